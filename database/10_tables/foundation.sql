@@ -1,0 +1,128 @@
+-- Session, login log, workstations, hospitals, departments, operators and parameters.
+
+create table dual (dummy varchar(1) not null default 'X');
+
+create table XT_YYXX00 (            -- hospitals
+    YYID00  varchar(20) primary key,
+    YYQC00  varchar(100),           -- full name
+    YYJC00  varchar(50),            -- short name
+    YYBZ10  varchar(50),
+    YYBZ20  varchar(50),
+    FLAG00  varchar(1) default '0'  -- the hospital row: highest of '0' and '1'
+);
+
+create table XT_YYXT00 (            -- one row per program of the hospital system
+    XTDM00  varchar(10) primary key,
+    XTMC00  varchar(50),
+    DLFS00  varchar(2) default '0', -- login mode
+    MMXSF0  varchar(2) default '1', -- password algorithm flag
+    XTBB00  varchar(30),            -- version
+    BBXH00  varchar(30),
+    BMXZ00  varchar(30)             -- department kinds, one per character
+);
+
+create table BM_BMBM00 (            -- departments
+    BMBH00  integer primary key,
+    BMMC00  varchar(50) not null,
+    YYID00  varchar(20),
+    BMXZ00  varchar(2),
+    PYSM00  varchar(30),
+    FLAG00  varchar(1) default '1'
+);
+
+create table BM_YGBM00 (            -- operators
+    YGBH00  integer primary key,
+    ZWXM00  varchar(30) not null,
+    XKH000  varchar(30),            -- login badge
+    BMBH00  integer,
+    YHKL00  varchar(64),
+    YHKL01  varchar(64),
+    DLMM00  varchar(64),
+    CZBZ00  varchar(1) default '1'  -- '1' active
+);
+create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));
+
+create table BM_BRXXB0 (            -- patients
+    BRID00  numeric(12) primary key,
+    BRBLH0  varchar(30),            -- record number
+    BRXM00  varchar(30)
+);
+create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
+
+create table BM_CKBM00 (            -- charging windows
+    CKBH00  varchar(10) primary key,
+    CKMC00  varchar(30),
+    ZT0000  varchar(1) default '3', -- 0 working, 1 paused, 2 stopped, 3 none
+    BMBH00  integer,
+    JQBH00  varchar(10),
+    FLAG00  varchar(2)
+);
+
+create table XT_SQIPDZ (            -- registered workstations
+    JQBH00  varchar(10) primary key,
+    IP0000  varchar(40),
+    ZT0000  varchar(1) default '0'  -- '1' in use
+);
+
+create table XT_XTLJ00 (            -- connection log
+    IP0000  varchar(40),
+    XTDM00  varchar(10),
+    PROGRAM varchar(200),
+    SID000  varchar(20),
+    SERIAL  varchar(20),
+    LJRQ00  varchar(8),
+    LJSJ00  varchar(8),
+    BZ0000  varchar(200)
+);
+create index XT_XTLJ00_SID on XT_XTLJ00 (SID000, SERIAL);
+
+create table XT_XTRZ00 (            -- login log, one row per login
+    LSH000  bigint primary key,
+    YGBH00  integer,
+    DLJSJ0  varchar(100),           -- computer name
+    XTDM00  varchar(10),
+    JCID00  varchar(20),            -- database session id
+    BZ0000  varchar(100),           -- connection remark
+    DLKS00  integer,                -- department
+    DLRQ00  varchar(8) default to_char(clock_timestamp(), 'YYYYMMDD'),
+    DLSJ00  varchar(8) default to_char(clock_timestamp(), 'HH24:MI:SS'),
+    TCRQ00  varchar(8),             -- logout date
+    TCSJ00  varchar(8)              -- logout time
+);
+
+create table XT_XTCZRZ (            -- operation log
+    CZID00  bigint primary key,
+    CZTABLE varchar(50),
+    CZLX00  integer,
+    CZRYBM  integer,
+    DATAID  varchar(50),
+    CZNR00  varchar(500),
+    CZRQ00  varchar(8) default to_char(clock_timestamp(), 'YYYYMMDD'),
+    CZSJ00  varchar(8) default to_char(clock_timestamp(), 'HH24:MI:SS')
+);
+
+create table XT_ERROR0 (            -- errors saved by operators from the message window
+    E_ID00  bigint primary key,
+    E_YGBH  integer,
+    E_NAME  varchar(30),
+    E_JSJ0  varchar(100),
+    E_XTDM  varchar(10),
+    E_MSG0  text,
+    E_RQSJ  timestamp(0) default localtimestamp(0)
+);
+
+create table XT_XTCS00 (            -- system parameters
+    NAME00  varchar(50) not null,
+    VALUE0  varchar(4000),
+    SYXT00  varchar(100) default '999',  -- '999' all systems, or a list of system codes
+    BZ0000  varchar(200)
+);
+create index XT_XTCS00_NAME on XT_XTCS00 (NAME00);
+
+create table XT_YHCS00 (            -- operator parameters
+    YGBH00  integer not null,
+    NAME00  varchar(50) not null,
+    VALUE0  varchar(4000),
+    BZ0000  varchar(200)
+);
+create index XT_YHCS00_YG on XT_YHCS00 (YGBH00);

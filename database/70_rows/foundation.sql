@@ -1,0 +1,4 @@
+-- The rows every installation needs.
+insert into dual values ('X');
+insert into XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0, XTBB00, BBXH00, BMXZ00)
+    values ('4', '门诊收费', '0', '1', '5.0版', '05.00', '0123');

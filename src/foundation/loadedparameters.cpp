@@ -1,0 +1,3 @@
+#include "foundation/loadedparameters.h"
+
+TLoadedParameters LoadedParameters;

@@ -1,0 +1,164 @@
+#include "foundation/session.h"
+
+#include "foundation/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/messages.h"
+#include "shell/loginini.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+TLoginSession LoginSession;
+Tallvar Allvar;
+TSysPara SysPara;
+
+namespace {
+bool g_terminate = false;
+}
+
+void RequestTermination() {
+    g_terminate = true;
+    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+bool TerminationRequested() { return g_terminate; }
+void ResetTerminationRequest() { g_terminate = false; }
+
+void InitApplicationDefaults() {
+    QCoreApplication::setApplicationName(QStringLiteral("Kavrel"));
+    LoginSession.SystemCode = QStringLiteral("4");
+    LoadedParameters.XT_JEQZ00 = QStringLiteral("0.00");
+    LoadedParameters.SF_ZHBJJE = 0;
+    LoadedParameters.SF_ZHTYJE = 0;
+}
+
+void WriteLoginLog() {
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql(QStringLiteral("select userenv('SESSIONID') as sid from dual"));
+    q.Open();
+    LoginSession.DbSessionId = q.Field(0).AsString().trimmed();
+
+    LoginSession.LoginLogNo = GetSequenceValue(QStringLiteral("SQ_XT_XTRZ00_LSH000"));
+
+    // Connection remark: this session's row of the connection log.
+    q.SetSql(QStringLiteral(
+        "select trim(a.IP0000) || '#' || a.SID000 || ':' || a.SERIAL || '@' || trim(a.PROGRAM) as bz "
+        "from XT_XTLJ00 a, v$session b "
+        "where b.AUDSID = userenv('SESSIONID') and a.SID000 = b.SID and a.SERIAL = b.SERIAL "
+        "order by a.LJRQ00 desc, a.LJSJ00 desc limit 1"));
+    q.Open();
+    const QString remark = q.IsEmpty() ? QString() : q.Field(0).AsString().left(100).trimmed();
+
+    try {
+        q.SetSql(QStringLiteral(
+            "insert into XT_XTRZ00 (LSH000, YGBH00, DLJSJ0, XTDM00, JCID00, BZ0000, DLKS00) "
+            "values (:lsh, :ygbh, :jsj, :xtdm, :jcid, :bz, :dlks)"));
+        q.Bind(QStringLiteral("lsh"), LoginSession.LoginLogNo);
+        q.Bind(QStringLiteral("ygbh"), LoginSession.OperatorId);
+        q.Bind(QStringLiteral("jsj"), LoginSession.MachineName);
+        q.Bind(QStringLiteral("xtdm"), LoginSession.SystemCode);
+        q.Bind(QStringLiteral("jcid"), LoginSession.DbSessionId.isEmpty() ? QStringLiteral(" ") : LoginSession.DbSessionId);
+        q.Bind(QStringLiteral("bz"), remark);
+        q.Bind(QStringLiteral("dlks"), LoginSession.DeptId);
+        q.ExecSQL();
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError& e) {
+        try {
+            ExecSql(QStringLiteral("RollBack"));
+        } catch (const EDatabaseError&) {
+        }
+        ShowDetailMessage(QCoreApplication::applicationName(), QStringLiteral("系统登陆失败！") + e.message(), e.message());
+        RequestTermination();
+    }
+
+    q.SetSql(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00 = :bmbh"));
+    q.Bind(QStringLiteral("bmbh"), LoginSession.DeptId);
+    q.Open();
+    LoginSession.DeptHospitalId = q.Field(0).AsString();
+
+    LoginSession.DeptHospitalYYBZ10.clear();
+    LoginSession.DeptHospitalYYBZ20.clear();
+    q.SetSql(QStringLiteral("select YYBZ10, YYBZ20, YYQC00, YYJC00 from XT_YYXX00 where YYID00 = :yyid"));
+    q.Bind(QStringLiteral("yyid"), LoginSession.DeptHospitalId);
+    q.Open();
+    LoginSession.DeptHospitalYYBZ10 = q.FieldByName(QStringLiteral("YYBZ10")).AsString();
+    LoginSession.DeptHospitalYYBZ20 = q.FieldByName(QStringLiteral("YYBZ20")).AsString();
+    LoginSession.DeptHospitalName = q.FieldByName(QStringLiteral("YYQC00")).AsString();
+    LoginSession.DeptHospitalShortName = q.FieldByName(QStringLiteral("YYJC00")).AsString();
+
+    q.SetSql(QStringLiteral("select SF_SF_GETYYID00() as yyid from DUAL"));
+    q.Open();
+    LoginSession.ServerHospitalId = q.Field(0).AsString();
+    q.Close();
+}
+
+namespace {
+// Each logout step stands alone: a failure is rolled back, not shown, and the next step still runs.
+template <typename F>
+void silentStep(F f) {
+    try {
+        f();
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError&) {
+        try {
+            ExecSql(QStringLiteral("RollBack"));
+        } catch (const EDatabaseError&) {
+        }
+    }
+}
+
+void stampLogout() {
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql(QStringLiteral(
+        "update XT_XTRZ00 set TCRQ00 = to_char(sysdate(), 'YYYYMMDD'), TCSJ00 = to_char(sysdate(), 'HH24:MI:SS') "
+        "where LSH000 = :lsh"));
+    q.Bind(QStringLiteral("lsh"), LoginSession.LoginLogNo);
+    q.ExecSQL();
+}
+}  // namespace
+
+void CloseLoginLog() {
+    if (!frmDB) return;
+    silentStep(stampLogout);
+}
+
+void WriteLogoutLog() {
+    if (!frmDB) return;
+    silentStep(stampLogout);
+    silentStep([] {
+        DbQuery& q = frmDB->qryGeneral;
+        q.SetSql(QStringLiteral("update XT_SQIPDZ set ZT0000 = '0' where JQBH00 = :jqbh"));
+        q.Bind(QStringLiteral("jqbh"), LoginSession.MachineNo.trimmed());
+        q.ExecSQL();
+    });
+    LoginSession.WindowState = QStringLiteral("3");
+    if (LoginIniSettings.ReleaseWindowOnExit == QLatin1String("Y") && !LoginSession.WindowNo.isEmpty()) {
+        LoginSession.WindowState = QStringLiteral("2");
+        silentStep([] {
+            DbQuery& q = frmDB->qryGeneral;
+            q.SetSql(QStringLiteral("update BM_CKBM00 set ZT0000 = '2' where CKBH00 = :ckbh"));
+            q.Bind(QStringLiteral("ckbh"), LoginSession.WindowNo.trimmed());
+            q.ExecSQL();
+            ExecSql(QStringLiteral("Commit"));
+            LogWindowStateChange(LoginSession.WindowNo, QString(), QStringLiteral("2"));
+        });
+    }
+}
+
+void LogWindowStateChange(const QString& windowNo, const QString& oldState, const QString& newState) {
+    if (!frmDB) return;
+    try {
+        DbQuery& q = frmDB->qryGeneral;
+        q.SetSql(QStringLiteral(
+            "insert into XT_XTCZRZ (CZTABLE, CZLX00, CZRYBM, DATAID, CZNR00) values ('BM_CKBM00', 1, :czry, :dataid, :cznr)"));
+        q.Bind(QStringLiteral("czry"), LoginSession.OperatorId);
+        q.Bind(QStringLiteral("dataid"), windowNo);
+        q.Bind(QStringLiteral("cznr"), QStringLiteral("XTDM:") + LoginSession.SystemCode + u' ' + QStringLiteral("操作员:") +
+                                           LoginSession.OperatorName + u' ' + QStringLiteral("操作员机器ip:") +
+                                           LoginSession.LocalIp + u' ' + QStringLiteral("操作内容：") +
+                                           QStringLiteral("窗口") + windowNo + QStringLiteral("状态") + oldState +
+                                           QStringLiteral("->") + newState);
+        q.ExecSQL();
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError&) {
+    }
+}

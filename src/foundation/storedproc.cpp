@@ -1,0 +1,52 @@
+#include "foundation/storedproc.h"
+
+StoredProc::Param& StoredProc::param(const QString& name) {
+    for (auto& p : params_)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p;
+    params_.append({name, QVariant(), false, false});
+    return params_.last();
+}
+
+StoredProc& StoredProc::In(const QString& p, const QVariant& value) {
+    Param& x = param(p);
+    x.in = true;
+    x.value = value;
+    return *this;
+}
+
+StoredProc& StoredProc::Out(const QString& p) {
+    param(p).out = true;
+    return *this;
+}
+
+StoredProc& StoredProc::InOut(const QString& p, const QVariant& value) {
+    Param& x = param(p);
+    x.in = x.out = true;
+    x.value = value;
+    return *this;
+}
+
+bool StoredProc::commitsItself() const {
+    if (selfCommit_) return true;
+    for (const auto& p : params_) {
+        const QString n = p.name.toLower();
+        if (p.in && (n == QLatin1String("as_commit") || n == QLatin1String("pcommit")) &&
+            p.value.toString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString StoredProc::Text(const QString& p) const {
+    QVariant v = Value(p);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString StoredProc::callText() const {
+    QStringList args;
+    for (int i = 0; i < params_.size(); ++i) {
+        const Param& p = params_[i];
+        args << QStringLiteral("%1 => %2").arg(p.name.toLower(), p.in ? QStringLiteral(":p%1").arg(i) : QStringLiteral("NULL"));
+    }
+    return QStringLiteral("CALL %1(%2)").arg(name_.toLower(), args.join(QStringLiteral(", ")));
+}

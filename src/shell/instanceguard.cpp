@@ -1,0 +1,70 @@
+#include "shell/instanceguard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <unistd.h>
+
+QString StartupMutex::runtimeFolder() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    return dir;
+}
+
+StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(parent), name_(name) {
+    const QString base = QStringLiteral("%1-%2").arg(name).arg(getuid());
+    lock_ = std::make_unique<QLockFile>(QDir(runtimeFolder()).filePath(base + QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0);  // a lock left by a crashed instance is recognised by its dead process
+    if (!lock_->tryLock(0)) {
+        existed_ = true;
+        return;
+    }
+    server_ = new QLocalServer(this);
+    QLocalServer::removeServer(base);
+    if (server_->listen(base)) {
+        connect(server_, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* s = server_->nextPendingConnection()) {
+                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                    if (s->readAll().startsWith("raise")) raiseMainWindow();
+                });
+            }
+        });
+    }
+}
+
+StartupMutex::~StartupMutex() { release(); }
+
+void StartupMutex::release() {
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+    if (lock_ && lock_->isLocked()) lock_->unlock();
+}
+
+bool StartupMutex::bringRunningInstanceForward() const {
+    QLocalSocket s;
+    s.connectToServer(QStringLiteral("%1-%2").arg(name_).arg(getuid()));
+    if (!s.waitForConnected(1000)) return false;
+    s.write("raise\n");
+    s.waitForBytesWritten(1000);
+    s.disconnectFromServer();
+    return true;
+}
+
+void StartupMutex::raiseMainWindow() {
+    Q_EMIT raiseRequested();
+    QWidget* w = mainWindow_;
+    if (!w) return;
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->raise();
+    w->activateWindow();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Start-up of the program: everything between process start and the main window's event loop.
+#include <QChar>
+#include <QString>
+
+class QWidget;
+
+// The process-wide date and time conversion settings.
+struct TDateTimeSettings {
+    QString ShortDateFormat = QStringLiteral("YYYY.MM.DD");
+    QString LongDateFormat = QStringLiteral("YYYY.MM.DD");
+    QChar DateSeparator = u'.';
+    QChar TimeSeparator = u':';
+    QString ShortTimeFormat = QStringLiteral("HH24:MI:SS");
+};
+extern TDateTimeSettings DateTimeSettings;
+
+// Runs the start sequence; returns the process exit code when the program is to end.
+int StartProgram();
+
+// The steps the start sequence hands to the shell's windows. Each returns what the sequence needs.
+namespace StartupSteps {
+bool CheckForUpdate(const QString& systemCode, int mode);  // true: the updater runs, end now
+void ShowLoginWindow();                                     // sets LoginSession.LoginSucceeded
+void LoadOperatorSkin();
+bool CheckPasswordValidity();  // false: end without a main window
+void ShowUnreadSystemMessages(const QString& systemCode);
+void StartMessageTimer();
+void FillAllvar();
+QWidget* CreateMainWindow();
+void CreateMdiTaskBar(QWidget* mainWindow);
+}  // namespace StartupSteps

@@ -1,0 +1,76 @@
+// The start sequence's calls into the shell's windows. Until the login window exists the program
+// connects with the Login.INI account and opens the main frame without an operator; the steps
+// that need a logged-in operator do nothing yet.
+#include "shell/startup.h"
+
+#include "foundation/datamodule.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "shell/loginini.h"
+#include "shell/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QWidget>
+
+namespace StartupSteps {
+
+bool CheckForUpdate(const QString&, int) { return false; }
+
+namespace {
+void readHospital() {
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql(QStringLiteral(
+        "select YYID00, YYQC00, YYJC00 from XT_YYXX00 where FLAG00 in ('0', '1') order by FLAG00 desc limit 1"));
+    q.Open();
+    LoginSession.HospitalId = q.FieldByName(QStringLiteral("YYID00")).AsString();
+    LoginSession.HospitalName = q.FieldByName(QStringLiteral("YYQC00")).AsString();
+    LoginSession.HospitalShortName = q.FieldByName(QStringLiteral("YYJC00")).AsString();
+    q.SetSql(QStringLiteral("select HOST_NAME, INSTANCE_NAME from v$instance"));
+    q.Open();
+    LoginSession.DbHostName = q.FieldByName(QStringLiteral("HOST_NAME")).AsString();
+    LoginSession.DbInstanceName = q.FieldByName(QStringLiteral("INSTANCE_NAME")).AsString();
+    q.Close();
+    ExecSql(QStringLiteral("RollBack"));
+}
+}  // namespace
+
+void ShowLoginWindow() {
+    LoginSession.MachineName = QHostInfo::localHostName();
+    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
+    p.user = LoginIniSettings.UserName;
+    try {
+        frmDB->ConnectMain(p);
+        readHospital();
+    } catch (const EDatabaseError& e) {
+        ShowCaptionedBox(QCoreApplication::applicationName(),
+                         QStringLiteral("数据库连接失败！") + DbErrorShortText(QString(), e.message()), 1);
+        RequestTermination();
+        return;
+    }
+    LoginSession.LoginSucceeded = true;
+}
+
+void LoadOperatorSkin() {}
+bool CheckPasswordValidity() { return true; }
+void ShowUnreadSystemMessages(const QString&) {}
+void StartMessageTimer() {}
+
+void FillAllvar() {
+    Allvar.OperatorName = LoginSession.OperatorName;
+    Allvar.LoginId = LoginSession.LoginId;
+    Allvar.OperatorId = LoginSession.OperatorId;
+    Allvar.HospitalName = LoginSession.HospitalName;
+    Allvar.DeptName = LoginSession.DeptName;
+    Allvar.DeptId = LoginSession.DeptId;
+}
+
+QWidget* CreateMainWindow() {
+    auto* w = new TfrmMain;
+    w->show();
+    return w;
+}
+
+void CreateMdiTaskBar(QWidget*) {}
+
+}  // namespace StartupSteps

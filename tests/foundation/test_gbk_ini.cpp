@@ -1,0 +1,46 @@
+#include "foundation/gbk.h"
+#include "foundation/inifile.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+TEST(Gbk, ByteLengthsAndCuts) {
+    EXPECT_EQ(gbk::byteLength(QStringLiteral("ab张三")), 6);
+    EXPECT_EQ(gbk::leftBytes(QStringLiteral("ab张三"), 3), QStringLiteral("ab"));  // half a character dropped
+    EXPECT_EQ(gbk::leftBytes(QStringLiteral("ab张三"), 4), QStringLiteral("ab张"));
+    EXPECT_EQ(gbk::padRightBytes(QStringLiteral("张"), 5), QStringLiteral("张   "));
+    EXPECT_EQ(gbk::padRightBytes(QStringLiteral("张三李"), 4), QStringLiteral("张三李"));  // never cuts
+    // A character outside GBK becomes one "?" byte.
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
+    EXPECT_FALSE(gbk::representable(emoji));
+    EXPECT_EQ(gbk::encode(emoji), QByteArray("a?b"));
+    EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("门诊收费"))), QStringLiteral("门诊收费"));
+}
+
+TEST(IniFile, WindowsRules) {
+    TempFolder dir;
+    dir.write("a.ini", gbk::encode(QStringLiteral("; note\r\n[Main]\r\nServerName = host:1/db \r\nQuoted=\"a b\"\r\n"
+                                                  "[特殊挂号]\r\n费别=自费\r\n[MAIN]\r\nSERVERNAME=second\r\n")));
+    IniFile ini(dir.file("a.ini"));
+    EXPECT_EQ(ini.ReadString("MAIN", "servername", "x"), "host:1/db");  // first section of the name counts
+    EXPECT_EQ(ini.ReadString("main", "QUOTED", "x"), "a b");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("特殊挂号"), QStringLiteral("费别"), "x"), QStringLiteral("自费"));
+    EXPECT_EQ(ini.ReadString("MAIN", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("NOSUCH", "ServerName", "dflt"), "dflt");
+    EXPECT_THROW(ini.ReadInteger("MAIN", "ServerName", 0), std::invalid_argument);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "missing", 7), 7);
+
+    ini.WriteString("Main", "NEWKEY", QStringLiteral("值"));
+    ini.WriteString("ICK", "COM", "2");
+    IniFile again(dir.file("a.ini"));
+    EXPECT_EQ(again.ReadString("MAIN", "NewKey", ""), QStringLiteral("值"));
+    EXPECT_EQ(again.ReadString("ick", "com", ""), "2");
+    EXPECT_EQ(again.ReadString(QStringLiteral("特殊挂号"), QStringLiteral("费别"), "x"), QStringLiteral("自费"));
+}
+
+TEST(IniFile, LocalPaths) {
+    EXPECT_EQ(IniFile::toLocalPath("D:\\YBJK\\", "/opt/kv/"), "/YBJK/");
+    EXPECT_EQ(IniFile::toLocalPath("exchange\\in\\", "/opt/kv/"), "/opt/kv/exchange/in/");
+    EXPECT_EQ(IniFile::toLocalPath("/var/ybjk", "/opt/kv/"), "/var/ybjk");
+    EXPECT_EQ(IniFile::toLocalPath("", "/opt/kv/"), "");
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The throw-away cluster of a test run: start DIR PORT TEMPLATE | stop DIR
+set -euo pipefail
+tool="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/kavrel-db"
+case "$1" in
+    start)
+        dir=$2 port=$3 tpl=$4
+        "$tool" cluster-stop "$dir" || true
+        rm -rf "$dir"
+        "$tool" cluster-start "$dir" "$port" --fast
+        "$tool" create "$tpl" --demo --host "$dir/sock" --port "$port" --user postgres
+        ;;
+    stop)
+        "$tool" cluster-stop "$2"
+        rm -rf "$2"
+        ;;
+esac

@@ -1,0 +1,16 @@
+// Test programs run offscreen, and dialogs are answered by the hook so that nothing waits for a person.
+#include "foundation/messages.h"
+#include "foundation/session.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    InitApplicationDefaults();
+    DialogHook::activate();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

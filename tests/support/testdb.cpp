@@ -1,0 +1,117 @@
+#include "testdb.h"
+
+#include "foundation/session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstdlib>
+
+namespace testdb {
+namespace {
+
+DbParams adminParams() {
+    const char* host = std::getenv("KAVREL_TEST_PGHOST");
+    const char* port = std::getenv("KAVREL_TEST_PGPORT");
+    if (!host || !port) {
+        ADD_FAILURE() << "KAVREL_TEST_PGHOST/KAVREL_TEST_PGPORT are not set: run the tests through ctest";
+        throw std::runtime_error("no test database cluster");
+    }
+    DbParams p;
+    p.host = QString::fromLocal8Bit(host);
+    p.port = QString::fromLocal8Bit(port).toInt();
+    p.user = QStringLiteral("postgres");
+    p.database = QStringLiteral("postgres");
+    p.applicationName = QStringLiteral("kavrel-test-admin");
+    return p;
+}
+
+DbConnection& admin(const QString& database) {
+    static std::unique_ptr<DbConnection> conn;
+    static QString current;
+    if (!conn || current != database) {
+        conn = std::make_unique<DbConnection>(QStringLiteral("test-admin"), DbConnection::Mode::AutoCommit);
+        DbParams p = adminParams();
+        p.database = database;
+        conn->open(p);
+        current = database;
+    }
+    return *conn;
+}
+
+QString databaseName() {
+    static QString name;
+    if (name.isEmpty()) {
+        const char* tplEnv = std::getenv("KAVREL_TEST_TEMPLATE");
+        const QString tpl = tplEnv ? QString::fromLocal8Bit(tplEnv) : QStringLiteral("kavrel_tpl");
+        QString exe = QFileInfo(QCoreApplication::applicationFilePath()).baseName().toLower();
+        exe.replace(QLatin1String("kavrel_test_"), QString());
+        const QString candidate = QStringLiteral("t_%1_%2").arg(exe).arg(QCoreApplication::applicationPid());
+        DbConnection& a = admin(QStringLiteral("postgres"));
+        a.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate), {}, false);
+        a.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(candidate, tpl), {}, false);
+        name = candidate;
+        std::atexit([] {
+            try {
+                DbConnection& a2 = admin(QStringLiteral("postgres"));
+                a2.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
+            } catch (...) {
+            }
+        });
+    }
+    return name;
+}
+
+}  // namespace
+
+DbParams params() {
+    DbParams p = adminParams();
+    p.database = databaseName();
+    p.applicationName = QStringLiteral("kavrel-test");
+    return p;
+}
+
+void exec(const QString& sql) { admin(databaseName()).execute(sql, {}, false); }
+
+QString scalar(const QString& sql) {
+    DbResult r = admin(databaseName()).execute(sql, {}, true);
+    if (r.rows.isEmpty() || r.rows.first().isEmpty()) return QString();
+    return DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+}
+
+}  // namespace testdb
+
+void DbTest::SetUp() {
+    db = std::make_unique<TfrmDB>();
+    ASSERT_EQ(frmDB, db.get());
+    db->ConnectMain(testdb::params());
+}
+
+void DbTest::TearDown() {
+    if (db) {
+        try {
+            db->DBHis.rollback();
+        } catch (...) {
+        }
+        db.reset();
+    }
+    ASSERT_EQ(frmDB, nullptr);
+}
+
+TempFolder::TempFolder() {
+    path_ = QDir::temp().filePath(QStringLiteral("kavrel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QDir().mkpath(path_);
+}
+
+TempFolder::~TempFolder() { QDir(path_).removeRecursively(); }
+
+QString TempFolder::file(const QString& name) const { return QDir(path_).filePath(name); }
+
+void TempFolder::write(const QString& name, const QByteArray& bytes) const {
+    QFile f(file(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write test file");
+    f.write(bytes);
+}
