@@ -29,11 +29,10 @@ void TfrmDB::DisconnectAll() {
 }
 
 void TfrmDB::ExecProc(StoredProc& proc) {
-    DbBinds binds;
-    const auto& params = proc.params();
-    for (int i = 0; i < params.size(); ++i)
-        if (params[i].in) binds.append({QStringLiteral(":p%1").arg(i), params[i].value});
-    DbResult r = DBHis.execute(proc.callText(), binds, true);
+    QList<QVariant> values;
+    for (const auto& p : proc.params())
+        if (p.in) values << p.value;
+    DbResult r = DBHis.executePositional(proc.callText(), values);
     QMap<QString, QVariant> out;
     if (!r.rows.isEmpty()) {
         for (int c = 0; c < r.columns.size(); ++c) {

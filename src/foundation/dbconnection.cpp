@@ -1,7 +1,10 @@
 #include "foundation/dbconnection.h"
 
 #include <QRegularExpression>
+#include <libpq-fe.h>
 #include <QSqlDriver>
+#include <optional>
+#include <vector>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -224,11 +227,12 @@ DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wa
     }
     if (!ok) {
         QSqlError e = q->lastError();
-        if (q != &adhoc) {
-            // A statement whose prepared form broke is prepared afresh next time.
+        failStatement();
+        const QString state = e.nativeErrorCode();
+        if (q != &adhoc && (state == QLatin1String("26000") || state == QLatin1String("0A000"))) {
+            // A statement whose prepared form the server no longer has is prepared afresh next time.
             cache_.remove_if([&](const Cached& c) { return c.query.get() == q; });
         }
-        failStatement();
         raise(e, sql);
     }
     DbResult r;
@@ -247,6 +251,98 @@ DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wa
         }
     }
     q->finish();
+    if (mode_ == Mode::Transactional) savepointStale_ = true;
+    return r;
+}
+
+namespace {
+
+// The text form libpq sends for a value; nullopt is NULL.
+std::optional<QByteArray> paramText(const QVariant& v) {
+    QVariant b = DbConnection::bindValue(v);
+    if (b.isNull()) return std::nullopt;
+    switch (b.typeId()) {
+        case QMetaType::Bool:
+            return QByteArray(b.toBool() ? "true" : "false");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QByteArray::number(b.toDouble(), 'g', 17);
+        case QMetaType::QDate:
+            return b.toDate().toString(Qt::ISODate).toUtf8();
+        case QMetaType::QDateTime:
+            return b.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+        default:
+            return b.toString().toUtf8();
+    }
+}
+
+constexpr unsigned kNumericOid = 1700, kInt2Oid = 21, kInt4Oid = 23, kInt8Oid = 20, kFloat4Oid = 700,
+                   kFloat8Oid = 701, kBoolOid = 16;
+
+QVariant resultValue(PGresult* res, int row, int col) {
+    if (PQgetisnull(res, row, col)) return QVariant(QMetaType::fromType<QString>());
+    const char* text = PQgetvalue(res, row, col);
+    switch (PQftype(res, col)) {
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+            return QByteArray(text).toLongLong();
+        case kFloat4Oid:
+        case kFloat8Oid:
+            return QByteArray(text).toDouble();
+        case kBoolOid:
+            return text[0] == 't';
+        default:
+            return QString::fromUtf8(text);
+    }
+}
+
+}  // namespace
+
+DbResult DbConnection::executePositional(const QString& sql, const QList<QVariant>& values) {
+    if (!isOpen()) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    QVariant handle = raw().driver()->handle();
+    PGconn* pg = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!pg) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    if (mode_ == Mode::Transactional) prepareStatementSavepoint();
+
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> ptrs;
+    for (const QVariant& v : values) texts.push_back(paramText(v));
+    for (const auto& t : texts) ptrs.push_back(t ? t->constData() : nullptr);
+    const QByteArray utf8 = sql.toUtf8();
+    PGresult* res = PQexecParams(pg, utf8.constData(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                                 nullptr, 0);
+    struct Clear {
+        PGresult* r;
+        ~Clear() { PQclear(r); }
+    } clear{res};
+    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(pg)).trimmed();
+        QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
+        if (PQstatus(pg) != CONNECTION_OK) {
+            inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
+            dropCache();
+        } else {
+            failStatement();
+        }
+        throw EDatabaseError(text.isEmpty() ? sql : text, state);
+    }
+    DbResult r;
+    r.rowsAffected = QByteArray(PQcmdTuples(res)).toInt();
+    if (st == PGRES_TUPLES_OK) {
+        const int cols = PQnfields(res), rows = PQntuples(res);
+        for (int c = 0; c < cols; ++c) {
+            r.columns << QString::fromUtf8(PQfname(res, c)).toUpper();
+            r.numericColumn << (PQftype(res, c) == kNumericOid);
+        }
+        for (int i = 0; i < rows; ++i) {
+            QList<QVariant> row;
+            for (int c = 0; c < cols; ++c) row << resultValue(res, i, c);
+            r.rows << row;
+        }
+    }
     if (mode_ == Mode::Transactional) savepointStale_ = true;
     return r;
 }

@@ -58,6 +58,9 @@ public:
 
     // Runs one statement. "Commit" and "RollBack" (any letter case, optional ";") end the transaction.
     DbResult execute(const QString& sql, const DbBinds& binds = {}, bool wantRows = true);
+    // Runs one statement with positional parameters $1..$n bound at the server, for statements the
+    // server cannot prepare by name (CALL). Same transaction model as execute().
+    DbResult executePositional(const QString& sql, const QList<QVariant>& values);
 
     void commit();
     void rollback();
@@ -75,6 +78,7 @@ private:
     void failStatement();
     QSqlQuery& cachedQuery(const QString& sql);
     void dropCache();
+
     [[noreturn]] void raise(const QSqlError& e, const QString& context);
 
     QString name_;

@@ -7,6 +7,7 @@ struct TLoadedParameters {
     QString XT_JEQZ00 = QStringLiteral("0.00");  // cash rounding mask
     double SF_ZHBJJE = 0;                        // account amounts, loaded later
     double SF_ZHTYJE = 0;
+    QString SF_HKSFSH;                           // "YN": an approver may not be the operator
 };
 
 extern TLoadedParameters LoadedParameters;

@@ -18,7 +18,10 @@ bool g_terminate = false;
 
 void RequestTermination() {
     g_terminate = true;
-    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (g_terminate) QCoreApplication::exit(0);
+        });
 }
 bool TerminationRequested() { return g_terminate; }
 void ResetTerminationRequest() { g_terminate = false; }

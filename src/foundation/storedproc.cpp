@@ -44,9 +44,8 @@ QString StoredProc::Text(const QString& p) const {
 
 QString StoredProc::callText() const {
     QStringList args;
-    for (int i = 0; i < params_.size(); ++i) {
-        const Param& p = params_[i];
-        args << QStringLiteral("%1 => %2").arg(p.name.toLower(), p.in ? QStringLiteral(":p%1").arg(i) : QStringLiteral("NULL"));
-    }
+    int n = 0;
+    for (const Param& p : params_)
+        args << QStringLiteral("%1 => %2").arg(p.name.toLower(), p.in ? QStringLiteral("$%1").arg(++n) : QStringLiteral("NULL"));
     return QStringLiteral("CALL %1(%2)").arg(name_.toLower(), args.join(QStringLiteral(", ")));
 }

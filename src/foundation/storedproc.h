@@ -44,7 +44,7 @@ public:
     };
     const QList<Param>& params() const { return params_; }
     void setOutputs(QMap<QString, QVariant> v) { outputs_ = std::move(v); }
-    QString callText() const;  // CALL name(p => :p0, ...)
+    QString callText() const;  // CALL name(p => $1, ...), inputs numbered in order
 
 private:
     Param& param(const QString& name);

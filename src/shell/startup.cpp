@@ -25,8 +25,10 @@ QString exceptionText(const std::exception& e) {
 
 }  // namespace
 
-int StartProgram() {
-    SetProgramFolder(QCoreApplication::applicationDirPath());
+int StartProgram() { return StartProgramIn(QCoreApplication::applicationDirPath()); }
+
+int StartProgramIn(const QString& programFolder) {
+    SetProgramFolder(programFolder);
     // Outside the failure guard: a clean-up library that cannot load ends the program with its message.
     try {
         CleanTempFiles(ProgramFolder(), QStringLiteral("*.DB;*.MB"));

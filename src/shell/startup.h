@@ -17,6 +17,8 @@ extern TDateTimeSettings DateTimeSettings;
 
 // Runs the start sequence; returns the process exit code when the program is to end.
 int StartProgram();
+// The same with the program folder given (the folder of the executable for StartProgram).
+int StartProgramIn(const QString& programFolder);
 
 // The steps the start sequence hands to the shell's windows. Each returns what the sequence needs.
 namespace StartupSteps {

@@ -1,6 +1,7 @@
 // Test programs run offscreen, and dialogs are answered by the hook so that nothing waits for a person.
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "testdb.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     InitApplicationDefaults();
     DialogHook::activate();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    testdb::shutdown();
+    return rc;
 }

@@ -29,10 +29,13 @@ DbParams adminParams() {
     return p;
 }
 
+std::unique_ptr<DbConnection> conn;
+QString current;
+QString name;
+
 DbConnection& admin(const QString& database) {
-    static std::unique_ptr<DbConnection> conn;
-    static QString current;
     if (!conn || current != database) {
+        conn.reset();
         conn = std::make_unique<DbConnection>(QStringLiteral("test-admin"), DbConnection::Mode::AutoCommit);
         DbParams p = adminParams();
         p.database = database;
@@ -43,7 +46,6 @@ DbConnection& admin(const QString& database) {
 }
 
 QString databaseName() {
-    static QString name;
     if (name.isEmpty()) {
         const char* tplEnv = std::getenv("KAVREL_TEST_TEMPLATE");
         const QString tpl = tplEnv ? QString::fromLocal8Bit(tplEnv) : QStringLiteral("kavrel_tpl");
@@ -54,13 +56,6 @@ QString databaseName() {
         a.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate), {}, false);
         a.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(candidate, tpl), {}, false);
         name = candidate;
-        std::atexit([] {
-            try {
-                DbConnection& a2 = admin(QStringLiteral("postgres"));
-                a2.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
-            } catch (...) {
-            }
-        });
     }
     return name;
 }
@@ -72,6 +67,18 @@ DbParams params() {
     p.database = databaseName();
     p.applicationName = QStringLiteral("kavrel-test");
     return p;
+}
+
+void shutdown() {
+    if (!name.isEmpty()) {
+        try {
+            admin(QStringLiteral("postgres"))
+                .execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
+        } catch (...) {
+        }
+        name.clear();
+    }
+    conn.reset();
 }
 
 void exec(const QString& sql) { admin(databaseName()).execute(sql, {}, false); }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testdb {
 // Connection parameters of this program's own database (created on first use).
@@ -12,6 +16,8 @@ DbParams params();
 // Runs SQL on a separate autocommit connection (fixtures and checks outside the unit under test).
 void exec(const QString& sql);
 QString scalar(const QString& sql);
+// Drops this program's database; called once after the tests have run.
+void shutdown();
 }  // namespace testdb
 
 // Each test gets a data module connected to the program's database; whatever a test leaves open is

@@ -1,0 +1,135 @@
+#include "foundation/gbk.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "shell/instanceguard.h"
+#include "shell/loginini.h"
+#include "shell/startup.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DialogHook::clear();
+        ResetTerminationRequest();
+        LoginSession = TLoginSession();
+        InitApplicationDefaults();
+    }
+    void TearDown() override { ResetTerminationRequest(); }
+    void writeIni(const QString& text) { dir.write("Login.INI", gbk::encode(text)); }
+    QString serverName() const {
+        DbParams p = testdb::params();
+        return QString("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
+    }
+    QList<DialogHook::Shown> shown() const { return DialogHook::shown(); }
+    TempFolder dir;
+};
+
+TEST_F(Startup, BadYb96EndsWithTheInitialisationFailure) {
+    writeIni("[ICK]\r\nYB96=12x\r\n");
+    EXPECT_NE(StartProgramIn(dir.path()), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].title, "错误");
+    EXPECT_TRUE(shown()[0].text.startsWith("初始化失败！")) << shown()[0].text.toStdString();
+    EXPECT_TRUE(shown()[0].text.contains("12x"));
+}
+
+TEST_F(Startup, DatabaseDownOrAccountRefused) {
+    for (const QString& ini : {QString("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n"),
+                               QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName())}) {
+        DialogHook::clear();
+        ResetTerminationRequest();
+        writeIni(ini);
+        EXPECT_EQ(StartProgramIn(dir.path()), 0);
+        ASSERT_EQ(shown().size(), 1) << ini.toStdString();
+        EXPECT_EQ(shown()[0].kind, "box");
+        EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！")) << shown()[0].text.toStdString();
+        EXPECT_FALSE(LoginSession.LoginSucceeded);
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                    std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                                 [](QWidget* w) { return w->isVisible(); }));
+    }
+}
+
+TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
+    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName()));
+    QString title;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmMain") title = w->windowTitle();
+        QApplication::closeAllWindows();
+    });
+    EXPECT_EQ(StartProgramIn(dir.path()), 0);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(title, "示范一院--Kavrel");
+    EXPECT_TRUE(LoginSession.LoginSucceeded);
+    EXPECT_EQ(Allvar.HospitalName, "示范市第一人民医院");
+}
+
+TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
+    writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n");
+    StartupMutex first("Kavrel");
+    ASSERT_FALSE(first.alreadyExisted());
+    QSignalSpy raised(&first, &StartupMutex::raiseRequested);
+
+    EXPECT_EQ(StartProgramIn(dir.path()), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].title, "注意");
+    EXPECT_EQ(shown()[0].text, "应用程序正在运行!");
+    EXPECT_EQ(shown()[0].icon, 2);
+    EXPECT_TRUE(raised.wait(2000)) << "the running instance was asked to come forward";
+
+    // Allowed: the second instance goes on to its login (here: the database is down).
+    DialogHook::clear();
+    writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
+    EXPECT_EQ(StartProgramIn(dir.path()), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！"));
+}
+
+TEST(InstanceGuard, LockIsReleasedWithTheInstance) {
+    const QString name = "KavrelTest-" + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        StartupMutex a(name);
+        EXPECT_FALSE(a.alreadyExisted());
+        StartupMutex b(name);
+        EXPECT_TRUE(b.alreadyExisted());
+    }
+    StartupMutex c(name);
+    EXPECT_FALSE(c.alreadyExisted());
+}
+
+TEST_F(Startup, CleanUpLibrary) {
+    writeIni("[ICK]\r\nYB96=bad\r\n");  // a start that gets past the clean-up fails right after it
+    // Present and loadable: the engine's temporary files go, nothing else.
+    ASSERT_TRUE(QFile::copy(QString(KAVREL_BIN_DIR) + "/libEraseTempFile.so", dir.file("libEraseTempFile.so")));
+    dir.write("PARADOX.DB", "x");
+    dir.write("memo.mb", "x");
+    dir.write("keep.txt", "x");
+    StartProgramIn(dir.path());
+    EXPECT_FALSE(QFile::exists(dir.file("PARADOX.DB")));
+    EXPECT_FALSE(QFile::exists(dir.file("memo.mb")));
+    EXPECT_TRUE(QFile::exists(dir.file("keep.txt")));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].title, "错误");
+
+    // Present but not loadable: the program ends with the library's message, before Login.INI is read.
+    DialogHook::clear();
+    QFile::remove(dir.file("libEraseTempFile.so"));
+    dir.write("libEraseTempFile.so", "not a library");
+    EXPECT_NE(StartProgramIn(dir.path()), 0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown()[0].text, "不能加载EraseTempFile.dll，请拷贝该文件到应用程序目录下！");
+}
+
+}  // namespace
