@@ -100,7 +100,8 @@ void DbConnection::open(const DbParams& params) {
     db.setDatabaseName(params.database);
     db.setUserName(params.user);
     db.setPassword(params.password);
-    QString opts = QStringLiteral("connect_timeout=10");
+    // Server notices (for instance "already exists, skipping") are not for the operator's console.
+    QString opts = QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning'");
     if (!params.applicationName.isEmpty()) opts += QStringLiteral(";application_name=") + params.applicationName;
     db.setConnectOptions(opts);
     if (!db.open()) {

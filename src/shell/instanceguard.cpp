@@ -5,14 +5,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QWidget>
 #include <unistd.h>
 
 QString StartupMutex::runtimeFolder() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    return dir;
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
+    return QDir::tempPath();  // the lock's name carries the user id
 }
 
 StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(parent), name_(name) {
