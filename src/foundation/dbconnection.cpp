@@ -220,6 +220,8 @@ DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wa
         ok = adhoc.exec(sql);
     } else {
         q = &cachedQuery(sql);
+        // A reused statement forgets the values of its last run: a placeholder left unbound is NULL.
+        for (int i = 0; i < q->boundValues().size(); ++i) q->bindValue(i, QVariant(QMetaType::fromType<QString>()));
         for (const auto& [name, value] : binds) {
             const QString ph = name.startsWith(u':') ? name : u':' + name;
             q->bindValue(ph, bindValue(value));

@@ -70,6 +70,16 @@ TEST_F(DataModule, RollBackUndoesTheUnitInAnyLetterCase) {
     EXPECT_EQ(countUnit(), 1);
 }
 
+TEST_F(DataModule, ReusedStatementDoesNotKeepOldValues) {
+    insertUnit(1, "first");
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql("insert into t_unit (id, name) values (:id, :name)");
+    q.Bind("id", 2);  // no name this time
+    q.ExecSQL();
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select coalesce(name, '<null>') from t_unit where id = 2"), "<null>");
+}
+
 TEST_F(DataModule, CommitOfAnAbortedTransactionIsAFailure) {
     insertUnit(1, "a");
     // Something outside the data module's savepoints aborts the server's transaction.
