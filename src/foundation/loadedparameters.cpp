@@ -1,3 +1,14 @@
 #include "foundation/loadedparameters.h"
 
+#include "foundation/parameterloader.h"
+
+TLoadedParameters::TLoadedParameters() { ApplyParameterDefaults(*this, false); }
+
 TLoadedParameters LoadedParameters;
+
+QString SiteHospitalId;
+std::array<QString, 14> InsuranceExtraAmountKeys;
+bool RailwayInsuredCategoryExists = false;
+Money CardFeeItemPrice;
+QString LedDisplayDir;
+QString EWalletDir;

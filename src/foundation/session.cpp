@@ -30,8 +30,8 @@ void InitApplicationDefaults() {
     QCoreApplication::setApplicationName(QStringLiteral("Kavrel"));
     LoginSession.SystemCode = QStringLiteral("4");
     LoadedParameters.XT_JEQZ00 = QStringLiteral("0.00");
-    LoadedParameters.SF_ZHBJJE = 0;
-    LoadedParameters.SF_ZHTYJE = 0;
+    LoadedParameters.SF_ZHBJJE = Money();
+    LoadedParameters.SF_ZHTYJE = Money();
 }
 
 void WriteLoginLog() {

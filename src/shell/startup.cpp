@@ -4,6 +4,8 @@
 #include "foundation/messages.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
+#include "foundation/inifile.h"
+#include "foundation/textscramble.h"
 #include "platform/erasetempfile/erasetempfile.h"
 #include "shell/instanceguard.h"
 #include "shell/loginini.h"
@@ -14,7 +16,6 @@
 #include <exception>
 #include <memory>
 
-TDateTimeSettings DateTimeSettings;
 
 namespace {
 
@@ -45,6 +46,8 @@ int StartProgramIn(const QString& programFolder) {
     try {
         DateTimeSettings = TDateTimeSettings();
         ReadLoginIni();
+        // The scrambler's settings may be given per site; the shipped values hold otherwise.
+        ReadTextScrambleSettings(IniFile(LoginIniPath()));
         dataModule = std::make_unique<TfrmDB>();
 
         mutex = std::make_unique<StartupMutex>(QCoreApplication::applicationName());

@@ -1,19 +1,10 @@
 #pragma once
 // Start-up of the program: everything between process start and the main window's event loop.
-#include <QChar>
+#include "foundation/datetimesettings.h"
+
 #include <QString>
 
 class QWidget;
-
-// The process-wide date and time conversion settings.
-struct TDateTimeSettings {
-    QString ShortDateFormat = QStringLiteral("YYYY.MM.DD");
-    QString LongDateFormat = QStringLiteral("YYYY.MM.DD");
-    QChar DateSeparator = u'.';
-    QChar TimeSeparator = u':';
-    QString ShortTimeFormat = QStringLiteral("HH24:MI:SS");
-};
-extern TDateTimeSettings DateTimeSettings;
 
 // Runs the start sequence; returns the process exit code when the program is to end.
 int StartProgram();

@@ -1,0 +1,3 @@
+#include "foundation/datetimesettings.h"
+
+TDateTimeSettings DateTimeSettings;

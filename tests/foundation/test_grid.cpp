@@ -1,0 +1,257 @@
+#include "foundation/dbgrid.h"
+#include "foundation/gridhelpers.h"
+#include "foundation/session.h"
+#include "shell/mainwindow.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace {
+
+// Three patients of a literal table, so that grids have rows without fixtures.
+const char* const kRows = "(values (1, 'b', '张三丰'), (2, 'a', '李四'), (3, 'c', '王五'))";
+
+class Grid : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 7;
+        LoginSession.DeptId = 1001;
+        testdb::exec("delete from XT_ZDYLXS where YGBH00 = 7");
+        window_.setObjectName("frmTest");
+        grid_ = new TDBGridEh(&window_);
+        grid_->setObjectName("DBGridEh1");
+        query_ = new TGridQuery(&window_);
+        grid_->SetDataSet(query_);
+    }
+    void TearDown() override {
+        testdb::exec("delete from XT_ZDYLXS where YGBH00 = 7");
+        LoginSession = savedSession_;
+        DbTest::TearDown();
+    }
+    void OpenRows(const QString& select, const QString& tail = QString()) {
+        query_->SetSql(select + QStringLiteral(" from ") + kRows + QStringLiteral(" A(N, T, XM) ") + tail);
+        query_->Open();
+    }
+    QStringList Column(const QString& field) const {
+        QStringList values;
+        for (int r = 0; r < query_->RecordCount(); ++r) values << query_->DisplayText(r, field);
+        return values;
+    }
+    QStringList Fields() const {
+        QStringList f;
+        for (int i = 0; i < grid_->ColumnCount(); ++i) f << grid_->Columns(i)->FieldName();
+        return f;
+    }
+    TLoginSession savedSession_;
+    QWidget window_;
+    TDBGridEh* grid_ = nullptr;
+    TGridQuery* query_ = nullptr;
+};
+
+TEST_F(Grid, DefaultColumnsAndFindByField) {
+    OpenRows("select N, T, XM");
+    EXPECT_EQ(Fields(), QStringList({"N", "T", "XM"}));
+    EXPECT_EQ(grid_->model()->data(grid_->model()->index(0, 2)).toString(), QStringLiteral("张三丰"));
+    EXPECT_EQ(FindGridColumnIndex(grid_, "xm"), 2);
+    EXPECT_EQ(FindGridColumnIndex(grid_, "GONE"), 0);
+}
+
+TEST_F(Grid, LayoutRoundTripThroughTheDatabase) {
+    grid_->AddColumn("N", "编号", 40);
+    grid_->AddColumn("T", "代码", 50);
+    grid_->AddColumn("XM", "姓名", 90);
+    grid_->MoveColumn(2, 0);
+    grid_->Columns(2)->SetVisible(false);
+    SaveGridColumns(grid_, " 门诊收费 ", " frmTest ");
+    // Committed: another session sees the rows.
+    EXPECT_EQ(testdb::scalar(
+                  "select string_agg(LS0000 || ':' || FLDNME || ':' || SFXS00 || ':' || WIDTH00 || ':' ||"
+                  " CPTNNE, ',' order by LS0000) from XT_ZDYLXS where YGBH00 = 7 and BMBH00 = 1001"
+                  " and DLXTMC = '门诊收费' and CTMC00 = 'frmTest' and DBGRIN = 'DBGridEh1'"),
+              QStringLiteral("0:XM:Y:90:姓名,1:N:Y:40:编号,2:T:N:50:代码"));
+    SaveGridColumns(grid_, "门诊收费", "frmTest");  // saving again replaces the rows
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ZDYLXS where YGBH00 = 7"), "3");
+
+    QWidget other;
+    other.setObjectName("frmTest");
+    auto* fresh = new TDBGridEh(&other);
+    fresh->setObjectName("DBGridEh1");
+    for (const char* f : {"N", "T", "XM"}) fresh->AddColumn(f, f, 64);
+    LoadGridColumns("门诊收费", &other);
+    ASSERT_EQ(fresh->ColumnCount(), 3);
+    EXPECT_EQ(fresh->Columns(0)->FieldName(), "XM");
+    EXPECT_EQ(fresh->Columns(0)->Width(), 90);
+    EXPECT_EQ(fresh->Columns(1)->FieldName(), "N");
+    EXPECT_EQ(fresh->Columns(2)->FieldName(), "T");
+    EXPECT_FALSE(fresh->Columns(2)->Visible());
+    EXPECT_EQ(fresh->Columns(2)->Width(), 50);    // kept while hidden
+    EXPECT_EQ(fresh->Columns(0)->Title(), "XM");  // captions are not restored
+}
+
+TEST_F(Grid, StoredFieldThatIsGoneMovesTheFirstColumn) {
+    for (const char* f : {"N", "T", "XM"}) grid_->AddColumn(f, f, 64);
+    testdb::exec(
+        "insert into XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00)"
+        " values (7, 1001, 'S', 'frmTest', 'DBGridEh1', 2, 'Y', 'GONE', 30),"
+        " (7, 1001, 'S', 'frmTest', 'DBGridEh1', 9, 'N', 'T', 30),"  // beyond the grid: skipped
+        " (7, 1001, 'S', 'frmTest', 'NoSuchGrid', 0, 'N', 'T', 30)");
+    LoadGridColumns("S", &window_);
+    EXPECT_EQ(Fields(), QStringList({"T", "XM", "N"}));
+    EXPECT_EQ(grid_->Columns(2)->Width(), 30);
+    EXPECT_TRUE(grid_->Columns(0)->Visible());
+}
+
+TEST_F(Grid, SortByQuotedAliasKeepsBoundValues) {
+    query_->SetSql(
+        QStringLiteral("select N, XM \"姓名\" from %1 A(N, T, XM) where N >= :lo order by N").arg(kRows));
+    query_->Bind("lo", 2);
+    query_->Open();
+    grid_->SetSortMarker(FindGridColumnIndex(grid_, QStringLiteral("姓名")), TSortMarkerEh::smUpEh);
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_TRUE(query_->Sql().endsWith(QStringLiteral(" ORDER BY \"姓名\" DESC")))
+        << query_->Sql().toStdString();
+    EXPECT_EQ(Column("N"), QStringList({"3", "2"}));  // still only N >= 2, now by name descending
+}
+
+TEST_F(Grid, SortOnSelectStarByFieldNamesInMarkingOrder) {
+    OpenRows("select *");
+    grid_->SetSortMarker(1, TSortMarkerEh::smDownEh);
+    grid_->SetSortMarker(0, TSortMarkerEh::smUpEh);
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_TRUE(query_->Sql().endsWith(" ORDER BY T,N DESC")) << query_->Sql().toStdString();
+    EXPECT_EQ(Column("T"), QStringList({"a", "b", "c"}));
+
+    grid_->SetSortMarker(0, TSortMarkerEh::smNoneEh, false);  // no marker left: the order goes
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_FALSE(query_->Sql().contains("ORDER", Qt::CaseInsensitive));
+}
+
+TEST_F(Grid, SortTextKeepsItsLiteralsAndSurvivesBrackets) {
+    // The first FROM lies in a bracket that never closes within the select list.
+    OpenRows("select (select max(B.X) from (values (1)) B(X)) M, upper(T) TU, XM",
+             "where T <> 'x' order by N");
+    grid_->SetSortMarker(FindGridColumnIndex(grid_, "TU"), TSortMarkerEh::smUpEh);
+    grid_->SetSortMarker(FindGridColumnIndex(grid_, "XM"), TSortMarkerEh::smDownEh);
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_TRUE(query_->Sql().contains("'x'")) << query_->Sql().toStdString();
+    EXPECT_TRUE(query_->Sql().endsWith(" ORDER BY TU DESC,XM")) << query_->Sql().toStdString();
+    EXPECT_EQ(Column("TU"), QStringList({"C", "B", "A"}));
+}
+
+TEST_F(Grid, SortDoesNothingOnAClosedOrEmptyQuery) {
+    OpenRows("select N", "where N > 5");
+    grid_->SetSortMarker(0, TSortMarkerEh::smUpEh);
+    const QString before = query_->Sql();
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_EQ(query_->Sql(), before);
+    query_->Close();
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_EQ(query_->Sql(), before);
+}
+
+TEST_F(Grid, ReplaceOrderByOnTheLastLine) {
+    query_->SetSql(QStringLiteral("select N, T from %1 A(N, T, XM)\nwhere N < :hi\norder by N\n").arg(kRows));
+    query_->Bind("hi", 3);
+    query_->Open();
+    grid_->SetSortMarker(1, TSortMarkerEh::smUpEh);
+    ReplaceGridOrderBy(grid_);
+    EXPECT_TRUE(query_->Sql().endsWith("\n ORDER BY T Desc")) << query_->Sql().toStdString();
+    EXPECT_EQ(Column("T"), QStringList({"b", "a"}));
+
+    grid_->ClearSortMarkers();
+    ReplaceGridOrderBy(grid_);  // no marker: the last line is removed
+    EXPECT_FALSE(query_->Sql().contains("ORDER", Qt::CaseInsensitive));
+    EXPECT_EQ(query_->RecordCount(), 2);
+}
+
+TEST_F(Grid, AutoFitToLongestTextInGbkBytes) {
+    QFont f = grid_->font();
+    f.setPointSize(10);
+    grid_->setFont(f);
+    grid_->AddColumn("XM", "姓名", 64);     // 4 bytes of title, 6 of "张三丰"
+    grid_->AddColumn("N", "编号编号", 64);  // the title is the longest
+    grid_->AddColumn("T", "", 33);          // no title: keeps its width
+    grid_->AddColumn("XM", "隐藏", 44)->SetVisible(false);
+    OpenRows("select N, T, XM");
+    AutoFitGridColumns(grid_);
+    EXPECT_EQ(grid_->Columns(0)->Width(), 10 * 6 * 75 / 100);
+    EXPECT_EQ(grid_->Columns(1)->Width(), 10 * 8 * 75 / 100);
+    EXPECT_EQ(grid_->Columns(2)->Width(), 33);
+    EXPECT_EQ(grid_->Columns(3)->Width(), 44);
+}
+
+TEST_F(Grid, TabMovesAcrossVisibleColumnsAndRecords) {
+    for (const char* f : {"N", "T", "XM"}) grid_->AddColumn(f, f, 64);
+    grid_->Columns(1)->SetVisible(false);
+    OpenRows("select N, T, XM");
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    grid_->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window_.focusWidget(), grid_);
+    grid_->SetCurrentCell(0, 0);
+
+    int key = Qt::Key_Tab;
+    MoveGridCell(&window_, grid_, key, Qt::NoModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(grid_->SelectedIndex(), 2);  // the hidden column is passed over
+    MoveGridCell(&window_, grid_, key, Qt::NoModifier);
+    EXPECT_EQ(grid_->Row(), 1);  // wraps to the next record
+    EXPECT_EQ(grid_->SelectedIndex(), 0);
+    MoveGridCell(&window_, grid_, key, Qt::ShiftModifier);
+    EXPECT_EQ(grid_->Row(), 0);  // back: previous record, last column
+    EXPECT_EQ(grid_->SelectedIndex(), 2);
+
+    auto* edit = new QLineEdit(&window_);
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window_.focusWidget(), edit);
+    key = Qt::Key_Tab;
+    MoveGridCell(&window_, grid_, key, Qt::NoModifier);  // the grid is not the active control
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(grid_->SelectedIndex(), 2);
+}
+
+TEST_F(Grid, TitleClickMarksTheColumn) {
+    OpenRows("select N, T");
+    TColumnEh* clicked = nullptr;
+    QObject::connect(grid_, &TDBGridEh::TitleClick, [&](TColumnEh* c) { clicked = c; });
+    emit grid_->horizontalHeader()->sectionClicked(1);
+    ASSERT_EQ(clicked, grid_->Columns(1));
+    EXPECT_EQ(clicked->SortMarker(), TSortMarkerEh::smDownEh);
+    emit grid_->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(clicked->SortMarker(), TSortMarkerEh::smUpEh);
+    emit grid_->horizontalHeader()->sectionClicked(0);  // without Ctrl the other marker goes
+    ASSERT_EQ(grid_->SortMarkedColumns().size(), 1);
+    EXPECT_EQ(grid_->SortMarkedColumns().first(), grid_->Columns(0));
+    EXPECT_EQ(grid_->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("N ▼"));
+}
+
+TEST(MainWindowHelpers, MdiChildByNameAndStatusText) {
+    TfrmMain main;
+    auto* child = new QWidget;
+    child->setObjectName("frmMZSF_BRGH00");
+    main.mdiArea()->addSubWindow(child);
+    EXPECT_TRUE(CheckMdiChildOpen("frmmzsf_brgh00"));
+    EXPECT_TRUE(CheckMdiChildOpen("FRMMZSF_BRGH00"));
+    EXPECT_FALSE(CheckMdiChildOpen("frmMZSF_FYXX00_REG000"));
+    EXPECT_FALSE(CheckMdiChildOpen(""));
+
+    SetMainStatusText("请输入挂号号然后回车");
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("请输入挂号号然后回车"));
+    auto* panel = new QLabel(main.statusBar());
+    panel->setObjectName("StatusBarPanel4");
+    SetMainStatusText("提示");
+    EXPECT_EQ(panel->text(), QStringLiteral("提示"));
+}
+
+}  // namespace
