@@ -250,7 +250,7 @@ TEST_F(DataModule, FillExpandComboFromTable) {
     EXPECT_EQ(combo.Values(), QStringList({"", "1001", "1002"}));
 
     FillExpandComboFromTable(&combo, "BM_BMBM00", "", false, -1, "BMBH00", "BMMC00");
-    EXPECT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.count(), testdb::scalar("select count(*) from BM_BMBM00").toInt());
     EXPECT_EQ(combo.currentIndex(), -1);
 
     FillExpandComboFromTable(&combo, "", "", true, 0, "BMBH00", "BMMC00");

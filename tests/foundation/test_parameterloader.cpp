@@ -353,3 +353,21 @@ TEST_F(Loader, DeviceFoldersAndRegistrationPresets) {
 }
 
 }  // namespace
+
+// A new database starts with a row for every system parameter, holding the value the loader would
+// otherwise fall back to.
+class RequiredParameterRows : public DbTest {};
+
+TEST_F(RequiredParameterRows, HoldTheLoaderDefaults) {
+    int checked = 0;
+    for (const TParameterSpec& spec : ParameterTable()) {
+        if (spec.pass == ParamPass::Operator || spec.pass == ParamPass::Remark || spec.kind == ParamKind::Mask ||
+            spec.kind == ParamKind::LoginPrinter || !spec.def)
+            continue;
+        const QString stored = testdb::scalar(
+            QString("select coalesce(VALUE0, '') || '|' || SYXT00 from XT_XTCS00 where NAME00 = '%1'").arg(spec.name));
+        EXPECT_EQ(stored, QString::fromUtf8(spec.def) + "|4") << spec.name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}

@@ -67,11 +67,14 @@ TEST_F(LoginLog, WithoutConnectionRowOrHospitalRow) {
     EXPECT_EQ(LoginSession.DeptHospitalName, "");
     EXPECT_EQ(LoginSession.DeptHospitalShortName, "");
     EXPECT_EQ(LoginSession.DeptHospitalYYBZ10, "");
+    testdb::exec("delete from BM_BMBM00 where BMBH00 = 3999");
 }
 
 TEST_F(LoginLog, FailedInsertEndsTheProgramAfterTheLookUps) {
     // The next serial is taken already: the insert fails.
-    const qint64 next = testdb::scalar("select last_value + 1 from SQ_XT_XTRZ00_LSH000").toLongLong();
+    const qint64 next =
+        testdb::scalar("select case when is_called then last_value + 1 else last_value end from SQ_XT_XTRZ00_LSH000")
+            .toLongLong();
     testdb::exec(QString("insert into XT_XTRZ00 (LSH000, YGBH00) values (%1, 99)").arg(next));
     WriteLoginLog();
     EXPECT_TRUE(TerminationRequested());

@@ -1,0 +1,132 @@
+// The base windows: key preview, the Enter convention of descendants, the MDI business window.
+#include "foundation/basewindows.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+QString focusName() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// A descendant as the business windows are written: base handler first, then Enter to the next
+// control; it counts every key it sees.
+class EnterForm : public TfrmRootModel {
+public:
+    QList<int> seen;
+    explicit EnterForm(QWidget* parent = nullptr) : TfrmRootModel(parent) {}
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override {
+        TfrmRootModel::FormKeyDown(sender, key, shift);
+        seen << key;
+        EnterToNextControl(key);
+    }
+    template <class W>
+    W* add(const char* name) {
+        auto* w = new W(this);
+        w->setObjectName(name);
+        if (!layout()) new QVBoxLayout(this);
+        layout()->addWidget(w);
+        return w;
+    }
+};
+
+void showActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+TEST(RootModel, EnterWalksTheTabOrderAndIsConsumed) {
+    EnterForm f;
+    auto* e1 = f.add<QLineEdit>("e1");
+    f.add<QLineEdit>("off")->setEnabled(false);
+    f.add<QLineEdit>("hidden")->hide();
+    f.add<QComboBox>("combo")->setEditable(true);
+    f.add<QDateEdit>("date");
+    f.add<QLineEdit>("last");
+    QSignalSpy returned(e1, &QLineEdit::returnPressed);
+    showActive(&f);
+    e1->setFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        order << focusName();
+    }
+    // Disabled and hidden controls are passed over; after the last control the order starts again.
+    EXPECT_EQ(order, QStringList({"combo", "date", "last", "e1"}));
+    EXPECT_EQ(returned.count(), 0) << "the edit never saw the Enter";
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST(RootModel, EachKeyIsPreviewedOnceAndEscapeDoesNotClose) {
+    EnterForm f;
+    auto* e1 = f.add<QLineEdit>("e1");
+    showActive(&f);
+    e1->setFocus();
+    // F5 is not a key of the edit: it travels on to the form, and is still handled once.
+    QTest::keyClick(e1, Qt::Key_F5);
+    QTest::keyClick(e1, Qt::Key_A);
+    QTest::keyClick(e1, Qt::Key_Escape);
+    EXPECT_EQ(f.seen, QList<int>({Qt::Key_F5, Qt::Key_A, Qt::Key_Escape}));
+    EXPECT_EQ(e1->text(), "a");
+    EXPECT_TRUE(f.isVisible());
+
+    f.setKeyPreview(false);
+    QTest::keyClick(e1, Qt::Key_Return);
+    EXPECT_EQ(f.seen.size(), 3);
+}
+
+TEST(RootModel, KeysOfOtherWindowsAreNotPreviewed) {
+    EnterForm f;
+    f.add<QLineEdit>("e1");
+    QLineEdit other;
+    showActive(&f);
+    QTest::keyClick(&other, Qt::Key_Return);
+    EXPECT_TRUE(f.seen.isEmpty());
+}
+
+TEST(OperateModel, OpensMaximisedInTheMainWindowAndFreesItselfOnClose) {
+    QMainWindow main;
+    main.setObjectName("frmMain");
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 600);
+    main.show();
+
+    QPointer<TfrmOperateModel> w = new TfrmOperateModel;
+    EXPECT_EQ(w->windowTitle(), "子窗体模板--业务类");
+    EXPECT_TRUE(w->KeyPreview());
+    ASSERT_NE(w->SubWindow(), nullptr);
+    EXPECT_EQ(w->SubWindow()->mdiArea(), area);
+    QTRY_VERIFY(w->SubWindow()->isVisible());
+    EXPECT_TRUE(w->SubWindow()->isMaximized());
+    EXPECT_TRUE(w->isVisible());
+
+    w->SubWindow()->showNormal();
+    const QRect r = w->SubWindow()->geometry();
+    EXPECT_LE(std::abs(r.center().x() - area->viewport()->rect().center().x()), 2);
+
+    w->SubWindow()->close();
+    QTRY_VERIFY(w.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST(OperateModel, WithoutAMainWindowItIsAWindowOfItsOwn) {
+    QPointer<TfrmOperateModel> w = new TfrmOperateModel;
+    EXPECT_EQ(w->SubWindow(), nullptr);
+    QTRY_VERIFY(w->isVisible());
+    w->close();
+    QTRY_VERIFY(w.isNull());
+}
+
+}  // namespace
