@@ -1,5 +1,6 @@
 #include "foundation/approvercheck.h"
 
+#include "foundation/basewindows.h"
 #include "foundation/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/messages.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,8 +30,8 @@ struct Typed {
 
 // The main window, over which the approver window stands; the active window when there is none.
 QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain") && w->isVisible()) return w;
+    QMainWindow* main = FindMainWindow();
+    if (main && main->isVisible()) return main;
     return QApplication::activeWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -110,10 +111,16 @@ TfrmOperateModel::TfrmOperateModel(QMdiArea* mdiArea) : TfrmRootModel(nullptr) {
     QMetaObject::invokeMethod(this, &TfrmOperateModel::showMaximisedChild, Qt::QueuedConnection);
 }
 
-QMdiArea* TfrmOperateModel::MainMdiArea() {
+QMainWindow* FindMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain")) return w->findChild<QMdiArea*>();
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->objectName() == QLatin1String("frmMain"))
+            return main;
     return nullptr;
+}
+
+QMdiArea* TfrmOperateModel::MainMdiArea() {
+    QMainWindow* main = FindMainWindow();
+    return main ? main->findChild<QMdiArea*>() : nullptr;
 }
 
 void TfrmOperateModel::showMaximisedChild() {

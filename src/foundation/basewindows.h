@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -15,6 +16,9 @@ bool IsEnterKey(int key);
 
 // Tells a key press's first delivery from its travel up to the receiver's parents (the same event
 // handed on when a control ignores it), for filters that preview keys once.
+// The program's main window (the top-level window named "frmMain"), or null before it exists.
+QMainWindow* FindMainWindow();
+
 class KeyDeliveryTracker {
 public:
     // Call with every event the filter sees; true for a key press seen for the first time.

@@ -1,6 +1,8 @@
 #include "foundation/ccadvcontrols.h"
 
 #include "foundation/basewindows.h"
+#include "foundation/money.h"
+#include "foundation/numbers.h"
 #include "foundation/usermaskedit.h"
 
 #include <QCalendarWidget>
@@ -38,8 +40,10 @@ void TCCAdvEdit::DoEnter() {
 
 void TCCAdvEdit::DoExit() {
     // The edit's own handling: a decimal kind shows its value to the precision.
+    // Decimal text rounds half away from zero as the "0.00" format does, never the binary value.
     if (isDecimalKind() && precision_ > 0)
-        setText(QString::number(text().trimmed().toDouble(), 'f', precision_));
+        setText(precision_ <= Money::kDecimals ? Money::parse(text()).toString(precision_)
+                                               : FormatFixed(ParseFloatOrZero(text()), precision_));
     if (editType_ == etNumeric) padNumber();
     if (isDecimalKind() && clearXsZero_ && precision_ > 0) {
         if (zeroToEmpty_ && text().trimmed().toDouble() == 0) setText(QString());

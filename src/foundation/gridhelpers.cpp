@@ -1,5 +1,6 @@
 #include "foundation/gridhelpers.h"
 
+#include "foundation/basewindows.h"
 #include "foundation/datamodule.h"
 #include "foundation/dbgrid.h"
 #include "foundation/gbk.h"
@@ -72,14 +73,6 @@ QString OrderNameOf(const QString& field, const QStringList& items, bool selectA
     for (const QString& item : items)
         if (item.toUpper().contains(field)) name = AliasOf(item);
     return name;
-}
-
-QMainWindow* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w);
-            main && main->objectName() == QLatin1String("frmMain"))
-            return main;
-    return nullptr;
 }
 
 QList<int> VisibleColumns(const TDBGridEh* grid) {
@@ -237,7 +230,7 @@ void MoveGridCell(QWidget* window, TDBGridEh* grid, int& key, Qt::KeyboardModifi
 }
 
 void SetMainStatusText(const QString& text) {
-    QMainWindow* main = MainWindow();
+    QMainWindow* main = FindMainWindow();
     if (!main) return;
     if (auto* panel = main->statusBar()->findChild<QLabel*>(QStringLiteral("StatusBarPanel4")))
         panel->setText(text);
@@ -246,7 +239,7 @@ void SetMainStatusText(const QString& text) {
 }
 
 bool CheckMdiChildOpen(const QString& name) {
-    QMainWindow* main = MainWindow();
+    QMainWindow* main = FindMainWindow();
     auto* area = main ? main->findChild<QMdiArea*>() : nullptr;
     if (!area || name.trimmed().isEmpty()) return false;
     const QString wanted = name.toUpper();

@@ -1,20 +1,12 @@
 #include "foundation/idcard.h"
 
+#include "foundation/numbers.h"
+
 #include <stdexcept>
-
-namespace {
-
-bool allDigits(const QString& text) {
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-}  // namespace
 
 QChar IdNumberCheckChar(const QString& first17, bool upperX) {
     static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    if (first17.size() != 17 || !allDigits(first17)) return {};
+    if (first17.size() != 17 || !IsAllDigits(first17)) return {};
     int sum = 0;
     for (int i = 0; i < 17; ++i) sum += first17[i].digitValue() * weights[i];
     const QString table = upperX ? QStringLiteral("10X98765432") : QStringLiteral("10x98765432");
@@ -32,7 +24,7 @@ QString ExpandIdNumber15To18(const QString& id) {
     // Surrounding blanks are not part of the number: the widened number is built from the trimmed text.
     const QString t = id.trimmed();
     if (t.size() != 15) return id;
-    if (!allDigits(t))
+    if (!IsAllDigits(t))
         throw std::invalid_argument(QStringLiteral("'%1'不是有效的身份证号").arg(t).toStdString());
     const QString century = t.mid(12, 3).toInt() >= 995 ? QStringLiteral("18") : QStringLiteral("19");
     const QString first17 = t.left(6) + century + t.mid(6);

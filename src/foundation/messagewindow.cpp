@@ -184,9 +184,15 @@ void TfrmMessage::btnDetailsClick() {
 
 void TfrmMessage::btnPrintClick() {
     try {
-        // The program's current printer, unless a test supplies its own.
-        std::unique_ptr<QPrinter> own = printerFactory() ? printerFactory()() : nullptr;
-        QPrinter* printer = printerFactory() ? own.get() : &CurrentPrinter();
+        // A printer object of its own on the program's current printer (unless a test supplies
+        // one), so the small page of this print does not stay on the shared printer.
+        std::unique_ptr<QPrinter> printer;
+        if (printerFactory()) {
+            printer = printerFactory()();
+        } else {
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            if (!ConfigurePrinter(*printer, CurrentDefaultPrinterName())) throw std::runtime_error("获取打印设备时出错!");
+        }
         if (!printer) throw std::runtime_error("没有可用的打印机");
         PrintMessageLines(*printer, memoMsgDetails_->toPlainText().split(u'\n'));
     } catch (const std::exception& e) {

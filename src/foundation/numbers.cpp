@@ -131,10 +131,17 @@ QString FormatMoneyWithUnit(double amount, const QString& cashMask, const QStrin
 }
 
 QString FormatMoneyWithUnit(Money amount, const QString& cashMask, const QString& halfUpFlag) {
-    // Upward: with four exact decimals the bias of 0.001 unit never forgives a real fraction (it
-    // only absorbs binary noise of doubles), so any part of the unit counts as a whole one.
-    const RoundMode mode = halfUpFlag == QStringLiteral("Y") ? RoundMode::HalfAway : RoundMode::Upward;
-    return amount.rounded(isCashTenth(cashMask) ? 1 : 2, mode).toString(2);
+    const bool tenth = isCashTenth(cashMask);
+    if (halfUpFlag == QStringLiteral("Y")) return amount.rounded(tenth ? 1 : 2, RoundMode::HalfAway).toString(2);
+    // Upward: the same formula as for a double, in exact arithmetic: nearest (ties to even) of
+    // amount + 0.0499 in tenths, or of amount + 0.00499 in cents. In 0.00001 units:
+    const __int128 u = static_cast<__int128>(amount.units()) * 10;
+    const qint64 unitsPerStep = tenth ? 1000 : 100;  // Money units per tenth / per cent
+    const __int128 num = u + (tenth ? 4990 : 499), den = tenth ? 10000 : 1000;
+    __int128 q = num / den, r = num % den;
+    if (r < 0) r += den, --q;  // floor division
+    if (2 * r > den || (2 * r == den && (q % 2) != 0)) ++q;
+    return Money::fromUnits(static_cast<qint64>(q) * unitsPerStep).toString(2);
 }
 
 QString FormatMoneyByParam(double amount) {
@@ -203,6 +210,8 @@ QString wordsOfFen(qint64 fen) {
 QString FenToChinese(qint64 fen) {
     // An amount that rounds to no fen reads "零元", not a lone "整".
     if (fen == 0) return QStringLiteral("零元");
+    constexpr qint64 kMaxFen = 999999999999999;  // fifteen digits: as far as the unit names go
+    if (fen > kMaxFen || fen < -kMaxFen) return {};
     if (fen < 0) return QStringLiteral("负") + wordsOfFen(-fen);
     return wordsOfFen(fen);
 }

@@ -51,7 +51,7 @@ Money RoundMoneyByParam(Money amount);
 // Above 9999999999999.99 the error box "金额溢出." is shown and the result is empty.
 QString MoneyToChinese(double amount);
 QString MoneyToChinese(Money amount);
-// The words of a whole number of fen (no limit check, no box).
+// The words of a whole number of fen (no box); empty beyond fifteen digits.
 QString FenToChinese(qint64 fen);
 
 // Yuan to whole fen for card libraries: the nearest fen, halves away from zero, never truncated.

@@ -172,6 +172,9 @@ TEST(CCAdvEdit, EnteringAndLeaving) {
         {E::etMoney, 2, 3, true, true, "12.00", "12", "12"},
         {E::etMoney, 2, 3, true, true, "0.00", "0", ""},
         {E::etMoney, 2, 3, true, false, "0.00", "0", "0"},
+        {E::etMoney, 2, 3, false, true, "1.005", "1.005", "1.01"},  // the decimal text, not its binary value
+        {E::etMoney, 2, 3, false, true, "2.675", "2.675", "2.68"},
+        {E::etMoney, 2, 3, false, true, "-1.115", "-1.115", "-1.12"},
         {E::etFloat, 3, 3, true, true, "1.5", "1.5", "1.5"},
         {E::etFloat, 1, 3, true, true, "100", "100", "100"},  // no point: left as it is
         {E::etFloat, 2, 3, false, true, "12.5", "12.5", "12.50"},
