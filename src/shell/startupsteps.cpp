@@ -5,6 +5,8 @@
 
 #include "foundation/datamodule.h"
 #include "foundation/messages.h"
+#include "foundation/parametercache.h"
+#include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
@@ -42,6 +44,8 @@ void ShowLoginWindow() {
     try {
         frmDB->ConnectMain(p);
         readHospital();
+        // Created once after the login and kept until the end of the run.
+        if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
         ShowCaptionedBox(QCoreApplication::applicationName(),
                          QStringLiteral("数据库连接失败！") + DbErrorShortText(QString(), e.message()), 1);
@@ -66,6 +70,7 @@ void FillAllvar() {
 }
 
 QWidget* CreateMainWindow() {
+    LoadParameters();  // at every set-up of the main window
     auto* w = new TfrmMain;
     w->show();
     return w;

@@ -1,6 +1,8 @@
 #include "foundation/gbk.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "foundation/parametercache.h"
+#include "foundation/loadedparameters.h"
 #include "shell/instanceguard.h"
 #include "shell/loginini.h"
 #include "shell/startup.h"
@@ -63,6 +65,7 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
 
 TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName()));
+    testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
     QString title;
     QTimer::singleShot(300, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -74,6 +77,10 @@ TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     EXPECT_EQ(title, "示范一院--Kavrel");
     EXPECT_TRUE(LoginSession.LoginSucceeded);
     EXPECT_EQ(Allvar.HospitalName, "示范市第一人民医院");
+    ASSERT_NE(LoginSession.ParamCache, nullptr);
+    EXPECT_EQ(LoginSession.ParamCache->GetCS("SF_SFYDDYJ", "?"), "Y");
+    EXPECT_EQ(LoadedParameters.SF_SFYDDYJ, "Y") << "the parameters were loaded for the main window";
+    testdb::exec("update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'SF_SFYDDYJ'");
 }
 
 TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
