@@ -16,16 +16,16 @@ QString StartupMutex::runtimeFolder() {
 }
 
 StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(parent), name_(name) {
-    const QString base = QStringLiteral("%1-%2").arg(name).arg(getuid());
-    lock_ = std::make_unique<QLockFile>(QDir(runtimeFolder()).filePath(base + QStringLiteral(".lock")));
+    const QString base = QDir(runtimeFolder()).filePath(QStringLiteral("%1-%2").arg(name).arg(getuid()));
+    lock_ = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);  // a lock left by a crashed instance is recognised by its dead process
     if (!lock_->tryLock(0)) {
         existed_ = true;
         return;
     }
     server_ = new QLocalServer(this);
-    QLocalServer::removeServer(base);
-    if (server_->listen(base)) {
+    QLocalServer::removeServer(base + QStringLiteral(".sock"));  // left by an instance that crashed
+    if (server_->listen(base + QStringLiteral(".sock"))) {
         connect(server_, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = server_->nextPendingConnection()) {
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -50,7 +50,7 @@ void StartupMutex::release() {
 
 bool StartupMutex::bringRunningInstanceForward() const {
     QLocalSocket s;
-    s.connectToServer(QStringLiteral("%1-%2").arg(name_).arg(getuid()));
+    s.connectToServer(QDir(runtimeFolder()).filePath(QStringLiteral("%1-%2.sock").arg(name_).arg(getuid())));
     if (!s.waitForConnected(1000)) return false;
     s.write("raise\n");
     s.waitForBytesWritten(1000);
