@@ -1,5 +1,6 @@
 #include "foundation/ccadvcontrols.h"
 
+#include "foundation/appclock.h"
 #include "foundation/basewindows.h"
 #include "foundation/money.h"
 #include "foundation/numbers.h"
@@ -102,6 +103,6 @@ TCCAdvComboBox::TCCAdvComboBox(QWidget* parent) : QComboBox(parent) {}
 TCCAdvDatePicker::TCCAdvDatePicker(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setDate(QDate::currentDate());
+    setDate(AppClock::now().date());
     if (QCalendarWidget* cal = calendarWidget()) UseChineseWeekdays(cal);
 }

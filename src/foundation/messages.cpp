@@ -1,5 +1,6 @@
 #include "foundation/messages.h"
 
+#include "foundation/appclock.h"
 #include "foundation/gbk.h"
 #include "foundation/messagewindow.h"
 
@@ -169,7 +170,7 @@ void ReportError(const QString& text, const QString& mode) {
     const QString folder = QDir::currentPath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw EFileWriteError(QStringLiteral("无法写入错误文件：当前文件夹不存在"));
-    const QString path = QDir(folder).filePath(ErrorFileName(QDateTime::currentDateTime()));
+    const QString path = QDir(folder).filePath(ErrorFileName(AppClock::now()));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw EFileWriteError(

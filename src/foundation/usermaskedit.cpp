@@ -1,5 +1,7 @@
 #include "foundation/usermaskedit.h"
 
+#include "foundation/appclock.h"
+
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -37,7 +39,7 @@ TUserMaskEdit::TUserMaskEdit(QWidget* parent) : QLineEdit(parent), picker_(new Q
     picker_->setObjectName(QStringLiteral("DatePicker"));
     picker_->setCalendarPopup(true);
     picker_->setDisplayFormat(kDateFormat);
-    picker_->setDate(QDate::currentDate());
+    picker_->setDate(AppClock::now().date());
     picker_->hide();
     if (QCalendarWidget* cal = picker_->calendarWidget()) {
         UseChineseWeekdays(cal);
