@@ -73,16 +73,6 @@ QString leftBytes(const QString& text, int bytes) {
     return out;
 }
 
-QString padRightBytes(const QString& text, int bytes) {
-    int n = byteLength(text);
-    return n >= bytes ? text : text + QString(bytes - n, u' ');
-}
-
-QString padLeftBytes(const QString& text, int bytes) {
-    int n = byteLength(text);
-    return n >= bytes ? text : QString(bytes - n, u' ') + text;
-}
-
 bool representable(const QString& text) {
     bool ok = true;
     forEachCodePoint(text, [&](QStringView ch) {

@@ -18,10 +18,6 @@ int byteLength(const QString& text);
 // whole, so the result is never longer than asked and never ends in half a character.
 QString leftBytes(const QString& text, int bytes);
 
-// Pads with blanks on the right (or left) up to `bytes` GBK bytes; never cuts.
-QString padRightBytes(const QString& text, int bytes);
-QString padLeftBytes(const QString& text, int bytes);
-
 // True when every character of the text has a GBK form.
 bool representable(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "foundation/gbk.h"
 #include "foundation/inifile.h"
+#include "foundation/numbers.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@ TEST(Gbk, ByteLengthsAndCuts) {
     EXPECT_EQ(gbk::byteLength(QStringLiteral("ab张三")), 6);
     EXPECT_EQ(gbk::leftBytes(QStringLiteral("ab张三"), 3), QStringLiteral("ab"));  // half a character dropped
     EXPECT_EQ(gbk::leftBytes(QStringLiteral("ab张三"), 4), QStringLiteral("ab张"));
-    EXPECT_EQ(gbk::padRightBytes(QStringLiteral("张"), 5), QStringLiteral("张   "));
-    EXPECT_EQ(gbk::padRightBytes(QStringLiteral("张三李"), 4), QStringLiteral("张三李"));  // never cuts
+    EXPECT_EQ(PadRight(QStringLiteral("张"), 5, u' '), QStringLiteral("张   "));
+    EXPECT_EQ(PadRight(QStringLiteral("张三李"), 4, u' '), QStringLiteral("张三李"));  // never cuts
     // A character outside GBK becomes one "?" byte.
     const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
     EXPECT_FALSE(gbk::representable(emoji));
