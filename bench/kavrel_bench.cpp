@@ -2,7 +2,7 @@
 // time from process start to the first window.
 //   kavrel_bench [--server host:port/db] [--user name] [--rounds N]
 // Without --server it uses the Login.INI next to the program (the local demo database).
-#include "foundation/datamodule.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "shell/loginini.h"

@@ -9,7 +9,7 @@
 // whether the value was trimmed or upper-cased first); characters are one-character texts;
 // integers and small integers (kept to 0..255) are int; numbers are double, amounts of money
 // Money; TParamPair holds the two numbers of the "x,y" values.
-#include "foundation/money.h"
+#include "foundation/text/money.h"
 
 #include <QString>
 #include <array>

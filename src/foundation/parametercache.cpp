@@ -1,6 +1,6 @@
 #include "foundation/parametercache.h"
 
-#include "foundation/datamodule.h"
+#include "foundation/db/datamodule.h"
 
 Tparameter::Tparameter(const QString& systemCode) { LoadParameter(systemCode); }
 

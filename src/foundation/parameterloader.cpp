@@ -1,9 +1,9 @@
 #include "foundation/parameterloader.h"
 
 #include "foundation/appclock.h"
-#include "foundation/datamodule.h"
-#include "foundation/inifile.h"
-#include "foundation/numbers.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/text/inifile.h"
+#include "foundation/text/numbers.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"

@@ -1,8 +1,8 @@
 #include "foundation/session.h"
 
-#include "foundation/datamodule.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
-#include "foundation/messages.h"
+#include "foundation/ui/messages.h"
 #include "shell/loginini.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "registration/registrationpresets.h"
 
-#include "foundation/inifile.h"
+#include "foundation/text/inifile.h"
 #include "shell/loginini.h"
 
 TRegistrationPresets RegistrationPresets;

@@ -1,7 +1,7 @@
 #include "shell/loginini.h"
 
-#include "foundation/gbk.h"
-#include "foundation/inifile.h"
+#include "foundation/text/gbk.h"
+#include "foundation/text/inifile.h"
 #include "foundation/paths.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The operator password check as its users call it. The check itself belongs to the login code;
 // until it is installed every operator is refused.
-#include "foundation/dbquery.h"
+#include "foundation/db/dbquery.h"
 
 #include <QString>
 #include <functional>

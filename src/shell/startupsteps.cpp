@@ -3,8 +3,8 @@
 // that need a logged-in operator do nothing yet.
 #include "shell/startup.h"
 
-#include "foundation/datamodule.h"
-#include "foundation/messages.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/messages.h"
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"

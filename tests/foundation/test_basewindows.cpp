@@ -1,5 +1,5 @@
 // The base windows: key preview, the Enter convention of descendants, the MDI business window.
-#include "foundation/basewindows.h"
+#include "foundation/ui/basewindows.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The in-house edit controls: typing rules, the calendar, the code lists, focus moves by key.
-#include "foundation/basewindows.h"
-#include "foundation/ccadvcontrols.h"
-#include "foundation/expandcombobox.h"
-#include "foundation/formkey.h"
-#include "foundation/usermaskedit.h"
+#include "foundation/ui/basewindows.h"
+#include "foundation/ui/ccadvcontrols.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/formkey.h"
+#include "foundation/ui/usermaskedit.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

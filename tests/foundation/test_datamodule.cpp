@@ -1,8 +1,8 @@
 #include "foundation/appclock.h"
-#include "foundation/datamodule.h"
-#include "foundation/dberror.h"
-#include "foundation/expandcombobox.h"
-#include "foundation/messages.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/messages.h"
 #include "testdb.h"
 
 #include <QRegularExpression>

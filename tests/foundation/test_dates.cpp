@@ -1,5 +1,5 @@
 #include "foundation/appclock.h"
-#include "foundation/dates.h"
+#include "foundation/text/dates.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

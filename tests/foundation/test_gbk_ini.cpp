@@ -1,6 +1,6 @@
-#include "foundation/gbk.h"
-#include "foundation/inifile.h"
-#include "foundation/numbers.h"
+#include "foundation/text/gbk.h"
+#include "foundation/text/inifile.h"
+#include "foundation/text/numbers.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/dbgrid.h"
-#include "foundation/gridhelpers.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/session.h"
 #include "shell/mainwindow.h"
 #include "testdb.h"

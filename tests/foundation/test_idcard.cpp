@@ -1,4 +1,4 @@
-#include "foundation/idcard.h"
+#include "foundation/text/idcard.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

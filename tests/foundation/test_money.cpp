@@ -1,5 +1,5 @@
-#include "foundation/money.h"
-#include "foundation/numbers.h"
+#include "foundation/text/money.h"
+#include "foundation/text/numbers.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

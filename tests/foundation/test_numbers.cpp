@@ -1,7 +1,7 @@
-#include "foundation/gbk.h"
+#include "foundation/text/gbk.h"
 #include "foundation/loadedparameters.h"
-#include "foundation/messages.h"
-#include "foundation/numbers.h"
+#include "foundation/ui/messages.h"
+#include "foundation/text/numbers.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/pinyin.h"
+#include "foundation/text/pinyin.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

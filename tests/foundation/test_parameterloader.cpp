@@ -1,4 +1,4 @@
-#include "foundation/gbk.h"
+#include "foundation/text/gbk.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"

@@ -1,6 +1,6 @@
 #include "foundation/loadedparameters.h"
-#include "foundation/messages.h"
-#include "foundation/printerhelpers.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

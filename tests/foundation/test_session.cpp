@@ -1,5 +1,5 @@
-#include "foundation/datamodule.h"
-#include "foundation/messages.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/messages.h"
 #include "foundation/session.h"
 #include "shell/loginini.h"
 #include "testdb.h"

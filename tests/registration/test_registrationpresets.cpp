@@ -1,4 +1,4 @@
-#include "foundation/gbk.h"
+#include "foundation/text/gbk.h"
 #include "foundation/paths.h"
 #include "registration/registrationpresets.h"
 #include "testdb.h"

@@ -1,5 +1,5 @@
-#include "foundation/gbk.h"
-#include "foundation/messages.h"
+#include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
 #include "foundation/session.h"
 #include "foundation/parametercache.h"
 #include "foundation/loadedparameters.h"

@@ -1,5 +1,5 @@
 // Test programs run offscreen, and dialogs are answered by the hook so that nothing waits for a person.
-#include "foundation/messages.h"
+#include "foundation/ui/messages.h"
 #include "foundation/session.h"
 #include "testdb.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh database for this test program, made once from the run's template, and a data module
 // connected to it for each test.
-#include "foundation/datamodule.h"
+#include "foundation/db/datamodule.h"
 
 #include <gtest/gtest.h>
 #include <memory>

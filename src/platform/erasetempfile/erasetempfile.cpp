@@ -1,6 +1,6 @@
 #include "platform/erasetempfile/erasetempfile.h"
 
-#include "foundation/gbk.h"
+#include "foundation/text/gbk.h"
 #include "foundation/paths.h"
 
 #include <QFileInfo>

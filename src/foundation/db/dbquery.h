@@ -1,0 +1,66 @@
+#pragma once
+// A query component as the windows use it: SQL text, bound values by name, and the rows of the last
+// Open held in memory with a current row. The shared queries of the data module are of this kind;
+// each user closes them and replaces the SQL text before use.
+#include "foundation/db/dbconnection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class DbField {
+public:
+    DbField() = default;
+    DbField(QVariant v, bool numeric) : v_(std::move(v)), numeric_(numeric) {}
+    bool IsNull() const { return v_.isNull(); }
+    QString AsString() const;   // NULL gives ""; numbers in their shortest decimal form
+    int AsInteger() const;      // NULL or bad text gives 0
+    qint64 AsInt64() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const;
+    const QVariant& Value() const { return v_; }
+
+private:
+    QVariant v_;
+    bool numeric_ = false;
+};
+
+class DbQuery {
+public:
+    explicit DbQuery(DbConnection* connection = nullptr) : conn_(connection) {}
+
+    void setConnection(DbConnection* c) { conn_ = c; }
+    DbConnection* connection() const { return conn_; }
+
+    void Close();
+    void SetSql(const QString& sql);  // replaces the text and forgets earlier bound values
+    const QString& Sql() const { return sql_; }
+    DbQuery& Bind(const QString& name, const QVariant& value);  // ":name" or "name"
+
+    void Open();      // a statement with rows; positioned on the first row
+    void ExecSQL();   // a statement without rows
+    int RowsAffected() const { return result_.rowsAffected; }
+
+    bool Active() const { return active_; }
+    bool Eof() const { return !active_ || row_ >= result_.rows.size(); }
+    bool IsEmpty() const { return !active_ || result_.rows.isEmpty(); }
+    int RecordCount() const { return active_ ? static_cast<int>(result_.rows.size()) : 0; }
+    void First() { row_ = 0; }
+    void Next() {
+        if (row_ < result_.rows.size()) ++row_;
+    }
+    int FieldCount() const { return static_cast<int>(result_.columns.size()); }
+    QString FieldName(int i) const { return result_.columns.value(i); }
+    bool HasField(const QString& name) const { return result_.columns.contains(name.toUpper()); }
+    // Throws EDatabaseError when the field does not exist; without a current row the value is NULL.
+    DbField FieldByName(const QString& name) const;
+    DbField Field(int index) const;
+
+private:
+    DbConnection* conn_;
+    QString sql_;
+    DbBinds binds_;
+    DbResult result_;
+    qsizetype row_ = 0;
+    bool active_ = false;
+};

@@ -1,0 +1,84 @@
+#include "foundation/text/gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace gbk {
+namespace {
+
+// GBK of one character (a code point, possibly a surrogate pair); empty when GBK has none.
+QByteArray encodeOne(QStringView ch) {
+    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
+    QByteArray out = enc.encode(ch);
+    if (enc.hasError() || out.isEmpty()) return {};
+    // Some encoders substitute instead of reporting; a lone substitution byte for a non-ASCII
+    // character means "not representable".
+    if (out.size() == 1 && static_cast<unsigned char>(out[0]) < 0x80 && ch.size() == 1 && ch[0].unicode() >= 0x80)
+        return {};
+    if (out == "?" && ch != u"?") return {};
+    return out;
+}
+
+template <typename F>
+void forEachCodePoint(const QString& text, F f) {
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        f(QStringView(text).mid(i, n));
+        i += n;
+    }
+}
+
+}  // namespace
+
+QByteArray encode(const QString& text) {
+    // Fast path: the whole text converts cleanly.
+    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
+    QByteArray whole = enc.encode(text);
+    if (!enc.hasError() && !whole.contains('?') ) return whole;
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    forEachCodePoint(text, [&](QStringView ch) {
+        if (ch.size() == 1 && ch[0].unicode() < 0x80) {
+            out.append(static_cast<char>(ch[0].unicode()));
+            return;
+        }
+        QByteArray b = encodeOne(ch);
+        out.append(b.isEmpty() ? QByteArray("?") : b);
+    });
+    return out;
+}
+
+QString decode(const QByteArray& bytes) {
+    QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
+    return dec.decode(bytes);
+}
+
+int byteLength(const QString& text) { return static_cast<int>(encode(text).size()); }
+
+QString leftBytes(const QString& text, int bytes) {
+    if (bytes <= 0) return {};
+    QString out;
+    int used = 0;
+    bool done = false;
+    forEachCodePoint(text, [&](QStringView ch) {
+        if (done) return;
+        int n = (ch.size() == 1 && ch[0].unicode() < 0x80) ? 1 : static_cast<int>(encode(ch.toString()).size());
+        if (used + n > bytes) {
+            done = true;
+            return;
+        }
+        used += n;
+        out.append(ch);
+    });
+    return out;
+}
+
+bool representable(const QString& text) {
+    bool ok = true;
+    forEachCodePoint(text, [&](QStringView ch) {
+        if (ok && !(ch.size() == 1 && ch[0].unicode() < 0x80) && encodeOne(ch).isEmpty()) ok = false;
+    });
+    return ok;
+}
+
+}  // namespace gbk

@@ -1,0 +1,232 @@
+#include "foundation/text/money.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+__int128 pow10(int n) {
+    __int128 r = 1;
+    for (int i = 0; i < n; ++i) r *= 10;
+    return r;
+}
+
+// The parts of a number text: digits without the point, and the power of ten they are scaled by.
+struct DecimalText {
+    bool negative = false;
+    QString digits;  // leading zeros removed; empty for zero
+    int exp10 = 0;   // value = digits x 10^exp10
+};
+
+std::optional<DecimalText> splitDecimal(const QString& raw) {
+    const QString t = raw.trimmed();
+    DecimalText d;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) d.negative = t[i++] == u'-';
+    auto digitAt = [&](qsizetype k) { return k < t.size() && t[k] >= u'0' && t[k] <= u'9'; };
+    QString all;
+    while (digitAt(i)) all += t[i++];
+    int fracDigits = 0;
+    if (i < t.size() && t[i] == u'.') {
+        for (++i; digitAt(i); ++fracDigits) all += t[i++];
+    }
+    if (all.isEmpty()) return std::nullopt;
+    int exp = 0;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        bool expNeg = false;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) expNeg = t[i++] == u'-';
+        const qsizetype start = i;
+        for (; digitAt(i); ++i)
+            if (exp < 100000) exp = exp * 10 + t[i].digitValue();
+        if (i == start) return std::nullopt;
+        if (expNeg) exp = -exp;
+    }
+    if (i != t.size()) return std::nullopt;
+    qsizetype lead = 0;
+    while (lead < all.size() && all[lead] == u'0') ++lead;
+    d.digits = all.mid(lead);
+    d.exp10 = exp - fracDigits;
+    return d;
+}
+
+// num / 10^exp10 rounded to an integer by the mode.
+__int128 roundScaled(__int128 num, int exp10, RoundMode mode) {
+    if (exp10 <= 0) return num;
+    if (mode == RoundMode::HalfAway && num < 0) return -roundScaled(-num, exp10, mode);
+    const __int128 den = pow10(exp10);
+    __int128 q = num / den, rem = num % den;
+    if (rem < 0) {  // floor division: rem in [0, den)
+        rem += den;
+        --q;
+    }
+    const bool odd = (q % 2) != 0;
+    switch (mode) {
+        case RoundMode::HalfUp: {
+            // q + rem/den + 0.004999 against q + 0.5, in millionths
+            const __int128 lhs = rem * 1000000 + 4999 * den, rhs = 500000 * den;
+            return q + ((lhs > rhs || (lhs == rhs && odd)) ? 1 : 0);
+        }
+        case RoundMode::Upward:
+            return q + (rem > 0 ? 1 : 0);
+        case RoundMode::HalfAway:
+            return q + (2 * rem >= den ? 1 : 0);
+        case RoundMode::HalfEven:
+            return q + ((2 * rem > den || (2 * rem == den && odd)) ? 1 : 0);
+    }
+    return q;
+}
+
+QString wideUnitsText(__int128 units, int decimals) {
+    const bool negative = units < 0;
+    __int128 a = negative ? -units : units;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + static_cast<int>(a % 10)));
+        a /= 10;
+    } while (a > 0);
+    if (decimals > 0) {
+        if (digits.size() <= decimals) digits = QString(decimals - digits.size() + 1, u'0') + digits;
+        digits.insert(digits.size() - decimals, u'.');
+    }
+    return negative ? QStringLiteral("-") + digits : digits;
+}
+
+qint64 clampUnits(__int128 v) {
+    return static_cast<qint64>(std::clamp<__int128>(v, -Money::kMaxUnits, Money::kMaxUnits));
+}
+
+QString shortest(qint64 units, int decimals) {
+    QString t = wideUnitsText(units, decimals);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    return t;
+}
+
+}  // namespace
+
+namespace money_detail {
+
+std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 maxUnits) {
+    const std::optional<DecimalText> d = splitDecimal(text);
+    if (!d) return std::nullopt;
+    if (d->digits.isEmpty()) return 0;
+    const int e = d->exp10 + scaleDigits;
+    const int len = static_cast<int>(d->digits.size());
+    const int keep = len + e;  // digits left of the rounding position
+    if (keep > 19) return std::nullopt;
+    __int128 v = 0;
+    for (int i = 0; i < std::min(len, std::max(keep, 0)); ++i) v = v * 10 + d->digits[i].digitValue();
+    if (e > 0) v *= pow10(e);
+    if (e < 0 && keep >= 0 && keep < len && d->digits[keep].digitValue() >= 5) ++v;  // halves away
+    if (v > maxUnits) return std::nullopt;
+    const qint64 r = static_cast<qint64>(v);
+    return d->negative ? -r : r;
+}
+
+QString unitsText(qint64 units, int decimals) { return wideUnitsText(units, decimals); }
+
+}  // namespace money_detail
+
+Quantity Quantity::parse(const QString& text) { return tryParse(text).value_or(Quantity()); }
+
+std::optional<Quantity> Quantity::tryParse(const QString& text) {
+    if (text.trimmed().isEmpty()) return Quantity();
+    const auto v = money_detail::parseScaled(text, 4, Money::kMaxUnits);
+    if (!v) return std::nullopt;
+    return Quantity(*v);
+}
+
+QString Quantity::toString() const { return shortest(units_, 4); }
+
+Money Money::parse(const QString& text) { return tryParse(text).value_or(Money()); }
+
+std::optional<Money> Money::tryParse(const QString& text) {
+    if (text.trimmed().isEmpty()) return Money();
+    const auto v = money_detail::parseScaled(text, kDecimals, kMaxUnits);
+    if (!v) return std::nullopt;
+    return Money(*v);
+}
+
+Money Money::fromDouble(double value) {
+    if (!std::isfinite(value)) return Money();
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);  // shortest form that reads back
+    if (res.ec != std::errc()) return Money();
+    const auto v = money_detail::parseScaled(QString::fromLatin1(buf, res.ptr - buf), kDecimals, kMaxUnits);
+    return v ? Money(*v) : Money();
+}
+
+Money Money::fromDbText(const QString& text) { return parse(text); }
+
+QString Money::toDbText() const { return wideUnitsText(units_, kDecimals); }
+
+qint64 Money::toFen() const { return static_cast<qint64>(roundScaled(units_, 2, RoundMode::HalfAway)); }
+
+Money Money::rounded(int digits, RoundMode mode) const {
+    digits = std::max(digits, 0);
+    if (digits >= kDecimals) return *this;
+    const int drop = kDecimals - digits;
+    return Money(clampUnits(roundScaled(units_, drop, mode) * pow10(drop)));
+}
+
+QString Money::toString(int decimals) const {
+    decimals = std::max(decimals, 0);
+    if (decimals >= kDecimals) return wideUnitsText(__int128(units_) * pow10(decimals - kDecimals), decimals);
+    return wideUnitsText(roundScaled(units_, kDecimals - decimals, RoundMode::HalfAway), decimals);
+}
+
+QString Money::format(const QString& mask) const {
+    const QString m = mask.trimmed();
+    const qsizetype point = m.indexOf(u'.');
+    return toString(point < 0 ? 0 : static_cast<int>(m.size() - point - 1));
+}
+
+Money Money::times(Quantity quantity, int digits, RoundMode mode) const {
+    digits = std::clamp(digits, 0, kDecimals);
+    const __int128 product = __int128(units_) * quantity.units();  // in 10^-8 yuan
+    const int drop = 2 * kDecimals - digits;
+    return Money(clampUnits(roundScaled(product, drop, mode) * pow10(kDecimals - digits)));
+}
+
+QList<Money> Money::split(int parts, int digits) const {
+    return allocate(QList<Money>(std::max(parts, 0), Money::fromUnits(1)), digits);
+}
+
+QList<Money> Money::allocate(const QList<Money>& weights, int digits) const {
+    QList<Money> out;
+    if (weights.isEmpty()) return out;
+    digits = std::clamp(digits, 0, kDecimals);
+    const qint64 step = static_cast<qint64>(pow10(kDecimals - digits));
+    const qint64 total = rounded(digits, RoundMode::HalfAway).units_ / step;  // in steps
+    const qint64 whole = total < 0 ? -total : total;
+
+    QList<__int128> w;
+    __int128 sum = 0;
+    for (const Money& m : weights) sum += w.emplace_back(std::max<qint64>(m.units_, 0));
+    if (sum == 0) {  // nothing to weigh by: equal parts
+        std::fill(w.begin(), w.end(), 1);
+        sum = w.size();
+    }
+
+    QList<qint64> share(w.size());
+    QList<__int128> rest(w.size());
+    qint64 given = 0;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const __int128 exact = __int128(whole) * w[i];
+        share[i] = static_cast<qint64>(exact / sum);
+        rest[i] = exact % sum;
+        given += share[i];
+    }
+    QList<qsizetype> order(w.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rest[a] > rest[b]; });
+    for (qsizetype k = 0; k < order.size() && given < whole; ++k, ++given) ++share[order[k]];
+
+    for (qint64 s : share) out << Money((total < 0 ? -s : s) * step);
+    return out;
+}

@@ -1,0 +1,138 @@
+#include "foundation/ui/basewindows.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+bool takesTabFocus(QWidget* w, QWidget* form) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() &&
+           w->isVisibleTo(form) && form->isAncestorOf(w);
+}
+
+bool within(const QWidget* form, const QObject* o) {
+    auto* w = qobject_cast<const QWidget*>(o);
+    return w && (w == form || form->isAncestorOf(w));
+}
+
+}  // namespace
+
+bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+bool KeyDeliveryTracker::firstDelivery(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) last_ = nullptr;
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* ke = static_cast<const QKeyEvent*>(event);
+    auto* w = qobject_cast<QWidget*>(receiver);
+    auto* previous = qobject_cast<QWidget*>(receiver_.data());
+    // Handed on: the same event, now at a parent of the receiver it was first seen at.
+    if (event == last_ && ke->timestamp() == timestamp_ && w && previous && w != previous &&
+        w->isAncestorOf(previous))
+        return false;
+    last_ = event;
+    timestamp_ = ke->timestamp();
+    receiver_ = receiver;
+    return true;
+}
+
+bool SelectNextControl(QWidget* form, bool forward) {
+    if (!form) return false;
+    QWidget* start = QApplication::focusWidget();
+    if (!within(form, start)) start = form;
+    for (QWidget* w = forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (takesTabFocus(w, form)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+TfrmRootModel::TfrmRootModel(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmRootModel"));
+    setKeyPreview(true);
+}
+
+TfrmRootModel::~TfrmRootModel() { setKeyPreview(false); }
+
+void TfrmRootModel::setKeyPreview(bool on) {
+    if (on == keyPreview_ || !qApp) return;
+    keyPreview_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void TfrmRootModel::FormKeyDown(QObject*, int&, Qt::KeyboardModifiers) {}
+
+bool TfrmRootModel::EnterToNextControl(int& key) {
+    if (!IsEnterKey(key)) return false;
+    key = 0;
+    SelectNextControl(this, true);
+    return true;
+}
+
+bool TfrmRootModel::PreviewKeyDown(QObject* receiver, QKeyEvent* event) {
+    keys_.firstDelivery(receiver, event);
+    int key = event->key();
+    FormKeyDown(receiver, key, event->modifiers());
+    return key == 0;
+}
+
+bool TfrmRootModel::eventFilter(QObject* watched, QEvent* event) {
+    if (!keys_.firstDelivery(watched, event) || !within(this, watched)) return false;
+    return PreviewKeyDown(watched, static_cast<QKeyEvent*>(event));
+}
+
+void TfrmRootModel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+TfrmOperateModel::TfrmOperateModel(QMdiArea* mdiArea) : TfrmRootModel(nullptr) {
+    setObjectName(QStringLiteral("frmOperateModel"));
+    setWindowTitle(QStringLiteral("子窗体模板--业务类"));
+    if (!mdiArea) mdiArea = MainMdiArea();
+    if (mdiArea) {
+        sub_ = mdiArea->addSubWindow(this);
+        sub_->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    // Shown once the descendant's constructor has built its controls.
+    QMetaObject::invokeMethod(this, &TfrmOperateModel::showMaximisedChild, Qt::QueuedConnection);
+}
+
+QMainWindow* FindMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && main->objectName() == QLatin1String("frmMain"))
+            return main;
+    return nullptr;
+}
+
+QMdiArea* TfrmOperateModel::MainMdiArea() {
+    QMainWindow* main = FindMainWindow();
+    return main ? main->findChild<QMdiArea*>() : nullptr;
+}
+
+void TfrmOperateModel::showMaximisedChild() {
+    if (!sub_) {
+        showMaximized();
+        return;
+    }
+    // Restored, the window stands at the centre of the main window's client area.
+    QWidget* area = sub_->mdiArea() ? sub_->mdiArea()->viewport() : nullptr;
+    const QSize size = sub_->sizeHint();
+    if (area)
+        sub_->setGeometry(
+            QRect(QPoint((area->width() - size.width()) / 2, (area->height() - size.height()) / 2), size));
+    sub_->showMaximized();
+}

@@ -1,0 +1,255 @@
+#include "foundation/ui/dbgrid.h"
+
+#include "foundation/db/datamodule.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <algorithm>
+
+// ---- TGridQuery --------------------------------------------------------------------------------
+
+TGridQuery::TGridQuery(QObject* parent) : QObject(parent) {}
+
+void TGridQuery::SetSql(const QString& sql) {
+    sql_ = sql;
+    binds_.clear();
+}
+
+void TGridQuery::Bind(const QString& name, const QVariant& value) {
+    const QString key = name.startsWith(u':') ? name.mid(1) : name;
+    for (auto& b : binds_) {
+        if (b.first.compare(key, Qt::CaseInsensitive) == 0) {
+            b.second = value;
+            return;
+        }
+    }
+    binds_.append({key, value});
+}
+
+void TGridQuery::Open() {
+    Close();
+    DbQuery q(connection_ ? connection_ : &frmDB->DBHis);
+    q.SetSql(sql_);
+    for (const auto& b : binds_) q.Bind(b.first, b.second);
+    q.Open();
+    for (int i = 0; i < q.FieldCount(); ++i) fields_ << q.FieldName(i);
+    for (; !q.Eof(); q.Next()) {
+        QList<DbField> row;
+        row.reserve(q.FieldCount());
+        for (int i = 0; i < q.FieldCount(); ++i) row << q.Field(i);
+        rows_ << row;
+    }
+    active_ = true;
+    emit DataChanged();
+}
+
+void TGridQuery::Close() {
+    const bool wasActive = active_;
+    active_ = false;
+    fields_.clear();
+    rows_.clear();
+    if (wasActive) emit DataChanged();
+}
+
+int TGridQuery::FieldIndex(const QString& name) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+DbField TGridQuery::Field(int row, int field) const {
+    if (row < 0 || row >= rows_.size() || field < 0 || field >= rows_[row].size()) return {};
+    return rows_[row][field];
+}
+
+QString TGridQuery::DisplayText(int row, const QString& fieldName) const {
+    return Field(row, FieldIndex(fieldName)).AsString();
+}
+
+// ---- TColumnEh ---------------------------------------------------------------------------------
+
+TColumnEh::TColumnEh(TDBGridEh* grid, QString field, QString title, int width)
+    : grid_(grid), field_(std::move(field)), title_(std::move(title)), width_(width) {}
+
+void TColumnEh::SetTitle(const QString& title) {
+    title_ = title;
+    grid_->ColumnChanged(this);
+}
+
+void TColumnEh::SetVisible(bool visible) {
+    visible_ = visible;
+    grid_->ColumnChanged(this);
+}
+
+void TColumnEh::SetWidth(int width) {
+    width_ = std::max(0, width);
+    grid_->ColumnChanged(this);
+}
+
+int TColumnEh::Index() const {
+    for (int i = 0; i < grid_->ColumnCount(); ++i)
+        if (grid_->Columns(i) == this) return i;
+    return -1;
+}
+
+// ---- the view's model: grid columns over dataset fields -----------------------------------------
+
+class TDBGridEh::Model : public QAbstractTableModel {
+public:
+    explicit Model(TDBGridEh* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !grid_->data_ ? 0 : grid_->data_->RecordCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : grid_->ColumnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || !grid_->data_) return {};
+        return grid_->data_->DisplayText(index.row(), grid_->Columns(index.column())->FieldName());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_->ColumnCount())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        const TColumnEh* c = grid_->Columns(section);
+        switch (c->SortMarker()) {
+            case TSortMarkerEh::smUpEh:
+                return c->Title() + QStringLiteral(" ▲");
+            case TSortMarkerEh::smDownEh:
+                return c->Title() + QStringLiteral(" ▼");
+            default:
+                return c->Title();
+        }
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void titlesChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, grid_->ColumnCount() - 1)); }
+
+private:
+    TDBGridEh* grid_;
+};
+
+// ---- TDBGridEh ---------------------------------------------------------------------------------
+
+TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent), model_(new Model(this)) {
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::TitleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!applying_ && size > 0 && section < ColumnCount()) columns_[section]->width_ = size;
+    });
+}
+
+TDBGridEh::~TDBGridEh() = default;
+
+void TDBGridEh::SetDataSet(TGridQuery* data) {
+    if (data_) disconnect(data_, nullptr, this, nullptr);
+    data_ = data;
+    if (data_) connect(data_, &TGridQuery::DataChanged, this, &TDBGridEh::DataReset);
+    DataReset();
+}
+
+void TDBGridEh::DataReset() {
+    if (defaultColumns_ && data_ && data_->Active()) {
+        columns_.clear();
+        marked_.clear();
+        for (int i = 0; i < data_->FieldCount(); ++i)
+            columns_.emplace_back(new TColumnEh(this, data_->FieldName(i), data_->FieldName(i), 64));
+    }
+    ApplyLayout();
+    if (model_->rowCount() > 0 && ColumnCount() > 0) SetCurrentCell(0, std::max(0, SelectedIndex()));
+}
+
+TColumnEh* TDBGridEh::AddColumn(const QString& fieldName, const QString& title, int width) {
+    if (defaultColumns_) {
+        columns_.clear();
+        marked_.clear();
+        defaultColumns_ = false;
+    }
+    columns_.emplace_back(new TColumnEh(this, fieldName, title.isNull() ? fieldName : title, width));
+    ApplyLayout();
+    return columns_.back().get();
+}
+
+TColumnEh* TDBGridEh::Columns(int index) const {
+    return index >= 0 && index < ColumnCount() ? columns_[index].get() : nullptr;
+}
+
+void TDBGridEh::MoveColumn(int from, int to) {
+    if (from < 0 || from >= ColumnCount() || to < 0 || to >= ColumnCount() || from == to) return;
+    const int row = Row();
+    auto moved = std::move(columns_[from]);
+    columns_.erase(columns_.begin() + from);
+    columns_.insert(columns_.begin() + to, std::move(moved));
+    ApplyLayout();
+    if (row >= 0) SetCurrentCell(row, to);
+}
+
+void TDBGridEh::SetSortMarker(int column, TSortMarkerEh marker, bool keepOthers) {
+    TColumnEh* c = Columns(column);
+    if (!c) return;
+    if (!keepOthers) {
+        for (TColumnEh* m : marked_)
+            if (m != c) m->marker_ = TSortMarkerEh::smNoneEh;
+        marked_.removeIf([c](TColumnEh* m) { return m != c; });
+    }
+    c->marker_ = marker;
+    if (marker == TSortMarkerEh::smNoneEh)
+        marked_.removeAll(c);
+    else if (!marked_.contains(c))
+        marked_.append(c);
+    model_->titlesChanged();
+}
+
+void TDBGridEh::ClearSortMarkers() {
+    for (TColumnEh* m : marked_) m->marker_ = TSortMarkerEh::smNoneEh;
+    marked_.clear();
+    model_->titlesChanged();
+}
+
+int TDBGridEh::SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+void TDBGridEh::SetSelectedIndex(int column) { SetCurrentCell(std::max(0, Row()), column); }
+
+int TDBGridEh::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+void TDBGridEh::SetCurrentCell(int row, int column) {
+    const QModelIndex i = model_->index(row, column);
+    if (i.isValid()) setCurrentIndex(i);
+}
+
+void TDBGridEh::ColumnChanged(TColumnEh* column) {
+    const int i = column->Index();
+    if (i < 0) return;
+    applying_ = true;
+    setColumnHidden(i, !column->visible_);
+    if (column->visible_) setColumnWidth(i, column->width_);
+    applying_ = false;
+    model_->titlesChanged();
+}
+
+void TDBGridEh::ApplyLayout() {
+    model_->reset();
+    applying_ = true;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        setColumnHidden(i, !columns_[i]->visible_);
+        if (columns_[i]->visible_) setColumnWidth(i, columns_[i]->width_);
+    }
+    applying_ = false;
+}
+
+void TDBGridEh::TitleClicked(int section) {
+    TColumnEh* c = Columns(section);
+    if (!c) return;
+    const bool add = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    SetSortMarker(section,
+                  c->marker_ == TSortMarkerEh::smDownEh ? TSortMarkerEh::smUpEh : TSortMarkerEh::smDownEh,
+                  add);
+    emit TitleClick(c);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The data grid of the windows: a query with its rows (TGridQuery) shown by a table view whose
+// columns carry the field name, title, visibility, width and sort marker of the original's grid
+// columns (TDBGridEh). The grid helpers (gridhelpers.h) work on these.
+#include "foundation/db/dbquery.h"
+
+#include <QList>
+#include <QObject>
+#include <QTableView>
+#include <memory>
+#include <vector>
+
+// A grid's dataset: a statement with its bound values and the rows of its last Open.
+class TGridQuery : public QObject {
+    Q_OBJECT
+public:
+    explicit TGridQuery(QObject* parent = nullptr);
+
+    // The connection it runs on; the main connection of the data module when none is set.
+    void SetConnection(DbConnection* connection) { connection_ = connection; }
+
+    void SetSql(const QString& sql);  // replaces the text and forgets the bound values
+    const QString& Sql() const { return sql_; }
+    void Bind(const QString& name, const QVariant& value);
+    const DbBinds& Params() const { return binds_; }
+    void SetParams(const DbBinds& binds) { binds_ = binds; }
+
+    void Open();  // database errors propagate; the rows of a failed open are gone
+    void Close();
+    bool Active() const { return active_; }
+    bool IsEmpty() const { return rows_.isEmpty(); }
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    QString FieldName(int index) const { return fields_.value(index); }
+    int FieldIndex(const QString& name) const;  // -1 when there is no such field
+    DbField Field(int row, int field) const;
+    // The text a grid cell shows: the field's text, empty for NULL or an unknown field.
+    QString DisplayText(int row, const QString& fieldName) const;
+
+signals:
+    void DataChanged();
+
+private:
+    DbConnection* connection_ = nullptr;
+    QString sql_;
+    DbBinds binds_;
+    QStringList fields_;
+    QList<QList<DbField>> rows_;
+    bool active_ = false;
+};
+
+class TDBGridEh;
+
+enum class TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
+
+// One grid column. The width is kept while the column is hidden.
+class TColumnEh {
+public:
+    const QString& FieldName() const { return field_; }
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& title);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    int Width() const { return width_; }
+    void SetWidth(int width);
+    TSortMarkerEh SortMarker() const { return marker_; }
+    int Index() const;
+
+private:
+    friend class TDBGridEh;
+    TColumnEh(TDBGridEh* grid, QString field, QString title, int width);
+    TDBGridEh* grid_;
+    QString field_;
+    QString title_;
+    bool visible_ = true;
+    int width_;
+    TSortMarkerEh marker_ = TSortMarkerEh::smNoneEh;
+};
+
+class TDBGridEh : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGridEh(QWidget* parent = nullptr);
+    ~TDBGridEh() override;
+
+    void SetDataSet(TGridQuery* data);
+    TGridQuery* DataSet() const { return data_; }
+
+    // Columns as the window defines them; a grid without any shows every field of its dataset.
+    TColumnEh* AddColumn(const QString& fieldName, const QString& title = QString(), int width = 64);
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TColumnEh* Columns(int index) const;
+    void MoveColumn(int from, int to);  // as setting the column's index in the original
+
+    // Sort markers, kept in the order they were set. Title clicks set them (Ctrl adds a column to
+    // the ones already marked) and then emit TitleClick.
+    void SetSortMarker(int column, TSortMarkerEh marker, bool keepOthers = true);
+    void ClearSortMarkers();
+    QList<TColumnEh*> SortMarkedColumns() const { return marked_; }
+
+    // The current cell: column index and record (row) number from 0; -1 when there is none.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int column);
+    int Row() const;
+    void SetCurrentCell(int row, int column);
+
+signals:
+    void TitleClick(TColumnEh* column);
+
+private:
+    friend class TColumnEh;
+    class Model;
+    void DataReset();
+    void ColumnChanged(TColumnEh* column);
+    void ApplyLayout();
+    void TitleClicked(int section);
+
+    Model* model_;
+    TGridQuery* data_ = nullptr;
+    std::vector<std::unique_ptr<TColumnEh>> columns_;
+    QList<TColumnEh*> marked_;
+    bool defaultColumns_ = true;
+    bool applying_ = false;
+};

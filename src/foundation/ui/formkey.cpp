@@ -1,0 +1,66 @@
+#include "foundation/ui/formkey.h"
+
+#include "foundation/ui/basewindows.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+bool isForm(const QWidget* w) {
+    return w && (w->isWindow() || qobject_cast<const QDialog*>(w) || qobject_cast<const QMainWindow*>(w));
+}
+
+bool isEdit(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+bool within(const QWidget* form, const QObject* o) {
+    auto* w = qobject_cast<const QWidget*>(o);
+    return w && (w == form || form->isAncestorOf(w));
+}
+
+}  // namespace
+
+TFormKey::TFormKey(QWidget* form) : QObject(nullptr), form_(form) {
+    if (!isForm(form)) throw EComponentError("TFormKey must be owned by a form");
+    if (form->findChild<TFormKey*>(QString(), Qt::FindDirectChildrenOnly))
+        throw EComponentError("TFormKey can have only one instance per form");
+    setParent(form);
+    setObjectName(QStringLiteral("FormKey1"));
+    if (auto* root = qobject_cast<TfrmRootModel*>(form)) root->setKeyPreview(true);
+    // Installed after the form's own preview, so this component sees each key first.
+    qApp->installEventFilter(this);
+}
+
+TFormKey::~TFormKey() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
+    if (!keys_.firstDelivery(watched, event) || !active_ || !within(form_, watched)) return false;
+    return handleKey(watched, static_cast<QKeyEvent*>(event));
+}
+
+bool TFormKey::handleKey(QObject* receiver, QKeyEvent* e) {
+    QWidget* active = QApplication::focusWidget();
+    if (!within(form_, active)) active = qobject_cast<QWidget*>(receiver);
+    const bool wasEdit = isEdit(active);
+    const int key = e->key();
+    if ((IsEnterKey(key) && options_.testFlag(moEnter)) || (key == Qt::Key_Down && options_.testFlag(moUpDn)))
+        SelectNextControl(form_, true);
+    else if (key == Qt::Key_Up && options_.testFlag(moUpDn))
+        SelectNextControl(form_, false);
+    // An edit gets no Enter character (no beep, no default button); the form's own key handler
+    // still sees the key.
+    if (!(editNoBeep_ && wasEdit && IsEnterKey(key))) return false;
+    if (auto* root = qobject_cast<TfrmRootModel*>(form_); root && root->KeyPreview())
+        root->PreviewKeyDown(receiver, e);
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A component that turns Enter and the arrow keys into focus moves on its form.
+#include "foundation/ui/basewindows.h"
+
+#include <QObject>
+#include <stdexcept>
+
+class QKeyEvent;
+class QWidget;
+
+// A component placed where it cannot stand.
+class EComponentError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class TFormKey : public QObject {
+    Q_OBJECT
+public:
+    enum TMoveOption { moEnter = 0x1, moUpDn = 0x2 };
+    Q_DECLARE_FLAGS(TMoveOptions, TMoveOption)
+
+    // The owner must be a form without a TFormKey yet (EComponentError otherwise). Switches the
+    // form's key preview on; the form's own key handling runs after this component's.
+    explicit TFormKey(QWidget* form);
+    ~TFormKey() override;
+
+    bool Active() const { return active_; }
+    void setActive(bool on) { active_ = on; }
+    TMoveOptions Options() const { return options_; }
+    void setOptions(TMoveOptions o) { options_ = o; }
+    bool EditNoBeep() const { return editNoBeep_; }
+    void setEditNoBeep(bool on) { editNoBeep_ = on; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handleKey(QObject* receiver, QKeyEvent* e);
+
+    QWidget* form_;
+    bool active_ = false;
+    TMoveOptions options_ = TMoveOptions(moEnter | moUpDn);
+    bool editNoBeep_ = true;
+    KeyDeliveryTracker keys_;
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFormKey::TMoveOptions)
