@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_basewindows {
+
 namespace {
 
 QString focusName() {
@@ -130,3 +133,5 @@ TEST(OperateModel, WithoutAMainWindowItIsAWindowOfItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace test_basewindows

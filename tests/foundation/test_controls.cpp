@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_controls {
+
 namespace {
 
 using M = TUserMaskEdit;
@@ -354,3 +357,5 @@ TEST(FormKey, OneInstancePerFormOwnedByAForm) {
 }
 
 }  // namespace
+
+}  // namespace test_controls

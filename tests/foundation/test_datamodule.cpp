@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_datamodule {
+
 namespace {
 
 class DataModule : public DbTest {
@@ -319,3 +322,5 @@ TEST(ServerName, Forms) {
 }
 
 }  // namespace
+
+}  // namespace test_datamodule

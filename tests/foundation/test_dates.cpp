@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_dates {
+
 namespace {
 
 TEST(Dates, ParseDateYYYYMMDD) {
@@ -124,3 +127,5 @@ TEST_F(ServerAges, CountAgainstTheServerDate) {
 }
 
 }  // namespace
+
+}  // namespace test_dates

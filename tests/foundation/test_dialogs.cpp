@@ -24,6 +24,9 @@
 #include <QTest>
 #include <QUuid>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_dialogs {
+
 namespace {
 
 QList<DialogHook::Shown> shown() { return DialogHook::shown(); }
@@ -639,3 +642,5 @@ TEST_F(DialogsDb, ApproverWindow) {
 }
 
 }  // namespace
+
+}  // namespace test_dialogs

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_gbk_ini {
+
 TEST(Gbk, ByteLengthsAndCuts) {
     EXPECT_EQ(gbk::byteLength(QStringLiteral("ab张三")), 6);
     EXPECT_EQ(gbk::leftBytes(QStringLiteral("ab张三"), 3), QStringLiteral("ab"));  // half a character dropped
@@ -45,3 +48,5 @@ TEST(IniFile, LocalPaths) {
     EXPECT_EQ(IniFile::toLocalPath("/var/ybjk", "/opt/kv/"), "/var/ybjk");
     EXPECT_EQ(IniFile::toLocalPath("", "/opt/kv/"), "");
 }
+
+}  // namespace test_gbk_ini

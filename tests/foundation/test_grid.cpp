@@ -12,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_grid {
+
 namespace {
 
 // Three patients of a literal table, so that grids have rows without fixtures.
@@ -255,3 +258,5 @@ TEST(MainWindowHelpers, MdiChildByNameAndStatusText) {
 }
 
 }  // namespace
+
+}  // namespace test_grid

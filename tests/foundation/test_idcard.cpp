@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_idcard {
+
 namespace {
 
 TEST(IdCard, CheckCharacter) {
@@ -39,3 +42,5 @@ TEST(IdCard, ExpandIdNumber15To18ForCardIssue) {
 }
 
 }  // namespace
+
+}  // namespace test_idcard

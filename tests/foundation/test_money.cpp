@@ -6,6 +6,9 @@
 #include <cmath>
 #include <numeric>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_money {
+
 namespace {
 
 Money M(const char* text) { return Money::parse(QString::fromUtf8(text)); }
@@ -231,3 +234,5 @@ TEST_F(MoneyDb, NumericRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace test_money

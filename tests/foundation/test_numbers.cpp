@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_numbers {
+
 namespace {
 
 TEST(Numbers, ParseFloatOrZeroReadsWhatCashiersType) {
@@ -301,3 +304,5 @@ TEST(Numbers, FormatFixedHalvesAwayFromZero) {
 }
 
 }  // namespace
+
+}  // namespace test_numbers

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_numbers_pinyin {
+
 namespace {
 
 TEST(Pinyin, InitialsByFirstLevelCodeRange) {
@@ -40,3 +43,5 @@ TEST(Pinyin, CharactersGbkCannotHold) {
 }
 
 }  // namespace
+
+}  // namespace test_numbers_pinyin

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_parametercache {
+
 namespace {
 
 // The system parameters of a test are its own: the table's rows are set aside and put back.
@@ -76,3 +79,5 @@ TEST_F(ParameterCache, ReloadReplacesAndSessionLookupFallsBack) {
 }
 
 }  // namespace
+
+}  // namespace test_parametercache

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_parameterloader {
+
 namespace {
 
 // Any variable of the table as text: numbers in their shortest form, two numbers as "x,y".
@@ -371,3 +374,5 @@ TEST_F(RequiredParameterRows, HoldTheLoaderDefaults) {
     }
     EXPECT_GT(checked, 300);
 }
+
+}  // namespace test_parameterloader

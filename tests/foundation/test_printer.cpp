@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPrinter>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_printer {
+
 namespace {
 
 class Printers : public ::testing::Test {
@@ -75,3 +78,5 @@ TEST_F(Printers, PaperSizeWithoutADeviceShowsTheMessage) {
 }
 
 }  // namespace
+
+}  // namespace test_printer

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <QRegularExpression>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_scramble {
+
 namespace {
 
 class Scramble : public ::testing::Test {
@@ -99,3 +102,5 @@ TEST_F(Scramble, SettingsFromASiteFile) {
 }
 
 }  // namespace
+
+}  // namespace test_scramble

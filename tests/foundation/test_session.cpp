@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_session {
+
 namespace {
 
 class LoginLog : public DbTest {
@@ -127,3 +130,5 @@ TEST_F(LoginLog, LogoutStepsStandAlone) {
 }
 
 }  // namespace
+
+}  // namespace test_session

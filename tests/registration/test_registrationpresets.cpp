@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_registrationpresets {
+
 namespace {
 
 class Presets : public ::testing::Test {
@@ -49,3 +52,5 @@ TEST_F(Presets, ReadsTheSectionOfLoginIni) {
 }
 
 }  // namespace
+
+}  // namespace test_registrationpresets

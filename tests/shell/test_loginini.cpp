@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_loginini {
+
 namespace {
 
 class LoginIni : public ::testing::Test {
@@ -117,3 +120,5 @@ TEST_F(LoginIni, FileNameLetterCaseDoesNotMatter) {
 }
 
 }  // namespace
+
+}  // namespace test_loginini

@@ -17,6 +17,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_startup {
+
 namespace {
 
 class Startup : public ::testing::Test {
@@ -140,3 +143,5 @@ TEST_F(Startup, CleanUpLibrary) {
 }
 
 }  // namespace
+
+}  // namespace test_startup

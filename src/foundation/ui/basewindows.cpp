@@ -13,12 +13,12 @@ bool takesTabFocus(QWidget* w, QWidget* form) {
            w->isVisibleTo(form) && form->isAncestorOf(w);
 }
 
-bool within(const QWidget* form, const QObject* o) {
+}  // namespace
+
+bool IsWithinForm(const QWidget* form, const QObject* o) {
     auto* w = qobject_cast<const QWidget*>(o);
     return w && (w == form || form->isAncestorOf(w));
 }
-
-}  // namespace
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -41,7 +41,7 @@ bool KeyDeliveryTracker::firstDelivery(QObject* receiver, QEvent* event) {
 bool SelectNextControl(QWidget* form, bool forward) {
     if (!form) return false;
     QWidget* start = QApplication::focusWidget();
-    if (!within(form, start)) start = form;
+    if (!IsWithinForm(form, start)) start = form;
     for (QWidget* w = forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
          w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (takesTabFocus(w, form)) {
@@ -85,7 +85,7 @@ bool TfrmRootModel::PreviewKeyDown(QObject* receiver, QKeyEvent* event) {
 }
 
 bool TfrmRootModel::eventFilter(QObject* watched, QEvent* event) {
-    if (!keys_.firstDelivery(watched, event) || !within(this, watched)) return false;
+    if (!keys_.firstDelivery(watched, event) || !IsWithinForm(this, watched)) return false;
     return PreviewKeyDown(watched, static_cast<QKeyEvent*>(event));
 }
 

@@ -13,6 +13,8 @@ class QMdiSubWindow;
 // next-control message does; false when the form has no other control that takes the focus.
 bool SelectNextControl(QWidget* form, bool forward);
 bool IsEnterKey(int key);
+// True when the object is the form or a widget inside it.
+bool IsWithinForm(const QWidget* form, const QObject* o);
 
 // Tells a key press's first delivery from its travel up to the receiver's parents (the same event
 // handed on when a control ignores it), for filters that preview keys once.

@@ -21,11 +21,6 @@ bool isEdit(const QWidget* w) {
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
-bool within(const QWidget* form, const QObject* o) {
-    auto* w = qobject_cast<const QWidget*>(o);
-    return w && (w == form || form->isAncestorOf(w));
-}
-
 }  // namespace
 
 TFormKey::TFormKey(QWidget* form) : QObject(nullptr), form_(form) {
@@ -44,13 +39,13 @@ TFormKey::~TFormKey() {
 }
 
 bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
-    if (!keys_.firstDelivery(watched, event) || !active_ || !within(form_, watched)) return false;
+    if (!keys_.firstDelivery(watched, event) || !active_ || !IsWithinForm(form_, watched)) return false;
     return handleKey(watched, static_cast<QKeyEvent*>(event));
 }
 
 bool TFormKey::handleKey(QObject* receiver, QKeyEvent* e) {
     QWidget* active = QApplication::focusWidget();
-    if (!within(form_, active)) active = qobject_cast<QWidget*>(receiver);
+    if (!IsWithinForm(form_, active)) active = qobject_cast<QWidget*>(receiver);
     const bool wasEdit = isEdit(active);
     const int key = e->key();
     if ((IsEnterKey(key) && options_.testFlag(moEnter)) || (key == Qt::Key_Down && options_.testFlag(moUpDn)))

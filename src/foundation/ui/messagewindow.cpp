@@ -37,7 +37,7 @@ QPlainTextEdit* makeMemo(QWidget* parent, const char* name, bool readOnly) {
     return m;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+QPushButton* makeWindowButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
@@ -94,11 +94,11 @@ TfrmMessage::TfrmMessage(QWidget* parent) : QDialog(parent) {
     dialogFrame(this);
     icon_ = makeIcon(this, QStyle::SP_MessageBoxCritical);
     MemoMsg_ = makeShortMemo(this);
-    btnDetails_ = makeButton(this, "btnDetails", kExpand);
-    btnOK_ = makeButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    btnDetails_ = makeWindowButton(this, "btnDetails", kExpand);
+    btnOK_ = makeWindowButton(this, "btnOK", QStringLiteral("确定(&Q)"));
     btnOK_->setDefault(true);
-    btnPrint_ = makeButton(this, "btnPrint", QStringLiteral("打印(&P)"));
-    Button1_ = makeButton(this, "Button1", QStringLiteral("保存(&S)"));
+    btnPrint_ = makeWindowButton(this, "btnPrint", QStringLiteral("打印(&P)"));
+    Button1_ = makeWindowButton(this, "Button1", QStringLiteral("保存(&S)"));
 
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("Panel1"));
@@ -268,7 +268,7 @@ TfrmmzsfMessage::TfrmmzsfMessage(QWidget* parent) : QDialog(parent) {
     MemoMsg_ = makeShortMemo(this);
     Label1_ = new QLabel(this);
     Label1_->setObjectName(QStringLiteral("Label1"));
-    auto* ok = makeButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    auto* ok = makeWindowButton(this, "btnOK", QStringLiteral("确定(&Q)"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
