@@ -1,0 +1,27 @@
+-- Visit cards and card kinds. One definition each: later areas add their columns here.
+
+create table IC_KLDM00 (            -- card kinds
+    KLDH00 varchar(20) primary key, -- kind code ("CK", "JMCK", ...)
+    KLWBMC varchar(60),             -- kind name
+    KLLB00 varchar(10),             -- kind class
+    KHQZBH varchar(20),             -- card-number prefix of an insurance kind
+    SYBZ00 varchar(1) default '1'   -- '0' not in use
+);
+
+create table IC_YHXX00 (            -- visit and staff cards
+    ICKH00 varchar(40) primary key, -- card number
+    ICKNBH varchar(40),             -- inner number (chip)
+    KMH000 varchar(40),             -- face number
+    KLDH00 varchar(20),             -- card kind
+    ZT0000 varchar(1) not null default '0', -- '0' blank, '1' valid, '2' lost, '3' void, '4' returned
+    BRID00 numeric(12),             -- patient holding the card
+    YGBH00 integer,                 -- staff member holding the card
+    ICKMM0 varchar(64),             -- card password
+    ICKLB0 varchar(1),              -- card class ('0' hospital-issued)
+    ICKJE0 numeric(14,2),           -- deposit amount
+    SFDM00 varchar(20),             -- deposit fee code
+    ICKSX0 varchar(10)
+);
+create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
+create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
+create index IC_YHXX00_ICKNBH on IC_YHXX00 (ICKNBH);
