@@ -116,7 +116,7 @@ TEST(ReportLayer, HooksChangeTextsCaptionsAndVisibility) {
     EXPECT_EQ(Texts(doc, 0, "lbTitle"), QStringList{"门诊收费明细"});
     EXPECT_EQ(Texts(doc, 0, "XMMC00"), (QStringList{"[项目1]", "[项目2]", "[项目3]", "[项目4]"}));
     EXPECT_EQ(Texts(doc, 0, "JE0000"), (QStringList{"0.50", "2.50"}));
-    EXPECT_DOUBLE_EQ(doc.textsNamed(0, "XMMC00").first().rect.width(), 40);
+    EXPECT_NEAR(doc.textsNamed(0, "XMMC00").first().rect.width(), 40 - 1.2, 1e-9);  // inside its rules
 }
 
 TEST(ReportLayer, SubDetailsFedByCallbackAndByMasterDetailRows) {
