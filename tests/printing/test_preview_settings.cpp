@@ -96,6 +96,10 @@ TEST_F(Preview, FirstPageShowsBeforeTheLastIsMadeAndStatusFollowsThePages) {
     w->PriorPage();
     EXPECT_EQ(w->QRPreview->zoom(), 100);  // a page move sets 100 again
 
+    if (!qEnvironmentVariable("KAVREL_PRINT_OUT").isEmpty()) {
+        w->resize(900, 650);
+        w->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/preview-window.png");
+    }
     // Print prints the previewed pages on the chosen printer, then the window closes.
     w->PrinterName = "预览打印机";
     w->BtnPrintClick();

@@ -336,6 +336,37 @@ TEST_F(Templates, SpreadTextAndEntryPointMessages) {
     EXPECT_THROW(PrintTemplateQuery("select * from no_such_view", {}, "1", "76"), EDatabaseError);
 }
 
+TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
+    TemplateRows t(78);
+    t.head("挂号单", "", 120, 80, 0, 1, 1, 1);
+    t.label("lbTitle", "门诊挂号单", "", 0, 50, 1200);
+    t.edit("edXM", "BRXM00", 100, 200);
+    t.edit("edNL", "BRNL00", 700, 200);
+    testdb::exec("create view VW_SF_BRGH00 as select 'GH0001'::varchar as GHH000, '李四'::varchar as XM0000, "
+                 "'男'::varchar as XB0000, '19800101'::varchar as CSRQ00, '20240501'::varchar as GHRQ00");
+    LoadedParameters.SF_PRINTGHHFZDXZDY = 78;
+    LoadedParameters.MZGHD0 = "Y";  // printed at once
+    const QString savedSwitch = LoadedParameters.SF_SFYDDYJ;
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    const QString before = CurrentDefaultPrinterName();
+    SetDefaultPrinter("模板打印机");
+    RegistrationSlipFields.GHH000 = "GH0001";
+    PrintRegistrationSlipTemplate();
+    EXPECT_EQ(g_showCount, 0);
+    const PdfFacts pdf = ReadPdf(folder.file("tpl.pdf"));
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_NEAR(pdf.widthMm, 120, 0.5);
+    EXPECT_NEAR(pdf.heightMm, 80, 0.5);
+    EXPECT_TRUE(pdf.pageTexts.value(0).contains("李四"));
+    const QString age = QString::number(QDate::currentDate().year() - 1980);
+    EXPECT_TRUE(LineContaining(pdf.pageTexts.value(0), "李四").contains(age));
+    LoadedParameters.MZGHD0 = "N";  // previewed
+    PrintRegistrationSlipTemplate();
+    EXPECT_EQ(g_showCount, 1);
+    SetDefaultPrinter(before);
+    LoadedParameters.SF_SFYDDYJ = savedSwitch;
+}
+
 TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {
     QList<TSqlParam> params;
     auto add = [&](const QString& name, int editType, const QString& combo = {}) {
