@@ -138,6 +138,13 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent) : QDialog(parent) {
         else PrintPreview->setZoom(QString(t).remove(u'%').toInt());
         PrintPreview->setFocus();
     });
+    connect(PrintPreview, &ReportPageView::zoomChanged, this, [this](int percent) {
+        // A zoom by mode keeps its item; a percentage selects its item, or none.
+        const int i = cbbZoomComboBox->currentIndex();
+        if (i >= 0 && i <= 2) return;
+        const QSignalBlocker block(cbbZoomComboBox);
+        cbbZoomComboBox->setCurrentIndex(cbbZoomComboBox->findText(QStringLiteral("%1%").arg(percent)));
+    });
     connect(actOrg, &QAction::triggered, this, [this] {
         cbbZoomComboBox->setCurrentText("100%");
         PrintPreview->setZoom(100);

@@ -7,6 +7,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/templateparams.h"
+#include "printing/reportpreview.h"
 #include "printing/templateprint.h"
 #include "printtestutil.h"
 #include "testdb.h"
@@ -138,6 +139,11 @@ TEST_F(Templates, DemoTemplatePrintsToPdfWhereALabelSaysItIs) {
     DialogHook::pushAnswer(true);
     ASSERT_TRUE(w.LoadTemplate("4", 1));
     w.RenderAll();
+    if (!qEnvironmentVariable("KAVREL_PRINT_OUT").isEmpty()) {
+        w.resize(1000, 760);
+        w.PrintPreview->setZoomMode(ReportPageView::PageWidth);
+        w.grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/template-window.png");
+    }
     w.PrinterName = "模板打印机";
     ASSERT_TRUE(w.PrintPages(1, 0));
     KeepForLooking(folder.file("tpl.pdf"));
