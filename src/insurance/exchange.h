@@ -89,14 +89,22 @@ void ClearInsuranceReply();
 // Deletes request.txt and reply.txt of both folders (main window show and program exit).
 void DeleteInsuranceExchangeFiles();
 
-// Looks for the interface programs; sets both program flags. True when either runs. Linux has no
-// window classes: `windowClass` is taken as one more process name to look for.
+// Looks for the interface programs by their process names ([YBJK] EXE, [TLJK] EXE); sets both
+// program flags. True when either runs. Linux has no top-level window classes, so `windowClass`
+// (blank: "FNWND360") finds nothing here; the process names decide.
 bool DetectInsurancePrograms(const QString& windowClass);
 // Card reads through the interface programs: mode "0" hands the reader back, "1" reads a CPU card,
 // "2" and "3" swipe the insurance card. True when done; failures are shown.
 bool ReadCardViaInsuranceProgram(const QString& mode, QString& first, QString& second);
 // Sleeps until reply.txt is there and Request.txt gone (600 ms, then up to 100 checks 200 ms apart).
 bool WaitForInterfaceReply();
+struct TInterfaceReplyWait {
+    int firstMs = 600;
+    int stepMs = 200;
+    int checks = 100;
+    int retryScale = 1;  // the pauses before a reply is read again are multiplied by this
+};
+extern TInterfaceReplyWait InterfaceReplyWait;
 // True when the card reader is free for this program (taken back from the interface program).
 bool ReclaimCardReader();
 // The insurance card swipe before insured charges: true when the reply was accepted. On any
@@ -122,6 +130,10 @@ public:
     bool StartExchangeTimer(const QString& name);
     // The cancel routine of SpeedButton1: nothing while a reply file lies in the folder.
     void CancelExchange();
+
+public slots:
+    // Escape asks for the cancel routine as well.
+    void reject() override;
 
 protected:
     void done(int r) override;
