@@ -149,9 +149,9 @@ TfrmMZSF_Splash::TfrmMZSF_Splash(QWidget* parent)
     SpeedButton1_ = new QToolButton(this);
     SpeedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1_->setAutoRaise(true);
-    SpeedButton1_->setText(QStringLiteral("×"));
+    SpeedButton1_->setText(QStringLiteral("取消"));
     SpeedButton1_->setToolTip(QStringLiteral("取消医保接口操作"));
-    SpeedButton1_->setGeometry(273 - 24, 4, 20, 20);
+    SpeedButton1_->setGeometry(273 - 42, 75 - 24, 38, 20);
     connect(SpeedButton1_, &QToolButton::clicked, this, &TfrmMZSF_Splash::CancelExchange);
 
     for (const SplashTimer& t : kSplashTimers) {
