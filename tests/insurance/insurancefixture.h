@@ -67,7 +67,7 @@ protected:
         LoginIniSettings = TLoginIniSettings();
         LoginIniSettings.InsuranceDir = folder;
         LoginIniSettings.RuralCoopDir = folder;
-        LoginIniSettings.InsuranceProgram = QStringLiteral("YYSFJK-SIM.EXE");
+        LoginIniSettings.InsuranceProgram = QStringLiteral("D:\\YBJK\\YYSFJK-SIM.EXE");
         LoginIniSettings.RailwayProgram = QStringLiteral("kavrel-no-such-railway-program");
         LoginIniSettings.ReaderInInterface = QStringLiteral("0");
         LoginIniSettings.InsuranceReaderInInterface = QStringLiteral("1");

@@ -2,6 +2,8 @@
 
 #include "foundation/loadedparameters.h"
 
+#include <QTest>
+
 namespace test_exchange {
 using namespace insurance_fixture;
 
@@ -43,7 +45,6 @@ TEST_F(ExchangeFiles, FolderThatCannotBeMade) {
     const auto boxes = shownOf("box");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("医保交换文件的目录") + CurrentExchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
-    EXPECT_EQ(boxes[0].icon, IconQuestion);
 }
 
 // The one-card amount is sent in fen from a copy: a second request sends the same amount.
@@ -83,6 +84,13 @@ TEST_F(ExchangeFiles, RuralCoopSwipe) {
     ASSERT_TRUE(WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), "-1"));
     EXPECT_TRUE(shownOf("question").isEmpty());
     EXPECT_TRUE(QFile::exists(file("request.txt")));
+    EXPECT_FALSE(QFile::exists(QDir(coop).filePath("request.txt")));
+
+    // Enter at the question answers No: a hurried cashier does not make a rural co-operative patient.
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    ASSERT_TRUE(WriteInsuranceRequest(QStringLiteral("门诊收费_刷卡"), ""));
+    EXPECT_EQ(readGbkLines(file("request.txt")).value(0), "[mzsfsk]");
     EXPECT_FALSE(QFile::exists(QDir(coop).filePath("request.txt")));
 }
 

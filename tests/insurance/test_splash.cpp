@@ -115,11 +115,16 @@ TEST_F(WaitingWindow, NoReplyEndsWithCancel) {
     scenario("[scenario]\nmode=silent\n");
     tmp.write("YBJK/request_ycjl.ini", gbkLines({"[BRXX]", "brid00=1"}));
     InsuranceWaitTimeoutSeconds = 1;
+    // The charge written before the exchange stays the caller's to undo: nothing is kept.
+    ExecSql("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (9, 'T', 'charge under way')");
     ASSERT_TRUE(WriteInsuranceRequest(QStringLiteral("门诊收费_冲销"), ""));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(RunInsuranceExchangeWait("Timer_SFCX"), QDialog::Rejected);
     EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(db->DBHis.inTransaction());
+    ExecSql("RollBack");
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YBBRLB where YBLB00 = 'T'"), "0");
     auto boxes = shownOf("box");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("医保接口失败,原因:医保接口程序在1秒内没有应答!"));
