@@ -85,6 +85,33 @@ TEST_F(CardReads, ReadsThroughTheSimulator) {
     EXPECT_EQ(LoginIniSettings.ReaderInInterface, "0");
 }
 
+// Handing the reader back goes to every interface program that shares it.
+TEST_F(CardReads, HandBackToBothPrograms) {
+    const QString railway = QDir(tmp.path()).filePath("TLJK");
+    QDir().mkpath(folder);
+    QDir().mkpath(railway);
+    LoginIniSettings.RailwayDir = railway;
+    LoginIniSettings.RailwayProgram = LoginIniSettings.InsuranceProgram;
+    LoginIniSettings.RailwayReaderInInterface = "1";
+    Sim insurance(folder), rail(railway);
+    ASSERT_TRUE(insurance.started() && rail.started());
+    ASSERT_TRUE(DetectInsurancePrograms(""));
+    EXPECT_EQ(RailwayProgramFlag, "Y");
+    QFile::remove(QDir(railway).filePath("yysfjk-sim.log"));
+    LoginIniSettings.ReaderInInterface = "1";
+    QString first, second;
+    EXPECT_TRUE(ReadCardViaInsuranceProgram("0", first, second));
+    EXPECT_EQ(LoginIniSettings.ReaderInInterface, "0");
+    QFile log(QDir(railway).filePath("yysfjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("[control] | Request=true"));
+    // A railway program that refuses keeps the reader.
+    tmp.write("TLJK/yysfjk-sim.ini", "[scenario]\nmode=error\n");
+    LoginIniSettings.ReaderInInterface = "1";
+    EXPECT_FALSE(ReadCardViaInsuranceProgram("0", first, second));
+    EXPECT_EQ(LoginIniSettings.ReaderInInterface, "1");
+}
+
 TEST_F(CardReads, NoAnswerMeansReadAgain) {
     QDir().mkpath(folder);
     Sim sim(folder);
