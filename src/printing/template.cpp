@@ -331,31 +331,28 @@ bool TPrintTemplate::loadRows() {
         l.F_Direction = Int(lines, "F_Direction"), l.F_ThickNess = Int(lines, "F_ThickNess");
         Lines << l;
     }
+    // What edits and dates share: sequence, name, field, switches, box and font.
+    auto readField = [](const DbQuery& q, auto& item) {
+        item.F_Sequence = Int(q, "F_Sequence");
+        item.F_NameEG = Str(q, "F_NameEG") + QStringLiteral("Design");
+        item.F_Field = Str(q, "F_Field").trimmed();
+        item.F_Print = Sw(q, "F_Print"), item.F_Visual = Sw(q, "F_Visual");
+        item.F_Left = Int(q, "F_Left"), item.F_Top = Int(q, "F_Top");
+        item.F_Width = Int(q, "F_Width"), item.F_Height = Int(q, "F_Height");
+        item.F_FontName = Str(q, "F_FontName"), item.F_FontSize = Int(q, "F_FontSize");
+        item.F_FontStyle = ParseTemplateFontStyle(Str(q, "F_FontStyle"));
+        item.F_FontColor = Int(q, "F_FontColor");
+    };
     for (edits.First(); !edits.Eof(); edits.Next()) {
         TxxEdit e;
-        e.F_Sequence = Int(edits, "F_Sequence");
-        e.F_NameEG = Str(edits, "F_NameEG") + QStringLiteral("Design");
-        e.F_Field = Str(edits, "F_Field").trimmed();
+        readField(edits, e);
         e.F_HAlign = Digit(edits, "F_HAlign"), e.F_VAlign = Digit(edits, "F_VAlign");
-        e.F_Disperse = Sw(edits, "F_Disperse"), e.F_Print = Sw(edits, "F_Print"), e.F_Visual = Sw(edits, "F_Visual");
-        e.F_Left = Int(edits, "F_Left"), e.F_Top = Int(edits, "F_Top");
-        e.F_Width = Int(edits, "F_Width"), e.F_Height = Int(edits, "F_Height");
-        e.F_FontName = Str(edits, "F_FontName"), e.F_FontSize = Int(edits, "F_FontSize");
-        e.F_FontStyle = ParseTemplateFontStyle(Str(edits, "F_FontStyle"));
-        e.F_FontColor = Int(edits, "F_FontColor");
+        e.F_Disperse = Sw(edits, "F_Disperse");
         Edits << e;
     }
     for (dates.First(); !dates.Eof(); dates.Next()) {
         TxxDate d;
-        d.F_Sequence = Int(dates, "F_Sequence");
-        d.F_NameEG = Str(dates, "F_NameEG") + QStringLiteral("Design");
-        d.F_Field = Str(dates, "F_Field").trimmed();
-        d.F_Print = Sw(dates, "F_Print"), d.F_Visual = Sw(dates, "F_Visual");
-        d.F_Left = Int(dates, "F_Left"), d.F_Top = Int(dates, "F_Top");
-        d.F_Width = Int(dates, "F_Width"), d.F_Height = Int(dates, "F_Height");
-        d.F_FontName = Str(dates, "F_FontName"), d.F_FontSize = Int(dates, "F_FontSize");
-        d.F_FontStyle = ParseTemplateFontStyle(Str(dates, "F_FontStyle"));
-        d.F_FontColor = Int(dates, "F_FontColor");
+        readField(dates, d);
         Dates << d;
     }
     for (grids.First(); !grids.Eof(); grids.Next()) {

@@ -56,12 +56,7 @@ protected:
         SiteOverlayPrintsHandInSheet.clear();
         DialogHook::deactivate();
     }
-    QStringList boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown())
-            if (s.kind == "box") out << s.title + ":" + s.text;
-        return out;
-    }
+    QStringList boxes() const { return ShownBoxes(); }
     TempFolder folder;
     TLoadedParameters saved_;
 };

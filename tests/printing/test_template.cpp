@@ -100,12 +100,7 @@ protected:
         DialogHook::deactivate();
         DbTest::TearDown();
     }
-    QStringList boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown())
-            if (s.kind == "box") out << s.title + ":" + s.text;
-        return out;
-    }
+    QStringList boxes() const { return ShownBoxes(); }
     TempFolder folder;
 };
 
