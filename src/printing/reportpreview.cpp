@@ -171,7 +171,8 @@ bool ShowPrinterSetup(QWidget* parent, QString& printerName) {
     return true;
 }
 
-bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage, int toPage) {
+bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage, int toPage,
+                         const std::function<void(int, int)>& progress) {
     const QString name = printerName.trimmed().isEmpty() ? CurrentDefaultPrinterName() : printerName.trimmed();
     if (doc.pageCount() == 0) return false;
     if (name.isEmpty()) {
@@ -184,7 +185,7 @@ bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, 
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = doc.print(printer, fromPage, toPage);
+    const bool ok = doc.print(printer, fromPage, toPage, progress);
     QApplication::restoreOverrideCursor();
     if (!ok) ShowCaptionedBox(QStringLiteral("打印"), QStringLiteral("打印机“%1”无法打印，未打印！").arg(name), IconWarning);
     return ok;

@@ -51,7 +51,8 @@ bool ShowPrinterSetup(QWidget* parent, QString& printerName);
 
 // Prints pages from..to (1-based, 0 = last) on the named printer (blank: the program's current
 // default printer). A missing printer or one that cannot start shows why and prints nothing.
-bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage = 1, int toPage = 0);
+bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage = 1, int toPage = 0,
+                         const std::function<void(int page, int percent)>& progress = {});
 
 // What the preview hands a document kind's own print routine when 套打 is checked.
 struct DirectPrintRequest {

@@ -175,7 +175,7 @@ void TFrm_Tpl_Preview::SetPaperSize(double widthMm, double heightMm) {
 void TFrm_Tpl_Preview::BeginDocument() {
     building_ = true;
     Pages = ReportDocument();
-    Pages.title = QStringLiteral("Kavrel票据打印");
+    Pages.title = QStringLiteral("Norvane票据打印");
     Pages.finished = false;
     ExportSheet.clear();
     ExportPageBreaks.clear();
@@ -687,7 +687,18 @@ void TFrm_Tpl_Preview::exportRow(const QStringList& cells) { ExportSheet << cell
 
 bool TFrm_Tpl_Preview::PrintPages(int from, int to) {
     if (building_) return false;
-    return PrintReportDocument(Pages, PrinterName, from, to);
+    building_ = true;  // no second print while this one runs
+    updateStatus();
+    setWindowTitle(QStringLiteral("打印预览 - 创建打印页..."));
+    const int count = Pages.pageCount();
+    const bool ok = PrintReportDocument(Pages, PrinterName, from, to, [this, count](int page, int percent) {
+        setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%%4）...")
+                           .arg(QCoreApplication::applicationName()).arg(count).arg(page).arg(percent));
+        repaint();
+    });
+    building_ = false;
+    updateStatus();
+    return ok;
 }
 
 void TFrm_Tpl_Preview::PrintCurrent() { PrintPages(CurrentPage(), CurrentPage()); }
