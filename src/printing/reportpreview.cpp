@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -458,4 +459,17 @@ void TFormRpPreview::OpenReport() {
     if (!loaded.load(name)) return;  // errors are ignored
     SetDocument(loaded);
     UpdateStatus();
+}
+
+TFormRpPreview* PreviewReport(ReportForm& report, const QString& documentKind, const QString& documentNo,
+                              const QString& serialText, const QString& settleKind) {
+    auto* w = new TFormRpPreview(QApplication::activeWindow());
+    w->DocumentKind = documentKind;
+    w->DocumentNo = documentNo;
+    w->SerialText = serialText;
+    w->SettleKind = settleKind;
+    w->SetReport(&report);
+    QPointer<TFormRpPreview> guard(w);
+    w->ShowPreview();
+    return guard.data();  // null once a modal preview has closed
 }

@@ -72,6 +72,13 @@ void RegisterDirectPrint(const QString& documentKind, DirectPrintRoutine routine
 void RegisterReportReprint(const QString& documentKind, std::function<void()> routine);
 void ClearPrintRoutines();  // tests
 
+class TFormRpPreview;
+// The usual opening of the shared preview for a report declared on the layer: the window shows the
+// report's pages for the document kind, with the number, serial and settle kind its 套打 routine
+// needs. Modal for kinds "9" and "20".
+TFormRpPreview* PreviewReport(ReportForm& report, const QString& documentKind, const QString& documentNo = {},
+                              const QString& serialText = {}, const QString& settleKind = {});
+
 // Hospitals whose hand-in sheets print on pre-printed stock from the preview.
 extern QStringList SiteOverlayPrintsHandInSheet;
 

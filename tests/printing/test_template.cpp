@@ -260,6 +260,21 @@ TEST_F(Templates, GridPagesFootersRulesAndColumnRuns) {
     EXPECT_EQ(ruled, (QSet<int>{260 + 4 * 60, 260 + 5 * 60, 260 + 8 * 60}));
 }
 
+TEST_F(Templates, AColumnWiderThanTheGridStillEnds) {
+    TemplateRows t(79);
+    t.head("宽列", "", 148, 100);
+    t.grid("select g as NO, 'x' as W from generate_series(1, 4) g order by g", 500, 660);
+    t.col(0, "序号", "NO", 300);
+    t.col(1, "宽", "W", 900);  // wider than the grid on its own
+    TFrm_Tpl_Preview w;
+    ASSERT_TRUE(w.LoadTemplate("4", 79));
+    w.RenderAll();
+    QStringList all;
+    for (int p = 0; p < w.Pages.pageCount(); ++p) all << PageTexts(w.Pages, p);
+    EXPECT_TRUE(all.contains("4"));
+    EXPECT_LE(w.Pages.pageCount(), 2);
+}
+
 TEST_F(Templates, FillAllAddsEmptyRuledRows) {
     TemplateRows t(73);
     t.head("空行", "", 148, 100);
