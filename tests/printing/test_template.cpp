@@ -383,6 +383,39 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
     LoadedParameters.SF_SFYDDYJ = savedSwitch;
 }
 
+TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {
+    testdb::exec("create view VW_SF_BRJFXX as select 501::numeric as DJH000, 1::numeric as BRID00, '张三'::varchar as BRXM00, "
+                 "'演示收费员'::varchar as CZYXM0, '2024'::varchar as RQNIAN, '05'::varchar as RQYUE0, '01'::varchar as RQRI00, "
+                 "'壹佰元整'::varchar as DXJFJE, 100.00::numeric(12,2) as JFJE00, 30.50::numeric(12,2) as XJJE00, "
+                 "null::numeric as ZZJE00");
+    TemplateRows t(80);
+    t.head("预交金", "", 148, 100, 0, 1, 1, 1);
+    t.edit("edBD", "SFBD00", 100, 100);
+    t.edit("edJE", "JFJE00", 100, 200);
+    t.edit("edJC", "jcje00", 100, 300);
+    LoadedParameters.SF_PRINTYJJPJZDY = 80;
+    LoadedParameters.SF_PRINTYJJPJTKZDY = 0;
+    auto mark = [&] { return g_shown.textsNamed(g_shown.pageCount() - 1, "edBDDesign").value(0).text; };
+    PrepayReprintFlag = "Y";
+    PrintPrepayReceiptTemplate(" 501 ", "0", " 0 ");
+    EXPECT_EQ(mark(), "补打:");
+    PrepayReprintFlag = "N";
+    PrintPrepayReceiptTemplate("501", "0", "0");
+    EXPECT_EQ(mark(), "");  // one blank, right-trimmed as every field text
+    PrepayReceiptReprintMark = "Y";
+    LoadedParameters.SF_PJJHPJSFYZSFPQF = "Y";
+    PrintPrepayReceiptTemplate("501", "0", "0");
+    EXPECT_EQ(mark(), "稽核");
+    EXPECT_EQ(PrepayReceiptReprintMark, "N");  // reset afterwards
+
+    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "1");
+    const int last = g_shown.pageCount() - 1;
+    EXPECT_EQ(g_shown.textsNamed(last, "edJEDesign").value(0).text, "壹佰元整(￥100.00)");
+    EXPECT_EQ(g_shown.textsNamed(last, "edJCDesign").value(0).text, "(￥20.25)");
+    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "0");  // no deduction
+    EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥30.50)");
+}
+
 TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {
     QList<TSqlParam> params;
     auto add = [&](const QString& name, int editType, const QString& combo = {}) {
