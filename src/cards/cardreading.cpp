@@ -279,11 +279,10 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
         ini.ReaderInInterface = QStringLiteral("0");
         ini.InsuranceReaderInInterface = QStringLiteral("1");
     }
-    bool insuranceRunning = false;
-    if (ini.ReaderInInterface == QLatin1String("1")) {
-        insuranceRunning = DetectInsurancePrograms(systemParameter(QStringLiteral("IC_YBYYJKLM"), QString()));
-        if (!insuranceRunning) ini.ReaderInInterface = QStringLiteral("0");
-    }
+    if (ini.ReaderInInterface == QLatin1String("1") &&
+        !DetectInsurancePrograms(systemParameter(QStringLiteral("IC_YBYYJKLM"), QString())))
+        ini.ReaderInInterface = QStringLiteral("0");
+    const bool insuranceRunning = InsuranceProgramFlag == QLatin1String("Y");
 
     IcKindRow kindRow;
     for (int r = 0; r < rs.ReaderCount; ++r) {
@@ -450,13 +449,18 @@ bool ReadCardRecord(const QString& purpose, QString& cardNo, int& staffId, int& 
                 if (fee.isEmpty()) fee = QStringLiteral("8000000001");
             } catch (const EDatabaseError&) {
             }
-            dm().RunShortTransaction([&](DbQuery& q) {
-                q.SetSql(QStringLiteral("call SP_IC_ICKRK0(:inner, :card, '0', null, 'SLE4442', :face, :fee, :op)"));
-                q.Bind(QStringLiteral("inner"), card).Bind(QStringLiteral("card"), card);
-                q.Bind(QStringLiteral("face"), card).Bind(QStringLiteral("fee"), fee);
-                q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-                q.ExecSQL();
-            });
+            StoredProc stock(QStringLiteral("SP_IC_ICKRK0"));
+            stock.In(QStringLiteral("P_ICKNBH"), card)
+                .In(QStringLiteral("P_ICKH00"), card)
+                .In(QStringLiteral("P_YWCZ00"), QStringLiteral("0"))
+                .In(QStringLiteral("P_ICKMM0"), QVariant())
+                .In(QStringLiteral("P_KLDH00"), QStringLiteral("SLE4442"))
+                .In(QStringLiteral("P_KMH000"), card)
+                .In(QStringLiteral("P_SFDM00"), fee)
+                .In(QStringLiteral("P_YGBH00"), LoginSession.OperatorId);
+            QList<QVariant> values;
+            for (const auto& p : stock.params()) values << p.value;
+            dm().RunShortTransaction([&](DbQuery& q) { q.connection()->executePositional(stock.callText(), values); });
         } catch (const EDatabaseError&) {
             reportCardError(QStringLiteral("旧卡入库失败！"));
             return false;
