@@ -2,6 +2,7 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "shell/loginini.h"
 
@@ -32,6 +33,8 @@ void InitApplicationDefaults() {
     LoadedParameters.XT_JEQZ00 = QStringLiteral("0.00");
     LoadedParameters.SF_ZHBJJE = Money();
     LoadedParameters.SF_ZHTYJE = Money();
+    // The text helpers know no windows; what they must show goes to the error box.
+    SetTextFailureReporter(&ShowErrorBox);
 }
 
 void WriteLoginLog() {

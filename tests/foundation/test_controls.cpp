@@ -178,6 +178,8 @@ TEST(CCAdvEdit, EnteringAndLeaving) {
         {E::etMoney, 2, 3, false, true, "1.005", "1.005", "1.01"},  // the decimal text, not its binary value
         {E::etMoney, 2, 3, false, true, "2.675", "2.675", "2.68"},
         {E::etMoney, 2, 3, false, true, "-1.115", "-1.115", "-1.12"},
+        {E::etMoney, 2, 3, false, true, "12.344999", "12.344999", "12.34"},  // rounded once, from the text
+        {E::etFloat, 6, 3, false, true, "1.0000005", "1.0000005", "1.000001"},
         {E::etFloat, 3, 3, true, true, "1.5", "1.5", "1.5"},
         {E::etFloat, 1, 3, true, true, "100", "100", "100"},  // no point: left as it is
         {E::etFloat, 2, 3, false, true, "12.5", "12.5", "12.50"},
@@ -226,6 +228,41 @@ TEST(CCAdvEdit, FocusShowsCodeAndNameAndEnterActsAsTab) {
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(focusName(), "edNext");
     EXPECT_EQ(code->text(), "内科门诊");
+}
+
+// Another window taking the focus for a while neither leaves the edit nor enters it again.
+TEST(CCAdvEdit, WindowSwitchIsNotLeavingTheEdit) {
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* money = new TCCAdvEdit(&form);
+    auto* next = new QLineEdit(&form);
+    money->setObjectName("edJE");
+    next->setObjectName("edNext");
+    lay->addWidget(money);
+    lay->addWidget(next);
+    money->setEditType(TCCAdvEdit::etMoney);
+    money->setPrecision(2);
+    money->setAutoBmMc(false);
+    showActive(&form);
+    money->setFocus();
+    money->setText("0");
+
+    QWidget other;
+    showActive(&other);
+    ASSERT_FALSE(form.isActiveWindow());
+    EXPECT_EQ(money->text(), "0") << "a window switch is no leaving";
+    showActive(&form);
+    EXPECT_EQ(focusName(), "edJE");
+    money->setText("1.50");
+    other.close();
+    QTest::keyClick(money, Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "edNext");
+    EXPECT_EQ(money->text(), "1.5") << "moving on to the next control leaves it";
+    money->setFocus();
+    EXPECT_EQ(money->text(), "1.5");
+    money->setText("0.00");
+    next->setFocus();
+    EXPECT_EQ(money->text(), "") << "left again: the zero is emptied";
 }
 
 TEST(CCAdvEdit, NumberKindsTakeOnlyTheirCharacters) {
