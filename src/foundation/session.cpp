@@ -45,9 +45,10 @@ void WriteLoginLog() {
 
     LoginSession.LoginLogNo = GetSequenceValue(QStringLiteral("SQ_XT_XTRZ00_LSH000"));
 
-    // Connection remark: this session's row of the connection log.
+    // Connection remark: this session's row of the connection log. concat takes an empty part as
+    // empty, where || would make the whole remark NULL.
     q.SetSql(QStringLiteral(
-        "select trim(a.IP0000) || '#' || a.SID000 || ':' || a.SERIAL || '@' || trim(a.PROGRAM) as bz "
+        "select concat(trim(a.IP0000), '#', a.SID000, ':', a.SERIAL, '@', trim(a.PROGRAM)) as bz "
         "from XT_XTLJ00 a, v$session b "
         "where b.AUDSID = userenv('SESSIONID') and a.SID000 = b.SID and a.SERIAL = b.SERIAL "
         "order by a.LJRQ00 desc, a.LJSJ00 desc limit 1"));
