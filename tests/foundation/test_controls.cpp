@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -333,11 +334,13 @@ TEST(FormKey, EnterAndArrowsMoveTheFocus) {
     auto* fk = new TFormKey(&f.form);
     fk->setActive(true);
     QSignalSpy okClicked(f.ok, &QPushButton::clicked);
+    QSignalSpy returnPressed(f.e1, &QLineEdit::returnPressed);
     showActive(&f.form);
     f.e1->setFocus();
     QTest::keyClick(f.e1, Qt::Key_Return);
     EXPECT_EQ(focusName(), "e2");
-    EXPECT_EQ(okClicked.count(), 0) << "an edit gets no Enter, so the default button stays";
+    EXPECT_EQ(returnPressed.count(), 1) << "the edit's own Enter handling still runs";
+    EXPECT_EQ(okClicked.count(), 0) << "the Enter character goes no further, so the default button stays";
     QTest::keyClick(f.e2, Qt::Key_Down);
     EXPECT_EQ(focusName(), "combo");
     QTest::keyClick(f.combo, Qt::Key_Up);
@@ -377,6 +380,25 @@ TEST(FormKey, EnterWithBeepReachesTheDefaultButtonAndTheFormStillSeesKeys) {
     EXPECT_EQ(focusName(), "e2");
     EXPECT_EQ(okClicked.count(), 1);
     EXPECT_EQ(form.keys.size(), 2);
+}
+
+TEST(FormKey, MemoGetsNoNewLine) {
+    RecordingForm form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* memo = new QPlainTextEdit(&form);
+    auto* next = new QLineEdit(&form);
+    next->setObjectName("next");
+    lay->addWidget(memo);
+    lay->addWidget(next);
+    auto* fk = new TFormKey(&form);
+    fk->setActive(true);
+    showActive(&form);
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), "ab");
+    EXPECT_EQ(focusName(), "next");
+    EXPECT_EQ(form.keys.count(Qt::Key_Return), 1);
 }
 
 TEST(FormKey, OneInstancePerFormOwnedByAForm) {
