@@ -15,17 +15,23 @@ TSysPara SysPara;
 
 namespace {
 bool g_terminate = false;
+int g_exitCode = 0;
 }
 
-void RequestTermination() {
+void RequestTermination(int exitCode) {
     g_terminate = true;
+    if (g_exitCode == 0) g_exitCode = exitCode;
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            if (g_terminate) QCoreApplication::exit(0);
+            if (g_terminate) QCoreApplication::exit(g_exitCode);
         });
 }
 bool TerminationRequested() { return g_terminate; }
-void ResetTerminationRequest() { g_terminate = false; }
+int TerminationExitCode() { return g_exitCode; }
+void ResetTerminationRequest() {
+    g_terminate = false;
+    g_exitCode = 0;
+}
 
 void InitApplicationDefaults() {
     QCoreApplication::setApplicationName(QStringLiteral("Kavrel"));
@@ -74,7 +80,7 @@ void WriteLoginLog() {
         } catch (const EDatabaseError&) {
         }
         ShowDetailMessage(QCoreApplication::applicationName(), QStringLiteral("系统登陆失败！") + e.message(), e.message());
-        RequestTermination();
+        RequestTermination(1);
     }
 
     q.SetSql(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00 = :bmbh"));
