@@ -261,16 +261,8 @@ TEST_F(CashParams, FormatMoneyByParam) {
             << c.mask << c.halfUp << " " << c.amount;
         EXPECT_EQ(FormatMoneyByParam(QString(c.amount)), c.text) << c.mask << c.halfUp << " " << c.amount;
     }
-}
-
-// The text form rounds the text's own digits once; the amount read to four decimals would not.
-TEST_F(CashParams, FormatMoneyByParamOnTextRoundsOnce) {
-    struct Case {
-        const char* mask;
-        const char* halfUp;
-        const char* amount;
-        const char* text;
-    } cases[] = {
+    // A text rounds once, from its own digits; the amount read to four decimals would not.
+    const Case texts[] = {
         {"0.00", "Y", "12.344999", "12.34"},  // read first: 12.3450, then 12.35
         {"0.0", "Y", "1.0499999", "1.00"},
         {"0.00", "N", "1.00004", "1.01"},     // read first: 1.0000, then 1.00
@@ -279,7 +271,7 @@ TEST_F(CashParams, FormatMoneyByParamOnTextRoundsOnce) {
         {"0.0", "N", "1.00011", "1.10"},
         {"0.00", "N", "abc", "0.00"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : texts) {
         use(c.mask, c.halfUp);
         EXPECT_EQ(FormatMoneyByParam(QString(c.amount)), c.text) << c.mask << c.halfUp << " " << c.amount;
     }
