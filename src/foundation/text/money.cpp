@@ -54,7 +54,7 @@ std::optional<DecimalText> splitDecimal(const QString& raw) {
 
 // Whether the part `rem`/`den` of the last unit lifts it: above `t` millionths, or exactly at
 // them when the unit is odd (nearest with ties to even, after a bias of 0.5 - t).
-bool passes(__int128 rem, __int128 den, qint64 t, bool odd) {
+bool liftsLastUnit(__int128 rem, __int128 den, qint64 t, bool odd) {
     const __int128 lhs = rem * 1000000, rhs = __int128(t) * den;
     return lhs > rhs || (lhs == rhs && odd);
 }
@@ -70,15 +70,15 @@ __int128 roundDiv(__int128 num, __int128 den, RoundMode mode) {
     const bool odd = (q % 2) != 0;
     switch (mode) {
         case RoundMode::HalfUp:  // + 0.004999 of the unit, then nearest
-            return q + (passes(rem, den, 495001, odd) ? 1 : 0);
+            return q + (liftsLastUnit(rem, den, 495001, odd) ? 1 : 0);
         case RoundMode::Upward:
             return q + (rem > 0 ? 1 : 0);
         case RoundMode::HalfAway:
             return q + (2 * rem >= den ? 1 : 0);
         case RoundMode::HalfEven:
-            return q + (passes(rem, den, 500000, odd) ? 1 : 0);
+            return q + (liftsLastUnit(rem, den, 500000, odd) ? 1 : 0);
         case RoundMode::NearlyUp:  // + 0.499 of the unit, then nearest
-            return q + (passes(rem, den, 1000, odd) ? 1 : 0);
+            return q + (liftsLastUnit(rem, den, 1000, odd) ? 1 : 0);
     }
     return q;
 }
