@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,10 +117,25 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent) : QDialog(parent) {
     EdtPage->setFixedWidth(50);
     bar->addWidget(EdtPage);
     layout->addWidget(bar);
-    PrintPreview = new ReportPageView(this);
+    auto* splitter = new QSplitter(this);
+    ThumbnailPreview = new QListWidget(splitter);
+    ThumbnailPreview->setObjectName(QStringLiteral("ThumbnailPreview"));
+    ThumbnailPreview->setViewMode(QListView::IconMode);
+    ThumbnailPreview->setFlow(QListView::TopToBottom);
+    ThumbnailPreview->setMovement(QListView::Static);
+    ThumbnailPreview->setIconSize(QSize(90, 120));
+    ThumbnailPreview->setMinimumWidth(110);
+    PrintPreview = new ReportPageView(splitter);
     PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
     PrintPreview->setDocument(&Pages);
-    layout->addWidget(PrintPreview, 1);
+    splitter->addWidget(ThumbnailPreview);
+    splitter->addWidget(PrintPreview);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({130, 770});
+    layout->addWidget(splitter, 1);
+    connect(ThumbnailPreview, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) SetCurrentPage(row + 1);
+    });
 
     connect(actFirst, &QAction::triggered, this, [this] { SetCurrentPage(1); });
     connect(actPrior, &QAction::triggered, this, [this] { SetCurrentPage(CurrentPage() - 1); });
@@ -129,7 +146,11 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent) : QDialog(parent) {
         const int n = EdtPage->text().trimmed().toInt(&ok);
         SetCurrentPage(ok ? n : 1);
     });
-    connect(PrintPreview, &ReportPageView::pageChanged, this, [this](int p) { EdtPage->setText(QString::number(p)); });
+    connect(PrintPreview, &ReportPageView::pageChanged, this, [this](int p) {
+        EdtPage->setText(QString::number(p));
+        const QSignalBlocker block(ThumbnailPreview);
+        ThumbnailPreview->setCurrentRow(p - 1);
+    });
     connect(cbbZoomComboBox, &QComboBox::activated, this, [this](int i) {
         const QString t = cbbZoomComboBox->itemText(i);
         if (i == 0) PrintPreview->setZoomMode(ReportPageView::WholePage);
@@ -187,7 +208,19 @@ void TFrm_Tpl_Preview::EndDocument() {
     building_ = false;
     Pages.finished = true;
     PrintPreview->setDocument(&Pages);
+    fillThumbnails();
     updateStatus();
+}
+
+void TFrm_Tpl_Preview::fillThumbnails() {
+    const QSignalBlocker block(ThumbnailPreview);
+    ThumbnailPreview->clear();
+    for (int i = 0; i < Pages.pageCount(); ++i) {
+        const QImage img = Pages.pageImage(i, 20);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(img)), QString::number(i + 1), ThumbnailPreview);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    ThumbnailPreview->setCurrentRow(PrintPreview->currentPage() - 1);
 }
 
 void TFrm_Tpl_Preview::NewPage() {

@@ -10,6 +10,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QToolButton;
 class ReportPageView;
 
@@ -65,6 +66,7 @@ public:
     QComboBox* cbbZoomComboBox;
     QLineEdit* EdtPage;
     ReportPageView* PrintPreview;
+    QListWidget* ThumbnailPreview;  // a small picture of every page; a click shows that page
     QAction *actPrint, *actPrintAll, *actPrintNo, *actPrinter, *actClose;
     QAction *actFirst, *actPrior, *actNext, *actLast;
     QAction *actOrg, *actPageWidth, *actFullPage;
@@ -85,6 +87,7 @@ private:
     void addTitle(const QString& s, const ReportFontSpec& font, int top, int height);
     void exportRow(const QStringList& cells);
     void updateStatus();
+    void fillThumbnails();
 
     double paperW_ = 210, paperH_ = 297;
     bool building_ = false;
