@@ -1,6 +1,7 @@
 #include "printing/barcode.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -188,6 +189,17 @@ QString BcUpcEExpanded(const QString& body) {
     else if (last == '4') m = d.left(4) + "00000" + d.mid(4, 1);
     else m = d.left(5) + "0000" + last;
     return "0" + m;
+}
+
+// "SS", the left half (its letter by position and the digit), "CC", the right half as "R" keys, "EE".
+QString BcGuarded(const QString& digits, int half, const std::function<QChar(int)>& leftLetter) {
+    QString code = QStringLiteral("SS");
+    for (int i = 0; i < 2 * half; ++i) {
+        if (i == half) code += QStringLiteral("CC");
+        code += (i < half ? leftLetter(i) : QChar('R'));
+        code += i < digits.size() ? digits[i] : QChar('?');  // a short text makes a missing key
+    }
+    return code + QStringLiteral("EE");
 }
 
 bool BcIsCode128(TBarcodeStyle s) {
@@ -464,33 +476,18 @@ void TDuckBarcode::BuildCodeString() {
     case TBarcodeStyle::bsEAN8:
         for (QChar& ch : s)
             if (!BcIsDigit(ch)) ch = '0';
-        code = "SS";
-        for (int i = 0; i < 8; ++i) {
-            if (i == 4) code += "CC";
-            code += (i < 4 ? "A" : "R") + QString(s[i]);
-        }
-        code += "EE";
+        code = BcGuarded(s, 4, [](int) { return QChar('A'); });
         break;
     case TBarcodeStyle::bsEAN13: {
         if (s.isEmpty() || !BcIsDigit(s[0])) break;
         for (int i = 1; i < s.size(); ++i)
             if (!BcIsDigit(s[i])) s[i] = '0';
         const char* row = kEan13Parity[s[0].unicode() - '0'];
-        code = "SS";
-        for (int i = 1; i < 13; ++i) {
-            if (i == 7) code += "CC";
-            code += (i < 7 ? QString(QChar(row[i - 1])) : QStringLiteral("R")) + s[i];
-        }
-        code += "EE";
+        code = BcGuarded(s.mid(1), 6, [row](int i) { return QChar(row[i]); });  // the first digit is in the parity
         break;
     }
     case TBarcodeStyle::bsUPCA:
-        code = "SS";
-        for (int i = 0; i < 12; ++i) {
-            if (i == 6) code += "CC";
-            code += (i < 6 ? "L" : "R") + QString(s[i]);
-        }
-        code += "EE";
+        code = BcGuarded(s, 6, [](int) { return QChar('L'); });
         break;
     case TBarcodeStyle::bsUPCE: {
         // Number system 0; the check digit of the number expanded to UPC-A chooses the parity row.

@@ -298,15 +298,19 @@ ReportItem GrLabel(const QString& name, double left, double top, double width, c
 
 }  // namespace
 
-TfrmMZSF_PreviewSFRBB::TfrmMZSF_PreviewSFRBB() {
+void TGridReportHost::SetUpForm(double pageHeightMm, const QString& titleLabel) {
     Report.title = QStringLiteral("报表");
     Report.pageWidthMm = 210.08;
-    Report.pageHeightMm = 110;
+    Report.pageHeightMm = pageHeightMm;
     Report.printIfEmpty = true;
-    TitleLabelName = QStringLiteral("QRLabel1");
+    TitleLabelName = titleLabel;
     ColumnHeaderBandName = QStringLiteral("ColumnHeaderBand1");
     DetailBandName = QStringLiteral("DetailBand1");
     SummaryBandName = QStringLiteral("SummaryBand1");
+}
+
+TfrmMZSF_PreviewSFRBB::TfrmMZSF_PreviewSFRBB() {
+    SetUpForm(110, QStringLiteral("QRLabel1"));
     const double w = Report.printableWidth();
 
     ReportBand& title = Report.addBand(ReportBand::PageHeader, 15.1, QStringLiteral("TitleBand1"));
@@ -345,14 +349,7 @@ TfrmMZSF_PreviewSFRBB::TfrmMZSF_PreviewSFRBB() {
 }
 
 TfrmMZSF_MZKSSRFCBB_Print::TfrmMZSF_MZKSSRFCBB_Print() {
-    Report.title = QStringLiteral("报表");
-    Report.pageWidthMm = 210.08;
-    Report.pageHeightMm = 270;
-    Report.printIfEmpty = true;
-    TitleLabelName = QStringLiteral("QrbTitle");
-    ColumnHeaderBandName = QStringLiteral("ColumnHeaderBand1");
-    DetailBandName = QStringLiteral("DetailBand1");
-    SummaryBandName = QStringLiteral("SummaryBand1");
+    SetUpForm(270, QStringLiteral("QrbTitle"));
     const double w = Report.printableWidth();
     ReportBand& title = Report.addBand(ReportBand::PageHeader, 59 * kGrPxMm, QStringLiteral("TitleBand1"));
     title.add(ReportItem::MakeLabel(QStringLiteral("QrbTitle"), QRectF(0, 1, w, 6), QStringLiteral("住院科室收入表"),

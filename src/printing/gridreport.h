@@ -95,6 +95,10 @@ public:
     QString ColumnHeaderBandName, DetailBandName, SummaryBandName;
     // Sets a label's caption; false when the form has no such item.
     bool SetCaption(const QString& itemName, const QString& caption);
+
+protected:
+    // The shared forms: custom paper 210.08 mm wide, margins of 10 mm, printed also when empty.
+    void SetUpForm(double pageHeightMm, const QString& titleLabel);
 };
 
 // The builders. They add to what the bands hold, so each print uses a new form. A grid without

@@ -2,6 +2,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/gridreport.h"
 #include "printing/printgrid.h"
+#include "printtestutil.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,7 @@ TEST_F(PrintGridTest, WindowRollsBackAfterTheFillSavesReopensAndReportsAFailedSa
         QFile x(file);
         ASSERT_TRUE(x.open(QIODevice::ReadOnly));
         EXPECT_EQ(x.read(2), QByteArray("PK"));
+        KeepForLooking(file);
         // Change a cell, reopen the file: the saved sheet is back.
         form->Sheet.SetText(5, 3, "改过");
         form->Sheet.ForRange(QRect(3, 4, 1, 1), [](SheetCellFormat& f, int, int) { f.number = SheetNumberFormat::Currency; });
