@@ -208,7 +208,7 @@ ReportDocument TSheetModel::ToDocument(double pageWidthMm, double pageHeightMm, 
 
 QString TSheetModel::SidecarName(const QString& fileName) {
     const QFileInfo fi(fileName);
-    if (fi.suffix().compare(QLatin1String("kvsheet"), Qt::CaseInsensitive) == 0) return fileName;
+    if (fi.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) return fileName;  // our own format itself
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".kvsheet"));
 }
 
@@ -449,9 +449,14 @@ public:
         const QRect r = option.rect;
         p->save();
         p->setPen(QPen(f.borderColor, 1));
-        if (f.borderTop) p->drawLine(r.topLeft(), r.topRight());
+        // A side shared with a neighbour that draws it already is left to the neighbour: one line, not two.
+        const int row = index.row() + 1, col = index.column() + 1;
+        const SheetCell* above = sheet_->CellAt(row - 1, col);
+        const SheetCell* left = sheet_->CellAt(row, col - 1);
+        if (f.borderTop && !(above && above->format.borderBottom)) p->drawLine(r.topLeft(), r.topRight());
         if (f.borderBottom) p->drawLine(r.bottomLeft(), r.bottomRight());
-        if (f.borderLeft) p->drawLine(r.topLeft(), r.bottomLeft());
+        if (f.borderLeft && !(left && left->format.borderRight && sheet_->ColumnWidth(col - 1) > 0))
+            p->drawLine(r.topLeft(), r.bottomLeft());
         if (f.borderRight) p->drawLine(r.topRight(), r.bottomRight());
         p->restore();
     }

@@ -87,8 +87,8 @@ public:
     // The workbook file: xlsx (what a spreadsheet program opens) plus the sidecar SidecarName()
     // from which Load reads the sheet back. An empty error text means success.
     QString SaveXlsx(const QString& fileName) const;
-    static QString SidecarName(const QString& fileName);
-    QString SaveSidecar(const QString& fileName) const;  // our own format only
+    static QString SidecarName(const QString& fileName);  // a name that is not ".xlsx" stays as it is
+    QString SaveSidecar(const QString& fileName) const;  // our own format only (also the template)
     // Reads a file SaveXlsx wrote (the xlsx or its sidecar); the error text when it cannot.
     QString Load(const QString& fileName);
 

@@ -207,6 +207,22 @@ TEST(GridReportPreview, RecordTextsPageCountAndOrientation) {
     DialogHook::deactivate();
 }
 
+TEST(GridReportPreview, AFailureWhileBuildingIsShownAndNothingPreviewed) {
+    DialogHook::activate();
+    DialogHook::clear();
+    PlainGrid grid;
+    TfrmMZSF_PreviewSFRBB host;
+    host.Report.bands.removeAt(1);  // no column-header band to build on
+    EXPECT_FALSE(PreviewGridReportHost(host, [&](TGridReportHost& h) {
+        PrintDBGridReport(&grid.view, h, h.ColumnHeaderBandName, h.DetailBandName, h.TitleLabelName, "标题");
+    }, true));
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, QStringLiteral("警告"));
+    EXPECT_TRUE(DialogHook::shown()[0].text.startsWith(QStringLiteral("系统出现故障!请稍后重试!")));
+    EXPECT_EQ(DialogHook::shown()[0].icon, IconError);
+    DialogHook::deactivate();
+}
+
 TEST(GridReportPreview, WithNoteAndBadPageSettings) {
     DialogHook::activate();
     DialogHook::clear();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -138,14 +139,36 @@ TEST_F(PrintGridTest, MessagesForTemplateUnknownGridAndNoRows) {
     EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("标题"));  // title and header stay
     EXPECT_EQ(sheet.Text(2, 1), QStringLiteral("序号"));
 
-    // A template that cannot be read.
+    // The template of the current folder is the starting sheet; one that cannot be read stops the fill.
     TempFolder dir;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    query->SetSql("select 1 as N");
+    query->Open();
+    TSheetModel templ;
+    templ.SetText(40, 1, "模板说明");
+    ASSERT_TRUE(templ.SaveSidecar(kGridPrintTemplate).isEmpty());
+    EXPECT_TRUE(FillGridSheet(sheet, TGridData{"标题", "", "", "", grid}, info));
+    EXPECT_EQ(sheet.Text(40, 1), QStringLiteral("模板说明"));
+    EXPECT_EQ(sheet.Text(3, 1), QStringLiteral("1"));
     dir.write(kGridPrintTemplate, "not a workbook");
     EXPECT_FALSE(FillGridSheet(sheet, TGridData{"标题", "", "", "", grid}, info));
     QDir::setCurrent(cwd);
     EXPECT_EQ(DialogHook::shown().last().text, QStringLiteral("找不到模板！"));
+    EXPECT_EQ(sheet.Text(40, 1), QStringLiteral("模板说明"));  // the sheet stays as it was
+
+    // A plain grid's cells are all left-aligned, numbers too; a narrow table takes one byte a line.
+    QStandardItemModel model(0, 1);
+    model.setHorizontalHeaderLabels({"金额"});
+    model.appendRow(new QStandardItem("-3.50"));
+    QTableView view;
+    view.setModel(&model);
+    view.horizontalHeader()->setMinimumSectionSize(1);
+    view.setColumnWidth(0, 5);
+    TSheetModel plain;
+    ASSERT_TRUE(FillGridSheet(plain, TGridData{"", "统计时间", "", "", &view}, info));
+    EXPECT_EQ(plain.CellAt(3, 1)->format.hAlign, Qt::AlignLeft);
+    EXPECT_EQ(plain.RowHeight(1), (8 + 1) * 400);  // 8 bytes, C = 190 div 310 taken as 1
 }
 
 TEST_F(PrintGridTest, WindowRollsBackAfterTheFillSavesReopensAndReportsAFailedSave) {
@@ -161,7 +184,7 @@ TEST_F(PrintGridTest, WindowRollsBackAfterTheFillSavesReopensAndReportsAFailedSa
         ASSERT_NE(form, nullptr);
         EXPECT_FALSE(dm().DBHis.inTransaction());  // ended by the fill
         EXPECT_EQ(form->windowTitle(), QStringLiteral("标题"));
-        form->F1Book1->grab().save("/tmp/kavrel_printgrid_window.png");
+        form->grab().save("/tmp/kavrel_printgrid_window.png");
         // Save twice: the same rows, the spacer left out.
         DialogHook::pushAnswer(file);
         form->SaveFile();
