@@ -194,6 +194,31 @@ TEST(BarcodeReference, Code128EveryCheckValue) {
     EXPECT_EQ(seen.size(), 103u);
 }
 
+// Code 128 C symbols whose check value is 100, 101 or 102: complete, with check character and STOP.
+TEST(BarcodeReference, Code128CCheckValuesAboveNinetyNine) {
+    QRandomGenerator rng(5);
+    std::set<int> seen;
+    for (int round = 0; round < 5000 && seen.size() < 3; ++round) {
+        QString text = RandomText(rng, kDigits, 4, 16);
+        if (text.size() % 2) text.chop(1);
+        TDuckBarcode b;
+        b.SetStyle(S::bsCode128C);
+        b.SetText(text);
+        b.PrepareText();
+        ASSERT_TRUE(b.ApplyCheckCharacter());
+        b.BuildCodeString();
+        const int check = b.WeightedSum(QString(QChar(130)) + text, true) % 103;
+        if (check < 100) continue;
+        seen.insert(check);
+        bool complete = false;
+        const Modules ours = ToModules(b.Elements(b.CodeString(), &complete));
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(b.CodeString().size(), 1 + text.size() + 1 + 1);
+        EXPECT_EQ(Runs(ours, false), Runs(ZintModules(BARCODE_CODE128, text.toLatin1()), false)) << text.toStdString();
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(BarcodeReference, EanUpcAndAddOns) {
     QRandomGenerator rng(3);
     struct Case {

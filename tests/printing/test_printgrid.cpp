@@ -2,6 +2,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/gridreport.h"
 #include "printing/printgrid.h"
+#include "foundation/ui/printerhelpers.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -219,6 +220,27 @@ TEST_F(PrintGridTest, WindowRollsBackAfterTheFillSavesReopensAndReportsAFailedSa
         EXPECT_EQ(form->Sheet.DisplayText(4, 4), QStringLiteral("-123450.00%"));
         form->BordersOfSelection(0);
         EXPECT_FALSE(form->Sheet.CellAt(4, 4)->format.borderTop);
+        // Font from the font dialog; zoom from the scale box.
+        DialogHook::pushAnswer(QVariant::fromValue(QFont("黑体", 14, QFont::Bold)));
+        form->SetFontOfSelection();
+        EXPECT_EQ(form->Sheet.CellAt(4, 4)->format.fontSize, 14);
+        EXPECT_TRUE(form->Sheet.CellAt(4, 4)->format.bold);
+        const int before = form->F1Book1->columnWidth(2);
+        form->cmbScale->setCurrentText("200");
+        emit form->cmbScale->textActivated("200");
+        EXPECT_EQ(form->F1Book1->Zoom(), 200);
+        EXPECT_NEAR(form->F1Book1->columnWidth(2), 2 * before, 1);
+        // Printed through the report layer on the chosen printer.
+        const QString pdf = dir.file("sheet.pdf");
+        AddPdfPrinter("PDF 打印机", pdf);
+        DialogHook::pushAnswer(QStringLiteral("PDF 打印机"));
+        form->PrintSheet();
+        const PdfFacts facts = ReadPdf(pdf);
+        EXPECT_EQ(facts.pages, 1);
+        EXPECT_FALSE(LineContaining(facts.pageTexts.value(0), "标题").isEmpty());
+        EXPECT_FALSE(LineContaining(facts.pageTexts.value(0), "P10").isEmpty());
+        KeepForLooking(pdf);
+        RemovePdfPrinters();
         form->close();
     });
     PrintGrid(grid, "标题", "", "", "");
