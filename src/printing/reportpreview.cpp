@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
@@ -38,7 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        p.fillRect(rect(), view_->palette().color(QPalette::Dark));
         const ReportDocument* doc = view_->document();
         const int page = view_->currentPage();
         if (!doc || page < 1 || page > doc->pageCount()) return;
@@ -278,11 +279,18 @@ void TFormRpPreview::render() {
     if (rendered_ || !report_ || rendering_) return;
     rendering_ = true;
     ReportRenderer renderer(*report_);
-    renderer.run(doc_, [this](const ReportDocument&, int pageIndex) {
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    renderer.run(doc_, [this, &sinceEvents](const ReportDocument&, int pageIndex) {
         PageCount = pageIndex + 1;
         QRPreview->pagesChanged();
-        UpdateStatus();
-        if (isVisible()) QCoreApplication::processEvents();  // the first page shows while the rest is made
+        StatusPanel[1]->setText(QStringLiteral("共 %1 页").arg(PageCount));
+        // The first page shows while the rest is made; later pages let the window breathe now and then.
+        if (isVisible() && (pageIndex == 0 || sinceEvents.elapsed() > 40)) {
+            StatusPanel[0]->setText(QStringLiteral("第 %1 页").arg(QRPreview->currentPage()));
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
         return !closeAfterRender_;
     });
     rendering_ = false;

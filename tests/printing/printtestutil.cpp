@@ -1,5 +1,7 @@
 #include "printtestutil.h"
 
+#include "foundation/ui/messages.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,4 +41,11 @@ void KeepForLooking(const QString& file) {
     const QString target = dir + u'/' + file.section(u'/', -1);
     QFile::remove(target);
     QFile::copy(file, target);
+}
+
+QStringList ShownBoxes() {
+    QStringList out;
+    for (const auto& s : DialogHook::shown())
+        if (s.kind == QLatin1String("box")) out << s.title + u':' + s.text;
+    return out;
 }

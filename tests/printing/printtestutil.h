@@ -14,3 +14,5 @@ PdfFacts ReadPdf(const QString& file);
 QString LineContaining(const QString& text, const QString& part);
 // With KAVREL_PRINT_OUT set to a folder, copies the file there to be looked at.
 void KeepForLooking(const QString& file);
+// The message boxes the answering hook recorded, as "caption:text".
+QStringList ShownBoxes();
