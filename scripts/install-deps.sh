@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev
     postgresql-15 postgresql-client-15 libpq-dev
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
+    libxlsxwriter-dev libzint-dev
 )
 missing=()
 for p in "${packages[@]}"; do
