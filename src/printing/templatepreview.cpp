@@ -5,6 +5,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/reportpreview.h"
+#include "printing/sheet.h"
 #include "printing/templateprint.h"
 
 #include <QAction>
@@ -200,6 +201,7 @@ void TFrm_Tpl_Preview::BeginDocument() {
     Pages.finished = false;
     ExportSheet.clear();
     ExportPageBreaks.clear();
+    ExportHeaderRow = -1;
     NewPage();
     updateStatus();
 }
@@ -474,7 +476,10 @@ int TFrm_Tpl_Preview::drawGridHeader(TxxGrid& g, int ox, int oy) {
         rule(x0, y0, x, y0, g.F_BorderColor, border);
         rule(x0, y, x, y, g.F_BorderColor, border);
     }
-    exportRow(sheetRow);
+    if (ExportHeaderRow < 0) {  // one header row in the copy
+        ExportHeaderRow = static_cast<int>(ExportSheet.size());
+        exportRow(sheetRow);
+    }
     return y;
 }
 
@@ -650,8 +655,9 @@ void TFrm_Tpl_Preview::drawGridRows(TxxGrid& g, int ox, int oy, int top) {
 void TFrm_Tpl_Preview::drawGridChunk(int ox, int oy) {
     TxxGrid& g = Template.Grids.first();
     DrawItems(ox, oy);
-    for (const Ttitle& t : Titles)
-        if (t.AboveGrid) exportRow({t.Text});
+    if (ExportHeaderRow < 0)
+        for (const Ttitle& t : Titles)
+            if (t.AboveGrid) exportRow({t.Text});
     const bool more = fitColumnRun(g);
     int top = g.F_Top + oy;
     if (g.F_PrintHeader) top = drawGridHeader(g, ox, oy);
@@ -796,8 +802,43 @@ void TFrm_Tpl_Preview::PrintRange() {
     PrintPages(from, to);
 }
 
+void TFrm_Tpl_Preview::FillExportSheet(TSheetModel& sheet) const {
+    sheet.Clear();
+    int columns = 1;
+    for (const QStringList& row : ExportSheet) columns = std::max(columns, static_cast<int>(row.size()));
+    const int rows = static_cast<int>(ExportSheet.size());
+    sheet.EnsureSize(std::max(1, rows), columns);
+    int tableFirst = -1, tableLast = -1;
+    for (int r = 0; r < rows; ++r) {
+        const QStringList& cells = ExportSheet[r];
+        for (int c = 0; c < cells.size(); ++c) sheet.SetText(r + 1, c + 1, cells[c]);
+        if (cells.size() == 1 && columns > 1 && r != ExportHeaderRow) {  // a title
+            sheet.Merge(r + 1, 1, r + 1, columns);
+            sheet.Cell(r + 1, 1).format.wordWrap = true;
+        } else {
+            if (tableFirst < 0) tableFirst = r + 1;
+            tableLast = r + 1;
+        }
+        if (r == ExportHeaderRow)
+            for (int c = 1; c <= columns; ++c) {
+                sheet.Cell(r + 1, c).format.bold = true;
+                sheet.Cell(r + 1, c).format.hAlign = Qt::AlignHCenter;
+                sheet.Cell(r + 1, c).format.vAlign = Qt::AlignVCenter;
+            }
+    }
+    if (tableFirst > 0) sheet.SetCellBorders(QRect(1, tableFirst, columns, tableLast - tableFirst + 1), true);
+    if (!Template.Grids.isEmpty()) {  // column widths from the grid's columns (tenths of a mm to pixels)
+        int c = 1;
+        for (const TxxGridCol& col : Template.Grids.first().Cols)
+            if (col.F_ColVisual && col.F_ColPrint)
+                sheet.SetColumnWidth(c++, static_cast<int>(col.F_ColWidth * 0.1 / 25.4 * 96 * 38));
+    }
+    sheet.lastRow = rows;
+    sheet.lastColumn = columns;
+}
+
 void TFrm_Tpl_Preview::ExportGrid() {
-    const QString filter = QStringLiteral("CSV (*.csv)");
+    const QString filter = QStringLiteral("Excel 工作簿 (*.xlsx);;CSV (*.csv)");
     QString name;
     if (HookAnswers({QStringLiteral("savefile"), QStringLiteral("结果导出"), filter, QString(), IconNone})) {
         name = DialogHook::takeAnswer().toString();
@@ -805,10 +846,17 @@ void TFrm_Tpl_Preview::ExportGrid() {
         QFileDialog dlg(this, QStringLiteral("结果导出"), QString(), filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setDefaultSuffix(QStringLiteral("csv"));
+        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
         if (RunModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) name = dlg.selectedFiles().first();
     }
     if (name.isEmpty()) return;
+    if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        if (!name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
+        TSheetModel sheet;
+        FillExportSheet(sheet);
+        sheet.SaveXlsx(name);  // a failed save is ignored
+        return;
+    }
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;  // a failed save is ignored
     QByteArray out;

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QToolButton;
 class ReportPageView;
+class TSheetModel;
 
 // A title of the export sheet: a drawn label or edit.
 struct Ttitle {
@@ -59,6 +60,10 @@ public:
     // "3-5" prints 3 to 5, "7" page 7, "" every page; an unreadable part counts as 1.
     static void ParsePageRange(const QString& text, int pageCount, int& from, int& to);
     void ExportGrid();
+    // The export copy as a spreadsheet: titles merged across the columns, the header row bold and
+    // centred, the table with cell borders.
+    void FillExportSheet(TSheetModel& sheet) const;
+    int ExportHeaderRow = -1;  // index in ExportSheet of the header row; -1 before any
     void Refresh();
 
     QToolButton* TlBtnRefresh;

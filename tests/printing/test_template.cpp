@@ -7,7 +7,9 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/templateparams.h"
+#include "foundation/text/gbk.h"
 #include "printing/reportpreview.h"
+#include "printing/sheet.h"
 #include "printing/templateprint.h"
 #include "printtestutil.h"
 #include "testdb.h"
@@ -122,6 +124,8 @@ TEST_F(Templates, DemoTemplatePreviewsWithItsParameterHeaderAndTotals) {
     EXPECT_TRUE(g_sheet.contains(QStringList{"编号", "科室名称", "拼音码", "性质"}));
     EXPECT_TRUE(g_sheet.contains(QStringList{"2001", "内科门诊", "NKMZ", "临床科室"}));
 
+    EXPECT_EQ(g_sheet.count(QStringList{"编号", "科室名称", "拼音码", "性质"}), 1);
+
     DialogHook::clear();
     DialogHook::pushAnswer(QVariant());  // cancelled: nothing shown
     EXPECT_FALSE(ShowTemplatePreview(1));
@@ -139,6 +143,24 @@ TEST_F(Templates, DemoTemplatePrintsToPdfWhereALabelSaysItIs) {
         w.PrintPreview->setZoomMode(ReportPageView::PageWidth);
         w.grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/template-window.png");
     }
+    // The export copy as a workbook and as CSV.
+    DialogHook::pushAnswer(folder.file("科室"));
+    w.ExportGrid();
+    EXPECT_TRUE(QFile::exists(folder.file("科室.xlsx")));
+    TSheetModel sheet;
+    w.FillExportSheet(sheet);
+    const int header = w.ExportHeaderRow + 1;
+    EXPECT_EQ(sheet.Text(header, 2), "科室名称");
+    EXPECT_TRUE(sheet.CellAt(header, 2)->format.bold);
+    EXPECT_EQ(sheet.Text(header + 3, 2), "内科门诊");
+    EXPECT_TRUE(sheet.Text(1, 1).contains("演示医院"));
+    EXPECT_FALSE(sheet.Merges().isEmpty());
+    DialogHook::pushAnswer(folder.file("科室.csv"));
+    w.ExportGrid();
+    QFile csv(folder.file("科室.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(csv.readAll()).contains("2001,内科门诊,NKMZ,临床科室"));
+
     w.PrinterName = "模板打印机";
     ASSERT_TRUE(w.PrintPages(1, 0));
     KeepForLooking(folder.file("tpl.pdf"));
