@@ -20,8 +20,9 @@ QString scalar(const QString& sql);
 void shutdown();
 }  // namespace testdb
 
-// Each test gets a data module connected to the program's database; whatever a test leaves open is
-// rolled back afterwards.
+// Each test gets a data module connected to the program's database. At the end of a test the idle
+// guard looks at the open unit as the running program would: a read-only unit is ended, a write
+// left open fails the test.
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;

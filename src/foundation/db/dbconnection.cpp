@@ -1,52 +1,403 @@
 #include "foundation/db/dbconnection.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
-#include <libpq-fe.h>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QTime>
+#include <QTimeZone>
+#include <libpq-fe.h>
 #include <optional>
 #include <vector>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
-constexpr int kCacheSize = 64;
-const QString kSavepoint = QStringLiteral("kv_stmt");
+const char* const kSavepointSql = "SAVEPOINT kv_stmt";
+const char* const kReleaseSql = "RELEASE SAVEPOINT kv_stmt";
+constexpr int kStatementLog = 100;
+constexpr qsizetype kCacheLimit = 256;
 
-QString normalised(const QString& sql) {
-    QString s = sql.trimmed();
-    while (s.endsWith(u';')) s.chop(1);
-    return s.trimmed().toLower();
-}
+constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25,
+              kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimeOid = 1083,
+              kTimestampOid = 1114, kTimestamptzOid = 1184, kNumericOid = 1700;
 
-bool isConnectionLoss(const QSqlError& e) {
-    const QString state = e.nativeErrorCode();
-    return e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
-           state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03");
-}
+const QString kLostText = QStringLiteral("ERROR:  与数据库的连接已断开，未提交的操作没有保存，请重新操作");
+const QString kIdleEndedText =
+    QStringLiteral("ERROR:  数据库会话长时间未提交，已被服务器结束，未提交的操作没有保存，请重新操作");
+const QString kLostState = QStringLiteral("08006");
 
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    if (!t.startsWith(QLatin1String("ERROR")) && !t.startsWith(QLatin1String("FATAL")) && !e.driverText().isEmpty() &&
-        !t.contains(e.driverText()))
-        t = e.driverText() + QStringLiteral(": ") + t;
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+QString resultError(const PGresult* r, PGconn* conn) {
+    QString t = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    if (t.isEmpty() && conn) t = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     return t;
+}
+
+QString resultState(const PGresult* r) {
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+bool lossState(const QString& state) {
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+           state == QLatin1String("57P02") || state == QLatin1String("57P03") || state == QLatin1String("25P03");
+}
+
+// The text without comments, blanks folded, trailing ";" dropped, lower case.
+QString controlForm(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n') ++i;
+            out += u' ';
+            continue;
+        }
+        if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            i += 2;
+            while (i + 1 < sql.size() && !(sql[i] == u'*' && sql[i + 1] == u'/')) ++i;
+            ++i;
+            out += u' ';
+            continue;
+        }
+        out += c.isSpace() ? QChar(u' ') : c.toLower();
+    }
+    out = out.simplified();
+    while (out.endsWith(u';')) out = out.left(out.size() - 1).trimmed();
+    return out;
+}
+
+enum class Control { None, Commit, Rollback, Begin, Refused };
+
+Control classify(const QString& sql) {
+    // Fast path: ordinary statements begin with a word no control statement begins with.
+    const QString s = controlForm(sql.size() > 200 ? sql.left(200) : sql);
+    if (s.isEmpty()) return Control::None;
+    static const QStringList commits = {"commit", "commit work", "commit transaction", "end", "end work",
+                                        "end transaction", "commit and no chain", "commit work and no chain",
+                                        "commit transaction and no chain", "end and no chain"};
+    static const QStringList rollbacks = {"rollback", "rollback work", "rollback transaction", "abort", "abort work",
+                                          "abort transaction", "rollback and no chain", "rollback work and no chain",
+                                          "rollback transaction and no chain", "abort and no chain"};
+    if (commits.contains(s)) return Control::Commit;
+    if (rollbacks.contains(s)) return Control::Rollback;
+    if (s == QLatin1String("begin") || s == QLatin1String("begin work") || s == QLatin1String("begin transaction") ||
+        s == QLatin1String("start transaction"))
+        return Control::Begin;
+    static const QRegularExpression refused(QStringLiteral(
+        "^(commit|end|rollback|abort|begin|start transaction|savepoint|release|prepare transaction)\\b"));
+    if (refused.match(s).hasMatch()) return Control::Refused;
+    return Control::None;
 }
 
 }  // namespace
 
-bool IsCommitText(const QString& sql) {
-    QString s = normalised(sql);
-    return s == QLatin1String("commit") || s == QLatin1String("commit work");
+namespace dbconnection_detail {
+struct Translation {
+    QByteArray text;
+    QStringList names;  // lower case, by number
+};
+}  // namespace dbconnection_detail
+
+namespace {
+using dbconnection_detail::Translation;
+
+// ":name" placeholders to "$n" (one number per name, first appearance first), outside literals,
+// quoted names, comments and dollar quotes; "::" casts stay.
+Translation translateNamed(const QString& sql) {
+    Translation t;
+    QString out;
+    out.reserve(sql.size() + 8);
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto isNameStart = [](QChar c) { return c.isLetter() || c == u'_'; };
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            const bool escapes = i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                 (i < 2 || !isNameChar(sql[i - 2]));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && sql[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == u'\'') {
+                    if (j + 1 < n && sql[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == u'"') {
+            qsizetype j = sql.indexOf(u'"', i + 1);
+            if (j < 0) j = n - 1;
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            if (j < 0) j = n;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == u'$' && (i == 0 || !isNameChar(sql[i - 1]))) {
+            // $tag$ ... $tag$
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j]) && !sql[j].isDigit()) ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j + 1 - i);
+                qsizetype end = sql.indexOf(tag, j + 1);
+                end = end < 0 ? n : end + tag.size();
+                out += sql.mid(i, end - i);
+                i = end;
+            } else {
+                out += c;
+                ++i;
+            }
+        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            out += QLatin1String("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            const QString name = sql.mid(i + 1, j - i - 1).toLower();
+            qsizetype k = t.names.indexOf(name);
+            if (k < 0) {
+                t.names << name;
+                k = t.names.size() - 1;
+            }
+            out += u'$' + QString::number(k + 1);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    t.text = out.toUtf8();
+    return t;
 }
 
-bool IsRollbackText(const QString& sql) {
-    QString s = normalised(sql);
-    return s == QLatin1String("rollback") || s == QLatin1String("rollback work");
+// The text a value travels in; nullopt is NULL. Numbers in their shortest exact decimal form.
+std::optional<QByteArray> paramText(const QVariant& v) {
+    const QVariant b = DbConnection::bindValue(v);
+    if (b.isNull()) return std::nullopt;
+    switch (b.typeId()) {
+        case QMetaType::Bool:
+            return QByteArray(b.toBool() ? "true" : "false");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(b.toDouble(), 'f', QLocale::FloatingPointShortest).toLatin1();
+        case QMetaType::QDate:
+            return b.toDate().toString(Qt::ISODate).toLatin1();
+        case QMetaType::QTime:
+            return b.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        case QMetaType::QDateTime:
+            return b.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        case QMetaType::QByteArray:
+            return QByteArray("\\x") + b.toByteArray().toHex();
+        default:
+            return b.toString().toUtf8();
+    }
 }
+
+// The type a value has of itself, for a placeholder the text leaves untyped.
+Oid naturalType(const QVariant& v) {
+    if (!v.isValid()) return kTextOid;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return kBoolOid;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return kInt8Oid;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return kNumericOid;
+        case QMetaType::QDate:
+            return kDateOid;
+        case QMetaType::QTime:
+            return kTimeOid;
+        case QMetaType::QDateTime:
+            return kTimestampOid;
+        case QMetaType::QByteArray:
+            return kByteaOid;
+        default:
+            return kTextOid;
+    }
+}
+
+QTime timeOf(const QString& s) {
+    // HH:MM:SS[.ffffff]
+    QTime t = QTime::fromString(s.left(8), QStringLiteral("HH:mm:ss"));
+    const qsizetype dot = s.indexOf(u'.');
+    if (t.isValid() && dot == 8) {
+        QString frac = s.mid(9, 3);
+        while (frac.size() < 3) frac += u'0';
+        t = t.addMSecs(frac.toInt());
+    }
+    return t;
+}
+
+QVariant resultValue(const PGresult* res, int row, int col) {
+    if (PQgetisnull(res, row, col)) return QVariant(QMetaType::fromType<QString>());
+    const char* text = PQgetvalue(res, row, col);
+    switch (PQftype(res, col)) {
+        case kInt2Oid:
+        case kInt4Oid:
+            return QByteArray(text).toInt();
+        case kInt8Oid:
+        case kOidOid:
+            return QByteArray(text).toLongLong();
+        case kFloat4Oid:
+        case kFloat8Oid:
+            return QByteArray(text).toDouble();
+        case kBoolOid:
+            return text[0] == 't';
+        case kDateOid:
+            return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+        case kTimeOid:
+            return timeOf(QString::fromLatin1(text));
+        case kTimestampOid:
+        case kTimestamptzOid: {
+            const QString s = QString::fromLatin1(text);
+            const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            QString rest = s.mid(11);
+            int offsetSecs = 0;
+            bool zoned = false;
+            const qsizetype sign = std::max(rest.indexOf(u'+'), rest.indexOf(u'-'));
+            if (sign > 0) {
+                zoned = true;
+                const QStringList parts = rest.mid(sign + 1).split(u':');
+                offsetSecs = parts.value(0).toInt() * 3600 + parts.value(1).toInt() * 60 + parts.value(2).toInt();
+                if (rest[sign] == u'-') offsetSecs = -offsetSecs;
+                rest = rest.left(sign);
+            }
+            QDateTime dt(d, timeOf(rest));
+            if (zoned) dt = QDateTime(d, timeOf(rest), QTimeZone(offsetSecs)).toLocalTime();
+            return dt;
+        }
+        case kByteaOid: {
+            size_t len = 0;
+            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
+            QByteArray b(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(len));
+            PQfreemem(raw);
+            return b;
+        }
+        default:
+            return QString::fromUtf8(text);
+    }
+}
+
+DbResult toResult(const PGresult* res, bool wantRows) {
+    DbResult r;
+    r.rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult*>(res))).toInt();
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) return r;
+    if (r.rowsAffected == 0) r.rowsAffected = PQntuples(res);
+    const int cols = PQnfields(res);
+    for (int c = 0; c < cols; ++c) {
+        r.columns << QString::fromUtf8(PQfname(res, c)).toUpper();
+        const Oid t = PQftype(res, c);
+        r.numericColumn << (t == kNumericOid || t == kFloat4Oid || t == kFloat8Oid);
+    }
+    if (!wantRows) return r;
+    const int rows = PQntuples(res);
+    r.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QList<QVariant> row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row << resultValue(res, i, c);
+        r.rows << row;
+    }
+    return r;
+}
+
+// A statement changes data (or holds rows) as far as its command tag and text tell.
+bool writes(const PGresult* res, const QByteArray& text) {
+    const QByteArray tag = QByteArray(PQcmdStatus(const_cast<PGresult*>(res))).split(' ').value(0);
+    static const QList<QByteArray> reads = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
+    if (!reads.contains(tag)) return true;
+    if (tag != "SELECT") return false;
+    static const QRegularExpression locks(QStringLiteral("\\bfor\\s+(no\\s+key\\s+)?(update|share)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return locks.match(QString::fromUtf8(text)).hasMatch();
+}
+
+struct Query {
+    const char* text;
+    int nParams = 0;
+    const Oid* types = nullptr;
+    const char* const* values = nullptr;
+};
+
+// Sends the queries in one flight (pipeline) and reads one result for each; a query that did not
+// run because an earlier one failed gets PGRES_PIPELINE_ABORTED. Returns false when the connection
+// broke on the way (the results read so far are kept).
+bool sendFlight(PGconn* conn, const std::vector<Query>& qs, std::vector<Result>& out) {
+    out.clear();
+    if (qs.size() == 1) {
+        const Query& q = qs.front();
+        out.emplace_back(PQexecParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0));
+        return PQstatus(conn) == CONNECTION_OK;
+    }
+    if (!PQenterPipelineMode(conn)) return false;
+    for (const Query& q : qs) {
+        if (!PQsendQueryParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0)) return false;
+    }
+    if (!PQpipelineSync(conn)) return false;
+    for (size_t i = 0; i < qs.size(); ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) return false;
+        out.emplace_back(r);
+        // Each query's results end with a null.
+        for (int guard = 0; guard < 1000; ++guard) {
+            PGresult* more = PQgetResult(conn);
+            if (!more) break;
+            PQclear(more);
+        }
+        if (PQstatus(conn) != CONNECTION_OK) return false;
+    }
+    Result sync(PQgetResult(conn));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) return false;
+    PQexitPipelineMode(conn);
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+bool ok(const Result& r) {
+    const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+struct DbConnection::Impl {
+    QHash<QString, dbconnection_detail::Translation> translations;
+    QHash<QByteArray, std::vector<Oid>> forcedTypes;  // statements whose values the server could not type
+};
+
+bool IsCommitText(const QString& sql) { return classify(sql) == Control::Commit; }
+bool IsRollbackText(const QString& sql) { return classify(sql) == Control::Rollback; }
+bool IsConnectionLoss(const EDatabaseError& e) { return lossState(e.sqlState()); }
 
 DbParams DbParams::fromServerName(const QString& serverName) { return fromServerName(serverName, DbParams()); }
 
@@ -74,10 +425,10 @@ DbParams DbParams::fromServerName(const QString& serverName, const DbParams& def
     return p;
 }
 
-DbConnection::DbConnection(QString connectionName, Mode mode) : name_(std::move(connectionName)), mode_(mode) {}
+DbConnection::DbConnection(QString connectionName, Mode mode)
+    : name_(std::move(connectionName)), mode_(mode), impl_(std::make_unique<Impl>()) {}
 
 DbConnection::~DbConnection() {
-    dropCache();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -89,8 +440,22 @@ DbConnection::~DbConnection() {
 
 QSqlDatabase DbConnection::raw() const { return QSqlDatabase::database(name_, false); }
 
+void* DbConnection::pg() const {
+    if (!QSqlDatabase::contains(name_)) return nullptr;
+    QSqlDatabase db = raw();
+    if (!db.isOpen()) return nullptr;
+    QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
+int DbConnection::backendPid() const {
+    auto* c = static_cast<PGconn*>(pg());
+    return c ? PQbackendPID(c) : 0;
+}
+
 void DbConnection::open(const DbParams& params) {
     close();
+    opened_ = false;
     params_ = params;
     QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
@@ -106,23 +471,39 @@ void DbConnection::open(const DbParams& params) {
     db.setConnectOptions(opts);
     if (!db.open()) {
         QSqlError e = db.lastError();
-        throw EDatabaseError(errorText(e), e.nativeErrorCode());
+        QString t = e.databaseText().trimmed();
+        if (t.isEmpty()) t = e.text().trimmed();
+        throw EDatabaseError(t, e.nativeErrorCode().isEmpty() ? QStringLiteral("08001") : e.nativeErrorCode());
     }
+    opened_ = true;
+    lost_ = false;
+    applySessionSettings();
+}
+
+void DbConnection::applySessionSettings() {
+    auto* c = static_cast<PGconn*>(pg());
+    if (!c) return;
     // Server-side texts and time: the client speaks UTF-8 whatever the workstation's locale.
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    QStringList all{QStringLiteral("SET client_encoding TO 'UTF8'")};
+    all += sessionSettings_;
+    for (const QString& s : all) {
+        Result r(PQexec(c, s.toUtf8().constData()));
+        if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+    }
 }
 
 void DbConnection::close() {
-    dropCache();
-    inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
+    endUnitState();
+    unitLost_ = lostUnitWrote_ = false;
+    opened_ = false;
+    lost_ = false;
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
     }
 }
 
-bool DbConnection::isOpen() const { return QSqlDatabase::contains(name_) && raw().isOpen(); }
+bool DbConnection::isOpen() const { return QSqlDatabase::contains(name_) && raw().isOpen() && !lost_; }
 
 QVariant DbConnection::bindValue(const QVariant& v) {
     if (!v.isValid()) return QVariant(QMetaType::fromType<QString>());
@@ -130,246 +511,327 @@ QVariant DbConnection::bindValue(const QVariant& v) {
     return v;
 }
 
-void DbConnection::raise(const QSqlError& e, const QString& context) {
-    if (isConnectionLoss(e)) {
-        inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
-        dropCache();
-    }
-    QString text = errorText(e);
-    if (text.isEmpty()) text = context;
-    throw EDatabaseError(text, e.nativeErrorCode());
+void DbConnection::endUnitState() {
+    inTransaction_ = beginPending_ = beginReadOnly_ = broken_ = wrote_ = false;
+    statements_.clear();
 }
 
-void DbConnection::begin() {
-    QSqlQuery q(raw());
-    if (!q.exec(QStringLiteral("BEGIN; SAVEPOINT ") + kSavepoint)) raise(q.lastError(), QStringLiteral("BEGIN"));
-    inTransaction_ = true;
-    savepointSet_ = true;
-    savepointStale_ = false;
-    broken_ = false;
+void DbConnection::loseConnection() {
+    lost_ = true;
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase db = raw();
+        if (db.isOpen()) db.close();
+    }
 }
 
-void DbConnection::prepareStatementSavepoint() {
-    if (!inTransaction_) {
-        begin();
-        return;
+void DbConnection::raiseLoss(const QString& serverText, bool unitWasOpen) {
+    const bool wrote = wrote_;
+    endUnitState();
+    loseConnection();
+    if (unitWasOpen) {
+        unitLost_ = true;
+        lostUnitWrote_ = lostUnitWrote_ || wrote;
     }
-    if (broken_) throw EDatabaseError(QStringLiteral("ERROR:  当前事务已被数据库中止，请回滚后重做"), QStringLiteral("25P02"));
-    if (savepointSet_ && !savepointStale_) return;
-    QSqlQuery q(raw());
-    const QString sql = savepointSet_ ? QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(kSavepoint)
-                                      : QStringLiteral("SAVEPOINT %1").arg(kSavepoint);
-    if (!q.exec(sql)) {
-        broken_ = true;
-        raise(q.lastError(), QStringLiteral("SAVEPOINT"));
-    }
-    savepointSet_ = true;
-    savepointStale_ = false;
+    const bool idleEnded = serverText.contains(QLatin1String("idle-in-transaction")) ||
+                           serverText.contains(QLatin1String("idle_in_transaction"));
+    throw EDatabaseError((idleEnded ? kIdleEndedText : kLostText) + u'\n' + serverText, kLostState);
 }
 
-void DbConnection::failStatement() {
-    if (mode_ != Mode::Transactional || !inTransaction_) return;
-    QSqlQuery q(raw());
-    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint)) {
-        broken_ = true;
-        return;
+void DbConnection::reconnect() {
+    QSqlDatabase db = raw();
+    if (db.isOpen()) db.close();
+    if (!db.open()) {
+        QSqlError e = db.lastError();
+        QString t = e.databaseText().trimmed();
+        if (t.isEmpty()) t = e.text().trimmed();
+        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，重新连接失败\n") + t, kLostState);
     }
-    savepointStale_ = false;  // the savepoint stands where it stood before the failed statement
-}
-
-QSqlQuery& DbConnection::cachedQuery(const QString& sql) {
-    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->sql == sql) {
-            cache_.splice(cache_.begin(), cache_, it);
-            return *cache_.front().query;
+    lost_ = false;
+    applySessionSettings();
+    if (afterReconnect_ && !reconnecting_) {
+        reconnecting_ = true;
+        try {
+            afterReconnect_();
+        } catch (...) {
+            reconnecting_ = false;
+            throw;
         }
+        reconnecting_ = false;
     }
-    auto q = std::make_unique<QSqlQuery>(raw());
-    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-        QSqlError e = q->lastError();
-        failStatement();
-        raise(e, sql);
-    }
-    cache_.push_front({sql, std::move(q)});
-    while (static_cast<int>(cache_.size()) > kCacheSize) cache_.pop_back();
-    return *cache_.front().query;
 }
 
-void DbConnection::dropCache() { cache_.clear(); }
+void DbConnection::ensureConnected() {
+    if (!opened_ || !QSqlDatabase::contains(name_))
+        throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    if (lost_ || !raw().isOpen() || PQstatus(static_cast<PGconn*>(pg())) != CONNECTION_OK) reconnect();
+}
+
+void DbConnection::begin(bool readOnly) {
+    if (inTransaction()) throw EDatabaseError(QStringLiteral("ERROR:  事务已经打开"), QStringLiteral("25001"));
+    endUnitState();
+    beginPending_ = true;
+    beginReadOnly_ = readOnly;
+    ++unitSerial_;
+}
+
+void DbConnection::recoverStatement() {
+    auto* c = static_cast<PGconn*>(pg());
+    std::vector<Result> res;
+    const bool alive = sendFlight(c, {{"ROLLBACK TO SAVEPOINT kv_stmt"}, {kReleaseSql}}, res);
+    if (!alive) {
+        loseConnection();
+        unitLost_ = true;
+        lostUnitWrote_ = lostUnitWrote_ || wrote_;
+        endUnitState();
+        return;
+    }
+    if (res.size() < 2 || !ok(res[0]) || !ok(res[1])) broken_ = true;
+}
 
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
-    if (IsCommitText(sql)) {
-        commit();
-        return {};
+    switch (classify(sql)) {
+        case Control::Commit:
+            commit();
+            return {};
+        case Control::Rollback:
+            rollback();
+            return {};
+        case Control::Begin:
+            if (mode_ == Mode::AutoCommit) {
+                begin();
+                return {};
+            }
+            [[fallthrough]];
+        case Control::Refused:
+            throw EDatabaseError(
+                QStringLiteral("ERROR:  事务只能由 Commit 或 RollBack 结束，不执行这条事务控制语句：") + sql.trimmed(),
+                QStringLiteral("25000"));
+        case Control::None:
+            break;
     }
-    if (IsRollbackText(sql)) {
-        rollback();
-        return {};
+    auto it = impl_->translations.constFind(sql);
+    if (it == impl_->translations.constEnd()) {
+        if (impl_->translations.size() > kCacheLimit) impl_->translations.clear();
+        it = impl_->translations.insert(sql, translateNamed(sql));
     }
-    if (!isOpen()) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
-    if (mode_ == Mode::Transactional) prepareStatementSavepoint();
-
-    QSqlQuery adhoc(raw());
-    QSqlQuery* q = &adhoc;
-    bool ok;
-    if (binds.isEmpty()) {
-        adhoc.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        adhoc.setForwardOnly(true);
-        ok = adhoc.exec(sql);
-    } else {
-        q = &cachedQuery(sql);
-        // A reused statement forgets the values of its last run: a placeholder left unbound is NULL.
-        for (int i = 0; i < q->boundValues().size(); ++i) q->bindValue(i, QVariant(QMetaType::fromType<QString>()));
+    QList<QVariant> values;
+    values.reserve(it->names.size());
+    for (const QString& n : it->names) {
+        QVariant v;  // a placeholder left unbound is NULL
         for (const auto& [name, value] : binds) {
-            const QString ph = name.startsWith(u':') ? name : u':' + name;
-            q->bindValue(ph, bindValue(value));
+            const QStringView bare = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
+            if (bare.compare(n, Qt::CaseInsensitive) == 0) {
+                v = value;
+                break;
+            }
         }
-        ok = q->exec();
+        values << v;
     }
-    if (!ok) {
-        QSqlError e = q->lastError();
-        failStatement();
-        const QString state = e.nativeErrorCode();
-        if (q != &adhoc && (state == QLatin1String("26000") || state == QLatin1String("0A000"))) {
-            // A statement whose prepared form the server no longer has is prepared afresh next time.
-            cache_.remove_if([&](const Cached& c) { return c.query.get() == q; });
-        }
-        raise(e, sql);
-    }
-    DbResult r;
-    r.rowsAffected = q->numRowsAffected();
-    if (wantRows && q->isSelect()) {
-        QSqlRecord rec = q->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            r.columns << rec.fieldName(i).toUpper();
-            r.numericColumn << (rec.field(i).metaType().id() == QMetaType::Double);
-        }
-        while (q->next()) {
-            QList<QVariant> row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i) row << q->value(i);
-            r.rows << row;
-        }
-    }
-    q->finish();
-    if (mode_ == Mode::Transactional) savepointStale_ = true;
-    return r;
+    return run(sql, it->text, values, wantRows, true);
 }
-
-namespace {
-
-// The text form libpq sends for a value; nullopt is NULL.
-std::optional<QByteArray> paramText(const QVariant& v) {
-    QVariant b = DbConnection::bindValue(v);
-    if (b.isNull()) return std::nullopt;
-    switch (b.typeId()) {
-        case QMetaType::Bool:
-            return QByteArray(b.toBool() ? "true" : "false");
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QByteArray::number(b.toDouble(), 'g', 17);
-        case QMetaType::QDate:
-            return b.toDate().toString(Qt::ISODate).toUtf8();
-        case QMetaType::QDateTime:
-            return b.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-        default:
-            return b.toString().toUtf8();
-    }
-}
-
-constexpr unsigned kNumericOid = 1700, kInt2Oid = 21, kInt4Oid = 23, kInt8Oid = 20, kFloat4Oid = 700,
-                   kFloat8Oid = 701, kBoolOid = 16;
-
-QVariant resultValue(PGresult* res, int row, int col) {
-    if (PQgetisnull(res, row, col)) return QVariant(QMetaType::fromType<QString>());
-    const char* text = PQgetvalue(res, row, col);
-    switch (PQftype(res, col)) {
-        case kInt2Oid:
-        case kInt4Oid:
-        case kInt8Oid:
-            return QByteArray(text).toLongLong();
-        case kFloat4Oid:
-        case kFloat8Oid:
-            return QByteArray(text).toDouble();
-        case kBoolOid:
-            return text[0] == 't';
-        default:
-            return QString::fromUtf8(text);
-    }
-}
-
-}  // namespace
 
 DbResult DbConnection::executePositional(const QString& sql, const QList<QVariant>& values) {
-    if (!isOpen()) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
-    QVariant handle = raw().driver()->handle();
-    PGconn* pg = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
-    if (!pg) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
-    if (mode_ == Mode::Transactional) prepareStatementSavepoint();
+    switch (classify(sql)) {
+        case Control::None:
+            break;
+        default:
+            throw EDatabaseError(QStringLiteral("ERROR:  事务控制语句不能带参数执行：") + sql.trimmed(),
+                                 QStringLiteral("25000"));
+    }
+    return run(sql, sql.toUtf8(), values, true, false);
+}
 
+DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QList<QVariant>& values, bool wantRows,
+                           bool named) {
+    if (unitLost_) {
+        if (lostUnitWrote_)
+            throw EDatabaseError(
+                QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存；请先回滚（RollBack）再重新操作"),
+                kLostState);
+        unitLost_ = false;
+    }
+    if (broken_)
+        throw EDatabaseError(QStringLiteral("ERROR:  当前事务已被数据库中止，请回滚后重做"), QStringLiteral("25P02"));
+    ensureConnected();
+    // A text of several statements runs only where each one stands alone anyway.
+    const bool allowSimple = named && values.isEmpty() && mode_ == Mode::AutoCommit && !inTransaction();
+    bool retryTypes = false;
+    for (int attempt = 0;; ++attempt) {
+        const bool startsUnit = !inTransaction_;
+        const bool pending = beginPending_, ro = beginReadOnly_;
+        try {
+            DbResult r = runOnce(text, values, wantRows, allowSimple, sql, retryTypes);
+            return r;
+        } catch (const EDatabaseError& e) {
+            // The first statement of a unit that met a connection already gone is run once more on a
+            // new connection: nothing of it can have been committed.
+            const bool unitScoped = mode_ == Mode::Transactional || beginPending_ || inTransaction_;
+            if (IsConnectionLoss(e) && startsUnit && attempt == 0 && unitScoped && !reconnecting_) {
+                unitLost_ = lostUnitWrote_ = false;
+                ensureConnected();
+                if (mode_ == Mode::AutoCommit) {
+                    beginPending_ = pending;
+                    beginReadOnly_ = ro;
+                }
+                continue;
+            }
+            if (retryTypes && attempt < values.size() + 1) {
+                retryTypes = false;
+                continue;
+            }
+            throw;
+        }
+    }
+}
+
+DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& values, bool wantRows, bool allowSimple,
+                               const QString& sql, bool& retryTypes) {
+    auto* c = static_cast<PGconn*>(pg());
     std::vector<std::optional<QByteArray>> texts;
     std::vector<const char*> ptrs;
+    texts.reserve(values.size());
     for (const QVariant& v : values) texts.push_back(paramText(v));
     for (const auto& t : texts) ptrs.push_back(t ? t->constData() : nullptr);
-    const QByteArray utf8 = sql.toUtf8();
-    PGresult* res = PQexecParams(pg, utf8.constData(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                                 nullptr, 0);
-    struct Clear {
-        PGresult* r;
-        ~Clear() { PQclear(r); }
-    } clear{res};
-    const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(pg)).trimmed();
-        QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
-        if (PQstatus(pg) != CONNECTION_OK) {
-            inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
-            dropCache();
-        } else {
-            failStatement();
-        }
-        throw EDatabaseError(text.isEmpty() ? sql : text, state);
+    std::vector<Oid> types;
+    if (auto f = impl_->forcedTypes.constFind(text); f != impl_->forcedTypes.constEnd()) types = *f;
+    types.resize(values.size(), 0);
+
+    Query stmt{text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
+               ptrs.empty() ? nullptr : ptrs.data()};
+    const bool model = mode_ == Mode::Transactional || inTransaction();
+    const bool unitWasOpen = inTransaction_;
+    std::vector<Query> flight;
+    int stmtIndex = 0;
+    if (model) {
+        if (!inTransaction_) flight.push_back({beginReadOnly_ ? "BEGIN READ ONLY" : "BEGIN"});
+        flight.push_back({kSavepointSql});
+        stmtIndex = static_cast<int>(flight.size());
+        flight.push_back(stmt);
+        flight.push_back({kReleaseSql});
+    } else {
+        flight.push_back(stmt);
     }
-    DbResult r;
-    r.rowsAffected = QByteArray(PQcmdTuples(res)).toInt();
-    if (st == PGRES_TUPLES_OK) {
-        const int cols = PQnfields(res), rows = PQntuples(res);
-        for (int c = 0; c < cols; ++c) {
-            r.columns << QString::fromUtf8(PQfname(res, c)).toUpper();
-            r.numericColumn << (PQftype(res, c) == kNumericOid);
-        }
-        for (int i = 0; i < rows; ++i) {
-            QList<QVariant> row;
-            for (int c = 0; c < cols; ++c) row << resultValue(res, i, c);
-            r.rows << row;
+
+    std::vector<Result> res;
+    bool alive;
+    if (allowSimple && !model) {
+        res.emplace_back(PQexec(c, text.constData()));
+        alive = PQstatus(c) == CONNECTION_OK;
+    } else {
+        alive = sendFlight(c, flight, res);
+    }
+    if (model && !inTransaction_ && !res.empty() && ok(res[0])) {
+        if (!beginPending_) ++unitSerial_;
+        inTransaction_ = true;
+        beginPending_ = false;
+    }
+    if (!alive) {
+        QString t;
+        for (const Result& r : res)
+            if (r && !ok(r) && PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED) t = resultError(r.get(), c);
+        if (t.isEmpty()) t = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        raiseLoss(t, unitWasOpen || inTransaction_);
+    }
+    if (model) {
+        for (int i = 0; i < stmtIndex; ++i) {
+            if (!ok(res[i])) {
+                // The savepoint could not be set: the server's transaction is aborted already.
+                const QString state = resultState(res[i].get());
+                if (lossState(state)) raiseLoss(resultError(res[i].get(), c), true);
+                broken_ = true;
+                throw EDatabaseError(resultError(res[i].get(), c), state);
+            }
         }
     }
-    if (mode_ == Mode::Transactional) savepointStale_ = true;
-    return r;
+    const Result& r = res[stmtIndex];
+    if (!ok(r)) {
+        const QString state = resultState(r.get());
+        QString err = resultError(r.get(), c);
+        if (lossState(state)) raiseLoss(err, unitWasOpen || inTransaction_);
+        if (model) recoverStatement();
+        if (state == QLatin1String("42P18") || state == QLatin1String("42P08")) {
+            // "could not determine data type of parameter $n": type it from its value and run again.
+            static const QRegularExpression re(QStringLiteral("parameter \\$(\\d+)"));
+            const auto m = re.match(err);
+            const int k = m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
+            if (k >= 0 && k < values.size() && types[k] == 0) {
+                types[k] = naturalType(values[k]);
+                impl_->forcedTypes.insert(text, types);
+                retryTypes = true;
+            }
+        }
+        if (state == QLatin1String("55P03"))
+            err = QStringLiteral("ERROR:  所需的数据正被其他操作占用，等待超时，操作没有完成\n") + err;
+        throw EDatabaseError(err.isEmpty() ? sql : err, state);
+    }
+    if (model && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !ok(res[stmtIndex + 1]))) broken_ = true;
+    if (model) {
+        if (writes(r.get(), text)) wrote_ = true;
+        if (statements_.size() < kStatementLog) statements_ << sql.left(500);
+    }
+    return toResult(r.get(), wantRows);
+}
+
+bool DbConnection::unitWroteAtServer() {
+    if (!inTransaction_ || lost_) return false;
+    auto* c = static_cast<PGconn*>(pg());
+    if (!c) return false;
+    Result r(PQexec(c,
+                    "select case when txid_current_if_assigned() is null then false else exists("
+                    "select 1 from pg_stat_xact_user_tables where n_tup_ins + n_tup_upd + n_tup_del > 0) end"));
+    if (!ok(r)) return true;  // an aborted unit: leave it to its owner
+    return PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
 
 void DbConnection::commit() {
-    if (mode_ != Mode::Transactional || !inTransaction_) return;
-    QSqlDatabase db = raw();
+    if (unitLost_) {
+        unitLost_ = lostUnitWrote_ = false;
+        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存，提交失败"), kLostState);
+    }
+    if (!inTransaction_) {
+        endUnitState();
+        return;
+    }
+    auto* c = static_cast<PGconn*>(pg());
     if (broken_) {
-        db.rollback();
-        inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
+        Result rb(PQexec(c, "ROLLBACK"));
+        endUnitState();
         throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
     }
-    // The driver reports a COMMIT that the server answered with ROLLBACK as a failure.
-    bool ok = db.commit();
-    QSqlError e = db.lastError();
-    inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
-    if (!ok) raise(e, QStringLiteral("COMMIT"));
+    Result r(PQexec(c, "COMMIT"));
+    const bool alive = PQstatus(c) == CONNECTION_OK;
+    endUnitState();
+    if (!alive) {
+        const QString t = resultError(r.get(), c);
+        loseConnection();
+        // The server may have committed before the reply was lost.
+        throw EDatabaseError(
+            QStringLiteral("ERROR:  提交时与数据库的连接断开，无法确认本次操作是否已保存，请核对后再继续\n") + t,
+            kLostState);
+    }
+    if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+    // COMMIT of an aborted transaction is answered with ROLLBACK.
+    if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK")
+        throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
 }
 
 void DbConnection::rollback() {
-    if (mode_ != Mode::Transactional || !inTransaction_) return;
-    QSqlDatabase db = raw();
-    bool ok = db.rollback();
-    QSqlError e = db.lastError();
-    inTransaction_ = savepointSet_ = savepointStale_ = broken_ = false;
-    if (!ok && db.isOpen()) raise(e, QStringLiteral("ROLLBACK"));
+    if (unitLost_) {
+        unitLost_ = lostUnitWrote_ = false;
+        endUnitState();
+        return;
+    }
+    if (!inTransaction_) {
+        endUnitState();
+        return;
+    }
+    auto* c = static_cast<PGconn*>(pg());
+    Result r(PQexec(c, "ROLLBACK"));
+    const bool alive = PQstatus(c) == CONNECTION_OK;
+    endUnitState();
+    if (!alive) {
+        loseConnection();  // nothing of the unit was committed
+        return;
+    }
+    if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
 }
