@@ -78,6 +78,18 @@ enum class Control { None, Commit, Rollback, Begin, Refused };
 
 Control classify(const QString& sql) {
     // Fast path: ordinary statements begin with a word no control statement begins with.
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    if (i < sql.size() && sql[i] != u'-' && sql[i] != u'/') {
+        qsizetype j = i;
+        while (j < sql.size() && j - i < 12 && sql[j].isLetter()) ++j;
+        static const QStringList starts = {"commit", "end", "rollback", "abort", "begin",
+                                           "start", "savepoint", "release", "prepare"};
+        bool control = false;
+        for (const QString& w : starts)
+            if (QStringView(sql).mid(i, j - i).compare(w, Qt::CaseInsensitive) == 0) control = true;
+        if (!control) return Control::None;
+    }
     const QString s = controlForm(sql.size() > 200 ? sql.left(200) : sql);
     if (s.isEmpty()) return Control::None;
     static const QStringList commits = {"commit", "commit work", "commit transaction", "end", "end work",
@@ -338,31 +350,45 @@ bool writes(const PGresult* res, const QByteArray& text) {
     static const QList<QByteArray> reads = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
     if (!reads.contains(tag)) return true;
     if (tag != "SELECT") return false;
+    bool hasFor = false;
+    for (qsizetype i = 0; i + 2 < text.size() && !hasFor; ++i)
+        hasFor = (text[i] | 0x20) == 'f' && (text[i + 1] | 0x20) == 'o' && (text[i + 2] | 0x20) == 'r';
+    if (!hasFor) return false;
     static const QRegularExpression locks(QStringLiteral("\\bfor\\s+(no\\s+key\\s+)?(update|share)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     return locks.match(QString::fromUtf8(text)).hasMatch();
 }
 
+// One query of a flight: unnamed (text and values), the preparation of a named statement (name,
+// text and types), or a run of a named one (name and values).
 struct Query {
-    const char* text;
+    const char* text = nullptr;
     int nParams = 0;
     const Oid* types = nullptr;
     const char* const* values = nullptr;
+    const char* prepare = nullptr;   // with text: prepare under this name
+    const char* prepared = nullptr;  // run this named statement
 };
+
+bool sendQuery(PGconn* conn, const Query& q) {
+    if (q.prepare) return PQsendPrepare(conn, q.prepare, q.text, q.nParams, q.types);
+    if (q.prepared) return PQsendQueryPrepared(conn, q.prepared, q.nParams, q.values, nullptr, nullptr, 0);
+    return PQsendQueryParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0);
+}
 
 // Sends the queries in one flight (pipeline) and reads one result for each; a query that did not
 // run because an earlier one failed gets PGRES_PIPELINE_ABORTED. Returns false when the connection
 // broke on the way (the results read so far are kept).
 bool sendFlight(PGconn* conn, const std::vector<Query>& qs, std::vector<Result>& out) {
     out.clear();
-    if (qs.size() == 1) {
+    if (qs.size() == 1 && !qs.front().prepare && !qs.front().prepared) {
         const Query& q = qs.front();
         out.emplace_back(PQexecParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0));
         return PQstatus(conn) == CONNECTION_OK;
     }
     if (!PQenterPipelineMode(conn)) return false;
     for (const Query& q : qs) {
-        if (!PQsendQueryParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0)) return false;
+        if (!sendQuery(conn, q)) return false;
     }
     if (!PQpipelineSync(conn)) return false;
     for (size_t i = 0; i < qs.size(); ++i) {
@@ -393,7 +419,22 @@ bool ok(const Result& r) {
 struct DbConnection::Impl {
     QHash<QString, dbconnection_detail::Translation> translations;
     QHash<QByteArray, std::vector<Oid>> forcedTypes;  // statements whose values the server could not type
+    // Statements prepared on this session under a name: parsed and planned once, not at every run.
+    QHash<QByteArray, QByteArray> prepared;
+    int nextName = 0;
 };
+
+namespace {
+constexpr qsizetype kPreparedLimit = 256;
+// Statements worth keeping prepared: the ones windows run again and again.
+bool worthPreparing(const QByteArray& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r' || text[i] == '(')) ++i;
+    const QByteArray word = text.mid(i, 6).toLower();
+    return word.startsWith("select") || word.startsWith("insert") || word.startsWith("update") ||
+           word.startsWith("delete") || word.startsWith("call") || word.startsWith("with");
+}
+}  // namespace
 
 bool IsCommitText(const QString& sql) { return classify(sql) == Control::Commit; }
 bool IsRollbackText(const QString& sql) { return classify(sql) == Control::Rollback; }
@@ -440,12 +481,15 @@ DbConnection::~DbConnection() {
 
 QSqlDatabase DbConnection::raw() const { return QSqlDatabase::database(name_, false); }
 
-void* DbConnection::pg() const {
-    if (!QSqlDatabase::contains(name_)) return nullptr;
+void* DbConnection::pg() const { return conn_; }
+
+void DbConnection::takeHandle() {
+    conn_ = nullptr;
+    if (!QSqlDatabase::contains(name_)) return;
     QSqlDatabase db = raw();
-    if (!db.isOpen()) return nullptr;
+    if (!db.isOpen()) return;
     QVariant handle = db.driver()->handle();
-    return handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    conn_ = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
 }
 
 int DbConnection::backendPid() const {
@@ -477,6 +521,7 @@ void DbConnection::open(const DbParams& params) {
     }
     opened_ = true;
     lost_ = false;
+    takeHandle();
     applySessionSettings();
 }
 
@@ -490,6 +535,13 @@ void DbConnection::applySessionSettings() {
         Result r(PQexec(c, s.toUtf8().constData()));
         if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
     }
+    // A new session knows none of the old one's prepared statements.
+    impl_->prepared.clear();
+    for (const auto& [name, text] : {std::pair{"kv_sp", kSavepointSql}, std::pair{"kv_rl", kReleaseSql},
+                                     std::pair{"kv_begin", "BEGIN"}, std::pair{"kv_begin_ro", "BEGIN READ ONLY"}}) {
+        Result r(PQprepare(c, name, text, 0, nullptr));
+        if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+    }
 }
 
 void DbConnection::close() {
@@ -497,6 +549,7 @@ void DbConnection::close() {
     unitLost_ = lostUnitWrote_ = false;
     opened_ = false;
     lost_ = false;
+    conn_ = nullptr;
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -518,6 +571,7 @@ void DbConnection::endUnitState() {
 
 void DbConnection::loseConnection() {
     lost_ = true;
+    conn_ = nullptr;
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = raw();
         if (db.isOpen()) db.close();
@@ -538,6 +592,7 @@ void DbConnection::raiseLoss(const QString& serverText, bool unitWasOpen) {
 }
 
 void DbConnection::reconnect() {
+    conn_ = nullptr;
     QSqlDatabase db = raw();
     if (db.isOpen()) db.close();
     if (!db.open()) {
@@ -547,6 +602,7 @@ void DbConnection::reconnect() {
         throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，重新连接失败\n") + t, kLostState);
     }
     lost_ = false;
+    takeHandle();
     applySessionSettings();
     if (afterReconnect_ && !reconnecting_) {
         reconnecting_ = true;
@@ -563,7 +619,7 @@ void DbConnection::reconnect() {
 void DbConnection::ensureConnected() {
     if (!opened_ || !QSqlDatabase::contains(name_))
         throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
-    if (lost_ || !raw().isOpen() || PQstatus(static_cast<PGconn*>(pg())) != CONNECTION_OK) reconnect();
+    if (lost_ || !conn_ || PQstatus(static_cast<PGconn*>(conn_)) != CONNECTION_OK) reconnect();
 }
 
 void DbConnection::begin(bool readOnly) {
@@ -701,13 +757,36 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     const bool model = mode_ == Mode::Transactional || inTransaction();
     const bool unitWasOpen = inTransaction_;
     std::vector<Query> flight;
-    int stmtIndex = 0;
+    int stmtIndex = 0, prepareIndex = -1;
+    QByteArray newName;
     if (model) {
-        if (!inTransaction_) flight.push_back({beginReadOnly_ ? "BEGIN READ ONLY" : "BEGIN"});
-        flight.push_back({kSavepointSql});
+        if (!inTransaction_) {
+            Query b;
+            b.prepared = beginReadOnly_ ? "kv_begin_ro" : "kv_begin";
+            flight.push_back(b);
+        }
+        Query sp;
+        sp.prepared = "kv_sp";
+        flight.push_back(sp);
+        auto known = impl_->prepared.constFind(text);
+        if (known != impl_->prepared.constEnd()) {
+            stmt.prepared = known->constData();
+        } else if (impl_->prepared.size() < kPreparedLimit && worthPreparing(text)) {
+            newName = "kv_s" + QByteArray::number(++impl_->nextName);
+            Query prep;
+            prep.prepare = newName.constData();
+            prep.text = text.constData();
+            prep.nParams = stmt.nParams;
+            prep.types = stmt.types;
+            prepareIndex = static_cast<int>(flight.size());
+            flight.push_back(prep);
+            stmt.prepared = newName.constData();
+        }
         stmtIndex = static_cast<int>(flight.size());
         flight.push_back(stmt);
-        flight.push_back({kReleaseSql});
+        Query rl;
+        rl.prepared = "kv_rl";
+        flight.push_back(rl);
     } else {
         flight.push_back(stmt);
     }
@@ -720,6 +799,8 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     } else {
         alive = sendFlight(c, flight, res);
     }
+    if (prepareIndex >= 0 && static_cast<int>(res.size()) > prepareIndex && ok(res[prepareIndex]))
+        impl_->prepared.insert(text, newName);
     if (model && !inTransaction_ && !res.empty() && ok(res[0])) {
         if (!beginPending_) ++unitSerial_;
         inTransaction_ = true;
@@ -734,6 +815,7 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     }
     if (model) {
         for (int i = 0; i < stmtIndex; ++i) {
+            if (i == prepareIndex) continue;
             if (!ok(res[i])) {
                 // The savepoint could not be set: the server's transaction is aborted already.
                 const QString state = resultState(res[i].get());
@@ -743,12 +825,17 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
             }
         }
     }
-    const Result& r = res[stmtIndex];
+    // A statement the server could not prepare fails as the statement itself.
+    const Result& r = prepareIndex >= 0 && !ok(res[prepareIndex]) ? res[prepareIndex] : res[stmtIndex];
     if (!ok(r)) {
         const QString state = resultState(r.get());
         QString err = resultError(r.get(), c);
         if (lossState(state)) raiseLoss(err, unitWasOpen || inTransaction_);
         if (model) recoverStatement();
+        if (state == QLatin1String("0A000") || state == QLatin1String("26000")) {
+            // The prepared form no longer fits (a table changed under it): prepared afresh.
+            if (impl_->prepared.remove(text) > 0) retryTypes = true;
+        }
         if (state == QLatin1String("42P18") || state == QLatin1String("42P08")) {
             // "could not determine data type of parameter $n": type it from its value and run again.
             static const QRegularExpression re(QStringLiteral("parameter \\$(\\d+)"));

@@ -115,6 +115,7 @@ private:
     void endUnitState();
     void applySessionSettings();
     void* pg() const;
+    void takeHandle();
 
     QString name_;
     Mode mode_;
@@ -133,6 +134,7 @@ private:
     QStringList sessionSettings_;
     std::function<void()> afterReconnect_;
     bool reconnecting_ = false;
+    void* conn_ = nullptr;  // the driver's libpq connection
     std::unique_ptr<Impl> impl_;
 };
 
