@@ -14,37 +14,37 @@
 
 namespace {
 
-const char* const kSavepointSql = "SAVEPOINT kv_stmt";
-const char* const kReleaseSql = "RELEASE SAVEPOINT kv_stmt";
-constexpr int kStatementLog = 100;
-constexpr qsizetype kCacheLimit = 256;
+const char* const kPgSavepointSql = "SAVEPOINT kv_stmt";
+const char* const kPgReleaseSql = "RELEASE SAVEPOINT kv_stmt";
+constexpr int kPgStatementLog = 100;
+constexpr qsizetype kPgTranslationLimit = 256;
 
-constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25,
-              kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimeOid = 1083,
-              kTimestampOid = 1114, kTimestamptzOid = 1184, kNumericOid = 1700;
+constexpr Oid kPgBool = 16, kPgBytea = 17, kPgInt8 = 20, kPgInt2 = 21, kPgInt4 = 23, kPgText = 25,
+              kPgOid = 26, kPgFloat4 = 700, kPgFloat8 = 701, kPgDate = 1082, kPgTime = 1083,
+              kPgTimestamp = 1114, kPgTimestamptz = 1184, kPgNumeric = 1700;
 
-const QString kLostText = QStringLiteral("ERROR:  与数据库的连接已断开，未提交的操作没有保存，请重新操作");
-const QString kIdleEndedText =
+const QString kPgLostText = QStringLiteral("ERROR:  与数据库的连接已断开，未提交的操作没有保存，请重新操作");
+const QString kPgIdleEndedText =
     QStringLiteral("ERROR:  数据库会话长时间未提交，已被服务器结束，未提交的操作没有保存，请重新操作");
-const QString kLostState = QStringLiteral("08006");
+const QString kPgLostState = QStringLiteral("08006");
 
-struct ResultDeleter {
+struct PgResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
 
-QString resultError(const PGresult* r, PGconn* conn) {
+QString pgResultError(const PGresult* r, PGconn* conn) {
     QString t = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
     if (t.isEmpty() && conn) t = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     return t;
 }
 
-QString resultState(const PGresult* r) {
+QString pgResultState(const PGresult* r) {
     const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return s ? QString::fromLatin1(s) : QString();
 }
 
-bool lossState(const QString& state) {
+bool pgLossState(const QString& state) {
     return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
            state == QLatin1String("57P02") || state == QLatin1String("57P03") || state == QLatin1String("25P03");
 }
@@ -74,9 +74,9 @@ QString controlForm(const QString& sql) {
     return out;
 }
 
-enum class Control { None, Commit, Rollback, Begin, Refused };
+enum class TxControl { None, Commit, Rollback, Begin, Refused };
 
-Control classify(const QString& sql) {
+TxControl classifyControl(const QString& sql) {
     // Fast path: ordinary statements begin with a word no control statement begins with.
     qsizetype i = 0;
     while (i < sql.size() && sql[i].isSpace()) ++i;
@@ -88,25 +88,25 @@ Control classify(const QString& sql) {
         bool control = false;
         for (const QString& w : starts)
             if (QStringView(sql).mid(i, j - i).compare(w, Qt::CaseInsensitive) == 0) control = true;
-        if (!control) return Control::None;
+        if (!control) return TxControl::None;
     }
     const QString s = controlForm(sql.size() > 200 ? sql.left(200) : sql);
-    if (s.isEmpty()) return Control::None;
+    if (s.isEmpty()) return TxControl::None;
     static const QStringList commits = {"commit", "commit work", "commit transaction", "end", "end work",
                                         "end transaction", "commit and no chain", "commit work and no chain",
                                         "commit transaction and no chain", "end and no chain"};
     static const QStringList rollbacks = {"rollback", "rollback work", "rollback transaction", "abort", "abort work",
                                           "abort transaction", "rollback and no chain", "rollback work and no chain",
                                           "rollback transaction and no chain", "abort and no chain"};
-    if (commits.contains(s)) return Control::Commit;
-    if (rollbacks.contains(s)) return Control::Rollback;
+    if (commits.contains(s)) return TxControl::Commit;
+    if (rollbacks.contains(s)) return TxControl::Rollback;
     if (s == QLatin1String("begin") || s == QLatin1String("begin work") || s == QLatin1String("begin transaction") ||
         s == QLatin1String("start transaction"))
-        return Control::Begin;
+        return TxControl::Begin;
     static const QRegularExpression refused(QStringLiteral(
         "^(commit|end|rollback|abort|begin|start transaction|savepoint|release|prepare transaction)\\b"));
-    if (refused.match(s).hasMatch()) return Control::Refused;
-    return Control::None;
+    if (refused.match(s).hasMatch()) return TxControl::Refused;
+    return TxControl::None;
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ Translation translateNamed(const QString& sql) {
 }
 
 // The text a value travels in; nullopt is NULL. Numbers in their shortest exact decimal form.
-std::optional<QByteArray> paramText(const QVariant& v) {
+std::optional<QByteArray> pgParamText(const QVariant& v) {
     const QVariant b = DbConnection::bindValue(v);
     if (b.isNull()) return std::nullopt;
     switch (b.typeId()) {
@@ -229,11 +229,11 @@ std::optional<QByteArray> paramText(const QVariant& v) {
 }
 
 // The type a value has of itself, for a placeholder the text leaves untyped.
-Oid naturalType(const QVariant& v) {
-    if (!v.isValid()) return kTextOid;
+Oid pgNaturalType(const QVariant& v) {
+    if (!v.isValid()) return kPgText;
     switch (v.typeId()) {
         case QMetaType::Bool:
-            return kBoolOid;
+            return kPgBool;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -242,24 +242,24 @@ Oid naturalType(const QVariant& v) {
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
-            return kInt8Oid;
+            return kPgInt8;
         case QMetaType::Double:
         case QMetaType::Float:
-            return kNumericOid;
+            return kPgNumeric;
         case QMetaType::QDate:
-            return kDateOid;
+            return kPgDate;
         case QMetaType::QTime:
-            return kTimeOid;
+            return kPgTime;
         case QMetaType::QDateTime:
-            return kTimestampOid;
+            return kPgTimestamp;
         case QMetaType::QByteArray:
-            return kByteaOid;
+            return kPgBytea;
         default:
-            return kTextOid;
+            return kPgText;
     }
 }
 
-QTime timeOf(const QString& s) {
+QTime pgTimeOf(const QString& s) {
     // HH:MM:SS[.ffffff]
     QTime t = QTime::fromString(s.left(8), QStringLiteral("HH:mm:ss"));
     const qsizetype dot = s.indexOf(u'.');
@@ -271,27 +271,27 @@ QTime timeOf(const QString& s) {
     return t;
 }
 
-QVariant resultValue(const PGresult* res, int row, int col) {
+QVariant pgResultValue(const PGresult* res, int row, int col) {
     if (PQgetisnull(res, row, col)) return QVariant(QMetaType::fromType<QString>());
     const char* text = PQgetvalue(res, row, col);
     switch (PQftype(res, col)) {
-        case kInt2Oid:
-        case kInt4Oid:
+        case kPgInt2:
+        case kPgInt4:
             return QByteArray(text).toInt();
-        case kInt8Oid:
-        case kOidOid:
+        case kPgInt8:
+        case kPgOid:
             return QByteArray(text).toLongLong();
-        case kFloat4Oid:
-        case kFloat8Oid:
+        case kPgFloat4:
+        case kPgFloat8:
             return QByteArray(text).toDouble();
-        case kBoolOid:
+        case kPgBool:
             return text[0] == 't';
-        case kDateOid:
+        case kPgDate:
             return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
-        case kTimeOid:
-            return timeOf(QString::fromLatin1(text));
-        case kTimestampOid:
-        case kTimestamptzOid: {
+        case kPgTime:
+            return pgTimeOf(QString::fromLatin1(text));
+        case kPgTimestamp:
+        case kPgTimestamptz: {
             const QString s = QString::fromLatin1(text);
             const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
             QString rest = s.mid(11);
@@ -305,11 +305,11 @@ QVariant resultValue(const PGresult* res, int row, int col) {
                 if (rest[sign] == u'-') offsetSecs = -offsetSecs;
                 rest = rest.left(sign);
             }
-            QDateTime dt(d, timeOf(rest));
-            if (zoned) dt = QDateTime(d, timeOf(rest), QTimeZone(offsetSecs)).toLocalTime();
+            QDateTime dt(d, pgTimeOf(rest));
+            if (zoned) dt = QDateTime(d, pgTimeOf(rest), QTimeZone(offsetSecs)).toLocalTime();
             return dt;
         }
-        case kByteaOid: {
+        case kPgBytea: {
             size_t len = 0;
             unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &len);
             QByteArray b(reinterpret_cast<const char*>(raw), static_cast<qsizetype>(len));
@@ -321,7 +321,7 @@ QVariant resultValue(const PGresult* res, int row, int col) {
     }
 }
 
-DbResult toResult(const PGresult* res, bool wantRows) {
+DbResult pgToResult(const PGresult* res, bool wantRows) {
     DbResult r;
     r.rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult*>(res))).toInt();
     if (PQresultStatus(res) != PGRES_TUPLES_OK) return r;
@@ -330,7 +330,7 @@ DbResult toResult(const PGresult* res, bool wantRows) {
     for (int c = 0; c < cols; ++c) {
         r.columns << QString::fromUtf8(PQfname(res, c)).toUpper();
         const Oid t = PQftype(res, c);
-        r.numericColumn << (t == kNumericOid || t == kFloat4Oid || t == kFloat8Oid);
+        r.numericColumn << (t == kPgNumeric || t == kPgFloat4 || t == kPgFloat8);
     }
     if (!wantRows) return r;
     const int rows = PQntuples(res);
@@ -338,14 +338,14 @@ DbResult toResult(const PGresult* res, bool wantRows) {
     for (int i = 0; i < rows; ++i) {
         QList<QVariant> row;
         row.reserve(cols);
-        for (int c = 0; c < cols; ++c) row << resultValue(res, i, c);
+        for (int c = 0; c < cols; ++c) row << pgResultValue(res, i, c);
         r.rows << row;
     }
     return r;
 }
 
 // A statement changes data (or holds rows) as far as its command tag and text tell.
-bool writes(const PGresult* res, const QByteArray& text) {
+bool statementWrites(const PGresult* res, const QByteArray& text) {
     const QByteArray tag = QByteArray(PQcmdStatus(const_cast<PGresult*>(res))).split(' ').value(0);
     static const QList<QByteArray> reads = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
     if (!reads.contains(tag)) return true;
@@ -361,7 +361,7 @@ bool writes(const PGresult* res, const QByteArray& text) {
 
 // One query of a flight: unnamed (text and values), the preparation of a named statement (name,
 // text and types), or a run of a named one (name and values).
-struct Query {
+struct PgQuery {
     const char* text = nullptr;
     int nParams = 0;
     const Oid* types = nullptr;
@@ -370,7 +370,7 @@ struct Query {
     const char* prepared = nullptr;  // run this named statement
 };
 
-bool sendQuery(PGconn* conn, const Query& q) {
+bool pgSendQuery(PGconn* conn, const PgQuery& q) {
     if (q.prepare) return PQsendPrepare(conn, q.prepare, q.text, q.nParams, q.types);
     if (q.prepared) return PQsendQueryPrepared(conn, q.prepared, q.nParams, q.values, nullptr, nullptr, 0);
     return PQsendQueryParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0);
@@ -379,16 +379,16 @@ bool sendQuery(PGconn* conn, const Query& q) {
 // Sends the queries in one flight (pipeline) and reads one result for each; a query that did not
 // run because an earlier one failed gets PGRES_PIPELINE_ABORTED. Returns false when the connection
 // broke on the way (the results read so far are kept).
-bool sendFlight(PGconn* conn, const std::vector<Query>& qs, std::vector<Result>& out) {
+bool pgSendFlight(PGconn* conn, const std::vector<PgQuery>& qs, std::vector<PgResultPtr>& out) {
     out.clear();
     if (qs.size() == 1 && !qs.front().prepare && !qs.front().prepared) {
-        const Query& q = qs.front();
+        const PgQuery& q = qs.front();
         out.emplace_back(PQexecParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0));
         return PQstatus(conn) == CONNECTION_OK;
     }
     if (!PQenterPipelineMode(conn)) return false;
-    for (const Query& q : qs) {
-        if (!sendQuery(conn, q)) return false;
+    for (const PgQuery& q : qs) {
+        if (!pgSendQuery(conn, q)) return false;
     }
     if (!PQpipelineSync(conn)) return false;
     for (size_t i = 0; i < qs.size(); ++i) {
@@ -403,13 +403,13 @@ bool sendFlight(PGconn* conn, const std::vector<Query>& qs, std::vector<Result>&
         }
         if (PQstatus(conn) != CONNECTION_OK) return false;
     }
-    Result sync(PQgetResult(conn));
+    PgResultPtr sync(PQgetResult(conn));
     if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) return false;
     PQexitPipelineMode(conn);
     return PQstatus(conn) == CONNECTION_OK;
 }
 
-bool ok(const Result& r) {
+bool pgOk(const PgResultPtr& r) {
     const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
@@ -425,7 +425,7 @@ struct DbConnection::Impl {
 };
 
 namespace {
-constexpr qsizetype kPreparedLimit = 256;
+constexpr qsizetype kPgPreparedLimit = 256;
 // Statements worth keeping prepared: the ones windows run again and again.
 bool worthPreparing(const QByteArray& text) {
     qsizetype i = 0;
@@ -436,9 +436,9 @@ bool worthPreparing(const QByteArray& text) {
 }
 }  // namespace
 
-bool IsCommitText(const QString& sql) { return classify(sql) == Control::Commit; }
-bool IsRollbackText(const QString& sql) { return classify(sql) == Control::Rollback; }
-bool IsConnectionLoss(const EDatabaseError& e) { return lossState(e.sqlState()); }
+bool IsCommitText(const QString& sql) { return classifyControl(sql) == TxControl::Commit; }
+bool IsRollbackText(const QString& sql) { return classifyControl(sql) == TxControl::Rollback; }
+bool IsConnectionLoss(const EDatabaseError& e) { return pgLossState(e.sqlState()); }
 
 DbParams DbParams::fromServerName(const QString& serverName) { return fromServerName(serverName, DbParams()); }
 
@@ -532,15 +532,15 @@ void DbConnection::applySessionSettings() {
     QStringList all{QStringLiteral("SET client_encoding TO 'UTF8'")};
     all += sessionSettings_;
     for (const QString& s : all) {
-        Result r(PQexec(c, s.toUtf8().constData()));
-        if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+        PgResultPtr r(PQexec(c, s.toUtf8().constData()));
+        if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     }
     // A new session knows none of the old one's prepared statements.
     impl_->prepared.clear();
-    for (const auto& [name, text] : {std::pair{"kv_sp", kSavepointSql}, std::pair{"kv_rl", kReleaseSql},
+    for (const auto& [name, text] : {std::pair{"kv_sp", kPgSavepointSql}, std::pair{"kv_rl", kPgReleaseSql},
                                      std::pair{"kv_begin", "BEGIN"}, std::pair{"kv_begin_ro", "BEGIN READ ONLY"}}) {
-        Result r(PQprepare(c, name, text, 0, nullptr));
-        if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+        PgResultPtr r(PQprepare(c, name, text, 0, nullptr));
+        if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     }
 }
 
@@ -588,7 +588,7 @@ void DbConnection::raiseLoss(const QString& serverText, bool unitWasOpen) {
     }
     const bool idleEnded = serverText.contains(QLatin1String("idle-in-transaction")) ||
                            serverText.contains(QLatin1String("idle_in_transaction"));
-    throw EDatabaseError((idleEnded ? kIdleEndedText : kLostText) + u'\n' + serverText, kLostState);
+    throw EDatabaseError((idleEnded ? kPgIdleEndedText : kPgLostText) + u'\n' + serverText, kPgLostState);
 }
 
 void DbConnection::reconnect() {
@@ -599,7 +599,7 @@ void DbConnection::reconnect() {
         QSqlError e = db.lastError();
         QString t = e.databaseText().trimmed();
         if (t.isEmpty()) t = e.text().trimmed();
-        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，重新连接失败\n") + t, kLostState);
+        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，重新连接失败\n") + t, kPgLostState);
     }
     lost_ = false;
     takeHandle();
@@ -632,8 +632,8 @@ void DbConnection::begin(bool readOnly) {
 
 void DbConnection::recoverStatement() {
     auto* c = static_cast<PGconn*>(pg());
-    std::vector<Result> res;
-    const bool alive = sendFlight(c, {{"ROLLBACK TO SAVEPOINT kv_stmt"}, {kReleaseSql}}, res);
+    std::vector<PgResultPtr> res;
+    const bool alive = pgSendFlight(c, {{"ROLLBACK TO SAVEPOINT kv_stmt"}, {kPgReleaseSql}}, res);
     if (!alive) {
         loseConnection();
         unitLost_ = true;
@@ -641,33 +641,33 @@ void DbConnection::recoverStatement() {
         endUnitState();
         return;
     }
-    if (res.size() < 2 || !ok(res[0]) || !ok(res[1])) broken_ = true;
+    if (res.size() < 2 || !pgOk(res[0]) || !pgOk(res[1])) broken_ = true;
 }
 
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
-    switch (classify(sql)) {
-        case Control::Commit:
+    switch (classifyControl(sql)) {
+        case TxControl::Commit:
             commit();
             return {};
-        case Control::Rollback:
+        case TxControl::Rollback:
             rollback();
             return {};
-        case Control::Begin:
+        case TxControl::Begin:
             if (mode_ == Mode::AutoCommit) {
                 begin();
                 return {};
             }
             [[fallthrough]];
-        case Control::Refused:
+        case TxControl::Refused:
             throw EDatabaseError(
                 QStringLiteral("ERROR:  事务只能由 Commit 或 RollBack 结束，不执行这条事务控制语句：") + sql.trimmed(),
                 QStringLiteral("25000"));
-        case Control::None:
+        case TxControl::None:
             break;
     }
     auto it = impl_->translations.constFind(sql);
     if (it == impl_->translations.constEnd()) {
-        if (impl_->translations.size() > kCacheLimit) impl_->translations.clear();
+        if (impl_->translations.size() > kPgTranslationLimit) impl_->translations.clear();
         it = impl_->translations.insert(sql, translateNamed(sql));
     }
     QList<QVariant> values;
@@ -687,8 +687,8 @@ DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wa
 }
 
 DbResult DbConnection::executePositional(const QString& sql, const QList<QVariant>& values) {
-    switch (classify(sql)) {
-        case Control::None:
+    switch (classifyControl(sql)) {
+        case TxControl::None:
             break;
         default:
             throw EDatabaseError(QStringLiteral("ERROR:  事务控制语句不能带参数执行：") + sql.trimmed(),
@@ -703,7 +703,7 @@ DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QLi
         if (lostUnitWrote_)
             throw EDatabaseError(
                 QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存；请先回滚（RollBack）再重新操作"),
-                kLostState);
+                kPgLostState);
         unitLost_ = false;
     }
     if (broken_)
@@ -746,34 +746,34 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     std::vector<std::optional<QByteArray>> texts;
     std::vector<const char*> ptrs;
     texts.reserve(values.size());
-    for (const QVariant& v : values) texts.push_back(paramText(v));
+    for (const QVariant& v : values) texts.push_back(pgParamText(v));
     for (const auto& t : texts) ptrs.push_back(t ? t->constData() : nullptr);
     std::vector<Oid> types;
     if (auto f = impl_->forcedTypes.constFind(text); f != impl_->forcedTypes.constEnd()) types = *f;
     types.resize(values.size(), 0);
 
-    Query stmt{text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
+    PgQuery stmt{text.constData(), static_cast<int>(values.size()), types.empty() ? nullptr : types.data(),
                ptrs.empty() ? nullptr : ptrs.data()};
     const bool model = mode_ == Mode::Transactional || inTransaction();
     const bool unitWasOpen = inTransaction_;
-    std::vector<Query> flight;
+    std::vector<PgQuery> flight;
     int stmtIndex = 0, prepareIndex = -1;
     QByteArray newName;
     if (model) {
         if (!inTransaction_) {
-            Query b;
+            PgQuery b;
             b.prepared = beginReadOnly_ ? "kv_begin_ro" : "kv_begin";
             flight.push_back(b);
         }
-        Query sp;
+        PgQuery sp;
         sp.prepared = "kv_sp";
         flight.push_back(sp);
         auto known = impl_->prepared.constFind(text);
         if (known != impl_->prepared.constEnd()) {
             stmt.prepared = known->constData();
-        } else if (impl_->prepared.size() < kPreparedLimit && worthPreparing(text)) {
+        } else if (impl_->prepared.size() < kPgPreparedLimit && worthPreparing(text)) {
             newName = "kv_s" + QByteArray::number(++impl_->nextName);
-            Query prep;
+            PgQuery prep;
             prep.prepare = newName.constData();
             prep.text = text.constData();
             prep.nParams = stmt.nParams;
@@ -784,53 +784,53 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
         }
         stmtIndex = static_cast<int>(flight.size());
         flight.push_back(stmt);
-        Query rl;
+        PgQuery rl;
         rl.prepared = "kv_rl";
         flight.push_back(rl);
     } else {
         flight.push_back(stmt);
     }
 
-    std::vector<Result> res;
+    std::vector<PgResultPtr> res;
     bool alive;
     if (allowSimple && !model) {
         res.emplace_back(PQexec(c, text.constData()));
         alive = PQstatus(c) == CONNECTION_OK;
     } else {
-        alive = sendFlight(c, flight, res);
+        alive = pgSendFlight(c, flight, res);
     }
-    if (prepareIndex >= 0 && static_cast<int>(res.size()) > prepareIndex && ok(res[prepareIndex]))
+    if (prepareIndex >= 0 && static_cast<int>(res.size()) > prepareIndex && pgOk(res[prepareIndex]))
         impl_->prepared.insert(text, newName);
-    if (model && !inTransaction_ && !res.empty() && ok(res[0])) {
+    if (model && !inTransaction_ && !res.empty() && pgOk(res[0])) {
         if (!beginPending_) ++unitSerial_;
         inTransaction_ = true;
         beginPending_ = false;
     }
     if (!alive) {
         QString t;
-        for (const Result& r : res)
-            if (r && !ok(r) && PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED) t = resultError(r.get(), c);
+        for (const PgResultPtr& r : res)
+            if (r && !pgOk(r) && PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED) t = pgResultError(r.get(), c);
         if (t.isEmpty()) t = QString::fromUtf8(PQerrorMessage(c)).trimmed();
         raiseLoss(t, unitWasOpen || inTransaction_);
     }
     if (model) {
         for (int i = 0; i < stmtIndex; ++i) {
             if (i == prepareIndex) continue;
-            if (!ok(res[i])) {
+            if (!pgOk(res[i])) {
                 // The savepoint could not be set: the server's transaction is aborted already.
-                const QString state = resultState(res[i].get());
-                if (lossState(state)) raiseLoss(resultError(res[i].get(), c), true);
+                const QString state = pgResultState(res[i].get());
+                if (pgLossState(state)) raiseLoss(pgResultError(res[i].get(), c), true);
                 broken_ = true;
-                throw EDatabaseError(resultError(res[i].get(), c), state);
+                throw EDatabaseError(pgResultError(res[i].get(), c), state);
             }
         }
     }
     // A statement the server could not prepare fails as the statement itself.
-    const Result& r = prepareIndex >= 0 && !ok(res[prepareIndex]) ? res[prepareIndex] : res[stmtIndex];
-    if (!ok(r)) {
-        const QString state = resultState(r.get());
-        QString err = resultError(r.get(), c);
-        if (lossState(state)) raiseLoss(err, unitWasOpen || inTransaction_);
+    const PgResultPtr& r = prepareIndex >= 0 && !pgOk(res[prepareIndex]) ? res[prepareIndex] : res[stmtIndex];
+    if (!pgOk(r)) {
+        const QString state = pgResultState(r.get());
+        QString err = pgResultError(r.get(), c);
+        if (pgLossState(state)) raiseLoss(err, unitWasOpen || inTransaction_);
         if (model) recoverStatement();
         if (state == QLatin1String("0A000") || state == QLatin1String("26000")) {
             // The prepared form no longer fits (a table changed under it): prepared afresh.
@@ -842,7 +842,7 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
             const auto m = re.match(err);
             const int k = m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
             if (k >= 0 && k < values.size() && types[k] == 0) {
-                types[k] = naturalType(values[k]);
+                types[k] = pgNaturalType(values[k]);
                 impl_->forcedTypes.insert(text, types);
                 retryTypes = true;
             }
@@ -851,29 +851,29 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
             err = QStringLiteral("ERROR:  所需的数据正被其他操作占用，等待超时，操作没有完成\n") + err;
         throw EDatabaseError(err.isEmpty() ? sql : err, state);
     }
-    if (model && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !ok(res[stmtIndex + 1]))) broken_ = true;
+    if (model && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !pgOk(res[stmtIndex + 1]))) broken_ = true;
     if (model) {
-        if (writes(r.get(), text)) wrote_ = true;
-        if (statements_.size() < kStatementLog) statements_ << sql.left(500);
+        if (statementWrites(r.get(), text)) wrote_ = true;
+        if (statements_.size() < kPgStatementLog) statements_ << sql.left(500);
     }
-    return toResult(r.get(), wantRows);
+    return pgToResult(r.get(), wantRows);
 }
 
 bool DbConnection::unitWroteAtServer() {
     if (!inTransaction_ || lost_) return false;
     auto* c = static_cast<PGconn*>(pg());
     if (!c) return false;
-    Result r(PQexec(c,
+    PgResultPtr r(PQexec(c,
                     "select case when txid_current_if_assigned() is null then false else exists("
                     "select 1 from pg_stat_xact_user_tables where n_tup_ins + n_tup_upd + n_tup_del > 0) end"));
-    if (!ok(r)) return true;  // an aborted unit: leave it to its owner
+    if (!pgOk(r)) return true;  // an aborted unit: leave it to its owner
     return PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
 
 void DbConnection::commit() {
     if (unitLost_) {
         unitLost_ = lostUnitWrote_ = false;
-        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存，提交失败"), kLostState);
+        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存，提交失败"), kPgLostState);
     }
     if (!inTransaction_) {
         endUnitState();
@@ -881,22 +881,22 @@ void DbConnection::commit() {
     }
     auto* c = static_cast<PGconn*>(pg());
     if (broken_) {
-        Result rb(PQexec(c, "ROLLBACK"));
+        PgResultPtr rb(PQexec(c, "ROLLBACK"));
         endUnitState();
         throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
     }
-    Result r(PQexec(c, "COMMIT"));
+    PgResultPtr r(PQexec(c, "COMMIT"));
     const bool alive = PQstatus(c) == CONNECTION_OK;
     endUnitState();
     if (!alive) {
-        const QString t = resultError(r.get(), c);
+        const QString t = pgResultError(r.get(), c);
         loseConnection();
         // The server may have committed before the reply was lost.
         throw EDatabaseError(
             QStringLiteral("ERROR:  提交时与数据库的连接断开，无法确认本次操作是否已保存，请核对后再继续\n") + t,
-            kLostState);
+            kPgLostState);
     }
-    if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     // COMMIT of an aborted transaction is answered with ROLLBACK.
     if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK")
         throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
@@ -913,12 +913,12 @@ void DbConnection::rollback() {
         return;
     }
     auto* c = static_cast<PGconn*>(pg());
-    Result r(PQexec(c, "ROLLBACK"));
+    PgResultPtr r(PQexec(c, "ROLLBACK"));
     const bool alive = PQstatus(c) == CONNECTION_OK;
     endUnitState();
     if (!alive) {
         loseConnection();  // nothing of the unit was committed
         return;
     }
-    if (!ok(r)) throw EDatabaseError(resultError(r.get(), c), resultState(r.get()));
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
 }
