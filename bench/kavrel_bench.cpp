@@ -22,11 +22,18 @@
 
 namespace {
 
+struct Figure {
+    double a, b, ratio;
+};
+
 // Mean cost of one call of `a` and of `b`, measured in alternating chunks of 100 inside an open
 // unit that is rolled back between chunks, so neither side pays for row versions the other left.
-std::pair<double, double> perCallMicros(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
+// The ratio is the median of the chunk pairs' ratios: a load spike on a shared machine moves one
+// pair, not the figure.
+Figure perCallMicros(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
     qint64 ta = 0, tb = 0;
     int done = 0;
+    QList<double> ratios;
     for (int warm = 0; warm < 20; ++warm) a(), b();
     ExecSql("RollBack");
     while (done < rounds) {
@@ -34,15 +41,19 @@ std::pair<double, double> perCallMicros(int rounds, const std::function<void()>&
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < n; ++i) a();
-        ta += t.nsecsElapsed();
+        const qint64 ca = t.nsecsElapsed();
         ExecSql("RollBack");
         t.restart();
         for (int i = 0; i < n; ++i) b();
-        tb += t.nsecsElapsed();
+        const qint64 cb = t.nsecsElapsed();
         ExecSql("RollBack");
+        ta += ca;
+        tb += cb;
+        ratios << static_cast<double>(ca) / static_cast<double>(cb);
         done += n;
     }
-    return {ta / 1000.0 / rounds, tb / 1000.0 / rounds};
+    std::sort(ratios.begin(), ratios.end());
+    return {ta / 1000.0 / rounds, tb / 1000.0 / rounds, ratios[ratios.size() / 2]};
 }
 
 // Milliseconds since this process was started by the kernel.
@@ -149,12 +160,12 @@ int main(int argc, char** argv) {
             f();
         };
     };
-    auto [execSql, bareExec] = perCallMicros(rounds, [&] { ExecSql(update); },
+    const Figure execSql = perCallMicros(rounds, [&] { ExecSql(update); },
                                              bare([&] { QSqlQuery(raw).exec(update); }));
 
     DbQuery& q = dm.qryGeneral;
     const QString select = "select name from kv_bench where id = :id";
-    auto [bound, bareBound] = perCallMicros(
+    const Figure bound = perCallMicros(
         rounds,
         [&] {
             q.SetSql(select);
@@ -169,7 +180,7 @@ int main(int argc, char** argv) {
             b.next();
         }));
 
-    auto [proc, bareProc] = perCallMicros(
+    const Figure proc = perCallMicros(
         rounds,
         [&] {
             StoredProc sp("kv_bench_proc");
@@ -179,9 +190,9 @@ int main(int argc, char** argv) {
         bare([&] { QSqlQuery(raw).exec("CALL kv_bench_proc('x', NULL, NULL)"); }));
 
     std::printf("statements per figure: %d\n", rounds);
-    std::printf("ExecSql                 %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", execSql, bareExec, execSql / bareExec);
-    std::printf("bound select (qryGeneral)%7.1f us   bare QtSql %8.1f us   ratio %.2f\n", bound, bareBound, bound / bareBound);
-    std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc, bareProc, proc / bareProc);
+    std::printf("ExecSql                 %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", execSql.a, execSql.b, execSql.ratio);
+    std::printf("bound select (qryGeneral)%7.1f us   bare QtSql %8.1f us   ratio %.2f\n", bound.a, bound.b, bound.ratio);
+    std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc.a, proc.b, proc.ratio);
 
     dm.DisconnectAll();
     QList<double> starts;

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QTimeZone>
 #include <libpq-fe.h>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -346,9 +347,13 @@ DbResult pgToResult(const PGresult* res, bool wantRows) {
 
 // A statement changes data (or holds rows) as far as its command tag and text tell.
 bool statementWrites(const PGresult* res, const QByteArray& text) {
-    const QByteArray tag = QByteArray(PQcmdStatus(const_cast<PGresult*>(res))).split(' ').value(0);
-    static const QList<QByteArray> reads = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
-    if (!reads.contains(tag)) return true;
+    const char* status = PQcmdStatus(const_cast<PGresult*>(res));
+    const char* blank = std::strchr(status, ' ');
+    const QByteArrayView tag(status, blank ? blank - status : static_cast<qsizetype>(std::strlen(status)));
+    static const char* const reads[] = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
+    bool read = false;
+    for (const char* r : reads) read = read || tag == QByteArrayView(r);
+    if (!read) return true;
     if (tag != "SELECT") return false;
     bool hasFor = false;
     for (qsizetype i = 0; i + 2 < text.size() && !hasFor; ++i)
@@ -421,6 +426,7 @@ struct DbConnection::Impl {
     QHash<QByteArray, std::vector<Oid>> forcedTypes;  // statements whose values the server could not type
     // Statements prepared on this session under a name: parsed and planned once, not at every run.
     QHash<QByteArray, QByteArray> prepared;
+    QHash<QString, QByteArray> positionalTexts;
     int nextName = 0;
 };
 
@@ -644,6 +650,15 @@ void DbConnection::recoverStatement() {
     if (res.size() < 2 || !pgOk(res[0]) || !pgOk(res[1])) broken_ = true;
 }
 
+void DbConnection::undoFirstStatement() {
+    auto* c = static_cast<PGconn*>(pg());
+    PgResultPtr r(PQexec(c, "ROLLBACK"));
+    inTransaction_ = false;
+    // An explicitly begun unit stays begun, empty.
+    if (mode_ == Mode::AutoCommit) beginPending_ = true;
+    if (PQstatus(c) != CONNECTION_OK) loseConnection();
+}
+
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
     switch (classifyControl(sql)) {
         case TxControl::Commit:
@@ -694,7 +709,12 @@ DbResult DbConnection::executePositional(const QString& sql, const QList<QVarian
             throw EDatabaseError(QStringLiteral("ERROR:  事务控制语句不能带参数执行：") + sql.trimmed(),
                                  QStringLiteral("25000"));
     }
-    return run(sql, sql.toUtf8(), values, true, false);
+    auto it = impl_->positionalTexts.constFind(sql);
+    if (it == impl_->positionalTexts.constEnd()) {
+        if (impl_->positionalTexts.size() > kPgTranslationLimit) impl_->positionalTexts.clear();
+        it = impl_->positionalTexts.insert(sql, sql.toUtf8());
+    }
+    return run(sql, *it, values, true, false);
 }
 
 DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QList<QVariant>& values, bool wantRows,
@@ -759,15 +779,13 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     std::vector<PgQuery> flight;
     int stmtIndex = 0, prepareIndex = -1;
     QByteArray newName;
+    // The first statement of a unit needs no savepoint: when it fails, rolling the transaction
+    // back undoes exactly that statement.
+    const bool firstOfUnit = model && !inTransaction_;
     if (model) {
-        if (!inTransaction_) {
-            PgQuery b;
-            b.prepared = beginReadOnly_ ? "kv_begin_ro" : "kv_begin";
-            flight.push_back(b);
-        }
-        PgQuery sp;
-        sp.prepared = "kv_sp";
-        flight.push_back(sp);
+        PgQuery first;
+        first.prepared = firstOfUnit ? (beginReadOnly_ ? "kv_begin_ro" : "kv_begin") : "kv_sp";
+        flight.push_back(first);
         auto known = impl_->prepared.constFind(text);
         if (known != impl_->prepared.constEnd()) {
             stmt.prepared = known->constData();
@@ -784,9 +802,11 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
         }
         stmtIndex = static_cast<int>(flight.size());
         flight.push_back(stmt);
-        PgQuery rl;
-        rl.prepared = "kv_rl";
-        flight.push_back(rl);
+        if (!firstOfUnit) {
+            PgQuery rl;
+            rl.prepared = "kv_rl";
+            flight.push_back(rl);
+        }
     } else {
         flight.push_back(stmt);
     }
@@ -831,7 +851,10 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
         const QString state = pgResultState(r.get());
         QString err = pgResultError(r.get(), c);
         if (pgLossState(state)) raiseLoss(err, unitWasOpen || inTransaction_);
-        if (model) recoverStatement();
+        if (firstOfUnit)
+            undoFirstStatement();
+        else if (model)
+            recoverStatement();
         if (state == QLatin1String("0A000") || state == QLatin1String("26000")) {
             // The prepared form no longer fits (a table changed under it): prepared afresh.
             if (impl_->prepared.remove(text) > 0) retryTypes = true;
@@ -851,7 +874,8 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
             err = QStringLiteral("ERROR:  所需的数据正被其他操作占用，等待超时，操作没有完成\n") + err;
         throw EDatabaseError(err.isEmpty() ? sql : err, state);
     }
-    if (model && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !pgOk(res[stmtIndex + 1]))) broken_ = true;
+    if (model && !firstOfUnit && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !pgOk(res[stmtIndex + 1])))
+        broken_ = true;
     if (model) {
         if (statementWrites(r.get(), text)) wrote_ = true;
         if (statements_.size() < kPgStatementLog) statements_ << sql.left(500);

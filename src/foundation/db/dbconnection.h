@@ -112,6 +112,7 @@ private:
     void loseConnection();
     [[noreturn]] void raiseLoss(const QString& serverText, bool unitWasOpen);
     void recoverStatement();
+    void undoFirstStatement();
     void endUnitState();
     void applySessionSettings();
     void* pg() const;
