@@ -1,6 +1,6 @@
 // Prints the data module's per-statement cost against bare QtSql on the same connection, and the
 // time from process start to the main window.
-//   kavrel_bench [--rounds N] [--keep]
+//   kavrel_bench [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ (never the demo
 // database) and a program folder of its own for the start-up runs, and removes both afterwards.
 #include "foundation/db/datamodule.h"
