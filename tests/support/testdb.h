@@ -30,6 +30,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<TfrmDB> db;
+    // A fixture that writes its own rows on the main unit and lets the end of the test roll them
+    // back sets this: the end-of-test look is then left out (the event loop's guard still runs).
+    bool fixtureRowsOnMainUnit = false;
 };
 
 // A folder of its own for a test, removed afterwards.

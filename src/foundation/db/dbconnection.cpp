@@ -345,14 +345,18 @@ DbResult pgToResult(const PGresult* res, bool wantRows) {
     return r;
 }
 
-// A statement changes data (or holds rows) as far as its command tag and text tell.
+// A statement changes data (or holds rows) as far as its command tag and text tell. A procedure
+// call and a select are left to the server's count of changed rows (unitWroteAtServer).
 bool statementWrites(const PGresult* res, const QByteArray& text) {
     const char* status = PQcmdStatus(const_cast<PGresult*>(res));
     const char* blank = std::strchr(status, ' ');
     const QByteArrayView tag(status, blank ? blank - status : static_cast<qsizetype>(std::strlen(status)));
-    static const char* const reads[] = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", ""};
+    static const char* const reads[] = {"SELECT", "SHOW", "SET", "RESET", "FETCH", "EXPLAIN", "VALUES", "CALL", "DO", ""};
     bool read = false;
     for (const char* r : reads) read = read || tag == QByteArrayView(r);
+    static const char* const rowCounted[] = {"INSERT", "UPDATE", "DELETE", "MERGE"};
+    for (const char* r : rowCounted)
+        if (tag == QByteArrayView(r)) return QByteArray(PQcmdTuples(const_cast<PGresult*>(res))).toLongLong() > 0;
     if (!read) return true;
     if (tag != "SELECT") return false;
     bool hasFor = false;
