@@ -59,7 +59,7 @@ void ShowLoginWindow() {
     DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
     p.user = LoginIniSettings.UserName;
     try {
-        frmDB->ConnectMain(p);
+        frmDB->ConnectMain(p, LoginIniSettings.ReportServerName);
         readHospital();
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);

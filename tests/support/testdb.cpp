@@ -99,6 +99,8 @@ void DbTest::SetUp() {
 
 void DbTest::TearDown() {
     if (db) {
+        // The end of a test is where the program would wait for the user again.
+        if (!fixtureRowsOnMainUnit) db->CheckIdleUnit();
         try {
             db->DBHis.rollback();
         } catch (...) {
