@@ -50,15 +50,20 @@ TEST_F(Startup, BadYb96EndsWithTheInitialisationFailure) {
 }
 
 TEST_F(Startup, DatabaseDownOrAccountRefused) {
-    for (const QString& ini : {QString("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n"),
-                               QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName())}) {
+    testdb::installCredentials(dir.path());
+    struct Case {
+        QString ini;
+        const char* message;
+    } cases[] = {{QString("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n"), "第一次连接数据库失败！"},
+                 {QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName()), "数据库连接失败！"}};
+    for (const Case& c : cases) {
         DialogHook::clear();
         ResetTerminationRequest();
-        writeIni(ini);
+        writeIni(c.ini);
         EXPECT_EQ(StartProgramIn(dir.path()), 0);
-        ASSERT_EQ(shown().size(), 1) << ini.toStdString();
+        ASSERT_EQ(shown().size(), 1) << c.ini.toStdString();
         EXPECT_EQ(shown()[0].kind, "box");
-        EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！")) << shown()[0].text.toStdString();
+        EXPECT_TRUE(shown()[0].text.startsWith(QString::fromUtf8(c.message))) << shown()[0].text.toStdString();
         EXPECT_FALSE(LoginSession.LoginSucceeded);
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                     std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
@@ -67,7 +72,8 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
 }
 
 TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
-    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName()));
+    testdb::installCredentials(dir.path());
+    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=kavrel\r\n").arg(serverName()));
     testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
     QString title;
     QTimer::singleShot(300, [&] {
@@ -104,7 +110,7 @@ TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
     writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
     EXPECT_EQ(StartProgramIn(dir.path()), 0);
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！"));
+    EXPECT_TRUE(shown()[0].text.startsWith("第一次连接数据库失败！"));
 }
 
 TEST(InstanceGuard, LockIsReleasedWithTheInstance) {
