@@ -154,6 +154,9 @@ TEST_F(Bootstrap, BadBootstrapAccountEndsWithTheFirstConnectionMessage) {
         {"wrong password", ("[MAIN]\r\nFirstName=" + firstName + "\r\nFirstPass=" + EncodeCredential("kvlogin", "not-it") +
                             "\r\n").toUtf8()},
         {"no file and no default", QByteArray()},
+        // Without a name the client library would log in as the workstation's own user.
+        {"empty account name", ("[MAIN]\r\nFirstName=" + EncodeCredential("kvlogin", "") + "\r\nFirstPass=" +
+                                EncodeCredential("kvlogin", "") + "\r\n").toUtf8()},
         {"the main account's password as the bootstrap's",
          ("[MAIN]\r\nFirstName=" + EncodeCredential("kavrel", "kavrel") + "\r\nFirstPass=" + EncodeCredential("x", "y") +
           "\r\n").toUtf8()},
