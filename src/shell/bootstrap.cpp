@@ -164,26 +164,23 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
     // Account names were compared without regard to case; the server's are exact: the row's
     // spelling is the one to log in with.
     QString accountName;
-    try {
+    auto readAccount = [&](const QString& columns) {
         bootstrapQuery.Close();
-        bootstrapQuery.SetSql(QStringLiteral(
-            "select SJKYH0, SJKMM0, SJKKL0 from XT_DBMS00 where SYZT00 = '1' and upper(SJKYH0) = upper(:sjkyh0)"));
+        bootstrapQuery.SetSql(QStringLiteral("select ") + columns +
+                              QStringLiteral(" from XT_DBMS00 where SYZT00 = '1' and upper(SJKYH0) = upper(:sjkyh0)"));
         bootstrapQuery.Bind(QStringLiteral("sjkyh0"), mainAccount);
         bootstrapQuery.Open();
+        accountName = bootstrapQuery.FieldByName(QStringLiteral("SJKYH0")).AsString().trimmed();
         stored = bootstrapQuery.FieldByName(QStringLiteral("SJKKL0")).AsString().trimmed();
         storedOld = bootstrapQuery.FieldByName(QStringLiteral("SJKMM0")).AsString().trimmed();
-        accountName = bootstrapQuery.FieldByName(QStringLiteral("SJKYH0")).AsString().trimmed();
+    };
+    try {
+        readAccount(QStringLiteral("SJKYH0, SJKMM0, SJKKL0"));
     } catch (const EDatabaseError&) {
-        // A database of the time before credential texts: only the old column.
+        // A database of the time before credential texts: only the old column, under the new name.
         try {
             oldFormat = true;
-            bootstrapQuery.Close();
-            bootstrapQuery.SetSql(QStringLiteral(
-                "select SJKYH0, SJKMM0 as SJKKL0 from XT_DBMS00 where SYZT00 = '1' and upper(SJKYH0) = upper(:sjkyh0)"));
-            bootstrapQuery.Bind(QStringLiteral("sjkyh0"), mainAccount);
-            bootstrapQuery.Open();
-            stored = bootstrapQuery.FieldByName(QStringLiteral("SJKKL0")).AsString().trimmed();
-            accountName = bootstrapQuery.FieldByName(QStringLiteral("SJKYH0")).AsString().trimmed();
+            readAccount(QStringLiteral("SJKYH0, SJKMM0, SJKMM0 as SJKKL0"));
         } catch (const EDatabaseError& e) {
             return fail(db, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
         }

@@ -9,10 +9,7 @@
 #include "shell/bootstrap.h"
 #include "shell/loginini.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 bool ReportAdoConnected = false;
 
@@ -42,8 +39,6 @@ void setWindowState(const QString& windowNo, const QString& state) {
     q.Bind(QStringLiteral("ckbh00"), windowNo);
     q.ExecSQL();
 }
-
-bool sameFile(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -171,25 +166,6 @@ bool DeptLoginCheck() {
         return false;
     }
     return true;
-}
-
-bool IsProcessRunning(const QString& program) {
-    if (program.isEmpty()) return false;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric) continue;
-        // The executable when it may be read; else the first word of the command line.
-        QString path = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
-        if (path.isEmpty()) {
-            QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
-            if (cmdline.open(QIODevice::ReadOnly)) path = QString::fromLocal8Bit(cmdline.readAll().split('\0').value(0));
-        }
-        if (path.isEmpty()) continue;
-        if (sameFile(QFileInfo(path).fileName(), program) || sameFile(path, program)) return true;
-    }
-    return false;
 }
 
 DbConnection& ReportAdoConnection() {

@@ -1,6 +1,7 @@
 #pragma once
 // The workstation as the hospital knows it: its registered machine and the charging window it
-// takes, and small session helpers used at start and elsewhere.
+// takes, and small session helpers used at start and elsewhere (the process check of the
+// insurance interface is shell/processcheck.h).
 #include "foundation/db/dbconnection.h"
 
 #include <QString>
@@ -19,10 +20,6 @@ void FillAllvar();
 // False (after its warning) when the login department belongs to another hospital than the one
 // this workstation is limited to.
 bool DeptLoginCheck();
-
-// True when a running process's executable name (without folder) or full path equals `program`,
-// letter case aside; false on any error.
-bool IsProcessRunning(const QString& program);
 
 // The integrated reports' own connection to the database, with the Login.INI account.
 DbConnection& ReportAdoConnection();

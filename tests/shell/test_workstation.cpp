@@ -157,13 +157,7 @@ TEST_F(Workstation, DepartmentOfAnotherHospital) {
     EXPECT_TRUE(DeptLoginCheck());
 }
 
-TEST(WorkstationHelpers, ProcessCheckTextFileAndAllvar) {
-    const QString self = QCoreApplication::applicationFilePath();
-    EXPECT_TRUE(IsProcessRunning(QFileInfo(self).fileName().toUpper()));
-    EXPECT_TRUE(IsProcessRunning(self));
-    EXPECT_FALSE(IsProcessRunning("YYSFJK-not-running.EXE"));
-    EXPECT_FALSE(IsProcessRunning(""));
-
+TEST(WorkstationHelpers, TextFileAndAllvar) {
     TempFolder dir;
     WriteTextFile("old text that is longer", dir.file("dk.txt"));
     WriteTextFile("卡号123", dir.file("dk.txt"));

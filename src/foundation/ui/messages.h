@@ -33,6 +33,8 @@ void ShowInfoBox(const QString& text);
 void ShowCaptionedBox(const QString& caption, const QString& text, int kind);
 // Yes/No question; true exactly when Yes is chosen.
 bool AskYesNo(const QString& text, const QString& caption);
+// The same with No as the default button (Enter answers No).
+bool AskYesNoDefaultNo(const QString& text, const QString& caption);
 
 // A file that could not be written (ReportError in file mode).
 class EFileWriteError : public std::runtime_error {
