@@ -11,10 +11,10 @@
 
 namespace {
 
-QString programFile(const QString& name) { return FindFileNoCase(ProgramFolder(), name); }
+QString voiceShowFile(const QString& name) { return FindFileNoCase(ProgramFolder(), name); }
 
 // Written under a temporary name and renamed, so the caller program never reads half a request.
-bool writeWhole(const QString& path, const QStringList& lines) {
+bool writeVoiceShowFile(const QString& path, const QStringList& lines) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(gbk::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
@@ -22,7 +22,7 @@ bool writeWhole(const QString& path, const QStringList& lines) {
 }
 
 void rewriteVoiceShowIni(const QString& act) {
-    const QString path = programFile(QStringLiteral("VoiceShow.ini"));
+    const QString path = voiceShowFile(QStringLiteral("VoiceShow.ini"));
     const IniFile old(path);
     const QString comport =
         old.exists() ? old.ReadString(QStringLiteral("MAIN"), QStringLiteral("comport"), QStringLiteral("1")) : QString();
@@ -30,22 +30,22 @@ void rewriteVoiceShowIni(const QString& act) {
     QStringList lines{QStringLiteral("[MAIN]"), QStringLiteral("comport=") + comport,
                       QStringLiteral("HOSPITAL=") + LoginSession.HospitalShortName};
     if (act == VoiceAct::Login) lines << QStringLiteral("UserNo=") + LoginSession.LoginId.toUpper();
-    writeWhole(path, lines);
+    writeVoiceShowFile(path, lines);
 }
 
 }  // namespace
 
 int SendVoiceShowRequest(const QString& act, const QString& text) {
     if (LoginIniSettings.VoiceShow == QLatin1String("N")) return 0;
-    const QString request = programFile(QStringLiteral("VoiceShowRequest.ini"));
-    const QString reply = programFile(QStringLiteral("VoiceShowReply.ini"));
+    const QString request = voiceShowFile(QStringLiteral("VoiceShowRequest.ini"));
+    const QString reply = voiceShowFile(QStringLiteral("VoiceShowReply.ini"));
     if (QFile::exists(request)) {
         if (!QFile::exists(reply)) return 0;
         QFile::remove(request);
         QFile::remove(reply);
     }
     if (act == VoiceAct::Login || act == VoiceAct::Exit) rewriteVoiceShowIni(act);
-    return writeWhole(request, {QStringLiteral("[Request]"), QStringLiteral("Act=") + act.trimmed(),
+    return writeVoiceShowFile(request, {QStringLiteral("[Request]"), QStringLiteral("Act=") + act.trimmed(),
                                 QStringLiteral("OutString=") + text.trimmed()})
                ? 1
                : 0;

@@ -15,17 +15,17 @@
 
 namespace {
 
-struct SessionRow {
+struct DbSessionRow {
     QString sid, serial, program;
 };
 
 // This session's row of v$session; throws on a database error.
-SessionRow readSession(DbQuery& q) {
+DbSessionRow readDbSession(DbQuery& q) {
     q.Close();
     q.SetSql(QStringLiteral(
         "select * from v$session a where AUDSID = (select userenv('SESSIONID') from dual limit 1)"));
     q.Open();
-    SessionRow r{q.FieldByName(QStringLiteral("SID")).AsString().trimmed(),
+    DbSessionRow r{q.FieldByName(QStringLiteral("SID")).AsString().trimmed(),
                  q.FieldByName(QStringLiteral("SERIAL")).AsString().trimmed(),
                  q.FieldByName(QStringLiteral("PROGRAM")).AsString().trimmed()};
     q.Close();
@@ -34,7 +34,7 @@ SessionRow readSession(DbQuery& q) {
 
 // The tables belong to the main account in its database; the bootstrap connection reaches them
 // there without a schema prefix, so no account name from a settings file enters the statement.
-void insertConnectionLog(DbQuery& q, const SessionRow& s, const QString& systemCode, const QString& caption,
+void insertConnectionLogRow(DbQuery& q, const DbSessionRow& s, const QString& systemCode, const QString& caption,
                          const QString& note) {
     q.Close();
     q.SetSql(QStringLiteral(
@@ -50,28 +50,28 @@ void insertConnectionLog(DbQuery& q, const SessionRow& s, const QString& systemC
     q.ExecSQL();
 }
 
-void rollbackQuietly(DbQuery& q) {
+void rollbackBootstrapQuietly(DbQuery& q) {
     try {
         ExecSqlText(q, QStringLiteral("RollBack"));
     } catch (const EDatabaseError&) {
     }
 }
 
-void closeMain(TfrmDB& db) {
+void closeMainConnections(TfrmDB& db) {
     db.DBHis.close();
     db.DBShort.close();
 }
 
 // A failed bootstrap ends the program: nothing stays connected.
-bool fail(TfrmDB& db, const QString& caption, const QString& text) {
+bool failBootstrap(TfrmDB& db, const QString& caption, const QString& text) {
     db.Database1.close();
-    closeMain(db);
+    closeMainConnections(db);
     if (!text.isEmpty()) ShowLoginError(caption, text);
     RequestTermination();
     return false;
 }
 
-QString decodedSecret(const QString& text) {
+QString decodedCredentialSecret(const QString& text) {
     const TCredential c = DecodeCredential(text);
     return c.Valid ? c.Secret : QString();
 }
@@ -107,7 +107,7 @@ TBootstrapAccount ReadBootstrapAccount() {
     QString pass = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), missing);
     if (name == missing) name = InstallationSecrets.DefaultFirstName;
     if (pass == missing) pass = InstallationSecrets.DefaultFirstPass;
-    return {decodedSecret(name).trimmed(), decodedSecret(pass)};
+    return {decodedCredentialSecret(name).trimmed(), decodedCredentialSecret(pass)};
 }
 
 bool ConnectionLogCleanupDue(const QTime& time) {
@@ -130,7 +130,7 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
     // workstation's own user name: that is no bootstrap account.
     const TBootstrapAccount boot = ReadBootstrapAccount();
     db.Database1.close();
-    closeMain(db);
+    closeMainConnections(db);
     try {
         if (boot.User.isEmpty()) throw EDatabaseError(QStringLiteral("no bootstrap account"));
         DbParams p = DbParams::fromServerName(alias);
@@ -138,23 +138,23 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
         p.password = boot.Password;
         db.Database1.open(p);
     } catch (const EDatabaseError&) {
-        return fail(db, caption, QStringLiteral("第一次连接数据库失败！"));
+        return failBootstrap(db, caption, QStringLiteral("第一次连接数据库失败！"));
     }
 
     // 4. First log row, on the bootstrap connection.
     QString note = boot.User + u'@' + loginId + u':' + HashPassword(0, password);
-    SessionRow session;
+    DbSessionRow session;
     try {
-        session = readSession(bootstrapQuery);
+        session = readDbSession(bootstrapQuery);
     } catch (const EDatabaseError&) {
-        return fail(db, caption, QStringLiteral("意外错误，请查询网络是否正常！"));
+        return failBootstrap(db, caption, QStringLiteral("意外错误，请查询网络是否正常！"));
     }
     try {
-        insertConnectionLog(bootstrapQuery, session, systemCode, caption, note);
+        insertConnectionLogRow(bootstrapQuery, session, systemCode, caption, note);
         ExecSqlText(bootstrapQuery, QStringLiteral("Commit"));
     } catch (const EDatabaseError&) {
-        rollbackQuietly(bootstrapQuery);
-        return fail(db, caption, QStringLiteral("用户") + boot.User + QStringLiteral(" 对") + mainAccount +
+        rollbackBootstrapQuietly(bootstrapQuery);
+        return failBootstrap(db, caption, QStringLiteral("用户") + boot.User + QStringLiteral(" 对") + mainAccount +
                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
 
@@ -182,7 +182,7 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
             oldFormat = true;
             readAccount(QStringLiteral("SJKYH0, SJKMM0, SJKMM0 as SJKKL0"));
         } catch (const EDatabaseError& e) {
-            return fail(db, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
+            return failBootstrap(db, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
         }
     }
     bootstrapQuery.Close();
@@ -190,7 +190,7 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
         oldFormat = true;
         stored = storedOld;
     }
-    const QString mainPassword = oldFormat ? DecodeOldCredential(stored) : decodedSecret(stored);
+    const QString mainPassword = oldFormat ? DecodeOldCredential(stored) : decodedCredentialSecret(stored);
 
     // 8. Main connection; the bootstrap connection is no longer needed.
     try {
@@ -201,7 +201,7 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
         db.ConnectMain(p);
         db.Database1.close();
     } catch (const EDatabaseError& e) {
-        return fail(db, caption, QStringLiteral("数据库连接失败！") + e.message());
+        return failBootstrap(db, caption, QStringLiteral("数据库连接失败！") + e.message());
     }
 
     // 9. The operator.
@@ -214,14 +214,14 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
             mainQuery.Open();
             if (mainQuery.IsEmpty()) {
                 mainQuery.Close();
-                closeMain(db);
+                closeMainConnections(db);
                 return false;
             }
             const qint64 employeeNo = mainQuery.FieldByName(QStringLiteral("YGBH00")).AsInt64();
             mainQuery.Close();
             note = mainAccount + u'@' + loginId + u':' + HashPassword(employeeNo, password);
         } catch (const EDatabaseError&) {
-            return fail(db, caption, QStringLiteral("无法连接数据库！"));
+            return failBootstrap(db, caption, QStringLiteral("无法连接数据库！"));
         }
     } else {
         note = mainAccount + QStringLiteral("@0:0");
@@ -229,12 +229,12 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
 
     // 10. Second log row, on the main connection.
     try {
-        session = readSession(mainQuery);
-        insertConnectionLog(mainQuery, session, systemCode, caption, note);
+        session = readDbSession(mainQuery);
+        insertConnectionLogRow(mainQuery, session, systemCode, caption, note);
         ExecSqlText(mainQuery, QStringLiteral("Commit"));
     } catch (const EDatabaseError&) {
-        rollbackQuietly(mainQuery);
-        return fail(db, caption, QString());
+        rollbackBootstrapQuietly(mainQuery);
+        return failBootstrap(db, caption, QString());
     }
 
     // 11. Log clean-up, now and then.
@@ -245,8 +245,8 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
                 "where LJRQ00 <= to_char(sysdate() - interval '3 days', 'YYYYMMDD') limit 500)"));
             ExecSqlText(mainQuery, QStringLiteral("Commit"));
         } catch (const EDatabaseError&) {
-            rollbackQuietly(mainQuery);
-            return fail(db, caption, QString());
+            rollbackBootstrapQuietly(mainQuery);
+            return failBootstrap(db, caption, QString());
         }
     }
     return true;
@@ -256,7 +256,7 @@ int LoginAndVerify(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, cons
                    const QString& caption, const QString& loginId, const QString& password) {
     if (!ConnectDatabases(db, bootstrapQuery, mainQuery, systemCode, caption, loginId, password)) return -2;
     const int result = VerifyUserPassword(mainQuery, systemCode, loginId, password);
-    if (result < 1 && loginId.trimmed() != QLatin1String("0")) closeMain(db);
+    if (result < 1 && loginId.trimmed() != QLatin1String("0")) closeMainConnections(db);
     return result;
 }
 
@@ -272,7 +272,7 @@ bool OpenAdoConnection(DbConnection& connection, DbQuery& query, const QString& 
         query.Close();
         DbParams p = DbParams::fromServerName(serverAlias);
         p.user = account.isEmpty() ? user.trimmed() : account;
-        p.password = decodedSecret(stored);
+        p.password = decodedCredentialSecret(stored);
         p.applicationName = QStringLiteral("kavrel-report");
         connection.open(p);
         return true;

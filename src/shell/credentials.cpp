@@ -19,7 +19,7 @@ TInstallationSecrets InstallationSecrets;
 
 namespace credential_crypto {
 namespace {
-QByteArray desBlock(const QByteArray& key8, const QByteArray& block8, int direction) {
+QByteArray desCredentialBlock(const QByteArray& key8, const QByteArray& block8, int direction) {
     DES_cblock key;
     DES_cblock in;
     DES_cblock out;
@@ -35,8 +35,8 @@ QByteArray desBlock(const QByteArray& key8, const QByteArray& block8, int direct
 }
 }  // namespace
 
-QByteArray DesEcbEncrypt(const QByteArray& key8, const QByteArray& block8) { return desBlock(key8, block8, DES_ENCRYPT); }
-QByteArray DesEcbDecrypt(const QByteArray& key8, const QByteArray& block8) { return desBlock(key8, block8, DES_DECRYPT); }
+QByteArray DesEcbEncrypt(const QByteArray& key8, const QByteArray& block8) { return desCredentialBlock(key8, block8, DES_ENCRYPT); }
+QByteArray DesEcbDecrypt(const QByteArray& key8, const QByteArray& block8) { return desCredentialBlock(key8, block8, DES_DECRYPT); }
 
 QString Md5HexUpper(const QByteArray& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -51,52 +51,52 @@ namespace {
 
 using namespace credential_crypto;
 
-constexpr int kIdentifierMax = 8;
-constexpr int kSecretMax = 24;
-const QLatin1String kIdEnd("====");
-const QLatin1String kSecretEnd("++++");
+constexpr int kCredentialIdMax = 8;
+constexpr int kCredentialSecretMax = 24;
+const QLatin1String kCredentialIdEnd("====");
+const QLatin1String kCredentialSecretEnd("++++");
 
 // Trim as the stored texts were trimmed: control characters and blanks at both ends.
-QByteArray trimBytes(QByteArray b) {
+QByteArray trimCredentialBytes(QByteArray b) {
     while (!b.isEmpty() && static_cast<unsigned char>(b.back()) <= 0x20) b.chop(1);
     qsizetype i = 0;
     while (i < b.size() && static_cast<unsigned char>(b[i]) <= 0x20) ++i;
     return b.mid(i);
 }
 
-QByteArray credentialKey() { return InstallationSecrets.CredentialKey.left(8); }
+QByteArray installationCredentialKey() { return InstallationSecrets.CredentialKey.left(8); }
 
 // The secret's key: the first 8 hex digits of the identifier's MD5 digest, as text.
-QByteArray secretKey(const QByteArray& identifier) { return Md5HexUpper(identifier).left(8).toLatin1(); }
+QByteArray credentialSecretKey(const QByteArray& identifier) { return Md5HexUpper(identifier).left(8).toLatin1(); }
 
-QString encipher(const QByteArray& key, const QByteArray& piece) {
+QString encipherCredentialBlock(const QByteArray& key, const QByteArray& piece) {
     return QString::fromLatin1(DesEcbEncrypt(key, piece).toHex().toUpper());
 }
 
-bool isHex(const QString& t) {
+bool isCredentialHex(const QString& t) {
     return std::all_of(t.begin(), t.end(), [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     });
 }
 
 // One enciphered block back; false when the text is not 16 hex digits.
-bool decipher(const QByteArray& key, const QString& hex, QByteArray& plain) {
-    if (hex.size() != 16 || !isHex(hex)) return false;
+bool decipherCredentialBlock(const QByteArray& key, const QString& hex, QByteArray& plain) {
+    if (hex.size() != 16 || !isCredentialHex(hex)) return false;
     plain = DesEcbDecrypt(key, QByteArray::fromHex(hex.toLatin1()));
     return true;
 }
 
-QByteArray cutAtZero(const QByteArray& b) {
+QByteArray cutCredentialAtZero(const QByteArray& b) {
     const qsizetype z = b.indexOf('\0');
     return z < 0 ? b : b.left(z);
 }
 
-bool printableKey(const QString& t) {
+bool printableCredentialKey(const QString& t) {
     return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
 // A bootstrap account text of the secrets file: kept only when it decodes.
-bool credentialTextOk(const QString& t) { return t.isEmpty() || DecodeCredential(t).Valid; }
+bool credentialTextUsable(const QString& t) { return t.isEmpty() || DecodeCredential(t).Valid; }
 
 }  // namespace
 
@@ -112,14 +112,14 @@ bool ReadInstallationSecrets(const QString& path) {
     if (!ini.exists()) return false;
     bool ok = true;
     const QString key = ini.ReadString(QStringLiteral("Credential"), QStringLiteral("Key"), QString());
-    if (key.size() == 14 && printableKey(key))
+    if (key.size() == 14 && printableCredentialKey(key))
         InstallationSecrets.CredentialKey = key.toLatin1();
     else
         ok = false;
     if (!ReadTextScrambleSettings(ini)) ok = false;
     const QString name = ini.ReadString(QStringLiteral("FirstLogin"), QStringLiteral("FirstName"), QString()).trimmed();
     const QString pass = ini.ReadString(QStringLiteral("FirstLogin"), QStringLiteral("FirstPass"), QString()).trimmed();
-    if (credentialTextOk(name) && credentialTextOk(pass)) {
+    if (credentialTextUsable(name) && credentialTextUsable(pass)) {
         InstallationSecrets.DefaultFirstName = name;
         InstallationSecrets.DefaultFirstPass = pass;
     } else {
@@ -130,42 +130,42 @@ bool ReadInstallationSecrets(const QString& path) {
 
 QString EncodeCredential(const QString& identifier, const QString& secret) {
     const QByteArray id = gbk::encode(identifier.trimmed());
-    if (id.size() > kIdentifierMax || credentialKey().size() < 8) return QString();
+    if (id.size() > kCredentialIdMax || installationCredentialKey().size() < 8) return QString();
     QByteArray sec = gbk::encode(secret.trimmed());
-    if (sec.size() > kSecretMax) sec = trimBytes(sec.left(kSecretMax));
+    if (sec.size() > kCredentialSecretMax) sec = trimCredentialBytes(sec.left(kCredentialSecretMax));
 
-    QString text = encipher(credentialKey(), id) + kIdEnd;
-    const QByteArray pieceKey = secretKey(id);
+    QString text = encipherCredentialBlock(installationCredentialKey(), id) + kCredentialIdEnd;
+    const QByteArray pieceKey = credentialSecretKey(id);
     qsizetype at = 0;
     do {
-        text += encipher(pieceKey, sec.mid(at, 8));
+        text += encipherCredentialBlock(pieceKey, sec.mid(at, 8));
         at += 8;
     } while (at < sec.size());
-    return text + kSecretEnd;
+    return text + kCredentialSecretEnd;
 }
 
 TCredential DecodeCredential(const QString& text) {
     TCredential result;
     const QString t = text.trimmed();
-    const qsizetype idEnd = t.indexOf(kIdEnd);
-    const qsizetype secretEnd = t.lastIndexOf(kSecretEnd);
-    if (idEnd < 0 || secretEnd < idEnd + kIdEnd.size() || credentialKey().size() < 8) return result;
+    const qsizetype idEnd = t.indexOf(kCredentialIdEnd);
+    const qsizetype secretEnd = t.lastIndexOf(kCredentialSecretEnd);
+    if (idEnd < 0 || secretEnd < idEnd + kCredentialIdEnd.size() || installationCredentialKey().size() < 8) return result;
 
     QByteArray id;
-    if (!decipher(credentialKey(), t.left(idEnd), id)) return result;
-    id = cutAtZero(id);
+    if (!decipherCredentialBlock(installationCredentialKey(), t.left(idEnd), id)) return result;
+    id = cutCredentialAtZero(id);
 
     // Pieces of 16 digits: the first, the second, then the rest (itself whole blocks).
-    const QString secretHex = t.mid(idEnd + kIdEnd.size(), secretEnd - idEnd - kIdEnd.size());
+    const QString secretHex = t.mid(idEnd + kCredentialIdEnd.size(), secretEnd - idEnd - kCredentialIdEnd.size());
     if (secretHex.isEmpty() || secretHex.size() % 16 != 0) return result;
-    const QByteArray pieceKey = secretKey(id);
+    const QByteArray pieceKey = credentialSecretKey(id);
     QByteArray secret;
     for (qsizetype at = 0; at < secretHex.size();) {
         const qsizetype len = at < 32 ? 16 : secretHex.size() - at;
         QByteArray piece;
         for (qsizetype b = 0; b < len; b += 16) {
             QByteArray block;
-            if (!decipher(pieceKey, secretHex.mid(at + b, 16), block)) return result;
+            if (!decipherCredentialBlock(pieceKey, secretHex.mid(at + b, 16), block)) return result;
             piece += block;
         }
         while (piece.endsWith('\0')) piece.chop(1);
@@ -174,7 +174,7 @@ TCredential DecodeCredential(const QString& text) {
     }
     result.Valid = true;
     result.Identifier = gbk::decode(id);
-    result.Secret = gbk::decode(cutAtZero(secret));
+    result.Secret = gbk::decode(cutCredentialAtZero(secret));
     return result;
 }
 

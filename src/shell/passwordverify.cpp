@@ -6,12 +6,12 @@
 
 namespace {
 
-VerifyUserPasswordFn& verifierOverride() {
+VerifyUserPasswordFn& passwordVerifierOverride() {
     static VerifyUserPasswordFn fn;
     return fn;
 }
 
-struct OperatorRow {
+struct LoginOperatorRow {
     bool found = false;
     qint64 employeeNo = 0;
     QString hash;      // YHKL00, trimmed
@@ -19,7 +19,7 @@ struct OperatorRow {
 };
 
 // Mode and algorithm flag of the system; false when the system has no row.
-bool readSystem(DbQuery& q, const QString& systemCode, QString& mode, QString& flag) {
+bool readLoginSystem(DbQuery& q, const QString& systemCode, QString& mode, QString& flag) {
     try {
         q.Close();
         q.SetSql(QStringLiteral("select DLFS00, MMXSF0 from XT_YYXT00 where XTDM00 = :xtdm00"));
@@ -40,8 +40,8 @@ bool readSystem(DbQuery& q, const QString& systemCode, QString& mode, QString& f
     return found;
 }
 
-OperatorRow readOperator(DbQuery& q, const QString& mode, const QString& flag, const QString& loginId) {
-    OperatorRow r;
+LoginOperatorRow readLoginOperator(DbQuery& q, const QString& mode, const QString& flag, const QString& loginId) {
+    LoginOperatorRow r;
     try {
         q.Close();
         if (mode == QLatin1String("0")) {
@@ -74,7 +74,7 @@ OperatorRow readOperator(DbQuery& q, const QString& mode, const QString& flag, c
 // module's main connection a caller's unit of work may be open there (an approver asked in the middle
 // of a correction): the writes then take a short transaction of their own, so the caller's pending
 // work is neither committed nor lost.
-void oneTimeUpdate(DbQuery& q, const QString& sql, const DbBinds& binds) {
+void oneTimeLoginUpdate(DbQuery& q, const QString& sql, const DbBinds& binds) {
     auto run = [&](DbQuery& on) {
         on.Close();
         on.SetSql(sql);
@@ -90,11 +90,11 @@ void oneTimeUpdate(DbQuery& q, const QString& sql, const DbBinds& binds) {
 }
 
 // The old form's stored text for the empty password.
-QString oldEmptyMarker() { return EncodeOldCredential(QString()); }
+QString oldEmptyPasswordText() { return EncodeOldCredential(QString()); }
 
-int verify(DbQuery& q, const QString& systemCode, const QString& loginId, const QString& password) {
+int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString& loginId, const QString& password) {
     QString mode, flag;
-    if (!readSystem(q, systemCode, mode, flag)) return -2;
+    if (!readLoginSystem(q, systemCode, mode, flag)) return -2;
     if (mode == QLatin1String("Z")) mode = QStringLiteral("0");
 
     if (loginId.trimmed() == QLatin1String("0")) {
@@ -105,7 +105,7 @@ int verify(DbQuery& q, const QString& systemCode, const QString& loginId, const 
     if (mode != QLatin1String("0") && mode != QLatin1String("1") && mode != QLatin1String("2")) return -1;
 
     const int notFound = mode == QLatin1String("0") ? -1 : mode == QLatin1String("1") ? -3 : -6;
-    const OperatorRow op = readOperator(q, mode, flag, loginId);
+    const LoginOperatorRow op = readLoginOperator(q, mode, flag, loginId);
     if (!op.found) return notFound;
     if (mode == QLatin1String("2")) return static_cast<int>(op.employeeNo);
 
@@ -116,13 +116,13 @@ int verify(DbQuery& q, const QString& systemCode, const QString& loginId, const 
         const QString typed = HashPassword(op.employeeNo, password);
         accepted = !typed.isEmpty() && typed == op.hash;
     } else {
-        const QString expected = op.oldForm == oldEmptyMarker() ? QString() : DecodeOldCredential(op.oldForm);
+        const QString expected = op.oldForm == oldEmptyPasswordText() ? QString() : DecodeOldCredential(op.oldForm);
         accepted = expected.trimmed() == password.trimmed();
     }
     if (!accepted) return mode == QLatin1String("0") ? -4 : -5;
 
     if (flag != QLatin1String("-1") && flag != QLatin1String("1"))
-        oneTimeUpdate(q, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0 = '1' WHERE XTDM00 = :xtdm00"),
+        oneTimeLoginUpdate(q, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0 = '1' WHERE XTDM00 = :xtdm00"),
                       {{QStringLiteral("xtdm00"), systemCode}});
     if (!useHash && flag != QLatin1String("-1")) {
         QString newPassword = password.trimmed();
@@ -130,7 +130,7 @@ int verify(DbQuery& q, const QString& systemCode, const QString& loginId, const 
         if (loginIdAsPassword) newPassword = loginId.trimmed();
         const QString hash = HashPassword(op.employeeNo, newPassword);
         if (!hash.isEmpty()) {
-            oneTimeUpdate(q, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :yhkl00 WHERE YGBH00 = :ygbh00 AND YHKL00 IS NULL"),
+            oneTimeLoginUpdate(q, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :yhkl00 WHERE YGBH00 = :ygbh00 AND YHKL00 IS NULL"),
                           {{QStringLiteral("yhkl00"), hash}, {QStringLiteral("ygbh00"), op.employeeNo}});
             // The new password is named by what it equals, never shown itself.
             const QString note = loginIdAsPassword ? QStringLiteral("原密码为空，新密码与用户名相同。")
@@ -144,9 +144,9 @@ int verify(DbQuery& q, const QString& systemCode, const QString& loginId, const 
 
 }  // namespace
 
-void SetUserPasswordVerifier(VerifyUserPasswordFn fn) { verifierOverride() = std::move(fn); }
+void SetUserPasswordVerifier(VerifyUserPasswordFn fn) { passwordVerifierOverride() = std::move(fn); }
 
 int VerifyUserPassword(DbQuery& q, const QString& systemCode, const QString& loginId, const QString& password) {
-    if (verifierOverride()) return verifierOverride()(q, systemCode, loginId, password);
-    return verify(q, systemCode, loginId, password);
+    if (passwordVerifierOverride()) return passwordVerifierOverride()(q, systemCode, loginId, password);
+    return verifyOperatorPassword(q, systemCode, loginId, password);
 }

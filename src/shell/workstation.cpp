@@ -15,11 +15,11 @@ bool ReportAdoConnected = false;
 
 namespace {
 
-struct Window {
+struct ChargingWindow {
     QString no, name, state;
 };
 
-void commitOrRollBack(const std::function<void()>& step) {
+void commitWindowStep(const std::function<void()>& step) {
     try {
         step();
         ExecSql(QStringLiteral("Commit"));
@@ -31,7 +31,7 @@ void commitOrRollBack(const std::function<void()>& step) {
     }
 }
 
-void setWindowState(const QString& windowNo, const QString& state) {
+void setChargingWindowState(const QString& windowNo, const QString& state) {
     DbQuery& q = frmDB->qryCmd;
     q.Close();
     q.SetSql(QStringLiteral("update BM_CKBM00 set ZT0000 = :zt0000 where CKBH00 = :ckbh00"));
@@ -81,7 +81,7 @@ bool RegisterWindow() {
     }
     result = true;
     if (LoginSession.MachineNo != QLatin1String("0")) {
-        commitOrRollBack([&] {
+        commitWindowStep([&] {
             q.Close();
             q.SetSql(QStringLiteral("update XT_SQIPDZ set ZT0000 = '1' where JQBH00 = :jqbh00"));
             q.Bind(QStringLiteral("jqbh00"), LoginSession.MachineNo);
@@ -89,8 +89,8 @@ bool RegisterWindow() {
         });
     }
 
-    const Window previous{LoginSession.WindowNo, LoginSession.WindowName, LoginSession.WindowState};
-    Window chosen{QString(), QString(), QStringLiteral("3")};
+    const ChargingWindow previous{LoginSession.WindowNo, LoginSession.WindowName, LoginSession.WindowState};
+    ChargingWindow chosen{QString(), QString(), QStringLiteral("3")};
     try {
         q.Close();
         q.SetSql(QStringLiteral(
@@ -123,16 +123,16 @@ bool RegisterWindow() {
 
     if ((LoginSession.WindowStateMode == QLatin1String("Y") || LoginSession.WindowStateMode == QLatin1String("M")) &&
         !chosen.no.isEmpty() && chosen.state != QLatin1String("0")) {
-        commitOrRollBack([&] {
-            setWindowState(chosen.no, QStringLiteral("0"));
+        commitWindowStep([&] {
+            setChargingWindowState(chosen.no, QStringLiteral("0"));
             ExecSql(QStringLiteral("Commit"));
             LogWindowStateChange(chosen.no, chosen.state, QStringLiteral("0"));
             LoginSession.WindowState = QStringLiteral("0");
         });
     }
     if (LoginIniSettings.ReleaseWindowOnExit == QLatin1String("Y") && !previous.no.isEmpty() && previous.no != chosen.no) {
-        commitOrRollBack([&] {
-            setWindowState(previous.no, QStringLiteral("2"));
+        commitWindowStep([&] {
+            setChargingWindowState(previous.no, QStringLiteral("2"));
             ExecSql(QStringLiteral("Commit"));
             LogWindowStateChange(previous.no, previous.state, QStringLiteral("2"));
         });

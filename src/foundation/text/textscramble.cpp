@@ -84,7 +84,7 @@ QByteArray regroup(const QByteArray& text, bool restore) {
 
 // "2,4,0,3,1": a reordering of 0..N-1.
 template <std::size_t N>
-bool parsePermutation(const QString& text, std::array<int, N>& perm) {
+bool parseScramblePermutation(const QString& text, std::array<int, N>& perm) {
     const QStringList parts = text.split(u',');
     if (parts.size() != static_cast<qsizetype>(N)) return false;
     std::array<int, N> p{};
@@ -127,7 +127,7 @@ bool ReadTextScrambleSettings(const IniFile& ini) {
     }
     auto readPerm = [&](const char* name, auto& perm) {
         const QString v = ini.ReadString(QStringLiteral("Scramble"), QLatin1String(name), QString());
-        if (!v.isEmpty() && !parsePermutation(v, perm)) ok = false;
+        if (!v.isEmpty() && !parseScramblePermutation(v, perm)) ok = false;
     };
     readPerm("Perm5", TextScrambleSettings.Perm5);
     readPerm("Perm4", TextScrambleSettings.Perm4);
