@@ -9,6 +9,7 @@
 #include "shell/loginini.h"
 #include "shell/passwordverify.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -67,7 +68,7 @@ bool failBootstrap(TfrmDB& db, const QString& caption, const QString& text) {
     db.Database1.close();
     closeMainConnections(db);
     if (!text.isEmpty()) ShowLoginError(caption, text);
-    RequestTermination();
+    RequestTermination(1);
     return false;
 }
 
@@ -77,6 +78,20 @@ QString decodedCredentialSecret(const QString& text) {
 }
 
 }  // namespace
+
+QString ConnectionFailureText(const QString& headline, const QString& error, const QString& serverName) {
+    QString reason = error;
+    const QString driverPrefix = QStringLiteral("Unable to connect:");
+    if (const qsizetype at = reason.indexOf(driverPrefix); at >= 0) reason = reason.mid(at + driverPrefix.size());
+    QStringList lines;
+    for (const QString& line : reason.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    QString text = headline;
+    if (!lines.isEmpty()) text += u'\n' + lines.join(u'\n');
+    text += QStringLiteral("\n服务器：") + serverName;
+    if (!QFileInfo::exists(LoginIniPath())) text += QStringLiteral("（未找到 Login.INI，用的是默认设置）");
+    return text;
+}
 
 void ShowLoginMessage(const QString& caption, const QString& text, int kind) { ShowCaptionedBox(caption, text, kind); }
 void ShowLoginError(const QString& caption, const QString& text) { ShowLoginMessage(caption, text, 1); }
@@ -131,14 +146,15 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
     const TBootstrapAccount boot = ReadBootstrapAccount();
     db.Database1.close();
     closeMainConnections(db);
+    const QString firstFailure = QStringLiteral("第一次连接数据库失败！");
+    if (boot.User.isEmpty()) return failBootstrap(db, caption, ConnectionFailureText(firstFailure, QString(), alias));
     try {
-        if (boot.User.isEmpty()) throw EDatabaseError(QStringLiteral("no bootstrap account"));
         DbParams p = DbParams::fromServerName(alias);
         p.user = boot.User;
         p.password = boot.Password;
         db.Database1.open(p);
-    } catch (const EDatabaseError&) {
-        return failBootstrap(db, caption, QStringLiteral("第一次连接数据库失败！"));
+    } catch (const EDatabaseError& e) {
+        return failBootstrap(db, caption, ConnectionFailureText(firstFailure, e.message(), alias));
     }
 
     // 4. First log row, on the bootstrap connection.
@@ -201,7 +217,7 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
         db.ConnectMain(p);
         db.Database1.close();
     } catch (const EDatabaseError& e) {
-        return failBootstrap(db, caption, QStringLiteral("数据库连接失败！") + e.message());
+        return failBootstrap(db, caption, ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), alias));
     }
 
     // 9. The operator.

@@ -11,6 +11,10 @@
 void ShowLoginMessage(const QString& caption, const QString& text, int kind);
 void ShowLoginError(const QString& caption, const QString& text);
 
+// What the operator reads when a connection fails: the headline, the server's (or the network's)
+// own words without the driver's prefix, and the server that was asked.
+QString ConnectionFailureText(const QString& headline, const QString& error, const QString& serverName);
+
 // Closes the query, replaces its text and executes it.
 void ExecSqlText(DbQuery& query, const QString& sql);
 

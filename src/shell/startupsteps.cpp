@@ -51,8 +51,8 @@ void ShowLoginWindow() {
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
         ShowCaptionedBox(QCoreApplication::applicationName(),
-                         QStringLiteral("数据库连接失败！") + DbErrorShortText(QString(), e.message()), 1);
-        RequestTermination();
+                         ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), LoginIniSettings.ServerName), 1);
+        RequestTermination(1);
         return;
     }
     LoginSession.LoginSucceeded = true;

@@ -168,7 +168,7 @@ TEST_F(Bootstrap, BadBootstrapAccountEndsWithTheFirstConnectionMessage) {
         if (!c.file.isEmpty()) dir.write("FirstLogin.INI", c.file);
         EXPECT_FALSE(connect("0", "")) << c.what;
         expectRefused("第一次连接数据库失败！", c.what);
-        EXPECT_EQ(shown().value(0).text, "第一次连接数据库失败！");
+        EXPECT_TRUE(shown().value(0).text.contains("服务器：")) << "names the server asked: " << c.what;
     }
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00"), "0") << "nothing written";
 }
