@@ -38,6 +38,7 @@ create table BM_YGBM00 (            -- operators
     YHKL00  varchar(64),
     YHKL01  varchar(64),
     DLMM00  varchar(64),
+    MMQRRQ  varchar(8),             -- password date
     CZBZ00  varchar(1) default '1'  -- '1' active
 );
 create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));

@@ -328,6 +328,7 @@ TEST(DataModuleConnection, DownOrRefusedGivesAClearError) {
 
     DbParams refused = testdb::params();
     refused.user = "no_such_kavrel_role";
+    refused.password = "x";  // accounts other than the administrator's need one to be asked at all
     try {
         dm.ConnectMain(refused);
         FAIL() << "an unknown account was accepted";

@@ -69,6 +69,17 @@ DbParams params() {
     return p;
 }
 
+QString clusterDir() { return QFileInfo(adminParams().host).absolutePath(); }
+
+void installCredentials(const QString& programFolder) {
+    for (const char* name : {"Secrets.INI", "FirstLogin.INI"}) {
+        const QString target = QDir(programFolder).filePath(QLatin1String(name));
+        QFile::remove(target);
+        if (!QFile::copy(QDir(clusterDir()).filePath(QLatin1String(name)), target))
+            throw std::runtime_error(std::string("no ") + name + " beside the test cluster");
+    }
+}
+
 void shutdown() {
     if (!name.isEmpty()) {
         try {

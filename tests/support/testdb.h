@@ -18,6 +18,10 @@ DbParams params();
 // Runs SQL on a separate autocommit connection (fixtures and checks outside the unit under test).
 void exec(const QString& sql);
 QString scalar(const QString& sql);
+// The folder of the run's cluster, which holds its Secrets.INI and FirstLogin.INI.
+QString clusterDir();
+// Copies the run's Secrets.INI and FirstLogin.INI into a program folder.
+void installCredentials(const QString& programFolder);
 // Drops this program's database; called once after the tests have run.
 void shutdown();
 }  // namespace testdb
