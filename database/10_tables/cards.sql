@@ -20,7 +20,9 @@ create table IC_YHXX00 (            -- visit and staff cards
     ICKLB0 varchar(1),              -- card class ('0' hospital-issued)
     ICKJE0 numeric(14,2),           -- deposit amount
     SFDM00 varchar(20),             -- deposit fee code
-    ICKSX0 varchar(10)
+    ICKSX0 varchar(10),
+    SCBZ00 varchar(1),              -- citizen-card service: '1' registered, '0' refused, '4' change accepted, '3' change refused
+    BZ0000 varchar(100)             -- remark
 );
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);

@@ -45,7 +45,18 @@ create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));
 create table BM_BRXXB0 (            -- patients
     BRID00  numeric(12) primary key,
     BRBLH0  varchar(30),            -- record number
-    BRXM00  varchar(30)
+    BRXM00  varchar(30),
+    BRXB00  varchar(4),             -- sex
+    BRCSRQ  varchar(8),             -- birth date "YYYYMMDD"
+    FBBH00  integer,                -- fee class
+    BRMZ00  varchar(30),            -- ethnic group (name)
+    BRGJ00  varchar(30),            -- nationality
+    BRZJBH  varchar(30),            -- identity number
+    BRJTDZ  varchar(100),           -- home address
+    BRYB00  varchar(10),            -- postcode
+    BRDH00  varchar(30),            -- telephone
+    BRZY00  varchar(30),            -- occupation
+    EMAIL0  varchar(60)
 );
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
 
