@@ -3,6 +3,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"

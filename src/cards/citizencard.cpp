@@ -45,8 +45,10 @@ bool SubmitCitizenRecord(const QString& cardNo, int mode) {
         const CitizenRecord r{f("SMICKH"), f("BRXM00"), f("SMBRXB"), f("SMCSRQ"), f("SMMZDM"), f("BRZJBH"), f("SMGJ00"),
                               f("SMJTDZ"), f("BRYB00"), f("BRDH00"), f("SMBRZY"), f("EMAIL0"), f("BZ0000")};
         q.Close();
+        // No answer at all (no library at this workstation): nothing went over, so nothing is marked.
         if (mode == 0) {
             const QString result = RegisterCitizenRecord(r);
+            if (result.isEmpty()) return true;
             if (!CitizenServiceRefused(result)) {
                 setSubmissionMark(card, QStringLiteral("1"));
                 return true;
@@ -56,6 +58,7 @@ bool SubmitCitizenRecord(const QString& cardNo, int mode) {
             return false;
         }
         const QString result = ChangeCitizenRecord(r);
+        if (result.isEmpty()) return true;
         if (!CitizenServiceRefused(result)) {
             setSubmissionMark(card, QStringLiteral("4"));
             return true;
