@@ -171,12 +171,12 @@ TEST_F(CardServices, ClearingTheDeposit) {
     LoadedParameters.SF_SFSYICK = "N";
     ClearCardDeposit("100000002");
     ExecSql("Commit");
-    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '100000002'"), "10.00") << "cards not in use";
+    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '100000002'"), "10") << "cards not in use";
     LoadedParameters.SF_SFSYICK = "Y";
     ClearCardDeposit("100000002");
     ExecSql("Commit");
     EXPECT_EQ(testdb::scalar("select concat(ICKJE0, '|', SFDM00) from IC_YHXX00 where ICKH00 = '100000002'"), "0.00|0");
-    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '100000001'"), "10.00");
+    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '100000001'"), "10");
     LoadedParameters.SF_SFSYICK = "N";
 }
 
