@@ -169,6 +169,42 @@ bool DeleteEWalletLog() {
     return true;
 }
 
+QString WriteWalletDayFile(const QString& folder, const QString& operation, const QString& result,
+                           const EWalletPayment& p, const QString& accountCategory) {
+    const bool payment = operation == QStringLiteral("0");
+    const QString bar = QStringLiteral("|");
+    const QStringList holder = {p.patientId, p.cardNo,   p.walletAccount, p.name, p.sex, p.birthDate,
+                                QString(),   p.idNumber, QString(),       p.socialCardNo};
+    const QStringList lines = {
+        QStringLiteral("[") + (payment ? QStringLiteral("缴款操作") : QStringLiteral("退款操作")) + QStringLiteral("]") +
+            holder.join(bar),
+        (result == QStringLiteral("0") ? QStringLiteral("提交成功：0") : QStringLiteral("提交失败：1")) + bar + operation +
+            QStringLiteral("|交易前：") + QString::number(qMax<qint64>(p.balanceBefore, 0)) + QStringLiteral("|交易后：") +
+            QString::number(p.balanceAfter) + QStringLiteral("|交易金额：") + QString::number(p.amountFen) + bar + p.date +
+            bar + p.time + bar + p.tradeText + bar + p.counter,
+        p.tradeRecord,
+        QString(),
+        QStringLiteral("ErrorInfo:|") + p.operatorNo + bar + p.operatorName + bar + accountCategory +
+            QStringLiteral("|电子钱包|") + p.documentNo + bar + p.terminalNo,
+        QString(79, u'-'),
+    };
+    const QByteArray record = gbk::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QDir dir(folder);
+    dir.mkpath(QStringLiteral("."));
+    const QString today = AppClock::now().toString(QStringLiteral("yyyyMMdd"));
+    QFile day(dir.filePath(QStringLiteral("DZQB") + today + QStringLiteral(".txt")));
+    if (day.open(QIODevice::Append)) {
+        day.write(record);
+        day.flush();
+        day.close();
+    }
+    if (!payment) return {};
+    const QString pending =
+        dir.filePath(QStringLiteral("DZQBRC_") + today + QStringLiteral("_") + p.documentNo + QStringLiteral("_0.txt"));
+    writeWholeFile(pending, record);
+    return pending;
+}
+
 bool GetEWalletBalance(Money& balance) {
     QString text;
     int fen = 0;

@@ -43,6 +43,13 @@ bool ReadEWalletLog(const QString& path, EWalletPayment& p);
 // Deletes the journal when present; always true.
 bool DeleteEWalletLog();
 
+// The e-wallet day file "DZQB" + date + ".txt" in `folder`: appends the six-line record of a payment
+// (operation "0") or refund ("1") with result "0" (submitted) or "1" (failed). A payment's record
+// is also written alone to its pending file, which the caller deletes after its commit; the
+// pending file's path is returned (empty for a refund).
+QString WriteWalletDayFile(const QString& folder, const QString& operation, const QString& result,
+                           const EWalletPayment& p, const QString& accountCategory);
+
 // The card library's e-wallet calls (-1 when the library file is missing).
 int GetWalletCardInfo(const QString& hospitalId, int infoKind, QString& text, int& value);
 int PayByWalletCard(const QString& hospitalId, int amountFen, const QString& timeStamp, IckPurchaseResult& out);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -305,6 +306,52 @@ TEST_F(EWallet, DeclinedOrDamagedJournals) {
     int kept = 0;
     for (const QString& name : logFiles()) kept += name.startsWith("Dzqbrz_damaged_");
     EXPECT_GE(kept, 1) << "kept for the administrator";
+}
+
+TEST_F(EWallet, DayFileRecordsAndThePendingFileOfAPayment) {
+    EWalletPayment p;
+    p.patientId = "1";
+    p.cardNo = "S12345678";
+    p.walletAccount = "6201";
+    p.name = "张三";
+    p.sex = "男";
+    p.birthDate = "19800131";
+    p.idNumber = "440104198001311234";
+    p.socialCardNo = "S12345678";
+    p.balanceBefore = 7300;
+    p.balanceAfter = 5250;
+    p.amountFen = 2050;
+    p.date = "20261217";
+    p.time = "093000";
+    p.tradeText = "00";
+    p.counter = "1";
+    p.tradeRecord = "TRADE";
+    p.operatorNo = "5";
+    p.operatorName = "收费员";
+    p.documentNo = "88";
+    p.terminalNo = "T42";
+    const QString folder = dir.path() + "/day";
+    const QString pending = WriteWalletDayFile(folder, "0", "0", p, "门诊预交金");
+    EXPECT_TRUE(pending.endsWith("_88_0.txt")) << pending.toStdString();
+    EXPECT_TRUE(QFileInfo(pending).fileName().startsWith("DZQBRC_"));
+    EXPECT_EQ(WriteWalletDayFile(folder, "1", "1", p, "门诊预交金"), "") << "a refund has no pending file";
+    const QStringList files = QDir(folder).entryList({"DZQB2*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile day(folder + "/" + files[0]);
+    ASSERT_TRUE(day.open(QIODevice::ReadOnly));
+    const QStringList lines = gbk::decode(day.readAll()).split("\r\n");
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], "[缴款操作]1|S12345678|6201|张三|男|19800131||440104198001311234||S12345678");
+    EXPECT_EQ(lines[1], "提交成功：0|0|交易前：7300|交易后：5250|交易金额：2050|20261217|093000|00|1");
+    EXPECT_EQ(lines[2], "TRADE");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "ErrorInfo:|5|收费员|门诊预交金|电子钱包|88|T42");
+    EXPECT_EQ(lines[5], QString(79, u'-'));
+    EXPECT_EQ(lines[6], "[退款操作]1|S12345678|6201|张三|男|19800131||440104198001311234||S12345678");
+    EXPECT_TRUE(lines[7].startsWith("提交失败：1|1|"));
+    QFile pf(pending);
+    ASSERT_TRUE(pf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gbk::decode(pf.readAll()).split("\r\n").size(), 7) << "the payment's six lines alone";
 }
 
 }  // namespace
