@@ -47,8 +47,10 @@ create table BM_BRXXB0 (            -- patients
     BRBLH0  varchar(30),            -- record number
     BRXM00  varchar(30),
     BRXB00  varchar(4),             -- sex
-    BRCSRQ  varchar(8),             -- birth date "YYYYMMDD"
+    BRCSRQ  varchar(8),             -- birth date YYYYMMDD
     FBBH00  integer,                -- fee class
+    YBLB00  varchar(10),            -- insurance class ('0' none)
+    YBID00  varchar(30),            -- insurance number
     BRMZ00  varchar(30),            -- ethnic group (name)
     BRGJ00  varchar(30),            -- nationality
     BRZJBH  varchar(30),            -- identity number
@@ -58,6 +60,7 @@ create table BM_BRXXB0 (            -- patients
     BRZY00  varchar(30),            -- occupation
     EMAIL0  varchar(60)
 );
+create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
 
 create table BM_CKBM00 (            -- charging windows

@@ -1,24 +1,9 @@
--- Patient accounts and their movements, and the exception record of interface payments: what the
+-- Account categories and movements (the accounts are in patients.sql), and the exception record of interface payments: what the
 -- e-wallet's recovery books on.
 
 create table BM_BRJFLB (            -- account categories
     JFLBID integer primary key,
     JFLBMC varchar(30) not null unique
-);
-
-create table SF_BRZHXX (            -- one account per patient and category
-    BRID00 numeric(12) not null,
-    JFLBID integer not null,
-    SFDJ00 varchar(1) not null default '0',   -- '0' valid, '1' frozen, other stopped
-    XJYE00 numeric(14,2) not null default 0,  -- cash balance
-    ZZYE00 numeric(14,2) not null default 0,  -- transfer balance
-    ZYE000 numeric(14,2) not null default 0,  -- total balance
-    BJJE00 numeric(14,2) default 0,           -- alarm limit
-    TYJE00 numeric(14,2) default 0,           -- stop limit
-    YXQFJE numeric(14,2) default 0,           -- allowed arrears
-    YBYJS0 numeric(14,2),
-    YBYZF0 numeric(14,2),
-    primary key (BRID00, JFLBID)
 );
 
 create table SF_BRJFB0 (            -- account movements (payment records)

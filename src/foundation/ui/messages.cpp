@@ -43,12 +43,14 @@ QMessageBox::Icon boxIcon(int kind) {
             return QMessageBox::Critical;
         case IconInformation:
             return QMessageBox::Information;
+        case IconQuestion:
+            return QMessageBox::Question;
         default:
             return QMessageBox::NoIcon;
     }
 }
 
-int recordedIcon(int kind) { return kind >= IconWarning && kind <= IconInformation ? kind : IconNone; }
+int recordedIcon(int kind) { return kind >= IconWarning && kind <= IconQuestion ? kind : IconNone; }
 }  // namespace
 
 namespace DialogHook {
@@ -140,7 +142,8 @@ void ShowWarningBox(const QString& text) { ShowTypedBox(text, 0); }
 void ShowErrorBox(const QString& text) { ShowTypedBox(text, 1); }
 void ShowInfoBox(const QString& text) { ShowTypedBox(text, 2); }
 
-bool AskYesNo(const QString& text, const QString& caption) {
+namespace {
+bool askYesNo(const QString& text, const QString& caption, bool defaultYes) {
     if (HookAnswers({QStringLiteral("question"), caption, text, QString(), IconQuestion})) {
         const QVariant a = DialogHook::takeAnswer();
         return a.isValid() && a.toBool();
@@ -151,11 +154,15 @@ bool AskYesNo(const QString& text, const QString& caption) {
     QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
     yes->setObjectName(QStringLiteral("btnYes"));
     no->setObjectName(QStringLiteral("btnNo"));
-    box.setDefaultButton(yes);
+    box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
     RunModal(box);
     return box.clickedButton() == yes;
 }
+}  // namespace
+
+bool AskYesNo(const QString& text, const QString& caption) { return askYesNo(text, caption, true); }
+bool AskYesNoDefaultNo(const QString& text, const QString& caption) { return askYesNo(text, caption, false); }
 
 QString ErrorFileName(const QDateTime& at) {
     return QStringLiteral("error_") + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt");

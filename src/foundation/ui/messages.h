@@ -29,10 +29,13 @@ void ShowTypedBox(const QString& text, int kind);
 void ShowWarningBox(const QString& text);
 void ShowErrorBox(const QString& text);
 void ShowInfoBox(const QString& text);
-// A plain box with the caller's caption (start-up guard, login messages); kind as ShowTypedBox.
+// A plain box with the caller's caption (start-up guard, login messages); kind as ShowTypedBox,
+// or IconQuestion for the question mark.
 void ShowCaptionedBox(const QString& caption, const QString& text, int kind);
 // Yes/No question; true exactly when Yes is chosen.
 bool AskYesNo(const QString& text, const QString& caption);
+// The same with No as the default button (Enter answers No).
+bool AskYesNoDefaultNo(const QString& text, const QString& caption);
 
 // A file that could not be written (ReportError in file mode).
 class EFileWriteError : public std::runtime_error {

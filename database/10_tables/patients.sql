@@ -1,0 +1,33 @@
+-- Patient accounts, registrations and fee classes, as far as card reading and the visit look-up
+-- need them. One definition each: later areas add their columns here.
+
+create table BM_BRFBB0 (            -- patient fee classes
+    FBBH00  integer primary key,
+    FBMC00  varchar(30)
+);
+
+create table SF_BRZHXX (            -- patient accounts
+    BRID00  numeric(12) not null,
+    JFLBID  integer not null,       -- account category: 1 outpatient prepayment
+    ZYE000  numeric(14,2) not null default 0,  -- balance
+    SFDJ00  varchar(1) not null default '0',   -- '0' in order, otherwise frozen
+    XJYE00  numeric(14,2) not null default 0,  -- cash balance
+    ZZYE00  numeric(14,2) not null default 0,  -- transfer balance
+    BJJE00  numeric(14,2) default 0,           -- alarm limit
+    TYJE00  numeric(14,2) default 0,           -- stop limit
+    YXQFJE  numeric(14,2) default 0,           -- allowed arrears
+    YBYJS0  numeric(14,2),                     -- stored insurance pre-settlement
+    YBYZF0  numeric(14,2),
+    primary key (BRID00, JFLBID)
+);
+
+create table SF_BRXXB0 (            -- outpatient registrations
+    GHID00  numeric(12) primary key,
+    GHH000  varchar(12) not null,   -- registration number
+    BRID00  numeric(12) not null,
+    LBBH00  varchar(2) default '1', -- account category of the visit
+    GHRQ00  varchar(8),             -- registration date YYYYMMDD
+    GHKS00  integer                 -- clinic department
+);
+create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
+create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
