@@ -1,5 +1,7 @@
 #include "cards/cardrecycle.h"
 
+#include "cards/cardreader.h"
+
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -11,6 +13,8 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/usermaskedit.h"
+#include "platform/ickdll/ickdll.h"
+#include "shell/loginini.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -114,6 +118,19 @@ QString fieldText(const QWidget* w) {
 }
 
 }  // namespace
+
+CardRewriteDevice CardLibraryRewriter() {
+    CardRewriteDevice d;
+    d.rewrite = [](const QString& mode, int port, const QString& model, const QString& kind, const QString& no,
+                   const QString& inner) { return ickdll::ICK_HSXK(mode, port, model, kind, no, inner); };
+    d.errorText = [](int code, const QString& model, const QString& kind) {
+        return ickdll::ICK_ErrorString(code, model, kind);
+    };
+    d.port = CardReaderState.CurrentPort;
+    d.model = CardReaderState.CurrentModel;
+    d.yb96 = LoginIniSettings.Yb96;
+    return d;
+}
 
 bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device) {
     QString inner, face, kind, fee;

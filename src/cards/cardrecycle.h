@@ -21,6 +21,9 @@ struct CardRewriteDevice {
     int yb96 = 0;
 };
 
+// The card library on the reader in use (CardReaderState), in the library mode of Login.INI's YB96.
+CardRewriteDevice CardLibraryRewriter();
+
 // True when the card got a new number, was rewritten and is in stock again (committed). Only when
 // XT_XTCS00 holds IC_ICKZDHSXK = 'Y'.
 bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device);

@@ -1,11 +1,14 @@
 #include "cards/healthcard.h"
 
+#include "cards/cardreader.h"
+
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "shell/loginini.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,6 +24,14 @@ QString healthSexCode(const QString& sex) {
 }
 
 }  // namespace
+
+HealthCardReader HealthCardFirstReader() {
+    HealthCardReader r;
+    r.model = CardReaderState.Models[0];
+    r.port = CardReaderState.Ports[0];
+    r.yb96 = LoginIniSettings.Yb96;
+    return r;
+}
 
 int HealthCardExchange(const HealthCardReader& reader, const QString& flag, HealthCardHolder& holder, QString& cardNo,
                        QString& deptId) {

@@ -11,6 +11,9 @@ struct HealthCardReader {
     int yb96 = 0;
 };
 
+// Reader 1 of the card settings (CardReaderState) in the library mode of Login.INI's YB96.
+HealthCardReader HealthCardFirstReader();
+
 // The holder, sent and read back.
 struct HealthCardHolder {
     QString idType, idNumber, name, sex, birthDate, address, telephone;

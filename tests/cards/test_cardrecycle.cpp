@@ -1,6 +1,7 @@
 // Card recycling through the simulated card library, the card deposit, and the field rules of the
 // card-issue windows.
 #include "cards/cardrecycle.h"
+#include "cards/cardreader.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
@@ -9,6 +10,7 @@
 #include "foundation/ui/ccadvcontrols.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -49,6 +51,8 @@ protected:
         unsetenv("KAVREL_ICK_SCENARIO");
         SetIckLibraryPath(QString());
         LoginSession.ParamCache = nullptr;
+        LoginIniSettings.Yb96 = 0;
+        CardReaderState = TCardReaderState();
         DbTest::TearDown();
     }
     void scenario(const QByteArray& text) { dir.write("ICK_SIM.ini", text); }
@@ -57,16 +61,10 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     static CardRewriteDevice library(int yb96 = 0) {
-        CardRewriteDevice d;
-        d.rewrite = [](const QString& mode, int port, const QString& model, const QString& kind, const QString& no,
-                       const QString& inner) { return ickdll::ICK_HSXK(mode, port, model, kind, no, inner); };
-        d.errorText = [](int code, const QString& model, const QString& kind) {
-            return ickdll::ICK_ErrorString(code, model, kind);
-        };
-        d.port = 1;
-        d.model = "MW-RD-Norvane";
-        d.yb96 = yb96;
-        return d;
+        CardReaderState.CurrentPort = 1;
+        CardReaderState.CurrentModel = "MW-RD-Norvane";
+        LoginIniSettings.Yb96 = yb96;
+        return CardLibraryRewriter();
     }
     TempFolder dir;
 };

@@ -1,12 +1,14 @@
 // The health-card exchange through the simulated card library: the request it writes, the reply it
 // reads back, and the library's refusals.
 #include "cards/healthcard.h"
+#include "cards/cardreader.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -27,11 +29,16 @@ protected:
         setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
         dir.write("ICK_SIM.ini", "[health]\ncardno=JK0000123\nname=陈六\nsex=2\nid=440104199912311221\nidtype=01\n");
         LoginSession.HospitalId = " 001 ";
-        reader.model = " MW-RD-Norvane ";
-        reader.port = 2;
-        reader.yb96 = 1;
+        CardReaderState.Models[0] = " MW-RD-Norvane ";
+        CardReaderState.Ports[0] = 2;
+        LoginIniSettings.Yb96 = 1;
+        reader = HealthCardFirstReader();
     }
-    void TearDown() override { unsetenv("KAVREL_ICK_SCENARIO"); }
+    void TearDown() override {
+        unsetenv("KAVREL_ICK_SCENARIO");
+        LoginIniSettings.Yb96 = 0;
+        CardReaderState = TCardReaderState();
+    }
     QString request(const char* key) const {
         return IniFile(dir.file("request_ykt.txt")).ReadString("YKT-JK", key, "<none>");
     }
