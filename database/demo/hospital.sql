@@ -12,3 +12,7 @@ insert into BM_CKBM00 (CKBH00, CKMC00, ZT0000, BMBH00, JQBH00, FLAG00)
     values ('01', '收费一号窗', '3', 1001, '1', '0');
 insert into XT_SQIPDZ (JQBH00, IP0000, ZT0000) values ('1', '127.0.0.1', '0');
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (1, 'MZ0000000001', '张三');
+
+-- The insurance centre the demo's interface simulator names in its replies.
+insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (3, 'A', '市医保中心') on conflict do nothing;
+insert into BM_DQFZX0 (XZQH00, FZXMC0) values ('440100', '市医保中心') on conflict do nothing;

@@ -87,8 +87,10 @@ bool DetectInsurancePrograms(const QString& windowClass) {
     // A top-level window class ("FNWND360" when blank) has no counterpart here: only the
     // interface programs' process names can show that they run.
     Q_UNUSED(windowClass);
-    if (IsProcessRunning(QFileInfo(LoginIniSettings.InsuranceProgram).fileName())) InsuranceProgramFlag = QStringLiteral("Y");
-    if (IsProcessRunning(QFileInfo(LoginIniSettings.RailwayProgram).fileName())) RailwayProgramFlag = QStringLiteral("Y");
+    // The settings may carry a Windows path ("C:\YBJK\YYSFJK.EXE"): the file name decides.
+    auto fileName = [](QString program) { return QFileInfo(program.replace(u'\\', u'/')).fileName(); };
+    if (IsProcessRunning(fileName(LoginIniSettings.InsuranceProgram))) InsuranceProgramFlag = QStringLiteral("Y");
+    if (IsProcessRunning(fileName(LoginIniSettings.RailwayProgram))) RailwayProgramFlag = QStringLiteral("Y");
     return insuranceRuns() || railwayRuns();
 }
 

@@ -314,7 +314,7 @@ bool WriteInsuranceRequest(const QString& operation, const QString& text) {
     if (!folderUsable(ybFolder)) {
         ShowCaptionedBox(QStringLiteral("提示"),
                          QStringLiteral("医保交换文件的目录") + ybFolder + QStringLiteral("创建不成功,医保操作失败!"),
-                         IconQuestion);
+                         IconNone);
         return false;
     }
     if (!nhFolder.isEmpty() && nhFolder != ybFolder && !folderUsable(nhFolder)) {
@@ -412,7 +412,7 @@ QString replyPath() {
 
 // What the last readiness check saw of the reply, so that a file still being written is not read:
 // a reply counts once it has stayed the same across two checks, and one whose last line has no
-// line end only after it has stayed so for a second.
+// line end only after it has stayed so for two seconds.
 struct SeenReply {
     QString path;
     QByteArray bytes;
@@ -501,7 +501,7 @@ bool IsInsuranceReplyReady(const QString& /*operation*/) {
         g_seen.since.start();
         return false;
     }
-    return bytes.endsWith('\n') || g_seen.since.elapsed() >= 1000;
+    return bytes.endsWith('\n') || g_seen.since.elapsed() >= 2000;
 }
 
 void ReadInsuranceReply(const QString& operation) {

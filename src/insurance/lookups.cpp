@@ -2,26 +2,25 @@
 
 #include "foundation/db/datamodule.h"
 
-QDate GetInsuredBirthDate(const QString& personNo, const QString& age) {
+namespace {
+// The one value a database function of two texts gives, read from dual on the second query.
+DbField functionOfTwo(const QString& function, const QString& first, const QString& second) {
     DbQuery& q = dm().qryCmd;
     q.Close();
-    q.SetSql(QStringLiteral("select SF_SF_YBCSRQ(CAST(:id AS text), CAST(:age AS text)) CSRQ from dual"));
-    q.Bind(QStringLiteral("id"), personNo);
-    q.Bind(QStringLiteral("age"), age);
+    q.SetSql(QStringLiteral("select %1(CAST(:a AS text), CAST(:b AS text)) from dual").arg(function));
+    q.Bind(QStringLiteral("a"), first);
+    q.Bind(QStringLiteral("b"), second);
     q.Open();
-    const QDate d = q.Field(0).AsDateTime().date();
+    const DbField value = q.Field(0);
     q.Close();
-    return d;
+    return value;
+}
+}  // namespace
+
+QDate GetInsuredBirthDate(const QString& personNo, const QString& age) {
+    return functionOfTwo(QStringLiteral("SF_SF_YBCSRQ"), personNo, age).AsDateTime().date();
 }
 
 int CheckPublicMedicalCertNo(const QString& feeClass, const QString& certNo) {
-    DbQuery& q = dm().qryCmd;
-    q.Close();
-    q.SetSql(QStringLiteral("select SF_SF_CHECKGFZH(CAST(:fb AS text), CAST(:zh AS text)) BZ0000 from dual"));
-    q.Bind(QStringLiteral("fb"), feeClass);
-    q.Bind(QStringLiteral("zh"), certNo);
-    q.Open();
-    const int bz = q.FieldByName(QStringLiteral("BZ0000")).AsInteger();
-    q.Close();
-    return bz;
+    return functionOfTwo(QStringLiteral("SF_SF_CHECKGFZH"), feeClass, certNo).AsInteger();
 }

@@ -90,7 +90,7 @@ Verdict judge(const QString& timer) {
         return isTrue("success") ? Verdict() : fail(QStringLiteral("门诊收费预结算操作失败,") + ifaceFailed);
     if (timer == QLatin1String("Timer_MZCXZSF")) {
         if (!isTrue("success")) return fail(QStringLiteral("门诊收费操作失败,") + ifaceFailed);
-        if (!error.trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保提示:") + error, IconQuestion);
+        if (!error.trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保提示:") + error, IconNone);
         return {};
     }
     if (timer == QLatin1String("Timer_SFSK") || timer == QLatin1String("Timer_SFCX") ||
@@ -149,9 +149,9 @@ TfrmMZSF_Splash::TfrmMZSF_Splash(QWidget* parent)
     SpeedButton1_ = new QToolButton(this);
     SpeedButton1_->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1_->setAutoRaise(true);
-    SpeedButton1_->setText(QStringLiteral("×"));
+    SpeedButton1_->setText(QStringLiteral("取消"));
     SpeedButton1_->setToolTip(QStringLiteral("取消医保接口操作"));
-    SpeedButton1_->setGeometry(273 - 24, 4, 20, 20);
+    SpeedButton1_->setGeometry(273 - 42, 75 - 24, 38, 20);
     connect(SpeedButton1_, &QToolButton::clicked, this, &TfrmMZSF_Splash::CancelExchange);
 
     for (const SplashTimer& t : kSplashTimers) {
@@ -226,7 +226,7 @@ void TfrmMZSF_Splash::CancelExchange() {
     if (replyWaiting()) return;  // the reply is there: the next tick judges it
     stopTimers();
     withdrawRequest();
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"), IconQuestion);
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"), IconNone);
     done(QDialog::Rejected);
 }
 
@@ -236,7 +236,7 @@ void TfrmMZSF_Splash::timedOut() {
     withdrawRequest();
     ShowCaptionedBox(QStringLiteral("提示"),
                      QStringLiteral("医保接口失败,原因:医保接口程序在%1秒内没有应答!").arg(InsuranceWaitTimeoutSeconds),
-                     IconQuestion);
+                     IconNone);
     done(QDialog::Rejected);
 }
 

@@ -1,0 +1,119 @@
+#pragma once
+// A workstation set up for the insurance exchange: its own exchange folder, the interface
+// program played by yysfjk-sim, and a parameter cache a test fills.
+#include "insurance/exchange.h"
+
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
+#include "shell/loginini.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace insurance_fixture {
+
+// The simulator program on one folder, stopped with the test.
+class Sim {
+public:
+    explicit Sim(const QString& folder) {
+        proc_.setProgram(QStringLiteral(KAVREL_BIN_DIR "/yysfjk-sim"));
+        proc_.setArguments({QStringLiteral("--dir"), folder});
+        proc_.start();
+        started_ = proc_.waitForStarted(5000);
+    }
+    ~Sim() {
+        proc_.kill();
+        proc_.waitForFinished(5000);
+    }
+    bool started() const { return started_; }
+
+private:
+    QProcess proc_;
+    bool started_ = false;
+};
+
+inline QByteArray gbkLines(const QStringList& lines) {
+    QByteArray b;
+    for (const QString& l : lines) b += gbk::encode(l) + "\r\n";
+    return b;
+}
+
+inline QStringList readGbkLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    QStringList lines = gbk::decode(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+inline QList<DialogHook::Shown> shownOf(const QString& kind) {
+    QList<DialogHook::Shown> out;
+    for (const DialogHook::Shown& s : DialogHook::shown())
+        if (s.kind == kind) out.append(s);
+    return out;
+}
+
+class ExchangeTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        folder = QDir(tmp.path()).filePath(QStringLiteral("YBJK"));  // made by the first request
+        LoginIniSettings = TLoginIniSettings();
+        LoginIniSettings.InsuranceDir = folder;
+        LoginIniSettings.RuralCoopDir = folder;
+        LoginIniSettings.InsuranceProgram = QStringLiteral("D:\\YBJK\\YYSFJK-SIM.EXE");
+        LoginIniSettings.RailwayProgram = QStringLiteral("kavrel-no-such-railway-program");
+        LoginIniSettings.ReaderInInterface = QStringLiteral("0");
+        LoginIniSettings.InsuranceReaderInInterface = QStringLiteral("1");
+        LoginIniSettings.RailwayReaderInInterface = QStringLiteral("0");
+        CurrentExchangeDir = folder;
+        InsuranceExchangeState = TInsuranceExchangeState();
+        InsuranceExchangeState.clear();
+        InsuranceProgramFlag = QStringLiteral("N");
+        RailwayProgramFlag = QStringLiteral("N");
+        InterfaceReplyWait = TInterfaceReplyWait{100, 50, 60, 1};
+        InsuranceWaitTimeoutSeconds = 20;
+        savedCache = LoginSession.ParamCache;
+        LoginSession.ParamCache = &cache;
+        params.clear();
+        param("SF_SFXMYBJK", "Y");  // no rural co-operative question unless a test asks for it
+        DialogHook::clear();
+    }
+    void TearDown() override {
+        LoginSession.ParamCache = savedCache;
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+    void param(const char* name, const QString& value) {
+        params[QLatin1String(name)] = value;
+        cache = Tparameter();
+        for (auto it = params.cbegin(); it != params.cend(); ++it) cache.append({it.key(), it.value()});
+    }
+    void scenario(const QString& text) {
+        QDir().mkpath(folder);
+        QFile f(QDir(folder).filePath(QStringLiteral("yysfjk-sim.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    void writeReply(const QStringList& lines) {
+        QDir().mkpath(folder);
+        QFile f(QDir(folder).filePath(QStringLiteral("reply.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(gbkLines(lines));
+    }
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+
+    TempFolder tmp;
+    QString folder;
+    QMap<QString, QString> params;
+    Tparameter cache;
+    Tparameter* savedCache = nullptr;
+};
+
+}  // namespace insurance_fixture
