@@ -5,7 +5,11 @@
 #include "cards/cardreading.h"
 #include "foundation/loadedparameters.h"
 
+#include "foundation/text/gbk.h"
+
+#include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -142,6 +146,44 @@ TEST_F(CardTest, CardEditFollowsTheKindsInUse) {
     EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::gray));
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+}
+
+// The one-card reader: a card unknown here is fetched again through the interface program's
+// one-card swipe, whose reply names the card.
+TEST_F(CardTest, OneCardReaderFetchesTheCardThroughTheInterface) {
+    TempFolder exchange;
+    CurrentExchangeDir = exchange.path() + "/";
+    LoginIniSettings.InsuranceDir = CurrentExchangeDir;
+    LoginIniSettings.CardReaderModels = "Norvane-NH-YKT;";
+    LoadCardReaderSettings();
+    ExecSql("insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) "
+            "values ('CPUK880011', '1000001000077', 'YB-CPUK', '1', 6)");
+    cardInReader("1000001000077");
+    auto replyLater = [&](const QByteArray& body) {
+        QTimer::singleShot(300, [&exchange, body] { exchange.write("reply.txt", gbk::encode("[yktsk]\r\nreply=TRUE\r\n") + body); });
+    };
+    replyLater("success=TRUE\r\ncardid= 880011 \r\n");
+    QString out;
+    EXPECT_EQ(ReadCardChecked("1", out), "CPUK880011");
+    EXPECT_EQ(CheckedCard.CardNo, "CPUK880011");
+    EXPECT_EQ(CheckedCard.PatientId, "6");
+    QFile request(QDir(exchange.path()).filePath("request.txt"));
+    ASSERT_TRUE(request.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(request.readAll().startsWith("[yktsk]"));
+
+    DialogHook::clear();
+    replyLater("success=FALSE\r\nerror=卡已挂失\r\ncardstatus=挂失\r\n");
+    EXPECT_EQ(ReadCardChecked("1", out), "");
+    EXPECT_EQ(shownTexts().last(), "系统重新读取该病人的卡号失败!");
+
+    // A card known here in state 1 needs no exchange.
+    DialogHook::clear();
+    cardInReader("CPUK880011");
+    ExecSql("update IC_YHXX00 set ICKNBH = 'CPUK880011' where ICKH00 = 'CPUK880011'");
+    EXPECT_EQ(ReadCardChecked("1", out), "CPUK880011");
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    CurrentExchangeDir.clear();
+    LoginIniSettings.InsuranceDir.clear();
 }
 
 TEST_F(CardTest, InsertCardPrompt) {

@@ -7,7 +7,13 @@
 #include "foundation/parametercache.h"
 #include "foundation/ui/usermaskedit.h"
 
+#include "foundation/text/gbk.h"
+#include "foundation/text/idcard.h"
+
 #include <QDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -179,6 +185,65 @@ TEST_F(CardTest, OldCardIsStockedOnAUnitOfItsOwn) {
     ASSERT_TRUE(ReadCardRecord("1", card, staff, state, face, patient));
     EXPECT_EQ(state, 0);
     testdb::exec("delete from IC_YHXX00 where ICKH00 = 'OLD4711'");
+}
+
+// Plays the insurance interface program: answers the next request of the folder with `reply`.
+class InterfaceProgram {
+public:
+    InterfaceProgram(const QString& folder, const QByteArray& reply)
+        : worker_([this, folder, reply] {
+              for (int i = 0; i < 500 && !stop_; ++i) {
+                  QFile request(QDir(folder).filePath("Request.txt"));
+                  if (request.exists()) {
+                      request.remove();
+                      QFile out(QDir(folder).filePath("reply.txt"));
+                      if (out.open(QIODevice::WriteOnly)) out.write(reply);
+                      return;
+                  }
+                  QThread::msleep(10);
+              }
+          }) {}
+    ~InterfaceProgram() {
+        stop_ = true;
+        worker_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// An insurance card read through the interface program and matched against the stocked cards:
+// the 15-digit ID number of the reply finds the card stocked under its 18-digit form.
+TEST_F(CardTest, InsuranceCardReadThroughTheInterfaceProgram) {
+    TempFolder exchange;
+    CurrentExchangeDir = exchange.path() + "/";
+    InterfaceReplyWait = {20, 10, 100, 1};
+    InsuranceProgramFlag = "Y";
+    LoginIniSettings.AutoO = "1";
+    LoginIniSettings.PatientCardKinds = "YB-SFZH;";
+    ExecSql("insert into IC_KLDM00 values ('YB-SFZH', '身份证医保', '1', 'SFZH', '4')");
+    LoadCardReaderSettings();
+    const QString wide = ConvertIdNo15To18("440100720301001");
+    ExecSql("insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values ('SFZH" + wide + "', 'SFZH" + wide +
+            "', 'YB-SFZH', '1', 6)");
+    QString kind;
+    {
+        InterfaceProgram program(exchange.path(), "[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=YBK001\r\nid0000=440100720301001\r\n");
+        ASSERT_TRUE(ReadCardNumber("1", kind));
+    }
+    EXPECT_EQ(CardReadState.CardNo, "SFZH" + wide);
+    EXPECT_EQ(CardReadState.InnerNo, "SFZH" + wide);
+
+    DialogHook::clear();
+    {
+        InterfaceProgram program(exchange.path(), "[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=YBK002\r\nid0000=440100650101002\r\n");
+        EXPECT_FALSE(ReadCardNumber("1", kind));
+    }
+    EXPECT_EQ(shownTexts().value(0), "请先在院内卡具上将该医保卡入库！如果入库不成功，那该卡可能是作废卡！");
+    EXPECT_TRUE(CardReadState.CardNo.isEmpty());
+    InterfaceReplyWait = TInterfaceReplyWait();
+    CurrentExchangeDir.clear();
 }
 
 class Swipe : public CardTest {
