@@ -48,12 +48,13 @@ protected:
         DbTest::TearDown();
     }
     void scenario(const QByteArray& text) { dir.write("ICK_SIM.ini", text); }
-    // What the wallet holds now, in fen.
-    int walletBalance() {
-        QString text;
-        int fen = -1;
-        ickdll::SBK_YKT_ICGETINFO("001", 2, text, fen);
-        return fen;
+    // What the wallet holds now, in fen, as the simulator keeps it (also with the card out).
+    int walletBalance() const {
+        QFile f(dir.file("ICK_SIM.ini"));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("balance=")) return line.mid(8).trimmed().toInt();
+        return -1;
     }
     QString journal() const { return LoginIniSettings.EWalletLogDir + "Dzqbrz.ini"; }
     QString account() { return testdb::scalar("select coalesce(sum(ZYE000), 0) from SF_BRZHXX where BRID00 = 1"); }
@@ -73,6 +74,12 @@ protected:
         ExecSql("COMMIT");
         if (deleteJournal) DeleteEWalletLog();
         return true;
+    }
+    // Every account holds exactly its movements.
+    void accountsBalance() {
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a where ZYE000 <> (select coalesce(sum(JFJE00), 0)"
+                                 " from SF_BRJFB0 j where j.BRID00 = a.BRID00 and j.JFLBID = a.JFLBID)"),
+                  "0");
     }
     // The program starting again after its database session was lost.
     void restart() {
@@ -99,6 +106,10 @@ TEST_F(EWallet, APaymentIsDebitedLoggedAndCommitted) {
     EXPECT_EQ(DialogHook::shown()[0].title, "提示");
     EXPECT_EQ(DialogHook::shown()[0].text, "张三 电子钱包支付:20.5 钱包余额:52.5");
     EXPECT_FALSE(QFile::exists(journal())) << "deleted after the commit";
+    Money balance;
+    ASSERT_TRUE(GetEWalletBalance(balance));
+    EXPECT_EQ(balance, Money::parse("52.5"));
+    accountsBalance();
 
     // The dated copy keeps the journal's keys in their order, in GBK.
     ASSERT_EQ(logFiles().size(), 1);
@@ -183,6 +194,8 @@ TEST_F(EWallet, CardRemovedAfterTheDebitIsCreditedAtTheNextStart) {
     EXPECT_TRUE(logFiles().contains("Dzqbrz_ycjl_" + id + ".ini"));
     EXPECT_TRUE(RecoverEWalletTopUp(9)) << "nothing pending any more";
     EXPECT_EQ(account(), "20.5");
+    EXPECT_EQ(walletBalance(), 5250) << "taken once";
+    accountsBalance();
 }
 
 TEST_F(EWallet, ACardThatTookNothingLeavesNothingPending) {
@@ -239,17 +252,13 @@ TEST_F(EWallet, DatabaseDownAfterTheDebitIsCreditedOnceAtTheNextStart) {
     EXPECT_EQ(account(), "20.5");
     EXPECT_EQ(walletRows(), "2050");
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where ZFFS00 = 18"), "1");
+    accountsBalance();
 }
 
 TEST_F(EWallet, AJournalLeftAfterTheCommitIsNotCreditedAgain) {
     // The program ended between "COMMIT" and deleting the journal.
     ASSERT_TRUE(depositFromWallet("20.5", false));
     ASSERT_TRUE(QFile::exists(journal()));
-    const QByteArray kept = [&] {
-        QFile f(journal());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
     DialogHook::clear();
     DialogHook::pushAnswer(true);
     ASSERT_TRUE(RecoverEWalletTopUp(9));
@@ -259,8 +268,9 @@ TEST_F(EWallet, AJournalLeftAfterTheCommitIsNotCreditedAgain) {
 
     // A recovery that ended before it set its journal aside: found credited by its own record.
     QFile::remove(journal());
-    scenario(QByteArray(kWallet) + "fail=removed\n");
+    scenario(QByteArray(kWallet) + "fail=removed\n");  // another card, holding 73 again
     EXPECT_FALSE(depositFromWallet("10"));
+    scenario(QByteArray(kWallet).replace("balance=7300", "balance=6300"));
     QFile f(journal());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pending = f.readAll();
@@ -272,8 +282,9 @@ TEST_F(EWallet, AJournalLeftAfterTheCommitIsNotCreditedAgain) {
     DialogHook::pushAnswer(true);
     ASSERT_TRUE(RecoverEWalletTopUp(9));
     EXPECT_EQ(account(), "30.5") << "not credited twice";
+    EXPECT_EQ(walletBalance(), 7300 - 1000) << "the second wallet paid its 10 once";
+    accountsBalance();
     EXPECT_EQ(testdb::scalar("select string_agg(CZLB00, ',' order by JLID00) from BM_YBYCJL"), "5,4,5");
-    Q_UNUSED(kept);
 }
 
 TEST_F(EWallet, DeclinedOrDamagedJournals) {

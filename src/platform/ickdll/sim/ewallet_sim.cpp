@@ -7,6 +7,7 @@
 //   sbkh=               social-security card number (output 7)
 //   terminal=           terminal number, characters 31-42 of the trade record (output 8)
 //   counter=0           transaction counter; each purchase raises it
+//   name= sex= birth= idtype= bankcard=   the holder, for the holder text (information kind 3)
 //   state=in            in; out (no card: 1)
 //   error=0             a code answered instead of paying
 //   fail=               a failure right after the debit, which stands: "removed" (the card leaves
@@ -66,7 +67,12 @@ ICK_EXPORT int SBK_YKT_ICGETINFO(const char* hospitalId, int infoKind, char* tex
         *value = w->getInt("balance", 0);
         return ICK_OK;
     }
-    icksim::CopyOut(text, ICK_TEXT_LEN, w->get("idno") + "|" + w->get("sbkh") + "|" + w->get("account"));
+    // The holder text at its byte positions (GBK): 1-32 name, 33-34 sex, 35-42 birth date, 43-44 ID
+    // type, 45-76 ID number, 77-96 bank card, 97-105 social-security card.
+    const std::string holder = padTo(icksim::ToGbk(w->get("name")), 32) + padTo(icksim::ToGbk(w->get("sex")), 2) +
+                               padTo(w->get("birth"), 8) + padTo(w->get("idtype", "01"), 2) + padTo(w->get("idno"), 32) +
+                               padTo(w->get("bankcard"), 20) + padTo(w->get("sbkh"), 9);
+    icksim::CopyOut(text, ICK_TEXT_LEN, holder);
     return ICK_OK;
 }
 
