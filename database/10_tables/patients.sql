@@ -28,8 +28,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     LBBH00  varchar(2) default '1', -- account category of the visit
     GHRQ00  varchar(8),             -- registration date YYYYMMDD
     GHKS00  integer,                -- clinic department
-    BXLB00  varchar(10),            -- insurance kind of the visit
-    YBGHH0  varchar(30)             -- the insurance interface's registration number
+    BXLB00  varchar(10),            -- insured visit kind ("普通", "生育")
+    YBGHH0  varchar(30)             -- the insurance interface's registration serial
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

@@ -1,5 +1,6 @@
 #include "cards/cardcheck.h"
 
+#include "cards/cardqueries.h"
 #include "cards/cardreader.h"
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"
@@ -19,15 +20,6 @@ TCheckedCard CheckedCard;
 namespace {
 
 void promptBox(const QString& text) { ShowCaptionedBox(QStringLiteral("提示"), text, IconQuestion); }
-
-// The first row's value of a one-column query, or an empty text.
-QString firstValue(const QString& sql, const QString& name, const QVariant& value) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    q.Bind(name, value);
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
-}
 
 qint64 patientKey(const QString& id) { return id.trimmed().toLongLong(); }
 
@@ -170,26 +162,20 @@ bool CheckCardMatchesPatient(const QString& shownCardNo) {
 }
 
 QString GetPatientCardNo(qint64 patientId) {
-    return firstValue(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00 = :id and ZT0000 = '1' order by ICKH00 limit 1"),
+    return CardFirstValue(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00 = :id and ZT0000 = '1' order by ICKH00 limit 1"),
                       QStringLiteral("id"), patientId);
 }
 
 bool HasIcCardKinds() {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select 1 from IC_KLDM00 where KLDH00 not in ('CK','JMCK','ALL','YY-ALL','YB-ALL') limit 1"));
-    q.Open();
-    return !q.IsEmpty();
+    return CardRowExists(QStringLiteral("select 1 from IC_KLDM00 where KLDH00 not in ('CK','JMCK','ALL','YY-ALL','YB-ALL') limit 1"));
 }
 
 int GetCardInputMode() {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') order by KLDH00 limit 1"));
-    q.Open();
-    if (q.IsEmpty()) return 0;
-    if (q.Field(0).AsString().trimmed() == QLatin1String("JMCK")) return 1;
-    q.SetSql(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'XT_SGLRKH' limit 1"));
-    q.Open();
-    const QString typing = q.IsEmpty() ? QStringLiteral("N") : q.Field(0).AsString().trimmed();
+    const QString magnetic =
+        CardFirstValue(QStringLiteral("select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') order by KLDH00 limit 1"));
+    if (magnetic.isEmpty()) return 0;
+    if (magnetic == QLatin1String("JMCK")) return 1;
+    const QString typing = CardSystemParameter(QStringLiteral("XT_SGLRKH"), QStringLiteral("N"));
     return typing != QLatin1String("N") ? 2 : 3;
 }
 
@@ -228,11 +214,8 @@ void PromptInsertCard(int kind) {
 }
 
 void FocusCardEditForSwipe(QWidget* edit) {
-    if (!edit) return;
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select 1 from IC_KLDM00 where KLDH00 in ('CK','JMCK') limit 1"));
-    q.Open();
-    if (!q.IsEmpty()) edit->setFocus();
+    if (edit && CardRowExists(QStringLiteral("select 1 from IC_KLDM00 where KLDH00 in ('CK','JMCK') limit 1")))
+        edit->setFocus();
 }
 
 int GetPatientCardClass(const QString& patientId) {
@@ -260,9 +243,6 @@ bool CheckCardBelongsToPatient(const QString& purpose, const QString& patientId)
 }
 
 bool IsRegistrationCategoryZero(const QString& registrationNo) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select 1 from SF_BRXXB0 where GHH000 = :no and LBBH00 = '0'"));
-    q.Bind(QStringLiteral("no"), registrationNo);
-    q.Open();
-    return !q.IsEmpty();
+    return CardRowExists(QStringLiteral("select 1 from SF_BRXXB0 where GHH000 = :no and LBBH00 = '0'"), QStringLiteral("no"),
+                         registrationNo);
 }

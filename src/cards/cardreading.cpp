@@ -1,5 +1,6 @@
 #include "cards/cardreading.h"
 
+#include "cards/cardqueries.h"
 #include "cards/cardreader.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -44,16 +45,6 @@ void reportCardError(const QString& text) {
         ReportError(text, LoginIniSettings.ErrorDisplayMode);
     } catch (const EFileWriteError&) {
     }
-}
-
-// The first XT_XTCS00 value of a parameter, trimmed; `def` when there is none.
-QString systemParameter(const QString& name, const QString& def) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = :name limit 1"));
-    q.Bind(QStringLiteral("name"), name);
-    q.Open();
-    if (q.IsEmpty() || q.FieldByName(QStringLiteral("VALUE0")).IsNull()) return def;
-    return q.FieldByName(QStringLiteral("VALUE0")).AsString().trimmed();
 }
 
 bool allOf(const QString& s, QChar c) {
@@ -102,11 +93,7 @@ IcKindRow icKindFor(const QString& kind, const QString& purpose) {
 }
 
 bool stockedCard(const QString& cardNo) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select 1 from IC_YHXX00 where ICKH00 = :card"));
-    q.Bind(QStringLiteral("card"), cardNo);
-    q.Open();
-    return !q.IsEmpty();
+    return CardRowExists(QStringLiteral("select 1 from IC_YHXX00 where ICKH00 = :card"), QStringLiteral("card"), cardNo);
 }
 
 // An insurance card read by the interface program (mode "3") matched against the stocked cards;
@@ -197,7 +184,7 @@ bool ReadPatientCard(const QString& requiredState, const QString& outputChoice, 
         state = QStringLiteral("1");
     }
     if (!qobject_cast<TUserMaskEdit*>(edit)) edit->clear();
-    QString typing = systemParameter(QStringLiteral("XT_SGLRKH"), QStringLiteral("N"));
+    QString typing = CardSystemParameter(QStringLiteral("XT_SGLRKH"), QStringLiteral("N"));
     if (kind == QLatin1String("JMCK")) typing = QStringLiteral("N");
     if (!(elapsedMs >= 0 && elapsedMs < 250) && typing == QLatin1String("N")) {
         clearSwipe();
@@ -280,7 +267,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
         ini.InsuranceReaderInInterface = QStringLiteral("1");
     }
     if (ini.ReaderInInterface == QLatin1String("1") &&
-        !DetectInsurancePrograms(systemParameter(QStringLiteral("IC_YBYYJKLM"), QString())))
+        !DetectInsurancePrograms(CardSystemParameter(QStringLiteral("IC_YBYYJKLM"), QString())))
         ini.ReaderInInterface = QStringLiteral("0");
     const bool insuranceRunning = InsuranceProgramFlag == QLatin1String("Y");
 
@@ -393,11 +380,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
         }
         const QString site = card.mid(1, 6);
         if (site != LoginSession.HospitalId) {
-            DbQuery q(&dm().DBHis);
-            q.SetSql(QStringLiteral("select 1 from IC_YYID00 where YYID00 = :id"));
-            q.Bind(QStringLiteral("id"), site);
-            q.Open();
-            if (q.IsEmpty()) {
+            if (!CardRowExists(QStringLiteral("select 1 from IC_YYID00 where YYID00 = :id"), QStringLiteral("id"), site)) {
                 kind.clear();
                 clearReadNumbers();
                 if (GetCS(QStringLiteral("SF_BRWJKSFQYXTS"), QStringLiteral("N")) != QLatin1String("N"))
@@ -445,7 +428,7 @@ bool ReadCardRecord(const QString& purpose, QString& cardNo, int& staffId, int& 
         try {
             QString fee = QStringLiteral("8000000001");
             try {
-                fee = systemParameter(QStringLiteral("IC_SFDM"), fee);
+                fee = CardSystemParameter(QStringLiteral("IC_SFDM"), fee);
                 if (fee.isEmpty()) fee = QStringLiteral("8000000001");
             } catch (const EDatabaseError&) {
             }

@@ -168,11 +168,11 @@ TEST_F(Dialogs, TypedBoxesAndTheirWindows) {
         EXPECT_EQ(s.kind, "box");
         icons << s.icon;
     }
-    EXPECT_EQ(icons, QList<int>({IconWarning, IconError, IconInformation, IconNone, IconNone, IconWarning,
+    EXPECT_EQ(icons, QList<int>({IconWarning, IconError, IconInformation, IconQuestion, IconNone, IconWarning,
                                  IconError, IconInformation}));
 
     const QMessageBox::Icon expected[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                          QMessageBox::Information, QMessageBox::NoIcon};
+                                          QMessageBox::Information, QMessageBox::Question};
     for (int kind = 0; kind < 4; ++kind) {
         drive([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);

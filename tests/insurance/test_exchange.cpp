@@ -149,7 +149,7 @@ TEST_F(ExchangeFiles, ReplyReadiness) {
 // The maternity mark belongs to the caller's registration: the caller's RollBack drops it
 // together with the caller's other writes, nothing is committed behind the caller's back.
 TEST_F(ExchangeFiles, MaternityMarkStaysInTheCallersUnit) {
-    testdb::exec("create table if not exists SF_BRXXB0 (GHID00 integer primary key, GHH000 varchar(12), BRID00 numeric(12),"
+    testdb::exec("create table if not exists SF_BRXXB0 (GHID00 integer primary key, GHH000 varchar(12),"
                  " BXLB00 varchar(10), YBGHH0 varchar(30))");
     testdb::exec("delete from SF_BRXXB0");
     testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BXLB00) values (1, 'GH0001      ', 1, '普通')");
