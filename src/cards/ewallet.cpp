@@ -10,7 +10,9 @@
 #include "shell/loginini.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace {
@@ -31,13 +33,16 @@ QList<QPair<QString, QString>> journalLines(const EWalletPayment& p) {
     return l;
 }
 
-// Written whole and flushed to the disk before the program goes on: the journal is what is left
-// when everything else is lost.
+// Written whole and on the disk before the program goes on (the journal is what is left when
+// everything else is lost): a file beside it, synced, then put in its place at once.
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(bytes);
-    f.commit();
+    const QString part = path + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+    f.close();
+    if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(part);
 }
 
 void walletErrorBox(int code) {
