@@ -1,5 +1,6 @@
 #include "cards/cardrecycle.h"
 
+#include "cards/cardqueries.h"
 #include "cards/cardreader.h"
 
 #include "foundation/db/datamodule.h"
@@ -21,17 +22,6 @@
 #include <QLineEdit>
 
 namespace {
-
-QString recycleScalar(const QString& sql, const QString& name, const QVariant& value) {
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(sql);
-    if (!name.isEmpty()) q.Bind(name, value);
-    q.Open();
-    const QString v = q.IsEmpty() ? QString() : q.Field(0).AsString();
-    q.Close();
-    return v;
-}
 
 struct DepositItem {
     QString label = QStringLiteral("诊疗卡押金:");
@@ -75,13 +65,12 @@ bool depositExempt(double patientId) {
     const QString list = GetCS(QStringLiteral("SF_BXSICKYJFB"), QStringLiteral("N"));
     if (list == QStringLiteral("N")) return false;
     try {
-        const QString fb = recycleScalar(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00 = :brid"),
-                                         QStringLiteral("brid"), static_cast<qint64>(patientId));
+        const QString fb = CardFirstValue(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00 = :brid"),
+                                          QStringLiteral("brid"), static_cast<qint64>(patientId));
         if (!fb.isEmpty() && (QStringLiteral(",") + list + QStringLiteral(",")).contains(QStringLiteral(",") + fb + QStringLiteral(",")))
             return true;
-        return !recycleScalar(QStringLiteral("select 1 from IC_YHXX00 where BRID00 = :brid and ZT0000 = '4' limit 1"),
-                              QStringLiteral("brid"), static_cast<qint64>(patientId))
-                    .isEmpty();
+        return CardRowExists(QStringLiteral("select 1 from IC_YHXX00 where BRID00 = :brid and ZT0000 = '4' limit 1"),
+                             QStringLiteral("brid"), static_cast<qint64>(patientId));
     } catch (const EDatabaseError&) {
         return false;
     }
@@ -135,9 +124,7 @@ CardRewriteDevice CardLibraryRewriter() {
 bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device) {
     QString inner, face, kind, fee;
     try {
-        if (recycleScalar(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'IC_ICKZDHSXK' limit 1"), {}, {})
-                .trimmed() != QStringLiteral("Y"))
-            return false;
+        if (CardSystemParameter(QStringLiteral("IC_ICKZDHSXK"), QString()) != QStringLiteral("Y")) return false;
     } catch (const EDatabaseError&) {
         return false;
     }
@@ -167,7 +154,7 @@ bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device) {
     }
     QString newNo;
     try {
-        newNo = recycleScalar(QStringLiteral("select SF_IC_ICKH00() ICKH00 from dual limit 1"), {}, {}).trimmed();
+        newNo = CardFirstValue(QStringLiteral("select SF_IC_ICKH00() ICKH00 from dual limit 1"));
     } catch (const EDatabaseError&) {
         newNo.clear();
     }

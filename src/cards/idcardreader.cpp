@@ -1,7 +1,7 @@
 #include "cards/idcardreader.h"
 
+#include "cards/cardqueries.h"
 #include "foundation/appclock.h"
-#include "foundation/db/datamodule.h"
 #include "foundation/paths.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
@@ -17,13 +17,8 @@ int IdCardReaderPort() {
 }
 
 QString GetNationName(const QString& code) {
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select MC0000 from XT_MZ0000 where DM0000 = :dm"));
-    q.Bind(QStringLiteral("dm"), code);
-    q.Open();
-    const QString name = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("MC0000")).AsString().trimmed();
-    q.Close();
+    const QString name =
+        CardFirstValue(QStringLiteral("select MC0000 from XT_MZ0000 where DM0000 = :dm"), QStringLiteral("dm"), code);
     return name.isEmpty() ? QStringLiteral("汉族") : name;
 }
 
