@@ -45,7 +45,11 @@ bool SubmitCitizenRecord(const QString& cardNo, int mode) {
         const CitizenRecord r{f("SMICKH"), f("BRXM00"), f("SMBRXB"), f("SMCSRQ"), f("SMMZDM"), f("BRZJBH"), f("SMGJ00"),
                               f("SMJTDZ"), f("BRYB00"), f("BRDH00"), f("SMBRZY"), f("EMAIL0"), f("BZ0000")};
         q.Close();
-        // No answer at all (no library at this workstation): nothing went over, so nothing is marked.
+        // No library at this workstation: nothing goes over, so nothing is marked.
+        if (!CitizenServiceInstalled()) return true;
+        // Until the service has answered, the card stands as refused: a submission whose answer is
+        // lost (program ended, database gone) is offered for submission again.
+        setSubmissionMark(card, mode == 0 ? QStringLiteral("0") : QStringLiteral("3"));
         if (mode == 0) {
             const QString result = RegisterCitizenRecord(r);
             if (result.isEmpty()) return true;

@@ -256,14 +256,17 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
 
     // What the card holds before it pays, and a journal written before it is asked to: a payment
     // whose answer never arrives (card pulled, program ended) is found and checked again.
+    // A library without the balance query (-1) still pays; its journal then cannot be checked
+    // against the card and the recovery asks the operator.
     QString info;
     int before = 0;
-    if (const int rc = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before); rc != 0) {
+    const int infoRc = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before);
+    if (infoRc != 0 && infoRc != -1) {
         walletRollback();
-        walletErrorBox(rc);
+        walletErrorBox(infoRc);
         return false;
     }
-    p.balanceBefore = before;
+    p.balanceBefore = infoRc == 0 ? before : -1;
     p.outcomeUnknown = true;
     WriteEWalletLog(LoginIniSettings.EWalletLogDir, p);
 
@@ -277,7 +280,9 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     }
     if (rc != 0) {
         int now = 0;
-        const bool untouched = rc == -1 || (GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 && now == before);
+        const bool untouched =
+            rc == -1 || (p.balanceBefore >= 0 && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
+                         now == p.balanceBefore);
         if (untouched) DeleteEWalletLog();
         walletRollback();
         walletErrorBox(rc);

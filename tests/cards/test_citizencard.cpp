@@ -84,6 +84,19 @@ TEST_F(CitizenCard, RefusalsAreShownAndMarked) {
     EXPECT_EQ(mark("PTYB31000001"), "4");
 }
 
+TEST_F(CitizenCard, AnAnswerLostWithTheDatabaseLeavesTheCardForSubmissionAgain) {
+    const QString pid = [&] {
+        DbQuery q(&dm().DBHis);
+        q.SetSql("select pg_backend_pid()");
+        q.Open();
+        return q.Field(0).AsString();
+    }();
+    scenario("[service]\ndbpid=" + pid.toUtf8() + "\n");
+    EXPECT_FALSE(SubmitCitizenRecord("PTYB31000001", 0));
+    EXPECT_TRUE(records().startsWith("31000001\t")) << "the service has the record";
+    EXPECT_EQ(mark("PTYB31000001"), "0") << "listed for submission again";
+}
+
 TEST_F(CitizenCard, CardsOutsideTheServiceAndOtherModesAreNotSubmitted) {
     EXPECT_TRUE(SubmitCitizenRecord("100000008", 0));
     EXPECT_TRUE(SubmitCitizenRecord("PTYB31000001", 2));

@@ -92,4 +92,6 @@ QString ReadCitizenRecord(const QString& cardNo, CitizenRecordRead& out) {
     return smkResult(result);
 }
 
+bool CitizenServiceInstalled() { return !PlatformLibrary::Find(ProgramFolder(), SmkLibraryName()).isEmpty(); }
+
 bool CitizenServiceRefused(const QString& result) { return result.contains(QStringLiteral("error")); }

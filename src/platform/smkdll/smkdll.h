@@ -48,5 +48,8 @@ QString ChangeCitizenRecord(const CitizenRecord& r);
 QString ChangeCitizenCardSsid(const QString& oldNo, const QString& newNo);
 QString ReadCitizenRecord(const QString& cardNo, CitizenRecordRead& out);
 
+// True when the library lies in the program folder.
+bool CitizenServiceInstalled();
+
 // The service refused when its result text contains "error".
 bool CitizenServiceRefused(const QString& result);

@@ -4,7 +4,12 @@
 //   smk-sim-records.txt: the holders' records the service keeps, one line each, GBK, fields
 //     separated by tabs, the citizen card number first (the 13 texts of a registration)
 //   smk-sim.log: one line per call, "<function> <card number>"
+//   [service] dbpid=: after storing a record, the database session of that server process is ended
+//     (the answer is lost on the program's side)
 #include "platform/simkit/simkit.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -78,6 +83,8 @@ int store(const char* function, const char* const* texts, char* result, int size
     }
     if (!replaced) all.push_back(r);
     saveRecords(all);
+    const int pid = simkit::Scenario(smkFolder() + "smk-sim.ini").number("service", "dbpid", 0);
+    if (pid > 0 && kill(pid, SIGTERM) == 0) usleep(300 * 1000);
     return static_cast<int>(std::strlen(result));
 }
 
