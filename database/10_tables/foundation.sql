@@ -51,7 +51,15 @@ create table BM_BRXXB0 (            -- patients
     BRCSRQ  varchar(8),             -- birth date YYYYMMDD
     FBBH00  integer,                -- fee class
     YBLB00  varchar(10),            -- insurance class ('0' none)
-    YBID00  varchar(30)             -- insurance number
+    YBID00  varchar(30),            -- insurance number
+    BRMZ00  varchar(30),            -- ethnic group (name)
+    BRGJ00  varchar(30),            -- nationality
+    BRZJBH  varchar(30),            -- identity number
+    BRJTDZ  varchar(100),           -- home address
+    BRYB00  varchar(10),            -- postcode
+    BRDH00  varchar(30),            -- telephone
+    BRZY00  varchar(30),            -- occupation
+    EMAIL0  varchar(60)
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
