@@ -84,7 +84,9 @@ TEST_F(CitizenCard, RefusalsAreShownAndMarked) {
     EXPECT_EQ(mark("PTYB31000001"), "4");
 }
 
-TEST_F(CitizenCard, AnAnswerLostWithTheDatabaseLeavesTheCardForSubmissionAgain) {
+// The mark is set before the call and committed; the answer's mark is the first statement of a
+// new unit, which the data module runs again on a new session when the old one was ended.
+TEST_F(CitizenCard, AnAnswerAfterTheSessionWasEndedIsStillRecorded) {
     const QString pid = [&] {
         DbQuery q(&dm().DBHis);
         q.SetSql("select pg_backend_pid()");
@@ -92,9 +94,9 @@ TEST_F(CitizenCard, AnAnswerLostWithTheDatabaseLeavesTheCardForSubmissionAgain) 
         return q.Field(0).AsString();
     }();
     scenario("[service]\ndbpid=" + pid.toUtf8() + "\n");
-    EXPECT_FALSE(SubmitCitizenRecord("PTYB31000001", 0));
+    EXPECT_TRUE(SubmitCitizenRecord("PTYB31000001", 0));
     EXPECT_TRUE(records().startsWith("31000001\t")) << "the service has the record";
-    EXPECT_EQ(mark("PTYB31000001"), "0") << "listed for submission again";
+    EXPECT_EQ(mark("PTYB31000001"), "1") << "registered on the new session";
 }
 
 TEST_F(CitizenCard, CardsOutsideTheServiceAndOtherModesAreNotSubmitted) {
