@@ -59,7 +59,9 @@ create table BM_BRXXB0 (            -- patients
     BRYB00  varchar(10),            -- postcode
     BRDH00  varchar(30),            -- telephone
     BRZY00  varchar(30),            -- occupation
-    EMAIL0  varchar(60)
+    EMAIL0  varchar(60),
+    YBKH00  varchar(40),            -- insurance card number
+    DWID00  numeric(12)             -- contract unit
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

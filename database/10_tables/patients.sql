@@ -29,7 +29,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHRQ00  varchar(8),             -- registration date YYYYMMDD
     GHKS00  integer,                -- clinic department
     BXLB00  varchar(10),            -- insured visit kind ("普通", "生育")
-    YBGHH0  varchar(30)             -- the insurance interface's registration serial
+    YBGHH0  varchar(30),            -- the insurance interface's registration serial
+    GHLB00  varchar(4)              -- registration type
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

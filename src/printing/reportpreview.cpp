@@ -403,10 +403,11 @@ void TFormRpPreview::PrinterSetup() { ShowPrinterSetup(this, PrinterName); }
 void TFormRpPreview::BtnPrintClick() {
     btnPrint->setEnabled(false);
     try {
-        if (cdPrintPart->isChecked()) {
+        // a hidden 套打 box (the blank-paper invoice copy) never prints onto stock
+        if (cdPrintPart->isChecked() && !cdPrintPart->isHidden()) {
             const DirectPrintRoutine routine = DirectRoutines().value(DocumentKind);
             // A kind without a routine prints nothing; Print comes back at the next page move.
-            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind})) close();
+            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) close();
             return;
         }
         render();
