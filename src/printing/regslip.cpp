@@ -51,11 +51,14 @@ TRegistrationSlipFields previewCopyFor(const DirectPrintRequest& r) {
 
 void applySlipPage(ReportForm& form, SlipLayout layout, const QString& type) {
     const SlipPage p = SlipPageSettings();
-    const bool sized = layout == SlipLayout::Default || layout == SlipLayout::Type2 || layout == SlipLayout::Type4 ||
-                       layout == SlipLayout::Type7;
-    if (sized) {
+    if (layout == SlipLayout::Default || layout == SlipLayout::Type2 || layout == SlipLayout::Type4) {
         form.pageWidthMm = p.width;
         form.pageHeightMm = p.height;
+    } else if (layout == SlipLayout::Type7) {
+        // The defaults are the three-part slip's; the 220 x 152 mm sheet keeps its size unless the
+        // site sets the parameters for it.
+        if (!GetCS(QStringLiteral("SF_GHDWidth"), QString()).trimmed().isEmpty()) form.pageWidthMm = p.width;
+        if (!GetCS(QStringLiteral("SF_GHDHeigh"), QString()).trimmed().isEmpty()) form.pageHeightMm = p.height;
     }
     if (type == QLatin1String("4") || type == QLatin1String("5") || type == QLatin1String("6") ||
         type == QLatin1String("7")) {

@@ -244,21 +244,22 @@ std::unique_ptr<ReportForm> makeType7() {
     b.data(QStringLiteral("qrlbNL"), 18.5, 86.0, f12);
     b.data(QStringLiteral("qrlbGHY"), 115.1, 65.6, f12);
     b.data(QStringLiteral("qrlbJZSJ"), 115.1, 94.7, f12);
-    // receipt part
-    b.data(QStringLiteral("qrlbBLH2"), 3.2, 120.9, f12);
+    // receipt and voucher parts: smaller, so the record numbers fit between the parts
+    const ReportFontSpec f105 = slipFont(10.5);
+    b.data(QStringLiteral("qrlbBLH2"), 3.2, 120.9, f105);
     b.text(QStringLiteral("QRLabelDZ2"), 19.8, 120.9, QStringLiteral("地址："), f9);
     b.box(QStringLiteral("qrlbDZ2"), 25.4, 120.9, 36, 8, f9);
     b.data(QStringLiteral("qrlbDH2"), 34.7, 120.9, f9);
-    b.data(QStringLiteral("qrlbGHF"), 63.0, 124.9, f12);
+    b.data(QStringLiteral("qrlbGHF"), 63.0, 124.9, f105);
     b.box(QStringLiteral("qrrtFYLB"), 69.1, 124.9, 34.1, 27.8, f9);
     // voucher part
-    b.data(QStringLiteral("qrlbBLH3"), 3.2, 161.4, f12);
+    b.data(QStringLiteral("qrlbBLH3"), 3.2, 161.4, f105);
     b.text(QStringLiteral("QRLabelDZ3"), 19.8, 161.9, QStringLiteral("地址："), f9);
     b.box(QStringLiteral("qrlbDZ3"), 25.4, 161.4, 38, 8, f9);
     b.data(QStringLiteral("qrlbDH3"), 34.4, 161.4, f9);
-    b.data(QStringLiteral("qrlbLB3"), 63.0, 161.4, f12);
-    b.data(QStringLiteral("qrlbKB3"), 72.5, 161.4, f12);
-    b.data(QStringLiteral("qrlbRC3"), 81.2, 161.4, f12);
+    b.data(QStringLiteral("qrlbLB3"), 63.0, 161.4, f105);
+    b.data(QStringLiteral("qrlbKB3"), 72.5, 161.4, f105);
+    b.data(QStringLiteral("qrlbRC3"), 81.2, 161.4, f105);
     return form;
 }
 

@@ -268,6 +268,9 @@ TEST_F(Slips, EveryLayoutPreviewsAndStationeryPrintsItsDataOnlyForm) {
         EXPECT_TRUE(shown.contains("张三")) << type.toStdString();
         EXPECT_FALSE(shown.contains("qrlb")) << type.toStdString();
         if (type.isEmpty() || type == "2" || type == "4") EXPECT_TRUE(shown.contains(caption)) << type.toStdString();
+        const QString previewPdf = folder.file(QStringLiteral("preview%1.pdf").arg(type.isEmpty() ? "0" : type));
+        ASSERT_TRUE(preview->Document().writePdf(previewPdf));
+        KeepForLooking(previewPdf);
         preview->cdPrintPart->setChecked(true);
         preview->BtnPrintClick();
         QApplication::processEvents();
@@ -284,7 +287,9 @@ TEST_F(Slips, EveryLayoutPreviewsAndStationeryPrintsItsDataOnlyForm) {
             EXPECT_NEAR(pdf.widthMm, 224.1, 0.5);
             EXPECT_NEAR(pdf.heightMm, 85.73, 0.5);
         }
-        KeepForLooking(folder.file("slip.pdf"));
+        const QString printed = folder.file(QStringLiteral("print%1.pdf").arg(type.isEmpty() ? "0" : type));
+        QFile::rename(folder.file("slip.pdf"), printed);
+        KeepForLooking(printed);
         EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
     }
     EXPECT_TRUE(details().isEmpty()) << details().join(" ").toStdString();
