@@ -166,40 +166,38 @@ SlipLayout SlipLayoutOf(const QString& type, bool preview) {
 
 void RecomputeSlipFeesType3(TRegistrationSlipFields& f) {
     DbQuery q(&dm().DBHis);
-    // The current fee document of the registration: the latest one when a change made several.
-    q.SetSql(QStringLiteral("select b.GHRQ00, d.HJJE00, d.DJH000 from SF_BRXXB0 b "
+    // One read: the registration's current fee document (the latest one when a change made several)
+    // with its lines.
+    q.SetSql(QStringLiteral("select b.GHRQ00, d.HJJE00 as ZJE000, d.DJH000, y.XMMC00, m.HJJE00, p.XMMC00 as FPXMMC, "
+                            "m.ZFBL00 from SF_BRXXB0 b "
                             "left join lateral (select HJJE00, DJH000 from SF_BRFY00 where MZID00 = b.GHID00 "
-                            "order by DJH000 desc limit 1) d on true where b.GHH000 = :ghh"));
+                            "order by DJH000 desc limit 1) d on true "
+                            "left join SF_FYMX00 m on m.DJH000 = d.DJH000 "
+                            "left join BM_YYSFXM y on y.SFXMID = m.XMBH00 "
+                            "left join BM_FPXM00 p on p.FPXMID = y.MZFPID "
+                            "where b.GHH000 = :ghh order by m.XH0000"));
     q.Bind(QStringLiteral("ghh"), f.RegistrationNo);
     q.Open();
     const QString day = q.Eof() ? QString() : q.FieldByName(QStringLiteral("GHRQ00")).AsString();
-    const QString documentNo = q.Eof() ? QString() : q.FieldByName(QStringLiteral("DJH000")).AsString();
-    f.FeeText = Money::fromDbText(q.Eof() ? QString() : q.FieldByName(QStringLiteral("HJJE00")).AsString()).toString(2);
+    f.FeeText = Money::fromDbText(q.Eof() ? QString() : q.FieldByName(QStringLiteral("ZJE000")).AsString()).toString(2);
     if (day.size() == 8) f.VisitDate = day.left(4) + QStringLiteral("  ") + day.mid(4, 2) + QStringLiteral("  ") + day.mid(6, 2);
     f.BookletFeeLine.clear();
     Money registration, consultation, other;
-    if (!documentNo.isEmpty()) {
-        q.SetSql(QStringLiteral("select y.XMMC00, m.HJJE00, p.XMMC00 as FPXMMC, m.ZFBL00 from SF_FYMX00 m "
-                                "left join BM_YYSFXM y on y.SFXMID = m.XMBH00 "
-                                "left join BM_FPXM00 p on p.FPXMID = y.MZFPID "
-                                "where m.DJH000 = :djh order by m.XH0000"));
-        q.Bind(QStringLiteral("djh"), documentNo);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            const QString item = q.FieldByName(QStringLiteral("XMMC00")).AsString();
-            const QString invoiceItem = q.FieldByName(QStringLiteral("FPXMMC")).AsString();
-            const Money amount = Money::fromDbText(q.FieldByName(QStringLiteral("HJJE00")).AsString())
-                                     .times(Quantity::parse(q.FieldByName(QStringLiteral("ZFBL00")).AsString()));
-            // Each line counts once, the tests in order: booklet, consultation, registration, other.
-            if (item.contains(QStringLiteral("病历"))) {
-                f.BookletFeeLine = QStringLiteral("病历工本费 :") + amount.toString(2) + QStringLiteral("元");
-            } else if (invoiceItem.contains(QStringLiteral("诊"))) {
-                consultation += amount;
-            } else if (invoiceItem.contains(QStringLiteral("挂")) || item.contains(QStringLiteral("号"))) {
-                registration += amount;
-            } else {
-                other += amount;
-            }
+    for (; !q.Eof(); q.Next()) {
+        if (q.FieldByName(QStringLiteral("HJJE00")).IsNull()) continue;  // a document without lines
+        const QString item = q.FieldByName(QStringLiteral("XMMC00")).AsString();
+        const QString invoiceItem = q.FieldByName(QStringLiteral("FPXMMC")).AsString();
+        const Money amount = Money::fromDbText(q.FieldByName(QStringLiteral("HJJE00")).AsString())
+                                 .times(Quantity::parse(q.FieldByName(QStringLiteral("ZFBL00")).AsString()));
+        // Each line counts once, the tests in order: booklet, consultation, registration, other.
+        if (item.contains(QStringLiteral("病历"))) {
+            f.BookletFeeLine = QStringLiteral("病历工本费 :") + amount.toString(2) + QStringLiteral("元");
+        } else if (invoiceItem.contains(QStringLiteral("诊"))) {
+            consultation += amount;
+        } else if (invoiceItem.contains(QStringLiteral("挂")) || item.contains(QStringLiteral("号"))) {
+            registration += amount;
+        } else {
+            other += amount;
         }
     }
     f.RegistrationFee = registration.toString(2);
