@@ -37,20 +37,3 @@ create table SF_DZQBLS (            -- e-wallet transactions, one row each; amou
 );
 create index SF_DZQBLS_BRID00 on SF_DZQBLS (BRID00, DJH000);
 
-create table SF_BRFY00 (            -- fee documents
-    DJH000 numeric(14) primary key,
-    BRID00 numeric(12),
-    JZDH00 numeric(14) not null default 0, -- settlement; 0 while unsettled
-    MZH000 varchar(12),             -- registration number of the visit
-    JFLBID integer default 1,       -- account category: 0 cash
-    CZRQ00 varchar(8)               -- fee date YYYYMMDD
-);
-create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
-create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
-
-create table SF_FYMX00 (            -- fee lines
-    DJH000 numeric(14) not null,
-    XMBH00 integer,                 -- fee item
-    HJJE00 numeric(14,2)            -- amount
-);
-create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

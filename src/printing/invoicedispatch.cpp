@@ -27,7 +27,7 @@ namespace {
 // every way out, also after an error.
 struct InvoicePrinterSwitch {
     InvoicePrinterSwitch() { SetDefaultPrinter(InvoicePrinterName); }
-    ~InvoicePrinterSwitch() { SetDefaultPrinter(StartupDefaultPrinter()); }
+    ~InvoicePrinterSwitch() { SetDefaultPrinter(StartupDefaultPrinter); }
 };
 
 bool UsesNewLayout() {
