@@ -1,7 +1,7 @@
 -- Invoice books of the demo cashiers and one settled invoice for each case the invoice layouts
 -- know: cash, on account, insured, refund, health check, five and twelve items, zero total.
 insert into BM_PJLYQK (LYID00, CZY000, PJLB00, QSH000, JSH000, PJDQH0, SYBZ00) values
-    (1, 1, '1', 1000001, 1000500, 1000009, '1'),
+    (1, 1, '1', 1000001, 1000500, 1000010, '1'),
     (2, 2, '1', 2000001, 2000500, 2000001, '1');
 insert into BM_GHLBB0 (GHLB00, LBMC00) values ('1', '普通门诊'), ('9', '体检门诊');
 insert into BM_TSBZB0 (BH0000, MC0000) values ('M001', '高血压');
@@ -52,7 +52,7 @@ insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (7000000000007, 7, '手术费', 16.00, 1), (7000000000007, 8, '化验费', 17.00, 1),
     (7000000000007, 9, '输氧费', 18.00, 1), (7000000000007, 10, '诊察费', 19.00, 1),
     (7000000000007, 11, '观察床', 20.00, 1), (7000000000007, 12, '材料费', 69.00, 1),
-    (7000000000008, 5, '诊察费', 0.00, 1);
+    (7000000000008, 5, '诊察费', 10.00, 1), (7000000000008, 13, '优惠', -10.00, 1);
 insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00)
     select q.FZPJH0 + 2000000000000, m.XMBH00, m.XMBH00, m.XMMC00, m.XMJE00, case when m.ZFBL00 = 1 then 0 else m.ZFBL00 end
       from SF_PJSYMX m join SF_PJSYQK q on q.PJH000 = m.PJH000;
@@ -65,3 +65,21 @@ insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000, JFLBID, CZRQ00) values
     (8000000000006, 3, 9000000000006, '000000000106', 0, '20261217'),
     (8000000000007, 4, 9000000000007, '000000000107', 1, '20261217'),
     (8000000000008, 7, 9000000000008, '000000000108', 1, '20261217');
+
+-- A public-medical patient whose invoice states only the self-paid part: the blank-paper copy
+-- lists the settlement's fully covered items.
+insert into BM_BRFBB0 (FBBH00, FBMC00) values (2, '公费') on conflict do nothing;
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00) values
+    (9, 'MZ0000000009', '郑十一', '男', '19600101', 2, '0');
+insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00) values
+    (109, '000000000109', 9, '1', '20261217', 2001, '1');
+insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH) values
+    (9000000000009, 7000000000009, 9, '20261217', '10:10:00', 1, 0);
+insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, LYID00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, XJFKJE, CZY000, SFDY00) values
+    (7000000000009, 7000000000009, '1000009', 1, 9, '000000000109', 100.00, 20.00, 80.00, 20.00, 1, 'Y');
+insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
+    (7000000000009, 1, '西药费', 60.00, 0), (7000000000009, 4, '检查费', 40.00, 0.5);
+insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values
+    (9000000000009, 1, 1, '西药费', 60.00, 0), (9000000000009, 4, 4, '检查费', 40.00, 0.5);
+insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000, JFLBID, CZRQ00) values
+    (8000000000009, 9, 9000000000009, '000000000109', 1, '20261217');

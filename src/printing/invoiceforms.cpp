@@ -5,8 +5,11 @@
 #include "foundation/ui/printerhelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
+#include <QToolBar>
 
 namespace {
 
@@ -336,10 +339,10 @@ const InvoiceControlRow kInvoiceControls[] = {
     {1, u"qrlbFYRQ00", 'L', u"", u"宋体", 9, 0, 0, 95.2, 72.5, 7.7, 4.5},
     {2, u"qrlbFYRQ00", 'L', u"", u"宋体", 9, 0, 0, 125.4, 85.2, 1.9, 4.5},
     {3, u"qrlbFYRQ00", 'L', u"", u"宋体", 9, 0, 0, 97.9, 80.7, 7.7, 4.5},
-    {0, u"QRLabel25", 'L', u"收费员:", u"", 0, 0, 0, 125.7, 4.8, 36.2, 4.2},
-    {1, u"QRLabel25", 'L', u"收费员:", u"", 0, 0, 0, 135.5, 6.6, 36.2, 4.2},
-    {2, u"QRLabel25", 'L', u"经办:", u"", 0, 0, 0, 45, 75.7, 18.3, 4.2},
-    {3, u"QRLabel25", 'L', u"经办:", u"", 0, 0, 0, 45, 75.7, 18.3, 4.2},
+    {0, u"QRLabel25", 'L', u"", u"", 0, 0, 0, 125.7, 4.8, 36.2, 4.2},
+    {1, u"QRLabel25", 'L', u"", u"", 0, 0, 0, 135.5, 6.6, 36.2, 4.2},
+    {2, u"QRLabel25", 'L', u"开票卡号:", u"", 0, 0, 0, 45, 75.7, 18.3, 4.2},
+    {3, u"QRLabel25", 'L', u"开票卡号:", u"", 0, 0, 0, 45, 75.7, 18.3, 4.2},
     {0, u"qrlbTSBZ00", 'L', u"", u"", 0, 0, 0, 125.4, 0.8, 8.2, 4.2},
     {2, u"qrlbTSBZ00", 'L', u"", u"", 0, 0, 0, 1.9, 85.2, 6.6, 4.2},
     {0, u"QRLBRFB", 'L', u"", u"", 0, 0, 0, 0, 5.6, 6.6, 4.2},
@@ -745,7 +748,6 @@ const InvoiceControlRow kInvoiceControls[] = {
     {9, u"qrlbSYBX", 'L', u"", u"宋体", 10, 0, 1, 106.9, 36, 15.1, 4.2},
     {9, u"qrlbSYBXZF", 'L', u"", u"宋体", 10, 0, 1, 131, 36, 7.7, 4.2},
     {9, u"QRFYCK00", 'L', u"", u"宋体", 13, 0, 0, 8.5, 1.1, 40.7, 4.8},
-
 };
 
 struct InvoiceFormDesign {
@@ -883,6 +885,11 @@ void InvoiceForm::QuickRep1Preview(bool blankPaperCopy) {
         w->DocumentNo = SettlementNoText;
     } else {
         w->cdPrintPart->setChecked(!blankPaperCopy);
+        // the box sits on the toolbar, which shows or hides it through its action
+        if (auto* bar = qobject_cast<QToolBar*>(w->cdPrintPart->parentWidget())) {
+            for (QAction* a : bar->actions())
+                if (bar->widgetForAction(a) == w->cdPrintPart) a->setVisible(!blankPaperCopy);
+        }
         w->cdPrintPart->setVisible(!blankPaperCopy);
         w->DocumentKind = kind_ == InvoiceFormKind::PreviewNew && PrintKind == u"3" ? QStringLiteral("1-1") : QStringLiteral("1");
         w->DocumentNo = text(QStringLiteral("qrlbFPH"));
