@@ -9,6 +9,7 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/invoiceforms.h"
+#include "printing/invoicetemplate.h"
 #include "shell/loginini.h"
 
 #include <QDateTime>
@@ -653,8 +654,8 @@ void PrintBlankPaperInvoiceOldLayout(const QString& s, const QString& k, qint64 
 void PrintBlankPaperInvoiceNewLayout(const QString& s, const QString& k, qint64 id) { RunBlankCopy(true, s, k, id); }
 
 namespace {
-bool InvoiceTemplateRun(const QString&, bool, qint64) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"), IconNone);
-    return false;
+bool InvoiceTemplateRun(const QString& serialText, bool preview, qint64 invoiceId) {
+    PrintInvoiceFastReport(serialText, preview, invoiceId);
+    return true;
 }
 }  // namespace

@@ -10,6 +10,8 @@
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoiceporttext.h"
+#include "printing/invoicetemplate.h"
+#include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
 #include "shell/loginini.h"
@@ -211,8 +213,40 @@ TEST_F(Invoices, GoldenLayouts) {
         f.setText("qrlbName", "张三");
         f.setText("qrlbHJDXJE", "伍拾陆元伍角整");
         f.setText("qrlbHJJE", "56.50");
+        f.setEnabled("QRSysData1", false);  // the print time changes from run to run
         ExpectGolden(f.render(), name, folder);
     }
+}
+
+TEST_F(Invoices, TemplateInvoice) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/省财政厅门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("省财政厅门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    LoadedParameters.SF_FPGS00 = "FR3";
+    InvoicePrinterName = "发票打印机";
+    SetDefaultPrinter("发票打印机");
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    const QString pdf = folder.file("invoice.pdf");
+    ReportDocument doc;
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    KeepForLooking(pdf);
+    EXPECT_FALSE(LineContaining(facts.pageTexts[0], "壹佰贰拾元整").isEmpty());
+    EXPECT_FALSE(LineContaining(facts.pageTexts[0], "商保基金支付:10.00元").isEmpty());
+    EXPECT_EQ(LineContaining(facts.pageTexts[0], "qrlb"), "");  // every memo took its value
+    // a missing memo is named; a missing template says so
+    ReportDocument bare;
+    bare.pages << ReportPage{};
+    ASSERT_TRUE(bare.save(folder.file("省财政厅门诊发票.fr3")));
+    DialogHook::clear();
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    ASSERT_EQ(ShownBoxes().size(), 1);
+    EXPECT_TRUE(ShownBoxes()[0].contains("打印模板缺少以下项目：qrlbFPXH00、"));
+    QFile::remove(folder.file("省财政厅门诊发票.fr3"));
+    DialogHook::clear();
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    EXPECT_TRUE(ShownBoxes().join('|').contains("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    SetPrintTemplateFolder(QString());
 }
 
 TEST_F(Invoices, BlankPaperCopyListsTheSettlementsCoveredItems) {
