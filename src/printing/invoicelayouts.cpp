@@ -186,6 +186,18 @@ void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement) {
     });
 }
 
+QString ReadRegistrationType(const QString& patientId, const QString& visitId) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select l.LBMC00 from SF_BRXXB0 r join BM_GHLBB0 l on l.GHLB00 = r.GHLB00 "
+                            "where r.GHID00 = :g and r.BRID00 = :b"));
+    q.Bind(QStringLiteral("g"), visitId.toLongLong()).Bind(QStringLiteral("b"), patientId.toLongLong());
+    q.Open();
+    const QString t = q.IsEmpty() ? QString() : Str(q, "LBMC00");
+    q.Close();
+    return t;
+}
+
 PatientFacts ReadPatient(const QString& patientId, const QString& disease, const QString& visitId, bool variant) {
     PatientFacts p;
     DbQuery& q = dm().qryGeneral;
@@ -205,17 +217,14 @@ PatientFacts ReadPatient(const QString& patientId, const QString& disease, const
     }
     q.Close();
     if (variant) return p;
-    q.SetSql(QStringLiteral("select MC0000 from BM_TSBZB0 where BH0000 = :d"));
-    q.Bind(QStringLiteral("d"), disease);
-    q.Open();
-    if (!q.IsEmpty()) p.diseaseName = Str(q, "MC0000");
-    q.Close();
-    q.SetSql(QStringLiteral("select l.LBMC00 from SF_BRXXB0 r join BM_GHLBB0 l on l.GHLB00 = r.GHLB00 "
-                            "where r.GHID00 = :g and r.BRID00 = :b"));
-    q.Bind(QStringLiteral("g"), visitId.toLongLong()).Bind(QStringLiteral("b"), patientId.toLongLong());
-    q.Open();
-    if (!q.IsEmpty()) p.registrationType = Str(q, "LBMC00");
-    q.Close();
+    if (!disease.trimmed().isEmpty()) {
+        q.SetSql(QStringLiteral("select MC0000 from BM_TSBZB0 where BH0000 = :d"));
+        q.Bind(QStringLiteral("d"), disease);
+        q.Open();
+        if (!q.IsEmpty()) p.diseaseName = Str(q, "MC0000");
+        q.Close();
+    }
+    if (!visitId.isEmpty()) p.registrationType = ReadRegistrationType(patientId, visitId);
     return p;
 }
 
@@ -354,7 +363,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
             ShowCaptionedBox(kSysTitle, QStringLiteral("医疗救助病人不打印发票!"), IconQuestion);
             return false;
         }
-        if (!var && newL) pat.registrationType = ReadPatient(patientId, QString(), Str(inv, "MZID00"), false).registrationType;
+        if (!var && newL) pat.registrationType = ReadRegistrationType(patientId, Str(inv, "MZID00"));
     }
     if (!var && !pat.diseaseName.isEmpty() && P.SF_MZFPSFXSTSBZ == u"Y")
         f.setText(QStringLiteral("qrlbTSBZ00"), QStringLiteral("特殊病种:") + pat.diseaseName);
