@@ -14,11 +14,14 @@ begin
      where CZY000 = an_CZY000 and PJLB00 = '1' and SYBZ00 = '1'
      order by LYID00 limit 1 for update;
     if not found then
+        if exists (select 1 from BM_PJLYQK where CZY000 = an_CZY000 and PJLB00 = '1' and SYBZ00 = '2') then
+            perform kv_raise('门诊发票已用完，请领用新的发票！');
+        end if;
         perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
     end if;
     -- the book may have changed while this desk waited for the lock
     if b.SYBZ00 <> '1' or b.PJDQH0 > b.JSH000 then
-        perform kv_raise('本本发票已用完，请领用新的发票！');
+        perform kv_raise('门诊发票已用完，请领用新的发票！');
     end if;
     update SF_PJSYQK set PJXH00 = b.PJDQH0::text, LYID00 = b.LYID00 where PJH000 = an_PJH000;
     get diagnostics n = row_count;

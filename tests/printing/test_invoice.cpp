@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QToolButton>
 
 namespace test_invoice {
@@ -561,11 +562,29 @@ TEST_F(Invoices, InvoiceNumbersComeFromTheBookUnderItsLock) {
         TakeInvoiceNumber(9, c);
         ADD_FAILURE() << "a used-up book gave a number";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().contains("没有正在使用的门诊发票")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("门诊发票已用完")) << e.message().toStdString();
     }
     ExecSql("RollBack");
     testdb::exec("delete from SF_PJSYQK where PJH000 in (7200000000001, 7200000000002, 7200000000003);"
                  "delete from BM_PJLYQK where LYID00 = 9");
+}
+
+// Every interleaving of two desks on one book that matters, by the server's own isolation tester.
+TEST(InvoiceNumberRace, IsolationSpec) {
+    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../database/isolation/";
+    const DbParams p = testdb::params();
+    QProcess tester;
+    tester.setStandardInputFile(dir + "invoice_number.spec");
+    tester.start("/usr/lib/postgresql/15/lib/pgxs/src/test/isolation/isolationtester",
+                 {QStringLiteral("host=%1 port=%2 dbname=%3 user=%4%5")
+                      .arg(p.host)
+                      .arg(p.port)
+                      .arg(p.database, p.user, p.password.isEmpty() ? QString() : " password=" + p.password)});
+    ASSERT_TRUE(tester.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tester.readAllStandardOutput());
+    QFile expected(dir + "invoice_number.out");
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out, QString::fromUtf8(expected.readAll())) << QString::fromUtf8(tester.readAllStandardError()).toStdString();
 }
 
 // The dispensing mark is a short unit of its own: the session's open unit stays open and
