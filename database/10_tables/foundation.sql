@@ -44,6 +44,7 @@ create table BM_YGBM00 (            -- operators
     YHKL00  varchar(64),
     YHKL01  varchar(64),
     DLMM00  varchar(64),
+    MMQRRQ  varchar(8),             -- password date
     CZBZ00  varchar(1) default '1', -- '1' active
     PYSM00  varchar(30),            -- pinyin initials of the name
     WBSM00  varchar(30),            -- wubi code
@@ -66,8 +67,15 @@ create table BM_BRXXB0 (            -- patients
     FBBH00  integer,                -- fee class
     YBLB00  varchar(10),            -- insurance class ('0' none)
     YBID00  varchar(30),            -- insurance number
+    BRMZ00  varchar(30),            -- ethnic group (name)
+    BRGJ00  varchar(30),            -- nationality
+    BRZJBH  varchar(30),            -- identity number
+    BRJTDZ  varchar(100),           -- home address
+    BRYB00  varchar(10),            -- postcode
+    BRDH00  varchar(30),            -- telephone
+    BRZY00  varchar(30),            -- occupation
+    EMAIL0  varchar(60),
     MRN000  varchar(30),            -- case-file number
-    BRZJBH  varchar(30),            -- identity document number
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0' -- insurance card number, '0' none

@@ -100,11 +100,17 @@ void InitApplicationDefaults();
 // The login log.
 void WriteLoginLog();
 void CloseLoginLog();
+// After the main connection was made anew: the new database session id into the login record and
+// the workstation marked in use again (registered by WriteLoginLog with the data module).
+void RefreshServerSession();
 void WriteLogoutLog();
 
-// Ends the program once control returns to the event loop (or at once when there is none).
-void RequestTermination();
+// Ends the program once control returns to the event loop (or at once when there is none), with
+// the exit status given: non-zero when the start or the session failed.
+void RequestTermination(int exitCode = 0);
 bool TerminationRequested();
+// The exit status of the requested end: a failure reported once is kept.
+int TerminationExitCode();
 void ResetTerminationRequest();
 
 // Records a change of a charging window's state in the operation log; errors are ignored.

@@ -7,12 +7,14 @@
 #include "foundation/text/inifile.h"
 #include "foundation/text/textscramble.h"
 #include "platform/erasetempfile/erasetempfile.h"
+#include "shell/credentials.h"
 #include "shell/instanceguard.h"
 #include "shell/loginini.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -48,6 +50,8 @@ int StartProgramIn(const QString& programFolder) {
         ReadLoginIni();
         // The scrambler's settings may be given per site; the shipped values hold otherwise.
         ReadTextScrambleSettings(IniFile(LoginIniPath()));
+        // The installation's keys (credential texts, old password form) are never compiled in.
+        ReadInstallationSecrets(InstallationSecretsPath());
         dataModule = std::make_unique<TfrmDB>();
 
         mutex = std::make_unique<StartupMutex>(QCoreApplication::applicationName());
@@ -74,10 +78,10 @@ int StartProgramIn(const QString& programFolder) {
         if (mainWindow && !TerminationRequested()) rc = QApplication::exec();
     } catch (const std::exception& e) {
         ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("初始化失败！") + exceptionText(e), exceptionText(e));
-        RequestTermination();
-        rc = 1;
+        RequestTermination(1);
     }
     delete mainWindow;
     if (mutex) mutex->release();
-    return rc;
+    // A start that failed (no connection, no login record, an error above) ends with a failure status.
+    return TerminationRequested() ? std::max(rc, TerminationExitCode()) : rc;
 }

@@ -1,6 +1,6 @@
 // The start sequence's calls into the shell's windows. Until the login window exists the program
-// connects with the Login.INI account and opens the main frame without an operator; the steps
-// that need a logged-in operator do nothing yet.
+// connects through the bootstrap (as the login window does before the operator is known) and
+// opens the main frame without an operator; the steps that need a logged-in operator do nothing yet.
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
@@ -8,8 +8,10 @@
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
+#include "shell/bootstrap.h"
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
+#include "shell/workstation.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -39,17 +41,18 @@ void readHospital() {
 
 void ShowLoginWindow() {
     LoginSession.MachineName = QHostInfo::localHostName();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
+    // Failures are reported there and end the program.
+    if (!ConnectDatabases(*frmDB, frmDB->qryLogin, frmDB->qryGeneral, LoginSession.SystemCode,
+                          QCoreApplication::applicationName(), QStringLiteral("0"), QString()))
+        return;
     try {
-        frmDB->ConnectMain(p);
         readHospital();
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
         ShowCaptionedBox(QCoreApplication::applicationName(),
-                         QStringLiteral("数据库连接失败！") + DbErrorShortText(QString(), e.message()), 1);
-        RequestTermination();
+                         ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), LoginIniSettings.ServerName), 1);
+        RequestTermination(1);
         return;
     }
     LoginSession.LoginSucceeded = true;
@@ -60,14 +63,7 @@ bool CheckPasswordValidity() { return true; }
 void ShowUnreadSystemMessages(const QString&) {}
 void StartMessageTimer() {}
 
-void FillAllvar() {
-    Allvar.OperatorName = LoginSession.OperatorName;
-    Allvar.LoginId = LoginSession.LoginId;
-    Allvar.OperatorId = LoginSession.OperatorId;
-    Allvar.HospitalName = LoginSession.HospitalName;
-    Allvar.DeptName = LoginSession.DeptName;
-    Allvar.DeptId = LoginSession.DeptId;
-}
+void FillAllvar() { ::FillAllvar(); }
 
 QWidget* CreateMainWindow() {
     LoadParameters();  // at every set-up of the main window

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <tuple>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
 namespace test_datamodule {
@@ -195,6 +196,10 @@ TEST(DbErrorText, Rules) {
         {"ERROR:  余额不足!*\nCONTEXT:  PL/pgSQL function kv_raise(text) line 1", "msg\r  余额不足"},
         {"FATAL:  role \"nosuch\" does not exist", "role \"nosuch\" does not exist"},
         {"connection refused", "msg"},
+        // Server texts that merely hold the Oracle markers keep their first line.
+        {"ERROR:  duplicate key value violates unique constraint \"t_pk\"\nDETAIL:  Key (code)=(PLS) already exists.",
+         "duplicate key value violates unique constraint \"t_pk\""},
+        {"ERROR:  value too long\nDETAIL:  row (ORA-1, PL/SQL) failed", "value too long"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DbErrorShortText("msg", QString::fromUtf8(c.err)), QString::fromUtf8(c.expected)) << c.err;
@@ -231,16 +236,32 @@ TEST_F(DataModule, SequencesAndDates) {
         const char* text;
         bool valid;
     } dates[] = {{"2024.02.29", true}, {"2023.02.29", false}, {"2024.02.30", false}, {"", false},
-                 {"abc", false},       {"2024.13.01", false}, {"1999.12.31", true}};
+                 {"abc", false},       {"2024.13.01", false}, {"1999.12.31", true},
+                 // exactly the format: no trailing text, no time, no year 0
+                 {"2024.02.03xyz", false}, {"2024.02.03 12:00", false}, {"0000.01.01", false},
+                 {"0001.01.01", true},     {" 2024.02.03", false},      {"2024.2.3", false},
+                 {"-2024.02.03", false},   {"10000.01.01", false},      {"2024-02-03", false}};
     for (const auto& d : dates) EXPECT_EQ(IsValidOracleDate(d.text), d.valid) << d.text;
     ExecSql("Commit");
     EXPECT_EQ(countUnit(), 1) << "a rejected date did not break the open unit";
 }
 
 TEST_F(DataModule, ClockFollowsTheServer) {
+    // A server whose clock reads 2 h 17 min ahead of the workstation's (its time zone says so).
+    const int aheadSecs = 2 * 3600 + 17 * 60;
+    const int serverOffset = QDateTime::currentDateTime().offsetFromUtc() + aheadSecs;
+    const int m = std::abs(serverOffset) / 60;
+    ExecSql(QString("set time zone interval '%1%2:%3' hour to minute")
+                .arg(serverOffset < 0 ? "-" : "+")
+                .arg(m / 60, 2, 10, QChar('0'))
+                .arg(m % 60, 2, 10, QChar('0')));
+    ExecSql("Commit");
     AppClock::reset();
     SyncClockWithServer();
+    EXPECT_NEAR(AppClock::offsetMs(), aheadSecs * 1000.0, 2000);
+    EXPECT_LT(std::abs(AppClock::now().msecsTo(QDateTime::currentDateTime().addSecs(aheadSecs))), 2000);
     EXPECT_LT(std::abs(AppClock::now().msecsTo(GetServerDateTime())), 2000);
+    AppClock::reset();
 }
 
 TEST_F(DataModule, FillExpandComboFromTable) {
@@ -256,9 +277,16 @@ TEST_F(DataModule, FillExpandComboFromTable) {
     EXPECT_EQ(combo.count(), testdb::scalar("select count(*) from BM_BMBM00").toInt());
     EXPECT_EQ(combo.currentIndex(), -1);
 
-    FillExpandComboFromTable(&combo, "", "", true, 0, "BMBH00", "BMMC00");
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_TRUE(combo.Values().isEmpty());
+    // Without a table or a field nothing is filled, and nothing is cleared.
+    const int count = combo.count();
+    combo.setCurrentIndex(1);
+    for (auto [table, code, name] : {std::tuple{"", "BMBH00", "BMMC00"}, std::tuple{"BM_BMBM00", " ", "BMMC00"},
+                                     std::tuple{"BM_BMBM00", "BMBH00", ""}}) {
+        FillExpandComboFromTable(&combo, table, "", true, 0, code, name);
+        EXPECT_EQ(combo.count(), count) << table << "|" << code << "|" << name;
+        EXPECT_EQ(combo.Values().size(), count);
+        EXPECT_EQ(combo.currentIndex(), 1);
+    }
 }
 
 TEST_F(DataModule, PatientIdByRecordNo) {
@@ -300,6 +328,7 @@ TEST(DataModuleConnection, DownOrRefusedGivesAClearError) {
 
     DbParams refused = testdb::params();
     refused.user = "no_such_kavrel_role";
+    refused.password = "x";  // accounts other than the administrator's need one to be asked at all
     try {
         dm.ConnectMain(refused);
         FAIL() << "an unknown account was accepted";

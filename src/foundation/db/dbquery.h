@@ -19,7 +19,7 @@ public:
     double AsFloat() const;
     QDateTime AsDateTime() const;
     const QVariant& Value() const { return v_; }
-    bool IsNumeric() const { return numeric_; }  // a numeric column, its value an exact text
+    bool IsNumeric() const { return numeric_; }  // an integer or decimal column
 
 private:
     QVariant v_;
