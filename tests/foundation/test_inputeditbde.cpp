@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <gtest/gtest.h>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -380,6 +381,20 @@ TEST_F(Lookup, ListKeepsTheSearchedCodeColumnAndColoursRows) {
     QTest::keyClick(popup()->EditInput(), Qt::Key_Down);
     QTest::keyClick(popup()->EditInput(), Qt::Key_Return);
     EXPECT_EQ(edit_->SelectedValues(), QStringList({"0014", "张三山", "ZHANGSAN", "-1"}));
+}
+
+TEST_F(Lookup, InputMethodTextOpensTheList) {
+    edit_->setQueryOption(patients());
+    edit_->setInputFieldIndex(svMC);
+    startIn(edit_);
+    QInputMethodEvent commit;
+    commit.setCommitString("李");
+    QApplication::sendEvent(edit_, &commit);
+    ASSERT_TRUE(popupShown());
+    EXPECT_EQ(popup()->EditInput()->text(), "李");
+    ASSERT_EQ(popup()->Query()->RecordCount(), 1);
+    QTest::keyClick(popup()->EditInput(), Qt::Key_Return);
+    EXPECT_EQ(edit_->SelectedValues().value(1), "李四");
 }
 
 TEST_F(Lookup, PopupLooksRight) {
