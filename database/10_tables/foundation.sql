@@ -27,7 +27,8 @@ create table BM_BMBM00 (            -- departments
     YYID00  varchar(20),
     BMXZ00  varchar(2),
     PYSM00  varchar(30),
-    FLAG00  varchar(1) default '1'
+    FLAG00  varchar(1) default '1',
+    BH0000  integer                 -- place in department lists
 );
 
 create table BM_YGBM00 (            -- operators
