@@ -183,6 +183,7 @@ void TfrmLogin::FormShow() {
     Timer1->start();
     Label5->setText(QStringLiteral("Kavrel"));
     Label6->setText(QStringLiteral("Kavrel"));
+    Timer1Timer();  // the first colour at once
     edtUser->setFocus(Qt::OtherFocusReason);
     run([this] { rules_.FormShow(); });
 }
