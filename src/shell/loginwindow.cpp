@@ -72,10 +72,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmRootModel(parent) {
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setGeometry(212, 236, 80, 28);
     // A click does not take the focus from the fields: the check runs once, from the button.
-    for (QPushButton* b : {btnOK, btnExit}) {
-        b->setFocusPolicy(Qt::TabFocus);
-        b->setAutoDefault(false);
-    }
+    for (QPushButton* b : {btnOK, btnExit}) b->setFocusPolicy(Qt::TabFocus);
     Label8 = loginLabel(this, "Label8", QString(), QRect(10, 272, 380, 20));
     Label8->setAlignment(Qt::AlignCenter);
     Label8->setStyleSheet(QStringLiteral("color: #c00000;"));
