@@ -646,8 +646,12 @@ void TfrmMZSF_CASHZF::WriteWalletJournal(const QString& operation, const QString
 }
 
 bool TfrmMZSF_CASHZF::DebitWallet(Money amount) {
-    if (!WalletDataRead && !ReadWalletBalance(0)) return false;
-    if (!WalletDataRead) return false;
+    if (!WalletDataRead) {
+        const QString shown = edDZQBYE->text();
+        const bool read = ReadWalletBalance(0);
+        edDZQBYE->setText(shown);
+        if (!read || !WalletDataRead) return false;
+    }
     // The nearest fen: 0.29 is 29 fen, whatever a binary product would say.
     const qint64 fen = amount.rounded(2, RoundMode::HalfAway).toFen();
     QString doc, when;
@@ -807,7 +811,7 @@ void TfrmMZSF_CASHZF::BtnConfirmClick() {
         if (l.method == PayMethod::Wallet && l.yuan > Money()) wallet += l.yuan;
 
     QString original;
-    bool debitTried = false;
+    bool debitTried = false, committing = false;
     try {
         if (!bookLines(lines, original)) return;
         if (wallet > Money()) {
@@ -818,11 +822,20 @@ void TfrmMZSF_CASHZF::BtnConfirmClick() {
                 return;
             }
         }
+        committing = true;
         ExecSql(QStringLiteral("commit"));
     } catch (const EDatabaseError& e) {
         // Nothing of the payment is committed; a debit made stays in its pending record and file
         // and is booked by the next attempt instead of being taken again.
-        if (!original.isEmpty()) undoLines(original);
+        if (committing || IsConnectionLoss(e)) {
+            // The unit went with the connection: end it, so the next attempt starts clean.
+            try {
+                ExecSql(QStringLiteral("rollback"));
+            } catch (const EDatabaseError&) {
+            }
+        } else if (!original.isEmpty()) {
+            undoLines(original);
+        }
         if (debitTried)
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), e.message());
         else
