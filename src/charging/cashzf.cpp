@@ -174,7 +174,10 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(QWidget* parent) : TfrmRootModel(parent) {
     auto* bottom = new QGridLayout;
     bottom->addWidget(lbHJSSJE, 0, 0);
     bottom->addWidget(edHJSSJE, 0, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("现金部分"), this), 0, 2);
+    lbHJXJJE = new QLabel(QStringLiteral("现金部分"), this);
+    lbHJXJJE->hide();
+    edHJXJJE->hide();
+    bottom->addWidget(lbHJXJJE, 0, 2);
     bottom->addWidget(edHJXJJE, 0, 3);
     bottom->addWidget(new QLabel(QStringLiteral("找回货币类型"), this), 1, 0);
     bottom->addWidget(edHBLX00, 1, 1);
@@ -182,7 +185,9 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(QWidget* parent) : TfrmRootModel(parent) {
     bottom->addWidget(edHL0000, 1, 3);
     bottom->addWidget(new QLabel(QStringLiteral("找回金额"), this), 2, 0);
     bottom->addWidget(edZHJE00, 2, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("钱包余额"), this), 2, 2);
+    lbDZQBYE = new QLabel(QStringLiteral("钱包余额"), this);
+    lbDZQBYE->hide();
+    bottom->addWidget(lbDZQBYE, 2, 2);
     bottom->addWidget(edDZQBYE, 2, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label6, 1);
@@ -297,6 +302,7 @@ void TfrmMZSF_CASHZF::RecalcTotals() {
     }
     edHJXJJE->setText(rules_.cashPart.toString(2));
     edHJXJJE->setVisible(rules_.cashPartShown);
+    lbHJXJJE->setVisible(rules_.cashPartShown);
     computeChange(false);
 }
 
@@ -383,6 +389,7 @@ void TfrmMZSF_CASHZF::prepareShow() {
     if (p.SF_SFQYDZQB == QLatin1String("1") && rules_.received > Money()) {
         edDZQBYE->clear();
         edDZQBYE->show();
+        lbDZQBYE->show();
         BtnDzqbzf->show();
     }
     focusByStartColumn();

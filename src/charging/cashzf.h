@@ -35,7 +35,7 @@ public:
               *edDZQBYE = nullptr;
     QComboBox* edHBLX00 = nullptr;
     QPushButton *BtnDzqbzf = nullptr, *BtnConfirm = nullptr, *BtnCancel = nullptr;
-    QLabel *Label6 = nullptr, *lbYFJE00 = nullptr, *lbHJSSJE = nullptr;
+    QLabel *Label6 = nullptr, *lbYFJE00 = nullptr, *lbHJSSJE = nullptr, *lbHJXJJE = nullptr, *lbDZQBYE = nullptr;
 
     void StartPayment(double documentNo);
     void RecalcTotals();
