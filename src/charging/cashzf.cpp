@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -206,6 +207,15 @@ TfrmMZSF_CASHZF::TfrmMZSF_CASHZF(QWidget* parent) : TfrmRootModel(parent) {
     edZHJE00->setStyleSheet(QStringLiteral("color: red"));
     resize(640, 420);
 
+    // Enter walks the totals to Confirm; Insert brings the grid back from anywhere.
+    for (QWidget* w : {static_cast<QWidget*>(edHJSSJE), static_cast<QWidget*>(edHBLX00),
+                       static_cast<QWidget*>(edHL0000), static_cast<QWidget*>(edZHJE00)})
+        w->installEventFilter(this);
+    edHBLX00->lineEdit()->installEventFilter(this);
+    // A stray Enter in an edit must never confirm a payment.
+    for (QPushButton* b : {BtnDzqbzf, BtnConfirm, BtnCancel}) b->setAutoDefault(false);
+    connect(new QShortcut(QKeySequence(Qt::Key_Insert), this), &QShortcut::activated, this,
+            [this] { SGrid->setFocus(); });
     connect(BtnConfirm, &QPushButton::clicked, this, &TfrmMZSF_CASHZF::BtnConfirmClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmMZSF_CASHZF::BtnCancelClick);
     connect(BtnDzqbzf, &QPushButton::clicked, this, &TfrmMZSF_CASHZF::BtnDzqbzfClick);
@@ -509,6 +519,16 @@ bool TfrmMZSF_CASHZF::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (watched == SGrid) return gridKey(k);
+        if (watched == edHBLX00->lineEdit()) watched = edHBLX00;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && (watched == edHJSSJE || watched == edHBLX00 || watched == edHL0000 || watched == edZHJE00)) {
+            QWidget* next = watched == edHJSSJE ? (edHBLX00->isEnabled() ? static_cast<QWidget*>(edHBLX00) : edHL0000)
+                            : watched == edHBLX00 ? static_cast<QWidget*>(edHL0000)
+                            : watched == edHL0000 ? static_cast<QWidget*>(edZHJE00)
+                                                  : static_cast<QWidget*>(BtnConfirm);
+            if (next != BtnConfirm || BtnConfirm->isEnabled()) next->setFocus();
+            return true;
+        }
         if (watched == edZFFSMC || watched == edLBMC00) {
             auto* list = static_cast<QComboBox*>(watched);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

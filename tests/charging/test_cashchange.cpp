@@ -12,8 +12,6 @@
 
 namespace test_cashchange {
 
-namespace {
-
 class CashChange : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,8 +36,6 @@ protected:
     QString savedFolder_;
     TLoginIniSettings savedIni_;
 };
-
-}  // namespace
 
 TEST_F(CashChange, TheChangeFollowsTheTypingAndTheCallerHearsIt) {
     TfrmMZSF_CASH00 dlg;

@@ -261,8 +261,28 @@ TEST_F(PaymentDialog, GridInputRatesAndTheRowLimit) {
     QTest::keyClick(dlg->SGrid, Qt::Key_Return);
     EXPECT_TRUE(texts().contains("您所输入的网格的行数已超出!"));
     EXPECT_EQ(dlg->SGrid->rowCount(), 200);
+    // Enter walks the totals to Confirm without confirming.
+    dlg->edHJSSJE->setFocus();
+    QTest::keyClick(dlg->edHJSSJE, Qt::Key_Return);
+    QTest::keyClick(dlg->edHBLX00->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(dlg->edHL0000, Qt::Key_Return);
+    QTest::keyClick(dlg->edZHJE00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->BtnConfirm);
+    EXPECT_FALSE(dlg->CanCloseFlag);
     dlg->BtnCancel->click();
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+TEST_F(PaymentDialog, ALedFolderThatCannotBeMadeDoesNotStopThePayment) {
+    charge("10");
+    LoadedParameters.SF_LEDDISPJK = "Y";
+    LedDisplayDir = dir.path() + "/no/such/level";
+    open("10", {{"现金", "人民币", "10"}});
+    LoadedParameters.SF_LEDDISPJK = "N";
+    LedDisplayDir.clear();
+    EXPECT_EQ(texts().count("收费显示屏文件的目录" + dir.path() + "/no/such/level创建不成功,操作失败!"), 1);
+    ASSERT_TRUE(confirm());
+    EXPECT_EQ(byMethod(), "1=10.00");
 }
 
 class WalletPayment : public PaymentDialog {
@@ -373,7 +393,9 @@ TEST_F(WalletPayment, CardLibraryFailuresTakeNothingTwice) {
         scenario(QByteArray(kWallet).replace("balance=7300", "balance=" + QByteArray::number(c.balanceAfter)));
         EXPECT_EQ(confirm(), refused) << c.extra;
         EXPECT_EQ(walletBalance(), 0) << c.extra << " taken once";
-        if (!refused) EXPECT_TRUE(texts().contains("该单据上次的电子钱包扣款结果未能确认,请先核对该笔扣款!"));
+        if (!refused) {
+            EXPECT_TRUE(texts().contains("该单据上次的电子钱包扣款结果未能确认,请先核对该笔扣款!"));
+        }
         EXPECT_EQ(byMethod(), refused ? "1=27.00 18=73.00" : "1=100.00") << c.extra;
         if (!dlg->CanCloseFlag) dlg->BtnCancelClick();
         dlg.reset();

@@ -14,8 +14,6 @@
 
 namespace test_leddisp {
 
-namespace {
-
 class LedDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,8 +45,6 @@ protected:
     TempFolder dir;
     QString saved_;
 };
-
-}  // namespace
 
 TEST_F(LedDisplay, TheFolderSettingDefaultsToTheProgramFolder) {
     ReadLedDisplayDir();
