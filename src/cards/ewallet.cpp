@@ -277,19 +277,15 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     p.outcomeUnknown = true;
     WriteEWalletLog(LoginIniSettings.EWalletLogDir, p);
 
-    IckPurchaseResult out;
     int rc = 0;
+    bool untouched = false;
     try {
-        rc = PayByWalletCard(LoginSession.HospitalId, static_cast<int>(fen), stamp, out);
+        rc = PurchaseFromWallet(p, stamp, untouched);
     } catch (...) {
         DeleteEWalletLog();  // the library never ran
         throw;
     }
     if (rc != 0) {
-        int now = 0;
-        const bool untouched =
-            rc == -1 || (p.balanceBefore >= 0 && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
-                         now == p.balanceBefore);
         if (untouched) DeleteEWalletLog();
         walletRollback();
         walletErrorBox(rc);
@@ -298,14 +294,6 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
         return false;
     }
 
-    p.walletAccount = out.WalletAccount;
-    p.idNumber = out.IdNumber;
-    p.socialCardNo = out.SocialCardNo;
-    p.balanceAfter = out.BalanceAfter;
-    p.tradeText = out.TradeText;
-    p.counter = QString::number(out.Counter);
-    p.tradeRecord = out.TradeRecord;
-    p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
     p.outcomeUnknown = false;
     WriteEWalletLog(LoginIniSettings.EWalletLogDir, p);
     ShowCaptionedBox(QStringLiteral("提示"),
@@ -401,4 +389,26 @@ void CloseEWalletDebit(const QString& documentNo) {
         q.Bind("djh", documentNo.toLongLong());
         q.ExecSQL();
     });
+}
+
+int PurchaseFromWallet(EWalletPayment& p, const QString& timeStamp, bool& untouched) {
+    IckPurchaseResult out;
+    const int rc = PayByWalletCard(LoginSession.HospitalId, static_cast<int>(p.amountFen), timeStamp, out);
+    untouched = false;
+    if (rc != 0) {
+        QString info;
+        int now = 0;
+        untouched = rc == -1 || (p.balanceBefore >= 0 && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
+                                 now == p.balanceBefore);
+        return rc;
+    }
+    p.walletAccount = out.WalletAccount;
+    p.idNumber = out.IdNumber;
+    p.socialCardNo = out.SocialCardNo;
+    p.balanceAfter = out.BalanceAfter;
+    p.tradeText = out.TradeText;
+    p.counter = QString::number(out.Counter);
+    p.tradeRecord = out.TradeRecord;
+    p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
+    return 0;
 }

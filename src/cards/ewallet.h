@@ -54,6 +54,11 @@ QString WriteWalletDayFile(const QString& folder, const QString& operation, cons
 int GetWalletCardInfo(const QString& hospitalId, int infoKind, QString& text, int& value);
 int PayByWalletCard(const QString& hospitalId, int amountFen, const QString& timeStamp, IckPurchaseResult& out);
 
+// Asks the card to pay p.amountFen; a success fills p with the card's reply. On a refusal
+// `untouched` tells that the card kept the money (the library is missing, or its balance still
+// equals p.balanceBefore); otherwise the outcome is not known.
+int PurchaseFromWallet(EWalletPayment& p, const QString& timeStamp, bool& untouched);
+
 // Inserts the SF_DZQBLS row of a payment on the open transaction (values bound).
 void InsertEWalletRow(const EWalletPayment& p, const QString& accountCategory = QStringLiteral("门诊预交金"));
 // Yuan as the boxes show them: 7300 fen is "73", 2050 fen "20.5".

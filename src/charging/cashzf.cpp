@@ -705,27 +705,17 @@ bool TfrmMZSF_CASHZF::DebitWallet(Money amount) {
     if (state == EWalletPendingState::New) {
         QString info;
         int before = 0;
-        const bool knownBefore = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before) == 0;
-        IckPurchaseResult out;
-        const int rc = PayByWalletCard(LoginSession.HospitalId, static_cast<int>(fen), stamp, out);
+        p.balanceBefore = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before) == 0 ? before : -1;
+        bool untouched = false;
+        const int rc = PurchaseFromWallet(p, stamp, untouched);
+        p.balanceBefore = 0;  // what the journal and the log row say
         if (rc != 0) {
-            int now = 0;
-            const bool untouched = rc == -1 || (knownBefore && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
-                                                now == before);
             if (untouched) DropEWalletDebit(doc);
             ShowWalletCardError(rc);
             if (!untouched)
                 ShowWarningBox(QStringLiteral("电子钱包扣款结果未能确认，请保留社保卡，下次收费前将核对该笔扣款！"));
             return false;
         }
-        p.walletAccount = out.WalletAccount;
-        p.idNumber = out.IdNumber;
-        p.socialCardNo = out.SocialCardNo;
-        p.balanceAfter = out.BalanceAfter;
-        p.tradeText = out.TradeText;
-        p.counter = QString::number(out.Counter);
-        p.tradeRecord = out.TradeRecord;
-        p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
         journal = QDir(EWalletDir).filePath(QStringLiteral("DZQBRC_") + AppClock::now().toString(QStringLiteral("yyyyMMdd")) +
                                              QStringLiteral("_") + doc + QStringLiteral("_0.txt"));
         RecordEWalletDebit(p, journal);
