@@ -332,6 +332,24 @@ TEST_F(WalletPayment, TheWalletPaysItsShareOnceAndTheRecordsFollow) {
     EXPECT_EQ(lines[4], "ErrorInfo:|5|收费员|现金结算|电子钱包|1001|T00000000042");
 }
 
+TEST_F(WalletPayment, ASecondPressWhileTheFirstWaitsBooksNothingMore) {
+    openWithWallet();
+    int inner = -1;
+    DialogHook::pushDriver([&](QWidget* box) {
+        // The cashier presses Confirm again (a second Enter) while the question is up.
+        DialogHook::pushAnswer(true);
+        dlg->BtnConfirm->click();
+        inner = static_cast<int>(DialogHook::shown().size());
+        box->findChild<QPushButton*>("btnYes")->click();
+    });
+    dlg->BtnConfirmClick();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted) << texts().join("|").toStdString();
+    EXPECT_EQ(inner, 1) << "the second press asked nothing";
+    EXPECT_EQ(walletBalance(), 0) << "one debit";
+    EXPECT_EQ(walletRows(), "1|7300");
+    EXPECT_EQ(byMethod(), "1=27.00 18=73.00");
+}
+
 TEST_F(WalletPayment, AmountsInFenAreTheNearestFen) {
     charge("0.29");
     open("0.29", {{"电子钱包", "人民币", "0.29"}});
