@@ -1,25 +1,9 @@
--- Fee documents, receipts and settlements, as far as the registration slip reads them. One
+-- Invoice items, receipts and settlements, as far as the registration slip reads them. One
 -- definition each: later areas add their columns here.
 
 create table BM_FPXM00 (            -- invoice items
     FPXMID  integer primary key,
     XMMC00  varchar(50)
-);
-
-create table SF_BRFY00 (            -- fee documents
-    DJH000  numeric(12) primary key,
-    MZID00  numeric(12),            -- the registration (GHID00) the document belongs to
-    HJJE00  numeric(14,2) not null default 0  -- total
-);
-create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
-
-create table SF_FYMX00 (            -- fee document lines
-    DJH000  numeric(12) not null,
-    XH0000  integer not null,       -- line number
-    XMBH00  integer,                -- fee item (BM_YYSFXM.SFXMID)
-    HJJE00  numeric(14,2) not null default 0,
-    ZFBL00  numeric(6,4) not null default 1,  -- self-pay ratio
-    primary key (DJH000, XH0000)
 );
 
 create table SF_PJSYQK (            -- receipts used

@@ -1,8 +1,8 @@
 -- A registration whose slip can be printed: 张三 at 内科门诊, with its fee document, receipt and
 -- settlement; and a registration clerk who sees every slip in the preview first (MZGHD0 "N").
 insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)
-    values (2, '演示挂号员', 'GHY', 1002, '1');
-insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (2, 'MZGHD0', 'N');
+    values (3, '演示挂号员', 'GHY', 1002, '1');
+insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (3, 'MZGHD0', 'N');
 
 insert into BM_FPXM00 (FPXMID, XMMC00) values (1, '挂号费'), (2, '诊查费'), (3, '材料费');
 insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) values
