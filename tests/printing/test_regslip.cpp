@@ -122,6 +122,13 @@ TEST_F(Slips, LibraryJournalOfKindsThreeAndNine) {
             .arg(counter + 1)};
     EXPECT_EQ(journal(), expected);
     EXPECT_EQ(SlipPrintCounter, counter + 2);
+    // A type "3" preview is the library's own: the same call with 0 at the end.
+    LoadedParameters.SF_GHDLX0 = "3";
+    LoadedParameters.MZGHD0 = "N";
+    RegistrationSlipFields = demoSlip();
+    PrintRegistrationSlip("000000000002");
+    EXPECT_EQ(journal().value(2), QString(expected[0]).chopped(1) + "0");
+    EXPECT_EQ(SlipPrintCounter, counter + 3);
     EXPECT_TRUE(details().isEmpty()) << details().join(" ").toStdString();
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }
