@@ -1,33 +1,10 @@
--- Fee documents, receipts and settlements, as far as the registration slip reads them. One
+-- Invoice items, receipts and settlements, as far as the registration slip reads them. One
 -- definition each: later areas add their columns here.
 
 create table BM_FPXM00 (            -- invoice items
     FPXMID  integer primary key,
     XMMC00  varchar(50)
 );
-
-create table SF_BRFY00 (            -- fee documents
-    DJH000  numeric(14) primary key,
-    MZID00  numeric(12),            -- the registration (GHID00) the document belongs to
-    HJJE00  numeric(14,2) not null default 0,  -- total
-    BRID00  numeric(12),
-    JZDH00  numeric(14) not null default 0,  -- settlement; 0 while unsettled
-    MZH000  varchar(12),            -- registration number of the visit
-    JFLBID  integer default 1,      -- account category: 0 cash
-    CZRQ00  varchar(8)              -- fee date YYYYMMDD
-);
-create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
-create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
-create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
-
-create table SF_FYMX00 (            -- fee document lines
-    DJH000  numeric(14) not null,
-    XH0000  integer,                -- line number
-    XMBH00  integer,                -- fee item (BM_YYSFXM.SFXMID)
-    HJJE00  numeric(14,2) not null default 0,
-    ZFBL00  numeric(6,4) not null default 1  -- self-pay ratio
-);
-create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000, XH0000);
 
 create table SF_PJSYQK (            -- receipts used: one use row per printed invoice number
     PJH000  numeric(14) primary key,  -- invoice id

@@ -30,7 +30,7 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHKS00  integer,                -- clinic department
     BXLB00  varchar(10),            -- insured visit kind ("普通", "生育")
     YBGHH0  varchar(30),            -- the insurance interface's registration serial
-    THBZ00  varchar(1) default '1', -- counted visit mark the slip's day count reads
+    THBZ00  varchar(1) default '1', -- '1' active, '0' cancelled
     ZSXX00  varchar(50),            -- consulting room
     PJH000  numeric(12),            -- the registration's receipt
     GHLB00  varchar(4)              -- registration type

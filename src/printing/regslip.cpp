@@ -1,5 +1,6 @@
 #include "printing/regslip.h"
 
+#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -109,8 +110,16 @@ void printSlipDirect(TRegistrationSlipFields& f) {
         return;
     }
     if (templateSlip(type)) {
-        RegistrationSlipFields = f;  // the template reads the session's registration number
-        PrintRegistrationSlipTemplate();
+        // The template reads the session's registration number: a preview's copy lends it its own.
+        const TRegistrationSlipFields session = RegistrationSlipFields;
+        RegistrationSlipFields.RegistrationNo = f.RegistrationNo;
+        try {
+            PrintRegistrationSlipTemplate();
+        } catch (...) {
+            RegistrationSlipFields = session;
+            throw;
+        }
+        RegistrationSlipFields = session;
         return;
     }
     const SlipLayout layout = SlipLayoutOf(type, false);
@@ -292,6 +301,7 @@ void KpTransferRegistrationInvoice(const QString& registrationNo) {
 }
 
 void PrintRegistrationSlip(const QString& registrationNo) {
+    SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));  // clears the customer display
     QString failure;
     RunSwitchedDocument(slipPrinterName(), [&] {
         try {

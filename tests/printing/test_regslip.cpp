@@ -12,6 +12,7 @@
 #include "printing/slipforms.h"
 #include "printtestutil.h"
 #include "shell/loginini.h"
+#include "regsliptestutil.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +23,7 @@
 namespace test_regslip {
 namespace {
 
-TRegistrationSlipFields demoSlip() {
-    TRegistrationSlipFields f;
-    f.SlipSerial = "12345678";
-    f.RecordNo = "MZ0000000001";
-    f.RegistrationNo = "000000000002";
-    f.PatientName = "张三";
-    f.PatientSex = "男";
-    f.PatientAge = "46";
-    f.RegistrationClass = "普通号";
-    f.ClinicName = "内科门诊";
-    f.DoctorName = "李医生";
-    f.DoctorWorkNo = "YS01";
-    f.VisitDate = "2026-12-17";
-    f.QueueTime = "08:00至08:30";
-    f.OperatorText = "DEMO";
-    f.FeeText = "7.00元";
-    f.AmountText = "7.00元";
-    f.FeeList = "挂号费:1.00元;诊查费:5.00元;病历工本费:1.00元;";
-    f.PatientAddress = "示范市人民路1号";
-    f.PatientPhone = "12345678901";
-    return f;
-}
+TRegistrationSlipFields demoSlip() { return regsliptest::DemoSlip(); }
 
 QList<TFormRpPreview*> openPreviews() {
     QList<TFormRpPreview*> out;
@@ -59,6 +39,8 @@ protected:
         DialogHook::activate();
         saved_ = LoadedParameters;
         savedSlipPrinter_ = LoginIniSettings.SlipPrinter;
+        savedVoice_ = LoginIniSettings.VoiceShow;
+        LoginIniSettings.VoiceShow = "N";  // no customer display at this desk
         savedStartup_ = StartupDefaultPrinter;
         SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
         qputenv("KAVREL_PJDY_JOURNAL", folder.file("journal.log").toLocal8Bit());
@@ -90,6 +72,7 @@ protected:
         SetDefaultPrinter("默认打印机");
         LoadedParameters = saved_;
         LoginIniSettings.SlipPrinter = savedSlipPrinter_;
+        LoginIniSettings.VoiceShow = savedVoice_;
         StartupDefaultPrinter = savedStartup_;
         RemovePdfPrinters();
         SetPjdyLibraryPath(QString());
@@ -117,7 +100,7 @@ protected:
     }
     TempFolder folder;
     TLoadedParameters saved_;
-    QString savedSlipPrinter_, savedStartup_;
+    QString savedSlipPrinter_, savedStartup_, savedVoice_;
 };
 
 }  // namespace
@@ -139,6 +122,13 @@ TEST_F(Slips, LibraryJournalOfKindsThreeAndNine) {
             .arg(counter + 1)};
     EXPECT_EQ(journal(), expected);
     EXPECT_EQ(SlipPrintCounter, counter + 2);
+    // A type "3" preview is the library's own: the same call with 0 at the end.
+    LoadedParameters.SF_GHDLX0 = "3";
+    LoadedParameters.MZGHD0 = "N";
+    RegistrationSlipFields = demoSlip();
+    PrintRegistrationSlip("000000000002");
+    EXPECT_EQ(journal().value(2), QString(expected[0]).chopped(1) + "0");
+    EXPECT_EQ(SlipPrintCounter, counter + 3);
     EXPECT_TRUE(details().isEmpty()) << details().join(" ").toStdString();
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }

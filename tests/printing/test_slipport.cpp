@@ -1,6 +1,7 @@
 #include "foundation/text/gbk.h"
 #include "platform/porttext/porttext.h"
 #include "printing/slipport.h"
+#include "regsliptestutil.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,7 @@ namespace {
 
 QString sp(int n) { return QString(n, u' '); }
 
-TRegistrationSlipFields demoSlip() {
-    TRegistrationSlipFields f;
-    f.SlipSerial = "12345678";
-    f.RegistrationNo = "000000000002";
-    f.PatientName = "张三";
-    f.VisitDate = "2026-12-17";
-    f.QueueTime = "08:00至08:30";
-    f.ClinicName = "内科门诊";
-    f.DoctorName = "李医生";
-    f.RegistrationClass = "普通号";
-    f.OperatorText = "DEMO";
-    f.FeeText = "7.00元";
-    f.AmountText = "7.00元";
-    f.FeeList = "挂号费:1.00元;诊查费:5.00元;病历工本费:1.00元;";
-    return f;
-}
+TRegistrationSlipFields demoSlip() { return regsliptest::DemoSlip(); }
 
 QByteArray readAll(const QString& path) {
     QFile f(path);

@@ -4,7 +4,8 @@
 //   slipdemo [--registration 000000000002] [--type T] [--pdf slip.pdf | --port lpt1.txt] [--preview]
 //
 // --type: the slip type SF_GHDLX0 ("" default layout, "2" ... "9"); types "3" and "9" go to the
-//         slip library, whose simulator journals the call in PJDY_SIM.log next to the program.
+//         slip library, whose simulator journals the call in PJDY_SIM.log next to the program and
+//         prints what it got onto the PDF file.
 // --pdf:  the slip printer is a PDF file (default slip.pdf); --port: the port text goes to a file.
 // --preview: the shared preview first (MZGHD0 "N"); 套打 prints the data-only form.
 #include "foundation/db/datamodule.h"
@@ -112,13 +113,14 @@ int main(int argc, char** argv) {
     const QString pdf = QDir::current().absoluteFilePath(argAfter(args, "--pdf", QStringLiteral("slip.pdf")));
     AddPdfPrinter(QStringLiteral("挂号单打印机(PDF)"), pdf);
     LoginIniSettings.SlipPrinter = QStringLiteral("挂号单打印机(PDF)");
+    qputenv("KAVREL_PJDY_PDF", pdf.toLocal8Bit());  // the slip library's simulator prints there
     PrintRegistrationSlip(registrationNo);
     if (LoadedParameters.MZGHD0 == QLatin1String("N")) {
         const bool open = !QApplication::topLevelWidgets().isEmpty();
         if (open) app.exec();  // until the preview closes
     }
     if (LoadedParameters.SF_GHDLX0 == QLatin1String("3") || LoadedParameters.SF_GHDLX0 == QLatin1String("9"))
-        std::printf("slip library journal: %sPJDY_SIM.log\n", qPrintable(ProgramFolder()));
+        std::printf("slip library journal: %sPJDY_SIM.log, its paper: %s\n", qPrintable(ProgramFolder()), qPrintable(pdf));
     else
         std::printf("slip: %s\n", qPrintable(pdf));
     return 0;

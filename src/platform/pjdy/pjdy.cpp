@@ -4,9 +4,9 @@
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <dlfcn.h>
+#include "platform/platformlibrary.h"
+
+#include <memory>
 
 EPjdyLibraryError::EPjdyLibraryError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
@@ -14,26 +14,24 @@ EPjdyLibraryError::EPjdyLibraryError(const QString& message)
 namespace {
 
 QString g_pjdyPath;
-void* g_pjdyHandle = nullptr;
+std::unique_ptr<PlatformLibrary> g_pjdyLibrary;
 void* g_fnMZGHD = nullptr;
 void* g_fnYJJD = nullptr;
 void* g_fnMZFP = nullptr;
 
-void* pjdyLibrary() {
-    if (g_pjdyHandle) return g_pjdyHandle;
-    const QString path = PjdyLibraryPath();
-    g_pjdyHandle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!g_pjdyHandle) {
-        throw EPjdyLibraryError(QStringLiteral("不能加载打印库 %1，请拷贝该文件到应用程序目录下！").arg(path));
-    }
-    return g_pjdyHandle;
-}
-
+// The library stays loaded once a call needed it; each entry is looked up at its first call.
 void* pjdyEntry(void*& slot, const char* name) {
     if (slot) return slot;
-    void* h = pjdyLibrary();
-    dlerror();
-    slot = dlsym(h, name);
+    if (!g_pjdyLibrary) {
+        const QString path = PjdyLibraryPath();
+        try {
+            g_pjdyLibrary = std::make_unique<PlatformLibrary>(
+                path, QStringLiteral("不能加载打印库 %1，请拷贝该文件到应用程序目录下！").arg(path));
+        } catch (const std::runtime_error& e) {
+            throw EPjdyLibraryError(QString::fromUtf8(e.what()));
+        }
+    }
+    slot = g_pjdyLibrary->Symbol(name);
     if (!slot) {
         throw EPjdyLibraryError(QStringLiteral("打印库 %1 中没有函数 %2！").arg(PjdyLibraryPath(), QLatin1String(name)));
     }
@@ -53,8 +51,8 @@ QString PjdyLibraryPath() {
 }
 
 void SetPjdyLibraryPath(const QString& path) {
-    if (g_pjdyHandle) dlclose(g_pjdyHandle);
-    g_pjdyHandle = g_fnMZGHD = g_fnYJJD = g_fnMZFP = nullptr;
+    g_pjdyLibrary.reset();
+    g_fnMZGHD = g_fnYJJD = g_fnMZFP = nullptr;
     g_pjdyPath = path;
 }
 

@@ -5,9 +5,16 @@
 // Settings, read at every call:
 //   KAVREL_PJDY_JOURNAL   the journal file (default "PJDY_SIM.log" next to the library)
 //   KAVREL_PJDY_DELAY_MS  a slow printer: each call waits this long before it returns
+//   KAVREL_PJDY_PDF       the demo's paper: each call also prints what it got, one text a line,
+//                         onto this PDF file
 #include "platform/pjdy/pjdy_api.h"
 
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <QStringList>
 #include <chrono>
+#include <iconv.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +43,52 @@ void slowDown() {
     }
 }
 
+void printOnPaper(const std::string& journalLine);
+
 void append(const std::string& line) {
     if (FILE* f = std::fopen(journalPath().c_str(), "ab")) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
         std::fclose(f);
+    }
+    printOnPaper(line);
+}
+
+QString fromGbk(const std::string& gbk) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(gbk.c_str());
+    std::string out(gbk.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(gbk.data());
+    std::size_t inLeft = gbk.size(), outLeft = out.size();
+    char* o = out.data();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return QString::fromStdString(out);
+}
+
+// The demo's paper: the entry's name and each field it got.
+void printOnPaper(const std::string& journalLine) {
+    const char* pdf = std::getenv("KAVREL_PJDY_PDF");
+    if (!pdf || !*pdf) return;
+    const QStringList fields = fromGbk(journalLine).split(u'|');
+    QPdfWriter writer(QString::fromLocal8Bit(pdf));
+    writer.setPageSize(QPageSize(QSizeF(140, 100), QPageSize::Millimeter));
+    writer.setResolution(300);
+    QPainter p(&writer);
+    QFont font(QStringLiteral("WenQuanYi Zen Hei Mono"));
+    font.setPointSizeF(8);
+    p.setFont(font);
+    const int lineHeight = p.fontMetrics().height();
+    int y = lineHeight;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString field = fields[i] == QLatin1String("\\N") ? QString() : fields[i];  // a null text
+        p.drawText(lineHeight, y, i == 0 ? QStringLiteral("打印库 ") + field : QStringLiteral("%1. %2").arg(i).arg(field));
+        y += lineHeight;
+        if (y > writer.height() - lineHeight) {
+            writer.newPage();
+            y = lineHeight;
+        }
     }
 }
 
