@@ -30,10 +30,6 @@ create table BM_TSBZB0 (            -- special diseases
     BH0000  varchar(20) primary key,
     MC0000  varchar(60)
 );
-create table BM_TYDWB0 (            -- contract units
-    TYDWID  numeric(12) primary key,
-    DWMC00  varchar(100)
-);
 create table BM_GHLBB0 (            -- registration types
     GHLB00  varchar(4) primary key,
     LBMC00  varchar(30)

@@ -18,4 +18,3 @@ create view SF_FPSYMX00 as select PJH000, XMBH00, XMMC00, XMJE00 from SF_PJSYMX;
 create view VW_YF_PDPRINT as
 select d.DLXH00, d.CFLSH0, d.PHBZ00 from YF_CFDL00 d where d.PHBZ00 in ('0', '2', '3');
 
-create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00);

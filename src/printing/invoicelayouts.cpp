@@ -203,7 +203,7 @@ PatientFacts ReadPatient(const QString& patientId, const QString& disease, const
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select b.YBID00, b.FBBH00, f.FBMC00, u.DWMC00 from BM_BRXXB0 b "
-                            "left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00 left join BM_TYDWB0 u on u.TYDWID = b.DWID00 "
+                            "left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00 left join BM_TYDWB0 u on u.DWID00 = b.TYDWID "
                             "where b.BRID00 = :b"));
     q.Bind(QStringLiteral("b"), patientId.toLongLong());
     q.Open();
