@@ -890,7 +890,6 @@ void InvoiceForm::QuickRep1Preview(bool blankPaperCopy) {
             for (QAction* a : bar->actions())
                 if (bar->widgetForAction(a) == w->cdPrintPart) a->setVisible(!blankPaperCopy);
         }
-        w->cdPrintPart->setVisible(!blankPaperCopy);
         w->DocumentKind = kind_ == InvoiceFormKind::PreviewNew && PrintKind == u"3" ? QStringLiteral("1-1") : QStringLiteral("1");
         w->DocumentNo = text(QStringLiteral("qrlbFPH"));
     }

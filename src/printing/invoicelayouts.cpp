@@ -10,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/invoiceforms.h"
 #include "printing/invoicetemplate.h"
+#include "printing/printframe.h"
 #include "shell/loginini.h"
 
 #include <QDateTime>
@@ -634,8 +635,12 @@ void RunInvoice(bool newLayout, bool preview, const QString& serialText, const Q
     if (set != u"0" && set != u"1") return;
     InvoiceForm form(FormFor(newLayout, preview, set == u"1"));
     if (!FillInvoiceForm(form, serialText, settleKind, invoiceId)) return;
-    if (preview) form.QuickRep1Preview(false);
-    else form.Print();
+    if (preview) {
+        form.QuickRep1Preview(false);
+    } else if (!form.Print()) {
+        // the printer has said why; the preview that asked keeps its window and Print
+        throw EPrintFrameError(QStringLiteral("发票未能打印"));
+    }
 }
 
 }  // namespace

@@ -466,6 +466,17 @@ TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
     printed = ReadPdf(folder.file("invoice.pdf"));
     EXPECT_EQ(printed.pages, 1);
 
+    // a printer that cannot print: its message, the preview stays open with Print enabled again
+    AddPdfPrinter("坏打印机", "/nonexistent-folder/invoice.pdf");
+    bool keptOpen = false;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        SetDefaultPrinter("坏打印机");
+        w->BtnPrintClick();
+        keptOpen = w->isVisible() && w->btnPrint->isEnabled();
+    });
+    PreviewInvoiceNewLayout("1000006", "0", kFiveItems);
+    EXPECT_TRUE(keptOpen);
+
     // a number that is not one prints nothing
     DialogHook::clear();
     EXPECT_FALSE(ReprintInvoiceFromPreview({"1", "abc", "1000006", "0", {}}));
