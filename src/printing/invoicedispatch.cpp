@@ -112,8 +112,19 @@ PreviewReprintAction RoutePreviewReprint(const PreviewReprintFacts& f) {
     return PreviewReprintAction::OldLayout;
 }
 
-void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString&, const QString&,
-                                 qint64 settlementNo) {
+namespace {
+
+// One invoice on the layout in use, previewed or printed at once, and its blank-paper copy.
+void InvoiceWithCopy(bool preview, bool newLayout, const QString& serialText, const QString& settleKind, qint64 id) {
+    if (preview && newLayout) PreviewInvoiceNewLayout(serialText, settleKind, id);
+    else if (preview) PreviewInvoiceOldLayout(serialText, settleKind, id);
+    else if (newLayout) PrintInvoiceNewLayout(serialText, settleKind, id);
+    else PrintInvoiceOldLayout(serialText, settleKind, id);
+    if (newLayout) PrintBlankPaperInvoiceNewLayout(serialText, settleKind, id);
+    else PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
+}
+
+void InvoicesOfSettlement(bool preview, const QString& serialText, const QString& settleKind, qint64 settlementNo) {
     if (!StandardKind()) {
         KindComesLater();
         return;
@@ -121,32 +132,19 @@ void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settl
     const bool newLayout = UsesNewLayout();
     for (qint64 id : InvoicesOf(settlementNo)) {
         CurrentInvoiceId = id;
-        if (newLayout) {
-            PreviewInvoiceNewLayout(serialText, settleKind, id);
-            PrintBlankPaperInvoiceNewLayout(serialText, settleKind, id);
-        } else {
-            PreviewInvoiceOldLayout(serialText, settleKind, id);
-            PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
-        }
+        InvoiceWithCopy(preview, newLayout, serialText, settleKind, id);
     }
 }
 
+}  // namespace
+
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString&, const QString&,
+                                 qint64 settlementNo) {
+    InvoicesOfSettlement(true, serialText, settleKind, settlementNo);
+}
+
 void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
-    if (!StandardKind()) {
-        KindComesLater();
-        return;
-    }
-    const bool newLayout = UsesNewLayout();
-    for (qint64 id : InvoicesOf(settlementNo)) {
-        CurrentInvoiceId = id;
-        if (newLayout) {
-            PrintInvoiceNewLayout(serialText, settleKind, id);
-            PrintBlankPaperInvoiceNewLayout(serialText, settleKind, id);
-        } else {
-            PrintInvoiceOldLayout(serialText, settleKind, id);
-            PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
-        }
-    }
+    InvoicesOfSettlement(false, serialText, settleKind, settlementNo);
 }
 
 void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
@@ -176,22 +174,7 @@ void ReprintInvoice(const QString& serialText, const QString& settleKind, qint64
     SendVoiceShowRequest(QStringLiteral("2"), QStringLiteral(" "));
     InvoicePrinterSwitch printer;
     InvoicePrintedMark = QStringLiteral("Y");
-    const bool newLayout = UsesNewLayout();
-    if (LoadedParameters.MZFP00 == u"N") {
-        if (newLayout) {
-            PreviewInvoiceNewLayout(serialText, settleKind, invoiceId);
-            PrintBlankPaperInvoiceNewLayout(serialText, settleKind, invoiceId);
-        } else {
-            PreviewInvoiceOldLayout(serialText, settleKind, invoiceId);
-            PrintBlankPaperInvoiceOldLayout(serialText, settleKind, invoiceId);
-        }
-    } else if (newLayout) {
-        PrintInvoiceNewLayout(serialText, settleKind, invoiceId);
-        PrintBlankPaperInvoiceNewLayout(serialText, settleKind, invoiceId);
-    } else {
-        PrintInvoiceOldLayout(serialText, settleKind, invoiceId);
-        PrintBlankPaperInvoiceOldLayout(serialText, settleKind, invoiceId);
-    }
+    InvoiceWithCopy(LoadedParameters.MZFP00 == u"N", UsesNewLayout(), serialText, settleKind, invoiceId);
 }
 
 QString GetRefundedInvoiceSerial(qint64 invoiceId) {
