@@ -1,6 +1,6 @@
 // The start sequence's calls into the shell's windows. Until the login window exists the program
-// connects with the Login.INI account and opens the main frame without an operator; the steps
-// that need a logged-in operator do nothing yet.
+// connects with the Login.INI account and works as the operator whose badge [LOGIN] AUTOUSER
+// names, operator 0 without one; the steps that need the login window do nothing yet.
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
@@ -35,6 +35,29 @@ void readHospital() {
     q.Close();
     ExecSql(QStringLiteral("RollBack"));
 }
+
+void readStandInOperator() {
+    DbQuery& q = frmDB->qryGeneral;
+    const QString badge = LoginIniSettings.AutoUser.trimmed();
+    q.SetSql(QStringLiteral(
+        "select a.YGBH00, a.ZWXM00, a.XKH000, a.BMBH00, b.BMMC00 from BM_YGBM00 a left join BM_BMBM00 b on b.BMBH00 = a.BMBH00"
+        " where a.CZBZ00 = '1' and ((coalesce(:badge, '') = '' and a.YGBH00 = 0) or upper(a.XKH000) = upper(:badge))"));
+    q.Bind(QStringLiteral("badge"), badge.isEmpty() ? QStringLiteral("") : badge);
+    q.Open();
+    if (q.Eof()) {
+        q.Close();
+        ExecSql(QStringLiteral("RollBack"));
+        throw EDatabaseError(QStringLiteral("操作员") + (badge.isEmpty() ? QStringLiteral("0") : badge) + QStringLiteral("不存在！"));
+    }
+    LoginSession.OperatorId = q.FieldByName(QStringLiteral("YGBH00")).AsInteger();
+    LoginSession.OperatorName = q.FieldByName(QStringLiteral("ZWXM00")).AsString();
+    LoginSession.LoginId = q.FieldByName(QStringLiteral("XKH000")).AsString();
+    LoginSession.LoginIdUpper = LoginSession.LoginId.toUpper();
+    LoginSession.DeptId = q.FieldByName(QStringLiteral("BMBH00")).AsInteger();
+    LoginSession.DeptName = q.FieldByName(QStringLiteral("BMMC00")).AsString();
+    q.Close();
+    ExecSql(QStringLiteral("RollBack"));
+}
 }  // namespace
 
 void ShowLoginWindow() {
@@ -44,6 +67,7 @@ void ShowLoginWindow() {
     try {
         frmDB->ConnectMain(p);
         readHospital();
+        readStandInOperator();
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
@@ -70,12 +94,13 @@ void FillAllvar() {
 }
 
 QWidget* CreateMainWindow() {
-    LoadParameters();  // at every set-up of the main window
     auto* w = new TfrmMain;
-    w->show();
+    w->showMaximized();
     return w;
 }
 
-void CreateMdiTaskBar(QWidget*) {}
+void CreateMdiTaskBar(QWidget* mainWindow) {
+    if (auto* main = qobject_cast<TfrmMain*>(mainWindow)) main->CreateMdiTaskBar();
+}
 
 }  // namespace StartupSteps

@@ -67,16 +67,19 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
 }
 
 TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
-    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName()));
+    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n[YBJK]\r\nDIR=%2\r\n").arg(serverName(), dir.path()));
     testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
     QString title;
+    qsizetype shownBeforeClose = -1;
     QTimer::singleShot(300, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMain") title = w->windowTitle();
+        shownBeforeClose = shown().size();
+        DialogHook::pushAnswer(true);  // the close question
         QApplication::closeAllWindows();
     });
     EXPECT_EQ(StartProgramIn(dir.path()), 0);
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shownBeforeClose, 1) << "only the screen-size notice";
     EXPECT_EQ(title, "示范一院--Kavrel");
     EXPECT_TRUE(LoginSession.LoginSucceeded);
     EXPECT_EQ(Allvar.HospitalName, "示范市第一人民医院");

@@ -199,7 +199,14 @@ QSqlQuery& DbConnection::cachedQuery(const QString& sql) {
 
 void DbConnection::dropCache() { cache_.clear(); }
 
+namespace {
+quint64 g_statementCount = 0;
+}
+
+quint64 DbConnection::StatementCount() { return g_statementCount; }
+
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
+    ++g_statementCount;
     if (IsCommitText(sql)) {
         commit();
         return {};
@@ -303,6 +310,7 @@ QVariant resultValue(PGresult* res, int row, int col) {
 }  // namespace
 
 DbResult DbConnection::executePositional(const QString& sql, const QList<QVariant>& values) {
+    ++g_statementCount;
     if (!isOpen()) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
     QVariant handle = raw().driver()->handle();
     PGconn* pg = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;

@@ -65,6 +65,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
+    // Statements the program has sent on any connection (a benchmark's count of round trips).
+    static quint64 StatementCount();
 
     // The driver connection, for code that must step outside the model (tests, the benchmark).
     QSqlDatabase raw() const;
