@@ -217,7 +217,8 @@ void TfrmMain::BuildMainMenu() {
     applyActionStates();
     mergeDatabaseMenus();
     // Empty menus: a submenu without an enabled entry is switched off, then a top-level menu
-    // without an enabled child.
+    // without an enabled child. An entry the operator holds whose window is not built yet counts
+    // here, so it stays in sight, greyed, where it will work.
     for (QMenu* top : topMenus_) {
         bool any = false;
         for (QAction* child : top->actions()) {
@@ -225,10 +226,10 @@ void TfrmMain::BuildMainMenu() {
             if (QMenu* sub = child->menu()) {
                 bool subAny = false;
                 for (QAction* grand : sub->actions())
-                    if (!grand->isSeparator() && grand->isEnabled()) subAny = true;
+                    if (!grand->isSeparator() && shownInMenu(grand)) subAny = true;
                 child->setEnabled(subAny);
             }
-            if (child->isEnabled()) any = true;
+            if (shownInMenu(child)) any = true;
         }
         top->menuAction()->setEnabled(any);
     }
@@ -239,9 +240,13 @@ void TfrmMain::applyActionStates() {
         QAction* a = actions_.value(it.key());
         a->setEnabled(held_.contains(RightsKey(a->objectName()).toUpper()) && actionAvailable(**it));
     }
+    pending_.clear();
     for (const auto& [item, name] : entries_) {
         if (!name.isEmpty()) {
-            item->setEnabled(ActionByName(name)->isEnabled());
+            QAction* bound = ActionByName(name);
+            item->setEnabled(bound->isEnabled());
+            if (!bound->isEnabled() && held_.contains(RightsKey(name).toUpper()) && !item->objectName().startsWith(QLatin1String("tb")))
+                pending_.insert(item);
             continue;
         }
         const QString own = item->property(kOwnEntry).toString();
@@ -264,9 +269,9 @@ void TfrmMain::applyMenuVisibility() {
         const bool topOn = top->menuAction()->isEnabled();
         top->menuAction()->setVisible(topOn);
         for (QAction* child : top->actions()) {
-            child->setVisible(child->isEnabled() && topOn);
+            child->setVisible(shownInMenu(child) && topOn);
             if (QMenu* sub = child->menu())
-                for (QAction* grand : sub->actions()) grand->setVisible(grand->isEnabled());
+                for (QAction* grand : sub->actions()) grand->setVisible(shownInMenu(grand));
         }
     }
     for (QAction* b : toolBar_->actions())

@@ -112,12 +112,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
         p->setMinimumWidth(widths[i]);
         p->setFrameShape(QFrame::StyledPanel);
         panels_.append(p);
-        if (i == 4) statusBar()->addWidget(p, 1);
-        else statusBar()->addPermanentWidget(p);
+        statusBar()->addWidget(p, i == 4 ? 1 : 0);  // the hint panel takes the width left over
     }
-    // The hint panel stands between the hospital and the clock.
-    statusBar()->removeWidget(panels_[5]);
-    statusBar()->addPermanentWidget(panels_[5]);
 
     buildActions();
     buildMenus();
@@ -290,7 +286,7 @@ void TfrmMain::updateFunctionKeyHints() {
     QString text;
     for (const Hint& h : hints) {
         bool visible = false;
-        for (QAction* item : MenuEntriesOf(QString::fromLatin1(h.action))) visible = visible || item->isVisible();
+        for (QAction* item : MenuEntriesOf(QString::fromLatin1(h.action))) visible = visible || (item->isVisible() && item->isEnabled());
         if (visible) text += QString::fromUtf8(h.text);
     }
     hintLine_->setText(text);

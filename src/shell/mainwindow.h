@@ -101,6 +101,7 @@ private:
     void buildToolBar();
     void applyActionStates();
     void applyMenuVisibility();
+    bool shownInMenu(QAction* item) const { return item->isEnabled() || pending_.contains(item); }
     void updateFunctionKeyHints();
     void runAction(const TActionDef& def);
     void runSpecial(const TActionDef& def);
@@ -125,6 +126,7 @@ private:
     QHash<QString, QAction*> actions_;                 // by upper-case name
     QHash<QString, const TActionDef*> defs_;           // by upper-case name
     QSet<QString> held_;                               // rights keys the operator holds, upper-case
+    QSet<QAction*> pending_;                           // entries held whose window is not built yet
     QList<QPair<QAction*, QString>> entries_;          // menu entries and their bound action names
     QList<QPair<QAction*, QString>> shortcuts_;        // menu order: entry, key text
     QList<QMenu*> topMenus_;

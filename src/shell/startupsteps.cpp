@@ -12,6 +12,8 @@
 #include "shell/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHostInfo>
 #include <QWidget>
 
@@ -95,6 +97,7 @@ void FillAllvar() {
 
 QWidget* CreateMainWindow() {
     auto* w = new TfrmMain;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
     w->showMaximized();
     return w;
 }

@@ -152,9 +152,9 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
     reg("TfrmMZSF_FYXX00_Search", true);  // fee entry (cashier)
     reg("TfrmMZSF_CKRKDJ", true);         // card stocking (card clerk)
     reg("TfrmMZSF_SysParams", true);      // reserved to operator 0
-    struct Case { int op; const char* name; bool fee, stock, params; };
-    const Case cases[] = {{0, "系统管理员", true, true, true}, {1, "演示收费员", true, false, false},
-                          {2, "演示制卡员", false, true, false}};
+    struct Case { int op; const char* name; bool fee, stock, params, schedule; };
+    const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, false, true},
+                          {2, "演示制卡员", false, true, false, false}};
     for (const Case& c : cases) {
         loginAs(c.op, c.name, "门诊收费处");
         open();
@@ -162,9 +162,10 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
         EXPECT_EQ(entryVisible("Action_card_YNKRK"), c.stock) << c.name;
         EXPECT_EQ(entryVisible("Action_XT_params"), c.params) << c.name;
         EXPECT_TRUE(entryVisible("Action_XT_exit00")) << c.name;
-        // A held action whose window does not exist yet stays disabled and out of sight.
+        // A held action whose window does not exist yet stays disabled, in sight where it will work.
         EXPECT_FALSE(main->ActionByName("Action_GH_YSPB")->isEnabled()) << c.name;
-        EXPECT_FALSE(entryVisible("Action_GH_YSPB")) << c.name;
+        EXPECT_EQ(entryVisible("Action_GH_YSPB"), c.schedule) << c.name;
+        for (QAction* item : main->MenuEntriesOf("Action_GH_YSPB")) EXPECT_FALSE(item->isEnabled()) << c.name;
         EXPECT_EQ(main->StatusPanel(0)->text(), c.name);
         EXPECT_EQ(main->FunctionKeyHints().contains("F5:费用处理、"), c.fee) << c.name;
     }
