@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds into build/.
+# Configures (once) and builds into build/: everything, or only the targets named
+# (build.sh program: the program and the libraries it loads).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAVREL_BUILD_DIR:-$root/build}"
@@ -9,4 +10,6 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --parallel "${KAVREL_JOBS:-$(nproc)}"
+targets=()
+if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+cmake --build "$build" --parallel "${KAVREL_JOBS:-$(nproc)}" "${targets[@]}"

@@ -6,7 +6,8 @@ packages=(
     qt6-base-dev libqt6sql6-psql
     libgtest-dev libgmock-dev
     postgresql-15 postgresql-client-15 libpq-dev
-    xvfb xauth fonts-wqy-zenhei imagemagick
+    xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
+    libxlsxwriter-dev libzint-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAVREL_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" program  # the tests are built by scripts/test.sh
 "$root/tools/kavrel-db" local "$build/bin"
 cd "$build/bin"
 # The simulator plays the insurance interface program on the exchange folder of Login.INI's [YBJK].

@@ -20,8 +20,23 @@ create table IC_YHXX00 (            -- visit and staff cards
     ICKLB0 varchar(1),              -- card class ('0' hospital-issued)
     ICKJE0 numeric(14,2),           -- deposit amount
     SFDM00 varchar(20),             -- deposit fee code
-    ICKSX0 varchar(10)
+    ICKSX0 varchar(10),
+    YWCZ00 varchar(1),              -- how the card came into stock ('0' hospital, '8' insurance, '9' outside ...)
+    RKCZY0 integer,                 -- operator who stocked it
+    RKRQ00 varchar(8),              -- stock date YYYYMMDD
+    RKSJ00 varchar(8)               -- stock time HH24:MI:SS
 );
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
 create index IC_YHXX00_ICKNBH on IC_YHXX00 (ICKNBH);
+
+create table IC_KJDM00 (            -- card-reader models
+    KJDH00 varchar(30) primary key, -- model code ("MW-RD-Norvane", "NORVANE-750", ...)
+    KJMC00 varchar(60),             -- model name
+    SYBZ00 integer default 1        -- 0 not in use; otherwise the list order
+);
+
+create table IC_YYID00 (            -- hospitals whose own IC cards ("SLE4442") are accepted here
+    YYID00 varchar(20) primary key, -- the hospital code at characters 2-7 of the card number
+    YYMC00 varchar(100)
+);

@@ -1,12 +1,5 @@
--- Visits, fee documents, payments and guarantees of outpatients; the windows that write them add
+-- Fee documents, payments and guarantees of outpatients; the windows that write them add
 -- their columns here.
-
-create table SF_BRXXB0 (            -- outpatient visits
-    MZID00  numeric(12) primary key,
-    BRID00  numeric(12),
-    GHRQ00  varchar(8),             -- registration date
-    JZDH00  numeric(12) default 0   -- settlement, 0 until settled
-);
 
 create table SF_BRFY00 (            -- fee documents
     DJH000  numeric(12) primary key,

@@ -45,8 +45,14 @@ create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));
 create table BM_BRXXB0 (            -- patients
     BRID00  numeric(12) primary key,
     BRBLH0  varchar(30),            -- record number
-    BRXM00  varchar(30)
+    BRXM00  varchar(30),
+    BRXB00  varchar(4),             -- sex
+    BRCSRQ  varchar(8),             -- birth date YYYYMMDD
+    FBBH00  integer,                -- fee class
+    YBLB00  varchar(10),            -- insurance class ('0' none)
+    YBID00  varchar(30)             -- insurance number
 );
+create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
 
 create table BM_CKBM00 (            -- charging windows

@@ -15,4 +15,4 @@ $$ select YYID00 from XT_YYXX00 where FLAG00 in ('0', '1') order by FLAG00 desc,
 
 -- Raises a message for the user; the marker lets the client show just the message.
 create function kv_raise(msg text) returns void language plpgsql as
-$$ begin raise exception using message = msg || '!*', errcode = 'P0001'; end $$;
+$$ begin raise exception using message = concat(msg, '!*'), errcode = 'P0001'; end $$;

@@ -8,7 +8,8 @@ void Tparameter::LoadParameter(const QString& systemCode) {
     rows_.clear();
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql(QStringLiteral(
-        "select * from XT_XTCS00 where SYXT00 = '999' or strpos(',' || SYXT00 || ',', ',' || CAST(:code AS text) || ',') > 0"));
+        "select * from XT_XTCS00 where SYXT00 = '999' or "
+        "strpos(concat(',', SYXT00, ','), concat(',', CAST(:code AS text), ',')) > 0"));
     q.Bind(QStringLiteral("code"), systemCode);
     q.Open();
     for (; !q.Eof(); q.Next())

@@ -2,6 +2,7 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "shell/loginini.h"
 
@@ -14,17 +15,23 @@ TSysPara SysPara;
 
 namespace {
 bool g_terminate = false;
+int g_exitCode = 0;
 }
 
-void RequestTermination() {
+void RequestTermination(int exitCode) {
     g_terminate = true;
+    if (g_exitCode == 0) g_exitCode = exitCode;
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            if (g_terminate) QCoreApplication::exit(0);
+            if (g_terminate) QCoreApplication::exit(g_exitCode);
         });
 }
 bool TerminationRequested() { return g_terminate; }
-void ResetTerminationRequest() { g_terminate = false; }
+int TerminationExitCode() { return g_exitCode; }
+void ResetTerminationRequest() {
+    g_terminate = false;
+    g_exitCode = 0;
+}
 
 void InitApplicationDefaults() {
     QCoreApplication::setApplicationName(QStringLiteral("Kavrel"));
@@ -32,6 +39,8 @@ void InitApplicationDefaults() {
     LoadedParameters.XT_JEQZ00 = QStringLiteral("0.00");
     LoadedParameters.SF_ZHBJJE = Money();
     LoadedParameters.SF_ZHTYJE = Money();
+    // The text helpers know no windows; what they must show goes to the error box.
+    SetTextFailureReporter(&ShowErrorBox);
 }
 
 void WriteLoginLog() {
@@ -42,9 +51,10 @@ void WriteLoginLog() {
 
     LoginSession.LoginLogNo = GetSequenceValue(QStringLiteral("SQ_XT_XTRZ00_LSH000"));
 
-    // Connection remark: this session's row of the connection log.
+    // Connection remark: this session's row of the connection log. concat takes an empty part as
+    // empty, where || would make the whole remark NULL.
     q.SetSql(QStringLiteral(
-        "select trim(a.IP0000) || '#' || a.SID000 || ':' || a.SERIAL || '@' || trim(a.PROGRAM) as bz "
+        "select concat(trim(a.IP0000), '#', a.SID000, ':', a.SERIAL, '@', trim(a.PROGRAM)) as bz "
         "from XT_XTLJ00 a, v$session b "
         "where b.AUDSID = userenv('SESSIONID') and a.SID000 = b.SID and a.SERIAL = b.SERIAL "
         "order by a.LJRQ00 desc, a.LJSJ00 desc limit 1"));
@@ -70,7 +80,7 @@ void WriteLoginLog() {
         } catch (const EDatabaseError&) {
         }
         ShowDetailMessage(QCoreApplication::applicationName(), QStringLiteral("系统登陆失败！") + e.message(), e.message());
-        RequestTermination();
+        RequestTermination(1);
     }
 
     q.SetSql(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00 = :bmbh"));

@@ -102,9 +102,12 @@ void WriteLoginLog();
 void CloseLoginLog();
 void WriteLogoutLog();
 
-// Ends the program once control returns to the event loop (or at once when there is none).
-void RequestTermination();
+// Ends the program once control returns to the event loop (or at once when there is none), with
+// the exit status given: non-zero when the start or the session failed.
+void RequestTermination(int exitCode = 0);
 bool TerminationRequested();
+// The exit status of the requested end: a failure reported once is kept.
+int TerminationExitCode();
 void ResetTerminationRequest();
 
 // Records a change of a charging window's state in the operation log; errors are ignored.

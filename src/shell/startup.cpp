@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -74,10 +75,10 @@ int StartProgramIn(const QString& programFolder) {
         if (mainWindow && !TerminationRequested()) rc = QApplication::exec();
     } catch (const std::exception& e) {
         ShowDetailMessage(QStringLiteral("错误"), QStringLiteral("初始化失败！") + exceptionText(e), exceptionText(e));
-        RequestTermination();
-        rc = 1;
+        RequestTermination(1);
     }
     delete mainWindow;
     if (mutex) mutex->release();
-    return rc;
+    // A start that failed (no connection, no login record, an error above) ends with a failure status.
+    return TerminationRequested() ? std::max(rc, TerminationExitCode()) : rc;
 }

@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHostInfo>
@@ -22,6 +23,22 @@ namespace StartupSteps {
 bool CheckForUpdate(const QString&, int) { return false; }
 
 namespace {
+// What the operator reads when the connection fails: the server's (or the network's) own words,
+// without the driver's prefix, and the server that was asked.
+QString connectionFailureText(const QString& error) {
+    QString reason = error;
+    const QString driverPrefix = QStringLiteral("Unable to connect:");
+    if (const qsizetype at = reason.indexOf(driverPrefix); at >= 0) reason = reason.mid(at + driverPrefix.size());
+    QStringList lines;
+    for (const QString& line : reason.split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    QString text = QStringLiteral("数据库连接失败！");
+    if (!lines.isEmpty()) text += u'\n' + lines.join(u'\n');
+    text += QStringLiteral("\n服务器：") + LoginIniSettings.ServerName;
+    if (!QFileInfo::exists(LoginIniPath())) text += QStringLiteral("（未找到 Login.INI，用的是默认设置）");
+    return text;
+}
+
 void readHospital() {
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql(QStringLiteral(
@@ -73,9 +90,8 @@ void ShowLoginWindow() {
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
-        ShowCaptionedBox(QCoreApplication::applicationName(),
-                         QStringLiteral("数据库连接失败！") + DbErrorShortText(QString(), e.message()), 1);
-        RequestTermination();
+        ShowCaptionedBox(QCoreApplication::applicationName(), connectionFailureText(e.message()), 1);
+        RequestTermination(1);
         return;
     }
     LoginSession.LoginSucceeded = true;

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -178,6 +179,8 @@ TEST(CCAdvEdit, EnteringAndLeaving) {
         {E::etMoney, 2, 3, false, true, "1.005", "1.005", "1.01"},  // the decimal text, not its binary value
         {E::etMoney, 2, 3, false, true, "2.675", "2.675", "2.68"},
         {E::etMoney, 2, 3, false, true, "-1.115", "-1.115", "-1.12"},
+        {E::etMoney, 2, 3, false, true, "12.344999", "12.344999", "12.34"},  // rounded once, from the text
+        {E::etFloat, 6, 3, false, true, "1.0000005", "1.0000005", "1.000001"},
         {E::etFloat, 3, 3, true, true, "1.5", "1.5", "1.5"},
         {E::etFloat, 1, 3, true, true, "100", "100", "100"},  // no point: left as it is
         {E::etFloat, 2, 3, false, true, "12.5", "12.5", "12.50"},
@@ -226,6 +229,41 @@ TEST(CCAdvEdit, FocusShowsCodeAndNameAndEnterActsAsTab) {
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(focusName(), "edNext");
     EXPECT_EQ(code->text(), "内科门诊");
+}
+
+// Another window taking the focus for a while neither leaves the edit nor enters it again.
+TEST(CCAdvEdit, WindowSwitchIsNotLeavingTheEdit) {
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* money = new TCCAdvEdit(&form);
+    auto* next = new QLineEdit(&form);
+    money->setObjectName("edJE");
+    next->setObjectName("edNext");
+    lay->addWidget(money);
+    lay->addWidget(next);
+    money->setEditType(TCCAdvEdit::etMoney);
+    money->setPrecision(2);
+    money->setAutoBmMc(false);
+    showActive(&form);
+    money->setFocus();
+    money->setText("0");
+
+    QWidget other;
+    showActive(&other);
+    ASSERT_FALSE(form.isActiveWindow());
+    EXPECT_EQ(money->text(), "0") << "a window switch is no leaving";
+    showActive(&form);
+    EXPECT_EQ(focusName(), "edJE");
+    money->setText("1.50");
+    other.close();
+    QTest::keyClick(money, Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "edNext");
+    EXPECT_EQ(money->text(), "1.5") << "moving on to the next control leaves it";
+    money->setFocus();
+    EXPECT_EQ(money->text(), "1.5");
+    money->setText("0.00");
+    next->setFocus();
+    EXPECT_EQ(money->text(), "") << "left again: the zero is emptied";
 }
 
 TEST(CCAdvEdit, NumberKindsTakeOnlyTheirCharacters) {
@@ -296,11 +334,13 @@ TEST(FormKey, EnterAndArrowsMoveTheFocus) {
     auto* fk = new TFormKey(&f.form);
     fk->setActive(true);
     QSignalSpy okClicked(f.ok, &QPushButton::clicked);
+    QSignalSpy returnPressed(f.e1, &QLineEdit::returnPressed);
     showActive(&f.form);
     f.e1->setFocus();
     QTest::keyClick(f.e1, Qt::Key_Return);
     EXPECT_EQ(focusName(), "e2");
-    EXPECT_EQ(okClicked.count(), 0) << "an edit gets no Enter, so the default button stays";
+    EXPECT_EQ(returnPressed.count(), 1) << "the edit's own Enter handling still runs";
+    EXPECT_EQ(okClicked.count(), 0) << "the Enter character goes no further, so the default button stays";
     QTest::keyClick(f.e2, Qt::Key_Down);
     EXPECT_EQ(focusName(), "combo");
     QTest::keyClick(f.combo, Qt::Key_Up);
@@ -340,6 +380,25 @@ TEST(FormKey, EnterWithBeepReachesTheDefaultButtonAndTheFormStillSeesKeys) {
     EXPECT_EQ(focusName(), "e2");
     EXPECT_EQ(okClicked.count(), 1);
     EXPECT_EQ(form.keys.size(), 2);
+}
+
+TEST(FormKey, MemoGetsNoNewLine) {
+    RecordingForm form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* memo = new QPlainTextEdit(&form);
+    auto* next = new QLineEdit(&form);
+    next->setObjectName("next");
+    lay->addWidget(memo);
+    lay->addWidget(next);
+    auto* fk = new TFormKey(&form);
+    fk->setActive(true);
+    showActive(&form);
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), "ab");
+    EXPECT_EQ(focusName(), "next");
+    EXPECT_EQ(form.keys.count(Qt::Key_Return), 1);
 }
 
 TEST(FormKey, OneInstancePerFormOwnedByAForm) {

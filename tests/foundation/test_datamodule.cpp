@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <tuple>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
 namespace test_datamodule {
@@ -231,7 +232,11 @@ TEST_F(DataModule, SequencesAndDates) {
         const char* text;
         bool valid;
     } dates[] = {{"2024.02.29", true}, {"2023.02.29", false}, {"2024.02.30", false}, {"", false},
-                 {"abc", false},       {"2024.13.01", false}, {"1999.12.31", true}};
+                 {"abc", false},       {"2024.13.01", false}, {"1999.12.31", true},
+                 // exactly the format: no trailing text, no time, no year 0
+                 {"2024.02.03xyz", false}, {"2024.02.03 12:00", false}, {"0000.01.01", false},
+                 {"0001.01.01", true},     {" 2024.02.03", false},      {"2024.2.3", false},
+                 {"-2024.02.03", false},   {"10000.01.01", false},      {"2024-02-03", false}};
     for (const auto& d : dates) EXPECT_EQ(IsValidOracleDate(d.text), d.valid) << d.text;
     ExecSql("Commit");
     EXPECT_EQ(countUnit(), 1) << "a rejected date did not break the open unit";
@@ -256,9 +261,16 @@ TEST_F(DataModule, FillExpandComboFromTable) {
     EXPECT_EQ(combo.count(), testdb::scalar("select count(*) from BM_BMBM00").toInt());
     EXPECT_EQ(combo.currentIndex(), -1);
 
-    FillExpandComboFromTable(&combo, "", "", true, 0, "BMBH00", "BMMC00");
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_TRUE(combo.Values().isEmpty());
+    // Without a table or a field nothing is filled, and nothing is cleared.
+    const int count = combo.count();
+    combo.setCurrentIndex(1);
+    for (auto [table, code, name] : {std::tuple{"", "BMBH00", "BMMC00"}, std::tuple{"BM_BMBM00", " ", "BMMC00"},
+                                     std::tuple{"BM_BMBM00", "BMBH00", ""}}) {
+        FillExpandComboFromTable(&combo, table, "", true, 0, code, name);
+        EXPECT_EQ(combo.count(), count) << table << "|" << code << "|" << name;
+        EXPECT_EQ(combo.Values().size(), count);
+        EXPECT_EQ(combo.currentIndex(), 1);
+    }
 }
 
 TEST_F(DataModule, PatientIdByRecordNo) {

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QUuid>
 
@@ -168,11 +169,11 @@ TEST_F(Dialogs, TypedBoxesAndTheirWindows) {
         EXPECT_EQ(s.kind, "box");
         icons << s.icon;
     }
-    EXPECT_EQ(icons, QList<int>({IconWarning, IconError, IconInformation, IconNone, IconNone, IconWarning,
+    EXPECT_EQ(icons, QList<int>({IconWarning, IconError, IconInformation, IconQuestion, IconNone, IconWarning,
                                  IconError, IconInformation}));
 
     const QMessageBox::Icon expected[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                          QMessageBox::Information, QMessageBox::NoIcon};
+                                          QMessageBox::Information, QMessageBox::Question};
     for (int kind = 0; kind < 4; ++kind) {
         drive([&](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
@@ -312,6 +313,7 @@ TEST_F(Dialogs, InputWindowCancelEscapeAndCloseBox) {
         auto* edit = child<QLineEdit>(w, "edtInput");
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         QTest::keyClicks(edit, "secret");
+        EXPECT_EQ(edit->displayText(), "******");
         QTest::keyClick(edit, Qt::Key_Escape);
     });
     EXPECT_FALSE(ShowPasswordDialog("口令", text));
@@ -359,6 +361,39 @@ TEST_F(Dialogs, SelectButtonAndNumberedMessage) {
         EXPECT_FALSE(w->isVisible());
     });
     ShowNumberedMessage("提示", "第3张处方已收费", "3");
+}
+
+// The input, pick and two-button windows stand at the centre of the screen, not over the window
+// that asks.
+TEST_F(Dialogs, InputPickAndChoiceWindowsStandAtTheScreensCentre) {
+    QWidget asking;
+    asking.setGeometry(0, 0, 160, 120);
+    asking.show();
+    asking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+    const QPoint centre = asking.screen()->availableGeometry().center();
+    auto expectCentred = [centre](QWidget* w) {
+        const QPoint c = w->frameGeometry().center();
+        EXPECT_LE((c - centre).manhattanLength(), 4) << w->objectName().toStdString() << " at " << c.x() << ","
+                                                     << c.y() << " not " << centre.x() << "," << centre.y();
+    };
+    drive([&](QWidget* w) {
+        expectCentred(w);
+        w->close();
+    });
+    QString text;
+    ShowInputDialog("请输入发票号", text);
+    drive([&](QWidget* w) {
+        expectCentred(w);
+        w->close();
+    });
+    ShowSelectButton("请选择发票模板", text);
+
+    TfrmSelectDialog pick(&asking);
+    pick.SetEntries({"甲", "乙"});
+    pick.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pick));
+    expectCentred(&pick);
 }
 
 // --- with the database ---
@@ -619,6 +654,7 @@ TEST_F(DialogsDb, ApproverWindow) {
         QTest::keyClick(user, Qt::Key_Return);
         EXPECT_TRUE(pass->hasFocus());
         QTest::keyClicks(pass, "ok");
+        EXPECT_EQ(pass->displayText(), "**");
         QTest::keyClick(pass, Qt::Key_Return);
         EXPECT_FALSE(w->isVisible()) << "Enter in the password confirms";
     });

@@ -55,6 +55,21 @@ TEST(Money, ParsesWindowTexts) {
     EXPECT_EQ(Money::tryParse("2.5"), M("2.5"));
 }
 
+TEST(Money, ParsesATextRoundedOnce) {
+    // Reading to four decimals is itself a rounding; rounding the text straight to two is one.
+    EXPECT_EQ(M("12.344999").toString(2), "12.35");
+    EXPECT_EQ(Money::parse("12.344999", 2, RoundMode::HalfAway), M("12.34"));
+    EXPECT_EQ(Money::parse("-12.345", 2, RoundMode::HalfAway), M("-12.35"));
+    EXPECT_EQ(Money::parse("-12.345", 2, RoundMode::HalfUp), M("-12.34"));
+    EXPECT_EQ(Money::parse("0.125", 2, RoundMode::HalfEven), M("0.12"));
+    EXPECT_EQ(Money::parse("0.1250001", 2, RoundMode::HalfEven), M("0.13"));
+    EXPECT_EQ(Money::parse("1.23456", 9, RoundMode::Upward), M("1.2346")) << "more than four digits count as four";
+    EXPECT_EQ(Money::parse("90000000000000.4", 0, RoundMode::HalfAway), M("90000000000000"));
+    EXPECT_FALSE(Money::tryParse("90000000000000.5", 0, RoundMode::HalfAway).has_value());
+    EXPECT_FALSE(Money::tryParse("1,5", 2, RoundMode::HalfAway).has_value());
+    EXPECT_EQ(Money::tryParse(" ", 2, RoundMode::HalfAway), Money());
+}
+
 TEST(Money, TextsAndDoublesAtTheEdges) {
     EXPECT_EQ(Money::fromDouble(2.675), M("2.675"));  // the decimal the double stands for
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2), M("0.3"));

@@ -151,6 +151,56 @@ TEST(Numbers, RoundToDigitsOnMoneyMatchesTheDoubleRule) {
     EXPECT_EQ(RoundToDigits(2, 2, Money::parse("5")), Money());
 }
 
+// A text with more decimals than an amount holds rounds once, from all its digits, as the rule
+// on the number it writes: reading it to four decimals first would round twice.
+TEST(Numbers, RoundToDigitsOnTextRoundsOnce) {
+    struct Case {
+        int mode, digits;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {0, 2, "1.00495", "1.00"},       // read as 1.0050 it would give 1.01
+        {0, 2, "12.34495", "12.34"},
+        {0, 2, "1.00495001", "1.00"},    // exactly at the bias: ties to even
+        {0, 2, "1.004950011", "1.01"},   // just above it
+        {0, 2, "1.004950010000000000001", "1.01"},
+        {0, 2, "-1.00495", "-1.00"},
+        {0, 2, "2.675", "2.68"},
+        {0, 4, "1.000049", "1.0000"},
+        {0, 0, "0.4950011", "1"},
+        {1, 2, "1.00001", "1.01"},       // read as 1.0000 it would give 1.00
+        {1, 2, "1.00000000000000000001", "1.01"},
+        {1, 2, "-1.00999", "-1.00"},
+        {1, 4, "1.00001", "1.0001"},
+        {1, 2, "2.5e-5", "0.01"},
+        {0, 6, "1.23456789", "1.2346"},  // beyond four decimals: the text read to four
+        {2, 2, "5", "0"},
+        {0, 2, "", "0"},
+        {0, 2, "abc", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundToDigits(c.mode, c.digits, QString(c.text)), Money::parse(c.expected))
+            << c.mode << " " << c.digits << " " << c.text;
+    // Away from the ties, the rule on the double says the same.
+    for (const char* t : {"1.00495", "12.344999", "1.00001", "0.4950011", "-1.00495", "7.123456"})
+        for (int mode : {0, 1})
+            EXPECT_EQ(RoundToDigits(mode, 2, QString(t)), Money::fromDouble(RoundToDigits(mode, 2, ParseFloatOrZero(t))))
+                << t << " mode " << mode;
+}
+
+TEST(Numbers, FormatDecimalTextRoundsTheDigitsOnce) {
+    struct Case {
+        const char* text;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {"12.344999", 2, "12.34"}, {"1.005", 2, "1.01"},          {"-1.115", 2, "-1.12"},
+        {"1.0000005", 6, "1.000001"}, {"2.5", 0, "3"},           {"", 2, "0.00"},
+        {"x", 2, "0.00"},           {"-0.004", 2, "0.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDecimalText(c.text, c.decimals), c.expected) << c.text;
+}
+
 class CashParams : public ::testing::Test {
 protected:
     void SetUp() override { saved_ = LoadedParameters; }
@@ -209,6 +259,21 @@ TEST_F(CashParams, FormatMoneyByParam) {
             << c.mask << c.halfUp << " " << c.amount;
         EXPECT_EQ(FormatMoneyByParam(Money::parse(c.amount)), c.text)
             << c.mask << c.halfUp << " " << c.amount;
+        EXPECT_EQ(FormatMoneyByParam(QString(c.amount)), c.text) << c.mask << c.halfUp << " " << c.amount;
+    }
+    // A text rounds once, from its own digits; the amount read to four decimals would not.
+    const Case texts[] = {
+        {"0.00", "Y", "12.344999", "12.34"},  // read first: 12.3450, then 12.35
+        {"0.0", "Y", "1.0499999", "1.00"},
+        {"0.00", "N", "1.00004", "1.01"},     // read first: 1.0000, then 1.00
+        {"0.00", "N", "1.00001", "1.00"},     // a thousandth of a cent is dropped (a tie, to even)
+        {"0.00", "N", "1.000011", "1.01"},
+        {"0.0", "N", "1.00011", "1.10"},
+        {"0.00", "N", "abc", "0.00"},
+    };
+    for (const Case& c : texts) {
+        use(c.mask, c.halfUp);
+        EXPECT_EQ(FormatMoneyByParam(QString(c.amount)), c.text) << c.mask << c.halfUp << " " << c.amount;
     }
 }
 

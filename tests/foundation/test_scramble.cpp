@@ -73,6 +73,17 @@ TEST_F(Scramble, EveryByteValueSurvives) {
     EXPECT_EQ(UnscrambleText(ScrambleText(plain)), plain);
 }
 
+// A text of 1 mod 4 characters: the last one is padded with "=" (63) and still gives a byte.
+TEST_F(Scramble, LastCharacterAloneGivesAByte) {
+    // "1234" is stored as "lppW2W"; cut to five characters the fifth stands alone. It carries the
+    // top six bits of the fourth byte; the padding gives the low two as ones.
+    const auto k = static_cast<unsigned char>(TextScrambleSettings.Key.at(4));
+    const auto b = static_cast<unsigned char>('4' + k);
+    const QByteArray expected = QByteArray("123") + static_cast<char>(((b & 0xFC) | 0x03) - k);
+    EXPECT_EQ(UnscrambleText("lppW2"), gbk::decode(expected));
+    EXPECT_EQ(UnscrambleText("l").size(), 1);
+}
+
 TEST_F(Scramble, DamagedTextsDoNotFail) {
     for (const char* damaged : {"A", "!!!!!", "====", "中文密码", "lppW2YV=", "\x01\x02"})
         EXPECT_NO_THROW(UnscrambleText(QString::fromUtf8(damaged))) << damaged;

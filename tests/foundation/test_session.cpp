@@ -60,6 +60,20 @@ TEST_F(LoginLog, WritesTheRowAndTheDepartmentsHospital) {
     EXPECT_EQ(LoginSession.ServerHospitalId, "001");
 }
 
+// The server's || gives NULL when a part is NULL; the remark keeps the parts it has.
+TEST_F(LoginLog, RemarkKeepsItsPartsWhenOneIsEmpty) {
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql("insert into XT_XTLJ00 (IP0000, XTDM00, PROGRAM, SID000, SERIAL) "
+             "select null, '4', 'kavrel', sid, serial from v$session where audsid = userenv('SESSIONID')");
+    q.ExecSQL();
+    ExecSql("Commit");
+    WriteLoginLog();
+    const QString remark = row("coalesce(BZ0000, '<null>')");
+    EXPECT_TRUE(remark.startsWith("#")) << remark.toStdString();
+    EXPECT_TRUE(remark.endsWith("@kavrel")) << remark.toStdString();
+    testdb::exec("delete from XT_XTLJ00 where IP0000 is null");
+}
+
 TEST_F(LoginLog, WithoutConnectionRowOrHospitalRow) {
     testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) values (3999, '分院科室', '999') on conflict do nothing");
     LoginSession.DeptId = 3999;

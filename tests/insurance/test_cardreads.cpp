@@ -12,8 +12,12 @@ using namespace insurance_fixture;
 using CardReads = ExchangeTest;
 
 TEST_F(CardReads, DetectsTheInterfaceProgramByProcessName) {
+    // Other test programs may run the simulator at the same time: a name nobody runs is absent.
+    const QString configured = LoginIniSettings.InsuranceProgram;
+    LoginIniSettings.InsuranceProgram = QStringLiteral("D:\\YBJK\\NO-SUCH-INTERFACE.EXE");
     EXPECT_FALSE(DetectInsurancePrograms(""));
     EXPECT_EQ(InsuranceProgramFlag, "N");
+    LoginIniSettings.InsuranceProgram = configured;
     Sim sim(folder);
     ASSERT_TRUE(sim.started());
     EXPECT_TRUE(IsProcessRunning(QStringLiteral(KAVREL_BIN_DIR "/yysfjk-sim")));

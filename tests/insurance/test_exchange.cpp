@@ -152,7 +152,7 @@ TEST_F(ExchangeFiles, MaternityMarkStaysInTheCallersUnit) {
     testdb::exec("create table if not exists SF_BRXXB0 (GHID00 integer primary key, GHH000 varchar(12),"
                  " BXLB00 varchar(10), YBGHH0 varchar(30))");
     testdb::exec("delete from SF_BRXXB0");
-    testdb::exec("insert into SF_BRXXB0 values (1, 'GH0001      ', '普通', null)");
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BXLB00) values (1, 'GH0001      ', 1, '普通')");
     LoginIniSettings.InsuranceInterfaceKind = "sy";
     InsuranceExchangeState.RegistrationNo = "GH0001";
     ExecSql("update SF_BRXXB0 set YBGHH0 = 'caller' where GHID00 = 1");

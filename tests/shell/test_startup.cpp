@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -49,20 +50,51 @@ TEST_F(Startup, BadYb96EndsWithTheInitialisationFailure) {
     EXPECT_TRUE(shown()[0].text.contains("12x"));
 }
 
+// A start without a connection fails: a non-zero exit status, and the box says why.
 TEST_F(Startup, DatabaseDownOrAccountRefused) {
-    for (const QString& ini : {QString("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n"),
-                               QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName())}) {
+    struct Case {
+        QString ini;
+        QString reason;  // a part of what the server or the network said
+    } cases[] = {
+        {"[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n", "/nonexistent-kavrel"},
+        {QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName()), "nobody_here"},
+        {"[MAIN]\r\nSERVERNAME=127.0.0.1:1/kavrel\r\n", "Connection refused"},
+    };
+    for (const Case& c : cases) {
         DialogHook::clear();
         ResetTerminationRequest();
-        writeIni(ini);
-        EXPECT_EQ(StartProgramIn(dir.path()), 0);
-        ASSERT_EQ(shown().size(), 1) << ini.toStdString();
+        writeIni(c.ini);
+        EXPECT_NE(StartProgramIn(dir.path()), 0) << c.ini.toStdString();
+        ASSERT_EQ(shown().size(), 1) << c.ini.toStdString();
         EXPECT_EQ(shown()[0].kind, "box");
-        EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！")) << shown()[0].text.toStdString();
+        EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！\n")) << shown()[0].text.toStdString();
+        EXPECT_TRUE(shown()[0].text.contains(c.reason)) << shown()[0].text.toStdString();
+        EXPECT_TRUE(shown()[0].text.contains("服务器：" + LoginIniSettings.ServerName));
+        EXPECT_FALSE(shown()[0].text.contains("QPSQL")) << "the driver's own words say nothing to the operator";
         EXPECT_FALSE(LoginSession.LoginSucceeded);
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                     std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
                                  [](QWidget* w) { return w->isVisible(); }));
+    }
+}
+
+// Without a usable Login.INI the built-in server is asked; the box names it and says so.
+TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", 5432);
+    if (probe.waitForConnected(500)) GTEST_SKIP() << "a server listens where the built-in settings point";
+    for (const char* ini : {"<none>", "", "\x01\x02[[[garbage\r\n===\r\n"}) {
+        DialogHook::clear();
+        ResetTerminationRequest();
+        QFile::remove(dir.file("Login.INI"));
+        if (QString(ini) != "<none>") writeIni(ini);
+        EXPECT_NE(StartProgramIn(dir.path()), 0) << ini;
+        ASSERT_EQ(shown().size(), 1) << ini;
+        const QString text = shown()[0].text;
+        EXPECT_TRUE(text.startsWith("数据库连接失败！\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString("服务器：") + kDefaultServerName)) << text.toStdString();
+        EXPECT_GT(text.split('\n').size(), 2) << "the reason stands between: " << text.toStdString();
+        EXPECT_EQ(text.contains("未找到 Login.INI"), QString(ini) == "<none>") << text.toStdString();
     }
 }
 
@@ -105,7 +137,7 @@ TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
     // Allowed: the second instance goes on to its login (here: the database is down).
     DialogHook::clear();
     writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
-    EXPECT_EQ(StartProgramIn(dir.path()), 0);
+    EXPECT_NE(StartProgramIn(dir.path()), 0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！"));
 }

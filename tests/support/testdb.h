@@ -2,6 +2,7 @@
 // A fresh database for this test program, made once from the run's template, and a data module
 // connected to it for each test.
 #include "foundation/db/datamodule.h"
+#include "foundation/text/money.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -9,6 +10,7 @@
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toDbText().toStdString(); }
 
 namespace testdb {
 // Connection parameters of this program's own database (created on first use).

@@ -2,6 +2,8 @@
 
 #include "foundation/appclock.h"
 
+#include <QRegularExpression>
+
 TfrmDB* frmDB = nullptr;
 
 TfrmDB::TfrmDB(QObject* parent) : QObject(parent) {
@@ -120,7 +122,10 @@ QString GetSequenceText(int width, const QString& sequence) {
 }
 
 bool IsValidOracleDate(const QString& text) {
-    if (text.isEmpty()) return false;
+    // The server's conversion takes trailing text, a time part and year 0 without complaint; the
+    // central server refused them: only "YYYY.MM.DD" itself, years 0001 to 9999, is a date.
+    static const QRegularExpression exact(QStringLiteral("^[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}$"));
+    if (!exact.match(text).hasMatch() || text.startsWith(QLatin1String("0000"))) return false;
     try {
         DbQuery& q = dm().qryGeneral;
         q.SetSql(QStringLiteral("select to_date(CAST(:d AS text), 'YYYY.MM.DD') as d"));

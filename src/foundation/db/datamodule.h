@@ -28,6 +28,10 @@ public:
     DbQuery QueryTEMP{&DBHis};
     DbQuery qryLogin{&Database1};
 
+    // Shared procedure components; cards/cardprocs.h sets their parameters.
+    StoredProc SProcGetBrxx{QStringLiteral("SP_YJ_GETBRXX")};
+    StoredProc SProcICKXK{QStringLiteral("SP_SF_ICKRK0_REG000")};
+
     // Opens the main connection and the short-transaction connection with the same account.
     void ConnectMain(const DbParams& params);
     void DisconnectAll();

@@ -52,11 +52,16 @@ std::optional<DecimalText> splitDecimal(const QString& raw) {
     return d;
 }
 
-// num / 10^exp10 rounded to an integer by the mode.
-__int128 roundScaled(__int128 num, int exp10, RoundMode mode) {
-    if (exp10 <= 0) return num;
-    if (mode == RoundMode::HalfAway && num < 0) return -roundScaled(-num, exp10, mode);
-    const __int128 den = pow10(exp10);
+// Whether the part `rem`/`den` of the last unit lifts it: above `t` millionths, or exactly at
+// them when the unit is odd (nearest with ties to even, after a bias of 0.5 - t).
+bool liftsLastUnit(__int128 rem, __int128 den, qint64 t, bool odd) {
+    const __int128 lhs = rem * 1000000, rhs = __int128(t) * den;
+    return lhs > rhs || (lhs == rhs && odd);
+}
+
+// num / den (den > 0) rounded to an integer by the mode.
+__int128 roundDiv(__int128 num, __int128 den, RoundMode mode) {
+    if (mode == RoundMode::HalfAway && num < 0) return -roundDiv(-num, den, mode);
     __int128 q = num / den, rem = num % den;
     if (rem < 0) {  // floor division: rem in [0, den)
         rem += den;
@@ -64,19 +69,23 @@ __int128 roundScaled(__int128 num, int exp10, RoundMode mode) {
     }
     const bool odd = (q % 2) != 0;
     switch (mode) {
-        case RoundMode::HalfUp: {
-            // q + rem/den + 0.004999 against q + 0.5, in millionths
-            const __int128 lhs = rem * 1000000 + 4999 * den, rhs = 500000 * den;
-            return q + ((lhs > rhs || (lhs == rhs && odd)) ? 1 : 0);
-        }
+        case RoundMode::HalfUp:  // + 0.004999 of the unit, then nearest
+            return q + (liftsLastUnit(rem, den, 495001, odd) ? 1 : 0);
         case RoundMode::Upward:
             return q + (rem > 0 ? 1 : 0);
         case RoundMode::HalfAway:
             return q + (2 * rem >= den ? 1 : 0);
         case RoundMode::HalfEven:
-            return q + ((2 * rem > den || (2 * rem == den && odd)) ? 1 : 0);
+            return q + (liftsLastUnit(rem, den, 500000, odd) ? 1 : 0);
+        case RoundMode::NearlyUp:  // + 0.499 of the unit, then nearest
+            return q + (liftsLastUnit(rem, den, 1000, odd) ? 1 : 0);
     }
     return q;
+}
+
+// num / 10^exp10 rounded to an integer by the mode.
+__int128 roundScaled(__int128 num, int exp10, RoundMode mode) {
+    return exp10 <= 0 ? num : roundDiv(num, pow10(exp10), mode);
 }
 
 QString wideUnitsText(__int128 units, int decimals) {
@@ -111,7 +120,7 @@ QString shortest(qint64 units, int decimals) {
 
 namespace money_detail {
 
-std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 maxUnits) {
+std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 maxUnits, RoundMode mode) {
     const std::optional<DecimalText> d = splitDecimal(text);
     if (!d) return std::nullopt;
     if (d->digits.isEmpty()) return 0;
@@ -119,13 +128,28 @@ std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 m
     const int len = static_cast<int>(d->digits.size());
     const int keep = len + e;  // digits left of the rounding position
     if (keep > 19) return std::nullopt;
-    __int128 v = 0;
-    for (int i = 0; i < std::min(len, std::max(keep, 0)); ++i) v = v * 10 + d->digits[i].digitValue();
-    if (e > 0) v *= pow10(e);
-    if (e < 0 && keep >= 0 && keep < len && d->digits[keep].digitValue() >= 5) ++v;  // halves away
-    if (v > maxUnits) return std::nullopt;
-    const qint64 r = static_cast<qint64>(v);
-    return d->negative ? -r : r;
+    __int128 whole = 0;
+    for (int i = 0; i < std::min(len, std::max(keep, 0)); ++i) whole = whole * 10 + d->digits[i].digitValue();
+    if (e > 0) whole *= pow10(e);
+    // What lies right of the rounding position, as a part of one unit: its first eight digits and
+    // whether anything follows them, in halves of 10^-8. No rounding rule looks further than eight
+    // digits, so this decides every one of them as the whole text would.
+    constexpr int kPartDigits = 8;
+    __int128 part = 0;
+    bool rest = false;
+    for (int i = keep; i < len; ++i) {
+        const int digit = i >= 0 ? d->digits[i].digitValue() : 0;
+        if (i - keep < kPartDigits)
+            part = part * 10 + digit;
+        else
+            rest = rest || digit != 0;
+    }
+    for (int i = std::max(len - keep, 0); i < kPartDigits; ++i) part *= 10;
+    const __int128 den = 2 * pow10(kPartDigits);
+    const __int128 num = whole * den + 2 * part + (rest ? 1 : 0);
+    const __int128 v = roundDiv(d->negative ? -num : num, den, mode);
+    if (v > maxUnits || v < -__int128(maxUnits)) return std::nullopt;
+    return static_cast<qint64>(v);
 }
 
 QString unitsText(qint64 units, int decimals) { return wideUnitsText(units, decimals); }
@@ -146,10 +170,20 @@ QString Quantity::toString() const { return shortest(units_, 4); }
 Money Money::parse(const QString& text) { return tryParse(text).value_or(Money()); }
 
 std::optional<Money> Money::tryParse(const QString& text) {
+    return tryParse(text, kDecimals, RoundMode::HalfAway);
+}
+
+Money Money::parse(const QString& text, int digits, RoundMode mode) {
+    return tryParse(text, digits, mode).value_or(Money());
+}
+
+std::optional<Money> Money::tryParse(const QString& text, int digits, RoundMode mode) {
     if (text.trimmed().isEmpty()) return Money();
-    const auto v = money_detail::parseScaled(text, kDecimals, kMaxUnits);
+    digits = std::clamp(digits, 0, kDecimals);
+    const qint64 step = static_cast<qint64>(pow10(kDecimals - digits));
+    const auto v = money_detail::parseScaled(text, digits, kMaxUnits / step, mode);
     if (!v) return std::nullopt;
-    return Money(*v);
+    return Money(*v * step);
 }
 
 Money Money::fromDouble(double value) {

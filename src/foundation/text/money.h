@@ -18,6 +18,9 @@ enum class RoundMode {
     Upward = 1,    // any part of the last unit counts as a whole one
     HalfAway = 2,  // what a "0.00" format does: halves away from zero
     HalfEven = 3,  // halves to the even neighbour
+    // The cash unit's "upward": 0.499 of the last unit added, then the nearest (ties to even), so
+    // a part of at most 0.001 of the unit is dropped. Leans toward +infinity as HalfUp does.
+    NearlyUp = 4,
 };
 
 // Quantities and ratios (self-pay ratios, discounts) to four decimals.
@@ -62,6 +65,11 @@ public:
     static Money parse(const QString& text);
     // The same, but nullopt for a text that is not a number (blank is 0).
     static std::optional<Money> tryParse(const QString& text);
+    // The text rounded once, from all its decimals, to `digits` decimals (0 to 4; more count as
+    // 4) by `mode`. Reading first and rounding the amount after would round twice: "12.344999"
+    // reads as 12.3450, which then halves up to 12.35 where the text itself gives 12.34.
+    static Money parse(const QString& text, int digits, RoundMode mode);
+    static std::optional<Money> tryParse(const QString& text, int digits, RoundMode mode);
     // The decimal a double stands for (its shortest form), to the nearest 0.0001. Not finite or out
     // of range gives 0.
     static Money fromDouble(double value);
@@ -119,9 +127,11 @@ private:
 
 namespace money_detail {
 // Exact decimal reading shared by Money, Quantity and the text helpers: the trimmed text as a
-// number (sign, digits, optional point and exponent) in units of 10^-scaleDigits, halves away.
-// nullopt for a blank text, a text that is not a number, or one beyond `maxUnits`.
-std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 maxUnits);
+// number (sign, digits, optional point and exponent) in units of 10^-scaleDigits, rounded once by
+// `mode` from all its digits. nullopt for a blank text, a text that is not a number, or one
+// beyond `maxUnits`.
+std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 maxUnits,
+                                  RoundMode mode = RoundMode::HalfAway);
 // A count of 10^-decimals units as text: 1234, 2 -> "12.34"; never "-0".
 QString unitsText(qint64 units, int decimals);
 }  // namespace money_detail

@@ -2,8 +2,8 @@
 
 #include "foundation/text/gbk.h"
 #include "foundation/loadedparameters.h"
-#include "foundation/ui/messages.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,24 @@ bool isCashTenth(const QString& cashMask) { return cashMask == QStringLiteral("0
 constexpr qint64 kChineseLimitUnits = 99999999999999900LL;
 constexpr double kChineseLimit = 9999999999999.99;
 
+TextFailureReporter g_textFailureReporter = nullptr;
+
+void reportTextFailure(const QString& text) {
+    if (g_textFailureReporter)
+        g_textFailureReporter(text);
+    else
+        qWarning().noquote() << text;
+}
+
+// The cash unit of a mask in decimals, and the rounding the flag chooses.
+int cashDecimals(const QString& cashMask) { return isCashTenth(cashMask) ? 1 : 2; }
+RoundMode cashMode(const QString& halfUpFlag) {
+    return halfUpFlag == QStringLiteral("Y") ? RoundMode::HalfAway : RoundMode::NearlyUp;
+}
+
 }  // namespace
+
+void SetTextFailureReporter(TextFailureReporter report) { g_textFailureReporter = report; }
 
 double ParseFloatOrZero(const QString& text) {
     static const QRegularExpression number(
@@ -113,12 +130,26 @@ Money RoundToDigits(int mode, int digits, Money value) {
     return value.rounded(digits, mode == 0 ? RoundMode::HalfUp : RoundMode::Upward);
 }
 
+Money RoundToDigits(int mode, int digits, const QString& text) {
+    if (mode != 0 && mode != 1) return Money();
+    if (digits > Money::kDecimals) return Money::parse(text);
+    return Money::parse(text, digits, mode == 0 ? RoundMode::HalfUp : RoundMode::Upward);
+}
+
 QString FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
     decimals = std::clamp(decimals, 0, 15);
     const double y = value * pow10d(decimals);
     if (std::fabs(y) >= kTwoPow52) return QString::number(value, 'f', decimals);
     return money_detail::unitsText(static_cast<qint64>(roundHalfAway(y)), decimals);
+}
+
+QString FormatDecimalText(const QString& text, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    // Up to 19 digits in all: beyond that only a double can carry the value.
+    const auto units = money_detail::parseScaled(text, decimals, std::numeric_limits<qint64>::max() / 10);
+    if (units) return money_detail::unitsText(*units, decimals);
+    return FormatFixed(ParseFloatOrZero(text), decimals);
 }
 
 QString FormatMoneyWithUnit(double amount, const QString& cashMask, const QString& halfUpFlag) {
@@ -131,17 +162,11 @@ QString FormatMoneyWithUnit(double amount, const QString& cashMask, const QStrin
 }
 
 QString FormatMoneyWithUnit(Money amount, const QString& cashMask, const QString& halfUpFlag) {
-    const bool tenth = isCashTenth(cashMask);
-    if (halfUpFlag == QStringLiteral("Y")) return amount.rounded(tenth ? 1 : 2, RoundMode::HalfAway).toString(2);
-    // Upward: the same formula as for a double, in exact arithmetic: nearest (ties to even) of
-    // amount + 0.0499 in tenths, or of amount + 0.00499 in cents. In 0.00001 units:
-    const __int128 u = static_cast<__int128>(amount.units()) * 10;
-    const qint64 unitsPerStep = tenth ? 1000 : 100;  // Money units per tenth / per cent
-    const __int128 num = u + (tenth ? 4990 : 499), den = tenth ? 10000 : 1000;
-    __int128 q = num / den, r = num % den;
-    if (r < 0) r += den, --q;  // floor division
-    if (2 * r > den || (2 * r == den && (q % 2) != 0)) ++q;
-    return Money::fromUnits(static_cast<qint64>(q) * unitsPerStep).toString(2);
+    return amount.rounded(cashDecimals(cashMask), cashMode(halfUpFlag)).toString(2);
+}
+
+QString FormatMoneyWithUnit(const QString& amount, const QString& cashMask, const QString& halfUpFlag) {
+    return Money::parse(amount, cashDecimals(cashMask), cashMode(halfUpFlag)).toString(2);
 }
 
 QString FormatMoneyByParam(double amount) {
@@ -149,6 +174,10 @@ QString FormatMoneyByParam(double amount) {
 }
 
 QString FormatMoneyByParam(Money amount) {
+    return FormatMoneyWithUnit(amount, LoadedParameters.XT_JEQZ00, LoadedParameters.SF_SFCYSSWR);
+}
+
+QString FormatMoneyByParam(const QString& amount) {
     return FormatMoneyWithUnit(amount, LoadedParameters.XT_JEQZ00, LoadedParameters.SF_SFCYSSWR);
 }
 
@@ -218,7 +247,7 @@ QString FenToChinese(qint64 fen) {
 
 QString MoneyToChinese(double amount) {
     if (!std::isfinite(amount) || std::fabs(amount) > kChineseLimit) {
-        ShowErrorBox(QStringLiteral("金额溢出."));
+        reportTextFailure(QStringLiteral("金额溢出."));
         return {};
     }
     return FenToChinese(ToFen(amount));
@@ -226,7 +255,7 @@ QString MoneyToChinese(double amount) {
 
 QString MoneyToChinese(Money amount) {
     if (amount.abs().units() > kChineseLimitUnits) {
-        ShowErrorBox(QStringLiteral("金额溢出."));
+        reportTextFailure(QStringLiteral("金额溢出."));
         return {};
     }
     return FenToChinese(amount.toFen());

@@ -31,14 +31,20 @@ QString PadLeft(const QString& text, int length, QChar fill = u' ');
 double RoundToDigits(int mode, int digits, double value);
 // The same on an exact amount (digits beyond four leave it as it is).
 Money RoundToDigits(int mode, int digits, Money value);
+// The same on a decimal text (an edit, a numeric column), rounded once from all its decimals;
+// blank or not a number gives 0. Digits beyond four give the text read to four decimals.
+Money RoundToDigits(int mode, int digits, const QString& text);
 
 // The amount as "0.00" text rounded to the cash unit: a tenth when the cash mask is "0.0", else
 // a hundredth; half-up when halfUpFlag is "Y", else upward.
 QString FormatMoneyWithUnit(double amount, const QString& cashMask, const QString& halfUpFlag);
 QString FormatMoneyWithUnit(Money amount, const QString& cashMask, const QString& halfUpFlag);
+// On a decimal text, rounded once from all its decimals; blank or not a number gives "0.00".
+QString FormatMoneyWithUnit(const QString& amount, const QString& cashMask, const QString& halfUpFlag);
 // The same with LoadedParameters.XT_JEQZ00 and LoadedParameters.SF_SFCYSSWR.
 QString FormatMoneyByParam(double amount);
 QString FormatMoneyByParam(Money amount);
+QString FormatMoneyByParam(const QString& amount);
 
 // Half-up to two decimals when roundFlag is "Y", else the amount unchanged.
 double RoundMoneyWithFlag(double amount, const QString& roundFlag);
@@ -48,7 +54,8 @@ double RoundMoneyByParam(double amount);
 Money RoundMoneyByParam(Money amount);
 
 // Amounts in Chinese capital numerals as receipts write them ("壹佰元零伍角整", "负叁元贰角整").
-// Above 9999999999999.99 the error box "金额溢出." is shown and the result is empty.
+// Above 9999999999999.99 "金额溢出." goes to the failure reporter (the error box) and the result
+// is empty.
 QString MoneyToChinese(double amount);
 QString MoneyToChinese(Money amount);
 // The words of a whole number of fen (no box); empty beyond fifteen digits.
@@ -61,3 +68,11 @@ double FromFen(qint64 fen);
 // Text of a double with `decimals` decimals, halves away from zero, as a "0.00" format writes it
 // (binary noise of a computed double does not move a half).
 QString FormatFixed(double value, int decimals);
+// A decimal text written with `decimals` decimals, halves away from zero, rounded once from the
+// text's own digits (never through a double); blank or not a number gives 0.
+QString FormatDecimalText(const QString& text, int decimals);
+
+// Where the text helpers send a failure the operator must see ("金额溢出."). The window layer
+// installs its error box at start (InitApplicationDefaults); until then the text goes to the log.
+using TextFailureReporter = void (*)(const QString& text);
+void SetTextFailureReporter(TextFailureReporter report);

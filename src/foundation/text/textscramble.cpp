@@ -47,13 +47,15 @@ int base64Value(char c) {
     return c == '+' ? 62 : 63;
 }
 
-QByteArray decodeBase64(const QByteArray& text) {
+QByteArray decodeBase64(const QByteArray& scrambled) {
+    // A last character alone is padded with "=", which counts as 63 like every character outside
+    // the alphabet: it still gives a byte.
+    const QByteArray text = scrambled.size() % 4 == 1 ? scrambled + '=' : scrambled;
     QByteArray out;
     for (qsizetype i = 0; i < text.size(); i += 4) {
         const qsizetype k = std::min<qsizetype>(4, text.size() - i);
         unsigned v[4] = {0, 0, 0, 0};
         for (qsizetype j = 0; j < k; ++j) v[j] = static_cast<unsigned>(base64Value(text[i + j]));
-        // A last character alone carries no whole byte.
         if (k >= 2) out += static_cast<char>((v[0] << 2) | (v[1] >> 4));
         if (k >= 3) out += static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2));
         if (k == 4) out += static_cast<char>(((v[2] & 0x03) << 6) | v[3]);

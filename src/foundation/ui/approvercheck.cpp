@@ -84,7 +84,7 @@ TfrmMZSF_UserCheck::TfrmMZSF_UserCheck(QWidget* parent) : TfrmRootModel(parent) 
     lbPasswd->setObjectName(QStringLiteral("Label2"));
     EdtUser_ = makeEdit(group, "EdtUser");
     EdtPasswd_ = makeEdit(group, "EdtPasswd");
-    EdtPasswd_->setEchoMode(QLineEdit::Password);
+    UsePasswordEcho(EdtPasswd_);
     for (QLineEdit* e : {EdtUser_, EdtPasswd_}) e->installEventFilter(this);
     auto* grid = new QGridLayout(group);
     grid->addWidget(LbUser_, 0, 0);

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace {
 
@@ -21,6 +23,20 @@ bool IsWithinForm(const QWidget* form, const QObject* o) {
 }
 
 bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+void UsePasswordEcho(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    // The style's own mask character is a dot; the sheet's property is the one way to name another.
+    edit->setStyleSheet(edit->styleSheet() + QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
 
 bool KeyDeliveryTracker::firstDelivery(QObject* receiver, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) last_ = nullptr;

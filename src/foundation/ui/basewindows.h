@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QLineEdit;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -15,6 +16,11 @@ bool SelectNextControl(QWidget* form, bool forward);
 bool IsEnterKey(int key);
 // True when the object is the form or a widget inside it.
 bool IsWithinForm(const QWidget* form, const QObject* o);
+
+// A password edit: every typed character shows as "*".
+void UsePasswordEcho(QLineEdit* edit);
+// Moves a window to the centre of its screen's free area (the screen it stands on).
+void CentreOnScreen(QWidget* window);
 
 // Tells a key press's first delivery from its travel up to the receiver's parents (the same event
 // handed on when a control ignores it), for filters that preview keys once.

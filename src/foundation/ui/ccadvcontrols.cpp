@@ -2,7 +2,6 @@
 
 #include "foundation/appclock.h"
 #include "foundation/ui/basewindows.h"
-#include "foundation/text/money.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/usermaskedit.h"
 
@@ -40,11 +39,9 @@ void TCCAdvEdit::DoEnter() {
 }
 
 void TCCAdvEdit::DoExit() {
-    // The edit's own handling: a decimal kind shows its value to the precision.
-    // Decimal text rounds half away from zero as the "0.00" format does, never the binary value.
-    if (isDecimalKind() && precision_ > 0)
-        setText(precision_ <= Money::kDecimals ? Money::parse(text()).toString(precision_)
-                                               : FormatFixed(ParseFloatOrZero(text()), precision_));
+    // The edit's own handling: a decimal kind shows its value to the precision, rounded half away
+    // from zero as the "0.00" format does, once, from the typed digits (never the binary value).
+    if (isDecimalKind() && precision_ > 0) setText(FormatDecimalText(text(), precision_));
     if (editType_ == etNumeric) padNumber();
     if (isDecimalKind() && clearXsZero_ && precision_ > 0) {
         if (zeroToEmpty_ && text().trimmed().toDouble() == 0) setText(QString());
@@ -53,16 +50,21 @@ void TCCAdvEdit::DoExit() {
     if (autoBmMc_) setText(mc_);
 }
 
-// A popup (the context menu, a completer) takes the focus only for a moment: the edit is neither
-// left nor entered again.
+// The edit is entered when the focus comes to it and left when the focus moves to another control.
+// A popup (the context menu, a completer) or another window that takes the focus for a while
+// leaves the edit entered: coming back does not enter it again.
 void TCCAdvEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (e->reason() != Qt::PopupFocusReason) DoEnter();
+    if (entered_) return;
+    entered_ = true;
+    DoEnter();
 }
 
 void TCCAdvEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason) DoExit();
+    if (!entered_ || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    entered_ = false;
+    DoExit();
 }
 
 bool TCCAdvEdit::acceptsCharacter(QChar c) const {

@@ -69,6 +69,7 @@ private:
     bool clearXsZero_ = true;
     bool zeroToEmpty_ = true;
     bool enterToTab_ = false;
+    bool entered_ = false;  // the focus is here, perhaps in a window that is not active now
 };
 
 // A combo box that carries an id behind each item: ItemsId[i] belongs to item i.

@@ -17,11 +17,12 @@ bool TExpandComboBox::SelectValue(const QString& code) {
 
 void FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const QString& condition,
                               bool addBlank, int itemIndex, const QString& codeField, const QString& nameField) {
-    if (!combo) return;
+    // Without a table or its fields there is nothing to fill: the combo keeps what it holds.
+    if (!combo || table.trimmed().isEmpty() || codeField.trimmed().isEmpty() || nameField.trimmed().isEmpty())
+        return;
     combo->clear();
     combo->setEditText(QString());
     combo->Values().clear();
-    if (table.trimmed().isEmpty() || codeField.trimmed().isEmpty() || nameField.trimmed().isEmpty()) return;
     // Table, fields and condition are program text, never typed input.
     QString sql = QStringLiteral("select %1, %2 from %3").arg(nameField, codeField, table);
     if (!condition.trimmed().isEmpty()) sql += QStringLiteral(" where ") + condition;

@@ -22,6 +22,6 @@ private:
 };
 
 // Fills the combo with name (shown) and code (value) of a table's rows; table, fields and
-// condition are program text.
+// condition are program text. Does nothing when the table or a field is empty.
 void FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const QString& condition,
                               bool addBlank, int itemIndex, const QString& codeField, const QString& nameField);

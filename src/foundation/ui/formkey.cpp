@@ -16,9 +16,12 @@ bool isForm(const QWidget* w) {
     return w && (w->isWindow() || qobject_cast<const QDialog*>(w) || qobject_cast<const QMainWindow*>(w));
 }
 
+bool isMultiLineEdit(const QWidget* w) {
+    return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
 bool isEdit(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || isMultiLineEdit(w);
 }
 
 }  // namespace
@@ -39,7 +42,14 @@ TFormKey::~TFormKey() {
 }
 
 bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
-    if (!keys_.firstDelivery(watched, event) || !active_ || !IsWithinForm(form_, watched)) return false;
+    if (!keys_.firstDelivery(watched, event)) {
+        // The edit had its Enter and passed it on to the form, where it would press the default
+        // button: that is the character that is swallowed.
+        return event->type() == QEvent::KeyPress && event == swallowing_ &&
+               static_cast<QKeyEvent*>(event)->timestamp() == swallowingStamp_;
+    }
+    swallowing_ = nullptr;
+    if (!active_ || !IsWithinForm(form_, watched)) return false;
     return handleKey(watched, static_cast<QKeyEvent*>(event));
 }
 
@@ -52,10 +62,16 @@ bool TFormKey::handleKey(QObject* receiver, QKeyEvent* e) {
         SelectNextControl(form_, true);
     else if (key == Qt::Key_Up && options_.testFlag(moUpDn))
         SelectNextControl(form_, false);
-    // An edit gets no Enter character (no beep, no default button); the form's own key handler
-    // still sees the key.
+    // Only the Enter character is swallowed (no beep, no default button): the form's own key
+    // handler and the edit's handling of the key still run.
     if (!(editNoBeep_ && wasEdit && IsEnterKey(key))) return false;
-    if (auto* root = qobject_cast<TfrmRootModel*>(form_); root && root->KeyPreview())
-        root->PreviewKeyDown(receiver, e);
-    return true;
+    if (isMultiLineEdit(active)) {
+        // A memo takes the character as a new line: it must not get the key at all.
+        if (auto* root = qobject_cast<TfrmRootModel*>(form_); root && root->KeyPreview())
+            root->PreviewKeyDown(receiver, e);
+        return true;
+    }
+    swallowing_ = e;
+    swallowingStamp_ = e->timestamp();
+    return false;
 }

@@ -21,7 +21,8 @@ public:
     Q_DECLARE_FLAGS(TMoveOptions, TMoveOption)
 
     // The owner must be a form without a TFormKey yet (EComponentError otherwise). Switches the
-    // form's key preview on; the form's own key handling runs after this component's.
+    // form's key preview on; the form's own key handling runs after this component's, and an
+    // edit still gets its Enter: only its passing on to the form (the default button) is stopped.
     explicit TFormKey(QWidget* form);
     ~TFormKey() override;
 
@@ -43,5 +44,8 @@ private:
     TMoveOptions options_ = TMoveOptions(moEnter | moUpDn);
     bool editNoBeep_ = true;
     KeyDeliveryTracker keys_;
+    // The Enter given to an edit, stopped when the edit hands it on.
+    const QEvent* swallowing_ = nullptr;
+    quint64 swallowingStamp_ = 0;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFormKey::TMoveOptions)

@@ -100,7 +100,11 @@ void TfrmInputDialog::setInputWidget(QWidget* w) {
 void TfrmInputDialog::SetPrompt(const QString& prompt) { LblPrompt_->setText(prompt); }
 
 void TfrmInputDialog::SetPassword(bool on) {
-    if (edit_) edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    if (!edit_) return;
+    if (on)
+        UsePasswordEcho(edit_);
+    else
+        edit_->setEchoMode(QLineEdit::Normal);
 }
 
 void TfrmInputDialog::SetDefault(const QString& text) {
@@ -123,6 +127,7 @@ void TfrmInputDialog::reject() {
 
 void TfrmInputDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    CentreOnScreen(this);  // not over the window that asks
     input_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -174,6 +179,11 @@ TfrmSelectButton::TfrmSelectButton(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSelectButton::SetPrompt(const QString& prompt) { LblPrompt_->setText(prompt); }
+
+void TfrmSelectButton::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    CentreOnScreen(this);
+}
 
 void TfrmSelectButton::clickedButton(QPushButton* b) {
     clicked_ = b->text().trimmed();

@@ -67,6 +67,9 @@ public:
     QString ClickedCaption() const { return clicked_; }
     bool Clicked() const { return !clicked_.isEmpty(); }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void clickedButton(QPushButton* b);
 

@@ -43,12 +43,14 @@ QMessageBox::Icon boxIcon(int kind) {
             return QMessageBox::Critical;
         case IconInformation:
             return QMessageBox::Information;
+        case IconQuestion:
+            return QMessageBox::Question;
         default:
             return QMessageBox::NoIcon;
     }
 }
 
-int recordedIcon(int kind) { return kind >= IconWarning && kind <= IconInformation ? kind : IconNone; }
+int recordedIcon(int kind) { return kind >= IconWarning && kind <= IconQuestion ? kind : IconNone; }
 }  // namespace
 
 namespace DialogHook {

@@ -29,7 +29,8 @@ void ShowTypedBox(const QString& text, int kind);
 void ShowWarningBox(const QString& text);
 void ShowErrorBox(const QString& text);
 void ShowInfoBox(const QString& text);
-// A plain box with the caller's caption (start-up guard, login messages); kind as ShowTypedBox.
+// A plain box with the caller's caption (start-up guard, login messages); kind as ShowTypedBox, or
+// IconQuestion for the notices shown with a question mark.
 void ShowCaptionedBox(const QString& caption, const QString& text, int kind);
 // Yes/No question; true exactly when Yes is chosen.
 bool AskYesNo(const QString& text, const QString& caption);

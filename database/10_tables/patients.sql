@@ -1,0 +1,28 @@
+-- Patient accounts, registrations and fee classes, as far as card reading and the visit look-up
+-- need them. One definition each: later areas add their columns here.
+
+create table BM_BRFBB0 (            -- patient fee classes
+    FBBH00  integer primary key,
+    FBMC00  varchar(30)
+);
+
+create table SF_BRZHXX (            -- patient accounts
+    BRID00  numeric(12) not null,
+    JFLBID  integer not null,       -- account category: 1 outpatient prepayment
+    ZYE000  numeric(14,2) not null default 0,  -- balance
+    SFDJ00  varchar(1) not null default '0',   -- '0' in order, otherwise frozen
+    primary key (BRID00, JFLBID)
+);
+
+create table SF_BRXXB0 (            -- outpatient registrations
+    GHID00  numeric(12) primary key,
+    GHH000  varchar(12) not null,   -- registration number
+    BRID00  numeric(12) not null,
+    LBBH00  varchar(2) default '1', -- account category of the visit
+    GHRQ00  varchar(8),             -- registration date YYYYMMDD
+    GHKS00  integer,                -- clinic department
+    BXLB00  varchar(10),            -- insured visit kind ("普通", "生育")
+    YBGHH0  varchar(30)             -- the insurance interface's registration serial
+);
+create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
+create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

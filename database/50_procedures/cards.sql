@@ -1,0 +1,168 @@
+-- Card stock and the visit look-up.
+
+-- SP_SF_ICKRK0_REG000: puts a card into stock as blank ('0'). Called by the card stock window
+-- (P_YWCZ00 '0' hospital card, '8' insurance card, '9' another hospital's card), the card issue
+-- windows and the insurance-card registration ('8'), the health-card issue ('9', 'B') and card
+-- recycling under a new number ('7'). A card in use (valid or lost) or already in stock is refused
+-- in AS_YHMSG0; a void or returned card comes back to stock as blank. The caller commits.
+create procedure SP_SF_ICKRK0_REG000(
+    P_ICKNBH text, P_ICKH00 text, P_YWCZ00 text, P_ICKMM0 text, P_KLDH00 text, P_KMH000 text,
+    P_SFDM00 text, P_YGBH00 numeric, inout AS_YHMSG0 text default null, inout AS_SYSMSG text default null)
+language plpgsql as $$
+declare
+    v_card  text := trim(coalesce(P_ICKH00, ''));
+    v_inner text := coalesce(nullif(trim(coalesce(P_ICKNBH, '')), ''), trim(coalesce(P_ICKH00, '')));
+    v_op    text := trim(coalesce(P_YWCZ00, ''));
+    v_kind  text := nullif(upper(trim(coalesce(P_KLDH00, ''))), 'ALL');
+    v_class text;
+    v_state text;
+    v_now   timestamp := sysdate();
+begin
+    AS_YHMSG0 := null;
+    AS_SYSMSG := null;
+    if v_card = '' then
+        AS_YHMSG0 := '卡号不能为空！';
+        return;
+    end if;
+    if length(v_card) > 40 or length(v_inner) > 40 or length(coalesce(P_KMH000, '')) > 40 then
+        AS_YHMSG0 := '卡号不能超过40位！';
+        AS_SYSMSG := 'ICKH00=' || left(v_card, 60);
+        return;
+    end if;
+    v_class := case v_op when '0' then '0' when '7' then '0' when '8' then '1' when '9' then '2' when 'B' then '3' end;
+    if v_class is null then
+        AS_YHMSG0 := '入库操作类型不正确！';
+        AS_SYSMSG := 'P_YWCZ00=' || coalesce(P_YWCZ00, 'null');
+        return;
+    end if;
+    if v_kind is not null then
+        select KLDH00 into v_kind from IC_KLDM00 where upper(KLDH00) = v_kind;
+        if not found then
+            AS_YHMSG0 := '卡类型' || trim(P_KLDH00) || '不存在！';
+            return;
+        end if;
+    end if;
+
+    select ZT0000 into v_state from IC_YHXX00 where ICKH00 = v_card for update;
+    if found then
+        if v_state = '0' then
+            AS_YHMSG0 := '该卡已入库，不能重复入库！';
+            return;
+        elsif v_state in ('1', '2') then
+            AS_YHMSG0 := '该卡正在使用，不能入库！';
+            return;
+        end if;
+        update IC_YHXX00
+           set ICKNBH = v_inner, KMH000 = coalesce(nullif(trim(P_KMH000), ''), v_card), KLDH00 = v_kind,
+               ZT0000 = '0', BRID00 = null, YGBH00 = null, ICKMM0 = nullif(P_ICKMM0, ''), ICKLB0 = v_class,
+               SFDM00 = nullif(trim(coalesce(P_SFDM00, '')), ''), YWCZ00 = v_op, RKCZY0 = P_YGBH00,
+               RKRQ00 = to_char(v_now, 'YYYYMMDD'), RKSJ00 = to_char(v_now, 'HH24:MI:SS')
+         where ICKH00 = v_card;
+        return;
+    end if;
+    insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, ICKMM0, ICKLB0, SFDM00, YWCZ00, RKCZY0,
+                           RKRQ00, RKSJ00)
+    values (v_card, v_inner, coalesce(nullif(trim(P_KMH000), ''), v_card), v_kind, '0', nullif(P_ICKMM0, ''),
+            v_class, nullif(trim(coalesce(P_SFDM00, '')), ''), v_op, P_YGBH00, to_char(v_now, 'YYYYMMDD'),
+            to_char(v_now, 'HH24:MI:SS'))
+    on conflict (ICKH00) do nothing;
+    if not found then
+        -- Another desk stocked the same card a moment ago.
+        AS_YHMSG0 := '该卡已入库，不能重复入库！';
+    end if;
+end $$;
+
+-- SP_IC_ICKRK0: the same stocking for callers that take a failure as an error (the old-card
+-- stocking of a card read, card recycling): the refusal is raised.
+create procedure SP_IC_ICKRK0(
+    P_ICKNBH text, P_ICKH00 text, P_YWCZ00 text, P_ICKMM0 text, P_KLDH00 text, P_KMH000 text,
+    P_SFDM00 text, P_YGBH00 numeric)
+language plpgsql as $$
+declare
+    v_msg text;
+    v_sys text;
+begin
+    call SP_SF_ICKRK0_REG000(P_ICKNBH, P_ICKH00, P_YWCZ00, P_ICKMM0, P_KLDH00, P_KMH000, P_SFDM00, P_YGBH00,
+                             v_msg, v_sys);
+    if coalesce(v_msg, '') <> '' then
+        perform kv_raise(v_msg);
+    end if;
+end $$;
+
+-- SP_YJ_GETBRXX: a visit's header data for the medical-technology windows. Called with a number
+-- and its kind (PZYHGHH, PMZZYBZ '0' registration number, '1' inpatient number) or with a patient
+-- id alone (then the patient's latest registration). An unknown visit or patient is raised; on
+-- return the three in/out parameters hold the visit's number, kind and patient.
+create procedure SP_YJ_GETBRXX(
+    inout PBRID00 numeric, inout PMZZYBZ text, inout PZYHGHH text,
+    inout PZYGHID numeric default null, inout PXM0000 text default null, inout PXB0000 text default null,
+    inout PCH0000 text default null, inout PYBLB00 text default null, inout PFBBH00 text default null,
+    inout PFBMC00 text default null, inout PYBBRLB text default null, inout PYBMC00 text default null,
+    inout PKSMC00 text default null, inout PCSRQ00 text default null, inout PMZYE00 numeric default null,
+    inout PZYYE00 numeric default null, inout PBRNL00 text default null)
+language plpgsql as $$
+declare
+    v_no   text := trim(coalesce(PZYHGHH, ''));
+    v_kind text := coalesce(nullif(trim(coalesce(PMZZYBZ, '')), ''), '0');
+    v_reg  record;
+    v_pat  record;
+    v_born date;
+begin
+    if v_no <> '' then
+        if v_kind <> '0' then
+            perform kv_raise('住院号' || v_no || '不存在');
+        end if;
+        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00 into v_reg
+          from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
+         where r.GHH000 = v_no;
+        if not found then
+            perform kv_raise('挂号号' || v_no || '不存在');
+        end if;
+        if PBRID00 is not null and PBRID00 <> 0 and PBRID00 <> v_reg.BRID00 then
+            perform kv_raise('挂号号' || v_no || '不是该病人的挂号');
+        end if;
+        PBRID00 := v_reg.BRID00;
+    elsif PBRID00 is null or PBRID00 = 0 then
+        perform kv_raise('请输入挂号号或读卡');
+    else
+        select r.GHID00, r.GHH000, r.BRID00, d.BMMC00 into v_reg
+          from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
+         where r.BRID00 = PBRID00
+         order by r.GHID00 desc limit 1;
+    end if;
+
+    select p.BRXM00, p.BRXB00, p.BRCSRQ, p.FBBH00, coalesce(nullif(p.YBLB00, ''), '0') as YBLB00, f.FBMC00,
+           (select YBMC00 from IC_YBBRLB y where y.YBLB00 = p.YBLB00 and y.FBBH00 = p.FBBH00) as YBMC00
+      into v_pat
+      from BM_BRXXB0 p left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
+     where p.BRID00 = PBRID00;
+    if not found then
+        perform kv_raise('病人ID' || PBRID00 || '不存在');
+    end if;
+
+    PMZZYBZ := '0';
+    PZYHGHH := v_reg.GHH000;
+    PZYGHID := coalesce(v_reg.GHID00, 0);
+    PKSMC00 := v_reg.BMMC00;
+    PXM0000 := v_pat.BRXM00;
+    PXB0000 := v_pat.BRXB00;
+    PCH0000 := null;
+    PYBLB00 := v_pat.YBLB00;
+    PYBBRLB := v_pat.YBLB00;
+    PFBBH00 := v_pat.FBBH00::text;
+    PFBMC00 := v_pat.FBMC00;
+    PYBMC00 := coalesce(v_pat.YBMC00, v_pat.FBMC00);
+    PCSRQ00 := v_pat.BRCSRQ;
+    select coalesce(sum(ZYE000) filter (where JFLBID = 1), 0), coalesce(sum(ZYE000) filter (where JFLBID = 2), 0)
+      into PMZYE00, PZYYE00
+      from SF_BRZHXX where BRID00 = PBRID00;
+    PBRNL00 := null;
+    if v_pat.BRCSRQ ~ '^[0-9]{8}$' then
+        begin
+            v_born := to_date(v_pat.BRCSRQ, 'YYYYMMDD');
+            PBRNL00 := extract(year from age(sysdate()::date, v_born))::int || '岁';
+        exception when others then
+            PBRNL00 := null;
+        end;
+    end if;
+end $$;
