@@ -129,3 +129,7 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '+', '+001');
 
 -- The demo operators see the tool bar.
 insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y'), (1, 'XSTBAR', 'Y'), (2, 'XSTBAR', 'Y');
+
+-- The demo print template as a report of the menu, held by the cashier's group.
+insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('4', '4$1', 'REPORT', '科室名册', '1');
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4$1');

@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "platform/publicdll/publicdll.h"
+#include "printing/templateprint.h"
 #include "shell/loginini.h"
 
 #include <QAbstractSpinBox>
@@ -213,7 +214,9 @@ void TfrmMain::BuildMainMenu() {
     }
     for (QAction* b : toolBar_->actions()) b->setVisible(true);
     // Rights: the modules of this system the operator holds; operator 0 holds every one.
-    held_ = LoadOperatorModules(LoginSession.SystemCode, LoginSession.OperatorId);
+    const TOperatorModules modules = LoadOperatorModules(LoginSession.SystemCode, LoginSession.OperatorId);
+    held_ = modules.names;
+    reportRights_ = modules.reportCaptions;
     applyActionStates();
     mergeDatabaseMenus();
     // Empty menus: a submenu without an enabled entry is switched off, then a top-level menu
@@ -256,6 +259,8 @@ void TfrmMain::applyActionStates() {
             item->setEnabled(IsWindowRegistered(own.mid(6)));
         } else if (own == QLatin1String("calculator")) {
             item->setEnabled(!CalculatorProgram().isEmpty());
+        } else if (own == QLatin1String("template")) {
+            // enabled by the report rights when the template menus are merged
         } else if (own == QLatin1String("none")) {
             item->setEnabled(false);
         } else if (!own.isEmpty()) {
@@ -292,7 +297,56 @@ QMenu* TfrmMain::insertTopMenuBeforeLastTwo(const QString& caption) {
     return m;
 }
 
+void TfrmMain::mergeTemplateReports() {
+    const QList<TTemplateReport> reports = LoadTemplateReports(LoginSession.SystemCode);
+    if (reports.isEmpty()) return;
+    QMenu* reportMenu = topMenuContaining(QStringLiteral("报表"));
+    if (!reportMenu) reportMenu = insertTopMenuBeforeLastTwo(QStringLiteral("报表"));
+    else if (!templateSeparator_) templateSeparator_ = reportMenu->addSeparator();
+    QString previousType;
+    QMenu* typeMenu = nullptr;
+    for (const TTemplateReport& r : reports) {
+        if (!typeMenu || r.typeName != previousType) {
+            previousType = r.typeName;
+            // A top-level menu named like the kind takes its reports; else the last submenu so named;
+            // else a new group in the report menu.
+            typeMenu = nullptr;
+            QMenu* candidate = nullptr;
+            for (QMenu* top : topMenus_) {
+                if (top->title().contains(r.typeName)) {
+                    typeMenu = top;
+                    break;
+                }
+                for (QAction* child : top->actions())
+                    if (child->menu() && child->text().contains(r.typeName)) {
+                        candidate = child->menu();
+                        break;
+                    }
+            }
+            if (!typeMenu) typeMenu = candidate;
+            if (!typeMenu) typeMenu = reportMenu->addMenu(r.typeName);
+        }
+        const bool granted = reportRights_.contains(r.caption.trimmed());
+        bool matched = false;
+        for (QAction* child : typeMenu->actions())
+            if (child->text() == r.caption) {
+                child->setEnabled(granted);
+                matched = true;
+            }
+        if (matched) continue;
+        QAction* item = typeMenu->addAction(r.caption);
+        item->setObjectName(QStringLiteral("miTemplate%1").arg(r.templateId));
+        item->setEnabled(granted);
+        item->setProperty(kOwnEntry, QStringLiteral("template"));
+        const int id = r.templateId;
+        connect(item, &QAction::triggered, this, [id] {
+            if (id > 0) ShowTemplatePreview(id);
+        });
+    }
+}
+
 void TfrmMain::mergeDatabaseMenus() {
+    mergeTemplateReports();
     // The integrated report, when the operator may see one of them.
     if (!integratedReport_ && CountIntegratedReports(LoginSession.OperatorId) > 0) {
         QMenu* reports = topMenuContaining(QStringLiteral("报表"));

@@ -110,6 +110,7 @@ private:
     bool actionAvailable(const TActionDef& def) const;
     void runOwnEntry(const QString& own);
     void mergeDatabaseMenus();
+    void mergeTemplateReports();
     QMenu* topMenuContaining(const QString& text) const;
     QMenu* insertTopMenuBeforeLastTwo(const QString& caption);
     void closeAllMdiChildren();
@@ -126,7 +127,9 @@ private:
     QHash<QString, QAction*> actions_;                 // by upper-case name
     QHash<QString, const TActionDef*> defs_;           // by upper-case name
     QSet<QString> held_;                               // rights keys the operator holds, upper-case
-    QSet<QAction*> pending_;                           // entries held whose window is not built yet
+    QSet<QAction*> pending_;
+    QSet<QString> reportRights_;                       // captions of the held report modules
+    QAction* templateSeparator_ = nullptr;                           // entries held whose window is not built yet
     QList<QPair<QAction*, QString>> entries_;          // menu entries and their bound action names
     QList<QPair<QAction*, QString>> shortcuts_;        // menu order: entry, key text
     QList<QMenu*> topMenus_;

@@ -17,16 +17,45 @@ const char* const kHeldModulesSql =
 
 }  // namespace
 
-QSet<QString> LoadOperatorModules(const QString& systemCode, int operatorId) {
+TOperatorModules LoadOperatorModules(const QString& systemCode, int operatorId) {
     DbQuery& q = dm().qryGeneral;
     q.SetSql(QString::fromLatin1(kHeldModulesSql));
     q.Bind(QStringLiteral("xtdm"), systemCode);
     q.Bind(QStringLiteral("ygbh"), operatorId);
     q.Open();
-    QSet<QString> held;
-    for (; !q.Eof(); q.Next()) held.insert(q.FieldByName(QStringLiteral("MKNBMC")).AsString().trimmed().toUpper());
+    TOperatorModules held;
+    for (; !q.Eof(); q.Next()) {
+        const QString name = q.FieldByName(QStringLiteral("MKNBMC")).AsString().trimmed();
+        held.names.insert(name.toUpper());
+        if (name == QLatin1String("REPORT")) held.reportCaptions.insert(q.FieldByName(QStringLiteral("MKWBMC")).AsString().trimmed());
+    }
     q.Close();
     return held;
+}
+
+QList<TTemplateReport> LoadTemplateReports(const QString& systemCode) {
+    DbQuery& q = dm().qryGeneral;
+    q.SetSql(QStringLiteral(
+        "select A.MKDM00, A.MKWBMC, C.F_TYPENAME from XT_XTMK00 A, t_ctltemp B, T_TEMPTYPE C"
+        " where A.XTDM00 = :xtdm and A.MKDM00 like concat(A.XTDM00, '$%') and trim(A.MKDM00) = concat(A.XTDM00, '$', B.f_tempid)"
+        " and trim(A.XTDM00) = trim(B.f_sysid) and B.F_TEMPTYPE = C.F_TEMPTYPE and A.BZ0000 <> '0'"
+        " order by B.F_TEMPTYPE, A.MKDM00"));
+    q.Bind(QStringLiteral("xtdm"), systemCode);
+    QList<TTemplateReport> rows;
+    try {
+        q.Open();
+    } catch (const EDatabaseError&) {
+        q.Close();
+        return rows;  // no template tables: no template reports
+    }
+    for (; !q.Eof(); q.Next()) {
+        const QString code = q.FieldByName(QStringLiteral("MKDM00")).AsString().trimmed();
+        bool ok = false;
+        const int id = code.mid(code.indexOf(QLatin1Char('$')) + 1).toInt(&ok);
+        rows.append({ok ? id : 0, q.FieldByName(QStringLiteral("MKWBMC")).AsString(), q.FieldByName(QStringLiteral("F_TYPENAME")).AsString()});
+    }
+    q.Close();
+    return rows;
 }
 
 int CountIntegratedReports(int operatorId) {

@@ -7,9 +7,22 @@
 // An action's rights key: its component name cut before the first "(", else before the first "&".
 QString RightsKey(const QString& componentName);
 
-// Upper-case internal names (MKNBMC) of the system's modules the operator holds; operator 0 holds
-// every module of the system. Database errors propagate.
-QSet<QString> LoadOperatorModules(const QString& systemCode, int operatorId);
+// The system's modules the operator holds; operator 0 holds every module of the system. Database
+// errors propagate.
+struct TOperatorModules {
+    QSet<QString> names;           // upper-case internal names (MKNBMC), trimmed
+    QSet<QString> reportCaptions;  // captions of the held report rights (MKNBMC "REPORT"), trimmed
+};
+TOperatorModules LoadOperatorModules(const QString& systemCode, int operatorId);
+
+// The print-template reports of the system with their menu group; empty when the template tables
+// cannot be read.
+struct TTemplateReport {
+    int templateId;   // the number after "$" of the module code, 0 when it is none
+    QString caption;  // MKWBMC
+    QString typeName; // the template kind: the menu group
+};
+QList<TTemplateReport> LoadTemplateReports(const QString& systemCode);
 
 // Integrated reports in use the operator may see (0 when the report tables are not there).
 int CountIntegratedReports(int operatorId);

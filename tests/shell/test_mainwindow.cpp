@@ -391,6 +391,38 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
 }
 
+TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
+    auto templateItem = [this]() -> QAction* {
+        for (QMenu* top : main->TopMenus())
+            for (QAction* child : top->actions())
+                if (QMenu* sub = child->menu(); sub && child->text() == "自定义报表")
+                    for (QAction* a : sub->actions())
+                        if (a->text() == "科室名册") return a;
+        return nullptr;
+    };
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    ASSERT_NE(templateItem(), nullptr);
+    EXPECT_TRUE(templateItem()->isEnabled());
+    loginAs(2, "演示制卡员", "挂号处");
+    main->BuildMainMenu();
+    main->BuildMainMenu();
+    ASSERT_NE(templateItem(), nullptr);
+    EXPECT_FALSE(templateItem()->isEnabled()) << "the card clerk does not hold the report";
+    int groups = 0;
+    for (QMenu* top : main->TopMenus())
+        for (QAction* child : top->actions()) groups += child->text() == "自定义报表";
+    EXPECT_EQ(groups, 1) << "a second build adds no second group";
+}
+
+TEST_F(MainWin, RegisteredPrintingWindowsEnableTheirEntries) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    EXPECT_TRUE(main->ActionByName("Action_XT_PrinterSetup")->isEnabled());
+    EXPECT_TRUE(main->ActionByName("Action_XT_BBPageSetup")->isEnabled());
+    EXPECT_FALSE(main->ActionByName("Action_XT_FPPage")->isEnabled()) << "held by nobody but operator 0";
+}
+
 }  // namespace
 
 }  // namespace test_mainwindow
