@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -202,6 +204,13 @@ bool TfrmMain::actionAvailable(const TActionDef& def) const {
 }
 
 void TfrmMain::BuildMainMenu() {
+    // Background: a picture named like the program, with ".jpg", tiles the MDI area.
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString picture = program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".jpg");
+    if (QFileInfo::exists(picture)) {
+        const QPixmap pixmap(picture);
+        if (!pixmap.isNull()) mdi_->setBackground(QBrush(pixmap));
+    }
     // A hidden action cannot be enabled: everything is shown again until the set-up hides what
     // the new rights leave switched off.
     for (QMenu* top : topMenus_) {

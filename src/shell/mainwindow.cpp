@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -523,6 +524,8 @@ void TfrmMain::CreateMdiTaskBar() {
         taskBarMenuForm_ = i < 0 ? QString() : taskBar_->tabData(i).toString();
         if (i >= 0) popup->popup(taskBar_->mapToGlobal(at));
     });
+    const QString icon = FindFileNoCase(ProgramFolder(), QStringLiteral("任务栏图标.bmp"));
+    if (QFileInfo::exists(icon)) taskBarIcon_ = QIcon(icon);
     taskTimer_ = new QTimer(this);
     taskTimer_->setInterval(200);
     connect(taskTimer_, &QTimer::timeout, this, &TfrmMain::SyncTaskBar);
@@ -548,7 +551,8 @@ void TfrmMain::SyncTaskBar() {
         for (int i = 0; i < taskBar_->count(); ++i)
             if (taskBar_->tabData(i).toString().compare(name, Qt::CaseInsensitive) == 0) at = i;
         if (at < 0) {
-            at = taskBar_->addTab(sub->windowTitle().isEmpty() ? sub->widget()->windowTitle() : sub->windowTitle());
+            const QString title = sub->windowTitle().isEmpty() ? sub->widget()->windowTitle() : sub->windowTitle();
+            at = taskBarIcon_.isNull() ? taskBar_->addTab(title) : taskBar_->addTab(taskBarIcon_, title);
             taskBar_->setTabData(at, name);
         }
         if (sub == mdi_->activeSubWindow()) taskBar_->setCurrentIndex(at);

@@ -3,6 +3,7 @@
 // menu built from the catalogue (actioncatalogue.h), the status bar, the tool bar, the clock, the
 // idle auto-lock, the set-up each time an operator starts working, and the orderly shut-down.
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -124,6 +125,7 @@ private:
     QTabBar* taskBar_ = nullptr;
     QTimer* taskTimer_ = nullptr;
     QString taskBarMenuForm_;
+    QIcon taskBarIcon_;
     QHash<QString, QAction*> actions_;                 // by upper-case name
     QHash<QString, const TActionDef*> defs_;           // by upper-case name
     QSet<QString> held_;                               // rights keys the operator holds, upper-case

@@ -391,6 +391,32 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
 }
 
+TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
+    for (const char* cls : {"TfrmMZSF_FYXX00_Search", "TfrmMZSF_FYXX00_TuiFei", "TfrmMZSF_FYXX00_TuiKuan"}) reg(cls, true);
+    for (const char* cls : {"TfrmMZSF_BuyCardInfo", "TfrmMZSF_BuyCardInfo_GZ"}) reg(cls);
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    struct Case { const char* action; QString TLoadedParameters::*param; const char* value; const char* cls; const char* mode; };
+    const Case cases[] = {
+        {"Action_FY_TF", &TLoadedParameters::SF_MZFYGZTFCL, "N", "TfrmMZSF_FYXX00_TuiFei", ""},
+        {"Action_FY_TF", &TLoadedParameters::SF_MZFYGZTFCL, "", "TfrmMZSF_FYXX00_Search", "退费"},
+        {"Action_FY_TK", &TLoadedParameters::SF_MZFYGZTFCL, "N", "TfrmMZSF_FYXX00_TuiKuan", ""},
+        {"Action_FY_TK", &TLoadedParameters::SF_MZFYGZTFCL, "Y", "TfrmMZSF_FYXX00_Search", "退款"},
+        {"Action_BR_dj0000", &TLoadedParameters::SF_FPLXBZ0, "1", "TfrmMZSF_BuyCardInfo", "门诊病人购卡"},
+        {"Action_BR_dj0000", &TLoadedParameters::SF_FPLXBZ0, "2", "TfrmMZSF_BuyCardInfo_GZ", "门诊病人购卡"},
+    };
+    for (const Case& c : cases) {
+        LoadedParameters.*c.param = c.value;
+        g_opened.clear();
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+        main->ActionByName(c.action)->trigger();
+        ASSERT_EQ(g_opened.size(), 1) << c.action << " " << c.value;
+        EXPECT_EQ(g_opened[0].className, c.cls) << c.action << " " << c.value;
+        EXPECT_EQ(g_opened[0].mode, c.mode) << c.action << " " << c.value;
+    }
+}
+
 TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
     auto templateItem = [this]() -> QAction* {
         for (QMenu* top : main->TopMenus())

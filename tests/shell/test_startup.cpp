@@ -72,9 +72,8 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
         EXPECT_TRUE(shown()[0].text.contains("服务器：" + LoginIniSettings.ServerName));
         EXPECT_FALSE(shown()[0].text.contains("QPSQL")) << "the driver's own words say nothing to the operator";
         EXPECT_FALSE(LoginSession.LoginSucceeded);
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                    std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->isVisible(); }));
     }
 }
 
