@@ -420,23 +420,19 @@ void TfrmMain::OpenFormByName(const QString& name) {
         open->show();
         return;
     }
-    TWindowRequest r;
-    r.className = QStringLiteral("T") + name;
-    if (!IsWindowRegistered(r.className)) {
-        ShowErrorBox(name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
-        return;
-    }
-    openWindow(int(OpenKind::Mdi), r);
+    if (!openNewByName(name)) ShowErrorBox(name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
 }
 
 void TfrmMain::CreateFormByClassName(const QString& name) {
+    if (!openNewByName(name)) ShowInfoBox(name + QStringLiteral("没有注册,请在TfrmYJ_Main.FormShow中注册! "));
+}
+
+bool TfrmMain::openNewByName(const QString& name) {
     TWindowRequest r;
     r.className = QStringLiteral("T") + name;
-    if (!IsWindowRegistered(r.className)) {
-        ShowInfoBox(name + QStringLiteral("没有注册,请在TfrmYJ_Main.FormShow中注册! "));
-        return;
-    }
+    if (!IsWindowRegistered(r.className)) return false;
     openWindow(int(OpenKind::Mdi), r);
+    return true;
 }
 
 bool TfrmMain::IsNumericText(const QString& text) {

@@ -108,6 +108,7 @@ private:
     void runSpecial(const TActionDef& def);
     // Shows a window made from the registry as the kind says (Mdi, Once, Window, Dialog).
     QWidget* openWindow(int kind, const TWindowRequest& request);
+    bool openNewByName(const QString& name);  // a new MDI child of class "T" + name; false: not registered
     bool actionAvailable(const TActionDef& def) const;
     void runOwnEntry(const QString& own);
     void mergeDatabaseMenus();

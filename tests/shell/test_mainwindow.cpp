@@ -417,6 +417,21 @@ TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
     }
 }
 
+TEST_F(MainWin, OpenFormByNameBringsForwardOrReportsTheMissingWindow) {
+    reg("TfrmYJ_Xmcx");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    main->ActionByName("Act_FY_YJXMCX")->trigger();
+    main->OpenFormByName("FRMYJ_XMCX");
+    EXPECT_EQ(openedCount("TfrmYJ_Xmcx"), 1);
+    main->CreateFormByClassName("frmYJ_Xmcx");
+    EXPECT_EQ(openedCount("TfrmYJ_Xmcx"), 2) << "made anew by class name";
+    DialogHook::clear();
+    main->OpenFormByName("frmNowhere");
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "frmNowhere没有注册,请在TfrmMain.FormShow中注册! ");
+}
+
 TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
     auto templateItem = [this]() -> QAction* {
         for (QMenu* top : main->TopMenus())
