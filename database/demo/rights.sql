@@ -2,9 +2,9 @@
 -- hold those of their work through their groups.
 insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00) values
     (0, '系统管理员', 'ADMIN', 1001, '1'),
-    (2, '演示制卡员', 'CARD', 1002, '1')
+    (3, '演示制卡员', 'CARD', 1002, '1')
     on conflict do nothing;
-insert into XT_YHZB00 (YGBH00, ZBDM00) values (1, 'SFY'), (2, 'KGY');
+insert into XT_YHZB00 (YGBH00, ZBDM00) values (1, 'SFY'), (3, 'KGY');
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('SFY', '4', '4001'),
     ('SFY', '4', '4010'),
@@ -128,7 +128,7 @@ insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('+', '+00
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '+', '+001');
 
 -- The demo operators see the tool bar.
-insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y'), (1, 'XSTBAR', 'Y'), (2, 'XSTBAR', 'Y');
+insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y'), (1, 'XSTBAR', 'Y'), (3, 'XSTBAR', 'Y');
 
 -- The demo print template as a report of the menu, held by the cashier's group.
 insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('4', '4$1', 'REPORT', '科室名册', '1');

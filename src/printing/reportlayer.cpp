@@ -250,7 +250,8 @@ void SetPrinterPage(QPrinter& printer, const ReportPage& page) {
 
 }  // namespace
 
-bool ReportDocument::print(QPrinter& printer, int fromPage, int toPage) const {
+bool ReportDocument::print(QPrinter& printer, int fromPage, int toPage,
+                           const std::function<void(int, int)>& progress) const {
     if (pages.isEmpty()) return false;
     const int first = std::clamp(fromPage, 1, pageCount());
     const int last = toPage <= 0 ? pageCount() : std::clamp(toPage, first, pageCount());
@@ -264,6 +265,7 @@ bool ReportDocument::print(QPrinter& printer, int fromPage, int toPage) const {
             printer.newPage();
         }
         paintPage(i, painter, printer.resolution());
+        if (progress) progress(i + 1, (i - first + 2) * 100 / (last - first + 1));
     }
     return painter.end();
 }

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -96,7 +97,9 @@ public:
 
     // Prints pages from..to (1-based, inclusive; 0 = to the last). The printer's page size follows
     // each page. False when the printer could not start (nothing printed then).
-    bool print(QPrinter& printer, int fromPage = 1, int toPage = 0) const;
+    // `progress` hears of each page as it goes to the printer (page number, percent done).
+    bool print(QPrinter& printer, int fromPage = 1, int toPage = 0,
+               const std::function<void(int page, int percent)>& progress = {}) const;
     bool writePdf(const QString& fileName) const;
 
     // Prepared pages in the system's own file format; load replaces the pages.

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -171,7 +172,8 @@ bool ShowPrinterSetup(QWidget* parent, QString& printerName) {
     return true;
 }
 
-bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage, int toPage) {
+bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage, int toPage,
+                         const std::function<void(int, int)>& progress) {
     const QString name = printerName.trimmed().isEmpty() ? CurrentDefaultPrinterName() : printerName.trimmed();
     if (doc.pageCount() == 0) return false;
     if (name.isEmpty()) {
@@ -184,7 +186,7 @@ bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, 
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = doc.print(printer, fromPage, toPage);
+    const bool ok = doc.print(printer, fromPage, toPage, progress);
     QApplication::restoreOverrideCursor();
     if (!ok) ShowCaptionedBox(QStringLiteral("打印"), QStringLiteral("打印机“%1”无法打印，未打印！").arg(name), IconWarning);
     return ok;
@@ -457,4 +459,17 @@ void TFormRpPreview::OpenReport() {
     if (!loaded.load(name)) return;  // errors are ignored
     SetDocument(loaded);
     UpdateStatus();
+}
+
+TFormRpPreview* PreviewReport(ReportForm& report, const QString& documentKind, const QString& documentNo,
+                              const QString& serialText, const QString& settleKind) {
+    auto* w = new TFormRpPreview(QApplication::activeWindow());
+    w->DocumentKind = documentKind;
+    w->DocumentNo = documentNo;
+    w->SerialText = serialText;
+    w->SettleKind = settleKind;
+    w->SetReport(&report);
+    QPointer<TFormRpPreview> guard(w);
+    w->ShowPreview();
+    return guard.data();  // null once a modal preview has closed
 }

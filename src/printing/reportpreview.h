@@ -51,7 +51,8 @@ bool ShowPrinterSetup(QWidget* parent, QString& printerName);
 
 // Prints pages from..to (1-based, 0 = last) on the named printer (blank: the program's current
 // default printer). A missing printer or one that cannot start shows why and prints nothing.
-bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage = 1, int toPage = 0);
+bool PrintReportDocument(const ReportDocument& doc, const QString& printerName, int fromPage = 1, int toPage = 0,
+                         const std::function<void(int page, int percent)>& progress = {});
 
 // What the preview hands a document kind's own print routine when 套打 is checked.
 struct DirectPrintRequest {
@@ -70,6 +71,13 @@ void RegisterDirectPrint(const QString& documentKind, DirectPrintRoutine routine
 // The report printed again instead of the previewed pages when 套打 is not checked (kind "20").
 void RegisterReportReprint(const QString& documentKind, std::function<void()> routine);
 void ClearPrintRoutines();  // tests
+
+class TFormRpPreview;
+// The usual opening of the shared preview for a report declared on the layer: the window shows the
+// report's pages for the document kind, with the number, serial and settle kind its 套打 routine
+// needs. Modal for kinds "9" and "20".
+TFormRpPreview* PreviewReport(ReportForm& report, const QString& documentKind, const QString& documentNo = {},
+                              const QString& serialText = {}, const QString& settleKind = {});
 
 // Hospitals whose hand-in sheets print on pre-printed stock from the preview.
 extern QStringList SiteOverlayPrintsHandInSheet;

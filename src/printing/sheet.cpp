@@ -2,6 +2,7 @@
 
 #include "foundation/text/money.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -5,6 +5,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/reportpreview.h"
+#include "printing/sheet.h"
 #include "printing/templateprint.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,10 +118,25 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent) : QDialog(parent) {
     EdtPage->setFixedWidth(50);
     bar->addWidget(EdtPage);
     layout->addWidget(bar);
-    PrintPreview = new ReportPageView(this);
+    auto* splitter = new QSplitter(this);
+    ThumbnailPreview = new QListWidget(splitter);
+    ThumbnailPreview->setObjectName(QStringLiteral("ThumbnailPreview"));
+    ThumbnailPreview->setViewMode(QListView::IconMode);
+    ThumbnailPreview->setFlow(QListView::TopToBottom);
+    ThumbnailPreview->setMovement(QListView::Static);
+    ThumbnailPreview->setIconSize(QSize(90, 120));
+    ThumbnailPreview->setMinimumWidth(110);
+    PrintPreview = new ReportPageView(splitter);
     PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
     PrintPreview->setDocument(&Pages);
-    layout->addWidget(PrintPreview, 1);
+    splitter->addWidget(ThumbnailPreview);
+    splitter->addWidget(PrintPreview);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({130, 770});
+    layout->addWidget(splitter, 1);
+    connect(ThumbnailPreview, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) SetCurrentPage(row + 1);
+    });
 
     connect(actFirst, &QAction::triggered, this, [this] { SetCurrentPage(1); });
     connect(actPrior, &QAction::triggered, this, [this] { SetCurrentPage(CurrentPage() - 1); });
@@ -129,7 +147,11 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent) : QDialog(parent) {
         const int n = EdtPage->text().trimmed().toInt(&ok);
         SetCurrentPage(ok ? n : 1);
     });
-    connect(PrintPreview, &ReportPageView::pageChanged, this, [this](int p) { EdtPage->setText(QString::number(p)); });
+    connect(PrintPreview, &ReportPageView::pageChanged, this, [this](int p) {
+        EdtPage->setText(QString::number(p));
+        const QSignalBlocker block(ThumbnailPreview);
+        ThumbnailPreview->setCurrentRow(p - 1);
+    });
     connect(cbbZoomComboBox, &QComboBox::activated, this, [this](int i) {
         const QString t = cbbZoomComboBox->itemText(i);
         if (i == 0) PrintPreview->setZoomMode(ReportPageView::WholePage);
@@ -175,10 +197,11 @@ void TFrm_Tpl_Preview::SetPaperSize(double widthMm, double heightMm) {
 void TFrm_Tpl_Preview::BeginDocument() {
     building_ = true;
     Pages = ReportDocument();
-    Pages.title = QStringLiteral("Kavrel票据打印");
+    Pages.title = QStringLiteral("Norvane票据打印");
     Pages.finished = false;
     ExportSheet.clear();
     ExportPageBreaks.clear();
+    ExportHeaderRow = -1;
     NewPage();
     updateStatus();
 }
@@ -187,7 +210,19 @@ void TFrm_Tpl_Preview::EndDocument() {
     building_ = false;
     Pages.finished = true;
     PrintPreview->setDocument(&Pages);
+    fillThumbnails();
     updateStatus();
+}
+
+void TFrm_Tpl_Preview::fillThumbnails() {
+    const QSignalBlocker block(ThumbnailPreview);
+    ThumbnailPreview->clear();
+    for (int i = 0; i < Pages.pageCount(); ++i) {
+        const QImage img = Pages.pageImage(i, 20);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(img)), QString::number(i + 1), ThumbnailPreview);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    ThumbnailPreview->setCurrentRow(PrintPreview->currentPage() - 1);
 }
 
 void TFrm_Tpl_Preview::NewPage() {
@@ -441,7 +476,10 @@ int TFrm_Tpl_Preview::drawGridHeader(TxxGrid& g, int ox, int oy) {
         rule(x0, y0, x, y0, g.F_BorderColor, border);
         rule(x0, y, x, y, g.F_BorderColor, border);
     }
-    exportRow(sheetRow);
+    if (ExportHeaderRow < 0) {  // one header row in the copy
+        ExportHeaderRow = static_cast<int>(ExportSheet.size());
+        exportRow(sheetRow);
+    }
     return y;
 }
 
@@ -617,8 +655,9 @@ void TFrm_Tpl_Preview::drawGridRows(TxxGrid& g, int ox, int oy, int top) {
 void TFrm_Tpl_Preview::drawGridChunk(int ox, int oy) {
     TxxGrid& g = Template.Grids.first();
     DrawItems(ox, oy);
-    for (const Ttitle& t : Titles)
-        if (t.AboveGrid) exportRow({t.Text});
+    if (ExportHeaderRow < 0)
+        for (const Ttitle& t : Titles)
+            if (t.AboveGrid) exportRow({t.Text});
     const bool more = fitColumnRun(g);
     int top = g.F_Top + oy;
     if (g.F_PrintHeader) top = drawGridHeader(g, ox, oy);
@@ -687,7 +726,18 @@ void TFrm_Tpl_Preview::exportRow(const QStringList& cells) { ExportSheet << cell
 
 bool TFrm_Tpl_Preview::PrintPages(int from, int to) {
     if (building_) return false;
-    return PrintReportDocument(Pages, PrinterName, from, to);
+    building_ = true;  // no second print while this one runs
+    updateStatus();
+    setWindowTitle(QStringLiteral("打印预览 - 创建打印页..."));
+    const int count = Pages.pageCount();
+    const bool ok = PrintReportDocument(Pages, PrinterName, from, to, [this, count](int page, int percent) {
+        setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%%4）...")
+                           .arg(QCoreApplication::applicationName()).arg(count).arg(page).arg(percent));
+        repaint();
+    });
+    building_ = false;
+    updateStatus();
+    return ok;
 }
 
 void TFrm_Tpl_Preview::PrintCurrent() { PrintPages(CurrentPage(), CurrentPage()); }
@@ -752,8 +802,43 @@ void TFrm_Tpl_Preview::PrintRange() {
     PrintPages(from, to);
 }
 
+void TFrm_Tpl_Preview::FillExportSheet(TSheetModel& sheet) const {
+    sheet.Clear();
+    int columns = 1;
+    for (const QStringList& row : ExportSheet) columns = std::max(columns, static_cast<int>(row.size()));
+    const int rows = static_cast<int>(ExportSheet.size());
+    sheet.EnsureSize(std::max(1, rows), columns);
+    int tableFirst = -1, tableLast = -1;
+    for (int r = 0; r < rows; ++r) {
+        const QStringList& cells = ExportSheet[r];
+        for (int c = 0; c < cells.size(); ++c) sheet.SetText(r + 1, c + 1, cells[c]);
+        if (cells.size() == 1 && columns > 1 && r != ExportHeaderRow) {  // a title
+            sheet.Merge(r + 1, 1, r + 1, columns);
+            sheet.Cell(r + 1, 1).format.wordWrap = true;
+        } else {
+            if (tableFirst < 0) tableFirst = r + 1;
+            tableLast = r + 1;
+        }
+        if (r == ExportHeaderRow)
+            for (int c = 1; c <= columns; ++c) {
+                sheet.Cell(r + 1, c).format.bold = true;
+                sheet.Cell(r + 1, c).format.hAlign = Qt::AlignHCenter;
+                sheet.Cell(r + 1, c).format.vAlign = Qt::AlignVCenter;
+            }
+    }
+    if (tableFirst > 0) sheet.SetCellBorders(QRect(1, tableFirst, columns, tableLast - tableFirst + 1), true);
+    if (!Template.Grids.isEmpty()) {  // column widths from the grid's columns (tenths of a mm to pixels)
+        int c = 1;
+        for (const TxxGridCol& col : Template.Grids.first().Cols)
+            if (col.F_ColVisual && col.F_ColPrint)
+                sheet.SetColumnWidth(c++, static_cast<int>(col.F_ColWidth * 0.1 / 25.4 * 96 * 38));
+    }
+    sheet.lastRow = rows;
+    sheet.lastColumn = columns;
+}
+
 void TFrm_Tpl_Preview::ExportGrid() {
-    const QString filter = QStringLiteral("CSV (*.csv)");
+    const QString filter = QStringLiteral("Excel 工作簿 (*.xlsx);;CSV (*.csv)");
     QString name;
     if (HookAnswers({QStringLiteral("savefile"), QStringLiteral("结果导出"), filter, QString(), IconNone})) {
         name = DialogHook::takeAnswer().toString();
@@ -761,10 +846,17 @@ void TFrm_Tpl_Preview::ExportGrid() {
         QFileDialog dlg(this, QStringLiteral("结果导出"), QString(), filter);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setDefaultSuffix(QStringLiteral("csv"));
+        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
         if (RunModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) name = dlg.selectedFiles().first();
     }
     if (name.isEmpty()) return;
+    if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+        if (!name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");
+        TSheetModel sheet;
+        FillExportSheet(sheet);
+        sheet.SaveXlsx(name);  // a failed save is ignored
+        return;
+    }
     QFile f(name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;  // a failed save is ignored
     QByteArray out;

@@ -10,8 +10,10 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QToolButton;
 class ReportPageView;
+class TSheetModel;
 
 // A title of the export sheet: a drawn label or edit.
 struct Ttitle {
@@ -58,6 +60,10 @@ public:
     // "3-5" prints 3 to 5, "7" page 7, "" every page; an unreadable part counts as 1.
     static void ParsePageRange(const QString& text, int pageCount, int& from, int& to);
     void ExportGrid();
+    // The export copy as a spreadsheet: titles merged across the columns, the header row bold and
+    // centred, the table with cell borders.
+    void FillExportSheet(TSheetModel& sheet) const;
+    int ExportHeaderRow = -1;  // index in ExportSheet of the header row; -1 before any
     void Refresh();
 
     QToolButton* TlBtnRefresh;
@@ -65,6 +71,7 @@ public:
     QComboBox* cbbZoomComboBox;
     QLineEdit* EdtPage;
     ReportPageView* PrintPreview;
+    QListWidget* ThumbnailPreview;  // a small picture of every page; a click shows that page
     QAction *actPrint, *actPrintAll, *actPrintNo, *actPrinter, *actClose;
     QAction *actFirst, *actPrior, *actNext, *actLast;
     QAction *actOrg, *actPageWidth, *actFullPage;
@@ -85,6 +92,7 @@ private:
     void addTitle(const QString& s, const ReportFontSpec& font, int top, int height);
     void exportRow(const QStringList& cells);
     void updateStatus();
+    void fillThumbnails();
 
     double paperW_ = 210, paperH_ = 297;
     bool building_ = false;

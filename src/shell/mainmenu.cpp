@@ -196,10 +196,10 @@ bool TfrmMain::actionAvailable(const TActionDef& def) const {
     case OpenKind::Special:
         if (name == QLatin1String("Action_XT_toolbar") || name == QLatin1String("Action_XT_exit00")) return true;
         for (const QString& cls : catalogueClasses(def))
-            if (IsWindowRegistered(cls)) return true;
+            if (IsWindowClassRegistered(cls)) return true;
         return false;
     default:
-        return IsWindowRegistered(QString::fromLatin1(def.windowClass));
+        return IsWindowClassRegistered(QString::fromLatin1(def.windowClass));
     }
 }
 
@@ -265,7 +265,7 @@ void TfrmMain::applyActionStates() {
         if (own.startsWith(QLatin1String("hidden:"))) {
             item->setEnabled(false);
         } else if (own.startsWith(QLatin1String("about:"))) {
-            item->setEnabled(IsWindowRegistered(own.mid(6)));
+            item->setEnabled(IsWindowClassRegistered(own.mid(6)));
         } else if (own == QLatin1String("calculator")) {
             item->setEnabled(!CalculatorProgram().isEmpty());
         } else if (own == QLatin1String("template")) {
@@ -369,7 +369,7 @@ void TfrmMain::mergeDatabaseMenus() {
             openWindow(int(OpenKind::Once), r);
         });
     }
-    if (integratedReport_) integratedReport_->setEnabled(IsWindowRegistered(QStringLiteral("TFrmBB_FORM")));
+    if (integratedReport_) integratedReport_->setEnabled(IsWindowClassRegistered(QStringLiteral("TFrmBB_FORM")));
 
     // Messages and skins in the help menu, once.
     for (QMenu* help : topMenus_) {
@@ -391,7 +391,7 @@ void TfrmMain::mergeDatabaseMenus() {
                 });
                 item->setProperty(kOwnEntry, QStringLiteral("about:") + cls);
             }
-            item->setEnabled(IsWindowRegistered(QString::fromLatin1(f.cls)));
+            item->setEnabled(IsWindowClassRegistered(QString::fromLatin1(f.cls)));
         }
     }
 

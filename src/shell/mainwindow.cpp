@@ -8,12 +8,14 @@
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
+#include "cards/voicecaller.h"
 #include "insurance/exchange.h"
 #include "platform/leddisplay/leddisplay.h"
 #include "shell/actioncatalogue.h"
 #include "shell/loginini.h"
 #include "shell/startup.h"
 #include "shell/windowregistry.h"
+#include "shell/workstation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,8 +48,9 @@ QString SessionDateTextCn;
 QString StartupPrinterName;
 
 namespace MainWindowHooks {
-std::function<bool()> DeptLoginCheck;
-std::function<void(const QString&, const QString&)> VoiceShowRequest;
+std::function<void(const QString&, const QString&)> VoiceShowRequest = [](const QString& act, const QString& text) {
+    SendVoiceShowRequest(act, text);
+};
 std::function<void()> InvoiceDisconnect;
 std::function<QString(int)> InvoiceConnectAndDescribe;
 }  // namespace MainWindowHooks
@@ -215,7 +218,7 @@ void TfrmMain::SetupMainWindow() {
     const QDateTime serverTime = GetServerDateTime();
 
     LoadParameters();
-    if (MainWindowHooks::DeptLoginCheck && !MainWindowHooks::DeptLoginCheck()) RequestTermination();
+    if (!DeptLoginCheck()) RequestTermination();
 
     if (LoadedParameters.SF_USER_PageWidth.trimmed().isEmpty())
         LoadedParameters.SF_USER_PageWidth = QString::number(LoadedParameters.SF_PageWidth);
@@ -430,7 +433,7 @@ void TfrmMain::CreateFormByClassName(const QString& name) {
 bool TfrmMain::openNewByName(const QString& name) {
     TWindowRequest r;
     r.className = QStringLiteral("T") + name;
-    if (!IsWindowRegistered(r.className)) return false;
+    if (!IsWindowClassRegistered(r.className)) return false;
     openWindow(int(OpenKind::Mdi), r);
     return true;
 }

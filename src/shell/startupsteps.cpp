@@ -1,6 +1,7 @@
 // The start sequence's calls into the shell's windows. Until the login window exists the program
-// connects with the Login.INI account and works as the operator whose badge [LOGIN] AUTOUSER
-// names, operator 0 without one; the steps that need the login window do nothing yet.
+// connects through the bootstrap (as the login window does before the operator is known) and
+// works as the operator whose badge [LOGIN] AUTOUSER names, operator 0 without one; the steps that
+// need the login window do nothing yet.
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
@@ -8,11 +9,12 @@
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
+#include "shell/bootstrap.h"
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
+#include "shell/workstation.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHostInfo>
@@ -23,22 +25,6 @@ namespace StartupSteps {
 bool CheckForUpdate(const QString&, int) { return false; }
 
 namespace {
-// What the operator reads when the connection fails: the server's (or the network's) own words,
-// without the driver's prefix, and the server that was asked.
-QString connectionFailureText(const QString& error) {
-    QString reason = error;
-    const QString driverPrefix = QStringLiteral("Unable to connect:");
-    if (const qsizetype at = reason.indexOf(driverPrefix); at >= 0) reason = reason.mid(at + driverPrefix.size());
-    QStringList lines;
-    for (const QString& line : reason.split(u'\n', Qt::SkipEmptyParts))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    QString text = QStringLiteral("数据库连接失败！");
-    if (!lines.isEmpty()) text += u'\n' + lines.join(u'\n');
-    text += QStringLiteral("\n服务器：") + LoginIniSettings.ServerName;
-    if (!QFileInfo::exists(LoginIniPath())) text += QStringLiteral("（未找到 Login.INI，用的是默认设置）");
-    return text;
-}
-
 void readHospital() {
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql(QStringLiteral(
@@ -55,7 +41,8 @@ void readHospital() {
     ExecSql(QStringLiteral("RollBack"));
 }
 
-void readStandInOperator() {
+// False when no active operator has the badge (or, without one, number 0).
+bool readStandInOperator() {
     DbQuery& q = frmDB->qryGeneral;
     const QString badge = LoginIniSettings.AutoUser.trimmed();
     q.SetSql(QStringLiteral(
@@ -66,7 +53,7 @@ void readStandInOperator() {
     if (q.Eof()) {
         q.Close();
         ExecSql(QStringLiteral("RollBack"));
-        throw EDatabaseError(QStringLiteral("操作员") + (badge.isEmpty() ? QStringLiteral("0") : badge) + QStringLiteral("不存在！"));
+        return false;
     }
     LoginSession.OperatorId = q.FieldByName(QStringLiteral("YGBH00")).AsInteger();
     LoginSession.OperatorName = q.FieldByName(QStringLiteral("ZWXM00")).AsString();
@@ -76,21 +63,30 @@ void readStandInOperator() {
     LoginSession.DeptName = q.FieldByName(QStringLiteral("BMMC00")).AsString();
     q.Close();
     ExecSql(QStringLiteral("RollBack"));
+    return true;
 }
 }  // namespace
 
 void ShowLoginWindow() {
     LoginSession.MachineName = QHostInfo::localHostName();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
+    // Failures are reported there and end the program.
+    if (!ConnectDatabases(*frmDB, frmDB->qryLogin, frmDB->qryGeneral, LoginSession.SystemCode,
+                          QCoreApplication::applicationName(), QStringLiteral("0"), QString()))
+        return;
     try {
-        frmDB->ConnectMain(p);
         readHospital();
-        readStandInOperator();
+        if (!readStandInOperator()) {
+            const QString badge = LoginIniSettings.AutoUser.trimmed();
+            ShowCaptionedBox(QCoreApplication::applicationName(),
+                             QStringLiteral("操作员") + (badge.isEmpty() ? QStringLiteral("0") : badge) + QStringLiteral("不存在！"), 1);
+            RequestTermination(1);
+            return;
+        }
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
-        ShowCaptionedBox(QCoreApplication::applicationName(), connectionFailureText(e.message()), 1);
+        ShowCaptionedBox(QCoreApplication::applicationName(),
+                         ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), LoginIniSettings.ServerName), 1);
         RequestTermination(1);
         return;
     }
@@ -102,14 +98,7 @@ bool CheckPasswordValidity() { return true; }
 void ShowUnreadSystemMessages(const QString&) {}
 void StartMessageTimer() {}
 
-void FillAllvar() {
-    Allvar.OperatorName = LoginSession.OperatorName;
-    Allvar.LoginId = LoginSession.LoginId;
-    Allvar.OperatorId = LoginSession.OperatorId;
-    Allvar.HospitalName = LoginSession.HospitalName;
-    Allvar.DeptName = LoginSession.DeptName;
-    Allvar.DeptId = LoginSession.DeptId;
-}
+void FillAllvar() { ::FillAllvar(); }
 
 QWidget* CreateMainWindow() {
     auto* w = new TfrmMain;

@@ -17,17 +17,17 @@ QString TWindowRequest::arg(const QString& name, const QString& def) const {
     return def;
 }
 
-void RegisterWindow(const QString& className, WindowFactory factory) {
+void RegisterWindowClass(const QString& className, WindowFactory factory) {
     windowFactories().insert(className.toUpper(), std::move(factory));
 }
 
-void UnregisterWindow(const QString& className) { windowFactories().remove(className.toUpper()); }
+void UnregisterWindowClass(const QString& className) { windowFactories().remove(className.toUpper()); }
 
-bool IsWindowRegistered(const QString& className) {
+bool IsWindowClassRegistered(const QString& className) {
     return !className.isEmpty() && windowFactories().contains(className.toUpper());
 }
 
-QStringList RegisteredWindows() { return windowFactories().keys(); }
+QStringList RegisteredWindowClasses() { return windowFactories().keys(); }
 
 QWidget* CreateRegisteredWindow(const TWindowRequest& request) {
     auto it = windowFactories().constFind(request.className.toUpper());

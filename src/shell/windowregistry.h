@@ -35,16 +35,16 @@ struct TWindowRequest {
 
 using WindowFactory = std::function<QWidget*(const TWindowRequest&)>;
 
-void RegisterWindow(const QString& className, WindowFactory factory);
-void UnregisterWindow(const QString& className);
-bool IsWindowRegistered(const QString& className);
-QStringList RegisteredWindows();
+void RegisterWindowClass(const QString& className, WindowFactory factory);
+void UnregisterWindowClass(const QString& className);
+bool IsWindowClassRegistered(const QString& className);
+QStringList RegisteredWindowClasses();
 // Builds the window; nullptr when the class is not registered.
 QWidget* CreateRegisteredWindow(const TWindowRequest& request);
 
 namespace WindowRegistryDetail {
 struct Registrar {
-    Registrar(const char* className, WindowFactory factory) { RegisterWindow(QString::fromLatin1(className), std::move(factory)); }
+    Registrar(const char* className, WindowFactory factory) { RegisterWindowClass(QString::fromLatin1(className), std::move(factory)); }
 };
 }  // namespace WindowRegistryDetail
 

@@ -194,6 +194,20 @@ TEST_F(Preview, OverlayPrintRunsTheKindsRoutineAndErrorsKeepTheWindow) {
     delete k.data();
 }
 
+TEST_F(Preview, AnyReportOpensInTheSharedPreview) {
+    ListReport r(50);
+    QPointer<TFormRpPreview> w = PreviewReport(r.form, "4", "123", "S9");
+    ASSERT_FALSE(w.isNull());
+    QCoreApplication::processEvents();  // the pages are made once the window is up
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->PageCount, 3);
+    EXPECT_EQ(w->DocumentNo, "123");
+    EXPECT_EQ(w->StatusPanel[2]->text(), "预交金单据");
+    w->close();
+    FlushDeletes();
+    EXPECT_TRUE(w.isNull());
+}
+
 TEST_F(Preview, SavedReportsGetTheirExtensionAndOpenAgain) {
     ListReport r(45);
     TFormRpPreview w;

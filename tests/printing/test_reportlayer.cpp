@@ -161,6 +161,27 @@ TEST(ReportLayer, WordWrapStretchesTheBandAndItsFrames) {
     EXPECT_DOUBLE_EQ(doc.textsNamed(0, "side")[0].rect.height(), bz[0].rect.height());
 }
 
+TEST(ReportLayer, RichTextImagesAndAutoSize) {
+    ReportForm form;
+    ReportBand& b = form.addBand(ReportBand::Detail, 30, "d");
+    b.add(ReportItem::MakeRichText("rt", {0, 0, 80, 20}, "<b>粗体</b><br>第二行"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    b.add(ReportItem::MakeImage("logo", {100, 0, 20, 10}, logo));
+    ReportItem& right = b.add(ReportItem::MakeLabel("r", {120, 20, 60, 6}, "右对齐", {}, Qt::AlignRight | Qt::AlignVCenter));
+    right.autoSize = true;
+    const ReportDocument doc = RenderReport(form);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.textsNamed(0, "rt").value(0).text, "粗体\n第二行");
+    const ReportOp r = doc.textsNamed(0, "r").value(0);
+    EXPECT_NEAR(r.rect.right(), 10 + 180, 1e-9);  // grows leftwards from its right edge
+    EXPECT_LT(r.rect.width(), 20);
+    const QImage page = doc.pageImage(0, 100);
+    const double px = 96 / 25.4;
+    EXPECT_EQ(qGray(page.pixel(int((10 + 110) * px), int((10 + 5) * px))), 0);  // inside the image
+    EXPECT_EQ(qGray(page.pixel(int((10 + 130) * px), int((10 + 5) * px))), 255);
+}
+
 TEST(ReportLayer, DisplayMasks) {
     struct Case {
         QVariant v;

@@ -7,7 +7,9 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/templateparams.h"
+#include "foundation/text/gbk.h"
 #include "printing/reportpreview.h"
+#include "printing/sheet.h"
 #include "printing/templateprint.h"
 #include "printtestutil.h"
 #include "testdb.h"
@@ -122,6 +124,8 @@ TEST_F(Templates, DemoTemplatePreviewsWithItsParameterHeaderAndTotals) {
     EXPECT_TRUE(g_sheet.contains(QStringList{"编号", "科室名称", "拼音码", "性质"}));
     EXPECT_TRUE(g_sheet.contains(QStringList{"2001", "内科门诊", "NKMZ", "临床科室"}));
 
+    EXPECT_EQ(g_sheet.count(QStringList{"编号", "科室名称", "拼音码", "性质"}), 1);
+
     DialogHook::clear();
     DialogHook::pushAnswer(QVariant());  // cancelled: nothing shown
     EXPECT_FALSE(ShowTemplatePreview(1));
@@ -139,6 +143,24 @@ TEST_F(Templates, DemoTemplatePrintsToPdfWhereALabelSaysItIs) {
         w.PrintPreview->setZoomMode(ReportPageView::PageWidth);
         w.grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/template-window.png");
     }
+    // The export copy as a workbook and as CSV.
+    DialogHook::pushAnswer(folder.file("科室"));
+    w.ExportGrid();
+    EXPECT_TRUE(QFile::exists(folder.file("科室.xlsx")));
+    TSheetModel sheet;
+    w.FillExportSheet(sheet);
+    const int header = w.ExportHeaderRow + 1;
+    EXPECT_EQ(sheet.Text(header, 2), "科室名称");
+    EXPECT_TRUE(sheet.CellAt(header, 2)->format.bold);
+    EXPECT_EQ(sheet.Text(header + 3, 2), "内科门诊");
+    EXPECT_TRUE(sheet.Text(1, 1).contains("演示医院"));
+    EXPECT_FALSE(sheet.Merges().isEmpty());
+    DialogHook::pushAnswer(folder.file("科室.csv"));
+    w.ExportGrid();
+    QFile csv(folder.file("科室.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(csv.readAll()).contains("2001,内科门诊,NKMZ,临床科室"));
+
     w.PrinterName = "模板打印机";
     ASSERT_TRUE(w.PrintPages(1, 0));
     KeepForLooking(folder.file("tpl.pdf"));
@@ -260,6 +282,21 @@ TEST_F(Templates, GridPagesFootersRulesAndColumnRuns) {
     EXPECT_EQ(ruled, (QSet<int>{260 + 4 * 60, 260 + 5 * 60, 260 + 8 * 60}));
 }
 
+TEST_F(Templates, AColumnWiderThanTheGridStillEnds) {
+    TemplateRows t(79);
+    t.head("宽列", "", 148, 100);
+    t.grid("select g as NO, 'x' as W from generate_series(1, 4) g order by g", 500, 660);
+    t.col(0, "序号", "NO", 300);
+    t.col(1, "宽", "W", 900);  // wider than the grid on its own
+    TFrm_Tpl_Preview w;
+    ASSERT_TRUE(w.LoadTemplate("4", 79));
+    w.RenderAll();
+    QStringList all;
+    for (int p = 0; p < w.Pages.pageCount(); ++p) all << PageTexts(w.Pages, p);
+    EXPECT_TRUE(all.contains("4"));
+    EXPECT_LE(w.Pages.pageCount(), 2);
+}
+
 TEST_F(Templates, FillAllAddsEmptyRuledRows) {
     TemplateRows t(73);
     t.head("空行", "", 148, 100);
@@ -366,6 +403,39 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
     EXPECT_EQ(g_showCount, 1);
     SetDefaultPrinter(before);
     LoadedParameters.SF_SFYDDYJ = savedSwitch;
+}
+
+TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {
+    testdb::exec("create view VW_SF_BRJFXX as select 501::numeric as DJH000, 1::numeric as BRID00, '张三'::varchar as BRXM00, "
+                 "'演示收费员'::varchar as CZYXM0, '2024'::varchar as RQNIAN, '05'::varchar as RQYUE0, '01'::varchar as RQRI00, "
+                 "'壹佰元整'::varchar as DXJFJE, 100.00::numeric(12,2) as JFJE00, 30.50::numeric(12,2) as XJJE00, "
+                 "null::numeric as ZZJE00");
+    TemplateRows t(80);
+    t.head("预交金", "", 148, 100, 0, 1, 1, 1);
+    t.edit("edBD", "SFBD00", 100, 100);
+    t.edit("edJE", "JFJE00", 100, 200);
+    t.edit("edJC", "jcje00", 100, 300);
+    LoadedParameters.SF_PRINTYJJPJZDY = 80;
+    LoadedParameters.SF_PRINTYJJPJTKZDY = 0;
+    auto mark = [&] { return g_shown.textsNamed(g_shown.pageCount() - 1, "edBDDesign").value(0).text; };
+    PrepayReprintFlag = "Y";
+    PrintPrepayReceiptTemplate(" 501 ", "0", " 0 ");
+    EXPECT_EQ(mark(), "补打:");
+    PrepayReprintFlag = "N";
+    PrintPrepayReceiptTemplate("501", "0", "0");
+    EXPECT_EQ(mark(), "");  // one blank, right-trimmed as every field text
+    PrepayReceiptReprintMark = "Y";
+    LoadedParameters.SF_PJJHPJSFYZSFPQF = "Y";
+    PrintPrepayReceiptTemplate("501", "0", "0");
+    EXPECT_EQ(mark(), "稽核");
+    EXPECT_EQ(PrepayReceiptReprintMark, "N");  // reset afterwards
+
+    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "1");
+    const int last = g_shown.pageCount() - 1;
+    EXPECT_EQ(g_shown.textsNamed(last, "edJEDesign").value(0).text, "壹佰元整(￥100.00)");
+    EXPECT_EQ(g_shown.textsNamed(last, "edJCDesign").value(0).text, "(￥20.25)");
+    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "0");  // no deduction
+    EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥30.50)");
 }
 
 TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {

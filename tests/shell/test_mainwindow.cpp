@@ -75,19 +75,20 @@ protected:
         LoginSession.ParamCache = new Tparameter("4");
         CurrentExchangeDir = dir.path() + "/";
         Allvar = Tallvar();
+        realVoice = MainWindowHooks::VoiceShowRequest;
         MainWindowHooks::VoiceShowRequest = [this](const QString& act, const QString& text) { voice << act + "|" + text; };
     }
     void TearDown() override {
         main.reset();
-        for (const QString& cls : registered) UnregisterWindow(cls);
-        MainWindowHooks::VoiceShowRequest = nullptr;
+        for (const QString& cls : registered) UnregisterWindowClass(cls);
+        MainWindowHooks::VoiceShowRequest = realVoice;
         delete LoginSession.ParamCache;
         LoginSession.ParamCache = nullptr;
         ResetTerminationRequest();
         DbTest::TearDown();
     }
     void reg(const QString& cls, bool dialog = false) {
-        RegisterWindow(cls, dialog ? WindowFactory(makeTestDialog) : WindowFactory(makeTestWindow));
+        RegisterWindowClass(cls, dialog ? WindowFactory(makeTestDialog) : WindowFactory(makeTestWindow));
         registered << cls;
     }
     void loginAs(int operatorId, const QString& name, const QString& dept) {
@@ -111,6 +112,7 @@ protected:
     std::unique_ptr<TfrmMain> main;
     QStringList registered;
     QStringList voice;
+    std::function<void(const QString&, const QString&)> realVoice;
 };
 
 TEST(ActionCatalogue, AllActionsWithTheirNamesAndEveryEntryBound) {
@@ -154,7 +156,7 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
     reg("TfrmMZSF_SysParams", true);      // reserved to operator 0
     struct Case { int op; const char* name; bool fee, stock, params, schedule; };
     const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, false, true},
-                          {2, "演示制卡员", false, true, false, false}};
+                          {3, "演示制卡员", false, true, false, false}};
     for (const Case& c : cases) {
         loginAs(c.op, c.name, "门诊收费处");
         open();
@@ -386,7 +388,7 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown()[0].text, "dll_public   Error!");
 
-    loginAs(2, "演示制卡员", "挂号处");
+    loginAs(3, "演示制卡员", "挂号处");
     main->BuildMainMenu();
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
 }
@@ -445,7 +447,7 @@ TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
     open();
     ASSERT_NE(templateItem(), nullptr);
     EXPECT_TRUE(templateItem()->isEnabled());
-    loginAs(2, "演示制卡员", "挂号处");
+    loginAs(3, "演示制卡员", "挂号处");
     main->BuildMainMenu();
     main->BuildMainMenu();
     ASSERT_NE(templateItem(), nullptr);
