@@ -1,6 +1,7 @@
 // The main window's set-up after an accepted login: the time until the window is usable (shown,
 // rights applied, set-up checks done) and the statements the set-up sends to the server.
-// Without --server it uses the Login.INI next to the program (the local demo database).
+// Without --server it uses the server of the Login.INI next to the program (the local demo
+// database), as the cluster's administrator "postgres" unless --user names another account.
 //   QT_QPA_PLATFORM=offscreen build/bin/mainwindow_bench [--rounds N] [--server host:port/db] [--user U]
 #include "foundation/db/datamodule.h"
 #include "foundation/parametercache.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     SetProgramFolder(QCoreApplication::applicationDirPath());
     ReadLoginIni();
     DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
+    p.user = QStringLiteral("postgres");
     if (int i = args.indexOf("--server"); i > 0 && i + 1 < args.size()) p = DbParams::fromServerName(args[i + 1], p);
     if (int i = args.indexOf("--user"); i > 0 && i + 1 < args.size()) p.user = args[i + 1];
 

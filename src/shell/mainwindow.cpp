@@ -190,7 +190,7 @@ void TfrmMain::SetupMainWindow() {
     setWindowTitle(TitleFor(LoginSession.HospitalShortName));
     if (QScreen* s = QGuiApplication::primaryScreen(); s && s->size() != QSize(800, 600))
         ShowCaptionedBox(QStringLiteral("分辨率设置不合适"),
-                         QStringLiteral("请调整您的电脑的显示的分辨率为800*600,以得到最佳的显示效果!"), 3);
+                         QStringLiteral("请调整您的电脑的显示的分辨率为800*600,以得到最佳的显示效果!"), IconNone);
     applyMenuVisibility();
     updateFunctionKeyHints();
 
@@ -208,11 +208,11 @@ void TfrmMain::SetupMainWindow() {
         return;
     }
     if (mainCountOf(QStringLiteral("select count(*) from bm_brzffs where ZFFSMC = '现金'")) == 0) {
-        ShowCaptionedBox(QStringLiteral("非法错误"), QStringLiteral("字典表bm_brzffs的数据不完整，请退出程序并与系统管理员联系！"), 3);
+        ShowCaptionedBox(QStringLiteral("非法错误"), QStringLiteral("字典表bm_brzffs的数据不完整，请退出程序并与系统管理员联系！"), IconQuestion);
         RequestTermination();
     }
     if (mainCountOf(QStringLiteral("select count(*) NUM from bm_brjflb where jflbid = 0 or sybz00 = '0' or sybz00 = '1'")) < 3) {
-        ShowCaptionedBox(QStringLiteral("非法错误"), QStringLiteral("字典表BM_BRJFLB的数据不完整，请退出程序并与系统管理员联系！"), 3);
+        ShowCaptionedBox(QStringLiteral("非法错误"), QStringLiteral("字典表BM_BRJFLB的数据不完整，请退出程序并与系统管理员联系！"), IconNone);
         RequestTermination();
     }
     const QDateTime serverTime = GetServerDateTime();

@@ -48,5 +48,5 @@ void RunDllPublic(const QString& componentName, const Tallvar& allvar, const DbP
                      conn = PublicDllConnInfo(connection).toUtf8();
     KvAllvar v{op.constData(), login.constData(), allvar.OperatorId, hosp.constData(), dept.constData(), allvar.DeptId};
     const int rc = fn(name.constData(), v, conn.constData(), QCoreApplication::instance(), QGuiApplication::primaryScreen());
-    if (rc != 0) ShowCaptionedBox(QString(), QStringLiteral("dll_public   Error!"), 3);
+    if (rc != 0) ShowCaptionedBox(QString(), QStringLiteral("dll_public   Error!"), IconNone);
 }
