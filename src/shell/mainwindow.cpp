@@ -406,6 +406,13 @@ QWidget* TfrmMain::openWindow(int kind, const TWindowRequest& request) {
         w->show();
         return w;
     }
+    // A second instance of a window takes the name with "_1", "_2" ..., so each has its own tab.
+    if (MdiChild(w->objectName()) && MdiChild(w->objectName()) != w) {
+        const QString base = w->objectName();
+        int n = 1;
+        while (MdiChild(base + QLatin1Char('_') + QString::number(n))) ++n;
+        w->setObjectName(base + QLatin1Char('_') + QString::number(n));
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     if (!sub) {
         sub = mdi_->addSubWindow(w);

@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSet>
+#include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -354,10 +356,39 @@ TEST_F(MainWin, CloseAsksAndCleansUp) {
 
     DialogHook::pushAnswer(true);
     voice.clear();
+    LoadedParameters.SF_LEDDISPJK = "Y";
+    LedDisplayDir = dir.path();
     EXPECT_TRUE(main->close());
+    LoadedParameters.SF_LEDDISPJK = "N";
     EXPECT_FALSE(QFile::exists(dir.file("reply.txt")));
     EXPECT_FALSE(QFile::exists(dir.file("request.txt")));
     EXPECT_EQ(voice, QStringList({"Z|"}));
+    QFile led(dir.file("leddisp.txt"));
+    ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << "the customer display is set back to nought";
+    EXPECT_EQ(led.readAll(), "0.00");
+}
+
+TEST_F(MainWin, TabStripFollowsTheOpenWindowsAndHintsReachTheStatusBar) {
+    reg("TfrmMZSF_GHQK00_BB");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    main->CreateMdiTaskBar();
+    ASSERT_NE(main->TaskBar(), nullptr);
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    main->SyncTaskBar();
+    EXPECT_EQ(main->TaskBar()->count(), 2) << "each window its tab";
+    EXPECT_TRUE(main->IsMdiChildOpen("frmMZSF_GHQK00_BB_1"));
+    main->mdiArea()->subWindowList().first()->close();
+    main->mdiArea()->subWindowList().first()->close();
+    QApplication::processEvents();
+    main->SyncTaskBar();
+    EXPECT_EQ(main->TaskBar()->count(), 0);
+
+    QAction* item = main->MenuEntriesOf("Action_YB_MZGHBB").first();
+    QStatusTipEvent tip(item->statusTip());
+    QApplication::sendEvent(main.get(), &tip);
+    EXPECT_EQ(main->StatusPanel(4)->text(), "门诊挂号日报表");
 }
 
 TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
