@@ -311,6 +311,31 @@ TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
 }
 
+TEST_F(MainWin, UserSwitchClosesTheWindowsAndAppliesTheNewOperatorsRights) {
+    reg("TfrmLogout", true);
+    reg("TfrmMZSF_FYXX00_Search", true);
+    reg("TfrmMZSF_CKRKDJ", true);
+    reg("TfrmMZSF_SFYXJRJZ");
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    main->ActionByName("Action_BB_SFYXJRJZ")->trigger();  // the cashier's cash journal
+    ASSERT_EQ(mdiCount(), 1);
+    ASSERT_TRUE(entryVisible("Action_FY_SFDJ"));
+    // The lock window in switch mode logs the card clerk in.
+    DialogHook::pushDriver([this](QWidget* dlg) {
+        loginAs(3, "演示制卡员", "挂号处");
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    main->ActionByName("Action_XT_login0")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(g_opened.last().className, "TfrmLogout");
+    EXPECT_EQ(g_opened.last().tag, 1) << "switch-user mode";
+    EXPECT_EQ(mdiCount(), 0);
+    EXPECT_FALSE(entryVisible("Action_FY_SFDJ"));
+    EXPECT_TRUE(entryVisible("Action_card_YNKRK"));
+    EXPECT_EQ(main->StatusPanel(0)->text(), "演示制卡员");
+}
+
 TEST_F(MainWin, MissingTriggerEndsTheProgramBeforeTheParametersLoad) {
     loginAs(0, "系统管理员", "门诊收费处");
     LoadedParameters.XSTBAR = "untouched";
