@@ -1,6 +1,9 @@
 // The catalogue of the main menu: every action with its caption, hint, shortcut and how it
 // opens its window, and every menu entry in menu order. Kept as data; the main window builds
-// its action list and menu from it.
+// its action list and menu from it. Every entry that opens a business window is bound to an
+// action, so the operator's rights govern it: the query of voided receipt operations, the report
+// page set-up and the doctors' workload statistics had click handlers of their own and are bound
+// to the actions that open the same windows (the statistics action takes its entry's window).
 #include "shell/actioncatalogue.h"
 
 namespace {
@@ -278,7 +281,7 @@ const TActionDef kActions[] = {
     {"Action_YKT_RYWH", "一卡通人员维护", "", "", K::None, "", "", "", 0},
     {"Action_YKT_GL", "农行一卡通管理", "", "", K::None, "", "", "", 0},
     {"Action_FZCXGJ", "辅助查询工具", "", "", K::None, "", "", "", 0},
-    {"Action_SF_YSGZLTJ", "门诊医生工作量统计(Ostrel)", "", "", K::None, "", "", "", 0},
+    {"Action_SF_YSGZLTJ", "门诊医生工作量统计(Ostrel)", "", "", K::Mdi, "TfrmMZSF_YSGZL0", "", "", 0},
     {"Action_CX_PJZFCZCX", "门诊票据作废操作查询", "", "", K::Mdi, "TFrmMZSF_PJZFCZCX", "", "", 0},
 };
 

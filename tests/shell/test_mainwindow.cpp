@@ -133,6 +133,8 @@ TEST(ActionCatalogue, AllActionsWithTheirNamesAndEveryEntryBound) {
     EXPECT_EQ(boundTo["门诊票据作废操作查询"], "Action_CX_PJZFCZCX");
     EXPECT_EQ(boundTo["报表纸张设置"], "Action_XT_BBPageSetup");
     EXPECT_EQ(boundTo["门诊医师工作量统计(Ostrel)"], "Action_SF_YSGZLTJ");
+    for (const TActionDef& a : ActionCatalogue())
+        if (QString(a.name) == "Action_SF_YSGZLTJ") EXPECT_EQ(QString(a.windowClass), "TfrmMZSF_YSGZL0");
 }
 
 TEST(MenuRights, RightsKeyCutsBeforeParenthesisElseAmpersand) {
