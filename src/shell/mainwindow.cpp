@@ -41,8 +41,6 @@
 #include <QVBoxLayout>
 
 QString IdleLockMinutes = QStringLiteral("-1");
-int DefaultInputFieldIndex = 0;
-QString DefaultPPFX = QStringLiteral("pvQHPP");
 QString SessionDateText;
 QString SessionDateTextCn;
 QString StartupPrinterName;
@@ -232,9 +230,9 @@ void TfrmMain::SetupMainWindow() {
     else if (field == QLatin1String("名称")) DefaultInputFieldIndex = 1;
     else if (field == QLatin1String("拼音码")) DefaultInputFieldIndex = 2;
     else if (field == QLatin1String("五笔码")) DefaultInputFieldIndex = 3;
-    DefaultPPFX = LoadedParameters.IPTDRT == QLatin1String("Y")   ? QStringLiteral("pvXHPP")
-                  : LoadedParameters.IPTDRT == QLatin1String("X") ? QStringLiteral("pvWQPP")
-                                                                 : QStringLiteral("pvQHPP");
+    DefaultPPFX = LoadedParameters.IPTDRT == QLatin1String("Y")   ? pvXHPP
+                  : LoadedParameters.IPTDRT == QLatin1String("X") ? pvWQPP
+                                                                 : pvQHPP;
 
     panels_[0]->setText(LoginSession.OperatorName);
     panels_[1]->setText(LoginSession.DeptName);

@@ -22,8 +22,6 @@ struct TWindowRequest;
 
 // Process-wide values the set-up sets.
 extern QString IdleLockMinutes;          // idle auto-lock in minutes, "-1" when off
-extern int DefaultInputFieldIndex;       // look-up edits: 0 code, 1 name, 2 pinyin, 3 wubi
-extern QString DefaultPPFX;              // look-up match mode: "pvXHPP", "pvQHPP" or "pvWQPP"
 extern QString SessionDateText;          // server date at set-up: "2026-3-7"
 extern QString SessionDateTextCn;        // "2026年3月7日"
 extern QString StartupPrinterName;       // default printer at set-up
