@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
 
     std::printf("%-12s %10s %10s %10s %12s\n", "operator", "median ms", "min ms", "max ms", "statements");
-    for (const Operator op : {Operator{0, "operator 0"}, Operator{1, "cashier"}, Operator{3, "card clerk"}}) {
+    for (const Operator op : {Operator{0, "operator 0"}, Operator{1, "cashier"}, Operator{4, "card clerk"}}) {
         LoginSession.OperatorId = op.id;
         std::vector<double> ms;
         quint64 statements = 0;

@@ -1,4 +1,4 @@
--- Receipt types, receipt books, receipt use and the cashiers' hand-in sheets; the windows that
+-- Receipt types, receipt books and the cashiers' hand-in sheets; the windows that
 -- write them add their columns here.
 
 create table BM_PJLXB0 (            -- receipt types
@@ -14,14 +14,6 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJSYR0  integer,                -- holder
     SYBZ00  varchar(1) default 'N', -- 'Y' the book in use
     PJDQH0  varchar(20)             -- current receipt number
-);
-
-create table SF_PJSYQK (            -- receipts used
-    PJH000  varchar(20) not null,
-    PLBH00  integer,                -- receipt kind
-    PJZT00  varchar(1) default '0', -- '0' valid
-    BRID00  numeric(12),
-    CZY000  integer
 );
 
 create table BM_JKB000 (            -- cashiers' hand-in sheets

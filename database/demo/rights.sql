@@ -3,10 +3,10 @@
 -- cashier and the card clerk hold those of their work through their groups.
 insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00) values
     (0, '超级用户', 'ROOT', 1001, '1'),
-    (3, '演示制卡员', 'CARD', 1002, '1'),
+    (4, '演示制卡员', 'CARD', 1002, '1'),
     (9, '系统管理员', 'ADMIN', 1001, '1')
     on conflict do nothing;
-insert into XT_YHZB00 (YGBH00, ZBDM00) values (1, 'SFY'), (3, 'KGY'), (9, 'XTGL');
+insert into XT_YHZB00 (YGBH00, ZBDM00) values (1, 'SFY'), (3, 'GHY'), (4, 'KGY'), (9, 'XTGL');
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select 'XTGL', XTDM00, MKDM00 from XT_XTMK00 where XTDM00 = '4';
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('SFY', '4', '4001'),
@@ -126,12 +126,36 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('KGY', '4', '4122'),
     ('KGY', '4', '4003');
 
+-- The registration clerk (operator 3 of the slip demo): the registration menu.
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
+    ('GHY', '4', '4001'),
+    ('GHY', '4', '4010'),
+    ('GHY', '4', '4011'),
+    ('GHY', '4', '4012'),
+    ('GHY', '4', '4013'),
+    ('GHY', '4', '4008'),
+    ('GHY', '4', '4262'),
+    ('GHY', '4', '4043'),
+    ('GHY', '4', '4044'),
+    ('GHY', '4', '4045'),
+    ('GHY', '4', '4046'),
+    ('GHY', '4', '4047'),
+    ('GHY', '4', '4048'),
+    ('GHY', '4', '4049'),
+    ('GHY', '4', '4050'),
+    ('GHY', '4', '4051'),
+    ('GHY', '4', '4052'),
+    ('GHY', '4', '4053'),
+    ('GHY', '4', '4054'),
+    ('GHY', '4', '4055'),
+    ('GHY', '4', '4132');
+
 -- A public module of the demo library, held by the cashier's group.
 insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('+', '+001', 'PUB_DEMO', '公共模块示例', '1');
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '+', '+001'), ('XTGL', '+', '+001');
 
 -- The demo operators see the tool bar.
-insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y'), (1, 'XSTBAR', 'Y'), (3, 'XSTBAR', 'Y'), (9, 'XSTBAR', 'Y');
+insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (0, 'XSTBAR', 'Y'), (1, 'XSTBAR', 'Y'), (4, 'XSTBAR', 'Y'), (9, 'XSTBAR', 'Y');
 
 -- The demo print template as a report of the menu, held by the cashier's group.
 insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('4', '4$1', 'REPORT', '科室名册', '1');
@@ -139,4 +163,4 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4$1'), ('XTG
 
 -- The departments the administrator and the card clerk log into.
 insert into XT_YHBMQX (YGBH00, XTDM00, BMBH00, PLXH00) values
-    (9, '4', 1001, 1), (9, '4', 1002, 2), (3, '4', 1002, 1);
+    (9, '4', 1001, 1), (9, '4', 1002, 2), (4, '4', 1002, 1);

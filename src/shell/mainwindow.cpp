@@ -10,7 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "cards/voicecaller.h"
 #include "insurance/exchange.h"
-#include "platform/leddisplay/leddisplay.h"
+#include "platform/leddisp/leddisp.h"
 #include "shell/actioncatalogue.h"
 #include "shell/loginini.h"
 #include "shell/startup.h"

@@ -160,7 +160,7 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
     reg("TfrmMZSF_SysParams", true);      // reserved to operator 0
     struct Case { int op; const char* name; bool fee, stock, params, schedule; };
     const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, false, true},
-                          {3, "演示制卡员", false, true, false, false}};
+                          {4, "演示制卡员", false, true, false, false}};
     for (const Case& c : cases) {
         loginAs(c.op, c.name, "门诊收费处");
         open();
@@ -325,7 +325,7 @@ TEST_F(MainWin, UserSwitchClosesTheWindowsAndAppliesTheNewOperatorsRights) {
     ASSERT_TRUE(entryVisible("Action_FY_SFDJ"));
     // The lock window in switch mode logs the card clerk in.
     DialogHook::pushDriver([this](QWidget* dlg) {
-        loginAs(3, "演示制卡员", "挂号处");
+        loginAs(4, "演示制卡员", "挂号处");
         static_cast<QDialog*>(dlg)->accept();
     });
     main->ActionByName("Action_XT_login0")->trigger();
@@ -392,7 +392,7 @@ TEST_F(MainWin, CloseAsksAndCleansUp) {
     EXPECT_EQ(voice, QStringList({"Z|"}));
     QFile led(dir.file("leddisp.txt"));
     ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << "the customer display is set back to nought";
-    EXPECT_EQ(led.readAll(), "0.00");
+    EXPECT_EQ(led.readAll().trimmed(), "0.00");
 }
 
 TEST_F(MainWin, TabStripFollowsTheOpenWindowsAndHintsReachTheStatusBar) {
@@ -446,7 +446,7 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown()[0].text, "dll_public   Error!");
 
-    loginAs(3, "演示制卡员", "挂号处");
+    loginAs(4, "演示制卡员", "挂号处");
     main->BuildMainMenu();
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
 }
@@ -505,7 +505,7 @@ TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
     open();
     ASSERT_NE(templateItem(), nullptr);
     EXPECT_TRUE(templateItem()->isEnabled());
-    loginAs(3, "演示制卡员", "挂号处");
+    loginAs(4, "演示制卡员", "挂号处");
     main->BuildMainMenu();
     main->BuildMainMenu();
     ASSERT_NE(templateItem(), nullptr);
