@@ -524,6 +524,19 @@ TEST_F(MainWin, RegisteredPrintingWindowsEnableTheirEntries) {
     EXPECT_FALSE(main->ActionByName("Action_XT_FPPage")->isEnabled()) << "held by nobody but operator 0";
 }
 
+TEST_F(MainWin, CardClerkOpensTheCardReaderSettings) {
+    loginAs(4, "演示制卡员", "挂号处");
+    open();
+    QAction* a = main->ActionByName("Action_XT_GaiKa");
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    QWidget* settings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("TfrmICK_DKJXX") && w->isVisible()) settings = w;
+    ASSERT_NE(settings, nullptr);
+    settings->close();
+}
+
 }  // namespace
 
 }  // namespace test_mainwindow
