@@ -61,3 +61,16 @@ create table sf_jzmx00 (            -- settlement lines
     primary key (JZDH00, XH0000)
 );
 create index sf_jzmx00_XMBH00 on sf_jzmx00 (JZDH00, XMBH00);
+
+-- Guarantees for patients' accounts and the payment methods the set-up checks.
+create table SF_BRDB00 (            -- guarantees for patients' accounts
+    DBID00  numeric(12) primary key,
+    BRID00  numeric(12),
+    DBJSRQ  varchar(8),             -- last day of the guarantee
+    SFYX00  varchar(1) default 'Y'  -- 'Y' in force
+);
+
+create table BM_BRZFFS (            -- payment methods
+    ZFFSBH  integer primary key,
+    ZFFSMC  varchar(30) not null
+);
