@@ -12,7 +12,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     XJJE00  numeric(14,2) not null default 0,  -- cash amount
     FZPJH0  numeric(14),            -- head invoice of the group
     PJXH00  varchar(30),            -- printed serial taken from the book
-    LYID00  numeric(12),            -- the book it came from
+    PJLYID  numeric(12),            -- the book it came from (BM_PJLYQK)
     BRID00  numeric(12),
     GHH000  varchar(12),
     BRZJE0  numeric(14,2) not null default 0,  -- total
@@ -36,7 +36,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     ZFYY00  varchar(60)
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
-create unique index SF_PJSYQK_NO on SF_PJSYQK (LYID00, PJXH00) where PJXH00 is not null;
+create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
 
 create table sf_jzb000 (            -- settlements
     JZDH00  numeric(14) primary key,

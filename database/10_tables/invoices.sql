@@ -1,16 +1,5 @@
 -- Settlements, their invoices and lines, invoice books and what the invoice layouts look up.
 
-create table BM_PJLYQK (            -- invoice books handed to cashiers
-    LYID00  numeric(12) primary key,
-    CZY000  integer not null,       -- cashier
-    PJLB00  varchar(2) not null default '1',  -- '1' outpatient invoices
-    QSH000  numeric(12) not null,   -- first number
-    JSH000  numeric(12) not null,   -- last number
-    PJDQH0  numeric(12) not null,   -- next number to use
-    SYBZ00  varchar(1) not null default '1'   -- '1' in use, '0' put away, '2' used up
-);
-create index BM_PJLYQK_CZY000 on BM_PJLYQK (CZY000, PJLB00, SYBZ00);
-
 create table SF_PJSYMX (            -- invoice lines by fee category
     PJH000  numeric(14) not null,
     XMBH00  integer not null,

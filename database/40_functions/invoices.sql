@@ -9,30 +9,26 @@ language plpgsql as $$
 declare
     b record;
     n integer;
+    no varchar;
 begin
     select * into b from BM_PJLYQK
-     where CZY000 = an_CZY000 and PJLB00 = '1' and SYBZ00 = '1'
-     order by LYID00 limit 1 for update;
+     where PJSYR0 = an_CZY000 and PJLXBM = 1 and SYBZ00 = 'Y'
+     order by PJLYID limit 1 for update;
     if not found then
-        if exists (select 1 from BM_PJLYQK where CZY000 = an_CZY000 and PJLB00 = '1' and SYBZ00 = '2') then
-            perform kv_raise('门诊发票已用完，请领用新的发票！');
-        end if;
         perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
     end if;
-    -- the book may have changed while this desk waited for the lock
-    if b.SYBZ00 <> '1' or b.PJDQH0 > b.JSH000 then
+    -- the book may have moved on while this desk waited for its lock
+    if b.PJDQH0 is null or b.PJDQH0::numeric > b.JSH000::numeric then
         perform kv_raise('门诊发票已用完，请领用新的发票！');
     end if;
-    update SF_PJSYQK set PJXH00 = b.PJDQH0::text, LYID00 = b.LYID00 where PJH000 = an_PJH000;
+    no := b.PJDQH0;
+    update SF_PJSYQK set PJXH00 = no, PJLYID = b.PJLYID where PJH000 = an_PJH000;
     get diagnostics n = row_count;
     if n = 0 then
         perform kv_raise(concat('发票', an_PJH000::text, '不存在'));
     end if;
-    update BM_PJLYQK
-       set PJDQH0 = PJDQH0 + 1,
-           SYBZ00 = case when PJDQH0 + 1 > JSH000 then '2' else SYBZ00 end
-     where LYID00 = b.LYID00;
-    return b.PJDQH0::text;
+    update BM_PJLYQK set PJDQH0 = lpad((no::numeric + 1)::text, length(no), '0') where PJLYID = b.PJLYID;
+    return no;
 end $$;
 
 -- The texts of an invoice's insurance boxes: kind 1 pooled fund, 2 commercial fund, 3 the

@@ -1,8 +1,9 @@
 -- Invoice books of the demo cashiers and one settled invoice for each case the invoice layouts
 -- know: cash, on account, insured, refund, health check, five and twelve items, zero total.
-insert into BM_PJLYQK (LYID00, CZY000, PJLB00, QSH000, JSH000, PJDQH0, SYBZ00) values
-    (1, 1, '1', 1000001, 1000500, 1000010, '1'),
-    (2, 2, '1', 2000001, 2000500, 2000001, '1');
+insert into BM_PJLXB0 (PLBH00, PLMC00) values (1, '门诊发票') on conflict do nothing;
+insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
+    (1, 1, 1, 'Y', '1000010', '1000001', '1000500'),
+    (2, 1, 2, 'Y', '2000001', '2000001', '2000500');
 insert into BM_GHLBB0 (GHLB00, LBMC00) values ('1', '普通门诊'), ('9', '体检门诊');
 insert into BM_TSBZB0 (BH0000, MC0000) values ('M001', '高血压');
 update SF_BRXXB0 set GHLB00 = '1' where GHID00 = 1;
@@ -31,7 +32,7 @@ insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH) v
     (9000000000006, 7000000000006, 3, '20261217', '09:40:00', 1, 0),
     (9000000000007, 7000000000007, 4, '20261217', '09:50:00', 1, 0),
     (9000000000008, 7000000000008, 7, '20261217', '10:00:00', 1, 0);
-insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, LYID00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00,
+insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00,
                        GRZHZF, TCJJZF, SBTCJJ, YBZHYE, XJFKJE, ZZFK00, TSBZBH, CZY000, SFDY00) values
     (7000000000001, 7000000000001, '1000001', 1, 1, '000000000101',  56.50,  56.50,  0, 0,    0,    0, 0, null,  56.50, 0, null, 1, 'Y'),
     (7000000000002, 7000000000002, '1000002', 1, 10, '000000000102',  80.00,  20.00, 60, 0,    0,    0, 0, null,  20.00, 0, null, 1, 'Y'),
@@ -79,7 +80,7 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00) v
     (109, '000000000109', 9, '1', '20261217', 2001, '1');
 insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH) values
     (9000000000009, 7000000000009, 9, '20261217', '10:10:00', 1, 0);
-insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, LYID00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, XJFKJE, CZY000, SFDY00) values
+insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, XJFKJE, CZY000, SFDY00) values
     (7000000000009, 7000000000009, '1000009', 1, 9, '000000000109', 100.00, 20.00, 80.00, 20.00, 1, 'Y');
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (7000000000009, 1, '西药费', 60.00, 0), (7000000000009, 4, '检查费', 40.00, 0.5);

@@ -123,8 +123,8 @@ QString GetCurrentInvoiceNo() {
     if (LoadedParameters.SF_PJHSC0 != u"1") return QStringLiteral("0");
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where CZY000 = :c and PJLB00 = '1' and SYBZ00 = '1' "
-                            "order by LYID00 limit 1"));
+    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJSYR0 = :c and PJLXBM = 1 and SYBZ00 = 'Y' "
+                            "order by PJLYID limit 1"));
     q.Bind(QStringLiteral("c"), LoginSession.OperatorId);
     q.Open();
     const QString t = q.IsEmpty() ? QStringLiteral("0") : Str(q, "PJDQH0");
