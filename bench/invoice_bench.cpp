@@ -1,8 +1,9 @@
-// Invoice figures on the demo hospital's database (Login.INI next to the program): one invoice
+// Invoice figures on a throw-away cluster with the demo hospital's invoices: one invoice
 // filled and rendered to PDF on the new data-only form, the old full layout and the template,
 // against the bare indexed SELECTs of its rows; and a five-invoice settlement printed end to end.
 //
 //   invoice_bench [--rounds 50]
+#include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -46,16 +47,16 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--rounds"));
     const int rounds = at > 0 && at + 1 < args.size() ? args[at + 1].toInt() : 50;
-    SetProgramFolder(QCoreApplication::applicationDirPath());
-    ReadLoginIni();
-    DbParams params = DbParams::fromServerName(LoginIniSettings.ServerName);
-    params.user = LoginIniSettings.UserName;
+    BenchCluster cluster(QStringLiteral("kv_invbench"), 54341, true);
+    if (!cluster.ok()) return 1;
+    DbParams params = DbParams::fromServerName(cluster.serverName());
+    params.user = QStringLiteral("postgres");
     TfrmDB db;
     try {
         db.ConnectMain(params);
     } catch (const EDatabaseError& e) {
-        std::printf("skipped (database: %s)\n", qPrintable(e.message()));
-        return 0;
+        std::printf("database: %s\n", qPrintable(e.message()));
+        return 1;
     }
     DialogHook::activate();
     TLoadedParameters& p = LoadedParameters;
@@ -100,11 +101,11 @@ int main(int argc, char** argv) {
     report("old full layout: fill + render + PDF", oldPreview, bare);
     report("fill alone (database reads)", fillOnly, bare);
 
-    SetPrintTemplateFolder(QCoreApplication::applicationDirPath());
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_DIR "/templates"));
     AddPdfPrinter("bench-invoice", pdf);
     SetDefaultPrinter("bench-invoice");
     p.SF_FPGS00 = "FR3";
-    if (QFile::exists(QCoreApplication::applicationDirPath() + "/省财政厅门诊发票.fr3")) {
+    {
         const double tpl = perRoundMs(rounds, [&] { PrintInvoiceNewLayout("1000006", "0", invoice); });
         report("template: fill + load + print to PDF", tpl, bare);
     }
