@@ -1,5 +1,7 @@
 #include "shell/mainwindow.h"
 
+#include "printing/invoicedispatch.h"
+
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parameterloader.h"
@@ -157,6 +159,8 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 void TfrmMain::FormShow() {
     DeleteInsuranceExchangeFiles();
+    // The shared preview's 套打 of invoices prints through the invoice routines.
+    RegisterInvoiceDirectPrint();
     BuildMainMenu();
 
     QString v = mainQueryFirstValue(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'")).trimmed();
