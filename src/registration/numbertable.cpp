@@ -4,6 +4,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 
 #include <QRegularExpression>
@@ -157,7 +158,7 @@ TMaintenanceResult TNumberTables::Generate(const QString& firstDay, const QStrin
     return TMaintenanceResult::Saved;
 }
 
-void TNumberTables::Load(DbQuery& q, const QString& firstDay, const QString& lastDay, const QString& deptName,
+void TNumberTables::Load(TGridQuery& q, const QString& firstDay, const QString& lastDay, const QString& deptName,
                          const QString& doctorName) {
     QString sql = QStringLiteral("select * from vw_sf_ysghhb where GHMZSJ between :d1 and :d2");
     if (!deptName.trimmed().isEmpty()) sql += QStringLiteral(" and GHKSMC = :ks");
@@ -167,7 +168,8 @@ void TNumberTables::Load(DbQuery& q, const QString& firstDay, const QString& las
     sql += QStringLiteral(" order by GHMZSJ, YSXM00, GHQSSJ");
     q.Close();
     q.SetSql(sql);
-    q.Bind("d1", firstDay).Bind("d2", lastDay);
+    q.Bind("d1", firstDay);
+    q.Bind("d2", lastDay);
     if (!deptName.trimmed().isEmpty()) q.Bind("ks", deptName.trimmed());
     if (!doctorName.trimmed().isEmpty()) q.Bind("ys", doctorName.trimmed());
     if (restricted) q.Bind("dept", LoginSession.DeptId);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class DbQuery;
+class TGridQuery;
 
 // A refusal of the dialog: the box to show and the field to focus (its objectName).
 struct TFieldRefusal {
@@ -58,7 +58,7 @@ public:
 
     // Opens the list on `q`: days first..last, department and doctor names when given, the login
     // hospital when the parameter asks for it.
-    static void Load(DbQuery& q, const QString& firstDay, const QString& lastDay, const QString& deptName,
+    static void Load(TGridQuery& q, const QString& firstDay, const QString& lastDay, const QString& deptName,
                      const QString& doctorName);
 
     // Captions and next values of the row's buttons.

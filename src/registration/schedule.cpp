@@ -4,6 +4,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 
 QStringList WeekdayNames() {
@@ -90,7 +91,8 @@ QString filterWhere(const TSchedules::Filter& f, bool byDeptHospital) {
     return w;
 }
 
-void bindFilter(DbQuery& q, const TSchedules::Filter& f, bool byDeptHospital) {
+template <class Q>
+void bindFilter(Q& q, const TSchedules::Filter& f, bool byDeptHospital) {
     if (!f.deptName.trimmed().isEmpty()) q.Bind("ks", f.deptName.trimmed());
     if (!f.doctorName.trimmed().isEmpty()) q.Bind("ys", f.doctorName.trimmed());
     if (f.weekday > 0) q.Bind("xq", f.weekday);
@@ -112,7 +114,7 @@ TMaintenanceResult TSchedules::SaveSchedule(TScheduleEntry& e, const QString& op
     TFieldRefusal r = Check(e, lists, fromNext);
     if (refusal) *refusal = r;
     if (r.refused()) {
-        ShowCaptionedBox(r.caption, r.message, r.caption == QLatin1String("错误输入") ? IconError : IconWarning);
+        ShowCaptionedBox(r.caption, r.message, r.caption == QStringLiteral("错误输入") ? IconError : IconWarning);
         return TMaintenanceResult::Refused;
     }
     StoredProc p(QStringLiteral("SP_SF_YSPBB0"));
@@ -146,7 +148,7 @@ TMaintenanceResult TSchedules::SaveSchedule(TScheduleEntry& e, const QString& op
     return TMaintenanceResult::Saved;
 }
 
-void TSchedules::Load(DbQuery& q, const Filter& f, const QString& orderBy) {
+void TSchedules::Load(TGridQuery& q, const Filter& f, const QString& orderBy) {
     static const QStringList sortable = {
         QStringLiteral("YSKSMC"), QStringLiteral("YSZKMC"), QStringLiteral("YSXM00"), QStringLiteral("YSXKH0"),
         QStringLiteral("YSZC00"), QStringLiteral("YSMZLB"), QStringLiteral("PBXQMC"), QStringLiteral("YSPBSJ"),

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class DbQuery;
+class TGridQuery;
 
 // "星期日" 1 ... "星期六" 7; 0 for any other text.
 int WeekdayNumber(const QString& name);
@@ -45,7 +45,7 @@ public:
         QString doctorName;
         int weekday = 0;
     };
-    static void Load(DbQuery& q, const Filter& f, const QString& orderBy = {});
+    static void Load(TGridQuery& q, const Filter& f, const QString& orderBy = {});
     // Toggles, each committed on its own; database errors rolled back and shown.
     static bool SetStop(qint64 id, const QString& tzbz00);       // "0" becomes "1", anything else "0"
     static bool SetSelfService(qint64 id, const QString& zzghbz); // "0" becomes "1", anything else "0"

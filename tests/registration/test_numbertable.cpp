@@ -2,6 +2,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/dbgrid.h"
 #include "registration/numbertable.h"
 #include "testdb.h"
 
@@ -259,13 +260,13 @@ TEST_F(NumberTables, TwoGenerationsAtOnceMakeEachTableOnce) {
 
 TEST_F(NumberTables, TheListFiltersByBoundNames) {
     ASSERT_EQ(TNumberTables::Generate("20300101", "20300107"), TMaintenanceResult::Saved);
-    DbQuery q(&dm().DBHis);
+    TGridQuery q;
     TNumberTables::Load(q, "20300101", "20300107", " 呼吸内科 ", "张伟");
     ASSERT_GT(q.RecordCount(), 0);
-    for (q.First(); !q.Eof(); q.Next()) {
-        EXPECT_EQ(q.FieldByName("GHKSMC").AsString(), "呼吸内科");
-        EXPECT_EQ(q.FieldByName("YSXM00").AsString(), "张伟");
-        EXPECT_EQ(q.FieldByName("MRXHS0").AsString(), q.FieldByName("GHXHS0").AsString());
+    for (int r = 0; r < q.RecordCount(); ++r) {
+        EXPECT_EQ(q.DisplayText(r, "GHKSMC"), "呼吸内科");
+        EXPECT_EQ(q.DisplayText(r, "YSXM00"), "张伟");
+        EXPECT_EQ(q.DisplayText(r, "MRXHS0"), q.DisplayText(r, "GHXHS0"));
     }
     TNumberTables::Load(q, "20300101", "20300107", "呼吸内科' or '1'='1", "");
     EXPECT_EQ(q.RecordCount(), 0);

@@ -1,5 +1,6 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/dbgrid.h"
 #include "registration/schedule.h"
 #include "testdb.h"
 
@@ -132,10 +133,10 @@ TEST_F(Schedules, StopAllOnATabWithADepartmentStopsThatDaysSchedulesOfTheDepartm
     EXPECT_EQ(testdb::scalar("select count(*) from vw_sf_yspbb0 where TZBZ00 = '1'"), n) << "only those, committed";
     EXPECT_EQ(testdb::scalar("select count(distinct YSXM00) from vw_sf_yspbb0 where TZBZ00 = '1'"), "2");
 
-    DbQuery q(&dm().DBHis);
+    TGridQuery q;
     TSchedules::Load(q, f, "YSXM00 desc; drop table SF_YSPBB0");
     EXPECT_EQ(QString::number(q.RecordCount()), n) << "an unknown sort clause is not sent";
-    EXPECT_EQ(q.FieldByName("TZBZMC").AsString(), "停诊");
+    EXPECT_EQ(q.DisplayText(0, "TZBZMC"), "停诊");
     ExecSql("RollBack");
 }
 
