@@ -7,6 +7,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "registration/schedulewidgets.h"
+#include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -298,7 +299,6 @@ void TfrmMZSF_YSGHHB_Edit::Save() {
 TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QMdiArea* area) : TfrmOperateModel(area) {
     setObjectName(QStringLiteral("frmMZSF_YSGHHB"));
     setWindowTitle(QStringLiteral("门诊医师号表管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
     dtpKSRQ00 = named(new QDateEdit(today(), this), "dtpKSRQ00");
     dtpJSRQ00 = named(new QDateEdit(today(), this), "dtpJSRQ00");
     for (QDateEdit* d : {dtpKSRQ00, dtpJSRQ00}) {
@@ -468,3 +468,5 @@ void TfrmMZSF_YSGHHB::regenerate() {
     dtpJSRQ00->setDate(d.dtpJSRQ00->date());
     LoadNumberTables();
 }
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGHHB, [](const TWindowRequest&) { return new TfrmMZSF_YSGHHB; });

@@ -8,6 +8,7 @@
 #include "foundation/ui/messages.h"
 #include "registration/numbertablewindows.h"
 #include "registration/schedulewidgets.h"
+#include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,7 +270,6 @@ void TfrmMZSF_YSPBB0_Edit00::next() {
 TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(QMdiArea* area) : TfrmOperateModel(area) {
     setObjectName(QStringLiteral("frmMZSF_YSPBB0"));
     setWindowTitle(QStringLiteral("门诊医师排班管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
     tabXQ = scheduleNamed(new QTabBar(this), "tabXQ");
     for (const char* t : kTabs) tabXQ->addTab(QString::fromUtf8(t));
     edKSMC = scheduleNamed(new QLineEdit(this), "edKSMC");
@@ -444,3 +444,5 @@ void TfrmMZSF_YSPBB0::openDialog(const QString& mode) {
     else
         reloadAt(row);
 }
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSPBB0, [](const TWindowRequest&) { return new TfrmMZSF_YSPBB0; });

@@ -8,6 +8,7 @@
 #include "printing/reportpreview.h"
 #include "registration/numbertablewindows.h"
 #include "registration/schedulewindows.h"
+#include "shell/windowregistry.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -78,6 +79,11 @@ protected:
     TLoginSession savedSession_;
     TLoadedParameters savedParams_;
 };
+
+TEST(WindowRegistry, TheMenuOpensBothLists) {
+    EXPECT_TRUE(IsWindowClassRegistered("TfrmMZSF_YSPBB0"));
+    EXPECT_TRUE(IsWindowClassRegistered("TfrmMZSF_YSGHHB"));
+}
 
 TEST_F(Windows, NumberTableListQueriesTogglesAndPrints) {
     TfrmMZSF_YSGHHB w;
