@@ -58,6 +58,30 @@ TFieldRefusal CheckNumberTableEntry(TNumberTableEntry& e) {
     return {};
 }
 
+void RollBackQuietly() {
+    try {
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError&) {
+    }
+}
+
+TMaintenanceResult RunMaintenanceProc(StoredProc& proc, const QString& errorMessage, const QString& refusalTitle) {
+    proc.SelfCommitting();
+    try {
+        dm().ExecProc(proc);
+    } catch (const EDatabaseError& err) {
+        RollBackQuietly();
+        ShowDbError(QStringLiteral("操作失败"), errorMessage,
+                    QStringLiteral("执行存储过程") + proc.name() + QStringLiteral("失败,") + err.message());
+        return TMaintenanceResult::Failed;
+    }
+    if (proc.Failed()) {
+        ShowDetailMessage(refusalTitle, proc.YHMSG0(), proc.SYSMSG());
+        return TMaintenanceResult::Refused;
+    }
+    return TMaintenanceResult::Saved;
+}
+
 namespace {
 // One statement and its commit as a unit; a database error is rolled back and shown.
 bool runToggleUnit(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QString& message) {
@@ -70,10 +94,7 @@ bool runToggleUnit(const QString& sql, const QList<QPair<QString, QVariant>>& bi
         ExecSql(QStringLiteral("Commit"));
         return true;
     } catch (const EDatabaseError& err) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const EDatabaseError&) {
-        }
+        RollBackQuietly();
         ShowDbError(QStringLiteral("操作失败"), message, err.message());
         return false;
     }
@@ -110,24 +131,8 @@ TMaintenanceResult TNumberTables::Save(const TNumberTableEntry& e, const QString
         .In("as_YYXHMX", e.detail.trimmed())
         .In("as_CZBZ00", operation)
         .In("as_ZZGHBZ", e.selfService ? "1" : "0")
-        .Messages()
-        .SelfCommitting();
-    try {
-        dm().ExecProc(p);
-    } catch (const EDatabaseError& err) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const EDatabaseError&) {
-        }
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("门诊挂号号表操作出现错误！"),
-                    QStringLiteral("执行存储过程SP_SF_YSGHHB_EDIT00失败,") + err.message());
-        return TMaintenanceResult::Failed;
-    }
-    if (p.Failed()) {
-        ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
-        return TMaintenanceResult::Refused;
-    }
-    return TMaintenanceResult::Saved;
+        .Messages();
+    return RunMaintenanceProc(p, QStringLiteral("门诊挂号号表操作出现错误！"), QStringLiteral("操作失败"));
 }
 
 QString TNumberTables::GenerationHospital() {
@@ -138,24 +143,12 @@ QString TNumberTables::GenerationHospital() {
 
 TMaintenanceResult TNumberTables::Generate(const QString& firstDay, const QString& lastDay) {
     StoredProc p(QStringLiteral("SP_SF_YSGHHB"));
-    p.In("as_KSRQ00", firstDay).In("as_JSRQ00", lastDay).In("as_YYID00", GenerationHospital()).Messages().SelfCommitting();
-    try {
-        dm().ExecProc(p);
-    } catch (const EDatabaseError& err) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const EDatabaseError&) {
-        }
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("门诊挂号号表操作出现错误！"),
-                    QStringLiteral("执行存储过程SP_SF_YSGHHB失败,") + err.message());
-        return TMaintenanceResult::Failed;
-    }
-    if (p.Failed()) {
-        ShowDetailMessage(QStringLiteral("门诊挂号号表操作失败"), p.YHMSG0(), p.SYSMSG());
-        return TMaintenanceResult::Refused;
-    }
-    ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("恭喜,挂号号表操作成功!"), IconInformation);
-    return TMaintenanceResult::Saved;
+    p.In("as_KSRQ00", firstDay).In("as_JSRQ00", lastDay).In("as_YYID00", GenerationHospital()).Messages();
+    const TMaintenanceResult r =
+        RunMaintenanceProc(p, QStringLiteral("门诊挂号号表操作出现错误！"), QStringLiteral("门诊挂号号表操作失败"));
+    if (r == TMaintenanceResult::Saved)
+        ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("恭喜,挂号号表操作成功!"), IconInformation);
+    return r;
 }
 
 void TNumberTables::Load(TGridQuery& q, const QString& firstDay, const QString& lastDay, const QString& deptName,

@@ -40,6 +40,15 @@ TFieldRefusal CheckNumberTableEntry(TNumberTableEntry& e);
 // Result of a maintenance call as the windows act on it.
 enum class TMaintenanceResult { Saved, Refused, Failed };
 
+class StoredProc;
+// Ends the open unit, ignoring a failure to do so (the connection may be gone).
+void RollBackQuietly();
+// Runs a maintenance procedure as a unit of its own (committed on success, rolled back when it
+// reports a failure). A database error is rolled back and shown with `errorMessage` and the
+// detail "执行存储过程<name>失败," and the server's text: Failed. A reported failure is shown
+// titled `refusalTitle`: Refused.
+TMaintenanceResult RunMaintenanceProc(StoredProc& proc, const QString& errorMessage, const QString& refusalTitle);
+
 class TNumberTables {
 public:
     // Sends the dialog's entry (operation "1" add, "2" edit, "3" delete) as a unit of its own:

@@ -25,17 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 QDate today() { return AppClock::now().date(); }
 
 // Row colours of the number-table list.
@@ -62,16 +51,16 @@ TfrmMZSF_CREATEYSGHHB::TfrmMZSF_CREATEYSGHHB(QWidget* parent) : TfrmRootModel(pa
     setObjectName(QStringLiteral("frmMZSF_CREATEYSGHHB"));
     setWindowTitle(QStringLiteral("生成医生挂号号表"));
     auto* form = new QFormLayout;
-    dtpKSRQ00 = named(new QDateEdit(today(), this), "dtpKSRQ00");
-    dtpJSRQ00 = named(new QDateEdit(today(), this), "dtpJSRQ00");
+    dtpKSRQ00 = Named(new QDateEdit(today(), this), "dtpKSRQ00");
+    dtpJSRQ00 = Named(new QDateEdit(today(), this), "dtpJSRQ00");
     for (QDateEdit* d : {dtpKSRQ00, dtpJSRQ00}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     form->addRow(QStringLiteral("号表开始时间："), dtpKSRQ00);
     form->addRow(QStringLiteral("号表截止时间："), dtpJSRQ00);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("生成(&Q)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    btnOK = MaintenanceButton(this, "btnOK", QStringLiteral("生成(&Q)"));
+    btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -98,29 +87,29 @@ TfrmMZSF_YSGHHB_Edit::TfrmMZSF_YSGHHB_Edit(QWidget* parent) : TfrmRootModel(pare
     setObjectName(QStringLiteral("frmMZSF_YSGHHB_Edit"));
     setWindowTitle(QStringLiteral("门诊医师号表管理"));
     setToolTip(QStringLiteral("按下空格键，系统将显示输入法界面帮助输入"));
-    edGHKSBH = named(new QLineEdit(this), "edGHKSBH");
-    edGHYSBH = named(new QLineEdit(this), "edGHYSBH");
-    edYSZKBH = named(new QLineEdit(this), "edYSZKBH");
+    edGHKSBH = Named(new QLineEdit(this), "edGHKSBH");
+    edGHYSBH = Named(new QLineEdit(this), "edGHYSBH");
+    edYSZKBH = Named(new QLineEdit(this), "edYSZKBH");
     for (QLineEdit* e : {edGHKSBH, edGHYSBH, edYSZKBH}) e->hide();
-    edGHKSMC = named(new QLineEdit(this), "edGHKSMC");
+    edGHKSMC = Named(new QLineEdit(this), "edGHKSMC");
     edGHKSMC->setReadOnly(true);
-    edYSXM00 = named(new QLineEdit(this), "edYSXM00");
-    edYSZKMC = named(new QLineEdit(this), "edYSZKMC");
-    dtpGHMZSJ = named(new QDateEdit(today(), this), "dtpGHMZSJ");
+    edYSXM00 = Named(new QLineEdit(this), "edYSXM00");
+    edYSZKMC = Named(new QLineEdit(this), "edYSZKMC");
+    dtpGHMZSJ = Named(new QDateEdit(today(), this), "dtpGHMZSJ");
     dtpGHMZSJ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpGHMZSJ->setCalendarPopup(true);
-    tmGHQSSJ = named(new QTimeEdit(QTime(8, 0), this), "tmGHQSSJ");
-    tmGHJSSJ = named(new QTimeEdit(QTime(12, 0), this), "tmGHJSSJ");
+    tmGHQSSJ = Named(new QTimeEdit(QTime(8, 0), this), "tmGHQSSJ");
+    tmGHJSSJ = Named(new QTimeEdit(QTime(12, 0), this), "tmGHJSSJ");
     for (QTimeEdit* t : {tmGHQSSJ, tmGHJSSJ}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    cbGHLBMC = named(new QComboBox(this), "cbGHLBMC");
-    cbCKMC00 = named(new QComboBox(this), "cbCKMC00");
+    cbGHLBMC = Named(new QComboBox(this), "cbGHLBMC");
+    cbCKMC00 = Named(new QComboBox(this), "cbCKMC00");
     cbCKMC00->setEditable(true);
-    edGHXHS0 = named(new QLineEdit(this), "edGHXHS0");
-    edYYXHS0 = named(new QLineEdit(this), "edYYXHS0");
-    edGHYGHS = named(new QLineEdit(this), "edGHYGHS");
-    edGHYYHS = named(new QLineEdit(this), "edGHYYHS");
-    edYYXHMX = named(new QLineEdit(this), "edYYXHMX");
-    chkZZGHBZ = named(new QCheckBox(QStringLiteral("自助挂号"), this), "chkZZGHBZ");
+    edGHXHS0 = Named(new QLineEdit(this), "edGHXHS0");
+    edYYXHS0 = Named(new QLineEdit(this), "edYYXHS0");
+    edGHYGHS = Named(new QLineEdit(this), "edGHYGHS");
+    edGHYYHS = Named(new QLineEdit(this), "edGHYYHS");
+    edYYXHMX = Named(new QLineEdit(this), "edYYXHMX");
+    chkZZGHBZ = Named(new QCheckBox(QStringLiteral("自助挂号"), this), "chkZZGHBZ");
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("门诊科室"), edGHKSMC);
     form->addRow(QStringLiteral("专科名称"), edYSZKMC);
@@ -136,8 +125,8 @@ TfrmMZSF_YSGHHB_Edit::TfrmMZSF_YSGHHB_Edit(QWidget* parent) : TfrmRootModel(pare
     form->addRow(QStringLiteral("已用预约"), edGHYYHS);
     form->addRow(QStringLiteral("预约明细"), edYYXHMX);
     form->addRow(QString(), chkZZGHBZ);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(&Q)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    btnOK = MaintenanceButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -299,16 +288,16 @@ void TfrmMZSF_YSGHHB_Edit::Save() {
 TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QMdiArea* area) : TfrmOperateModel(area) {
     setObjectName(QStringLiteral("frmMZSF_YSGHHB"));
     setWindowTitle(QStringLiteral("门诊医师号表管理"));
-    dtpKSRQ00 = named(new QDateEdit(today(), this), "dtpKSRQ00");
-    dtpJSRQ00 = named(new QDateEdit(today(), this), "dtpJSRQ00");
+    dtpKSRQ00 = Named(new QDateEdit(today(), this), "dtpKSRQ00");
+    dtpJSRQ00 = Named(new QDateEdit(today(), this), "dtpJSRQ00");
     for (QDateEdit* d : {dtpKSRQ00, dtpJSRQ00}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    edKSMC = named(new QLineEdit(this), "edKSMC");
-    edYS = named(new QLineEdit(this), "edYS");
+    edKSMC = Named(new QLineEdit(this), "edKSMC");
+    edYS = Named(new QLineEdit(this), "edYS");
     qryYSGHHB = new TGridQuery(this);
-    dbgYSGHHB = named(new TDBGridEh(this), "dbgYSGHHB");
+    dbgYSGHHB = Named(new TDBGridEh(this), "dbgYSGHHB");
     dbgYSGHHB->setToolTip(QStringLiteral("红色表示该号表记录已停诊"));
     const struct {
         const char* field;
@@ -322,17 +311,17 @@ TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QMdiArea* area) : TfrmOperateModel(area) {
     for (const auto& c : columns) dbgYSGHHB->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
     dbgYSGHHB->SetDataSet(qryYSGHHB);
     dbgYSGHHB->setItemDelegate(new NumberTableRowColours(dbgYSGHHB, qryYSGHHB));
-    btnQuery = makeButton(this, "btnQuery", QStringLiteral("查询(&U)"));
-    btnAdd = makeButton(this, "btnAdd", QStringLiteral("添加(&A)"));
-    btnEdit = makeButton(this, "btnEdit", QStringLiteral("修改(&E)"));
-    btnDelete = makeButton(this, "btnDelete", QStringLiteral("删除(&D)"));
-    btnStop = makeButton(this, "btnStop", QStringLiteral("停诊(&T)"));
-    btnAddOn = makeButton(this, "btnAddOn", QStringLiteral("加号(&F)"));
-    btnSelfService = makeButton(this, "btnSelfService", QStringLiteral("可自助挂号(&Z)"));
-    btnIssuing = makeButton(this, "btnIssuing", QStringLiteral("停号(&H)"));
-    btnRegenerate = makeButton(this, "btnRegenerate", QStringLiteral("重新生成号表(&R)"));
-    btnPrint = makeButton(this, "btnPrint", QStringLiteral("打印(&P)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    btnQuery = MaintenanceButton(this, "btnQuery", QStringLiteral("查询(&U)"));
+    btnAdd = MaintenanceButton(this, "btnAdd", QStringLiteral("添加(&A)"));
+    btnEdit = MaintenanceButton(this, "btnEdit", QStringLiteral("修改(&E)"));
+    btnDelete = MaintenanceButton(this, "btnDelete", QStringLiteral("删除(&D)"));
+    btnStop = MaintenanceButton(this, "btnStop", QStringLiteral("停诊(&T)"));
+    btnAddOn = MaintenanceButton(this, "btnAddOn", QStringLiteral("加号(&F)"));
+    btnSelfService = MaintenanceButton(this, "btnSelfService", QStringLiteral("可自助挂号(&Z)"));
+    btnIssuing = MaintenanceButton(this, "btnIssuing", QStringLiteral("停号(&H)"));
+    btnRegenerate = MaintenanceButton(this, "btnRegenerate", QStringLiteral("重新生成号表(&R)"));
+    btnPrint = MaintenanceButton(this, "btnPrint", QStringLiteral("打印(&P)"));
+    btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
     const bool issuing = TNumberTables::IssuingButtonShown(LoginSession.DeptHospitalId);
     btnIssuing->setVisible(issuing);
     btnSelfService->setVisible(!issuing);

@@ -50,13 +50,6 @@ TFieldRefusal TSchedules::Check(TScheduleEntry& e, const TScheduleLists& lists, 
 }
 
 namespace {
-void rollBackQuietly() {
-    try {
-        ExecSql(QStringLiteral("RollBack"));
-    } catch (const EDatabaseError&) {
-    }
-}
-
 // A statement and its commit as one unit; the error rolled back and shown.
 int runScheduleUnit(DbQuery& q, const QString& message) {
     try {
@@ -65,7 +58,7 @@ int runScheduleUnit(DbQuery& q, const QString& message) {
         ExecSql(QStringLiteral("Commit"));
         return n;
     } catch (const EDatabaseError& err) {
-        rollBackQuietly();
+        RollBackQuietly();
         ShowDbError(QStringLiteral("操作失败"), message, err.message());
         return -1;
     }
@@ -131,21 +124,8 @@ TMaintenanceResult TSchedules::SaveSchedule(TScheduleEntry& e, const QString& op
         .In("as_YYXHMX", e.detail.trimmed())
         .In("as_CZBZ00", operation)
         .In("as_ZZGHBZ", e.selfService ? "1" : "0")
-        .Messages()
-        .SelfCommitting();
-    try {
-        dm().ExecProc(p);
-    } catch (const EDatabaseError& err) {
-        rollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("门诊排班操作出现错误！"),
-                    QStringLiteral("执行存储过程SP_SF_YSPBB0失败,") + err.message());
-        return TMaintenanceResult::Failed;
-    }
-    if (p.Failed()) {
-        ShowDetailMessage(QStringLiteral("门诊排班操作失败"), p.YHMSG0(), p.SYSMSG());
-        return TMaintenanceResult::Refused;
-    }
-    return TMaintenanceResult::Saved;
+        .Messages();
+    return RunMaintenanceProc(p, QStringLiteral("门诊排班操作出现错误！"), QStringLiteral("门诊排班操作失败"));
 }
 
 void TSchedules::Load(TGridQuery& q, const Filter& f, const QString& orderBy) {
@@ -181,15 +161,8 @@ int TSchedules::SetAll(const Filter& f, const QString& tzbz00) {
 }
 
 bool TSchedules::FetchAppointmentQuotas(int weekday) {
-    StoredProc p(QStringLiteral("SP_IK_GETYYS"));
-    p.In("PXQ0000", weekday).SelfCommitting();
-    try {
-        dm().ExecProc(p);
-        return true;
-    } catch (const EDatabaseError& err) {
-        rollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("取预约数操作出现错误！"),
-                    QStringLiteral("执行存储过程sp_ik_getyys失败,") + err.message());
-        return false;
-    }
+    StoredProc p(QStringLiteral("sp_ik_getyys"));  // named so in the error detail
+    p.In("PXQ0000", weekday);
+    return RunMaintenanceProc(p, QStringLiteral("取预约数操作出现错误！"), QStringLiteral("操作失败")) !=
+           TMaintenanceResult::Failed;
 }

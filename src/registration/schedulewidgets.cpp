@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 class PickerKeyFilter : public QObject {
@@ -31,6 +32,13 @@ private:
     std::function<void()> open_;
 };
 }  // namespace
+
+QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
 
 void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open) {
     edit->installEventFilter(new PickerKeyFilter(edit, letters, std::move(open)));

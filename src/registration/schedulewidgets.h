@@ -6,8 +6,17 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 class QObject;
 class QWidget;
+
+// A button of the windows' button rows (no default-button behaviour: Enter moves on).
+QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QString& caption);
+template <class W>
+W* Named(W* widget, const char* objectName) {
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
 
 // Space (and with `letters` a letter A-Z, a-z) in the edit is swallowed and calls `open`.
 void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open);

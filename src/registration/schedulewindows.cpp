@@ -24,17 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* scheduleButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-template <class W>
-W* scheduleNamed(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 QStringList firstColumn(const QString& sql) {
     QStringList out;
     DbQuery& q = dm().QueryTEMP;
@@ -69,27 +58,27 @@ const char* const kTabs[] = {"所有 ", "星期一 ", "星期二 ", "星期三 "
 TfrmMZSF_YSPBB0_Edit00::TfrmMZSF_YSPBB0_Edit00(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmMZSF_YSPBB0_Edit00"));
     setWindowTitle(QStringLiteral("门诊医师排班管理"));
-    edKSMCID = scheduleNamed(new QLineEdit(this), "edKSMCID");
-    edYGBH00 = scheduleNamed(new QLineEdit(this), "edYGBH00");
-    edYSZKBH = scheduleNamed(new QLineEdit(this), "edYSZKBH");
+    edKSMCID = Named(new QLineEdit(this), "edKSMCID");
+    edYGBH00 = Named(new QLineEdit(this), "edYGBH00");
+    edYSZKBH = Named(new QLineEdit(this), "edYSZKBH");
     for (QLineEdit* e : {edKSMCID, edYGBH00, edYSZKBH}) e->hide();
-    edKSMC00 = scheduleNamed(new QLineEdit(this), "edKSMC00");
-    edYSXM00 = scheduleNamed(new QLineEdit(this), "edYSXM00");
-    edYSZKMC = scheduleNamed(new QLineEdit(this), "edYSZKMC");
-    cbYSMZLB = scheduleNamed(new QComboBox(this), "cbYSMZLB");
-    cbYSPBXQ = scheduleNamed(new QComboBox(this), "cbYSPBXQ");
-    cbYSPBSJ = scheduleNamed(new QComboBox(this), "cbYSPBSJ");
-    cbYSZC00 = scheduleNamed(new QComboBox(this), "cbYSZC00");
+    edKSMC00 = Named(new QLineEdit(this), "edKSMC00");
+    edYSXM00 = Named(new QLineEdit(this), "edYSXM00");
+    edYSZKMC = Named(new QLineEdit(this), "edYSZKMC");
+    cbYSMZLB = Named(new QComboBox(this), "cbYSMZLB");
+    cbYSPBXQ = Named(new QComboBox(this), "cbYSPBXQ");
+    cbYSPBSJ = Named(new QComboBox(this), "cbYSPBSJ");
+    cbYSZC00 = Named(new QComboBox(this), "cbYSZC00");
     for (QComboBox* c : {cbYSMZLB, cbYSPBXQ, cbYSPBSJ, cbYSZC00}) c->setEditable(true);
     cbYSPBXQ->addItems(WeekdayNames());
     cbYSPBXQ->setCurrentIndex(-1);
-    edYSPBXH = scheduleNamed(new QLineEdit(this), "edYSPBXH");
-    edYSYYH0 = scheduleNamed(new QLineEdit(this), "edYSYYH0");
+    edYSPBXH = Named(new QLineEdit(this), "edYSPBXH");
+    edYSYYH0 = Named(new QLineEdit(this), "edYSYYH0");
     for (QLineEdit* e : {edYSPBXH, edYSYYH0})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    edYYXHMX = scheduleNamed(new QLineEdit(this), "edYYXHMX");
+    edYYXHMX = Named(new QLineEdit(this), "edYYXHMX");
     edYYXHMX->setToolTip(QStringLiteral("不同时段的限号数用逗号隔开"));
-    chkZZGHBZ = scheduleNamed(new QCheckBox(QStringLiteral("自助挂号标志"), this), "chkZZGHBZ");
+    chkZZGHBZ = Named(new QCheckBox(QStringLiteral("自助挂号标志"), this), "chkZZGHBZ");
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("门诊科室"), edKSMC00);
     form->addRow(QStringLiteral("专科名称"), edYSZKMC);
@@ -102,10 +91,10 @@ TfrmMZSF_YSPBB0_Edit00::TfrmMZSF_YSPBB0_Edit00(QWidget* parent) : TfrmRootModel(
     form->addRow(QStringLiteral("预约限号"), edYSYYH0);
     form->addRow(QStringLiteral("限号明细"), edYYXHMX);
     form->addRow(QString(), chkZZGHBZ);
-    btnOK = scheduleButton(this, "btnOK", QStringLiteral("确定(&Q)"));
-    btnNext = scheduleButton(this, "btnNext", QStringLiteral("下一个(&N)"));
-    btnExit = scheduleButton(this, "btnExit", QStringLiteral("退出(&X)"));
-    StatusBar1 = scheduleNamed(new QLabel(QStringLiteral("在要输入的地方按下“空格键”，系统将显示辅助录入界面"), this), "StatusBar1");
+    btnOK = MaintenanceButton(this, "btnOK", QStringLiteral("确定(&Q)"));
+    btnNext = MaintenanceButton(this, "btnNext", QStringLiteral("下一个(&N)"));
+    btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    StatusBar1 = Named(new QLabel(QStringLiteral("在要输入的地方按下“空格键”，系统将显示辅助录入界面"), this), "StatusBar1");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {btnOK, btnNext, btnExit}) buttons->addWidget(b);
@@ -270,12 +259,12 @@ void TfrmMZSF_YSPBB0_Edit00::next() {
 TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(QMdiArea* area) : TfrmOperateModel(area) {
     setObjectName(QStringLiteral("frmMZSF_YSPBB0"));
     setWindowTitle(QStringLiteral("门诊医师排班管理"));
-    tabXQ = scheduleNamed(new QTabBar(this), "tabXQ");
+    tabXQ = Named(new QTabBar(this), "tabXQ");
     for (const char* t : kTabs) tabXQ->addTab(QString::fromUtf8(t));
-    edKSMC = scheduleNamed(new QLineEdit(this), "edKSMC");
-    edYS = scheduleNamed(new QLineEdit(this), "edYS");
+    edKSMC = Named(new QLineEdit(this), "edKSMC");
+    edYS = Named(new QLineEdit(this), "edYS");
     qryYSPBB0 = new TGridQuery(this);
-    dbgYSPBB0 = scheduleNamed(new TDBGridEh(this), "dbgYSPBB0");
+    dbgYSPBB0 = Named(new TDBGridEh(this), "dbgYSPBB0");
     const struct {
         const char* field;
         const char* title;
@@ -286,18 +275,18 @@ TfrmMZSF_YSPBB0::TfrmMZSF_YSPBB0(QMdiArea* area) : TfrmOperateModel(area) {
     for (const auto& c : columns) dbgYSPBB0->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), 80);
     dbgYSPBB0->SetDataSet(qryYSPBB0);
     dbgYSPBB0->setItemDelegate(new StoppedScheduleRows(dbgYSPBB0, qryYSPBB0));
-    btnQuery = scheduleButton(this, "btnQuery", QStringLiteral("查询(&U)"));
-    btnAdd = scheduleButton(this, "btnAdd", QStringLiteral("添加(&A)"));
-    btnEdit = scheduleButton(this, "btnEdit", QStringLiteral("修改(&E)"));
-    btnDelete = scheduleButton(this, "btnDelete", QStringLiteral("删除(&D)"));
-    btnStop = scheduleButton(this, "btnStop", QStringLiteral("开诊(&K)"));
-    btnOpenAll = scheduleButton(this, "btnOpenAll", QStringLiteral("全开诊(&B)"));
-    btnStopAll = scheduleButton(this, "btnStopAll", QStringLiteral("全停诊(&C)"));
-    btnSelfService = scheduleButton(this, "btnSelfService", QStringLiteral("可自助挂号(&Z)"));
-    btnGetYYS = scheduleButton(this, "btnGetYYS", QStringLiteral("取预约数(&W)"));
-    btnGenerate = scheduleButton(this, "btnGenerate", QStringLiteral("生成挂号号表(&R)"));
-    btnPrint = scheduleButton(this, "btnPrint", QStringLiteral("打印(&P)"));
-    btnExit = scheduleButton(this, "btnExit", QStringLiteral("退出(&X)"));
+    btnQuery = MaintenanceButton(this, "btnQuery", QStringLiteral("查询(&U)"));
+    btnAdd = MaintenanceButton(this, "btnAdd", QStringLiteral("添加(&A)"));
+    btnEdit = MaintenanceButton(this, "btnEdit", QStringLiteral("修改(&E)"));
+    btnDelete = MaintenanceButton(this, "btnDelete", QStringLiteral("删除(&D)"));
+    btnStop = MaintenanceButton(this, "btnStop", QStringLiteral("开诊(&K)"));
+    btnOpenAll = MaintenanceButton(this, "btnOpenAll", QStringLiteral("全开诊(&B)"));
+    btnStopAll = MaintenanceButton(this, "btnStopAll", QStringLiteral("全停诊(&C)"));
+    btnSelfService = MaintenanceButton(this, "btnSelfService", QStringLiteral("可自助挂号(&Z)"));
+    btnGetYYS = MaintenanceButton(this, "btnGetYYS", QStringLiteral("取预约数(&W)"));
+    btnGenerate = MaintenanceButton(this, "btnGenerate", QStringLiteral("生成挂号号表(&R)"));
+    btnPrint = MaintenanceButton(this, "btnPrint", QStringLiteral("打印(&P)"));
+    btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
     btnGetYYS->setVisible(GetCS(QStringLiteral("SF_SFQYAKYYGH"), QStringLiteral("N")) == QLatin1String("Y"));
 
     auto* filters = new QHBoxLayout;
