@@ -146,6 +146,28 @@ TEST_F(Windows, ADoctorTypedWithoutThePickerSendsNothing) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_YSGHHB"), before);
 }
 
+TEST_F(Windows, AUsedTableKeepsItsDayTimesAndPeopleInTheDialog) {
+    TGridQuery rows;
+    rows.SetSql("select * from vw_sf_ysghhb where GHKSBH = 2101 order by GHHBID limit 1");
+    rows.Open();
+    ASSERT_EQ(rows.RecordCount(), 1);
+    TfrmMZSF_YSGHHB_Edit d;
+    d.FillFrom(rows, 0, true);
+    d.edGHYYHS->setText("1");  // one appointment taken
+    d.SetMode("修改");
+    EXPECT_EQ(d.btnOK->text(), "修改(&E)");
+    for (QWidget* w : std::initializer_list<QWidget*>{d.dtpGHMZSJ, d.tmGHQSSJ, d.tmGHJSSJ, d.edGHKSMC, d.edYSXM00,
+                                                      d.cbGHLBMC, d.edGHYGHS, d.edGHYYHS})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(d.edGHXHS0->isEnabled());
+    EXPECT_TRUE(d.cbCKMC00->isEnabled());
+    // Another department: its rooms only.
+    d.edGHKSBH->setText("2202");
+    QStringList rooms;
+    for (int i = 0; i < d.cbCKMC00->count(); ++i) rooms << d.cbCKMC00->itemText(i);
+    EXPECT_EQ(rooms, QStringList{"骨科诊室"});
+}
+
 TEST_F(Windows, ScheduleListTabsStopAllAndPreset) {
     Tparameter params;
     params.append({"SF_SFQYAKYYGH", "Y"});
