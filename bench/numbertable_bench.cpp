@@ -1,8 +1,8 @@
 // Prints the time the number-table generation takes for four weeks from 300 schedules, against the
 // bare INSERT ... SELECT of the same rows (no unique key to meet, no existing tables), in a
-// throw-away database of its own (made from database/ and dropped afterwards).
-//   numbertable_bench --server host:port [--user name] [--rounds N]
-// The host may be a socket folder (a cluster of tools/kavrel-db cluster-start).
+// throw-away cluster of its own.
+//   numbertable_bench [rounds]
+#include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 
 #include <QCoreApplication>
@@ -16,29 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct BenchArgs {
-    QString host = QStringLiteral("/var/run/postgresql");
-    int port = 5432;
-    QString user = QStringLiteral("postgres");
-    int rounds = 7;
-};
-
-BenchArgs parseArgs(const QStringList& a) {
-    BenchArgs r;
-    for (int i = 1; i + 1 < a.size(); i += 2) {
-        if (a[i] == "--server") {
-            const int colon = a[i + 1].lastIndexOf(u':');
-            r.host = colon < 0 ? a[i + 1] : a[i + 1].left(colon);
-            if (colon >= 0) r.port = a[i + 1].mid(colon + 1).toInt();
-        } else if (a[i] == "--user") {
-            r.user = a[i + 1];
-        } else if (a[i] == "--rounds") {
-            r.rounds = a[i + 1].toInt();
-        }
-    }
-    return r;
-}
 
 bool exec(QSqlQuery& q, const QString& sql) {
     if (q.exec(sql)) return true;
@@ -65,26 +42,15 @@ const char* const kBareInsert =
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const BenchArgs a = parseArgs(app.arguments());
-    const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
-    const QString db = QStringLiteral("kv_numbertable_bench_%1").arg(getpid());
-    QProcess create;
-    create.setProcessChannelMode(QProcess::ForwardedChannels);
-    create.start(root + QStringLiteral("/tools/kavrel-db"),
-                 {"create", db, "--host", a.host, "--port", QString::number(a.port), "--user", a.user});
-    if (!create.waitForFinished(300000) || create.exitCode() != 0) {
-        std::fprintf(stderr, "numbertable_bench: could not create the database %s\n", qPrintable(db));
-        return 1;
-    }
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
+    BenchCluster cluster(QStringLiteral("kv_numbertable_bench"), 54341, false);
+    if (!cluster.ok()) return 1;
     int rc = 0;
     {
         TfrmDB module;
         frmDB = &module;
-        DbParams p;
-        p.host = a.host;
-        p.port = a.port;
-        p.database = db;
-        p.user = a.user;
+        DbParams p = DbParams::fromServerName(cluster.serverName());
+        p.user = QStringLiteral("postgres");
         module.ConnectMain(p);
         QSqlQuery q(module.DBShort.raw());
         // 30 departments with 10 doctors each; every doctor one clinic period on one or two weekdays:
@@ -108,7 +74,7 @@ int main(int argc, char** argv) {
         } else {
             std::vector<double> generation, bare;
             int rows = 0;
-            for (int r = 0; r < a.rounds && rc == 0; ++r) {
+            for (int r = 0; r < rounds && rc == 0; ++r) {
                 QElapsedTimer t;
                 exec(q, "delete from SF_YSGHHB");
                 t.start();
@@ -139,8 +105,5 @@ int main(int argc, char** argv) {
         module.DisconnectAll();
         frmDB = nullptr;
     }
-    QProcess::execute(QStringLiteral("psql"), {"-X", "-q", "-h", a.host, "-p", QString::number(a.port), "-U", a.user,
-                                               "-d", "postgres", "-c",
-                                               QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(db)});
     return rc;
 }
