@@ -1,0 +1,71 @@
+-- Registration: categories, clinic periods, doctor schedules (weekly templates) and the number
+-- tables generated from them, one per day's clinic, which registration draws its numbers from.
+
+alter table BM_YGBM00 add column ZJHM00 varchar(30);   -- certificate number of a doctor
+
+create table BM_GHLBB0 (            -- registration categories
+    LBBH00  integer primary key,
+    LBMC00  varchar(30) not null unique,
+    PYSM00  varchar(30),
+    SFYX00  varchar(1) default 'Y'
+);
+
+create table BM_MZSJB0 (            -- clinic periods; an end before the start runs past midnight
+    MZSJ00  varchar(20) primary key,
+    KSSJ00  varchar(8) not null,    -- HH24:MI:SS
+    JSSJ00  varchar(8) not null,
+    XH0000  integer default 0       -- order in the lists
+);
+
+create table SF_YSPBB0 (            -- doctor schedules, one clinic period of one weekday
+    YSPBID  bigint primary key,
+    YSKSBH  integer not null,       -- department
+    YSZKBH  varchar(20),            -- specialty
+    YSYGBH  integer not null,       -- doctor
+    YSZC00  varchar(30),            -- room (window name)
+    YSMZLB  varchar(30) not null,   -- category name
+    YSPBXQ  integer not null check (YSPBXQ between 1 and 7),  -- 1 Sunday ... 7 Saturday
+    YSPBSJ  varchar(20) not null,   -- clinic period
+    YSPBXH  integer not null default 0 check (YSPBXH >= 0),
+    YSYYH0  integer not null default 0 check (YSYYH0 >= 0),
+    YYXHMX  varchar(200),
+    TZBZ00  varchar(1) not null default '0',
+    ZZGHBZ  varchar(1) not null default '0',
+    YYID00  varchar(20),
+    check (YSYYH0 <= YSPBXH)
+);
+
+create table SF_YSGHHB (            -- number tables
+    GHHBID  bigint primary key,
+    GHMZSJ  varchar(8) not null,    -- YYYYMMDD
+    GHQSSJ  varchar(8) not null,    -- HH24:MI:SS
+    GHJSSJ  varchar(8) not null,
+    GHKSBH  integer not null,
+    GHZKBH  varchar(20),
+    GHYSBH  integer not null,
+    GHLBBH  integer not null,
+    GHXHS0  integer not null default 0 check (GHXHS0 >= 0),
+    YYXHS0  integer not null default 0 check (YYXHS0 >= 0),
+    GHYGHS  integer not null default 0,
+    GHYYHS  integer not null default 0,
+    TQYYS0  integer not null default 0,  -- numbers kept for advance registration
+    YYXHMX  varchar(200),
+    CKMC00  varchar(30),
+    TZBZ00  varchar(1) not null default '0',  -- 0 open, 1 clinic stopped, 2 issuing stopped
+    SFZJGH  varchar(1) not null default '0',
+    ZZGHBZ  varchar(1) not null default '0',
+    TZQRBZ  varchar(1) not null default 'N',
+    YYID00  varchar(20),
+    YSPBID  bigint,                 -- the schedule it was generated from
+    check (YYXHS0 <= GHXHS0),
+    -- one table per day, doctor, department, category and start: generations running at once
+    -- meet here and each table is made once
+    constraint SF_YSGHHB_DAY unique (GHMZSJ, GHYSBH, GHKSBH, GHLBBH, GHQSSJ)
+);
+create index SF_YSGHHB_MZSJ_TZBZ on SF_YSGHHB (GHMZSJ, TZBZ00);
+
+create table IK_YYPTYS (            -- appointment quotas as the appointment platform hands them over
+    YSPBID  bigint primary key,
+    YSYYH0  integer not null,
+    YYXHMX  varchar(200)
+);

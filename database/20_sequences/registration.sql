@@ -1,0 +1,2 @@
+create sequence SQ_SF_YSPBB0_YSPBID;
+create sequence SQ_SF_YSGHHB_GHHBID;

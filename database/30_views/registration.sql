@@ -1,0 +1,32 @@
+create view vw_bm_ghlbb0 as
+    select LBBH00, LBMC00, PYSM00 from BM_GHLBB0 where SFYX00 = 'Y';
+
+create view VW_BM_MZSJB0 as
+    select MZSJ00, KSSJ00, JSSJ00, XH0000 from BM_MZSJB0;
+
+create view vw_sf_yspbb0 as
+    select s.YSPBID, s.YSKSBH, d.BMMC00 as YSKSMC, s.YSZKBH, z.ZKMC00 as YSZKMC, s.YSYGBH,
+           y.ZWXM00 as YSXM00, y.XKH000 as YSXKH0, s.YSZC00, s.YSMZLB, s.YSPBXQ,
+           (array['星期日','星期一','星期二','星期三','星期四','星期五','星期六'])[s.YSPBXQ] as PBXQMC,
+           s.YSPBSJ, s.YSPBXH, s.YSYYH0, s.YYXHMX, s.TZBZ00,
+           case s.TZBZ00 when '0' then '开诊' when '1' then '停诊' else '未知' end as TZBZMC,
+           s.ZZGHBZ, case s.ZZGHBZ when '1' then '可自助挂号' else '不可自助挂号' end as ZZGHMC, s.YYID00,
+           p.XH0000 as PBSJXH
+      from SF_YSPBB0 s
+      join BM_BMBM00 d on d.BMBH00 = s.YSKSBH
+      join BM_YGBM00 y on y.YGBH00 = s.YSYGBH
+      left join BM_ZKMC00 z on z.ZKBM00 = s.YSZKBH
+      left join BM_MZSJB0 p on p.MZSJ00 = s.YSPBSJ;
+
+create view vw_sf_ysghhb as
+    select h.GHHBID, h.GHMZSJ, h.GHQSSJ, h.GHJSSJ, h.GHKSBH, d.BMMC00 as GHKSMC, h.GHZKBH,
+           z.ZKMC00 as GHZKMC, h.GHYSBH, y.ZWXM00 as YSXM00, y.XKH000 as YSXKH0, h.GHLBBH,
+           l.LBMC00 as GHLBMC, h.GHXHS0, h.YYXHS0, h.GHYGHS, h.GHYYHS, h.YYXHMX, h.CKMC00, h.TZBZ00,
+           h.SFZJGH, h.ZZGHBZ, case h.ZZGHBZ when '1' then '可自助挂号' else '不可自助挂号' end as ZZGHMC,
+           h.TZQRBZ, h.YYID00, h.GHXHS0 as MRXHS0, h.TQYYS0, d.PYSM00 as KSPYSM, d.BMBH00 as KSBH00,
+           d.WBSM00 as KSWBSM, y.PYSM00, y.WBSM00, y.ZJHM00 as YSZJHM
+      from SF_YSGHHB h
+      join BM_BMBM00 d on d.BMBH00 = h.GHKSBH
+      join BM_YGBM00 y on y.YGBH00 = h.GHYSBH
+      join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
+      left join BM_ZKMC00 z on z.ZKBM00 = h.GHZKBH;

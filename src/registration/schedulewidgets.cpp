@@ -1,0 +1,106 @@
+#include "registration/schedulewidgets.h"
+
+#include "foundation/db/datamodule.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/pickers.h"
+#include "printing/gridreport.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+class PickerKeyFilter : public QObject {
+public:
+    PickerKeyFilter(QLineEdit* edit, bool letters, std::function<void()> open)
+        : QObject(edit), letters_(letters), open_(std::move(open)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool letter = letters_ && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z &&
+                            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (k->key() == Qt::Key_Space || letter) {
+            open_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool letters_;
+    std::function<void()> open_;
+};
+}  // namespace
+
+QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open) {
+    edit->installEventFilter(new PickerKeyFilter(edit, letters, std::move(open)));
+}
+
+bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name) {
+    TfrmMZSF_ShowBMMC p(parent);
+    p.SetDeptKind(QStringLiteral("挂号科室"));
+    if (RunModal(p) != QDialog::Accepted || p.FieldText(QStringLiteral("BMBH00")).isEmpty()) return false;
+    id = p.FieldText(QStringLiteral("BMBH00"));
+    name = p.FieldText(QStringLiteral("BMMC00"));
+    return true;
+}
+
+bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& name) {
+    if (!deptName.trimmed().isEmpty()) ShowInputDeptPreset = deptName.trimmed();
+    TfrmMZSF_ShowInput p(parent);
+    if (RunModal(p) != QDialog::Accepted || p.FieldText(QStringLiteral("YGBH00")).isEmpty()) return false;
+    id = p.FieldText(QStringLiteral("YGBH00"));
+    name = p.FieldText(QStringLiteral("ZWXM00"));
+    return true;
+}
+
+bool PickSpecialty(QWidget* parent, QString& code, QString& name) {
+    TfrmMZSF_ShowZKMC p(parent);
+    if (RunModal(p) != QDialog::Accepted || p.FieldText(QStringLiteral("ZKBM00")).isEmpty()) return false;
+    code = p.FieldText(QStringLiteral("ZKBM00"));
+    name = p.FieldText(QStringLiteral("ZKMC00"));
+    return true;
+}
+
+QStringList RoomsOfDepartment(const QString& deptId) {
+    QStringList rooms;
+    if (deptId.trimmed().toLongLong() <= 0) return rooms;
+    DbQuery& q = dm().QueryTEMP;
+    q.Close();
+    q.SetSql(QStringLiteral("select CKMC00 from BM_CKBM00 where FLAG00 = '4' and BMBH00 = :ks order by CKBH00"));
+    q.Bind("ks", deptId.trimmed().toLongLong());
+    q.Open();
+    for (; !q.Eof(); q.Next()) rooms << q.FieldByName(QStringLiteral("CKMC00")).AsString();
+    q.Close();
+    return rooms;
+}
+
+void PrintMaintenanceList(const QObject* grid, const QString& caption) {
+    TfrmMZSF_PreviewSFRBB form;
+    try {
+        ApplyUserPageSettings(form.Report);
+    } catch (const std::invalid_argument&) {
+        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("打印页面参数(SF_USER_PageWidth、SF_USER_PageHeigh)不正确,请维护后再打印!"),
+                         IconError);
+        return;
+    }
+    for (const char* label : {"qrlbHJJE00_L", "qrlbHJJE00_V", "lblYY", "QRLabel8"})
+        form.SetCaption(QString::fromLatin1(label), QString());
+    form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    const QString title = LoginSession.HospitalShortName + caption;
+    PreviewGridReportHost(form, [&](TGridReportHost& host) {
+        const GridPrintSource src(grid);
+        if (src.Extended())
+            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        else
+            PrintDBGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+    }, false);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the schedule, number-table and related maintenance windows share: the picker keys of their
+// name fields, the pickers they open, the rooms of a department and the list printing.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QObject;
+class QWidget;
+
+// A button of the windows' button rows (no default-button behaviour: Enter moves on).
+QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QString& caption);
+template <class W>
+W* Named(W* widget, const char* objectName) {
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+// Space (and with `letters` a letter A-Z, a-z) in the edit is swallowed and calls `open`.
+void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open);
+// The pickers; false when cancelled. The doctor picker lists `deptName`'s doctors first when given.
+bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name);
+bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& name);
+bool PickSpecialty(QWidget* parent, QString& code, QString& name);
+// The consulting rooms (windows of kind "4") of a department.
+QStringList RoomsOfDepartment(const QString& deptId);
+// The list printing of the maintenance windows: the grid on the shared grid-report form, titled
+// with the hospital's short name and the window's caption, previewed.
+void PrintMaintenanceList(const QObject* grid, const QString& caption);
