@@ -19,10 +19,6 @@ create table BM_TSBZB0 (            -- special diseases
     BH0000  varchar(20) primary key,
     MC0000  varchar(60)
 );
-create table BM_GHLBB0 (            -- registration types
-    GHLB00  varchar(4) primary key,
-    LBMC00  varchar(30)
-);
 create table YF_MZCF00 (            -- outpatient prescriptions
     CFLSH0  numeric(14) primary key,
     DJH000  numeric(14) not null

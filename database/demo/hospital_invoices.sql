@@ -4,7 +4,8 @@ insert into BM_PJLXB0 (PLBH00, PLMC00) values (1, '门诊发票') on conflict do
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
     (1, 1, 1, 'Y', '1000010', '1000001', '1000500'),
     (2, 1, 2, 'Y', '2000001', '2000001', '2000500');
-insert into BM_GHLBB0 (GHLB00, LBMC00) values ('1', '普通门诊'), ('9', '体检门诊');
+-- 普通门诊 (1) comes with the registration demo.
+insert into BM_GHLBB0 (LBBH00, LBMC00) values (9, '体检门诊');
 insert into BM_TSBZB0 (BH0000, MC0000) values ('M001', '高血压');
 update SF_BRXXB0 set GHLB00 = '1' where GHID00 = 1;
 -- a patient whose fees go on account

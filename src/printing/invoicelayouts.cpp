@@ -190,7 +190,7 @@ void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement) {
 QString ReadRegistrationType(const QString& patientId, const QString& visitId) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("select l.LBMC00 from SF_BRXXB0 r join BM_GHLBB0 l on l.GHLB00 = r.GHLB00 "
+    q.SetSql(QStringLiteral("select l.LBMC00 from SF_BRXXB0 r join BM_GHLBB0 l on cast(l.LBBH00 as varchar) = r.GHLB00 "
                             "where r.GHID00 = :g and r.BRID00 = :b"));
     q.Bind(QStringLiteral("g"), visitId.toLongLong()).Bind(QStringLiteral("b"), patientId.toLongLong());
     q.Open();
