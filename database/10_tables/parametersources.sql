@@ -10,7 +10,20 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
 create table BM_YYSFXM (            -- fee items
     SFXMID  integer primary key,
     XMMC00  varchar(100),           -- item name
-    SFJE00  numeric(14,4)           -- price
+    SFJE00  numeric(14,4),          -- price
+    BH0000  varchar(20),            -- item code; its front is the category's code
+    XH0000  integer,                -- sequence number the cashier may type
+    GG0000  varchar(30),            -- specification
+    DW0000  varchar(10),            -- unit
+    BZ0000  varchar(60),            -- remark shown beside the name
+    PYSM00  varchar(30),            -- pinyin initials
+    WBSM00  varchar(30),            -- wubi code
+    YBFPXM  varchar(12),            -- invoice item code
+    YBFPMC  varchar(30),            -- invoice item name
+    GJBM00  varchar(30),            -- national code
+    LSCL00  varchar(60),            -- material class
+    JSXM00  varchar(1) default '0', -- '0' base item, '1' tied by national code, '2' by material class
+    SYBZ00  varchar(1) default 'Y'  -- 'Y' in use
 );
 
 create table BM_YBBCLX (            -- reply keys of the insurance interface's extra amounts
