@@ -24,16 +24,6 @@ create table BM_SFXMJG (            -- an item's pricing for one insurance centr
 );
 create index BM_SFXMJG_SFXMID on BM_SFXMJG (SFXMID);
 
--- The picker matches lower(column) with LIKE: prefix and anywhere.
-create index BM_YYSFXM_LK_BH on BM_YYSFXM (lower(BH0000) text_pattern_ops);
-create index BM_YYSFXM_LK_PY on BM_YYSFXM (lower(PYSM00) text_pattern_ops);
-create index BM_YYSFXM_LK_WB on BM_YYSFXM (lower(WBSM00) text_pattern_ops);
-create index BM_YYSFXM_TG_BH on BM_YYSFXM using gin (lower(BH0000) gin_trgm_ops);
-create index BM_YYSFXM_TG_PY on BM_YYSFXM using gin (lower(PYSM00) gin_trgm_ops);
-create index BM_YYSFXM_TG_WB on BM_YYSFXM using gin (lower(WBSM00) gin_trgm_ops);
-create index BM_YYSFXM_BH on BM_YYSFXM (BH0000, SFXMID);
-create index BM_YYSFXM_GJBM00 on BM_YYSFXM (GJBM00);
-
 create table SF_ZHSFXM (            -- combined items
     ZHXMID  integer primary key,
     ZHXMBH  varchar(20) not null,   -- code; lists are ordered by it

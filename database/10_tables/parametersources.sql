@@ -25,6 +25,16 @@ create table BM_YYSFXM (            -- fee items
     JSXM00  varchar(1) default '0', -- '0' base item, '1' tied by national code, '2' by material class
     SYBZ00  varchar(1) default 'Y'  -- 'Y' in use
 );
+-- The charge-item picker matches lower(column) with LIKE, from the start and anywhere (pg_trgm is
+-- made in chargeitems.sql).
+create index BM_YYSFXM_LK_BH on BM_YYSFXM (lower(BH0000) text_pattern_ops);
+create index BM_YYSFXM_LK_PY on BM_YYSFXM (lower(PYSM00) text_pattern_ops);
+create index BM_YYSFXM_LK_WB on BM_YYSFXM (lower(WBSM00) text_pattern_ops);
+create index BM_YYSFXM_TG_BH on BM_YYSFXM using gin (lower(BH0000) gin_trgm_ops);
+create index BM_YYSFXM_TG_PY on BM_YYSFXM using gin (lower(PYSM00) gin_trgm_ops);
+create index BM_YYSFXM_TG_WB on BM_YYSFXM using gin (lower(WBSM00) gin_trgm_ops);
+create index BM_YYSFXM_BH on BM_YYSFXM (BH0000, SFXMID);
+create index BM_YYSFXM_GJBM00 on BM_YYSFXM (GJBM00);
 
 create table BM_YBBCLX (            -- reply keys of the insurance interface's extra amounts
     YBYLZD  varchar(10) primary key,  -- 'YBYL01' .. 'YBYL13': the amount's number

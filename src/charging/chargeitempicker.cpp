@@ -249,6 +249,11 @@ bool TfrmMZSF_ShowAllSFXMMC::eventFilter(QObject* watched, QEvent* event) {
             accept();
             return true;
         }
+        // Typing goes after the text the caller put there, never over it.
+        if (watched == edSRM_ && edSRM_->hasSelectedText() && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+            edSRM_->deselect();
+            edSRM_->end(false);
+        }
     }
     return TLookupPicker::eventFilter(watched, event);
 }

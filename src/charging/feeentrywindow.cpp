@@ -10,6 +10,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
+#include "foundation/ui/dbgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
