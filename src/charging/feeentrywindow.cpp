@@ -119,7 +119,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     place(1, 4, QStringLiteral("病人类别"), edit(QStringLiteral("edBRLB00")));
     // The third row: departments and doctor.
     auto* deptName = edit(QStringLiteral("edGHKS00"));
-    auto* deptNo = edit(QStringLiteral("edGHKS01"), 40);
+    auto* deptNo = edit(QStringLiteral("edGHKS01"), 50);
     auto* dept = new QHBoxLayout;
     dept->setContentsMargins(0, 0, 0, 0);
     dept->addWidget(deptName);
@@ -127,7 +127,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     head->addWidget(new QLabel(QStringLiteral("挂号科室"), this), 2, 0, Qt::AlignRight);
     head->addLayout(dept, 2, 1);
     place(2, 1, QStringLiteral("就诊科室"), edit(QStringLiteral("edJZKS00")));
-    auto* docNo = edit(QStringLiteral("edJZYS00"), 40);
+    auto* docNo = edit(QStringLiteral("edJZYS00"), 50);
     auto* docName = edit(QStringLiteral("edJZYSxm"));
     auto* doc = new QHBoxLayout;
     doc->setContentsMargins(0, 0, 0, 0);
