@@ -52,6 +52,10 @@ TEST(EffectPanel, EllipseBevelMeetsAtItsPoints) {
     panel.setBevelOuterColor(Qt::blue);
     parent.show();
     const QImage shot = panel.grab().toImage();
+    if (const char* dir = std::getenv("KAVREL_SHOT_DIR")) {
+        panel.Caption = "效果面板";
+        parent.grab().save(QString::fromLocal8Bit(dir) + "/effect_panel.png");
+    }
     // raised: the upper-left arc in the inner colour, the lower-right one in the outer colour
     EXPECT_EQ(QColor(shot.pixel(50, 0)), QColor(Qt::red));
     EXPECT_EQ(QColor(shot.pixel(50, 59)), QColor(Qt::blue));

@@ -82,6 +82,7 @@ TEST_F(Report, TextNumberDateAndLargeNumberFiltersNarrowTheRows) {
     filter(f, grid_, 1, [](TFrmLookFor* d) {
         EXPECT_EQ(d->Lblstring->text(), "输入在\"姓名\"字段中查找的关键字符:");
         EXPECT_EQ(d->EdtString->text(), "Zhang San");
+        if (const char* dir = std::getenv("KAVREL_SHOT_DIR")) d->grab().save(QString::fromLocal8Bit(dir) + "/filter_text.png");
         d->EdtString->setText("zh");
         QTest::keyClick(d->EdtString, Qt::Key_Return);  // Enter takes the key text
     });
@@ -104,6 +105,7 @@ TEST_F(Report, TextNumberDateAndLargeNumberFiltersNarrowTheRows) {
     // a date range keeps the whole "to" day of values with times
     filter(f, grid_, 3, [](TFrmLookFor* d) {
         EXPECT_TRUE(d->DtPck1->isVisible());
+        if (const char* dir = std::getenv("KAVREL_SHOT_DIR")) d->grab().save(QString::fromLocal8Bit(dir) + "/filter_date.png");
         d->DtPck1->setDate(QDate(2026, 3, 2));
         d->DtPck2->setDate(QDate(2026, 3, 1));  // swapped
         QTest::mouseClick(d->BtnOK, Qt::LeftButton);
@@ -264,6 +266,8 @@ TEST_F(Chooser, ChosenColumnsShowInTheGridsOwnOrder) {
         a.LeftList()->item(0)->setSelected(true);
         click(a, ">(&1)");
         EXPECT_EQ(items(a.RightList()), QStringList({"姓名", "时间", "流水号"}));
+        if (const char* dir = std::getenv("KAVREL_SHOT_DIR"))
+            a.Dialog()->grab().save(QString::fromLocal8Bit(dir) + "/column_chooser.png");
         click(a, "确定(&Q)");
     });
     EXPECT_EQ(visibleTitles(), QStringList({"姓名", "时间", "流水号"}));

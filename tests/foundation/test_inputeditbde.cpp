@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <gtest/gtest.h>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -349,6 +350,51 @@ TEST_F(Lookup, PicksAPatientByNameAndRecordNumber) {
     QTest::keyClick(edit_, Qt::Key_Delete);
     QTest::keyClicks(edit_, "m,z;");
     EXPECT_EQ(edit_->text(), "mz");
+}
+
+TEST_F(Lookup, ListKeepsTheSearchedCodeColumnAndColoursRows) {
+    TQueryOption o;
+    o.TableName = "(select BH, MC, PY, WB, case when BH = '0012' then 255 when BH = '0014' then -1 else 0 end CLR"
+                  " from T_LOOKUP_CASE) T";
+    o.AddField("T.BH", "编码", 50);
+    o.AddField("T.MC", "名称", 50);
+    o.AddField("T.PY", "拼音", 50);
+    o.InputFieldBM = "BH";
+    o.InputFieldMC = "MC";
+    o.InputFieldPYM = "PY";
+    o.InputFieldWBM = "WB";
+    o.ColorFieldName = "CLR";
+    o.ShowAllFields = true;
+    edit_->setQueryOption(o);
+    edit_->setInputFieldIndex(svPYM);
+    startIn(edit_);
+    QTest::keyClick(edit_, Qt::Key_Z);
+    ASSERT_TRUE(popupShown());
+    QTableView* g = popup()->Grid();
+    EXPECT_TRUE(g->isColumnHidden(0));  // the code column gives way to the searched one
+    EXPECT_FALSE(g->isColumnHidden(1));
+    EXPECT_FALSE(g->isColumnHidden(2));
+    QTest::keyClick(popup()->EditInput(), Qt::Key_H);
+    ASSERT_EQ(popup()->Query()->RecordCount(), 2);  // ZHANG, ZHANGSAN
+    EXPECT_EQ(g->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(g->model()->index(1, 1).data(Qt::ForegroundRole).isValid());
+    QTest::keyClick(popup()->EditInput(), Qt::Key_Down);
+    QTest::keyClick(popup()->EditInput(), Qt::Key_Return);
+    EXPECT_EQ(edit_->SelectedValues(), QStringList({"0014", "张三山", "ZHANGSAN", "-1"}));
+}
+
+TEST_F(Lookup, InputMethodTextOpensTheList) {
+    edit_->setQueryOption(patients());
+    edit_->setInputFieldIndex(svMC);
+    startIn(edit_);
+    QInputMethodEvent commit;
+    commit.setCommitString("李");
+    QApplication::sendEvent(edit_, &commit);
+    ASSERT_TRUE(popupShown());
+    EXPECT_EQ(popup()->EditInput()->text(), "李");
+    ASSERT_EQ(popup()->Query()->RecordCount(), 1);
+    QTest::keyClick(popup()->EditInput(), Qt::Key_Return);
+    EXPECT_EQ(edit_->SelectedValues().value(1), "李四");
 }
 
 TEST_F(Lookup, PopupLooksRight) {

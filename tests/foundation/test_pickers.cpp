@@ -143,6 +143,21 @@ TEST_F(Pickers, PatientByNameAndRecordNumberInsuredOnly) {
     n.SearchEdit()->setText("%");  // matched as itself: no name holds it
     EXPECT_EQ(column(n, "BRID00"), QStringList());
 
+    // Page Down moves 20 rows, Page Up back
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) select 9200 + i, 'MZ00000092' || lpad(i::text, 2, '0'),"
+                 " '页' || i from generate_series(0, 29) i");
+    TfrmZYSF_ShowBRXX00 pages;
+    pages.show();
+    pages.SearchEdit()->setText("mz00000092");
+    ASSERT_EQ(pages.Query()->RecordCount(), 30);
+    QTest::keyClick(pages.SearchEdit(), Qt::Key_PageDown);
+    EXPECT_EQ(pages.FieldText("BRBLH0"), "MZ0000009220");
+    QTest::keyClick(pages.SearchEdit(), Qt::Key_PageDown);
+    EXPECT_EQ(pages.FieldText("BRBLH0"), "MZ0000009229");
+    QTest::keyClick(pages.SearchEdit(), Qt::Key_PageUp);
+    EXPECT_EQ(pages.FieldText("BRBLH0"), "MZ0000009209");
+    testdb::exec("delete from BM_BRXXB0 where BRID00 between 9200 and 9229");
+
     TfrmZYSF_ShowBRXX00 insured;
     insured.InsuredFlag = "1";
     insured.SetCondition("BRID00 < 9000");

@@ -45,7 +45,7 @@ void TDBgridEhAgent::AgentCreate() {
     };
     for (const Move& m : moves) {
         auto* b = new QPushButton(QString::fromUtf8(m.caption), dialog_);
-        b->setGeometry(190, m.top, 33, 25);
+        b->setGeometry(184, m.top, 46, 25);  // wide enough for the captions in this font
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, dialog_, m.run);
     }

@@ -173,7 +173,8 @@ public:
             const QString v = q->DisplayText(index.row(), colorField_).trimmed();
             bool ok = false;
             const int c = v.toInt(&ok);
-            if (v.isEmpty() || v == QLatin1String("0") || !ok) return {};
+            // a negative value names a system colour, not one of its own
+            if (v.isEmpty() || v == QLatin1String("0") || !ok || c < 0 || c > 0xFFFFFF) return {};
             // the stored colour is blue, green, red from the high byte down
             return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         }
