@@ -49,6 +49,20 @@ Money FeeEntryModel::rowOtherAmount(int row, Quantity q) const {
     return perUnit ? o.times(q, 2, RoundMode::HalfAway) : o;
 }
 
+FeeEntryModel::RowFigures FeeEntryModel::repriceRow(int r, Money price, Quantity q, QString (*text)(Money)) {
+    RowFigures f;
+    f.amount = product(price, q, 2);
+    f.account = rounded(feeRead(rows.Cell(Account, r)), 2);
+    f.other = rounded(feeRead(rows.Cell(Other, r)), 2);
+    f.cash = f.amount - f.account - f.other;
+    rows.SetCell(Price, r, GeneralText(price));
+    rows.SetCell(Amount, r, text(f.amount));
+    rows.SetCell(Cash, r, text(f.cash));
+    rows.SetCell(Account, r, text(f.account));
+    rows.SetCell(Other, r, text(f.other));
+    return f;
+}
+
 void FeeEntryModel::splitWith(int r, Money selfPay) {
     const Money p = feeRead(rows.Cell(Price, r));
     const Quantity q = feeQty(rows.Cell(Qty, r));
@@ -122,20 +136,12 @@ bool FeeEntryModel::PriceRow() {
             rows.SetCell(Qty, r, QStringLiteral("1"));
             return false;
         }
-        const Money amount = product(*price, *qty, 2);
-        const Money account = rounded(feeRead(rows.Cell(Account, r)), 2);
-        const Money other = rounded(feeRead(rows.Cell(Other, r)), 2);
-        const Money cash = amount - account - other;
-        rows.SetCell(Price, r, GeneralText(*price));
-        rows.SetCell(Amount, r, GeneralText(amount));
-        rows.SetCell(Cash, r, GeneralText(cash));
-        rows.SetCell(Account, r, GeneralText(account));
-        rows.SetCell(Other, r, GeneralText(other));
-        sumAmount += amount;
-        sumCash += cash;
-        sumAccount += account;
-        sumOther += other;
-        sumSelf += amount.times(feeQty(rows.Hidden(Ratio, r)), 2, RoundMode::HalfEven);
+        const RowFigures f = repriceRow(r, *price, *qty, &FeeEntryModel::GeneralText);
+        sumAmount += f.amount;
+        sumCash += f.cash;
+        sumAccount += f.account;
+        sumOther += f.other;
+        sumSelf += f.amount.times(feeQty(rows.Hidden(Ratio, r)), 2, RoundMode::HalfEven);
     }
     totals.amount = GeneralText(sumAmount);
     totals.cash = GeneralText(sumCash);
@@ -258,20 +264,11 @@ void FeeEntryModel::ComputeTotals() {
             Money sa, sc, sac, so;
             for (int r = 1; r <= last; ++r) {
                 if (!rows.InUse(r)) continue;
-                const Money price = rounded(feeRead(rows.Cell(Price, r)), 4);
-                const Money amount = product(price, feeQty(rows.Cell(Qty, r)), 2);
-                const Money account = rounded(feeRead(rows.Cell(Account, r)), 2);
-                const Money other = rounded(feeRead(rows.Cell(Other, r)), 2);
-                const Money cash = amount - account - other;
-                rows.SetCell(Price, r, GeneralText(price));
-                rows.SetCell(Amount, r, feeFixed(amount));
-                rows.SetCell(Account, r, feeFixed(account));
-                rows.SetCell(Other, r, feeFixed(other));
-                rows.SetCell(Cash, r, feeFixed(cash));
-                sa += amount;
-                sc += cash;
-                sac += account;
-                so += other;
+                const RowFigures f = repriceRow(r, rounded(feeRead(rows.Cell(Price, r)), 4), feeQty(rows.Cell(Qty, r)), &feeFixed);
+                sa += f.amount;
+                sc += f.cash;
+                sac += f.account;
+                so += f.other;
             }
             totals.amount = feeFixed(sa);
             totals.cash = feeFixed(sc);

@@ -115,5 +115,10 @@ private:
     Money rowOtherAmount(int row, Quantity q) const;
     Money product(Money price, Quantity q, int digits) const;
     void splitWith(int row, Money selfPay);
+    // Amount from price and quantity, cash from the rest; the cells written by `text`.
+    struct RowFigures {
+        Money amount, cash, account, other;
+    };
+    RowFigures repriceRow(int row, Money price, Quantity q, QString (*text)(Money));
     void fillDefaultDeptAndDoctor(int row);
 };
