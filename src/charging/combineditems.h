@@ -2,6 +2,7 @@
 // The combined-item window "组合项目输入": picks one package of charge items with its executing
 // department and doctor; on OK the caller appends the package's member rows to its grid.
 #include "charging/feeentrymodel.h"
+#include "foundation/db/dbconnection.h"
 
 #include <QDialog>
 #include <QVector>

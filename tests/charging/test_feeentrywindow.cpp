@@ -40,6 +40,7 @@ protected:
         DbTest::SetUp();
         saved_ = LoadedParameters;
         savedSession_ = LoginSession;
+        LoadedParameters = TLoadedParameters();  // what other tests of the program left is not ours
         LoadedParameters.FZSRF0 = "拼音码";
         LoadedParameters.IPTDRT = "Y";
         LoadedParameters.SF_PJHSC0 = "1";
