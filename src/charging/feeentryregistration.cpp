@@ -1,8 +1,6 @@
 // The fee-entry window as the main menu opens it: "特殊病人费用登记" asks for a patient without a
 // visit, on the cash account.
 #include "charging/feeentrywindow.h"
-
-#if __has_include("shell/windowregistry.h")
 #include "shell/windowregistry.h"
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000, [](const TWindowRequest& r) {
@@ -12,4 +10,3 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000, [](const TWindowRequest& r) {
     w->LoadVisit(0);
     return w;
 });
-#endif

@@ -6,6 +6,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "shell/windowregistry.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,20 @@ TEST_F(FeeEntry, TwoWindowsKeepTheirRowsAndTheirSpecialFlag) {
     ordinary->close();
     EXPECT_EQ(SpecialPatientEntryFlag, "N");
     EXPECT_EQ(special->SpecialEntry, "Y");
+}
+
+TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
+    ASSERT_TRUE(IsWindowRegistered("TfrmMZSF_FYXX00_REG000"));
+    TWindowRequest r;
+    r.className = "TfrmMZSF_FYXX00_REG000";
+    r.mode = "收费登记";
+    r.args = {{"WithoutVisit", "Y"}};
+    auto* w = qobject_cast<TfrmMZSF_FYXX00_REG000*>(CreateRegisteredWindow(r));
+    ASSERT_TRUE(w);
+    windows_.append(w);
+    EXPECT_EQ(w->SpecialEntry, "Y");
+    EXPECT_EQ(w->Mode, "收费登记");
+    EXPECT_EQ(w->AccountCategory, 0);
 }
 
 class Picker : public FeeEntry {
