@@ -269,7 +269,7 @@ TEST_F(FeeEntry, TwoWindowsKeepTheirRowsAndTheirSpecialFlag) {
 }
 
 TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
-    ASSERT_TRUE(IsWindowRegistered("TfrmMZSF_FYXX00_REG000"));
+    ASSERT_TRUE(IsWindowClassRegistered("TfrmMZSF_FYXX00_REG000"));
     TWindowRequest r;
     r.className = "TfrmMZSF_FYXX00_REG000";
     r.mode = "收费登记";
