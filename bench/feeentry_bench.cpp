@@ -1,7 +1,8 @@
 // What the charge-item picker costs over 50,000 generated items, each case against the bare SELECT
 // of the same statement and rows on the same connection, and what repricing a 300-row grid costs.
 //   feeentry_bench [--runs N]
-// Makes a cluster and a demo database of its own (tools/kavrel-db).
+// Makes a cluster and a demo database of its own (benchcluster.h).
+#include "benchcluster.h"
 #include "charging/chargeitempicker.h"
 #include "charging/feeentrymodel.h"
 #include "foundation/db/datamodule.h"
@@ -10,33 +11,16 @@
 #include "foundation/ui/messages.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
-
-const QString kFeeBenchTool = QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db");
-
-bool feeBenchTool(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(kFeeBenchTool, args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
-        return false;
-    }
-    return true;
-}
 
 double medianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
     std::vector<double> ms;
@@ -77,20 +61,9 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (const int i = static_cast<int>(args.indexOf("--runs")); i > 0 && i + 1 < args.size()) runs = args[i + 1].toInt();
 
-    QTemporaryDir work(QDir::tempPath() + "/kavrel-febench-XXXXXX");
-    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                           QFile::ExeOther);
-    const QString cluster = work.path() + "/pg";
-    const int port = 54341;
-    if (!feeBenchTool({"cluster-start", cluster, QString::number(port)})) return 1;
-    struct StopCluster {
-        QString dir;
-        ~StopCluster() { feeBenchTool({"cluster-stop", dir}); }
-    } stop{cluster};
-    if (!feeBenchTool({"create", "kv_febench", "--demo", "--host", cluster + "/sock", "--port", QString::number(port),
-                       "--user", "postgres"}))
-        return 1;
-    DbParams p = DbParams::fromServerName(QStringLiteral("%1/sock:%2/kv_febench").arg(cluster).arg(port));
+    BenchCluster cluster(QStringLiteral("kv_febench"), 54341, true);
+    if (!cluster.ok()) return 1;
+    DbParams p = DbParams::fromServerName(cluster.serverName());
     p.user = QStringLiteral("postgres");
     TfrmDB dm;
     try {
