@@ -56,6 +56,7 @@ create table SF_FYMX00 (            -- fee lines
     XMBH00 integer,                 -- fee item
     HJJE00 numeric(14,2),           -- amount
     XH0000 integer,                 -- line number within the document
-    ZFBL00 numeric(6,4) not null default 1  -- self-pay ratio
+    ZFBL00 numeric(6,4) not null default 1, -- self-pay ratio
+    CXBZ00 varchar(1) default 'Z'   -- 'Z' a normal line, other values reversals
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

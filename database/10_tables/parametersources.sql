@@ -11,8 +11,31 @@ create table BM_YYSFXM (            -- fee items
     SFXMID  integer primary key,
     XMMC00  varchar(100),           -- item name
     SFJE00  numeric(14,4),          -- price
+    BH0000  varchar(20),            -- item code; its front is the category's code
+    XH0000  integer,                -- sequence number the cashier may type
+    GG0000  varchar(30),            -- specification
+    DW0000  varchar(10),            -- unit
+    BZ0000  varchar(60),            -- remark shown beside the name
+    PYSM00  varchar(30),            -- pinyin initials
+    WBSM00  varchar(30),            -- wubi code
+    YBFPXM  varchar(12),            -- invoice item code
+    YBFPMC  varchar(30),            -- invoice item name
+    GJBM00  varchar(30),            -- national code
+    LSCL00  varchar(60),            -- material class
+    JSXM00  varchar(1) default '0', -- '0' base item, '1' tied by national code, '2' by material class
+    SYBZ00  varchar(1) default 'Y', -- 'Y' in use
     MZFPID  integer                 -- outpatient invoice item (BM_FPXM00)
 );
+-- The charge-item picker matches lower(column) with LIKE, from the start and anywhere (pg_trgm is
+-- made in chargeitems.sql).
+create index BM_YYSFXM_LK_BH on BM_YYSFXM (lower(BH0000) text_pattern_ops);
+create index BM_YYSFXM_LK_PY on BM_YYSFXM (lower(PYSM00) text_pattern_ops);
+create index BM_YYSFXM_LK_WB on BM_YYSFXM (lower(WBSM00) text_pattern_ops);
+create index BM_YYSFXM_TG_BH on BM_YYSFXM using gin (lower(BH0000) gin_trgm_ops);
+create index BM_YYSFXM_TG_PY on BM_YYSFXM using gin (lower(PYSM00) gin_trgm_ops);
+create index BM_YYSFXM_TG_WB on BM_YYSFXM using gin (lower(WBSM00) gin_trgm_ops);
+create index BM_YYSFXM_BH on BM_YYSFXM (BH0000, SFXMID);
+create index BM_YYSFXM_GJBM00 on BM_YYSFXM (GJBM00);
 
 create table BM_YBBCLX (            -- reply keys of the insurance interface's extra amounts
     YBYLZD  varchar(10) primary key,  -- 'YBYL01' .. 'YBYL13': the amount's number

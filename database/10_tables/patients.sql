@@ -18,6 +18,7 @@ create table SF_BRZHXX (            -- patient accounts
     YXQFJE  numeric(14,2) default 0,           -- allowed arrears
     YBYJS0  numeric(14,2),                     -- stored insurance pre-settlement
     YBYZF0  numeric(14,2),
+    YBZHYE  numeric(14,2) default 0,           -- insurance personal-account balance
     primary key (BRID00, JFLBID)
 );
 

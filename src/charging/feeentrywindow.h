@@ -1,0 +1,139 @@
+#pragma once
+// The fee-entry window "门诊病人费用登记": one visit's items in one grid, each row priced and split,
+// the totals, the invoice-item breakdown and the credit ceiling. Its rules are FeeEntryModel's; the
+// widget copies the header edits in and the figures out.
+#include "charging/feeentrymodel.h"
+#include "foundation/ui/basewindows.h"
+
+#include <QStringList>
+#include <QTableWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+class TInputEditBDE;
+
+// "Y" while the window is opened for a patient without a visit (the main window's special entry);
+// each window takes its value when it is created, and closing one puts "N" back.
+extern QString SpecialPatientEntryFlag;
+
+// The item grid: a string grid whose editor the window can close when a key moves on.
+class TFeeItemGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    using QTableWidget::QTableWidget;
+    // Commits and closes an open cell editor; false when none was open.
+    bool FinishEditing();
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+class TfrmMZSF_FYXX00_REG000 : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea = nullptr);
+    ~TfrmMZSF_FYXX00_REG000() override;
+
+    // Visit fields the caller writes before LoadVisit.
+    qint64 PatientId = 0;
+    qint64 VisitId = 0;
+    QString InsuranceRegNo;
+    qint64 RegFeeDocNo = 0;
+    int RegistrationRestriction = 0;
+
+    QString Mode;
+    int AccountCategory = 0;
+    int AgentAccountCategory = 0;
+    int VisitAccountCategory = 0;
+    QString InsuranceCardNo, InsuranceId, InsuranceKind, InsurancePatientKind;
+    QString InsuranceCentreKind, InsuranceClassName, IsNewRuralScheme;
+    Money InsuranceAccountBalance;
+    int RegFeeImported = 0;
+    QString LastImportedDocNo, LastImportedDocMarker;
+    QString SpecialEntry;  // SpecialPatientEntryFlag as it stood when the window was made
+    QString MessageText, DetailText;
+
+    FeeEntryModel& Model() { return model_; }
+    const FeeEntryModel& Model() const { return model_; }
+
+    void SetMode(const QString& mode);
+    // The visit's parts that come with the second fee-entry issue: they do nothing yet.
+    void LoadVisit(int accountCategory);
+    void ImportDocument(const QString& docNo, const QString& kind);
+    void AddMedtechOrders();
+    void AddPrescriptions();
+    void SetPrescriptionLock();
+    void ReleasePrescriptionLocks();
+
+    void ChangeAccountCategory();
+    void SplitRowAmount();
+    void PriceRow();
+    void ComputeTotals();
+    void DeleteGridRow(int row);
+    void btnOKClick();
+    // The pre-settlement's numbered message box.
+    static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
+
+    // Key handling of the window (Ins, PgUp, Home, End, F12, F1, Esc and the grid's keys).
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+    TFeeItemGrid* Grid() const { return grid_; }
+    QLineEdit* Edit(const QString& name) const;
+    QComboBox* AccountCombo() const { return edYJJZH0_; }
+    QPushButton* OkButton() const { return btnOK_; }
+    // Writes the rows, the cell flags and the totals to the widgets.
+    void RefreshGrid();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void SelectCell(int row, int col);  // SGridSFXM00SelectCell, model rows
+    void GridKeyPress(const QString& text, int& key);
+    void GridKeyDown(int& key);
+    void OpenChargeItemPicker(const QString& typed);
+    void OpenDeptPicker(const QString& typed);
+    void OpenDoctorPicker(const QString& typed);
+    void OpenCombinedItems();
+    void CopyHeaderToModel();
+    void CellEdited(QTableWidgetItem* item);
+    void ExitClick();
+    void edHJJE00Change();
+    void ShowBox(const QString& caption, const QString& text);
+
+    // A key of this window, not of a dialog opened from it.
+    bool OwnKey(QObject* receiver) const;
+
+    FeeEntryModel model_;
+    KeyDeliveryTracker charKeys_;
+    QStringList insuranceRequest_;  // what the insurance request builder fills
+    bool shown_ = false;
+    bool refreshing_ = false;
+
+    TFeeItemGrid* grid_;
+    QComboBox* edYJJZH0_;
+    QPushButton* sptZHLBMC_;
+    QComboBox* edXB0000_;
+    TInputEditBDE* edYBMC00_;
+    QLineEdit* edBRXM00_;
+    QLineEdit* edBRXM001_;
+    QPushButton* btnOK_;
+    QPushButton* btnYJS000_;
+    QPushButton* BitBtn2_;
+    QPushButton* SpeedButton1_;
+    QPushButton* SpeedButton2_;
+    QPushButton* btnYHDJCL_;
+    QPushButton* btnXGGYZFBL_;
+    QPushButton* btnYJDL_;
+    QPushButton* btnYJXG_;
+    QCheckBox* cxzbox1_;
+    QLabel* LbJZSX_;
+    QLabel* Label1_;
+    QLabel* Label20_;
+    QFrame* Panel10_;
+};
