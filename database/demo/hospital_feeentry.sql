@@ -146,4 +146,4 @@ insert into SF_ZHXMMX (ZHXMID, SFXMID, SFCS00) values
     (1, 1007, 1), (1, 1008, 1), (1, 1009, 1), (1, 1010, 1), (1, 1011, 1);
 insert into XT_KSZXXM (ZLXMID, ZXKSBH) values (1, 3002);
 
-insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0) values (1, 1, 1, 'Y', '00012345');
+-- The demo cashier's invoice book comes with the invoice demo.

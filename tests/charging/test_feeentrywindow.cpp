@@ -103,7 +103,7 @@ TEST_F(FeeEntry, SetUpOffersCashOnlyAndTheInvoiceBook) {
     ASSERT_EQ(w->AccountCombo()->count(), 1);
     EXPECT_EQ(w->AccountCombo()->itemText(0), "门诊费用");
     EXPECT_EQ(w->AccountCategory, 0);
-    EXPECT_EQ(w->Edit("edFPXH00")->text(), "00012345");
+    EXPECT_EQ(w->Edit("edFPXH00")->text(), "1000010");  // the demo cashier's book
     EXPECT_TRUE(w->Edit("edFPXH00")->isReadOnly());
 
     // A card holder may also use the prepayment account, in the table's key order.
