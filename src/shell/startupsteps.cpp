@@ -10,6 +10,8 @@
 #include "foundation/session.h"
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
+#include "shell/skins.h"
+#include "shell/updatecheck.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +20,7 @@
 
 namespace StartupSteps {
 
-bool CheckForUpdate(const QString&, int) { return false; }
+bool CheckForUpdate(const QString& systemCode, int mode) { return ::CheckForUpdate(systemCode, mode); }
 
 namespace {
 // What the operator reads when the connection fails: the server's (or the network's) own words,
@@ -71,7 +73,7 @@ void ShowLoginWindow() {
     LoginSession.LoginSucceeded = true;
 }
 
-void LoadOperatorSkin() {}
+void LoadOperatorSkin() { ::LoadOperatorSkin(); }
 bool CheckPasswordValidity() { return true; }
 void ShowUnreadSystemMessages(const QString&) {}
 void StartMessageTimer() {}
