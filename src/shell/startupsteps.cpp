@@ -11,6 +11,7 @@
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
 #include "shell/skins.h"
+#include "shell/systemmessages.h"
 #include "shell/updatecheck.h"
 
 #include <QCoreApplication>
@@ -75,8 +76,8 @@ void ShowLoginWindow() {
 
 void LoadOperatorSkin() { ::LoadOperatorSkin(); }
 bool CheckPasswordValidity() { return true; }
-void ShowUnreadSystemMessages(const QString&) {}
-void StartMessageTimer() {}
+void ShowUnreadSystemMessages(const QString& systemCode) { ::ShowUnreadSystemMessages(systemCode); }
+void StartMessageTimer() { ::StartMessageTimer(); }
 
 void FillAllvar() {
     Allvar.OperatorName = LoginSession.OperatorName;

@@ -35,7 +35,6 @@ class UpdateCheck : public ::testing::Test {
 protected:
     void SetUp() override {
         DialogHook::clear();
-        DialogHook::activate();
         ResetTerminationRequest();
         SetProgramFolder(prog.path());
         old = QDateTime::currentDateTime().addDays(-2);
@@ -43,7 +42,6 @@ protected:
     }
     void TearDown() override {
         ResetTerminationRequest();
-        DialogHook::deactivate();
     }
     void autoUpdate(const QString& serverList, const QString& mode = "1") {
         prog.write("AutoUpdate.ini", ("[Option]\r\nAutoUpdateMode=" + mode + "\r\nDefaultServer=main\r\n[ServerList]\r\nmain=" +
@@ -134,7 +132,9 @@ TEST_F(UpdateCheck, WhatCountsAsChanged) {
         c.arrange();
         ResetTerminationRequest();
         EXPECT_EQ(CheckForUpdate("4", 1), c.update) << c.what;
-        if (c.update) EXPECT_TRUE(startedUpdater()) << c.what;
+        if (c.update) {
+            EXPECT_TRUE(startedUpdater()) << c.what;
+        }
     }
     // Another program's id, or a list without this program: no update.
     fileList(list);
