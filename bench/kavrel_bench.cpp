@@ -1,17 +1,18 @@
 // Prints the data module's per-statement cost against bare QtSql on the same connection, and the
-// time from process start to the first window.
-//   kavrel_bench [--server host:port/db] [--user name] [--rounds N]
-// Without --server it uses the Login.INI next to the program (the local demo database).
+// time from process start to the main window.
+//   kavrel_bench [--rounds N]
+// It starts a throw-away cluster of its own with a database made from database/ (never the demo
+// database) and a program folder of its own for the start-up runs, and removes both afterwards.
 #include "foundation/db/datamodule.h"
-#include "foundation/paths.h"
 #include "foundation/session.h"
-#include "shell/loginini.h"
 #include "shell/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
@@ -21,11 +22,18 @@
 
 namespace {
 
+struct Figure {
+    double a, b, ratio;
+};
+
 // Mean cost of one call of `a` and of `b`, measured in alternating chunks of 100 inside an open
 // unit that is rolled back between chunks, so neither side pays for row versions the other left.
-std::pair<double, double> perCallMicros(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
+// The ratio is the median of the chunk pairs' ratios: a load spike on a shared machine moves one
+// pair, not the figure.
+Figure perCallMicros(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
     qint64 ta = 0, tb = 0;
     int done = 0;
+    QList<double> ratios;
     for (int warm = 0; warm < 20; ++warm) a(), b();
     ExecSql("RollBack");
     while (done < rounds) {
@@ -33,15 +41,19 @@ std::pair<double, double> perCallMicros(int rounds, const std::function<void()>&
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < n; ++i) a();
-        ta += t.nsecsElapsed();
+        const qint64 ca = t.nsecsElapsed();
         ExecSql("RollBack");
         t.restart();
         for (int i = 0; i < n; ++i) b();
-        tb += t.nsecsElapsed();
+        const qint64 cb = t.nsecsElapsed();
         ExecSql("RollBack");
+        ta += ca;
+        tb += cb;
+        ratios << static_cast<double>(ca) / static_cast<double>(cb);
         done += n;
     }
-    return {ta / 1000.0 / rounds, tb / 1000.0 / rounds};
+    std::sort(ratios.begin(), ratios.end());
+    return {ta / 1000.0 / rounds, tb / 1000.0 / rounds, ratios[ratios.size() / 2]};
 }
 
 // Milliseconds since this process was started by the kernel.
@@ -55,17 +67,35 @@ double msSinceProcessStart() {
     return (up - startTicks / sysconf(_SC_CLK_TCK)) * 1000.0;
 }
 
-int startupChild() {
+// The figure counts only a start that reached the main window (not a message box in its place).
+int startupChild(const QString& programFolder) {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) {
-                std::printf("%.1f\n", msSinceProcessStart());
+                if (w->inherits("TfrmMain"))
+                    std::printf("%.1f\n", msSinceProcessStart());
+                else
+                    std::printf("not the main window: %s \"%s\"\n", w->metaObject()->className(),
+                                qPrintable(w->windowTitle()));
                 std::fflush(stdout);
                 break;
             }
         QApplication::closeAllWindows();
     });
-    return StartProgram();
+    return StartProgramIn(programFolder);
+}
+
+const QString kTool = QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db");
+
+bool tool(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(kTool, args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -74,23 +104,43 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitApplicationDefaults();
     QStringList args = app.arguments();
-    if (args.contains("--startup-child")) return startupChild();
+    if (int i = args.indexOf("--startup-child"); i > 0 && i + 1 < args.size()) return startupChild(args[i + 1]);
 
     int rounds = 2000;
     if (int i = args.indexOf("--rounds"); i > 0 && i + 1 < args.size()) rounds = args[i + 1].toInt();
-    SetProgramFolder(QCoreApplication::applicationDirPath());
-    ReadLoginIni();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
-    if (int i = args.indexOf("--server"); i > 0 && i + 1 < args.size()) p = DbParams::fromServerName(args[i + 1], p);
-    if (int i = args.indexOf("--user"); i > 0 && i + 1 < args.size()) p.user = args[i + 1];
+
+    // A cluster, a database and a program folder of the benchmark's own.
+    QTemporaryDir work(QDir::tempPath() + "/kavrel-bench-XXXXXX");
+    const QString cluster = work.path() + "/pg", program = work.path() + "/program", runtime = work.path() + "/run";
+    QDir().mkpath(program);
+    QDir().mkpath(runtime);
+    // The cluster's own account passes through to its folder.
+    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                           QFile::ExeOther);
+    const int port = 54338;
+    if (!tool({"cluster-start", cluster, QString::number(port)})) return 1;
+    struct StopCluster {
+        QString dir;
+        ~StopCluster() { tool({"cluster-stop", dir}); }
+    } stop{cluster};
+    if (!tool({"create", "kv_bench", "--demo", "--host", cluster + "/sock", "--port", QString::number(port), "--user",
+               "postgres"}))
+        return 1;
+    const QString serverName = QStringLiteral("%1/sock:%2/kv_bench").arg(cluster).arg(port);
+    {
+        QFile ini(program + "/Login.INI");
+        if (!ini.open(QIODevice::WriteOnly)) return 1;
+        ini.write(QStringLiteral("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName).toUtf8());
+    }
+    DbParams p = DbParams::fromServerName(serverName);
+    p.user = QStringLiteral("postgres");
 
     TfrmDB dm;
     try {
         dm.ConnectMain(p);
-        ExecSql("create table if not exists kv_bench (id integer primary key, name varchar(20))");
+        ExecSql("create table kv_bench (id integer primary key, name varchar(20))");
         ExecSql(
-            "create or replace procedure kv_bench_proc(as_name text, inout as_yhmsg0 text, inout as_sysmsg text) "
+            "create procedure kv_bench_proc(as_name text, inout as_yhmsg0 text, inout as_sysmsg text) "
             "language plpgsql as $$ begin as_sysmsg := as_name; end $$");
         ExecSql("Commit");
     } catch (const EDatabaseError& e) {
@@ -110,12 +160,12 @@ int main(int argc, char** argv) {
             f();
         };
     };
-    auto [execSql, bareExec] = perCallMicros(rounds, [&] { ExecSql(update); },
+    const Figure execSql = perCallMicros(rounds, [&] { ExecSql(update); },
                                              bare([&] { QSqlQuery(raw).exec(update); }));
 
     DbQuery& q = dm.qryGeneral;
     const QString select = "select name from kv_bench where id = :id";
-    auto [bound, bareBound] = perCallMicros(
+    const Figure bound = perCallMicros(
         rounds,
         [&] {
             q.SetSql(select);
@@ -130,7 +180,7 @@ int main(int argc, char** argv) {
             b.next();
         }));
 
-    auto [proc, bareProc] = perCallMicros(
+    const Figure proc = perCallMicros(
         rounds,
         [&] {
             StoredProc sp("kv_bench_proc");
@@ -140,27 +190,35 @@ int main(int argc, char** argv) {
         bare([&] { QSqlQuery(raw).exec("CALL kv_bench_proc('x', NULL, NULL)"); }));
 
     std::printf("statements per figure: %d\n", rounds);
-    std::printf("ExecSql                 %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", execSql, bareExec, execSql / bareExec);
-    std::printf("bound select (qryGeneral)%7.1f us   bare QtSql %8.1f us   ratio %.2f\n", bound, bareBound, bound / bareBound);
-    std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc, bareProc, proc / bareProc);
+    std::printf("ExecSql                 %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", execSql.a, execSql.b, execSql.ratio);
+    std::printf("bound select (qryGeneral)%7.1f us   bare QtSql %8.1f us   ratio %.2f\n", bound.a, bound.b, bound.ratio);
+    std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc.a, proc.b, proc.ratio);
 
     dm.DisconnectAll();
     QList<double> starts;
     for (int i = 0; i < 5; ++i) {
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({"--startup-child"});
+        child.setArguments({"--startup-child", program});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A runtime folder of its own: a Kavrel open on this desk does not answer for the runs.
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        child.setProcessEnvironment(env);
         child.start();
         child.waitForFinished(30000);
         bool ok = false;
-        double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-        if (ok) starts << ms;
+        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        double ms = out.toDouble(&ok);
+        if (ok)
+            starts << ms;
+        else if (!out.isEmpty())
+            std::printf("start-up run: %s\n", qPrintable(out));
     }
     if (starts.isEmpty()) {
-        std::printf("process start to first window: no window (is the database reachable?)\n");
+        std::printf("process start to main window: no main window\n");
     } else {
         std::sort(starts.begin(), starts.end());
-        std::printf("process start to first window: median %.0f ms (min %.0f, max %.0f, %lld runs)\n",
+        std::printf("process start to main window: median %.0f ms (min %.0f, max %.0f, %lld runs)\n",
                     starts[starts.size() / 2], starts.first(), starts.last(), static_cast<long long>(starts.size()));
     }
     return 0;

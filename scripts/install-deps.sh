@@ -5,8 +5,9 @@ packages=(
     cmake ninja-build g++ ccache pkg-config
     qt6-base-dev libqt6sql6-psql
     libgtest-dev libgmock-dev
-    postgresql-15 postgresql-client-15 libpq-dev
-    xvfb xauth fonts-wqy-zenhei imagemagick
+    postgresql-15 postgresql-client-15 libpq-dev libssl-dev
+    xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
+    libxlsxwriter-dev libzint-dev
 )
 missing=()
 for p in "${packages[@]}"; do

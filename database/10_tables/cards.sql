@@ -24,7 +24,9 @@ create table IC_YHXX00 (            -- visit and staff cards
     YWCZ00 varchar(1),              -- how the card came into stock ('0' hospital, '8' insurance, '9' outside ...)
     RKCZY0 integer,                 -- operator who stocked it
     RKRQ00 varchar(8),              -- stock date YYYYMMDD
-    RKSJ00 varchar(8)               -- stock time HH24:MI:SS
+    RKSJ00 varchar(8),              -- stock time HH24:MI:SS
+    SCBZ00 varchar(1),              -- citizen-card service: '1' registered, '0' refused, '4' change accepted, '3' change refused
+    BZ0000 varchar(100)             -- remark
 );
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);

@@ -38,6 +38,7 @@ create table BM_YGBM00 (            -- operators
     YHKL00  varchar(64),
     YHKL01  varchar(64),
     DLMM00  varchar(64),
+    MMQRRQ  varchar(8),             -- password date
     CZBZ00  varchar(1) default '1'  -- '1' active
 );
 create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));
@@ -50,7 +51,15 @@ create table BM_BRXXB0 (            -- patients
     BRCSRQ  varchar(8),             -- birth date YYYYMMDD
     FBBH00  integer,                -- fee class
     YBLB00  varchar(10),            -- insurance class ('0' none)
-    YBID00  varchar(30)             -- insurance number
+    YBID00  varchar(30),            -- insurance number
+    BRMZ00  varchar(30),            -- ethnic group (name)
+    BRGJ00  varchar(30),            -- nationality
+    BRZJBH  varchar(30),            -- identity number
+    BRJTDZ  varchar(100),           -- home address
+    BRYB00  varchar(10),            -- postcode
+    BRDH00  varchar(30),            -- telephone
+    BRZY00  varchar(30),            -- occupation
+    EMAIL0  varchar(60)
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

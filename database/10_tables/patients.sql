@@ -11,6 +11,13 @@ create table SF_BRZHXX (            -- patient accounts
     JFLBID  integer not null,       -- account category: 1 outpatient prepayment
     ZYE000  numeric(14,2) not null default 0,  -- balance
     SFDJ00  varchar(1) not null default '0',   -- '0' in order, otherwise frozen
+    XJYE00  numeric(14,2) not null default 0,  -- cash balance
+    ZZYE00  numeric(14,2) not null default 0,  -- transfer balance
+    BJJE00  numeric(14,2) default 0,           -- alarm limit
+    TYJE00  numeric(14,2) default 0,           -- stop limit
+    YXQFJE  numeric(14,2) default 0,           -- allowed arrears
+    YBYJS0  numeric(14,2),                     -- stored insurance pre-settlement
+    YBYZF0  numeric(14,2),
     primary key (BRID00, JFLBID)
 );
 

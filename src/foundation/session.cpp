@@ -74,6 +74,7 @@ void WriteLoginLog() {
         q.Bind(QStringLiteral("dlks"), LoginSession.DeptId);
         q.ExecSQL();
         ExecSql(QStringLiteral("Commit"));
+        frmDB->SetSessionRefresh(RefreshServerSession);
     } catch (const EDatabaseError& e) {
         try {
             ExecSql(QStringLiteral("RollBack"));
@@ -173,5 +174,26 @@ void LogWindowStateChange(const QString& windowNo, const QString& oldState, cons
         q.ExecSQL();
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError&) {
+    }
+}
+
+void RefreshServerSession() {
+    // Runs while the data module makes the main connection anew, maybe in the middle of a caller's
+    // use of the shared queries: queries of its own; the data module commits.
+    DbQuery q(&frmDB->DBHis);
+    q.SetSql(QStringLiteral("select userenv('SESSIONID') as sid from dual"));
+    q.Open();
+    LoginSession.DbSessionId = q.Field(0).AsString().trimmed();
+    if (LoginSession.LoginLogNo > 0) {
+        q.SetSql(QStringLiteral("update XT_XTRZ00 set JCID00 = :jcid where LSH000 = :lsh"));
+        q.Bind(QStringLiteral("jcid"), LoginSession.DbSessionId.isEmpty() ? QStringLiteral(" ") : LoginSession.DbSessionId);
+        q.Bind(QStringLiteral("lsh"), LoginSession.LoginLogNo);
+        q.ExecSQL();
+    }
+    const QString machine = LoginSession.MachineNo.trimmed();
+    if (!machine.isEmpty() && machine != QLatin1String("0")) {
+        q.SetSql(QStringLiteral("update XT_SQIPDZ set ZT0000 = '1' where JQBH00 = :jqbh"));
+        q.Bind(QStringLiteral("jqbh"), machine);
+        q.ExecSQL();
     }
 }

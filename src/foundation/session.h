@@ -100,6 +100,9 @@ void InitApplicationDefaults();
 // The login log.
 void WriteLoginLog();
 void CloseLoginLog();
+// After the main connection was made anew: the new database session id into the login record and
+// the workstation marked in use again (registered by WriteLoginLog with the data module).
+void RefreshServerSession();
 void WriteLogoutLog();
 
 // Ends the program once control returns to the event loop (or at once when there is none), with

@@ -36,6 +36,7 @@ void ReadLoginIni() {
     s.LoginType = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("LoginType"), QStringLiteral("0"));
     s.ProductionServerName = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("ZSKSERVERNAME"), QStringLiteral("N"));
     s.QueryServerName = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
+    s.ReportServerName = ini.ReadString(QStringLiteral("REPORT"), QStringLiteral("SERVERNAME"), QString()).trimmed();
 
     const QString ick = QStringLiteral("ICK");
     s.CardPorts = ini.ReadString(ick, QStringLiteral("COM"), QStringLiteral("1")) + u';';

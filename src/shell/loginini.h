@@ -5,6 +5,8 @@
 struct TLoginIniSettings {
     // [MAIN]
     QString ServerName, UserName, LoginType, ProductionServerName, QueryServerName;
+    // [REPORT] SERVERNAME: the server the reports read from (empty: the main server)
+    QString ReportServerName;
     // [LOGIN]
     QString AutoLogin, AutoUser, AutoPassword;
     // [ICK]

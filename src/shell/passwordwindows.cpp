@@ -9,6 +9,7 @@
 #include "shell/loginini.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

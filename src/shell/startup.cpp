@@ -7,6 +7,7 @@
 #include "foundation/text/inifile.h"
 #include "foundation/text/textscramble.h"
 #include "platform/erasetempfile/erasetempfile.h"
+#include "shell/credentials.h"
 #include "shell/instanceguard.h"
 #include "shell/loginini.h"
 
@@ -55,6 +56,8 @@ int StartProgramIn(const QString& programFolder) {
         ReadLoginIni();
         // The scrambler's settings may be given per site; the shipped values hold otherwise.
         ReadTextScrambleSettings(IniFile(LoginIniPath()));
+        // The installation's keys (credential texts, old password form) are never compiled in.
+        ReadInstallationSecrets(InstallationSecretsPath());
         dataModule = std::make_unique<TfrmDB>();
 
         mutex = std::make_unique<StartupMutex>(QCoreApplication::applicationName());

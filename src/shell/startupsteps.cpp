@@ -1,6 +1,6 @@
 // The start sequence's calls into the shell's windows. Until the login window exists the program
-// connects with the Login.INI account and opens the main frame without an operator; the steps
-// that need a logged-in operator do nothing yet.
+// connects through the bootstrap (as the login window does before the operator is known) and
+// opens the main frame without an operator; the steps that need a logged-in operator do nothing yet.
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
@@ -8,14 +8,16 @@
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
+#include "shell/bootstrap.h"
 #include "shell/loginini.h"
 #include "shell/mainwindow.h"
+#include "shell/passwordwindows.h"
 #include "shell/skins.h"
 #include "shell/systemmessages.h"
 #include "shell/updatecheck.h"
+#include "shell/workstation.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHostInfo>
 #include <QWidget>
 
@@ -24,22 +26,6 @@ namespace StartupSteps {
 bool CheckForUpdate(const QString& systemCode, int mode) { return ::CheckForUpdate(systemCode, mode); }
 
 namespace {
-// What the operator reads when the connection fails: the server's (or the network's) own words,
-// without the driver's prefix, and the server that was asked.
-QString connectionFailureText(const QString& error) {
-    QString reason = error;
-    const QString driverPrefix = QStringLiteral("Unable to connect:");
-    if (const qsizetype at = reason.indexOf(driverPrefix); at >= 0) reason = reason.mid(at + driverPrefix.size());
-    QStringList lines;
-    for (const QString& line : reason.split(u'\n', Qt::SkipEmptyParts))
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    QString text = QStringLiteral("数据库连接失败！");
-    if (!lines.isEmpty()) text += u'\n' + lines.join(u'\n');
-    text += QStringLiteral("\n服务器：") + LoginIniSettings.ServerName;
-    if (!QFileInfo::exists(LoginIniPath())) text += QStringLiteral("（未找到 Login.INI，用的是默认设置）");
-    return text;
-}
-
 void readHospital() {
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql(QStringLiteral(
@@ -59,15 +45,17 @@ void readHospital() {
 
 void ShowLoginWindow() {
     LoginSession.MachineName = QHostInfo::localHostName();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
+    // Failures are reported there and end the program.
+    if (!ConnectDatabases(*frmDB, frmDB->qryLogin, frmDB->qryGeneral, LoginSession.SystemCode,
+                          QCoreApplication::applicationName(), QStringLiteral("0"), QString()))
+        return;
     try {
-        frmDB->ConnectMain(p);
         readHospital();
         // Created once after the login and kept until the end of the run.
         if (!LoginSession.ParamCache) LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
     } catch (const EDatabaseError& e) {
-        ShowCaptionedBox(QCoreApplication::applicationName(), connectionFailureText(e.message()), 1);
+        ShowCaptionedBox(QCoreApplication::applicationName(),
+                         ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), LoginIniSettings.ServerName), 1);
         RequestTermination(1);
         return;
     }
@@ -75,18 +63,16 @@ void ShowLoginWindow() {
 }
 
 void LoadOperatorSkin() { ::LoadOperatorSkin(); }
-bool CheckPasswordValidity() { return true; }
-void ShowUnreadSystemMessages(const QString& systemCode) { ::ShowUnreadSystemMessages(systemCode); }
-void StartMessageTimer() { ::StartMessageTimer(); }
-
-void FillAllvar() {
-    Allvar.OperatorName = LoginSession.OperatorName;
-    Allvar.LoginId = LoginSession.LoginId;
-    Allvar.OperatorId = LoginSession.OperatorId;
-    Allvar.HospitalName = LoginSession.HospitalName;
-    Allvar.DeptName = LoginSession.DeptName;
-    Allvar.DeptId = LoginSession.DeptId;
+// The stand-in login names no operator: no password to check, no messages to show.
+bool CheckPasswordValidity() { return LoginSession.LoginId.isEmpty() || ::CheckPasswordValidity(); }
+void ShowUnreadSystemMessages(const QString& systemCode) {
+    if (!LoginSession.LoginId.isEmpty()) ::ShowUnreadSystemMessages(systemCode);
 }
+void StartMessageTimer() {
+    if (!LoginSession.LoginId.isEmpty()) ::StartMessageTimer();
+}
+
+void FillAllvar() { ::FillAllvar(); }
 
 QWidget* CreateMainWindow() {
     LoadParameters();  // at every set-up of the main window

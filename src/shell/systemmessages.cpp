@@ -9,6 +9,7 @@
 #include "foundation/ui/messages.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>

@@ -20,6 +20,7 @@ class CardTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        fixtureRowsOnMainUnit = true;  // the tests change demo rows on the unit that TearDown rolls back
         SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
         setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
         SetProgramFolder(dir.path());

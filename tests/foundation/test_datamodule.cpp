@@ -196,6 +196,10 @@ TEST(DbErrorText, Rules) {
         {"ERROR:  余额不足!*\nCONTEXT:  PL/pgSQL function kv_raise(text) line 1", "msg\r  余额不足"},
         {"FATAL:  role \"nosuch\" does not exist", "role \"nosuch\" does not exist"},
         {"connection refused", "msg"},
+        // Server texts that merely hold the Oracle markers keep their first line.
+        {"ERROR:  duplicate key value violates unique constraint \"t_pk\"\nDETAIL:  Key (code)=(PLS) already exists.",
+         "duplicate key value violates unique constraint \"t_pk\""},
+        {"ERROR:  value too long\nDETAIL:  row (ORA-1, PL/SQL) failed", "value too long"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DbErrorShortText("msg", QString::fromUtf8(c.err)), QString::fromUtf8(c.expected)) << c.err;
@@ -243,9 +247,21 @@ TEST_F(DataModule, SequencesAndDates) {
 }
 
 TEST_F(DataModule, ClockFollowsTheServer) {
+    // A server whose clock reads 2 h 17 min ahead of the workstation's (its time zone says so).
+    const int aheadSecs = 2 * 3600 + 17 * 60;
+    const int serverOffset = QDateTime::currentDateTime().offsetFromUtc() + aheadSecs;
+    const int m = std::abs(serverOffset) / 60;
+    ExecSql(QString("set time zone interval '%1%2:%3' hour to minute")
+                .arg(serverOffset < 0 ? "-" : "+")
+                .arg(m / 60, 2, 10, QChar('0'))
+                .arg(m % 60, 2, 10, QChar('0')));
+    ExecSql("Commit");
     AppClock::reset();
     SyncClockWithServer();
+    EXPECT_NEAR(AppClock::offsetMs(), aheadSecs * 1000.0, 2000);
+    EXPECT_LT(std::abs(AppClock::now().msecsTo(QDateTime::currentDateTime().addSecs(aheadSecs))), 2000);
     EXPECT_LT(std::abs(AppClock::now().msecsTo(GetServerDateTime())), 2000);
+    AppClock::reset();
 }
 
 TEST_F(DataModule, FillExpandComboFromTable) {
@@ -312,6 +328,7 @@ TEST(DataModuleConnection, DownOrRefusedGivesAClearError) {
 
     DbParams refused = testdb::params();
     refused.user = "no_such_kavrel_role";
+    refused.password = "x";  // accounts other than the administrator's need one to be asked at all
     try {
         dm.ConnectMain(refused);
         FAIL() << "an unknown account was accepted";

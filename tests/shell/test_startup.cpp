@@ -52,13 +52,17 @@ TEST_F(Startup, BadYb96EndsWithTheInitialisationFailure) {
 
 // A start without a connection fails: a non-zero exit status, and the box says why.
 TEST_F(Startup, DatabaseDownOrAccountRefused) {
+    testdb::installCredentials(dir.path());
+    // The bootstrap account's connection comes first; the main account's needs its row of XT_DBMS00.
     struct Case {
         QString ini;
         QString reason;  // a part of what the server or the network said
+        QString headline;
     } cases[] = {
-        {"[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n", "/nonexistent-kavrel"},
-        {QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName()), "nobody_here"},
-        {"[MAIN]\r\nSERVERNAME=127.0.0.1:1/kavrel\r\n", "Connection refused"},
+        {"[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n", "/nonexistent-kavrel", "第一次连接数据库失败！\n"},
+        {QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName()), "no password supplied",
+         "数据库连接失败！\n"},
+        {"[MAIN]\r\nSERVERNAME=127.0.0.1:1/kavrel\r\n", "Connection refused", "第一次连接数据库失败！\n"},
     };
     for (const Case& c : cases) {
         DialogHook::clear();
@@ -67,7 +71,7 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
         EXPECT_NE(StartProgramIn(dir.path()), 0) << c.ini.toStdString();
         ASSERT_EQ(shown().size(), 1) << c.ini.toStdString();
         EXPECT_EQ(shown()[0].kind, "box");
-        EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！\n")) << shown()[0].text.toStdString();
+        EXPECT_TRUE(shown()[0].text.startsWith(c.headline)) << shown()[0].text.toStdString();
         EXPECT_TRUE(shown()[0].text.contains(c.reason)) << shown()[0].text.toStdString();
         EXPECT_TRUE(shown()[0].text.contains("服务器：" + LoginIniSettings.ServerName));
         EXPECT_FALSE(shown()[0].text.contains("QPSQL")) << "the driver's own words say nothing to the operator";
@@ -83,6 +87,7 @@ TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", 5432);
     if (probe.waitForConnected(500)) GTEST_SKIP() << "a server listens where the built-in settings point";
+    testdb::installCredentials(dir.path());
     for (const char* ini : {"<none>", "", "\x01\x02[[[garbage\r\n===\r\n"}) {
         DialogHook::clear();
         ResetTerminationRequest();
@@ -91,7 +96,7 @@ TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
         EXPECT_NE(StartProgramIn(dir.path()), 0) << ini;
         ASSERT_EQ(shown().size(), 1) << ini;
         const QString text = shown()[0].text;
-        EXPECT_TRUE(text.startsWith("数据库连接失败！\n")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("第一次连接数据库失败！\n")) << text.toStdString();
         EXPECT_TRUE(text.contains(QString("服务器：") + kDefaultServerName)) << text.toStdString();
         EXPECT_GT(text.split('\n').size(), 2) << "the reason stands between: " << text.toStdString();
         EXPECT_EQ(text.contains("未找到 Login.INI"), QString(ini) == "<none>") << text.toStdString();
@@ -99,7 +104,8 @@ TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
 }
 
 TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
-    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=postgres\r\n").arg(serverName()));
+    testdb::installCredentials(dir.path());
+    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=kavrel\r\n").arg(serverName()));
     testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
     QString title;
     QTimer::singleShot(300, [&] {
@@ -136,7 +142,7 @@ TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
     writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
     EXPECT_NE(StartProgramIn(dir.path()), 0);
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_TRUE(shown()[0].text.startsWith("数据库连接失败！"));
+    EXPECT_TRUE(shown()[0].text.startsWith("第一次连接数据库失败！"));
 }
 
 TEST(InstanceGuard, LockIsReleasedWithTheInstance) {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The throw-away cluster of a test run: start DIR PORT TEMPLATE | stop DIR
+# The throw-away cluster of a test run: start DIR PORT TEMPLATE [BINDIR] | stop DIR
+# The template belongs to the main account; its credentials (Secrets.INI, FirstLogin.INI) lie in DIR.
 set -euo pipefail
 tool="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools" && pwd)/kavrel-db"
 case "$1" in
     start)
-        dir=$2 port=$3 tpl=$4
+        dir=$2 port=$3 tpl=$4 bin=${5:-}
         "$tool" cluster-stop "$dir" || true
         rm -rf "$dir"
         "$tool" cluster-start "$dir" "$port" --fast
-        "$tool" create "$tpl" --demo --host "$dir/sock" --port "$port" --user postgres
+        "$tool" create "$tpl" --demo --owner kavrel --host "$dir/sock" --port "$port" --user postgres
+        "$tool" credentials "$tpl" --demo --dir "$dir" ${bin:+--bin "$bin"} --host "$dir/sock" --port "$port" --user postgres
         ;;
     stop)
         "$tool" cluster-stop "$2"

@@ -1,4 +1,5 @@
 // Test programs run offscreen, and dialogs are answered by the hook so that nothing waits for a person.
+#include "foundation/db/datamodule.h"
 #include "foundation/ui/messages.h"
 #include "foundation/session.h"
 #include "testdb.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitApplicationDefaults();
     DialogHook::activate();
+    // A write left open while the program waits for the user fails the test that left it.
+    TfrmDB::SetOpenUnitReporter([](const QString& report) { ADD_FAILURE() << report.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     testdb::shutdown();

@@ -69,6 +69,17 @@ DbParams params() {
     return p;
 }
 
+QString clusterDir() { return QFileInfo(adminParams().host).absolutePath(); }
+
+void installCredentials(const QString& programFolder) {
+    for (const char* name : {"Secrets.INI", "FirstLogin.INI"}) {
+        const QString target = QDir(programFolder).filePath(QLatin1String(name));
+        QFile::remove(target);
+        if (!QFile::copy(QDir(clusterDir()).filePath(QLatin1String(name)), target))
+            throw std::runtime_error(std::string("no ") + name + " beside the test cluster");
+    }
+}
+
 void shutdown() {
     if (!name.isEmpty()) {
         try {
@@ -99,6 +110,8 @@ void DbTest::SetUp() {
 
 void DbTest::TearDown() {
     if (db) {
+        // The end of a test is where the program would wait for the user again.
+        if (!fixtureRowsOnMainUnit) db->CheckIdleUnit();
         try {
             db->DBHis.rollback();
         } catch (...) {

@@ -18,17 +18,25 @@ DbParams params();
 // Runs SQL on a separate autocommit connection (fixtures and checks outside the unit under test).
 void exec(const QString& sql);
 QString scalar(const QString& sql);
+// The folder of the run's cluster, which holds its Secrets.INI and FirstLogin.INI.
+QString clusterDir();
+// Copies the run's Secrets.INI and FirstLogin.INI into a program folder.
+void installCredentials(const QString& programFolder);
 // Drops this program's database; called once after the tests have run.
 void shutdown();
 }  // namespace testdb
 
-// Each test gets a data module connected to the program's database; whatever a test leaves open is
-// rolled back afterwards.
+// Each test gets a data module connected to the program's database. At the end of a test the idle
+// guard looks at the open unit as the running program would: a read-only unit is ended, a write
+// left open fails the test.
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<TfrmDB> db;
+    // A fixture that writes its own rows on the main unit and lets the end of the test roll them
+    // back sets this: the end-of-test look is then left out (the event loop's guard still runs).
+    bool fixtureRowsOnMainUnit = false;
 };
 
 // A folder of its own for a test, removed afterwards.

@@ -2,13 +2,45 @@
 
 #include "foundation/appclock.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
+#include <QWindow>
 
 TfrmDB* frmDB = nullptr;
+
+namespace {
+int g_modalFlows = 0;
+std::function<void(const QString&)> g_openUnitReporter;
+
+bool modalRunning() {
+    if (g_modalFlows > 0) return true;
+    // A dialog's own event loop runs inside the main one.
+    if (QThread::currentThread()->loopLevel() > 1) return true;
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return gui && QGuiApplication::modalWindow();
+}
+}  // namespace
+
+TfrmDB::ModalFlow::ModalFlow() { ++g_modalFlows; }
+TfrmDB::ModalFlow::~ModalFlow() { --g_modalFlows; }
+
+void TfrmDB::SetOpenUnitReporter(std::function<void(const QString&)> reporter) {
+    g_openUnitReporter = std::move(reporter);
+}
 
 TfrmDB::TfrmDB(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("frmDB"));
     if (!frmDB) frmDB = this;
+    DBHis.setAfterReconnect([this] { onMainReconnected(); });
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        if (auto* d = QAbstractEventDispatcher::instance())
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmDB::onAboutToBlock);
+    }
 }
 
 TfrmDB::~TfrmDB() {
@@ -16,17 +48,79 @@ TfrmDB::~TfrmDB() {
     if (frmDB == this) frmDB = nullptr;
 }
 
-void TfrmDB::ConnectMain(const DbParams& params) {
+void TfrmDB::ConnectMain(const DbParams& params, const QString& reportServerName) {
     DBHis.open(params);
     DbParams shortParams = params;
     shortParams.applicationName = params.applicationName + QStringLiteral("-short");
+    DBShort.setSessionSettings({QStringLiteral("SET lock_timeout = %1").arg(ShortLockTimeoutMs)});
+    appliedLockTimeout_ = ShortLockTimeoutMs;
     DBShort.open(shortParams);
+    DBReport.close();
+    DBReportPrimary.close();
+    DbParams main = params;
+    main.applicationName = params.applicationName + QStringLiteral("-report");
+    reportParams_ = DbParams::fromServerName(reportServerName, main);
+    reportOwnServer_ = reportParams_.host != main.host || reportParams_.port != main.port ||
+                       reportParams_.database != main.database;
 }
 
 void TfrmDB::DisconnectAll() {
     DBHis.close();
     DBShort.close();
+    DBReport.close();
+    DBReportPrimary.close();
     Database1.close();
+}
+
+void TfrmDB::onMainReconnected() {
+    // The short-unit session went the same way when the server restarted: made anew while it holds
+    // no unit. (The report sessions make themselves anew at their next run.)
+    if (!DBShort.params().database.isEmpty() && !DBShort.inTransaction()) {
+        try {
+            DBShort.open(DBShort.params());
+        } catch (const EDatabaseError&) {
+        }
+    }
+    if (!sessionRefresh_) return;
+    try {
+        sessionRefresh_();
+        DBHis.commit();
+    } catch (const EDatabaseError& e) {
+        qWarning().noquote() << "session refresh after reconnect failed:" << e.message();
+        try {
+            DBHis.rollback();
+        } catch (const EDatabaseError&) {
+        }
+    }
+}
+
+void TfrmDB::onAboutToBlock() {
+    if (!DBHis.inTransaction() || modalRunning()) return;
+    CheckIdleUnit();
+}
+
+void TfrmDB::CheckIdleUnit() {
+    if (!DBHis.inTransaction()) return;
+    bool wrote = DBHis.unitWroteByClient();
+    try {
+        if (!wrote) wrote = DBHis.unitWroteAtServer();
+        if (!wrote) {
+            DBHis.rollback();
+            return;
+        }
+    } catch (const EDatabaseError&) {
+        return;  // the next statement meets the failure
+    }
+    if (reportedUnit_ == DBHis.unitSerial()) return;
+    reportedUnit_ = DBHis.unitSerial();
+    QString text = QStringLiteral("未提交的写操作在程序等待用户时仍然打开（连接 %1）。本单元的语句：")
+                       .arg(DBHis.connectionName());
+    int n = 0;
+    for (const QString& s : DBHis.unitStatements()) text += QStringLiteral("\n  %1. %2").arg(++n).arg(s);
+    if (g_openUnitReporter)
+        g_openUnitReporter(text);
+    else
+        qCritical().noquote() << text;
 }
 
 void TfrmDB::ExecProc(StoredProc& proc) {
@@ -51,20 +145,52 @@ void TfrmDB::ExecProc(StoredProc& proc) {
     }
 }
 
-void TfrmDB::RunShortTransaction(const std::function<void(DbQuery&)>& unit) {
-    DbQuery q(&DBShort);
-    q.SetSql(QStringLiteral("BEGIN"));
-    q.ExecSQL();
+namespace {
+// A unit of its own on `c`: committed when `body` returns, rolled back when it throws.
+void runOwnUnit(DbConnection& c, bool readOnly, const std::function<void(DbQuery&)>& body) {
+    c.begin(readOnly);
+    DbQuery q(&c);
     try {
-        unit(q);
-        QSqlDatabase db = DBShort.raw();
-        // COMMIT of an aborted transaction answers ROLLBACK; the driver reports that as a failure.
-        if (!db.commit()) throw EDatabaseError(db.lastError().databaseText(), db.lastError().nativeErrorCode());
+        body(q);
     } catch (...) {
-        QSqlDatabase db = DBShort.raw();
-        if (db.isOpen()) db.rollback();
+        try {
+            c.rollback();
+        } catch (const EDatabaseError&) {
+        }
         throw;
     }
+    c.commit();
+}
+}  // namespace
+
+void TfrmDB::RunShortTransaction(const std::function<void(DbQuery&)>& unit) {
+    if (appliedLockTimeout_ != ShortLockTimeoutMs && DBShort.isOpen()) {
+        const QString set = QStringLiteral("SET lock_timeout = %1").arg(ShortLockTimeoutMs);
+        DBShort.setSessionSettings({set});
+        DBShort.execute(set, {}, false);
+        appliedLockTimeout_ = ShortLockTimeoutMs;
+    }
+    runOwnUnit(DBShort, false, unit);
+}
+
+DbConnection& TfrmDB::ReportConnection(bool writesResults) {
+    if (DBHis.params().database.isEmpty())
+        throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    const bool primary = writesResults && reportOwnServer_;
+    DbConnection& c = primary ? DBReportPrimary : DBReport;
+    if (!c.isOpen() && !c.inTransaction()) {
+        DbParams p = reportParams_;
+        if (primary) {
+            p = DBHis.params();
+            p.applicationName = DBHis.params().applicationName + QStringLiteral("-report");
+        }
+        c.open(p);
+    }
+    return c;
+}
+
+void TfrmDB::RunReport(const std::function<void(DbQuery&)>& run, bool writesResults) {
+    runOwnUnit(ReportConnection(writesResults), !writesResults, run);
 }
 
 TfrmDB& dm() {

@@ -21,7 +21,18 @@ public:
     DbConnection Database1{QStringLiteral("Login"), DbConnection::Mode::AutoCommit};
     // Short transactions that must survive the main unit's rollback: number counters and journals
     // of outside actions that cannot be undone (card debits, insurance replies).
+    // A short unit may touch only rows that no main unit holds: its own journal and pending
+    // records, print marks, counters that are taken and committed at once. It runs on a session of
+    // its own, so a row the main unit has written or locked would make it wait for the program
+    // itself: it waits at most ShortLockTimeoutMs and then fails with a clear error.
     DbConnection DBShort{QStringLiteral("His_DB_Short"), DbConnection::Mode::AutoCommit};
+    // Reports: each run a short transaction of its own on the report server ([REPORT] SERVERNAME
+    // of Login.INI, the main server when empty), so a report never ends or sees a window's unit.
+    DbConnection DBReport{QStringLiteral("His_DB_Report"), DbConnection::Mode::AutoCommit};
+    // A report that writes result rows runs on the main server; when the report server is another
+    // one, on this connection.
+    DbConnection DBReportPrimary{QStringLiteral("His_DB_ReportPrimary"), DbConnection::Mode::AutoCommit};
+    int ShortLockTimeoutMs = 5000;
 
     DbQuery qryGeneral{&DBHis};
     DbQuery qryCmd{&DBHis};
@@ -32,8 +43,10 @@ public:
     StoredProc SProcGetBrxx{QStringLiteral("SP_YJ_GETBRXX")};
     StoredProc SProcICKXK{QStringLiteral("SP_SF_ICKRK0_REG000")};
 
-    // Opens the main connection and the short-transaction connection with the same account.
-    void ConnectMain(const DbParams& params);
+    // Opens the main connection and the short-transaction connection with the same account. The
+    // report connection opens at the first report run, on `reportServerName` ("host[:port]/database",
+    // same account) or on the main server when it is empty.
+    void ConnectMain(const DbParams& params, const QString& reportServerName = {});
     void DisconnectAll();
 
     // One way to call a stored procedure: joins the open transaction; a procedure that commits
@@ -44,6 +57,41 @@ public:
     // Runs `unit` on the short-transaction connection inside a transaction of its own: committed
     // when it returns, rolled back when it throws (the exception goes on).
     void RunShortTransaction(const std::function<void(DbQuery&)>& unit);
+
+    // One report run in a transaction of its own on the report connection, committed when `run`
+    // returns, rolled back when it throws. A run that reads only is read-only at the server; one
+    // that writes its result rows (`writesResults`) runs on the main server.
+    void RunReport(const std::function<void(DbQuery&)>& run, bool writesResults = false);
+    DbConnection& ReportConnection(bool writesResults = false);
+
+    // Brings what the session holds on the server (the login record, the workstation) up to date
+    // after the main connection was made anew. The session code registers it.
+    void SetSessionRefresh(std::function<void()> refresh) { sessionRefresh_ = std::move(refresh); }
+
+    // The idle guard: when the main thread's event loop is about to wait and no modal dialog or
+    // flow runs, an open unit that has only read is ended silently; one that has written is
+    // reported (once per unit) with its statements and kept open for its owner.
+    void CheckIdleUnit();
+    // Where reports of written units left open go: the log, unless set (the tests fail on them).
+    static void SetOpenUnitReporter(std::function<void(const QString&)> reporter);
+    // A flow that spans several windows and keeps its unit open meanwhile (the payment dialog that
+    // commits its opener's charge is one flow): the guard leaves the unit alone while one lives.
+    class ModalFlow {
+    public:
+        ModalFlow();
+        ~ModalFlow();
+        ModalFlow(const ModalFlow&) = delete;
+        ModalFlow& operator=(const ModalFlow&) = delete;
+    };
+
+private:
+    void onMainReconnected();
+    void onAboutToBlock();
+    DbParams reportParams_;
+    int appliedLockTimeout_ = -1;
+    bool reportOwnServer_ = false;
+    quint64 reportedUnit_ = 0;
+    std::function<void()> sessionRefresh_;
 };
 
 extern TfrmDB* frmDB;

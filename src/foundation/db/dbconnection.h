@@ -4,15 +4,24 @@
 // Transactional mode (the main connection): a transaction opens with the first statement and ends
 // only with Commit or Rollback (the texts "Commit"/"RollBack" through ExecSql). Each statement runs
 // behind a savepoint, so a failed statement undoes only itself and the work before it stays until
-// the caller decides. AutoCommit mode: every statement stands alone (bootstrap and short units).
+// the caller decides. Savepoint, statement and release travel to the server in one flight.
+// AutoCommit mode: every statement stands alone (bootstrap), unless begin() opened a transaction
+// of its own (short units, report runs), which then follows the same model until it ends.
+//
+// Values travel as server-side parameters; the server types each one from where it stands, and a
+// value whose type the text does not fix (":v is null") is typed from the value itself.
+//
+// A lost connection: the statement that meets it fails with a clear message and the open unit is
+// lost as a whole; the next statement reconnects with the same account.
 #include "foundation/db/dberror.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QList>
 #include <QPair>
-#include <list>
+#include <functional>
 #include <memory>
 
 struct DbParams {
@@ -56,15 +65,34 @@ public:
     bool isOpen() const;
     const DbParams& params() const { return params_; }
 
-    // Runs one statement. "Commit" and "RollBack" (any letter case, optional ";") end the transaction.
+    // Statements run after every connect and reconnect (session settings such as lock_timeout).
+    void setSessionSettings(const QStringList& statements) { sessionSettings_ = statements; }
+    // Called after the connection has been made anew by a statement that found it lost.
+    void setAfterReconnect(std::function<void()> f) { afterReconnect_ = std::move(f); }
+
+    // Runs one statement. "Commit" and "RollBack" (any letter case, optional ";") end the
+    // transaction, and so do their other spellings ("commit work", "END", "ABORT", ...); other
+    // transaction control (BEGIN on the main connection, savepoints, chained or prepared commits)
+    // is refused, since it would take the server's transaction out of the module's hands.
     DbResult execute(const QString& sql, const DbBinds& binds = {}, bool wantRows = true);
-    // Runs one statement with positional parameters $1..$n bound at the server, for statements the
-    // server cannot prepare by name (CALL). Same transaction model as execute().
+    // Runs one statement with positional parameters $1..$n. Same transaction model as execute().
     DbResult executePositional(const QString& sql, const QList<QVariant>& values);
 
+    // Opens a transaction explicitly (AutoCommit connections: a short unit or a report run). It
+    // starts at the server with the next statement.
+    void begin(bool readOnly = false);
     void commit();
     void rollback();
-    bool inTransaction() const { return inTransaction_; }
+    bool inTransaction() const { return inTransaction_ || beginPending_; }
+
+    // What the open unit did, for the idle guard: whether a statement of it changed data (as the
+    // client saw it), whether the server counts changed rows, and the unit's statement texts.
+    bool unitWroteByClient() const { return wrote_; }
+    bool unitWroteAtServer();
+    const QStringList& unitStatements() const { return statements_; }
+    quint64 unitSerial() const { return unitSerial_; }
+    // The server process of this session (for tests that end it).
+    int backendPid() const;
 
     // The driver connection, for code that must step outside the model (tests, the benchmark).
     QSqlDatabase raw() const;
@@ -72,28 +100,46 @@ public:
     // How empty texts travel: as NULL, the way the original server stored them.
     static QVariant bindValue(const QVariant& v);
 
-private:
-    void begin();
-    void prepareStatementSavepoint();
-    void failStatement();
-    QSqlQuery& cachedQuery(const QString& sql);
-    void dropCache();
+    struct Impl;
 
-    [[noreturn]] void raise(const QSqlError& e, const QString& context);
+private:
+    DbResult run(const QString& sql, const QByteArray& text, const QList<QVariant>& values, bool wantRows,
+                 bool named);
+    DbResult runOnce(const QByteArray& text, const QList<QVariant>& values, bool wantRows, bool allowSimple,
+                     const QString& sql, bool& retryTypes);
+    void ensureConnected();
+    void reconnect();
+    void loseConnection();
+    [[noreturn]] void raiseLoss(const QString& serverText, bool unitWasOpen);
+    void recoverStatement();
+    void undoFirstStatement();
+    void endUnitState();
+    void applySessionSettings();
+    void* pg() const;
+    void takeHandle();
 
     QString name_;
     Mode mode_;
     DbParams params_;
+    bool opened_ = false;       // open() succeeded once: a lost connection is made anew
+    bool lost_ = false;         // the connection is gone; the next statement reconnects
+    bool unitLost_ = false;     // the open unit went with the connection: Commit must fail
+    bool lostUnitWrote_ = false;
     bool inTransaction_ = false;
-    bool savepointSet_ = false;
-    bool savepointStale_ = false;
+    bool beginPending_ = false;
+    bool beginReadOnly_ = false;
     bool broken_ = false;  // the server has aborted the transaction: only Rollback can end it
-    struct Cached {
-        QString sql;
-        std::unique_ptr<QSqlQuery> query;
-    };
-    std::list<Cached> cache_;  // most recently used first
+    bool wrote_ = false;
+    quint64 unitSerial_ = 0;
+    QStringList statements_;
+    QStringList sessionSettings_;
+    std::function<void()> afterReconnect_;
+    bool reconnecting_ = false;
+    void* conn_ = nullptr;  // the driver's libpq connection
+    std::unique_ptr<Impl> impl_;
 };
 
 bool IsCommitText(const QString& sql);
 bool IsRollbackText(const QString& sql);
+// A failure that means the connection was lost (the open unit is gone).
+bool IsConnectionLoss(const EDatabaseError& e);

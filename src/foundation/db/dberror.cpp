@@ -1,5 +1,6 @@
 #include "foundation/db/dberror.h"
 
+#include <QRegularExpression>
 #include <cstring>
 
 EDatabaseError::EDatabaseError(QString message, QString sqlState)
@@ -29,9 +30,13 @@ QString DbErrorShortText(const QString& message, const QString& err) {
         while (s.contains(u':')) s = s.mid(s.indexOf(u':') + 1);
         return message + u'\r' + s;
     }
-    if (err.contains(QLatin1String("PLS"))) return fromMarker(err, QStringLiteral("PLS"));
-    if (err.contains(QLatin1String("PL/SQL"))) return fromMarker(err, QStringLiteral("PL/SQL"));
-    if (err.contains(QLatin1String("ORA-")) && !err.contains(QLatin1String("ORA-0000"))) {
+    // The Oracle prefix rules hold for Oracle's texts only: a server text whose detail happens to
+    // hold "PLS" or "ORA-" (a code in a failing row) keeps its first line.
+    static const QRegularExpression oracleCode(QStringLiteral("\\b(ORA|PLS)-\\d{5}\\b"));
+    const bool oracleForm = oracleCode.match(err).hasMatch();
+    if (oracleForm && err.contains(QLatin1String("PLS"))) return fromMarker(err, QStringLiteral("PLS"));
+    if (oracleForm && err.contains(QLatin1String("PL/SQL"))) return fromMarker(err, QStringLiteral("PL/SQL"));
+    if (oracleForm && err.contains(QLatin1String("ORA-")) && !err.contains(QLatin1String("ORA-0000"))) {
         QString s = afterFirstColon(err.mid(err.indexOf(QLatin1String("ORA-"))));
         qsizetype next = s.indexOf(QLatin1String("ORA-"));
         return next < 0 ? s : s.left(next);

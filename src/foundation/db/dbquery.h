@@ -19,6 +19,7 @@ public:
     double AsFloat() const;
     QDateTime AsDateTime() const;
     const QVariant& Value() const { return v_; }
+    bool IsNumeric() const { return numeric_; }  // an integer or decimal column
 
 private:
     QVariant v_;

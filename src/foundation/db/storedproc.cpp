@@ -43,9 +43,23 @@ QString StoredProc::Text(const QString& p) const {
 }
 
 QString StoredProc::callText() const {
-    QStringList args;
+    QString t;
+    t.reserve(16 + name_.size() + params_.size() * 24);
+    t += QLatin1String("CALL ");
+    t += name_.toLower();
+    t += u'(';
     int n = 0;
-    for (const Param& p : params_)
-        args << QStringLiteral("%1 => %2").arg(p.name.toLower(), p.in ? QStringLiteral("$%1").arg(++n) : QStringLiteral("NULL"));
-    return QStringLiteral("CALL %1(%2)").arg(name_.toLower(), args.join(QStringLiteral(", ")));
+    for (const Param& p : params_) {
+        if (n > 0 || &p != &params_.first()) t += QLatin1String(", ");
+        t += p.name.toLower();
+        t += QLatin1String(" => ");
+        if (p.in) {
+            t += u'$';
+            t += QString::number(++n);
+        } else {
+            t += QLatin1String("NULL");
+        }
+    }
+    t += u')';
+    return t;
 }

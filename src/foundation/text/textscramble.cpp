@@ -3,6 +3,7 @@
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 
+#include <QStringList>
 #include <algorithm>
 
 TTextScrambleSettings TextScrambleSettings;
@@ -83,6 +84,24 @@ QByteArray regroup(const QByteArray& text, bool restore) {
     return out;
 }
 
+// "2,4,0,3,1": a reordering of 0..N-1.
+template <std::size_t N>
+bool parseScramblePermutation(const QString& text, std::array<int, N>& perm) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() != static_cast<qsizetype>(N)) return false;
+    std::array<int, N> p{};
+    std::array<bool, N> seen{};
+    for (std::size_t i = 0; i < N; ++i) {
+        bool ok = false;
+        const int v = parts[static_cast<qsizetype>(i)].trimmed().toInt(&ok);
+        if (!ok || v < 0 || v >= static_cast<int>(N) || seen[static_cast<std::size_t>(v)]) return false;
+        seen[static_cast<std::size_t>(v)] = true;
+        p[i] = v;
+    }
+    perm = p;
+    return true;
+}
+
 bool printableAscii(const QString& t) {
     return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
@@ -108,6 +127,13 @@ bool ReadTextScrambleSettings(const IniFile& ini) {
         else
             ok = false;
     }
+    auto readPerm = [&](const char* name, auto& perm) {
+        const QString v = ini.ReadString(QStringLiteral("Scramble"), QLatin1String(name), QString());
+        if (!v.isEmpty() && !parseScramblePermutation(v, perm)) ok = false;
+    };
+    readPerm("Perm5", TextScrambleSettings.Perm5);
+    readPerm("Perm4", TextScrambleSettings.Perm4);
+    readPerm("Perm3", TextScrambleSettings.Perm3);
     return ok;
 }
 

@@ -24,9 +24,9 @@ struct TTextScrambleSettings {
 // The settings in use; the defaults are the shipped values.
 extern TTextScrambleSettings TextScrambleSettings;
 
-// Takes [Scramble] Key and EmptyMarker of a site settings file when present and well formed (8
-// printable ASCII characters; 10 digits); anything else keeps the value in use. False when a value
-// was present but refused.
+// Takes [Scramble] Key, EmptyMarker and Perm5/Perm4/Perm3 of a site settings file when present and
+// well formed (8 printable ASCII characters; 10 digits; "2,4,0,3,1"); anything else keeps the value
+// in use. False when a value was present but refused.
 bool ReadTextScrambleSettings(const IniFile& ini);
 
 // Printable ASCII (letters, digits, "+", "/"), as many characters as the unpadded Base64 form of

@@ -25,6 +25,7 @@ extern "C" {
 #define ICK_ERR_WRONG_KIND 23      /* the card is not of the kind asked for */
 #define ICK_ERR_NOT_READ 24        /* nothing read */
 #define ICK_ERR_NO_WALLET 31       /* the card has no e-wallet */
+#define ICK_ERR_LOW_BALANCE 32     /* the e-wallet holds less than the amount */
 
 /* Reads a card. mode "1": card reading; mode "0": test read (kind may be empty: any kind) and the
  * outside-card registration. The numbers are written into cardNo and innerNo. */

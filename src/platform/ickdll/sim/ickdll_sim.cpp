@@ -111,6 +111,7 @@ ICK_EXPORT int ICK_ErrorString(char* text, int code, const char* model, const ch
     case ICK_ERR_WRONG_KIND: msg = "卡类型不符"; break;
     case ICK_ERR_NOT_READ: msg = "读卡失败"; break;
     case ICK_ERR_NO_WALLET: msg = "该卡没有电子钱包"; break;
+    case ICK_ERR_LOW_BALANCE: msg = "电子钱包余额不足"; break;
     default: msg = "未知错误"; break;
     }
     icksim::CopyOut(text, ICK_TEXT_LEN, icksim::ToGbk(msg));

@@ -1,0 +1,52 @@
+-- Card services: nations, the e-wallet payment log, fee documents the card deposit is read from.
+
+create table XT_MZ0000 (            -- nations (ethnic groups)
+    DM0000 varchar(4) primary key,  -- code as the identity card holds it ("01" ...)
+    MC0000 varchar(30) not null     -- name
+);
+
+create table SF_DZQBLS (            -- e-wallet transactions, one row each; amounts in fen
+    BRID00 numeric(12),
+    ICKH00 varchar(40),
+    DZQBZH varchar(40),             -- wallet account
+    XM0000 varchar(30),
+    XB0000 varchar(4),
+    CSRQ00 varchar(8),
+    ZJLX00 varchar(4),
+    ZJHM00 varchar(30),
+    YHKH00 varchar(40),
+    SBKH00 varchar(40),             -- social-security card number
+    FLAG00 varchar(1) default '0',
+    CZBZ00 varchar(1) default '0',  -- '0' payment, '1' refund
+    CZQYE0 numeric(14),             -- balance before
+    JYHYE0 numeric(14),             -- balance after
+    JYJE00 numeric(14),             -- amount
+    ZDJYRQ varchar(8),              -- trade date "YYYYMMDD"
+    ZDJYSJ varchar(8),              -- trade time "HH24MISS"
+    JYSCXX varchar(100),
+    JYJSQ0 varchar(20),
+    JYFJY0 varchar(200),
+    JYMXJL varchar(200),
+    CWXX00 varchar(200),
+    CZY000 integer,
+    CZYXM0 varchar(30),
+    JFLBMC varchar(30),
+    ZFFSMC varchar(30),
+    DJH000 numeric(14),             -- the payment record of the prepayment movement
+    ZDJBH0 varchar(20)              -- terminal number
+);
+create index SF_DZQBLS_BRID00 on SF_DZQBLS (BRID00, DJH000);
+
+create table SF_BRFY00 (            -- fee documents
+    DJH000 numeric(14) primary key,
+    BRID00 numeric(12),
+    JZDH00 numeric(14) not null default 0  -- settlement; 0 while unsettled
+);
+create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
+
+create table SF_FYMX00 (            -- fee lines
+    DJH000 numeric(14) not null,
+    XMBH00 integer,                 -- fee item
+    HJJE00 numeric(14,2)            -- amount
+);
+create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

@@ -1,0 +1,44 @@
+-- Account categories and movements (the accounts are in patients.sql), and the exception record of interface payments: what the
+-- e-wallet's recovery books on.
+
+create table BM_BRJFLB (            -- account categories
+    JFLBID integer primary key,
+    JFLBMC varchar(30) not null unique
+);
+
+create table SF_BRJFB0 (            -- account movements (payment records)
+    DJH000 numeric(14) primary key,
+    BRID00 numeric(12) not null,
+    JFLBID integer not null,
+    JFJE00 numeric(14,2) not null,  -- negative for refunds
+    JFRQ00 varchar(8) not null,
+    JFSJ00 varchar(8) not null,
+    ZFFS00 integer,                 -- 1, 2 ordinary, 8 bank card, 18 e-wallet
+    ZFFSMC varchar(30),
+    JFBZ00 varchar(1) not null,     -- '0' deposit, '1' refund, '2' voided deposit, '3' voided refund
+    JFCZY0 integer,
+    CZYXM0 varchar(30),
+    PJH000 varchar(30),
+    PJXH00 varchar(30),
+    PLBH00 integer,
+    ZPH000 varchar(60),
+    ZPKHYH varchar(60),
+    ZPDWMC varchar(100),
+    JZDH00 numeric(14) not null default 0
+);
+create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
+
+create table BM_YBYCJL (            -- exception records of interface payments
+    JLID00 varchar(20) primary key,
+    BRID00 numeric(12),
+    BRXM00 varchar(30),
+    YBKH00 varchar(40),
+    CFXMS0 integer,
+    HJJE00 numeric(14,2),
+    CZLB00 varchar(2),              -- e-wallet: '4' credited, '5' found credited already
+    FSCZY0 integer,                 -- operator of the payment
+    FSRQ00 varchar(8),
+    FSSJ00 varchar(8),
+    CLCZY0 integer                  -- operator who resolved it
+);
+create index BM_YBYCJL_BRID00 on BM_YBYCJL (BRID00);

@@ -1,0 +1,2 @@
+-- Numbers a recycled card is given.
+create sequence SQ_IC_YHXX00_ICKH00 start with 8000000001;

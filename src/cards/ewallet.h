@@ -1,0 +1,63 @@
+#pragma once
+// Payments from the e-wallet of the social-security card. The card library takes and gives whole
+// fen; the windows work in yuan. Each payment leaves the journal Dzqbrz.ini in the e-wallet folder
+// (Login.INI [DZQBJK] DIR) until its caller has committed, so that money taken from the card but
+// not booked in the database is found again before the next charge (RecoverEWalletTopUp).
+#include "foundation/text/money.h"
+#include "platform/ickdll/ickdll.h"
+
+#include <QString>
+
+// The values of one wallet payment as the journal holds them, amounts in fen.
+struct EWalletPayment {
+    QString patientId, name, sex, birthDate, cardNo;
+    QString walletAccount, idNumber, socialCardNo;
+    qint64 amountFen = 0;
+    qint64 balanceAfter = 0;
+    QString date, time;  // server "YYYYMMDD", "HH24MISS"
+    QString tradeText, counter, tradeRecord;
+    QString operatorNo, operatorName, documentNo, terminalNo;
+    // Written before the card is asked to pay: the balance the card had, and the mark that the
+    // payment's outcome is not known yet. A journal without the mark is a payment the card made.
+    qint64 balanceBefore = -1;
+    bool outcomeUnknown = false;
+};
+
+// The journal's file name and its folder's dated copies sub-folder.
+QString EWalletJournalName();
+QString EWalletJournalPath();  // in LoginIniSettings.EWalletLogDir
+
+// Mode "0" takes the amount (yuan) from the wallet of the patient's card for the caller's document,
+// logs it in SF_DZQBLS on the open transaction and answers true; the caller commits and then calls
+// DeleteEWalletLog. False after a refusal or failure, with the transaction rolled back. Any other
+// mode answers true at once. An amount with a fraction of a fen throws std::invalid_argument before
+// the card is touched.
+bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Money amount);
+// The wallet's balance in yuan; false (and 0) when the card did not answer.
+bool GetEWalletBalance(Money& balance);
+
+// Writes the journal and its dated copy in DZQB_LOG; failures to write are ignored.
+void WriteEWalletLog(const QString& folder, const EWalletPayment& p);
+// Reads a journal; false when the file is missing or its section holds no payment.
+bool ReadEWalletLog(const QString& path, EWalletPayment& p);
+// Deletes the journal when present; always true.
+bool DeleteEWalletLog();
+
+// The e-wallet day file "DZQB" + date + ".txt" in `folder`: appends the six-line record of a payment
+// (operation "0") or refund ("1") with result "0" (submitted) or "1" (failed). A payment's record
+// is also written alone to its pending file, which the caller deletes after its commit; the
+// pending file's path is returned (empty for a refund).
+QString WriteWalletDayFile(const QString& folder, const QString& operation, const QString& result,
+                           const EWalletPayment& p, const QString& accountCategory);
+
+// The card library's e-wallet calls (-1 when the library file is missing).
+int GetWalletCardInfo(const QString& hospitalId, int infoKind, QString& text, int& value);
+int PayByWalletCard(const QString& hospitalId, int amountFen, const QString& timeStamp, IckPurchaseResult& out);
+
+// Inserts the SF_DZQBLS row of a payment on the open transaction (values bound).
+void InsertEWalletRow(const EWalletPayment& p);
+// Yuan as the boxes show them: 7300 fen is "73", 2050 fen "20.5".
+QString EWalletYuanText(Money amount);
+
+// The amount in whole fen; throws std::invalid_argument for a fraction of a fen.
+qint64 EWalletFen(Money amount);

@@ -1,0 +1,171 @@
+#include "cards/ewalletrecovery.h"
+
+#include "cards/ewallet.h"
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "shell/loginini.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// Moves the journal into DZQB_LOG under the given name; failures are ignored.
+void setJournalAside(const QString& name) {
+    QDir dir(LoginIniSettings.EWalletLogDir);
+    dir.mkpath(QStringLiteral("DZQB_LOG"));
+    const QString target = dir.filePath(QStringLiteral("DZQB_LOG/") + name);
+    QFile::remove(target);
+    QFile::rename(EWalletJournalPath(), target);
+}
+
+QString journalTimeShown(const QString& t) {
+    if (t.contains(u':')) return t;
+    return t.mid(0, 2) + QStringLiteral(":") + t.mid(2, 2) + QStringLiteral(":") + t.mid(4, 2);
+}
+
+// Credited already: the payment's own row, or the record an earlier recovery of this journal left.
+bool creditedAlready(const EWalletPayment& p) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral(
+        "select 1 from SF_DZQBLS where BRID00 = :brid and DJH000 = :djh"
+        " union all select 1 from BM_YBYCJL where BRID00 = :brid and CZLB00 = '4' and FSRQ00 = :rq"
+        " and FSSJ00 = :sj and HJJE00 = :je"));
+    q.Bind(QStringLiteral("brid"), p.patientId.toLongLong());
+    q.Bind(QStringLiteral("djh"), p.documentNo.toLongLong());
+    q.Bind(QStringLiteral("rq"), p.date);
+    q.Bind(QStringLiteral("sj"), p.time);
+    q.Bind(QStringLiteral("je"), Money::fromFen(p.amountFen).toDbText());
+    q.Open();
+    const bool found = !q.IsEmpty();
+    q.Close();
+    return found;
+}
+
+}  // namespace
+
+bool TopUpPrepayFromEWallet(double patientId, Money amount, qint64& movementNo) {
+    StoredProc p(QStringLiteral("SP_SF_BRZHXX"));
+    p.In("AD_BRID00", static_cast<qint64>(patientId))
+        .In("AD_CZY000", LoginSession.OperatorId)
+        .In("AS_CZYXM0", LoginSession.OperatorName)
+        .In("AS_JFLBMC", QStringLiteral("门诊预交金"))
+        .In("AD_XJYE00", 0)
+        .In("AD_ZZYE00", amount.toDbText())
+        .In("AD_BJJE00", 0)
+        .In("AD_TYJE00", 0)
+        .In("AD_YXQFJE", 0)
+        .In("AS_ZFFSMC", QStringLiteral("电子钱包"))
+        .In("AS_ZPH000", QStringLiteral("门诊收费"))
+        .In("AS_ZPKHYH", QString())
+        .In("AS_ZPDWMC", QString())
+        .In("AS_YJJXH0", QStringLiteral("0"))
+        .In("AS_CZBZ00", QStringLiteral("0"))
+        .Out("AD_PJH000")
+        .Messages()
+        .In("as_COMMIT", QStringLiteral("N"));
+    dm().ExecProc(p);
+    movementNo = p.Value("AD_PJH000").toLongLong();
+    if (!p.Failed()) return true;
+    ExecSql(QStringLiteral("Rollback"));
+    ShowDetailMessage(QString(), QStringLiteral("电子钱包院内充值失败!"), p.YHMSG0() + QStringLiteral("\r\n") + p.SYSMSG());
+    return false;
+}
+
+bool RecoverEWalletTopUp(int handlingOperator) {
+    if (!QFile::exists(EWalletJournalPath())) return true;
+    EWalletPayment p;
+    if (!ReadEWalletLog(EWalletJournalPath(), p)) {
+        // Nothing in it can be credited to anyone; it is kept for the administrator to check.
+        const QString name = QStringLiteral("Dzqbrz_damaged_") + AppClock::now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             QStringLiteral(".ini");
+        setJournalAside(name);
+        ShowWarningBox(QStringLiteral("电子钱包流水文件Dzqbrz.ini已损坏，无法充入预交金帐户，已移至DZQB_LOG\\") + name +
+                       QStringLiteral("，请联系管理员核对！"));
+        return true;
+    }
+    if (p.outcomeUnknown) {
+        // The card never said whether it paid. When it still holds what it held, it did not.
+        QString text;
+        int now = 0;
+        if (GetWalletCardInfo(LoginSession.HospitalId, 2, text, now) == 0 && p.balanceBefore >= 0 && now == p.balanceBefore) {
+            setJournalAside(QStringLiteral("Dzqbrz_wkk_") + p.date + p.time + QStringLiteral(".ini"));
+            ShowInfoBox(QStringLiteral("病人“") + p.name + QStringLiteral("”上次的电子钱包支付未扣款，无需充入。"));
+            return true;
+        }
+    }
+    const Money amount = Money::fromFen(p.amountFen);
+    if (!AskYesNo(QStringLiteral("病人“") + p.name + QStringLiteral("”(证件号:") + p.idNumber + QStringLiteral(")在") + p.date +
+                      QStringLiteral(" ") + journalTimeShown(p.time) + QStringLiteral(",\n已经扣了电子钱包帐户金额: ") +
+                      EWalletYuanText(amount) + QStringLiteral("元,而本院预交金帐户未充入,是否充入该笔金额？"),
+                  QStringLiteral("提示"))) {
+        ExecSql(QStringLiteral("rollback"));
+        return false;
+    }
+    QString outcome;
+    try {
+        if (creditedAlready(p)) {
+            ShowInfoBox(QStringLiteral("该笔费用已充值过！电子钱包流水表单据号=") + p.documentNo);
+            outcome = QStringLiteral("5");
+        } else {
+            outcome = QStringLiteral("4");
+            qint64 movement = 0;
+            if (!TopUpPrepayFromEWallet(p.patientId.toDouble(), amount, movement)) return false;
+            EWalletPayment row = p;
+            const QString stamp = GetServerDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+            row.date = stamp.left(8);
+            row.time = stamp.mid(8);
+            row.operatorNo = QString::number(LoginSession.OperatorId);
+            row.operatorName = LoginSession.OperatorName;
+            row.documentNo = QString::number(movement);
+            try {
+                InsertEWalletRow(row);
+            } catch (const EDatabaseError& e) {
+                ExecSql(QStringLiteral("RollBack"));
+                ShowDetailMessage(QString(), QStringLiteral("记录写入表SF_DZQBLS失败！") + e.message(), e.message());
+                return false;
+            }
+        }
+    } catch (const EDatabaseError& e) {
+        try {
+            ExecSql(QStringLiteral("RollBack"));
+        } catch (const EDatabaseError&) {
+        }
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("电子钱包院内充值失败!"), e.message());
+        return false;
+    }
+    QString id;
+    try {
+        id = GetSequenceText(8, QStringLiteral("SQ_BM_YBYCJL_JLID00"));
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral(
+            "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
+            " values (:id, :brid, :xm, :ybkh, -1, :je, :lb, :fsczy, :rq, :sj, :clczy)"));
+        q.Bind("id", id);
+        q.Bind("brid", p.patientId.toLongLong());
+        q.Bind("xm", p.name);
+        q.Bind("ybkh", p.socialCardNo);
+        q.Bind("je", amount.toDbText());
+        q.Bind("lb", outcome);
+        q.Bind("fsczy", p.operatorNo.toInt());
+        q.Bind("rq", p.date);
+        q.Bind("sj", p.time);
+        q.Bind("clczy", handlingOperator);
+        q.ExecSQL();
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError&) {
+        ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("保存到表bm_ybycjl失败,请联系管理员"), IconError);
+        try {
+            ExecSql(QStringLiteral("RollBack"));
+        } catch (const EDatabaseError&) {
+        }
+        return false;
+    }
+    setJournalAside(QStringLiteral("Dzqbrz_ycjl_") + id + QStringLiteral(".ini"));
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "printtestutil.h"
+
+#include "foundation/ui/messages.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+PdfFacts ReadPdf(const QString& file) {
+    PdfFacts f;
+    const QString info = RunTool("pdfinfo", {file});
+    f.pages = QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt();
+    const auto size = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(info);
+    f.widthMm = size.captured(1).toDouble() * 25.4 / 72;
+    f.heightMm = size.captured(2).toDouble() * 25.4 / 72;
+    f.pageTexts = RunTool("pdftotext", {"-layout", "-enc", "UTF-8", file, "-"}).split(u'\f');
+    if (!f.pageTexts.isEmpty() && f.pageTexts.last().trimmed().isEmpty()) f.pageTexts.removeLast();
+    return f;
+}
+
+QString LineContaining(const QString& text, const QString& part) {
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(part)) return l;
+    return QString();
+}
+
+void KeepForLooking(const QString& file) {
+    const QString dir = qEnvironmentVariable("KAVREL_PRINT_OUT");
+    if (dir.isEmpty()) return;
+    const QString target = dir + u'/' + file.section(u'/', -1);
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
+QStringList ShownBoxes() {
+    QStringList out;
+    for (const auto& s : DialogHook::shown())
+        if (s.kind == QLatin1String("box")) out << s.title + u':' + s.text;
+    return out;
+}

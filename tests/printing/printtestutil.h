@@ -1,0 +1,18 @@
+#pragma once
+// What a printed PDF holds, read back with the poppler tools the way a person would check it.
+#include <QString>
+#include <QStringList>
+
+struct PdfFacts {
+    int pages = 0;
+    double widthMm = 0, heightMm = 0;  // of the first page
+    QStringList pageTexts;             // pdftotext -layout, one text per page
+};
+
+PdfFacts ReadPdf(const QString& file);
+// The first line of `text` that contains `part`, empty when none.
+QString LineContaining(const QString& text, const QString& part);
+// With KAVREL_PRINT_OUT set to a folder, copies the file there to be looked at.
+void KeepForLooking(const QString& file);
+// The message boxes the answering hook recorded, as "caption:text".
+QStringList ShownBoxes();
