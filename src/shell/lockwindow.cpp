@@ -263,6 +263,8 @@ void TfrmLogout::edtPasswdExit() {
 void TfrmLogout::loadDepartments() {
     const QString id = edtUser->text().trimmed();
     QString sql;
+    const QString only = LoginIniSettings.DeptOnly.trimmed();
+    const bool deptOnly = !only.isEmpty() && only != QLatin1String("0");
     DbQuery& q = dm().qryGeneral;
     q.Close();
     if (!deptKinds_.isEmpty()) {
@@ -274,7 +276,7 @@ void TfrmLogout::loadDepartments() {
               QStringLiteral(") and b.XTDM00 = :sys and b.YGBH00 in (select YGBH00 from BM_YGBM00 "
                              "where upper(XKH000) = upper(:id) and CZBZ00 = '1')");
         if (!LoginIniSettings.FixedLoginDept.trimmed().isEmpty()) sql += QStringLiteral(" and a.BMBH00 = :fixed");
-        if (LoginIniSettings.DeptOnly.trimmed() != QLatin1String("0")) sql += QStringLiteral(" and a.BMBH00 = :only");
+        if (deptOnly) sql += QStringLiteral(" and a.BMBH00 = :only");
         if (!LoginIniSettings.HospitalId.trimmed().isEmpty()) sql += QStringLiteral(" and a.YYID00 = :hosp");
         sql += QStringLiteral(" order by b.PLXH00, a.BMBH00");
     } else {
@@ -292,8 +294,7 @@ void TfrmLogout::loadDepartments() {
             q.Bind(QStringLiteral("sys"), LoginSession.SystemCode);
             if (!LoginIniSettings.FixedLoginDept.trimmed().isEmpty())
                 q.Bind(QStringLiteral("fixed"), LoginIniSettings.FixedLoginDept.trimmed().toInt());
-            if (LoginIniSettings.DeptOnly.trimmed() != QLatin1String("0"))
-                q.Bind(QStringLiteral("only"), LoginIniSettings.DeptOnly.trimmed().toInt());
+            if (deptOnly) q.Bind(QStringLiteral("only"), only.toInt());
         }
         if (!LoginIniSettings.HospitalId.trimmed().isEmpty()) q.Bind(QStringLiteral("hosp"), LoginIniSettings.HospitalId.trimmed());
         for (q.Open(); !q.Eof(); q.Next()) {
