@@ -27,8 +27,14 @@ create table BM_BMBM00 (            -- departments
     YYID00  varchar(20),
     BMXZ00  varchar(2),
     PYSM00  varchar(30),
-    FLAG00  varchar(1) default '1'
+    FLAG00  varchar(1) default '1',
+    BH0000  varchar(20),            -- department code; a sub-department's starts with its group's
+    WBSM00  varchar(30)             -- wubi code, kept by the dictionary window
 );
+-- The look-ups match lower-cased text from the start of a column.
+create index BM_BMBM00_LK_BH on BM_BMBM00 (lower(BH0000) text_pattern_ops);
+create index BM_BMBM00_LK_PY on BM_BMBM00 (lower(PYSM00) text_pattern_ops);
+create index BM_BMBM00_LK_WB on BM_BMBM00 (lower(WBSM00) text_pattern_ops);
 
 create table BM_YGBM00 (            -- operators
     YGBH00  integer primary key,
@@ -39,8 +45,17 @@ create table BM_YGBM00 (            -- operators
     YHKL01  varchar(64),
     DLMM00  varchar(64),
     MMQRRQ  varchar(8),             -- password date
-    CZBZ00  varchar(1) default '1'  -- '1' active
+    CZBZ00  varchar(1) default '1', -- '1' active
+    PYSM00  varchar(30),            -- pinyin initials of the name
+    WBSM00  varchar(30),            -- wubi code
+    YWXM00  varchar(30),            -- name in Latin letters
+    XB0000  varchar(4),             -- sex
+    SFYS00  varchar(1) default 'N'  -- 'Y' a doctor: listed by the doctor look-ups
 );
+create index BM_YGBM00_LK_XKH on BM_YGBM00 (lower(XKH000) text_pattern_ops);
+create index BM_YGBM00_LK_PY on BM_YGBM00 (lower(PYSM00) text_pattern_ops);
+create index BM_YGBM00_LK_WB on BM_YGBM00 (lower(WBSM00) text_pattern_ops);
+create index BM_YGBM00_LK_XM on BM_YGBM00 (lower(ZWXM00) text_pattern_ops);
 create unique index BM_YGBM00_XKH on BM_YGBM00 (upper(XKH000));
 
 create table BM_BRXXB0 (            -- patients
@@ -59,10 +74,17 @@ create table BM_BRXXB0 (            -- patients
     BRYB00  varchar(10),            -- postcode
     BRDH00  varchar(30),            -- telephone
     BRZY00  varchar(30),            -- occupation
-    EMAIL0  varchar(60)
+    EMAIL0  varchar(60),
+    MRN000  varchar(30),            -- case-file number
+    TYDWMC  varchar(60),            -- contract unit name
+    BRGFZH  varchar(30),            -- public-medical-care certificate number
+    YBKH00  varchar(30) default '0' -- insurance card number, '0' none
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
+create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
+create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
+create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
 
 create table BM_CKBM00 (            -- charging windows
     CKBH00  varchar(10) primary key,

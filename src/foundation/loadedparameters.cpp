@@ -5,6 +5,8 @@
 TLoadedParameters::TLoadedParameters() { ApplyParameterDefaults(*this, false); }
 
 TLoadedParameters LoadedParameters;
+int DefaultInputFieldIndex = svBM;
+TPPFXValue DefaultPPFX = pvXHPP;
 
 QString SiteHospitalId;
 std::array<QString, 14> InsuranceExtraAmountKeys;

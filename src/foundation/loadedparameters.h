@@ -127,6 +127,17 @@ struct TLoadedParameters {
 
 extern TLoadedParameters LoadedParameters;
 
+// The look-up edits' searched column and match mode (TInputEditBDE, foundation/ui/inputeditbde.h):
+// code, name, pinyin initials, wubi code, or code, pinyin and wubi together; the typed text starts
+// the value, stands anywhere in it, or its characters appear in order.
+enum TSRMValue { svBM, svMC, svPYM, svWBM, svALL };
+enum TPPFXValue { pvXHPP, pvQHPP, pvWQPP };
+// The operator's look-up defaults that windows hand to their look-up edits; the main window's
+// set-up assigns them from FZSRF0 (0 to 3) and IPTDRT after every load. Until then the edits' own
+// defaults: the code column, matched from the start.
+extern int DefaultInputFieldIndex;
+extern TPPFXValue DefaultPPFX;
+
 // Values the loader derives on its way.
 // The hospital id the database reported at login (LoginSession.ServerHospitalId), for site rules.
 extern QString SiteHospitalId;

@@ -115,9 +115,10 @@ TEST_F(Templates, DemoTemplatePreviewsWithItsParameterHeaderAndTotals) {
     EXPECT_DOUBLE_EQ(g_shown.pages[0].widthMm, 210);
     EXPECT_DOUBLE_EQ(g_shown.pages[0].heightMm, 297);
     const QStringList texts = PageTexts(g_shown, 0);
-    for (const char* t : {"演示医院", "科室名册", "全部", "门诊收费处", "挂号处", "内科门诊", "外科门诊", "合计", "4",
+    for (const char* t : {"演示医院", "科室名册", "全部", "门诊收费处", "挂号处", "内科门诊", "外科门诊", "合计",
                           "演示收费员", "科室信息", "编号", "科室名称"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+    EXPECT_TRUE(texts.contains(testdb::scalar("select count(*) from BM_BMBM00")));  // the closing count
     EXPECT_EQ(texts.count("科室信息"), 1);  // the group caption spans its two columns
     // The export copy: titles, the lowest header level, the rows and the totals.
     ASSERT_GE(g_sheet.size(), 6);
@@ -180,7 +181,7 @@ TEST_F(Templates, DemoTemplatePrintsToPdfWhereALabelSaysItIs) {
     EXPECT_LT(title, first);
     EXPECT_LT(first, total);
     EXPECT_TRUE(lines[first].contains("1001"));
-    EXPECT_TRUE(lines[total].contains("4"));  // the closing count of departments
+    EXPECT_TRUE(lines[total].contains(testdb::scalar("select count(*) from BM_BMBM00")));  // the closing count
 
     // A printer that is not there: a message and nothing printed.
     QFile::remove(folder.file("tpl.pdf"));
@@ -472,7 +473,7 @@ TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {
     sj->findChild<QDateEdit*>("date")->setDate(QDate(2024, 5, 1));
     sj->findChild<QTimeEdit*>("time")->setTime(QTime(8, 30, 0));
     auto* ks = static_cast<TCCAdvComboBox*>(dlg.Controls[10]);
-    ASSERT_EQ(ks->count(), 4);
+    ASSERT_EQ(ks->count(), testdb::scalar("select count(*) from BM_BMBM00").toInt());
     ks->setCurrentIndex(2);
     static_cast<QLineEdit*>(dlg.Controls[2])->setText("abc");
     QString other;

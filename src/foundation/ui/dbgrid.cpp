@@ -163,7 +163,7 @@ void TDBGridEh::DataReset() {
             columns_.emplace_back(new TColumnEh(this, data_->FieldName(i), data_->FieldName(i), 64));
     }
     ApplyLayout();
-    if (model_->rowCount() > 0 && ColumnCount() > 0) SetCurrentCell(0, std::max(0, SelectedIndex()));
+    if (model()->rowCount() > 0 && ColumnCount() > 0) setCurrentIndex(model()->index(0, std::max(0, SelectedIndex())));
 }
 
 TColumnEh* TDBGridEh::AddColumn(const QString& fieldName, const QString& title, int width) {
@@ -217,11 +217,35 @@ int TDBGridEh::SelectedIndex() const { return currentIndex().isValid() ? current
 
 void TDBGridEh::SetSelectedIndex(int column) { SetCurrentCell(std::max(0, Row()), column); }
 
-int TDBGridEh::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+int TDBGridEh::Row() const {
+    const QModelIndex i = filter_ ? filter_->mapToSource(currentIndex()) : currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
 
 void TDBGridEh::SetCurrentCell(int row, int column) {
-    const QModelIndex i = model_->index(row, column);
+    QModelIndex i = model_->index(row, column);
+    if (filter_) i = filter_->mapFromSource(i);
     if (i.isValid()) setCurrentIndex(i);
+}
+
+void TDBGridEh::SetRowFilter(QSortFilterProxyModel* filter) {
+    if (filter == filter_.data()) return;
+    const int row = Row();
+    const int column = std::max(0, SelectedIndex());
+    filter_ = filter;
+    if (filter_) filter_->setSourceModel(model_);
+    setModel(filter_ ? static_cast<QAbstractItemModel*>(filter_.data()) : model_);
+    ApplyLayout();
+    if (row >= 0) SetCurrentCell(row, column);
+    if (!currentIndex().isValid() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, column));
+}
+
+int TDBGridEh::VisibleRowCount() const { return model()->rowCount(); }
+
+int TDBGridEh::VisibleRecord(int visibleRow) const {
+    const QModelIndex i = model()->index(visibleRow, 0);
+    const QModelIndex s = filter_ ? filter_->mapToSource(i) : i;
+    return s.isValid() ? s.row() : -1;
 }
 
 void TDBGridEh::ColumnChanged(TColumnEh* column) {

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <memory>
 #include <vector>
@@ -105,6 +107,14 @@ public:
     int Row() const;
     void SetCurrentCell(int row, int column);
 
+    // A proxy between the dataset's rows and the view that hides the records it rejects (the grid
+    // filters of gridfilter.h); null removes it. Row() and SetCurrentCell() keep counting records.
+    void SetRowFilter(QSortFilterProxyModel* filter);
+    QSortFilterProxyModel* RowFilter() const { return filter_; }
+    // The records the view shows, in order.
+    int VisibleRowCount() const;
+    int VisibleRecord(int visibleRow) const;
+
 signals:
     void TitleClick(TColumnEh* column);
 
@@ -120,6 +130,7 @@ private:
     TGridQuery* data_ = nullptr;
     std::vector<std::unique_ptr<TColumnEh>> columns_;
     QList<TColumnEh*> marked_;
+    QPointer<QSortFilterProxyModel> filter_;
     bool defaultColumns_ = true;
     bool applying_ = false;
 };

@@ -1,0 +1,39 @@
+-- Dictionaries the look-up pickers search: specialties, contract units and addresses. Their
+-- pinyin columns hold capital initials, their wubi columns what the dictionary windows keep; the
+-- look-ups match both lower-cased, from the start or anywhere (hence the text_pattern_ops indexes
+-- on the lower-cased columns).
+
+create table BM_ZKMC00 (            -- specialties
+    ZKBM00  varchar(20) primary key,
+    ZKMC00  varchar(50) not null,
+    PY0000  varchar(30),
+    WB0000  varchar(30),
+    SFYX00  varchar(1) default 'Y'
+);
+create index BM_ZKMC00_LK_BM on BM_ZKMC00 (lower(ZKBM00) text_pattern_ops);
+create index BM_ZKMC00_LK_PY on BM_ZKMC00 (lower(PY0000) text_pattern_ops);
+create index BM_ZKMC00_LK_WB on BM_ZKMC00 (lower(WB0000) text_pattern_ops);
+
+create table BM_TYDWB0 (            -- contract units
+    DWID00  integer primary key,
+    DWBH00  varchar(20) not null,   -- code
+    DWMC00  varchar(60) not null,   -- name
+    DWQC00  varchar(100),           -- full name
+    DWZH00  varchar(40),            -- bank account
+    KHYH00  varchar(60),            -- bank
+    DWZL00  varchar(20),            -- unit kind
+    PY0000  varchar(30),
+    WB0000  varchar(30),
+    SFYX00  varchar(1) default 'Y'  -- 'Y' valid
+);
+create index BM_TYDWB0_LK_BH on BM_TYDWB0 (lower(DWBH00) text_pattern_ops);
+create index BM_TYDWB0_LK_PY on BM_TYDWB0 (lower(PY0000) text_pattern_ops);
+create index BM_TYDWB0_LK_WB on BM_TYDWB0 (lower(WB0000) text_pattern_ops);
+
+create table BM_XS0000 (            -- addresses (counties, towns, streets)
+    BH0000  varchar(20) primary key,
+    MC0000  varchar(100) not null,
+    PYSM00  varchar(30),
+    WBSM00  varchar(30),
+    BZ0000  varchar(100)            -- remark
+);

@@ -1,0 +1,22 @@
+-- The views the look-up pickers and look-up edits search.
+
+-- Departments of the department picker; the picker adds the kind condition on BMXZ00.
+create view vw_sf_mzghks as
+    select BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, YYID00, FLAG00
+      from BM_BMBM00;
+
+-- Doctors: active staff marked as doctors, with their department and its hospital.
+create view VW_SF_YSXX00 as
+    select y.YGBH00, y.XKH000, y.PYSM00, y.WBSM00, y.ZWXM00, y.YWXM00, y.XB0000,
+           y.BMBH00, d.BMMC00, d.YYID00
+      from BM_YGBM00 y left join BM_BMBM00 d on d.BMBH00 = y.BMBH00
+     where y.SFYS00 = 'Y' and y.CZBZ00 = '1';
+
+create view VW_BM_ZKMC00 as
+    select ZKBM00, ZKMC00, PY0000, WB0000
+      from BM_ZKMC00
+     where SFYX00 = 'Y';
+
+create view VW_BM_XS0000 as
+    select BH0000, MC0000, PYSM00, WBSM00, BZ0000
+      from BM_XS0000;
