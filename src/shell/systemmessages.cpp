@@ -434,6 +434,14 @@ void TFrmUserMessage::showEvent(QShowEvent* event) {
     lblTitle->setText(LoginSession.OperatorName + QStringLiteral("（") + LoginSession.LoginId + QStringLiteral("），您好"));
 }
 
+// Borderless: a frame of its own so that it stands out from what lies behind.
+void TFrmUserMessage::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.setPen(QPen(QColor(0xc8, 0x96, 0x28), 2));
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
 void TFrmUserMessage::TrayDoubleClicked() {
     show();
     raise();

@@ -81,6 +81,7 @@ public:
     void WriteMessageLog(const QString& number, const QString& systemCode);
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 private:
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* blink_ = nullptr;
