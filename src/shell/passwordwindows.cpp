@@ -38,6 +38,29 @@ QPushButton* pwdButton(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
+// The head above the captioned fields and the buttons; Enter moves down the fields, then to OK.
+void pwdLayOut(QDialog* form, QLayout* head, const QList<QPair<QString, QLineEdit*>>& fields, QPushButton* ok,
+               QPushButton* cancel) {
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < fields.size(); ++i) {
+        grid->addWidget(new QLabel(fields[i].first, form), i, 0);
+        grid->addWidget(fields[i].second, i, 1);
+        QWidget* next = i + 1 < fields.size() ? static_cast<QWidget*>(fields[i + 1].second) : ok;
+        QObject::connect(fields[i].second, &QLineEdit::returnPressed, next, qOverload<>(&QWidget::setFocus));
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* box = new QVBoxLayout(form);
+    box->addLayout(head);
+    box->addSpacing(6);
+    box->addLayout(grid);
+    box->addSpacing(6);
+    box->addLayout(buttons);
+    form->setMinimumWidth(320);
+}
+
 void pwdRollBack() {
     try {
         ExecSql(QStringLiteral("RollBack"));
@@ -116,24 +139,10 @@ TFrmConfirmpasswd::TFrmConfirmpasswd(int, QWidget* parent) : TfrmRootModel(paren
     edtAgainPasswd = pwdEdit(this, "edtAgainPasswd");
     Button1 = pwdButton(this, "Button1", QStringLiteral("确定(&Q)"));
     Button2 = pwdButton(this, "Button2", QStringLiteral("退出(&E)"));
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("新密码："), this), 0, 0);
-    grid->addWidget(edtNewPasswd, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("再确认："), this), 1, 0);
-    grid->addWidget(edtAgainPasswd, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(lblHint);
-    box->addSpacing(6);
-    box->addLayout(grid);
-    box->addSpacing(6);
-    box->addLayout(buttons);
-    setMinimumWidth(320);
-    connect(edtNewPasswd, &QLineEdit::returnPressed, edtAgainPasswd, qOverload<>(&QWidget::setFocus));
-    connect(edtAgainPasswd, &QLineEdit::returnPressed, Button1, qOverload<>(&QWidget::setFocus));
+    auto* head = new QVBoxLayout;
+    head->addWidget(lblHint);
+    pwdLayOut(this, head, {{QStringLiteral("新密码："), edtNewPasswd}, {QStringLiteral("再确认："), edtAgainPasswd}}, Button1,
+              Button2);
     connect(Button1, &QPushButton::clicked, this, &TFrmConfirmpasswd::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFrmConfirmpasswd::Button2Click);
 }
@@ -210,26 +219,10 @@ TfrmChangePasswd::TfrmChangePasswd(QWidget* parent) : TfrmRootModel(parent) {
     radios->addWidget(RBtnDLMM);
     radios->addWidget(RBtnPWD2);
     radios->addStretch();
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("旧密码："), this), 0, 0);
-    grid->addWidget(edtOldPasswd, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("新密码："), this), 1, 0);
-    grid->addWidget(edtNewPasswd, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("再确认："), this), 2, 0);
-    grid->addWidget(edtAgainPasswd, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnYes);
-    buttons->addWidget(BtnCancel);
-    auto* box = new QVBoxLayout(this);
-    box->addLayout(radios);
-    box->addLayout(grid);
-    box->addSpacing(6);
-    box->addLayout(buttons);
-    setMinimumWidth(320);
-    connect(edtOldPasswd, &QLineEdit::returnPressed, edtNewPasswd, qOverload<>(&QWidget::setFocus));
-    connect(edtNewPasswd, &QLineEdit::returnPressed, edtAgainPasswd, qOverload<>(&QWidget::setFocus));
-    connect(edtAgainPasswd, &QLineEdit::returnPressed, btnYes, qOverload<>(&QWidget::setFocus));
+    pwdLayOut(this, radios,
+              {{QStringLiteral("旧密码："), edtOldPasswd}, {QStringLiteral("新密码："), edtNewPasswd},
+               {QStringLiteral("再确认："), edtAgainPasswd}},
+              btnYes, BtnCancel);
     connect(btnYes, &QPushButton::clicked, this, &TfrmChangePasswd::btnYesClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
