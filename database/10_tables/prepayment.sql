@@ -6,8 +6,9 @@ create table BM_BRJFLB (            -- account categories
     JFLBMC varchar(30) not null unique
 );
 
-create table SF_BRJFB0 (            -- account movements (payment records)
-    DJH000 numeric(14) primary key,
+create table SF_BRJFB0 (            -- account movements (payment records); a charge's payment lines share its DJH000
+    DJH000 numeric(14) not null,
+    XH0000 integer not null default 1,  -- line of the payment document
     BRID00 numeric(12) not null,
     JFLBID integer not null,
     JFJE00 numeric(14,2) not null,  -- negative for refunds
@@ -24,9 +25,18 @@ create table SF_BRJFB0 (            -- account movements (payment records)
     ZPH000 varchar(60),
     ZPKHYH varchar(60),
     ZPDWMC varchar(100),
-    JZDH00 numeric(14) not null default 0
+    JZDH00 numeric(14) not null default 0,
+    WBHLMC varchar(30),             -- currency, or bank-card kind
+    WBJE00 numeric(14,2),           -- amount in that currency
+    ZPZH00 varchar(40),             -- bank card number
+    ZHHBMC varchar(30),             -- change currency; change and rounding on line 1 only
+    ZHHBJE numeric(14,2),
+    SSWRJE numeric(14,4),
+    JFYY00 varchar(30),             -- '不上传': never sent to the e-wallet
+    primary key (DJH000, XH0000)
 );
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
+create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);
 
 create table BM_YBYCJL (            -- exception records of interface payments
     JLID00 varchar(20) primary key,

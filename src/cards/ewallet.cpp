@@ -45,7 +45,9 @@ void writeWholeFile(const QString& path, const QByteArray& bytes) {
         QFile::remove(part);
 }
 
-void walletErrorBox(int code) {
+}  // namespace
+
+void ShowWalletCardError(int code) {
     QString text;
     try {
         text = ickdll::ICK_ErrorString(code, QStringLiteral("11"), QStringLiteral("22"));
@@ -54,6 +56,10 @@ void walletErrorBox(int code) {
     }
     ShowCaptionedBox(QStringLiteral("提示"), QString::number(code) + QStringLiteral(":") + text, IconError);
 }
+
+namespace {
+
+void walletErrorBox(int code) { ShowWalletCardError(code); }
 
 void walletRollback() {
     try {
@@ -71,14 +77,14 @@ QString EWalletYuanText(Money amount) {
     return t;
 }
 
-void InsertEWalletRow(const EWalletPayment& p) {
+void InsertEWalletRow(const EWalletPayment& p, const QString& accountCategory) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral(
         "insert into SF_DZQBLS (BRID00, ICKH00, DZQBZH, XM0000, XB0000, CSRQ00, ZJLX00, ZJHM00, YHKH00, SBKH00,"
         " FLAG00, CZBZ00, CZQYE0, JYHYE0, JYJE00, ZDJYRQ, ZDJYSJ, JYSCXX, JYJSQ0, JYFJY0, JYMXJL, CWXX00, CZY000,"
         " CZYXM0, JFLBMC, ZFFSMC, DJH000, ZDJBH0) values (:brid, :ickh, :zh, :xm, :xb, :csrq, '', :zjhm, '', :sbkh,"
-        " '0', '0', 0, :hye, :je, :rq, :sj, :scxx, :jsq, :fjy, '', '', :czy, :czyxm, '门诊预交金', '电子钱包', :djh,"
+        " '0', '0', 0, :hye, :je, :rq, :sj, :scxx, :jsq, :fjy, '', '', :czy, :czyxm, :jflb, '电子钱包', :djh,"
         " :zdjbh)"));
     q.Bind("brid", p.patientId.toLongLong());
     q.Bind("ickh", p.cardNo);
@@ -99,6 +105,7 @@ void InsertEWalletRow(const EWalletPayment& p) {
     q.Bind("czyxm", p.operatorName);
     q.Bind("djh", p.documentNo.toLongLong());
     q.Bind("zdjbh", p.terminalNo);
+    q.Bind("jflb", accountCategory);
     q.ExecSQL();
 }
 
@@ -270,19 +277,15 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     p.outcomeUnknown = true;
     WriteEWalletLog(LoginIniSettings.EWalletLogDir, p);
 
-    IckPurchaseResult out;
     int rc = 0;
+    bool untouched = false;
     try {
-        rc = PayByWalletCard(LoginSession.HospitalId, static_cast<int>(fen), stamp, out);
+        rc = PurchaseFromWallet(p, stamp, untouched);
     } catch (...) {
         DeleteEWalletLog();  // the library never ran
         throw;
     }
     if (rc != 0) {
-        int now = 0;
-        const bool untouched =
-            rc == -1 || (p.balanceBefore >= 0 && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
-                         now == p.balanceBefore);
         if (untouched) DeleteEWalletLog();
         walletRollback();
         walletErrorBox(rc);
@@ -291,14 +294,6 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
         return false;
     }
 
-    p.walletAccount = out.WalletAccount;
-    p.idNumber = out.IdNumber;
-    p.socialCardNo = out.SocialCardNo;
-    p.balanceAfter = out.BalanceAfter;
-    p.tradeText = out.TradeText;
-    p.counter = QString::number(out.Counter);
-    p.tradeRecord = out.TradeRecord;
-    p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
     p.outcomeUnknown = false;
     WriteEWalletLog(LoginIniSettings.EWalletLogDir, p);
     ShowCaptionedBox(QStringLiteral("提示"),
@@ -313,4 +308,107 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
         return false;
     }
     return true;
+}
+
+EWalletPendingState BeginEWalletDebit(EWalletPayment& p, QString& journalFile) {
+    EWalletPendingState state = EWalletPendingState::New;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral(
+            "insert into SF_DZQBDJ (DJH000, BRID00, ICKH00, JYJE00, ZT0000, ZDJYRQ, ZDJYSJ, CZY000)"
+            " values (:djh, :brid, :ickh, :je, '0', :rq, :sj, :czy) on conflict (DJH000) do nothing"));
+        q.Bind("djh", p.documentNo.toLongLong());
+        q.Bind("brid", p.patientId.toLongLong());
+        q.Bind("ickh", p.cardNo);
+        q.Bind("je", p.amountFen);
+        q.Bind("rq", p.date);
+        q.Bind("sj", p.time);
+        q.Bind("czy", p.operatorNo.toInt());
+        q.ExecSQL();
+        if (q.RowsAffected() == 1) return;
+        q.Close();
+        q.SetSql(QStringLiteral(
+            "select BRID00, ICKH00, JYJE00, ZT0000, DZQBZH, ZJHM00, SBKH00, JYHYE0, JYJSQ0, JYSCXX, JYFJY0, ZDJYRQ,"
+            " ZDJYSJ, WJM000 from SF_DZQBDJ where DJH000 = :djh for update"));
+        q.Bind("djh", p.documentNo.toLongLong());
+        q.Open();
+        auto f = [&q](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString().trimmed(); };
+        const bool same = f("BRID00").toLongLong() == p.patientId.toLongLong() && f("ICKH00") == p.cardNo &&
+                          f("JYJE00").toLongLong() == p.amountFen;
+        const QString zt = f("ZT0000");
+        if (zt == QStringLiteral("0"))
+            state = EWalletPendingState::Unknown;
+        else if (!same || zt != QStringLiteral("1"))
+            state = EWalletPendingState::Mismatch;
+        else {
+            state = EWalletPendingState::Debited;
+            p.walletAccount = f("DZQBZH");
+            p.idNumber = f("ZJHM00");
+            p.socialCardNo = f("SBKH00");
+            p.balanceAfter = f("JYHYE0").toLongLong();
+            p.counter = f("JYJSQ0");
+            p.tradeText = f("JYSCXX");
+            p.tradeRecord = f("JYFJY0");
+            p.date = f("ZDJYRQ");
+            p.time = f("ZDJYSJ");
+            journalFile = f("WJM000");
+        }
+        q.Close();
+    });
+    return state;
+}
+
+void RecordEWalletDebit(const EWalletPayment& p, const QString& journalFile) {
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral(
+            "update SF_DZQBDJ set ZT0000 = '1', DZQBZH = :zh, ZJHM00 = :zjhm, SBKH00 = :sbkh, JYHYE0 = :hye,"
+            " JYJSQ0 = :jsq, JYSCXX = :scxx, JYFJY0 = :fjy, WJM000 = :wjm where DJH000 = :djh"));
+        q.Bind("zh", p.walletAccount);
+        q.Bind("zjhm", p.idNumber);
+        q.Bind("sbkh", p.socialCardNo);
+        q.Bind("hye", p.balanceAfter);
+        q.Bind("jsq", p.counter);
+        q.Bind("scxx", p.tradeText);
+        q.Bind("fjy", p.tradeRecord);
+        q.Bind("wjm", journalFile);
+        q.Bind("djh", p.documentNo.toLongLong());
+        q.ExecSQL();
+    });
+}
+
+void DropEWalletDebit(const QString& documentNo) {
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("delete from SF_DZQBDJ where DJH000 = :djh and ZT0000 = '0'"));
+        q.Bind("djh", documentNo.toLongLong());
+        q.ExecSQL();
+    });
+}
+
+void CloseEWalletDebit(const QString& documentNo) {
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("update SF_DZQBDJ set ZT0000 = '2' where DJH000 = :djh"));
+        q.Bind("djh", documentNo.toLongLong());
+        q.ExecSQL();
+    });
+}
+
+int PurchaseFromWallet(EWalletPayment& p, const QString& timeStamp, bool& untouched) {
+    IckPurchaseResult out;
+    const int rc = PayByWalletCard(LoginSession.HospitalId, static_cast<int>(p.amountFen), timeStamp, out);
+    untouched = false;
+    if (rc != 0) {
+        QString info;
+        int now = 0;
+        untouched = rc == -1 || (p.balanceBefore >= 0 && GetWalletCardInfo(LoginSession.HospitalId, 2, info, now) == 0 &&
+                                 now == p.balanceBefore);
+        return rc;
+    }
+    p.walletAccount = out.WalletAccount;
+    p.idNumber = out.IdNumber;
+    p.socialCardNo = out.SocialCardNo;
+    p.balanceAfter = out.BalanceAfter;
+    p.tradeText = out.TradeText;
+    p.counter = QString::number(out.Counter);
+    p.tradeRecord = out.TradeRecord;
+    p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
+    return 0;
 }

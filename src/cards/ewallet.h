@@ -54,10 +54,34 @@ QString WriteWalletDayFile(const QString& folder, const QString& operation, cons
 int GetWalletCardInfo(const QString& hospitalId, int infoKind, QString& text, int& value);
 int PayByWalletCard(const QString& hospitalId, int amountFen, const QString& timeStamp, IckPurchaseResult& out);
 
+// Asks the card to pay p.amountFen; a success fills p with the card's reply. On a refusal
+// `untouched` tells that the card kept the money (the library is missing, or its balance still
+// equals p.balanceBefore); otherwise the outcome is not known.
+int PurchaseFromWallet(EWalletPayment& p, const QString& timeStamp, bool& untouched);
+
 // Inserts the SF_DZQBLS row of a payment on the open transaction (values bound).
-void InsertEWalletRow(const EWalletPayment& p);
+void InsertEWalletRow(const EWalletPayment& p, const QString& accountCategory = QStringLiteral("门诊预交金"));
 // Yuan as the boxes show them: 7300 fen is "73", 2050 fen "20.5".
 QString EWalletYuanText(Money amount);
 
 // The amount in whole fen; throws std::invalid_argument for a fraction of a fen.
 qint64 EWalletFen(Money amount);
+
+// The card library's error as the windows show it: code ":" the library's text, caption "提示".
+void ShowWalletCardError(int code);
+
+// The pending record of a debit for a payment document, on the short connection (SF_DZQBDJ).
+enum class EWalletPendingState {
+    New,       // none was there: written now as sent, answer unknown
+    Debited,   // the card paid this document before: `p` now holds its reply, pay nothing again
+    Unknown,   // sent before and never answered: for the e-wallet recovery
+    Mismatch,  // debited before for another amount, card or patient
+};
+// Keyed by p.documentNo; p.patientId, p.cardNo and p.amountFen identify the debit. `journalFile`
+// is the per-payment file of a debit found. Database errors propagate.
+EWalletPendingState BeginEWalletDebit(EWalletPayment& p, QString& journalFile);
+// The card's reply (state debited), the refusal (the card took nothing: the record goes), the
+// commit of the booking (closed).
+void RecordEWalletDebit(const EWalletPayment& p, const QString& journalFile);
+void DropEWalletDebit(const QString& documentNo);
+void CloseEWalletDebit(const QString& documentNo);

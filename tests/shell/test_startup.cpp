@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -38,6 +41,15 @@ protected:
         return QString("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
     }
     QList<DialogHook::Shown> shown() const { return DialogHook::shown(); }
+    // The operator types a login id and a password into the login window and presses OK.
+    static void loginThroughWindow(const QString& user, const QString& password) {
+        DialogHook::pushDriver([=](QWidget* w) {
+            QTest::keyClicks(w->findChild<QLineEdit*>("edtUser"), user);
+            QTest::keyClicks(w->findChild<QLineEdit*>("edtPasswd"), password);
+            QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        });
+    }
     TempFolder dir;
 };
 
@@ -68,6 +80,7 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
         DialogHook::clear();
         ResetTerminationRequest();
         writeIni(c.ini);
+        loginThroughWindow("DEMO", "demo1234");
         EXPECT_NE(StartProgramIn(dir.path()), 0) << c.ini.toStdString();
         ASSERT_EQ(shown().size(), 1) << c.ini.toStdString();
         EXPECT_EQ(shown()[0].kind, "box");
@@ -93,6 +106,7 @@ TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
         ResetTerminationRequest();
         QFile::remove(dir.file("Login.INI"));
         if (QString(ini) != "<none>") writeIni(ini);
+        loginThroughWindow("DEMO", "demo1234");
         EXPECT_NE(StartProgramIn(dir.path()), 0) << ini;
         ASSERT_EQ(shown().size(), 1) << ini;
         const QString text = shown()[0].text;
@@ -107,6 +121,7 @@ TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     testdb::installCredentials(dir.path());
     writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=kavrel\r\n").arg(serverName()));
     testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
+    loginThroughWindow("DEMO", "demo1234");
     QString title;
     QTimer::singleShot(300, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -117,11 +132,16 @@ TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(title, "示范一院--Kavrel");
     EXPECT_TRUE(LoginSession.LoginSucceeded);
+    EXPECT_EQ(Allvar.OperatorName, "演示收费员");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTRZ00 where YGBH00 = 1 and DLKS00 = 1001"), "1");
     EXPECT_EQ(Allvar.HospitalName, "示范市第一人民医院");
     ASSERT_NE(LoginSession.ParamCache, nullptr);
     EXPECT_EQ(LoginSession.ParamCache->GetCS("SF_SFYDDYJ", "?"), "Y");
     EXPECT_EQ(LoadedParameters.SF_SFYDDYJ, "Y") << "the parameters were loaded for the main window";
     testdb::exec("update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'SF_SFYDDYJ'");
+    testdb::exec("update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'");
+    testdb::exec("update XT_SQIPDZ set ZT0000 = '0'");
+    testdb::exec("delete from XT_XTCZRZ");
 }
 
 TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
@@ -140,6 +160,7 @@ TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
     // Allowed: the second instance goes on to its login (here: the database is down).
     DialogHook::clear();
     writeIni("[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n[OTHER]\r\nSFDXTYX=Y\r\n");
+    loginThroughWindow("DEMO", "demo1234");
     EXPECT_NE(StartProgramIn(dir.path()), 0);
     ASSERT_EQ(shown().size(), 1);
     EXPECT_TRUE(shown()[0].text.startsWith("第一次连接数据库失败！"));

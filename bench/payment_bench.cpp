@@ -1,0 +1,147 @@
+// Prints the cost of confirming a five-line payment (the one array call and the commit) against
+// the same five lines written by bare SQL on the same connection, and the round trips of each.
+//   payment_bench [--rounds N]
+// It starts a throw-away cluster of its own with a database made from database/ and removes it.
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+const QString kTool = QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db");
+
+bool tool(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(kTool, args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
+        return false;
+    }
+    return true;
+}
+
+const char* const kMethods[5][3] = {{"现金", "人民币", ""}, {"银行卡", "工商银行", "6222020000001111"},
+                                    {"转账", "人民币", ""},  {"现金", "美元", ""},
+                                    {"预交金", "人民币", ""}};
+
+void chargeRecord(qint64 doc) {
+    ExecSql(QStringLiteral("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00,"
+                           " ZFFSMC, JFBZ00, JZDH00) values (%1, 1, 1, 1, 50, '20261217', '10:00:00', 1, '现金', '0', %1)")
+                .arg(doc));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    int rounds = 500;
+    if (int i = args.indexOf("--rounds"); i > 0 && i + 1 < args.size()) rounds = args[i + 1].toInt();
+
+    QTemporaryDir work(QDir::tempPath() + "/kavrel-paybench-XXXXXX");
+    const QString cluster = work.path() + "/pg";
+    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                           QFile::ExeOther);
+    const int port = 54339;
+    if (!tool({"cluster-start", cluster, QString::number(port)})) return 1;
+    struct StopCluster {
+        QString dir;
+        ~StopCluster() { tool({"cluster-stop", dir}); }
+    } stop{cluster};
+    if (!tool({"create", "kv_paybench", "--host", cluster + "/sock", "--port", QString::number(port), "--user",
+               "postgres"}))
+        return 1;
+    DbParams p = DbParams::fromServerName(QStringLiteral("%1/sock:%2/kv_paybench").arg(cluster).arg(port));
+    p.user = QStringLiteral("postgres");
+    TfrmDB dm;
+    QJsonArray rows;
+    for (const auto& m : kMethods)
+        rows.append(QJsonObject{{"zfje", "10"}, {"wbhlmc", QString::fromUtf8(m[1])}, {"wbje", "10"},
+                                {"zffsmc", QString::fromUtf8(m[0])}, {"yhkh", QString::fromUtf8(m[2])}});
+    const QString rowsText = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    try {
+        dm.ConnectMain(p);
+        ExecSql("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (1, 'MZ1', '张三')");
+        ExecSql("insert into BM_WBHLB0 values ('美元', 7.1, 1)");
+        ExecSql("Commit");
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    QSqlDatabase raw = dm.DBHis.raw();
+    qint64 doc = 1;
+    qint64 arrayNs = 0, bareNs = 0;
+    int arrayTrips = 0, bareTrips = 0;
+    QElapsedTimer t;
+    try {
+        for (int r = 0; r < rounds; ++r) {
+            // The data module's confirmation: the array call and "commit".
+            chargeRecord(++doc);
+            const qsizetype before = dm.DBHis.unitStatements().size();
+            t.start();
+            StoredProc all(QStringLiteral("SP_SF_BRZFMX_ALL"));
+            all.In("AD_DJH000", doc).In("AD_CZY000", 5).In("AS_CZYXM0", QStringLiteral("收费员")).In("AS_ROWS", rowsText)
+                .In("AS_ZHHBMC", QStringLiteral("人民币")).In("AS_ZHHBJE", "0").In("AD_SSWRJE", "0").In("AD_TKBZ00", 0)
+                .Messages().Out("AS_YSJL00");
+            dm.ExecProc(all);
+            if (r == 0) arrayTrips = static_cast<int>(dm.DBHis.unitStatements().size() - before) + 1;
+            ExecSql("commit");
+            arrayNs += t.nsecsElapsed();
+            if (all.Failed()) {
+                std::fprintf(stderr, "refused: %s\n", qPrintable(all.YHMSG0()));
+                return 1;
+            }
+            // The same five lines by bare SQL on the same connection and unit.
+            chargeRecord(++doc);
+            t.start();
+            QSqlQuery q(raw);
+            q.prepare("update SF_BRJFB0 set JFJE00 = 10, ZFFS00 = 1, ZFFSMC = '现金', WBHLMC = '人民币', WBJE00 = 10,"
+                      " ZHHBMC = '人民币', ZHHBJE = 0, SSWRJE = 0 where DJH000 = ? and XH0000 = 1");
+            q.addBindValue(doc);
+            q.exec();
+            const int codes[5] = {1, 8, 2, 1, 19};
+            for (int i = 1; i < 5; ++i) {
+                q.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC,"
+                          " JFBZ00, JZDH00, WBHLMC, WBJE00, ZPZH00) values (?, ?, 1, 1, 10, '20261217', '10:00:00', ?, ?,"
+                          " '0', ?, ?, 10, ?)");
+                q.addBindValue(doc);
+                q.addBindValue(i + 1);
+                q.addBindValue(codes[i]);
+                q.addBindValue(QString::fromUtf8(kMethods[i][0]));
+                q.addBindValue(doc);
+                q.addBindValue(QString::fromUtf8(kMethods[i][1]));
+                q.addBindValue(QString::fromUtf8(kMethods[i][2]));
+                if (!q.exec()) {
+                    std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
+                    return 1;
+                }
+            }
+            ExecSql("commit");
+            bareNs += t.nsecsElapsed();
+            if (r == 0) bareTrips = 5 + 1;
+        }
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("five-line payment, %d rounds\n", rounds);
+    std::printf("  array call + commit   %8.1f us per confirmation, %d round trips\n", arrayNs / 1000.0 / rounds,
+                arrayTrips);
+    std::printf("  bare SQL + commit     %8.1f us per confirmation, %d round trips\n", bareNs / 1000.0 / rounds,
+                bareTrips);
+    std::printf("  ratio                 %8.2f\n", static_cast<double>(arrayNs) / static_cast<double>(bareNs));
+    return 0;
+}

@@ -1,0 +1,117 @@
+-- One payment line of a payment document. Line 1 takes the place of the record the charge wrote
+-- under the document; further lines are copies of it with their own method and amount. The method
+-- code is the one the dictionary gives the name.
+create procedure SP_SF_BRZFMX(AD_DJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AD_JFLBID numeric,
+                              AD_ZFJE00 numeric, AS_WBHLMC varchar, AD_WBJE00 numeric, AS_ZFFSMC varchar,
+                              AS_ZHHBMC varchar, AS_ZHHBJE numeric, AS_ZPDWMC varchar, AD_DYCS00 numeric,
+                              inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar, AS_YHKH00 varchar,
+                              AD_SSWRJE numeric, AD_TKBZ00 numeric)
+language plpgsql as $$
+declare
+    code integer;
+    base SF_BRJFB0%rowtype;
+    now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    select ZFFS00 into code from BM_ZFFS00 where ZFFSMC = trim(AS_ZFFSMC);
+    if code is null then
+        AS_YHMSG0 := '支付方式' || coalesce(AS_ZFFSMC, '') || '不存在!';
+        return;
+    end if;
+    if code = 8 and coalesce(trim(AS_YHKH00), '') = '' then
+        AS_YHMSG0 := '系统要求输入银行卡号!';
+        return;
+    end if;
+    select * into base from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
+    if not found then
+        AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
+        return;
+    end if;
+    if AD_DYCS00 = 1 then
+        if exists (select 1 from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1) then
+            AS_YHMSG0 := '该单据的支付方式已经登记过!';
+            AS_SYSMSG := 'SF_BRJFB0.DJH000=' || AD_DJH000;
+            return;
+        end if;
+        update SF_BRJFB0
+           set JFJE00 = AD_ZFJE00, ZFFS00 = code, ZFFSMC = trim(AS_ZFFSMC), WBHLMC = AS_WBHLMC, WBJE00 = AD_WBJE00,
+               ZPZH00 = nullif(trim(AS_YHKH00), ''), ZPKHYH = case when code = 8 then AS_WBHLMC else ZPKHYH end,
+               ZPDWMC = coalesce(nullif(AS_ZPDWMC, ''), ZPDWMC), ZHHBMC = AS_ZHHBMC, ZHHBJE = AS_ZHHBJE,
+               SSWRJE = AD_SSWRJE, JFCZY0 = AD_CZY000, CZYXM0 = AS_CZYXM0,
+               JFBZ00 = case when AD_TKBZ00 = 1 then '1' else '0' end,
+               JFRQ00 = to_char(now, 'YYYYMMDD'), JFSJ00 = to_char(now, 'HH24:MI:SS')
+         where DJH000 = AD_DJH000 and XH0000 = 1;
+    else
+        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                               CZYXM0, ZPKHYH, ZPDWMC, JZDH00, WBHLMC, WBJE00, ZPZH00, ZHHBMC, ZHHBJE, SSWRJE)
+        values (AD_DJH000, AD_DYCS00, base.BRID00, base.JFLBID, AD_ZFJE00, to_char(now, 'YYYYMMDD'),
+                to_char(now, 'HH24:MI:SS'), code, trim(AS_ZFFSMC), case when AD_TKBZ00 = 1 then '1' else '0' end,
+                AD_CZY000, AS_CZYXM0, case when code = 8 then AS_WBHLMC end, nullif(AS_ZPDWMC, ''), base.JZDH00,
+                AS_WBHLMC, AD_WBJE00, nullif(trim(AS_YHKH00), ''), AS_ZHHBMC, AS_ZHHBJE, AD_SSWRJE);
+    end if;
+end $$;
+
+-- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
+-- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
+-- 1 only. A line that fails undoes all lines (never the caller's own work) and is named.
+create procedure SP_SF_BRZFMX_ALL(AD_DJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_ROWS text,
+                                  AS_ZHHBMC varchar, AS_ZHHBJE numeric, AD_SSWRJE numeric, AD_TKBZ00 numeric,
+                                  inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar, inout AS_YSJL00 text)
+language plpgsql as $$
+declare
+    r record;
+    n integer := 0;
+    msg varchar;
+    sys varchar;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    -- The charge's own record as it was, for SP_SF_BRZFMX_CX.
+    select row_to_json(b)::text into AS_YSJL00 from SF_BRJFB0 b where DJH000 = AD_DJH000 and XH0000 = 1;
+    begin
+        for r in select * from json_to_recordset(AS_ROWS::json)
+                     as x(zfje numeric, wbhlmc varchar, wbje numeric, zffsmc varchar, yhkh varchar) loop
+            n := n + 1;
+            msg := ''; sys := '';
+            call SP_SF_BRZFMX(AD_DJH000, AD_CZY000, AS_CZYXM0, 0, r.zfje, r.wbhlmc, r.wbje, r.zffsmc,
+                              case when n = 1 then AS_ZHHBMC end, case when n = 1 then AS_ZHHBJE else 0 end,
+                              '', n, msg, sys, r.yhkh, case when n = 1 then AD_SSWRJE else 0 end, AD_TKBZ00);
+            if coalesce(msg, '') <> '' then
+                raise exception using errcode = 'KV001', message = msg, detail = coalesce(sys, '');
+            end if;
+        end loop;
+        if n = 0 then
+            AS_YHMSG0 := '系统要求输入支付方式,请重新输入!';
+        end if;
+    exception
+        when sqlstate 'KV001' then
+            get stacked diagnostics msg = message_text, sys = pg_exception_detail;
+            AS_YHMSG0 := '第' || n || '行:' || msg;
+            AS_SYSMSG := sys;
+        when others then
+            get stacked diagnostics msg = message_text;
+            AS_YHMSG0 := '第' || n || '行支付登记失败!';
+            AS_SYSMSG := msg;
+    end;
+end $$;
+
+-- Undoes the lines of SP_SF_BRZFMX_ALL (when a later step of the payment fails) and leaves the
+-- charge's own record as AS_YSJL00 gave it.
+create procedure SP_SF_BRZFMX_CX(AD_DJH000 numeric, AS_YSJL00 text, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
+language plpgsql as $$
+declare
+    o SF_BRJFB0%rowtype;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    o := json_populate_record(null::SF_BRJFB0, AS_YSJL00::json);
+    if o.DJH000 is distinct from AD_DJH000 then
+        AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
+        return;
+    end if;
+    delete from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1;
+    update SF_BRJFB0
+       set JFJE00 = o.JFJE00, ZFFS00 = o.ZFFS00, ZFFSMC = o.ZFFSMC, WBHLMC = o.WBHLMC, WBJE00 = o.WBJE00,
+           ZPZH00 = o.ZPZH00, ZPKHYH = o.ZPKHYH, ZPDWMC = o.ZPDWMC, ZHHBMC = o.ZHHBMC, ZHHBJE = o.ZHHBJE,
+           SSWRJE = o.SSWRJE, JFCZY0 = o.JFCZY0, CZYXM0 = o.CZYXM0, JFBZ00 = o.JFBZ00, JFRQ00 = o.JFRQ00,
+           JFSJ00 = o.JFSJ00
+     where DJH000 = AD_DJH000 and XH0000 = 1;
+end $$;
