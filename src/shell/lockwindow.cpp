@@ -6,6 +6,7 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
 #include "shell/loginini.h"
+#include "shell/loginrules.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"
 
@@ -261,52 +262,16 @@ void TfrmLogout::edtPasswdExit() {
 }
 
 void TfrmLogout::loadDepartments() {
-    const QString id = edtUser->text().trimmed();
-    QString sql;
-    const QString only = LoginIniSettings.DeptOnly.trimmed();
-    const bool deptOnly = !only.isEmpty() && only != QLatin1String("0");
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    if (!deptKinds_.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < deptKinds_.size(); ++i) marks << QStringLiteral(":k%1").arg(i);
-        sql = QStringLiteral("select a.BMMC00, a.BMBH00 from BM_BMBM00 a join VW_XT_YHBMQX b on b.BMBH00 = a.BMBH00 "
-                             "where a.FLAG00 = '1' and a.BMXZ00 in (") +
-              marks.join(u',') +
-              QStringLiteral(") and b.XTDM00 = :sys and b.YGBH00 in (select YGBH00 from BM_YGBM00 "
-                             "where upper(XKH000) = upper(:id) and CZBZ00 = '1')");
-        if (!LoginIniSettings.FixedLoginDept.trimmed().isEmpty()) sql += QStringLiteral(" and a.BMBH00 = :fixed");
-        if (deptOnly) sql += QStringLiteral(" and a.BMBH00 = :only");
-        if (!LoginIniSettings.HospitalId.trimmed().isEmpty()) sql += QStringLiteral(" and a.YYID00 = :hosp");
-        sql += QStringLiteral(" order by b.PLXH00, a.BMBH00");
-    } else {
-        sql = QStringLiteral("select a.BMMC00, a.BMBH00 from BM_BMBM00 a where a.FLAG00 = '1' and a.BMBH00 in "
-                             "(select BMBH00 from BM_YGBM00 where upper(XKH000) = upper(:id) and CZBZ00 = '1')");
-        if (!LoginIniSettings.HospitalId.trimmed().isEmpty()) sql += QStringLiteral(" and a.YYID00 = :hosp");
-        sql += QStringLiteral(" order by a.BMBH00");
-    }
-    QStringList names, numbers;
-    try {
-        q.SetSql(sql);
-        for (int i = 0; i < deptKinds_.size(); ++i) q.Bind(QStringLiteral("k%1").arg(i), deptKinds_[i]);
-        q.Bind(QStringLiteral("id"), id);
-        if (!deptKinds_.isEmpty()) {
-            q.Bind(QStringLiteral("sys"), LoginSession.SystemCode);
-            if (!LoginIniSettings.FixedLoginDept.trimmed().isEmpty())
-                q.Bind(QStringLiteral("fixed"), LoginIniSettings.FixedLoginDept.trimmed().toInt());
-            if (deptOnly) q.Bind(QStringLiteral("only"), only.toInt());
-        }
-        if (!LoginIniSettings.HospitalId.trimmed().isEmpty()) q.Bind(QStringLiteral("hosp"), LoginIniSettings.HospitalId.trimmed());
-        for (q.Open(); !q.Eof(); q.Next()) {
-            names << q.FieldByName(QStringLiteral("BMMC00")).AsString();
-            numbers << q.FieldByName(QStringLiteral("BMBH00")).AsString();
-        }
-        q.Close();
-        ExecSql(QStringLiteral("RollBack"));  // only read
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QString(), QStringLiteral("读取部门失败！"), e.message());
+    TLoginRules rules;
+    rules.DeptKinds = deptKinds_.join(QString());
+    LoginSession.LoginIdUpper = edtUser->text().trimmed().toUpper();
+    rules.loadDepartments();
+    if (!rules.DeptListLoaded) {
+        ShowErrorBox(rules.View.Status);
         return;
     }
+    const QStringList& names = rules.View.DeptNames;
+    const QStringList& numbers = rules.DeptIds;
     cmbDept->clear();
     cmbDept->addItems(names);
     cmbDept->setValues(numbers);
@@ -333,18 +298,7 @@ void TfrmLogout::ReadDeptKinds() {
 }
 
 QString TfrmLogout::QueryFirstValue(const QString& sql, const QString& value) {
-    DbQuery& q = dm().qryGeneral;
-    try {
-        q.Close();
-        q.SetSql(sql);
-        q.Bind(QStringLiteral("v"), value);
-        q.Open();
-        const QString v = q.IsEmpty() ? QString() : q.Field(0).AsString();
-        q.Close();
-        return v;
-    } catch (const EDatabaseError&) {
-        return QStringLiteral("-1");
-    }
+    return TLoginRules::QueryFirstValue(sql, {{QStringLiteral("v"), value}});
 }
 
 bool TfrmLogout::CheckDeptHospital() {
@@ -366,23 +320,8 @@ bool TfrmLogout::CheckDeptHospital() {
 }
 
 bool TfrmLogout::CheckSystemRight() {
-    DbQuery& q = dm().qryGeneral;
-    try {
-        q.Close();
-        q.SetSql(QStringLiteral(
-            "select count(*) as N from BM_YGBM00 y where upper(y.XKH000) = upper(:id) and y.CZBZ00 = '1' and ("
-            " exists (select 1 from XT_ZBQX00 z join VW_XT_YHZB00 g on g.ZBDM00 = z.ZBDM00"
-            "         where z.XTDM00 = :sys and g.YGBH00 = y.YGBH00)"
-            " or exists (select 1 from VW_XT_YHMKQX m where m.XTDM00 = :sys and m.YGBH00 = y.YGBH00))"));
-        q.Bind(QStringLiteral("id"), edtUser->text().trimmed());
-        q.Bind(QStringLiteral("sys"), LoginSession.SystemCode);
-        q.Open();
-        const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
-        q.Close();
-        return n > 0;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
+    LoginSession.LoginIdUpper = edtUser->text().trimmed().toUpper();
+    return TLoginRules().CheckSystemRight();
 }
 
 void TfrmLogout::FillSession() {

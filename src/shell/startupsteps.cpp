@@ -30,14 +30,9 @@ void ShowLoginWindow() {
 }
 
 void LoadOperatorSkin() { ::LoadOperatorSkin(); }
-// The stand-in login names no operator: no password to check, no messages to show.
-bool CheckPasswordValidity() { return LoginSession.LoginId.isEmpty() || ::CheckPasswordValidity(); }
-void ShowUnreadSystemMessages(const QString& systemCode) {
-    if (!LoginSession.LoginId.isEmpty()) ::ShowUnreadSystemMessages(systemCode);
-}
-void StartMessageTimer() {
-    if (!LoginSession.LoginId.isEmpty()) ::StartMessageTimer();
-}
+bool CheckPasswordValidity() { return ::CheckPasswordValidity(); }
+void ShowUnreadSystemMessages(const QString& systemCode) { ::ShowUnreadSystemMessages(systemCode); }
+void StartMessageTimer() { ::StartMessageTimer(); }
 
 void FillAllvar() { ::FillAllvar(); }
 

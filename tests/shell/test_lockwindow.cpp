@@ -32,14 +32,6 @@ protected:
         DialogHook::clear();
         ResetTerminationRequest();
         ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath("Secrets.INI")));
-        // The rights the main window's tables give (defined with the main window's modules).
-        testdb::exec("create table if not exists XT_ZBQX00 (ZBDM00 varchar(20) not null, XTDM00 varchar(10) not null, "
-                     "MKDM00 varchar(40) not null, primary key (ZBDM00, XTDM00, MKDM00)); "
-                     "create table if not exists XT_YHZB00 (YGBH00 integer not null, ZBDM00 varchar(20) not null, "
-                     "primary key (YGBH00, ZBDM00)); "
-                     "create or replace view VW_XT_YHZB00 as select YGBH00, ZBDM00 from XT_YHZB00; "
-                     "create or replace view VW_XT_YHMKQX as select distinct q.MKDM00, g.YGBH00, q.XTDM00 "
-                     "from XT_ZBQX00 q join XT_YHZB00 g on g.ZBDM00 = q.ZBDM00");
         clean();
         testdb::exec(QString("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YHKL00, CZBZ00) values "
                              "(501, '锁屏甲', 'LOCK501', 1001, '%1', '1'), (502, '换人乙', 'SWAP502', 1002, '%2', '1'), "
@@ -55,6 +47,7 @@ protected:
                      "('1000001950101', '1000001950101', 'YG501', 'SLE4442', '1', 501, '0', '0')");
         testdb::exec("update XT_YYXT00 set DLFS00 = '0' where XTDM00 = '4'");
         lastLogRow = testdb::scalar("select coalesce(max(CZID00), 0) from XT_XTCZRZ");
+        lastLogin = testdb::scalar("select coalesce(max(LSH000), 0) from XT_XTRZ00");
         LoginSession = TLoginSession();
         LoginSession.SystemCode = "4";
         LoginSession.OperatorId = 501;
@@ -65,6 +58,7 @@ protected:
         LoginSession.HospitalId = "001";
         LoginSession.HospitalName = "示范市第一人民医院";
         LoginIniSettings.LoginType = "0";
+        LoginIniSettings.DeptOnly = "0";
         WriteLoginLog();
         RegisterWindow();
         firstLog = LoginSession.LoginLogNo;
@@ -78,7 +72,8 @@ protected:
         clean();
         // The workstation as the other tests of the program find it.
         testdb::exec("update XT_YYXT00 set DLFS00 = '0' where XTDM00 = '4'; update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'; "
-                     "update XT_SQIPDZ set ZT0000 = '0'; delete from XT_XTCZRZ where CZID00 > " + lastLogRow);
+                     "update XT_SQIPDZ set ZT0000 = '0'; delete from XT_XTCZRZ where CZID00 > " + lastLogRow +
+                     "; delete from XT_XTRZ00 where LSH000 > " + lastLogin);
         InstallationSecrets = TInstallationSecrets();
         LoginIniSettings.LoginType = "0";
         ResetTerminationRequest();
@@ -101,7 +96,7 @@ protected:
         QTest::keyClick(f.edtPasswd, Qt::Key_Return);
     }
     qint64 firstLog = 0;
-    QString machine, window, lastLogRow;
+    QString machine, window, lastLogRow, lastLogin;
 };
 
 TEST_F(LockWindow, UnlockByTheOperatorsPassword) {
