@@ -68,6 +68,24 @@ void pwdRollBack() {
     }
 }
 
+// Stores a new hash with the update given (:h, :yg) and commits; false after the failure was shown.
+bool pwdStore(const QString& update, const QString& hash) {
+    try {
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(update);
+        q.Bind(QStringLiteral("h"), hash);
+        q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
+        q.ExecSQL();
+        ExecSql(QStringLiteral("Commit"));
+        return true;
+    } catch (const EDatabaseError& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.message());
+        pwdRollBack();
+        return false;
+    }
+}
+
 // The stored login password of the operator.
 QString pwdStoredLoginHash() {
     DbQuery& q = dm().qryGeneral;
@@ -173,18 +191,15 @@ void TFrmConfirmpasswd::Button1Click() {
             edtNewPasswd->selectAll();
             return;
         }
-        DbQuery& q = dm().qryGeneral;
-        q.SetSql(QStringLiteral("update BM_YGBM00 set MMQRRQ = to_char(sysdate(), 'YYYYMMDD'), YHKL00 = :h "
-                                "where YGBH00 = :yg"));
-        q.Bind(QStringLiteral("h"), hash);
-        q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
-        q.ExecSQL();
-        ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.message());
         pwdRollBack();
         return;
     }
+    if (!pwdStore(QStringLiteral("update BM_YGBM00 set MMQRRQ = to_char(sysdate(), 'YYYYMMDD'), YHKL00 = :h "
+                                 "where YGBH00 = :yg"),
+                  hash))
+        return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     PasswordConfirmed = true;
     accept();
@@ -273,16 +288,12 @@ void TfrmChangePasswd::btnYesClick() {
             ShowErrorBox(QStringLiteral("新密码两次输入不一致，修改失败！"));
             return;
         }
-        q.SetSql(update);
-        q.Bind(QStringLiteral("h"), newHash);
-        q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
-        q.ExecSQL();
-        ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.message());
         pwdRollBack();
         return;
     }
+    if (!pwdStore(update, newHash)) return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     accept();
 }
