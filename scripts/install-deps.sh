@@ -8,6 +8,7 @@ packages=(
     postgresql-15 postgresql-client-15 libpq-dev libssl-dev
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
     libxlsxwriter-dev libzint-dev
+    cups-client
 )
 missing=()
 for p in "${packages[@]}"; do

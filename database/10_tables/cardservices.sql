@@ -40,13 +40,18 @@ create index SF_DZQBLS_BRID00 on SF_DZQBLS (BRID00, DJH000);
 create table SF_BRFY00 (            -- fee documents
     DJH000 numeric(14) primary key,
     BRID00 numeric(12),
-    JZDH00 numeric(14) not null default 0  -- settlement; 0 while unsettled
+    JZDH00 numeric(14) not null default 0, -- settlement; 0 while unsettled
+    MZID00 numeric(12),             -- the registration (GHID00) the document belongs to
+    HJJE00 numeric(14,2) not null default 0  -- total
 );
+create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
 
 create table SF_FYMX00 (            -- fee lines
     DJH000 numeric(14) not null,
     XMBH00 integer,                 -- fee item
-    HJJE00 numeric(14,2)            -- amount
+    HJJE00 numeric(14,2),           -- amount
+    XH0000 integer,                 -- line number within the document
+    ZFBL00 numeric(6,4) not null default 1  -- self-pay ratio
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

@@ -10,7 +10,8 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
 create table BM_YYSFXM (            -- fee items
     SFXMID  integer primary key,
     XMMC00  varchar(100),           -- item name
-    SFJE00  numeric(14,4)           -- price
+    SFJE00  numeric(14,4),          -- price
+    MZFPID  integer                 -- outpatient invoice item (BM_FPXM00)
 );
 
 create table BM_YBBCLX (            -- reply keys of the insurance interface's extra amounts

@@ -29,7 +29,11 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHRQ00  varchar(8),             -- registration date YYYYMMDD
     GHKS00  integer,                -- clinic department
     BXLB00  varchar(10),            -- insured visit kind ("普通", "生育")
-    YBGHH0  varchar(30)             -- the insurance interface's registration serial
+    YBGHH0  varchar(30),            -- the insurance interface's registration serial
+    THBZ00  varchar(1) default '1', -- '1' active, '0' cancelled
+    ZSXX00  varchar(50),            -- consulting room
+    PJH000  numeric(12)             -- the registration's receipt
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
+create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);

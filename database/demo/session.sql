@@ -1,8 +1,7 @@
--- A second operator to switch to at the lock window.
-insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)
-    values (5, '演示挂号员', 'REG', 1002, '1') on conflict do nothing;
-insert into XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) values ('4', 5, 1002, 1) on conflict do nothing;
-insert into XT_YHZB00 (YGBH00, ZBDM00) values (5, 'SFY') on conflict do nothing;
+-- The registration clerk (operator 3, GHY) may log in at registration: an operator to switch to at
+-- the lock window.
+insert into XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) values ('4', 3, 1002, 1) on conflict do nothing;
+insert into XT_YHZB00 (YGBH00, ZBDM00) values (3, 'SFY') on conflict do nothing;
 
 -- A notice on the board (help menu, "消息查询").
 insert into XT_XTXX00 (XH0000, XTDM00, YXQ000, TITLE0, XXNR00, XXNR01, FOOTER, CZYKS0, CZRQ00, JSKSBH)

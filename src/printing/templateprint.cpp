@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QToolButton>
 
-TRegistrationSlipFields RegistrationSlipFields;
 QString PrepayReceiptReprintMark = QStringLiteral("N");
 QString PrepayReprintFlag = QStringLiteral("N");
 
@@ -162,6 +161,6 @@ void PrintRegistrationSlipTemplate() {
                        "then extract(year from localtimestamp)::integer - substr(a.csrq00, 1, 4)::integer end as BRNL00, "
                        "substr(a.GHRQ00, 1, 4) as GHNIAN, substr(a.GHRQ00, 5, 2) as GHYUE0, "
                        "substr(a.GHRQ00, 7, 2) as GHR000 from VW_SF_BRGH00 a where a.ghh000 = :ghh000"),
-        {{QStringLiteral("ghh000"), RegistrationSlipFields.GHH000}}, mode,
+        {{QStringLiteral("ghh000"), RegistrationSlipFields.RegistrationNo}}, mode,
         QString::number(LoadedParameters.SF_PRINTGHHFZDXZDY));
 }

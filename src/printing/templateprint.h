@@ -1,5 +1,6 @@
 #pragma once
 // The routines by which the rest of the client prints through a print template.
+#include "printing/regslipfields.h"
 #include "printing/templatepreview.h"
 
 #include <QVariantMap>
@@ -22,11 +23,6 @@ void PrintPrepayBalanceTemplate(const QString& documentNo, const QString& mode, 
 void PrintCheckupUnitInvoiceTemplate(const QString& invoiceId);
 void PrintRegistrationSlipTemplate();
 
-// The registration number of the slip to print, written by the registration window.
-struct TRegistrationSlipFields {
-    QString GHH000;
-};
-extern TRegistrationSlipFields RegistrationSlipFields;
 // Marks of the prepayment receipts: set while a receipt is reprinted.
 extern QString PrepayReceiptReprintMark;
 extern QString PrepayReprintFlag;

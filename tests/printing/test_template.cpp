@@ -389,7 +389,7 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
     LoadedParameters.SF_SFYDDYJ = "Y";
     const QString before = CurrentDefaultPrinterName();
     SetDefaultPrinter("模板打印机");
-    RegistrationSlipFields.GHH000 = "GH0001";
+    RegistrationSlipFields.RegistrationNo = "GH0001";
     PrintRegistrationSlipTemplate();
     EXPECT_EQ(g_showCount, 0);
     const PdfFacts pdf = ReadPdf(folder.file("tpl.pdf"));

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+QString StartupDefaultPrinter;
+
 namespace {
 
 struct PrinterState {
@@ -22,6 +24,7 @@ PrinterState& State() {
     if (!s.started) {
         s.started = true;
         s.current = QPrinterInfo::defaultPrinterName();
+        if (StartupDefaultPrinter.isEmpty()) StartupDefaultPrinter = s.current;
     }
     return s;
 }

@@ -15,6 +15,9 @@ void RemovePdfPrinters();
 
 // The current default printer; empty when the workstation has none.
 QString CurrentDefaultPrinterName();
+// The printer that was the default when the program started: every document that switches the
+// printer puts this one back at its end.
+extern QString StartupDefaultPrinter;
 // The program's printer object, pointed at the current default printer.
 QPrinter& CurrentPrinter();
 // Points a printer object at the named printer; false when there is no printer of that name.

@@ -1,0 +1,103 @@
+#include "printing/printframe.h"
+
+#include "foundation/paths.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/reportpreview.h"
+
+#include <QFileInfo>
+
+namespace {
+bool g_previewsHidden = false;
+QString g_templateFolder;
+
+bool isDataLabel(const ReportItem& item) {
+    return item.name.startsWith(QLatin1String("qrlb"), Qt::CaseInsensitive) ||
+           item.name.startsWith(QLatin1String("qrrt"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+void PutBackStartupPrinter() {
+    CurrentDefaultPrinterName();  // the start-up default is known from the first look at the printers
+    SetDefaultPrinter(StartupDefaultPrinter);
+}
+
+void RunSwitchedDocument(const QString& printer, const std::function<void()>& body) {
+    CurrentDefaultPrinterName();
+    SetDefaultPrinter(printer);
+    try {
+        body();
+    } catch (...) {
+        PutBackStartupPrinter();
+        throw;
+    }
+    PutBackStartupPrinter();
+}
+
+bool PreviewFlagSaysPreview(const QString& flag) { return flag == QLatin1String("N"); }
+
+void ClearDataLabels(ReportForm& form) {
+    for (ReportBand& band : form.bands)
+        for (ReportItem& item : band.items)
+            if (isDataLabel(item)) item.text.clear();
+}
+
+void SetDataLabel(ReportForm& form, const QString& name, const QString& text) {
+    ReportItem* item = form.item(name);
+    if (!item) throw EPrintFrameError(QStringLiteral("报表中没有 %1").arg(name));
+    item->text = text;
+}
+
+void PrintFormDirect(ReportForm& form) {
+    const ReportDocument doc = RenderReport(form);
+    if (!PrintReportDocument(doc, QString())) throw EPrintFrameError(QStringLiteral("打印机不能打印"));
+}
+
+TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
+                                 const QString& serialText) {
+    auto* preview = new TFormRpPreview;  // frees itself when closed
+    preview->DocumentKind = documentKind;
+    preview->DocumentNo = documentNo;
+    preview->SerialText = serialText;
+    preview->PrinterName = CurrentDefaultPrinterName();  // the document's printer, also after the put-back
+    preview->SetDocument(RenderReport(form));
+    if (!g_previewsHidden) preview->ShowPreview();
+    return preview;
+}
+
+void SetPreviewsHidden(bool hidden) { g_previewsHidden = hidden; }
+
+QString PrintTemplateFolder() { return g_templateFolder.isEmpty() ? ProgramFolder() : g_templateFolder; }
+
+void SetPrintTemplateFolder(const QString& folder) {
+    g_templateFolder = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+bool RunTemplateDocument(const QString& fileName, const QString& missingText, const QString& printer,
+                         const QString& previewFlag, const QMap<QString, QString>& memos) {
+    bool done = false;
+    RunSwitchedDocument(printer, [&] {
+        // A bare name only: a name with a folder part would leave the template folder.
+        const QString path = FindFileNoCase(PrintTemplateFolder(), QFileInfo(fileName).fileName());
+        ReportDocument doc;
+        if (!QFileInfo(path).isFile() || !doc.load(path)) {
+            ShowInfoBox(missingText);
+            return;
+        }
+        for (ReportPage& page : doc.pages)
+            for (ReportOp& op : page.ops)
+                if (const auto it = memos.constFind(op.name); it != memos.constEnd()) op.text = *it;
+        if (PreviewFlagSaysPreview(previewFlag)) {
+            auto* preview = new TFormRpPreview;
+            preview->DocumentKind = QStringLiteral("9");
+            preview->PrinterName = CurrentDefaultPrinterName();
+            preview->SetDocument(doc);
+            if (!g_previewsHidden) preview->ShowPreview();
+            else delete preview;
+            done = true;
+        } else {
+            done = PrintReportDocument(doc, QString());
+        }
+    });
+    return done;
+}

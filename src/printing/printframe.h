@@ -1,0 +1,57 @@
+#pragma once
+// The frame every slip, receipt and list goes through: the document's printer switched in and the
+// start-up default put back on every path, the operator's preview flag, a form on the report layer
+// created, cleared, filled, printed or previewed and freed, and report templates found in one
+// folder. The frame reads only; it never commits or rolls back.
+#include "printing/reportform.h"
+
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+class TFormRpPreview;
+
+class EPrintFrameError : public std::runtime_error {
+public:
+    explicit EPrintFrameError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Switches to `printer` (SetDefaultPrinter), runs the body and puts StartupDefaultPrinter back,
+// also when the body throws (the exception goes on).
+void RunSwitchedDocument(const QString& printer, const std::function<void()>& body);
+// Puts the start-up default printer back (SetDefaultPrinter with StartupDefaultPrinter).
+void PutBackStartupPrinter();
+// "N" previews first; any other value, the empty one included, prints directly.
+bool PreviewFlagSaysPreview(const QString& flag);
+
+// Data labels of the forms are named "qrlb..." (rich-text boxes "qrrt...") and carry a placeholder
+// caption at declaration; clearing them makes a field without data print nothing.
+void ClearDataLabels(ReportForm& form);
+// Sets a data label's text; throws when the form has no item of that name (a form and its filling
+// must agree).
+void SetDataLabel(ReportForm& form, const QString& name, const QString& text);
+
+// Prints the form on the current default printer; throws EPrintFrameError when the printer could
+// not print (its message has been shown).
+void PrintFormDirect(ReportForm& form);
+// Shows the form's pages in the shared preview, non-modal; the pages are made at once, so the form
+// may be freed when this returns. The window frees itself when closed.
+TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
+                                 const QString& serialText);
+// Tests: previews are created but not shown when set.
+void SetPreviewsHidden(bool hidden);
+
+// Report templates: prepared pages saved in the report layer's file format, found by bare file name
+// in one folder (default: the program folder); named texts are replaced by the document's values.
+QString PrintTemplateFolder();
+void SetPrintTemplateFolder(const QString& folder);
+// Runs a template document on `printer`: a missing file shows `missingText` and prints nothing (the
+// printer is put back); otherwise the texts named in `memos` get their values and the pages are
+// previewed (preview flag "N") or printed. False when nothing was shown or printed.
+bool RunTemplateDocument(const QString& fileName, const QString& missingText, const QString& printer,
+                         const QString& previewFlag, const QMap<QString, QString>& memos);
