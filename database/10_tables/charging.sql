@@ -27,3 +27,16 @@ create table sf_jzmx00 (            -- settlement lines
     ZFBL00  numeric(6,4) not null default 1,
     primary key (JZDH00, XH0000)
 );
+
+-- Guarantees for patients' accounts and the payment methods the set-up checks.
+create table SF_BRDB00 (            -- guarantees for patients' accounts
+    DBID00  numeric(12) primary key,
+    BRID00  numeric(12),
+    DBJSRQ  varchar(8),             -- last day of the guarantee
+    SFYX00  varchar(1) default 'Y'  -- 'Y' in force
+);
+
+create table BM_BRZFFS (            -- payment methods
+    ZFFSBH  integer primary key,
+    ZFFSMC  varchar(30) not null
+);

@@ -3,7 +3,8 @@
 
 create table BM_BRJFLB (            -- account categories
     JFLBID integer primary key,
-    JFLBMC varchar(30) not null unique
+    JFLBMC varchar(30) not null unique,
+    SYBZ00 varchar(1) default '1'   -- in use: '1' yes, '0' no
 );
 
 create table SF_BRJFB0 (            -- account movements (payment records); a charge's payment lines share its DJH000
@@ -33,6 +34,7 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     ZHHBJE numeric(14,2),
     SSWRJE numeric(14,4),
     JFYY00 varchar(30),             -- '不上传': never sent to the e-wallet
+    ZFDJBZ varchar(1),              -- line 1: '1' once a payment registered the document's lines
     primary key (DJH000, XH0000)
 );
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);

@@ -13,7 +13,8 @@ declare
     v_card  text := trim(coalesce(P_ICKH00, ''));
     v_inner text := coalesce(nullif(trim(coalesce(P_ICKNBH, '')), ''), trim(coalesce(P_ICKH00, '')));
     v_op    text := trim(coalesce(P_YWCZ00, ''));
-    v_kind  text := nullif(upper(trim(coalesce(P_KLDH00, ''))), 'ALL');
+    -- No kind ("ALL", or empty: the client binds an empty text as null) stocks the card without one.
+    v_kind  text := nullif(nullif(upper(trim(coalesce(P_KLDH00, ''))), ''), 'ALL');
     v_class text;
     v_state text;
     v_now   timestamp := sysdate();
@@ -38,7 +39,7 @@ begin
     if v_kind is not null then
         select KLDH00 into v_kind from IC_KLDM00 where upper(KLDH00) = v_kind;
         if not found then
-            AS_YHMSG0 := '卡类型' || trim(P_KLDH00) || '不存在！';
+            AS_YHMSG0 := concat('卡类型', trim(P_KLDH00), '不存在！');
             return;
         end if;
     end if;

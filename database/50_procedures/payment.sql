@@ -28,7 +28,9 @@ begin
         return;
     end if;
     if AD_DYCS00 = 1 then
-        if exists (select 1 from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1) then
+        -- Checked under the lock: a desk that waited here for another's payment of this document
+        -- sees it registered, even when it was one line.
+        if base.ZFDJBZ = '1' or exists (select 1 from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1) then
             AS_YHMSG0 := '该单据的支付方式已经登记过!';
             AS_SYSMSG := 'SF_BRJFB0.DJH000=' || AD_DJH000;
             return;
@@ -38,7 +40,7 @@ begin
                ZPZH00 = nullif(trim(AS_YHKH00), ''), ZPKHYH = case when code = 8 then AS_WBHLMC else ZPKHYH end,
                ZPDWMC = coalesce(nullif(AS_ZPDWMC, ''), ZPDWMC), ZHHBMC = AS_ZHHBMC, ZHHBJE = AS_ZHHBJE,
                SSWRJE = AD_SSWRJE, JFCZY0 = AD_CZY000, CZYXM0 = AS_CZYXM0,
-               JFBZ00 = case when AD_TKBZ00 = 1 then '1' else '0' end,
+               JFBZ00 = case when AD_TKBZ00 = 1 then '1' else '0' end, ZFDJBZ = '1',
                JFRQ00 = to_char(now, 'YYYYMMDD'), JFSJ00 = to_char(now, 'HH24:MI:SS')
          where DJH000 = AD_DJH000 and XH0000 = 1;
     else
@@ -112,6 +114,6 @@ begin
        set JFJE00 = o.JFJE00, ZFFS00 = o.ZFFS00, ZFFSMC = o.ZFFSMC, WBHLMC = o.WBHLMC, WBJE00 = o.WBJE00,
            ZPZH00 = o.ZPZH00, ZPKHYH = o.ZPKHYH, ZPDWMC = o.ZPDWMC, ZHHBMC = o.ZHHBMC, ZHHBJE = o.ZHHBJE,
            SSWRJE = o.SSWRJE, JFCZY0 = o.JFCZY0, CZYXM0 = o.CZYXM0, JFBZ00 = o.JFBZ00, JFRQ00 = o.JFRQ00,
-           JFSJ00 = o.JFSJ00
+           JFSJ00 = o.JFSJ00, ZFDJBZ = o.ZFDJBZ
      where DJH000 = AD_DJH000 and XH0000 = 1;
 end $$;

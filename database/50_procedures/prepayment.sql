@@ -20,7 +20,7 @@ begin
         return;
     end if;
     if not exists (select 1 from BM_BRXXB0 where BRID00 = AD_BRID00) then
-        AS_YHMSG0 := '病人ID=' || AD_BRID00 || '不存在';
+        AS_YHMSG0 := concat('病人ID=', AD_BRID00, '不存在');
         return;
     end if;
     insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)

@@ -16,6 +16,9 @@ begin
         AS_YHMSG0 := '没有操作员,不能保存纸张设置!';
         return;
     end if;
+    -- The same operator may save at two workstations at once: without the lock both would
+    -- delete what neither sees yet and keep two rows per setting.
+    perform pg_advisory_xact_lock(hashtext('XT_YHCS00'), AD_YGBH00);
     for r in select * from (values ('SF_USER_PageWidth', AS_PWIDTH, '报表纸张宽度'),
                                    ('SF_USER_PageHeigh', AS_PHEIGH, '报表纸张长度'),
                                    ('SF_USER_PageDirect', AS_PDIREC, '报表纸张方向')) v(name, value, remark) loop
@@ -38,6 +41,8 @@ begin
                                    ('SF_FPHeigh', AS_PHEIGH, '门诊发票高度'),
                                    ('SF_GHDWidth', AS_GHDKD0, '挂号单宽度'),
                                    ('SF_GHDHeigh', AS_GHDGD0, '挂号单高度')) v(name, value, remark) loop
+        -- A setting not kept yet would be added by two desks saving at once: one at a time.
+        perform pg_advisory_xact_lock(hashtext('XT_XTCS00'), hashtext(r.name));
         update XT_XTCS00 set VALUE0 = r.value where NAME00 = r.name;
         if not found then
             insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values (r.name, r.value, r.remark);

@@ -1,4 +1,5 @@
 #include "cards/cardreadersettings.h"
+#include "shell/windowregistry.h"
 
 #include "cards/cardreader.h"
 #include "foundation/db/datamodule.h"
@@ -231,3 +232,6 @@ void OpenCardReaderSettings(QWidget* parent) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
 }
+
+// "修改卡具类型" of the main menu.
+KAVREL_REGISTER_WINDOW(TfrmICK_DKJXX, [](const TWindowRequest& r) { return new TfrmICK_DKJXX(r.owner); });

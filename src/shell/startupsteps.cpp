@@ -17,6 +17,8 @@
 #include "shell/workstation.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHostInfo>
 #include <QWidget>
 
@@ -37,12 +39,14 @@ void StartMessageTimer() { ::StartMessageTimer(); }
 void FillAllvar() { ::FillAllvar(); }
 
 QWidget* CreateMainWindow() {
-    LoadParameters();  // at every set-up of the main window
     auto* w = new TfrmMain;
-    w->show();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
+    w->showMaximized();
     return w;
 }
 
-void CreateMdiTaskBar(QWidget*) {}
+void CreateMdiTaskBar(QWidget* mainWindow) {
+    if (auto* main = qobject_cast<TfrmMain*>(mainWindow)) main->CreateMdiTaskBar();
+}
 
 }  // namespace StartupSteps

@@ -89,9 +89,8 @@ TEST_F(Startup, DatabaseDownOrAccountRefused) {
         EXPECT_TRUE(shown()[0].text.contains("服务器：" + LoginIniSettings.ServerName));
         EXPECT_FALSE(shown()[0].text.contains("QPSQL")) << "the driver's own words say nothing to the operator";
         EXPECT_FALSE(LoginSession.LoginSucceeded);
-        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                    std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                                 [](QWidget* w) { return w->isVisible(); }));
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->isVisible(); }));
     }
 }
 
@@ -119,17 +118,20 @@ TEST_F(Startup, MissingEmptyOrGarbageLoginIni) {
 
 TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     testdb::installCredentials(dir.path());
-    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=kavrel\r\n").arg(serverName()));
+    writeIni(QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=kavrel\r\n[YBJK]\r\nDIR=%2\r\n").arg(serverName(), dir.path()));
     testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFYDDYJ'");
     loginThroughWindow("DEMO", "demo1234");
     QString title;
+    qsizetype shownBeforeClose = -1;
     QTimer::singleShot(300, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmMain") title = w->windowTitle();
+        shownBeforeClose = shown().size();
+        DialogHook::pushAnswer(true);  // the close question
         QApplication::closeAllWindows();
     });
     EXPECT_EQ(StartProgramIn(dir.path()), 0);
-    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(shownBeforeClose, 1) << "only the screen-size notice";
     EXPECT_EQ(title, "示范一院--Kavrel");
     EXPECT_TRUE(LoginSession.LoginSucceeded);
     EXPECT_EQ(Allvar.OperatorName, "演示收费员");

@@ -663,6 +663,12 @@ void DbConnection::undoFirstStatement() {
     if (PQstatus(c) != CONNECTION_OK) loseConnection();
 }
 
+namespace {
+quint64 g_statementCount = 0;
+}
+
+quint64 DbConnection::StatementCount() { return g_statementCount; }
+
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
     switch (classifyControl(sql)) {
         case TxControl::Commit:
@@ -723,6 +729,7 @@ DbResult DbConnection::executePositional(const QString& sql, const QList<QVarian
 
 DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QList<QVariant>& values, bool wantRows,
                            bool named) {
+    ++g_statementCount;
     if (unitLost_) {
         if (lostUnitWrote_)
             throw EDatabaseError(

@@ -84,6 +84,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_ || beginPending_; }
+    // Statements the program has sent on any connection (a benchmark's count of round trips).
+    static quint64 StatementCount();
 
     // What the open unit did, for the idle guard: whether a statement of it changed data (as the
     // client saw it), whether the server counts changed rows, and the unit's statement texts.

@@ -1,0 +1,25 @@
+-- Receipt types, receipt books and the cashiers' hand-in sheets; the windows that
+-- write them add their columns here.
+
+create table BM_PJLXB0 (            -- receipt types
+    PLBH00  integer primary key,
+    PLMC00  varchar(30),
+    PJSFTD  varchar(1) default 'N', -- 'Y' the current number is checked at set-up
+    XTDM00  varchar(10)
+);
+
+create table BM_PJLYQK (            -- receipt books handed out
+    PJLYID  numeric(12) primary key,
+    PJLXBM  integer,                -- receipt type
+    PJSYR0  integer,                -- holder
+    SYBZ00  varchar(1) default 'N', -- 'Y' the book in use
+    PJDQH0  varchar(20)             -- current receipt number
+);
+
+create table BM_JKB000 (            -- cashiers' hand-in sheets
+    JKDH00  numeric(12) primary key,
+    JKRQ00  varchar(8),
+    JKSJ00  varchar(8),
+    SFY000  integer,                -- cashier
+    CZY000  integer                 -- who made it; 0 the night run
+);

@@ -1,0 +1,43 @@
+#pragma once
+// The operator's rights as the main menu reads them, and the few helpers of its own entries.
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// An action's rights key: its component name cut before the first "(", else before the first "&".
+QString RightsKey(const QString& componentName);
+
+// The system's modules the operator holds; operator 0 holds every module of the system. Database
+// errors propagate.
+struct TOperatorModules {
+    QSet<QString> names;           // upper-case internal names (MKNBMC), trimmed
+    QSet<QString> reportCaptions;  // captions of the held report rights (MKNBMC "REPORT"), trimmed
+};
+TOperatorModules LoadOperatorModules(const QString& systemCode, int operatorId);
+
+// The print-template reports of the system with their menu group; empty when the template tables
+// cannot be read.
+struct TTemplateReport {
+    int templateId;   // the number after "$" of the module code, 0 when it is none
+    QString caption;  // MKWBMC
+    QString typeName; // the template kind: the menu group
+};
+QList<TTemplateReport> LoadTemplateReports(const QString& systemCode);
+
+// Integrated reports in use the operator may see (0 when the report tables are not there).
+int CountIntegratedReports(int operatorId);
+
+struct TModuleRow {
+    QString code;          // MKDM00
+    QString internalName;  // MKNBMC, trimmed
+    QString caption;       // MKWBMC
+};
+// Every module of the public system "+", without rights.
+QList<TModuleRow> LoadPublicModules();
+// Internal names of the public modules the operator holds (exact, trimmed).
+QSet<QString> LoadOperatorPublicModules(int operatorId);
+
+// The calculator of the help menu: Login.INI [OTHER] CALC, a program of this workstation; empty
+// when none is configured (the entry then stays disabled).
+QString CalculatorProgram();
+void StartCalculator();

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Race tests: every spec in specs/ run by PostgreSQL's isolation tester against a fresh database
+# made from the test template.  run.sh HOST PORT TEMPLATE OUTDIR [SPEC...]
+# Results and regression.diffs land in OUTDIR; a spec's name alone runs just that one.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+host=$1 port=$2 tpl=$3 out=$4
+shift 4
+regress=/usr/lib/postgresql/15/lib/pgxs/src/test/isolation/pg_isolation_regress
+[ -x "$regress" ] || regress=""
+[ -n "$regress" ] || { echo "pg_isolation_regress not found (postgresql-client-15)" >&2; exit 1; }
+
+if [ $# -gt 0 ]; then
+    specs=("$@")
+else
+    specs=()
+    for f in "$here"/specs/*.spec; do specs+=("$(basename "$f" .spec)"); done
+fi
+
+db="kv_races_$$"
+admin() { PGOPTIONS=-cclient_min_messages=warning psql -X -q -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U postgres -d postgres -c "$1"; }
+admin "DROP DATABASE IF EXISTS $db"
+admin "CREATE DATABASE $db TEMPLATE $tpl STRATEGY FILE_COPY"
+trap 'admin "DROP DATABASE IF EXISTS $db WITH (FORCE)" || true' EXIT
+
+mkdir -p "$out"
+rc=0
+"$regress" --use-existing --host="$host" --port="$port" --user=postgres --dbname="$db" \
+    --inputdir="$here" --outputdir="$out" "${specs[@]}" || rc=$?
+[ $rc -eq 0 ] || { [ -f "$out/regression.diffs" ] && cat "$out/regression.diffs"; }
+exit $rc

@@ -1,0 +1,542 @@
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/paths.h"
+#include "foundation/session.h"
+#include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
+#include "shell/actioncatalogue.h"
+#include "shell/loginini.h"
+#include "shell/mainwindow.h"
+#include "shell/menurights.h"
+#include "shell/windowregistry.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSet>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace test_mainwindow {
+
+namespace {
+
+// Windows the tests register in place of the business windows: each records what it was asked.
+struct Opened {
+    QString className;
+    QString mode;
+    QList<QPair<QString, QString>> args;
+    int tag = 0;
+};
+QList<Opened> g_opened;
+
+QWidget* makeTestWindow(const TWindowRequest& r) {
+    g_opened.append({r.className, r.mode, r.args, r.tag});
+    auto* w = new QWidget;
+    w->setWindowTitle(r.className);
+    auto* edit = new QLineEdit(w);
+    edit->setObjectName("edBRXM00");
+    edit->setText("张三丰");
+    return w;
+}
+
+QWidget* makeTestDialog(const TWindowRequest& r) {
+    g_opened.append({r.className, r.mode, r.args, r.tag});
+    return new QDialog;
+}
+
+int openedCount(const QString& cls) {
+    int n = 0;
+    for (const Opened& o : g_opened) n += o.className == cls;
+    return n;
+}
+
+class MainWin : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::clear();
+        ResetTerminationRequest();
+        g_opened.clear();
+        SetProgramFolder(dir.path());
+        LoginSession = TLoginSession();
+        InitApplicationDefaults();
+        LoginSession.HospitalShortName = "示范一院";
+        LoginSession.HospitalName = "示范市第一人民医院";
+        LoginSession.ParamCache = new Tparameter("4");
+        CurrentExchangeDir = dir.path() + "/";
+        Allvar = Tallvar();
+        realVoice = MainWindowHooks::VoiceShowRequest;
+        MainWindowHooks::VoiceShowRequest = [this](const QString& act, const QString& text) { voice << act + "|" + text; };
+    }
+    void TearDown() override {
+        main.reset();
+        for (const QString& cls : registered) UnregisterWindowClass(cls);
+        MainWindowHooks::VoiceShowRequest = realVoice;
+        delete LoginSession.ParamCache;
+        LoginSession.ParamCache = nullptr;
+        ResetTerminationRequest();
+        DbTest::TearDown();
+    }
+    void reg(const QString& cls, bool dialog = false) {
+        RegisterWindowClass(cls, dialog ? WindowFactory(makeTestDialog) : WindowFactory(makeTestWindow));
+        registered << cls;
+    }
+    void loginAs(int operatorId, const QString& name, const QString& dept) {
+        LoginSession.OperatorId = operatorId;
+        LoginSession.OperatorName = name;
+        LoginSession.DeptName = dept;
+    }
+    TfrmMain& open() {
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        return *main;
+    }
+    bool entryVisible(const QString& action) const {
+        for (QAction* a : main->MenuEntriesOf(action))
+            if (a->isVisible()) return true;
+        return false;
+    }
+    int mdiCount() const { return main->mdiArea()->subWindowList().size(); }
+
+    TempFolder dir;
+    std::unique_ptr<TfrmMain> main;
+    QStringList registered;
+    QStringList voice;
+    std::function<void(const QString&, const QString&)> realVoice;
+};
+
+TEST(ActionCatalogue, AllActionsWithTheirNamesAndEveryEntryBound) {
+    QSet<QString> names;
+    for (const TActionDef& a : ActionCatalogue()) names.insert(a.name);
+    EXPECT_EQ(ActionCatalogue().size(), 271u);
+    EXPECT_EQ(names.size(), 271);
+    for (const char* spelt : {"Aciton_FY_TSTK", "act_CX_XTCZRZ", "Action_br_fb01", "Action_tj_ysyxghtj", "Act_FY_YJXMCX"})
+        EXPECT_TRUE(names.contains(spelt)) << spelt;
+    // Entries that had a click handler of their own are bound to their actions, so rights govern them.
+    QMap<QString, QString> boundTo;
+    for (const TMenuEntryDef& e : MenuCatalogue()) {
+        if (*e.action) EXPECT_TRUE(names.contains(e.action)) << e.action;
+        boundTo[QString::fromUtf8(e.text)] = e.action;
+    }
+    EXPECT_EQ(boundTo["门诊票据作废操作查询"], "Action_CX_PJZFCZCX");
+    EXPECT_EQ(boundTo["报表纸张设置"], "Action_XT_BBPageSetup");
+    EXPECT_EQ(boundTo["门诊医师工作量统计(Ostrel)"], "Action_SF_YSGZLTJ");
+    for (const TActionDef& a : ActionCatalogue())
+        if (QString(a.name) == "Action_SF_YSGZLTJ") EXPECT_EQ(QString(a.windowClass), "TfrmMZSF_YSGZL0");
+}
+
+TEST(MenuRights, RightsKeyCutsBeforeParenthesisElseAmpersand) {
+    const struct { const char* name; const char* key; } cases[] = {
+        {"Action_GH_GH00", "Action_GH_GH00"}, {"PUB_A(1)", "PUB_A"}, {"PUB_B&X", "PUB_B"},
+        {"PUB_C&X(1)", "PUB_C&X"},            {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(RightsKey(c.name), QString(c.key)) << c.name;
+}
+
+TEST(MainWindowText, DelimitedFieldAndNumericText) {
+    EXPECT_EQ(TfrmMain::GetDelimitedField("5,1,2", ",", 1), "5");
+    EXPECT_EQ(TfrmMain::GetDelimitedField(" 5 ", ",", 1), "5");
+    EXPECT_EQ(TfrmMain::GetDelimitedField(",,,", ",", 1), "");
+    EXPECT_EQ(TfrmMain::GetDelimitedField("a,b,", ",", 2), "b");
+    EXPECT_EQ(TfrmMain::GetDelimitedField("a,b", ",", 3), "");
+    EXPECT_TRUE(TfrmMain::IsNumericText("2.5"));
+    EXPECT_FALSE(TfrmMain::IsNumericText("abc"));
+}
+
+TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
+    reg("TfrmMZSF_FYXX00_Search", true);  // fee entry (cashier)
+    reg("TfrmMZSF_CKRKDJ", true);         // card stocking (card clerk)
+    reg("TfrmMZSF_SysParams", true);      // reserved to operator 0
+    struct Case { int op; const char* name; bool fee, stock, params, schedule; };
+    const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, false, true},
+                          {4, "演示制卡员", false, true, false, false}};
+    for (const Case& c : cases) {
+        loginAs(c.op, c.name, "门诊收费处");
+        open();
+        EXPECT_EQ(entryVisible("Action_FY_SFDJ"), c.fee) << c.name;
+        EXPECT_EQ(entryVisible("Action_card_YNKRK"), c.stock) << c.name;
+        EXPECT_EQ(entryVisible("Action_XT_params"), c.params) << c.name;
+        EXPECT_TRUE(entryVisible("Action_XT_exit00")) << c.name;
+        // A held action whose window does not exist yet stays disabled, in sight where it will work.
+        EXPECT_FALSE(main->ActionByName("Action_GH_YSPB")->isEnabled()) << c.name;
+        EXPECT_EQ(entryVisible("Action_GH_YSPB"), c.schedule) << c.name;
+        for (QAction* item : main->MenuEntriesOf("Action_GH_YSPB")) EXPECT_FALSE(item->isEnabled()) << c.name;
+        EXPECT_EQ(main->StatusPanel(0)->text(), c.name);
+        EXPECT_EQ(main->FunctionKeyHints().contains("F5:费用处理、"), c.fee) << c.name;
+    }
+    // The card clerk's menus hold nothing of fee entry: the whole menu is switched off.
+    for (QMenu* m : main->TopMenus())
+        if (m->title() == "费用管理(&L)") EXPECT_FALSE(m->menuAction()->isVisible());
+}
+
+TEST_F(MainWin, ModuleNamesMatchWithoutCaseAndTrailingBlanks) {
+    reg("TfrmMZSF_BRGH00");
+    testdb::exec("update XT_XTMK00 set MKNBMC = ' action_gh_gh00 ' where MKNBMC = 'Action_GH_GH00'");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    EXPECT_TRUE(main->ActionByName("Action_GH_GH00")->isEnabled());
+    testdb::exec("delete from XT_XTMK00 where trim(MKNBMC) = 'action_gh_gh00'");
+    main->BuildMainMenu();
+    EXPECT_FALSE(main->ActionByName("Action_GH_GH00")->isEnabled()) << "without a module row not even operator 0 holds it";
+    testdb::exec("insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('4', '4999', 'Action_GH_GH00', '门诊病人挂号登记', '1')");
+}
+
+TEST_F(MainWin, ActionsOpenTheirWindowOnceOrAnew) {
+    reg("TfrmMZSF_BRGH00");         // once: registration
+    reg("TfrmMZSF_GHQK00_BB");      // MDI: a report, new at each choice
+    reg("TfrmMZSF_BRGH00_Edit00");  // closes the registration window first
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+
+    main->ActionByName("Action_GH_GH00")->trigger();
+    main->ActionByName("Action_GH_GH00")->trigger();
+    EXPECT_EQ(openedCount("TfrmMZSF_BRGH00"), 1) << "the second choice brings the open window forward";
+    ASSERT_FALSE(g_opened.isEmpty());
+    EXPECT_EQ(g_opened[0].mode, "0");
+    EXPECT_EQ(g_opened[0].args.value(1), qMakePair(QString("RegistrationPickerByDept"), QString("N")));
+    EXPECT_TRUE(main->IsMdiChildOpen("FRMMZSF_BRGH00"));
+    EXPECT_EQ(voice, QStringList({"2| ", "2| "}));
+
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    EXPECT_EQ(openedCount("TfrmMZSF_GHQK00_BB"), 2);
+    EXPECT_EQ(mdiCount(), 3);
+
+    main->ActionByName("Action_GH_EditGH")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(main->IsMdiChildOpen("frmMZSF_BRGH00"));
+    EXPECT_EQ(g_opened.last().mode, "挂号修改");
+}
+
+TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
+    reg("TfrmMZSF_BRGH00");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    // F3 is on the health-card entry of the card menu and on the Guangdong registration; the health
+    // card's window does not exist, so F3 is the registration's.
+    QTest::keyClick(main.get(), Qt::Key_F3);
+    QApplication::processEvents();
+    ASSERT_EQ(openedCount("TfrmMZSF_BRGH00"), 1);
+    EXPECT_EQ(g_opened.last().args.value(1), qMakePair(QString("RegistrationPickerByDept"), QString("Y")));
+
+    reg("TfrmMZSF_BuyCardInfo_XMJKK");
+    main->BuildMainMenu();
+    main->SetupMainWindow();
+    QTest::keyClick(main.get(), Qt::Key_F3);
+    QApplication::processEvents();
+    EXPECT_EQ(openedCount("TfrmMZSF_BuyCardInfo_XMJKK"), 1) << "the card menu comes first";
+    EXPECT_EQ(openedCount("TfrmMZSF_BRGH00"), 1);
+}
+
+TEST_F(MainWin, EditKeysStayWithEditsAndCtrlWReachesItsEntry) {
+    reg("TfrmMZSF_BRGH00");
+    reg("TfrmYF_MZLSCFGJ");         // Ctrl+A
+    reg("TfrmMZSF_PJ0000_JH0000");  // Ctrl+W
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    main->ActionByName("Action_GH_GH00")->trigger();
+    QWidget* reg = main->MdiChild("frmMZSF_BRGH00");
+    ASSERT_NE(reg, nullptr);
+    auto* edit = reg->findChild<QLineEdit*>("edBRXM00");
+    QApplication::setActiveWindow(main.get());
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->selectedText(), "张三丰") << "Ctrl+A selects the edit's text";
+    EXPECT_EQ(openedCount("TfrmYF_MZLSCFGJ"), 0);
+
+    QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(openedCount("TfrmMZSF_PJ0000_JH0000"), 1);
+    EXPECT_TRUE(main->IsMdiChildOpen("frmMZSF_BRGH00")) << "Ctrl+W did not close the window it was typed in";
+
+    QTest::keyClick(main->mdiArea(), Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(openedCount("TfrmYF_MZLSCFGJ"), 1) << "outside an edit Ctrl+A is the loose-prescription entry";
+}
+
+TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
+    reg("TfrmLogout", true);
+    loginAs(0, "系统管理员", "门诊收费处");
+    for (const char* value : std::initializer_list<const char*>{nullptr, "", "0", "-1", "abc", "1.5"}) {
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+        if (value) testdb::exec(QString("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '%1')").arg(value));
+        open();
+        EXPECT_FALSE(main->IdleHookInstalled()) << (value ? value : "(missing)");
+        if (value && QString(value) != "1.5") {
+            for (int i = 0; i < 200; ++i) main->tmrZDZXTimer();
+            EXPECT_EQ(openedCount("TfrmLogout"), 0) << value;
+        }
+    }
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+}
+
+TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
+    reg("TfrmLogout", true);
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1,5,,')");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    ASSERT_TRUE(main->IdleHookInstalled());
+    EXPECT_EQ(IdleLockMinutes, "1");
+
+    for (int i = 0; i < 30; ++i) main->tmrZDZXTimer();
+    EXPECT_EQ(main->IdleSeconds(), 30);
+    QTest::keyClick(main->mdiArea(), Qt::Key_Shift);
+    EXPECT_EQ(main->IdleSeconds(), 0) << "a key resets the count";
+
+    for (int i = 0; i <= 60; ++i) main->tmrZDZXTimer();
+    EXPECT_EQ(openedCount("TfrmLogout"), 0) << "sixty idle seconds are still within the minute";
+    // While the lock window is up, further ticks and the menu's lock open no second one.
+    int seenWhileOpen = -1;
+    DialogHook::pushDriver([&](QWidget* dlg) {
+        for (int i = 0; i < 120; ++i) main->tmrZDZXTimer();
+        seenWhileOpen = openedCount("TfrmLogout");
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    main->tmrZDZXTimer();
+    EXPECT_EQ(openedCount("TfrmLogout"), 1);
+    EXPECT_EQ(seenWhileOpen, 1);
+    EXPECT_EQ(g_opened.last().tag, 0) << "lock mode";
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+}
+
+TEST_F(MainWin, UserSwitchClosesTheWindowsAndAppliesTheNewOperatorsRights) {
+    reg("TfrmLogout", true);
+    reg("TfrmMZSF_FYXX00_Search", true);
+    reg("TfrmMZSF_CKRKDJ", true);
+    reg("TfrmMZSF_SFYXJRJZ");
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    main->ActionByName("Action_BB_SFYXJRJZ")->trigger();  // the cashier's cash journal
+    ASSERT_EQ(mdiCount(), 1);
+    ASSERT_TRUE(entryVisible("Action_FY_SFDJ"));
+    // The lock window in switch mode logs the card clerk in.
+    DialogHook::pushDriver([this](QWidget* dlg) {
+        loginAs(4, "演示制卡员", "挂号处");
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    main->ActionByName("Action_XT_login0")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(g_opened.last().className, "TfrmLogout");
+    EXPECT_EQ(g_opened.last().tag, 1) << "switch-user mode";
+    EXPECT_EQ(mdiCount(), 0);
+    EXPECT_FALSE(entryVisible("Action_FY_SFDJ"));
+    EXPECT_TRUE(entryVisible("Action_card_YNKRK"));
+    EXPECT_EQ(main->StatusPanel(0)->text(), "演示制卡员");
+}
+
+TEST_F(MainWin, MissingTriggerEndsTheProgramBeforeTheParametersLoad) {
+    loginAs(0, "系统管理员", "门诊收费处");
+    LoadedParameters.XSTBAR = "untouched";
+    testdb::exec("alter table SF_PJSYQK disable trigger TR_SF_SF_PJSYQK_INSERT");
+    open();
+    testdb::exec("alter table SF_PJSYQK enable trigger TR_SF_SF_PJSYQK_INSERT");
+    EXPECT_TRUE(TerminationRequested());
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    const DialogHook::Shown s = DialogHook::shown().last();
+    EXPECT_EQ(s.kind, "detail");
+    EXPECT_EQ(s.title, "数据库不完整");
+    EXPECT_EQ(s.text, "您所用的数据库是非法的,本系统将自动关闭,请与系统管理员联系!");
+    EXPECT_TRUE(s.detail.endsWith("的记录数少于要求的数目!")) << s.detail.toStdString();
+    EXPECT_EQ(LoadedParameters.XSTBAR, "untouched");
+}
+
+TEST_F(MainWin, MissingCashMethodEndsTheProgramAfterTheSetUp) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    LoadedParameters.XSTBAR = "untouched";
+    testdb::exec("update BM_BRZFFS set ZFFSMC = '现金x' where ZFFSMC = '现金'");
+    open();
+    testdb::exec("update BM_BRZFFS set ZFFSMC = '现金' where ZFFSMC = '现金x'");
+    EXPECT_TRUE(TerminationRequested());
+    QStringList titles;
+    for (const DialogHook::Shown& s : DialogHook::shown()) titles << s.title;
+    EXPECT_TRUE(titles.contains("非法错误")) << titles.join(",").toStdString();
+    EXPECT_EQ(LoadedParameters.XSTBAR, "Y") << "the set-up ran on";
+    // The program then ends without the close question.
+    const auto before = DialogHook::shown().size();
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(DialogHook::shown().size(), before);
+}
+
+TEST_F(MainWin, CloseAsksAndCleansUp) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    dir.write("reply.txt", "x");
+    dir.write("request.txt", "x");
+    DialogHook::pushAnswer(false);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(DialogHook::shown().last().text, "确定退出Kavrel吗?");
+    EXPECT_TRUE(QFile::exists(dir.file("reply.txt")));
+
+    DialogHook::pushAnswer(true);
+    voice.clear();
+    LoadedParameters.SF_LEDDISPJK = "Y";
+    LedDisplayDir = dir.path();
+    EXPECT_TRUE(main->close());
+    LoadedParameters.SF_LEDDISPJK = "N";
+    EXPECT_FALSE(QFile::exists(dir.file("reply.txt")));
+    EXPECT_FALSE(QFile::exists(dir.file("request.txt")));
+    EXPECT_EQ(voice, QStringList({"Z|"}));
+    QFile led(dir.file("leddisp.txt"));
+    ASSERT_TRUE(led.open(QIODevice::ReadOnly)) << "the customer display is set back to nought";
+    EXPECT_EQ(led.readAll().trimmed(), "0.00");
+}
+
+TEST_F(MainWin, TabStripFollowsTheOpenWindowsAndHintsReachTheStatusBar) {
+    reg("TfrmMZSF_GHQK00_BB");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    main->CreateMdiTaskBar();
+    ASSERT_NE(main->TaskBar(), nullptr);
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    main->ActionByName("Action_YB_MZGHBB")->trigger();
+    main->SyncTaskBar();
+    EXPECT_EQ(main->TaskBar()->count(), 2) << "each window its tab";
+    EXPECT_TRUE(main->IsMdiChildOpen("frmMZSF_GHQK00_BB_1"));
+    main->mdiArea()->subWindowList().first()->close();
+    main->mdiArea()->subWindowList().first()->close();
+    QApplication::processEvents();
+    main->SyncTaskBar();
+    EXPECT_EQ(main->TaskBar()->count(), 0);
+
+    QAction* item = main->MenuEntriesOf("Action_YB_MZGHBB").first();
+    QStatusTipEvent tip(item->statusTip());
+    QApplication::sendEvent(main.get(), &tip);
+    EXPECT_EQ(main->StatusPanel(4)->text(), "门诊挂号日报表");
+}
+
+TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
+    const QString log = dir.file("public.log");
+    qputenv("KAVREL_PUBLICDLL_LOG", log.toLocal8Bit());
+    dir.write("Login.INI", gbk::encode(QString("[PLATFORM]\r\nPUBLICDLL=%1/libpublicdll.so\r\n").arg(KAVREL_BIN_DIR)));
+    LoginSession.DeptId = 1001;
+    loginAs(1, "演示收费员", "门诊收费处");
+    Allvar.OperatorName = LoginSession.OperatorName;
+    Allvar.OperatorId = 1;
+    Allvar.DeptName = "门诊收费处";
+    Allvar.DeptId = 1001;
+    open();
+    ASSERT_EQ(main->PublicModuleEntries().size(), 1);
+    QAction* entry = main->PublicModuleEntries()[0];
+    EXPECT_EQ(entry->objectName(), "PUB_DEMO");
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed(), "PUB_DEMO\t演示收费员\t1\t门诊收费处\t1001\t示范市第一人民医院");
+
+    qputenv("KAVREL_PUBLICDLL_SCENARIO", "fail");
+    DialogHook::clear();
+    entry->trigger();
+    qunsetenv("KAVREL_PUBLICDLL_SCENARIO");
+    qunsetenv("KAVREL_PUBLICDLL_LOG");
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "dll_public   Error!");
+
+    loginAs(4, "演示制卡员", "挂号处");
+    main->BuildMainMenu();
+    EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
+}
+
+TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
+    for (const char* cls : {"TfrmMZSF_FYXX00_Search", "TfrmMZSF_FYXX00_TuiFei", "TfrmMZSF_FYXX00_TuiKuan"}) reg(cls, true);
+    for (const char* cls : {"TfrmMZSF_BuyCardInfo", "TfrmMZSF_BuyCardInfo_GZ"}) reg(cls);
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    struct Case { const char* action; QString TLoadedParameters::*param; const char* value; const char* cls; const char* mode; };
+    const Case cases[] = {
+        {"Action_FY_TF", &TLoadedParameters::SF_MZFYGZTFCL, "N", "TfrmMZSF_FYXX00_TuiFei", ""},
+        {"Action_FY_TF", &TLoadedParameters::SF_MZFYGZTFCL, "", "TfrmMZSF_FYXX00_Search", "退费"},
+        {"Action_FY_TK", &TLoadedParameters::SF_MZFYGZTFCL, "N", "TfrmMZSF_FYXX00_TuiKuan", ""},
+        {"Action_FY_TK", &TLoadedParameters::SF_MZFYGZTFCL, "Y", "TfrmMZSF_FYXX00_Search", "退款"},
+        {"Action_BR_dj0000", &TLoadedParameters::SF_FPLXBZ0, "1", "TfrmMZSF_BuyCardInfo", "门诊病人购卡"},
+        {"Action_BR_dj0000", &TLoadedParameters::SF_FPLXBZ0, "2", "TfrmMZSF_BuyCardInfo_GZ", "门诊病人购卡"},
+    };
+    for (const Case& c : cases) {
+        LoadedParameters.*c.param = c.value;
+        g_opened.clear();
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+        main->ActionByName(c.action)->trigger();
+        ASSERT_EQ(g_opened.size(), 1) << c.action << " " << c.value;
+        EXPECT_EQ(g_opened[0].className, c.cls) << c.action << " " << c.value;
+        EXPECT_EQ(g_opened[0].mode, c.mode) << c.action << " " << c.value;
+    }
+}
+
+TEST_F(MainWin, OpenFormByNameBringsForwardOrReportsTheMissingWindow) {
+    reg("TfrmYJ_Xmcx");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    main->ActionByName("Act_FY_YJXMCX")->trigger();
+    main->OpenFormByName("FRMYJ_XMCX");
+    EXPECT_EQ(openedCount("TfrmYJ_Xmcx"), 1);
+    main->CreateFormByClassName("frmYJ_Xmcx");
+    EXPECT_EQ(openedCount("TfrmYJ_Xmcx"), 2) << "made anew by class name";
+    DialogHook::clear();
+    main->OpenFormByName("frmNowhere");
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "frmNowhere没有注册,请在TfrmMain.FormShow中注册! ");
+}
+
+TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
+    auto templateItem = [this]() -> QAction* {
+        for (QMenu* top : main->TopMenus())
+            for (QAction* child : top->actions())
+                if (QMenu* sub = child->menu(); sub && child->text() == "自定义报表")
+                    for (QAction* a : sub->actions())
+                        if (a->text() == "科室名册") return a;
+        return nullptr;
+    };
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    ASSERT_NE(templateItem(), nullptr);
+    EXPECT_TRUE(templateItem()->isEnabled());
+    loginAs(4, "演示制卡员", "挂号处");
+    main->BuildMainMenu();
+    main->BuildMainMenu();
+    ASSERT_NE(templateItem(), nullptr);
+    EXPECT_FALSE(templateItem()->isEnabled()) << "the card clerk does not hold the report";
+    int groups = 0;
+    for (QMenu* top : main->TopMenus())
+        for (QAction* child : top->actions()) groups += child->text() == "自定义报表";
+    EXPECT_EQ(groups, 1) << "a second build adds no second group";
+}
+
+TEST_F(MainWin, RegisteredPrintingWindowsEnableTheirEntries) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    EXPECT_TRUE(main->ActionByName("Action_XT_PrinterSetup")->isEnabled());
+    EXPECT_TRUE(main->ActionByName("Action_XT_BBPageSetup")->isEnabled());
+    EXPECT_FALSE(main->ActionByName("Action_XT_FPPage")->isEnabled()) << "held by nobody but operator 0";
+}
+
+TEST_F(MainWin, CardClerkOpensTheCardReaderSettings) {
+    loginAs(4, "演示制卡员", "挂号处");
+    open();
+    QAction* a = main->ActionByName("Action_XT_GaiKa");
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    QWidget* settings = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("TfrmICK_DKJXX") && w->isVisible()) settings = w;
+    ASSERT_NE(settings, nullptr);
+    settings->close();
+}
+
+}  // namespace
+
+}  // namespace test_mainwindow
