@@ -8,6 +8,7 @@
 #include "shell/credentials.h"
 #include "shell/lockwindow.h"
 #include "shell/loginini.h"
+#include "shell/windowregistry.h"
 #include "shell/workstation.h"
 #include "testdb.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace test_lockwindow {
@@ -246,6 +248,21 @@ TEST_F(LockWindow, CardLoginUnlocksWithTheOperatorsCard) {
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_TRUE(LoginSession.LoginSucceeded) << texts().join("|").toStdString();
     EXPECT_EQ(LoginSession.OperatorId, 501);
+}
+
+// The main menu finds the session windows by class; the lock window takes its mode from the tag.
+TEST(SessionWindows, RegisteredForTheMainMenu) {
+    for (const char* cls : {"TfrmLogout", "TfrmChangePasswd", "TfrmSetSkin", "TFrmXT_Message"})
+        EXPECT_TRUE(IsWindowClassRegistered(cls)) << cls;
+    for (int mode : {0, 1}) {
+        TWindowRequest r;
+        r.className = "TfrmLogout";
+        r.tag = mode;
+        std::unique_ptr<QWidget> w(CreateRegisteredWindow(r));
+        auto* f = qobject_cast<TfrmLogout*>(w.get());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Mode(), mode);
+    }
 }
 
 }  // namespace

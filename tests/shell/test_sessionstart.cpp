@@ -64,8 +64,8 @@ protected:
     }
     void writeIni(const QString& extra = QString()) {
         const DbParams p = testdb::params();
-        dir.write("Login.INI", gbk::encode(QString("[MAIN]\r\nSERVERNAME=%1:%2/%3\r\nUSERNAME=kavrel\r\n")
-                                               .arg(p.host).arg(p.port).arg(p.database) +
+        dir.write("Login.INI", gbk::encode(QString("[MAIN]\r\nSERVERNAME=%1:%2/%3\r\nUSERNAME=kavrel\r\n[YBJK]\r\nDIR=%4\r\n")
+                                               .arg(p.host).arg(p.port).arg(p.database).arg(dir.path()) +
                                            extra));
     }
     // Closes the main window once it is up and notes what was running then.
@@ -78,6 +78,7 @@ protected:
                     steps << (MessageTimer()->isActive() ? "main+timer" : "main");
                     skinnedAtMain = skinned();
                     t->stop();
+                    DialogHook::pushAnswer(true);  // the close question
                     QApplication::closeAllWindows();
                     return;
                 }
