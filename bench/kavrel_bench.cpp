@@ -1,8 +1,9 @@
 // Prints the data module's per-statement cost against bare QtSql on the same connection, and the
-// time from process start to the main window.
+// time from process start to the first window (the login window).
 //   kavrel_bench [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ (never the demo
 // database) and a program folder of its own for the start-up runs, and removes both afterwards.
+#include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
 #include "shell/startup.h"
@@ -67,15 +68,15 @@ double msSinceProcessStart() {
     return (up - startTicks / sysconf(_SC_CLK_TCK)) * 1000.0;
 }
 
-// The figure counts only a start that reached the main window (not a message box in its place).
+// The figure counts only a start that reached the login window (not a message box in its place).
 int startupChild(const QString& programFolder) {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) {
-                if (w->inherits("TfrmMain"))
+                if (w->inherits("TfrmLogin") || w->inherits("TfrmMain"))
                     std::printf("%.1f\n", msSinceProcessStart());
                 else
-                    std::printf("not the main window: %s \"%s\"\n", w->metaObject()->className(),
+                    std::printf("not the login window: %s \"%s\"\n", w->metaObject()->className(),
                                 qPrintable(w->windowTitle()));
                 std::fflush(stdout);
                 break;
@@ -83,19 +84,6 @@ int startupChild(const QString& programFolder) {
         QApplication::closeAllWindows();
     });
     return StartProgramIn(programFolder);
-}
-
-const QString kTool = QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db");
-
-bool tool(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(kTool, args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -110,23 +98,12 @@ int main(int argc, char** argv) {
     if (int i = args.indexOf("--rounds"); i > 0 && i + 1 < args.size()) rounds = args[i + 1].toInt();
 
     // A cluster, a database and a program folder of the benchmark's own.
-    QTemporaryDir work(QDir::tempPath() + "/kavrel-bench-XXXXXX");
-    const QString cluster = work.path() + "/pg", program = work.path() + "/program", runtime = work.path() + "/run";
+    BenchCluster cluster(QStringLiteral("kv_bench"), 54338, true);
+    if (!cluster.ok()) return 1;
+    const QString program = cluster.work() + "/program", runtime = cluster.work() + "/run";
     QDir().mkpath(program);
     QDir().mkpath(runtime);
-    // The cluster's own account passes through to its folder.
-    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                           QFile::ExeOther);
-    const int port = 54338;
-    if (!tool({"cluster-start", cluster, QString::number(port)})) return 1;
-    struct StopCluster {
-        QString dir;
-        ~StopCluster() { tool({"cluster-stop", dir}); }
-    } stop{cluster};
-    if (!tool({"create", "kv_bench", "--demo", "--host", cluster + "/sock", "--port", QString::number(port), "--user",
-               "postgres"}))
-        return 1;
-    const QString serverName = QStringLiteral("%1/sock:%2/kv_bench").arg(cluster).arg(port);
+    const QString serverName = cluster.serverName();
     {
         QFile ini(program + "/Login.INI");
         if (!ini.open(QIODevice::WriteOnly)) return 1;
@@ -215,10 +192,10 @@ int main(int argc, char** argv) {
             std::printf("start-up run: %s\n", qPrintable(out));
     }
     if (starts.isEmpty()) {
-        std::printf("process start to main window: no main window\n");
+        std::printf("process start to login window: no login window\n");
     } else {
         std::sort(starts.begin(), starts.end());
-        std::printf("process start to main window: median %.0f ms (min %.0f, max %.0f, %lld runs)\n",
+        std::printf("process start to login window: median %.0f ms (min %.0f, max %.0f, %lld runs)\n",
                     starts[starts.size() / 2], starts.first(), starts.last(), static_cast<long long>(starts.size()));
     }
     return 0;

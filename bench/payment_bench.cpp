@@ -2,6 +2,7 @@
 // the same five lines written by bare SQL on the same connection, and the round trips of each.
 //   payment_bench [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ and removes it.
+#include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 
@@ -19,19 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-const QString kTool = QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db");
-
-bool tool(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(kTool, args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
-        return false;
-    }
-    return true;
-}
 
 const char* const kMethods[5][3] = {{"现金", "人民币", ""}, {"银行卡", "工商银行", "6222020000001111"},
                                     {"转账", "人民币", ""},  {"现金", "美元", ""},
@@ -51,20 +39,9 @@ int main(int argc, char** argv) {
     int rounds = 500;
     if (int i = args.indexOf("--rounds"); i > 0 && i + 1 < args.size()) rounds = args[i + 1].toInt();
 
-    QTemporaryDir work(QDir::tempPath() + "/kavrel-paybench-XXXXXX");
-    const QString cluster = work.path() + "/pg";
-    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                                           QFile::ExeOther);
-    const int port = 54339;
-    if (!tool({"cluster-start", cluster, QString::number(port)})) return 1;
-    struct StopCluster {
-        QString dir;
-        ~StopCluster() { tool({"cluster-stop", dir}); }
-    } stop{cluster};
-    if (!tool({"create", "kv_paybench", "--host", cluster + "/sock", "--port", QString::number(port), "--user",
-               "postgres"}))
-        return 1;
-    DbParams p = DbParams::fromServerName(QStringLiteral("%1/sock:%2/kv_paybench").arg(cluster).arg(port));
+    BenchCluster cluster(QStringLiteral("kv_paybench"), 54339, false);
+    if (!cluster.ok()) return 1;
+    DbParams p = DbParams::fromServerName(cluster.serverName());
     p.user = QStringLiteral("postgres");
     TfrmDB dm;
     QJsonArray rows;

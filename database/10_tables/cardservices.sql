@@ -42,10 +42,14 @@ create table SF_BRFY00 (            -- fee documents
     BRID00 numeric(12),
     JZDH00 numeric(14) not null default 0, -- settlement; 0 while unsettled
     MZID00 numeric(12),             -- the registration (GHID00) the document belongs to
-    HJJE00 numeric(14,2) not null default 0  -- total
+    HJJE00 numeric(14,2) not null default 0, -- total
+    MZH000 varchar(12),             -- registration number of the visit
+    JFLBID integer default 1,       -- account category: 0 cash
+    CZRQ00 varchar(8)               -- fee date YYYYMMDD
 );
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
+create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
 
 create table SF_FYMX00 (            -- fee lines
     DJH000 numeric(14) not null,

@@ -6,27 +6,61 @@ create table BM_FPXM00 (            -- invoice items
     XMMC00  varchar(50)
 );
 
-create table SF_PJSYQK (            -- receipts used
-    PJH000  numeric(12) primary key,
+create table SF_PJSYQK (            -- receipts used: one use row per printed invoice number
+    PJH000  numeric(14) primary key,  -- invoice id
     PLBH00  integer,                -- receipt type
-    XJJE00  numeric(14,2) not null default 0  -- cash amount
+    XJJE00  numeric(14,2) not null default 0,  -- cash amount
+    FZPJH0  numeric(14),            -- head invoice of the group
+    PJXH00  varchar(30),            -- printed serial taken from the book
+    PJLYID  numeric(12),            -- the book it came from (BM_PJLYQK)
+    BRID00  numeric(12),
+    GHH000  varchar(12),
+    BRZJE0  numeric(14,2) not null default 0,  -- total
+    ZFJE00  numeric(14,2) not null default 0,  -- self-paid
+    JZJE00  numeric(14,2) not null default 0,  -- booked on account
+    GFJE00  numeric(14,2) not null default 0,  -- reduction
+    JMJE00  numeric(14,2) not null default 0,  -- item reduction
+    GRZHZF  numeric(14,2) not null default 0,  -- insurance personal account
+    SBGRZH  numeric(14,2) not null default 0,
+    TCJJZF  numeric(14,2) not null default 0,  -- pooled fund
+    SBTCJJ  numeric(14,2) not null default 0,
+    SBZFE0  numeric(14,2) not null default 0,
+    BJZFE0  numeric(14,2) not null default 0,
+    YBZHYE  numeric(14,2),          -- insurance balance at settlement
+    XJFKJE  numeric(14,2) not null default 0,  -- paid in cash
+    ZZFK00  numeric(14,2) not null default 0,  -- paid by transfer
+    TSBZBH  varchar(20),
+    CZY000  integer,
+    SFDY00  varchar(1) not null default 'N',   -- printed
+    ZFBZ00  varchar(1) not null default '0',   -- '1' void (the number stays used)
+    ZFYY00  varchar(60)
 );
+create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
+create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
 
 create table sf_jzb000 (            -- settlements
-    JZDH00  numeric(12) primary key,
-    PJH000  numeric(12),            -- the receipt
-    MZID00  numeric(12)
+    JZDH00  numeric(14) primary key,
+    PJH000  numeric(14),            -- the receipt: head invoice of the settlement's invoice group
+    MZID00  numeric(12),
+    BRID00  numeric(12),
+    JZRQ00  varchar(8),             -- settlement date YYYYMMDD
+    JZSJ00  varchar(8),
+    CZY000  integer,
+    CXJZDH  numeric(14) not null default 0  -- the settlement this one reversed
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
+create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
 
 create table sf_jzmx00 (            -- settlement lines
-    JZDH00  numeric(12) not null,
+    JZDH00  numeric(14) not null,
     XH0000  integer not null,
     XMMC00  varchar(100),           -- item name
     XMJE00  numeric(14,2) not null default 0,
     ZFBL00  numeric(6,4) not null default 1,
+    XMBH00  integer,                -- invoice item (fee category)
     primary key (JZDH00, XH0000)
 );
+create index sf_jzmx00_XMBH00 on sf_jzmx00 (JZDH00, XMBH00);
 
 -- Guarantees for patients' accounts and the payment methods the set-up checks.
 create table SF_BRDB00 (            -- guarantees for patients' accounts

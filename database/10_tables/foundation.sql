@@ -78,7 +78,8 @@ create table BM_BRXXB0 (            -- patients
     MRN000  varchar(30),            -- case-file number
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
-    YBKH00  varchar(30) default '0' -- insurance card number, '0' none
+    YBKH00  varchar(30) default '0', -- insurance card number, '0' none
+    TYDWID  integer                 -- contract unit (BM_TYDWB0)
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

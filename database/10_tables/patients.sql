@@ -32,7 +32,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     YBGHH0  varchar(30),            -- the insurance interface's registration serial
     THBZ00  varchar(1) default '1', -- '1' active, '0' cancelled
     ZSXX00  varchar(50),            -- consulting room
-    PJH000  numeric(12)             -- the registration's receipt
+    PJH000  numeric(12),            -- the registration's receipt
+    GHLB00  varchar(4)              -- registration type
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

@@ -13,8 +13,11 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJLXBM  integer,                -- receipt type
     PJSYR0  integer,                -- holder
     SYBZ00  varchar(1) default 'N', -- 'Y' the book in use
-    PJDQH0  varchar(20)             -- current receipt number
+    PJDQH0  varchar(20),            -- current receipt number: the next one to use
+    QSH000  varchar(20),            -- first number of the book
+    JSH000  varchar(20)             -- last number of the book
 );
+create index BM_PJLYQK_PJSYR0 on BM_PJLYQK (PJSYR0, PJLXBM, SYBZ00);
 
 create table BM_JKB000 (            -- cashiers' hand-in sheets
     JKDH00  numeric(12) primary key,

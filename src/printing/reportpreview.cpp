@@ -400,13 +400,24 @@ void TFormRpPreview::NextPage() {
 
 void TFormRpPreview::PrinterSetup() { ShowPrinterSetup(this, PrinterName); }
 
+namespace {
+// The box sits on the toolbar, which shows or hides it through its action.
+bool OverlayBoxShown(QCheckBox* box) {
+    if (auto* bar = qobject_cast<QToolBar*>(box->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == box) return a->isVisible();
+    return !box->isHidden();
+}
+}  // namespace
+
 void TFormRpPreview::BtnPrintClick() {
     btnPrint->setEnabled(false);
     try {
-        if (cdPrintPart->isChecked()) {
+        // a hidden 套打 box (the blank-paper invoice copy) never prints onto stock
+        if (cdPrintPart->isChecked() && OverlayBoxShown(cdPrintPart)) {
             const DirectPrintRoutine routine = DirectRoutines().value(DocumentKind);
             // A kind without a routine prints nothing; Print comes back at the next page move.
-            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind})) close();
+            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) close();
             return;
         }
         render();

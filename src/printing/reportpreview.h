@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QScrollArea>
+#include <QVariantHash>
 #include <functional>
 
 class QCheckBox;
@@ -60,6 +61,7 @@ struct DirectPrintRequest {
     QString documentNo;
     QString serialText;
     QString settleKind;
+    QVariantHash captured;  // what the document's preview took note of when it opened
 };
 // A routine that prints a document kind again onto pre-printed stock; true when it printed (the
 // preview closes), false when it printed nothing (the preview stays open). Errors it throws are
@@ -92,6 +94,9 @@ public:
     QString DocumentNo;
     QString SerialText;
     QString SettleKind;
+    // Values the document's print routine needs as they were when this preview opened, so a second
+    // preview beside it cannot change where this one re-prints.
+    QVariantHash Captured;
     int PageCount = 0;
 
     // The report whose pages are shown (not owned). Its pages are made while the window shows:

@@ -106,11 +106,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
     setWindowTitle(TitleFor(LoginSession.HospitalShortName));
 
     // Status panels: operator, department, charging window, hospital, hint, clock.
-    const int widths[] = {60, 90, 140, 120, 230, 52};
+    // The hint panel takes what is left; the clock is as wide as its longest text, so an 800-pixel
+    // screen shows it whole.
+    int widths[] = {60, 90, 140, 120, 100, 0};
     for (int i = 0; i < 6; ++i) {
         auto* p = new QLabel(this);
         p->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         p->setAlignment(Qt::AlignCenter);
+        if (i == 5) widths[i] = p->fontMetrics().horizontalAdvance(QStringLiteral("2026年12月31日 00:00:00")) + 12;
         p->setMinimumWidth(widths[i]);
         p->setFrameShape(QFrame::StyledPanel);
         panels_.append(p);

@@ -118,6 +118,7 @@ void PortTextFile::put(const QByteArray& bytes) {
 }
 
 void PortTextFile::WriteLine(const QString& text) { put(gbk::encode(text) + QByteArrayLiteral("\r\n")); }
+void PortTextFile::Write(const QString& text) { put(gbk::encode(text)); }
 
 void PortTextFile::Close() {
     if (!open_) fail(QStringLiteral("端口没有打开"));

@@ -58,6 +58,7 @@ public:
 
     void Rewrite();
     void WriteLine(const QString& text = QString());
+    void Write(const QString& text);  // no line end (a form feed)
     void Close();
     bool IsOpen() const { return open_; }
     qint64 BytesWritten() const { return written_; }

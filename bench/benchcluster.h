@@ -1,0 +1,60 @@
+#pragma once
+// A throw-away database cluster of a benchmark's own, made with tools/kavrel-db in a temporary
+// folder and stopped and removed when the object goes. Benchmarks never touch the demo database.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+
+class BenchCluster {
+public:
+    static bool Tool(const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(KAVREL_SOURCE_DIR "/tools/kavrel-db"), args);
+        if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "kavrel-db %s failed\n", qPrintable(args.join(u' ')));
+            return false;
+        }
+        return true;
+    }
+
+    // Starts the cluster on `port` (socket only) and creates `database` from database/ (with the
+    // demo hospital when `demo`). ok() tells whether both worked.
+    BenchCluster(const QString& database, int port, bool demo)
+        : work_(QDir::tempPath() + QStringLiteral("/kavrel-bench-XXXXXX")), port_(port), database_(database) {
+        // The cluster's own account passes through to its folder.
+        QFile::setPermissions(work_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther);
+        if (!Tool({QStringLiteral("cluster-start"), dir(), QString::number(port)})) return;
+        started_ = true;
+        QStringList create{QStringLiteral("create"), database};
+        if (demo) create << QStringLiteral("--demo");
+        create << QStringLiteral("--host") << socket() << QStringLiteral("--port") << QString::number(port)
+               << QStringLiteral("--user") << QStringLiteral("postgres");
+        ok_ = Tool(create);
+    }
+    ~BenchCluster() {
+        if (started_) Tool({QStringLiteral("cluster-stop"), dir()});
+    }
+    BenchCluster(const BenchCluster&) = delete;
+    BenchCluster& operator=(const BenchCluster&) = delete;
+
+    bool ok() const { return ok_; }
+    QString work() const { return work_.path(); }
+    QString dir() const { return work_.path() + QStringLiteral("/pg"); }
+    QString socket() const { return dir() + QStringLiteral("/sock"); }
+    int port() const { return port_; }
+    // The Login.INI form: "socket:port/database".
+    QString serverName() const { return QStringLiteral("%1:%2/%3").arg(socket()).arg(port_).arg(database_); }
+
+private:
+    QTemporaryDir work_;
+    int port_;
+    QString database_;
+    bool started_ = false;
+    bool ok_ = false;
+};

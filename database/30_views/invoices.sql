@@ -1,0 +1,20 @@
+-- The invoice as the layouts read it: one row per invoice with its settlement and patient.
+create view vw_sf_fp0000 as
+select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.BRBLH0, b.BRXM00,
+       j.JZRQ00, q.ZFJE00, q.JZJE00, q.GFJE00, q.JMJE00, q.GRZHZF, q.SBGRZH, q.TCJJZF, q.SBTCJJ,
+       q.SBZFE0, q.BJZFE0, q.YBZHYE, q.XJFKJE, q.ZZFK00, q.TSBZBH, q.PJXH00,
+       y.ZWXM00 as CZYXM0, y.XKH000, r.YBGHH0
+  from SF_PJSYQK q
+  join SF_JZB000 j on j.PJH000 = q.FZPJH0
+  join BM_BRXXB0 b on b.BRID00 = q.BRID00
+  left join SF_BRXXB0 r on r.GHH000 = q.GHH000
+  left join BM_YGBM00 y on y.YGBH00 = q.CZY000
+ where q.ZFBZ00 = '0';
+
+create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
+create view SF_FPSYMX00 as select PJH000, XMBH00, XMMC00, XMJE00 from SF_PJSYMX;
+
+-- Prescriptions the pharmacy still has to call.
+create view VW_YF_PDPRINT as
+select d.DLXH00, d.CFLSH0, d.PHBZ00 from YF_CFDL00 d where d.PHBZ00 in ('0', '2', '3');
+

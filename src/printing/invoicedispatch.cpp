@@ -1,0 +1,234 @@
+#include "printing/invoicedispatch.h"
+
+#include "cards/voicecaller.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/text/numbers.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/invoicelayouts.h"
+#include "printing/invoiceporttext.h"
+
+int InvoiceGroupCount = 0;
+qint64 InvoiceGroupCountSettlement = 0;
+qint64 CurrentInvoiceId = 0;
+QString InvoiceSplitMode;
+QString InvoicePrinterName;
+QString InvoicePrintedMark;
+
+void SetInvoiceGroupCount(qint64 settlementNo, int count) {
+    InvoiceGroupCountSettlement = settlementNo;
+    InvoiceGroupCount = count;
+}
+
+namespace {
+
+// The invoice printer is the default while invoices print; the startup default comes back on
+// every way out, also after an error.
+struct InvoicePrinterSwitch {
+    InvoicePrinterSwitch() { SetDefaultPrinter(InvoicePrinterName); }
+    ~InvoicePrinterSwitch() { SetDefaultPrinter(StartupDefaultPrinter); }
+};
+
+bool UsesNewLayout() {
+    const TLoadedParameters& p = LoadedParameters;
+    return p.NEWFPGS == u"Y" || (p.NEWFPGS.trimmed().isEmpty() && p.SF_NEWFPGS == u"Y");
+}
+
+// The count of the settlement being printed: the caller's when it set it for this settlement,
+// else its group in the database.
+int GroupCountOf(qint64 settlementNo) {
+    if (InvoiceGroupCountSettlement == settlementNo && settlementNo != 0) return InvoiceGroupCount;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select count(*) as N from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
+                            "where j.JZDH00 = :j and q.ZFBZ00 = '0'"));
+    q.Bind(QStringLiteral("j"), settlementNo);
+    q.Open();
+    const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
+    q.Close();
+    return n;
+}
+
+QList<qint64> InvoicesOf(qint64 settlementNo) {
+    QList<qint64> ids;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select q.PJH000 from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
+                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' order by q.PJH000"));
+    q.Bind(QStringLiteral("j"), settlementNo);
+    q.Open();
+    for (; !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("PJH000")).AsInt64();
+    q.Close();
+    return ids;
+}
+
+void KindComesLater() {
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("厦门格式和广州格式的发票打印尚未提供，请与系统管理员联系,更改打印参数类型！"), IconInformation);
+}
+
+bool StandardKind() {
+    const QString k = LoadedParameters.SF_FPLXBZ0;
+    return k != u"1" && k != u"2";
+}
+
+}  // namespace
+
+AfterChargeAction RouteAfterCharge(const AfterChargeFacts& f) {
+    struct Row {
+        std::function<bool(const AfterChargeFacts&)> when;
+        AfterChargeAction action;
+    };
+    static const QList<Row> rows = {
+        {[](auto& f) { return f.provincialPreviewAll == u"Y" && f.invoiceKind == u"2"; }, AfterChargeAction::PreviewSettlement},
+        {[](auto& f) { return f.previewFirst == u"N"; }, AfterChargeAction::PreviewSettlement},
+        {[](auto& f) { return f.groupCount > 1 && f.invoiceKind == u"2"; }, AfterChargeAction::PreviewSettlement},
+        {[](auto& f) { return f.invoiceKind == u"2"; }, AfterChargeAction::AskSplit},
+        {[](auto& f) { return f.portPrinting != u"N"; }, AfterChargeAction::RefusePort},
+        {[](auto&) { return true; }, AfterChargeAction::PrintSettlement},
+    };
+    for (const Row& r : rows)
+        if (r.when(f)) return r.action;
+    return AfterChargeAction::PrintSettlement;
+}
+
+PreviewReprintAction RoutePreviewReprint(const PreviewReprintFacts& f) {
+    struct Row {
+        std::function<bool(const PreviewReprintFacts&)> when;
+        PreviewReprintAction action;
+    };
+    static const QList<Row> rows = {
+        {[](auto& f) { bool ok = false; f.documentNo.trimmed().toDouble(&ok); return !ok; }, PreviewReprintAction::BadNumber},
+        {[](auto& f) { return f.portPrinting != u"N"; }, PreviewReprintAction::PortText},
+        {[](auto& f) { return f.invoiceKind == u"1"; }, PreviewReprintAction::CityCertificate},
+        {[](auto& f) { return f.invoiceKind == u"2"; }, PreviewReprintAction::ProvincialReceipt},
+        {[](auto& f) { return f.reissuedFlag == u"Y"; }, PreviewReprintAction::Reissued},
+        {[](auto& f) { return f.newLayout; }, PreviewReprintAction::NewLayout},
+        {[](auto&) { return true; }, PreviewReprintAction::OldLayout},
+    };
+    for (const Row& r : rows)
+        if (r.when(f)) return r.action;
+    return PreviewReprintAction::OldLayout;
+}
+
+namespace {
+
+// One invoice on the layout in use, previewed or printed at once, and its blank-paper copy.
+void InvoiceWithCopy(bool preview, bool newLayout, const QString& serialText, const QString& settleKind, qint64 id) {
+    if (preview && newLayout) PreviewInvoiceNewLayout(serialText, settleKind, id);
+    else if (preview) PreviewInvoiceOldLayout(serialText, settleKind, id);
+    else if (newLayout) PrintInvoiceNewLayout(serialText, settleKind, id);
+    else PrintInvoiceOldLayout(serialText, settleKind, id);
+    if (newLayout) PrintBlankPaperInvoiceNewLayout(serialText, settleKind, id);
+    else PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
+}
+
+void InvoicesOfSettlement(bool preview, const QString& serialText, const QString& settleKind, qint64 settlementNo) {
+    if (!StandardKind()) {
+        KindComesLater();
+        return;
+    }
+    const bool newLayout = UsesNewLayout();
+    for (qint64 id : InvoicesOf(settlementNo)) {
+        CurrentInvoiceId = id;
+        InvoiceWithCopy(preview, newLayout, serialText, settleKind, id);
+    }
+}
+
+}  // namespace
+
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString&, const QString&,
+                                 qint64 settlementNo) {
+    InvoicesOfSettlement(true, serialText, settleKind, settlementNo);
+}
+
+void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
+    InvoicesOfSettlement(false, serialText, settleKind, settlementNo);
+}
+
+void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
+    SendVoiceShowRequest(QStringLiteral("2"), QStringLiteral(" "));
+    InvoicePrinterSwitch printer;
+    const TLoadedParameters& p = LoadedParameters;
+    AfterChargeFacts facts{p.SF_SFQYXFP_GZ, p.SF_FPLXBZ0, p.MZFP00, 0, p.SF_PJDKDY};
+    if (facts.invoiceKind == u"2") facts.groupCount = GroupCountOf(settlementNo);
+    AfterChargeAction action = RouteAfterCharge(facts);
+    if (action == AfterChargeAction::AskSplit)
+        action = AskYesNoDefaultNo(QStringLiteral("   您是否要拆分发票！"), QStringLiteral("提示框"))
+                     ? AfterChargeAction::PreviewSettlement
+                     : (facts.portPrinting != u"N" ? AfterChargeAction::RefusePort : AfterChargeAction::PrintSettlement);
+    if (action == AfterChargeAction::RefusePort) {
+        // nothing printed: the caller keeps its own mark
+        ShowCaptionedBox(QString(), QStringLiteral("本系统不支持瑞口打印！"), IconNone);
+        return;
+    }
+    InvoicePrintedMark = QStringLiteral("Y");
+    if (action == AfterChargeAction::PreviewSettlement)
+        PreviewInvoicesOfSettlement(serialText, settleKind, QString(), QString(), settlementNo);
+    else
+        PrintInvoicesOfSettlement(serialText, settleKind, settlementNo);
+}
+
+void ReprintInvoice(const QString& serialText, const QString& settleKind, qint64 invoiceId) {
+    SendVoiceShowRequest(QStringLiteral("2"), QStringLiteral(" "));
+    InvoicePrinterSwitch printer;
+    InvoicePrintedMark = QStringLiteral("Y");
+    InvoiceWithCopy(LoadedParameters.MZFP00 == u"N", UsesNewLayout(), serialText, settleKind, invoiceId);
+}
+
+QString GetRefundedInvoiceSerial(qint64 invoiceId) {
+    try {
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral("select a.JZDH00 from SF_JZB000 a join SF_PJSYQK b on a.PJH000 = b.FZPJH0 where b.PJH000 = :p"));
+        q.Bind(QStringLiteral("p"), invoiceId);
+        q.Open();
+        const qint64 settlement = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("JZDH00")).AsInt64();
+        q.Close();
+        q.SetSql(QStringLiteral("select b.PJXH00 from SF_PJSYQK b join SF_JZB000 a on b.FZPJH0 = a.PJH000 "
+                                "where a.JZDH00 in (select CXJZDH from SF_JZB000 where JZDH00 = :j and CXJZDH <> 0)"));
+        q.Bind(QStringLiteral("j"), settlement);
+        q.Open();
+        const QString serial = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("PJXH00")).AsString().trimmed();
+        q.Close();
+        return serial;
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool ReprintInvoiceFromPreview(const DirectPrintRequest& r) {
+    const TLoadedParameters& p = LoadedParameters;
+    PreviewReprintFacts facts{r.documentNo, p.SF_PJDKDY, p.SF_FPLXBZ0,
+                              r.captured.value(QStringLiteral("ReissuedInvoicePreviewFlag"), QStringLiteral("N")).toString(),
+                              UsesNewLayout()};
+    const PreviewReprintAction action = RoutePreviewReprint(facts);
+    if (action == PreviewReprintAction::BadNumber) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("发票打印失败,请稍候再试!"), IconQuestion);
+        return false;
+    }
+    const qint64 id = static_cast<qint64>(r.documentNo.trimmed().toDouble());
+    switch (action) {
+    case PreviewReprintAction::PortText:
+        // the previewed invoice, not the settlement its id would name
+        WriteInvoiceText(r.serialText, id);
+        break;
+    case PreviewReprintAction::CityCertificate:
+        PrintInvoicesOfSettlement(r.serialText, r.settleKind, id);
+        break;
+    case PreviewReprintAction::ProvincialReceipt:
+    case PreviewReprintAction::Reissued:
+        KindComesLater();
+        break;
+    case PreviewReprintAction::NewLayout:
+        PrintInvoiceNewLayout(r.serialText, r.settleKind, id);
+        break;
+    default:
+        PrintInvoiceOldLayout(r.serialText, r.settleKind, id);
+        break;
+    }
+    return true;
+}
+
+void RegisterInvoiceDirectPrint() { RegisterDirectPrint(QStringLiteral("1"), ReprintInvoiceFromPreview); }

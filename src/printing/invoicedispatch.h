@@ -1,0 +1,53 @@
+#pragma once
+// Where an invoice goes after a charge or on reprint: previewed or printed at once, on which
+// layout family, and the re-print from the shared preview when 套打 is checked.
+#include "printing/reportpreview.h"
+
+#include <QString>
+
+// Values of the invoice print dispatch, set by the windows that print invoices after booking.
+extern int InvoiceGroupCount;               // invoices in the settlement's group ...
+extern qint64 InvoiceGroupCountSettlement;  // ... of this settlement (0: not set by a caller)
+extern qint64 CurrentInvoiceId;
+extern QString InvoiceSplitMode;
+extern QString InvoicePrinterName;
+extern QString InvoicePrintedMark;
+
+// A caller that walks an invoice group says how many invoices the settlement's group holds.
+void SetInvoiceGroupCount(qint64 settlementNo, int count);
+
+void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo);
+void ReprintInvoice(const QString& serialText, const QString& settleKind, qint64 invoiceId);
+QString GetRefundedInvoiceSerial(qint64 invoiceId);
+
+// Every invoice of a settlement, in the standard invoice kind: previewed (each followed by its
+// blank-paper copy) or printed at once. `extra1`, `extra2` are the texts the provincial receipt
+// passes along.
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& extra1,
+                                 const QString& extra2, qint64 settlementNo);
+void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo);
+
+// The routine of document kind "1" that the shared preview runs when 套打 is checked.
+bool ReprintInvoiceFromPreview(const DirectPrintRequest& request);
+void RegisterInvoiceDirectPrint();
+
+// The routing of both entry points, one row per case, first match wins (exposed for tests).
+enum class AfterChargeAction { PreviewSettlement, AskSplit, PrintSettlement, RefusePort };
+struct AfterChargeFacts {
+    QString provincialPreviewAll;  // SF_SFQYXFP_GZ
+    QString invoiceKind;           // SF_FPLXBZ0
+    QString previewFirst;          // MZFP00
+    int groupCount = 0;
+    QString portPrinting;          // SF_PJDKDY
+};
+AfterChargeAction RouteAfterCharge(const AfterChargeFacts& facts);
+
+enum class PreviewReprintAction { BadNumber, PortText, CityCertificate, ProvincialReceipt, Reissued, NewLayout, OldLayout };
+struct PreviewReprintFacts {
+    QString documentNo;
+    QString portPrinting;    // SF_PJDKDY
+    QString invoiceKind;     // SF_FPLXBZ0
+    QString reissuedFlag;    // as captured when the preview opened
+    bool newLayout = false;
+};
+PreviewReprintAction RoutePreviewReprint(const PreviewReprintFacts& facts);

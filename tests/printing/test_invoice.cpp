@@ -1,0 +1,611 @@
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "platform/porttext/porttext.h"
+#include "printing/invoicedispatch.h"
+#include "printing/invoiceforms.h"
+#include "printing/invoicelayouts.h"
+#include "printing/invoiceporttext.h"
+#include "printing/invoicetemplate.h"
+#include "printing/printframe.h"
+#include "printing/reportpreview.h"
+#include "printtestutil.h"
+#include "shell/loginini.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+
+namespace test_invoice {
+namespace {
+
+constexpr qint64 kCash = 7000000000001, kOnAccount = 7000000000002, kInsured = 7000000000003,
+                 kRefund = 7000000000004, kHealthCheck = 7000000000005, kFiveItems = 7000000000006,
+                 kTwelveItems = 7000000000007, kZeroTotal = 7000000000008, kPublicMedical = 7000000000009;
+
+QString GoldenDir() { return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/"); }
+
+// The text of a rendered document as pdftotext lays it out, compared with its expected file;
+// KAVREL_UPDATE_GOLDEN writes the file instead.
+void ExpectGolden(const ReportDocument& doc, const QString& name, const TempFolder& folder) {
+    const QString pdf = folder.file(name + QStringLiteral(".pdf"));
+    ASSERT_TRUE(doc.writePdf(pdf));
+    KeepForLooking(pdf);
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    const QString text = facts.pageTexts.value(0);
+    QFile f(GoldenDir() + name + QStringLiteral(".txt"));
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+}
+
+class Invoices : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        saved_ = LoadedParameters;
+        savedIni_ = LoginIniSettings;
+        savedStartup_ = StartupDefaultPrinter;
+        TLoadedParameters& p = LoadedParameters;
+        p.SF_FPGS00 = "0";
+        p.SF_FPWidth = 179;
+        p.SF_FPHeigh = 97.1;
+        p.SF_NEWFPWidth = 194;
+        p.SF_NEWFPHeigh = 106.1;
+        p.SF_FPTOP = 10;
+        p.SF_FPLEFT = 10;
+        p.XT_JEQZ00 = "0.00";
+        p.XT_YBJEQZ = "0.00";
+        p.SF_MZFPSFDYYJJYE = "Y";
+        p.SF_MZFPSFDYYBGRZHYE = "Y";
+        p.SF_GRZFSFBHSB = "Y";
+        p.SF_SFXYBFSJMJE = "Y";
+        p.SF_DYQBFP = "N";
+        p.SF_FPLXBZ0 = "0";
+        p.SF_PJDKDY = "N";
+        p.MZFP00 = "";
+        p.NEWFPGS = "Y";
+        p.SF_SFYDDYJ = "Y";
+        p.SF_JSJZTKFPSFXSQZQYJJYE = "N";
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.OperatorId = 1;
+        LoginIniSettings.InvoiceRegistrationYear.clear();
+        LoginIniSettings.InvoiceStationNo = "KP01";
+        AddPdfPrinter("发票打印机", folder.file("invoice.pdf"));
+        AddPdfPrinter("默认打印机", folder.file("default.pdf"));
+        StartupDefaultPrinter = "默认打印机";
+        SetDefaultPrinter("默认打印机");
+        InvoicePrinterName = "发票打印机";
+        InsuranceAccountBalanceText.clear();
+        CardReturnedFlag = "N";
+        InvoiceBalanceNote.clear();
+        ReissuedInvoicePreviewFlag = "N";
+        ClearPrintRoutines();
+        RegisterInvoiceDirectPrint();
+    }
+    void TearDown() override {
+        SetInvoicePreviewObserver({});
+        ClearPortTargets();
+        LoadedParameters = saved_;
+        LoginIniSettings = savedIni_;
+        StartupDefaultPrinter = savedStartup_;
+        RemovePdfPrinters();
+        DialogHook::clear();
+        DialogHook::deactivate();
+        DbTest::TearDown();
+    }
+
+    // A settled invoice of the cash patient with the given total and item rows.
+    qint64 MakeInvoice(const QString& total, const QList<QPair<QString, QString>>& items, qint64 id = 7100000000001) {
+        const QString s = QString::number(id), j = QString::number(id + 1000000000000);
+        testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1; delete from SF_PJSYQK where PJH000 = %1;"
+                                    "delete from SF_JZB000 where JZDH00 = %2").arg(s, j));
+        testdb::exec(QStringLiteral("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, CZY000) values (%2, %1, 1, '20261217', 1);"
+                                    "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, CZY000) "
+                                    "values (%1, %1, 'T1', 1, '000000000101', %3, %3, 1)")
+                         .arg(s, j, total));
+        int k = 0;
+        for (const auto& it : items)
+            testdb::exec(QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (%1, %2, '%3', %4)")
+                             .arg(s)
+                             .arg(++k)
+                             .arg(it.first, it.second));
+        return id;
+    }
+
+    TempFolder folder;
+
+private:
+    TLoadedParameters saved_;
+    TLoginIniSettings savedIni_;
+    QString savedStartup_;
+};
+
+TEST(InvoiceForms, TenFormsWithTheirPagesAndItemArrangement) {
+    struct Case {
+        InvoiceFormKind kind;
+        const char* cls;
+        double width, length;
+        bool full;
+    };
+    const Case cases[] = {
+        {InvoiceFormKind::PreviewOld, "TfrmMZSF_PreviewZhiFeiSheet", 200.29, 97.1, true},
+        {InvoiceFormKind::PreviewOldMavu, "TfrmMZSF_PreviewZhiFeiSheet_mavu", 205.58, 117.21, true},
+        {InvoiceFormKind::PreviewNew, "TfrmMZSF_PreviewZhiFeiSheet_New", 215.29, 106.1, true},
+        {InvoiceFormKind::PreviewNewMavu, "TfrmMZSF_PreviewZhiFeiSheet_New_mavu", 215.37, 114.56, true},
+        {InvoiceFormKind::PrintOld, "TfrmMZSF_PrintZhiFeiSheet", 179.92, 97.1, false},
+        {InvoiceFormKind::PrintOldMavu, "TFrmMZSF_PrintZhiFeiSheet_mavu", 186.53, 136.26, false},
+        {InvoiceFormKind::PrintNew, "TfrmMZSF_PrintZhiFeiSheet_New", 194.92, 110.0, false},
+        {InvoiceFormKind::PrintNewMavu, "TFrmMZSF_PrintZhiFeiSheet_New_mavu", 201.61, 144.99, false},
+        {InvoiceFormKind::CertPreview, "TfrmZYSF_PreviewZYZhiFeiSheet_XM", 224.37, 154.78, true},
+        {InvoiceFormKind::CertPrint, "TfrmZYSF_PrintZYZhiFeiSheet_XM", 191.0, 151.0, false},
+    };
+    for (const Case& c : cases) {
+        InvoiceForm f(c.kind);
+        SCOPED_TRACE(c.cls);
+        EXPECT_EQ(f.className(), QString::fromLatin1(c.cls));
+        EXPECT_DOUBLE_EQ(f.QuickRep1.pageWidthMm, c.width);
+        EXPECT_DOUBLE_EQ(f.QuickRep1.pageHeightMm, c.length);
+        EXPECT_EQ(f.isFullLayout(), c.full);
+        ASSERT_TRUE(f.has("qrlbFeeMoney_1"));
+        if (c.kind == InvoiceFormKind::CertPreview || c.kind == InvoiceFormKind::CertPrint) continue;
+        const QRectF one = f.QuickRep1.item("qrlbFeeItem_1")->rect, two = f.QuickRep1.item("qrlbFeeItem_2")->rect;
+        if (c.full) {
+            EXPECT_GT(two.top(), one.top());  // down the left column
+            EXPECT_DOUBLE_EQ(two.left(), one.left());
+        } else {
+            EXPECT_GT(two.left(), one.left() + 30);  // across the row
+            EXPECT_DOUBLE_EQ(two.top(), one.top());
+        }
+    }
+    InvoiceForm variant(InvoiceFormKind::PreviewOldMavu);
+    EXPECT_FALSE(variant.has("qrlbTSBZ00"));  // the variant forms have no labels for what they leave out
+    EXPECT_EQ(InvoiceForm(InvoiceFormKind::PreviewNew).text("QRLabel23"), "经办:");
+    EXPECT_EQ(InvoiceForm(InvoiceFormKind::PreviewOld).text("QRLabel23"), "收费员:");
+}
+
+// One PDF per layout, its text at its positions, against the expected files.
+TEST_F(Invoices, GoldenLayouts) {
+    struct Case {
+        InvoiceFormKind kind;
+        const char* set;
+        qint64 invoice;
+        const char* golden;
+        const char* words;
+    };
+    const Case cases[] = {
+        {InvoiceFormKind::PreviewOld, "0", kFiveItems, "invoice_preview_old", "壹佰零柒元整"},
+        {InvoiceFormKind::PreviewOldMavu, "1", kOnAccount, "invoice_preview_old_mavu", "捌拾元整"},
+        {InvoiceFormKind::PreviewNew, "0", kInsured, "invoice_preview_new", "壹佰贰拾元整"},
+        {InvoiceFormKind::PreviewNewMavu, "1", kCash, "invoice_preview_new_mavu", "伍拾陆元伍角整"},
+        {InvoiceFormKind::PrintOld, "0", kTwelveItems, "invoice_print_old", "贰佰叁拾肆元整"},
+        {InvoiceFormKind::PrintOldMavu, "1", kRefund, "invoice_print_old_mavu", "壹拾贰元伍角整(退款)"},
+        {InvoiceFormKind::PrintNew, "0", kFiveItems, "invoice_print_new", "壹佰零柒元整"},
+        {InvoiceFormKind::PrintNewMavu, "1", kHealthCheck, "invoice_print_new_mavu", "壹佰伍拾元整"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        LoadedParameters.SF_FPGS00 = c.set;
+        InvoiceForm f(c.kind);
+        ASSERT_TRUE(FillInvoiceForm(f, "1000006", "0", c.invoice));
+        EXPECT_EQ(f.text("qrlbHJDXJE"), QString::fromUtf8(c.words));
+        ExpectGolden(f.render(), c.golden, folder);
+    }
+    // the certificate forms as designed
+    for (auto [kind, name] : {std::pair{InvoiceFormKind::CertPreview, "certificate_preview"},
+                              std::pair{InvoiceFormKind::CertPrint, "certificate_print"}}) {
+        InvoiceForm f(kind);
+        f.setText("qrlbName", "张三");
+        f.setText("qrlbHJDXJE", "伍拾陆元伍角整");
+        f.setText("qrlbHJJE", "56.50");
+        f.setEnabled("QRSysData1", false);  // the print time changes from run to run
+        ExpectGolden(f.render(), name, folder);
+    }
+}
+
+TEST_F(Invoices, TemplateInvoice) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/省财政厅门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("省财政厅门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    LoadedParameters.SF_FPGS00 = "FR3";
+    InvoicePrinterName = "发票打印机";
+    SetDefaultPrinter("发票打印机");
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    const QString pdf = folder.file("invoice.pdf");
+    ReportDocument doc;
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    KeepForLooking(pdf);
+    EXPECT_FALSE(LineContaining(facts.pageTexts[0], "壹佰贰拾元整").isEmpty());
+    EXPECT_FALSE(LineContaining(facts.pageTexts[0], "商保基金支付:10.00元").isEmpty());
+    EXPECT_EQ(LineContaining(facts.pageTexts[0], "qrlb"), "");  // every memo took its value
+    // a missing memo is named; a missing template says so
+    ReportDocument bare;
+    bare.pages << ReportPage{};
+    ASSERT_TRUE(bare.save(folder.file("省财政厅门诊发票.fr3")));
+    DialogHook::clear();
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    ASSERT_EQ(ShownBoxes().size(), 1);
+    EXPECT_TRUE(ShownBoxes()[0].contains("打印模板缺少以下项目：qrlbFPXH00、"));
+    QFile::remove(folder.file("省财政厅门诊发票.fr3"));
+    DialogHook::clear();
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    EXPECT_TRUE(ShownBoxes().join('|').contains("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    SetPrintTemplateFolder(QString());
+}
+
+TEST_F(Invoices, BlankPaperCopyListsTheSettlementsCoveredItems) {
+    LoadedParameters.SF_DYQBFP = "Y";
+    DialogHook::pushAnswer(true);
+    InvoiceForm f(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillInvoiceForm(f, "1000009", "1", kPublicMedical, InvoiceFillMode::BlankPaperCopy));
+    EXPECT_EQ(f.text("qrlbFeeItem_1"), "西药费");
+    EXPECT_EQ(f.text("qrlbFeeItem_2"), "");  // the half-covered item is not on the copy
+    EXPECT_EQ(f.text("qrlbHJJE"), "100.00");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹佰元整");
+    EXPECT_EQ(f.text("QRLabel14"), "记         账:");
+    ExpectGolden(f.render(), "invoice_blank_copy_new", folder);
+    // a category-3 patient never sees the question; with SF_DYQBFP "N" nothing is asked either
+    DialogHook::clear();
+    PrintBlankPaperInvoiceNewLayout("1000003", "1", kInsured);
+    LoadedParameters.SF_DYQBFP = "N";
+    PrintBlankPaperInvoiceNewLayout("1000009", "1", kPublicMedical);
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    EXPECT_FALSE(BlankPaperPreviewFlag);
+}
+
+TEST_F(Invoices, MoreRowsThanLinesAddUpUnderOtherItems) {
+    for (int rows : {12, 13, 20}) {
+        SCOPED_TRACE(rows);
+        QList<QPair<QString, QString>> items;
+        int total = 0;
+        for (int k = 1; k <= rows; ++k) {
+            items << qMakePair(QStringLiteral("项目%1").arg(k), QString::number(k));
+            total += k;
+        }
+        const qint64 id = MakeInvoice(QString::number(total), items);
+        for (InvoiceFormKind kind : {InvoiceFormKind::PreviewNew, InvoiceFormKind::PrintNew}) {
+            InvoiceForm f(kind);
+            ASSERT_TRUE(FillInvoiceForm(f, "T1", "0", id));
+            Money sum;
+            for (int k = 1; k <= 12; ++k) sum += Money::parse(f.text(QStringLiteral("qrlbFeeMoney_%1").arg(k)));
+            EXPECT_EQ(sum, Money::fromYuan(total));
+            EXPECT_EQ(f.text("qrlbFeeItem_12"), rows == 12 ? QStringLiteral("项目12") : QStringLiteral("其他"));
+            EXPECT_EQ(f.text("qrlbFeeItem_11"), "项目11");
+        }
+    }
+    // the copy has ten lines
+    const QList<InvoiceItemLine> fitted = FitInvoiceItems(QList<InvoiceItemLine>(13, {QStringLiteral("x"), Money::fromYuan(1)}), 10);
+    ASSERT_EQ(fitted.size(), 10);
+    EXPECT_EQ(fitted.last().amount, Money::fromYuan(4));
+}
+
+TEST_F(Invoices, EmptyZeroAndRefundInvoices) {
+    // no item rows: the full layout stops with its box, the data-only form prints without lines
+    const qint64 empty = MakeInvoice("5.00", {});
+    {
+        InvoiceForm full(InvoiceFormKind::PreviewNew);
+        EXPECT_FALSE(FillInvoiceForm(full, "T1", "0", empty));
+        EXPECT_TRUE(ShownBoxes().contains("发票显示:系统无法找到该发票对应的项目的信息!"));
+        InvoiceForm data(InvoiceFormKind::PrintNew);
+        EXPECT_TRUE(FillInvoiceForm(data, "T1", "0", empty));
+        EXPECT_EQ(data.text("qrlbFeeItem_1"), "");
+    }
+    // zero total: Yes prints nothing; No fills "0.00" on the full layout, the data-only form refuses
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    InvoiceForm yes(InvoiceFormKind::PreviewOld);
+    EXPECT_FALSE(FillInvoiceForm(yes, "1000008", "0", kZeroTotal));
+    DialogHook::pushAnswer(false);
+    InvoiceForm no(InvoiceFormKind::PreviewOld);
+    EXPECT_TRUE(FillInvoiceForm(no, "1000008", "0", kZeroTotal));
+    EXPECT_EQ(no.text("qrlbHJJE"), "0.00");
+    DialogHook::pushAnswer(false);
+    InvoiceForm data(InvoiceFormKind::PrintNew);
+    EXPECT_FALSE(FillInvoiceForm(data, "1000008", "0", kZeroTotal));
+    EXPECT_TRUE(ShownBoxes().contains("发票提示:结账单号:9000000000008该发票的合计金额为零,系统自动不打印该发票"));
+    // a refund keeps its minus sign in figures; the words are of the amount, then "(退款)"
+    InvoiceForm refund(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillInvoiceForm(refund, "1000004", "0", kRefund));
+    EXPECT_EQ(refund.text("qrlbHJJE"), "-12.50");
+    EXPECT_EQ(refund.text("qrlbHJDXJE"), "壹拾贰元伍角整(退款)");
+    // an unknown invoice
+    InvoiceForm none(InvoiceFormKind::PreviewNew);
+    EXPECT_FALSE(FillInvoiceForm(none, "x", "0", 1));
+    EXPECT_TRUE(ShownBoxes().contains("系统提示:系统查找不到满足条件的发票信息!"));
+}
+
+TEST_F(Invoices, MasksSerialsAndTheAuditCopy) {
+    // 12.34 at the jiao mask: the words state 12.3, the figures 12.30
+    const qint64 id = MakeInvoice("12.34", {{"西药费", "12.34"}});
+    LoadedParameters.XT_JEQZ00 = "0.0";
+    InvoiceForm f(InvoiceFormKind::PreviewOld);
+    ASSERT_TRUE(FillInvoiceForm(f, "T1", "0", id));
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹拾贰元叁角整");
+    EXPECT_EQ(f.text("qrlbHJJE"), "12.30");
+    EXPECT_EQ(InvoiceTotalAmount, Money::parse("12.3"));
+    LoadedParameters.XT_JEQZ00 = "0.00";
+    // the invoice id as serial; an audit copy on the new layout: 稽核联 and the page 6 mm left
+    LoadedParameters.SF_FZFPDYPJXHLX = "1";
+    InvoiceForm audit(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillInvoiceForm(audit, "(稽核)NO:1000006", "1", kFiveItems));
+    EXPECT_EQ(audit.text("qrlbFPXH00"), "N0: 7000000000006");
+    EXPECT_EQ(audit.text("qrlbJI") + audit.text("qrlbHE") + audit.text("qrlbLIAN"), "稽核联");
+    EXPECT_DOUBLE_EQ(audit.QuickRep1.marginLeftMm, 4);
+    InvoiceForm plain(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillInvoiceForm(plain, "1000006", "1", kFiveItems));
+    EXPECT_EQ(plain.text("qrlbFPXH00"), "7000000000006");
+    EXPECT_EQ(plain.text("qrlbJI"), "");
+    EXPECT_DOUBLE_EQ(plain.QuickRep1.marginLeftMm, 10);
+    // a cash settlement of a category-3 patient: "(现)" on the data-only form, no balance line
+    LoadedParameters.SF_FZFPDYPJXHLX = "0";
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 3");
+    InvoiceForm cash(InvoiceFormKind::PrintNew);
+    ASSERT_TRUE(FillInvoiceForm(cash, "1000006", "0", kFiveItems));
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 3");
+    EXPECT_TRUE(cash.text("qrlbGHH").endsWith("(现)"));
+    EXPECT_EQ(cash.text("qrlbZHYE00"), "");
+}
+
+// The card's balance serves the invoice printed for it; the view's balance stays the invoice's own.
+TEST_F(Invoices, InsuranceBalanceBelongsToItsInvoice) {
+    InvoiceForm first(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillInvoiceForm(first, "1000003", "0", kInsured));
+    EXPECT_EQ(first.text("qrlbYBZHYE"), "医保账户余额:365.20");
+    EXPECT_EQ(InsuranceAccountBalanceText, "");  // not written from the invoice
+    EXPECT_EQ(first.text("qrlbGRZH"), "50.00");
+    EXPECT_EQ(first.text("qrlbSBTCJJ"), "商保基金支付:10.00元");
+
+    InsuranceAccountBalanceText = "88.00";
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_NE(w->Document().plainText().indexOf("医保账户余额:88.00"), -1);
+    });
+    PreviewInvoiceNewLayout("1000003", "0", kInsured);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(InsuranceAccountBalanceText, "");  // cleared when the routine ended
+}
+
+TEST(InvoiceRouting, AfterChargeCases) {
+    using A = AfterChargeAction;
+    struct Case {
+        AfterChargeFacts facts;
+        A action;
+    };
+    const Case cases[] = {
+        {{"Y", "2", "", 1, "N"}, A::PreviewSettlement},   // a: provincial, preview everything
+        {{"Y", "2", "Y", 1, "Y"}, A::PreviewSettlement},  // a beats the port refusal
+        {{"N", "0", "N", 1, "Y"}, A::PreviewSettlement},  // b
+        {{"N", "2", "", 2, "N"}, A::PreviewSettlement},   // c
+        {{"N", "2", "", 1, "N"}, A::AskSplit},            // d
+        {{"N", "0", "", 1, "Y"}, A::RefusePort},          // e, port
+        {{"N", "0", "", 5, "N"}, A::PrintSettlement},     // e; counts matter for kind 2 only
+        {{"", "1", "Y", 1, "N"}, A::PrintSettlement},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RouteAfterCharge(c.facts), c.action);
+
+    using R = PreviewReprintAction;
+    struct RCase {
+        PreviewReprintFacts facts;
+        R action;
+    };
+    const RCase rcases[] = {
+        {{"abc", "N", "0", "N", true}, R::BadNumber},
+        {{" ", "Y", "0", "N", true}, R::BadNumber},
+        {{"7000000000006", "Y", "1", "Y", true}, R::PortText},
+        {{"7000000000006", "N", "1", "Y", true}, R::CityCertificate},
+        {{"7000000000006", "N", "2", "Y", true}, R::ProvincialReceipt},
+        {{"7000000000006", "N", "0", "Y", true}, R::Reissued},
+        {{" 7000000000006 ", "N", "0", "N", true}, R::NewLayout},
+        {{"7000000000006", "N", "0", "N", false}, R::OldLayout},
+    };
+    for (const RCase& c : rcases) EXPECT_EQ(RoutePreviewReprint(c.facts), c.action) << c.facts.documentNo.toStdString();
+}
+
+TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlement) {
+    LoadedParameters.SF_PJDKDY = "Y";
+    InvoicePrintedMark = "N";
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    EXPECT_EQ(InvoicePrintedMark, "N");
+    EXPECT_TRUE(ShownBoxes().join('|').contains("本系统不支持瑞口打印！"));
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");  // switched back
+
+    // a count left by another settlement's fee entry does not send this one to the preview
+    LoadedParameters.SF_PJDKDY = "N";
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    SetInvoiceGroupCount(9000000000001, 3);
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().first().text, "   您是否要拆分发票！");
+}
+
+TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
+    // the settlement's invoice printed at once on the invoice printer, the default switched back
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    EXPECT_EQ(InvoicePrintedMark, "Y");
+    PdfFacts printed = ReadPdf(folder.file("invoice.pdf"));
+    ASSERT_EQ(printed.pages, 1);
+    EXPECT_FALSE(LineContaining(printed.pageTexts[0], "壹佰零柒元整").isEmpty());
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    QFile::remove(folder.file("invoice.pdf"));
+
+    // previewed first; 套打 prints the previewed invoice once on the data-only form
+    LoadedParameters.MZFP00 = "N";
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_EQ(w->DocumentKind, "1");
+        EXPECT_EQ(w->DocumentNo, "7000000000006");
+        EXPECT_TRUE(w->cdPrintPart->isChecked());
+        EXPECT_FALSE(w->cdPrintPart->isHidden());
+        SetDefaultPrinter("发票打印机");
+        w->BtnPrintClick();
+        EXPECT_FALSE(w->btnPrint->isEnabled() && w->isVisible());
+    });
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    EXPECT_EQ(previews, 1);
+    printed = ReadPdf(folder.file("invoice.pdf"));
+    EXPECT_EQ(printed.pages, 1);
+
+    // a printer that cannot print: its message, the preview stays open with Print enabled again
+    AddPdfPrinter("坏打印机", "/nonexistent-folder/invoice.pdf");
+    bool keptOpen = false;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        SetDefaultPrinter("坏打印机");
+        w->BtnPrintClick();
+        keptOpen = w->isVisible() && w->btnPrint->isEnabled();
+    });
+    PreviewInvoiceNewLayout("1000006", "0", kFiveItems);
+    EXPECT_TRUE(keptOpen);
+
+    // a number that is not one prints nothing
+    DialogHook::clear();
+    EXPECT_FALSE(ReprintInvoiceFromPreview({"1", "abc", "1000006", "0", {}}));
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:发票打印失败,请稍候再试!"});
+}
+
+// Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
+TEST_F(Invoices, PreviewCapturesItsFlags) {
+    TFormRpPreview* kept = nullptr;
+    ReissuedInvoicePreviewFlag = "Y";
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ReissuedInvoicePreviewFlag = "N";  // another window's preview ended meanwhile
+        DialogHook::clear();
+        w->BtnPrintClick();
+        kept = w;
+    });
+    PreviewInvoiceNewLayout("1000006", "0", kFiveItems);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(ShownBoxes().join('|').contains("尚未提供"));  // routed to the reissued invoice
+
+    // the blank-paper copy: no 套打 box, so Print prints the pages as previewed
+    LoadedParameters.SF_DYQBFP = "Y";
+    DialogHook::pushAnswer(true);
+    bool hidden = false;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) { hidden = w->cdPrintPart->isHidden() && !w->cdPrintPart->isChecked(); });
+    PrintBlankPaperInvoiceNewLayout("1000009", "1", kPublicMedical);
+    EXPECT_TRUE(hidden) << ShownBoxes().join('|').toStdString();
+    EXPECT_FALSE(BlankPaperPreviewFlag);
+}
+
+TEST_F(Invoices, PortTextOfThePreviewedInvoice) {
+    PortTarget t;
+    t.kind = PortTarget::File;
+    t.name = folder.file("lpt1.txt");
+    SetPortTarget("LPT1", t);
+    LoadedParameters.SF_PJDKDY = "Y";
+    EXPECT_TRUE(ReprintInvoiceFromPreview({"1", "7000000000006", "1000006", "0", {}}));
+    QFile f(t.name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.endsWith('\f'));
+    const QString text = gbk::decode(bytes.chopped(1));
+    QFile golden(GoldenDir() + "invoice_port.txt");
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+    } else {
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text, QString::fromUtf8(golden.readAll()));
+    }
+    const QStringList lines = text.split("\r\n");
+    EXPECT_EQ(gbk::byteLength(lines[5].left(lines[5].indexOf("MZ"))), 18 + 4 + 23);  // a 4-byte name, record text after it
+    EXPECT_TRUE(lines[10].startsWith(QString(11, ' ') + "西药费"));
+
+    // long names push right, characters without GBK become "?", 13 items: item 13 alone on line 17
+    PortInvoiceFacts facts;
+    facts.name = "欧阳娜娜娜娜Ⅻ😀";
+    facts.itemNames = QStringList(13, "检查费用很长的名称");
+    facts.itemAmounts = QStringList(13, "1.00");
+    const QStringList l = PortInvoiceTextLines(facts);
+    EXPECT_TRUE(l[16].trimmed().startsWith("检查费用很长的名称"));
+    EXPECT_EQ(l[16].count("检查费"), 1);
+    EXPECT_GT(gbk::byteLength(l[10]), 52);
+    EXPECT_TRUE(gbk::encode(l[5]).contains('?'));
+
+    // an unopenable port: the error reaches the preview, which enables Print again
+    t.failAtOpen = true;
+    SetPortTarget("LPT1", t);
+    EXPECT_THROW(WriteInvoiceText("1000006", kFiveItems), EPortTextError);
+}
+
+// Two desks of one cashier draw from one book: the second waits for the first's unit and then gets
+// the next number; a used-up book is a clear error.
+TEST_F(Invoices, InvoiceNumbersComeFromTheBookUnderItsLock) {
+    testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values (9, 1, 9, 'Y', '500', '500', '501')");
+    const qint64 a = MakeInvoice("1.00", {{"西药费", "1.00"}}, 7200000000001);
+    const qint64 b = MakeInvoice("1.00", {{"西药费", "1.00"}}, 7200000000002);
+    const qint64 c = MakeInvoice("1.00", {{"西药费", "1.00"}}, 7200000000003);
+    const QString first = TakeInvoiceNumber(9, a);  // the book row stays locked until this unit ends
+    DbConnection other("second-desk", DbConnection::Mode::AutoCommit);
+    other.open(testdb::params());
+    other.execute("set lock_timeout = 300", {}, false);
+    other.begin();
+    EXPECT_THROW(other.execute(QStringLiteral("select SF_PJ_TAKEINVOICENO(9, %1)").arg(b)), EDatabaseError);
+    other.rollback();
+    ExecSql("Commit");
+    other.begin();
+    const QString second = other.execute(QStringLiteral("select SF_PJ_TAKEINVOICENO(9, %1)").arg(b)).rows.value(0).value(0).toString();
+    other.commit();
+    EXPECT_EQ(first, "500");
+    EXPECT_EQ(second, "501");
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 9"), "502");
+    try {
+        TakeInvoiceNumber(9, c);
+        ADD_FAILURE() << "a used-up book gave a number";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("门诊发票已用完")) << e.message().toStdString();
+    }
+    ExecSql("RollBack");
+    testdb::exec("delete from SF_PJSYQK where PJH000 in (7200000000001, 7200000000002, 7200000000003);"
+                 "delete from BM_PJLYQK where PJLYID = 9");
+}
+
+// The dispensing mark is a short unit of its own: the session's open unit stays open and
+// uncommitted, and rows another desk holds are skipped, never waited on.
+TEST_F(Invoices, DispensingMarkNeverCommitsTheSessionNorWaits) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000) values (8100000000001, 3, 9000000000006, '000000000106');"
+                 "insert into YF_MZCF00 (CFLSH0, DJH000) values (1, 8100000000001), (2, 8100000000001);"
+                 "insert into YF_CFDL00 (DLXH00, CFLSH0, PHBZ00) values (11, 1, '0'), (12, 2, '0')");
+    LoadedParameters.SF_MZFPSFXSQYXX = "Y";
+    dm().ShortLockTimeoutMs = 300;
+    ExecSql("update BM_BRXXB0 set BRDH00 = 'open unit' where BRID00 = 3");  // the session's own open unit
+    DbConnection other("other-desk", DbConnection::Mode::AutoCommit);
+    other.open(testdb::params());
+    other.begin();
+    other.execute("select * from YF_CFDL00 where DLXH00 = 12 for update");
+    InvoiceForm f(InvoiceFormKind::PreviewOld);
+    ASSERT_TRUE(FillInvoiceForm(f, "1000006", "0", kFiveItems));
+    const QString queue = f.text("QRFYCK00");
+    EXPECT_TRUE(queue.startsWith("取药排队号:"));
+    other.rollback();
+    EXPECT_EQ(testdb::scalar("select string_agg(PHBZ00, ',' order by DLXH00) from YF_CFDL00"), "3,0");
+    EXPECT_EQ(testdb::scalar("select coalesce(BRDH00, '') from BM_BRXXB0 where BRID00 = 3"), "");  // still uncommitted
+    // a reprint shows the same queue number
+    InvoiceForm again(InvoiceFormKind::PreviewOld);
+    ASSERT_TRUE(FillInvoiceForm(again, "1000006", "0", kFiveItems));
+    EXPECT_EQ(again.text("QRFYCK00"), queue);
+    ExecSql("RollBack");
+    testdb::exec("delete from YF_CFDL00; delete from YF_MZCF00; delete from SF_BRFY00 where DJH000 = 8100000000001");
+}
+
+}  // namespace
+}  // namespace test_invoice
