@@ -58,6 +58,8 @@ public:
     // A close that is not the end of a login: true when the window may close.
     bool CloseQuery();
 
+    // The operator's departments for LoginSession.LoginIdUpper (the lock window lists them so too).
+    void loadDepartments();
     void AfterConnect();
     void ReadDatabaseInstance();
     bool CheckVersions();
@@ -73,7 +75,6 @@ public:
 
 private:
     int verify(const QString& loginId, const QString& password);
-    void loadDepartments();
     void reactToResult(int result);
     void endProgram(int exitCode);
     void showVersionFailure(const QString& text, bool writeLog);

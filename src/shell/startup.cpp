@@ -39,7 +39,13 @@ int StartProgramIn(const QString& programFolder) {
         ShowCaptionedBox(QCoreApplication::applicationName(), QString::fromUtf8(e.what()), 1);
         return 1;
     }
-    if (StartupSteps::CheckForUpdate(LoginSession.SystemCode, 1)) return 0;
+    // Also outside the guard: a settings file of the update that cannot be read ends the program.
+    try {
+        if (StartupSteps::CheckForUpdate(LoginSession.SystemCode, 1)) return 0;
+    } catch (const std::exception& e) {
+        ShowCaptionedBox(QCoreApplication::applicationName(), exceptionText(e), IconError);
+        return 1;
+    }
 
     std::unique_ptr<StartupMutex> mutex;
     std::unique_ptr<TfrmDB> dataModule;

@@ -10,6 +10,10 @@
 #include "shell/loginini.h"
 #include "shell/loginwindow.h"
 #include "shell/mainwindow.h"
+#include "shell/passwordwindows.h"
+#include "shell/skins.h"
+#include "shell/systemmessages.h"
+#include "shell/updatecheck.h"
 #include "shell/workstation.h"
 
 #include <QCoreApplication>
@@ -20,17 +24,17 @@
 
 namespace StartupSteps {
 
-bool CheckForUpdate(const QString&, int) { return false; }
+bool CheckForUpdate(const QString& systemCode, int mode) { return ::CheckForUpdate(systemCode, mode); }
 
 void ShowLoginWindow() {
     TfrmLogin frm;
     RunModal(frm);
 }
 
-void LoadOperatorSkin() {}
-bool CheckPasswordValidity() { return true; }
-void ShowUnreadSystemMessages(const QString&) {}
-void StartMessageTimer() {}
+void LoadOperatorSkin() { ::LoadOperatorSkin(); }
+bool CheckPasswordValidity() { return ::CheckPasswordValidity(); }
+void ShowUnreadSystemMessages(const QString& systemCode) { ::ShowUnreadSystemMessages(systemCode); }
+void StartMessageTimer() { ::StartMessageTimer(); }
 
 void FillAllvar() { ::FillAllvar(); }
 

@@ -1,0 +1,1 @@
+create sequence SQ_XT_YHXXRZ_ID0000;

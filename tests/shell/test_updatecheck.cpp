@@ -1,0 +1,259 @@
+#include "foundation/paths.h"
+#include "foundation/session.h"
+#include "foundation/text/inifile.h"
+#include "foundation/ui/messages.h"
+#include "shell/startup.h"
+#include "shell/updatecheck.h"
+#include "testdb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace test_updatecheck {
+
+namespace {
+
+void setAge(const QString& path, const QDateTime& at) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program folder and an update folder; the list names the program's own files and shared ones.
+class UpdateCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DialogHook::clear();
+        ResetTerminationRequest();
+        SetProgramFolder(prog.path());
+        old = QDateTime::currentDateTime().addDays(-2);
+        fresh = QDateTime::currentDateTime().addDays(-1);
+    }
+    void TearDown() override {
+        ResetTerminationRequest();
+    }
+    void autoUpdate(const QString& serverList, const QString& mode = "1") {
+        prog.write("AutoUpdate.ini", ("[Option]\r\nAutoUpdateMode=" + mode + "\r\nDefaultServer=main\r\n[ServerList]\r\nmain=" +
+                                      serverList + "\r\n")
+                                         .toUtf8());
+    }
+    void fileList(const QString& text) {
+        share.write("UpdateFileList.ini", text.toUtf8());
+        setAge(share.file("UpdateFileList.ini"), fresh);
+    }
+    // The same file in both folders with the given ages.
+    void both(const QString& name, const QDateTime& local, const QDateTime& shared) {
+        QDir().mkpath(QFileInfo(prog.file(name)).absolutePath());
+        QDir().mkpath(QFileInfo(share.file(name)).absolutePath());
+        prog.write(name, "old " + name.toUtf8());
+        share.write(name, "new " + name.toUtf8());
+        setAge(prog.file(name), local);
+        setAge(share.file(name), shared);
+    }
+    // A stand-in updater that writes down how it was started.
+    void fakeUpdater() {
+        prog.write(UpdaterProgramName(), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
+        QFile::setPermissions(prog.file(UpdaterProgramName()),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool startedUpdater() {
+        for (int i = 0; i < 50 && !QFile::exists(prog.file("started.txt")); ++i) QThread::msleep(50);
+        return QFile::exists(prog.file("started.txt"));
+    }
+    const QString list = "[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=kavrel\r\n2=skins\\blue.qss\r\n[PublicFile]\r\n1=common.dat\r\n";
+    TempFolder prog, share;
+    QDateTime old, fresh;
+};
+
+TEST_F(UpdateCheck, OffOrUnsetMeansNoLookAtAll) {
+    EXPECT_FALSE(CheckForUpdate("4", 1));  // no AutoUpdate.ini
+    autoUpdate(share.path(), "0");
+    fileList(list);
+    both("kavrel", old, fresh);
+    fakeUpdater();
+    EXPECT_FALSE(CheckForUpdate("4", 1));
+    EXPECT_FALSE(QFile::exists(prog.file("UpdateFileList.ini"))) << "the update folder was not read";
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+}
+
+TEST_F(UpdateCheck, ChangedFileStartsTheUpdaterAndEndsTheProgram) {
+    autoUpdate(share.path() + "@clerk/secret");
+    fileList(list);
+    both("kavrel", old, fresh);
+    fakeUpdater();
+    EXPECT_TRUE(CheckForUpdate("4", 1));
+    EXPECT_TRUE(TerminationRequested());
+    ASSERT_TRUE(startedUpdater());
+    EXPECT_EQ(readAll(prog.file("started.txt")).trimmed(), "4 a");
+    EXPECT_EQ(IniFile(prog.file("AutoUpdate.ini")).ReadString("Option", "ExeName", "?"),
+              QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_EQ(readAll(prog.file("UpdateFileList.ini")), readAll(share.file("UpdateFileList.ini")))
+        << "the list was taken over";
+    EXPECT_EQ(QFileInfo(prog.file("UpdateFileList.ini")).lastModified().toSecsSinceEpoch(),
+              fresh.toSecsSinceEpoch());
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+}
+
+// Which differences make an update: the program's section first, then the shared files.
+TEST_F(UpdateCheck, WhatCountsAsChanged) {
+    autoUpdate(share.path());
+    fakeUpdater();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool update;
+    } cases[] = {
+        {"same ages", [&] { both("kavrel", fresh, fresh); both("common.dat", fresh, fresh); }, false},
+        {"shared file newer", [&] { both("kavrel", fresh, fresh); both("common.dat", old, fresh); }, true},
+        {"local file newer: ages differ", [&] { both("kavrel", fresh, old); }, true},
+        {"missing locally", [&] { share.write("kavrel", "x"); }, true},
+        {"missing on the share", [&] { prog.write("kavrel", "x"); }, false},
+        {"in a subfolder", [&] { both("skins/blue.qss", old, fresh); }, true},
+    };
+    for (const Case& c : cases) {
+        QDir(share.path()).removeRecursively();
+        QDir(prog.path()).removeRecursively();
+        QDir().mkpath(share.path());
+        QDir().mkpath(prog.path());
+        autoUpdate(share.path());
+        fakeUpdater();
+        fileList(list);
+        c.arrange();
+        ResetTerminationRequest();
+        EXPECT_EQ(CheckForUpdate("4", 1), c.update) << c.what;
+        if (c.update) {
+            EXPECT_TRUE(startedUpdater()) << c.what;
+        }
+    }
+    // Another program's id, or a list without this program: no update.
+    fileList(list);
+    both("kavrel", old, fresh);
+    QFile::remove(prog.file("started.txt"));
+    EXPECT_FALSE(CheckForUpdate("9", 1));
+}
+
+// The update folder out of reach or without its list, the updater missing, a garbage list: a box
+// where the check says so, and the program starts as usual.
+TEST_F(UpdateCheck, FailuresLetTheProgramStart) {
+    autoUpdate(prog.path() + "/no-such-share@clerk/secret");
+    EXPECT_FALSE(CheckForUpdate("4", 1));
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, "错误提示");
+    EXPECT_TRUE(DialogHook::shown()[0].text.contains("no-such-share无法连接"));
+    EXPECT_FALSE(DialogHook::shown()[0].text.contains("secret")) << "the password is never shown";
+    EXPECT_FALSE(DialogHook::shown()[0].text.contains("clerk"));
+
+    DialogHook::clear();
+    autoUpdate(share.path());
+    EXPECT_FALSE(CheckForUpdate("4", 1));
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_TRUE(DialogHook::shown()[0].text.startsWith("服务器连接失败，无法完成")) << DialogHook::shown()[0].text.toStdString();
+
+    DialogHook::clear();
+    fileList(list);
+    both("kavrel", old, fresh);
+    EXPECT_FALSE(CheckForUpdate("4", 1)) << "no updater beside the program";
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, "错误更新");
+    EXPECT_TRUE(DialogHook::shown()[0].text.endsWith(UpdaterProgramName() + "不存在！！！"));
+    EXPECT_FALSE(TerminationRequested());
+
+    DialogHook::clear();
+    fakeUpdater();
+    fileList("\x01\x02garbage[[[\r\n==\r\n[ExeIDList\r\n4\r\n");
+    setAge(share.file("UpdateFileList.ini"), QDateTime::currentDateTime());  // newer than the copy taken above
+    EXPECT_FALSE(CheckForUpdate("4", 1));
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+}
+
+// A list that names a place outside the program folder: the check does not start the updater for
+// it, and the updater refuses the whole list.
+TEST_F(UpdateCheck, ListNamingAPathOutsideTheProgramFolderIsRefused) {
+    TempFolder elsewhere;
+    elsewhere.write("victim.txt", "keep");
+    setAge(elsewhere.file("victim.txt"), old);
+    share.write("victim.txt", "overwritten");
+    setAge(share.file("victim.txt"), fresh);
+    QFile::link(elsewhere.path(), prog.file("linked"));
+    QDir().mkpath(share.file("linked"));
+    share.write("linked/victim.txt", "overwritten");
+    autoUpdate(share.path());
+    fakeUpdater();
+    const QString rel = QDir(prog.path()).relativeFilePath(elsewhere.file("victim.txt"));
+    for (const QString& name : {rel, QString(rel).replace('/', '\\'), elsewhere.file("victim.txt"),
+                                QString("C:\\victim.txt"), QString("linked/victim.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        fileList("[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=" + name + "\r\n2=kavrel\r\n");
+        both("kavrel", old, fresh);
+        if (!name.startsWith("linked")) {
+            EXPECT_TRUE(UpdateListRelativePath(name).isEmpty());
+        }
+        CheckForUpdate("4", 1);  // started for kavrel
+        const TUpdateResult r = RunUpdate(prog.path(), "4");
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains("程序目录以外")) << r.Message.toStdString();
+        EXPECT_TRUE(r.Copied.isEmpty());
+        EXPECT_EQ(readAll(elsewhere.file("victim.txt")), "keep");
+        EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing of a refused list is copied";
+    }
+    EXPECT_EQ(UpdateListRelativePath("skins\\blue.qss"), "skins/blue.qss");
+}
+
+TEST_F(UpdateCheck, UpdaterCopiesTheChangedFilesAfterTheProgramHasEnded) {
+    autoUpdate(share.path());
+    fileList(list);
+    both("kavrel", old, fresh);
+    both("skins/blue.qss", old, fresh);
+    both("common.dat", fresh, fresh);
+    ASSERT_TRUE(CopyIfChanged(share.file("UpdateFileList.ini"), prog.file("UpdateFileList.ini")));
+    ASSERT_TRUE(QFile::copy(QString(KAVREL_BIN_DIR) + "/" + UpdaterProgramName(), prog.file(UpdaterProgramName())));
+    IniFile(prog.file("AutoUpdate.ini")).WriteString("Option", "ExeName", "kavrel-not-here");
+
+    // The updater waits for the program (here a short-lived stand-in) before it copies.
+    QProcess program;
+    program.start("sleep", {"1"});
+    ASSERT_TRUE(program.waitForStarted());
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KAVREL_UPDATE_WAIT_PID", QString::number(program.processId()));
+    updater.setProcessEnvironment(env);
+    updater.start(prog.file(UpdaterProgramName()), {"4", "a"});
+    ASSERT_TRUE(updater.waitForStarted());
+    QThread::msleep(300);
+    EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing is copied while the program runs";
+    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(updater.waitForFinished(10000));
+    EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
+    EXPECT_EQ(readAll(prog.file("kavrel")), "new kavrel");
+    EXPECT_EQ(readAll(prog.file("skins/blue.qss")), "new skins/blue.qss");
+    EXPECT_EQ(readAll(prog.file("common.dat")), "old common.dat") << "same age: left alone";
+    EXPECT_EQ(QFileInfo(prog.file("kavrel")).lastModified().toSecsSinceEpoch(), fresh.toSecsSinceEpoch());
+    // Once copied, the check finds nothing more to do.
+    EXPECT_FALSE(CheckForUpdate("4", 1));
+    EXPECT_FALSE(QFile::exists(prog.file("kavrel.part")));
+}
+
+// AutoUpdate.ini that cannot be read ends the start with its message, before the login.
+TEST_F(UpdateCheck, MalformedSettingsEndTheStart) {
+    prog.write("AutoUpdate.ini", "[Option]\r\nAutoUpdateMode=yes please\r\n");
+    prog.write("Login.INI", "[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n");
+    EXPECT_NE(StartProgramIn(prog.path()), 0);
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_TRUE(DialogHook::shown()[0].text.contains("yes please")) << DialogHook::shown()[0].text.toStdString();
+    EXPECT_FALSE(DialogHook::shown()[0].text.contains("数据库连接失败")) << "no login was tried";
+}
+
+}  // namespace
+
+}  // namespace test_updatecheck
