@@ -13,7 +13,7 @@ create table BM_YYSFXM (            -- fee items
     SFJE00  numeric(14,4),          -- price
     BH0000  varchar(20),            -- item code; its front is the category's code
     XH0000  integer,                -- sequence number the cashier may type
-    GG0000  varchar(30),            -- specification
+    GG0000  varchar(30),            -- size or strength (规格)
     DW0000  varchar(10),            -- unit
     BZ0000  varchar(60),            -- remark shown beside the name
     PYSM00  varchar(30),            -- pinyin initials
