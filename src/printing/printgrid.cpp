@@ -1,5 +1,7 @@
 #include "printing/printgrid.h"
 
+#include "foundation/ui/inputdialogs.h"
+
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/text/gbk.h"
@@ -267,18 +269,8 @@ void TfrmPrintGrid::FillSheet() {
 namespace {
 
 QString PgAskFile(QWidget* parent, bool save) {
-    const QString filter = QStringLiteral("Excel 工作簿 (*.xlsx);;表格文件 (*.kvsheet)");
-    if (HookAnswers({save ? QStringLiteral("savefile") : QStringLiteral("openfile"), QString(), filter, QString(), IconNone})) {
-        const QVariant a = DialogHook::takeAnswer();
-        return a.isValid() ? a.toString() : QString();
-    }
-    QFileDialog dlg(parent, QString(), QString(), filter);
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    if (save) dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-    return dlg.selectedFiles().first();
+    return AskFileName(parent, save, QString(), QStringLiteral("Excel 工作簿 (*.xlsx);;表格文件 (*.kvsheet)"),
+                       save ? QStringLiteral("xlsx") : QString());
 }
 
 }  // namespace

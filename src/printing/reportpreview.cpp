@@ -1,5 +1,7 @@
 #include "printing/reportpreview.h"
 
+#include "foundation/ui/inputdialogs.h"
+
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -435,26 +437,16 @@ void TFormRpPreview::BtnPrintClick() {
 
 namespace {
 
-QString AskFileName(QWidget* parent, bool save) {
-    const QString filter = QStringLiteral("Report File(*.QR)");
-    const QString kind = save ? QStringLiteral("savefile") : QStringLiteral("openfile");
-    if (HookAnswers({kind, save ? QStringLiteral("保存报表") : QStringLiteral("打开报表"), filter, QString(), IconNone})) {
-        const QVariant a = DialogHook::takeAnswer();
-        return a.isValid() ? a.toString() : QString();
-    }
-    QFileDialog dlg(parent, save ? QStringLiteral("保存报表") : QStringLiteral("打开报表"), QString(), filter);
-    dlg.setObjectName(save ? QStringLiteral("SaveDlg1") : QStringLiteral("OpenDlg1"));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-    return dlg.selectedFiles().first();
+QString AskReportFileName(QWidget* parent, bool save) {
+    return AskFileName(parent, save, save ? QStringLiteral("保存报表") : QStringLiteral("打开报表"),
+                       QStringLiteral("Report File(*.QR)"), QString(),
+                       save ? QStringLiteral("SaveDlg1") : QStringLiteral("OpenDlg1"));
 }
 
 }  // namespace
 
 void TFormRpPreview::SaveReport() {
-    const QString name = AskFileName(this, true);
+    const QString name = AskReportFileName(this, true);
     if (name.isEmpty()) return;
     render();
     if (doc_.save(name + QStringLiteral(".QR")))
@@ -464,7 +456,7 @@ void TFormRpPreview::SaveReport() {
 }
 
 void TFormRpPreview::OpenReport() {
-    const QString name = AskFileName(this, false);
+    const QString name = AskReportFileName(this, false);
     if (name.isEmpty()) return;
     ReportDocument loaded;
     if (!loaded.load(name)) return;  // errors are ignored

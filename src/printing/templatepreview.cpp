@@ -1,5 +1,7 @@
 #include "printing/templatepreview.h"
 
+#include "foundation/ui/inputdialogs.h"
+
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
@@ -839,16 +841,7 @@ void TFrm_Tpl_Preview::FillExportSheet(TSheetModel& sheet) const {
 
 void TFrm_Tpl_Preview::ExportGrid() {
     const QString filter = QStringLiteral("Excel 工作簿 (*.xlsx);;CSV (*.csv)");
-    QString name;
-    if (HookAnswers({QStringLiteral("savefile"), QStringLiteral("结果导出"), filter, QString(), IconNone})) {
-        name = DialogHook::takeAnswer().toString();
-    } else {
-        QFileDialog dlg(this, QStringLiteral("结果导出"), QString(), filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
-        if (RunModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) name = dlg.selectedFiles().first();
-    }
+    QString name = AskFileName(this, true, QStringLiteral("结果导出"), filter, QStringLiteral("xlsx"));
     if (name.isEmpty()) return;
     if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
         if (!name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) name += QStringLiteral(".xlsx");

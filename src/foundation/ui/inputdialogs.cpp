@@ -6,6 +6,7 @@
 #include "foundation/ui/messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,4 +236,20 @@ bool ShowSelectButton(const QString& prompt, QString& caption) {
     RunModal(dlg);
     caption = dlg.ClickedCaption();
     return dlg.Clicked();
+}
+
+QString AskFileName(QWidget* parent, bool save, const QString& caption, const QString& filter,
+                    const QString& defaultSuffix, const QString& objectName) {
+    if (HookAnswers({save ? QStringLiteral("savefile") : QStringLiteral("openfile"), caption, filter, QString(), IconNone})) {
+        const QVariant a = DialogHook::takeAnswer();
+        return a.isValid() ? a.toString() : QString();
+    }
+    QFileDialog dlg(parent, caption, QString(), filter);
+    if (!objectName.isEmpty()) dlg.setObjectName(objectName);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (!defaultSuffix.isEmpty()) dlg.setDefaultSuffix(defaultSuffix);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
 }

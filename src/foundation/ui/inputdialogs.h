@@ -87,3 +87,8 @@ bool PickFromQuery(const QString& prompt, DbQuery& query, QString& text);
 // TfrmSelectButton with the prompt and without border icons; true and the clicked button's caption
 // when a button was clicked.
 bool ShowSelectButton(const QString& prompt, QString& caption);
+// The file dialog of the program (Qt's own, the same on every desktop): a file to save (any name)
+// or to open (an existing one); empty when cancelled. Tests answer it through DialogHook with the
+// kind "savefile" or "openfile".
+QString AskFileName(QWidget* parent, bool save, const QString& caption, const QString& filter,
+                    const QString& defaultSuffix = QString(), const QString& objectName = QString());
