@@ -3,6 +3,7 @@
 // against the bare indexed SELECTs of its rows; and a five-invoice settlement printed end to end.
 //
 //   invoice_bench [--rounds 50]
+#include "benchtiming.h"
 #include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -24,22 +25,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-double perRoundMs(int rounds, const std::function<void()>& fn) {
-    fn();  // warm-up
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rounds; ++i) fn();
-    return double(t.nsecsElapsed()) / 1e6 / rounds;
-}
-
-void report(const char* what, double ms, double bareMs) {
-    std::printf("%-46s %9.3f ms   bare %9.3f ms   ratio %6.2f\n", what, ms, bareMs, bareMs > 0 ? ms / bareMs : 0.0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -97,9 +82,9 @@ int main(int argc, char** argv) {
         InvoiceForm f(InvoiceFormKind::PrintNew);
         FillInvoiceForm(f, "1000006", "0", invoice);
     });
-    report("new data-only: fill + render + PDF", dataOnly, bare);
-    report("old full layout: fill + render + PDF", oldPreview, bare);
-    report("fill alone (database reads)", fillOnly, bare);
+    reportRatio("new data-only: fill + render + PDF", dataOnly, bare);
+    reportRatio("old full layout: fill + render + PDF", oldPreview, bare);
+    reportRatio("fill alone (database reads)", fillOnly, bare);
 
     SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_DIR "/templates"));
     AddPdfPrinter("bench-invoice", pdf);
@@ -107,7 +92,7 @@ int main(int argc, char** argv) {
     p.SF_FPGS00 = "FR3";
     {
         const double tpl = perRoundMs(rounds, [&] { PrintInvoiceNewLayout("1000006", "0", invoice); });
-        report("template: fill + load + print to PDF", tpl, bare);
+        reportRatio("template: fill + load + print to PDF", tpl, bare);
     }
     p.SF_FPGS00 = "0";
 
@@ -126,7 +111,7 @@ int main(int argc, char** argv) {
     InvoicePrinterName = "bench-invoice";
     StartupDefaultPrinter = "bench-invoice";
     const double settle = perRoundMs(std::max(1, rounds / 5), [&] { PrintInvoiceAfterCharge("1", "0", settlement); });
-    report("five-invoice settlement, end to end", settle, bare * 5);
+    reportRatio("five-invoice settlement, end to end", settle, bare * 5);
     ExecSql("RollBack");
     // statements of one invoice on the new data-only form, counted from its path: the invoice row,
     // the card deposit (3), the patient, the registration type, the insurance registration, the

@@ -3,6 +3,7 @@
 // its bare SELECT (needs the database of Login.INI next to the program; skipped without it).
 //
 //   slip_bench [--rounds 200]
+#include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -46,18 +47,6 @@ TRegistrationSlipFields benchSlip() {
     return f;
 }
 
-double perRoundMs(int rounds, const std::function<void()>& fn) {
-    fn();  // warm-up
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < rounds; ++i) fn();
-    return double(t.nsecsElapsed()) / 1e6 / rounds;
-}
-
-void report(const char* what, double ms, double bareMs) {
-    std::printf("%-44s %9.3f ms   bare %9.3f ms   ratio %6.2f\n", what, ms, bareMs, bareMs > 0 ? ms / bareMs : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +84,7 @@ int main(int argc, char** argv) {
         for (const auto& [rect, text] : texts)
             p.drawText(QRectF(rect.left() * dpmm, rect.top() * dpmm, 60 * dpmm, 30 * dpmm), Qt::TextWordWrap, text);
     });
-    report("default-layout slip to a PDF printer", slipMs, bareSlipMs);
+    reportRatio("default-layout slip to a PDF printer", slipMs, bareSlipMs);
 
     // 2. The port slip to a file.
     PortTarget t;
@@ -111,7 +100,7 @@ int main(int argc, char** argv) {
         f.write(bytes);
         f.close();
     });
-    report("port slip to a file", portMs, barePortMs);
+    reportRatio("port slip to a file", portMs, barePortMs);
 
     // 3. The type "3" recomputation on the database against its bare SELECT.
     SetProgramFolder(QCoreApplication::applicationDirPath());
@@ -142,7 +131,7 @@ int main(int argc, char** argv) {
         while (q.next()) {
         }
     });
-    report("type \"3\" recomputation", recomputeMs, bareSelectMs);
+    reportRatio("type \"3\" recomputation", recomputeMs, bareSelectMs);
     ExecSql("RollBack");
     return 0;
 }
