@@ -61,13 +61,7 @@ TfrmMZSF_CREATEYSGHHB::TfrmMZSF_CREATEYSGHHB(QWidget* parent) : TfrmRootModel(pa
     form->addRow(QStringLiteral("号表截止时间："), dtpJSRQ00);
     btnOK = MaintenanceButton(this, "btnOK", QStringLiteral("生成(&Q)"));
     btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
+    MaintenanceDialogBody(this, form, {btnOK, btnExit});
     connect(btnOK, &QPushButton::clicked, this, &TfrmMZSF_CREATEYSGHHB::Generate);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     setKeyPreview(true);
@@ -127,13 +121,7 @@ TfrmMZSF_YSGHHB_Edit::TfrmMZSF_YSGHHB_Edit(QWidget* parent) : TfrmRootModel(pare
     form->addRow(QString(), chkZZGHBZ);
     btnOK = MaintenanceButton(this, "btnOK", QStringLiteral("确定(&Q)"));
     btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
+    MaintenanceDialogBody(this, form, {btnOK, btnExit});
 
     InstallPickerKeys(edGHKSMC, true, [this] {
         QString id, name;

@@ -6,9 +6,11 @@
 #include "foundation/ui/pickers.h"
 #include "printing/gridreport.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 class PickerKeyFilter : public QObject {
@@ -38,6 +40,16 @@ QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QS
     b->setObjectName(QString::fromLatin1(objectName));
     b->setAutoDefault(false);
     return b;
+}
+
+QVBoxLayout* MaintenanceDialogBody(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons) row->addWidget(b);
+    auto* v = new QVBoxLayout(dialog);
+    v->addLayout(form);
+    v->addLayout(row);
+    return v;
 }
 
 void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open) {

@@ -4,14 +4,19 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
+class QLayout;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QObject;
 class QWidget;
 
 // A button of the windows' button rows (no default-button behaviour: Enter moves on).
 QPushButton* MaintenanceButton(QWidget* parent, const char* objectName, const QString& caption);
+// The body of a maintenance dialog: its form above a right-aligned row of its buttons.
+QVBoxLayout* MaintenanceDialogBody(QWidget* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons);
 template <class W>
 W* Named(W* widget, const char* objectName) {
     widget->setObjectName(QString::fromLatin1(objectName));

@@ -95,13 +95,7 @@ TfrmMZSF_YSPBB0_Edit00::TfrmMZSF_YSPBB0_Edit00(QWidget* parent) : TfrmRootModel(
     btnNext = MaintenanceButton(this, "btnNext", QStringLiteral("下一个(&N)"));
     btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
     StatusBar1 = Named(new QLabel(QStringLiteral("在要输入的地方按下“空格键”，系统将显示辅助录入界面"), this), "StatusBar1");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnOK, btnNext, btnExit}) buttons->addWidget(b);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    v->addWidget(StatusBar1);
+    MaintenanceDialogBody(this, form, {btnOK, btnNext, btnExit})->addWidget(StatusBar1);
 
     InstallPickerKeys(edKSMC00, false, [this] {
         QString id, name;
