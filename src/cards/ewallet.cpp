@@ -135,6 +135,9 @@ void WriteEWalletLog(const QString& folder, const EWalletPayment& p) {
     for (const auto& [key, value] : journalLines(p)) text += key + QStringLiteral("=") + value + QStringLiteral("\r\n");
     const QByteArray bytes = gbk::encode(text);
     writeWholeFile(dir.filePath(EWalletJournalName()), bytes);
+    // The journal written ahead of the card is only a marker for recovery; the archive keeps one
+    // copy per payment, made once the card has answered.
+    if (p.outcomeUnknown) return;
     const QDateTime now = AppClock::now();
     const QString copy = now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(" ") +
                          now.toString(QStringLiteral("HH：mm：ss")) + QStringLiteral(" ") + p.name + QStringLiteral("(") +
