@@ -36,8 +36,6 @@
 
 namespace {
 
-const QString kCash = QStringLiteral("现金结算");
-
 bool isOn(const QString& v) { return v.trimmed() == QLatin1String("Y"); }
 
 // Key-up of the grid and activation of the window: the two events the window itself does not route.
@@ -132,7 +130,8 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.feeClassNo = Edit(QStringLiteral("edFBBH00"))->text();
     c.feeClassName = Edit(QStringLiteral("edFBMC00"))->text();
     c.registrationNo = Edit(QStringLiteral("edMZH000"))->text().trimmed();
-    c.cashAccount = edYJJZH0_->currentText().trimmed() == kCash;
+    // The cash account is category 0 whatever the site calls it ("现金结算", "门诊费用").
+    c.cashAccount = AccountCategory == 0;
     c.insuranceId = InsuranceId;
     c.centreKind = InsuranceCentreKind;
     c.patientKind = InsurancePatientKind;
@@ -272,7 +271,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
 
     // Caption and account list.
     const QString name = edBRXM00_->text().trimmed().isEmpty() ? edBRXM001_->text().trimmed() : edBRXM00_->text().trimmed();
-    if (Mode == QLatin1String("收费登记")) {
+    if (Mode == QStringLiteral("收费登记")) {
         if (model_.settings.letterCodedSite && pat.feeClass == 3 && InsuranceKind == QLatin1String("1")) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select SP_SF_PTYBBRZFJE(cast(:id as numeric)) as Result"));
@@ -404,6 +403,11 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
         const int i = edYJJZH0_->findText(text);
         if (i >= 0) edYJJZH0_->setCurrentIndex(i);
     };
+    auto selectCash = [this] {
+        const QSignalBlocker block(edYJJZH0_);
+        const int i = edYJJZH0_->findData(0);
+        if (i >= 0) edYJJZH0_->setCurrentIndex(i);
+    };
     if (insuranceItems && P.SF_XMYBFYDJSFKXZHLX.trimmed() == QLatin1String("N") && insured) {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select JFLBMC from BM_BRJFLB where JFLBID = 0"));
@@ -411,8 +415,8 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
         if (!q.IsEmpty()) selectAccount(q.Field(0).AsString().trimmed());
         AccountCategory = 0;
     }
-    const bool ownCategory = Mode == QLatin1String("特约病人费用登记") ||
-                             (Mode == QLatin1String("收费登记") &&
+    const bool ownCategory = Mode == QStringLiteral("特约病人费用登记") ||
+                             (Mode == QStringLiteral("收费登记") &&
                               (!Edit(QStringLiteral("edBRICKH"))->text().trimmed().isEmpty() || P.XT_BRBYKFB != 0));
     const VisitLoad::Account a = VisitLoad::ReadAccount(PatientId, ownCategory ? c : AgentAccountCategory);
     if (!(insuranceItems && P.SF_XMYBFYDJSFKXZHLX.trimmed() != QLatin1String("Y") && insured) && a.found) selectAccount(a.name);
@@ -428,13 +432,13 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     const bool rural = IsNewRuralScheme == QLatin1String("1");
     if (pat.feeClass == 3 && !sameCard && !rural && IsCategoryC == QLatin1String("N") && regFeeCash) {
         AccountCategory = 0;
-        selectAccount(kCash);
+        selectCash();
         SetPrescriptionLock();  // the documents already in the grid are now charged in cash
     }
     if (!SpecialDiseaseCode.trimmed().isEmpty() && pat.feeClass == 3 && !noSend->isChecked() &&
         (sameCard || IsCategoryC == QLatin1String("Y") || rural) && regFeeCash) {
         AccountCategory = 0;
-        selectAccount(kCash);
+        selectCash();
         ChangeAccountCategory();
     }
     if (pat.feeClass == 3 && regFeeCash && AccountCategory == 0 && RegFeeImported != 1) {
@@ -448,7 +452,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     if (walletOn) InsuranceCardKind = VisitLoad::ReadInsuranceCardKind(PatientId);
     if (walletOn && InsuranceCardKind == QLatin1String("1")) {
         if (isOn(P.SF_YXSYDZQB) && ReadEWalletBalance()) {
-            selectAccount(kCash);
+            selectCash();
             AccountCategory = 0;
             Edit(QStringLiteral("edBRLB00"))->setText(edYJJZH0_->currentText());
             ChangeAccountCategory();

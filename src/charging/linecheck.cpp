@@ -5,11 +5,15 @@
 FeeLineCheck CheckCurrentLine(FeeEntryModel& model, const QString& wholeReductionItem) {
     FeeLineCheck c;
     const int r = model.CurrentRow;
-    FeeGridRows& rows = model.rows;
-    if (r < 1 || r > rows.LastRow()) return c;
-    model.SplitRowAmount();
+    if (r < 1 || r > model.rows.LastRow()) return c;
+    // The cell edit has split the line already; the check looks at a split copy and writes to the
+    // grid only what it refuses.
+    FeeEntryModel split = model;
+    split.SplitRowAmount();
+    const FeeGridRows& rows = split.rows;
     auto refuse = [&](const QString& text, int col) {
-        rows.SetCell(FeeCol::SelfPay, r, QStringLiteral("0"));
+        model.rows.SetCell(FeeCol::SelfPay, r, QStringLiteral("0"));
+        model.SplitRowAmount();
         c.ok = false;
         c.message = text;
         c.focusCol = col;
@@ -30,8 +34,9 @@ FeeLineCheck CheckCurrentLine(FeeEntryModel& model, const QString& wholeReductio
         return refuse(QStringLiteral("自费额出现错误，非法操作！请重新输入！"), FeeCol::SelfPay);
     if (ratio && (*ratio < Quantity() || *ratio > Quantity::of(1)))
         return refuse(QStringLiteral("自付比例出现错误，非法操作！请重新输入！"), FeeCol::RatioCopy);
-    if (!self && !rows.Cell(FeeCol::SelfPay, r).trimmed().isEmpty()) rows.SetCell(FeeCol::SelfPay, r, QStringLiteral("0"));
-    model.SplitRowAmount();
-    if (model.CurrentCol == FeeCol::Qty) model.PriceRow();
+    if (!self && !rows.Cell(FeeCol::SelfPay, r).trimmed().isEmpty()) {
+        model.rows.SetCell(FeeCol::SelfPay, r, QStringLiteral("0"));
+        model.SplitRowAmount();
+    }
     return c;
 }

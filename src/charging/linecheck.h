@@ -10,6 +10,7 @@ struct FeeLineCheck {
     int focusCol = FeeCol::SelfPay;
 };
 
-// Splits the current line, checks quantity and parts, the full self-pay and the ratio; a refused
-// line gets its full self-pay reset to "0". `wholeReductionItem` (TJ_ZEJMXMID) may be negative.
+// Checks the current line as split: quantity and parts, the full self-pay and the ratio. A refused
+// line gets its full self-pay reset to "0" and is split again; a line that passes is left as the
+// cell edit left it. `wholeReductionItem` (TJ_ZEJMXMID) may be negative.
 FeeLineCheck CheckCurrentLine(FeeEntryModel& model, const QString& wholeReductionItem);

@@ -1,6 +1,7 @@
 #include "charging/orderpickers.h"
 
 #include "charging/chargeitempicker.h"
+#include "charging/feeentrymodel.h"
 #include "charging/prescriptionlock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -34,6 +35,8 @@ QStringList ParseList(const QString& list) {
 bool QuantityAccepted(QString& text) {
     text = text.trimmed();
     if (text.isEmpty()) text = QStringLiteral("0");
+    // Plain decimals only: "1e3" is no quantity a cashier types.
+    if (!FeeEntryModel::IsPlainDecimal(text)) return false;
     const auto q = Quantity::tryParse(text);
     return q && *q >= Quantity();
 }
@@ -258,12 +261,12 @@ void TfrmZYSF_YJDJXX_ADD000::EditLine(const QString& mode) {
     editor.SetYBBRLB(PatientCategory);
     editor.SetMode(mode);
     editor.LineId = cell(lines_, line, QStringLiteral("ID0000")).toLongLong();
-    const QString order = mode == QLatin1String("添加") ? cell(orders_, orders_->currentRow(), QStringLiteral("YJDJH0"))
+    const QString order = mode == QStringLiteral("添加") ? cell(orders_, orders_->currentRow(), QStringLiteral("YJDJH0"))
                                                          : cell(lines_, line, QStringLiteral("YJDJH0"));
     editor.Field(QStringLiteral("edYJDJH0"))->setText(order);
     editor.Field(QStringLiteral("edYBLB00_YJEDIT"))->setText(InsuranceKind);
     editor.Field(QStringLiteral("edYBZXLB_YJEDIT"))->setText(CentreKind);
-    if (mode == QLatin1String("添加")) {
+    if (mode == QStringLiteral("添加")) {
         editor.Field(QStringLiteral("edFBBH00_YJEDIT"))->setText(FeeClass);
     } else {
         editor.Field(QStringLiteral("edSFXM00"))->setText(cell(lines_, line, QStringLiteral("SFXMMC")));
@@ -271,7 +274,7 @@ void TfrmZYSF_YJDJXX_ADD000::EditLine(const QString& mode) {
         editor.Field(QStringLiteral("edSFJE00"))->setText(cell(lines_, line, QStringLiteral("XMDJ00")));
         editor.Field(QStringLiteral("edSFCS00"))->setText(cell(lines_, line, QStringLiteral("XMSL00")));
         const QString price = cell(lines_, line, QStringLiteral("XMDJ00"));
-        if (mode == QLatin1String("修改") && (price.isEmpty() || Money::fromDbText(price).isZero())) editor.UnlockPrice();
+        if (mode == QStringLiteral("修改") && (price.isEmpty() || Money::fromDbText(price).isZero())) editor.UnlockPrice();
     }
     if (RunModal(editor) == QDialog::Accepted) Refresh();
 }
@@ -581,7 +584,7 @@ QLineEdit* TfrmZYSF_YJJJ00_EDIT00::Field(const QString& name) const { return fin
 
 void TfrmZYSF_YJJJ00_EDIT00::SetMode(const QString& mode) {
     Mode = mode;
-    OperationFlag = mode == QLatin1String("添加") ? QStringLiteral("1") : mode == QLatin1String("修改") ? QStringLiteral("2") : QStringLiteral("3");
+    OperationFlag = mode == QStringLiteral("添加") ? QStringLiteral("1") : mode == QStringLiteral("修改") ? QStringLiteral("2") : QStringLiteral("3");
     const bool change = OperationFlag == QLatin1String("2"), remove = OperationFlag == QLatin1String("3");
     Field(QStringLiteral("edSFXM00"))->setReadOnly(change || remove);
     Field(QStringLiteral("edSFJE00"))->setReadOnly(change || remove);
@@ -621,7 +624,7 @@ void TfrmZYSF_YJJJ00_EDIT00::OkClick() {
     try {
         auto number = [this](const char* name) {
             const QString t = Field(QString::fromLatin1(name))->text().trimmed();
-            const auto m = Money::tryParse(t);
+            const auto m = FeeEntryModel::IsPlainDecimal(t) ? Money::tryParse(t) : std::nullopt;
             if (!m) throw EDatabaseError(QStringLiteral("\"%1\" 不是有效的数值").arg(t));
             return m->toDbText();
         };
