@@ -387,6 +387,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
             rows.SetHidden(FeeHid::OtherRatio, r, share(l.other));
             rows.SetHidden(FeeHid::InvoiceItemName, r, l.invoiceItem);
         }
+        inputRow(model_);  // the grid keeps its empty input row after them
         if (GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
             const VisitLoad::Account a = VisitLoad::ReadAccount(PatientId, 1);
             Edit(QStringLiteral("edZHYE00"))->setText((a.cash + a.transfer).toString(2));
