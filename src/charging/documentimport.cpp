@@ -239,7 +239,9 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         }
     }
 
-    if (ctx.cashAccount) {
+    if (ctx.cashAccount && lock_.Holds(no)) {
+        // Taken already with the visit's other prescriptions in one statement.
+    } else if (ctx.cashAccount) {
         const QVector<PrescriptionLock::Refusal> refused = lock_.Take({no});
         if (!refused.isEmpty()) {
             say(QStringLiteral("系统提示"), PrescriptionLock::RefusalText(refused.first()));

@@ -173,7 +173,16 @@ void TfrmMZSF_FYXX00_REG000::ImportDocument(const QString& docNo, const QString&
     for (const QString& n : importer.DecoctionDosesToClear)
         if (!DecoctionDosesToClear.contains(n)) DecoctionDosesToClear << n;
     if (o == DocumentImporter::Outcome::BadParameter) btnOK_->hide();
-    RefreshGrid();
+    // A prescription that did not come in is not held (the load locks the visit's at once).
+    if (o != DocumentImporter::Outcome::Imported && kind == QLatin1String("0") && locks_->Holds(docNo) &&
+        !IsPrescriptionListed(docNo)) {
+        try {
+            locks_->Release({docNo});
+        } catch (const EDatabaseError& e) {
+            ShowDbError(QStringLiteral("错误"), QStringLiteral("处方解锁失败"), e.message());
+        }
+    }
+    if (!loadingVisit_) RefreshGrid();
     if (o == DocumentImporter::Outcome::AlreadyListed) grid_->setFocus();
 }
 
@@ -194,6 +203,14 @@ void inputRow(FeeEntryModel& m) {
 }  // namespace
 
 void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
+    loadingVisit_ = true;
+    struct Drawn {
+        TfrmMZSF_FYXX00_REG000* w;
+        ~Drawn() {
+            w->loadingVisit_ = false;
+            w->RefreshGrid();
+        }
+    } drawn{this};
     auto* wallet = Edit(QStringLiteral("edDZQB"));
     wallet->setText(QStringLiteral("0"));
     VisitAccountCategory = AccountCategory = c;
@@ -342,6 +359,17 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     if (isOn(P.SF_FYDJXZCFD)) {
         paint(SpeedButton1_, !prescriptions.isEmpty(), normalText);
     } else {
+        if (AccountCategory == 0 && prescriptions.size() > 1) {
+            // The visit's locks in one statement; the imports then check the skin test and let go
+            // of what they refuse.
+            QStringList numbers;
+            for (const auto& d : prescriptions) numbers << d.number;
+            try {
+                locks_->Take(numbers);
+            } catch (const EDatabaseError& e) {
+                ShowDbError(QStringLiteral("错误"), QStringLiteral("处方锁定失败"), e.message());
+            }
+        }
         for (const auto& d : prescriptions) ImportDocument(d.number, QStringLiteral("0"));
     }
     const auto orders = VisitLoad::ReadUnbilled(PatientId, regNo, QStringLiteral("1"), VisitSpecialDiseaseNo,

@@ -133,6 +133,7 @@ private:
     DocumentImportContext ImportContext() const;
     std::unique_ptr<PrescriptionLock> locks_;
     QPushButton* BitBtn1_ = nullptr;
+    bool loadingVisit_ = false;  // the grid is drawn once the load's imports are in
 
     void FormShow();
     void SelectCell(int row, int col);  // SGridSFXM00SelectCell, model rows

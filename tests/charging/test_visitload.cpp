@@ -249,7 +249,8 @@ TEST_F(Visit, AnOrderBringsItsGroupAndABadDecoctionCodeStopsTheCharge) {
     cache_ = Tparameter();
     cache_.append({"YF_ZYJYF_SFDM", "煎药"});
     TfrmMZSF_FYXX00_REG000* bad = open(7001, 7001, "000000007001", "1", 0);
-    EXPECT_EQ(rowsOf(bad, "7000102"), 0);  // nothing of that prescription came in
+    EXPECT_EQ(rowsOf(bad, "7000102"), 0);  // nothing of that prescription came in, nor is it held
+    EXPECT_EQ(lockOf("7000102"), "0");
     EXPECT_TRUE(boxTexts().contains("请核对系统参数对应的中药代煎费的代码！"));
     EXPECT_FALSE(bad->OkButton()->isVisibleTo(bad));
 }
