@@ -246,6 +246,8 @@ TEST_F(Visit, AnOrderBringsItsGroupAndABadDecoctionCodeStopsTheCharge) {
     w->ImportDocument("7000302", "1");
     EXPECT_EQ(w->Model().rows.LastRow(), rows);
 
+    w->close();  // lets go of the visit's prescriptions
+    QApplication::processEvents();
     cache_ = Tparameter();
     cache_.append({"YF_ZYJYF_SFDM", "煎药"});
     TfrmMZSF_FYXX00_REG000* bad = open(7001, 7001, "000000007001", "1", 0);
