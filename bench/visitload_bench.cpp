@@ -17,22 +17,6 @@
 #include <QSqlRecord>
 #include <cstdio>
 
-namespace {
-
-int bare(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.exec(sql);
-    int n = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -103,11 +87,11 @@ int main(int argc, char** argv) {
         });
         int bareRows = 0;
         const double bareMs = perRoundMs(runs, [&] {
-            bareRows = bare(raw, "select * from vw_sf_wjzcf where BRID00 = " + id);
+            bareRows = bareSelect(raw, "select * from vw_sf_wjzcf where BRID00 = " + id);
             for (int k = 1; k <= 5; ++k)
-                bareRows += bare(raw, QStringLiteral("select * from VW_SF_CFMX00 where CFLSH0 = %1").arg(pat * 100 + k));
+                bareRows += bareSelect(raw, QStringLiteral("select * from VW_SF_CFMX00 where CFLSH0 = %1").arg(pat * 100 + k));
             for (int k = 1; k <= 3; ++k)
-                bareRows += bare(raw, QStringLiteral("select * from VW_SF_YJYWMX where YJDJH0 = %1").arg(pat * 100 + 50 + k));
+                bareRows += bareSelect(raw, QStringLiteral("select * from VW_SF_YJYWMX where YJDJH0 = %1").arg(pat * 100 + 50 + k));
             ExecSql("RollBack");
         });
         std::printf("%s: %d grid rows, %d rows read bare\n", pat == 8002 ? "insured " : "self-pay", rows, bareRows);

@@ -5,6 +5,7 @@
 #include "foundation/parametercache.h"
 
 #include <QMap>
+#include <array>
 #include <QVector>
 
 namespace {
@@ -49,6 +50,21 @@ bool allCash(const DocumentImportContext& ctx) {
 }
 
 const QString kUnmappedPrefix = QStringLiteral("990000000000");
+
+// Columns 1 to 6 (name, specification, unit, price, quantity, amount) from the line's fields.
+void setItemCells(FeeGridRows& rows, int r, const Line& l, const std::array<const char*, 6>& fields) {
+    for (int i = 0; i < 6; ++i) rows.SetCell(FeeCol::Name + i, r, l.value(QString::fromLatin1(fields[i])));
+}
+
+// The invoice item and the insurance flag: the mapping's for an insured patient where it has them,
+// else the line's own.
+void setInvoiceColumns(FeeGridRows& rows, int r, bool insured, const Line& l, const QString& ownName, const QString& ownCode) {
+    const QString mappedName = l.value(QStringLiteral("YBFPMC")), mappedCode = l.value(QStringLiteral("YBFPXM"));
+    rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !mappedName.isEmpty() ? mappedName : ownName);
+    rows.SetHidden(FeeHid::InvoiceItemCode, r, insured && !mappedCode.isEmpty() ? mappedCode : ownCode);
+    rows.SetHidden(FeeHid::InsItemFlag, r, insured && l.value(QStringLiteral("SFYBXM")) == u'Y' ? QStringLiteral("Y") : QStringLiteral("N"));
+    rows.SetHidden(FeeHid::InsAttribute, r, insured ? l.value(QStringLiteral("SFSX00")) : QString());
+}
 
 }  // namespace
 
@@ -255,12 +271,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
     for (const Line& l : lines) {
         const int r = targetRow();
         rows.SetCell(FeeCol::DocNo, r, no);
-        rows.SetCell(FeeCol::Name, r, l.value(QStringLiteral("YPMC00")));
-        rows.SetCell(FeeCol::Spec, r, l.value(QStringLiteral("YPGG00")));
-        rows.SetCell(FeeCol::Unit, r, l.value(QStringLiteral("CFDW00")));
-        rows.SetCell(FeeCol::Price, r, l.value(QStringLiteral("LSDJ00")));
-        rows.SetCell(FeeCol::Qty, r, l.value(QStringLiteral("YPZSL0")));
-        rows.SetCell(FeeCol::Amount, r, l.value(QStringLiteral("AMOUNT")));
+        setItemCells(rows, r, l, {"YPMC00", "YPGG00", "CFDW00", "LSDJ00", "YPZSL0", "AMOUNT"});
         fillAmounts(r, ctx, l, false);
         rows.SetCell(FeeCol::Dept, r, l.value(QStringLiteral("BMMC00")));
         rows.SetCell(FeeCol::Doctor, r, l.value(QStringLiteral("YSXM00")));
@@ -272,20 +283,15 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("YSGZH0")));
         const QString insCode = l.value(QStringLiteral("YBXMBH")).trimmed();
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? drug : insCode) : QString());
-        rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !l.value(QStringLiteral("YBFPMC")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPMC")) : l.value(QStringLiteral("FPXMMC")));
-        rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(l.value(QStringLiteral("SFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
+        setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("0"));
-        rows.SetHidden(FeeHid::InvoiceItemCode, r, insured && !l.value(QStringLiteral("YBFPXM")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPXM")) : l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::InsItemName, r, insured ? l.value(QStringLiteral("YBXMMC")) : QString());
         rows.SetHidden(FeeHid::Ratio, r, l.value(QStringLiteral("ZFBL00")));
         rows.SetHidden(FeeHid::OtherRatio, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::ImportedSelfPay, r, l.value(QStringLiteral("QZFJE0")));
         rows.SetHidden(FeeHid::OtherAmount, r, l.value(QStringLiteral("GFJE00")));
         rows.SetHidden(FeeHid::DocLineId, r, l.value(QStringLiteral("CFID00")));
-        rows.SetHidden(FeeHid::InsAttribute, r, insured ? l.value(QStringLiteral("SFSX00")) : QString());
         ratioRule(r, ctx, l);
     }
     if (skipDecoction && !DecoctionDosesToClear.contains(no)) DecoctionDosesToClear << no;
@@ -377,12 +383,7 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
         const int r = targetRow();
         const QString amount = l.value(QStringLiteral("AMOUNT"));
         rows.SetCell(FeeCol::DocNo, r, l.value(QStringLiteral("YJDJH0")));
-        rows.SetCell(FeeCol::Name, r, l.value(QStringLiteral("SFXMMC")));
-        rows.SetCell(FeeCol::Spec, r, l.value(QStringLiteral("XMGG00")));
-        rows.SetCell(FeeCol::Unit, r, l.value(QStringLiteral("XMDW00")));
-        rows.SetCell(FeeCol::Price, r, l.value(QStringLiteral("XMDJ00")));
-        rows.SetCell(FeeCol::Qty, r, l.value(QStringLiteral("XMSL00")));
-        rows.SetCell(FeeCol::Amount, r, amount);
+        setItemCells(rows, r, l, {"SFXMMC", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "AMOUNT"});
         fillAmounts(r, ctx, l, true);
         rows.SetCell(FeeCol::Dept, r, l.value(QStringLiteral("YJKSMC")));
         rows.SetCell(FeeCol::Doctor, r, l.value(QStringLiteral("KDYSXM")));
@@ -395,13 +396,9 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
         rows.SetHidden(FeeHid::DeptNo, r, l.value(QStringLiteral("YJKS00")));
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("KDYSBH")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? insItem : QString());
-        rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !l.value(QStringLiteral("YBFPMC")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPMC")) : l.value(QStringLiteral("FPXMMC")));
-        rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(l.value(QStringLiteral("SFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
+        setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("1"));
-        rows.SetHidden(FeeHid::InvoiceItemCode, r, insured && !l.value(QStringLiteral("YBFPXM")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPXM")) : l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::MedtechGroup, r, l.value(QStringLiteral("YJFZH0")));
         rows.SetHidden(FeeHid::Ratio, r, l.value(QStringLiteral("ZFBL00")));
         const Money amt = Money::fromDbText(amount);
@@ -415,7 +412,6 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
         rows.SetHidden(FeeHid::OtherAmount, r, l.value(QStringLiteral("GFJE00")));
         rows.SetHidden(FeeHid::DocLineId, r, l.value(QStringLiteral("ID0000")));
         rows.SetHidden(FeeHid::TreatmentRx, r, l.value(QStringLiteral("ZLDCCF")));
-        rows.SetHidden(FeeHid::InsAttribute, r, insured ? l.value(QStringLiteral("SFSX00")) : QString());
         rows.SetHidden(FeeHid::ItemCode, r, item);
         ratioRule(r, ctx, l);
     }
@@ -448,12 +444,7 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
     for (const Line& l : lines) {
         const int r = targetRow();
         const QString amount = l.value(QStringLiteral("HJJE00"));
-        rows.SetCell(FeeCol::Name, r, l.value(QStringLiteral("XMMC00")));
-        rows.SetCell(FeeCol::Spec, r, l.value(QStringLiteral("XMGG00")));
-        rows.SetCell(FeeCol::Unit, r, l.value(QStringLiteral("XMDW00")));
-        rows.SetCell(FeeCol::Price, r, l.value(QStringLiteral("XMDJ00")));
-        rows.SetCell(FeeCol::Qty, r, l.value(QStringLiteral("XMSL00")));
-        rows.SetCell(FeeCol::Amount, r, amount);
+        setItemCells(rows, r, l, {"XMMC00", "XMGG00", "XMDW00", "XMDJ00", "XMSL00", "HJJE00"});
         rows.SetCell(FeeCol::Cash, r, amount);
         rows.SetCell(FeeCol::Account, r, QStringLiteral("0"));
         rows.SetCell(FeeCol::Other, r, QStringLiteral("0"));
@@ -466,19 +457,14 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
         rows.SetHidden(FeeHid::DeptNo, r, l.value(QStringLiteral("KDKS00")));
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("KDYS00")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? kUnmappedPrefix + l.value(QStringLiteral("ITEMYBFPXM")).trimmed() : insCode) : QString());
-        rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !l.value(QStringLiteral("YBFPMC")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPMC")) : l.value(QStringLiteral("FPXMMC")));
-        rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(l.value(QStringLiteral("SFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
+        setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("FPBH00")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("1"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("2"));
-        rows.SetHidden(FeeHid::InvoiceItemCode, r, insured && !l.value(QStringLiteral("YBFPXM")).isEmpty()
-                                                       ? l.value(QStringLiteral("YBFPXM")) : l.value(QStringLiteral("FPBH00")));
         rows.SetHidden(FeeHid::Ratio, r, QStringLiteral("1"));
         rows.SetCell(FeeCol::RatioCopy, r, QStringLiteral("1"));
         rows.SetHidden(FeeHid::OtherRatio, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::ImportedSelfPay, r, orZero(l.value(QStringLiteral("QZFJE0"))));
         rows.SetHidden(FeeHid::OtherAmount, r, orZero(l.value(QStringLiteral("GFJE00"))));
-        rows.SetHidden(FeeHid::InsAttribute, r, insured ? l.value(QStringLiteral("SFSX00")) : QString());
         rows.SetHidden(FeeHid::ItemCode, r, item);
     }
     return Outcome::Imported;

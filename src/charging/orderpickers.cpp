@@ -87,6 +87,18 @@ QString cellOf(QTableWidget* t, const QStringList& fields, int row, const QStrin
     return t->item(row, 0)->data(Qt::UserRole + f).toString().trimmed();
 }
 
+// SF_SFYXWHXM read from the table itself: "N" forbids changing documents from the pickers.
+bool maintenanceAllowed() {
+    try {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select trim(VALUE0) from xt_xtcs00 where NAME00 = 'SF_SFYXWHXM'"));
+        q.Open();
+        return q.IsEmpty() || q.Field(0).AsString().trimmed() != QLatin1String("N");
+    } catch (const EDatabaseError&) {
+        return true;
+    }
+}
+
 QList<int> selectedRows(QTableWidget* t) {
     QList<int> rows;
     for (const QModelIndex& i : t->selectionModel()->selectedRows()) rows << i.row();
@@ -147,16 +159,10 @@ TfrmZYSF_YJDJXX_ADD000::TfrmZYSF_YJDJXX_ADD000(QWidget* parent) : QDialog(parent
     connect(btnDelete_, &QPushButton::clicked, this, [this] { EditLine(QStringLiteral("删除")); });
     connect(orders_, &QTableWidget::currentCellChanged, this, [this] { listLines(); });
     edNumber_->installEventFilter(this);
-    try {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select trim(VALUE0) from xt_xtcs00 where NAME00 = 'SF_SFYXWHXM'"));
-        q.Open();
-        if (!q.IsEmpty() && q.Field(0).AsString().trimmed() == QLatin1String("N")) {
-            btnAdd_->hide();
-            btnDelete_->hide();
-            btnEdit_->hide();
-        }
-    } catch (const EDatabaseError&) {
+    if (!maintenanceAllowed()) {
+        btnAdd_->hide();
+        btnDelete_->hide();
+        btnEdit_->hide();
     }
     updateButtons();
     resize(760, 480);
@@ -367,15 +373,9 @@ TfrmZYSF_YFCFXX_ADD000::TfrmZYSF_YFCFXX_ADD000(QWidget* parent) : QDialog(parent
             if (any) Refresh();
         });
     }
-    try {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select trim(VALUE0) from xt_xtcs00 where NAME00 = 'SF_SFYXWHXM'"));
-        q.Open();
-        if (!q.IsEmpty() && q.Field(0).AsString().trimmed() == QLatin1String("N")) {
-            btnEdit_->hide();
-            btnSave_->hide();
-        }
-    } catch (const EDatabaseError&) {
+    if (!maintenanceAllowed()) {
+        btnEdit_->hide();
+        btnSave_->hide();
     }
     btnRefresh_->setEnabled(false);
     btnOK_->setEnabled(false);
