@@ -16,39 +16,36 @@ select 'YF_ZYJYF_SFDM', '1037', '4', '中药代煎费的收费项目'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'YF_ZYJYF_SFDM');
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values
-    (7001, 'MZ0000007001', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通'),
-    (7002, 'MZ0000007002', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB7002', '1', '医保在职'),
-    (7003, 'MZ0000007003', '何三', '女', '19991001', 1, '0', null, '0', null, '普通');
+    (9701, 'MZ0000009701', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通'),
+    (9702, 'MZ0000009702', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB9702', '1', '医保在职'),
+    (9703, 'MZ0000009703', '何三', '女', '19991001', 1, '0', null, '0', null, '普通');
 update IC_YBBRLB set YBZXLB = '1', SFXNH0 = '0', MRZFBL = 0.1 where YBLB00 = 'A' and FBBH00 = 3;
 insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, FBMGZ0, SFMLXZ, MZZFSX) values ('1', '1', 3, '990000000000', 1, 0);
-insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values
-    ('1000007000001', '1000007000001', 'M007001', 'SLE4442', '1', 7001, '0', '0'),
-    ('1000007000002', '1000007000002', 'M007002', 'SLE4442', '1', 7002, '0', '0');
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values
-    (7001, 1, 300.00, 300.00, 0, '0'), (7002, 1, 120.00, 100.00, 20.00, '0');
+    (9701, 1, 300.00, 300.00, 0, '0'), (9702, 1, 120.00, 100.00, 20.00, '0');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00) values
-    (7001, '000000007001', 7001, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1'),
-    (7002, '000000007002', 7002, '1', to_char(current_date, 'YYYYMMDD'), 2001, '1'),
-    (7003, '000000007003', 7003, '0', to_char(current_date, 'YYYYMMDD'), 2002, '1');
+    (9701, '000000009701', 9701, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1'),
+    (9702, '000000009702', 9702, '1', to_char(current_date, 'YYYYMMDD'), 2001, '1'),
+    (9703, '000000009703', 9703, '0', to_char(current_date, 'YYYYMMDD'), 2002, '1');
 
 -- 刘一: the registration fee kept on account in cash, a western and a herbal prescription, two
 -- orders of one group.
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ) values
-    (7000001, 7001, 0, 7001, 11.00, '000000007001', 0, to_char(current_date, 'YYYYMMDD'), 'Y');
+    (7000001, 9701, 0, 9701, 11.00, '000000009701', 0, to_char(current_date, 'YYYYMMDD'), 'Y');
 insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00, KDKS00, KDYS00) values
     (7000001, 9001, 1.00, 1, 1, '挂号费', '次', 1, 1, 1.00, 2001, 701),
     (7000001, 9002, 10.00, 2, 1, '诊查费', '次', 10, 1, 10.00, 2001, 701);
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00, ZYDJS0, ZYMRCS) values
-    (7000101, 0, 7001, '000000007001', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药', 0, null),
-    (7000102, 0, 7001, '000000007001', 7102, 701, to_char(current_date, 'YYYYMMDD'), '中草药', 3, 2);
+    (7000101, 0, 9701, '000000009701', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药', 0, null),
+    (7000102, 0, 9701, '000000009701', 7102, 701, to_char(current_date, 'YYYYMMDD'), '中草药', 3, 2);
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values
     (7000201, 7000101, 50001, '阿莫西林胶囊', '0.25g*24', '盒', 12.5, 2, 11),
     (7000202, 7000101, 50002, '布洛芬缓释胶囊', '0.3g*20', '盒', 18.6, 1, 11),
     (7000203, 7000102, 50101, '黄芪', '饮片', 'g', 0.12, 90, 12),
     (7000204, 7000102, 50102, '当归', '饮片', 'g', 0.35, 45, 12);
 insert into YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values
-    (7000301, 7000300, 7001, '000000007001', '胸片', to_char(current_date, 'YYYYMMDD'), '09:10:00', 701, 2001, 3001),
-    (7000302, 7000300, 7001, '000000007001', '血常规', to_char(current_date, 'YYYYMMDD'), '09:10:00', 701, 2001, 3002);
+    (7000301, 7000300, 9701, '000000009701', '胸片', to_char(current_date, 'YYYYMMDD'), '09:10:00', 701, 2001, 3001),
+    (7000302, 7000300, 9701, '000000009701', '血常规', to_char(current_date, 'YYYYMMDD'), '09:10:00', 701, 2001, 3002);
 insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values
     (7000401, 7000301, 1001, 45, 1),
     (7000402, 7000302, 1007, 15, 1),
@@ -56,7 +53,7 @@ insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values
 
 -- 黄二: insured, on the prepayment account; her drug maps to an insurance item at 10 %.
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00) values
-    (7000103, 0, 7002, '000000007002', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药');
+    (7000103, 0, 9702, '000000009702', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药');
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values
     (7000205, 7000103, 50003, '二甲双胍片', '0.5g*60', '盒', 23.8, 2, 11);
 insert into BM_YBSFXM (YBZXLB, XMBH00, YBXMMC) values ('1', 'X50003', '盐酸二甲双胍片');
@@ -66,6 +63,6 @@ insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (5
 
 -- 何三: a prescription whose skin test was allergic.
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00) values
-    (7000104, 0, 7003, '000000007003', 7101, 702, to_char(current_date, 'YYYYMMDD'), '西药');
+    (7000104, 0, 9703, '000000009703', 7101, 702, to_char(current_date, 'YYYYMMDD'), '西药');
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID, PSBZ00) values
     (7000206, 7000104, 50004, '青霉素钠注射液', '80万U', '支', 1.2, 6, 11, '3');

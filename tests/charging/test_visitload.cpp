@@ -35,16 +35,17 @@ QString lockOf(const QString& rx) { return testdb::scalar("select SFXJJZ from YF
 
 // The demo's documents of today, as each test finds them.
 void resetDemoDocuments() {
-    // Other tests of this program clear the patients and cards; these are the demo's own.
+    // Other tests of this program clear the patients and cards: the demo's patients again, with
+    // cards of their own.
     testdb::exec(
         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values "
-        "(7001, 'MZ0000007001', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通'), "
-        "(7002, 'MZ0000007002', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB7002', '1', '医保在职'), "
-        "(7003, 'MZ0000007003', '何三', '女', '19991001', 1, '0', null, '0', null, '普通') on conflict (BRID00) do nothing");
+        "(9701, 'MZ0000009701', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通'), "
+        "(9702, 'MZ0000009702', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB9702', '1', '医保在职'), "
+        "(9703, 'MZ0000009703', '何三', '女', '19991001', 1, '0', null, '0', null, '普通') on conflict (BRID00) do nothing");
     testdb::exec(
         "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values "
-        "('1000007000001', '1000007000001', 'M007001', 'SLE4442', '1', 7001, '0', '0'), "
-        "('1000007000002', '1000007000002', 'M007002', 'SLE4442', '1', 7002, '0', '0') on conflict (ICKH00) do nothing");
+        "('1000007000001', '1000007000001', 'M009701', 'SLE4442', '1', 9701, '0', '0'), "
+        "('1000007000002', '1000007000002', 'M009702', 'SLE4442', '1', 9702, '0', '0') on conflict (ICKH00) do nothing");
     testdb::exec(
         "update YF_MZCF00 set SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null "
         "where CFLSH0 between 7000100 and 7000199");
@@ -53,6 +54,10 @@ void resetDemoDocuments() {
     testdb::exec("update YJ_YWMX00 set XMSL00 = 1 where ID0000 = 7000402");
     testdb::exec("delete from SF_FYMX00 where DJH000 = 7000002");
     testdb::exec("delete from SF_BRFY00 where DJH000 = 7000002");
+    testdb::exec("delete from YF_MZCFMX where CFID00 between 7200001 and 7200301");
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 7100001 and 7100301");
+    testdb::exec("delete from YJ_YWMX00 where ID0000 = 7000404");
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 = 7000303");
 }
 
 class Visit : public DbTest {
@@ -122,7 +127,7 @@ protected:
 }  // namespace
 
 TEST_F(Visit, CashVisitLoadsRegistrationFeePrescriptionsAndDecoctionAndLocksThem) {
-    TfrmMZSF_FYXX00_REG000* w = open(7001, 7001, "000000007001", "1", 0);
+    TfrmMZSF_FYXX00_REG000* w = open(9701, 9701, "000000009701", "1", 0);
     // Two prescriptions: two western lines, two herbs and three decoction doses.
     EXPECT_EQ(rowsOf(w, "7000101"), 2);
     EXPECT_EQ(rowsOf(w, "7000102"), 2);
@@ -169,14 +174,14 @@ TEST_F(Visit, AnotherDeskHoldingAPrescriptionRefusesItUntilThatDeskIsGone) {
     p.applicationName = "OtherDesk";
     other->open(p);
     other->execute("select * from SF_YF_MZCF00_SD(array[7000101]::numeric[], '1', 9999, 1, 'DESK-B')");
-    TfrmMZSF_FYXX00_REG000* w = open(7001, 7001, "000000007001", "1", 0);
+    TfrmMZSF_FYXX00_REG000* w = open(9701, 9701, "000000009701", "1", 0);
     EXPECT_EQ(rowsOf(w, "7000101"), 0);
     EXPECT_EQ(rowsOf(w, "7000102"), 2);
     EXPECT_TRUE(boxTexts().contains("处方流水号:7000101正在其他收费窗口(DESK-B)收费,不可收费!")) << boxTexts().join("|").toStdString();
     EXPECT_EQ(testdb::scalar("select SDRZH0 from YF_MZCF00 where CFLSH0 = 7000101"), "9999");
 
     // A second window of this desk is another holder too.
-    TfrmMZSF_FYXX00_REG000* second = open(7001, 7001, "000000007001", "1", 0);
+    TfrmMZSF_FYXX00_REG000* second = open(9701, 9701, "000000009701", "1", 0);
     EXPECT_EQ(rowsOf(second, "7000102"), 0);
 
     // The other desk crashes: its lock counts as free.
@@ -189,7 +194,7 @@ TEST_F(Visit, AnotherDeskHoldingAPrescriptionRefusesItUntilThatDeskIsGone) {
 }
 
 TEST_F(Visit, DeletingAPrescriptionReleasesItAndAnAccountSwitchMovesTheLocks) {
-    TfrmMZSF_FYXX00_REG000* w = open(7001, 7001, "000000007001", "1", 0, "1000007000001");
+    TfrmMZSF_FYXX00_REG000* w = open(9701, 9701, "000000009701", "1", 0, "1000007000001");
     ASSERT_EQ(lockOf("7000101"), "1");
     // To the prepayment account: both released at once, the lines at the account's prices.
     w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
@@ -218,7 +223,7 @@ TEST_F(Visit, DeletingAPrescriptionReleasesItAndAnAccountSwitchMovesTheLocks) {
 }
 
 TEST_F(Visit, SkinTestRefusalIsNeverLocked) {
-    TfrmMZSF_FYXX00_REG000* w = open(7003, 7003, "000000007003", "1", 0);
+    TfrmMZSF_FYXX00_REG000* w = open(9703, 9703, "000000009703", "1", 0);
     EXPECT_EQ(rowsOf(w, "7000104"), 0);
     EXPECT_TRUE(boxTexts().contains("处方流水号:7000104皮试过敏,不可收费!"));
     EXPECT_EQ(lockOf("7000104"), "0");
@@ -232,7 +237,7 @@ TEST_F(Visit, SkinTestRefusalIsNeverLocked) {
 
 TEST_F(Visit, AnOrderBringsItsGroupAndABadDecoctionCodeStopsTheCharge) {
     LoadedParameters.SF_SFZDTJYJD = "Y";
-    TfrmMZSF_FYXX00_REG000* w = open(7001, 7001, "000000007001", "1", 0);
+    TfrmMZSF_FYXX00_REG000* w = open(9701, 9701, "000000009701", "1", 0);
     ASSERT_EQ(rowsOf(w, "7000301"), 1) << boxTexts().join("|").toStdString();
     EXPECT_EQ(rowsOf(w, "7000302"), 2);
     int r = 1;
@@ -250,7 +255,7 @@ TEST_F(Visit, AnOrderBringsItsGroupAndABadDecoctionCodeStopsTheCharge) {
     QApplication::processEvents();
     cache_ = Tparameter();
     cache_.append({"YF_ZYJYF_SFDM", "煎药"});
-    TfrmMZSF_FYXX00_REG000* bad = open(7001, 7001, "000000007001", "1", 0);
+    TfrmMZSF_FYXX00_REG000* bad = open(9701, 9701, "000000009701", "1", 0);
     EXPECT_EQ(rowsOf(bad, "7000102"), 0);  // nothing of that prescription came in, nor is it held
     EXPECT_EQ(lockOf("7000102"), "0");
     EXPECT_TRUE(boxTexts().contains("请核对系统参数对应的中药代煎费的代码！"));
@@ -259,11 +264,11 @@ TEST_F(Visit, AnOrderBringsItsGroupAndABadDecoctionCodeStopsTheCharge) {
 
 TEST_F(Visit, InsuredAccountVisitSwitchesToCashWithOneRegistrationFeeDocument) {
     testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, GHFYBZ) "
-                 "values (7000002, 7002, 0, 7002, 21, '000000007002', 1, 'Y')");
+                 "values (7000002, 9702, 0, 9702, 21, '000000009702', 1, 'Y')");
     testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, KDKS00, KDYS00) values "
                  "(7000002, 9002, 20, 1, '诊查费', 20, 1, 2001, 701), (7000002, 9001, 1, 2, '挂号费', 1, 1, null, null)");
     LoadedParameters.SF_YJJGHZXJ = "Y";
-    TfrmMZSF_FYXX00_REG000* w = open(7002, 7002, "000000007002", "3", 1, "1000007000002");
+    TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 1, "1000007000002");
     EXPECT_EQ(w->AccountCategory, 0);
     EXPECT_EQ(w->RegFeeDocNo, 7000002);
     // Both lines, also the one without department and doctor, as registration-fee-document rows.
@@ -290,7 +295,7 @@ TEST_F(Visit, InsuredAccountVisitSwitchesToCashWithOneRegistrationFeeDocument) {
     int docRows = 0;
     for (int r = 1; r <= w->Model().rows.LastRow(); ++r) docRows += hidden(w, r, FeeHid::DocKind) == "2";
     EXPECT_EQ(docRows, 2);
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where MZID00 = 7002"), "1");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where MZID00 = 9702"), "1");
     EXPECT_EQ(w->RegFeeImported, 1);
 }
 
@@ -303,7 +308,7 @@ TEST_F(Visit, SpecialDiseaseDialogsChooseTheFilterAndACancelClearsIt) {
         preset = code;
         return std::optional<QString>();  // cancelled
     };
-    TfrmMZSF_FYXX00_REG000* w = open(7002, 7002, "000000007002", "3", 0);
+    TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 0);
     testdb::exec("update YF_MZCF00 set TSBZBH = null where CFLSH0 = 7000103");
     EXPECT_EQ(preset, "TB01");
     EXPECT_TRUE(w->SpecialDiseaseCode.isEmpty());
@@ -338,7 +343,7 @@ TEST_F(Visit, AWalkInsCardFillsTheNameAndAnUnknownCardClearsIt) {
     QTest::keyClick(card, Qt::Key_Return);
     EXPECT_EQ(w->Edit("edBRXM00")->text(), "刘一");
     EXPECT_EQ(w->Edit("edBRXM001")->text(), "刘一");  // the two name edits mirror each other
-    EXPECT_EQ(w->Edit("edBRBLH0")->text(), "MZ0000007001");
+    EXPECT_EQ(w->Edit("edBRBLH0")->text(), "MZ0000009701");
     EXPECT_EQ(w->Edit("edCSRQ00")->text(), "1980年03月15日");
     card->setText("9999");
     w->FindPatientByCard();
@@ -392,8 +397,8 @@ TEST_F(Visit, QuantityChangeRefusesBadNumbersAndAHeldPrescription) {
         if (c.ok) EXPECT_EQ(t, c.stored);
     }
     TfrmZYSF_YFCFXX_ADD000 picker;
-    picker.edGHH000->setText("000000007001");
-    picker.LoadPrescriptions(7001);
+    picker.edGHH000->setText("000000009701");
+    picker.LoadPrescriptions(9701);
     ASSERT_EQ(picker.Prescriptions()->rowCount(), 2);
     picker.Prescriptions()->setCurrentCell(0, 0);
     picker.EditQuantityClick();
@@ -417,7 +422,7 @@ TEST_F(Visit, QuantityChangeRefusesBadNumbersAndAHeldPrescription) {
 
 TEST_F(Visit, AnOrderLineEditIsCommittedAloneAndRefusedValuesStayOpen) {
     TfrmZYSF_YJDJXX_ADD000 picker;
-    picker.LoadOrders(7001);
+    picker.LoadOrders(9701);
     ASSERT_EQ(picker.Orders()->rowCount(), 2);
     picker.Orders()->setCurrentCell(1, 0);
     ASSERT_EQ(picker.Lines()->rowCount(), 2);
@@ -449,6 +454,40 @@ TEST_F(Visit, AnOrderLineEditIsCommittedAloneAndRefusedValuesStayOpen) {
     picker.OkClick();
     EXPECT_EQ(picker.CurrentOrder, "7000301");
     EXPECT_TRUE(picker.ChosenOrders.isEmpty());
+}
+
+
+TEST_F(Visit, PastThreeHundredDocumentsTheRestIsRefusedWholeAndUnlocked) {
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, BRID00, GHH000, YFBMBH, YSGZH0) "
+                 "select 7100000 + k, 9703, '000000009703', 7101, 702 from generate_series(1, 301) k");
+    testdb::exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, ypzsl0, FPXMID) "
+                 "select 7200000 + k, 7100000 + k, 50001, '阿莫西林胶囊', 1, 1, 11 from generate_series(1, 301) k");
+    TfrmMZSF_FYXX00_REG000* w = open(9703, 9703, "000000009703", "1", 0);
+    EXPECT_EQ(DocumentImporter::PrescriptionsInGrid(w->Model()).size(), 300);
+    EXPECT_EQ(rowsOf(w, "7100301"), 0);
+    EXPECT_TRUE(boxTexts().contains("处方单已达300张,不能再添加!"));
+    EXPECT_EQ(lockOf("7100301"), "0");
+    EXPECT_EQ(lockOf("7100300"), "1");
+    // A number typed with blanks is the same document.
+    const int rows = w->Model().rows.LastRow();
+    w->ImportDocument(" 7100001 ", "0");
+    EXPECT_EQ(w->Model().rows.LastRow(), rows);
+}
+
+TEST_F(Visit, AnInsuredOrderLineWithoutMappingChargesTheUnmappedCode) {
+    testdb::exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, KDYS00, YJKS00) values (7000303, 9702, '000000009702', 701, 3001)");
+    testdb::exec("insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (7000404, 7000303, 1001, 45, 1)");
+    TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 0);
+    w->ImportDocument("7000303", "1");
+    int r = 1;
+    while (r < w->Model().rows.LastRow() && cell(w, r, FeeCol::DocNo) != "7000303") ++r;
+    ASSERT_EQ(cell(w, r, FeeCol::DocNo), "7000303");
+    EXPECT_EQ(hidden(w, r, FeeHid::ItemId), "99000000000001");
+    EXPECT_EQ(hidden(w, r, FeeHid::ItemCode), "1001");
+    // An insured patient's order line is charged all cash.
+    EXPECT_EQ(cell(w, r, FeeCol::Cash), cell(w, r, FeeCol::Amount));
+    EXPECT_EQ(cell(w, r, FeeCol::SelfPay), cell(w, r, FeeCol::Amount));
+    EXPECT_EQ(cell(w, r, FeeCol::Account), "0");
 }
 
 }  // namespace test_visitload
