@@ -139,12 +139,27 @@ int main(int argc, char** argv) {
             [&] {
                 if (!typed.isEmpty()) picker.SearchEdit()->setText(typed.left(typed.size() - 1));
             });
-        const QString sql = picker.Query()->Sql();
-        const DbBinds binds = picker.Query()->Params();
+        // The rows the list shows first: the picker's first batch, its statement run bare.
+        const QString sql = picker.Query()->LastFetchSql();
+        const DbBinds binds = picker.Query()->LastFetchParams();
         int bareRows = 0;
         const double bare = medianMs(runs, [&] { bareRows = bareSelect(raw, sql, binds); });
-        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f%s\n", c.name, rows, own, bare, own / bare,
-                    rows == bareRows ? "" : "  (row counts differ)");
+        // The same statement through the data module, without the window.
+        const double module = medianMs(runs, [&] { (void)dm.DBHis.execute(sql, binds, true); });
+        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n", c.name, rows, own, bare,
+                    own / bare, module, rows == bareRows ? "" : "  (row counts differ)");
+        // Every row of the search: the list scrolled to its end, against the whole statement bare.
+        int all = 0;
+        const double whole = medianMs(std::min(runs, 5), [&] {
+            picker.Query()->FetchAll();
+            all = picker.Query()->RecordCount();
+        }, [&] { picker.Query()->Open(); });
+        const QString wholeSql = QStringLiteral("select * from (%1) kv_page order by BH0000, SFXMID, YBBRLB, FBBH00")
+                                     .arg(picker.Query()->Sql());
+        int wholeRows = 0;
+        const double wholeBare = medianMs(std::min(runs, 5), [&] { wholeRows = bareSelect(raw, wholeSql, picker.Query()->Params()); });
+        std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n", "  every row of it              ",
+                    all, whole, wholeBare, whole / wholeBare, all == wholeRows ? "" : "  (row counts differ)");
         picker.hide();
     }
     if (dm.DBHis.inTransaction()) ExecSql("RollBack");

@@ -46,7 +46,7 @@ public:
 protected:
     QString Source() const override;
     QStringList ExtraConditions(DbBinds& binds) const override;
-    QString OrderBy() const override;
+    QStringList FetchKeys() const override;
     bool TypingSearches() const override { return loaded_ && !baseList_; }
     int PageRows() const override { return 18; }
     bool eventFilter(QObject* watched, QEvent* event) override;

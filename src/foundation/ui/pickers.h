@@ -57,6 +57,11 @@ protected:
     virtual QStringList ExtraConditions(DbBinds& binds) const;
     virtual QString OrderBy() const;
     virtual int RowLimit() const { return 0; }
+    // A list that fills as it scrolls: batches of FetchBatch() rows ordered by FetchKeys(), the
+    // result columns that identify a row (see TGridQuery::SetIncremental); OrderBy and RowLimit are
+    // then not used. No keys: every row at once.
+    virtual QStringList FetchKeys() const { return {}; }
+    virtual int FetchBatch() const { return 200; }
     // The typed text is matched: from the start only (true) or anywhere.
     virtual bool PrefixOnly() const;
     // Whether typing refilters the list.
