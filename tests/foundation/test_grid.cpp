@@ -274,8 +274,10 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         int batch;
     };
     const Case cases[] = {
-        {"", {}, 2},                                        // batches end inside ties and inside the NULL tail
+        {"", {}, 1},                                        // batches end inside ties and inside the NULL tail
+        {"", {}, 2},
         {"", {}, 3},
+        {"", {}, 10},                                       // the second batch starts inside the NULL tail
         {"", {}, 20},                                       // one batch holds every row
         {" where N <> :skip", {{"skip", 1}}, 2},            // a bound condition stays on every batch
         {" where XM like :p", {{"p", QStringLiteral("空%")}}, 1},  // only NULL keys
@@ -294,10 +296,13 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         query_->Open();
         EXPECT_EQ(query_->RecordCount(), std::min(c.batch, int(whole.size()))) << c.where.toStdString();
         int batches = 1;
+        int size = c.batch;
         while (query_->CanFetchMore()) {
             const int before = query_->RecordCount();
             query_->FetchMore();
-            EXPECT_LE(query_->RecordCount() - before, c.batch);
+            size = std::min(size * 2, c.batch * 8);
+            EXPECT_LE(query_->RecordCount() - before, size);
+            EXPECT_GT(query_->RecordCount(), before);
             if (++batches > 20) break;
         }
         EXPECT_EQ(Column("XM"), whole) << c.where.toStdString() << " batch " << c.batch;

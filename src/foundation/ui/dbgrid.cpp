@@ -99,6 +99,7 @@ bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
 void TGridQuery::Open() {
     Close();
     if (batch_ > 0) {
+        next_ = batch_;
         more_ = ReadBatch(batch_, rows_);
         if (keyFields_.contains(-1)) {
             Close();
@@ -115,7 +116,9 @@ void TGridQuery::FetchMore() {
     if (!CanFetchMore()) return;
     QList<QList<DbField>> batch;
     // ReadBatch continues after the last of the rows read so far; the new ones are appended below.
-    more_ = ReadBatch(batch_, batch);
+    // Batches grow while the reader keeps scrolling, so reading a long list to its end takes few statements.
+    next_ = std::min(next_ * 2, batch_ * 8);
+    more_ = ReadBatch(next_, batch);
     if (batch.isEmpty()) return;
     const int first = static_cast<int>(rows_.size());
     emit RowsAboutToBeAppended(first, first + static_cast<int>(batch.size()) - 1);
