@@ -300,7 +300,7 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         while (query_->CanFetchMore()) {
             const int before = query_->RecordCount();
             query_->FetchMore();
-            size = std::min(size * 2, c.batch * 8);
+            size = std::min(size * 2, c.batch * 4);
             EXPECT_LE(query_->RecordCount() - before, size);
             EXPECT_GT(query_->RecordCount(), before);
             if (++batches > 20) break;

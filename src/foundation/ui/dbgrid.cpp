@@ -117,7 +117,7 @@ void TGridQuery::FetchMore() {
     QList<QList<DbField>> batch;
     // ReadBatch continues after the last of the rows read so far; the new ones are appended below.
     // Batches grow while the reader keeps scrolling, so reading a long list to its end takes few statements.
-    next_ = std::min(next_ * 2, batch_ * 8);
+    next_ = std::min(next_ * 2, batch_ * 4);
     more_ = ReadBatch(next_, batch);
     if (batch.isEmpty()) return;
     const int first = static_cast<int>(rows_.size());

@@ -32,7 +32,7 @@ public:
     const DbBinds& Params() const { return binds_; }
     void SetParams(const DbBinds& binds) { binds_ = binds; }
 
-    // Rows in batches: `batch` at Open (0: every row at once), then twice the last, up to 8 × `batch`. The text must then have no ORDER BY of its
+    // Rows in batches: `batch` at Open (0: every row at once), then twice the last, up to 4 × `batch`. The text must then have no ORDER BY of its
     // own: the rows come ordered by `keys`, column names of its result that together identify a row;
     // only the first may be NULL (those rows come last, as in an ascending order).
     void SetIncremental(int batch, const QStringList& keys);
