@@ -179,8 +179,12 @@ int main(int argc, char** argv) {
                                      .arg(picker.Query()->Sql());
         int wholeRows = 0;
         const double wholeBare = medianMs(std::min(runs, 5), [&] { wholeRows = bareSelect(raw, wholeSql, picker.Query()->Params()); });
-        std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n", "  every row of it              ",
-                    all, whole, wholeBare, whole / wholeBare, all == wholeRows ? "" : "  (row counts differ)");
+        if (all == rows)
+            std::printf("    (the first batch holds every row)\n");
+        else
+            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n",
+                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare,
+                        all == wholeRows ? "" : "  (row counts differ)");
         picker.hide();
     }
     if (dm.DBHis.inTransaction()) ExecSql("RollBack");

@@ -159,7 +159,7 @@ QStringList TfrmMZSF_ShowAllSFXMMC::FetchKeys() const {
     // In code order, so a code and Enter always take the same item. The list on opening holds one
     // row per item (one patient category and fee class), so the item master's own index serves
     // every batch; other lists have one row per item, patient category and fee class.
-    if (baseList_ && !FeeClass.trimmed().isEmpty()) return {QStringLiteral("BH0000"), QStringLiteral("SFXMID")};
+    if (OneRowPerItem()) return {QStringLiteral("BH0000"), QStringLiteral("SFXMID")};
     return {QStringLiteral("BH0000"), QStringLiteral("SFXMID"), QStringLiteral("YBBRLB"), QStringLiteral("FBBH00")};
 }
 

@@ -272,8 +272,10 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         QString where;
         DbBinds binds;
         int batch;
+        bool oneIndex = false;
     };
     const Case cases[] = {
+        {"", {}, 2, true},                                  // the row comparison alone continues
         {"", {}, 1},                                        // batches end inside ties and inside the NULL tail
         {"", {}, 2},
         {"", {}, 3},
@@ -290,7 +292,7 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         query_->Open();
         const QStringList whole = Column("XM");
 
-        query_->SetIncremental(c.batch, {"T", "N"});
+        query_->SetIncremental(c.batch, {"T", "N"}, c.oneIndex);
         query_->SetSql(sql);
         query_->SetParams(c.binds);
         query_->Open();

@@ -27,9 +27,10 @@ void TGridQuery::Bind(const QString& name, const QVariant& value) {
     binds_.append({key, value});
 }
 
-void TGridQuery::SetIncremental(int batch, const QStringList& keys) {
+void TGridQuery::SetIncremental(int batch, const QStringList& keys, bool oneIndex) {
     batch_ = keys.isEmpty() ? 0 : std::max(0, batch);
     keys_ = keys;
+    oneIndex_ = oneIndex;
 }
 
 void TGridQuery::Read(const QString& sql, const DbBinds& binds, QList<QList<DbField>>& into) {
@@ -76,9 +77,11 @@ bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
             Read(base + QStringLiteral(" where %1 is null and %2").arg(keys_[0], rest) + order + limited(limit + 1), binds,
                  into);
         } else {
-            // The first key alone lets the server start at its place in an index.
-            Read(base + QStringLiteral(" where %1 >= %2 and (%3) > (%4)")
-                            .arg(keys_[0], after[0], keys_.join(QStringLiteral(", ")), after.join(QStringLiteral(", "))) +
+            // The first key alone lets the server start at its place in an index when the keys span
+            // several tables.
+            const QString start = oneIndex_ ? QString() : QStringLiteral("%1 >= %2 and ").arg(keys_[0], after[0]);
+            Read(base + QStringLiteral(" where %1(%2) > (%3)")
+                            .arg(start, keys_.join(QStringLiteral(", ")), after.join(QStringLiteral(", "))) +
                      order + limited(limit + 1),
                  binds, into);
             const int got = static_cast<int>(into.size() - before);

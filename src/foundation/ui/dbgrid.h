@@ -34,8 +34,10 @@ public:
 
     // Rows in batches: `batch` at Open (0: every row at once), then twice the last, up to 4 × `batch`. The text must then have no ORDER BY of its
     // own: the rows come ordered by `keys`, column names of its result that together identify a row;
-    // only the first may be NULL (those rows come last, as in an ascending order).
-    void SetIncremental(int batch, const QStringList& keys);
+    // only the first may be NULL (those rows come last, as in an ascending order). `oneIndex`: the
+    // keys are the leading columns of one index of one table, which then serves each batch's start
+    // by itself (the server judges the remaining rows better without a separate first-key bound).
+    void SetIncremental(int batch, const QStringList& keys, bool oneIndex = false);
     int FetchBatch() const { return batch_; }
 
     void Open();  // database errors propagate; the rows of a failed open are gone
@@ -72,6 +74,7 @@ private:
     DbConnection* connection_ = nullptr;
     int batch_ = 0;
     int next_ = 0;  // the size of the batch read last
+    bool oneIndex_ = false;
     QStringList keys_;
     QList<int> keyFields_;
     bool more_ = false;

@@ -130,7 +130,7 @@ void TLookupPicker::Search() {
         sql += QStringLiteral(" order by ") + OrderBy();
         if (RowLimit() > 0) sql += QStringLiteral(" limit %1").arg(RowLimit());
     }
-    query_->SetIncremental(FetchBatch(), keys);
+    query_->SetIncremental(FetchBatch(), keys, FetchKeysOneIndex());
     query_->SetSql(sql);
     query_->SetParams(binds);
     try {

@@ -62,6 +62,8 @@ protected:
     // then not used. No keys: every row at once.
     virtual QStringList FetchKeys() const { return {}; }
     virtual int FetchBatch() const { return 200; }
+    // Whether the keys are the leading columns of one index of one table.
+    virtual bool FetchKeysOneIndex() const { return false; }
     // The typed text is matched: from the start only (true) or anywhere.
     virtual bool PrefixOnly() const;
     // Whether typing refilters the list.
