@@ -310,6 +310,16 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
         EXPECT_EQ(Column("XM"), whole) << c.where.toStdString() << " batch " << c.batch;
         EXPECT_EQ(grid_->model()->rowCount(), whole.size());
     }
+    // A sort by the titles orders the whole list, not only the rows read so far.
+    query_->SetIncremental(2, {"T", "N"});
+    query_->SetSql(kKeyed);
+    query_->Open();
+    grid_->SetSortMarker(1, TSortMarkerEh::smUpEh, false);  // N descending
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_EQ(query_->RecordCount(), 11);
+    EXPECT_EQ(query_->DisplayText(0, "XM"), QStringLiteral("空9"));
+    EXPECT_FALSE(query_->CanFetchMore());
+
     // A key the statement does not return is refused at once.
     query_->SetIncremental(2, {"GONE"});
     query_->SetSql(kKeyed);
