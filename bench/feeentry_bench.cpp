@@ -172,9 +172,10 @@ int main(int argc, char** argv) {
         // Every row of the search: the list scrolled to its end, against the whole statement bare.
         int all = 0;
         const double whole = medianMs(std::min(runs, 5), [&] {
+            picker.Query()->Open();
             picker.Query()->FetchAll();
             all = picker.Query()->RecordCount();
-        }, [&] { picker.Query()->Open(); });
+        });
         const QString wholeSql = QStringLiteral("select * from (%1) kv_page order by BH0000, SFXMID, YBBRLB, FBBH00")
                                      .arg(picker.Query()->Sql());
         int wholeRows = 0;
