@@ -7,7 +7,9 @@ create table BM_GHLBB0 (            -- registration categories
     LBBH00  integer primary key,
     LBMC00  varchar(30) not null unique,
     PYSM00  varchar(30),
-    SFYX00  varchar(1) default 'Y'
+    SFYX00  varchar(1) default 'Y',
+    WBSM00  varchar(30),
+    XSXH00  integer                 -- order in the registration window's look-up
 );
 
 create table BM_MZSJB0 (            -- clinic periods; an end before the start runs past midnight

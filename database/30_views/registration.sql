@@ -1,5 +1,6 @@
 create view vw_bm_ghlbb0 as
-    select LBBH00, LBMC00, PYSM00 from BM_GHLBB0 where SFYX00 = 'Y';
+    select LBBH00, LBMC00, PYSM00, PYSM00 as PY0000, WBSM00 as WB0000, coalesce(XSXH00, LBBH00) as XSXH00
+      from BM_GHLBB0 where SFYX00 = 'Y';
 
 create view VW_BM_MZSJB0 as
     select MZSJ00, KSSJ00, JSSJ00, XH0000 from BM_MZSJB0;
