@@ -362,8 +362,9 @@ TEST_F(Window, Screenshots) {
     LoadedParameters.SF_PJHSC0 = "1";
     LoadedParameters.SF_GHCZSBBGBF = "Y";
     TfrmMZSF_BRGH00& f = open();
-    f.showNormal();
-    f.resize(1280, 640);  // a desk's screen, wider than the offscreen one
+    f.setWindowState(Qt::WindowNoState);
+    f.setFixedSize(1280, 640);  // a desk's screen, wider than the offscreen one
+    f.show();
     f.ShowCardTab();
     QApplication::processEvents();
     f.grab().save("/tmp/kavrel_registration_card.png");
