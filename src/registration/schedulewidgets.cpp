@@ -95,7 +95,7 @@ QStringList RoomsOfDepartment(const QString& deptId) {
     return rooms;
 }
 
-void PrintMaintenanceList(const QObject* grid, const QString& caption) {
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange) {
     TfrmMZSF_PreviewSFRBB form;
     try {
         ApplyUserPageSettings(form.Report);
@@ -107,6 +107,7 @@ void PrintMaintenanceList(const QObject* grid, const QString& caption) {
     for (const char* label : {"qrlbHJJE00_L", "qrlbHJJE00_V", "lblYY", "QRLabel8"})
         form.SetCaption(QString::fromLatin1(label), QString());
     form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    form.SetCaption(QStringLiteral("lblYY"), dateRange);
     const QString title = LoginSession.HospitalShortName + caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
         const GridPrintSource src(grid);

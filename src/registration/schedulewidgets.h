@@ -32,5 +32,6 @@ bool PickSpecialty(QWidget* parent, QString& code, QString& name);
 // The consulting rooms (windows of kind "4") of a department.
 QStringList RoomsOfDepartment(const QString& deptId);
 // The list printing of the maintenance windows: the grid on the shared grid-report form, titled
-// with the hospital's short name and the window's caption, previewed.
-void PrintMaintenanceList(const QObject* grid, const QString& caption);
+// with the hospital's short name and the window's caption, previewed; `dateRange` goes into the
+// period label when given.
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange = {});
