@@ -55,14 +55,20 @@ void TAttendance::LoadRecords(TGridQuery& q, const QString& first, const QString
 
 void TAttendance::LoadStatistics(TGridQuery& q, const QString& first, const QString& last, const QString& deptName,
                                  const QString& doctorName) {
-    // The rate is rounded once; the stop rate is 100 less the rounded rate.
-    const QString rate = QStringLiteral("round(100.0 * count(*) filter (where TZBZ00 <> '1') / count(*), 2)");
+    // Counted on the records first, the names joined to the groups: the same selection as the
+    // list, without joining every record. The rate is rounded once; the stop rate is 100 less it.
+    QString where = QStringLiteral("GHMZSJ between :d1 and :d2 and QRBZ00 = 'Y'");
+    if (!deptName.trimmed().isEmpty()) where += QStringLiteral(" and GHKSBH in (select BMBH00 from BM_BMBM00 where BMMC00 = :ks)");
+    if (!doctorName.trimmed().isEmpty()) where += QStringLiteral(" and GHYSBH in (select YGBH00 from BM_YGBM00 where ZWXM00 = :ys)");
     q.Close();
-    q.SetSql(QStringLiteral("select GHKSBH, GHKSMC, GHYSBH, GHYSMC, count(*) as YCZ000, "
-                            "concat(kv_number_text(%1), '%') as CZL000, concat(kv_number_text(100 - %1), '%') as TZL000")
-                 .arg(rate) +
-             recordSelection(deptName, doctorName) +
-             QStringLiteral(" group by GHKSBH, GHKSMC, GHYSBH, GHYSMC order by GHKSMC, GHYSMC"));
+    q.SetSql(QStringLiteral("select c.GHKSBH, d.BMMC00 as GHKSMC, c.GHYSBH, y.ZWXM00 as GHYSMC, c.YCZ000, "
+                            "concat(kv_number_text(c.RATE), '%') as CZL000, concat(kv_number_text(100 - c.RATE), '%') as TZL000 "
+                            "from (select GHKSBH, GHYSBH, count(*) as YCZ000, "
+                            "round(100.0 * count(*) filter (where TZBZ00 <> '1') / count(*), 2) as RATE "
+                            "from SF_YSCZXX where ") +
+             where +
+             QStringLiteral(" group by GHKSBH, GHYSBH) c join BM_BMBM00 d on d.BMBH00 = c.GHKSBH "
+                            "join BM_YGBM00 y on y.YGBH00 = c.GHYSBH order by d.BMMC00, y.ZWXM00"));
     q.Bind("d1", first);
     q.Bind("d2", last);
     bindFilters(q, deptName, doctorName);
