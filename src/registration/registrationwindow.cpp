@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -738,7 +737,6 @@ void TfrmMZSF_BRGH00::ApplyRegistrationPresets() {
 
 void TfrmMZSF_BRGH00::BitBtn3Click() {
     if (!AskYesNo(QStringLiteral("退出挂号登记并放弃所做的操作,确定吗?"), QStringLiteral("退出确认"))) return;
-    confirmedClose_ = true;
     close();
 }
 
@@ -760,16 +758,6 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
         return;
     }
     EnterToNextControl(key);
-}
-
-void TfrmMZSF_BRGH00::closeEvent(QCloseEvent* event) {
-    // The sub-window's close box asks as the exit button does.
-    if (!confirmedClose_ && !AskYesNo(QStringLiteral("退出挂号登记并放弃所做的操作,确定吗?"), QStringLiteral("退出确认"))) {
-        event->ignore();
-        return;
-    }
-    confirmedClose_ = true;
-    TfrmOperateModel::closeEvent(event);
 }
 
 // The menu's F2 and F3 entries name the two module flags "RegistrationFromAppointment" and

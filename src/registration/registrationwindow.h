@@ -100,9 +100,6 @@ public:
 
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     template <class W>
     W* component(W* w, const char* name);
@@ -114,6 +111,4 @@ private:
     void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds = {});
     void setupLookups();
     void feeCategoryChosen();
-    bool closing_ = false;
-    bool confirmedClose_ = false;
 };

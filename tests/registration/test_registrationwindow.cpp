@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -263,6 +264,22 @@ TEST_F(Window, RequiredFieldsByTheFocusFile) {
     f.edBRXM00_2->setText("李四");
     f.edSFCZ00_2->setCurrentIndex(0);
     EXPECT_EQ(f.CheckRequiredFields(), " 性别");
+}
+
+TEST_F(Window, TheDemoFilesWorkAsShipped) {
+    const QString demo = qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/";
+    QFile focus(demo + "mzjksetfocus.INI"), presets(demo + "Login-特殊挂号.INI");
+    ASSERT_TRUE(focus.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(presets.open(QIODevice::ReadOnly));
+    folder_.write("mzjksetfocus.INI", focus.readAll());
+    folder_.write("Login.INI", presets.readAll());
+    ReadRegistrationPresets();
+    EXPECT_EQ(RegistrationPresets.DoctorName, "陈静");
+    EXPECT_EQ(RegistrationPresets.DepartmentName, "骨科");
+    RegistrationPresets = {};
+    TfrmMZSF_BRGH00& f = open();
+    f.ShowOtherTab();
+    EXPECT_EQ(f.CheckRequiredFields(), " 姓名, 性别, 初复诊");
 }
 
 TEST_F(Window, PresetsFillTheOtherTabAndChooseATable) {
