@@ -56,7 +56,7 @@ select 'SF_SFQYAKYYGH', 'Y', '4', '演示：启用预约平台'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_SFQYAKYYGH');
 
 -- The registration window: priorities, occupations, address words, fee classes with their codes,
--- the registration and booklet items the fee texts start from, a registration-slip book for the
+-- the booklet item the fee texts start from, a registration-slip book for the
 -- demo clerks (the invoice books come with the invoices) and additional fees.
 insert into BM_HZLB00 (HZLBBH, HZLBMC, XH0000) values
     ('1', '普通', 1), ('2', '优特', 2), ('3', '预约', 3), ('4', '提前', 4);
@@ -72,15 +72,12 @@ update BM_BRFBB0 set PY0000 = 'ZF', BRLBJC = '自费' where FBBH00 = 1;
 update BM_BRFBB0 set PY0000 = 'GF', BRLBJC = '公费' where FBBH00 = 2;
 update BM_BRFBB0 set PY0000 = 'YB', BRLBJC = '医保' where FBBH00 = 3;
 
--- 挂号费 9001 is the registration item, 病历工本费 9003 the booklet (both from the slips demo).
-update XT_XTCS00 set VALUE0 = '9001' where NAME00 = 'SF_GHXMBH';
-insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
-select 'SF_GHLBBH', '1', '4', '演示：挂号费项目的挂号类别'
- where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_GHLBBH');
-update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_GHLBBH';
+-- 病历工本费 9003 (from the slips demo) is the record booklet; the registration item itself stays
+-- unset as a new database has it (SF_GHLBBH "-100000").
 insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
 select 'SF_BLGBFSFXMBH', '9003', '4', '演示：病历本费项目'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH');
+
 insert into BM_PJLXB0 (PLBH00, PLMC00) values (0, '挂号单') on conflict do nothing;
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
     (101, 0, 1, 'Y', '0000121', '0000001', '0001000'),

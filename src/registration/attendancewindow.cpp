@@ -192,8 +192,7 @@ void TfrmMZSF_YSTZQR::LoadView() {
         ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("系统查找不到满足条件的信息!"), IconInformation);
         dtpKSRQ00->setFocus();
     } else {
-        AutoFitGridColumns(grid());
-        for (int i = 0; i < grid()->ColumnCount(); ++i) grid()->Columns(i)->SetWidth(grid()->Columns(i)->Width() + 14);
+        FitListColumns(grid());
         grid()->SetCurrentCell(0, 0);
         grid()->setFocus();
     }

@@ -2,6 +2,8 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
 #include "printing/gridreport.h"
@@ -80,6 +82,12 @@ bool PickSpecialty(QWidget* parent, QString& code, QString& name) {
     code = p.FieldText(QStringLiteral("ZKBM00"));
     name = p.FieldText(QStringLiteral("ZKMC00"));
     return true;
+}
+
+void FitListColumns(TDBGridEh* grid) {
+    AutoFitGridColumns(grid);
+    // The fitted width is the text's alone.
+    for (int i = 0; i < grid->ColumnCount(); ++i) grid->Columns(i)->SetWidth(grid->Columns(i)->Width() + 14);
 }
 
 QStringList RoomsOfDepartment(const QString& deptId) {

@@ -29,6 +29,8 @@ void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open
 bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name);
 bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& name);
 bool PickSpecialty(QWidget* parent, QString& code, QString& name);
+// Fits a list's columns to their texts, with room for the cells' margins.
+void FitListColumns(class TDBGridEh* grid);
 // The consulting rooms (windows of kind "4") of a department.
 QStringList RoomsOfDepartment(const QString& deptId);
 // The list printing of the maintenance windows: the grid on the shared grid-report form, titled

@@ -367,10 +367,7 @@ void TfrmMZSF_YSPBB0::LoadSchedules() {
     if (qryYSPBB0->IsEmpty()) {
         edKSMC->setFocus();
     } else {
-        AutoFitGridColumns(dbgYSPBB0);
-        // The fitted width is the text's alone: room for the cell's margins.
-        for (int i = 0; i < dbgYSPBB0->ColumnCount(); ++i)
-            dbgYSPBB0->Columns(i)->SetWidth(dbgYSPBB0->Columns(i)->Width() + 14);
+        FitListColumns(dbgYSPBB0);
         dbgYSPBB0->SetCurrentCell(0, 0);
         dbgYSPBB0->setFocus();
     }

@@ -9,6 +9,7 @@
 #include "registration/additionalfeewindows.h"
 #include "registration/attendancewindow.h"
 #include "shell/windowregistry.h"
+#include "listpreview.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -25,22 +26,7 @@
 namespace test_attendancewindows {
 
 namespace {
-ReportDocument previewedPages(const std::function<void()>& show) {
-    ReportDocument pages;
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && !seen && p->Document().finished && p->PageCount > 0) {
-                seen = true;
-                pages = p->Document();
-                p->close();
-            }
-    });
-    timer.start(20);
-    show();
-    return pages;
-}
+using registration_tests::previewedPages;
 
 QString lastShown() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
 }  // namespace

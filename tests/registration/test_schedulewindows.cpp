@@ -9,6 +9,7 @@
 #include "registration/numbertablewindows.h"
 #include "registration/schedulewindows.h"
 #include "shell/windowregistry.h"
+#include "listpreview.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -26,24 +27,7 @@ namespace test_schedulewindows {
 
 namespace {
 
-// Runs `show` and hands the preview's prepared pages back once it is up, closing it.
-ReportDocument previewedPages(const std::function<void()>& show) {
-    ReportDocument pages;
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TFormRpPreview*>(w);
-                p && p->isVisible() && !seen && p->Document().finished && p->PageCount > 0) {
-                seen = true;
-                pages = p->Document();
-                p->close();
-            }
-    });
-    timer.start(20);
-    show();
-    return pages;
-}
+using registration_tests::previewedPages;
 
 void grab(QWidget& w, const char* file) {
     w.setMinimumSize(1280, 560);  // a desk's screen, wider than the offscreen one
