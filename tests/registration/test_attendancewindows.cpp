@@ -9,7 +9,7 @@
 #include "registration/additionalfeewindows.h"
 #include "registration/attendancewindow.h"
 #include "shell/windowregistry.h"
-#include "listpreview.h"
+#include "windowtest.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -31,34 +31,13 @@ using registration_tests::previewedPages;
 QString lastShown() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
 }  // namespace
 
-class Maintenance : public DbTest {
+class Maintenance : public registration_tests::WindowTest {
 protected:
+    Maintenance() : WindowTest({"SF_FJGHF0", "SF_YSCZXX", "SF_YSGHHB"}) {}
     void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::clear();
-        savedSession_ = LoginSession;
-        savedParams_ = LoadedParameters;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
+        WindowTest::SetUp();
         LoginSession.DeptId = 1001;
-        LoadedParameters.SF_USER_PageWidth = "210";
-        LoadedParameters.SF_USER_PageHeigh = "297";
-        LoadedParameters.SF_USER_PageDirect = "1";
-        testdb::exec("create table if not exists kvtest_fjghf0 as select * from SF_FJGHF0");
-        testdb::exec("create table if not exists kvtest_ysczxx as select * from SF_YSCZXX");
-        testdb::exec("create table if not exists kvtest_ysghhb2 as select * from SF_YSGHHB");
     }
-    void TearDown() override {
-        DbTest::TearDown();
-        testdb::exec("delete from SF_FJGHF0; insert into SF_FJGHF0 select * from kvtest_fjghf0");
-        testdb::exec("delete from SF_YSCZXX; insert into SF_YSCZXX select * from kvtest_ysczxx");
-        testdb::exec("delete from SF_YSGHHB; insert into SF_YSGHHB select * from kvtest_ysghhb2");
-        LoginSession = savedSession_;
-        LoadedParameters = savedParams_;
-        DialogHook::clear();
-    }
-    TLoginSession savedSession_;
-    TLoadedParameters savedParams_;
 };
 
 TEST(Registry, TheMenuOpensBothWindows) {

@@ -13,6 +13,7 @@
 #include "registration/registrationwindow.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,18 +88,14 @@ TEST(FeeText, PlainNumbersOfItemAndBooklet) {
     EXPECT_EQ(DefaultFeeText(s, false, "-100000"), "0");
 }
 
-class Window : public DbTest {
+class Window : public registration_tests::WindowTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::clear();
-        savedSession_ = LoginSession;
-        savedParams_ = LoadedParameters;
+        WindowTest::SetUp();
         savedPresets_ = RegistrationPresets;
         savedFolder_ = ProgramFolder();
         SetProgramFolder(folder_.path() + "/");
         LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = "演示收费员";
         LoginSession.HospitalId = "001";
         RegistrationPresets = {};
         AppointmentTakeOverFlag = "N";
@@ -110,13 +107,10 @@ protected:
             w->blockSignals(true);
             delete w.data();
         }
-        DbTest::TearDown();
-        LoginSession = savedSession_;
-        LoadedParameters = savedParams_;
+        WindowTest::TearDown();
         RegistrationPresets = savedPresets_;
         SetProgramFolder(savedFolder_);
         AppointmentTakeOverFlag.clear();
-        DialogHook::clear();
     }
     TfrmMZSF_BRGH00& open(const QString& mode = "0") {
         w = new TfrmMZSF_BRGH00;
@@ -130,8 +124,6 @@ protected:
     }
     TempFolder folder_;
     QPointer<TfrmMZSF_BRGH00> w;
-    TLoginSession savedSession_;
-    TLoadedParameters savedParams_;
     TRegistrationPresets savedPresets_;
     QString savedFolder_;
 };

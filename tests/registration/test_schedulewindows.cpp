@@ -9,7 +9,7 @@
 #include "registration/numbertablewindows.h"
 #include "registration/schedulewindows.h"
 #include "shell/windowregistry.h"
-#include "listpreview.h"
+#include "windowtest.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -36,32 +36,9 @@ void grab(QWidget& w, const char* file) {
     w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
 }
 
-class Windows : public DbTest {
+class Windows : public registration_tests::WindowTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::clear();
-        savedSession_ = LoginSession;
-        savedParams_ = LoadedParameters;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
-        LoginSession.DeptHospitalId = "001";
-        LoadedParameters.SF_USER_PageWidth = "210";
-        LoadedParameters.SF_USER_PageHeigh = "297";
-        LoadedParameters.SF_USER_PageDirect = "1";
-        testdb::exec("create table if not exists kvtest_win_yspbb0 as select * from SF_YSPBB0");
-        testdb::exec("create table if not exists kvtest_win_ysghhb as select * from SF_YSGHHB");
-    }
-    void TearDown() override {
-        DbTest::TearDown();
-        testdb::exec("delete from SF_YSPBB0; insert into SF_YSPBB0 select * from kvtest_win_yspbb0");
-        testdb::exec("delete from SF_YSGHHB; insert into SF_YSGHHB select * from kvtest_win_ysghhb");
-        LoginSession = savedSession_;
-        LoadedParameters = savedParams_;
-        DialogHook::clear();
-    }
-    TLoginSession savedSession_;
-    TLoadedParameters savedParams_;
+    Windows() : WindowTest({"SF_YSPBB0", "SF_YSGHHB"}) {}
 };
 
 TEST(WindowRegistry, TheMenuOpensBothLists) {
