@@ -19,16 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QStringList categoryNames() {
-    QStringList out;
-    DbQuery& q = dm().QueryTEMP;
-    q.Close();
-    q.SetSql(QStringLiteral("select LBMC00 from VW_BM_GHLBB0 order by XSXH00, LBBH00"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) out << q.Field(0).AsString();
-    q.Close();
-    return out;
-}
+QStringList categoryNames() { return FirstColumnValues(QStringLiteral("select LBMC00 from VW_BM_GHLBB0 order by XSXH00, LBBH00")); }
 const QStringList kVisitKinds = {QStringLiteral("初诊"), QStringLiteral("复诊")};
 }  // namespace
 

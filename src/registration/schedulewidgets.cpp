@@ -84,6 +84,17 @@ bool PickSpecialty(QWidget* parent, QString& code, QString& name) {
     return true;
 }
 
+QStringList FirstColumnValues(const QString& sql) {
+    QStringList out;
+    DbQuery& q = dm().QueryTEMP;
+    q.Close();
+    q.SetSql(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) out << q.Field(0).AsString();
+    q.Close();
+    return out;
+}
+
 void FitListColumns(TDBGridEh* grid) {
     AutoFitGridColumns(grid);
     // The fitted width is the text's alone.

@@ -29,6 +29,8 @@ void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open
 bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name);
 bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& name);
 bool PickSpecialty(QWidget* parent, QString& code, QString& name);
+// The first column of a statement of the program's own, for the windows' combo lists.
+QStringList FirstColumnValues(const QString& sql);
 // Fits a list's columns to their texts, with room for the cells' margins.
 void FitListColumns(class TDBGridEh* grid);
 // The consulting rooms (windows of kind "4") of a department.
