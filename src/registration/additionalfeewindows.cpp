@@ -133,6 +133,11 @@ void TfrmMZSF_GHFJF0_EDIT00::Confirm() {
         if (auto* w = findChild<QWidget*>(refusal.field)) w->setFocus();
 }
 
+void TfrmMZSF_GHFJF0_EDIT00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
+}
+
 // ---- list ----
 
 TfrmMZSF_GHFJF0::TfrmMZSF_GHFJF0(QMdiArea* area) : TfrmOperateModel(area) {
@@ -224,6 +229,11 @@ void TfrmMZSF_GHFJF0::openDialog(const QString& mode) {
     if (RunModal(d) != QDialog::Accepted) return;
     LoadFeeRules();
     if (row >= 0 && row < qryFJGHF0->RecordCount()) dbgFJGHF0->SetCurrentCell(row, 0);
+}
+
+void TfrmMZSF_GHFJF0::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GHFJF0, [](const TWindowRequest&) { return new TfrmMZSF_GHFJF0; });

@@ -28,6 +28,7 @@ public:
     QLineEdit *edBMMC00, *edXMMC00;
     QCheckBox* ckSYBZ00;
     QPushButton *btnOK, *btnCancel;
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 };
 
 class TfrmMZSF_GHFJF0 : public TfrmOperateModel {
@@ -41,6 +42,7 @@ public:
     TGridQuery* qryFJGHF0;
     QPushButton *btnQuery, *btnAdd, *btnEdit, *btnDelete, *btnPrint, *btnExit;
     QLabel* StatusBar1;
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
 private:
     void updateButtons();

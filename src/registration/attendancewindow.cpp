@@ -265,7 +265,7 @@ void TfrmMZSF_YSTZQR::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
         dtpKSRQ00->setFocus();
         return;
     }
-    EnterToNextControl(key);
+    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSTZQR, [](const TWindowRequest&) { return new TfrmMZSF_YSTZQR; });

@@ -11,6 +11,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
+#include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
 #include <QAction>
@@ -746,7 +747,7 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
         LoadCardHolderHook(*this);
         return;
     }
-    EnterToNextControl(key);
+    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
 }
 
 // The menu's F2 and F3 entries name the two module flags "RegistrationFromAppointment" and

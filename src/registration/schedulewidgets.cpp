@@ -8,7 +8,10 @@
 #include "foundation/ui/pickers.h"
 #include "printing/gridreport.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QRadioButton>
+#include "foundation/ui/basewindows.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +84,14 @@ bool PickSpecialty(QWidget* parent, QString& code, QString& name) {
     if (RunModal(p) != QDialog::Accepted || p.FieldText(QStringLiteral("ZKBM00")).isEmpty()) return false;
     code = p.FieldText(QStringLiteral("ZKBM00"));
     name = p.FieldText(QStringLiteral("ZKMC00"));
+    return true;
+}
+
+bool EnterOnButton(QObject* sender, int& key) {
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    if (!button || !IsEnterKey(key) || qobject_cast<QCheckBox*>(sender) || qobject_cast<QRadioButton*>(sender)) return false;
+    key = 0;
+    button->click();
     return true;
 }
 

@@ -31,6 +31,9 @@ bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& 
 bool PickSpecialty(QWidget* parent, QString& code, QString& name);
 // The first column of a statement of the program's own, for the windows' combo lists.
 QStringList FirstColumnValues(const QString& sql);
+// Enter on a push button presses it (the windows move on to the next control with every other
+// Enter). True when the key was taken.
+bool EnterOnButton(QObject* sender, int& key);
 // Fits a list's columns to their texts, with room for the cells' margins.
 void FitListColumns(class TDBGridEh* grid);
 // The consulting rooms (windows of kind "4") of a department.

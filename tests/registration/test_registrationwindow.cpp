@@ -359,6 +359,18 @@ TEST_F(Window, ExitAsksAndTheSaveWaitsForItsHook) {
     QTest::keyClick(f.edGHCS00, Qt::Key_F4);
     EXPECT_EQ(saves, 1);
     TfrmMZSF_BRGH00::SaveHook = nullptr;
+    // Enter moves on in the fields and presses a button.
+    f.ShowOtherTab();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edBRBLH0_2->setFocus();
+    QTest::keyClick(f.edBRBLH0_2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.edBRXM00_2);
+    f.BitBtn3->setFocus();
+    DialogHook::pushAnswer(false);
+    QTest::keyClick(f.BitBtn3, Qt::Key_Return);
+    EXPECT_EQ(DialogHook::shown().last().text, "退出挂号登记并放弃所做的操作,确定吗?");
+    EXPECT_TRUE(f.isVisible());
     DialogHook::pushAnswer(true);
     QTest::keyClick(f.edGHCS00, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
