@@ -246,6 +246,7 @@ TEST_F(Maintenance, ConfirmingADayCopiesItsTablesOnceAndListsThem) {
     EXPECT_EQ(doc.textsNamed(0, "QRLabel1")[0].text, "示范一院出诊信息统计");
     EXPECT_TRUE(doc.textsNamed(0, "lblYY")[0].text.startsWith("日期:"));
     doc.pageImage(0, 100).save("/tmp/kavrel_attendance_print.png");
+    EXPECT_TRUE(doc.writePdf("/tmp/kavrel_attendance_print.pdf"));
 }
 
 TEST_F(Maintenance, AFailedConfirmationIsRolledBackAndShown) {
