@@ -372,12 +372,15 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
         if (SaveHook)
             SaveHook(*this);
         else
-            ShowInfoBox(QStringLiteral("本工作站尚未接通挂号保存,不能挂号!"));
+            ShowInfoBox(QStringLiteral("挂号保存功能尚未启用,不能挂号!"));
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (LoadCardHolderHook) LoadCardHolderHook(*this);
+        if (LoadCardHolderHook)
+            LoadCardHolderHook(*this);
+        else
+            ShowInfoBox(QStringLiteral("读卡挂号功能尚未启用!"));
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMZSF_BRGH00::PageControl1Change);
     connect(ckGetBLF000, &QCheckBox::toggled, this, &TfrmMZSF_BRGH00::RefreshDefaultFeeText);
