@@ -311,6 +311,31 @@ TEST_F(Window, PresetsFillTheOtherTabAndChooseATable) {
     testdb::exec("delete from SF_YSGHHB where GHHBID = 990001");
 }
 
+TEST_F(Window, PresetTablesFollowTheClinicHours) {
+    // 陈静's tables on 2031-05-01 and the day before; each case asks at another hour.
+    testdb::exec("insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, "
+                 "GHYYHS, SFZJGH) values "
+                 "(991001, '20310430', '22:00:00', '02:00:00', 2202, 205, 3, 10, 0, 0, 0, '0'), "  // past midnight
+                 "(991002, '20310501', '08:00:00', '12:00:00', 2202, 205, 3, 10, 2, 8, 0, '0'), "  // full
+                 "(991003, '20310501', '14:00:00', '17:30:00', 2202, 205, 3, 10, 2, 8, 0, '1')");  // full, add-on
+    TRegistrationPresets p;
+    p.FeeCategory = "自费";
+    p.DoctorName = "陈静";
+    p.DepartmentName = "骨科";
+    p.CategoryName = "急诊";
+    const auto at = [&](const char* now, const char* visit) {
+        return FindPresetNumberTable(p, visit, QDateTime::fromString(now, Qt::ISODate)).id;
+    };
+    EXPECT_EQ(at("2031-05-01T09:00:00", "09:00:00"), 991003) << "the morning is full: the afternoon's add-on numbers";
+    EXPECT_EQ(at("2031-05-01T18:00:00", "18:00:00"), 0) << "the day's clinics are over";
+    EXPECT_EQ(at("2031-05-01T01:00:00", "00:30:00"), 991003) << "both listed, ordered by their start";
+    testdb::exec("update SF_YSGHHB set SFZJGH = '0' where GHHBID = 991003");
+    EXPECT_EQ(at("2031-05-01T01:00:00", "00:30:00"), 991001) << "the night clinic begun yesterday still runs";
+    EXPECT_EQ(at("2031-05-01T01:00:00", "03:00:00"), 0) << "it ends before the visit time";
+    EXPECT_EQ(at("2031-05-01T03:00:00", "00:30:00"), 0) << "it has ended";
+    testdb::exec("delete from SF_YSGHHB where GHHBID between 991001 and 991003");
+}
+
 TEST_F(Window, IncompletePresetsOrNoTableLeaveTheTabAlone) {
     RegistrationPresets.FeeCategory = "自费";
     LoadedParameters.SF_SFSYJZK = "Y";
