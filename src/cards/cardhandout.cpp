@@ -170,8 +170,8 @@ TFrmMZSF_ICGL00_Edit00::TFrmMZSF_ICGL00_Edit00(QWidget* parent) : QDialog(parent
 
 void TFrmMZSF_ICGL00_Edit00::SetMode(const QString& mode) {
     mode_ = mode;
-    const bool del = mode == QLatin1String("删除");
-    if (mode == QLatin1String("修改")) {
+    const bool del = mode == QStringLiteral("删除");
+    if (mode == QStringLiteral("修改")) {
         btnOK->setText(QStringLiteral("修改(&E)"));
         operation_ = QStringLiteral("2");
     } else if (del) {
@@ -356,10 +356,10 @@ void TFrmMZSF_ICLYQK::OpenDialog(const QString& mode) {
     TFrmMZSF_ICGL00_Edit00 dialog(this);
     dialog.SetMode(mode);
     const TIcHandOut current = CurrentHandOut();
-    if (mode != QLatin1String("添加")) dialog.Load(current);
+    if (mode != QStringLiteral("添加")) dialog.Load(current);
     if (RunModal(dialog) != QDialog::Accepted) return;
     Query();
-    if (mode == QLatin1String("添加") && qryLYQK->RecordCount() > 0)
+    if (mode == QStringLiteral("添加") && qryLYQK->RecordCount() > 0)
         grdLYQK->SetCurrentCell(qryLYQK->RecordCount() - 1, 0);
 }
 
