@@ -207,6 +207,8 @@ declare
     v_card text := trim(coalesce(AS_ICKH00, ''));
     c      IC_YHXX00%rowtype;
     v_no   numeric;
+    v_msg  varchar;
+    v_sys  varchar;
     v_now  timestamp := sysdate();
 begin
     AS_YHMSG0 := null;
@@ -230,8 +232,10 @@ begin
     end if;
     if coalesce(c.ICKJE0, 0) > 0 then
         call SP_SF_BRZHXX(c.BRID00, AD_CZY000, AS_CZYXM0, '门诊预交金', 0, c.ICKJE0, null, null, null, '转账', null,
-                          null, concat('就诊卡', v_card, '押金'), null, '0', v_no, AS_YHMSG0, AS_SYSMSG);
-        if coalesce(AS_YHMSG0, '') <> '' then
+                          null, concat('就诊卡', v_card, '押金'), null, '0', v_no, v_msg, v_sys);
+        if coalesce(v_msg, '') <> '' then
+            AS_YHMSG0 := v_msg;
+            AS_SYSMSG := v_sys;
             return;
         end if;
     end if;

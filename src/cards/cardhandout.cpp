@@ -1,5 +1,7 @@
 #include "cards/cardhandout.h"
 
+#include "cards/cardstock.h"
+
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
@@ -54,13 +56,6 @@ QPushButton* button(QWidget* parent, const char* caption, const char* name) {
     return b;
 }
 
-void rollbackQuietly() {
-    try {
-        ExecSql(QStringLiteral("RollBack"));
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 void RefreshCardBalances(const QDate& from, const QDate& to) {
@@ -102,29 +97,16 @@ void OpenCashierBalance(TGridQuery& query, int cashierNo, const QDate& from, con
 }
 
 bool SaveIcHandOut(const TIcHandOut& h, const QString& operation) {
-    try {
-        StoredProc proc(QStringLiteral("SP_SF_ICLYQK_EDIT00"));
-        proc.In(QStringLiteral("AD_ICSYID"), h.Id)
-            .In(QStringLiteral("AD_ICSYR0"), h.CashierNo.trimmed().toLongLong())
-            .In(QStringLiteral("AD_ICQSH0"), h.FirstNo.trimmed())
-            .In(QStringLiteral("AD_ICZZH0"), h.LastNo.trimmed())
-            .In(QStringLiteral("AD_CZY000"), LoginSession.OperatorId)
-            .In(QStringLiteral("AD_ICLYSL"), h.Count.trimmed().toLongLong())
-            .In(QStringLiteral("AS_CZBZ00"), operation)
-            .Messages();
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            rollbackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return false;
-        }
-        ExecSql(QStringLiteral("Commit"));
-        return true;
-    } catch (const EDatabaseError& e) {
-        rollbackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
-        return false;
-    }
+    StoredProc proc(QStringLiteral("SP_SF_ICLYQK_EDIT00"));
+    proc.In(QStringLiteral("AD_ICSYID"), h.Id)
+        .In(QStringLiteral("AD_ICSYR0"), h.CashierNo.trimmed().toLongLong())
+        .In(QStringLiteral("AD_ICQSH0"), h.FirstNo.trimmed())
+        .In(QStringLiteral("AD_ICZZH0"), h.LastNo.trimmed())
+        .In(QStringLiteral("AD_CZY000"), LoginSession.OperatorId)
+        .In(QStringLiteral("AD_ICLYSL"), h.Count.trimmed().toLongLong())
+        .In(QStringLiteral("AS_CZBZ00"), operation)
+        .Messages();
+    return RunCardProcUnit(proc);
 }
 
 TFrmMZSF_ICGL00_Edit00::TFrmMZSF_ICGL00_Edit00(QWidget* parent) : QDialog(parent) {

@@ -172,10 +172,7 @@ bool SwitchDatabase(bool production, QWidget* switchWindow) {
         }
         return true;
     } catch (const std::exception& e) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const std::exception&) {
-        }
+        RollBackQuietly();
         ShowDetailMessage(QStringLiteral("错误"), QString::fromUtf8(e.what()), QString::fromUtf8(e.what()));
         return false;
     }

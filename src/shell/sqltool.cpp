@@ -68,10 +68,7 @@ TSqlToolRun RunSqlToolText(const QString& text) {
         return run;
     }
     TSqlToolRun run = runOnce(text);
-    try {
-        ExecSql(QStringLiteral("RollBack"));
-    } catch (const std::exception&) {
-    }
+    RollBackQuietly();
     return run;
 }
 
@@ -212,10 +209,7 @@ void TfrmMZSF_SqlInput::CheckHandIn() {
         ExecSql(QStringLiteral("Commit"));
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("恭喜,缴款信息已重新校验,请核对!"), IconInformation);
     } catch (const EDatabaseError& e) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const std::exception&) {
-        }
+        RollBackQuietly();
         ShowDbError(QStringLiteral("缴款校验操作失败"), QStringLiteral("缴款校验操作失败!"), e.message());
     }
 }
