@@ -223,7 +223,8 @@ begin
         return;
     end if;
     if c.HSRQ00 is not null then
-        AS_YHMSG0 := concat('该卡已于', c.HSRQ00, '回收,不能重复回收!');
+        AS_YHMSG0 := '该卡已回收,不能重复回收!';
+        AS_SYSMSG := concat('HSCZY0=', c.HSCZY0);
         return;
     end if;
     if c.BRID00 is null then
