@@ -14,3 +14,7 @@ insert into IC_ICLYQK (ICLYID, ICSYR0, ICQSH0, ICZZH0, ICKLYS, ICFFRQ, CZY000, C
      to_char(sysdate(), 'YYYYMMDD'), '08:00:00'),
     (nextval('SQ_IC_ICLYQK_ICLYID'), 2, '1000001000150', '1000001000179', 30, to_char(sysdate(), 'YYYYMMDD'), 4,
      to_char(sysdate(), 'YYYYMMDD'), '08:05:00');
+
+-- The switch between the production and the query database, a public module of the administrator.
+insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('+', '+002', 'PUB_ZSKCXK', '正式库与查询库相互切换', '1');
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('XTGL', '+', '+002');

@@ -34,7 +34,6 @@ protected:
         testdb::exec("delete from IC_ICLYQK; insert into IC_ICLYQK select * from kvtest_iclyqk; delete from IC_ICYE00");
         LoginSession = saved_;
         DialogHook::clear();
-        DialogHook::deactivate();
     }
     static QString lastText() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
     TLoginSession saved_;

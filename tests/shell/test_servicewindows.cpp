@@ -50,7 +50,6 @@ protected:
         LoginSession = saved_;
         LoginIniSettings = savedIni_;
         DialogHook::clear();
-        DialogHook::deactivate();
         DbTest::TearDown();
     }
     static QStringList texts() {
