@@ -141,12 +141,12 @@ TEST_F(HandOut, WindowAddsAndEditsAHandOutAndShowsTheBalance) {
 TEST_F(HandOut, BalancesCarryOverFromDayToDay) {
     testdb::exec("insert into IC_ICLYQK values (9001, 2, 'B1', 'B9', 9, '20200101', 4, null, null),"
                  " (9002, 2, 'C1', 'C5', 5, '20200103', 4, null, null)");
-    testdb::exec("update IC_YHXX00 set FKCZY0 = 2, FKRQ00 = '20200102' where ICKH00 = '1000001000001'");
+    testdb::exec("insert into IC_YHXX00 (ICKH00, ZT0000, FKCZY0, FKRQ00) values ('KVT-ISSUED', '1', 2, '20200102')");
     RefreshCardBalances(QDate(2020, 1, 1), QDate(2020, 1, 3));
     EXPECT_EQ(testdb::scalar("select string_agg(concat(CZRQ00, ':', SQYE00, '+', BQLICK, '-', BQFS00, '=', BQYE00), ' '"
                              " order by CZRQ00) from IC_ICYE00 where YGBH00 = 2 and CZRQ00 < '2021'"),
               "20200101:0+9-0=9 20200102:9+0-1=8 20200103:8+5-0=13");
-    testdb::exec("update IC_YHXX00 set FKCZY0 = null, FKRQ00 = null where ICKH00 = '1000001000001'");
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'KVT-ISSUED'");
 }
 
 }  // namespace

@@ -24,11 +24,32 @@ protected:
         LoginSession.DeptId = 1002;
         savedParams_ = LoadedParameters;
         fixtureRowsOnMainUnit = false;
-        testdb::exec("delete from IC_YHXX00 where ICKH00 like 'KVT%' or ICKH00 in ('1000002000099', 'YB990001', '6300001')");
+        clean();
+        // Rows of its own: other tests of this program replace the demo cards.
+        testdb::exec(
+            "insert into IC_KLDM00 (KLDH00, KLWBMC, KLLB00, KHQZBH, SYBZ00) values ('SLE4442', '院内IC卡', '0', null, '1'),"
+            " ('CK', '院内磁卡', '0', null, '2'), ('YB-CPUK', '医保CPU卡', '1', 'YB', '3')"
+            " on conflict (KLDH00) do update set KLWBMC = excluded.KLWBMC, KLLB00 = excluded.KLLB00,"
+            " KHQZBH = excluded.KHQZBH, SYBZ00 = excluded.SYBZ00;"
+            "insert into IC_YYID00 (YYID00, YYMC00, BZ0000) values ('000001', '本院', '0'), ('000002', '二院', '1')"
+            " on conflict (YYID00) do update set BZ0000 = excluded.BZ0000;"
+            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (9911, 'KVT9911', '周九九'), (9912, 'KVT9912', '郑十三');"
+            "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) values (9912, 1, 0, '0');"
+            "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, ICKJE0, YWCZ00) values"
+            " ('1000001990001', '1000001990001', 'M1', 'SLE4442', '1', 9911, '0', null, '0'),"
+            " ('KVT-VOID', 'KVT-VOID', 'M2', 'SLE4442', '3', 9911, '0', null, '0'),"
+            " ('1000001990003', '1000001990003', 'M3', 'SLE4442', '3', 9912, '0', 10.00, '0'),"
+            " ('KVT-OUTSIDE', '1000002000077', '1000002000077', 'SLE4442', '0', null, '2', null, '9'),"
+            " ('KVT6200001', 'KVT6200001', 'KVT6200001', 'CK', '0', null, '0', null, '0')");
+    }
+    void clean() {
+        testdb::exec("delete from IC_YHXX00 where ICKH00 like 'KVT%' or ICKH00 like '100000199%' or ICKH00 in ('1000002000099', 'YB990001', '6300001');"
+                     "delete from SF_BRJFB0 where BRID00 in (9911, 9912); delete from SF_BRZHXX where BRID00 in (9911, 9912);"
+                     "delete from BM_BRXXB0 where BRID00 in (9911, 9912)");
     }
     void TearDown() override {
         LoadedParameters = savedParams_;
-        testdb::exec("delete from IC_YHXX00 where ICKH00 like 'KVT%' or ICKH00 in ('1000002000099', 'YB990001', '6300001')");
+        clean();
         CardTest::TearDown();
     }
     static QString lastText() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
@@ -41,7 +62,7 @@ TEST_F(CardStock, OtherHospitalCardsAreCheckedBeforeRegistering) {
         {"10000", "该卡号10000不能在本院登记，请确认"},
         {"1000009000001", "该卡号1000009000001不能在本院登记，请确认"},
         {"1000001000099", "该卡号：1000001000099是本院卡不能当外院卡登记，请确认"},
-        {"1000002000007", "该卡号：1000002000007在数据库中已经存在，请确认"},
+        {"1000002000077", "该卡号：1000002000077在数据库中已经存在，请确认"},
         {"1000002000099", ""},
     };
     TfrmIC_YWKDJ w;
@@ -97,7 +118,7 @@ TEST_F(CardStock, OnlyABlankCardLeavesTheStock) {
     TfrmMZSF_YWKRK0_CANCEL w;
     struct Case { QString card, message; bool enabled; };
     const Case cases[] = {
-        {"1000001000001", "卡号为:1000001000001也被使用，系统不允许进行取消入库登记！", false},
+        {"1000001990001", "卡号为:1000001990001也被使用，系统不允许进行取消入库登记！", false},
         {"KVT-NONE", "系统查找不到卡号为:KVT-NONE对应的卡的信息！", false},
         {"KVT-BLANK", "", true},
     };
@@ -114,42 +135,40 @@ TEST_F(CardStock, OnlyABlankCardLeavesTheStock) {
     EXPECT_TRUE(w.edICKH00->text().isEmpty());
     EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = 'KVT-BLANK'"), "0");
     // A card given out meanwhile is refused by the procedure itself.
-    EXPECT_FALSE(CancelCardStock("1000001000001"));
+    EXPECT_FALSE(CancelCardStock("1000001990001"));
     EXPECT_EQ(DialogHook::shown().last().kind, "detail");
     EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 
 TEST_F(CardStock, VoidCardDepositGoesToTheAccountOnce) {
-    const QString before = testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 11 and JFLBID = 1");
     TfrmMZSF_CARD00_ZFKHS0 w;
     w.Collect();
     EXPECT_EQ(lastText(), "请输入就诊卡号!");
-    cardInReader("1000001000001");
+    cardInReader("1000001990001");
     w.ReadCard();
     EXPECT_EQ(lastText(), "该卡不是失效卡,非法操作!");
     EXPECT_TRUE(w.edICKH00->text().isEmpty());
-    cardInReader("1000001000011");
+    cardInReader("1000001990003");
     w.ReadCard();
-    ASSERT_EQ(w.edICKH00->text(), "1000001000011");
+    ASSERT_EQ(w.edICKH00->text(), "1000001990003");
     DialogHook::pushAnswer(true);
     w.Collect();
     EXPECT_EQ(lastText(), "恭喜,失效卡回收成功,该卡对应的卡的押金已转入到病人的预交金账户中!");
-    EXPECT_EQ(Money::fromDbText(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 11 and JFLBID = 1")),
-              Money::fromDbText(before) + Money::fromDbText("10.00"));
-    EXPECT_EQ(testdb::scalar("select concat(ICKJE0, ' ', HSCZY0) from IC_YHXX00 where ICKH00 = '1000001000011'"), "0.00 4");
-    EXPECT_EQ(testdb::scalar("select concat(JFJE00, ' ', ZFFSMC, ' ', JFCZY0) from SF_BRJFB0 where BRID00 = 11"), "10.00 转账 4");
-    EXPECT_FALSE(CollectVoidCard("1000001000011")) << "a second desk finds it collected";
-    EXPECT_TRUE(lastText().contains("不能重复回收")) << lastText().toStdString();
-    testdb::exec("update IC_YHXX00 set ICKJE0 = 10.00, HSCZY0 = null, HSRQ00 = null, HSSJ00 = null where ICKH00 = '1000001000011';"
-                 "delete from SF_BRJFB0 where BRID00 = 11; update SF_BRZHXX set ZYE000 = 0, XJYE00 = 0, ZZYE00 = 0 where BRID00 = 11");
+    EXPECT_EQ(Money::fromDbText(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 9912 and JFLBID = 1")),
+              Money::fromDbText("10.00"));
+    EXPECT_EQ(testdb::scalar("select concat(ICKJE0, ' ', HSCZY0) from IC_YHXX00 where ICKH00 = '1000001990003'"), "0.00 4");
+    EXPECT_EQ(testdb::scalar("select concat(JFJE00, ' ', ZFFSMC, ' ', JFCZY0) from SF_BRJFB0 where BRID00 = 9912"), "10.00 转账 4");
+    EXPECT_FALSE(CollectVoidCard("1000001990003")) << "a second desk finds it collected";
+    EXPECT_EQ(lastText(), "该卡已回收,不能重复回收!");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 9912"), "1");
 }
 
 TEST_F(CardStock, MagneticCardsTypedOrSwiped) {
     LoadedParameters.XT_SGLRKH = "N";
     TfrmMZSF_CKRKDJ w;
     w.show();
-    QTest::keyClicks(w.edICKH00, "6200001");
-    EXPECT_EQ(lastText(), "该卡号：6200001在数据库中已经存在，请确认");
+    QTest::keyClicks(w.edICKH00, "KVT6200001");
+    EXPECT_EQ(lastText(), "该卡号：KVT6200001在数据库中已经存在，请确认");
     EXPECT_FALSE(w.btnStock->isEnabled());
     w.edICKH00->clear();
     // Typed slowly: refused under XT_SGLRKH "N".
@@ -181,14 +200,14 @@ TEST_F(CardStock, QueryListsEveryCardOrOneWithItsPatient) {
     w.show();
     QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
     EXPECT_EQ(QString::number(w.qryCards->RecordCount()), testdb::scalar("select count(*) from IC_YHXX00"));
-    w.edICKH00->setText("1000001000004");
+    w.edICKH00->setText("KVT-VOID");
     QTest::keyClick(w.edICKH00, Qt::Key_Return);
     ASSERT_EQ(w.qryCards->RecordCount(), 1);
     EXPECT_EQ(w.qryCards->DisplayText(0, "ZTMC00"), "作废卡");
     EXPECT_EQ(w.qryCards->DisplayText(0, "KLWBMC"), "院内IC卡");
     ASSERT_TRUE(w.qryPatient->Active());
-    EXPECT_EQ(w.qryPatient->DisplayText(0, "BRXM00"), "周九");
-    w.edICKH00->setText("1000001000005");  // blank: no patient
+    EXPECT_EQ(w.qryPatient->DisplayText(0, "BRXM00"), "周九九");
+    w.edICKH00->setText("KVT-OUTSIDE");  // in stock: no patient
     QTest::keyClick(w.edICKH00, Qt::Key_Return);
     EXPECT_FALSE(w.qryPatient->Active());
     w.edICKH00->setText("KVT-NONE");
