@@ -3,6 +3,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/dbgrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,14 @@
 namespace test_cardstock {
 
 namespace {
+
+// What the window looks like, for a person to look at (/tmp).
+void grab(QWidget& w, const char* file) {
+    w.resize(std::max(w.width(), 1100), std::max(w.height(), 520));
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
+}
 
 class CardStock : public cardtest::CardTest {
 protected:
@@ -199,6 +208,7 @@ TEST_F(CardStock, QueryListsEveryCardOrOneWithItsPatient) {
     TfrmIC_KXXXXCX w;
     w.show();
     QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
+    grab(w, "kavrel-kxxxxcx.png");
     EXPECT_EQ(QString::number(w.qryCards->RecordCount()), testdb::scalar("select count(*) from IC_YHXX00"));
     w.edICKH00->setText("KVT-VOID");
     QTest::keyClick(w.edICKH00, Qt::Key_Return);

@@ -94,6 +94,7 @@ TEST_F(ServiceWindows, AboutShowsVersionsAndNotesOnlyWhereTheyDiffer) {
         EXPECT_EQ(label("lbHospitalNo"), "001");
         EXPECT_EQ(label("lbServerName"), "dbhost");
         EXPECT_EQ(label("lbSystemName"), "Kavrel");
+        if (c.marker == "Y") about.grab().save("/tmp/kavrel-about.png");
         about.close();
     }
 }
