@@ -46,6 +46,36 @@ QLabel* note(QWidget* parent, const QString& text) {
     return l;
 }
 
+
+// The card row of the stock windows: the caption, the card edit (its keys watched by the window)
+// and, when asked for, the read button.
+QLineEdit* addCardRow(QWidget* w, QBoxLayout* top, const QString& caption, QPushButton** readButton) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, w));
+    QLineEdit* edit = cardEdit(w);
+    edit->installEventFilter(w);
+    row->addWidget(edit, 1);
+    if (readButton) {
+        *readButton = stockButton(w, "读卡(&R)", "btnRead");
+        row->addWidget(*readButton);
+    }
+    top->addLayout(row);
+    return edit;
+}
+
+// The window's one action and "退出(&X)" at the bottom right; the action starts disabled when asked.
+QPushButton* addActionRow(QDialog* w, QBoxLayout* top, const char* caption, const char* name, bool enabled) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* action = stockButton(w, caption, name);
+    action->setEnabled(enabled);
+    QPushButton* quit = stockButton(w, "退出(&X)", "btnExit");
+    buttons->addWidget(action);
+    buttons->addWidget(quit);
+    top->addLayout(buttons);
+    QObject::connect(quit, &QPushButton::clicked, w, &QDialog::reject);
+    return action;
+}
 }  // namespace
 
 bool RunCardProcUnit(StoredProc& proc) {
@@ -288,27 +318,12 @@ TfrmMZSF_YWKRK0_CANCEL::TfrmMZSF_YWKRK0_CANCEL(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("frmMZSF_YWKRK0_CANCEL"));
     setWindowTitle(QStringLiteral("就诊卡取消登记入库"));
     auto* top = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("就诊卡号:"), this));
-    edICKH00 = cardEdit(this);
-    edICKH00->installEventFilter(this);
-    row->addWidget(edICKH00, 1);
-    btnRead = stockButton(this, "读卡(&R)", "btnRead");
-    row->addWidget(btnRead);
-    top->addLayout(row);
+    edICKH00 = addCardRow(this, top, QStringLiteral("就诊卡号:"), &btnRead);
     top->addWidget(note(this, QStringLiteral("只有该卡未分配给病人,该卡才能做取消入库登记的操作!")));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnCancelStock = stockButton(this, "取消入库(&C)", "btnCancelStock");
-    btnCancelStock->setEnabled(false);
-    QPushButton* quit = stockButton(this, "退出(&X)", "btnExit");
-    buttons->addWidget(btnCancelStock);
-    buttons->addWidget(quit);
-    top->addLayout(buttons);
+    btnCancelStock = addActionRow(this, top, "取消入库(&C)", "btnCancelStock", false);
     connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) { btnCancelStock->setEnabled(!t.trimmed().isEmpty()); });
     connect(btnRead, &QPushButton::clicked, this, &TfrmMZSF_YWKRK0_CANCEL::ReadCard);
     connect(btnCancelStock, &QPushButton::clicked, this, &TfrmMZSF_YWKRK0_CANCEL::CancelStock);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     SetupCardEdit(btnRead, edICKH00);
 }
 
@@ -375,26 +390,12 @@ TfrmMZSF_CARD00_ZFKHS0::TfrmMZSF_CARD00_ZFKHS0(QWidget* parent) : QDialog(parent
     setObjectName(QStringLiteral("frmMZSF_CARD00_ZFKHS0"));
     setWindowTitle(QStringLiteral("院内失效卡回收"));
     auto* top = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("就诊卡号:"), this));
-    edICKH00 = cardEdit(this);
-    edICKH00->installEventFilter(this);
-    row->addWidget(edICKH00, 1);
-    btnRead = stockButton(this, "读卡(&R)", "btnRead");
-    row->addWidget(btnRead);
-    top->addLayout(row);
+    edICKH00 = addCardRow(this, top, QStringLiteral("就诊卡号:"), &btnRead);
     top->addWidget(note(this, QStringLiteral("院内失效卡回收:是指将病人手中的失效卡进行回收登记,同时将该卡"
                                              "对应的卡的押金退还到病人的预交金账户中!")));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnCollect = stockButton(this, "回收(&A)", "btnCollect");
-    QPushButton* quit = stockButton(this, "退出(&X)", "btnExit");
-    buttons->addWidget(btnCollect);
-    buttons->addWidget(quit);
-    top->addLayout(buttons);
+    btnCollect = addActionRow(this, top, "回收(&A)", "btnCollect", true);
     connect(btnRead, &QPushButton::clicked, this, &TfrmMZSF_CARD00_ZFKHS0::ReadCard);
     connect(btnCollect, &QPushButton::clicked, this, &TfrmMZSF_CARD00_ZFKHS0::Collect);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     SetupCardEdit(btnRead, edICKH00);
 }
 
@@ -437,23 +438,10 @@ TfrmMZSF_CKRKDJ::TfrmMZSF_CKRKDJ(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMZSF_CKRKDJ"));
     setWindowTitle(QStringLiteral("院内卡(磁卡)入库登记"));
     auto* top = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("卡号:"), this));
-    edICKH00 = cardEdit(this);
-    edICKH00->installEventFilter(this);
-    row->addWidget(edICKH00, 1);
-    top->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnStock = stockButton(this, "入库(&Q)", "btnStock");
-    btnStock->setEnabled(false);
-    QPushButton* quit = stockButton(this, "退出(&X)", "btnExit");
-    buttons->addWidget(btnStock);
-    buttons->addWidget(quit);
-    top->addLayout(buttons);
+    edICKH00 = addCardRow(this, top, QStringLiteral("卡号:"), nullptr);
+    btnStock = addActionRow(this, top, "入库(&Q)", "btnStock", false);
     connect(edICKH00, &QLineEdit::textChanged, this, &TfrmMZSF_CKRKDJ::LookUp);
     connect(btnStock, &QPushButton::clicked, this, &TfrmMZSF_CKRKDJ::Stock);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TfrmMZSF_CKRKDJ::eventFilter(QObject* watched, QEvent* event) {

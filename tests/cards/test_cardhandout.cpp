@@ -5,6 +5,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -16,14 +17,6 @@
 namespace test_cardhandout {
 
 namespace {
-
-// What the window looks like, for a person to look at (/tmp).
-void grab(QWidget& w, const char* file) {
-    w.resize(std::max(w.width(), 1100), std::max(w.height(), 520));
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
-}
 
 class HandOut : public DbTest {
 protected:
@@ -144,7 +137,7 @@ TEST_F(HandOut, WindowAddsAndEditsAHandOutAndShowsTheBalance) {
               "1000001000214 15");
     EXPECT_EQ(testdb::scalar("select BQYE00 from IC_ICYE00 where YGBH00 = 1 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD')"),
               "65");
-    grab(w, "kavrel-iclyqk.png");
+    SaveWindowShot(w, "kavrel-iclyqk.png");
 }
 
 TEST_F(HandOut, BalancesCarryOverFromDayToDay) {

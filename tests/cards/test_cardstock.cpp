@@ -1,4 +1,5 @@
 #include "cardfixture.h"
+#include "windowshot.h"
 #include "cards/cardstock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/dbgrid.h"
@@ -14,14 +15,6 @@
 namespace test_cardstock {
 
 namespace {
-
-// What the window looks like, for a person to look at (/tmp).
-void grab(QWidget& w, const char* file) {
-    w.resize(std::max(w.width(), 1100), std::max(w.height(), 520));
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
-}
 
 class CardStock : public cardtest::CardTest {
 protected:
@@ -208,7 +201,7 @@ TEST_F(CardStock, QueryListsEveryCardOrOneWithItsPatient) {
     TfrmIC_KXXXXCX w;
     w.show();
     QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
-    grab(w, "kavrel-kxxxxcx.png");
+    SaveWindowShot(w, "kavrel-kxxxxcx.png");
     EXPECT_EQ(QString::number(w.qryCards->RecordCount()), testdb::scalar("select count(*) from IC_YHXX00"));
     w.edICKH00->setText("KVT-VOID");
     QTest::keyClick(w.edICKH00, Qt::Key_Return);

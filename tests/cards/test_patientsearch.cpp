@@ -4,6 +4,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,14 +15,6 @@
 namespace test_patientsearch {
 
 namespace {
-
-// What the window looks like, for a person to look at (/tmp).
-void grab(QWidget& w, const char* file) {
-    w.resize(std::max(w.width(), 1100), std::max(w.height(), 520));
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
-}
 
 class PatientSearch : public DbTest {
 protected:
@@ -89,8 +82,8 @@ TEST_F(PatientSearch, WindowOpensTheListOrSaysNothingWasFound) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Query1->RecordCount(), 3);
     EXPECT_TRUE(list->btnPrint->isEnabled());
-    grab(w, "kavrel-brxxb0.png");
-    grab(*list, "kavrel-showdetailbrxx00.png");
+    SaveWindowShot(w, "kavrel-brxxb0.png");
+    SaveWindowShot(*list, "kavrel-showdetailbrxx00.png");
     list->close();
 }
 
