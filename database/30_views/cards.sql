@@ -6,10 +6,6 @@ create view vw_bm_iclyqk as
       left join BM_YGBM00 s on s.YGBH00 = h.ICSYR0
       left join BM_YGBM00 k on k.YGBH00 = h.CZY000;
 
--- Fee classes of the patient search.
-create view vw_bm_brfbb0 as
-    select FBBH00, FBMC00 from BM_BRFBB0;
-
 -- Patients with their fee class's name.
 create view VW_SF_BRXX00 as
     select p.*, f.FBMC00
