@@ -103,3 +103,56 @@ create table BM_YBJS00 (
 create index BM_YBJS00_OPEN on BM_YBJS00 (GZZH00, CLZT00);
 create index BM_YBJS00_BRID00 on BM_YBJS00 (BRID00, CZLBMC);
 create unique index BM_YBJS00_YBDJH0 on BM_YBJS00 (CZLBMC, YBDJH0) where YBDJH0 is not null and YBDJH0 <> '';
+
+-- The rows of one insurance charge request, under one id (SQ_SF_TEMP00_ID0000): the detail lines
+-- and their sums per invoice item and insured flag. They belong to the caller's unit; rows older
+-- than a day are purged by the next request.
+create table BM_SFCFMX_TEMP00 (
+    ID0000  bigint not null,
+    XH0000  integer not null,
+    XMBH00  varchar(40),            -- insurance item code, or the non-insured prefix and invoice item
+    SFYB00  varchar(1),             -- 'Y' insured
+    FPXMMC  varchar(30),            -- invoice item
+    XMMC00  varchar(60),            -- at most 50 GBK bytes
+    XMGG00  varchar(60),
+    XMDW00  varchar(20),
+    XMDJ00  numeric(14,4),
+    XMSL00  numeric(14,4),
+    XMJE00  numeric(14,2),
+    YSXM00  varchar(30),
+    SFXMID  varchar(30),
+    JLSJ00  timestamp not null default localtimestamp(0)
+);
+create index BM_SFCFMX_TEMP00_ID on BM_SFCFMX_TEMP00 (ID0000);
+create index BM_SFCFMX_TEMP00_SJ on BM_SFCFMX_TEMP00 (JLSJ00);
+
+create table BM_SFCF00_TEMP00 (
+    ID0000  bigint not null,
+    NAME00  varchar(30),
+    VALUE0  numeric(14,2),
+    BZ0000  varchar(1),
+    JLSJ00  timestamp not null default localtimestamp(0)
+);
+create index BM_SFCF00_TEMP00_ID on BM_SFCF00_TEMP00 (ID0000);
+create index BM_SFCF00_TEMP00_SJ on BM_SFCF00_TEMP00 (JLSJ00);
+
+-- Items a special disease's catalogue covers; a disease without rows covers every item.
+create table BM_TSBZXM (
+    TSBZBH  varchar(20) not null,
+    XMBH00  varchar(40) not null,
+    primary key (TSBZBH, XMBH00)
+);
+
+-- The interface records of insured charges: one per request the hospital prepared.
+create table SF_MZSF00_YBJK (
+    ID0000  bigint primary key,
+    BRID00  numeric(12) not null,
+    JFLBID  integer,
+    GHH000  varchar(12),
+    YBMC00  varchar(50),
+    JZDH00  numeric(14),
+    TSBZBH  varchar(20),
+    YJSBZ0  varchar(1) not null default 'N', -- 'Y' a pre-settlement
+    HJJE00  numeric(14,2),
+    JLSJ00  timestamp not null default localtimestamp(0)
+);

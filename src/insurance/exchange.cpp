@@ -554,3 +554,11 @@ void ParseInsuranceReplyLine(const QString& line) {
 }
 
 void ClearInsuranceReply() { InsuranceExchangeState.clear(); }
+
+QString InsuranceSectionPrefix(const QString& registrationNo) {
+    const QString kind = registrationKind(
+        QStringLiteral("select BXLB00 from SF_BRXXB0 where GHH000 in (trim(cast(:ghh as text)), rpad(trim(cast(:ghh as text)), 12))"
+                       " order by GHID00 desc limit 1"),
+        QStringLiteral("ghh"), registrationNo);
+    return isInjuryOrMaternity(kind) ? QStringLiteral("sy") : QString();
+}

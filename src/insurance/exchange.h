@@ -156,3 +156,7 @@ extern int InsuranceWaitTimeoutSeconds;
 // Creates the waiting window, starts the named timer, shows it modally and returns the modal result
 // (QDialog::Accepted or QDialog::Rejected; Rejected for an unknown timer).
 int RunInsuranceExchangeWait(const QString& timerName);
+
+// "sy" when the newest registration of that number is a work-injury or maternity visit: the
+// prefix of the charge, pre-settlement and detail sections.
+QString InsuranceSectionPrefix(const QString& registrationNo);
