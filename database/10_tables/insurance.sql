@@ -95,7 +95,7 @@ create table BM_YBJS00 (
     YBXX00  text,                   -- the reply as it came
     JSZT00  varchar(1) not null default '0', -- '0' sent, '1' settled by the scheme, '2' refused, '3' reversed
     CLZT00  varchar(1) not null default '0', -- '0' open, '1' taken by the hospital, '2' left for the scheme's client
-    GZZH00  varchar(60),            -- workstation that sent it
+    GZZH00  varchar(300),           -- workstation that sent it: machine and exchange folder
     YBKH00  varchar(40),
     HJJE00  numeric(14,2),
     JLSJ00  timestamp not null default localtimestamp(0)

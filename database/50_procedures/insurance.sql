@@ -117,3 +117,46 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_ID0000 := kv_ybjk_record(AD_BRID00, AD_JFLBID, AS_GHH000, AS_YBMC00, AD_JZDH00, as_TSBZBH, AD_ID0000, true);
 end $$;
+
+-- One insured settlement exchange: AD_ID0000 0 writes a new row (its id returned), otherwise the
+-- row gets the reply. The charge exchange runs it in a short unit of its own, so what the scheme
+-- answered survives a rollback of the charge. A scheme document already stored for the operation
+-- is refused: a reply given twice is never taken twice.
+create procedure SP_ZY_YBREPLY_REG000(inout AD_ID0000 numeric, AD_MZZYBZ varchar, AD_BRID00 numeric, AD_CZLBMC varchar,
+                                      AD_QSDJH0 numeric, AD_JSDJH0 numeric, AD_YBDJH0 varchar, AD_CZY000 numeric,
+                                      AD_CZBZ00 varchar, AD_GRZHZF numeric, AD_TCJJZF numeric, AD_ZFJE00 numeric,
+                                      AD_YBXJZF numeric, AD_SBGRZH numeric, AD_SBTCJJ numeric, AD_YBXX00 text,
+                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                                      as_JSZT00 varchar default '1', as_GZZH00 varchar default null,
+                                      as_YBKH00 varchar default null, ad_HJJE00 numeric default null)
+language plpgsql as $$
+declare
+    doc varchar := nullif(trim(coalesce(AD_YBDJH0, '')), '');
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if doc is not null and exists (select 1 from BM_YBJS00 where CZLBMC = AD_CZLBMC and YBDJH0 = doc
+                                                       and ID0000 <> coalesce(AD_ID0000, 0)) then
+        AS_YHMSG0 := concat('医保单据号', doc, '已存在');
+        return;
+    end if;
+    if coalesce(AD_ID0000, 0) = 0 then
+        AD_ID0000 := nextval('SQ_BM_YBJS00_ID0000');
+        insert into BM_YBJS00 (ID0000, MZZYBZ, BRID00, CZLBMC, QSDJH0, JSDJH0, YBDJH0, CZY000, CZBZ00, GRZHZF, TCJJZF,
+                               ZFJE00, YBXJZF, SBGRZH, SBTCJJ, YBXX00, JSZT00, GZZH00, YBKH00, HJJE00)
+        values (AD_ID0000, coalesce(AD_MZZYBZ, '0'), AD_BRID00, AD_CZLBMC, coalesce(AD_QSDJH0, 0), coalesce(AD_JSDJH0, 0),
+                doc, AD_CZY000, AD_CZBZ00, coalesce(AD_GRZHZF, 0), coalesce(AD_TCJJZF, 0), coalesce(AD_ZFJE00, 0),
+                coalesce(AD_YBXJZF, 0), coalesce(AD_SBGRZH, 0), coalesce(AD_SBTCJJ, 0), AD_YBXX00,
+                coalesce(as_JSZT00, '0'), as_GZZH00, as_YBKH00, ad_HJJE00);
+    else
+        update BM_YBJS00 set YBDJH0 = coalesce(doc, YBDJH0), GRZHZF = coalesce(AD_GRZHZF, GRZHZF),
+               TCJJZF = coalesce(AD_TCJJZF, TCJJZF), ZFJE00 = coalesce(AD_ZFJE00, ZFJE00),
+               YBXJZF = coalesce(AD_YBXJZF, YBXJZF), SBGRZH = coalesce(AD_SBGRZH, SBGRZH),
+               SBTCJJ = coalesce(AD_SBTCJJ, SBTCJJ), YBXX00 = coalesce(AD_YBXX00, YBXX00),
+               JSDJH0 = case when coalesce(AD_JSDJH0, 0) <> 0 then AD_JSDJH0 else JSDJH0 end,
+               JSZT00 = coalesce(as_JSZT00, JSZT00)
+         where ID0000 = AD_ID0000;
+        if not found then
+            AS_YHMSG0 := concat('医保结算记录', AD_ID0000, '不存在');
+        end if;
+    end if;
+end $$;
