@@ -79,7 +79,8 @@ create table BM_BRXXB0 (            -- patients
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
-    TYDWID  integer                 -- contract unit (BM_TYDWB0)
+    TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    BRZTQK  varchar(20)             -- the insured person's state as the scheme last reported it
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
