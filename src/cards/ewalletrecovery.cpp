@@ -6,6 +6,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/exceptionrecord.h"
 #include "shell/loginini.h"
 
 #include <QDir>
@@ -122,23 +123,8 @@ bool resolveDebit(const EWalletPayment& p, int handlingOperator, QString& id) {
         return false;
     }
     try {
-        id = GetSequenceText(8, QStringLiteral("SQ_BM_YBYCJL_JLID00"));
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral(
-            "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
-            " values (:id, :brid, :xm, :ybkh, -1, :je, :lb, :fsczy, :rq, :sj, :clczy)"));
-        q.Bind("id", id);
-        q.Bind("brid", p.patientId.toLongLong());
-        q.Bind("xm", p.name);
-        q.Bind("ybkh", p.socialCardNo);
-        q.Bind("je", amount.toDbText());
-        q.Bind("lb", outcome);
-        q.Bind("fsczy", p.operatorNo.toInt());
-        q.Bind("rq", p.date);
-        q.Bind("sj", p.time);
-        q.Bind("clczy", handlingOperator);
-        q.ExecSQL();
+        id = InsertInsuranceExceptionRow({p.patientId.toLongLong(), p.name, p.socialCardNo, -1, amount, outcome,
+                                          p.operatorNo.toInt(), p.date, p.time, handlingOperator});
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError&) {
         ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("保存到表bm_ybycjl失败,请联系管理员"), IconError);

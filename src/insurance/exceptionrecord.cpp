@@ -60,6 +60,28 @@ void quietRollback() {
 
 }  // namespace
 
+QString InsertInsuranceExceptionRow(const TInsuranceExceptionRow& r) {
+    const QString id = GetSequenceText(8, QStringLiteral("SQ_BM_YBYCJL_JLID00"));
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral(
+        "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
+        " values (:id, :brid, :xm, :ybkh, :cfxms, :je, :lb, :fsczy, :rq, :sj, :clczy)"));
+    q.Bind("id", id);
+    q.Bind("brid", r.patientId);
+    q.Bind("xm", r.name);
+    q.Bind("ybkh", r.card);
+    q.Bind("cfxms", r.rowCount);
+    q.Bind("je", r.amount.toDbText());
+    q.Bind("lb", r.kind);
+    q.Bind("fsczy", r.sentBy);
+    q.Bind("rq", r.date);
+    q.Bind("sj", r.time);
+    q.Bind("clczy", r.handledBy);
+    q.ExecSQL();
+    return id;
+}
+
 int OpenInsuranceExceptionRecord(double patientId, const QString& name, const QString& cardNo, int operatorId,
                                  const QString& kind, Money amount, int rowCount) {
     const QString date = GetServerDateText(QStringLiteral("YYYYMMDD"));
@@ -96,24 +118,9 @@ bool ResolvePendingInsuranceException(int operatorId) {
     }
     QString id;
     try {
-        id = GetSequenceText(8, QStringLiteral("SQ_BM_YBYCJL_JLID00"));
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral(
-            "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
-            " values (:id, :brid, :xm, :ybkh, :cfxms, :je, :lb, :fsczy, :rq, :sj, :clczy)"));
-        q.Bind("id", id);
-        q.Bind("brid", v.value("brid00").toLongLong());
-        q.Bind("xm", v.value("brxm00"));
-        q.Bind("ybkh", v.value("ybkh00"));
-        q.Bind("cfxms", v.value("cfxms0").toInt());
-        q.Bind("je", Money::parse(v.value("hjje00")).toDbText());
-        q.Bind("lb", v.value("czlb00"));
-        q.Bind("fsczy", v.value("fsczy0").toInt());
-        q.Bind("rq", v.value("fsrq00"));
-        q.Bind("sj", v.value("fssj00"));
-        q.Bind("clczy", operatorId);
-        q.ExecSQL();
+        id = InsertInsuranceExceptionRow({v.value("brid00").toLongLong(), v.value("brxm00"), v.value("ybkh00"),
+                                          v.value("cfxms0").toInt(), Money::parse(v.value("hjje00")), v.value("czlb00"),
+                                          v.value("fsczy0").toInt(), v.value("fsrq00"), v.value("fssj00"), operatorId});
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError&) {
         ShowCaptionedBox(QStringLiteral("错误提示"), QStringLiteral("保存到表bm_ybycjl失败,请联系管理员"), IconError);

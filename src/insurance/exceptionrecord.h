@@ -15,6 +15,20 @@ inline const QString Settlement = QStringLiteral("2");
 inline const QString Recharge = QStringLiteral("3");
 }  // namespace ExceptionKind
 
+// One row of BM_YBYCJL, the kept cases of interrupted exchanges and unbooked e-wallet debits.
+struct TInsuranceExceptionRow {
+    qint64 patientId = 0;
+    QString name, card;
+    int rowCount = 0;
+    Money amount;
+    QString kind;  // the operation kind, or the e-wallet outcome "4" / "5"
+    int sentBy = 0;
+    QString date, time;
+    int handledBy = 0;
+};
+// Inserts it on the open unit with a new id, which it returns; database errors propagate.
+QString InsertInsuranceExceptionRow(const TInsuranceExceptionRow& r);
+
 // Writes the record (replacing an older one) and the sent block of the daily log; always 1.
 int OpenInsuranceExceptionRecord(double patientId, const QString& name, const QString& cardNo, int operatorId,
                                  const QString& kind, Money amount, int rowCount);
