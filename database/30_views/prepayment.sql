@@ -1,16 +1,21 @@
 -- Patient accounts and their movements as the account windows and the charging windows read them.
 
--- Per account: the stop-limit reserve the refunds keep back, whether the patient's valid card is a
--- social-security card with an e-wallet, and that card's number.
+-- The outpatient account of each patient: the stop-limit reserve the refunds keep back, whether
+-- the patient carries a social-security card with an e-wallet (marked on the patient, or a valid
+-- card of that kind), and the valid card's number.
 create view VW_SF_BRZHXX as
     select z.BRID00, z.JFLBID, l.JFLBMC, z.SFDJ00, z.XJYE00, z.ZZYE00, z.ZYE000, z.BJJE00, z.TYJE00, z.YXQFJE,
            z.YBYJS0, z.YBYZF0, z.YBZHYE,
            coalesce(z.TYJE00, 0) as tyje01,
-           case when exists (select 1 from IC_YHXX00 c
+           case when coalesce(p.YBSBK0, '0') = '1'
+                  or exists (select 1 from IC_YHXX00 c
                               where c.BRID00 = z.BRID00 and c.ZT0000 = '1' and c.KLDH00 = 'YB-CPUK')
                 then '1' else '0' end as YBSBK0,
            (select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as ICKH00
-      from SF_BRZHXX z left join BM_BRJFLB l on l.JFLBID = z.JFLBID;
+      from SF_BRZHXX z
+      join BM_BRXXB0 p on p.BRID00 = z.BRID00
+      left join BM_BRJFLB l on l.JFLBID = z.JFLBID
+     where z.JFLBID = 1;
 
 create view VW_SF_BRJFB0 as
     select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, f.FBMC00,
