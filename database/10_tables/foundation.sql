@@ -79,7 +79,10 @@ create table BM_BRXXB0 (            -- patients
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
-    TYDWID  integer                 -- contract unit (BM_TYDWB0)
+    TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    BRZJLX  varchar(20),            -- kind of identity paper ("身份证", ...)
+    BRLXDH  varchar(30),            -- contact telephone
+    BRSZC0  varchar(100)            -- address (village or street)
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

@@ -2,13 +2,14 @@
 -- without account, a frozen one, one with a social-security card (the card simulator's wallet),
 -- one who paid in by bank card; the cashier's books of prepayment receipts and refund receipts;
 -- the approver of refunds without card; accounting items and their treatment sheets.
+update BM_BRXXB0 set BRZJLX = '身份证' where BRZJBH is not null;
 update SF_BRZHXX set XJYE00 = ZYE000 - ZZYE00 where XJYE00 + ZZYE00 <> ZYE000;
 
 insert into IC_KLDM00 (KLDH00, KLWBMC, KLLB00, KHQZBH, SYBZ00, SBKBZ0) values
     ('SBK', '社保卡', '1', null, '4', '1');
-insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJBH, BRJTDZ, BRZY00, BRDH00) values
-    (11, 'MZ0000000011', '郑十一', '男', '19780406', 1, '0', '440100197804060015', '示范市中山路8号', '教师', '13800000011'),
-    (12, 'MZ0000000012', '冯十二', '女', '19830219', 1, '0', '440100198302190026', '示范市北京路3号', '职员', '13800000012');
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJLX, BRZJBH, BRJTDZ, BRSZC0, BRZY00, BRDH00, BRLXDH) values
+    (11, 'MZ0000000011', '郑十一', '男', '19780406', 1, '0', '身份证', '440100197804060015', '示范市中山路8号', '中山路8号', '教师', '020-81000011', '13800000011'),
+    (12, 'MZ0000000012', '冯十二', '女', '19830219', 1, '0', '身份证', '440100198302190026', '示范市北京路3号', '北京路3号', '职员', '020-81000012', '13800000012');
 insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values
     ('SBK0000011', 'SBK0000011', 'S000011', 'SBK', '1', 11, '1', '8'),
     ('1000001000012', '1000001000012', 'M000012', 'SLE4442', '1', 12, '0', '0');
