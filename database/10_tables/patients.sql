@@ -34,7 +34,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     THBZ00  varchar(1) default '1', -- '1' active, '0' cancelled
     ZSXX00  varchar(50),            -- consulting room
     PJH000  numeric(12),            -- the registration's receipt
-    GHLB00  varchar(4)              -- registration type
+    GHLB00  varchar(4),             -- registration type
+    GHYXTS  integer default 1       -- days the registration stays valid
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
