@@ -1,4 +1,26 @@
--- What the deposit and refund window, the receipts and the record documents read.
+-- Patient accounts and their movements as the account windows and the charging windows read them.
+
+-- Per account: the stop-limit reserve the refunds keep back, whether the patient's valid card is a
+-- social-security card with an e-wallet, and that card's number.
+create view VW_SF_BRZHXX as
+    select z.BRID00, z.JFLBID, l.JFLBMC, z.SFDJ00, z.XJYE00, z.ZZYE00, z.ZYE000, z.BJJE00, z.TYJE00, z.YXQFJE,
+           z.YBYJS0, z.YBYZF0, z.YBZHYE,
+           coalesce(z.TYJE00, 0) as tyje01,
+           case when exists (select 1 from IC_YHXX00 c left join IC_KLDM00 k on k.KLDH00 = c.KLDH00
+                              where c.BRID00 = z.BRID00 and c.ZT0000 = '1'
+                                and (c.KLDH00 = 'YB-CPUK' or k.SBKBZ0 = '1'))
+                then '1' else '0' end as YBSBK0,
+           (select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as ICKH00
+      from SF_BRZHXX z left join BM_BRJFLB l on l.JFLBID = z.JFLBID;
+
+create view VW_SF_BRJFB0 as
+    select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, b.BRCSRQ, b.BRXB00, f.FBMC00,
+           case m.JFBZ00 when '0' then '缴款' when '1' then '退款' when '2' then '缴款作废' when '3' then '退款作废'
+                end as JFBZMC
+      from SF_BRJFB0 m
+      left join BM_BRXXB0 b on b.BRID00 = m.BRID00
+      left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
+
 -- The two helpers the views print with come first.
 
 -- An amount in Chinese capital numerals as the receipts write them ("壹佰元零伍角整"); the sign
@@ -43,17 +65,6 @@ language sql stable as $$
                 else '' end
 $$;
 
--- Per account: the stop-limit reserve (the stop limit as the amount a refund must leave, so the
--- refund caps read "balance less stop limit"), whether the patient's valid card is a
--- social-security card with an e-wallet, and that card's number.
-create view VW_SF_BRZHXX as
-select z.BRID00, z.JFLBID, z.SFDJ00, z.XJYE00, z.ZZYE00, z.ZYE000, z.BJJE00, z.TYJE00, z.YXQFJE,
-       -coalesce(z.TYJE00, 0) as tyje01,
-       coalesce(c.SBKBZ0, '0') as YBSBK0, c.ICKH00
-  from SF_BRZHXX z
-  left join lateral (select k.SBKBZ0, y.ICKH00 from IC_YHXX00 y left join IC_KLDM00 k on k.KLDH00 = y.KLDH00
-                      where y.BRID00 = z.BRID00 and y.ZT0000 = '1' order by y.ICKH00 limit 1) c on true;
-
 -- Insurance classes a patient can belong to ("投保类别").
 create view vw_sf_fybbrlb as
 select YBLB00 as TBLBBH, min(YBMC00) as TBLBMC from IC_YBBRLB group by YBLB00
@@ -73,14 +84,6 @@ select c.*, r.GHH000, r.GHRQ00 from YF_MZCF00 c left join SF_BRXXB0 r on r.GHID0
 -- Medical-technology items with the visit's registration.
 create view VW_SF_YJYW00 as
 select y.*, r.GHH000, r.GHRQ00 from YJ_YWJJ00 y left join SF_BRXXB0 r on r.GHID00 = y.GHID00;
-
--- Movements with the patient and the kind's name.
-create view VW_SF_BRJFB0 as
-select a.*, b.BRXM00, b.BRBLH0, b.BRCSRQ, b.BRXB00, f.FBMC00,
-       case a.JFBZ00 when '0' then '交款' when '1' then '退款' when '2' then '作废交款' when '3' then '作废退款' end as JFBZMC
-  from SF_BRJFB0 a
-  join BM_BRXXB0 b on b.BRID00 = a.BRID00
-  left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
 
 -- A movement as the receipt templates print it: the date in parts, the amount in words and the
 -- cash and transfer parts.

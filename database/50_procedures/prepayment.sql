@@ -3,13 +3,15 @@
 -- Receipt numbers (system parameter SF_PJHSC0 "1" and a receipt hint other than "0"): the number
 -- printed is taken here from the operator's book in use, type 7, or type 2 for a refund when
 -- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. The movement then carries the
--- receipt's use row (PJH000) and number (PJXH00).
+-- receipt's use row (PJH000) and number (PJXH00). A first movement makes the account (two desks at
+-- once make one). It never commits: every caller ends its unit, whatever as_COMMIT says.
+-- as_KTZZBZ is the contract-unit top-up's kind, kept on the movement.
 create procedure SP_SF_BRZHXX(AD_BRID00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_JFLBMC varchar,
                               AD_XJYE00 numeric, AD_ZZYE00 numeric, AD_BJJE00 numeric, AD_TYJE00 numeric,
                               AD_YXQFJE numeric, AS_ZFFSMC varchar, AS_ZPH000 varchar, AS_ZPKHYH varchar,
                               AS_ZPDWMC varchar, AS_YJJXH0 varchar, AS_CZBZ00 varchar,
                               inout AD_PJH000 numeric, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar,
-                              as_COMMIT varchar default 'N')
+                              as_COMMIT varchar default 'N', as_KTZZBZ varchar default '0')
 language plpgsql as $$
 declare
     lb integer;
@@ -72,10 +74,11 @@ begin
            ZYE000 = ZYE000 + amount
      where BRID00 = AD_BRID00 and JFLBID = lb;
     insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
-                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC)
+                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC, KTZZBZ)
     values (AD_PJH000, AD_BRID00, lb, amount, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'),
             method, AS_ZFFSMC, case when AS_CZBZ00 = '1' then '1' else '0' end, AD_CZY000, AS_CZYXM0,
-            receipt_id::text, coalesce(receipt_no, nullif(AS_YJJXH0, '')), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC);
+            receipt_id::text, coalesce(receipt_no, nullif(AS_YJJXH0, '')), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
+            coalesce(nullif(as_KTZZBZ, ''), '0'));
 end $$;
 
 -- The save of the deposit and refund window, one server entry: locks the patient's account row,
@@ -102,7 +105,7 @@ declare
     a numeric;          -- the refund as a positive amount
     c numeric := 0;     -- cash balance
     t numeric := 0;     -- transfer balance
-    r numeric := 0;     -- stop-limit reserve (the stop limit taken off what may go out)
+    r numeric := 0;     -- stop-limit reserve (tyje01 of VW_SF_BRZHXX)
     lowest numeric;
     msg varchar; sysmsg varchar;
     netting boolean;
@@ -126,7 +129,7 @@ begin
         if acc.SFDJ00 <> '0' then
             perform kv_raise('该病人的账户的状态不是有效的状态,操作失败');
         end if;
-        c := acc.XJYE00; t := acc.ZZYE00; r := -coalesce(acc.TYJE00, 0);
+        c := acc.XJYE00; t := acc.ZZYE00; r := coalesce(acc.TYJE00, 0);
     end if;
     if amount = 0 then
         perform kv_raise('病人的预交金额不能为零!');

@@ -1,5 +1,7 @@
 #include "accounts/prepayrules.h"
 
+#include "accounts/accounthelpers.h"
+
 #include "cards/cardcheck.h"
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
@@ -39,30 +41,6 @@ std::optional<Money> ParsePrepayAmount(const QString& text) {
     const QString t = text.trimmed();
     if (!plain.match(t).hasMatch()) return std::nullopt;
     return Money::parse(t);
-}
-
-bool CheckVipModuleRightForPrepay(int feeCategory, const QString& moduleCode) {
-    static const QHash<QString, QString> labels = {{"4VIPJK", "VIP病人建卡"}, {"4VQZTK", "清账退卡"},
-                                                   {"4VIPCZ", "预交金缴款"}, {"4VIPTK", "预交金退款"},
-                                                   {"4VIPJS", "费用结算"}};
-    const QString list = u',' + GetCS(QStringLiteral("SF_KZMZFBBRBNTK"), QStringLiteral("-1")) + u',';
-    if (!list.contains(u',' + QString::number(feeCategory) + u',')) return true;
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral(
-        "select 1 from XT_XTMK00 m where m.XTDM00 = :xt and m.MKDM00 = :mk and m.BZ0000 <> '0' and m.MKDM00 in"
-        " (select q.MKDM00 from XT_ZBQX00 q where q.XTDM00 = :xt and q.ZBDM00 in"
-        " (select g.ZBDM00 from VW_XT_YHZB00 g where g.YGBH00 = :yg))"));
-    q.Bind(QStringLiteral("xt"), LoginSession.SystemCode);
-    q.Bind(QStringLiteral("mk"), moduleCode);
-    q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
-    q.Open();
-    const bool held = !q.IsEmpty();
-    q.Close();
-    if (!held)
-        ShowErrorBox(QStringLiteral("VIP卡病人操作错误。请于管理员确认是否有【") + labels.value(moduleCode) +
-                     QStringLiteral("】权限"));
-    return held;
 }
 
 Money EWalletPaidIn(qint64 patientId) {
@@ -197,7 +175,7 @@ bool ReadWalletCard(int kind, bool report, TWalletHolder& h, QString& balanceTex
 bool CheckBeforeSave(const TPrepayWindowValues& v, PrepayFocus& focus, bool& enableOk) {
     focus = PrepayFocus::Ok;
     enableOk = true;
-    if (!CheckVipModuleRightForPrepay(v.FeeCategory, v.refund() ? QStringLiteral("4VIPTK") : QStringLiteral("4VIPCZ")))
+    if (!CheckVipModuleRight(QString::number(v.FeeCategory), v.refund() ? QStringLiteral("4VIPTK") : QStringLiteral("4VIPCZ")))
         return false;
     const bool ewalletOn = LoadedParameters.SF_SFQYDZQB == QLatin1String("1");
     if (ewalletOn && v.SocialCardFlag == QLatin1String("0") && v.Method.trimmed() == QStringLiteral("电子钱包")) {
@@ -479,6 +457,21 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
         }
     } catch (const std::exception& e) {
         ShowWarningBox(QStringLiteral("预交金已保存，电子钱包记录未能关闭，下次收费前将核对：") + QString::fromUtf8(e.what()));
+    }
+    try {
+        // the card deposit this movement included, for its receipts' balance
+        Money deposit;
+        if (v.CardDepositIncluded == QLatin1String("1")) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select SFJE00 from BM_YYSFXM where SFXMID::text = (select trim(VALUE0) from XT_XTCS00"
+                                    " where NAME00 = 'IC_SFDM' limit 1)"));
+            q.Open();
+            if (!q.IsEmpty()) deposit = Money::fromDbText(q.Field(0).AsString());
+            q.Close();
+        }
+        LastCardDepositAmount.set(deposit.isZero() ? 0 : r.movementNo, deposit);
+    } catch (const EDatabaseError&) {
     }
     if (LoadedParameters.SF_JYJJSFTSJFCG == QLatin1String("Y")) {
         ShowCaptionedBox(QStringLiteral("恭喜"), QStringLiteral("病人预交金处理成功,请确认已放好预交金收据！"), IconInformation);

@@ -69,5 +69,3 @@ struct TWalletHolder {
     qint64 balanceBefore = 0;
 };
 bool ReadWalletCard(int kind, bool report, TWalletHolder& holder, QString& balanceText);
-// Module-right check of restricted fee categories (SF_KZMZFBBRBNTK).
-bool CheckVipModuleRightForPrepay(int feeCategory, const QString& moduleCode);

@@ -10,7 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "platform/pjdy/pjdy.h"
 #include "printing/printframe.h"
-#include "printing/receipts/prepayaccountlookups.h"
+#include "accounts/accounthelpers.h"
 #include "printing/receipts/prepayreceiptforms.h"
 #include "printing/reportpreview.h"
 #include "printing/templateprint.h"
@@ -105,7 +105,7 @@ struct ReceiptCall {
     QString mask;
     QDate today;
 
-    QString balance() const { return GetPrepayBalanceByRecordNo(t.RecordNo); }
+    QString balance() const { return GetPrepayBalanceByRecordNo(t.RecordNo, t.MovementNo.trimmed().toLongLong()); }
     QString money(Money m) const { return m.format(mask); }
     QString date() const { return today.toString(QStringLiteral("yyyy-MM-dd")); }
 };
