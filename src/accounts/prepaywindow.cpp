@@ -280,7 +280,8 @@ void TfrmMZSF_MZYJJ0_Reg000::formShow() {
     const QSignalBlocker block(edJFLBMC);
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("select JFLBMC from vw_sf_brjflb"));
+    // category 0 settles at once and holds no money: not an account to deposit into
+    q.SetSql(QStringLiteral("select JFLBMC from vw_sf_brjflb where JFLBID <> 0 order by JFLBID"));
     q.Open();
     for (; !q.Eof(); q.Next()) edJFLBMC->addItem(q.Field(0).AsString());
     q.Close();
