@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,6 +230,64 @@ TEST_F(Prepay, RefundWithoutCardApprovedByTheAuditor) {
     EXPECT_EQ(movements(901), "-20.00/现金/0020001;280.00+0.00=280.00");
 }
 
+// The e-wallet deposit of a social-security card: the journal goes down before the card pays, the
+// card's reply and the account movement are committed together and the journal is then removed;
+// a card pulled after paying leaves the journal, and the next e-wallet deposit credits that debit
+// once before it takes its own.
+TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
+    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
+                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+    LoginIniSettings.EWalletLogDir = folder.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    LoadedParameters.SF_SFQYDZQB = "1";
+    LoadedParameters.SF_DZQBSFZYJJ = "Y";
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; update IC_YHXX00 set KLDH00 = 'SBK' where ICKH00 = 'P901'");
+    auto walletFen = [&] {
+        QFile f(folder.file("ICK_SIM.ini"));
+        f.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("balance=")) return line.mid(8).trimmed().toInt();
+        return -1;
+    };
+    auto deposit = [&](const char* amount) {
+        auto w = window("收预交金");
+        w->LoadPatient(901);
+        EXPECT_FALSE(w->plDZQBYE->isHidden());
+        EXPECT_EQ(w->edDZQBYE->text(), Money::fromFen(walletFen()).toString(2));
+        w->edBRZFFS->setCurrentText("电子钱包");
+        EXPECT_EQ(w->edBRZFFS->currentText(), "电子钱包");
+        w->edYJJE00->setText(amount);
+        w->btnOKClick();
+        return w->result() == QDialog::Accepted;
+    };
+    folder.write("ICK_SIM.ini", wallet);
+    EXPECT_TRUE(deposit("30")) << boxes().toStdString();
+    EXPECT_EQ(walletFen(), 4300);
+    EXPECT_EQ(movements(901), "30.00/电子钱包/0070001;300.00+30.00=330.00");
+    EXPECT_EQ(testdb::scalar("select sum(JYJE00) from SF_DZQBLS where BRID00 = 901"), "3000");
+    EXPECT_FALSE(QFile::exists(EWalletJournalPath()));
+
+    // pulled out after paying: nothing is booked, the journal stays for the recovery
+    folder.write("ICK_SIM.ini", QByteArray(wallet).replace("balance=7300", "balance=4300") + "fail=removed\n");
+    DialogHook::clear();
+    EXPECT_FALSE(deposit("20"));
+    EXPECT_TRUE(boxes().contains("电子钱包扣费不成功!操作失败")) << boxes().toStdString();
+    EXPECT_EQ(movements(901), "30.00/电子钱包/0070001;300.00+30.00=330.00");
+    EXPECT_TRUE(QFile::exists(EWalletJournalPath()));
+    // the next e-wallet deposit credits the 20 first, once, then takes its own 10
+    folder.write("ICK_SIM.ini", QByteArray(wallet).replace("balance=7300", "balance=2300").replace("counter=0", "counter=5"));
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    EXPECT_TRUE(deposit("10")) << boxes().toStdString();
+    EXPECT_EQ(walletFen(), 1300);
+    EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 901"), "60");
+    EXPECT_EQ(testdb::scalar("select ZZYE00 from SF_BRZHXX where BRID00 = 901 and JFLBID = 1"), "60");
+    qunsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
 // The opener's unit: the movement joins it and leaves the commit to it; a refused movement rolls
 // back only to its savepoint, the opener's write stays.
 TEST_F(Prepay, InsideTheOpenersUnitTheOpenerCommits) {
@@ -279,11 +338,11 @@ TEST_F(Prepay, FiftyDesksOnOneAccount) {
                 db.setPassword(p.password);
                 if (!db.open()) return;
                 const bool refund = i % 2 == 1;
-                // deposits of 10.01, refunds of 13.37: some refunds must find the balance short
+                // deposits of 10.01, refunds of 19.37: the refunds exceed the start and all deposits, so some are refused
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("call SP_SF_MZYJJ0_SAVE(901, 1, 'd', '门诊预交金', %1, 0, 0, 0, 0, '现金', '', '', '',"
                                       " 'X', '%2', 0, 'N', null, null, null, null, null)")
-                           .arg(refund ? "-13.37" : "10.01", refund ? "1" : "0"));
+                           .arg(refund ? "-19.37" : "10.01", refund ? "1" : "0"));
                 (q.lastError().isValid() ? refused : accepted)++;
                 db.close();
             }
