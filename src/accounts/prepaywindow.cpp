@@ -154,6 +154,7 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent) : TfrmRootModel(
     extras->addWidget(plDZQBYE);
     root->addLayout(extras);
 
+    root->addStretch(1);  // the finder hidden for an opener's patient leaves no gap at the top
     auto* buttons = new QHBoxLayout;
     BtnStat = new QPushButton(QStringLiteral("交款信息(&T)"), this);
     BtnStat->setObjectName(QStringLiteral("BtnStat"));
@@ -616,8 +617,10 @@ void TfrmMZSF_MZYJJ0_Reg000::methodChanged() {
     updateOkEnabled();
     const bool cash = edBRZFFS->currentText() == QStringLiteral("现金");
     edKHYH00->setEnabled(!cash);
-    edZZDW00->setReadOnly(cash);
-    edZPHM00->setReadOnly(cash);
+    for (QLineEdit* e : {edZZDW00, edZPHM00}) {
+        e->setReadOnly(cash);
+        e->setStyleSheet(cash ? QStringLiteral("background-color: #d4d0c8") : QString());
+    }
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::collect() {
