@@ -65,17 +65,13 @@ language sql stable as $$
                 else '' end
 $$;
 
--- Insurance classes a patient can belong to ("投保类别").
-create view vw_sf_fybbrlb as
-select YBLB00 as TBLBBH, min(YBMC00) as TBLBMC from IC_YBBRLB group by YBLB00
-union all select '0', '自费' where not exists (select 1 from IC_YBBRLB where YBLB00 = '0');
-
 -- Patients with their insurance class's name.
 create view VW_BM_BRXXB2 as
-select b.*, f.FBMC00, coalesce(l.TBLBMC, '') as TBLBMC
+select b.*, f.FBMC00,
+       coalesce((select i.YBMC00 from IC_YBBRLB i where i.FBBH00 = b.FBBH00 and i.YBLB00 = b.YBLB00 limit 1),
+                case when coalesce(b.YBLB00, '0') = '0' then '自费' else '' end) as TBLBMC
   from BM_BRXXB0 b
-  left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00
-  left join vw_sf_fybbrlb l on l.TBLBBH = coalesce(b.YBLB00, '0');
+  left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
 
 -- Prescriptions as the charging windows read them, with the visit's registration.
 create view VW_SF_YFMZCF as

@@ -204,17 +204,7 @@ ReportDocument RecordFrontPageDefaultTemplate() {
     page.widthMm = 210;
     page.heightMm = 148;
     auto text = [&](const QString& name, double left, double top, double width, const QString& caption, double pt = 11,
-                    bool bold = false) {
-        ReportOp op;
-        op.kind = ReportOp::Text;
-        op.name = name;
-        op.rect = QRectF(left, top, width, 7);
-        op.text = caption;
-        op.font.family = QStringLiteral("宋体");
-        op.font.pointSize = pt;
-        op.font.bold = bold;
-        page.ops << op;
-    };
+                    bool bold = false) { page.ops << TemplateTextOp(name, QRectF(left, top, width, 7), caption, pt, bold); };
     text(QStringLiteral("Memo1"), 70, 10, 80, QStringLiteral("门诊病历首页"), 16, true);
     const struct {
         const char* caption;

@@ -171,6 +171,21 @@ bool output(ReportForm& form, const ReceiptCall& c, const QString& kind, const Q
     return true;
 }
 
+// The fields the deposit and refund sheets share; the amount text is the sheet's own.
+void fillSheet(ReportForm& form, const ReceiptCall& c, const QString& variant, const QString& amountText) {
+    set(form, "qrlbXH0000", c.t.ReceiptNo.trimmed());
+    set(form, "qrlbCZRQ00", c.date());
+    set(form, "qrlbBRXM00", c.t.PatientName);
+    set(form, "qrlbMZH000", c.t.RecordNo);
+    set(form, "qrlbJKJE00", amountText);
+    set(form, "qrlbJKDW00", c.t.PayingUnit);
+    set(form, "qrlbKHYH00", c.t.Bank);
+    set(form, "qrlbZH0000", c.t.ChequeNo);
+    set(form, "qrlbSFY000", LoginSession.OperatorName);
+    const bool showNo = variant == QLatin1String("11") || LoadedParameters.SF_YJJDSFDYPJH == QLatin1String("Y");
+    set(form, "qrlbPJH000", showNo ? c.t.MovementNo : QString());
+}
+
 // Deposit sheet, variants "0", "11", "21".
 bool depositSheet(const ReceiptCall& c, const QString& variant) {
     const bool preview = isPreview(c.routine);
@@ -196,20 +211,11 @@ bool depositSheet(const ReceiptCall& c, const QString& variant) {
         }
     }
     set(*form, "qrlbZHYE00", QStringLiteral("预交金账户余额:") + c.balance());
-    set(*form, "qrlbXH0000", c.t.ReceiptNo.trimmed());
-    set(*form, "qrlbCZRQ00", c.date());
-    set(*form, "qrlbBRXM00", c.t.PatientName);
-    set(*form, "qrlbMZH000", c.t.RecordNo);
     const QString words = MoneyToChinese(c.rounded);
-    set(*form, "qrlbJKJE00", preview ? words + QStringLiteral(" ￥") + c.money(c.amount)
-                                     : words + QStringLiteral("(￥") + c.money(c.amount) + u')');
+    fillSheet(*form, c, variant,
+              preview ? words + QStringLiteral(" ￥") + c.money(c.amount) : words + QStringLiteral("(￥") + c.money(c.amount) + u')');
     set(*form, "qrlbJKXS00", c.t.Method);
-    set(*form, "qrlbJKDW00", c.t.PayingUnit);
-    set(*form, "qrlbKHYH00", c.t.Bank);
-    set(*form, "qrlbZH0000", c.t.ChequeNo);
-    set(*form, "qrlbSFY000", LoginSession.OperatorName);
-    const bool showNo = variant == QLatin1String("11") || LoadedParameters.SF_YJJDSFDYPJH == QLatin1String("Y");
-    set(*form, "qrlbPJH000", showNo ? c.t.MovementNo : QString());
+    const bool showNo = !form->item(QStringLiteral("qrlbPJH000"))->text.isEmpty();
     return output(*form, c, QStringLiteral("4"), showNo ? c.t.MovementNo : QString(), c.t.ReceiptNo.trimmed());
 }
 
@@ -252,18 +258,9 @@ bool refundSheet(const ReceiptCall& c, const QString& variant) {
         form->item(QStringLiteral("QRlbICKYE0"))->visible = true;
         set(*form, "QRlbICKYE0", QStringLiteral("IC卡账户余额:") + c.balance());
     }
-    set(*form, "qrlbXH0000", c.t.ReceiptNo.trimmed());
-    set(*form, "qrlbCZRQ00", c.date());
-    set(*form, "qrlbBRXM00", c.t.PatientName);
-    set(*form, "qrlbMZH000", c.t.RecordNo);
-    set(*form, "qrlbJKJE00", refundAmountText(c));
+    fillSheet(*form, c, variant, refundAmountText(c));
     set(*form, "qrlbSFZH00", c.t.IdNumber);
-    set(*form, "qrlbJKDW00", c.t.PayingUnit);
-    set(*form, "qrlbKHYH00", c.t.Bank);
-    set(*form, "qrlbZH0000", c.t.ChequeNo);
-    set(*form, "qrlbSFY000", LoginSession.OperatorName);
-    const bool showNo = variant == QLatin1String("11") || LoadedParameters.SF_YJJDSFDYPJH == QLatin1String("Y");
-    set(*form, "qrlbPJH000", showNo ? c.t.MovementNo : QString());
+    const bool showNo = !form->item(QStringLiteral("qrlbPJH000"))->text.isEmpty();
     const bool done = output(*form, c, QStringLiteral("5"), showNo ? c.t.MovementNo : QString(), c.t.ReceiptNo.trimmed());
     if (preview) bankRefundNotice(c);
     return done;

@@ -2,6 +2,7 @@
 // deposit receipt.
 #include "foundation/text/numbers.h"
 #include "printing/receipts/prepayreceipt.h"
+#include "printing/printframe.h"
 #include "printing/reportlayer.h"
 
 namespace {
@@ -118,18 +119,7 @@ ReportDocument PrepayReceiptDefaultTemplate() {
     page.widthMm = 165.4;
     page.heightMm = 100;
     auto text = [&](const QString& name, double left, double top, double width, const QString& caption, double pt = 11,
-                    bool bold = false) {
-        ReportOp op;
-        op.kind = ReportOp::Text;
-        op.name = name;
-        op.rect = QRectF(left, top, width, 6);
-        op.text = caption;
-        op.font.family = QStringLiteral("宋体");
-        op.font.pointSize = pt;
-        op.font.bold = bold;
-        op.align = Qt::AlignLeft | Qt::AlignVCenter;
-        page.ops << op;
-    };
+                    bool bold = false) { page.ops << TemplateTextOp(name, QRectF(left, top, width, 6), caption, pt, bold); };
     auto frame = [&](double left, double top, double w, double h) {
         ReportOp op;
         op.kind = ReportOp::Rect;
