@@ -245,7 +245,7 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     QDir().mkpath(LoginIniSettings.EWalletLogDir);
     LoadedParameters.SF_SFQYDZQB = "1";
     LoadedParameters.SF_DZQBSFZYJJ = "Y";
-    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; update IC_YHXX00 set KLDH00 = 'SBK' where ICKH00 = 'P901'");
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; update IC_YHXX00 set KLDH00 = 'YB-CPUK' where ICKH00 = 'P901'");
     auto walletFen = [&] {
         QFile f(folder.file("ICK_SIM.ini"));
         f.open(QIODevice::ReadOnly);
