@@ -82,7 +82,10 @@ create table BM_BRXXB0 (            -- patients
     TYDWID  integer,                -- contract unit (BM_TYDWB0)
     BRZJLX  varchar(20),            -- kind of identity paper ("身份证", ...)
     BRLXDH  varchar(30),            -- contact telephone
-    BRSZC0  varchar(100)            -- address (village or street)
+    BRSZC0  varchar(100),           -- address (village or street)
+    YBBRLB  varchar(10),            -- insured-patient kind
+    BRZTQK  varchar(30),            -- patient state as the caption shows it
+    YBSBK0  varchar(1) default '0'  -- '1' a social-security card with e-wallet
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

@@ -73,14 +73,6 @@ select b.*, f.FBMC00,
   from BM_BRXXB0 b
   left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
 
--- Prescriptions as the charging windows read them, with the visit's registration.
-create view VW_SF_YFMZCF as
-select c.*, r.GHH000, r.GHRQ00 from YF_MZCF00 c left join SF_BRXXB0 r on r.GHID00 = c.GHID00;
-
--- Medical-technology items with the visit's registration.
-create view VW_SF_YJYW00 as
-select y.*, r.GHH000, r.GHRQ00 from YJ_YWJJ00 y left join SF_BRXXB0 r on r.GHID00 = y.GHID00;
-
 -- A movement as the receipt templates print it: the date in parts, the amount in words and the
 -- cash and transfer parts.
 create view VW_SF_BRJFXX as

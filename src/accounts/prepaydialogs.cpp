@@ -112,20 +112,20 @@ TFrmMZSF_DJZMXB::TFrmMZSF_DJZMXB(QWidget* parent) : TfrmRootModel(parent) {
 
 void TFrmMZSF_DJZMXB::LoadPendingCharges(qint64 patientId) {
     const QString visits =
-        QStringLiteral("(select g.GHID00 from SF_BRXXB0 g where g.BRID00 = :brid and ") + PendingRegistrationCondition() + u')';
+        QStringLiteral("(select g.GHH000 from SF_BRXXB0 g where g.BRID00 = :brid and ") + PendingRegistrationCondition() + u')';
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral(
                  "select * from ("
                  " select m.CFLSH0::text as CFLSH0, m.YPMC00, m.YPGG00, m.LSDJ00, m.YPZSL0, round(m.LSDJ00 * m.YPZSL0, 2) as ZFJE00"
                  "   from yf_mzcfmx m join yf_mzcf00 c on c.CFLSH0 = m.CFLSH0"
-                 "  where c.BCCFH0 is null and c.CFZT00 = '0' and coalesce(m.SFZBY0, 'N') <> 'Y' and c.GHID00 in %1"
+                 "  where c.BCCFH0 is null and c.CFZT00 = '0' and coalesce(m.SFZBY0, 'N') <> 'Y' and c.GHH000 in %1"
                  " union all"
                  " select '', '中药待煎费', '', 0, 0, sum(c.ZYDJFY) from VW_SF_YFMZCF c"
-                 "  where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHID00 in %1 having coalesce(sum(c.ZYDJFY), 0) <> 0"
+                 "  where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHH000 in %1 having coalesce(sum(c.ZYDJFY), 0) <> 0"
                  " union all"
-                 " select y.YJDJH0::text, y.ZLXMJC, y.DW0000, 0, y.SL0000, y.ZJE000 from VW_SF_YJYW00 y"
-                 "  where y.CXDJH0 is null and y.SFDJH0 = 0 and y.XMZT00 = '1' and y.GHID00 in %1) t")
+                 " select y.YJDJH0::text, y.ZLXMJC, '', 0, 1, y.ZJE000 from VW_SF_YJYW00 y"
+                 "  where y.CXDJH0 is null and y.SFDJH0 = 0 and y.XMZT00 = '1' and y.GHH000 in %1) t")
                  .arg(visits));
     q.Bind(QStringLiteral("brid"), patientId);
     q.Open();

@@ -579,21 +579,21 @@ void TfrmMZSF_MZYJJ0_Reg000::ckWJZClick() {
     plWJZ->setVisible(ckWJZ->isChecked());
     Btdjmx->setEnabled(ckWJZ->isChecked());
     if (!ckWJZ->isChecked() || values_.PatientId < 1) return;
-    const QString visits = QStringLiteral("(select g.GHID00 from SF_BRXXB0 g where g.BRID00 = :brid and ") +
+    const QString visits = QStringLiteral("(select g.GHH000 from SF_BRXXB0 g where g.BRID00 = :brid and ") +
                            PendingRegistrationCondition() + u')';
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral(
                  "select"
                  " (select coalesce(sum(c.CFZJE0), 0) + coalesce(sum(c.ZYDJFY), 0) from VW_SF_YFMZCF c"
-                 "   where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHID00 in %1) as CF,"
-                 " (select coalesce(sum(c.ZYDJFY), 0) from VW_SF_YFMZCF c where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHID00 in %1) as DJ,"
+                 "   where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHH000 in %1) as CF,"
+                 " (select coalesce(sum(c.ZYDJFY), 0) from VW_SF_YFMZCF c where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHH000 in %1) as DJ,"
                  " (select coalesce(sum(y.ZJE000), 0) from VW_SF_YJYW00 y where y.CXDJH0 is null and y.SFDJH0 = 0"
-                 "   and y.XMZT00 = '1' and y.GHID00 in %1) as YJ,"
+                 "   and y.XMZT00 = '1' and y.GHH000 in %1) as YJ,"
                  " (select coalesce(sum(round(m.YPZSL0 * m.LSDJ00, 2) * m.ZFBL00), 0) from YF_MZCFMX m join YF_MZCF00 c"
-                 "   on c.CFLSH0 = m.CFLSH0 where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHID00 in %1) as CFZF,"
+                 "   on c.CFLSH0 = m.CFLSH0 where c.BCCFH0 is null and c.CFZT00 = '0' and c.GHH000 in %1) as CFZF,"
                  " (select coalesce(sum(y.ZFJE00), 0) from YJ_YWJJ00 y where y.CXDJH0 is null and y.SFDJH0 = 0"
-                 "   and y.XMZT00 = '1' and y.GHID00 in %1) as YJZF")
+                 "   and y.XMZT00 = '1' and y.GHH000 in %1) as YJZF")
                  .arg(visits));
     q.Bind(QStringLiteral("brid"), values_.PatientId);
     q.Open();
