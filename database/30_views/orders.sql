@@ -87,7 +87,4 @@ create view VW_SF_YBSFDY as
 create view VW_BM_YBSFDY as
     select SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00 from BM_YBZFBL;
 
-create view VW_SF_BRZHXX as
-    select z.BRID00, z.JFLBID, z.XJYE00, z.ZZYE00, z.YXQFJE, z.YBZHYE, coalesce(p.YBSBK0, '0') as YBSBK0
-      from SF_BRZHXX z join BM_BRXXB0 p on p.BRID00 = z.BRID00
-     where z.JFLBID = 1;
+-- VW_SF_BRZHXX, the accounts with the e-wallet flag, is the account views' (prepayment.sql).

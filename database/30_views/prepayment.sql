@@ -6,12 +6,15 @@ create view VW_SF_BRZHXX as
     select z.BRID00, z.JFLBID, l.JFLBMC, z.SFDJ00, z.XJYE00, z.ZZYE00, z.ZYE000, z.BJJE00, z.TYJE00, z.YXQFJE,
            z.YBYJS0, z.YBYZF0, z.YBZHYE,
            coalesce(z.TYJE00, 0) as tyje01,
-           case when exists (select 1 from IC_YHXX00 c left join IC_KLDM00 k on k.KLDH00 = c.KLDH00
+           -- the patient marked at card issue, or his valid card of a social-security kind
+           case when (select p.YBSBK0 from BM_BRXXB0 p where p.BRID00 = z.BRID00) = '1'
+                  or exists (select 1 from IC_YHXX00 c left join IC_KLDM00 k on k.KLDH00 = c.KLDH00
                               where c.BRID00 = z.BRID00 and c.ZT0000 = '1'
                                 and (c.KLDH00 = 'YB-CPUK' or k.SBKBZ0 = '1'))
                 then '1' else '0' end as YBSBK0,
            (select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as ICKH00
-      from SF_BRZHXX z left join BM_BRJFLB l on l.JFLBID = z.JFLBID;
+      from SF_BRZHXX z left join BM_BRJFLB l on l.JFLBID = z.JFLBID
+     order by z.BRID00, z.JFLBID;
 
 create view VW_SF_BRJFB0 as
     select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, b.BRCSRQ, b.BRXB00, f.FBMC00,
