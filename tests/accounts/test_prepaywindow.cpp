@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -288,6 +289,37 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     EXPECT_EQ(testdb::scalar("select ZZYE00 from SF_BRZHXX where BRID00 = 901 and JFLBID = 1"), "60");
     qunsetenv("KAVREL_ICK_SCENARIO");
     SetIckLibraryPath(QString());
+}
+
+// The payment-record list and the pending-charge details of the window's two buttons.
+TEST_F(Prepay, PaymentRecordsAndPendingChargeDetails) {
+    TfrmMZSF_SFYYJS_SHOW00 list;
+    list.LoadPayments(902);
+    EXPECT_TRUE(boxes().contains("系统未找到满足条件的病人交款信息！"));
+    EXPECT_EQ(list.DBGrid1->rowCount(), 1);  // the footer alone
+    testdb::exec("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, CZYXM0) values"
+                 " (90201, 901, 1, 20, '20261201', '08:00:00', 1, '现金', '0', 'a'), (90202, 901, 1, 30.5, '20261202', '08:00:00', 8, '银行卡', '0', 'b')");
+    list.LoadPayments(901);
+    ASSERT_EQ(list.DBGrid1->rowCount(), 3);
+    EXPECT_EQ(list.DBGrid1->item(0, 0)->text(), "90202");  // newest first
+    EXPECT_EQ(list.DBGrid1->item(2, 5)->text(), "合计:");
+    EXPECT_EQ(list.DBGrid1->item(2, 6)->text(), "50.50");
+
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    testdb::exec(QStringLiteral(
+        "delete from SF_BRXXB0 where GHID00 = 90901; delete from YF_MZCF00 where CFLSH0 = 90901; delete from YF_MZCFMX where CFLSH0 = 90901;"
+        " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHYXTS) values (90901, 'G90901', 901, '%1', 1);"
+        " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, CFZT00) values (90901, 0, 901, 'G90901', '0');"
+        " insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, ypzsl0, SFZBY0) values"
+        "  (909011, 90901, 1, '阿莫西林', '0.25g', 1.235, 2, 'N'), (909012, 90901, 2, '自带药', '', 5, 1, 'Y');")
+                     .arg(today));
+    TFrmMZSF_DJZMXB details;
+    details.LoadPendingCharges(901);
+    ASSERT_EQ(details.DBGrid1->rowCount(), 2) << "the self-brought drug and no decoction line";
+    EXPECT_EQ(details.DBGrid1->item(0, 1)->text(), "阿莫西林");
+    EXPECT_EQ(details.DBGrid1->item(1, 3)->text(), "2.47");
+    testdb::exec("delete from YF_MZCFMX where CFLSH0 = 90901; delete from YF_MZCF00 where CFLSH0 = 90901;"
+                 " delete from SF_BRXXB0 where GHID00 = 90901");
 }
 
 // The opener's unit: the movement joins it and leaves the commit to it; a refused movement rolls
