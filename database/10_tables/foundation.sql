@@ -80,8 +80,6 @@ create table BM_BRXXB0 (            -- patients
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
     TYDWID  integer,                -- contract unit (BM_TYDWB0)
-    BRZJLX  varchar(20),            -- kind of identity paper ("身份证", ...)
-    BRLXDH  varchar(30),            -- contact telephone
     BRSZC0  varchar(100),           -- address (village or street)
     YBBRLB  varchar(10),            -- insured-patient kind
     BRZTQK  varchar(30),            -- patient state (working or retired) as the caption shows it
