@@ -5,7 +5,8 @@ create table IC_KLDM00 (            -- card kinds
     KLWBMC varchar(60),             -- kind name
     KLLB00 varchar(10),             -- kind class
     KHQZBH varchar(20),             -- card-number prefix of an insurance kind
-    SYBZ00 varchar(1) default '1'   -- '0' not in use
+    SYBZ00 varchar(1) default '1',  -- '0' not in use
+    SBKBZ0 varchar(1) default '0'   -- '1' a social-security card with an e-wallet
 );
 
 create table IC_YHXX00 (            -- visit and staff cards

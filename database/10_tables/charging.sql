@@ -33,7 +33,17 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     CZY000  integer,
     SFDY00  varchar(1) not null default 'N',   -- printed
     ZFBZ00  varchar(1) not null default '0',   -- '1' void (the number stays used)
-    ZFYY00  varchar(60)
+    ZFYY00  varchar(60),
+    PLMC00  varchar(30),            -- receipt type name
+    CZYXM0  varchar(30),
+    DYRQ00  varchar(8),             -- print date and time
+    DYSJ00  varchar(8),
+    PJZT00  varchar(1) not null default '0',   -- '0' valid, '1' voided, '2' merged, '3' split
+    JKDID0  numeric(14),            -- hand-in sheet that took the paper in
+    XM0000  varchar(30),            -- patient name and sex
+    XB0000  varchar(4),
+    ZZJE00  numeric(14,2) not null default 0,  -- transfer amount
+    YHKJE0  numeric(14,2) not null default 0   -- bank-card amount
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;

@@ -80,6 +80,7 @@ create table BM_BRXXB0 (            -- patients
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
     TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    BRSZC0  varchar(100),           -- address (village or street)
     YBBRLB  varchar(10),            -- insured-patient kind
     BRZTQK  varchar(30),            -- patient state (working or retired) as the caption shows it
     YBSBK0  varchar(1) default '0', -- '1' a social-security card with e-wallet

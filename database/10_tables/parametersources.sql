@@ -29,7 +29,8 @@ create table BM_YYSFXM (            -- fee items
     LSCL00  varchar(60),            -- material class
     JSXM00  varchar(1) default '0', -- '0' base item, '1' tied by national code, '2' by material class
     SYBZ00  varchar(1) default 'Y', -- 'Y' in use
-    MZFPID  integer                 -- outpatient invoice item (BM_FPXM00)
+    MZFPID  integer,                -- outpatient invoice item (BM_FPXM00)
+    HSXMBH  varchar(20)             -- accounting item (bm_yyhsxm) whose treatment sheet it prints on
 );
 -- The charge-item picker matches lower(column) with LIKE, from the start and anywhere (pg_trgm is
 -- made in chargeitems.sql).

@@ -42,7 +42,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     HZSJD0  varchar(33),            -- waiting slot: start YYYYMMDDHH:MM:SS, one separator, end
     HZLB00  varchar(2),             -- waiting category; '2' priority
     DBLB00  varchar(10),            -- the scheme's treatment category of the visit
-    DBLBMC  varchar(30)
+    DBLBMC  varchar(30),
+    GHYXTS  integer default 1       -- days the registration stays valid
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

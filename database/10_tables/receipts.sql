@@ -13,9 +13,13 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJLXBM  integer,                -- receipt type
     PJSYR0  integer,                -- holder
     SYBZ00  varchar(1) default 'N', -- 'Y' the book in use
-    PJDQH0  varchar(20),            -- current receipt number: the next one to use
-    QSH000  varchar(20),            -- first number of the book
-    JSH000  varchar(20)             -- last number of the book
+    PJQZMC  varchar(30) default ' ', -- serial prefix; a single blank when none
+    PJQSH0  varchar(30),            -- first number of the book
+    PJZZH0  varchar(30),            -- last number of the book
+    PJDQH0  varchar(30),            -- current receipt number: the next one to use
+    PJFFRQ  varchar(8),             -- issue date
+    PJTZRQ  varchar(8),             -- stop date, set when the book is used up
+    YYID00  integer
 );
 create index BM_PJLYQK_PJSYR0 on BM_PJLYQK (PJSYR0, PJLXBM, SYBZ00);
 

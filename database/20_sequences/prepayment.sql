@@ -1,2 +1,4 @@
 create sequence SQ_SF_BRJFB0_DJH000;
 create sequence SQ_BM_YBYCJL_JLID00;
+-- Receipt-use rows of prepayment receipts; far above the invoice ids the charging windows give.
+create sequence SQ_SF_PJSYQK_PJH000 start with 7000000001;

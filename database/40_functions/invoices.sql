@@ -1,34 +1,51 @@
 -- Invoice numbers and the texts the invoice layouts print.
 
--- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000`:
--- the book row is locked so two desks of one cashier never get the same number, the book is
--- checked again under the lock, the number is written to the invoice's use row and the book
--- advances, all in the caller's unit. A voided invoice keeps its row (ZFBZ00 '1').
-create function SF_PJ_TAKEINVOICENO(an_CZY000 integer, an_PJH000 numeric) returns varchar
+-- Takes the next number of the holder's book in use of a receipt type: the book row is locked so
+-- two desks of one holder never get the same number, the book is checked again under the lock
+-- (a number past the book's end, or one a use row holds already, is refused) and the book
+-- advances, all in the caller's unit. `as_NONE` and `as_USEDUP` are the type's messages.
+create function SF_PJ_TAKERECEIPTNO(an_CZY000 integer, an_PLBH00 integer, as_NONE varchar, as_USEDUP varchar,
+                                    out PJLYID numeric, out PJXH00 varchar)
 language plpgsql as $$
 declare
     b record;
-    n integer;
-    no varchar;
 begin
-    select * into b from BM_PJLYQK
-     where PJSYR0 = an_CZY000 and PJLXBM = 1 and SYBZ00 = 'Y'
-     order by PJLYID limit 1 for update;
+    select * into b from BM_PJLYQK k
+     where k.PJSYR0 = an_CZY000 and k.PJLXBM = an_PLBH00 and k.SYBZ00 = 'Y'
+     order by k.PJLYID limit 1 for update;
     if not found then
-        perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
+        perform kv_raise(as_NONE);
     end if;
     -- the book may have moved on while this desk waited for its lock
-    if b.PJDQH0 is null or b.PJDQH0::numeric > b.JSH000::numeric then
-        perform kv_raise('门诊发票已用完，请领用新的发票！');
+    if b.PJDQH0 is null or b.PJDQH0 !~ '^[0-9]+$'
+       or (b.PJZZH0 ~ '^[0-9]+$' and b.PJDQH0::numeric > b.PJZZH0::numeric) then
+        perform kv_raise(as_USEDUP);
     end if;
-    no := b.PJDQH0;
-    update SF_PJSYQK set PJXH00 = no, PJLYID = b.PJLYID where PJH000 = an_PJH000;
+    if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = b.PJDQH0) then
+        perform kv_raise(concat('票据号', b.PJDQH0, '已经使用过，请核对当前票据号！'));
+    end if;
+    PJLYID := b.PJLYID;
+    PJXH00 := b.PJDQH0;
+    update BM_PJLYQK set PJDQH0 = lpad((b.PJDQH0::numeric + 1)::text, length(b.PJDQH0), '0')
+     where BM_PJLYQK.PJLYID = b.PJLYID;
+end $$;
+
+-- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000` and
+-- writes it to the invoice's use row. A voided invoice keeps its row (ZFBZ00 '1').
+create function SF_PJ_TAKEINVOICENO(an_CZY000 integer, an_PJH000 numeric) returns varchar
+language plpgsql as $$
+declare
+    t record;
+    n integer;
+begin
+    select * into t from SF_PJ_TAKERECEIPTNO(an_CZY000, 1, '没有正在使用的门诊发票，请先领用发票！',
+                                             '门诊发票已用完，请领用新的发票！');
+    update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = an_PJH000;
     get diagnostics n = row_count;
     if n = 0 then
         perform kv_raise(concat('发票', an_PJH000::text, '不存在'));
     end if;
-    update BM_PJLYQK set PJDQH0 = lpad((no::numeric + 1)::text, length(no), '0') where PJLYID = b.PJLYID;
-    return no;
+    return t.PJXH00;
 end $$;
 
 -- The texts of an invoice's insurance boxes: kind 1 pooled fund, 2 commercial fund, 3 the

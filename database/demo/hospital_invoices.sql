@@ -1,7 +1,7 @@
 -- Invoice books of the demo cashiers and one settled invoice for each case the invoice layouts
 -- know: cash, on account, insured, refund, health check, five and twelve items, zero total.
 insert into BM_PJLXB0 (PLBH00, PLMC00) values (1, '门诊发票') on conflict do nothing;
-insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
+insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0) values
     (1, 1, 1, 'Y', '1000010', '1000001', '1000500'),
     (2, 1, 2, 'Y', '2000001', '2000001', '2000500');
 -- 普通门诊 (1) comes with the registration demo.

@@ -79,7 +79,7 @@ select 'SF_BLGBFSFXMBH', '9003', '4', '演示：病历本费项目'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH');
 
 insert into BM_PJLXB0 (PLBH00, PLMC00) values (0, '挂号单') on conflict do nothing;
-insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
+insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0) values
     (101, 0, 1, 'Y', '0000121', '0000001', '0001000'),
     (103, 0, 3, 'Y', '0300001', '0300001', '0301000'),
     (104, 1, 3, 'Y', '3000001', '3000001', '3000500');

@@ -101,3 +101,16 @@ bool RunTemplateDocument(const QString& fileName, const QString& missingText, co
     });
     return done;
 }
+
+ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize, bool bold) {
+    ReportOp op;
+    op.kind = ReportOp::Text;
+    op.name = name;
+    op.rect = mm;
+    op.text = text;
+    op.font.family = QStringLiteral("宋体");
+    op.font.pointSize = pointSize;
+    op.font.bold = bold;
+    op.align = Qt::AlignLeft | Qt::AlignVCenter;
+    return op;
+}

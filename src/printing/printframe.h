@@ -55,3 +55,5 @@ void SetPrintTemplateFolder(const QString& folder);
 // previewed (preview flag "N") or printed. False when nothing was shown or printed.
 bool RunTemplateDocument(const QString& fileName, const QString& missingText, const QString& printer,
                          const QString& previewFlag, const QMap<QString, QString>& memos);
+// A named 宋体 text of a default template page (the names are what RunTemplateDocument fills).
+ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize = 11, bool bold = false);

@@ -372,6 +372,11 @@ void TFormRpPreview::UpdateStatus() {
         text = QStringLiteral("预交金退款单据");
         cdPrintPart->setChecked(on(p.SF_YJJTKDSFTD));
         cdPrintPart->setEnabled(true);
+    }
+    // A receipt shown for browsing is never printed again onto stationery.
+    if ((k == QLatin1String("4") || k == QLatin1String("5")) && SerialText == QStringLiteral("查询浏览")) {
+        cdPrintPart->setChecked(false);
+        cdPrintPart->setEnabled(false);
     } else if (k == QLatin1String("9") || k == QLatin1String("20")) {
         text = k == QLatin1String("9") ? QStringLiteral("报表信息") : QStringLiteral("诊疗单");
         cdPrintPart->setChecked(false);
@@ -419,7 +424,10 @@ void TFormRpPreview::BtnPrintClick() {
         if (cdPrintPart->isChecked() && OverlayBoxShown(cdPrintPart)) {
             const DirectPrintRoutine routine = DirectRoutines().value(DocumentKind);
             // A kind without a routine prints nothing; Print comes back at the next page move.
-            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) close();
+            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) {
+                Printed = true;
+                close();
+            }
             return;
         }
         render();
@@ -429,6 +437,7 @@ void TFormRpPreview::BtnPrintClick() {
             btnPrint->setEnabled(true);
             return;
         }
+        Printed = true;
         close();
     } catch (...) {  // the routine has shown its own message
         btnPrint->setEnabled(true);

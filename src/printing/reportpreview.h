@@ -98,6 +98,7 @@ public:
     // preview beside it cannot change where this one re-prints.
     QVariantHash Captured;
     int PageCount = 0;
+    bool Printed = false;  // the print button printed (the pages or the 套打 routine)
 
     // The report whose pages are shown (not owned). Its pages are made while the window shows:
     // the first page appears before the last one is made.

@@ -407,10 +407,9 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
 }
 
 TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {
-    testdb::exec("create view VW_SF_BRJFXX as select 501::numeric as DJH000, 1::numeric as BRID00, '张三'::varchar as BRXM00, "
-                 "'演示收费员'::varchar as CZYXM0, '2024'::varchar as RQNIAN, '05'::varchar as RQYUE0, '01'::varchar as RQRI00, "
-                 "'壹佰元整'::varchar as DXJFJE, 100.00::numeric(12,2) as JFJE00, 30.50::numeric(12,2) as XJJE00, "
-                 "null::numeric as ZZJE00");
+    // 张三 paid 100 in cash as movement 501
+    testdb::exec("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, CZYXM0)"
+                 " values (501, 1, 1, 100.00, '20240501', '08:00:00', 1, '现金', '0', '演示收费员')");
     TemplateRows t(80);
     t.head("预交金", "", 148, 100, 0, 1, 1, 1);
     t.edit("edBD", "SFBD00", 100, 100);
@@ -434,9 +433,10 @@ TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {
     PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "1");
     const int last = g_shown.pageCount() - 1;
     EXPECT_EQ(g_shown.textsNamed(last, "edJEDesign").value(0).text, "壹佰元整(￥100.00)");
-    EXPECT_EQ(g_shown.textsNamed(last, "edJCDesign").value(0).text, "(￥20.25)");
+    EXPECT_EQ(g_shown.textsNamed(last, "edJCDesign").value(0).text, "(￥89.75)");
     PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "0");  // no deduction
-    EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥30.50)");
+    EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥100.00)");
+    testdb::exec("delete from SF_BRJFB0 where DJH000 = 501");
 }
 
 TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {

@@ -937,6 +937,42 @@ void DbConnection::commit() {
         throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
 }
 
+namespace {
+QByteArray savepointName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,40}$"));
+    if (!plain.match(name).hasMatch() || name.startsWith(QLatin1String("kv_")))
+        throw EDatabaseError(QStringLiteral("ERROR:  保存点名称不对：") + name, QStringLiteral("42602"));
+    return name.toLatin1();
+}
+}  // namespace
+
+void DbConnection::setSavepoint(const QString& name) {
+    const QByteArray n = savepointName(name);
+    if (!inTransaction_ || broken_)
+        throw EDatabaseError(QStringLiteral("ERROR:  没有打开的事务，不能设置保存点"), QStringLiteral("25P01"));
+    auto* c = static_cast<PGconn*>(pg());
+    PgResultPtr r(PQexec(c, ("SAVEPOINT " + n).constData()));
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
+}
+
+void DbConnection::rollbackToSavepoint(const QString& name) {
+    const QByteArray n = savepointName(name);
+    if (!inTransaction_) return;
+    auto* c = static_cast<PGconn*>(pg());
+    PgResultPtr r(PQexec(c, ("ROLLBACK TO SAVEPOINT " + n).constData()));
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
+    broken_ = false;  // the unit is usable again from the savepoint on
+    PgResultPtr rl(PQexec(c, ("RELEASE SAVEPOINT " + n).constData()));
+}
+
+void DbConnection::releaseSavepoint(const QString& name) {
+    const QByteArray n = savepointName(name);
+    if (!inTransaction_) return;
+    auto* c = static_cast<PGconn*>(pg());
+    PgResultPtr r(PQexec(c, ("RELEASE SAVEPOINT " + n).constData()));
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
+}
+
 void DbConnection::rollback() {
     if (unitLost_) {
         unitLost_ = lostUnitWrote_ = false;

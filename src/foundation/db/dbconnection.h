@@ -84,6 +84,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_ || beginPending_; }
+    // A point inside the open unit that a flow joining its opener's unit (a dialog that saves as
+    // part of its opener's modal flow) rolls back to on its own failure, leaving the opener's work
+    // and its commit alone. Names are plain identifiers; throws when no unit is open.
+    void setSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
     // Statements the program has sent on any connection (a benchmark's count of round trips).
     static quint64 StatementCount();
 
