@@ -4,6 +4,8 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     FBBH00  integer not null,       -- patient fee class
     YBLB00  varchar(10) not null,   -- category; 'Z' is the railway scheme
     YBMC00  varchar(50),            -- centre name
+    PYSM00  varchar(30),            -- pinyin initials of the name
+    WBSM00  varchar(30),            -- wubi code of the name
     primary key (YBLB00, FBBH00)
 );
 

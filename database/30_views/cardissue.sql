@@ -1,0 +1,18 @@
+-- Look-ups of the card-issue windows.
+create view VW_BM_BRFBB0 as
+    select FBBH00, FBMC00 from BM_BRFBB0;
+
+create view VW_SF_YBBRLB as
+    select a.YBMC00, a.PYSM00, a.WBSM00, a.FBBH00, a.YBLB00, b.FBMC00
+      from IC_YBBRLB a join BM_BRFBB0 b on b.FBBH00 = a.FBBH00;
+
+create view VW_BM_BRQTLB as
+    select QTLBBH, QTLBMC from BM_BRQTLB;
+
+create view VW_BM_FWBJ00 as
+    select QTLBMC, PYSM00, WBSM00, FWBH00 from BM_FWBJ00;
+
+create view VW_SF_YGBM00 as
+    select y.XKH000, y.ZWXM00, y.PYSM00, y.WBSM00, b.BMMC00, y.YGBH00
+      from BM_YGBM00 y left join BM_BMBM00 b on b.BMBH00 = y.BMBH00
+     where coalesce(y.CZBZ00, '1') = '1';
