@@ -26,12 +26,11 @@ update IC_YBBRLB set PYSM00 = 'SYBZX', WBSM00 = 'YWK' where YBLB00 = 'A' and FBB
 
 -- A staff member whose patient record is linked to his staff record (no visit card yet).
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRMZ00, BRGJ00) values
-    (90001, 'YG0000000001', '林医生', '女', '19850612', 1, '0', '汉族', '中国');
-update BM_YGBM00 set BRID00 = 90001, YGXZ00 = '1' where YGBH00 = 2;
+    (90001, 'YG0000000001', '演示审核员', '女', '19850612', 1, '0', '汉族', '中国');
+update BM_YGBM00 set BRID00 = 90001, YGXZ00 = '1', XB0000 = '女' where YGBH00 = 2;
 
--- The card deposit and the record-book fee items.
+-- The record-book fee item (the card deposit item 900 is IC_SFDM's once a site sets it).
 insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00) values (901, '病历本费', 1) on conflict do nothing;
-update XT_XTCS00 set VALUE0 = '900' where NAME00 = 'IC_SFDM';
 insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
 select 'SF_BLBSFDM', '901', SYXT00, '建卡时收取的病历本费的收费项目' from XT_XTCS00 where NAME00 = 'IC_SFDM'
 on conflict do nothing;

@@ -34,6 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -831,8 +833,15 @@ void TfrmMZSF_BuyCardInfo::patientKindClicked(int kind) {
         PlaceSpecialDiseaseBox();
         TWindowRequest r;
         r.className = QStringLiteral("TfrmMZSF_YGGICK");
-        r.owner = window();
-        if (QWidget* w = CreateRegisteredWindow(r)) w->show();
+        if (QWidget* w = CreateRegisteredWindow(r)) {
+            auto* mdi = window()->findChild<QMdiArea*>();
+            if (mdi) {
+                QMdiSubWindow* sub = mdi->addSubWindow(w);
+                sub->setAttribute(Qt::WA_DeleteOnClose);
+                sub->show();
+            }
+            w->show();
+        }
         return;
     }
     // The insured patient: the insurance program reads his card and answers.
@@ -1142,8 +1151,7 @@ void TfrmMZSF_BuyCardInfo::printRecordDocuments(const CardIssueEntry& e) {
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_BuyCardInfo, [](const TWindowRequest& r) {
-    auto* w = new TfrmMZSF_BuyCardInfo(r.owner);
-    w->setWindowFlag(Qt::Window);
+    auto* w = new TfrmMZSF_BuyCardInfo;
     w->SetMode(r.mode);
     return w;
 });

@@ -62,6 +62,16 @@ protected:
         LoginSession.DeptId = 1001;
         LoadedParameters.SF_BRJKSFYXXDZ.clear();
         LoadedParameters.SF_MZYJJXZ = Money();
+        testdb::exec("update XT_XTCS00 set VALUE0 = '900' where NAME00 = 'IC_SFDM';"
+                     // other tests of this program empty the cards: the ones this one hands out
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
+                     " ('1000001000101', '1000001000101', 'M000101', 'SLE4442', '0', null, '0', '0'),"
+                     " ('1000001000102', '1000001000102', 'M000102', 'SLE4442', '0', null, '0', '0'),"
+                     " ('6200101', '6200101', 'CK6200101', 'CK', '0', null, '0', '0'),"
+                     " ('1000001000103', '1000001000103', 'M000103', 'SLE4442', '2', 3, '0', '0')"
+                     " on conflict do nothing;"
+                     " insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00) values (900, '诊疗卡工本费', 10), (901, '病历本费', 1)"
+                     " on conflict do nothing");
     }
     void TearDown() override {
         testdb::exec("delete from SF_BRJFB0 where BRID00 >= 100000; delete from SF_BRZHXX where BRID00 >= 100000;"
@@ -70,7 +80,7 @@ protected:
                      " update IC_YHXX00 set ZT0000 = '0', BRID00 = null, ICKJE0 = null, ICKMM0 = null"
                      "  where ICKH00 in ('1000001000101', '1000001000102', '6200101');"
                      " delete from BM_BRXXB0 where BRID00 >= 100000; update BM_PJLYQK set PJDQH0 = '0700001' where PJLYID = 7001;"
-                     " delete from BM_BLHJSQ; delete from XT_XTCS00 where NAME00 = 'SF_MZJKSZDSCDBLHSFMNYGDL'");
+                     " delete from BM_BLHJSQ; update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'; delete from XT_XTCS00 where NAME00 = 'SF_MZJKSZDSCDBLHSFMNYGDL'");
         CardTest::TearDown();
     }
     static CardIssueEntry ordinary(const QString& recordNo, const QString& card, const QString& amount) {
