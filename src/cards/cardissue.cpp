@@ -320,6 +320,7 @@ bool payDepositFromWallet(const CardIssueEntry& e, const CardIssueResult& r, con
     p.sex = issueTrim(e.sex);
     p.birthDate = e.birthDate.toString(QStringLiteral("yyyyMMdd"));
     p.cardNo = issueTrim(e.insuranceCardNo);
+    if (p.cardNo.isEmpty() || p.cardNo == QStringLiteral("0")) p.cardNo = issueTrim(e.cardNo);
     p.date = stamp.left(8);
     p.time = stamp.mid(8);
     p.operatorNo = QString::number(LoginSession.OperatorId);
@@ -383,17 +384,24 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         r.patientId = p.Value("AD_BRID00").toLongLong();
         r.documentNo = p.Value("AD_PJH000").toLongLong();
         r.receiptNo = p.Text("AS_PJXH00");
+        auto step = [](const char* name) {
+            if (CardIssueServices().stepDone) CardIssueServices().stepDone(QString::fromLatin1(name));
+        };
+        step("patient");
         const QString id = QString::number(r.patientId);
         if (e.blacklist) SetBlacklistMark(id, issueTrim(e.name), issueTrim(e.sex), QStringLiteral("1"), MarkUnit::Caller);
         if (e.selfPayInsuredMark)
             SetSelfPayInsuredMark(id, issueTrim(e.name), issueTrim(e.sex), QStringLiteral("ADD"), QStringLiteral("1"), MarkUnit::Caller);
+        step("marks");
         if (wallet && !payDepositFromWallet(e, r, amount, payment, pendingFile)) {
             issueRollBack();
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
             r.message = QStringLiteral("电子钱包扣费不成功!操作失败");
             return r;
         }
+        if (wallet) step("debit");
         ExecSql(QStringLiteral("COMMIT"));
+        step("commit");
     } catch (const EDatabaseError& ex) {
         issueRollBack();
         r.message = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
@@ -416,3 +424,28 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
 QString SiteAltIssueRules;
 QStringList SiteGuardianAge14;
 QString SiteCardReadFirst;
+
+QStringList RecoverCardIssueDebits(bool show) {
+    QStringList open;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral(
+            "update SF_DZQBDJ d set ZT0000 = '2' where ZT0000 = '1'"
+            " and exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000 and j.ZFFSMC = '电子钱包')"));
+        q.ExecSQL();
+        q.Close();
+        q.SetSql(QStringLiteral(
+            "select DJH000, ICKH00, JYJE00, ZT0000 from SF_DZQBDJ d where ZT0000 in ('0', '1')"
+            " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000) order by DJH000"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            open << QStringLiteral("票据%1 卡号%2 金额%3元%4")
+                        .arg(q.Field(0).AsString(), q.Field(1).AsString(),
+                             Money::fromFen(q.Field(2).AsInt64()).toString(),
+                             q.Field(3).AsString() == QStringLiteral("1") ? QStringLiteral("(已扣款)") : QStringLiteral("(扣款结果未知)"));
+        q.Close();
+    });
+    if (show && !open.isEmpty())
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!"),
+                          open.join(QStringLiteral("\r\n")));
+    return open;
+}

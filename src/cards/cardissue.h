@@ -92,6 +92,8 @@ struct CardIssueHooks {
     std::function<void()> resetCardDepositAmount;
     // The VIP fee-class right: false ends the confirm (the check shows its own message).
     std::function<bool(const QString& feeClassCode, const QString& module)> checkVipModuleRight;
+    // Told after each step of the save ("patient", "marks", "debit", "commit"); tests stop there.
+    std::function<void(const QString& step)> stepDone;
 };
 CardIssueHooks& CardIssueServices();
 
@@ -115,6 +117,11 @@ struct StockRequest {
 // asked and is closed after the commit. On any failure the unit is rolled back and the window
 // keeps its data. Shows its own messages.
 CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock);
+
+// E-wallet debits of card issues whose save never finished: a debit whose deposit was committed is
+// closed; one without a saved deposit is never credited by itself: it is listed (document, card,
+// amount) for a refund or a booking by hand, and shown when `show` is set. Database errors propagate.
+QStringList RecoverCardIssueDebits(bool show);
 
 // Hospitals at which site rules of the card issue apply (site configuration; empty: nowhere).
 extern QString SiteAltIssueRules;         // compared with LoginSession.HospitalId
