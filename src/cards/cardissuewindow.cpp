@@ -401,6 +401,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(confirm_);
     bottom->addWidget(cancel);
     root->addLayout(bottom);
+    root->addStretch();
 
     connect(confirm_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
@@ -483,7 +484,10 @@ void TfrmMZSF_BuyCardInfo::open() {
     edit("edBJJE00")->setText(LoadedParameters.SF_ZHBJJE.toString());
     edit("edTYJE00")->setText(LoadedParameters.SF_ZHTYJE.toString());
     edit("edBRLL00_2")->clear();
-    if (LoadedParameters.SF_BRNLSFXSDY != QStringLiteral("Y")) edit("edBRYY00_2")->hide();
+    if (LoadedParameters.SF_BRNLSFXSDY != QStringLiteral("Y")) {
+        edit("edBRYY00_2")->hide();
+        if (auto* l = findChild<QLabel*>(QStringLiteral("lbl_edBRYY00_2"))) l->hide();
+    }
     {
         const char* names[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
         DbQuery& q = dm().qryGeneral;
@@ -503,7 +507,9 @@ void TfrmMZSF_BuyCardInfo::open() {
     InsuranceExchangeState.setValue(QStringLiteral("csrq00"), QString());
     FeeClassNo = -1;
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edJFLBMC")), QStringLiteral("VW_SF_BRJFLB"),
-                             QStringLiteral("JFLBID <> 0"), false, 0, QStringLiteral("JFLBID"), QStringLiteral("JFLBMC"));
+                             QStringLiteral("JFLBID <> 0 order by JFLBID"), false, 0, QStringLiteral("JFLBID"),
+                             QStringLiteral("JFLBMC"));
+    if (combo("edJFLBMC")->findText(QStringLiteral("门诊预交金")) >= 0) combo("edJFLBMC")->setCurrentText(QStringLiteral("门诊预交金"));
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edBRZTQK")), QStringLiteral("BM_BRZTB0"),
                              QStringLiteral("1=1"), false, -1, QStringLiteral("ZTBH00"), QStringLiteral("ZTMC00"));
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edTSSXLB")), QStringLiteral("VW_BM_BRQTLB"),

@@ -208,11 +208,15 @@ TEST_F(CardIssueTest, WindowDrivenByTheClerk) {
     auto* name = w->findChild<QLineEdit*>("edBRXM00");
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("窗口病人"));
-    w->findChild<QLineEdit*>("edBRLL00_2")->setText("36");
+    QTest::keyClicks(w->findChild<QLineEdit*>("edBRLL00_2"), "36");
     w->findChild<QLineEdit*>("edBRBLH0")->setText("W2026001");
     w->findChild<QLineEdit*>("edYJJE00")->setText("20");
     auto* confirm = w->findChild<QPushButton*>("BtnConfirm");
     ASSERT_TRUE(confirm->isEnabled());
+    if (qEnvironmentVariableIsSet("KAVREL_CARDISSUE_SHOT")) {
+        w->resize(1024, 700);
+        w->grab().save(qEnvironmentVariable("KAVREL_CARDISSUE_SHOT"));
+    }
     // The card purchase dialog takes the blank magnetic card typed as a swipe would.
     DialogHook::pushDriver([](QWidget* d) {
         auto* card = d->findChild<QLineEdit*>("edICKH00_1");
@@ -227,8 +231,11 @@ TEST_F(CardIssueTest, WindowDrivenByTheClerk) {
     QTest::qWait(10);
     EXPECT_TRUE(alive.isNull()) << "a successful save closes the window";
     EXPECT_EQ(testdb::scalar("select concat(b.BRXM00, '/', a.ZT0000, '/', c.ZYE000) from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00"
-                             " join SF_BRZHXX c on c.BRID00 = b.BRID00 where a.ICKH00 = '6200101'"),
+                             " join SF_BRZHXX c on c.BRID00 = b.BRID00 and c.JFLBID = 1 where a.ICKH00 = '6200101'"),
               "窗口病人/1/20.00");
+    EXPECT_EQ(testdb::scalar("select left(BRCSRQ, 4) from BM_BRXXB0 where BRBLH0 = 'W2026001'"),
+              QString::number(QDate::currentDate().year() - 36))
+        << "the age typed moves the birth date";
 }
 
 }  // namespace test_cardissue
