@@ -3,6 +3,9 @@
 #include "cardfixture.h"
 #include "cards/cardissue.h"
 #include "cards/cardissuewindow.h"
+#include "cards/frontpagesheet.h"
+#include "printing/reportform.h"
+#include "printing/reportlayer.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
@@ -236,6 +239,33 @@ TEST_F(CardIssueTest, WindowDrivenByTheClerk) {
     EXPECT_EQ(testdb::scalar("select left(BRCSRQ, 4) from BM_BRXXB0 where BRBLH0 = 'W2026001'"),
               QString::number(QDate::currentDate().year() - 36))
         << "the age typed moves the birth date";
+}
+
+}  // namespace test_cardissue
+
+namespace test_cardissue {
+
+TEST(FrontPageSheet, LabelsWhereThePrePrintedPageHasThem) {
+    ReportForm form;
+    FrontPageValues v;
+    v.recordNo = "MZ0001";
+    v.name = "张三";
+    v.sex = "男";
+    v.age = "36";
+    v.marital = "已婚";
+    v.occupation = "工人";
+    v.employer = "示范机械厂";
+    v.serverDate = "20261217";
+    BuildFrontPageSheet(form, v);
+    ReportItem* mzh = form.item("QRL_mzh");
+    ASSERT_NE(mzh, nullptr);
+    EXPECT_NEAR(mzh->rect.left(), 54.5, 0.05) << "206 pixels at 96 per inch";
+    EXPECT_NEAR(mzh->rect.top(), 81.5, 0.05);
+    EXPECT_EQ(form.item("QRL_rq")->text, "2026          12          17");
+    EXPECT_EQ(form.item("QRL_zyh")->text, "");
+    const ReportDocument doc = RenderReport(form);
+    EXPECT_EQ(doc.pageCount(), 1);
+    if (qEnvironmentVariableIsSet("KAVREL_FRONTPAGE_PDF")) doc.writePdf(qEnvironmentVariable("KAVREL_FRONTPAGE_PDF"));
 }
 
 }  // namespace test_cardissue
