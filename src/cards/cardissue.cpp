@@ -449,3 +449,19 @@ QStringList RecoverCardIssueDebits(bool show) {
                           open.join(QStringLiteral("\r\n")));
     return open;
 }
+
+OtherRegionCard ParseOtherRegionCard(const QString& text) {
+    const QStringList parts = text.split(u'#');
+    // The last part has no "#" after it: it never counts.
+    auto field = [&parts](int i) { return i + 1 < parts.size() ? parts.at(i).trimmed() : QString(); };
+    OtherRegionCard c;
+    c.insuranceCardNo = field(3);
+    c.idNo = field(5);
+    c.name = field(6);
+    if (!field(7).isEmpty()) c.sex = field(7) == QStringLiteral("1") ? QStringLiteral("男") : QStringLiteral("女");
+    c.birthDate = QDate::fromString(field(8), QStringLiteral("yyyyMMdd"));
+    c.employer = field(9);
+    c.contactAddress = field(10);
+    c.contactPhone = field(11);
+    return c;
+}

@@ -127,3 +127,11 @@ QStringList RecoverCardIssueDebits(bool show);
 extern QString SiteAltIssueRules;         // compared with LoginSession.HospitalId
 extern QStringList SiteGuardianAge14;     // compared with SiteHospitalId
 extern QString SiteCardReadFirst;         // compared with LoginSession.HospitalId
+
+// The fields of an other-region social-security card text: "#"-separated, counted from 0, a field
+// taken only when a "#" follows it.
+struct OtherRegionCard {
+    QString insuranceCardNo, idNo, name, sex, employer, contactAddress, contactPhone;
+    QDate birthDate;  // invalid when the field is missing or malformed
+};
+OtherRegionCard ParseOtherRegionCard(const QString& text);

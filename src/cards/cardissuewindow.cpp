@@ -223,6 +223,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     kinds->addWidget(kindInsured_);
     kinds->addWidget(kindStaff_);
     kinds->addStretch();
+    auto* otherRegion = new QPushButton(QStringLiteral("异地社保卡(&D)"), this);
+    otherRegion->setObjectName(QStringLiteral("BtnYDSBK"));
+    otherRegion->hide();
+    kinds->addWidget(otherRegion);
+    connect(otherRegion, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::ReadOtherRegionCard);
     root->addLayout(kinds);
 
     auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&A)"), this);
@@ -302,6 +307,44 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     specialDisease_->setObjectName(QStringLiteral("chk_ybtsbz"));
     specialDisease_->hide();
     pg->addWidget(specialDisease_, cell / 4 + 1, 1);
+    walletBox_ = new QCheckBox(QStringLiteral("电子钱包帐户"), patient);
+    walletBox_->setObjectName(QStringLiteral("ckDZQBYE"));
+    walletBox_->hide();
+    pg->addWidget(walletBox_, cell / 4 + 1, 2);
+    connect(walletBox_, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) ShowWalletBalance(true);
+    });
+    addressPicker_ = new TInputEditBDE(patient);
+    addressPicker_->setObjectName(QStringLiteral("EditZCMC"));
+    {
+        TQueryOption& o = addressPicker_->QueryOption();
+        o.TableName = QStringLiteral("BM_BRXXZD");
+        o.AddField(QStringLiteral("MC0000"), QStringLiteral("地点名称"), 120);
+        o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
+        o.AddField(QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 70);
+        o.AddField(QStringLiteral("XXZDID"), QStringLiteral("编号"), 0, false);
+        o.InputFieldBM = QStringLiteral("MC0000");
+        o.InputFieldMC = QStringLiteral("MC0000");
+        o.InputFieldPYM = QStringLiteral("PY0000");
+        o.InputFieldWBM = QStringLiteral("WB0000");
+    }
+    addressPicker_->hide();
+    regionPicker_ = new TInputEditBDE(patient);
+    regionPicker_->setObjectName(QStringLiteral("edEditDYFW"));
+    {
+        TQueryOption& o = regionPicker_->QueryOption();
+        o.TableName = QStringLiteral("VW_BM_FWBJ00");
+        o.AddField(QStringLiteral("qtlbmc"), QStringLiteral("地域名称"), 120);
+        o.AddField(QStringLiteral("wbsm00"), QStringLiteral("五笔首码"), 70);
+        o.AddField(QStringLiteral("pysm00"), QStringLiteral("拼音首码"), 70);
+        o.InputFieldBM = QStringLiteral("qtlbmc");
+        o.InputFieldMC = QStringLiteral("qtlbmc");
+        o.InputFieldPYM = QStringLiteral("pysm00");
+        o.InputFieldWBM = QStringLiteral("wbsm00");
+    }
+    regionPicker_->hide();
+    for (QLineEdit* picker : {static_cast<QLineEdit*>(addressPicker_), static_cast<QLineEdit*>(regionPicker_)})
+        picker->installEventFilter(this);
     root->addWidget(patient);
     // Fields sent with their defaults but not shown.
     const QPair<const char*, QString> hidden[] = {{"edMRN000", QString()}, {"edBRJKQK", QString()}, {"edBRYB00", QString()},
@@ -424,7 +467,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
         connect(edit(n), &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo::updateConfirm);
     for (const char* n : {"edBRXB00", "edBRZJLX", "edBRHYZK", "edBRMZ00", "edBRZY00", "edBRZTQK", "edJFLBMC"})
         connect(combo(n), &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo::updateConfirm);
-    for (const char* n : {"edBRBLH0", "edBRLL00_2", "edBRYY00_2", "edYJJE00", "edTYDWMC", "edBRXM00"})
+    for (const char* n : {"edBRBLH0", "edBRLL00_2", "edBRYY00_2", "edYJJE00", "edTYDWMC", "edBRXM00", "edBRDZSF", "edBRDZS0",
+                          "edBRDZZ0", "edBRJTDZ", "edBRDYFW"})
         edit(n)->installEventFilter(this);
     combo("edBRXB00")->installEventFilter(this);
 }
@@ -517,7 +561,20 @@ void TfrmMZSF_BuyCardInfo::open() {
     combo("edTSSXLB")->setCurrentText(QStringLiteral("普通"));
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edBRFBMC")), QStringLiteral("VW_BM_BRFBB0"),
                              QStringLiteral("1=1"), false, 0, QStringLiteral("FBBH00"), QStringLiteral("FBMC00"));
+    if (LoadedParameters.SF_JKDYFWSFYZTYZDZ == QStringLiteral("Y")) {
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral(" select QTLBMC, QTLBBH from VW_BM_FWBJ00 "));
+        q.Open();
+        if (!q.IsEmpty()) edit("edBRDYFW")->setText(q.Field(0).AsString());
+        q.Close();
+    }
+    if (LoadedParameters.SF_BRJKSFYXXDZ == QStringLiteral("YNN"))
+        for (const char* n : {"lbl_edBRZY00", "lbl_edBRDZSF"})
+            if (auto* l = findChild<QLabel*>(QString::fromLatin1(n))) l->setStyleSheet(QStringLiteral("color: blue"));
     ApplyFieldEnabling(this, QStringLiteral("0"));
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("BtnYDSBK")))
+        b->setVisible(GetCS(QStringLiteral("SF_JK_YDSBK"), QStringLiteral("N")) == QStringLiteral("Y"));
     blacklist_->setVisible(GetCS(QStringLiteral("SF_BRJKSFQYHMD"), QStringLiteral("N")) == QStringLiteral("Y"));
     feeClassChanged();
     updateConfirm();
@@ -708,6 +765,70 @@ bool TfrmMZSF_BuyCardInfo::JumpByFocusSettings(const QString& caption) {
     return true;
 }
 
+void TfrmMZSF_BuyCardInfo::OpenAddressPicker(int level) {
+    const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
+    QLineEdit* target = edit(fields[level - 1]);
+    // The parent's id is a number of the dictionary itself, never typed text.
+    const char* parents[] = {nullptr, "edBRDZSF", "edBRDZS0", "edBRDZZ0"};
+    TQueryOption& o = addressPicker_->QueryOption();
+    if (level == 1) {
+        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=1 ");
+    } else {
+        const qint64 parent = edit(parents[level - 1])->property("xxzdid").toString().toLongLong();
+        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=%1  and (FJDID0=0 OR FJDID0=%2)").arg(level).arg(parent);
+    }
+    if (level == 4) target->setText(edit("edBRDZZ0")->text());
+    addressLevel_ = level;
+    addressPicker_->setGeometry(target->geometry());
+    addressPicker_->setText(target->text());
+    addressPicker_->show();
+    addressPicker_->raise();
+    addressPicker_->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::OpenRegionPicker() {
+    regionPicker_->setGeometry(edit("edBRDYFW")->geometry());
+    regionPicker_->show();
+    regionPicker_->raise();
+    regionPicker_->setFocus();
+}
+
+void TfrmMZSF_BuyCardInfo::ReadOtherRegionCard() {
+    QString text = GetCS(QStringLiteral("SF_YDSBKBRMNDK"), QString());
+    if (text.trimmed().isEmpty()) {
+        int value = 0;
+        const int rc = GetWalletCardInfo(LoginSession.HospitalId, 3, text, value);
+        if (rc != 0) {
+            ShowWalletCardError(rc);
+            return;
+        }
+    }
+    const OtherRegionCard c = ParseOtherRegionCard(text);
+    edit("edYBICKH")->setText(c.insuranceCardNo);
+    edit("edBRZJBH")->setText(c.idNo);
+    edit("edBRXM00")->setText(c.name);
+    if (!c.sex.isEmpty()) combo("edBRXB00")->setCurrentText(c.sex);
+    if (c.birthDate.isValid()) {
+        birth_->setDate(c.birthDate);
+        edit("edBRLL00_2")->setText(QString::number(AppClock::now().date().year() - c.birthDate.year()));
+    }
+    edit("edTYDWMC")->setText(c.employer);
+    edit("edBRLXDZ")->setText(c.contactAddress);
+    edit("edBRLXDH")->setText(c.contactPhone);
+    for (const char* n : {"edYBICKH", "edBRZJBH", "edBRXM00", "edTYDWMC", "edBRLXDZ", "edBRLXDH", "edBRLL00_2"})
+        edit(n)->setEnabled(false);
+    combo("edBRXB00")->setEnabled(false);
+    birth_->setEnabled(false);
+    buyCard_->setChecked(false);
+    buyCard_->hide();
+    useInsuranceCard_->show();
+    useInsuranceCard_->setChecked(true);
+    combo("edBRFBMC")->setCurrentText(QStringLiteral("自费"));
+    edit("edYBZXMC")->setText(QStringLiteral("自费"));
+    edit("edBRBLH0")->setFocus();
+    OtherRegionCardRead = true;
+}
+
 void TfrmMZSF_BuyCardInfo::updateConfirm() {
     const bool ok = !winTrim(edit("edBRXM00")->text()).isEmpty() && !combo("edBRXB00")->currentText().isEmpty() &&
                     !winTrim(edit("edBRBLH0")->text()).isEmpty() && !combo("edBRFBMC")->currentText().isEmpty() &&
@@ -794,6 +915,16 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        const char* addressFields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
+        for (int level = 1; level <= 4; ++level)
+            if (watched == edit(addressFields[level - 1]) && k->key() == Qt::Key_Space) {
+                OpenAddressPicker(level);
+                return true;
+            }
+        if (watched == edit("edBRDYFW") && k->key() == Qt::Key_Space) {
+            OpenRegionPicker();
+            return true;
+        }
         if (watched == edit("edYJJE00") && enter) {
             if (confirm_->isEnabled()) confirm_->setFocus();
             return true;
@@ -811,6 +942,32 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
         } else if (watched == edit("edBRBLH0")) {
             recordNumberLeave();
+        } else if (watched == addressPicker_ && addressLevel_ > 0) {
+            const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
+            QLineEdit* target = edit(fields[addressLevel_ - 1]);
+            const QStringList row = addressPicker_->SelectedValues();
+            if (!addressPicker_->text().trimmed().isEmpty() && row.size() > 3) {
+                target->setText(row.value(0));
+                if (addressLevel_ <= 3) target->setProperty("xxzdid", row.value(3));
+            } else if (addressPicker_->text().trimmed().isEmpty() && addressLevel_ <= 3) {
+                target->setProperty("xxzdid", QStringLiteral("0"));
+            }
+            const int level = addressLevel_;
+            addressLevel_ = 0;
+            addressPicker_->hide();
+            addressPicker_->clear();
+            const QString captions[] = {QString(), QStringLiteral("市(县区)"), QStringLiteral("镇(乡、办事处)"), QStringLiteral("村(居委会)")};
+            if (level == 1 || !JumpByFocusSettings(captions[level - 1])) {
+                if (LoadedParameters.SF_BRJKSFYXXDZ == QStringLiteral("Y") && level < 4)
+                    edit(fields[level])->setFocus();
+                else
+                    edit("edYJJE00")->setFocus();
+            }
+        } else if (watched == regionPicker_ && regionPicker_->isVisible()) {
+            if (!regionPicker_->text().trimmed().isEmpty()) edit("edBRDYFW")->setText(regionPicker_->text().trimmed());
+            regionPicker_->hide();
+            regionPicker_->clear();
+            if (!JumpByFocusSettings(QStringLiteral("地域范围"))) edit("edBRGJ00")->setFocus();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -819,6 +976,8 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMZSF_BuyCardInfo::patientKindClicked(int kind) {
     const bool walletOn = LoadedParameters.SF_SFQYDZQB == QStringLiteral("1");
     wallet_->setVisible(walletOn && kind == 1);
+    walletBox_->setVisible(walletOn && kind == 1);
+    edit("edDZQBYE")->clear();
     if (kind == 0) {
         ClearPatientFields();
         edit("edBRXM00")->setReadOnly(false);

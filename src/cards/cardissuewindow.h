@@ -62,6 +62,10 @@ public:
     void PlaceSpecialDiseaseBox();
     bool ShowWalletBalance(bool withMessage);
     bool JumpByFocusSettings(const QString& caption);
+    void ReadOtherRegionCard();
+    // The address picker over one of the four address fields (level 1-4), and the region picker.
+    void OpenAddressPicker(int level);
+    void OpenRegionPicker();
     void Confirm();
 
     // The entry as the save takes it.
@@ -108,6 +112,10 @@ private:
     QCheckBox* printBooklet_;
     QCheckBox* preferential_;
     QCheckBox* specialDisease_;
+    QCheckBox* walletBox_;
+    TInputEditBDE* addressPicker_;
+    TInputEditBDE* regionPicker_;
+    int addressLevel_ = 0;
     QRadioButton* kindOrdinary_;
     QRadioButton* kindInsured_;
     QRadioButton* kindStaff_;

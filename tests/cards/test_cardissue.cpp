@@ -269,3 +269,27 @@ TEST(FrontPageSheet, LabelsWhereThePrePrintedPageHasThem) {
 }
 
 }  // namespace test_cardissue
+
+namespace test_cardissue {
+
+TEST(OtherRegionCard, FieldsTakenOnlyWhenClosedByAHash) {
+    const OtherRegionCard full =
+        ParseOtherRegionCard("A#B#C#YD0001#E#440104198001311234#李四#1#19800131#外地公司#外地路1号#13800000000#");
+    EXPECT_EQ(full.insuranceCardNo, "YD0001");
+    EXPECT_EQ(full.idNo, "440104198001311234");
+    EXPECT_EQ(full.name, "李四");
+    EXPECT_EQ(full.sex, "男");
+    EXPECT_EQ(full.birthDate, QDate(1980, 1, 31));
+    EXPECT_EQ(full.contactPhone, "13800000000");
+    // Too few "#": the fields after the last one stay empty; an unknown sex code is "女".
+    const OtherRegionCard cut = ParseOtherRegionCard("A#B#C#YD0002#E#ID#王五#9#1980013");
+    EXPECT_EQ(cut.insuranceCardNo, "YD0002");
+    EXPECT_EQ(cut.name, "王五");
+    EXPECT_EQ(cut.sex, "女");
+    EXPECT_FALSE(cut.birthDate.isValid()) << "the birth date has no # after it";
+    EXPECT_TRUE(cut.employer.isEmpty());
+    EXPECT_TRUE(ParseOtherRegionCard("").name.isEmpty());
+    EXPECT_FALSE(ParseOtherRegionCard("A#B#C#D#E#F#G#1#19801331#").birthDate.isValid()) << "malformed date";
+}
+
+}  // namespace test_cardissue
