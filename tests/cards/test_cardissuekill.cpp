@@ -8,6 +8,7 @@
 #include "foundation/ui/messages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -121,6 +122,37 @@ TEST_F(CardIssueKillTest, NothingHalfWrittenAtAnyStep) {
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBDJ"), "1");
     EXPECT_TRUE(RecoverCardIssueDebits(false).isEmpty());
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBDJ"), "2") << "closed by the recovery";
+}
+
+}  // namespace test_cardissuekill
+
+namespace test_cardissuekill {
+
+TEST_F(CardIssueKillTest, WalletDepositBookedOnceWithItsRecords) {
+    DialogHook::activate();
+    EWalletDir = dir.path() + "/wallet/";
+    CardIssueEntry e = walletEntry();
+    const CardIssueResult r = SaveCardIssue(e, {});
+    ASSERT_TRUE(r.saved) << r.message.toStdString();
+    EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(JYJE00, '/', ZFFSMC, '/', ZDJBH0) from SF_DZQBLS where DJH000 = %1")
+                                 .arg(r.documentNo)),
+              "2029/电子钱包/T00000000042")
+        << "20.29 yuan are 2029 fen";
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBDJ"), "2") << "closed after the commit";
+    const QStringList files = QDir(EWalletDir).entryList({"DZQB*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    EXPECT_TRUE(files.first().startsWith("DZQB2")) << "the day file stays, the pending file is gone";
+    clean();
+    testdb::exec("update IC_YHXX00 set ZT0000 = '0', BRID00 = null where ICKH00 = '1000001000101'");
+
+    // A refused purchase: rolled back, no wallet row, no pending record, no file of it.
+    reader("[wallet]\nbalance=9000\nerror=5\n");
+    QDir(EWalletDir).removeRecursively();
+    const CardIssueResult refused = SaveCardIssue(walletEntry(), {});
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(saved(), "0/0/0/0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_DZQBDJ"), "0");
+    EXPECT_TRUE(QDir(EWalletDir).entryList({"DZQB*.txt"}, QDir::Files).isEmpty());
 }
 
 }  // namespace test_cardissuekill
