@@ -465,3 +465,40 @@ OtherRegionCard ParseOtherRegionCard(const QString& text) {
     c.contactPhone = field(11);
     return c;
 }
+
+QString CurrentPrepayReceiptNo() {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select * from BM_PJLYQK where PJLXBM = 7 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'"));
+    q.Bind("lvPJSYR0", LoginSession.OperatorId);
+    q.Open();
+    const QString no = q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("PJDQH0")).AsString();
+    q.Close();
+    return no;
+}
+
+void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText) {
+    try {
+        QString balance, deposit, withCard = QStringLiteral("0");
+        const QString card = r.cardNo.trimmed();
+        if (!card.isEmpty() && card != QStringLiteral("0")) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select a.ICKJE0, b.ZYE000 from ic_yhxx00 a join SF_BRZHXX b on b.BRID00 = a.BRID00"
+                                    " where a.ICKH00 = :k order by b.JFLBID limit 1"));
+            q.Bind("k", card);
+            q.Open();
+            if (!q.IsEmpty()) {
+                deposit = q.Field(0).AsString();
+                balance = q.Field(1).AsString();
+            }
+            q.Close();
+            withCard = QStringLiteral("1");
+        }
+        if (CardIssueServices().printPrepayReceipt)
+            CardIssueServices().printPrepayReceipt({r.payKind, r.name, r.recordNo, r.amount, QString(), r.unit, r.bank,
+                                                    r.chequeNo, r.documentNo, r.receiptNo, balance, deposit, withCard});
+    } catch (const std::exception&) {
+        ShowCaptionedBox(QStringLiteral("系统提示"), failureText, IconWarning);
+    }
+}

@@ -97,6 +97,18 @@ struct CardIssueHooks {
 };
 CardIssueHooks& CardIssueServices();
 
+// The current number of the operator's prepayment receipt book (type 7) in use, "0" without one:
+// shown only; the save takes the number on the server.
+QString CurrentPrepayReceiptNo();
+
+// The prepayment receipt of a deposit just committed, through the receipt hook: the card's deposit
+// and the account balance are read for a card number other than "0". A failure is shown with
+// `failureText` (caption "系统提示").
+struct IssueReceipt {
+    QString payKind, name, recordNo, amount, unit, bank, chequeNo, documentNo, receiptNo, cardNo;
+};
+void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText);
+
 // The outcome of a save.
 struct CardIssueResult {
     bool saved = false;

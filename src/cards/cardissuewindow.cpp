@@ -6,6 +6,7 @@
 #include "cards/citizencard.h"
 #include "cards/ewallet.h"
 #include "cards/frontpagesheet.h"
+#include "cards/staffcard.h"
 #include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -143,19 +144,7 @@ TfrmMZSF_YGJK::TfrmMZSF_YGJK(QWidget* parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("胸卡号:"), this), 0, 0);
     picker_ = new TInputEditBDE(this);
     picker_->setObjectName(QStringLiteral("edCZY000"));
-    TQueryOption& o = picker_->QueryOption();
-    o.TableName = QStringLiteral("VW_SF_YGBM00");
-    o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
-    o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
-    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
-    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
-    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
-    o.AddField(QStringLiteral("YGBH00"), QStringLiteral("员工编号"), 0, false);
-    o.InputFieldBM = QStringLiteral("XKH000");
-    o.InputFieldMC = QStringLiteral("ZWXM00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    picker_->TakeOperatorDefaults(30);
+    SetupStaffPicker(picker_, true);
     grid->addWidget(picker_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("姓名:"), this), 1, 0);
     name_ = new QLineEdit(this);
@@ -516,13 +505,7 @@ void TfrmMZSF_BuyCardInfo::open() {
     printBooklet_->setVisible(LoadedParameters.SF_SFDYMZBL != QStringLiteral("N"));
     // The receipt number: the operator's prepayment book, only shown; the save takes the number.
     if (LoadedParameters.SF_PJHSC0 == QStringLiteral("1")) {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("select * from BM_PJLYQK where PJLXBM = 7 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'"));
-        q.Bind("lvPJSYR0", LoginSession.OperatorId);
-        q.Open();
-        edit("edYJJPJH")->setText(q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("PJDQH0")).AsString());
-        q.Close();
+        edit("edYJJPJH")->setText(CurrentPrepayReceiptNo());
         edit("edYJJPJH")->setReadOnly(true);
     }
     edit("edBJJE00")->setText(LoadedParameters.SF_ZHBJJE.toString());
@@ -1264,30 +1247,9 @@ void TfrmMZSF_BuyCardInfo::afterSave(const CardIssueEntry& e) {
 }
 
 void TfrmMZSF_BuyCardInfo::printReceipt(const CardIssueEntry& e) {
-    try {
-        QString balance, deposit, withCard = QStringLiteral("0");
-        if (winTrim(e.cardNo) != QStringLiteral("0")) {
-            DbQuery& q = dm().qryGeneral;
-            q.Close();
-            q.SetSql(QStringLiteral("select a.ICKJE0, b.ZYE000 from ic_yhxx00 a join SF_BRZHXX b on b.BRID00 = a.BRID00"
-                                    " where a.ICKH00 = :k order by b.JFLBID limit 1"));
-            q.Bind("k", winTrim(e.cardNo));
-            q.Open();
-            if (!q.IsEmpty()) {
-                deposit = q.Field(0).AsString();
-                balance = q.Field(1).AsString();
-            }
-            q.Close();
-            ExecSql(QStringLiteral("RollBack"));  // the reads of the printing leave no unit open
-            withCard = QStringLiteral("1");
-        }
-        if (CardIssueServices().printPrepayReceipt)
-            CardIssueServices().printPrepayReceipt({e.payKind, e.name, e.recordNo, e.amountText, QString(), e.payerUnit, e.bank,
-                                                    e.chequeNo, QString::number(PrepayDocumentNo), LastSave.receiptNo, balance,
-                                                    deposit, withCard});
-    } catch (const std::exception&) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("打印病人预交金操作失败,请稍侯再试!"), IconWarning);
-    }
+    PrintIssueReceipt({e.payKind, e.name, e.recordNo, e.amountText, e.payerUnit, e.bank, e.chequeNo,
+                       QString::number(PrepayDocumentNo), LastSave.receiptNo, e.cardNo},
+                      QStringLiteral("打印病人预交金操作失败,请稍侯再试!"));
 }
 
 void TfrmMZSF_BuyCardInfo::printRecordDocuments(const CardIssueEntry& e) {

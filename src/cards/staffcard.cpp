@@ -25,6 +25,22 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+void SetupStaffPicker(TInputEditBDE* picker, bool withStaffNo) {
+    TQueryOption& o = picker->QueryOption();
+    o.TableName = QStringLiteral("VW_SF_YGBM00");
+    o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
+    o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
+    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
+    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
+    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
+    if (withStaffNo) o.AddField(QStringLiteral("YGBH00"), QStringLiteral("员工编号"), 0, false);
+    o.InputFieldBM = QStringLiteral("XKH000");
+    o.InputFieldMC = QStringLiteral("ZWXM00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    picker->TakeOperatorDefaults(30);
+}
+
 StaffPatient FindStaffPatient(const QString& badge, const QString& name, const QString& sex) {
     StaffPatient p;
     QString sql = QStringLiteral(
@@ -148,30 +164,10 @@ StaffCardResult SaveStaffCard(const StaffCardSave& s) {
     r.saved = true;
     r.documentNo = proc.Value("AD_PJH000").toLongLong();
     r.receiptNo = proc.Text("AS_PJXH00");
-    if (amount > Money()) {
-        try {
-            QString balance, deposit;
-            DbQuery& q = dm().qryGeneral;
-            q.Close();
-            q.SetSql(QStringLiteral("select a.ICKJE0, b.ZYE000 from ic_yhxx00 a join SF_BRZHXX b on b.BRID00 = a.BRID00"
-                                    " where a.ICKH00 = :k order by b.JFLBID limit 1"));
-            q.Bind("k", s.cardNo.trimmed());
-            q.Open();
-            if (!q.IsEmpty()) {
-                deposit = q.Field(0).AsString();
-                balance = q.Field(1).AsString();
-            }
-            q.Close();
-            ExecSql(QStringLiteral("RollBack"));
-            if (CardIssueServices().printPrepayReceipt)
-                CardIssueServices().printPrepayReceipt({cash ? QStringLiteral("现金") : QStringLiteral("转帐"), p.name, p.recordNo,
-                                                        s.amountText, QString(), s.unit, s.bank, s.chequeNo,
-                                                        QString::number(r.documentNo), r.receiptNo, balance, deposit,
-                                                        QStringLiteral("1")});
-        } catch (const std::exception&) {
-            ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("打印预交金操作失败,请稍侯再试!"), IconWarning);
-        }
-    }
+    if (amount > Money())
+        PrintIssueReceipt({cash ? QStringLiteral("现金") : QStringLiteral("转帐"), p.name, p.recordNo, s.amountText, s.unit, s.bank,
+                           s.chequeNo, QString::number(r.documentNo), r.receiptNo, s.cardNo},
+                          QStringLiteral("打印预交金操作失败,请稍侯再试!"));
     return r;
 }
 
@@ -186,18 +182,7 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
     auto* sg = new QHBoxLayout(search);
     badge_ = new TInputEditBDE(search);
     badge_->setObjectName(QStringLiteral("edCZY000"));
-    TQueryOption& o = badge_->QueryOption();
-    o.TableName = QStringLiteral("VW_SF_YGBM00");
-    o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
-    o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
-    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
-    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
-    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
-    o.InputFieldBM = QStringLiteral("XKH000");
-    o.InputFieldMC = QStringLiteral("ZWXM00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    badge_->TakeOperatorDefaults(30);
+    SetupStaffPicker(badge_, false);
     sg->addWidget(new QLabel(QStringLiteral("胸卡号"), search));
     sg->addWidget(badge_);
     auto addEdit = [this](QLayout* l, QWidget* owner, const char* name, const QString& caption, const QString& text = {}) {
@@ -281,13 +266,7 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
                              QStringLiteral("JFLBID"), QStringLiteral("JFLBMC"));
     if (category_->count() == 0) account->setEnabled(false);
     if (LoadedParameters.SF_PJHSC0 == QStringLiteral("1")) {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("select * from BM_PJLYQK where PJLXBM = 7 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'"));
-        q.Bind("lvPJSYR0", LoginSession.OperatorId);
-        q.Open();
-        edit("edYJJPJH")->setText(q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("PJDQH0")).AsString());
-        q.Close();
+        edit("edYJJPJH")->setText(CurrentPrepayReceiptNo());
         edit("edYJJPJH")->setReadOnly(true);
     }
     connect(query, &QPushButton::clicked, this, &TfrmMZSF_YGGICK::Search);

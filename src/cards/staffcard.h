@@ -21,6 +21,10 @@ struct StaffPatient {
     bool hasValidCard = false;
 };
 
+// The staff look-up over VW_SF_YGBM00 (badge, name, pinyin, wubi, department; the staff number as a
+// hidden sixth column when asked), with the operator's defaults and 30 rows.
+void SetupStaffPicker(TInputEditBDE* picker, bool withStaffNo);
+
 // The first staff member's patient record matching the filled conditions (badge, name, sex; each
 // bound), and whether he holds a valid card already.
 StaffPatient FindStaffPatient(const QString& badge, const QString& name, const QString& sex);
