@@ -676,7 +676,7 @@ void TfrmMZSF_BuyCardInfo::feeClassChanged() {
     const QString code = fb->CurrentValue();
     FeeClassNo = code.isEmpty() ? -1 : code.toInt();
     if (InsuredFlag != QStringLiteral("Y")) edit("edYBZXMC")->setText(GetInsuranceClassOfFeeClass(name));
-    if (!kindInsured_->isChecked()) {
+    if (!kindInsured_->isChecked() && InsuredFlag != QStringLiteral("Y")) {
         const bool card = FeeClassNo != LoadedParameters.XT_BRBYKFB;
         buyCard_->setChecked(card);
         buyCard_->setVisible(card);

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -290,6 +291,62 @@ TEST(OtherRegionCard, FieldsTakenOnlyWhenClosedByAHash) {
     EXPECT_TRUE(cut.employer.isEmpty());
     EXPECT_TRUE(ParseOtherRegionCard("").name.isEmpty());
     EXPECT_FALSE(ParseOtherRegionCard("A#B#C#D#E#F#G#1#19801331#").birthDate.isValid()) << "malformed date";
+}
+
+}  // namespace test_cardissue
+
+namespace test_cardissue {
+
+// An insured patient filled from the insurance reply, his insurance card read in the reader and
+// stocked as his visit card inside the save's unit.
+TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
+    DialogHook::activate();
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_SFSYYBYKT = QStringLiteral("Y");
+    LoadedParameters.SF_YBJKSFXDYNK = QStringLiteral("N");
+    LoadedParameters.SF_YBBRXB = QStringLiteral("1");
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990001'");
+    LoginIniSettings.PatientCardKinds = "YB-CPUK;SLE4442;";
+    LoadCardReaderSettings();
+    cardInReader("990001", "YB-CPUK");  // the kind adds its prefix "YB"
+    InsuranceExchangeState.clear();
+    const QPair<const char*, const char*> reply[] = {
+        {"cardno", "YB990001"}, {"id0000", "440100199001010011"}, {"fzxmc0", "市医保中心"}, {"xming0", "医保病人"},
+        {"xbie00", "2"},        {"csrq00", "1990x101"},           {"brnl00", "abc"},        {"dwmc00", "示范机械厂"},
+        {"gzztmc", "在职"},     {"dqmc00", "本市"},               {"grzhye", "88.8"},       {"bjjbie", "02"}};
+    for (const auto& r : reply) InsuranceExchangeState.setValue(QString::fromUtf8(r.first), QString::fromUtf8(r.second));
+
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->show();
+    QTest::qWait(10);
+    w->findChild<QRadioButton*>("ckYBCZBR")->setChecked(true);  // as the kind switch leaves it after the reply
+    w->SetMode(QStringLiteral("医保购卡"));
+    EXPECT_EQ(w->InsuredFlag, "Y");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "医保病人");
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->isReadOnly());
+    EXPECT_EQ(w->findChild<QComboBox*>("edBRXB00")->currentText(), "女") << "an unknown sex code";
+    EXPECT_EQ(w->findChild<QComboBox*>("edBRFBMC")->currentText(), "医保");
+    EXPECT_TRUE(w->findChild<QCheckBox*>("rbSYYBK")->isChecked());
+    w->findChild<QLineEdit*>("edBRLL00_2")->setText("36");
+    w->findChild<QLineEdit*>("edBRBLH0")->setText("YB2026001");
+    w->findChild<QLineEdit*>("edYJJE00")->setText("0");
+    w->Confirm();
+    EXPECT_TRUE(shownTexts().contains("请先交足够的预交金额后,再进行本操作!")) << "the record book wants a deposit";
+    w->findChild<QLineEdit*>("edYJJE00")->setText("5");
+    QPointer<TfrmMZSF_BuyCardInfo> alive(w);
+    w->Confirm();
+    QTest::qWait(10);
+    EXPECT_TRUE(alive.isNull()) << shownTexts().join("|").toStdString() << (alive ? alive->LastSave.message.toStdString() + alive->LastSave.detail.toStdString() : "");
+    EXPECT_EQ(testdb::scalar("select concat(a.ZT0000, '/', a.YWCZ00, '/', b.BRXM00, '/', b.SFYB00, '/', b.YBKH00, '/', b.BJJBIE)"
+                             " from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
+              "1/8/医保病人/Y/YB990001/02")
+        << "stocked as an insurance card and handed out in one unit";
+    EXPECT_EQ(testdb::scalar("select a.ICKH00 from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
+              "YB990001");
+    EXPECT_EQ(testdb::scalar("select b.BRCSRQ from BM_BRXXB0 b where BRBLH0 = 'YB2026001'"), "19900101")
+        << "a malformed reply date: the date from the insured number";
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990001'");
+    LoadedParameters = saved;
 }
 
 }  // namespace test_cardissue
