@@ -16,6 +16,7 @@
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
+#include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/inputeditbde.h"
@@ -460,6 +461,69 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
                           "edBRDZZ0", "edBRJTDZ", "edBRDYFW"})
         edit(n)->installEventFilter(this);
     combo("edBRXB00")->installEventFilter(this);
+    // Enter moves on through the fields (the Enter order), also from the combos' own line edits.
+    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
+        it.value()->installEventFilter(this);
+        if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
+            c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
+            c->lineEdit()->installEventFilter(this);
+        }
+    }
+    preferential_->installEventFilter(this);
+}
+
+bool TfrmMZSF_BuyCardInfo::enterPressed(const QString& field) {
+    struct Rule {
+        const char* field;
+        const char* caption;  // offered to the jump; empty: none
+    };
+    static const Rule rules[] = {
+        {"edBRFBMC", "费    别"},       {"edYBZXMC", "投保类别"}, {"edBRZY00", "职    业"}, {"edBRZTQK", "职退情况"},
+        {"edBRDYFW", "地域范围"},       {"edBRGJ00", "国    籍"}, {"edBRDZS0", "市(县区)"}, {"edBRDZZ0", "镇(乡、办事处)"},
+        {"edBRJTDZ", "村(居委会)"},     {"edBRDH00", "家庭电话"}, {"edTYDWMC", "单位名称"}, {"edBRLXXM", "联 系 人"},
+        {"edBRLXDZ", "联系地址"},       {"ChkboxYD", "优待"},     {"edTSSXLB", "其他属性"}, {"edBRYB00", "邮      编"},
+        {"edBRLX00", "病人类型"},       {"edBRLXGX", "关    系"}, {"edMRN000", "病 案 号"}, {"edBRXX00", "血型"},
+        {"edBRJKQK", "健康状况"}};
+    for (const Rule& r : rules)
+        if (field == QLatin1String(r.field) && JumpByFocusSettings(QString::fromUtf8(r.caption))) return true;
+    const QString rule = LoadedParameters.SF_BRJKSFYXXDZ;
+    const bool ynn = rule == QStringLiteral("YNN"), all = rule == QStringLiteral("Y");
+    QString next;
+    if (field == QStringLiteral("edBRCSRQ")) next = QStringLiteral("edBRLL00_2");
+    else if (field == QStringLiteral("edBRLL00_2")) next = edit("edBRYY00_2")->isHidden() ? QStringLiteral("edBRBLH0") : QStringLiteral("edBRYY00_2");
+    else if (field == QStringLiteral("edBRYY00_2")) next = QStringLiteral("edBRBLH0");
+    else if (field == QStringLiteral("edBRFBMC")) next = ynn ? QStringLiteral("edBRZY00") : QString();
+    else if (field == QStringLiteral("edYBZXMC")) next = QStringLiteral("edBRZJLX");
+    else if (field == QStringLiteral("edBRZY00") && ynn) {
+        if (winTrim(combo("edBRZY00")->currentText()).isEmpty()) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人职业不能为空,请输入!"), IconWarning);
+            return true;
+        }
+        next = QStringLiteral("edBRDZSF");
+    } else if (field == QStringLiteral("edBRZTQK")) next = QStringLiteral("edBRDYFW");
+    else if (field == QStringLiteral("edBRDYFW")) next = QStringLiteral("edBRGJ00");
+    else if (field == QStringLiteral("edBRGJ00")) next = QStringLiteral("edBRDZSF");
+    else if (field == QStringLiteral("edBRDZSF")) {
+        if (all) next = QStringLiteral("edBRDZS0");
+        else if (!ynn) next = QStringLiteral("edYJJE00");
+        else if (gbk::byteLength(winTrim(edit("edBRDZSF")->text())) / 2 < 10) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人的地址字数不能小于10个字,请重新输入!"), IconWarning);
+            return true;
+        } else next = QStringLiteral("edJFLBMC");
+    } else if (field == QStringLiteral("edBRDZS0")) next = all ? QStringLiteral("edBRDZZ0") : QStringLiteral("edYJJE00");
+    else if (field == QStringLiteral("edBRDZZ0")) next = all ? QStringLiteral("edBRJTDZ") : QStringLiteral("edYJJE00");
+    else if (field == QStringLiteral("edBRJTDZ")) next = QStringLiteral("edBRDH00");
+    else if (field == QStringLiteral("edBRDH00") || field == QStringLiteral("edTYDWMC")) next = QStringLiteral("edBRLXXM");
+    else if (field == QStringLiteral("edBRLXXM")) next = QStringLiteral("edBRLXDH");
+    else if (field == QStringLiteral("edBRLXDZ")) next = QStringLiteral("ChkboxYD");
+    else if (field == QStringLiteral("ChkboxYD")) next = QStringLiteral("edTSSXLB");
+    else if (field == QStringLiteral("edTSSXLB")) next = QStringLiteral("edYJJE00");
+    QWidget* target = next.isEmpty() ? nullptr : findChild<QWidget*>(next);
+    if (target && target->isVisible() && target->isEnabled())
+        target->setFocus();
+    else
+        focusNextChild();
+    return true;
 }
 
 int TfrmMZSF_BuyCardInfo::StaffNo() const { return property("tag").toInt(); }
@@ -911,6 +975,11 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
         if (watched == edit("edYJJE00") && enter) {
             if (confirm_->isEnabled()) confirm_->setFocus();
             return true;
+        }
+        if (enter && watched->isWidgetType()) {
+            QString name = watched->objectName();
+            if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
+            if (fields_.contains(name) || watched == preferential_) return enterPressed(name);
         }
     } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
         SendVoiceShowRequest(VoiceAct::Patient, edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() +

@@ -96,6 +96,8 @@ private:
     void birthDateChanged();
     void ageChanged();
     void focusField(const QString& name);
+    // Enter in a field: the focus settings' jump, else the field's own next field.
+    bool enterPressed(const QString& field);
     void afterSave(const CardIssueEntry& e);
     void printReceipt(const CardIssueEntry& e);
     void printRecordDocuments(const CardIssueEntry& e);

@@ -10,7 +10,9 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -347,6 +349,36 @@ TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
         << "a malformed reply date: the date from the insured number";
     testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990001'");
     LoadedParameters = saved;
+}
+
+}  // namespace test_cardissue
+
+namespace test_cardissue {
+
+TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
+    DialogHook::activate();
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->SetMode(QStringLiteral("门诊病人购卡"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTest::qWait(10);
+    auto* country = w->findChild<QLineEdit*>("edBRGJ00");
+    country->setFocus();
+    QTest::keyClick(country, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>("edBRDZSF")) << "its own next field";
+    // The demo's settings: Enter in the nationality jumps to the employer, the home phone is required.
+    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/mzjksetfocus.INI");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    dir.write("mzjksetfocus.INI", demo.readAll());
+    country->setFocus();
+    QTest::keyClick(country, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>("edTYDWMC"));
+    w->findChild<QLineEdit*>("edBRXM00")->setText(QStringLiteral("必填"));
+    w->findChild<QLineEdit*>("edBRLL00_2")->setText("20");
+    w->findChild<QLineEdit*>("edBRBLH0")->setText("E2026001");
+    w->Confirm();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral(" 家庭电话  不能为空，请重新输入!"))) << shownTexts().join("|").toStdString();
+    w->close();
 }
 
 }  // namespace test_cardissue
