@@ -366,7 +366,7 @@ TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
     country->setFocus();
     QTest::keyClick(country, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit*>("edBRDZSF")) << "its own next field";
-    // The demo's settings: Enter in the nationality jumps to the employer, the home phone is required.
+    // The demo's settings: Enter in the nationality jumps to the employer, the contact phone is required.
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/mzjksetfocus.INI");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     dir.write("mzjksetfocus.INI", demo.readAll());
@@ -377,7 +377,7 @@ TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
     w->findChild<QLineEdit*>("edBRLL00_2")->setText("20");
     w->findChild<QLineEdit*>("edBRBLH0")->setText("E2026001");
     w->Confirm();
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral(" 家庭电话  不能为空，请重新输入!"))) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral(" 联系电话  不能为空，请重新输入!"))) << shownTexts().join("|").toStdString();
     w->close();
 }
 
