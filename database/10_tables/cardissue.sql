@@ -1,4 +1,5 @@
--- Dictionaries of the card-issue window and the yearly record-number counter.
+-- Dictionaries of the card-issue window and the yearly record-number counter (its address levels
+-- are columns of BM_BRXXZD, registration.sql).
 
 create table BM_BRZTB0 (            -- patients' work status
     ZTBH00  integer primary key,
@@ -16,18 +17,6 @@ create table BM_FWBJ00 (            -- regions a patient comes from
     PYSM00  varchar(30),
     WBSM00  varchar(30)
 );
-
-create table BM_BRXXZD (            -- address dictionary: province, city, town, village
-    XXZDID  integer primary key,
-    ZDLB00  integer not null,       -- level 1-4
-    MC0000  varchar(60) not null,
-    PY0000  varchar(30),
-    WB0000  varchar(30),
-    FJDID0  integer default 0,      -- the level above (0 none)
-    SFYX00  varchar(1) default 'Y',
-    SFMRZ0  varchar(1) default '1'  -- '0' the default of its level
-);
-create index BM_BRXXZD_LB on BM_BRXXZD (ZDLB00, FJDID0);
 
 create table BM_BLHJSQ (            -- yearly record-number counters, one locked row per year
     ND0000  varchar(2) primary key, -- the year's last two digits

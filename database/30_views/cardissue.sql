@@ -1,7 +1,4 @@
--- Look-ups of the card-issue windows.
-create view VW_BM_BRFBB0 as
-    select FBBH00, FBMC00 from BM_BRFBB0;
-
+-- Look-ups of the card-issue windows (the fee classes are vw_bm_brfbb0 of registration.sql).
 create view VW_SF_YBBRLB as
     select a.YBMC00, a.PYSM00, a.WBSM00, a.FBBH00, a.YBLB00, b.FBMC00
       from IC_YBBRLB a join BM_BRFBB0 b on b.FBBH00 = a.FBBH00;

@@ -157,7 +157,7 @@ begin
          where ICKH00 = v_card;
     end if;
     if AS_SFSBLF = 'Y' then
-        select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'SF_BLBSFDM';
+        select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH';
         if v_item ~ '^[0-9]+$' then
             perform kv_brxx00_open_fee(v_brid, v_item::integer);
         end if;

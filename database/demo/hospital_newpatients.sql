@@ -13,6 +13,7 @@ insert into BM_BRQTLB (QTLBBH, QTLBMC) values (1, '普通'), (2, '军人'), (3, 
 insert into BM_FWBJ00 (FWBH00, QTLBMC, PYSM00, WBSM00) values
     (1, '本市', 'BS', 'SY'), (2, '外市', 'WS', 'QY'), (3, '外省', 'WS', 'QI'), (4, '港澳台', 'GAT', 'IIC');
 
+-- The four address levels of the card issue (the registration's address words have no level).
 insert into BM_BRXXZD (XXZDID, ZDLB00, MC0000, PY0000, WB0000, FJDID0, SFYX00, SFMRZ0) values
     (1,  1, '示范省',     'SFS',  'FAI', 0, 'Y', '0'),
     (2,  1, '邻近省',     'LJS',  'WTI', 0, 'Y', '1'),
@@ -28,12 +29,6 @@ update IC_YBBRLB set PYSM00 = 'SYBZX', WBSM00 = 'YWK' where YBLB00 = 'A' and FBB
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRMZ00, BRGJ00) values
     (90001, 'YG0000000001', '演示审核员', '女', '19850612', 1, '0', '汉族', '中国');
 update BM_YGBM00 set BRID00 = 90001, YGXZ00 = '1', XB0000 = '女' where YGBH00 = 2;
-
--- The record-book fee item (the card deposit item 900 is IC_SFDM's once a site sets it).
-insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00) values (901, '病历本费', 1) on conflict do nothing;
-insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
-select 'SF_BLBSFDM', '901', SYXT00, '建卡时收取的病历本费的收费项目' from XT_XTCS00 where NAME00 = 'IC_SFDM'
-on conflict do nothing;
 
 -- A prepayment receipt book (type 7) for operator 1.
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values

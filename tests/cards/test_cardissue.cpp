@@ -121,7 +121,9 @@ TEST_F(CardIssueTest, OrdinaryPatientWithCashDeposit) {
     EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = " + id), "100.29");
     EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(JFJE00, '/', PJXH00) from SF_BRJFB0 where DJH000 = %1").arg(r.documentNo)),
               "100.29/0700001");
-    EXPECT_EQ(testdb::scalar("select sum(HJJE00) from SF_BRFY00 where JZDH00 = 0 and BRID00 = " + id), "11")
+    const QString book = testdb::scalar("select coalesce(round(max(b.SFJE00), 2), 0) + 10 from XT_XTCS00 a join BM_YYSFXM b"
+                                        " on b.SFXMID::text = trim(a.VALUE0) where a.NAME00 = 'SF_BLGBFSFXMBH'");
+    EXPECT_EQ(testdb::scalar("select sum(HJJE00) from SF_BRFY00 where JZDH00 = 0 and BRID00 = " + id), book)
         << "card deposit and record book as open fees";
     EXPECT_EQ(testdb::scalar("select count(*) from BM_TYZD00 where YXBZ00 = '1' and BH0000 = '" + id + "'"), "1");
     EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 7001"), "0700002");
