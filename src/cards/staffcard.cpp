@@ -189,6 +189,7 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
         if (!caption.isEmpty()) l->addWidget(new QLabel(caption, owner));
         auto* e = new QLineEdit(text, owner);
         e->setObjectName(QString::fromLatin1(name));
+        e->setMinimumWidth(72);
         l->addWidget(e);
         return e;
     };
@@ -224,7 +225,11 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
     root->addWidget(detail);
 
     auto* account = new QGroupBox(QStringLiteral("员工账户信息(&Z)"), this);
-    auto* ag = new QHBoxLayout(account);
+    auto* av = new QVBoxLayout(account);
+    auto* ag = new QHBoxLayout;
+    auto* ag2 = new QHBoxLayout;
+    av->addLayout(ag);
+    av->addLayout(ag2);
     category_ = new TExpandComboBox(account);
     category_->setObjectName(QStringLiteral("edJFLBMC"));
     ag->addWidget(new QLabel(QStringLiteral("账户类别"), account));
@@ -238,11 +243,11 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
     cash_->setChecked(true);
     auto* transfer = new QRadioButton(QStringLiteral("转账(&Y)"), account);
     transfer->setObjectName(QStringLiteral("rbYHZZ00"));
-    ag->addWidget(cash_);
-    ag->addWidget(transfer);
-    addEdit(ag, account, "edZPH000", QStringLiteral("转 账 号"));
-    addEdit(ag, account, "edZPYH00", QStringLiteral("开户银行"));
-    addEdit(ag, account, "edZZDW00", QStringLiteral("转账单位"));
+    ag2->addWidget(cash_);
+    ag2->addWidget(transfer);
+    addEdit(ag2, account, "edZPH000", QStringLiteral("转 账 号"));
+    addEdit(ag2, account, "edZPYH00", QStringLiteral("开户银行"));
+    addEdit(ag2, account, "edZZDW00", QStringLiteral("转账单位"));
     root->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
@@ -262,7 +267,7 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
     root->addLayout(bottom);
 
     SetupCardEdit(read_, edit("edICKH00"));
-    FillExpandComboFromTable(category_, QStringLiteral("VW_SF_BRJFLB"), QStringLiteral("JFLBID <> 0"), false, 0,
+    FillExpandComboFromTable(category_, QStringLiteral("VW_SF_BRJFLB"), QStringLiteral("JFLBID <> 0 order by JFLBID"), false, 0,
                              QStringLiteral("JFLBID"), QStringLiteral("JFLBMC"));
     if (category_->count() == 0) account->setEnabled(false);
     if (LoadedParameters.SF_PJHSC0 == QStringLiteral("1")) {

@@ -88,6 +88,7 @@ TEST_F(StaffCardTest, WindowSearchesAndSaves) {
     EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "演示审核员");
     w->findChild<QLineEdit*>("edICKH00")->setText("1000001900002");
     w->findChild<QLineEdit*>("edYJJE00")->setText("0");
+    if (qEnvironmentVariableIsSet("KAVREL_STAFFCARD_SHOT")) w->grab().save(qEnvironmentVariable("KAVREL_STAFFCARD_SHOT"));
     ASSERT_TRUE(w->findChild<QPushButton*>("BtnConfirm")->isEnabled());
     QPointer<TfrmMZSF_YGGICK> alive(w);
     w->Confirm();
