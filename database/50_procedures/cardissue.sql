@@ -42,6 +42,35 @@ begin
     return price;
 end $$;
 
+-- The first deposit of a new card holder through SP_SF_BRZHXX with the receipt number allocated
+-- here, or without an amount his account alone. A refusal is raised (KV001) so that the caller's
+-- own handler undoes its writes; the document number and receipt number come back.
+create procedure kv_brxx00_deposit(p_brid numeric, p_czy numeric, p_czyxm varchar, p_jflbmc varchar,
+                                   p_xj numeric, p_zz numeric, p_bj numeric, p_ty numeric, p_yxqf numeric,
+                                   p_zffs varchar, p_zph varchar, p_zpkhyh varchar, p_zpdwmc varchar,
+                                   p_typed varchar, inout p_pjh numeric, inout p_pjxh varchar)
+language plpgsql as $$
+declare
+    v_msg varchar;
+    v_sys varchar;
+begin
+    p_pjh := 0;
+    p_pjxh := null;
+    if coalesce(p_xj, 0) + coalesce(p_zz, 0) > 0 then
+        p_pjxh := kv_brxx00_receipt_no(p_czy, p_typed);
+        call SP_SF_BRZHXX(p_brid, p_czy, p_czyxm, trim(p_jflbmc), coalesce(p_xj, 0), coalesce(p_zz, 0), p_bj, p_ty,
+                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, p_pjxh, '0', p_pjh, v_msg, v_sys);
+        if coalesce(v_msg, '') <> '' then
+            raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
+        end if;
+    else
+        insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)
+        select p_brid, JFLBID, coalesce(p_bj, 0), coalesce(p_ty, 0), coalesce(p_yxqf, 0)
+          from BM_BRJFLB where JFLBMC = trim(p_jflbmc)
+        on conflict do nothing;
+    end if;
+end $$;
+
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a
 -- first deposit booked through SP_SF_BRZHXX with the receipt number allocated here; the card
@@ -78,9 +107,6 @@ declare
     v_amt   numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
     v_dep   numeric := 0;
     v_item  text;
-    v_msg   varchar;
-    v_sys   varchar;
-    v_pjh   numeric;
 begin
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0; AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
     if v_card = '0' then v_card := ''; end if;
@@ -163,20 +189,8 @@ begin
         end if;
     end if;
 
-    if v_amt > 0 then
-        AS_PJXH00 := kv_brxx00_receipt_no(AD_CZY000, AS_YJJXH0);
-        call SP_SF_BRZHXX(v_brid, AD_CZY000, AS_CZYXM0, trim(AS_JFLBMC), coalesce(AD_XJYE00, 0),
-                          coalesce(AD_ZZYE00, 0), AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZFFSMC, AS_ZPH000,
-                          AS_ZPKHYH, AS_ZPDWMC, AS_PJXH00, '0', v_pjh, v_msg, v_sys);
-        if coalesce(v_msg, '') <> '' then
-            -- undo this call's writes: the caller's unit keeps only what it had before
-            raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
-        end if;
-        AD_PJH000 := v_pjh;
-    else
-        insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)
-        values (v_brid, v_lb, coalesce(AD_BJJE00, 0), coalesce(AD_TYJE00, 0), coalesce(AD_YXQFJE, 0));
-    end if;
+    call kv_brxx00_deposit(v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
+                           AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
     AD_BRID00 := v_brid;
 exception when sqlstate 'KV001' then
     AS_YHMSG0 := sqlerrm;
@@ -205,9 +219,6 @@ declare
     v_fbbh integer;
     c      record;
     v_amt  numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
-    v_msg  varchar;
-    v_sys  varchar;
-    v_pjh  numeric;
 begin
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_PJH000 := 0; AS_PJXH00 := null;
     if not exists (select 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update) then
@@ -255,21 +266,8 @@ begin
     end;
     update IC_YHXX00 set ZT0000 = '1', BRID00 = AD_BRID00, YGBH00 = AD_YGBH00::integer, ICKMM0 = nullif(AS_KL0000, '')
      where ICKH00 = v_card;
-    if v_amt > 0 then
-        AS_PJXH00 := kv_brxx00_receipt_no(AD_CZY000, AS_YJJXH0);
-        call SP_SF_BRZHXX(AD_BRID00, AD_CZY000, AS_CZYXM0, trim(AS_JFLBMC), coalesce(AD_XJYE00, 0),
-                          coalesce(AD_ZZYE00, 0), AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH,
-                          AS_ZPDWMC, AS_PJXH00, '0', v_pjh, v_msg, v_sys);
-        if coalesce(v_msg, '') <> '' then
-            raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
-        end if;
-        AD_PJH000 := v_pjh;
-    else
-        insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)
-        select AD_BRID00, JFLBID, coalesce(AD_BJJE00, 0), coalesce(AD_TYJE00, 0), coalesce(AD_YXQFJE, 0)
-          from BM_BRJFLB where JFLBMC = trim(AS_JFLBMC)
-        on conflict do nothing;
-    end if;
+    call kv_brxx00_deposit(AD_BRID00, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
+                           AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
 exception when sqlstate 'KV001' then
     AS_YHMSG0 := sqlerrm;
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
