@@ -83,33 +83,35 @@ create table BM_BRXXB0 (            -- patients
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
     TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    YBBRLB  varchar(10),            -- insured-patient kind
+    BRZTQK  varchar(30),            -- patient state (working or retired) as the caption shows it
+    YBSBK0  varchar(1) default '0', -- '1' a social-security card with e-wallet
+    BRZJLX  varchar(20),            -- identity document kind ("身份证", "军官证", "学生证")
+    BRHYZK  varchar(10),            -- marital state
+    BRDYFW  varchar(30),            -- area served
+    BRLX00  varchar(20),            -- patient kind
+    BRJKQK  varchar(30),            -- state of health
     BRXX00  varchar(10),            -- blood type
-    BRHYZK  varchar(10),            -- marital status
-    BRZJLX  varchar(10),            -- identity document kind
-    BRDYFW  varchar(30),            -- region
+    BRLXXM  varchar(30),            -- contact person
+    BRLXDH  varchar(30),            -- contact's telephone
+    BRLXDZ  varchar(100),           -- contact's address
+    BRLXGX  varchar(20),            -- relation to the contact
+    BJJB00  varchar(20),            -- health-care level
+    CZY000  integer,                -- operator who issued the patient's card
     BRSZSF  varchar(60),            -- address: province
     BRSZS0  varchar(60),            -- city or county
     BRSZZ0  varchar(60),            -- town
-    BRLXGX  varchar(20),            -- relation to the contact person
-    BRLXXM  varchar(30),            -- contact person
-    BRLXDZ  varchar(100),           -- contact address
-    BRLXDH  varchar(30),            -- contact phone
-    BRZTQK  varchar(30),            -- work status
-    BRJKQK  varchar(30),            -- health
-    BRLX00  varchar(10),            -- first or repeat visit
     SFYB00  varchar(1) default 'N', -- 'Y' registered from an insurance reply
     SFYD00  varchar(1) default '0', -- '1' preferential patient
     TSSXMC  varchar(30),            -- other attribute
     YBTSBZ  varchar(1) default 'N', -- 'Y' insured special disease
-    BJJBIE  varchar(10),            -- insurance reply: level
     XZQH00  varchar(20),            -- insurance reply: region code
     GRSFEN  varchar(20),            -- insurance reply: personal status code
     GRSFMC  varchar(30),            -- insurance reply: personal status
     SFBLWT  varchar(10),            -- insurance reply: disability mark
     CARD16  varchar(40),            -- insurance reply: 16-digit card number
     JKRQ00  varchar(8),             -- registered on YYYYMMDD
-    JKSJ00  varchar(8),             -- at HH24:MI:SS
-    JKCZY0  integer                 -- by operator
+    JKSJ00  varchar(8)              -- at HH24:MI:SS
 );
 -- Record numbers are unique as stored (trimmed).
 create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
@@ -117,6 +119,8 @@ create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
+-- The patient search finds a part of a name anywhere in it.
+create index BM_BRXXB0_TG_XM on BM_BRXXB0 using gin (BRXM00 gin_trgm_ops);
 
 create table BM_CKBM00 (            -- charging windows
     CKBH00  varchar(10) primary key,

@@ -6,6 +6,9 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     YBMC00  varchar(50),            -- centre name
     PYSM00  varchar(30),            -- pinyin initials of the name
     WBSM00  varchar(30),            -- wubi code of the name
+    YBZXLB  varchar(10),            -- insurance-centre category
+    SFXNH0  varchar(1) default '0', -- '1' the new rural scheme
+    MRZFBL  numeric(6,4) default 0, -- standard self-pay ratio of drugs
     primary key (YBLB00, FBBH00)
 );
 

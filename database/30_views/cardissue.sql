@@ -8,8 +8,3 @@ create view VW_BM_BRQTLB as
 
 create view VW_BM_FWBJ00 as
     select QTLBMC, PYSM00, WBSM00, FWBH00 from BM_FWBJ00;
-
-create view VW_SF_YGBM00 as
-    select y.XKH000, y.ZWXM00, y.PYSM00, y.WBSM00, b.BMMC00, y.YGBH00
-      from BM_YGBM00 y left join BM_BMBM00 b on b.BMBH00 = y.BMBH00
-     where coalesce(y.CZBZ00, '1') = '1';

@@ -12,6 +12,12 @@ create view VW_SF_YSXX00 as
       from BM_YGBM00 y left join BM_BMBM00 d on d.BMBH00 = y.BMBH00
      where y.SFYS00 = 'Y' and y.CZBZ00 = '1';
 
+-- Active staff: the keeper look-up of the card hand-out.
+create view VW_SF_YGBM00 as
+    select y.YGBH00, y.XKH000, y.ZWXM00, y.PYSM00, y.WBSM00, y.BMBH00, b.BMMC00
+      from BM_YGBM00 y left join BM_BMBM00 b on b.BMBH00 = y.BMBH00
+     where y.CZBZ00 = '1';
+
 create view VW_BM_ZKMC00 as
     select ZKBM00, ZKMC00, PY0000, WB0000
       from BM_ZKMC00

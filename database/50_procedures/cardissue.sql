@@ -148,8 +148,8 @@ begin
         insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, BRMZ00, BRGJ00,
                                BRZJBH, BRJTDZ, BRYB00, BRDH00, BRZY00, MRN000, TYDWMC, BRGFZH, YBKH00, TYDWID,
                                BRXX00, BRHYZK, BRZJLX, BRDYFW, BRSZSF, BRSZS0, BRSZZ0, BRLXGX, BRLXXM, BRLXDZ,
-                               BRLXDH, BRZTQK, BRJKQK, BRLX00, SFYB00, SFYD00, TSSXMC, YBTSBZ, BJJBIE, XZQH00,
-                               GRSFEN, GRSFMC, SFBLWT, CARD16, JKRQ00, JKSJ00, JKCZY0)
+                               BRLXDH, BRZTQK, BRJKQK, BRLX00, SFYB00, SFYD00, TSSXMC, YBTSBZ, BJJB00, XZQH00,
+                               GRSFEN, GRSFMC, SFBLWT, CARD16, JKRQ00, JKSJ00, CZY000)
         values (v_brid, v_blh, trim(AS_BRXM00), trim(AS_BRXB00), AS_BRCSRQ, v_fbbh,
                 coalesce(nullif(trim(AS_YBLB00), ''), '0'), coalesce(nullif(trim(AS_YBID00), ''), '0'),
                 trim(AS_BRMZ00), trim(AS_BRGJ00), trim(AS_BRZJBH), trim(AS_BRJTDZ), trim(AS_BRYB00),

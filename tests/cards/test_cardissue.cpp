@@ -341,7 +341,7 @@ TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
     w->Confirm();
     QTest::qWait(10);
     EXPECT_TRUE(alive.isNull()) << shownTexts().join("|").toStdString() << (alive ? alive->LastSave.message.toStdString() + alive->LastSave.detail.toStdString() : "");
-    EXPECT_EQ(testdb::scalar("select concat(a.ZT0000, '/', a.YWCZ00, '/', b.BRXM00, '/', b.SFYB00, '/', b.YBKH00, '/', b.BJJBIE)"
+    EXPECT_EQ(testdb::scalar("select concat(a.ZT0000, '/', a.YWCZ00, '/', b.BRXM00, '/', b.SFYB00, '/', b.YBKH00, '/', b.BJJB00)"
                              " from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
               "1/8/医保病人/Y/YB990001/02")
         << "stocked as an insurance card and handed out in one unit";
