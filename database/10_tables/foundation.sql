@@ -50,8 +50,11 @@ create table BM_YGBM00 (            -- operators
     WBSM00  varchar(30),            -- wubi code
     YWXM00  varchar(30),            -- name in Latin letters
     XB0000  varchar(4),             -- sex
-    SFYS00  varchar(1) default 'N'  -- 'Y' a doctor: listed by the doctor look-ups
+    SFYS00  varchar(1) default 'N', -- 'Y' a doctor: listed by the doctor look-ups
+    YGXZ00  varchar(10),            -- staff kinds, one digit each ('5' one who may waive the record-book fee rule)
+    BRID00  numeric(12)             -- the staff member's own patient record
 );
+create index BM_YGBM00_BRID00 on BM_YGBM00 (BRID00);
 create index BM_YGBM00_LK_XKH on BM_YGBM00 (lower(XKH000) text_pattern_ops);
 create index BM_YGBM00_LK_PY on BM_YGBM00 (lower(PYSM00) text_pattern_ops);
 create index BM_YGBM00_LK_WB on BM_YGBM00 (lower(WBSM00) text_pattern_ops);
@@ -95,10 +98,25 @@ create table BM_BRXXB0 (            -- patients
     BRLXDZ  varchar(100),           -- contact's address
     BRLXGX  varchar(20),            -- relation to the contact
     BJJB00  varchar(20),            -- health-care level
-    CZY000  integer                 -- operator who issued the patient's card
+    CZY000  integer,                -- operator who issued the patient's card
+    BRSZSF  varchar(60),            -- address: province
+    BRSZS0  varchar(60),            -- city or county
+    BRSZZ0  varchar(60),            -- town
+    SFYB00  varchar(1) default 'N', -- 'Y' registered from an insurance reply
+    SFYD00  varchar(1) default '0', -- '1' preferential patient
+    TSSXMC  varchar(30),            -- other attribute
+    YBTSBZ  varchar(1) default 'N', -- 'Y' insured special disease
+    XZQH00  varchar(20),            -- insurance reply: region code
+    GRSFEN  varchar(20),            -- insurance reply: personal status code
+    GRSFMC  varchar(30),            -- insurance reply: personal status
+    SFBLWT  varchar(10),            -- insurance reply: disability mark
+    CARD16  varchar(40),            -- insurance reply: 16-digit card number
+    JKRQ00  varchar(8),             -- registered on YYYYMMDD
+    JKSJ00  varchar(8)              -- at HH24:MI:SS
 );
+-- Record numbers are unique as stored (trimmed).
+create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
-create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);

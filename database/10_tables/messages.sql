@@ -46,3 +46,6 @@ create table if not exists BM_TYZD00 (
     YXBZ00  varchar(1) default '1',
     XTBZ00  varchar(1) default '0'
 );
+-- A patient carries at most one row of each patient mark.
+create unique index BM_TYZD00_PATIENTMARK on BM_TYZD00 (ZDMC00, BH0000)
+    where ZDMC00 in ('黑名单病人信息维护', '医保病人以自费建卡登记');

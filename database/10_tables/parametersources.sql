@@ -4,6 +4,8 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     FBBH00  integer not null,       -- patient fee class
     YBLB00  varchar(10) not null,   -- category; 'Z' is the railway scheme
     YBMC00  varchar(50),            -- centre name
+    PYSM00  varchar(30),            -- pinyin initials of the name
+    WBSM00  varchar(30),            -- wubi code of the name
     YBZXLB  varchar(10),            -- insurance-centre category; also the special-disease group
     SFXNH0  varchar(1) default '0', -- '1' the new rural scheme
     MRZFBL  numeric(6,4) default 0, -- standard self-pay ratio of drugs

@@ -93,8 +93,15 @@ create table BM_BRXXZD (            -- address words the address picker offers
     MC0000  varchar(100) primary key,
     PY0000  varchar(30),
     WB0000  varchar(30),
-    SFYX00  varchar(1) default 'Y'
+    SFYX00  varchar(1) default 'Y',
+    -- The card issue's four address levels: province 1, city 2, town 3, village 4, each under the
+    -- level above (FJDID0, 0 none); SFMRZ0 '0' the default of its level.
+    XXZDID  integer unique,
+    ZDLB00  integer,
+    FJDID0  integer default 0,
+    SFMRZ0  varchar(1) default '1'
 );
+create index BM_BRXXZD_LB on BM_BRXXZD (ZDLB00, FJDID0);
 
 create table BM_GYZHB0 (            -- public-care accounts checked before a registration of slip kind 9
     GYZHID  numeric(12) primary key,

@@ -50,7 +50,8 @@ begin
             AS_YHMSG0 := '该卡已入库，不能重复入库！';
             return;
         elsif v_state in ('1', '2') then
-            AS_YHMSG0 := '该卡正在使用，不能入库！';
+            -- an insurance card registered to a patient is never stocked again for another one
+            AS_YHMSG0 := case when v_op = '8' then '该医保卡已经注册给患者了，不能再次注册！' else '该卡正在使用，不能入库！' end;
             return;
         end if;
         update IC_YHXX00

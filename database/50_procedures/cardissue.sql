@@ -1,0 +1,275 @@
+-- The card issue: a new patient with his card, account, first deposit and open card fees.
+
+-- The prepayment receipt number of a deposit: the next number of the operator's prepayment book in
+-- use (receipt type 7), taken under the book's lock; without such a book the number typed stands.
+create function kv_brxx00_receipt_no(p_czy numeric, p_typed text) returns varchar
+language plpgsql as $$
+declare
+    b record;
+    no varchar;
+begin
+    select * into b from BM_PJLYQK
+     where PJSYR0 = p_czy and PJLXBM = 7 and SYBZ00 = 'Y'
+     order by PJLYID limit 1 for update;
+    if not found then
+        return coalesce(nullif(trim(p_typed), ''), '0');
+    end if;
+    if b.PJDQH0 is null or b.PJDQH0 !~ '^[0-9]+$' or b.PJDQH0::numeric > b.JSH000::numeric then
+        perform kv_raise('预交金票据已用完，请领用新的票据！');
+    end if;
+    no := b.PJDQH0;
+    update BM_PJLYQK set PJDQH0 = lpad((no::numeric + 1)::text, length(no), '0') where PJLYID = b.PJLYID;
+    return no;
+end $$;
+
+-- An open fee line of the patient for one fee item at its price (the card deposit, the record
+-- book), as the unsettled fees the deposit texts sum.
+create function kv_brxx00_open_fee(p_brid numeric, p_item integer) returns numeric
+language plpgsql as $$
+declare
+    price numeric;
+    djh numeric;
+begin
+    select SFJE00 into price from BM_YYSFXM where SFXMID = p_item;
+    if price is null or price <= 0 then
+        return 0;
+    end if;
+    price := round(price, 2);
+    djh := nextval('SQ_SF_BRFY00_DJH000');
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00)
+    values (djh, p_brid, 0, price, 1, to_char(sysdate(), 'YYYYMMDD'));
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (djh, p_item, price, 1);
+    return price;
+end $$;
+
+-- The first deposit of a new card holder through SP_SF_BRZHXX with the receipt number allocated
+-- here, or without an amount his account alone. A refusal is raised (KV001) so that the caller's
+-- own handler undoes its writes; the document number and receipt number come back.
+create procedure kv_brxx00_deposit(p_brid numeric, p_czy numeric, p_czyxm varchar, p_jflbmc varchar,
+                                   p_xj numeric, p_zz numeric, p_bj numeric, p_ty numeric, p_yxqf numeric,
+                                   p_zffs varchar, p_zph varchar, p_zpkhyh varchar, p_zpdwmc varchar,
+                                   p_typed varchar, inout p_pjh numeric, inout p_pjxh varchar)
+language plpgsql as $$
+declare
+    v_msg varchar;
+    v_sys varchar;
+begin
+    p_pjh := 0;
+    p_pjxh := null;
+    if coalesce(p_xj, 0) + coalesce(p_zz, 0) > 0 then
+        p_pjxh := kv_brxx00_receipt_no(p_czy, p_typed);
+        call SP_SF_BRZHXX(p_brid, p_czy, p_czyxm, trim(p_jflbmc), coalesce(p_xj, 0), coalesce(p_zz, 0), p_bj, p_ty,
+                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, p_pjxh, '0', p_pjh, v_msg, v_sys);
+        if coalesce(v_msg, '') <> '' then
+            raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
+        end if;
+    else
+        insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)
+        select p_brid, JFLBID, coalesce(p_bj, 0), coalesce(p_ty, 0), coalesce(p_yxqf, 0)
+          from BM_BRJFLB where JFLBMC = trim(p_jflbmc)
+        on conflict do nothing;
+    end if;
+end $$;
+
+-- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
+-- is locked while it is handed out; the record number must be new. The account is opened and a
+-- first deposit booked through SP_SF_BRZHXX with the receipt number allocated here; the card
+-- deposit and the record-book fee become open fee lines. Refusals come back in AS_YHMSG0 with
+-- nothing written; PCOMMIT 'Y' is committed by the caller's data module after the call.
+create procedure SP_SF_BRXX00_REG000(
+    AS_ICKH00 varchar, AS_MRN000 varchar, AS_BRBLH0 varchar, AS_BRXM00 varchar, AS_BRXB00 varchar,
+    AS_BRXX00 varchar, AS_BRCSRQ varchar, AS_BRHYZK varchar, AS_BRZY00 varchar, AS_BRMZ00 varchar,
+    AS_BRGJ00 varchar, AS_BRZJLX varchar, AS_BRZJBH varchar, AS_FBMC00 varchar, AS_GFZH00 varchar,
+    AS_BRDYFW varchar, AS_BRDH00 varchar, AS_BRSZSF varchar, AS_BRSZS0 varchar, AS_BRSZZ0 varchar,
+    AS_BRJTDZ varchar, AS_BRYB00 varchar, AD_TYDWID numeric, AS_TYDWMC varchar, AS_BRLXGX varchar,
+    AS_BRLXXM varchar, AS_BRLXDZ varchar, AS_BRLXDH varchar, AS_BRZTQK varchar, AS_BRJKQK varchar,
+    AS_BRLX00 varchar, AS_JFLBMC varchar, AS_ZFFSMC varchar, AD_XJYE00 numeric, AD_ZZYE00 numeric,
+    AD_BJJE00 numeric, AD_TYJE00 numeric, AD_YXQFJE numeric, AS_KL0000 varchar, AS_ZPH000 varchar,
+    AS_ZPKHYH varchar, AS_ZPDWMC varchar, AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKSH numeric,
+    AS_YJJXH0 varchar, AS_YBKH00 varchar, AS_YBID00 varchar, AS_YBLB00 varchar, AS_SFYB00 varchar,
+    AS_SFSBLF varchar, AD_YGBH00 numeric, AD_SFYD00 varchar, AS_SFYXJB varchar, PCOMMIT varchar,
+    AS_BJJBIE varchar,
+    inout AD_JZDH00 numeric default null, inout AD_PJH000 numeric default null,
+    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+    AS_TSSXMC varchar default null, as_YBTSBZ varchar default 'N', as_XZQH00 varchar default null,
+    as_GRSFEN varchar default null, as_GRSFMC varchar default null, as_SFBLWT varchar default null,
+    as_CARD16 varchar default null,
+    inout AD_BRID00 numeric default null, inout AS_PJXH00 varchar default null)
+language plpgsql as $$
+declare
+    v_card  text := trim(coalesce(AS_ICKH00, ''));
+    v_blh   text := trim(coalesce(AS_BRBLH0, ''));
+    v_fbbh  integer;
+    v_lb    integer;
+    v_state text;
+    v_brid  numeric;
+    v_now   timestamp := sysdate();
+    v_amt   numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
+    v_dep   numeric := 0;
+    v_item  text;
+begin
+    AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0; AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
+    if v_card = '0' then v_card := ''; end if;
+    if trim(coalesce(AS_BRXM00, '')) = '' then
+        AS_YHMSG0 := '病人姓名不能为空！'; return;
+    end if;
+    if v_blh = '' then
+        AS_YHMSG0 := '病历号不能为空！'; return;
+    end if;
+    if length(v_blh) > 30 then
+        AS_YHMSG0 := '病历号不能超过30位！'; AS_SYSMSG := concat('BRBLH0=', left(v_blh, 40)); return;
+    end if;
+    if v_amt < 0 or round(v_amt, 2) <> v_amt then
+        AS_YHMSG0 := '您所输入的预交金额不合法,请重新输入!'; AS_SYSMSG := concat('amount=', v_amt::text); return;
+    end if;
+    select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(AS_FBMC00);
+    if v_fbbh is null then
+        AS_YHMSG0 := concat('费别', trim(coalesce(AS_FBMC00, '')), '不存在！'); return;
+    end if;
+    select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(AS_JFLBMC);
+    if v_lb is null then
+        AS_YHMSG0 := concat('账户类别', trim(coalesce(AS_JFLBMC, '')), '不存在！'); return;
+    end if;
+    if v_card <> '' then
+        -- the card is held until this unit ends: a second desk with the same card waits, then finds it taken
+        select ZT0000 into v_state from IC_YHXX00 where ICKH00 = v_card for update;
+        if not found then
+            AS_YHMSG0 := concat('卡号', v_card, '未入库，不能分配！'); return;
+        elsif v_state <> '0' then
+            AS_YHMSG0 := concat('卡号', v_card, '不是空白卡，不能分配！'); AS_SYSMSG := concat('ZT0000=', v_state); return;
+        end if;
+    end if;
+    if exists (select 1 from BM_BRXXB0 where BRBLH0 = v_blh) then
+        AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
+    end if;
+
+    v_brid := nextval('SQ_BM_BRXXB0_BRID00');
+    begin
+        insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, BRMZ00, BRGJ00,
+                               BRZJBH, BRJTDZ, BRYB00, BRDH00, BRZY00, MRN000, TYDWMC, BRGFZH, YBKH00, TYDWID,
+                               BRXX00, BRHYZK, BRZJLX, BRDYFW, BRSZSF, BRSZS0, BRSZZ0, BRLXGX, BRLXXM, BRLXDZ,
+                               BRLXDH, BRZTQK, BRJKQK, BRLX00, SFYB00, SFYD00, TSSXMC, YBTSBZ, BJJB00, XZQH00,
+                               GRSFEN, GRSFMC, SFBLWT, CARD16, JKRQ00, JKSJ00, CZY000)
+        values (v_brid, v_blh, trim(AS_BRXM00), trim(AS_BRXB00), AS_BRCSRQ, v_fbbh,
+                coalesce(nullif(trim(AS_YBLB00), ''), '0'), coalesce(nullif(trim(AS_YBID00), ''), '0'),
+                trim(AS_BRMZ00), trim(AS_BRGJ00), trim(AS_BRZJBH), trim(AS_BRJTDZ), trim(AS_BRYB00),
+                trim(AS_BRDH00), trim(AS_BRZY00), coalesce(nullif(trim(AS_MRN000), ''), '0'), trim(AS_TYDWMC),
+                coalesce(nullif(trim(AS_GFZH00), ''), '0'), coalesce(nullif(trim(AS_YBKH00), ''), '0'), AD_TYDWID,
+                trim(AS_BRXX00), trim(AS_BRHYZK), trim(AS_BRZJLX), trim(AS_BRDYFW), trim(AS_BRSZSF),
+                trim(AS_BRSZS0), trim(AS_BRSZZ0), trim(AS_BRLXGX), trim(AS_BRLXXM), trim(AS_BRLXDZ),
+                trim(AS_BRLXDH), trim(AS_BRZTQK), trim(AS_BRJKQK), trim(AS_BRLX00),
+                case when AS_SFYB00 = 'Y' then 'Y' else 'N' end, case when AD_SFYD00 = '1' then '1' else '0' end,
+                trim(AS_TSSXMC), case when as_YBTSBZ = 'Y' then 'Y' else 'N' end, trim(AS_BJJBIE),
+                trim(as_XZQH00), trim(as_GRSFEN), trim(as_GRSFMC), trim(as_SFBLWT), trim(as_CARD16),
+                to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), AD_CZY000);
+    exception when unique_violation then
+        -- another desk took the record number a moment ago
+        AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
+    end;
+
+    if coalesce(AD_YGBH00, -1) >= 1 then
+        update BM_YGBM00 set BRID00 = v_brid where YGBH00 = AD_YGBH00;
+    end if;
+
+    if v_card <> '' then
+        select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'IC_SFDM';
+        if v_item ~ '^[0-9]+$' then
+            v_dep := kv_brxx00_open_fee(v_brid, v_item::integer);
+        end if;
+        update IC_YHXX00
+           set ZT0000 = '1', BRID00 = v_brid, ICKMM0 = nullif(AS_KL0000, ''), ICKJE0 = v_dep,
+               SFDM00 = case when v_dep > 0 then v_item else SFDM00 end,
+               YGBH00 = case when coalesce(AD_YGBH00, -1) >= 1 then AD_YGBH00::integer else YGBH00 end
+         where ICKH00 = v_card;
+    end if;
+    if AS_SFSBLF = 'Y' then
+        select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH';
+        if v_item ~ '^[0-9]+$' then
+            perform kv_brxx00_open_fee(v_brid, v_item::integer);
+        end if;
+    end if;
+
+    call kv_brxx00_deposit(v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
+                           AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
+    AD_BRID00 := v_brid;
+exception when sqlstate 'KV001' then
+    AS_YHMSG0 := sqlerrm;
+    get stacked diagnostics AS_SYSMSG = pg_exception_detail;
+    AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
+end $$;
+
+-- SP_SF_YGICKH_REG000: gives a staff member's patient record its visit card and an optional first
+-- deposit. The card is locked; one that belongs to another patient or another staff member is
+-- refused, as is a second valid card of the patient. Refusals leave nothing written.
+create procedure SP_SF_YGICKH_REG000(
+    AD_YGBH00 numeric, AS_ICKH00 varchar, AD_BRID00 numeric, AS_BRXM00 varchar, AS_BRXB00 varchar,
+    AS_BRBLH0 varchar, AS_FBMC00 varchar, AS_MRN000 varchar, AS_BRXX00 varchar, AS_BRCSRQ varchar,
+    AS_BRHYZK varchar, AS_BRZY00 varchar, AS_BRMZ00 varchar, AS_BRGJ00 varchar, AS_BRZJLX varchar,
+    AS_BRZJBH varchar, AS_BRDYFW varchar, AS_BRDH00 varchar, AS_BRJTDZ varchar, AS_BRYB00 varchar,
+    AS_BRZTQK varchar, AS_BRJKQK varchar, AS_JFLBMC varchar, AS_ZFFSMC varchar, AD_XJYE00 numeric,
+    AD_ZZYE00 numeric, AD_BJJE00 numeric, AD_TYJE00 numeric, AD_YXQFJE numeric, AS_KL0000 varchar,
+    AS_ZPH000 varchar, AS_ZPKHYH varchar, AS_ZPDWMC varchar, AD_CZY000 numeric, AS_CZYXM0 varchar,
+    AD_CZYKSH numeric, AS_YJJXH0 varchar,
+    inout AD_PJH000 numeric default null, inout AS_YHMSG0 varchar default null,
+    inout AS_SYSMSG varchar default null, inout AS_PJXH00 varchar default null)
+language plpgsql as $$
+declare
+    v_card text := trim(coalesce(AS_ICKH00, ''));
+    v_blh  text := trim(coalesce(AS_BRBLH0, ''));
+    v_fbbh integer;
+    c      record;
+    v_amt  numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
+begin
+    AS_YHMSG0 := null; AS_SYSMSG := null; AD_PJH000 := 0; AS_PJXH00 := null;
+    if not exists (select 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update) then
+        AS_YHMSG0 := concat('病人ID=', AD_BRID00::text, '不存在！'); return;
+    end if;
+    if not exists (select 1 from BM_YGBM00 where YGBH00 = AD_YGBH00 and BRID00 = AD_BRID00) then
+        AS_YHMSG0 := '该病人不是本院员工！'; return;
+    end if;
+    if v_card = '' or v_card = '0' then
+        AS_YHMSG0 := '卡号不能为空！'; return;
+    end if;
+    if v_blh = '' or length(v_blh) > 30 then
+        AS_YHMSG0 := '病历号不正确！'; return;
+    end if;
+    if v_amt < 0 or round(v_amt, 2) <> v_amt then
+        AS_YHMSG0 := '您所输入的预交金额不合法,请重新输入!'; return;
+    end if;
+    select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(AS_FBMC00);
+    if v_fbbh is null then
+        AS_YHMSG0 := concat('费别', trim(coalesce(AS_FBMC00, '')), '不存在！'); return;
+    end if;
+    select * into c from IC_YHXX00 where ICKH00 = v_card for update;
+    if not found then
+        AS_YHMSG0 := concat('卡号', v_card, '不存在！'); return;
+    end if;
+    if c.ZT0000 not in ('0', '1') then
+        AS_YHMSG0 := concat('卡号', v_card, '不是有效卡！'); AS_SYSMSG := concat('ZT0000=', c.ZT0000); return;
+    end if;
+    if (c.BRID00 is not null and c.BRID00 <> AD_BRID00) or (c.YGBH00 is not null and c.YGBH00 <> AD_YGBH00) then
+        AS_YHMSG0 := '该卡已经分配给其他病人，不能再次分配！'; return;
+    end if;
+    if exists (select 1 from IC_YHXX00 where BRID00 = AD_BRID00 and ZT0000 = '1' and ICKH00 <> v_card) then
+        AS_YHMSG0 := '该员工已拥有对应的就诊卡!'; return;
+    end if;
+    begin
+        update BM_BRXXB0
+           set BRXM00 = trim(AS_BRXM00), BRXB00 = trim(AS_BRXB00), BRBLH0 = v_blh, FBBH00 = v_fbbh,
+               MRN000 = coalesce(nullif(trim(AS_MRN000), ''), '0'), BRXX00 = trim(AS_BRXX00), BRCSRQ = AS_BRCSRQ,
+               BRHYZK = trim(AS_BRHYZK), BRZY00 = trim(AS_BRZY00), BRMZ00 = trim(AS_BRMZ00), BRGJ00 = trim(AS_BRGJ00),
+               BRZJLX = trim(AS_BRZJLX), BRZJBH = trim(AS_BRZJBH), BRDYFW = trim(AS_BRDYFW), BRDH00 = trim(AS_BRDH00),
+               BRJTDZ = trim(AS_BRJTDZ), BRYB00 = trim(AS_BRYB00), BRZTQK = trim(AS_BRZTQK), BRJKQK = trim(AS_BRJKQK)
+         where BRID00 = AD_BRID00;
+    exception when unique_violation then
+        AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
+    end;
+    update IC_YHXX00 set ZT0000 = '1', BRID00 = AD_BRID00, YGBH00 = AD_YGBH00::integer, ICKMM0 = nullif(AS_KL0000, '')
+     where ICKH00 = v_card;
+    call kv_brxx00_deposit(AD_BRID00, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
+                           AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
+exception when sqlstate 'KV001' then
+    AS_YHMSG0 := sqlerrm;
+    get stacked diagnostics AS_SYSMSG = pg_exception_detail;
+    AD_PJH000 := 0; AS_PJXH00 := null;
+end $$;

@@ -1,0 +1,149 @@
+#pragma once
+// The rules of the card issue window: what the clerk typed (CardIssueEntry), the checks before a
+// save, record numbers, age and birth date, and the save itself as one unit of work.
+#include "foundation/text/money.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QString>
+#include <functional>
+
+// The fields of the window as texts, the way the save sends them.
+struct CardIssueEntry {
+    QString cardNo, password;                 // edICKH00, edKL0000
+    QString caseNo, recordNo, name, sex, bloodType;
+    QDate birthDate;
+    QString ageYears, ageMonths;
+    QString marital, occupation, nation, country, idType, idNo;
+    QString feeClass, feeClassCode;           // name, FBBH00
+    QString region, phone, province, city, town, village, postcode;
+    QString unitId, unitName;
+    QString relation, contactName, contactAddress, contactPhone;
+    QString workStatus, health, visitKind;
+    QString accountCategory;
+    QString payKind = QStringLiteral("现金");  // "现金", "转账", "银行卡", "电子钱包"
+    QString amountText;
+    QString alarmLimit, stopLimit, allowedArrears;
+    QString chequeNo, bank, payerUnit;
+    QString receiptNo;                        // edYJJPJH: a hint, the server takes the book's number
+    QString insuranceCardNo, insuredNo, insuranceClass;
+    QString insuredFlag = QStringLiteral("N");
+    bool recordBookFee = false, preferential = false, specialDisease = false;
+    QString otherAttribute;
+    QString insuredExtras[6];                 // bjjbie, xzqh00, grsfen, grsfmc, sfblwt, card16
+    int staffNo = -1;
+    bool blacklist = false;                   // CBHMDBR shown and checked
+    bool selfPayInsuredMark = false;          // an other-region card registered as a non-insured patient
+    // Card choice and patient kind, as the window shows them.
+    bool newCardShown = true, newCardChecked = true, insuranceCardAsVisitCard = false;
+    bool insuredKind = false;
+    QString walletBalance;                    // edDZQBYE, yuan; empty: not read yet
+};
+
+// A check that failed: the message, its caption and the object name of the field to focus.
+struct CardIssueProblem {
+    QString message;
+    QString caption = QStringLiteral("提示");
+    QString focus;
+    bool failed() const { return !message.isEmpty(); }
+};
+
+// The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
+enum class AmountReading { Ok, NotANumber, Illegal };
+AmountReading ReadDepositAmount(const QString& text, Money& amount);
+
+// What the checks need besides the entry.
+struct CardIssueCheckContext {
+    QStringList feeClasses, accountCategories;
+    QDate referenceDate;                       // the birth date set at opening
+    bool siteAltIssueRules = false;           // the hospital of SiteAltIssueRules
+    bool siteGuardianAge14 = false;
+    bool regionRequired = false;              // SF_SFMRDYFW "Y"
+    std::function<QString()> missingRequired;  // FindMissingRequiredFields; empty list: none
+    std::function<bool(const QString&)> regionInDictionary;
+    std::function<bool(QString&)> fetchWalletBalance;  // ShowWalletBalance with message
+};
+
+// The confirm checks 2 to 14, in their order; the first that fails. Fills the defaults the checks
+// set (an empty ID type, receipt number, limits and amount) into the entry.
+CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckContext& ctx);
+
+// Years and months of an age from a birth date on `today`.
+void AgeFromBirthDate(const QDate& birth, const QDate& today, int& years, int& months);
+// The birth date of an age typed in years and months, keeping the day of `birth` (28 where the
+// month is shorter).
+QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& today);
+
+// A new record number: "*" + the next record sequence, or with SF_MZJKSZDSCDBLHSFMNYGDL holding a
+// "Y" the yearly form "*" + two year digits + n digits. Taken and committed on the short
+// connection: a number is never given twice, one left unused is only skipped. Errors propagate.
+QString NewRecordNumber();
+// True when a patient already has that record number (as stored: trimmed).
+bool RecordNumberExists(const QString& recordNo);
+
+// The steps of the save that wait for other parts of the system; the lead wires them.
+struct CardIssueHooks {
+    // Prints the prepayment receipt (kind text, name, record no, amount, unit, bank, cheque,
+    // document no, receipt no, balance, deposit, with-card flag).
+    std::function<void(const QStringList& fields)> printPrepayReceipt;
+    std::function<void(const QString& recordNo)> printRecordFrontPage;
+    std::function<void(const QStringList& fields)> printRecordBooklet;
+    // Zero the card-deposit amount the receipt printing subtracts.
+    std::function<void()> resetCardDepositAmount;
+    // The VIP fee-class right: false ends the confirm (the check shows its own message).
+    std::function<bool(const QString& feeClassCode, const QString& module)> checkVipModuleRight;
+    // Told after each step of the save ("patient", "marks", "debit", "commit"); tests stop there.
+    std::function<void(const QString& step)> stepDone;
+};
+CardIssueHooks& CardIssueServices();
+
+// The current number of the operator's prepayment receipt book (type 7) in use, "0" without one:
+// shown only; the save takes the number on the server.
+QString CurrentPrepayReceiptNo();
+
+// The prepayment receipt of a deposit just committed, through the receipt hook: the card's deposit
+// and the account balance are read for a card number other than "0". A failure is shown with
+// `failureText` (caption "系统提示").
+struct IssueReceipt {
+    QString payKind, name, recordNo, amount, unit, bank, chequeNo, documentNo, receiptNo, cardNo;
+};
+void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText);
+
+// The outcome of a save.
+struct CardIssueResult {
+    bool saved = false;
+    qint64 patientId = 0;
+    qint64 documentNo = 0;       // PrepayDocumentNo
+    QString receiptNo;           // the receipt number the server took
+    QString message, detail;     // a refusal as shown
+};
+
+// The insurance card in stock as visit card (variant B): done inside the save's unit.
+struct StockRequest {
+    bool wanted = false;
+    QString innerNo, cardNo, kind, faceNo;
+};
+
+// The save: (stock,) patient, card, account, deposit, marks and the e-wallet record in one unit and
+// one COMMIT; the e-wallet debit has its pending record on the short connection before the card is
+// asked and is closed after the commit. On any failure the unit is rolled back and the window
+// keeps its data. Shows its own messages.
+CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock);
+
+// E-wallet debits of card issues whose save never finished: a debit whose deposit was committed is
+// closed; one without a saved deposit is never credited by itself: it is listed (document, card,
+// amount) for a refund or a booking by hand, and shown when `show` is set. Database errors propagate.
+QStringList RecoverCardIssueDebits(bool show);
+
+// Hospitals at which site rules of the card issue apply (site configuration; empty: nowhere).
+extern QString SiteAltIssueRules;         // compared with LoginSession.HospitalId
+extern QStringList SiteGuardianAge14;     // compared with SiteHospitalId
+extern QString SiteCardReadFirst;         // compared with LoginSession.HospitalId
+
+// The fields of an other-region social-security card text: "#"-separated, counted from 0, a field
+// taken only when a "#" follows it.
+struct OtherRegionCard {
+    QString insuranceCardNo, idNo, name, sex, employer, contactAddress, contactPhone;
+    QDate birthDate;  // invalid when the field is missing or malformed
+};
+OtherRegionCard ParseOtherRegionCard(const QString& text);

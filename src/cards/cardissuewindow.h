@@ -1,0 +1,133 @@
+#pragma once
+// The card issue window "门诊病人建卡登记", the card purchase dialog it runs for a new card and the
+// staff picker the staff opener shows first. Their rules are in cards/cardissue.h.
+#include "cards/cardissue.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TExpandComboBox;
+class TInputEditBDE;
+
+class TfrmZYSF_CardBuy : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmZYSF_CardBuy(QWidget* parent = nullptr);
+    QString CardNo() const;
+    QString Password() const;
+    void ReadIcCard();  // the read button
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* card_;
+    QLineEdit* password_;
+    QLabel* passwordLabel_;
+    QPushButton* read_;
+    QPushButton* ok_;
+};
+
+class TfrmMZSF_YGJK : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_YGJK(QWidget* parent = nullptr);
+    // The chosen staff row (leaving the picker, or Enter in it).
+    void TakeStaffRow(const QStringList& values, bool enter);
+
+private:
+    TInputEditBDE* picker_;
+    QLineEdit* name_;
+    QLineEdit* dept_;
+    QString chosenStaff_;
+};
+
+class TfrmMZSF_BuyCardInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_BuyCardInfo(QWidget* parent = nullptr);
+
+    void SetMode(const QString& mode);
+    void ClearPatientFields();
+    QString GetInsuranceClassOfFeeClass(const QString& feeClass);
+    void FillFromEarlierRecord(const QString& cardNo, const QString& insuredNo, const QString& name);
+    void PlaceSpecialDiseaseBox();
+    bool ShowWalletBalance(bool withMessage);
+    bool JumpByFocusSettings(const QString& caption);
+    void ReadOtherRegionCard();
+    // The address picker over one of the four address fields (level 1-4), and the region picker.
+    void OpenAddressPicker(int level);
+    void OpenRegionPicker();
+    void Confirm();
+
+    // The entry as the save takes it.
+    CardIssueEntry Entry() const;
+    int StaffNo() const;
+    QString ModeText;
+    QString InsuredFlag = QStringLiteral("N");
+    int FeeClassNo = -1;
+    bool OtherRegionCardRead = false;
+    bool SpecialDiseaseRight = false;
+    bool RecordBookFeeLocked = false;
+    qint64 PrepayDocumentNo = 0;
+    QString InsuredExtras[6];
+    CardIssueResult LastSave;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void open();
+    void patientKindClicked(int kind);
+    void feeClassChanged();
+    void updateConfirm();
+    void payKindChanged();
+    void recordNumberEnter();
+    bool recordNumberLeave();
+    void birthDateChanged();
+    void ageChanged();
+    void focusField(const QString& name);
+    // Enter in a field: the focus settings' jump, else the field's own next field.
+    bool enterPressed(const QString& field);
+    void afterSave(const CardIssueEntry& e);
+    void printReceipt(const CardIssueEntry& e);
+    void printRecordDocuments(const CardIssueEntry& e);
+    QLineEdit* edit(const char* name) const;
+    QComboBox* combo(const char* name) const;
+
+    QMap<QString, QWidget*> fields_;
+    QDateEdit* birth_;
+    QDate reference_;
+    QCheckBox* buyCard_;
+    QCheckBox* useInsuranceCard_;
+    QCheckBox* recordBookFee_;
+    QCheckBox* blacklist_;
+    QCheckBox* printBooklet_;
+    QCheckBox* preferential_;
+    QCheckBox* specialDisease_;
+    QCheckBox* walletBox_;
+    TInputEditBDE* addressPicker_;
+    TInputEditBDE* regionPicker_;
+    int addressLevel_ = 0;
+    QRadioButton* kindOrdinary_;
+    QRadioButton* kindInsured_;
+    QRadioButton* kindStaff_;
+    QRadioButton* cash_;
+    QRadioButton* transfer_;
+    QRadioButton* bankCard_;
+    QRadioButton* wallet_;
+    QLabel* chequeLabel_;
+    QPushButton* confirm_;
+    bool birthFromInsurance_ = false;
+    bool opened_ = false;
+    bool saving_ = false;
+};
