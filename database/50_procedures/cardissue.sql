@@ -1,27 +1,5 @@
 -- The card issue: a new patient with his card, account, first deposit and open card fees.
 
--- The prepayment receipt number of a deposit: the next number of the operator's prepayment book in
--- use (receipt type 7), taken under the book's lock; without such a book the number typed stands.
-create function kv_brxx00_receipt_no(p_czy numeric, p_typed text) returns varchar
-language plpgsql as $$
-declare
-    b record;
-    no varchar;
-begin
-    select * into b from BM_PJLYQK
-     where PJSYR0 = p_czy and PJLXBM = 7 and SYBZ00 = 'Y'
-     order by PJLYID limit 1 for update;
-    if not found then
-        return coalesce(nullif(trim(p_typed), ''), '0');
-    end if;
-    if b.PJDQH0 is null or b.PJDQH0 !~ '^[0-9]+$' or b.PJDQH0::numeric > b.JSH000::numeric then
-        perform kv_raise('预交金票据已用完，请领用新的票据！');
-    end if;
-    no := b.PJDQH0;
-    update BM_PJLYQK set PJDQH0 = lpad((no::numeric + 1)::text, length(no), '0') where PJLYID = b.PJLYID;
-    return no;
-end $$;
-
 -- An open fee line of the patient for one fee item at its price (the card deposit, the record
 -- book), as the unsettled fees the deposit texts sum.
 create function kv_brxx00_open_fee(p_brid numeric, p_item integer) returns numeric
@@ -57,12 +35,14 @@ begin
     p_pjh := 0;
     p_pjxh := null;
     if coalesce(p_xj, 0) + coalesce(p_zz, 0) > 0 then
-        p_pjxh := kv_brxx00_receipt_no(p_czy, p_typed);
+        -- the movement takes its receipt number from the operator's book (SF_PJHSC0 "1")
         call SP_SF_BRZHXX(p_brid, p_czy, p_czyxm, trim(p_jflbmc), coalesce(p_xj, 0), coalesce(p_zz, 0), p_bj, p_ty,
-                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, p_pjxh, '0', p_pjh, v_msg, v_sys);
+                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, coalesce(nullif(trim(p_typed), ''), '0'), '0',
+                          p_pjh, v_msg, v_sys);
         if coalesce(v_msg, '') <> '' then
             raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
         end if;
+        select PJXH00 into p_pjxh from SF_BRJFB0 where DJH000 = p_pjh;
     else
         insert into SF_BRZHXX (BRID00, JFLBID, BJJE00, TYJE00, YXQFJE)
         select p_brid, JFLBID, coalesce(p_bj, 0), coalesce(p_ty, 0), coalesce(p_yxqf, 0)

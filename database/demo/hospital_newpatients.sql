@@ -30,7 +30,3 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, B
     (90001, 'YG0000000001', '演示审核员', '女', '19850612', 1, '0', '汉族', '中国');
 update BM_YGBM00 set BRID00 = 90001, YGXZ00 = '1', XB0000 = '女' where YGBH00 = 2;
 
--- A prepayment receipt book (type 7) for operator 1.
-insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
-    (7001, 7, 1, 'Y', '0700001', '0700001', '0700500')
-on conflict do nothing;

@@ -1,3 +1,6 @@
+#include "accounts/accounthelpers.h"
+#include "printing/receipts/prepayreceipt.h"
+#include "printing/recorddocs.h"
 #include "cards/cardissue.h"
 
 #include "cards/cardprocs.h"
@@ -217,7 +220,21 @@ bool RecordNumberExists(const QString& recordNo) {
 }
 
 CardIssueHooks& CardIssueServices() {
-    static CardIssueHooks hooks;
+    static CardIssueHooks hooks = [] {
+        CardIssueHooks h;
+        h.printPrepayReceipt = [](const QStringList& fields) {
+            PrintPrepayReceipt(TPrepayReceiptTexts::fromList(fields));
+        };
+        h.printRecordFrontPage = [](const QString& recordNo) { PrintRecordFrontPage(recordNo); };
+        h.printRecordBooklet = [](const QStringList& f) {
+            PrintRecordBooklet(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5));
+        };
+        h.resetCardDepositAmount = [] { LastCardDepositAmount.clear(); };
+        h.checkVipModuleRight = [](const QString& feeClass, const QString& module) {
+            return CheckVipModuleRight(feeClass, module);
+        };
+        return h;
+    }();
     return hooks;
 }
 

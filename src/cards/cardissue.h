@@ -81,7 +81,7 @@ QString NewRecordNumber();
 // True when a patient already has that record number (as stored: trimmed).
 bool RecordNumberExists(const QString& recordNo);
 
-// The steps of the save that wait for other parts of the system; the lead wires them.
+// The steps of the save that belong to other parts of the system (tests replace them).
 struct CardIssueHooks {
     // Prints the prepayment receipt (kind text, name, record no, amount, unit, bank, cheque,
     // document no, receipt no, balance, deposit, with-card flag).

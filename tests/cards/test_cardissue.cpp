@@ -69,6 +69,7 @@ protected:
         LoadedParameters.SF_BRJKSFYXXDZ.clear();
         LoadedParameters.SF_MZYJJXZ = Money();
         testdb::exec("update XT_XTCS00 set VALUE0 = '900' where NAME00 = 'IC_SFDM';"
+                     " update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';"
                      // other tests of this program empty the cards: the ones this one hands out
                      " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
                      " ('1000001000101', '1000001000101', 'M000101', 'SLE4442', '0', null, '0', '0'),"
@@ -85,8 +86,8 @@ protected:
                      " delete from SF_BRFY00 where BRID00 >= 100000; delete from BM_TYZD00 where BH0000::numeric >= 100000;"
                      " update IC_YHXX00 set ZT0000 = '0', BRID00 = null, ICKJE0 = null, ICKMM0 = null"
                      "  where ICKH00 in ('1000001000101', '1000001000102', '6200101');"
-                     " delete from BM_BRXXB0 where BRID00 >= 100000; update BM_PJLYQK set PJDQH0 = '0700001' where PJLYID = 7001;"
-                     " delete from BM_BLHJSQ; update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'; delete from XT_XTCS00 where NAME00 = 'SF_MZJKSZDSCDBLHSFMNYGDL'");
+                     " delete from BM_BRXXB0 where BRID00 >= 100000; update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71;"
+                     " delete from BM_BLHJSQ; update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'; update XT_XTCS00 set VALUE0 = null where NAME00 = 'SF_PJHSC0'; delete from XT_XTCS00 where NAME00 = 'SF_MZJKSZDSCDBLHSFMNYGDL'");
         CardTest::TearDown();
     }
     static CardIssueEntry ordinary(const QString& recordNo, const QString& card, const QString& amount) {
@@ -113,20 +114,20 @@ TEST_F(CardIssueTest, OrdinaryPatientWithCashDeposit) {
     e.blacklist = true;
     const CardIssueResult r = SaveCardIssue(e, {});
     ASSERT_TRUE(r.saved) << r.message.toStdString();
-    EXPECT_EQ(r.receiptNo, "0700001") << "the book's number, taken by the server";
+    EXPECT_EQ(r.receiptNo, "0070001") << "the book's number, taken by the server";
     const QString id = QString::number(r.patientId);
     EXPECT_EQ(testdb::scalar("select concat(BRXM00, BRXB00, BRCSRQ, FBBH00) from BM_BRXXB0 where BRID00 = " + id), "新病人女199002011");
     EXPECT_EQ(testdb::scalar("select concat(ZT0000, '/', ICKJE0) from IC_YHXX00 where ICKH00 = '1000001000101' and BRID00 = " + id),
               "1/10.00");
     EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = " + id), "100.29");
     EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(JFJE00, '/', PJXH00) from SF_BRJFB0 where DJH000 = %1").arg(r.documentNo)),
-              "100.29/0700001");
+              "100.29/0070001");
     const QString book = testdb::scalar("select coalesce(round(max(b.SFJE00), 2), 0) + 10 from XT_XTCS00 a join BM_YYSFXM b"
                                         " on b.SFXMID::text = trim(a.VALUE0) where a.NAME00 = 'SF_BLGBFSFXMBH'");
     EXPECT_EQ(testdb::scalar("select sum(HJJE00) from SF_BRFY00 where JZDH00 = 0 and BRID00 = " + id), book)
         << "card deposit and record book as open fees";
     EXPECT_EQ(testdb::scalar("select count(*) from BM_TYZD00 where YXBZ00 = '1' and BH0000 = '" + id + "'"), "1");
-    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 7001"), "0700002");
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 71"), "0070002");
 }
 
 TEST_F(CardIssueTest, RefusalsLeaveNothingWritten) {
@@ -154,7 +155,7 @@ TEST_F(CardIssueTest, RefusalsLeaveNothingWritten) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0"), patients);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0"), movements);
     EXPECT_EQ(testdb::scalar("select ZT0000 from IC_YHXX00 where ICKH00 = '6200101'"), "0");
-    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 7001"), "0700001") << "no receipt number used up";
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 71"), "0070001") << "no receipt number used up";
 }
 
 TEST_F(CardIssueTest, RecordNumbers) {
