@@ -134,13 +134,12 @@ bool reverse(ExchangeRow& r) {
     markRow(r.id, QStringLiteral("1"), QStringLiteral("3"));
     CloseInsuranceExceptionRecord();
     try {
-        const QString id = GetSequenceText(8, QStringLiteral("SQ_BM_YBYCJL_JLID00"));
+        // The number is taken in the short unit too: the main unit stays as the caller left it.
         dm().RunShortTransaction([&](DbQuery& q) {
             q.SetSql(QStringLiteral(
                 "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
-                " select :id, BRID00, null, YBKH00, 0, HJJE00, '6', CZY000, to_char(JLSJ00, 'YYYYMMDD'),"
+                " select nextval('SQ_BM_YBYCJL_JLID00'), BRID00, null, YBKH00, 0, HJJE00, '6', CZY000, to_char(JLSJ00, 'YYYYMMDD'),"
                 " to_char(JLSJ00, 'HH24:MI:SS'), :cl from BM_YBJS00 where ID0000 = :row"));
-            q.Bind("id", id);
             q.Bind("cl", LoginSession.OperatorId);
             q.Bind("row", r.id);
             q.ExecSQL();
