@@ -30,3 +30,12 @@ create table YF_CFDL00 (            -- pharmacy call queue
     PHBZ00  varchar(1) not null default '0'   -- '0' waiting, '2' called, '3' announced on the invoice
 );
 create index YF_CFDL00_CFLSH0 on YF_CFDL00 (CFLSH0);
+
+create table BM_KPYHDY (            -- operators' accounts at the external invoicing system
+    XKH000  varchar(20) not null,   -- the operator's login id
+    USER00  varchar(30) not null,   -- user name at the invoicing system
+    TZH000  varchar(30),            -- account
+    PWS000  varchar(200),           -- password: credential text under the installation's key
+    SYZT00  varchar(1) not null default '1'  -- '1' active
+);
+create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
