@@ -3,7 +3,16 @@
 
 create table BM_FPXM00 (            -- invoice items
     FPXMID  integer primary key,
-    XMMC00  varchar(50)
+    XMMC00  varchar(50),
+    BH0000  integer,                -- item number of the invoice lines (SF_PJSYMX.XMBH00)
+    MZDYXH  integer,                -- amount cell of the provincial receipt (1-18), 0 none
+    GZFPID  integer                 -- finance group of the provincial template (BM_CWKM00)
+);
+create index BM_FPXM00_BH0000 on BM_FPXM00 (BH0000);
+
+create table BM_CWKM00 (            -- finance subjects; 31-34 the fee groups of the provincial template
+    CWKMID  integer primary key,
+    CWKMMC  varchar(50)
 );
 
 create table SF_PJSYQK (            -- receipts used: one use row per printed invoice number
@@ -33,7 +42,11 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     CZY000  integer,
     SFDY00  varchar(1) not null default 'N',   -- printed
     ZFBZ00  varchar(1) not null default '0',   -- '1' void (the number stays used)
-    ZFYY00  varchar(60)
+    ZFYY00  varchar(60),
+    XSRQ00  varchar(8),             -- issue date YYYYMMDD
+    XM0000  varchar(30),            -- patient name as printed
+    XB0000  varchar(4),
+    CZYXM0  varchar(30)             -- cashier name
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
@@ -46,7 +59,10 @@ create table sf_jzb000 (            -- settlements
     JZRQ00  varchar(8),             -- settlement date YYYYMMDD
     JZSJ00  varchar(8),
     CZY000  integer,
-    CXJZDH  numeric(14) not null default 0  -- the settlement this one reversed
+    CXJZDH  numeric(14) not null default 0, -- the settlement this one reversed
+    FBBH00  integer,                -- fee class of the settlement
+    YBLB00  varchar(10),            -- insurance class
+    ZFJE00  numeric(14,2) not null default 0  -- self-paid
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;

@@ -5,7 +5,8 @@ create table SF_PJSYMX (            -- invoice lines by fee category
     XMBH00  integer not null,
     XMMC00  varchar(40) not null,
     XMJE00  numeric(14,2) not null,
-    ZFBL00  numeric(6,4) not null default 0
+    ZFBL00  numeric(6,4) not null default 0,
+    QZFJE0  numeric(14,2) not null default 0   -- fully self-paid part of the amount
 );
 create index SF_PJSYMX_PJH000 on SF_PJSYMX (PJH000, XMBH00);
 
@@ -39,3 +40,18 @@ create table BM_KPYHDY (            -- operators' accounts at the external invoi
     SYZT00  varchar(1) not null default '1'  -- '1' active
 );
 create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
+
+create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
+    JZDH00  numeric(14) not null,
+    PJZJLH  varchar(30),            -- the scheme's visit number
+    CXZT00  varchar(1) not null default '1'  -- '1' in force
+);
+create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
+
+create table SF_GTYBDJ (            -- railway scheme registrations of settlements
+    BRID00  numeric(12) not null,
+    JZDH00  numeric(14) not null,
+    ZHYE00  numeric(14,2),          -- scheme account balance
+    CXZT00  varchar(1) not null default '1'
+);
+create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
