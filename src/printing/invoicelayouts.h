@@ -60,7 +60,8 @@ QString TakeInvoiceNumber(int cashierId, qint64 invoiceId);
 void PreviewInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PreviewInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
-// The old data-only print comes later; until then a box says so.
+// Straight to the current default printer on old-layout stock: by SF_FPGS00 the standard form
+// ("0"), the variant ("1") or the invoice template ("FR3"); any other value prints nothing.
 void PrintInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintBlankPaperInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintBlankPaperInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);

@@ -482,6 +482,43 @@ TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
     EXPECT_EQ(ShownBoxes(), QStringList{"提示:发票打印失败,请稍候再试!"});
 }
 
+// Straight onto old-layout stock: the standard and variant forms print one page on the default
+// printer, the form set decides, and a zero total is not printed (Yes means "do not print").
+TEST_F(Invoices, OldLayoutPrintsOnStockByTheFormSet) {
+    SetDefaultPrinter("发票打印机");
+    const QString pdf = folder.file("invoice.pdf");
+    struct Case {
+        const char* set;
+        bool printed;
+    } cases[] = {{"0", true}, {"1", true}, {"2", false}, {"", false}, {"fr3", false}};
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        DialogHook::clear();
+        LoadedParameters.SF_FPGS00 = c.set;
+        PrintInvoiceOldLayout("1000006", "0", kFiveItems);
+        EXPECT_EQ(QFileInfo::exists(pdf), c.printed) << c.set;
+        EXPECT_TRUE(ShownBoxes().isEmpty()) << c.set << ShownBoxes().join('|').toStdString();
+        if (!c.printed) continue;
+        const PdfFacts facts = ReadPdf(pdf);
+        ASSERT_EQ(facts.pages, 1);
+        EXPECT_FALSE(LineContaining(facts.pageTexts[0], "107.00").isEmpty()) << c.set << facts.pageTexts[0].toStdString();
+        EXPECT_FALSE(LineContaining(facts.pageTexts[0], "31.00").isEmpty()) << c.set;
+        if (QString(c.set) == "0") KeepForLooking(pdf);
+    }
+    // Zero total: Yes declines the print, No goes on to the zero-total box; nothing printed either way.
+    LoadedParameters.SF_FPGS00 = "0";
+    const qint64 zero = MakeInvoice("0", {{"西药费", "0"}});
+    for (bool answer : {true, false}) {
+        QFile::remove(pdf);
+        DialogHook::clear();
+        DialogHook::pushAnswer(answer);
+        PrintInvoiceOldLayout("1000006", "0", zero);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        const QString shown = ShownBoxes().join('|');
+        EXPECT_EQ(shown.contains("该发票的合计金额为零"), !answer) << shown.toStdString();
+    }
+}
+
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
 TEST_F(Invoices, PreviewCapturesItsFlags) {
     TFormRpPreview* kept = nullptr;
