@@ -57,6 +57,10 @@ create table SF_FYMX00 (            -- fee lines
     HJJE00 numeric(14,2),           -- amount
     XH0000 integer,                 -- line number within the document
     ZFBL00 numeric(6,4) not null default 1, -- self-pay ratio
-    CXBZ00 varchar(1) default 'Z'   -- 'Z' a normal line, other values reversals
+    CXBZ00 varchar(1) default 'Z',  -- 'Z' a normal line, other values reversals
+    XMMC00 varchar(100),            -- item name as printed
+    XMDJ00 numeric(14,4),           -- unit price
+    XMSL00 numeric(14,4),           -- quantity
+    SFYBXM varchar(1) default 'N'   -- 'Y' an insured item
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

@@ -46,7 +46,18 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     XSRQ00  varchar(8),             -- issue date YYYYMMDD
     XM0000  varchar(30),            -- patient name as printed
     XB0000  varchar(4),
-    CZYXM0  varchar(30)             -- cashier name
+    CZYXM0  varchar(30),            -- cashier name
+    FPDYRQ  varchar(8),             -- print date YYYYMMDD
+    FPDYSJ  varchar(8),             -- print time
+    JJZFE0  numeric(14,2) not null default 0,  -- health-care fund payment
+    YLZFJE  numeric(14,2) not null default 0,  -- class-B self-pay
+    CFDXJE  numeric(14,2) not null default 0,  -- above the cap
+    GWYBZ0  numeric(14,2) not null default 0,  -- civil-servant subsidy
+    YBXJZF  numeric(14,2) not null default 0,  -- insured patient's cash payment
+    SYBXZF  numeric(14,2) not null default 0,  -- commercial insurance payment
+    FYBJE0  numeric(14,2) not null default 0,  -- fees outside the insurance
+    BCKBCS  integer not null default 0,        -- visit count of the year
+    QYXX00  varchar(100)            -- drug pick-up note
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;

@@ -8,6 +8,9 @@
 #include "foundation/ui/printerhelpers.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoiceporttext.h"
+#include "printing/cityinvoice.h"
+#include "printing/provincialreceipt.h"
+#include "platform/pjdy/pjdy.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;
@@ -143,8 +146,47 @@ void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settl
     InvoicesOfSettlement(true, serialText, settleKind, settlementNo);
 }
 
+QStringList ProvincialReceiptTexts() {
+    const TProvincialReceiptFields& f = ProvincialReceiptFields;
+    QStringList t{f.Cell14Caption, f.Cell15Caption, f.Serial + f.SerialNote, f.NameLine, f.SchemeLine};
+    for (int n = 1; n <= 18; ++n) t << f.Amount(n);
+    t << f.IssueDate << f.AmountInWords << QStringLiteral("   ") + f.SelfPay + f.BankCardNote << f.PublicMedicalNo
+      << f.Cashier << f.Memo << f.Total << f.Booked;
+    return t;
+}
+
+void PrintProvincialReceipt() {
+    try {
+        pjdy::Print_MZFP(ProvincialReceiptTexts());
+    } catch (const EPjdyLibraryError& e) {
+        ShowCaptionedBox(QStringLiteral("错误"), e.message(), IconError);
+    }
+}
+
 void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
-    InvoicesOfSettlement(false, serialText, settleKind, settlementNo);
+    InvoicePrinterSwitch printer;
+    const QString kind = LoadedParameters.SF_FPLXBZ0;
+    if (kind == u"1") {
+        PrintCityInvoice(settlementNo);
+        return;
+    }
+    if (kind == u"2") {
+        PrintProvincialReceipt();
+        return;
+    }
+    const QList<qint64> ids = InvoicesOf(settlementNo);
+    if (ids.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
+        return;
+    }
+    if (ids.size() > 1)
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
+    const bool newLayout = UsesNewLayout();
+    for (qint64 id : ids) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请准备好发票，开始打印！"), IconInformation);
+        CurrentInvoiceId = id;
+        InvoiceWithCopy(false, newLayout, serialText, settleKind, id);
+    }
 }
 
 void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
@@ -218,6 +260,8 @@ bool ReprintInvoiceFromPreview(const DirectPrintRequest& r) {
         PrintInvoicesOfSettlement(r.serialText, r.settleKind, id);
         break;
     case PreviewReprintAction::ProvincialReceipt:
+        PrintProvincialReceipt();
+        break;
     case PreviewReprintAction::Reissued:
         KindComesLater();
         break;

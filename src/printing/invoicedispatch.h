@@ -26,6 +26,11 @@ QString GetRefundedInvoiceSerial(qint64 invoiceId);
 void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& extra1,
                                  const QString& extra2, qint64 settlementNo);
 void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo);
+// The thirty-one texts of the provincial receipt as the slip library takes them, from the loaded
+// ProvincialReceiptFields.
+QStringList ProvincialReceiptTexts();
+// Hands them to the slip library's Print_MZFP; a missing library is said in a box.
+void PrintProvincialReceipt();
 
 // The routine of document kind "1" that the shared preview runs when 套打 is checked.
 bool ReprintInvoiceFromPreview(const DirectPrintRequest& request);

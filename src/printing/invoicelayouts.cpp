@@ -83,6 +83,21 @@ QString GetPrepayBalance(const QString& patientId) {
     return t;
 }
 
+QString SumPrepayDeposits(const QString& patientId, const QString& dateTime) {
+    if (patientId.trimmed().isEmpty()) return QStringLiteral("0");
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select coalesce(sum(JFJE00), 0) as JE from SF_BRJFB0 where BRID00 = :b and JFLBID = 1"
+                            " and concat(JFRQ00, JFSJ00) <= :t and (:all or JFJE00 > 0)"));
+    q.Bind(QStringLiteral("b"), patientId.trimmed().toLongLong());
+    q.Bind(QStringLiteral("t"), dateTime);
+    q.Bind(QStringLiteral("all"), LoadedParameters.SF_QSJDYJJZELB == 0);
+    q.Open();
+    const QString t = Quantity::fromUnits(Col(q, "JE").units()).toString();
+    q.Close();
+    return t;
+}
+
 QString GetBalanceAtSettlement(const QString& settlementNo) {
     if (settlementNo.trimmed().isEmpty()) return QStringLiteral("0");
     DbQuery& q = dm().qryGeneral;
@@ -152,8 +167,6 @@ QList<InvoiceItemLine> FitInvoiceItems(const QList<InvoiceItemLine>& rows, int l
     return out;
 }
 
-namespace {
-
 // The pharmacy queue text and the announced mark of the settlement's prescriptions. The mark is a
 // short unit of its own, so it never commits what the session holds; rows another desk holds are
 // skipped, never waited on.
@@ -186,6 +199,8 @@ void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement) {
                                  << "prescriptions held by another desk were not marked announced";
     });
 }
+
+namespace {
 
 QString ReadRegistrationType(const QString& patientId, const QString& visitId) {
     DbQuery& q = dm().qryGeneral;

@@ -46,6 +46,12 @@ extern std::function<bool(ReprintWindowState&)> ReprintWindowLookup;  // false: 
 QString GetInsuranceInvoiceText(const QString& kind, qint64 number);
 QString GetPrepayBalance(const QString& patientId);
 QString GetBalanceAtSettlement(const QString& settlementNo);
+// The patient's prepayment deposits up to a date-time written like JFRQ00 followed by JFSJ00, in
+// the shortest decimal form ("0" without any); SF_QSJDYJJZELB not 0 counts deposits only.
+QString SumPrepayDeposits(const QString& patientId, const QString& dateTime);
+// The pharmacy queue text into QRFYCK00 and the announced mark of the settlement's waiting
+// prescriptions, in a short unit of its own.
+void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement);
 QString FinanceRegistrationLine(const QString& registration);
 // Kinds "1"/"2": self-paid / booked share of an invoice's lines; "3"/"4"/"5": self-paid share,
 // booked share and total of a settlement's lines; any other kind 0.

@@ -7,6 +7,9 @@
 #include "foundation/ui/printerhelpers.h"
 #include "platform/porttext/porttext.h"
 #include "printing/invoicedispatch.h"
+#include "printing/cityinvoice.h"
+#include "printing/provincialreceipt.h"
+#include "platform/pjdy/pjdy.h"
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoiceporttext.h"
@@ -517,6 +520,125 @@ TEST_F(Invoices, OldLayoutPrintsOnStockByTheFormSet) {
         const QString shown = ShownBoxes().join('|');
         EXPECT_EQ(shown.contains("该发票的合计金额为零"), !answer) << shown.toStdString();
     }
+}
+
+TEST(CityInvoice, MemoLinesPairTheFeeLines) {
+    auto line = [](const char* name, const char* amount) {
+        return CityInvoiceFeeLine{name, Money::parse("2.5"), Quantity::parse("2"), Money::parse(amount), Quantity::parse("0.2")};
+    };
+    const QList<CityInvoiceFeeLine> five = {line("阿莫西林胶囊0.25g", "5"), line("B", "6"), line("C", "7"), line("D", "8"),
+                                            line("E", "1234567.5")};
+    const QStringList m = CityInvoiceMemoLines(five, true);
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0], "阿莫西林胶囊0   " "    2.50  2.00    5.00  0.20  " "B         " "    2.50  2.00    6.00  0.20");
+    EXPECT_EQ(m[2], "E         " "    2.50  2.00" "1234567.50" "  0.20") << "a long value pushes on, uncut";
+    const QStringList four = CityInvoiceMemoLines(five.mid(0, 4), false);
+    ASSERT_EQ(four.size(), 3);
+    EXPECT_EQ(four[2], "");
+    EXPECT_TRUE(four[0].endsWith("    6.00      "));
+    for (int g : {0, 4, 11, 12, 16, 18}) EXPECT_EQ(CityInvoiceGroupCell(g), "") << g;
+    EXPECT_EQ(CityInvoiceGroupCell(14), "qrlbFeeMoney_12");
+}
+
+TEST_F(Invoices, CityInvoiceOnItsFormWithGroupsAndMemo) {
+    const qint64 id = MakeInvoice("-12.5", {{"西药费", "-10"}, {"西药费", "-2.5"}, {"挂号费", "0"}});
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set XMBH00 = 1 where PJH000 = %1 and XMJE00 <> 0;"
+                                "update SF_PJSYMX set XMBH00 = 17, XMJE00 = 0 where PJH000 = %1 and XMMC00 = '挂号费';"
+                                "update SF_PJSYQK set FPDYRQ = '20261217', JJZFE0 = 1.5 where PJH000 = %1;"
+                                "insert into SF_BRFY00 (DJH000, BRID00, JZDH00) values (8800000000001, 1, %2);"
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00) values"
+                                " (8800000000001, 1, 1, '阿莫西林胶囊', 2.5, -4, -10, 1),"
+                                " (8800000000001, 2, 1, '维生素C片', 0.5, -5, -2.5, 0.2),"
+                                " (8800000000001, 3, 1, '未收', 1, 1, 0, 1);"
+                                "insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, JZDH00)"
+                                " values (8800000000002, 1, 0, -12.5, '20261217', '10:00:00', 1, '0', %2)")
+                     .arg(id)
+                     .arg(settlement));
+    InvoiceForm f(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(f, settlement));
+    EXPECT_EQ(f.text("qrlbFeeMoney_1"), "-12.50") << "two lines of one group add up";
+    EXPECT_EQ(f.text("xmghf0"), "挂号费:0.00");
+    EXPECT_EQ(f.text("qrlbHJJE"), "-12.50");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹拾贰元伍角整(退款)");
+    EXPECT_TRUE(f.text("qrlbZYH").endsWith("(现金结算)"));
+    EXPECT_EQ(f.text("qrlbZHYE00"), "");
+    EXPECT_EQ(f.text("qrlbfybfy"), "1.50");
+    EXPECT_EQ(f.text("QRMemo1").count('\n'), 1) << "two fee lines share one memo line, then the empty one";
+    f.setEnabled("QRSysData1", false);  // the print time changes from run to run
+    ExpectGolden(f.render(), "city_invoice_print", folder);
+
+    // the zero total and the settlement without lines: a box each, nothing filled
+    testdb::exec(QStringLiteral("update SF_PJSYQK set BRZJE0 = 0 where PJH000 = %1").arg(id));
+    DialogHook::clear();
+    InvoiceForm zero(InvoiceFormKind::CertPrint);
+    EXPECT_FALSE(FillCityInvoiceForm(zero, settlement));
+    EXPECT_EQ(ShownBoxes(), QStringList{"系统提示:发票的合计金额为零,系统自动不打印该发票!"});
+    testdb::exec(QStringLiteral("update SF_PJSYQK set BRZJE0 = 5 where PJH000 = %1; delete from SF_PJSYMX where PJH000 = %1").arg(id));
+    DialogHook::clear();
+    InvoiceForm none(InvoiceFormKind::CertPrint);
+    EXPECT_FALSE(FillCityInvoiceForm(none, settlement));
+    EXPECT_EQ(ShownBoxes(), QStringList{"系统提示:应用程序查找不到打印的收费项目，发票打印失败！"});
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 8800000000001; delete from SF_BRFY00 where DJH000 = 8800000000001;"
+                 "delete from SF_BRJFB0 where DJH000 = 8800000000002");
+}
+
+// The provincial receipt goes to the slip library as its 31 texts, each at most 255 GBK bytes cut
+// between two characters; the journal line is compared byte for byte.
+TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
+    const QString journal = folder.file("pjdy.log");
+    qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    TProvincialReceiptFields f;
+    f.Cell14Caption = "自付20%";
+    f.Serial = "A0012345";
+    f.SerialNote = "退发票号:A0012300";
+    f.NameLine = "王五";
+    f.SchemeLine = "市医保(自付:20%)";
+    for (int n = 1; n <= 18; ++n) f.Amount(n) = n % 3 ? QString::number(n) + ".00" : QString();
+    f.IssueDate = "20261217";
+    f.AmountInWords = "柒拾伍元整";
+    f.SelfPay = "22.60";
+    f.BankCardNote = "(其中银行卡30.00)";
+    f.Cashier = "收费员甲";
+    f.Memo = QString(150, u'诊') + "x";  // 301 bytes: cut to 127 characters (254 bytes)
+    f.Total = "75.00";
+    f.Booked = "52.40";
+    ProvincialReceiptFields = f;
+    PrintInvoicesOfSettlement("", "0", 1);
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    const QByteArray got = j.readAll();
+    QFile expected(GoldenDir() + "print_mzfp.txt");
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+        expected.write(got);
+    } else {
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got, expected.readAll());
+    }
+    EXPECT_TRUE(got.contains(gbk::encode(QString(127, u'诊')) + "|75.00"));
+    qunsetenv("KAVREL_PJDY_JOURNAL");
+    SetPjdyLibraryPath(QString());
+}
+
+// Three invoices of a settlement in the standard kind: the count once, the stock prompt before each.
+TEST_F(Invoices, StandardKindAnnouncesTheInvoicesItPrints) {
+    LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes are looked at
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000001, 8900000000011, 1);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00) values (8900000000011, 8900000000011, 1),"
+                 " (8900000000012, 8900000000011, 1), (8900000000013, 8900000000011, 1)");
+    DialogHook::clear();
+    PrintInvoicesOfSettlement("1", "0", 8900000000001);
+    const QStringList boxes = ShownBoxes();
+    ASSERT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes[0], "提示:本次有3张发票！");
+    EXPECT_EQ(boxes.count("提示:请准备好发票，开始打印！"), 3);
+    DialogHook::clear();
+    PrintInvoicesOfSettlement("1", "0", 8900000000999);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:没有发票可打印！"});
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000011; delete from SF_JZB000 where JZDH00 = 8900000000001");
 }
 
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
