@@ -30,3 +30,23 @@ select f.JZDH00, m.DJH000, m.XH0000, m.XMBH00, m.XMMC00, m.XMDJ00, m.XMSL00, m.H
  where f.JZDH00 <> 0;
 create view VW_SF_RQDMX4 as
 select JZDH00, DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, SFYBXM from VW_SF_RQDMX3;
+
+-- The provincial invoice template's row: the invoice with its four fee groups (finance groups
+-- 31-34 of its items), account category and payment methods.
+create view vw_sf_fp0000_GZ as
+select f.JZDH00, f.PJH000, f.BRXM00, b.BRGFZH, f.BRID00, f.BRBLH0, f.FPBH00, f.FPDYRQ, f.XKH000, f.CZYXM0,
+       coalesce(g.YYF000, 0) as YYF000, coalesce(g.ZCF000, 0) as ZCF000, coalesce(g.ZLF000, 0) as ZLF000,
+       coalesce(g.QTF000, 0) as QTF000, f.XJFKJE, f.JZJE00, f.ZFJE00, l.JFLBMC, p.FKFS00
+  from vw_sf_fp0000 f
+  join BM_BRXXB0 b on b.BRID00 = f.BRID00
+  left join lateral (
+        select sum(case when x.GZFPID = 31 then m.XMJE00 else 0 end) as YYF000,
+               sum(case when x.GZFPID = 32 then m.XMJE00 else 0 end) as ZCF000,
+               sum(case when x.GZFPID = 33 then m.XMJE00 else 0 end) as ZLF000,
+               sum(case when x.GZFPID = 34 then m.XMJE00 else 0 end) as QTF000
+          from SF_PJSYMX m left join BM_FPXM00 x on x.BH0000 = m.XMBH00
+         where m.PJH000 = f.PJH000) g on true
+  left join lateral (
+        select max(JFLBID) as JFLBID, string_agg(distinct ZFFSMC, ',') as FKFS00
+          from SF_BRJFB0 where JZDH00 = f.JZDH00) p on true
+  left join BM_BRJFLB l on l.JFLBID = coalesce(p.JFLBID, 1);

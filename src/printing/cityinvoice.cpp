@@ -12,14 +12,14 @@
 
 namespace {
 
-QString S(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
-Money M(const DbQuery& q, const char* name) { return Money::fromDbText(S(q, name)); }
-QString fig(Money m) { return m.toString(2); }
-Money toMask(Money m, const QString& mask) {
+QString CiS(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
+Money CiM(const DbQuery& q, const char* name) { return Money::fromDbText(CiS(q, name)); }
+QString CiFig(Money m) { return m.toString(2); }
+Money CiToMask(Money m, const QString& mask) {
     return Money::parse(m.format(mask.isEmpty() ? QStringLiteral("0.00") : mask));
 }
-QString rightIn(const QString& t, int width) { return t.rightJustified(width, u' ', false); }
-const QString kSys = QStringLiteral("系统提示");
+QString CiRightIn(const QString& t, int width) { return t.rightJustified(width, u' ', false); }
+const QString CiSys = QStringLiteral("系统提示");
 
 }  // namespace
 
@@ -48,10 +48,10 @@ QStringList CityInvoiceMemoLines(const QList<CityInvoiceFeeLine>& lines, bool wi
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const CityInvoiceFeeLine& l = lines[i];
         QString item = l.name.trimmed().left(7).leftJustified(10, u' ');
-        item += rightIn(fig(l.price), 8);
-        item += rightIn(Money::fromUnits(l.quantity.units()).toString(2), 6);
-        item += rightIn(fig(l.amount), 8);
-        item += withRatio ? rightIn(Money::fromUnits(l.ratio.units()).toString(2), 6) : QString(6, u' ');
+        item += CiRightIn(CiFig(l.price), 8);
+        item += CiRightIn(Money::fromUnits(l.quantity.units()).toString(2), 6);
+        item += CiRightIn(CiFig(l.amount), 8);
+        item += withRatio ? CiRightIn(Money::fromUnits(l.ratio.units()).toString(2), 6) : QString(6, u' ');
         if (i % 2 == 0) {
             open = item;
         } else {
@@ -78,52 +78,52 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by PJH000 limit 1"));
     inv.Bind(QStringLiteral("j"), settlementNo);
     inv.Open();
-    const Money brzje = M(inv, "BRZJE0");
+    const Money brzje = CiM(inv, "BRZJE0");
     if (inv.IsEmpty() || brzje.isZero()) {
-        ShowCaptionedBox(kSys, QStringLiteral("发票的合计金额为零,系统自动不打印该发票!"), IconInformation);
+        ShowCaptionedBox(CiSys, QStringLiteral("发票的合计金额为零,系统自动不打印该发票!"), IconInformation);
         return false;
     }
     const qint64 invoiceId = inv.FieldByName(QStringLiteral("PJH000")).AsInt64();
-    const QString patientId = S(inv, "BRID00");
+    const QString patientId = CiS(inv, "BRID00");
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select YBID00 from BM_BRXXB0 where BRID00 = :b"));
     q.Bind(QStringLiteral("b"), patientId.toLongLong());
     q.Open();
-    f.setText(QStringLiteral("qrlbBD"), S(q, "YBID00"));
+    f.setText(QStringLiteral("qrlbBD"), CiS(q, "YBID00"));
     q.Close();
-    f.setText(QStringLiteral("qrlbName"), S(inv, "BRXM00"));
-    f.setText(QStringLiteral("qrlbSFY"), S(inv, "CZYXM0"));
-    f.setText(QStringLiteral("qrlbxjhj"), fig(M(inv, "ZFJE00")));
+    f.setText(QStringLiteral("qrlbName"), CiS(inv, "BRXM00"));
+    f.setText(QStringLiteral("qrlbSFY"), CiS(inv, "CZYXM0"));
+    f.setText(QStringLiteral("qrlbxjhj"), CiFig(CiM(inv, "ZFJE00")));
 
     if (P.SF_MZFPSFXSQYXX == u"Y") MarkDispensingAnnounced(f, settlementNo);
 
-    const Money jjzf = M(inv, "JJZFE0");
-    f.setText(QStringLiteral("qrlbfybfy"), fig(jjzf));
+    const Money jjzf = CiM(inv, "JJZFE0");
+    f.setText(QStringLiteral("qrlbfybfy"), CiFig(jjzf));
     f.setText(QStringLiteral("qrlbTCJJZF"), QStringLiteral("0.00"));
     f.setText(QStringLiteral("qrlbGGZHZF"), QStringLiteral("0.00"));
-    Money total = toMask(brzje, P.XT_JEQZ00);
+    Money total = CiToMask(brzje, P.XT_JEQZ00);
     const QString ybid = f.text(QStringLiteral("qrlbBD")).trimmed();
     if (!ybid.isEmpty() && ybid != u"0") {
-        f.setText(QStringLiteral("qrlbGGZHZF"), fig(M(inv, "GRZHZF") + M(inv, "SBGRZH")));
-        f.setText(QStringLiteral("qrlbTCJJZF"), fig(M(inv, "TCJJZF")));
-        f.setText(QStringLiteral("qrlbGRXJZF"), fig(M(inv, "YBXJZF")));
-        f.setText(QStringLiteral("qrlbylzfje"), fig(M(inv, "YLZFJE")));
-        f.setText(QStringLiteral("qrlbcfdxje"), fig(M(inv, "CFDXJE")));
-        f.setText(QStringLiteral("qrlbgwybz0"), fig(M(inv, "GWYBZ0")));
+        f.setText(QStringLiteral("qrlbGGZHZF"), CiFig(CiM(inv, "GRZHZF") + CiM(inv, "SBGRZH")));
+        f.setText(QStringLiteral("qrlbTCJJZF"), CiFig(CiM(inv, "TCJJZF")));
+        f.setText(QStringLiteral("qrlbGRXJZF"), CiFig(CiM(inv, "YBXJZF")));
+        f.setText(QStringLiteral("qrlbylzfje"), CiFig(CiM(inv, "YLZFJE")));
+        f.setText(QStringLiteral("qrlbcfdxje"), CiFig(CiM(inv, "CFDXJE")));
+        f.setText(QStringLiteral("qrlbgwybz0"), CiFig(CiM(inv, "GWYBZ0")));
         f.setText(QStringLiteral("qrlbbckbcs"), QStringLiteral("就诊次数:") + QString::number(inv.FieldByName(QStringLiteral("BCKBCS")).AsInteger()));
-        const Money sbtc = M(inv, "SBTCJJ"), sybx = M(inv, "SYBXZF");
-        if (!sbtc.isZero()) f.setText(QStringLiteral("qrlbSBTCJJ"), QStringLiteral("商保基金支付:") + fig(sbtc) + u'元');
+        const Money sbtc = CiM(inv, "SBTCJJ"), sybx = CiM(inv, "SYBXZF");
+        if (!sbtc.isZero()) f.setText(QStringLiteral("qrlbSBTCJJ"), QStringLiteral("商保基金支付:") + CiFig(sbtc) + u'元');
         if (!sybx.isZero()) {
             f.setText(QStringLiteral("qrlbSYBX"), QStringLiteral("商业保险:"));
-            f.setText(QStringLiteral("qrlbSYBXZF"), fig(sybx) + u'元');
+            f.setText(QStringLiteral("qrlbSYBXZF"), CiFig(sybx) + u'元');
         }
         if (!InsuranceAccountBalanceText.trimmed().isEmpty())
             f.setText(QStringLiteral("qrlbYBZHYE"), QStringLiteral("医保账户余额:") + InsuranceAccountBalanceText.trimmed());
-        total = toMask(brzje, P.XT_YBJEQZ);
+        total = CiToMask(brzje, P.XT_YBJEQZ);
     }
     InvoiceTotalAmount = total;
-    f.setText(QStringLiteral("qrlbHJJE"), fig(total));
+    f.setText(QStringLiteral("qrlbHJJE"), CiFig(total));
     f.setText(QStringLiteral("qrlbHJDXJE"), MoneyToChinese(total.abs()) +
                                                 (total < Money::parse(QStringLiteral("-0.0001")) ? QStringLiteral("(退款)") : QString()));
 
@@ -132,13 +132,13 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     q.Bind(QStringLiteral("p"), inv.FieldByName(QStringLiteral("FZPJH0")).AsInt64());
     q.Open();
     if (!q.IsEmpty()) {
-        f.setText(QStringLiteral("qrlbBD"), S(q, "YBID00"));
-        f.setText(QStringLiteral("qrlbFPH"), S(q, "GHH000"));
-        f.setText(QStringLiteral("qrlbZYH"), S(q, "BRBLH0"));
+        f.setText(QStringLiteral("qrlbBD"), CiS(q, "YBID00"));
+        f.setText(QStringLiteral("qrlbFPH"), CiS(q, "GHH000"));
+        f.setText(QStringLiteral("qrlbZYH"), CiS(q, "BRBLH0"));
     }
     q.Close();
-    f.setText(QStringLiteral("qrlbFPXH00"), S(inv, "FPBH00"));
-    const QString d = S(inv, "FPDYRQ");
+    f.setText(QStringLiteral("qrlbFPXH00"), CiS(inv, "FPBH00"));
+    const QString d = CiS(inv, "FPDYRQ");
     f.setText(QStringLiteral("qrlbYear"), d.mid(0, 4));
     f.setText(QStringLiteral("qrlbY"), d.mid(4, 2));
     f.setText(QStringLiteral("qrlbR"), d.mid(6, 2));
@@ -147,7 +147,7 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
         t->calc = [](ReportContext&) { return QDateTime::currentDateTime().toString(QStringLiteral("yy-M-d hh:mm:ss")); };
     if (P.SF_MZFPSFXSFYBF == u"Y") {
         f.setText(QStringLiteral("QRLabel10"), QStringLiteral("非医保费:"));
-        f.setText(QStringLiteral("qrlbfybf00"), fig(M(inv, "FYBJE0")));
+        f.setText(QStringLiteral("qrlbfybf00"), CiFig(CiM(inv, "FYBJE0")));
     }
 
     q.SetSql(QStringLiteral("select coalesce(max(JFLBID), 1) as JFLBID from SF_BRJFB0 where JZDH00 = :j"));
@@ -159,7 +159,7 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
         f.setText(QStringLiteral("qrlbZHYE00"), QStringLiteral("预交金账户余额:") + GetPrepayBalance(patientId));
         if (P.SF_XMFPSFXSYJJZE == u"Y")
             f.setText(QStringLiteral("qrlbYJJZE"),
-                      QStringLiteral("预交金总额:") + SumPrepayDeposits(patientId, S(inv, "JZRQ00") + S(inv, "JZSJ00")));
+                      QStringLiteral("预交金总额:") + SumPrepayDeposits(patientId, CiS(inv, "JZRQ00") + CiS(inv, "JZSJ00")));
     } else {
         f.setText(QStringLiteral("qrlbZYH"), f.text(QStringLiteral("qrlbZYH")).trimmed() + QStringLiteral("(现金结算)"));
     }
@@ -171,19 +171,19 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
                               : QStringLiteral("select XMBH00, XMJE00 from SF_JZMX00 where JZDH00 = :n order by XMBH00"));
         q.Bind(QStringLiteral("n"), invoiceLines ? invoiceId : settlementNo);
         q.Open();
-        for (; !q.Eof(); q.Next()) groups[q.FieldByName(QStringLiteral("XMBH00")).AsInteger()] += M(q, "XMJE00");
+        for (; !q.Eof(); q.Next()) groups[q.FieldByName(QStringLiteral("XMBH00")).AsInteger()] += CiM(q, "XMJE00");
         const bool any = !q.IsEmpty();
         q.Close();
         if (any) break;
     }
     if (groups.isEmpty()) {
-        ShowCaptionedBox(kSys, QStringLiteral("应用程序查找不到打印的收费项目，发票打印失败！"), IconInformation);
+        ShowCaptionedBox(CiSys, QStringLiteral("应用程序查找不到打印的收费项目，发票打印失败！"), IconInformation);
         return false;
     }
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QString cell = CityInvoiceGroupCell(it.key());
         if (cell.isEmpty()) continue;
-        f.setText(cell, (it.key() == 17 ? QStringLiteral("挂号费:") : QString()) + fig(it.value()));
+        f.setText(cell, (it.key() == 17 ? QStringLiteral("挂号费:") : QString()) + CiFig(it.value()));
     }
 
     const bool withRatio = P.SF_XMFPQDSFXSZLXM == u"N";
@@ -193,8 +193,8 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     q.Open();
     QList<CityInvoiceFeeLine> lines;
     for (; !q.Eof(); q.Next())
-        lines << CityInvoiceFeeLine{S(q, "XMMC00"), M(q, "XMDJ00"), Quantity::parse(S(q, "XMSL00")), M(q, "HJJE00"),
-                                    Quantity::parse(S(q, "ZFBL00"))};
+        lines << CityInvoiceFeeLine{CiS(q, "XMMC00"), CiM(q, "XMDJ00"), Quantity::parse(CiS(q, "XMSL00")), CiM(q, "HJJE00"),
+                                    Quantity::parse(CiS(q, "ZFBL00"))};
     q.Close();
     f.setText(QStringLiteral("QRMemo1"), CityInvoiceMemoLines(lines, withRatio).join(u'\n'));
     f.QuickRep1.marginTopMm = P.MZ_FPGS00.X;

@@ -25,22 +25,22 @@ namespace {
 
 const Quantity kOne = Quantity::of(1);
 
-QString S(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
-Money M(const DbQuery& q, const char* name) { return Money::fromDbText(S(q, name)); }
-Quantity R(const DbQuery& q, const char* name) { return Quantity::parse(S(q, name)); }
+QString PrS(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
+Money PrM(const DbQuery& q, const char* name) { return Money::fromDbText(PrS(q, name)); }
+Quantity PrR(const DbQuery& q, const char* name) { return Quantity::parse(PrS(q, name)); }
 
-QString fig(Money m) { return m.toString(2); }
+QString PrFig(Money m) { return m.toString(2); }
 // The shortest decimal form of an amount: 12.5, 3.
-QString general(Money m) { return Quantity::fromUnits(m.units()).toString(); }
+QString PrGeneral(Money m) { return Quantity::fromUnits(m.units()).toString(); }
 // Ratio x 100 in the shortest form: 20, 12.5.
-QString percent(Quantity r) { return Quantity::fromUnits(r.units() * 100).toString(); }
+QString PrPercent(Quantity r) { return Quantity::fromUnits(r.units() * 100).toString(); }
 // Two ratios equal when written "0.00".
-bool sameInCents(Quantity a, Quantity b) {
+bool PrSameInCents(Quantity a, Quantity b) {
     return Money::fromUnits(a.units()).toString(2) == Money::fromUnits(b.units()).toString(2);
 }
-Money share(Money amount, Quantity ratio) { return amount.times(ratio, 4); }
-Money cents(Money m) { return m.rounded(2, RoundMode::HalfAway); }
-bool isDrug(const QString& name) { return name.contains(u'药'); }
+Money PrShare(Money amount, Quantity ratio) { return amount.times(ratio, 4); }
+Money PrCents(Money m) { return m.rounded(2, RoundMode::HalfAway); }
+bool PrIsDrug(const QString& name) { return name.contains(u'药'); }
 
 // Positions 1-20 from the item dictionary. Cleared first, so a position no row fills is empty;
 // print positions outside 1-20 and rows past the 20th reach nothing.
@@ -92,7 +92,7 @@ UseRow useRowOf(qint64 invoiceId) {
     q.SetSql(QStringLiteral("select PJXH00, XSRQ00, XM0000, CZYXM0, CZY000 from SF_PJSYQK where PJH000 = :p"));
     q.Bind(QStringLiteral("p"), invoiceId);
     q.Open();
-    UseRow r{S(q, "PJXH00").trimmed(), S(q, "XSRQ00"), S(q, "XM0000"), S(q, "CZYXM0"), S(q, "CZY000")};
+    UseRow r{PrS(q, "PJXH00").trimmed(), PrS(q, "XSRQ00"), PrS(q, "XM0000"), PrS(q, "CZYXM0"), PrS(q, "CZY000")};
     q.Close();
     return r;
 }
@@ -102,10 +102,10 @@ void mergeAndBlank(std::array<Money, 19>& cells, Money bank, bool leadingBlank) 
     TProvincialReceiptFields& f = ProvincialReceiptFields;
     cells[6] += cells[7] + cells[8];
     cells[5] += cells[17] + cells[18];
-    for (int n = 1; n <= 18; ++n) f.Amount(n) = cents(cells[n]).isZero() ? QString() : fig(cells[n]);
+    for (int n = 1; n <= 18; ++n) f.Amount(n) = PrCents(cells[n]).isZero() ? QString() : PrFig(cells[n]);
     f.BankCardNote = bank.isZero() ? QString()
                                    : (leadingBlank ? QStringLiteral(" (其中银行卡") : QStringLiteral("(其中银行卡")) +
-                                         fig(bank) + QStringLiteral(")");
+                                         PrFig(bank) + QStringLiteral(")");
 }
 
 void resetReceipt(bool keepRatioLabel) {
@@ -147,7 +147,7 @@ Money SettlementBankCardAmount(qint64 settlementNo) {
         " where f.ZFFS00 = 8 and f.PJH000 in (select PJH000::text from chain where not looped and PJH000 is not null)"));
     q.Bind(QStringLiteral("s"), settlementNo);
     q.Open();
-    const Money m = M(q, "JE");
+    const Money m = PrM(q, "JE");
     q.Close();
     return m;
 }
@@ -176,15 +176,15 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
     q.Bind(QStringLiteral("p"), P);
     q.Open();
     for (; !q.Eof(); q.Next()) {
-        const QString name = S(q, "XMMC00");
-        const Quantity r = R(q, "ZFBL00");
+        const QString name = PrS(q, "XMMC00");
+        const Quantity r = PrR(q, "ZFBL00");
         maxAll = anyAll ? std::max(maxAll, r) : r;
         minAll = anyAll ? std::min(minAll, r) : r;
         anyAll = true;
         if (name.contains(QStringLiteral("诊察"))) {
             ++consultations;
-            consultText += name.trimmed() + u':' + S(q, "XMJE00") + QStringLiteral("元 自付率: 0% 自付: 0.00元 ") +
-                           QStringLiteral("记账:") + fig(M(q, "XMJE00")) + QStringLiteral("元 ");
+            consultText += name.trimmed() + u':' + PrS(q, "XMJE00") + QStringLiteral("元 自付率: 0% 自付: 0.00元 ") +
+                           QStringLiteral("记账:") + PrFig(PrM(q, "XMJE00")) + QStringLiteral("元 ");
         } else {
             ++others;
             maxOther = anyOther ? std::max(maxOther, r) : r;
@@ -200,14 +200,14 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
     q.Open();
     const int feeClass = q.FieldByName(QStringLiteral("FBBH00")).AsInteger();
     const qint64 patient = q.FieldByName(QStringLiteral("BRID00")).AsInt64();
-    const Money settlementSelfPay = M(q, "ZFJE00");
-    const QString feeClassName = S(q, "FBMC00").trimmed();
+    const Money settlementSelfPay = PrM(q, "ZFJE00");
+    const QString feeClassName = PrS(q, "FBMC00").trimmed();
     q.Close();
 
     q.SetSql(QStringLiteral("select PJZJLH from SF_PYYBDJ where JZDH00 = :s and CXZT00 = '1' limit 1"));
     q.Bind(QStringLiteral("s"), S_);
     q.Open();
-    QString visitNo = S(q, "PJZJLH").trimmed();
+    QString visitNo = PrS(q, "PJZJLH").trimmed();
     if (visitNo.isEmpty()) visitNo = QStringLiteral("0");
     q.Close();
     if (feeClassName == QStringLiteral("番禺医保") && visitNo != QLatin1String("0") && refunded.isEmpty())
@@ -219,7 +219,7 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
         q.Bind(QStringLiteral("b"), patient);
         q.Bind(QStringLiteral("s"), S_);
         q.Open();
-        railwayBalance = fig(M(q, "ZHYE00"));
+        railwayBalance = PrFig(PrM(q, "ZHYE00"));
         q.Close();
     }
     const Money bank = SettlementBankCardAmount(S_);
@@ -245,40 +245,40 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
     q.Bind(QStringLiteral("s"), S_);
     q.Bind(QStringLiteral("p"), P);
     q.Open();
-    const QString schemeName = S(q, "YBMC00").trimmed();
-    const QString rawScheme = S(q, "YBMC00");
-    const QString publicNo = S(q, "BRGFZH").trimmed();
+    const QString schemeName = PrS(q, "YBMC00").trimmed();
+    const QString rawScheme = PrS(q, "YBMC00");
+    const QString publicNo = PrS(q, "BRGFZH").trimmed();
     if ((ratio != kOne || smallest != kOne) && feeClass != 3 && schemeName != QStringLiteral("广铁医保") &&
         schemeName != QStringLiteral("番禺居民医保"))
-        f.SchemeLine = rawScheme + u'(' + QStringLiteral("自付:") + percent(ratio) + QStringLiteral("%)");
+        f.SchemeLine = rawScheme + u'(' + QStringLiteral("自付:") + PrPercent(ratio) + QStringLiteral("%)");
     else
         f.SchemeLine = rawScheme;
-    if (!q.IsEmpty() && S(q, "JSFBBH") != S(q, "BRFBBH")) {
+    if (!q.IsEmpty() && PrS(q, "JSFBBH") != PrS(q, "BRFBBH")) {
         f.RatioLabel = QStringLiteral("结算类别:");
         f.SchemeLine = rawScheme;
     }
-    f.Serial = S(q, "PJXH00").trimmed();
-    f.IssueDate = S(q, "XSRQ00");
-    f.NameLine = S(q, "XM0000");
+    f.Serial = PrS(q, "PJXH00").trimmed();
+    f.IssueDate = PrS(q, "XSRQ00");
+    f.NameLine = PrS(q, "XM0000");
     const QString plainName = f.NameLine.trimmed();
-    if (!publicNo.isEmpty() && publicNo != QLatin1String("0")) f.PublicMedicalNo = S(q, "BRGFZH");
+    if (!publicNo.isEmpty() && publicNo != QLatin1String("0")) f.PublicMedicalNo = PrS(q, "BRGFZH");
     if (!railwayBalance.isEmpty())
         f.NameLine += QStringLiteral("     (医保帐户余额:") + railwayBalance + u')';
     else if (!f.PublicMedicalNo.isEmpty())
         f.NameLine += QStringLiteral("        (公费证号:") + f.PublicMedicalNo + u')';
-    f.Cashier = S(q, "CZYXM0");
+    f.Cashier = PrS(q, "CZYXM0");
 
     const bool ratioMode = ratio != kOne || smallest != kOne || consultations > 0;
     std::array<Money, 19> cells{};
     Money total, selfPay;
     for (; !q.Eof(); q.Next()) {
-        const Money a = M(q, "XMJE00"), full = M(q, "QZFJE0");
-        const Quantity r = R(q, "ZFBL00");
-        const bool drug = isDrug(S(q, "XMMC00"));
+        const Money a = PrM(q, "XMJE00"), full = PrM(q, "QZFJE0");
+        const Quantity r = PrR(q, "ZFBL00");
+        const bool drug = PrIsDrug(PrS(q, "XMMC00"));
         total += a + full;
         if (ratioMode) cells[drug ? 13 : 15] += full;
-        selfPay += share(a, r) + full;
-        if (sameInCents(r, ratio) && ratio != kOne) cells[14] += share(a, r);
+        selfPay += PrShare(a, r) + full;
+        if (PrSameInCents(r, ratio) && ratio != kOne) cells[14] += PrShare(a, r);
         if (r == kOne && ratio != kOne) cells[drug ? 13 : 15] += a;
         const int n = InvoiceItemPosition(q.FieldByName(QStringLiteral("XMBH00")).AsInt64());
         if (n >= 1 && n <= 18) cells[n] += a + full;
@@ -288,17 +288,17 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
     if (!consultText.trimmed().isEmpty())
         f.Memo = QStringLiteral(" 姓名:") + plainName + QStringLiteral(" 发票号:") + f.Serial.trimmed() +
                  QStringLiteral(" 公医号:") + publicNo + consultText;
-    if (ratio != kOne && ratio != Quantity()) f.Cell14Caption = QStringLiteral("自付") + percent(ratio) + u'%';
-    Money selfPayCents = cents(selfPay);
+    if (ratio != kOne && ratio != Quantity()) f.Cell14Caption = QStringLiteral("自付") + PrPercent(ratio) + u'%';
+    Money selfPayCents = PrCents(selfPay);
     if (feeClass == 3 || feeClassName == QStringLiteral("番禺医保") || feeClassName == QStringLiteral("广铁医保") ||
         feeClassName == QStringLiteral("番禺居民医保")) {
         cells[13] = cells[14] = cells[15] = Money();
         f.Cell14Caption.clear();
         selfPayCents = settlementSelfPay;
     }
-    f.Total = fig(total);
-    f.SelfPay = fig(selfPayCents);
-    f.Booked = fig(total - selfPayCents);
+    f.Total = PrFig(total);
+    f.SelfPay = PrFig(selfPayCents);
+    f.Booked = PrFig(total - selfPayCents);
     f.AmountInWords = MoneyToChinese(total);
     mergeAndBlank(cells, bank, false);
 }
@@ -325,15 +325,15 @@ void LoadProvincialReceiptFieldsById(qint64 P) {
     std::array<Money, 19> cells{};
     Money total;
     for (; !q.Eof(); q.Next()) {
-        const Money a = M(q, "XMJE00");
+        const Money a = PrM(q, "XMJE00");
         total += a;
         const int n = InvoiceItemPosition(q.FieldByName(QStringLiteral("XMBH00")).AsInt64());
         if (n >= 1 && n <= 18) cells[n] += a;
     }
     q.Close();
-    f.Total = fig(total);
-    f.SelfPay = fig(total);
-    f.Booked = fig(Money());
+    f.Total = PrFig(total);
+    f.SelfPay = PrFig(total);
+    f.Booked = PrFig(Money());
     f.AmountInWords = MoneyToChinese(total);
     mergeAndBlank(cells, bank, true);
 }
@@ -370,29 +370,29 @@ void LoadProvincialInvoiceReportFieldsById(qint64 P) {
     Money total, selfPay, drugs, items;
     std::array<Money, 4> groups{};
     for (; !q.Eof(); q.Next()) {
-        const Money a = M(q, "XMJE00");
-        const Quantity r = R(q, "ZFBL00");
+        const Money a = PrM(q, "XMJE00");
+        const Quantity r = PrR(q, "ZFBL00");
         total += a;
         if (r == kOne) selfPay += a;
-        else if (r != Quantity()) selfPay += share(a, r);
+        else if (r != Quantity()) selfPay += PrShare(a, r);
         const int n = FinanceGroupPosition(q.FieldByName(QStringLiteral("GZFPID")).AsInt64());
         if (n >= 31 && n <= 34) groups[n - 31] += a;
-        (isDrug(S(q, "XMMC00")) ? drugs : items) += share(a, r);
+        (PrIsDrug(PrS(q, "XMMC00")) ? drugs : items) += PrShare(a, r);
     }
     q.Close();
-    const Money selfPayCents = cents(selfPay);
-    t.Total = fig(total);
-    t.SelfPay = general(selfPayCents);
-    t.Booked = general(total - selfPayCents);  // the two shares add up to the total
-    t.MedicineFee = fig(groups[0]);
-    t.ConsultationFee = fig(groups[1]);
-    t.TreatmentFee = fig(groups[2]);
-    t.OtherFee = fig(groups[3]);
+    const Money selfPayCents = PrCents(selfPay);
+    t.Total = PrFig(total);
+    t.SelfPay = PrGeneral(selfPayCents);
+    t.Booked = PrGeneral(total - selfPayCents);  // the two shares add up to the total
+    t.MedicineFee = PrFig(groups[0]);
+    t.ConsultationFee = PrFig(groups[1]);
+    t.TreatmentFee = PrFig(groups[2]);
+    t.OtherFee = PrFig(groups[3]);
     t.RatioBase = total;
-    t.SelfPayDrugs = fig(drugs);
-    t.SelfPayItems = fig(items);
-    const Money selfPayTotal = cents(drugs) + cents(items);
-    t.SelfPayTotal = fig(selfPayTotal);
+    t.SelfPayDrugs = PrFig(drugs);
+    t.SelfPayItems = PrFig(items);
+    const Money selfPayTotal = PrCents(drugs) + PrCents(items);
+    t.SelfPayTotal = PrFig(selfPayTotal);
     if (total.isZero()) {
         t.RatioText = QStringLiteral("自付比率(0)");
     } else {
@@ -402,7 +402,7 @@ void LoadProvincialInvoiceReportFieldsById(qint64 P) {
         const Money quotient = Money::fromUnits((num < 0) != (den < 0) ? -mag : mag);
         t.RatioText = QStringLiteral("自付比率(") + quotient.toString(2) + u')';
     }
-    ProvincialReceiptFields.BankCardNote = bank.isZero() ? QString() : QStringLiteral(" (其中银行卡") + fig(bank) + u')';
+    ProvincialReceiptFields.BankCardNote = bank.isZero() ? QString() : QStringLiteral(" (其中银行卡") + PrFig(bank) + u')';
     t.AmountInWords = MoneyToChinese(total);
     t.SettlementNoText = QString::number(P);
 }

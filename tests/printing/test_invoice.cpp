@@ -9,6 +9,7 @@
 #include "printing/invoicedispatch.h"
 #include "printing/cityinvoice.h"
 #include "printing/provincialreceipt.h"
+#include "printing/provincialinvoice.h"
 #include "platform/pjdy/pjdy.h"
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
@@ -639,6 +640,57 @@ TEST_F(Invoices, StandardKindAnnouncesTheInvoicesItPrints) {
     PrintInvoicesOfSettlement("1", "0", 8900000000999);
     EXPECT_EQ(ShownBoxes(), QStringList{"提示:没有发票可打印！"});
     testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000011; delete from SF_JZB000 where JZDH00 = 8900000000001");
+}
+
+// The provincial invoice template: the fields of an invoice of a settlement, the memos of the
+// shipped template, and what a missing template says.
+TEST_F(Invoices, ProvincialInvoiceTemplate) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/Quellmoor门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("Quellmoor门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    const qint64 id = MakeInvoice("200", {{"西药费", "100"}, {"检查费", "100"}}, 7100000000051);
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set ZFBL00 = 0.2 where PJH000 = %1 and XMBH00 = 1;"
+                                "update SF_PJSYQK set FPDYRQ = '20261217', XJFKJE = 200, JZJE00 = 180, ZFJE00 = 20 where PJH000 = %1;"
+                                "insert into BM_FPXM00 (FPXMID, XMMC00, BH0000, GZFPID) values (951, '西药费', 1, 31), (953, '检查费', 2, 33)")
+                     .arg(id));
+    LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "N", "ignored");
+    const TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
+    EXPECT_EQ(t.Serial, "T1") << "a first print takes the invoice's own number";
+    EXPECT_EQ(t.MedicineFee, "100.00");
+    EXPECT_EQ(t.TreatmentFee, "100.00");
+    EXPECT_EQ(t.SelfPayDrugs, "20.00");
+    EXPECT_EQ(t.SelfPayItems, "0.00");
+    EXPECT_EQ(t.RatioText, "自付比率(0.10)");
+    LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "Y", "NO:77");
+    EXPECT_EQ(t.Serial, "NO:77");
+
+    InvoicePrinterName = "发票打印机";
+    PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
+    const QString pdf = folder.file("invoice.pdf");
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    KeepForLooking(pdf);
+    const QString page = facts.pageTexts[0];
+    EXPECT_FALSE(LineContaining(page, "自付比率(0.10) 20.00").isEmpty()) << page.toStdString();
+    EXPECT_FALSE(LineContaining(page, "贰佰元整").isEmpty());
+    EXPECT_EQ(LineContaining(page, "M_"), "") << "every memo took its value";
+    EXPECT_EQ(LineContaining(page, "其中银行卡"), "");
+    QFile g(GoldenDir() + "provincial_invoice_template.txt");
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(page.toUtf8());
+    } else {
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        EXPECT_EQ(page, QString::fromUtf8(g.readAll()));
+    }
+
+    QFile::remove(folder.file("Quellmoor门诊发票.fr3"));
+    DialogHook::clear();
+    PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
+    EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    SetPrintTemplateFolder(QString());
+    testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
 }
 
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
