@@ -23,7 +23,15 @@ const QString CiSys = QStringLiteral("系统提示");
 
 }  // namespace
 
-QString CityInvoiceGroupCell(int group) {
+QString CityInvoiceGroupCell(int group, bool preview) {
+    if (preview) {
+        switch (group) {
+            case 9: return QStringLiteral("qrlbFeeMoney_8");
+            case 11: return QStringLiteral("qrlbFeeMoney_9");
+            case 10: case 14: return {};
+            default: break;
+        }
+    }
     switch (group) {
         case 1: return QStringLiteral("qrlbFeeMoney_1");
         case 2: return QStringLiteral("qrlbFeeMoney_2");
@@ -65,6 +73,7 @@ QStringList CityInvoiceMemoLines(const QList<CityInvoiceFeeLine>& lines, bool wi
 
 bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     const TLoadedParameters& P = LoadedParameters;
+    const bool preview = f.isFullLayout();
     f.QuickRep1.pageWidthMm = P.SF_FPWidth;
     f.QuickRep1.pageHeightMm = P.SF_FPHeigh;
     for (const char* l : {"qrlbName", "qrlbZYH", "qrlbFPH", "qrlbFPXH00", "qrlbYear", "qrlbY", "qrlbR", "qrlbHJDXJE",
@@ -74,6 +83,7 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
         f.setText(QString::fromLatin1(l), QString());
     for (int k = 1; k <= 12; ++k) f.setText(QStringLiteral("qrlbFeeMoney_%1").arg(k), QString());
 
+    if (preview) f.setText(QStringLiteral("qrlbFeeMoney_12"), QStringLiteral("0.00"));
     DbQuery inv(&dm().DBHis);
     inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by PJH000 limit 1"));
     inv.Bind(QStringLiteral("j"), settlementNo);
@@ -87,11 +97,16 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     const QString patientId = CiS(inv, "BRID00");
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("select YBID00 from BM_BRXXB0 where BRID00 = :b"));
-    q.Bind(QStringLiteral("b"), patientId.toLongLong());
-    q.Open();
-    f.setText(QStringLiteral("qrlbBD"), CiS(q, "YBID00"));
-    q.Close();
+    if (preview) {
+        f.setText(QStringLiteral("qrlbBD"), CiS(inv, "YBID00"));
+        f.SettlementNoText = CiS(inv, "JZDH00");
+    } else {
+        q.SetSql(QStringLiteral("select YBID00 from BM_BRXXB0 where BRID00 = :b"));
+        q.Bind(QStringLiteral("b"), patientId.toLongLong());
+        q.Open();
+        f.setText(QStringLiteral("qrlbBD"), CiS(q, "YBID00"));
+        q.Close();
+    }
     f.setText(QStringLiteral("qrlbName"), CiS(inv, "BRXM00"));
     f.setText(QStringLiteral("qrlbSFY"), CiS(inv, "CZYXM0"));
     f.setText(QStringLiteral("qrlbxjhj"), CiFig(CiM(inv, "ZFJE00")));
@@ -146,7 +161,7 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     if (ReportItem* t = f.QuickRep1.item(QStringLiteral("QRSysData1")))
         t->calc = [](ReportContext&) { return QDateTime::currentDateTime().toString(QStringLiteral("yy-M-d hh:mm:ss")); };
     if (P.SF_MZFPSFXSFYBF == u"Y") {
-        f.setText(QStringLiteral("QRLabel10"), QStringLiteral("非医保费:"));
+        f.setText(preview ? QStringLiteral("QRLabel31") : QStringLiteral("QRLabel10"), QStringLiteral("非医保费:"));
         f.setText(QStringLiteral("qrlbfybf00"), CiFig(CiM(inv, "FYBJE0")));
     }
 
@@ -180,12 +195,17 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
         ShowCaptionedBox(CiSys, QStringLiteral("应用程序查找不到打印的收费项目，发票打印失败！"), IconInformation);
         return false;
     }
+    Money others;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        const QString cell = CityInvoiceGroupCell(it.key());
-        if (cell.isEmpty()) continue;
+        const QString cell = CityInvoiceGroupCell(it.key(), preview);
+        if (cell.isEmpty()) {
+            others += it.value();  // the preview form collects the other groups in its last cell
+            continue;
+        }
         f.setText(cell, (it.key() == 17 ? QStringLiteral("挂号费:") : QString()) + CiFig(it.value()));
     }
 
+    if (preview) f.setText(QStringLiteral("qrlbFeeMoney_12"), CiFig(others));
     const bool withRatio = P.SF_XMFPQDSFXSZLXM == u"N";
     q.SetSql(withRatio ? QStringLiteral("select XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00 from VW_SF_RQDMX3 where JZDH00 = :j and HJJE00 <> 0 order by DJH000, XH0000")
                        : QStringLiteral("select XMMC00, XMDJ00, XMSL00, HJJE00, 0 as ZFBL00 from VW_SF_RQDMX4 where JZDH00 = :j and HJJE00 <> 0 order by DJH000, XH0000"));
@@ -200,6 +220,13 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     f.QuickRep1.marginTopMm = P.MZ_FPGS00.X;
     f.QuickRep1.marginLeftMm = P.MZ_FPGS00.Y;
     return true;
+}
+
+void PreviewCityInvoice(qint64 settlementNo) {
+    InvoiceForm form(InvoiceFormKind::CertPreview);
+    if (!FillCityInvoiceForm(form, settlementNo)) return;
+    form.SettleKind.clear();
+    form.QuickRep1Preview(false);
 }
 
 void PrintCityInvoice(qint64 settlementNo) {

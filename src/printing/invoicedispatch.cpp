@@ -10,6 +10,7 @@
 #include "printing/invoiceporttext.h"
 #include "printing/cityinvoice.h"
 #include "printing/provincialreceipt.h"
+#include "printing/provincialinvoice.h"
 #include "platform/pjdy/pjdy.h"
 
 int InvoiceGroupCount = 0;
@@ -127,23 +128,61 @@ void InvoiceWithCopy(bool preview, bool newLayout, const QString& serialText, co
     else PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
 }
 
-void InvoicesOfSettlement(bool preview, const QString& serialText, const QString& settleKind, qint64 settlementNo) {
-    if (!StandardKind()) {
-        KindComesLater();
-        return;
-    }
-    const bool newLayout = UsesNewLayout();
-    for (qint64 id : InvoicesOf(settlementNo)) {
-        CurrentInvoiceId = id;
-        InvoiceWithCopy(preview, newLayout, serialText, settleKind, id);
-    }
-}
 
 }  // namespace
 
-void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString&, const QString&,
-                                 qint64 settlementNo) {
-    InvoicesOfSettlement(true, serialText, settleKind, settlementNo);
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& purpose,
+                                 const QString& invoiceIdText, qint64 settlementNo) {
+    InvoicePrinterSwitch printer;
+    const TLoadedParameters& p = LoadedParameters;
+    if (p.SF_FPLXBZ0 == u"1") {
+        PreviewCityInvoice(settlementNo);
+        return;
+    }
+    if (p.SF_FPLXBZ0 == u"2") {
+        if (p.SF_SFQYXFP_GZ != u"Y") {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊票据拆分窗口尚未提供，发票未打印。"), IconInformation);
+            return;
+        }
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral("select PJH000, BRID00 from SF_JZB000 where JZDH00 = :j"));
+        q.Bind(QStringLiteral("j"), settlementNo);
+        q.Open();
+        ProvincialInvoiceReportFields.InvoiceIdText = q.FieldByName(QStringLiteral("PJH000")).AsString();
+        ProvincialInvoiceReportFields.PatientIdText = q.FieldByName(QStringLiteral("BRID00")).AsString();
+        q.Close();
+        SplitOrPrintProvincialInvoice(QString::number(settlementNo), ProvincialInvoiceReportFields.InvoiceIdText,
+                                      ProvincialInvoiceReportFields.PatientIdText, p.MZFP00, QStringLiteral("N"), serialText);
+        return;
+    }
+    QList<qint64> ids;
+    if (purpose == u"2") {
+        // one invoice of the audit window, when it is still an invoice
+        const qint64 one = invoiceIdText.trimmed().toLongLong();
+        if (one != 0) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select PJH000 from vw_sf_fp0000 where PJH000 = :p group by PJH000"));
+            q.Bind(QStringLiteral("p"), one);
+            q.Open();
+            if (!q.IsEmpty()) ids << one;
+            q.Close();
+        }
+    } else {
+        ids = InvoicesOf(settlementNo);
+    }
+    if (ids.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
+        return;
+    }
+    if (ids.size() > 1)
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
+    const bool newLayout = UsesNewLayout();
+    for (qint64 id : ids) {
+        CurrentInvoiceId = id;
+        InvoiceWithCopy(true, newLayout, serialText, settleKind, id);
+    }
 }
 
 QStringList ProvincialReceiptTexts() {

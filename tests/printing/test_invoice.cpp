@@ -693,6 +693,51 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
 }
 
+// Kind "1" previewed on the full layout: other groups collect in the last cell, and 套打 prints the
+// same settlement once on the data-only form.
+TEST_F(Invoices, CityInvoicePreviewCollectsOtherGroupsAndPrintsOnStock) {
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    const qint64 id = MakeInvoice("20", {{"a", "5"}, {"b", "5"}, {"c", "5"}, {"输氧费", "5"}}, 7100000000061);
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set XMBH00 = case XMMC00 when 'a' then 4 when 'b' then 10"
+                                " when 'c' then 14 else 11 end where PJH000 = %1").arg(id));
+    InvoiceForm f(InvoiceFormKind::CertPreview);
+    ASSERT_TRUE(FillCityInvoiceForm(f, settlement));
+    EXPECT_EQ(f.text("qrlbFeeMoney_12"), "15.00");
+    EXPECT_EQ(f.text("qrlbFeeMoney_9"), "5.00");
+    EXPECT_EQ(f.SettlementNoText, QString::number(settlement));
+    f.setEnabled("QRSysData1", false);
+    ExpectGolden(f.render(), "city_invoice_preview", folder);
+
+    InvoicePrinterName = "发票打印机";
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        w->cdPrintPart->setChecked(true);
+        w->BtnPrintClick();
+    });
+    PreviewInvoicesOfSettlement("1", "0", "", "", settlement);
+    EXPECT_EQ(previews, 1);
+    const PdfFacts printed = ReadPdf(folder.file("invoice.pdf"));
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_FALSE(LineContaining(printed.pageTexts.value(0), "20.00").isEmpty());
+}
+
+// The audit window's purpose "2": only the named invoice, even when the settlement has more.
+TEST_F(Invoices, AuditPreviewShowsOnlyTheNamedInvoice) {
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000101, 8900000000111, 1);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, BRZJE0) values (8900000000111, 8900000000111, 1, 5),"
+                 " (8900000000112, 8900000000111, 1, 6)");
+    LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes and the invoices are looked at
+    DialogHook::clear();
+    PreviewInvoicesOfSettlement("NO:1", "", "2", "8900000000112", 8900000000101);
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << ShownBoxes().join('|').toStdString();
+    EXPECT_EQ(CurrentInvoiceId, 8900000000112);
+    PreviewInvoicesOfSettlement("NO:1", "", "", "", 8900000000101);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:本次有2张发票！"});
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000111; delete from SF_JZB000 where JZDH00 = 8900000000101");
+}
+
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
 TEST_F(Invoices, PreviewCapturesItsFlags) {
     TFormRpPreview* kept = nullptr;
