@@ -55,3 +55,20 @@ create table SF_GTYBDJ (            -- railway scheme registrations of settlemen
     CXZT00  varchar(1) not null default '1'
 );
 create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
+
+create table sf_zrkpqk (            -- hand-overs to and voids at the external invoicing system
+    zrkpid  numeric(14) primary key,  -- sq_sf_zrkpqk_zrkpid
+    plbh00  varchar(20),            -- ticket type
+    jzdh00  numeric(14) not null default 0,  -- settlement; 0 for a registration invoice
+    ghh000  varchar(12),            -- registration number of a registration invoice
+    pjxh00  varchar(50),            -- ticket number
+    zrrq00  varchar(8),             -- server date yyyymmdd
+    zrsj00  varchar(8),             -- server time hh24:mi:ss
+    czy000  integer,
+    czyxm0  varchar(30),
+    pjzt00  varchar(1) not null,    -- '0' hand-over for issue, '1' void
+    cgbz00  varchar(1) not null,    -- '1' succeeded, '0' failed (or not answered), '2' sent again
+    bz0000  varchar(200)            -- the system's reply, first 200 characters
+);
+create index sf_zrkpqk_jzdh00 on sf_zrkpqk (jzdh00, zrkpid) where jzdh00 <> 0;
+create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';

@@ -2,3 +2,4 @@ create sequence SQ_XT_XTRZ00_LSH000;
 create sequence SQ_XT_ERROR0_E_ID00;
 create sequence SQ_XT_XTCZRZ_ID0000;
 alter table XT_XTCZRZ alter column CZID00 set default nextval('SQ_XT_XTCZRZ_ID0000');
+create sequence sq_sf_zrkpqk_zrkpid;

@@ -31,3 +31,25 @@ QString KpAccountCredentialId();
 QString KpTicketText(const QString& ticketType, const QString& ticketNo);
 // A shorter text gets "0"s in front up to the width; a longer one keeps its last `width` characters.
 QString ZeroPadLeft(const QString& text, int width);
+
+// The tagged invoice text of a settlement: header, items and fee list, every field "key=value" and
+// a TAB; empty (with a box) when the settlement or its items are not found.
+QString KpBuildInvoiceText(qint64 settlementNo);
+// The invoice text of a registration.
+QString KpBuildRegistrationInvoiceText(const QString& registrationNo);
+
+// The transfer log, each row a short unit of its own: a row is written before the library is
+// called (as failed, "正在转入" / "正在作废") and completed with the outcome, so a crash or a
+// time-out leaves a failed row for the re-transfer window. KpBeginTransferLog refuses (0 and
+// `refusal`) a hand-over of a settlement that still has a live ticket, one being handed over on
+// another desk, or whose last void failed.
+qint64 KpBeginTransferLog(const QString& ticketType, const QString& ticketNo, const QString& state, qint64 settlementNo,
+                          const QString& registrationNo, QString* refusal = nullptr);
+void KpFinishTransferLog(qint64 logId, bool succeeded, const QString& reply);
+// Stores the issued ticket number on the settlement's receipt-use rows (a short unit).
+void KpSetTicketSerial(const QString& ticketNo, qint64 settlementNo);
+
+// Hands a settlement's invoice over for issue (relies on an earlier KpConnect).
+void KpTransferInvoice(const QString& ticketType, const QString& ticketNo, int printMode, qint64 settlementNo);
+// Voids an issued ticket; true when voided or when voiding is switched off (SF_KP_CXZRSFZFYFP "N").
+bool KpVoidInvoice(const QString& ticketType, const QString& ticketNo, qint64 settlementNo);
