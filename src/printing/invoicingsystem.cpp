@@ -400,3 +400,52 @@ bool KpVoidInvoice(const QString& ticketType, const QString& ticketNo, qint64 se
         return false;
     }
 }
+
+QString KpBuildRegistrationInvoiceText(const QString& registrationNo) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select * from VW_SF_BRGH00 where GHID00 = (select GHID00 from SF_BRXXB0 where GHH000 = :g"
+                            " order by GHID00 desc limit 1)"));
+    q.Bind(QStringLiteral("g"), registrationNo.trimmed().leftJustified(12, u' '));
+    q.Open();
+    const qint64 visit = q.FieldByName(QStringLiteral("GHID00")).AsInt64();
+    QString t = QStringLiteral("<&票据><&票据头>");
+    kpField(t, QStringLiteral("姓名"), KpS(q, "XM0000"));
+    kpField(t, QStringLiteral("门诊号"), KpS(q, "GHH000"));
+    kpField(t, QStringLiteral("科室"), KpS(q, "GHKSMC"));
+    kpField(t, QStringLiteral("专家门诊号"), QString());
+    kpField(t, QStringLiteral("保险号"), KpS(q, "YBID00"));
+    kpField(t, QStringLiteral("医保流水号"), KpS(q, "YBGHH0"));
+    q.Close();
+    t += QStringLiteral("</&票据头><&收费项目>");
+    q.SetSql(QStringLiteral("select FPBH00, FPXMJE from VW_SF_BRGHFZCF where MZID00 = :g order by FPBH00"));
+    q.Bind(QStringLiteral("g"), visit);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        kpField(t, QStringLiteral("收费项目"), KpS(q, "FPBH00"));
+        kpField(t, QStringLiteral("金额"), KpS(q, "FPXMJE"));
+    }
+    q.Close();
+    t += QStringLiteral("</&收费项目></&票据>");
+    return t;
+}
+
+void KpTransferRegistrationInvoice(const QString& registrationNo) {
+    if (KpConnect() == 0) {
+        ShowCaptionedBox(QStringLiteral("操作失败"), QStringLiteral("开票系统连接未成功,转入开票失败!"), IconError);
+        return;
+    }
+    try {
+        const QString type = GetCS(QStringLiteral("SF_KP_MZGHPDYPLBH"), QString());
+        const QString ticket = KpGetCurrentTicketNo(type.trimmed());
+        const QString text = KpBuildRegistrationInvoiceText(registrationNo);
+        // the registration number keeps its own text (letters, leading zeros); no settlement
+        const qint64 logId = KpBeginTransferLog(type, ticket, QStringLiteral("0"), 0, registrationNo.trimmed());
+        const QString reply = kpjk::PZrPj(text, LoadedParameters.SF_KP_FPZRDYMS, type);
+        const bool ok = reply.contains(QStringLiteral("成功"));
+        KpFinishTransferLog(logId, ok, reply);
+        if (!ok) ShowCaptionedBox(QStringLiteral("转入开票不成功"), reply, IconError);
+    } catch (const std::exception& e) {
+        ShowErrorBox(QStringLiteral("取得开票所需信息时发生错误!") + QString::fromUtf8(e.what()));
+    }
+}

@@ -53,3 +53,6 @@ void KpSetTicketSerial(const QString& ticketNo, qint64 settlementNo);
 void KpTransferInvoice(const QString& ticketType, const QString& ticketNo, int printMode, qint64 settlementNo);
 // Voids an issued ticket; true when voided or when voiding is switched off (SF_KP_CXZRSFZFYFP "N").
 bool KpVoidInvoice(const QString& ticketType, const QString& ticketNo, qint64 settlementNo);
+// Hands a registration's invoice over for issue (connects itself); logged under the registration
+// number, no settlement.
+void KpTransferRegistrationInvoice(const QString& registrationNo);

@@ -2,6 +2,7 @@
 // status texts of the window captions and the failures a clerk sees.
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "platform/kpjk/kpjk.h"
@@ -271,6 +272,24 @@ TEST_F(InvoiceHandOver, ATakenTicketOrALateReplyLeavesAFailedRow) {
     EXPECT_EQ(testdb::scalar("select concat(pjzt00, cgbz00, bz0000) from sf_zrkpqk where jzdh00 = 7207000000051"),
               "00发票内容为空，未转入");
     EXPECT_EQ(simLog().count("PZrPj"), 2);
+}
+
+TEST_F(InvoiceHandOver, ARegistrationIsLoggedUnderItsOwnNumber) {
+    Tparameter cache;
+    cache.append({"SF_KP_MZGHPDYPLBH", "GH01"});
+    Tparameter* saved = LoginSession.ParamCache;
+    LoginSession.ParamCache = &cache;
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) values (720799, 'A0000777    ', 720701, '20261217');"
+                 "insert into SF_BRFY00 (DJH000, BRID00, MZID00) values (7207000000900, 720701, 720799);"
+                 "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00) values (7207000000900, 1, 1, 6)");
+    const QString text = KpBuildRegistrationInvoiceText("A0000777");
+    EXPECT_TRUE(text.startsWith("<&票据><&票据头>姓名=王 五\t门诊号=A0000777    \t")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("</&收费项目></&票据>")) << "no fee list";
+    KpTransferRegistrationInvoice("A0000777");
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select concat(plbh00, '|', jzdh00, '|', ghh000, '|', cgbz00) from sf_zrkpqk"), "GH01|0|A0000777|1");
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 720799");
+    LoginSession.ParamCache = saved;
 }
 
 TEST(TicketText, PadsAndCutsToEightDigits) {
