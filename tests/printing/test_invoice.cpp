@@ -651,8 +651,9 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     const qint64 id = MakeInvoice("200", {{"西药费", "100"}, {"检查费", "100"}}, 7100000000051);
     const qint64 settlement = id + 1000000000000;
     testdb::exec(QStringLiteral("update SF_PJSYMX set ZFBL00 = 0.2 where PJH000 = %1 and XMBH00 = 1;"
+                                "update SF_PJSYMX set XMBH00 = XMBH00 + 950 where PJH000 = %1;"
                                 "update SF_PJSYQK set FPDYRQ = '20261217', XJFKJE = 200, JZJE00 = 180, ZFJE00 = 20 where PJH000 = %1;"
-                                "insert into BM_FPXM00 (FPXMID, XMMC00, BH0000, GZFPID) values (951, '西药费', 1, 31), (953, '检查费', 2, 33)")
+                                "insert into BM_FPXM00 (FPXMID, XMMC00, BH0000, GZFPID) values (951, '西药费', 951, 31), (953, '检查费', 952, 33)")
                      .arg(id));
     LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "N", "ignored");
     const TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
