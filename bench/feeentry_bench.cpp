@@ -1,8 +1,9 @@
 // What the charge-item picker costs over 50,000 generated items, each case against the bare SELECT
 // of the same statement and rows on the same connection, and what repricing a 300-row grid costs.
-//   feeentry_bench [--runs N]
+//   feeentry_bench [--runs N] [--plans]
 // Makes a cluster and a demo database of its own (benchcluster.h).
 #include "benchcluster.h"
+#include "benchtiming.h"
 #include "charging/chargeitempicker.h"
 #include "charging/feeentrymodel.h"
 #include "foundation/db/datamodule.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -35,20 +37,14 @@ double medianMs(int runs, const std::function<void()>& f, const std::function<vo
     return ms[ms.size() / 2];
 }
 
-// The picker's own statement run bare: prepared, bound, every row read.
-int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const auto& b : binds) q.bindValue(u':' + b.first, b.second);
-    q.exec();
-    int n = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++n;
+// The server's plan of a statement with its values, when --plans is given.
+void printPlan(DbConnection& db, const QString& sql, const DbBinds& binds) {
+    try {
+        const DbResult r = db.execute(QStringLiteral("explain (analyze, costs off, timing off) ") + sql, binds, true);
+        for (const auto& row : r.rows) std::printf("      %s\n", qPrintable(row.value(0).toString()));
+    } catch (const EDatabaseError& e) {
+        std::printf("      (%s)\n", qPrintable(e.message()));
     }
-    return n;
 }
 
 }  // namespace
@@ -60,6 +56,7 @@ int main(int argc, char** argv) {
     int runs = 15;
     const QStringList args = app.arguments();
     if (const int i = static_cast<int>(args.indexOf("--runs")); i > 0 && i + 1 < args.size()) runs = args[i + 1].toInt();
+    const bool plans = args.contains(QStringLiteral("--plans"));
 
     BenchCluster cluster(QStringLiteral("kv_febench"), 54341, true);
     if (!cluster.ok()) return 1;
@@ -139,12 +136,41 @@ int main(int argc, char** argv) {
             [&] {
                 if (!typed.isEmpty()) picker.SearchEdit()->setText(typed.left(typed.size() - 1));
             });
-        const QString sql = picker.Query()->Sql();
-        const DbBinds binds = picker.Query()->Params();
+        // The rows the list shows first: the picker's first batch, its statement run bare.
+        const QString sql = picker.Query()->LastFetchSql();
+        const DbBinds binds = picker.Query()->LastFetchParams();
         int bareRows = 0;
         const double bare = medianMs(runs, [&] { bareRows = bareSelect(raw, sql, binds); });
-        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f%s\n", c.name, rows, own, bare, own / bare,
-                    rows == bareRows ? "" : "  (row counts differ)");
+        // The same statement through the data module, without the window.
+        const double module = medianMs(runs, [&] { (void)dm.DBHis.execute(sql, binds, true); });
+        std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n", c.name, rows, own, bare,
+                    own / bare, module, rows == bareRows || (rows + 1 == bareRows && picker.Query()->CanFetchMore()) ? "" : "  (row counts differ)");
+        if (plans) {
+            std::printf("    first batch:\n");
+            printPlan(dm.DBShort, sql, binds);
+            if (picker.Query()->CanFetchMore()) {
+                picker.Query()->FetchMore();
+                std::printf("    next batch:\n");
+                printPlan(dm.DBShort, picker.Query()->LastFetchSql(), picker.Query()->LastFetchParams());
+            }
+        }
+        // Every row of the search: the list scrolled to its end, against the whole statement bare.
+        int all = 0;
+        const double whole = medianMs(std::min(runs, 5), [&] {
+            picker.Query()->Open();
+            picker.Query()->FetchAll();
+            all = picker.Query()->RecordCount();
+        });
+        const QString wholeSql = QStringLiteral("select * from (%1) kv_page order by BH0000, SFXMID, YBBRLB, FBBH00")
+                                     .arg(picker.Query()->Sql());
+        int wholeRows = 0;
+        const double wholeBare = medianMs(std::min(runs, 5), [&] { wholeRows = bareSelect(raw, wholeSql, picker.Query()->Params()); });
+        if (all == rows)
+            std::printf("    (the first batch holds every row)\n");
+        else
+            std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n",
+                        "  every row of it              ", all, whole, wholeBare, whole / wholeBare,
+                        all == wholeRows ? "" : "  (row counts differ)");
         picker.hide();
     }
     if (dm.DBHis.inTransaction()) ExecSql("RollBack");

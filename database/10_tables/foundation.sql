@@ -79,7 +79,10 @@ create table BM_BRXXB0 (            -- patients
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
-    TYDWID  integer                 -- contract unit (BM_TYDWB0)
+    TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    YBBRLB  varchar(10),            -- insured-patient kind
+    BRZTQK  varchar(30),            -- patient state as the caption shows it
+    YBSBK0  varchar(1) default '0'  -- '1' a social-security card with e-wallet
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

@@ -3,7 +3,10 @@
 
 create table BM_BRFBB0 (            -- patient fee classes
     FBBH00  integer primary key,
-    FBMC00  varchar(30)
+    FBMC00  varchar(30),
+    PY0000  varchar(30),            -- pinyin initials
+    WB0000  varchar(30),            -- wubi code
+    BRLBJC  varchar(10)             -- short name shown before the insurance centre
 );
 
 create table SF_BRZHXX (            -- patient accounts
@@ -34,7 +37,10 @@ create table SF_BRXXB0 (            -- outpatient registrations
     THBZ00  varchar(1) default '1', -- '1' active, '0' cancelled
     ZSXX00  varchar(50),            -- consulting room
     PJH000  numeric(12),            -- the registration's receipt
-    GHLB00  varchar(4)              -- registration type
+    GHLB00  varchar(4),             -- registration type
+    GHSJ00  varchar(8),             -- registration time HH24:MI:SS
+    HZSJD0  varchar(33),            -- waiting slot: start YYYYMMDDHH:MM:SS, one separator, end
+    HZLB00  varchar(2)              -- waiting category; '2' priority
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);

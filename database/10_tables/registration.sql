@@ -7,7 +7,9 @@ create table BM_GHLBB0 (            -- registration categories
     LBBH00  integer primary key,
     LBMC00  varchar(30) not null unique,
     PYSM00  varchar(30),
-    SFYX00  varchar(1) default 'Y'
+    SFYX00  varchar(1) default 'Y',
+    WBSM00  varchar(30),
+    XSXH00  integer                 -- order in the registration window's look-up
 );
 
 create table BM_MZSJB0 (            -- clinic periods; an end before the start runs past midnight
@@ -69,3 +71,57 @@ create table IK_YYPTYS (            -- appointment quotas as the appointment pla
     YSYYH0  integer not null,
     YYXHMX  varchar(200)
 );
+
+create table BM_HZLB00 (            -- waiting priorities of a registration (普通, 优特, 预约, 提前)
+    HZLBBH  varchar(2) primary key,
+    HZLBMC  varchar(20) not null unique,
+    XH0000  integer default 0       -- order in the lists; the first is the default
+);
+
+create table SF_HZBR00 (            -- waiting-queue numbers the queue system gives registrations
+    GHH000  varchar(12) not null,
+    HZXHMC  varchar(30)             -- waiting-number name; bytes 3-7 of its GBK text are printed
+);
+create index SF_HZBR00_GHH000 on SF_HZBR00 (GHH000);
+
+create table XT_ZY0000 (            -- occupations
+    DM0000  varchar(4) primary key,
+    MC0000  varchar(30) not null
+);
+
+create table BM_BRXXZD (            -- address words the address picker offers
+    MC0000  varchar(100) primary key,
+    PY0000  varchar(30),
+    WB0000  varchar(30),
+    SFYX00  varchar(1) default 'Y'
+);
+
+create table BM_GYZHB0 (            -- public-care accounts checked before a registration of slip kind 9
+    GYZHID  numeric(12) primary key,
+    GFZH00  varchar(30),            -- public-care certificate number
+    DWMC00  varchar(100)
+);
+
+create table SF_FJGHF0 (            -- additional registration fees: an item added per visit kind, category and department
+    FJID00  bigint primary key,
+    FJBRLB  varchar(1) not null check (FJBRLB in ('0', '1')),  -- '0' first visit, '1' return visit
+    FJGHLB  integer not null,       -- registration category (BM_GHLBB0)
+    FJGHKS  integer,                -- department; null for every department
+    FJFFBH  integer not null        -- the charge item (BM_YYSFXM)
+);
+create unique index SF_FJGHF0_RULE on SF_FJGHF0 (FJBRLB, FJGHLB, coalesce(FJGHKS, -1), FJFFBH);
+
+create table SF_YSCZXX (            -- attendance records: the number tables of a confirmed day
+    GHHBID  bigint primary key,     -- one record per number table: a day is confirmed once
+    GHKSBH  integer not null,
+    GHZKBH  varchar(20),
+    GHLBBH  integer,
+    GHYSBH  integer not null,
+    GHLBMC  varchar(30),
+    GHMZSJ  varchar(8) not null,
+    GHQSSJ  varchar(8),
+    GHJSSJ  varchar(8),
+    TZBZ00  varchar(1) not null default '0',
+    QRBZ00  varchar(1) not null default 'N'
+);
+create index SF_YSCZXX_MZSJ_QRBZ on SF_YSCZXX (GHMZSJ, QRBZ00);

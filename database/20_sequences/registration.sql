@@ -1,2 +1,3 @@
 create sequence SQ_SF_YSPBB0_YSPBID;
 create sequence SQ_SF_YSGHHB_GHHBID;
+create sequence SQ_SF_FJGHF0_FJID00;

@@ -1,5 +1,6 @@
 create view vw_bm_ghlbb0 as
-    select LBBH00, LBMC00, PYSM00 from BM_GHLBB0 where SFYX00 = 'Y';
+    select LBBH00, LBMC00, PYSM00, PYSM00 as PY0000, WBSM00 as WB0000, coalesce(XSXH00, LBBH00) as XSXH00
+      from BM_GHLBB0 where SFYX00 = 'Y';
 
 create view VW_BM_MZSJB0 as
     select MZSJ00, KSSJ00, JSSJ00, XH0000 from BM_MZSJB0;
@@ -47,3 +48,32 @@ select f.MZID00, coalesce(y.MZFPID, m.XMBH00) as FPBH00, sum(m.HJJE00) as FPXMJE
   join SF_FYMX00 m on m.DJH000 = f.DJH000
   left join BM_YYSFXM y on y.SFXMID = m.XMBH00
  group by f.MZID00, coalesce(y.MZFPID, m.XMBH00);
+
+-- Fee classes for the other-patient tab's look-up and its default (the lowest number).
+create view vw_bm_brfbb0 as
+    select FBBH00, FBMC00, PY0000, WB0000 from BM_BRFBB0;
+
+-- Fee classes with their insurance centres, for the card holder's fee-class look-up.
+create view vw_sf_fybbrlb as
+    select f.BRLBJC, i.YBMC00, f.FBMC00, f.FBBH00, i.YBLB00 as YBZXLB, i.YBLB00,
+           cast(null as varchar(10)) as YBBRLB, f.PY0000, f.WB0000
+      from BM_BRFBB0 f
+      left join IC_YBBRLB i on i.FBBH00 = f.FBBH00;
+
+-- Additional registration fees with the names the list shows.
+create view vw_sf_fjghf0 as
+    select r.FJID00, r.FJBRLB, case r.FJBRLB when '0' then '初诊' else '复诊' end as BRLBMC,
+           r.FJGHLB, l.LBMC00, r.FJGHKS, d.BMMC00, r.FJFFBH, x.XMMC00, x.SFJE00
+      from SF_FJGHF0 r
+      join BM_GHLBB0 l on l.LBBH00 = r.FJGHLB
+      left join BM_BMBM00 d on d.BMBH00 = r.FJGHKS
+      left join BM_YYSFXM x on x.SFXMID = r.FJFFBH;
+
+-- Attendance records with the department, specialty and doctor names.
+create view VW_SF_YSCZXX as
+    select c.GHHBID, c.GHKSBH, d.BMMC00 as GHKSMC, c.GHZKBH, z.ZKMC00 as GHZKMC, c.GHLBBH, c.GHYSBH,
+           y.ZWXM00 as GHYSMC, c.GHLBMC, c.GHMZSJ, c.GHQSSJ, c.GHJSSJ, c.TZBZ00, c.QRBZ00
+      from SF_YSCZXX c
+      join BM_BMBM00 d on d.BMBH00 = c.GHKSBH
+      join BM_YGBM00 y on y.YGBH00 = c.GHYSBH
+      left join BM_ZKMC00 z on z.ZKBM00 = c.GHZKBH;

@@ -20,3 +20,19 @@ begin
     end if;
     return '';
 end $$;
+
+-- A number as the old database wrote it by default: no trailing zeros, no zero before the
+-- decimal point ("66.67", "100", ".5", "0").
+create function kv_number_text(n numeric) returns varchar
+language plpgsql immutable as $$
+declare
+    t varchar := n::text;
+begin
+    if n is null then
+        return null;
+    end if;
+    if position('.' in t) > 0 then
+        t := rtrim(rtrim(t, '0'), '.');
+    end if;
+    return regexp_replace(t, '^(-?)0\.', '\1.');
+end $$;

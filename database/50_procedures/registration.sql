@@ -249,3 +249,68 @@ begin
     get diagnostics made = row_count;
     AS_SYSMSG := '生成号表' || made || '条';
 end $$;
+
+-- Additional registration fees: add ('1'), edit ('2'), delete ('3'), called by the rule dialog.
+-- as_SYBZ00 'Y' (adding only) makes one rule for every outpatient department (kind '1') instead of
+-- the one named. The caller commits on success and rolls back otherwise.
+create procedure SP_SF_FJGHF0_EDIT00(AD_FJID00 numeric, AS_FJBRLB varchar, AS_LBMC00 varchar, AD_FJGHKS numeric,
+                                     AD_FJFFBH numeric, AS_SYBZ00 varchar, AS_CZBZ00 varchar,
+                                     inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
+language plpgsql as $$
+declare
+    category integer;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if AS_CZBZ00 = '3' then
+        delete from SF_FJGHF0 where FJID00 = AD_FJID00;
+        if not found then
+            AS_YHMSG0 := '该附加费记录已不存在,请刷新后重试!';
+        end if;
+        return;
+    end if;
+    if coalesce(AS_FJBRLB, '') not in ('0', '1') then
+        AS_YHMSG0 := '病人类别只能输入初诊或复诊类别!';
+        return;
+    end if;
+    select LBBH00 into category from BM_GHLBB0 where LBMC00 = AS_LBMC00;
+    if not found then
+        AS_YHMSG0 := '所输入的挂号类别不存在!';
+        return;
+    end if;
+    if AD_FJGHKS is not null and not exists (select 1 from BM_BMBM00 where BMBH00 = AD_FJGHKS) then
+        AS_YHMSG0 := '所输入的挂号科室不存在!';
+        return;
+    end if;
+    if not exists (select 1 from BM_YYSFXM where SFXMID = AD_FJFFBH) then
+        AS_YHMSG0 := '所输入的附加项目不存在!';
+        return;
+    end if;
+    if AS_CZBZ00 = '1' and AS_SYBZ00 = 'Y' then
+        insert into SF_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH)
+        select nextval('SQ_SF_FJGHF0_FJID00'), AS_FJBRLB, category, d.BMBH00, AD_FJFFBH
+          from BM_BMBM00 d
+         where d.BMXZ00 = '1'
+           and not exists (select 1 from SF_FJGHF0 r where r.FJBRLB = AS_FJBRLB and r.FJGHLB = category
+                              and r.FJGHKS = d.BMBH00 and r.FJFFBH = AD_FJFFBH);
+        return;
+    end if;
+    if exists (select 1 from SF_FJGHF0 r
+                where r.FJBRLB = AS_FJBRLB and r.FJGHLB = category and r.FJFFBH = AD_FJFFBH
+                  and coalesce(r.FJGHKS, -1) = coalesce(AD_FJGHKS, -1)
+                  and (AS_CZBZ00 = '1' or r.FJID00 <> AD_FJID00)) then
+        AS_YHMSG0 := '该附加费记录已经存在,不能重复输入!';
+        return;
+    end if;
+    if AS_CZBZ00 = '1' then
+        insert into SF_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH)
+        values (nextval('SQ_SF_FJGHF0_FJID00'), AS_FJBRLB, category, AD_FJGHKS, AD_FJFFBH);
+    elsif AS_CZBZ00 = '2' then
+        update SF_FJGHF0 set FJBRLB = AS_FJBRLB, FJGHLB = category, FJGHKS = AD_FJGHKS, FJFFBH = AD_FJFFBH
+         where FJID00 = AD_FJID00;
+        if not found then
+            AS_YHMSG0 := '该附加费记录已不存在,请刷新后重试!';
+        end if;
+    else
+        AS_YHMSG0 := '操作标志不正确!';
+    end if;
+end $$;

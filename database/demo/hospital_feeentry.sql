@@ -1,5 +1,5 @@
--- Fee entry's demo: charge-item categories, forty charge items priced for self-pay patients and
--- for the city insurance centre, two combined items (the second without members), the
+-- Fee entry's demo: charge-item categories, forty charge items priced for self-pay patients, for
+-- public-medical patients and for the city insurance centre, two combined items (the second without members), the
 -- departments that carry out the first, and the demo cashier's invoice book.
 insert into BM_SFXMLB (BH0000, XMMC00) values
     ('01', '检查费'),
@@ -138,6 +138,15 @@ insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00, SFYBXM, YBXMBH) v
     (1038, 'A', '1', 3, 1, 'N', null),
     (1039, 'A', '1', 3, 1, 'N', null),
     (1040, 'A', '1', 3, 1, 'N', null);
+
+-- Public-medical patients (fee class 2, no insurance centre): services at 20 % self-pay, materials
+-- and sundries in full. Their account part is what the credit ceiling "记账上限" caps.
+insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00, SFYBXM, YBXMBH)
+select SFXMID, '0', '0', 2,
+       case when SFXMID between 1023 and 1028 or SFXMID in (1036, 1037, 1039, 1040) then 1 else 0.2 end,
+       SFYBXM, YBXMBH
+  from BM_SFXMJG
+ where YBZXLB = '0' and YBBRLB = '0' and FBBH00 = 1 and SFXMID between 1001 and 1040;
 
 insert into SF_ZHSFXM (ZHXMID, ZHXMBH, ZHXMMC, PYSM00, WBSM00, BZ0000) values
     (1, 'ZH01', '入院常规检查', 'RYCGJC', '', '血常规、尿常规、肝肾功能与血糖'),

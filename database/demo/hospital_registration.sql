@@ -54,3 +54,54 @@ end $$;
 insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
 select 'SF_SFQYAKYYGH', 'Y', '4', '演示：启用预约平台'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_SFQYAKYYGH');
+
+-- The registration window: priorities, occupations, address words, fee classes with their codes,
+-- the booklet item the fee texts start from, a registration-slip book for the
+-- demo clerks (the invoice books come with the invoices) and additional fees.
+insert into BM_HZLB00 (HZLBBH, HZLBMC, XH0000) values
+    ('1', '普通', 1), ('2', '优特', 2), ('3', '预约', 3), ('4', '提前', 4);
+
+insert into XT_ZY0000 (DM0000, MC0000) values
+    ('01', '工人'), ('02', '农民'), ('03', '干部'), ('04', '学生'), ('05', '医务人员'), ('06', '离退休'),
+    ('07', '个体'), ('08', '无业'), ('99', '其他');
+
+insert into BM_BRXXZD (MC0000, PY0000) values
+    ('示范市东城区', 'SFSDCQ'), ('示范市西城区', 'SFSXCQ'), ('示范市南山路', 'SFSNSL'), ('示范市北湖街道', 'SFSBHJD');
+
+update BM_BRFBB0 set PY0000 = 'ZF', BRLBJC = '自费' where FBBH00 = 1;
+update BM_BRFBB0 set PY0000 = 'GF', BRLBJC = '公费' where FBBH00 = 2;
+update BM_BRFBB0 set PY0000 = 'YB', BRLBJC = '医保' where FBBH00 = 3;
+
+-- 病历工本费 9003 (from the slips demo) is the record booklet; the registration item itself stays
+-- unset as a new database has it (SF_GHLBBH "-100000").
+insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
+select 'SF_BLGBFSFXMBH', '9003', '4', '演示：病历本费项目'
+ where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_BLGBFSFXMBH');
+
+insert into BM_PJLXB0 (PLBH00, PLMC00) values (0, '挂号单') on conflict do nothing;
+insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, QSH000, JSH000) values
+    (101, 0, 1, 'Y', '0000121', '0000001', '0001000'),
+    (103, 0, 3, 'Y', '0300001', '0300001', '0301000'),
+    (104, 1, 3, 'Y', '3000001', '3000001', '3000500');
+
+insert into SF_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH)
+select nextval('SQ_SF_FJGHF0_FJID00'), v.brlb, v.lb, v.ks, v.xm
+  from (values ('0', 1, null::integer, 9003), ('0', 2, 2101, 9002), ('1', 2, 2101, 9002)) as v(brlb, lb, ks, xm);
+
+-- The attendance of the past week as the stop-clinic confirmation leaves it: every table
+-- confirmed, 李娜's Tuesday morning stopped.
+insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHZKBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0,
+                       GHYGHS, GHYYHS, CKMC00, TZBZ00, TZQRBZ, YYID00, YSPBID)
+select nextval('SQ_SF_YSGHHB_GHHBID'),
+       to_char(d.day, 'YYYYMMDD'), p.KSSJ00, p.JSSJ00, s.YSKSBH, s.YSZKBH, s.YSYGBH, l.LBBH00, s.YSPBXH,
+       s.YSYYH0, 0, 0, s.YSZC00, '0', 'Y', s.YYID00, s.YSPBID
+  from generate_series(current_date - 7, current_date - 1, interval '1 day') as d(day)
+  join SF_YSPBB0 s on s.YSPBXQ = extract(dow from d.day) + 1
+  join BM_MZSJB0 p on p.MZSJ00 = s.YSPBSJ
+  join BM_GHLBB0 l on l.LBMC00 = s.YSMZLB;
+insert into SF_YSCZXX (GHHBID, GHKSBH, GHZKBH, GHLBBH, GHYSBH, GHLBMC, GHMZSJ, GHQSSJ, GHJSSJ, TZBZ00, QRBZ00)
+select h.GHHBID, h.GHKSBH, h.GHZKBH, h.GHLBBH, h.GHYSBH, l.LBMC00, h.GHMZSJ, h.GHQSSJ, h.GHJSSJ,
+       case when h.GHYSBH = 203 and extract(dow from to_date(h.GHMZSJ, 'YYYYMMDD')) = 2 then '1' else h.TZBZ00 end,
+       'Y'
+  from SF_YSGHHB h join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
+ where h.GHMZSJ < to_char(current_date, 'YYYYMMDD');

@@ -115,7 +115,7 @@ void TfrmMZSF_ShowAllSFXMMC::SearchItems() {
 QString TfrmMZSF_ShowAllSFXMMC::Source() const {
     return QStringLiteral(
         "select XH0000, BH0000, XMMC00, BZ0000, SFJE00, DW0000, ZFBL00, PYSM00, WBSM00, JMBL00, YBFPMC, SFXMID, "
-        "YBXMBH, YBSFSX, SFYBXM, YBFPXM, GG0000, ZFJE00, JMJE00, SCZFJE, GJBM00, LSCL00, JSXM00 from VW_SF_YYSFXM");
+        "YBXMBH, YBSFSX, SFYBXM, YBFPXM, GG0000, ZFJE00, JMJE00, SCZFJE, GJBM00, LSCL00, JSXM00, YBBRLB, FBBH00 from VW_SF_YYSFXM");
 }
 
 QStringList TfrmMZSF_ShowAllSFXMMC::ExtraConditions(DbBinds& binds) const {
@@ -155,9 +155,12 @@ QStringList TfrmMZSF_ShowAllSFXMMC::ExtraConditions(DbBinds& binds) const {
     return c;
 }
 
-QString TfrmMZSF_ShowAllSFXMMC::OrderBy() const {
-    // A code and Enter always take the same item.
-    return QStringLiteral("BH0000, SFXMID, YBBRLB");
+QStringList TfrmMZSF_ShowAllSFXMMC::FetchKeys() const {
+    // In code order, so a code and Enter always take the same item. The list on opening holds one
+    // row per item (one patient category and fee class), so the item master's own index serves
+    // every batch; other lists have one row per item, patient category and fee class.
+    if (OneRowPerItem()) return {QStringLiteral("BH0000"), QStringLiteral("SFXMID")};
+    return {QStringLiteral("BH0000"), QStringLiteral("SFXMID"), QStringLiteral("YBBRLB"), QStringLiteral("FBBH00")};
 }
 
 QString TfrmMZSF_ShowAllSFXMMC::FirstValueOf(const QString& sql, const DbBinds& binds) {

@@ -46,7 +46,8 @@ public:
 protected:
     QString Source() const override;
     QStringList ExtraConditions(DbBinds& binds) const override;
-    QString OrderBy() const override;
+    QStringList FetchKeys() const override;
+    bool FetchKeysOneIndex() const override { return OneRowPerItem(); }
     bool TypingSearches() const override { return loaded_ && !baseList_; }
     int PageRows() const override { return 18; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +55,8 @@ protected:
 
 private:
     void FillCategories();
+    // The list on opening with a fee class: one row per item.
+    bool OneRowPerItem() const { return baseList_ && !FeeClass.trimmed().isEmpty(); }
     QString insuranceCategory_;
     QString patientCategory_;
     bool loaded_ = false;

@@ -82,9 +82,7 @@ TMaintenanceResult RunMaintenanceProc(StoredProc& proc, const QString& errorMess
     return TMaintenanceResult::Saved;
 }
 
-namespace {
-// One statement and its commit as a unit; a database error is rolled back and shown.
-bool runToggleUnit(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QString& message) {
+bool RunStatementUnit(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QString& message) {
     DbQuery& q = dm().qryCmd;
     try {
         q.Close();
@@ -100,8 +98,9 @@ bool runToggleUnit(const QString& sql, const QList<QPair<QString, QVariant>>& bi
     }
 }
 
+namespace {
 bool toggleNumberTable(const char* column, qint64 id, const QString& value) {
-    return runToggleUnit(QStringLiteral("update SF_YSGHHB set %1 = :v where GHHBID = :id").arg(QLatin1String(column)),
+    return RunStatementUnit(QStringLiteral("update SF_YSGHHB set %1 = :v where GHHBID = :id").arg(QLatin1String(column)),
                          {{QStringLiteral("v"), value}, {QStringLiteral("id"), id}},
                          QStringLiteral("门诊挂号号表操作出现错误！"));
 }

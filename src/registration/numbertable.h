@@ -2,6 +2,9 @@
 // Number tables: one day's clinic of one doctor, with the counts registration issues from. The
 // rules of the list window and its dialogs, driven by the tests without widgets.
 #include <QColor>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +42,10 @@ TFieldRefusal CheckNumberTableEntry(TNumberTableEntry& e);
 
 // Result of a maintenance call as the windows act on it.
 enum class TMaintenanceResult { Saved, Refused, Failed };
+
+// One statement and its "Commit" as a unit of its own; a database error is rolled back and shown
+// with `message`. Values are bound by name.
+bool RunStatementUnit(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QString& message);
 
 class StoredProc;
 // Ends the open unit, ignoring a failure to do so (the connection may be gone).

@@ -2,11 +2,16 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
 #include "printing/gridreport.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QRadioButton>
+#include "foundation/ui/basewindows.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +87,31 @@ bool PickSpecialty(QWidget* parent, QString& code, QString& name) {
     return true;
 }
 
+bool EnterOnButton(QObject* sender, int& key) {
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    if (!button || !IsEnterKey(key) || qobject_cast<QCheckBox*>(sender) || qobject_cast<QRadioButton*>(sender)) return false;
+    key = 0;
+    button->click();
+    return true;
+}
+
+QStringList FirstColumnValues(const QString& sql) {
+    QStringList out;
+    DbQuery& q = dm().QueryTEMP;
+    q.Close();
+    q.SetSql(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) out << q.Field(0).AsString();
+    q.Close();
+    return out;
+}
+
+void FitListColumns(TDBGridEh* grid) {
+    AutoFitGridColumns(grid);
+    // The fitted width is the text's alone.
+    for (int i = 0; i < grid->ColumnCount(); ++i) grid->Columns(i)->SetWidth(grid->Columns(i)->Width() + 14);
+}
+
 QStringList RoomsOfDepartment(const QString& deptId) {
     QStringList rooms;
     if (deptId.trimmed().toLongLong() <= 0) return rooms;
@@ -95,7 +125,7 @@ QStringList RoomsOfDepartment(const QString& deptId) {
     return rooms;
 }
 
-void PrintMaintenanceList(const QObject* grid, const QString& caption) {
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange) {
     TfrmMZSF_PreviewSFRBB form;
     try {
         ApplyUserPageSettings(form.Report);
@@ -107,6 +137,7 @@ void PrintMaintenanceList(const QObject* grid, const QString& caption) {
     for (const char* label : {"qrlbHJJE00_L", "qrlbHJJE00_V", "lblYY", "QRLabel8"})
         form.SetCaption(QString::fromLatin1(label), QString());
     form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    form.SetCaption(QStringLiteral("lblYY"), dateRange);
     const QString title = LoginSession.HospitalShortName + caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
         const GridPrintSource src(grid);

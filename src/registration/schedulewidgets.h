@@ -29,8 +29,16 @@ void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open
 bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name);
 bool PickDoctor(QWidget* parent, const QString& deptName, QString& id, QString& name);
 bool PickSpecialty(QWidget* parent, QString& code, QString& name);
+// The first column of a statement of the program's own, for the windows' combo lists.
+QStringList FirstColumnValues(const QString& sql);
+// Enter on a push button presses it (the windows move on to the next control with every other
+// Enter). True when the key was taken.
+bool EnterOnButton(QObject* sender, int& key);
+// Fits a list's columns to their texts, with room for the cells' margins.
+void FitListColumns(class TDBGridEh* grid);
 // The consulting rooms (windows of kind "4") of a department.
 QStringList RoomsOfDepartment(const QString& deptId);
 // The list printing of the maintenance windows: the grid on the shared grid-report form, titled
-// with the hospital's short name and the window's caption, previewed.
-void PrintMaintenanceList(const QObject* grid, const QString& caption);
+// with the hospital's short name and the window's caption, previewed; `dateRange` goes into the
+// period label when given.
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange = {});

@@ -24,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QStringList firstColumn(const QString& sql) {
-    QStringList out;
-    DbQuery& q = dm().QueryTEMP;
-    q.Close();
-    q.SetSql(sql);
-    q.Open();
-    for (; !q.Eof(); q.Next()) out << q.Field(0).AsString();
-    q.Close();
-    return out;
-}
 
 // Stopped schedules in red.
 class StoppedScheduleRows : public QStyledItemDelegate {
@@ -175,11 +165,11 @@ void TfrmMZSF_YSPBB0_Edit00::SetMode(const QString& mode) {
     const QString category = cbYSMZLB->currentText(), period = cbYSPBSJ->currentText();
     if (mode != QStringLiteral("删除")) {
         cbYSMZLB->clear();
-        cbYSMZLB->addItems(firstColumn(QStringLiteral("select LBMC00 from vw_bm_ghlbb0 order by LBBH00")));
+        cbYSMZLB->addItems(FirstColumnValues(QStringLiteral("select LBMC00 from vw_bm_ghlbb0 order by LBBH00")));
         cbYSMZLB->setCurrentText(category);
     }
     cbYSPBSJ->clear();
-    cbYSPBSJ->addItems(firstColumn(QStringLiteral("select MZSJ00 from VW_BM_MZSJB0 order by XH0000, MZSJ00")));
+    cbYSPBSJ->addItems(FirstColumnValues(QStringLiteral("select MZSJ00 from VW_BM_MZSJB0 order by XH0000, MZSJ00")));
     cbYSPBSJ->setCurrentText(period);
     updateButtons();
 }
@@ -367,10 +357,7 @@ void TfrmMZSF_YSPBB0::LoadSchedules() {
     if (qryYSPBB0->IsEmpty()) {
         edKSMC->setFocus();
     } else {
-        AutoFitGridColumns(dbgYSPBB0);
-        // The fitted width is the text's alone: room for the cell's margins.
-        for (int i = 0; i < dbgYSPBB0->ColumnCount(); ++i)
-            dbgYSPBB0->Columns(i)->SetWidth(dbgYSPBB0->Columns(i)->Width() + 14);
+        FitListColumns(dbgYSPBB0);
         dbgYSPBB0->SetCurrentCell(0, 0);
         dbgYSPBB0->setFocus();
     }

@@ -99,7 +99,7 @@ std::function<void(QWidget*)> pickByPinyin(const char* rest) {
 
 TEST_F(FeeEntry, SetUpOffersCashOnlyAndTheInvoiceBook) {
     TfrmMZSF_FYXX00_REG000* w = openWindow();
-    EXPECT_EQ(w->windowTitle(), "门诊病人费用登记");
+    EXPECT_TRUE(w->windowTitle().startsWith("门诊病人费用登记 -- ["));  // the loaded visit's caption
     ASSERT_EQ(w->AccountCombo()->count(), 1);
     EXPECT_EQ(w->AccountCombo()->itemText(0), "门诊费用");
     EXPECT_EQ(w->AccountCategory, 0);
@@ -199,6 +199,46 @@ TEST_F(FeeEntry, ItemsByPinyinCombinedItemsAndDeletion) {
         QApplication::processEvents();
         w->grab().save(qEnvironmentVariable("KAVREL_FEEENTRY_SHOT"));
     }
+}
+
+TEST_F(FeeEntry, CreditCeilingCapsTheAccountOfAPublicMedicalPatient) {
+    LoadedParameters.SF_SFSYJZSX = "Y";
+    TfrmMZSF_FYXX00_REG000* w = openWindow();
+    w->Edit("edFBBH00")->setText("2");
+    w->Edit("edFBMC00")->setText("公费");
+    // Two ambulance fees of 50.00 at 20 % self-pay: 10.00 cash and 40.00 on account each.
+    typeInto(w, 1, 1, 'j', pickByPinyin("hcf"));
+    ASSERT_EQ(cell(w, 1, FeeCol::Name), "救护车费");
+    QTest::keyClick(w->Grid(), Qt::Key_Return);
+    ASSERT_EQ(w->Model().CurrentRow, 2);
+    typeInto(w, 2, 1, 'j', pickByPinyin("hcf"));
+    ASSERT_EQ(cell(w, 2, FeeCol::Name), "救护车费");
+    const auto shown = [w](int row, int col) { return w->Grid()->item(row - 1, col)->text(); };
+    EXPECT_EQ(shown(1, FeeCol::Cash), "10");
+    EXPECT_EQ(shown(1, FeeCol::Account), "40");
+    EXPECT_EQ(w->Edit("edJZJE00")->text(), "80");
+
+    // The visit's ceiling of 50 (loading a visit sets it); F12 brings the figures up to date.
+    w->Edit("edJZSX")->setText("50");
+    ASSERT_TRUE(w->OkButton()->isEnabled());
+    QTest::keyClick(w->Grid(), Qt::Key_F12);
+    EXPECT_EQ(shown(1, FeeCol::SelfPay), "37.50");
+    EXPECT_EQ(shown(1, FeeCol::Cash), "40.00");
+    EXPECT_EQ(shown(1, FeeCol::Account), "10.00");
+    EXPECT_EQ(shown(2, FeeCol::Account), "40.00");
+    EXPECT_EQ(shown(2, FeeCol::Cash), "10.00");
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "100.00");
+    EXPECT_EQ(w->Edit("edZFJE00")->text(), "50.00");
+    EXPECT_EQ(w->Edit("edJZJE00")->text(), "50.00");
+    EXPECT_TRUE(w->findChild<QWidget*>("Panel10")->isVisible());
+
+    // A self-pay patient is never capped.
+    TfrmMZSF_FYXX00_REG000* own = openWindow();
+    typeInto(own, 1, 1, 'j', pickByPinyin("hcf"));
+    own->Edit("edJZSX")->setText("5");
+    QTest::keyClick(own->Grid(), Qt::Key_F12);
+    EXPECT_EQ(own->Grid()->item(0, FeeCol::Account)->text(), "0");
+    EXPECT_EQ(own->Edit("edZFJE00")->text(), "50");
 }
 
 TEST_F(FeeEntry, ZeroPricedItemTakesATypedPriceAndRefusesText) {

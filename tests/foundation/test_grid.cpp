@@ -11,6 +11,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QEventLoop>
+#include <QTimer>
+#include <QScrollBar>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
 namespace test_grid {
@@ -255,6 +258,107 @@ TEST(MainWindowHelpers, MdiChildByNameAndStatusText) {
     panel->setObjectName("StatusBarPanel4");
     SetMainStatusText("提示");
     EXPECT_EQ(panel->text(), QStringLiteral("提示"));
+}
+
+
+// Eleven rows keyed by (T, N): ties on T, and rows without a T, which an ascending order puts last.
+const char* const kKeyed =
+    "select T, N, XM from (values ('b', 2, '乙2'), ('a', 1, '甲1'), (null, 9, '空9'), ('b', 1, '乙1'), "
+    "('c', 5, '丙5'), ('a', 3, '甲3'), (null, 4, '空4'), ('b', 7, '乙7'), ('d', 1, '丁1'), ('a', 2, '甲2'), "
+    "(null, 1, '空1')) A(T, N, XM)";
+
+TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
+    struct Case {
+        QString where;
+        DbBinds binds;
+        int batch;
+        bool oneIndex = false;
+    };
+    const Case cases[] = {
+        {"", {}, 2, true},                                  // the row comparison alone continues
+        {"", {}, 1},                                        // batches end inside ties and inside the NULL tail
+        {"", {}, 2},
+        {"", {}, 3},
+        {"", {}, 10},                                       // the second batch starts inside the NULL tail
+        {"", {}, 20},                                       // one batch holds every row
+        {" where N <> :skip", {{"skip", 1}}, 2},            // a bound condition stays on every batch
+        {" where XM like :p", {{"p", QStringLiteral("空%")}}, 1},  // only NULL keys
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(kKeyed).replace(") A(T, N, XM)", ") A(T, N, XM)" + c.where);
+        query_->SetIncremental(0, {});
+        query_->SetSql(sql + " order by T, N");
+        query_->SetParams(c.binds);
+        query_->Open();
+        const QStringList whole = Column("XM");
+
+        query_->SetIncremental(c.batch, {"T", "N"}, c.oneIndex);
+        query_->SetSql(sql);
+        query_->SetParams(c.binds);
+        query_->Open();
+        EXPECT_EQ(query_->RecordCount(), std::min(c.batch, int(whole.size()))) << c.where.toStdString();
+        int batches = 1;
+        int size = c.batch;
+        while (query_->CanFetchMore()) {
+            const int before = query_->RecordCount();
+            query_->FetchMore();
+            size = std::min(size * 2, c.batch * 4);
+            EXPECT_LE(query_->RecordCount() - before, size);
+            EXPECT_GT(query_->RecordCount(), before);
+            if (++batches > 20) break;
+        }
+        EXPECT_EQ(Column("XM"), whole) << c.where.toStdString() << " batch " << c.batch;
+        EXPECT_EQ(grid_->model()->rowCount(), whole.size());
+    }
+    // A sort by the titles orders the whole list, not only the rows read so far.
+    query_->SetIncremental(2, {"T", "N"});
+    query_->SetSql(kKeyed);
+    query_->Open();
+    grid_->SetSortMarker(1, TSortMarkerEh::smUpEh, false);  // N descending
+    ApplyGridSortToQuery(grid_, query_);
+    EXPECT_EQ(query_->RecordCount(), 11);
+    EXPECT_EQ(query_->DisplayText(0, "XM"), QStringLiteral("空9"));
+    EXPECT_FALSE(query_->CanFetchMore());
+
+    // A key the statement does not return is refused at once.
+    query_->SetIncremental(2, {"GONE"});
+    query_->SetSql(kKeyed);
+    EXPECT_THROW(query_->Open(), EDatabaseError);
+    EXPECT_FALSE(query_->Active());
+}
+
+TEST_F(Grid, IncrementalGridFillsAsItScrollsAndHoldsNoUnitMeanwhile) {
+    query_->SetIncremental(3, {"T", "N"});
+    query_->SetSql(kKeyed);
+    query_->Open();
+    grid_->resize(300, 400);
+    grid_->verticalHeader()->setDefaultSectionSize(30);
+    // Nothing stays open between batches: the idle loop finds no unit and the session is idle.
+    const auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle();
+    EXPECT_FALSE(db->DBHis.inTransaction());
+    const QString pid = QString::number(db->DBHis.backendPid());
+    EXPECT_EQ(testdb::scalar("select state from pg_stat_activity where pid = " + pid), "idle");
+
+    // The view asks for batches while its end shows.
+    grid_->show();
+    idle();
+    EXPECT_GT(query_->RecordCount(), 3);
+    grid_->resize(300, 80);
+    while (query_->CanFetchMore()) {
+        const int before = query_->RecordCount();
+        grid_->scrollToBottom();
+        idle();
+        ASSERT_GT(query_->RecordCount(), before) << "scrolling to the end reads the next batch";
+        EXPECT_FALSE(db->DBHis.inTransaction());
+    }
+    EXPECT_EQ(query_->RecordCount(), 11);
+    EXPECT_EQ(query_->DisplayText(10, "XM"), QStringLiteral("空9"));
+    grid_->hide();
 }
 
 }  // namespace

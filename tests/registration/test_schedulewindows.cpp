@@ -9,6 +9,7 @@
 #include "registration/numbertablewindows.h"
 #include "registration/schedulewindows.h"
 #include "shell/windowregistry.h"
+#include "windowtest.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -26,24 +27,7 @@ namespace test_schedulewindows {
 
 namespace {
 
-// Runs `show` and hands the preview's prepared pages back once it is up, closing it.
-ReportDocument previewedPages(const std::function<void()>& show) {
-    ReportDocument pages;
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TFormRpPreview*>(w);
-                p && p->isVisible() && !seen && p->Document().finished && p->PageCount > 0) {
-                seen = true;
-                pages = p->Document();
-                p->close();
-            }
-    });
-    timer.start(20);
-    show();
-    return pages;
-}
+using registration_tests::previewedPages;
 
 void grab(QWidget& w, const char* file) {
     w.setMinimumSize(1280, 560);  // a desk's screen, wider than the offscreen one
@@ -52,32 +36,9 @@ void grab(QWidget& w, const char* file) {
     w.grab().save(QString::fromLatin1("/tmp/") + QLatin1String(file));
 }
 
-class Windows : public DbTest {
+class Windows : public registration_tests::WindowTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::clear();
-        savedSession_ = LoginSession;
-        savedParams_ = LoadedParameters;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
-        LoginSession.DeptHospitalId = "001";
-        LoadedParameters.SF_USER_PageWidth = "210";
-        LoadedParameters.SF_USER_PageHeigh = "297";
-        LoadedParameters.SF_USER_PageDirect = "1";
-        testdb::exec("create table if not exists kvtest_win_yspbb0 as select * from SF_YSPBB0");
-        testdb::exec("create table if not exists kvtest_win_ysghhb as select * from SF_YSGHHB");
-    }
-    void TearDown() override {
-        DbTest::TearDown();
-        testdb::exec("delete from SF_YSPBB0; insert into SF_YSPBB0 select * from kvtest_win_yspbb0");
-        testdb::exec("delete from SF_YSGHHB; insert into SF_YSGHHB select * from kvtest_win_ysghhb");
-        LoginSession = savedSession_;
-        LoadedParameters = savedParams_;
-        DialogHook::clear();
-    }
-    TLoginSession savedSession_;
-    TLoadedParameters savedParams_;
+    Windows() : WindowTest({"SF_YSPBB0", "SF_YSGHHB"}) {}
 };
 
 TEST(WindowRegistry, TheMenuOpensBothLists) {

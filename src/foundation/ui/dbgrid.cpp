@@ -27,26 +27,118 @@ void TGridQuery::Bind(const QString& name, const QVariant& value) {
     binds_.append({key, value});
 }
 
-void TGridQuery::Open() {
-    Close();
+void TGridQuery::SetIncremental(int batch, const QStringList& keys, bool oneIndex) {
+    batch_ = keys.isEmpty() ? 0 : std::max(0, batch);
+    keys_ = keys;
+    oneIndex_ = oneIndex;
+}
+
+void TGridQuery::Read(const QString& sql, const DbBinds& binds, QList<QList<DbField>>& into) {
     DbQuery q(connection_ ? connection_ : &frmDB->DBHis);
-    q.SetSql(sql_);
-    for (const auto& b : binds_) q.Bind(b.first, b.second);
+    q.SetSql(sql);
+    for (const auto& b : binds) q.Bind(b.first, b.second);
     q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) fields_ << q.FieldName(i);
+    lastSql_ = sql;
+    lastBinds_ = binds;
+    if (fields_.isEmpty())
+        for (int i = 0; i < q.FieldCount(); ++i) fields_ << q.FieldName(i);
+    const int n = q.FieldCount();
+    into.reserve(into.size() + q.RecordCount());
     for (; !q.Eof(); q.Next()) {
         QList<DbField> row;
-        row.reserve(q.FieldCount());
-        for (int i = 0; i < q.FieldCount(); ++i) row << q.Field(i);
-        rows_ << row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << q.Field(i);
+        into << std::move(row);
+    }
+}
+
+bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
+    const QString base = QStringLiteral("select * from (") + sql_ + QStringLiteral(") kv_page");
+    const QString order = QStringLiteral(" order by ") + keys_.join(QStringLiteral(", "));
+    const auto limited = [](int rows) { return QStringLiteral(" limit %1").arg(rows); };
+    const qsizetype before = into.size();
+    if (rows_.isEmpty()) {
+        Read(base + order + limited(limit + 1), binds_, into);
+    } else {
+        // After the last row read, in the order of the keys.
+        const QList<DbField>& last = rows_.last();
+        DbBinds binds = binds_;
+        QStringList after;
+        for (int i = 0; i < keys_.size(); ++i) {
+            const QString name = QStringLiteral("kv_key%1").arg(i);
+            after << u':' + name;
+            binds.append({name, last.value(keyFields_[i]).Value()});
+        }
+        const QString rest = keys_.size() > 1 ? QStringLiteral("(%1) > (%2)")
+                                                    .arg(keys_.mid(1).join(QStringLiteral(", ")),
+                                                         after.mid(1).join(QStringLiteral(", ")))
+                                              : QStringLiteral("false");
+        if (inNullTail_) {
+            Read(base + QStringLiteral(" where %1 is null and %2").arg(keys_[0], rest) + order + limited(limit + 1), binds,
+                 into);
+        } else {
+            // The first key alone lets the server start at its place in an index when the keys span
+            // several tables.
+            const QString start = oneIndex_ ? QString() : QStringLiteral("%1 >= %2 and ").arg(keys_[0], after[0]);
+            Read(base + QStringLiteral(" where %1(%2) > (%3)")
+                            .arg(start, keys_.join(QStringLiteral(", ")), after.join(QStringLiteral(", "))) +
+                     order + limited(limit + 1),
+                 binds, into);
+            const int got = static_cast<int>(into.size() - before);
+            // Rows whose first key is NULL come after all the others.
+            if (got <= limit)
+                Read(base + QStringLiteral(" where %1 is null").arg(keys_[0]) + order + limited(limit + 1 - got), binds_,
+                     into);
+        }
+    }
+    if (keyFields_.isEmpty())
+        for (const QString& k : keys_) keyFields_ << FieldIndex(k);
+    const bool more = into.size() - before > limit;
+    if (more) into.resize(before + limit);
+    if (!into.isEmpty()) inNullTail_ = into.last().value(keyFields_.value(0, -1)).IsNull();
+    return more;
+}
+
+void TGridQuery::Open() {
+    Close();
+    if (batch_ > 0) {
+        next_ = batch_;
+        more_ = ReadBatch(batch_, rows_);
+        if (keyFields_.contains(-1)) {
+            Close();
+            throw EDatabaseError(QStringLiteral("ERROR:  分批读取的键不在查询结果中：") + keys_.join(u','));
+        }
+    } else {
+        Read(sql_, binds_, rows_);
     }
     active_ = true;
     emit DataChanged();
 }
 
+void TGridQuery::FetchMore() {
+    if (!CanFetchMore()) return;
+    QList<QList<DbField>> batch;
+    // ReadBatch continues after the last of the rows read so far; the new ones are appended below.
+    // Batches grow while the reader keeps scrolling, so reading a long list to its end takes few statements.
+    next_ = std::min(next_ * 2, batch_ * 4);
+    more_ = ReadBatch(next_, batch);
+    if (batch.isEmpty()) return;
+    const int first = static_cast<int>(rows_.size());
+    emit RowsAboutToBeAppended(first, first + static_cast<int>(batch.size()) - 1);
+    rows_ << batch;
+    emit RowsAppended();
+}
+
+void TGridQuery::FetchAll() {
+    while (CanFetchMore()) FetchMore();
+}
+
 void TGridQuery::Close() {
     const bool wasActive = active_;
     active_ = false;
+    more_ = false;
+    inNullTail_ = false;
+    keyFields_.clear();
     fields_.clear();
     rows_.clear();
     if (wasActive) emit DataChanged();
@@ -122,10 +214,23 @@ public:
                 return c->Title();
         }
     }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && grid_->data_ && grid_->data_->CanFetchMore();
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid() || !grid_->data_) return;
+        try {
+            grid_->data_->FetchMore();
+        } catch (const EDatabaseError&) {
+            // The rows read so far stay; the next scroll to the end tries again.
+        }
+    }
     void reset() {
         beginResetModel();
         endResetModel();
     }
+    void beginAppend(int first, int last) { beginInsertRows({}, first, last); }
+    void endAppend() { endInsertRows(); }
     void titlesChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, grid_->ColumnCount() - 1)); }
 
 private:
@@ -151,7 +256,12 @@ TDBGridEh::~TDBGridEh() = default;
 void TDBGridEh::SetDataSet(TGridQuery* data) {
     if (data_) disconnect(data_, nullptr, this, nullptr);
     data_ = data;
-    if (data_) connect(data_, &TGridQuery::DataChanged, this, &TDBGridEh::DataReset);
+    if (data_) {
+        connect(data_, &TGridQuery::DataChanged, this, &TDBGridEh::DataReset);
+        connect(data_, &TGridQuery::RowsAboutToBeAppended, this,
+                [this](int first, int last) { model_->beginAppend(first, last); });
+        connect(data_, &TGridQuery::RowsAppended, this, [this] { model_->endAppend(); });
+    }
     DataReset();
 }
 

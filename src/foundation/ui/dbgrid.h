@@ -13,6 +13,11 @@
 #include <vector>
 
 // A grid's dataset: a statement with its bound values and the rows of its last Open.
+//
+// Incremental fetch (SetIncremental): Open reads only the first batch and the grid asks for the next
+// one as it scrolls to the end. Each batch is a statement of its own that continues after the last
+// key read (keyset), so nothing stays open on the server between batches: no cursor, no unit left
+// waiting for the user, and a long list costs the same per batch at its end as at its start.
 class TGridQuery : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +32,24 @@ public:
     const DbBinds& Params() const { return binds_; }
     void SetParams(const DbBinds& binds) { binds_ = binds; }
 
+    // Rows in batches: `batch` at Open (0: every row at once), then twice the last, up to 4 × `batch`. The text must then have no ORDER BY of its
+    // own: the rows come ordered by `keys`, column names of its result that together identify a row;
+    // only the first may be NULL (those rows come last, as in an ascending order). `oneIndex`: the
+    // keys are the leading columns of one index of one table, which then serves each batch's start
+    // by itself (the server judges the remaining rows better without a separate first-key bound).
+    void SetIncremental(int batch, const QStringList& keys, bool oneIndex = false);
+    int FetchBatch() const { return batch_; }
+
     void Open();  // database errors propagate; the rows of a failed open are gone
     void Close();
+    // Whether an incremental query has rows it has not read yet; FetchMore reads the next batch
+    // (database errors propagate and leave the rows read so far), FetchAll every remaining one.
+    bool CanFetchMore() const { return active_ && more_; }
+    void FetchMore();
+    void FetchAll();
+    // The statement and values of the last batch read (the whole statement when not incremental).
+    const QString& LastFetchSql() const { return lastSql_; }
+    const DbBinds& LastFetchParams() const { return lastBinds_; }
     bool Active() const { return active_; }
     bool IsEmpty() const { return rows_.isEmpty(); }
     int RecordCount() const { return static_cast<int>(rows_.size()); }
@@ -42,9 +63,24 @@ public:
 
 signals:
     void DataChanged();
+    // Around the rows a batch after the first appends (records first .. last).
+    void RowsAboutToBeAppended(int first, int last);
+    void RowsAppended();
 
 private:
+    // Reads up to `limit` rows after the last key into `into`; false when that was the last of them.
+    bool ReadBatch(int limit, QList<QList<DbField>>& into);
+    void Read(const QString& sql, const DbBinds& binds, QList<QList<DbField>>& into);
     DbConnection* connection_ = nullptr;
+    int batch_ = 0;
+    int next_ = 0;  // the size of the batch read last
+    bool oneIndex_ = false;
+    QStringList keys_;
+    QList<int> keyFields_;
+    bool more_ = false;
+    bool inNullTail_ = false;  // the rows read so far reach the ones whose first key is NULL
+    QString lastSql_;
+    DbBinds lastBinds_;
     QString sql_;
     DbBinds binds_;
     QStringList fields_;

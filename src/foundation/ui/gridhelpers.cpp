@@ -166,6 +166,8 @@ void ApplyGridSortToQuery(TDBGridEh* grid, TGridQuery* query) {
     }
     query->SetSql(orderBy.isEmpty() ? base : base + QStringLiteral(" ORDER BY ") + orderBy.join(u','));
     query->SetParams(params);
+    // Batches follow only their keys: a list sorted by the titles is read whole.
+    query->SetIncremental(0, {});
     query->Open();
 }
 
@@ -184,6 +186,7 @@ void ReplaceGridOrderBy(TDBGridEh* grid) {
     query->Close();
     query->SetSql(lines.join(u'\n'));
     query->SetParams(params);
+    query->SetIncremental(0, {});  // as above
     query->Open();
 }
 

@@ -125,8 +125,12 @@ void TLookupPicker::Search() {
         sql += (sql.contains(QLatin1String(" where "), Qt::CaseInsensitive) ? QStringLiteral(" and ")
                                                                              : QStringLiteral(" where ")) +
                conditions.join(QStringLiteral(" and "));
-    sql += QStringLiteral(" order by ") + OrderBy();
-    if (RowLimit() > 0) sql += QStringLiteral(" limit %1").arg(RowLimit());
+    const QStringList keys = FetchKeys();
+    if (keys.isEmpty()) {
+        sql += QStringLiteral(" order by ") + OrderBy();
+        if (RowLimit() > 0) sql += QStringLiteral(" limit %1").arg(RowLimit());
+    }
+    query_->SetIncremental(FetchBatch(), keys, FetchKeysOneIndex());
     query_->SetSql(sql);
     query_->SetParams(binds);
     try {
@@ -141,6 +145,11 @@ void TLookupPicker::Search() {
 
 void TLookupPicker::MoveRow(int delta) {
     if (query_->RecordCount() == 0) return;
+    try {
+        while (query_->CanFetchMore() && grid_->Row() + delta >= query_->RecordCount()) query_->FetchMore();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("查询失败"), e.message());
+    }
     grid_->SetCurrentCell(std::clamp(grid_->Row() + delta, 0, query_->RecordCount() - 1),
                           std::max(0, grid_->SelectedIndex()));
 }

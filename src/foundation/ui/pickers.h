@@ -57,6 +57,13 @@ protected:
     virtual QStringList ExtraConditions(DbBinds& binds) const;
     virtual QString OrderBy() const;
     virtual int RowLimit() const { return 0; }
+    // A list that fills as it scrolls: batches of FetchBatch() rows ordered by FetchKeys(), the
+    // result columns that identify a row (see TGridQuery::SetIncremental); OrderBy and RowLimit are
+    // then not used. No keys: every row at once.
+    virtual QStringList FetchKeys() const { return {}; }
+    virtual int FetchBatch() const { return 200; }
+    // Whether the keys are the leading columns of one index of one table.
+    virtual bool FetchKeysOneIndex() const { return false; }
     // The typed text is matched: from the start only (true) or anywhere.
     virtual bool PrefixOnly() const;
     // Whether typing refilters the list.

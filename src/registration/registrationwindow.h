@@ -1,0 +1,114 @@
+#pragma once
+// The registration window "门诊病人挂号登记": the card-holder and the other-patient tab, the
+// receipt numbers, the account and the save button. Its rules live in registrationrules.h; this
+// class owns the layout, the set-up order and the keys.
+#include "foundation/ui/basewindows.h"
+#include "registration/registrationrules.h"
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+class TInputEditBDE;
+
+class TfrmMZSF_BRGH00 : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_BRGH00(QMdiArea* area = nullptr);
+    ~TfrmMZSF_BRGH00() override;
+
+    void SetMode(const QString& mode);
+    // The set-up when the window is shown (the constructor runs it, as the window shows itself
+    // while it is created); public so that a test can run it again under other parameters.
+    void FormShow();
+    void LoadReceiptNumbers();
+    void ResetForNextPatient();
+    // The captions of the empty required fields (mzjksetfocus.INI), focusing the first; "" when none.
+    QString CheckRequiredFields();
+    void ApplyRegistrationPresets();
+    // Leaving the window: asks, then closes on Yes.
+    void BitBtn3Click();
+    bool OnCardTab() const;
+    void ShowCardTab();
+    void ShowOtherTab();
+    // The fee texts after the booklet box changed: the default fee text on the active tab.
+    void RefreshDefaultFeeText();
+
+    // Where the later registration steps plug in: identifying the card holder after a card read or
+    // Enter in the card edit, and the save ("挂号(F4)"). Unset, the window says so and does nothing.
+    static std::function<void(TfrmMZSF_BRGH00&)> LoadCardHolderHook;
+    static std::function<void(TfrmMZSF_BRGH00&)> SaveHook;
+
+    TRegistrationState State;
+    // The components in creation order, for the required-field check.
+    QList<QWidget*> Components;
+
+    QTabWidget* PageControl1;
+    QWidget *TabSheet1, *TabSheet2;
+    // card-holder tab
+    QLineEdit *edICKH00, *edICKMM0, *edSFYBGH, *edBRBLH0, *edBRXM00, *edBRXB00, *edBRCSRQ, *edBRZJBH, *edBRZJLX;
+    TInputEditBDE* edBRFBMC;
+    QLineEdit *edBRFBMC_0, *edBRZTQK, *edYBZXMC, *edGFZH00, *edBRZY00, *edBRMZ00, *edBRJTDZ, *edTYDWMC, *edBRDH00,
+        *edBRHYZK, *edSFCZ00;
+    QComboBox *edLNYD00, *edYXJB00;
+    QCheckBox* CheckBox1;
+    QTimeEdit* JZSJ01;
+    QLineEdit *edYSXM00, *edYSXKH0, *edGHKSBH;
+    TInputEditBDE *edGHKSMC, *edGHLBMC;
+    QLineEdit *edGHF000, *edGHFJF0;
+    QLabel* LBCARD;
+    TInputEditBDE *EditZCMC, *edYSXM00_2_1, *edYSXM00_2_4;
+    QPushButton* BitBtn1;
+    // other-patient tab
+    QRadioButton *rbFYBGH0, *rbYBBRGH;
+    QPushButton* btnGHSK;
+    QLineEdit *edBRBLH0_2, *edBRXM00_2;
+    QComboBox* edBRXB00_2;
+    QLineEdit *edBRCSRQ_2, *edBRLL00_2, *edBRZJBH_2, *edBRZJLX_2;
+    TInputEditBDE* edBRFBMC_2;
+    QComboBox *edBRFBMC_21, *edYBZXMC_2;
+    QLineEdit* edGFZH00_2;
+    QComboBox *edBRZY00_2, *edBRMZ00_2;
+    QLineEdit *edBRJTDZ_2, *edTYDWMC_2, *edBRDH00_2;
+    QComboBox *edBRHYZK_2, *edSFCZ00_2, *edLNYD00_2, *edYXJB00_2;
+    QCheckBox* CheckBox2;
+    QTimeEdit* JZSJ02;
+    QLineEdit *edYSXM00_2, *edYSXKH0_2, *edGHKSBH_2;
+    TInputEditBDE *edGHKSMC_2, *edGHLBMC_2, *edYSXM00_2_2, *edYSXM00_2_3, *Edit_DZMC;
+    QLineEdit *edGHF000_2, *edGHFJF0_2;
+    QCheckBox* ckBRBGK0;
+    QLineEdit* edICKH00_2;
+    // bottom panel and bar
+    QToolButton* SpeedButton5;
+    QLineEdit* edGHCS00;
+    QCheckBox* ckGetBLF000;
+    QLineEdit *edGHDXH0, *edFPXH00;
+    QLabel* sptZHLBMC;
+    QComboBox* edYJJZH0;
+    QLineEdit *edJFLBID, *edZHYE00, *edDZQB;
+    QLabel* Label41;
+    QPushButton *BitBtn2, *BitBtn3, *BtnIKYYGH;
+    QAction* Action1;
+
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+private:
+    template <class W>
+    W* component(W* w, const char* name);
+    void PageControl1Change();
+    void TabSheet1Show();
+    void TabSheet2Show();
+    void setAccountCash();
+    void applyReceiptNumbers(const TReceiptNumbers& r);
+    void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds = {});
+    void setupLookups();
+    void feeCategoryChosen();
+};
