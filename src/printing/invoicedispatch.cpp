@@ -129,6 +129,23 @@ void InvoiceWithCopy(bool preview, bool newLayout, const QString& serialText, co
 }
 
 
+// The invoices of a settlement in turn on the layout in use: the count first, and for a print the
+// prompt to load the stock before each.
+void EachInvoice(const QList<qint64>& ids, bool preview, const QString& serialText, const QString& settleKind) {
+    if (ids.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
+        return;
+    }
+    if (ids.size() > 1)
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
+    const bool newLayout = UsesNewLayout();
+    for (qint64 id : ids) {
+        if (!preview) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请准备好发票，开始打印！"), IconInformation);
+        CurrentInvoiceId = id;
+        InvoiceWithCopy(preview, newLayout, serialText, settleKind, id);
+    }
+}
+
 }  // namespace
 
 void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& purpose,
@@ -172,17 +189,7 @@ void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settl
     } else {
         ids = InvoicesOf(settlementNo);
     }
-    if (ids.isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
-        return;
-    }
-    if (ids.size() > 1)
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
-    const bool newLayout = UsesNewLayout();
-    for (qint64 id : ids) {
-        CurrentInvoiceId = id;
-        InvoiceWithCopy(true, newLayout, serialText, settleKind, id);
-    }
+    EachInvoice(ids, true, serialText, settleKind);
 }
 
 QStringList ProvincialReceiptTexts() {
@@ -213,19 +220,7 @@ void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleK
         PrintProvincialReceipt();
         return;
     }
-    const QList<qint64> ids = InvoicesOf(settlementNo);
-    if (ids.isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
-        return;
-    }
-    if (ids.size() > 1)
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
-    const bool newLayout = UsesNewLayout();
-    for (qint64 id : ids) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请准备好发票，开始打印！"), IconInformation);
-        CurrentInvoiceId = id;
-        InvoiceWithCopy(false, newLayout, serialText, settleKind, id);
-    }
+    EachInvoice(InvoicesOf(settlementNo), false, serialText, settleKind);
 }
 
 void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo) {

@@ -124,13 +124,7 @@ void LoadProvincialInvoiceReportFields(const QString& S_, const QString& P, cons
     t.SelfPayDrugs = PiFig(d);
     t.SelfPayItems = PiFig(i);
     t.SelfPayTotal = PiFig(d + i);
-    if (base.isZero()) {
-        t.RatioText = QStringLiteral("自付比率(0)");
-    } else {
-        const qint64 num = (d + i).toFen() * 10000, den = base.toFen();
-        const qint64 mag = (std::llabs(num) * 2 + std::llabs(den)) / (2 * std::llabs(den));
-        t.RatioText = QStringLiteral("自付比率(") + Money::fromUnits((num < 0) != (den < 0) ? -mag : mag).toString(2) + u')';
-    }
+    t.RatioText = SelfPayRatioText(d + i, base);
 }
 
 void PrintProvincialInvoiceReport(const QString& S_, const QString& P, const QString& B, const QString& F, int n,

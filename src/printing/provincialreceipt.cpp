@@ -118,6 +118,14 @@ void resetReceipt(bool keepRatioLabel) {
 
 }  // namespace
 
+QString SelfPayRatioText(Money selfPay, Money base) {
+    if (base.isZero()) return QStringLiteral("自付比率(0)");
+    // In fen, so the quotient is exact before its one rounding.
+    const qint64 num = selfPay.toFen() * 10000, den = base.toFen();
+    const qint64 mag = (std::llabs(num) * 2 + std::llabs(den)) / (2 * std::llabs(den));
+    return QStringLiteral("自付比率(") + Money::fromUnits((num < 0) != (den < 0) ? -mag : mag).toString(2) + u')';
+}
+
 int InvoiceItemPosition(qint64 id) {
     int found = 0;
     for (int i = 1; i <= 20; ++i)
@@ -393,15 +401,7 @@ void LoadProvincialInvoiceReportFieldsById(qint64 P) {
     t.SelfPayItems = PrFig(items);
     const Money selfPayTotal = PrCents(drugs) + PrCents(items);
     t.SelfPayTotal = PrFig(selfPayTotal);
-    if (total.isZero()) {
-        t.RatioText = QStringLiteral("自付比率(0)");
-    } else {
-        // In fen, so the quotient is exact before its one rounding.
-        const qint64 num = selfPayTotal.toFen() * 10000, den = total.toFen();
-        const qint64 mag = (std::llabs(num) * 2 + std::llabs(den)) / (2 * std::llabs(den));
-        const Money quotient = Money::fromUnits((num < 0) != (den < 0) ? -mag : mag);
-        t.RatioText = QStringLiteral("自付比率(") + quotient.toString(2) + u')';
-    }
+    t.RatioText = SelfPayRatioText(selfPayTotal, total);
     ProvincialReceiptFields.BankCardNote = bank.isZero() ? QString() : QStringLiteral(" (其中银行卡") + PrFig(bank) + u')';
     t.AmountInWords = MoneyToChinese(total);
     t.SettlementNoText = QString::number(P);

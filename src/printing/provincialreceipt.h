@@ -48,5 +48,8 @@ void ClearProvincialInvoiceReportFields();
 int InvoiceItemPosition(qint64 invoiceItemId);
 int FinanceGroupPosition(qint64 financeGroupId);
 
+// "自付比率(" self-pay / base in "0.00" ")", or "自付比率(0)" without a base.
+QString SelfPayRatioText(Money selfPay, Money base);
+
 // Bank-card payments of a settlement and of every settlement it reversed, back along the chain.
 Money SettlementBankCardAmount(qint64 settlementNo);
