@@ -41,23 +41,27 @@ int main(int argc, char** argv) {
     LoadedParameters.SF_FPLXBZ0 = "1";
     LoadedParameters.SF_KP_SFQDZRXDTS = 200;
     const qint64 jz = 9300000000001, pj = 9300000000011;
-    ExecSql(QString("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00) values (%1, %2, 1, '20261217', '09:00:00');"
-                    "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, FPDYRQ) values (%2, %2, 1, '000000000101', 250, 250, '20261217');"
-                    "insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (%2, 1, '西药费', 150), (%2, 5, '检查费', 100);"
-                    "insert into SF_BRFY00 (DJH000, BRID00, JZDH00) values (%1, 1, %1);"
-                    "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00)"
-                    " select %1, g, 1, concat('药品', g), 1, 1, 1, 1 from generate_series(1, 250) g")
-                .arg(jz)
-                .arg(pj));
+    const QString setup[] = {
+        QString("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00) values (@J, @P, 1, '20261217', '09:00:00')"),
+        QString("insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, FPDYRQ) values (@P, @P, 1, '000000000101', 250, 250, '20261217')"),
+        QString("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (@P, 1, '西药费', 150), (@P, 5, '检查费', 100)"),
+        QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00) values (@J, 1, @J)"),
+        QString("insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00)"
+                " select @J, g, 1, concat('药品', g), 1, 1, 1, 1 from generate_series(1, 250) g"),
+    };
+    for (QString sql : setup)
+        ExecSql(sql.replace(QStringLiteral("@J"), QString::number(jz)).replace(QStringLiteral("@P"), QString::number(pj)));
     // 20 reversals back from the last settlement, a card payment on each
-    for (int k = 1; k <= 20; ++k)
-        ExecSql(QString("insert into SF_JZB000 (JZDH00, PJH000, BRID00, CXJZDH) values (%1, %2, 1, %3);"
-                        "insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, PJH000)"
-                        " values (%4, 1, 1, 1, '20261217', '10:00:00', 8, '0', '%2')")
+    for (int k = 1; k <= 20; ++k) {
+        ExecSql(QString("insert into SF_JZB000 (JZDH00, PJH000, BRID00, CXJZDH) values (%1, %2, 1, %3)")
                     .arg(jz + 100 + k)
                     .arg(pj + 100 + k)
-                    .arg(k == 1 ? 0 : jz + 100 + k - 1)
-                    .arg(9300000000500 + k));
+                    .arg(k == 1 ? 0 : jz + 100 + k - 1));
+        ExecSql(QString("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, PJH000)"
+                        " values (%1, 1, 1, 1, '20261217', '10:00:00', 8, '0', '%2')")
+                    .arg(9300000000500 + k)
+                    .arg(pj + 100 + k));
+    }
     ExecSql("Commit");
 
     const double bareText = perRoundMs(rounds, [&] {
