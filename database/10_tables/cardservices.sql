@@ -62,6 +62,7 @@ create table SF_FYMX00 (            -- fee lines
     XH0000 integer,                 -- line number within the document
     ZFBL00 numeric(6,4) not null default 1, -- self-pay ratio
     CXBZ00 varchar(1) default 'Z',  -- 'Z' a normal line, other values reversals
+    SFYBXM varchar(1) default 'N',  -- 'Y' an insured item
     XMMC00 varchar(100),            -- item name as charged
     XMGG00 varchar(30),             -- specification
     XMDW00 varchar(10),             -- unit

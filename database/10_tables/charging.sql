@@ -3,7 +3,16 @@
 
 create table BM_FPXM00 (            -- invoice items
     FPXMID  integer primary key,
-    XMMC00  varchar(50)
+    XMMC00  varchar(50),
+    BH0000  integer,                -- item number of the invoice lines (SF_PJSYMX.XMBH00)
+    MZDYXH  integer,                -- amount cell of the provincial receipt (1-18), 0 none
+    GZFPID  integer                 -- finance group of the provincial template (BM_CWKM00)
+);
+create index BM_FPXM00_BH0000 on BM_FPXM00 (BH0000);
+
+create table BM_CWKM00 (            -- finance subjects; 31-34 the fee groups of the provincial template
+    CWKMID  integer primary key,
+    CWKMMC  varchar(50)
 );
 
 create table SF_PJSYQK (            -- receipts used: one use row per printed invoice number
@@ -43,7 +52,19 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     XM0000  varchar(30),            -- patient name and sex
     XB0000  varchar(4),
     ZZJE00  numeric(14,2) not null default 0,  -- transfer amount
-    YHKJE0  numeric(14,2) not null default 0   -- bank-card amount
+    YHKJE0  numeric(14,2) not null default 0,  -- bank-card amount
+    XSRQ00  varchar(8),             -- issue date YYYYMMDD
+    FPDYRQ  varchar(8),             -- print date YYYYMMDD
+    FPDYSJ  varchar(8),             -- print time
+    JJZFE0  numeric(14,2) not null default 0,  -- health-care fund payment
+    YLZFJE  numeric(14,2) not null default 0,  -- class-B self-pay
+    CFDXJE  numeric(14,2) not null default 0,  -- above the cap
+    GWYBZ0  numeric(14,2) not null default 0,  -- civil-servant subsidy
+    YBXJZF  numeric(14,2) not null default 0,  -- insured patient's cash payment
+    SYBXZF  numeric(14,2) not null default 0,  -- commercial insurance payment
+    FYBJE0  numeric(14,2) not null default 0,  -- fees outside the insurance
+    BCKBCS  integer not null default 0,        -- visit count of the year
+    QYXX00  varchar(100)            -- drug pick-up note
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
@@ -58,7 +79,10 @@ create table sf_jzb000 (            -- settlements
     CZY000  integer,
     CXJZDH  numeric(14) not null default 0, -- the settlement this one reversed
     YBDJH0  varchar(40) not null default '0', -- the insurance scheme's document; '0' not insured
-    HJJE00  numeric(14,2) not null default 0  -- total; negative for a reversal
+    HJJE00  numeric(14,2) not null default 0, -- total; negative for a reversal
+    FBBH00  integer,                -- fee class of the settlement
+    YBLB00  varchar(10),            -- insurance class
+    ZFJE00  numeric(14,2) not null default 0  -- self-paid
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;

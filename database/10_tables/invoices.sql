@@ -5,7 +5,8 @@ create table SF_PJSYMX (            -- invoice lines by fee category
     XMBH00  integer not null,
     XMMC00  varchar(40) not null,
     XMJE00  numeric(14,2) not null,
-    ZFBL00  numeric(6,4) not null default 0
+    ZFBL00  numeric(6,4) not null default 0,
+    QZFJE0  numeric(14,2) not null default 0   -- fully self-paid part of the amount
 );
 create index SF_PJSYMX_PJH000 on SF_PJSYMX (PJH000, XMBH00);
 
@@ -54,3 +55,44 @@ create table YF_CFDL00 (            -- pharmacy call queue
     PHBZ00  varchar(1) not null default '0'   -- '0' waiting, '2' called, '3' announced on the invoice
 );
 create index YF_CFDL00_CFLSH0 on YF_CFDL00 (CFLSH0);
+
+create table BM_KPYHDY (            -- operators' accounts at the external invoicing system
+    XKH000  varchar(20) not null,   -- the operator's login id
+    USER00  varchar(30) not null,   -- user name at the invoicing system
+    TZH000  varchar(30),            -- account
+    PWS000  varchar(200),           -- password: credential text under the installation's key
+    SYZT00  varchar(1) not null default '1'  -- '1' active
+);
+create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
+
+create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
+    JZDH00  numeric(14) not null,
+    PJZJLH  varchar(30),            -- the scheme's visit number
+    CXZT00  varchar(1) not null default '1'  -- '1' in force
+);
+create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
+
+create table SF_GTYBDJ (            -- railway scheme registrations of settlements
+    BRID00  numeric(12) not null,
+    JZDH00  numeric(14) not null,
+    ZHYE00  numeric(14,2),          -- scheme account balance
+    CXZT00  varchar(1) not null default '1'
+);
+create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
+
+create table sf_zrkpqk (            -- hand-overs to and voids at the external invoicing system
+    zrkpid  numeric(14) primary key,  -- sq_sf_zrkpqk_zrkpid
+    plbh00  varchar(20),            -- ticket type
+    jzdh00  numeric(14) not null default 0,  -- settlement; 0 for a registration invoice
+    ghh000  varchar(12),            -- registration number of a registration invoice
+    pjxh00  varchar(50),            -- ticket number
+    zrrq00  varchar(8),             -- server date yyyymmdd
+    zrsj00  varchar(8),             -- server time hh24:mi:ss
+    czy000  integer,
+    czyxm0  varchar(30),
+    pjzt00  varchar(1) not null,    -- '0' hand-over for issue, '1' void
+    cgbz00  varchar(1) not null,    -- '1' succeeded, '0' failed (or not answered), '2' sent again
+    bz0000  varchar(200)            -- the system's reply, first 200 characters
+);
+create index sf_zrkpqk_jzdh00 on sf_zrkpqk (jzdh00, zrkpid) where jzdh00 <> 0;
+create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';

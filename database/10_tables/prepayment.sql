@@ -55,3 +55,4 @@ create table BM_YBYCJL (            -- exception records of interface payments
     CLCZY0 integer                  -- operator who resolved it
 );
 create index BM_YBYCJL_BRID00 on BM_YBYCJL (BRID00);
+create index SF_BRJFB0_PJH000 on SF_BRJFB0 (PJH000) where ZFFS00 = 8;

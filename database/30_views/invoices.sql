@@ -3,12 +3,16 @@ create view vw_sf_fp0000 as
 select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.BRBLH0, b.BRXM00,
        j.JZRQ00, q.ZFJE00, q.JZJE00, q.GFJE00, q.JMJE00, q.GRZHZF, q.SBGRZH, q.TCJJZF, q.SBTCJJ,
        q.SBZFE0, q.BJZFE0, q.YBZHYE, q.XJFKJE, q.ZZFK00, q.TSBZBH, q.PJXH00,
-       y.ZWXM00 as CZYXM0, y.XKH000, r.YBGHH0
+       y.ZWXM00 as CZYXM0, y.XKH000, r.YBGHH0,
+       q.FZPJH0, q.PJXH00 as FPBH00, j.JZSJ00, coalesce(q.FPDYRQ, q.XSRQ00, j.JZRQ00) as FPDYRQ, q.FPDYSJ,
+       q.JJZFE0, q.YLZFJE, q.CFDXJE, q.GWYBZ0, q.YBXJZF, q.SYBXZF, q.FYBJE0, q.BCKBCS, q.QYXX00,
+       b.FBBH00, b.YBID00, t.MC0000 as TSBZMC
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
   join BM_BRXXB0 b on b.BRID00 = q.BRID00
   left join SF_BRXXB0 r on r.GHH000 = q.GHH000
   left join BM_YGBM00 y on y.YGBH00 = q.CZY000
+  left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
  where q.ZFBZ00 = '0';
 
 create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
@@ -18,3 +22,31 @@ create view SF_FPSYMX00 as select PJH000, XMBH00, XMMC00, XMJE00 from SF_PJSYMX;
 create view VW_YF_PDPRINT as
 select d.DLXH00, d.CFLSH0, d.PHBZ00 from YF_CFDL00 d where d.PHBZ00 in ('0', '2', '3');
 
+
+-- The fee lines of a settlement as its invoice lists them: with the self-pay ratio (3) and without (4).
+create view VW_SF_RQDMX3 as
+select f.JZDH00, m.DJH000, m.XH0000, m.XMBH00, m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00, m.SFYBXM
+  from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
+ where f.JZDH00 <> 0;
+create view VW_SF_RQDMX4 as
+select JZDH00, DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, SFYBXM from VW_SF_RQDMX3;
+
+-- The provincial invoice template's row: the invoice with its four fee groups (finance groups
+-- 31-34 of its items), account category and payment methods.
+create view vw_sf_fp0000_GZ as
+select f.JZDH00, f.PJH000, f.BRXM00, b.BRGFZH, f.BRID00, f.BRBLH0, f.FPBH00, f.FPDYRQ, f.XKH000, f.CZYXM0,
+       coalesce(g.YYF000, 0) as YYF000, coalesce(g.ZCF000, 0) as ZCF000, coalesce(g.ZLF000, 0) as ZLF000,
+       coalesce(g.QTF000, 0) as QTF000, f.XJFKJE, f.JZJE00, f.ZFJE00, l.JFLBMC, p.FKFS00
+  from vw_sf_fp0000 f
+  join BM_BRXXB0 b on b.BRID00 = f.BRID00
+  left join lateral (
+        select sum(case when x.GZFPID = 31 then m.XMJE00 else 0 end) as YYF000,
+               sum(case when x.GZFPID = 32 then m.XMJE00 else 0 end) as ZCF000,
+               sum(case when x.GZFPID = 33 then m.XMJE00 else 0 end) as ZLF000,
+               sum(case when x.GZFPID = 34 then m.XMJE00 else 0 end) as QTF000
+          from SF_PJSYMX m left join BM_FPXM00 x on x.BH0000 = m.XMBH00
+         where m.PJH000 = f.PJH000) g on true
+  left join lateral (
+        select max(JFLBID) as JFLBID, string_agg(distinct ZFFSMC, ',') as FKFS00
+          from SF_BRJFB0 where JZDH00 = f.JZDH00) p on true
+  left join BM_BRJFLB l on l.JFLBID = coalesce(p.JFLBID, 1);

@@ -32,6 +32,23 @@ create view vw_sf_ysghhb as
       join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
       left join BM_ZKMC00 z on z.ZKBM00 = h.GHZKBH;
 
+-- A registration as its slip and invoice read it.
+create view VW_SF_BRGH00 as
+select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, b.BRBLH0, b.YBID00, r.YBGHH0,
+       r.GHRQ00, r.GHKS00, d.BMMC00 as GHKSMC, r.GHLB00, l.LBMC00 as GHLBMC, r.ZSXX00, r.THBZ00
+  from SF_BRXXB0 r
+  join BM_BRXXB0 b on b.BRID00 = r.BRID00
+  left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
+  left join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00;
+
+-- The invoice items of a registration's fees: one row per invoice item with its amount.
+create view VW_SF_BRGHFZCF as
+select f.MZID00, coalesce(y.MZFPID, m.XMBH00) as FPBH00, sum(m.HJJE00) as FPXMJE
+  from SF_BRFY00 f
+  join SF_FYMX00 m on m.DJH000 = f.DJH000
+  left join BM_YYSFXM y on y.SFXMID = m.XMBH00
+ group by f.MZID00, coalesce(y.MZFPID, m.XMBH00);
+
 -- Fee classes for the other-patient tab's look-up and its default (the lowest number).
 create view vw_bm_brfbb0 as
     select FBBH00, FBMC00, PY0000, WB0000 from BM_BRFBB0;

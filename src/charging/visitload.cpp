@@ -3,10 +3,11 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
+#include "printing/invoicingsystem.h"
 
 TFeeEntryShared FeeEntryShared;
 SpecialDiseaseDialogs FeeEntrySpecialDiseaseDialogs;
-std::function<QString(int mode)> FeeEntryInvoicingStatus;
+std::function<QString(int mode)> FeeEntryInvoicingStatus = KpConnectAndDescribe;
 
 namespace VisitLoad {
 

@@ -8,6 +8,10 @@
 #include "foundation/ui/printerhelpers.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoiceporttext.h"
+#include "printing/cityinvoice.h"
+#include "printing/provincialreceipt.h"
+#include "printing/provincialinvoice.h"
+#include "platform/pjdy/pjdy.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;
@@ -124,13 +128,19 @@ void InvoiceWithCopy(bool preview, bool newLayout, const QString& serialText, co
     else PrintBlankPaperInvoiceOldLayout(serialText, settleKind, id);
 }
 
-void InvoicesOfSettlement(bool preview, const QString& serialText, const QString& settleKind, qint64 settlementNo) {
-    if (!StandardKind()) {
-        KindComesLater();
+
+// The invoices of a settlement in turn on the layout in use: the count first, and for a print the
+// prompt to load the stock before each.
+void EachInvoice(const QList<qint64>& ids, bool preview, const QString& serialText, const QString& settleKind) {
+    if (ids.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有发票可打印！"), IconInformation);
         return;
     }
+    if (ids.size() > 1)
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("本次有%1张发票！").arg(ids.size()), IconInformation);
     const bool newLayout = UsesNewLayout();
-    for (qint64 id : InvoicesOf(settlementNo)) {
+    for (qint64 id : ids) {
+        if (!preview) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请准备好发票，开始打印！"), IconInformation);
         CurrentInvoiceId = id;
         InvoiceWithCopy(preview, newLayout, serialText, settleKind, id);
     }
@@ -138,13 +148,79 @@ void InvoicesOfSettlement(bool preview, const QString& serialText, const QString
 
 }  // namespace
 
-void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString&, const QString&,
-                                 qint64 settlementNo) {
-    InvoicesOfSettlement(true, serialText, settleKind, settlementNo);
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& purpose,
+                                 const QString& invoiceIdText, qint64 settlementNo) {
+    InvoicePrinterSwitch printer;
+    const TLoadedParameters& p = LoadedParameters;
+    if (p.SF_FPLXBZ0 == u"1") {
+        PreviewCityInvoice(settlementNo);
+        return;
+    }
+    if (p.SF_FPLXBZ0 == u"2") {
+        if (p.SF_SFQYXFP_GZ != u"Y") {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊票据拆分窗口尚未提供，发票未打印。"), IconInformation);
+            return;
+        }
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral("select PJH000, BRID00 from SF_JZB000 where JZDH00 = :j"));
+        q.Bind(QStringLiteral("j"), settlementNo);
+        q.Open();
+        ProvincialInvoiceReportFields.InvoiceIdText = q.FieldByName(QStringLiteral("PJH000")).AsString();
+        ProvincialInvoiceReportFields.PatientIdText = q.FieldByName(QStringLiteral("BRID00")).AsString();
+        q.Close();
+        SplitOrPrintProvincialInvoice(QString::number(settlementNo), ProvincialInvoiceReportFields.InvoiceIdText,
+                                      ProvincialInvoiceReportFields.PatientIdText, p.MZFP00, QStringLiteral("N"), serialText);
+        return;
+    }
+    QList<qint64> ids;
+    if (purpose == u"2") {
+        // one invoice of the audit window, when it is still an invoice
+        const qint64 one = invoiceIdText.trimmed().toLongLong();
+        if (one != 0) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select PJH000 from vw_sf_fp0000 where PJH000 = :p group by PJH000"));
+            q.Bind(QStringLiteral("p"), one);
+            q.Open();
+            if (!q.IsEmpty()) ids << one;
+            q.Close();
+        }
+    } else {
+        ids = InvoicesOf(settlementNo);
+    }
+    EachInvoice(ids, true, serialText, settleKind);
+}
+
+QStringList ProvincialReceiptTexts() {
+    const TProvincialReceiptFields& f = ProvincialReceiptFields;
+    QStringList t{f.Cell14Caption, f.Cell15Caption, f.Serial + f.SerialNote, f.NameLine, f.SchemeLine};
+    for (int n = 1; n <= 18; ++n) t << f.Amount(n);
+    t << f.IssueDate << f.AmountInWords << QStringLiteral("   ") + f.SelfPay + f.BankCardNote << f.PublicMedicalNo
+      << f.Cashier << f.Memo << f.Total << f.Booked;
+    return t;
+}
+
+void PrintProvincialReceipt() {
+    try {
+        pjdy::Print_MZFP(ProvincialReceiptTexts());
+    } catch (const EPjdyLibraryError& e) {
+        ShowCaptionedBox(QStringLiteral("错误"), e.message(), IconError);
+    }
 }
 
 void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
-    InvoicesOfSettlement(false, serialText, settleKind, settlementNo);
+    InvoicePrinterSwitch printer;
+    const QString kind = LoadedParameters.SF_FPLXBZ0;
+    if (kind == u"1") {
+        PrintCityInvoice(settlementNo);
+        return;
+    }
+    if (kind == u"2") {
+        PrintProvincialReceipt();
+        return;
+    }
+    EachInvoice(InvoicesOf(settlementNo), false, serialText, settleKind);
 }
 
 void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKind, qint64 settlementNo) {
@@ -218,6 +294,8 @@ bool ReprintInvoiceFromPreview(const DirectPrintRequest& r) {
         PrintInvoicesOfSettlement(r.serialText, r.settleKind, id);
         break;
     case PreviewReprintAction::ProvincialReceipt:
+        PrintProvincialReceipt();
+        break;
     case PreviewReprintAction::Reissued:
         KindComesLater();
         break;

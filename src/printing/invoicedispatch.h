@@ -20,12 +20,18 @@ void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKin
 void ReprintInvoice(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 QString GetRefundedInvoiceSerial(qint64 invoiceId);
 
-// Every invoice of a settlement, in the standard invoice kind: previewed (each followed by its
-// blank-paper copy) or printed at once. `extra1`, `extra2` are the texts the provincial receipt
-// passes along.
-void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& extra1,
-                                 const QString& extra2, qint64 settlementNo);
+// The invoices of a settlement by the invoice kind: the city invoice, the provincial receipt or
+// template (split offer), or every invoice on its layout, previewed (each followed by its
+// blank-paper copy) or printed at once. `purpose` "2" (the audit window) previews only the invoice
+// `invoiceIdText`.
+void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settleKind, const QString& purpose,
+                                 const QString& invoiceIdText, qint64 settlementNo);
 void PrintInvoicesOfSettlement(const QString& serialText, const QString& settleKind, qint64 settlementNo);
+// The thirty-one texts of the provincial receipt as the slip library takes them, from the loaded
+// ProvincialReceiptFields.
+QStringList ProvincialReceiptTexts();
+// Hands them to the slip library's Print_MZFP; a missing library is said in a box.
+void PrintProvincialReceipt();
 
 // The routine of document kind "1" that the shared preview runs when 套打 is checked.
 bool ReprintInvoiceFromPreview(const DirectPrintRequest& request);

@@ -128,8 +128,6 @@ QList<InvoiceItemLine> FitInvoiceItems(const QList<InvoiceItemLine>& rows, int l
     return out;
 }
 
-namespace {
-
 // The pharmacy queue text and the announced mark of the settlement's prescriptions. The mark is a
 // short unit of its own, so it never commits what the session holds; rows another desk holds are
 // skipped, never waited on.
@@ -162,6 +160,8 @@ void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement) {
                                  << "prescriptions held by another desk were not marked announced";
     });
 }
+
+namespace {
 
 QString ReadRegistrationType(const QString& patientId, const QString& visitId) {
     DbQuery& q = dm().qryGeneral;
@@ -323,8 +323,8 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     const Money total = Col(inv, "BRZJE0");
     if (total.isZero() && AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kSysTitle)) return false;
 
-    // 7. pharmacy queue (old standard preview)
-    if (oldL && preview && !var && P.SF_MZFPSFXSQYXX == u"Y") MarkDispensingAnnounced(f, settlement);
+    // 7. pharmacy queue (old standard form, previewed or printed on stock)
+    if (oldL && !copy && !var && P.SF_MZFPSFXSQYXX == u"Y") MarkDispensingAnnounced(f, settlement);
 
     // 8. patient look-ups
     QString deposit;
@@ -593,9 +593,7 @@ void PreviewInvoiceOldLayout(const QString& s, const QString& k, qint64 id) { Ru
 void PreviewInvoiceNewLayout(const QString& s, const QString& k, qint64 id) { RunInvoice(true, true, s, k, id); }
 void PrintInvoiceNewLayout(const QString& s, const QString& k, qint64 id) { RunInvoice(true, false, s, k, id); }
 
-void PrintInvoiceOldLayout(const QString&, const QString&, qint64) {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("旧格式发票的直接打印尚未提供，请使用预览打印或新格式发票。"), IconInformation);
-}
+void PrintInvoiceOldLayout(const QString& s, const QString& k, qint64 id) { RunInvoice(false, false, s, k, id); }
 
 namespace {
 

@@ -45,6 +45,9 @@ extern std::function<bool(ReprintWindowState&)> ReprintWindowLookup;  // false: 
 
 // Lookups of the neighbouring services, as far as the invoices need them.
 QString GetInsuranceInvoiceText(const QString& kind, qint64 number);
+// The pharmacy queue text into QRFYCK00 and the announced mark of the settlement's waiting
+// prescriptions, in a short unit of its own.
+void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement);
 QString FinanceRegistrationLine(const QString& registration);
 // Kinds "1"/"2": self-paid / booked share of an invoice's lines; "3"/"4"/"5": self-paid share,
 // booked share and total of a settlement's lines; any other kind 0.
@@ -59,7 +62,8 @@ QString TakeInvoiceNumber(int cashierId, qint64 invoiceId);
 void PreviewInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PreviewInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
-// The old data-only print comes later; until then a box says so.
+// Straight to the current default printer on old-layout stock: by SF_FPGS00 the standard form
+// ("0"), the variant ("1") or the invoice template ("FR3"); any other value prints nothing.
 void PrintInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintBlankPaperInvoiceOldLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);
 void PrintBlankPaperInvoiceNewLayout(const QString& serialText, const QString& settleKind, qint64 invoiceId);

@@ -1,4 +1,5 @@
 #include "printing/regslip.h"
+#include "printing/invoicingsystem.h"
 
 #include "cards/voicecaller.h"
 #include "foundation/appclock.h"
@@ -294,11 +295,6 @@ void PreviewRegistrationSlip() {
 
 void RegisterRegistrationSlipPrint() { RegisterDirectPrint(QStringLiteral("0"), &slipDirectFromPreview); }
 
-void KpTransferRegistrationInvoice(const QString& registrationNo) {
-    Q_UNUSED(registrationNo);
-    // No invoicing system connection yet: the hand-over always finds it unconnected.
-    ShowCaptionedBox(QStringLiteral("操作失败"), QStringLiteral("开票系统连接未成功,转入开票失败!"), IconError);
-}
 
 void PrintRegistrationSlip(const QString& registrationNo) {
     SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));  // clears the customer display

@@ -40,6 +40,4 @@ QString RecomputeSlipFeesType9(TRegistrationSlipFields& f);
 // Type "7": registrations of the clinic on the registration's own day up to this one.
 QString SlipVisitCount(const TRegistrationSlipFields& f);
 
-// The hand-over of a registration to the invoicing system. Until the invoicing layer is here it
-// reports that the connection failed.
-void KpTransferRegistrationInvoice(const QString& registrationNo);
+

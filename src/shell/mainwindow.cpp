@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "printing/invoicedispatch.h"
+#include "printing/invoicingsystem.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -51,8 +52,8 @@ namespace MainWindowHooks {
 std::function<void(const QString&, const QString&)> VoiceShowRequest = [](const QString& act, const QString& text) {
     SendVoiceShowRequest(act, text);
 };
-std::function<void()> InvoiceDisconnect;
-std::function<QString(int)> InvoiceConnectAndDescribe;
+std::function<void()> InvoiceDisconnect = [] { KpDisconnect(); };
+std::function<QString(int)> InvoiceConnectAndDescribe = [](int mode) { return KpConnectAndDescribe(mode); };
 }  // namespace MainWindowHooks
 
 namespace {

@@ -26,8 +26,8 @@ extern QString SessionDateText;          // server date at set-up: "2026-3-7"
 extern QString SessionDateTextCn;        // "2026年3月7日"
 extern QString StartupPrinterName;       // default printer at set-up
 
-// Services of other subsystems the main window calls at set-up and shut-down. The invoicing
-// system's hooks are filled when its library layer is built; an empty hook is passed over.
+// Services of other subsystems the main window calls at set-up and shut-down; a test may replace
+// them, and an empty hook is passed over.
 namespace MainWindowHooks {
 extern std::function<void(const QString& act, const QString& text)> VoiceShowRequest;  // the voice caller
 extern std::function<void()> InvoiceDisconnect;                              // errors are ignored

@@ -7,6 +7,10 @@
 #include "foundation/ui/printerhelpers.h"
 #include "platform/porttext/porttext.h"
 #include "printing/invoicedispatch.h"
+#include "printing/cityinvoice.h"
+#include "printing/provincialreceipt.h"
+#include "printing/provincialinvoice.h"
+#include "platform/pjdy/pjdy.h"
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoiceporttext.h"
@@ -480,6 +484,259 @@ TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
     DialogHook::clear();
     EXPECT_FALSE(ReprintInvoiceFromPreview({"1", "abc", "1000006", "0", {}}));
     EXPECT_EQ(ShownBoxes(), QStringList{"提示:发票打印失败,请稍候再试!"});
+}
+
+// Straight onto old-layout stock: the standard and variant forms print one page on the default
+// printer, the form set decides, and a zero total is not printed (Yes means "do not print").
+TEST_F(Invoices, OldLayoutPrintsOnStockByTheFormSet) {
+    SetDefaultPrinter("发票打印机");
+    const QString pdf = folder.file("invoice.pdf");
+    struct Case {
+        const char* set;
+        bool printed;
+    } cases[] = {{"0", true}, {"1", true}, {"2", false}, {"", false}, {"fr3", false}};
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        DialogHook::clear();
+        LoadedParameters.SF_FPGS00 = c.set;
+        PrintInvoiceOldLayout("1000006", "0", kFiveItems);
+        EXPECT_EQ(QFileInfo::exists(pdf), c.printed) << c.set;
+        EXPECT_TRUE(ShownBoxes().isEmpty()) << c.set << ShownBoxes().join('|').toStdString();
+        if (!c.printed) continue;
+        const PdfFacts facts = ReadPdf(pdf);
+        ASSERT_EQ(facts.pages, 1);
+        EXPECT_FALSE(LineContaining(facts.pageTexts[0], "107.00").isEmpty()) << c.set << facts.pageTexts[0].toStdString();
+        EXPECT_FALSE(LineContaining(facts.pageTexts[0], "31.00").isEmpty()) << c.set;
+        if (QString(c.set) == "0") KeepForLooking(pdf);
+    }
+    // Zero total: Yes declines the print, No goes on to the zero-total box; nothing printed either way.
+    LoadedParameters.SF_FPGS00 = "0";
+    const qint64 zero = MakeInvoice("0", {{"西药费", "0"}});
+    for (bool answer : {true, false}) {
+        QFile::remove(pdf);
+        DialogHook::clear();
+        DialogHook::pushAnswer(answer);
+        PrintInvoiceOldLayout("1000006", "0", zero);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        const QString shown = ShownBoxes().join('|');
+        EXPECT_EQ(shown.contains("该发票的合计金额为零"), !answer) << shown.toStdString();
+    }
+}
+
+TEST(CityInvoice, MemoLinesPairTheFeeLines) {
+    auto line = [](const char* name, const char* amount) {
+        return CityInvoiceFeeLine{name, Money::parse("2.5"), Quantity::parse("2"), Money::parse(amount), Quantity::parse("0.2")};
+    };
+    const QList<CityInvoiceFeeLine> five = {line("阿莫西林胶囊0.25g", "5"), line("B", "6"), line("C", "7"), line("D", "8"),
+                                            line("E", "1234567.5")};
+    const QStringList m = CityInvoiceMemoLines(five, true);
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0], "阿莫西林胶囊0   " "    2.50  2.00    5.00  0.20  " "B         " "    2.50  2.00    6.00  0.20");
+    EXPECT_EQ(m[2], "E         " "    2.50  2.00" "1234567.50" "  0.20") << "a long value pushes on, uncut";
+    const QStringList four = CityInvoiceMemoLines(five.mid(0, 4), false);
+    ASSERT_EQ(four.size(), 3);
+    EXPECT_EQ(four[2], "");
+    EXPECT_TRUE(four[0].endsWith("    6.00      "));
+    for (int g : {0, 4, 11, 12, 16, 18}) EXPECT_EQ(CityInvoiceGroupCell(g), "") << g;
+    EXPECT_EQ(CityInvoiceGroupCell(14), "qrlbFeeMoney_12");
+}
+
+TEST_F(Invoices, CityInvoiceOnItsFormWithGroupsAndMemo) {
+    const qint64 id = MakeInvoice("-12.5", {{"西药费", "-10"}, {"西药费", "-2.5"}, {"挂号费", "0"}});
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set XMBH00 = 1 where PJH000 = %1 and XMJE00 <> 0;"
+                                "update SF_PJSYMX set XMBH00 = 17, XMJE00 = 0 where PJH000 = %1 and XMMC00 = '挂号费';"
+                                "update SF_PJSYQK set FPDYRQ = '20261217', JJZFE0 = 1.5 where PJH000 = %1;"
+                                "insert into SF_BRFY00 (DJH000, BRID00, JZDH00) values (8800000000001, 1, %2);"
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00) values"
+                                " (8800000000001, 1, 1, '阿莫西林胶囊', 2.5, -4, -10, 1),"
+                                " (8800000000001, 2, 1, '维生素C片', 0.5, -5, -2.5, 0.2),"
+                                " (8800000000001, 3, 1, '未收', 1, 1, 0, 1);"
+                                "insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, JZDH00)"
+                                " values (8800000000002, 1, 0, -12.5, '20261217', '10:00:00', 1, '0', %2)")
+                     .arg(id)
+                     .arg(settlement));
+    InvoiceForm f(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(f, settlement));
+    EXPECT_EQ(f.text("qrlbFeeMoney_1"), "-12.50") << "two lines of one group add up";
+    EXPECT_EQ(f.text("xmghf0"), "挂号费:0.00");
+    EXPECT_EQ(f.text("qrlbHJJE"), "-12.50");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹拾贰元伍角整(退款)");
+    EXPECT_TRUE(f.text("qrlbZYH").endsWith("(现金结算)"));
+    EXPECT_EQ(f.text("qrlbZHYE00"), "");
+    EXPECT_EQ(f.text("qrlbfybfy"), "1.50");
+    EXPECT_EQ(f.text("QRMemo1").count('\n'), 1) << "two fee lines share one memo line, then the empty one";
+    f.setEnabled("QRSysData1", false);  // the print time changes from run to run
+    ExpectGolden(f.render(), "city_invoice_print", folder);
+
+    // the zero total and the settlement without lines: a box each, nothing filled
+    testdb::exec(QStringLiteral("update SF_PJSYQK set BRZJE0 = 0 where PJH000 = %1").arg(id));
+    DialogHook::clear();
+    InvoiceForm zero(InvoiceFormKind::CertPrint);
+    EXPECT_FALSE(FillCityInvoiceForm(zero, settlement));
+    EXPECT_EQ(ShownBoxes(), QStringList{"系统提示:发票的合计金额为零,系统自动不打印该发票!"});
+    testdb::exec(QStringLiteral("update SF_PJSYQK set BRZJE0 = 5 where PJH000 = %1; delete from SF_PJSYMX where PJH000 = %1").arg(id));
+    DialogHook::clear();
+    InvoiceForm none(InvoiceFormKind::CertPrint);
+    EXPECT_FALSE(FillCityInvoiceForm(none, settlement));
+    EXPECT_EQ(ShownBoxes(), QStringList{"系统提示:应用程序查找不到打印的收费项目，发票打印失败！"});
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 8800000000001; delete from SF_BRFY00 where DJH000 = 8800000000001;"
+                 "delete from SF_BRJFB0 where DJH000 = 8800000000002");
+}
+
+// The provincial receipt goes to the slip library as its 31 texts, each at most 255 GBK bytes cut
+// between two characters; the journal line is compared byte for byte.
+TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
+    const QString journal = folder.file("pjdy.log");
+    qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    TProvincialReceiptFields f;
+    f.Cell14Caption = "自付20%";
+    f.Serial = "A0012345";
+    f.SerialNote = "退发票号:A0012300";
+    f.NameLine = "王五";
+    f.SchemeLine = "市医保(自付:20%)";
+    for (int n = 1; n <= 18; ++n) f.Amount(n) = n % 3 ? QString::number(n) + ".00" : QString();
+    f.IssueDate = "20261217";
+    f.AmountInWords = "柒拾伍元整";
+    f.SelfPay = "22.60";
+    f.BankCardNote = "(其中银行卡30.00)";
+    f.Cashier = "收费员甲";
+    f.Memo = QString(150, u'诊') + "x";  // 301 bytes: cut to 127 characters (254 bytes)
+    f.Total = "75.00";
+    f.Booked = "52.40";
+    ProvincialReceiptFields = f;
+    PrintInvoicesOfSettlement("", "0", 1);
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    const QByteArray got = j.readAll();
+    QFile expected(GoldenDir() + "print_mzfp.txt");
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+        expected.write(got);
+    } else {
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got, expected.readAll());
+    }
+    EXPECT_TRUE(got.contains(gbk::encode(QString(127, u'诊')) + "|75.00"));
+    qunsetenv("KAVREL_PJDY_JOURNAL");
+    SetPjdyLibraryPath(QString());
+}
+
+// Three invoices of a settlement in the standard kind: the count once, the stock prompt before each.
+TEST_F(Invoices, StandardKindAnnouncesTheInvoicesItPrints) {
+    LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes are looked at
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000001, 8900000000011, 1);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00) values (8900000000011, 8900000000011, 1),"
+                 " (8900000000012, 8900000000011, 1), (8900000000013, 8900000000011, 1)");
+    DialogHook::clear();
+    PrintInvoicesOfSettlement("1", "0", 8900000000001);
+    const QStringList boxes = ShownBoxes();
+    ASSERT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes[0], "提示:本次有3张发票！");
+    EXPECT_EQ(boxes.count("提示:请准备好发票，开始打印！"), 3);
+    DialogHook::clear();
+    PrintInvoicesOfSettlement("1", "0", 8900000000999);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:没有发票可打印！"});
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000011; delete from SF_JZB000 where JZDH00 = 8900000000001");
+}
+
+// The provincial invoice template: the fields of an invoice of a settlement, the memos of the
+// shipped template, and what a missing template says.
+TEST_F(Invoices, ProvincialInvoiceTemplate) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/Quellmoor门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("Quellmoor门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    const qint64 id = MakeInvoice("200", {{"西药费", "100"}, {"检查费", "100"}}, 7100000000051);
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set ZFBL00 = 0.2 where PJH000 = %1 and XMBH00 = 1;"
+                                "update SF_PJSYMX set XMBH00 = XMBH00 + 950 where PJH000 = %1;"
+                                "update SF_PJSYQK set FPDYRQ = '20261217', XJFKJE = 200, JZJE00 = 180, ZFJE00 = 20 where PJH000 = %1;"
+                                "insert into BM_FPXM00 (FPXMID, XMMC00, BH0000, GZFPID) values (951, '西药费', 951, 31), (953, '检查费', 952, 33)")
+                     .arg(id));
+    LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "N", "ignored");
+    const TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
+    EXPECT_EQ(t.Serial, "T1") << "a first print takes the invoice's own number";
+    EXPECT_EQ(t.MedicineFee, "100.00");
+    EXPECT_EQ(t.TreatmentFee, "100.00");
+    EXPECT_EQ(t.SelfPayDrugs, "20.00");
+    EXPECT_EQ(t.SelfPayItems, "0.00");
+    EXPECT_EQ(t.RatioText, "自付比率(0.10)");
+    LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "Y", "NO:77");
+    EXPECT_EQ(t.Serial, "NO:77");
+
+    InvoicePrinterName = "发票打印机";
+    PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
+    const QString pdf = folder.file("invoice.pdf");
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    KeepForLooking(pdf);
+    const QString page = facts.pageTexts[0];
+    EXPECT_FALSE(LineContaining(page, "自付比率(0.10) 20.00").isEmpty()) << page.toStdString();
+    EXPECT_FALSE(LineContaining(page, "贰佰元整").isEmpty());
+    EXPECT_EQ(LineContaining(page, "M_"), "") << "every memo took its value";
+    EXPECT_EQ(LineContaining(page, "其中银行卡"), "");
+    QFile g(GoldenDir() + "provincial_invoice_template.txt");
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(page.toUtf8());
+    } else {
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        EXPECT_EQ(page, QString::fromUtf8(g.readAll()));
+    }
+
+    QFile::remove(folder.file("Quellmoor门诊发票.fr3"));
+    DialogHook::clear();
+    PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
+    EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    SetPrintTemplateFolder(QString());
+    testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
+}
+
+// Kind "1" previewed on the full layout: other groups collect in the last cell, and 套打 prints the
+// same settlement once on the data-only form.
+TEST_F(Invoices, CityInvoicePreviewCollectsOtherGroupsAndPrintsOnStock) {
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    const qint64 id = MakeInvoice("20", {{"a", "5"}, {"b", "5"}, {"c", "5"}, {"输氧费", "5"}}, 7100000000061);
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral("update SF_PJSYMX set XMBH00 = case XMMC00 when 'a' then 4 when 'b' then 10"
+                                " when 'c' then 14 else 11 end where PJH000 = %1").arg(id));
+    InvoiceForm f(InvoiceFormKind::CertPreview);
+    ASSERT_TRUE(FillCityInvoiceForm(f, settlement));
+    EXPECT_EQ(f.text("qrlbFeeMoney_12"), "15.00");
+    EXPECT_EQ(f.text("qrlbFeeMoney_9"), "5.00");
+    EXPECT_EQ(f.SettlementNoText, QString::number(settlement));
+    f.setEnabled("QRSysData1", false);
+    ExpectGolden(f.render(), "city_invoice_preview", folder);
+
+    InvoicePrinterName = "发票打印机";
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        w->cdPrintPart->setChecked(true);
+        w->BtnPrintClick();
+    });
+    PreviewInvoicesOfSettlement("1", "0", "", "", settlement);
+    EXPECT_EQ(previews, 1);
+    const PdfFacts printed = ReadPdf(folder.file("invoice.pdf"));
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_FALSE(LineContaining(printed.pageTexts.value(0), "20.00").isEmpty());
+}
+
+// The audit window's purpose "2": only the named invoice, even when the settlement has more.
+TEST_F(Invoices, AuditPreviewShowsOnlyTheNamedInvoice) {
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000101, 8900000000111, 1);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, BRZJE0) values (8900000000111, 8900000000111, 1, 5),"
+                 " (8900000000112, 8900000000111, 1, 6)");
+    LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes and the invoices are looked at
+    DialogHook::clear();
+    PreviewInvoicesOfSettlement("NO:1", "", "2", "8900000000112", 8900000000101);
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << ShownBoxes().join('|').toStdString();
+    EXPECT_EQ(CurrentInvoiceId, 8900000000112);
+    PreviewInvoicesOfSettlement("NO:1", "", "", "", 8900000000101);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:本次有2张发票！"});
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000111; delete from SF_JZB000 where JZDH00 = 8900000000101");
 }
 
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.

@@ -381,8 +381,8 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
     t.label("lbTitle", "门诊挂号单", "", 0, 50, 1200);
     t.edit("edXM", "BRXM00", 100, 200);
     t.edit("edNL", "BRNL00", 700, 200);
-    testdb::exec("create view VW_SF_BRGH00 as select 'GH0001'::varchar as GHH000, '李四'::varchar as XM0000, "
-                 "'男'::varchar as XB0000, '19800101'::varchar as CSRQ00, '20240501'::varchar as GHRQ00");
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ) values (720788, '李四', '男', '19800101');"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) values (720788, 'GH0001', 720788, '20240501')");
     LoadedParameters.SF_PRINTGHHFZDXZDY = 78;
     LoadedParameters.MZGHD0 = "Y";  // printed at once
     const QString savedSwitch = LoadedParameters.SF_SFYDDYJ;
@@ -404,6 +404,7 @@ TEST_F(Templates, ModeOnePrintsAtOnceOnTheCurrentPrinter) {
     EXPECT_EQ(g_showCount, 1);
     SetDefaultPrinter(before);
     LoadedParameters.SF_SFYDDYJ = savedSwitch;
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 720788; delete from BM_BRXXB0 where BRID00 = 720788");
 }
 
 TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {

@@ -4,6 +4,7 @@
 //   invoicedemo [--invoice ID ...] [--layout old|new] [--set 0|1|FR3] [--form full|data|copy]
 //               [--serial TEXT] [--jiao] [--out DIR]
 //   invoicedemo --write-template FILE
+//   invoicedemo --write-provincial-template FILE
 //
 // Without --invoice every invoice of the demo hospital's golden cases is printed (cash, on account,
 // insured, refund, health check, five and twelve items, zero total, public medical).
@@ -21,6 +22,7 @@
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoicetemplate.h"
+#include "printing/provincialinvoice.h"
 #include "shell/loginini.h"
 
 #include <QApplication>
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InitApplicationDefaults();
     const QStringList args = app.arguments();
+    const QString provincialFile = argAfter(args, "--write-provincial-template", QString());
+    if (!provincialFile.isEmpty()) {
+        if (!WriteProvincialInvoiceTemplate(provincialFile)) return 1;
+        std::printf("template: %s\n", qPrintable(provincialFile));
+        return 0;
+    }
     const QString templateFile = argAfter(args, "--write-template", QString());
     if (!templateFile.isEmpty()) {
         if (!WriteDefaultInvoiceTemplate(templateFile)) return 1;

@@ -1,0 +1,23 @@
+#pragma once
+// The provincial invoice through its report template "Quellmoor门诊发票.fr3": the template fields
+// of an invoice of a settlement, the template filled and printed or previewed, and the split offer.
+#include <QString>
+
+// The file name of the template, looked up in the template folder.
+QString ProvincialInvoiceTemplateName();
+// Writes the shipped template (every memo at its place on the provincial invoice).
+bool WriteProvincialInvoiceTemplate(const QString& fileName);
+
+// Fills ProvincialInvoiceReportFields for invoice `invoiceId` of settlement `settlementNo`; a
+// reprint flag other than "N" prints `serial` instead of the invoice's own number.
+void LoadProvincialInvoiceReportFields(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                       const QString& reprintFlag, const QString& serial);
+// Print flag "N" previews, anything else prints. `count` above 1: one invoice of a split, from the
+// fields the split form set; preloaded "Y": the fields as loaded by invoice id.
+void PrintProvincialInvoiceReport(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                  const QString& printFlag, int count, const QString& preloaded,
+                                  const QString& reprintFlag, const QString& serial);
+// Print flag "Y" asks whether to split; no prints at once. The split window comes with its own
+// work; until then the route to it says so in a box.
+void SplitOrPrintProvincialInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                   const QString& printFlag, const QString& reprintFlag, const QString& serial);
