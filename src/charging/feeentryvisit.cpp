@@ -19,6 +19,7 @@
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
 #include <QApplication>
