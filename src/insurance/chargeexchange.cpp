@@ -194,27 +194,48 @@ QString InsuranceReversalOf(const QString& operation) {
 
 QString InsuranceWorkstationKey() { return LoginSession.MachineName + u'|' + QDir(insuranceFolder()).absolutePath(); }
 
+namespace {
+
+// The workstation's exchanges not yet settled, read on the short connection.
+QList<ExchangeRow> openRows() {
+    QList<ExchangeRow> rows;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("select ID0000, CZLBMC, YBDJH0, JSZT00, YBKH00, BRID00, HJJE00 from BM_YBJS00"
+                                " where GZZH00 = :gz and CLZT00 = '0' order by ID0000"));
+        q.Bind("gz", InsuranceWorkstationKey());
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            ExchangeRow r;
+            r.id = q.Field(0).AsInt64();
+            r.operation = q.Field(1).AsString().trimmed();
+            r.document = q.Field(2).AsString().trimmed();
+            r.state = q.Field(3).AsString().trimmed();
+            r.card = q.Field(4).AsString().trimmed();
+            r.patientId = q.Field(5).AsFloat();
+            r.amount = Money::fromDbText(q.Field(6).AsString());
+            rows << r;
+        }
+        q.Close();
+    });
+    return rows;
+}
+
+}  // namespace
+
+void JournalLateInsuranceReplies() {
+    try {
+        QList<ExchangeRow> rows = openRows();
+        for (ExchangeRow& r : rows)
+            if (r.state == u"0") lateReply(r);
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcCharge) << "late insurance replies not journaled:" << e.message();
+    }
+}
+
 bool PrepareInsuredCharge(int operatorId) {
     QList<ExchangeRow> rows;
     try {
-        dm().RunShortTransaction([&](DbQuery& q) {
-            q.SetSql(QStringLiteral("select ID0000, CZLBMC, YBDJH0, JSZT00, YBKH00, BRID00, HJJE00 from BM_YBJS00"
-                                    " where GZZH00 = :gz and CLZT00 = '0' order by ID0000"));
-            q.Bind("gz", InsuranceWorkstationKey());
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                ExchangeRow r;
-                r.id = q.Field(0).AsInt64();
-                r.operation = q.Field(1).AsString().trimmed();
-                r.document = q.Field(2).AsString().trimmed();
-                r.state = q.Field(3).AsString().trimmed();
-                r.card = q.Field(4).AsString().trimmed();
-                r.patientId = q.Field(5).AsFloat();
-                r.amount = Money::fromDbText(q.Field(6).AsString());
-                rows << r;
-            }
-            q.Close();
-        });
+        rows = openRows();
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保结算记录读取失败!"), e.message());
         return false;

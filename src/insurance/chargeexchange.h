@@ -42,6 +42,10 @@ bool PrepareInsuredCharge(int operatorId);
 
 InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x);
 
+// A reply lying in the folder for an exchange still open is stored with it before the main window
+// deletes the exchange files; the next charge settles it.
+void JournalLateInsuranceReplies();
+
 // The reversal operation of a charge operation.
 QString InsuranceReversalOf(const QString& operation);
 // The folder and machine this workstation's exchanges are kept under.

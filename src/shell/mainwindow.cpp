@@ -12,6 +12,7 @@
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "cards/voicecaller.h"
+#include "insurance/chargeexchange.h"
 #include "insurance/exchange.h"
 #include "platform/leddisp/leddisp.h"
 #include "shell/actioncatalogue.h"
@@ -159,6 +160,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
 }
 
 void TfrmMain::FormShow() {
+    JournalLateInsuranceReplies();
     DeleteInsuranceExchangeFiles();
     // The shared preview's 套打 of invoices prints through the invoice routines.
     RegisterInvoiceDirectPrint();
@@ -482,6 +484,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     }
     try {
         ExecSql(QStringLiteral("rollback"));
+        JournalLateInsuranceReplies();
         DeleteInsuranceExchangeFiles();
     } catch (...) {
         RequestTermination();

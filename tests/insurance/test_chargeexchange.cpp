@@ -176,6 +176,31 @@ TEST_F(ChargeExchange, ALateReplyIsReversedBeforeTheNextCharge) {
     EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Charged);
 }
 
+// The program ending (or starting) deletes the exchange files: a late reply is kept with its row
+// first, so the charge it reports is still reversed at the next charge.
+TEST_F(ChargeExchange, ALateReplyIsJournaledBeforeTheFilesAreDeleted) {
+    Sim sim(folder);
+    InsuranceWaitTimeoutSeconds = 1;
+    scenario("[scenario]\nmode=late\ndelay=1800\n");
+    EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
+    QTest::qWait(300);
+    EXPECT_EQ(rows(), "00");
+    JournalLateInsuranceReplies();
+    DeleteInsuranceExchangeFiles();
+    EXPECT_FALSE(QFile::exists(file("reply.txt")));
+    EXPECT_EQ(rows(), "10") << "the reply's document kept with the open row";
+    EXPECT_EQ(testdb::scalar("select YBDJH0 from BM_YBJS00"), "DJ000001");
+
+    scenario("[scenario]\nmode=normal\n");
+    DialogHook::clear();
+    ASSERT_TRUE(PrepareInsuredCharge(5));
+    EXPECT_EQ(ledger(), QStringList({"charge DJ000001 120.00", "reverse DJ000001"}));
+    EXPECT_EQ(rows(), "31");
+}
+
 TEST_F(ChargeExchange, AReversalRefusedStaysRecordedAndShown) {
     Sim sim(folder);
     scenario("[scenario]\nmode=refusereversal\n");
