@@ -40,8 +40,12 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHLB00  varchar(4),             -- registration type
     GHSJ00  varchar(8),             -- registration time HH24:MI:SS
     HZSJD0  varchar(33),            -- waiting slot: start YYYYMMDDHH:MM:SS, one separator, end
-    HZLB00  varchar(2)              -- waiting category; '2' priority
+    HZLB00  varchar(2),             -- waiting category; '2' priority
+    GHHBID  bigint,                 -- the number table the number came from; null for a free registration
+    JZYSXM  varchar(30),            -- doctor's name
+    FBBH00  integer                 -- the patient's fee class at registration
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
-create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
+create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
+create index SF_BRXXB0_GHHBID on SF_BRXXB0 (GHHBID);
 create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);

@@ -22,7 +22,7 @@ void TRegistrationState::ResetForNextPatient() {
     InsuranceClassOther.clear();
     DoctorCertNoCard.clear();
     DoctorCertNoOther.clear();
-    FeeTextCard = ExtraFeeTextCard = FeeTextOther = ExtraFeeTextOther = QString();
+    FeesCard = FeesOther = TTabFees();
     PatientIdCard = PatientIdOther = NumberTableId = 0;
     RemainingAppointmentNumbers = RemainingOrdinaryNumbers = 0;
     PreValidationMessage.clear();

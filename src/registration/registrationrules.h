@@ -2,6 +2,7 @@
 // The registration window's state and rules without widgets: what one registration in progress
 // holds, the module flags the entry points set, and the set-up rules the window applies.
 #include "foundation/text/money.h"
+#include "registration/registrationfees.h"
 #include "registration/registrationpresets.h"
 
 #include <QDateTime>
@@ -50,8 +51,8 @@ struct TRegistrationState {
     QString LoadedFeeClassCode, LoadedInsuranceClass, LoadedInsuredCategory, LoadedInsuranceCategoryName;
     QString InsuranceCardNoOther, InsuranceIdOther, InsuranceClassOther, RuralCoopFlagOther;
     QString InsuranceName;
-    // Fee texts and amounts per tab (the fee refresh fills them).
-    QString FeeTextCard, ExtraFeeTextCard, FeeTextOther, ExtraFeeTextOther;
+    // Fee amounts and texts per tab (the fee refresh fills them).
+    TTabFees FeesCard, FeesOther;
     // What ResetForNextPatient clears besides the fields.
     void ResetForNextPatient();
 };

@@ -42,6 +42,27 @@ public:
     // The fee texts after the booklet box changed: the default fee text on the active tab.
     void RefreshDefaultFeeText();
 
+    // The fees of one tab, recomputed and shown.
+    void RefreshFeesCard();
+    void RefreshFeesOther();
+    void ShowFeesCard();
+    void ShowFeesOther();
+    void ckGetBLF000Click();
+    void edSFCZ00_2Change();
+    void edGHKSMC_2Change();
+    // The doctor edits' keys: a space, digit or letter opens the number-table picker, "*" starts a
+    // free registration, anything else is dropped. True when the key was used or dropped.
+    bool edYSXM00KeyPress(const QString& text);
+    bool edYSXM00_2KeyPress(const QString& text);
+    // The number-table picker for the tab, with the typed code; takes the chosen table over.
+    void PickNumberTable(bool cardTab, const QString& typed);
+    // "*" in a doctor edit: the staff picker over the doctor edit.
+    void StartFreeRegistration(bool cardTab);
+    // Before a save: the numbers of the chosen table, re-read now. False aborts (after its message).
+    bool CheckNumberAvailability();
+    // "*" and the next record number.
+    static QString NewRecordNumber();
+
     // Where the later registration steps plug in: identifying the card holder after a card read or
     // Enter in the card edit, and the save ("挂号(F4)"). Unset, the window says so and does nothing.
     static std::function<void(TfrmMZSF_BRGH00&)> LoadCardHolderHook;
@@ -99,6 +120,9 @@ public:
     QAction* Action1;
 
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class W>
