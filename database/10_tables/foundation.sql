@@ -79,7 +79,16 @@ create table BM_BRXXB0 (            -- patients
     TYDWMC  varchar(60),            -- contract unit name
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
-    TYDWID  integer                 -- contract unit (BM_TYDWB0)
+    TYDWID  integer,                -- contract unit (BM_TYDWB0)
+    GRSFEN  varchar(20),            -- personal status shown before "卡病人" (staff, veteran, ...)
+    BRZTQK  varchar(20),            -- patient state
+    BRZJLX  varchar(20),            -- kind of identity document
+    BRLX00  varchar(4),             -- "初诊" or "复诊" as the desk last registered the patient
+    BRHYZK  varchar(10),            -- marital state
+    SFYD00  varchar(1) default '0', -- '1' the elderly preference applies
+    SFYXJB  varchar(1) default '0', -- '1' priority category "优特"
+    YBBRLB  varchar(20),            -- insured-patient category
+    SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_BLH on BM_BRXXB0 (BRBLH0);

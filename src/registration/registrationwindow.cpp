@@ -1,6 +1,7 @@
 #include "registration/registrationwindow.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -17,6 +18,7 @@
 #include "shell/windowregistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -378,12 +380,8 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (LoadCardHolderHook)
-            LoadCardHolderHook(*this);
-        else
-            ShowInfoBox(QStringLiteral("读卡挂号功能尚未启用!"));
-    });
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn1Click);
+    edBRBLH0_2->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMZSF_BRGH00::PageControl1Change);
     connect(ckGetBLF000, &QCheckBox::toggled, this, &TfrmMZSF_BRGH00::ckGetBLF000Click);
     connect(edSFCZ00_2, &QComboBox::currentIndexChanged, this, &TfrmMZSF_BRGH00::edSFCZ00_2Change);
@@ -764,9 +762,47 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
                 return;
             }
     }
-    if (IsEnterKey(key) && (sender == edICKH00) && LoadCardHolderHook) {
+    if (sender == edICKH00) {
+        // The card edit's own key handling turns a swipe into the card number.
+        const bool enter = IsEnterKey(key);
+        int k = key;
+        try {
+            ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, k);
+        } catch (const std::exception&) {
+            edICKH00->clear();
+        }
+        if (enter) {
+            key = 0;
+            if (edICKH00->text().trimmed().isEmpty())
+                edICKH00->setFocus();
+            else if (LoadCardHolderHook)
+                LoadCardHolderHook(*this);
+            else
+                LoadCardHolder();
+            return;
+        }
+    }
+    if (IsEnterKey(key) && sender == edBRBLH0 && !edBRBLH0->isReadOnly()) {
         key = 0;
-        LoadCardHolderHook(*this);
+        if (edBRBLH0->text().trimmed().isEmpty())
+            ResetForNextPatient();
+        else
+            LookUpByRecordNo();
+        return;
+    }
+    if (IsEnterKey(key) && sender == edBRBLH0_2) {
+        const QString t = edBRBLH0_2->text().trimmed();
+        if (t == QLatin1String("*") || (t.isEmpty() && LoadedParameters.SF_BLHSFZDSC == QLatin1String("Y")))
+            edBRBLH0_2->setText(NewRecordNumber());
+        key = 0;
+        if (!edBRBLH0_2->text().trimmed().isEmpty()) edBRXM00_2->setFocus();
+        return;
+    }
+    if (IsEnterKey(key) && (sender == edGFZH00_2 || sender == edBRZJBH_2)) {
+        key = 0;
+        LookUpOtherByNumber(sender == edGFZH00_2 ? 1 : 2);
+        if (State.PatientIdOther != 0 || QApplication::focusWidget() == sender)
+            (sender == edGFZH00_2 ? static_cast<QWidget*>(edTYDWMC_2) : edBRFBMC_2)->setFocus();
         return;
     }
     if (!EnterOnButton(sender, key)) EnterToNextControl(key);
@@ -777,6 +813,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (watched == edYSXM00 ? edYSXM00KeyPress(text) : edYSXM00_2KeyPress(text)) return true;
     }
+    if (event->type() == QEvent::FocusOut && watched == edBRBLH0_2) edBRBLH0_2Exit();
     if (event->type() == QEvent::FocusOut)
         for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
             if (watched == e && e->isVisible()) {

@@ -60,6 +60,16 @@ public:
     void StartFreeRegistration(bool cardTab);
     // Before a save: the numbers of the chosen table, re-read now. False aborts (after its message).
     bool CheckNumberAvailability();
+    // Identifying the patient: the card holder by card (after the password, when asked) or, for
+    // the XT_BRBYKFB fee class, by record number; another patient by public-care number (1), ID
+    // number (2) or record number (other kinds).
+    void BitBtn1Click();
+    void LoadCardHolder();
+    void LookUpByRecordNo();
+    void LoadOtherPatient(int kind);
+    // The other-patient triggers: leaving the record number, Enter in the public-care or ID number.
+    void edBRBLH0_2Exit();
+    void LookUpOtherByNumber(int kind);
     // "*" and the next record number.
     static QString NewRecordNumber();
 
@@ -125,6 +135,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Fills the card-holder tab from a patient row of VW_BM_BRXXB0 / VW_BM_BRXXB1 (the current row
+    // of QueryTEMP); false when a stop was shown. `byCard`: the card look-up's extra steps.
+    bool fillCardHolder(bool byCard);
+    void clearCardHolderFields();
+    void chooseAccountType(qint64 patientId, bool byCard);
     template <class W>
     W* component(W* w, const char* name);
     void PageControl1Change();
