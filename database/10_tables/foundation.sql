@@ -29,7 +29,8 @@ create table BM_BMBM00 (            -- departments
     PYSM00  varchar(30),
     FLAG00  varchar(1) default '1',
     BH0000  varchar(20),            -- department code; a sub-department's starts with its group's
-    WBSM00  varchar(30)             -- wubi code, kept by the dictionary window
+    WBSM00  varchar(30),            -- wubi code, kept by the dictionary window
+    YYKSBM  varchar(20)             -- the department's code at the insurance centre
 );
 -- The look-ups match lower-cased text from the start of a column.
 create index BM_BMBM00_LK_BH on BM_BMBM00 (lower(BH0000) text_pattern_ops);

@@ -12,6 +12,8 @@ QString AppointmentTakeOverFlag;
 QString DepartmentFirstPicker;
 QString PreValidationEnabled;
 QString SiteRegDeptKind5;
+QString InsuranceDeptCode;
+QString InsuranceDoctorCertNo;
 t_IKYYGH OnlineAppointment;
 
 void TRegistrationState::ResetForNextPatient() {

@@ -17,6 +17,9 @@ class QWidget;
 extern QString AppointmentTakeOverFlag;  // "Y" while an appointment is taken over: "预约" is left out
 extern QString DepartmentFirstPicker;    // "Y": the card-holder doctor key searches departments first
 extern QString PreValidationEnabled;     // "Y": the public-care pre-validation runs (slip kind "9")
+// What the insurance request writer sends as "Yyksbm=" and "yszjhm=" for a registration.
+extern QString InsuranceDeptCode;
+extern QString InsuranceDoctorCertNo;
 // The hospital id whose registration departments include kind '5'; empty: none.
 extern QString SiteRegDeptKind5;
 

@@ -385,6 +385,33 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMZSF_BRGH00::PageControl1Change);
     connect(ckGetBLF000, &QCheckBox::toggled, this, &TfrmMZSF_BRGH00::ckGetBLF000Click);
     connect(edSFCZ00_2, &QComboBox::currentIndexChanged, this, &TfrmMZSF_BRGH00::edSFCZ00_2Change);
+    connect(edGHKSMC, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHKSMCChange);
+    connect(edGHLBMC, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHLBMCChange);
+    connect(edGHLBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHLBMC_2Change);
+    connect(edBRLL00_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRLL00_2Change);
+    connect(edBRCSRQ_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRCSRQ_2Change);
+    connect(ckBRBGK0, &QCheckBox::clicked, this, &TfrmMZSF_BRGH00::ckBRBGK0Click);
+    connect(edLNYD00, &QComboBox::currentIndexChanged, this, [this] {
+        if (!edSFCZ00->text().trimmed().isEmpty()) RefreshFeesCard();
+    });
+    connect(edLNYD00_2, &QComboBox::currentIndexChanged, this, [this] {
+        if (!edBRFBMC_2->text().trimmed().isEmpty()) RefreshFeesOther();
+    });
+    // Unticking the visit time, a new time or the priority away from "预约" drops the choice.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        JZSJ01->setEnabled(on);
+        if (!on) ClearRegistrationChoice(true);
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        JZSJ02->setEnabled(on);
+        if (!on) ClearRegistrationChoice(false);
+    });
+    connect(JZSJ01, &QTimeEdit::timeChanged, this, [this] { ClearRegistrationChoice(true); });
+    connect(JZSJ02, &QTimeEdit::timeChanged, this, [this] { ClearRegistrationChoice(false); });
+    connect(edYXJB00, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { CheckBox1->setChecked(t == QStringLiteral("预约")); });
+    connect(edYXJB00_2, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { CheckBox2->setChecked(t == QStringLiteral("预约")); });
     connect(edGHKSMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHKSMC_2Change);
     connect(edYSXM00, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.trimmed().isEmpty()) edYSXKH0->clear();
@@ -796,6 +823,11 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
             edBRBLH0_2->setText(NewRecordNumber());
         key = 0;
         if (!edBRBLH0_2->text().trimmed().isEmpty()) edBRXM00_2->setFocus();
+        return;
+    }
+    if (IsEnterKey(key) && sender == edICKH00_2) {
+        key = 0;
+        CheckReissueCard();
         return;
     }
     if (IsEnterKey(key) && (sender == edGFZH00_2 || sender == edBRZJBH_2)) {

@@ -70,6 +70,17 @@ public:
     // The other-patient triggers: leaving the record number, Enter in the public-care or ID number.
     void edBRBLH0_2Exit();
     void LookUpOtherByNumber(int kind);
+    // Field handlers: department and category drop the chosen table, the visit time and the
+    // priority clear the choice, age and birth date follow each other, the re-issued card.
+    void edGHKSMCChange();
+    void edGHLBMCChange();
+    void edGHLBMC_2Change();
+    void ClearRegistrationChoice(bool cardTab);
+    void edBRLL00_2Change();
+    void edBRCSRQ_2Change();
+    void ckBRBGK0Click();
+    void CheckReissueCard();
+    void LoadDoctorInsuranceCodes();
     // "*" and the next record number.
     static QString NewRecordNumber();
 

@@ -9,6 +9,7 @@
 #include "foundation/text/textscramble.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "registration/registrationrules.h"
 #include "registration/registrationwindow.h"
 #include "testdb.h"
 #include "windowtest.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QDate>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -253,6 +255,65 @@ TEST_F(Patient, NewRecordNumbersOnEnter) {
     QTest::keyClick(w->edBRBLH0_2, Qt::Key_Return);
     EXPECT_TRUE(w->edBRBLH0_2->text().startsWith("*"));
     EXPECT_GT(w->edBRBLH0_2->text().size(), 1);
+}
+
+TEST_F(Patient, FieldHandlers) {
+    open();
+    w->ShowOtherTab();
+    // Age and birth date follow each other; 29 February goes to the 28th in a common year.
+    w->edBRCSRQ_2->setText("2024.02.29");
+    EXPECT_EQ(w->edBRLL00_2->text(), QString::number(AppClock::now().date().year() - 2024));
+    const int year = AppClock::now().date().year();
+    const int age = QDate::isLeapYear(year - 5) ? 6 : 5;
+    w->edBRLL00_2->setText(QString::number(age));
+    EXPECT_EQ(w->edBRCSRQ_2->text(), QStringLiteral("%1.02.28").arg(year - age));
+    w->edBRLL00_2->setText("0");
+    EXPECT_EQ(w->edBRCSRQ_2->text().left(4), QString::number(year));
+    w->edBRLL00_2->setText("ab");
+    EXPECT_EQ(w->edBRCSRQ_2->text().left(4), QString::number(year)) << "not a number: nothing else";
+
+    // The re-issued card must be in stock.
+    w->ckBRBGK0->show();
+    w->edICKH00_2->show();
+    for (const char* card : {"1000001000001", "nosuchcard"}) {
+        w->edICKH00_2->setText(QString::fromUtf8(card));
+        w->edICKH00_2->setFocus();
+        QTest::keyClick(w->edICKH00_2, Qt::Key_Return);
+        EXPECT_EQ(lastText(), "非法卡,该卡未在数据库中登记过。请重新输入卡号!") << card;
+        EXPECT_TRUE(w->edICKH00_2->text().isEmpty());
+    }
+    testdb::exec("update IC_YHXX00 set ICKJE0 = 10 where ICKH00 = '1000001000005'");
+    w->edICKH00_2->setText("1000001000005");
+    w->edICKH00_2->setFocus();
+    QTest::keyClick(w->edICKH00_2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->edBRXM00_2);
+    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '1000001000005'"), "10.00")
+        << "the deposit stays until a registration issues the card";
+
+    // The priority "预约" ticks the visit time; away from it the choice is dropped.
+    w->edGHLBMC_2->blockSignals(true);
+    w->edGHLBMC_2->setText("普通门诊");
+    w->edGHLBMC_2->blockSignals(false);
+    w->edYSXM00_2->setText("张伟");
+    w->State.NumberTableId = 5;
+    w->edYXJB00_2->setCurrentText("预约");
+    EXPECT_TRUE(w->CheckBox2->isChecked());
+    w->edYXJB00_2->setCurrentText("普通");
+    EXPECT_FALSE(w->CheckBox2->isChecked());
+    EXPECT_TRUE(w->edGHLBMC_2->text().isEmpty());
+    EXPECT_TRUE(w->edYSXM00_2->text().isEmpty());
+    EXPECT_EQ(w->State.NumberTableId, 0);
+
+    // The doctor's insurance codes.
+    testdb::exec("update BM_BMBM00 set YYKSBM = 'YB2101' where BMBH00 = 2101");
+    w->edYSXKH0_2->setText("201");
+    w->LoadDoctorInsuranceCodes();
+    EXPECT_EQ(InsuranceDeptCode, "YB2101");
+    EXPECT_EQ(InsuranceDoctorCertNo, "1101000201");
+    w->edYSXKH0_2->setText("x");
+    w->LoadDoctorInsuranceCodes();
+    EXPECT_TRUE(InsuranceDeptCode.isEmpty());
+    testdb::exec("update BM_BMBM00 set YYKSBM = null where BMBH00 = 2101");
 }
 
 }  // namespace test_registrationpatient
