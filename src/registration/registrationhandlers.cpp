@@ -57,9 +57,10 @@ void TfrmMZSF_BRGH00::edGHLBMC_2Change() {
 
 void TfrmMZSF_BRGH00::ClearRegistrationChoice(bool cardTab) {
     const QSignalBlocker a(cardTab ? edGHLBMC : edGHLBMC_2), b(cardTab ? edGHKSMC : edGHKSMC_2);
-    for (QLineEdit* e : cardTab ? std::initializer_list<QLineEdit*>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXKH0, edYSXM00, edGHF000, edGHFJF0}
-                                : std::initializer_list<QLineEdit*>{edGHLBMC_2, edGHKSMC_2, edGHKSBH_2, edYSXKH0_2, edYSXM00_2, edGHF000_2,
-                                                                    edGHFJF0_2})
+    const QList<QLineEdit*> fields = cardTab ? QList<QLineEdit*>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXKH0, edYSXM00, edGHF000, edGHFJF0}
+                                             : QList<QLineEdit*>{edGHLBMC_2, edGHKSMC_2, edGHKSBH_2, edYSXKH0_2, edYSXM00_2,
+                                                                 edGHF000_2, edGHFJF0_2};
+    for (QLineEdit* e : fields)
         e->clear();
     (cardTab ? State.FeesCard : State.FeesOther) = TTabFees();
     State.NumberTableId = 0;

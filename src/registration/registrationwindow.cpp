@@ -566,7 +566,9 @@ void TfrmMZSF_BRGH00::FormShow() {
     rbYBBRGH->setVisible(insurance);
     btnGHSK->setVisible(insurance);
     // 17
+    // The clock's time is no change of the visit time: the choice stays.
     const QTime now = AppClock::now().time();
+    const QSignalBlocker t1(JZSJ01), t2(JZSJ02);
     JZSJ01->setTime(now);
     JZSJ02->setTime(now);
     // 18
@@ -663,11 +665,13 @@ void TfrmMZSF_BRGH00::PageControl1Change() {
 
 void TfrmMZSF_BRGH00::TabSheet1Show() {
     CheckBox1->setChecked(edYXJB00->currentText() == QStringLiteral("预约"));
+    const QSignalBlocker block(JZSJ01);
     JZSJ01->setTime(AppClock::now().time());
 }
 
 void TfrmMZSF_BRGH00::TabSheet2Show() {
     CheckBox2->setChecked(edYXJB00_2->currentText() == QStringLiteral("预约"));
+    const QSignalBlocker block(JZSJ02);
     JZSJ02->setTime(AppClock::now().time());
 }
 

@@ -320,6 +320,7 @@ TEST_F(WindowPicker, TypedCodePicksTheTableAndShowsTheFee) {
     EXPECT_FALSE(w->State.FreeRegistration);
     EXPECT_EQ(w->edGHF000_2->text(), "15.00");
     EXPECT_EQ(w->edGHFJF0_2->text(), "诊查费:5.00元;专家门诊:10.00元");
+    w->grab().save("/tmp/kavrel_registration_other_filled.png");
 
     // The table fills up between the pick and F4: the message from the current counts.
     testdb::exec("update SF_YSGHHB set GHYGHS = 3 where GHHBID = 990020");
@@ -332,6 +333,16 @@ TEST_F(WindowPicker, TypedCodePicksTheTableAndShowsTheFee) {
     testdb::exec("delete from SF_YSGHHB where GHHBID = 990020");
     EXPECT_FALSE(w->CheckNumberAvailability());
     EXPECT_EQ(DialogHook::shown().last().text, "您所选择的医生的挂号号表已不存在,请重新选择医生!");
+}
+
+TEST_F(WindowPicker, PickerScreenshot) {
+    TfrmMZSF_ShowGHHB p;
+    p.VisitTime = "00:00:00";
+    p.SetMode("0");
+    p.show();
+    QApplication::processEvents();
+    EXPECT_GE(p.qryGetGHHB00->RecordCount(), 1);
+    p.grab().save("/tmp/kavrel_numbertable_picker.png");
 }
 
 TEST_F(WindowPicker, OtherKeysFreeRegistrationAndRefusals) {

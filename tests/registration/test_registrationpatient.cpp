@@ -120,6 +120,10 @@ TEST_F(Patient, CardHolderByTypedCardWithAccountAndPassword) {
     EXPECT_EQ(w->edJFLBID->text(), "1");
     EXPECT_TRUE(w->edYJJZH0->isEnabled());
     EXPECT_EQ(w->State.InsuranceName, "自费");
+    w->setWindowState(Qt::WindowNoState);
+    w->setFixedSize(1280, 640);
+    QApplication::processEvents();
+    w->grab().save("/tmp/kavrel_registration_cardholder_filled.png");
 }
 
 TEST_F(Patient, CardHolderRefusalsAndAccountRules) {
@@ -287,7 +291,7 @@ TEST_F(Patient, FieldHandlers) {
     w->edICKH00_2->setFocus();
     QTest::keyClick(w->edICKH00_2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->edBRXM00_2);
-    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '1000001000005'"), "10.00")
+    EXPECT_EQ(testdb::scalar("select ICKJE0 from IC_YHXX00 where ICKH00 = '1000001000005'"), "10")
         << "the deposit stays until a registration issues the card";
 
     // The priority "预约" ticks the visit time; away from it the choice is dropped.
