@@ -155,8 +155,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     cardRow->addWidget(edICKH00, 1);
     cardRow->addWidget(BitBtn1);
     place(g1, 0, 0, QStringLiteral("就诊卡(&K)"), card, 2);
-    edICKMM0 = le(t1, "edICKMM0");
+    edICKMM0 = le(card, "edICKMM0");
     UsePasswordEcho(edICKMM0);
+    edICKMM0->setPlaceholderText(QStringLiteral("密码"));
+    edICKMM0->setMaximumWidth(100);
+    cardRow->insertWidget(1, edICKMM0);  // beside the card number when the password is asked
     edICKMM0->hide();
     edSFYBGH = le(t1, "edSFYBGH");
     place(g1, 0, 2, QStringLiteral("病人类别"), edSFYBGH);
