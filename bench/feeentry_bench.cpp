@@ -3,6 +3,7 @@
 //   feeentry_bench [--runs N] [--plans]
 // Makes a cluster and a demo database of its own (benchcluster.h).
 #include "benchcluster.h"
+#include "benchtiming.h"
 #include "charging/chargeitempicker.h"
 #include "charging/feeentrymodel.h"
 #include "foundation/db/datamodule.h"
@@ -34,22 +35,6 @@ double medianMs(int runs, const std::function<void()>& f, const std::function<vo
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
-}
-
-// The picker's own statement run bare: prepared, bound, every row read.
-int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const auto& b : binds) q.bindValue(u':' + b.first, b.second);
-    q.exec();
-    int n = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++n;
-    }
-    return n;
 }
 
 // The server's plan of a statement with its values, when --plans is given.

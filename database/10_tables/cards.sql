@@ -26,7 +26,12 @@ create table IC_YHXX00 (            -- visit and staff cards
     RKRQ00 varchar(8),              -- stock date YYYYMMDD
     RKSJ00 varchar(8),              -- stock time HH24:MI:SS
     SCBZ00 varchar(1),              -- citizen-card service: '1' registered, '0' refused, '4' change accepted, '3' change refused
-    BZ0000 varchar(100)             -- remark
+    BZ0000 varchar(100),            -- remark
+    FKCZY0 integer,                 -- operator who issued the card to its holder
+    FKRQ00 varchar(8),              -- issue date YYYYMMDD
+    HSCZY0 integer,                 -- operator who collected the void card (deposit returned)
+    HSRQ00 varchar(8),              -- collection date YYYYMMDD
+    HSSJ00 varchar(8)               -- collection time HH24:MI:SS
 );
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
@@ -40,5 +45,31 @@ create table IC_KJDM00 (            -- card-reader models
 
 create table IC_YYID00 (            -- hospitals whose own IC cards ("SLE4442") are accepted here
     YYID00 varchar(20) primary key, -- the hospital code at characters 2-7 of the card number
-    YYMC00 varchar(100)
+    YYMC00 varchar(100),
+    BZ0000 varchar(1) default '1'   -- '0' this hospital itself
+);
+
+create table IC_ICLYQK (            -- blank IC cards handed out to cashiers, by number range
+    ICLYID numeric(12) primary key,
+    ICSYR0 integer not null,        -- cashier (staff number)
+    ICQSH0 varchar(40) not null,    -- first card number
+    ICZZH0 varchar(40) not null,    -- last card number
+    ICKLYS integer not null check (ICKLYS >= 1), -- number of cards
+    ICFFRQ varchar(8) not null,     -- hand-out date YYYYMMDD
+    CZY000 integer not null,        -- keeper who handed them out
+    CZRQ00 varchar(8),
+    CZSJ00 varchar(8)
+);
+create index IC_ICLYQK_ICFFRQ on IC_ICLYQK (ICFFRQ);
+create index IC_ICLYQK_ICSYR0 on IC_ICLYQK (ICSYR0, ICFFRQ);
+
+create table IC_ICYE00 (            -- each cashier's card balance per day
+    YGBH00 integer not null,
+    CZRQ00 varchar(8) not null,     -- date YYYYMMDD
+    SQYE00 integer not null default 0, -- balance before the day
+    BQFS00 integer not null default 0, -- cards issued
+    BQTC00 integer not null default 0, -- void cards collected
+    BQLICK integer not null default 0, -- cards received
+    BQYE00 integer not null default 0, -- balance after the day
+    primary key (YGBH00, CZRQ00)
 );

@@ -45,7 +45,8 @@ create table SF_BRFY00 (            -- fee documents
     HJJE00 numeric(14,2) not null default 0, -- total
     MZH000 varchar(12),             -- registration number of the visit
     JFLBID integer default 1,       -- account category: 0 cash
-    CZRQ00 varchar(8)               -- fee date YYYYMMDD
+    CZRQ00 varchar(8),              -- fee date YYYYMMDD
+    GHFYBZ varchar(1) not null default 'N' -- 'Y' the registration fee of the visit
 );
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
@@ -57,6 +58,17 @@ create table SF_FYMX00 (            -- fee lines
     HJJE00 numeric(14,2),           -- amount
     XH0000 integer,                 -- line number within the document
     ZFBL00 numeric(6,4) not null default 1, -- self-pay ratio
-    CXBZ00 varchar(1) default 'Z'   -- 'Z' a normal line, other values reversals
+    CXBZ00 varchar(1) default 'Z',  -- 'Z' a normal line, other values reversals
+    XMMC00 varchar(100),            -- item name as charged
+    XMGG00 varchar(30),             -- specification
+    XMDW00 varchar(10),             -- unit
+    XMDJ00 numeric(14,4),           -- price
+    XMSL00 numeric(14,4),           -- quantity
+    ZFJE00 numeric(14,2) not null default 0, -- cash part
+    JZJE00 numeric(14,2) not null default 0, -- account part
+    GFJE00 numeric(14,2) not null default 0, -- other part
+    QZFJE0 numeric(14,2) not null default 0, -- full self-pay
+    KDKS00 integer,                 -- executing department
+    KDYS00 integer                  -- doctor
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

@@ -74,3 +74,13 @@ create table BM_BRZFFS (            -- payment methods
     ZFFSBH  integer primary key,
     ZFFSMC  varchar(30) not null
 );
+
+create table SF_GYBB00 (            -- public-medical lists: one row per charge of a list
+    SXH000  varchar(40) not null,   -- list sequence: date, login id, 3 digits
+    BRID00  numeric(12),
+    CZY000  integer,                -- operator
+    JZDH00  numeric(14),            -- settlement
+    JKDH00  numeric(14) not null default 0  -- hand-in sheet; 0 while not handed in
+);
+create index SF_GYBB00_BRID00 on SF_GYBB00 (BRID00, CZY000, JKDH00);
+create index SF_GYBB00_SXH000 on SF_GYBB00 (SXH000 text_pattern_ops);

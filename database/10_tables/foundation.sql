@@ -81,14 +81,24 @@ create table BM_BRXXB0 (            -- patients
     BRGFZH  varchar(30),            -- public-medical-care certificate number
     YBKH00  varchar(30) default '0', -- insurance card number, '0' none
     TYDWID  integer,                -- contract unit (BM_TYDWB0)
-    GRSFEN  varchar(20),            -- personal status shown before "卡病人" (staff, veteran, ...)
-    BRZTQK  varchar(20),            -- patient state
-    BRZJLX  varchar(20),            -- kind of identity document
-    BRLX00  varchar(4),             -- "初诊" or "复诊" as the desk last registered the patient
+    YBBRLB  varchar(10),            -- insured-patient kind
+    BRZTQK  varchar(30),            -- patient state (working or retired) as the caption shows it
+    YBSBK0  varchar(1) default '0', -- '1' a social-security card with e-wallet
+    BRZJLX  varchar(20),            -- identity document kind ("身份证", "军官证", "学生证")
     BRHYZK  varchar(10),            -- marital state
+    BRDYFW  varchar(30),            -- area served
+    BRLX00  varchar(20),            -- patient kind
+    BRJKQK  varchar(30),            -- state of health
+    BRXX00  varchar(10),            -- blood type
+    BRLXXM  varchar(30),            -- contact person
+    BRLXDH  varchar(30),            -- contact's telephone
+    BRLXDZ  varchar(100),           -- contact's address
+    BRLXGX  varchar(20),            -- relation to the contact
+    BJJB00  varchar(20),            -- health-care level
+    CZY000  integer,                -- operator who issued the patient's card
+    GRSFEN  varchar(20),            -- personal status shown before "卡病人" (staff, veteran, ...)
     SFYD00  varchar(1) default '0', -- '1' the elderly preference applies
     SFYXJB  varchar(1) default '0', -- '1' priority category "优特"
-    YBBRLB  varchar(20),            -- insured-patient category
     SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
@@ -98,6 +108,8 @@ create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
+-- The patient search finds a part of a name anywhere in it.
+create index BM_BRXXB0_TG_XM on BM_BRXXB0 using gin (BRXM00 gin_trgm_ops);
 
 create table BM_CKBM00 (            -- charging windows
     CKBH00  varchar(10) primary key,

@@ -21,9 +21,31 @@ create table BM_TSBZB0 (            -- special diseases
 );
 create table YF_MZCF00 (            -- outpatient prescriptions
     CFLSH0  numeric(14) primary key,
-    DJH000  numeric(14) not null
+    DJH000  numeric(14) not null default 0, -- the fee document that charged it; 0 while unbilled
+    BRID00  numeric(12),
+    GHH000  varchar(12),            -- registration number of the visit
+    YFBMBH  integer,                -- pharmacy (department)
+    YSGZH0  integer,                -- prescribing doctor
+    SRRQ00  varchar(8),             -- date priced
+    CFLX00  varchar(20),            -- prescription kind ("西药", "中草药")
+    CFZT00  varchar(1) not null default '0', -- '0' not yet dispensed
+    BCCFH0  numeric(14),            -- the prescription a refund copy was made from
+    ZYDJS0  integer not null default 0,      -- herbal decoction doses
+    ZYMRCS  integer,                -- herbal doses a day
+    ZYDJFY  numeric(14,2) not null default 0, -- additional fee
+    TSBZBH  varchar(12),            -- special disease the prescription was written for
+    -- The cash-charge lock: '1' while a fee desk holds the prescription. The holder is the desk's
+    -- login (XT_XTRZ00 serial), its window and the database session that took it, so a lock whose
+    -- session is gone counts as free.
+    SFXJJZ  varchar(1) not null default '0',
+    SDRZH0  numeric(14),            -- holder: login-log serial
+    SDCKID  integer,                -- holder: the window of that login
+    SDGZZ0  varchar(60),            -- holder: workstation, for the message
+    SDPID0  integer,                -- holder: server process of the session
+    SDKSSJ  timestamptz             -- holder: start of that session
 );
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
+create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);
 create table YF_CFDL00 (            -- pharmacy call queue
     DLXH00  numeric(14) primary key,
     CFLSH0  numeric(14) not null,

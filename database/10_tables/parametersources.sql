@@ -4,6 +4,9 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     FBBH00  integer not null,       -- patient fee class
     YBLB00  varchar(10) not null,   -- category; 'Z' is the railway scheme
     YBMC00  varchar(50),            -- centre name
+    YBZXLB  varchar(10),            -- insurance-centre category
+    SFXNH0  varchar(1) default '0', -- '1' the new rural scheme
+    MRZFBL  numeric(6,4) default 0, -- standard self-pay ratio of drugs
     primary key (YBLB00, FBBH00)
 );
 

@@ -12,6 +12,12 @@ create view VW_SF_YSXX00 as
       from BM_YGBM00 y left join BM_BMBM00 d on d.BMBH00 = y.BMBH00
      where y.SFYS00 = 'Y' and y.CZBZ00 = '1';
 
+-- Active staff: the keeper look-up of the card hand-out.
+create view VW_SF_YGBM00 as
+    select YGBH00, XKH000, ZWXM00, PYSM00, WBSM00, BMBH00
+      from BM_YGBM00
+     where CZBZ00 = '1';
+
 create view VW_BM_ZKMC00 as
     select ZKBM00, ZKMC00, PY0000, WB0000
       from BM_ZKMC00

@@ -167,3 +167,180 @@ begin
         end;
     end if;
 end $$;
+
+-- SP_SF_ICKRK0_CANCEL: takes a blank card out of stock again (the stock window's "取消入库").
+-- Only a card still in stock ('0', given to nobody) goes; the card row is locked first, so a desk
+-- issuing the same card at that moment either waits and finds it gone or has already made it valid.
+-- The caller commits on success and rolls back on a message.
+create procedure SP_SF_ICKRK0_CANCEL(P_ICKH00 text, P_YGBH00 numeric,
+                                     inout AS_YHMSG0 text default null, inout AS_SYSMSG text default null)
+language plpgsql as $$
+declare
+    v_card  text := trim(coalesce(P_ICKH00, ''));
+    v_state text;
+    v_brid  numeric;
+begin
+    AS_YHMSG0 := null;
+    AS_SYSMSG := null;
+    select ZT0000, BRID00 into v_state, v_brid from IC_YHXX00 where ICKH00 = v_card for update;
+    if not found then
+        AS_YHMSG0 := concat('系统查找不到卡号为:', v_card, '对应的卡的信息！');
+        return;
+    end if;
+    if v_state <> '0' or v_brid is not null then
+        AS_YHMSG0 := concat('卡号为:', v_card, '也被使用，系统不允许进行取消入库登记！');
+        AS_SYSMSG := concat('ZT0000=', v_state);
+        return;
+    end if;
+    delete from IC_YHXX00 where ICKH00 = v_card;
+end $$;
+
+-- SP_SF_SXKHS0_HSREG0: collects a void hospital card from its patient and returns the card's deposit
+-- to the patient's outpatient prepayment account (through SP_SF_BRZHXX, as a transfer). The card
+-- row is locked, so two desks collecting one card credit the deposit once: the second finds the card
+-- collected. The deposit is set to 0 and the collection recorded on the card. The caller commits on
+-- success and rolls back on a message.
+create procedure SP_SF_SXKHS0_HSREG0(AS_ICKH00 text, AD_CZY000 numeric, AS_CZYXM0 text, AD_CZYKS0 numeric,
+                                     inout AS_YHMSG0 text default null, inout AS_SYSMSG text default null)
+language plpgsql as $$
+declare
+    v_card text := trim(coalesce(AS_ICKH00, ''));
+    c      IC_YHXX00%rowtype;
+    v_no   numeric;
+    v_msg  varchar;
+    v_sys  varchar;
+    v_now  timestamp := sysdate();
+begin
+    AS_YHMSG0 := null;
+    AS_SYSMSG := null;
+    select * into c from IC_YHXX00 where ICKH00 = v_card for update;
+    if not found then
+        AS_YHMSG0 := concat('系统查找不到卡号为:', v_card, '对应的卡的信息！');
+        return;
+    end if;
+    if c.ZT0000 <> '3' then
+        AS_YHMSG0 := '该卡不是失效卡,非法操作!';
+        return;
+    end if;
+    if c.HSRQ00 is not null then
+        AS_YHMSG0 := '该卡已回收,不能重复回收!';
+        AS_SYSMSG := concat('HSCZY0=', c.HSCZY0);
+        return;
+    end if;
+    if c.BRID00 is null then
+        AS_YHMSG0 := '该卡没有对应的病人,无法退还押金!';
+        return;
+    end if;
+    if coalesce(c.ICKJE0, 0) > 0 then
+        call SP_SF_BRZHXX(c.BRID00, AD_CZY000, AS_CZYXM0, '门诊预交金', 0, c.ICKJE0, null, null, null, '转账', null,
+                          null, concat('就诊卡', v_card, '押金'), null, '0', v_no, v_msg, v_sys);
+        if coalesce(v_msg, '') <> '' then
+            AS_YHMSG0 := v_msg;
+            AS_SYSMSG := v_sys;
+            return;
+        end if;
+    end if;
+    update IC_YHXX00
+       set ICKJE0 = 0, HSCZY0 = AD_CZY000, HSRQ00 = to_char(v_now, 'YYYYMMDD'), HSSJ00 = to_char(v_now, 'HH24:MI:SS')
+     where ICKH00 = v_card;
+end $$;
+
+-- SP_SF_ICLYQK_EDIT00: adds ('1'), edits ('2') or deletes ('3') a hand-out of blank IC cards to a
+-- cashier. Refuses empty numbers, a last number before the first and a count below 1. The caller
+-- commits on success and rolls back on a message.
+create procedure SP_SF_ICLYQK_EDIT00(AD_ICSYID numeric, AD_ICSYR0 numeric, AD_ICQSH0 text, AD_ICZZH0 text,
+                                     AD_CZY000 numeric, AD_ICLYSL numeric, AS_CZBZ00 text,
+                                     inout AS_YHMSG0 text default null, inout AS_SYSMSG text default null)
+language plpgsql as $$
+declare
+    v_first text := trim(coalesce(AD_ICQSH0, ''));
+    v_last  text := trim(coalesce(AD_ICZZH0, ''));
+    v_now   timestamp := sysdate();
+begin
+    AS_YHMSG0 := null;
+    AS_SYSMSG := null;
+    if AS_CZBZ00 = '3' then
+        delete from IC_ICLYQK where ICLYID = AD_ICSYID;
+        if not found then
+            AS_YHMSG0 := '该领用记录已不存在!';
+        end if;
+        return;
+    end if;
+    if AS_CZBZ00 not in ('1', '2') then
+        AS_YHMSG0 := '操作类型不正确!';
+        AS_SYSMSG := concat('AS_CZBZ00=', AS_CZBZ00);
+        return;
+    end if;
+    if v_first = '' or v_last = '' then
+        AS_YHMSG0 := '请输入起始号和终止号!';
+        return;
+    end if;
+    -- Numbers of equal length compare as the cards are numbered; digits only compare by value.
+    if (v_first ~ '^[0-9]+$' and v_last ~ '^[0-9]+$' and v_first::numeric > v_last::numeric)
+       or (not (v_first ~ '^[0-9]+$' and v_last ~ '^[0-9]+$')
+           and (length(v_first) > length(v_last) or (length(v_first) = length(v_last) and v_first > v_last))) then
+        AS_YHMSG0 := '终止号不能小于起始号!';
+        AS_SYSMSG := concat(v_first, ' > ', v_last);
+        return;
+    end if;
+    if AD_ICLYSL is null or AD_ICLYSL < 1 or AD_ICLYSL <> trunc(AD_ICLYSL) then
+        AS_YHMSG0 := '领用数必须大于0!';
+        return;
+    end if;
+    if not exists (select 1 from BM_YGBM00 where YGBH00 = AD_ICSYR0) then
+        AS_YHMSG0 := '请重新输入收费员!';
+        AS_SYSMSG := concat('ICSYR0=', AD_ICSYR0);
+        return;
+    end if;
+    if AS_CZBZ00 = '1' then
+        insert into IC_ICLYQK (ICLYID, ICSYR0, ICQSH0, ICZZH0, ICKLYS, ICFFRQ, CZY000, CZRQ00, CZSJ00)
+        values (nextval('SQ_IC_ICLYQK_ICLYID'), AD_ICSYR0, v_first, v_last, AD_ICLYSL, to_char(v_now, 'YYYYMMDD'),
+                AD_CZY000, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+    else
+        update IC_ICLYQK
+           set ICSYR0 = AD_ICSYR0, ICQSH0 = v_first, ICZZH0 = v_last, ICKLYS = AD_ICLYSL, CZY000 = AD_CZY000,
+               CZRQ00 = to_char(v_now, 'YYYYMMDD'), CZSJ00 = to_char(v_now, 'HH24:MI:SS')
+         where ICLYID = AD_ICSYID;
+        if not found then
+            AS_YHMSG0 := '该领用记录已不存在!';
+        end if;
+    end if;
+end $$;
+
+-- SP_IC_ICYE00: brings the cashiers' daily card balances up to date from the period's first day on
+-- (later days follow from it): cards received (hand-outs), issued (cards whose issue the cashier
+-- recorded) and void cards collected; the balance is the day before plus received less issued.
+-- Collected cards are void and do not come back into the balance. Runs as a short unit of its own.
+create procedure SP_IC_ICYE00(AD_KSRQ00 text, AD_JSRQ00 text)
+language plpgsql as $$
+declare
+    v_from text := coalesce(nullif(trim(coalesce(AD_KSRQ00, '')), ''), to_char(sysdate(), 'YYYYMMDD'));
+    r      record;
+    v_prev integer;
+    v_who  integer := null;
+begin
+    -- Two desks bringing the balances up to date at once take turns.
+    perform pg_advisory_xact_lock(hashtext('IC_ICYE00'));
+    delete from IC_ICYE00 where CZRQ00 >= v_from;
+    for r in
+        with moves as (
+            select ICSYR0 as YGBH00, ICFFRQ as CZRQ00, ICKLYS as got, 0 as issued, 0 as back
+              from IC_ICLYQK where ICFFRQ >= v_from
+            union all
+            select FKCZY0, FKRQ00, 0, 1, 0 from IC_YHXX00 where FKCZY0 is not null and FKRQ00 >= v_from
+            union all
+            select HSCZY0, HSRQ00, 0, 0, 1 from IC_YHXX00 where HSCZY0 is not null and HSRQ00 >= v_from)
+        select YGBH00, CZRQ00, sum(got)::int as got, sum(issued)::int as issued, sum(back)::int as back
+          from moves group by YGBH00, CZRQ00 order by YGBH00, CZRQ00
+    loop
+        if v_who is distinct from r.YGBH00 then
+            v_who := r.YGBH00;
+            select BQYE00 into v_prev from IC_ICYE00 where YGBH00 = r.YGBH00 and CZRQ00 < v_from
+             order by CZRQ00 desc limit 1;
+            v_prev := coalesce(v_prev, 0);
+        end if;
+        insert into IC_ICYE00 (YGBH00, CZRQ00, SQYE00, BQFS00, BQTC00, BQLICK, BQYE00)
+        values (r.YGBH00, r.CZRQ00, v_prev, r.issued, r.back, r.got, v_prev + r.got - r.issued);
+        v_prev := v_prev + r.got - r.issued;
+    end loop;
+end $$;

@@ -2,6 +2,7 @@
 
 #include "charging/chargeitempicker.h"
 #include "charging/combineditems.h"
+#include "charging/prescriptionlock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -262,6 +263,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     connect(edYJJZH0_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (edYJJZH0_->findText(edYJJZH0_->currentText()) < 0) ChangeAccountCategory();
     });
+    SetupVisitParts();  // feeentryvisit.cpp
     resize(767, 432);
 }
 
@@ -319,13 +321,6 @@ void TfrmMZSF_FYXX00_REG000::SetMode(const QString& mode) {
     }
     edYJJZH0_->setCurrentIndex(edYJJZH0_->count() > 0 ? 0 : -1);
 }
-
-void TfrmMZSF_FYXX00_REG000::LoadVisit(int accountCategory) { VisitAccountCategory = accountCategory; }
-void TfrmMZSF_FYXX00_REG000::ImportDocument(const QString& docNo, const QString&) { LastImportedDocNo = docNo; }
-void TfrmMZSF_FYXX00_REG000::AddMedtechOrders() {}
-void TfrmMZSF_FYXX00_REG000::AddPrescriptions() {}
-void TfrmMZSF_FYXX00_REG000::SetPrescriptionLock() {}
-void TfrmMZSF_FYXX00_REG000::ReleasePrescriptionLocks() {}
 
 void TfrmMZSF_FYXX00_REG000::showEvent(QShowEvent* event) {
     TfrmOperateModel::showEvent(event);
@@ -519,6 +514,9 @@ void TfrmMZSF_FYXX00_REG000::ChangeAccountCategory() {
         }
         AccountCategory = q.Field(0).AsInteger();
         SetPrescriptionLock();
+        if (LoadedParameters.SF_YJJGHZXJ.trimmed() == QLatin1String("Y") && model_.FeeClass == 3 &&
+            !SwitchRegistrationFeeDocument(true))
+            return;
         q.SetSql(QStringLiteral("select ZYE000, YXQFJE, JFLBID, YBZHYE from SF_BRZHXX where BRID00 = cast(:id as numeric) "
                                 "and JFLBID = :lb"));
         q.Bind(QStringLiteral("id"), PatientId);
@@ -610,6 +608,7 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMZSF_FYXX00_REG000::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
     TfrmOperateModel::FormKeyDown(sender, key, shift);
     try {
+        if (VisitFieldKeyDown(sender, key)) return;
         auto* w = qobject_cast<QWidget*>(sender);
         const bool inGrid = w && (w == grid_ || grid_->isAncestorOf(w));
         if (inGrid) {
@@ -658,6 +657,7 @@ void TfrmMZSF_FYXX00_REG000::GridKeyDown(int& key) {
     if (key == Qt::Key_Delete && !grid_->Editing()) {
         CopyHeaderToModel();
         model_.DeleteKey();
+        ReleaseRemovedPrescriptions();
         RefreshGrid();
         key = 0;
     } else if (key == Qt::Key_Control && !doc && !regFeeLine) {

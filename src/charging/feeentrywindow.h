@@ -7,6 +7,10 @@
 
 #include <QStringList>
 #include <QTableWidget>
+#include <memory>
+
+class PrescriptionLock;
+struct DocumentImportContext;
 
 class QCheckBox;
 class QComboBox;
@@ -59,13 +63,41 @@ public:
     const FeeEntryModel& Model() const { return model_; }
 
     void SetMode(const QString& mode);
-    // The visit's parts that come with the second fee-entry issue: they do nothing yet.
+
+    // Loading a visit, its documents, the card fields and the prescription lock (feeentryvisit.cpp).
+    QString CategoryRuleCode = QStringLiteral("990000000000");
+    int CatalogueLimit = 1;
+    QString IsCategoryC = QStringLiteral("N");
+    QString LoadedFeeClassNo, LoadedFeeClassName, LoadedInsuranceClassText;
+    QString LoadedCentreKind, LoadedInsuranceKind, LoadedPatientKind;
+    QString PatientStateText, InsuredSelfPayText, ContractUnitName;
+    QString InsuranceCardKind = QStringLiteral("0");
+    // This window's special disease; written to FeeEntryShared only right before it is read there.
+    QString SpecialDiseaseCode, VisitSpecialDiseaseCode, VisitSpecialDiseaseNo, VisitSpecialDiseaseOnRecord;
+    QString PublicMedicalListSeq, PublicMedicalNewList;
+    // Prescriptions whose decoction doses the charge clears in its own unit.
+    QStringList DecoctionDosesToClear;
+
     void LoadVisit(int accountCategory);
     void ImportDocument(const QString& docNo, const QString& kind);
     void AddMedtechOrders();
     void AddPrescriptions();
+    bool IsPrescriptionListed(const QString& docNo) const;
+    bool IsOrderListed(const QString& docNo) const;
     void SetPrescriptionLock();
     void ReleasePrescriptionLocks();
+    PrescriptionLock& Locks() { return *locks_; }
+    // Writes this window's class and disease into the run-wide values the requests read.
+    void PublishSharedValues() const;
+    bool ReadEWalletBalance();
+    void PublicMedicalListSequence(qint64 patientId);
+    void edMZH000Change();
+    void edMZH000KeyDown(int& key);
+    void FindPatientByCard();
+    void BitBtn1Click();
+    static QString NewRecordNumber();
+    void SGridSFXM00KeyUp();
+    void FormActivate();
 
     void ChangeAccountCategory();
     void SplitRowAmount();
@@ -92,6 +124,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetupVisitParts();
+    bool VisitFieldKeyDown(QObject* sender, int& key);
+    void ReleaseRemovedPrescriptions();
+    // The registration-fee document in cash: after an account switch (its rows first removed) or
+    // from the load; false when the server refused it.
+    bool SwitchRegistrationFeeDocument(bool fromSwitch);
+    DocumentImportContext ImportContext() const;
+    std::unique_ptr<PrescriptionLock> locks_;
+    QPushButton* BitBtn1_ = nullptr;
+    bool loadingVisit_ = false;  // the grid is drawn once the load's imports are in
+
     void FormShow();
     void SelectCell(int row, int col);  // SGridSFXM00SelectCell, model rows
     void GridKeyPress(const QString& text, int& key);

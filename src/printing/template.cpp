@@ -16,9 +16,9 @@ TPrintTemplate::ParamDialog g_paramDialog = nullptr;
 
 bool IsOn(const DbField& f) { return f.AsString().trimmed() == QLatin1String("1"); }
 int Int(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsInteger(); }
-QString Str(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
+QString TemplateFieldText(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
 bool Sw(const DbQuery& q, const char* name) { return IsOn(q.FieldByName(QString::fromLatin1(name))); }
-int Digit(const DbQuery& q, const char* name) { return Str(q, name).trimmed().toInt(); }
+int Digit(const DbQuery& q, const char* name) { return TemplateFieldText(q, name).trimmed().toInt(); }
 
 // Opens a template table for the template's two keys.
 void OpenTable(DbQuery& q, const QString& table, const QString& sysId, int tempId, bool ordered) {
@@ -276,8 +276,8 @@ bool TPrintTemplate::loadRows() {
 
     Found = !head.IsEmpty();
     if (Found) {
-        F_Sql = Str(head, "F_Sql");
-        F_NameCn = Str(head, "F_NameCn");
+        F_Sql = TemplateFieldText(head, "F_Sql");
+        F_NameCn = TemplateFieldText(head, "F_NameCn");
         F_Width = Int(head, "F_Width");
         F_Height = Int(head, "F_Height");
         F_Orientation = Int(head, "F_Orientation");
@@ -298,23 +298,23 @@ bool TPrintTemplate::loadRows() {
         TSqlParamList p;
         p.F_Sequence = Int(params, "F_Sequence");
         p.F_ParamID = Int(params, "F_ParamID");
-        p.Param.ParamName = Str(params, "F_ParamName").trimmed();
+        p.Param.ParamName = TemplateFieldText(params, "F_ParamName").trimmed();
         p.Param.ValueType = static_cast<quint8>(Int(params, "F_ValueType"));
         p.Param.EditType = static_cast<quint8>(Int(params, "F_EditType"));
-        p.Param.ComboStr = Str(params, "F_ComboStr");
+        p.Param.ComboStr = TemplateFieldText(params, "F_ComboStr");
         ParamList << p;
     }
     SqlChoices.clear();
-    for (sqls.First(); !sqls.Eof(); sqls.Next()) SqlChoices << TTemplateSqlChoice{Str(sqls, "F_NAMECN"), Str(sqls, "F_SQL")};
+    for (sqls.First(); !sqls.Eof(); sqls.Next()) SqlChoices << TTemplateSqlChoice{TemplateFieldText(sqls, "F_NAMECN"), TemplateFieldText(sqls, "F_SQL")};
 
     for (labels.First(); !labels.Eof(); labels.Next()) {
         TxxLabel l;
-        l.F_NameEG = Str(labels, "F_NameEG") + QStringLiteral("Design");
-        l.F_Caption = Str(labels, "F_Caption");
-        l.F_Field = Str(labels, "F_Field").trimmed();
+        l.F_NameEG = TemplateFieldText(labels, "F_NameEG") + QStringLiteral("Design");
+        l.F_Caption = TemplateFieldText(labels, "F_Caption");
+        l.F_Field = TemplateFieldText(labels, "F_Field").trimmed();
         l.F_Print = Sw(labels, "F_Print"), l.F_Visual = Sw(labels, "F_Visual");
-        l.F_FontName = Str(labels, "F_FontName"), l.F_FontSize = Int(labels, "F_FontSize");
-        l.F_FontStyle = ParseTemplateFontStyle(Str(labels, "F_FontStyle"));
+        l.F_FontName = TemplateFieldText(labels, "F_FontName"), l.F_FontSize = Int(labels, "F_FontSize");
+        l.F_FontStyle = ParseTemplateFontStyle(TemplateFieldText(labels, "F_FontStyle"));
         l.F_FontColor = Int(labels, "F_FontColor");
         l.F_HAlign = Digit(labels, "F_HAlign"), l.F_VAlign = Digit(labels, "F_VAlign");
         l.F_Disperse = Sw(labels, "F_Disperse"), l.F_MulLine = Sw(labels, "F_MulLine");
@@ -324,7 +324,7 @@ bool TPrintTemplate::loadRows() {
     }
     for (lines.First(); !lines.Eof(); lines.Next()) {
         TxxLine l;
-        l.F_NameEG = Str(lines, "F_NameEG") + QStringLiteral("Design");
+        l.F_NameEG = TemplateFieldText(lines, "F_NameEG") + QStringLiteral("Design");
         l.F_Color = Int(lines, "F_Color");
         l.F_Print = Sw(lines, "F_Print"), l.F_Visual = Sw(lines, "F_Visual");
         l.F_Left = Int(lines, "F_Left"), l.F_Top = Int(lines, "F_Top"), l.F_Length = Int(lines, "F_Length");
@@ -334,13 +334,13 @@ bool TPrintTemplate::loadRows() {
     // What edits and dates share: sequence, name, field, switches, box and font.
     auto readField = [](const DbQuery& q, auto& item) {
         item.F_Sequence = Int(q, "F_Sequence");
-        item.F_NameEG = Str(q, "F_NameEG") + QStringLiteral("Design");
-        item.F_Field = Str(q, "F_Field").trimmed();
+        item.F_NameEG = TemplateFieldText(q, "F_NameEG") + QStringLiteral("Design");
+        item.F_Field = TemplateFieldText(q, "F_Field").trimmed();
         item.F_Print = Sw(q, "F_Print"), item.F_Visual = Sw(q, "F_Visual");
         item.F_Left = Int(q, "F_Left"), item.F_Top = Int(q, "F_Top");
         item.F_Width = Int(q, "F_Width"), item.F_Height = Int(q, "F_Height");
-        item.F_FontName = Str(q, "F_FontName"), item.F_FontSize = Int(q, "F_FontSize");
-        item.F_FontStyle = ParseTemplateFontStyle(Str(q, "F_FontStyle"));
+        item.F_FontName = TemplateFieldText(q, "F_FontName"), item.F_FontSize = Int(q, "F_FontSize");
+        item.F_FontStyle = ParseTemplateFontStyle(TemplateFieldText(q, "F_FontStyle"));
         item.F_FontColor = Int(q, "F_FontColor");
     };
     for (edits.First(); !edits.Eof(); edits.Next()) {
@@ -358,9 +358,9 @@ bool TPrintTemplate::loadRows() {
     for (grids.First(); !grids.Eof(); grids.Next()) {
         TxxGrid g;
         g.F_Sequence = Int(grids, "F_Sequence");
-        g.F_NameEG = Str(grids, "F_NameEG");
-        g.F_Sql = Str(grids, "F_Sql");
-        g.F_MasterField = Str(grids, "F_MasterField").trimmed();
+        g.F_NameEG = TemplateFieldText(grids, "F_NameEG");
+        g.F_Sql = TemplateFieldText(grids, "F_Sql");
+        g.F_MasterField = TemplateFieldText(grids, "F_MasterField").trimmed();
         g.F_FixRows = Int(grids, "F_FixRows"), g.F_Rows = Int(grids, "F_Rows"), g.F_Pack = Int(grids, "F_Pack");
         g.F_DetailColor = Int(grids, "F_DetailColor"), g.F_PrintColor = Int(grids, "F_PrintColor");
         g.F_FixColor = Int(grids, "F_FixColor"), g.F_LineColor = Int(grids, "F_LineColor");
@@ -368,10 +368,10 @@ bool TPrintTemplate::loadRows() {
         g.F_Left = Int(grids, "F_Left"), g.F_Top = Int(grids, "F_Top");
         g.F_Width = Int(grids, "F_Width"), g.F_Height = Int(grids, "F_Height");
         g.F_FixHeight = Int(grids, "F_FixHeight"), g.F_DetailHeight = Int(grids, "F_DetailHeight");
-        g.F_FontName1 = Str(grids, "F_FontName1"), g.F_FontSize1 = Int(grids, "F_FontSize1");
-        g.F_FontColor1 = Int(grids, "F_FontColor1"), g.F_FontStyle1 = ParseTemplateFontStyle(Str(grids, "F_FontStyle1"));
-        g.F_FontName2 = Str(grids, "F_FontName2"), g.F_FontSize2 = Int(grids, "F_FontSize2");
-        g.F_FontColor2 = Int(grids, "F_FontColor2"), g.F_FontStyle2 = ParseTemplateFontStyle(Str(grids, "F_FontStyle2"));
+        g.F_FontName1 = TemplateFieldText(grids, "F_FontName1"), g.F_FontSize1 = Int(grids, "F_FontSize1");
+        g.F_FontColor1 = Int(grids, "F_FontColor1"), g.F_FontStyle1 = ParseTemplateFontStyle(TemplateFieldText(grids, "F_FontStyle1"));
+        g.F_FontName2 = TemplateFieldText(grids, "F_FontName2"), g.F_FontSize2 = Int(grids, "F_FontSize2");
+        g.F_FontColor2 = Int(grids, "F_FontColor2"), g.F_FontStyle2 = ParseTemplateFontStyle(TemplateFieldText(grids, "F_FontStyle2"));
         g.F_PrintHeader = Sw(grids, "F_PrintHeader"), g.F_PrintDetail = Sw(grids, "F_PrintDetail");
         g.F_PrintVLine = Sw(grids, "F_PrintVLine"), g.F_PrintHLine = Sw(grids, "F_PrintHLine");
         g.F_Interval = Int(grids, "F_Interval"), g.F_BorderStyle = Int(grids, "F_BorderStyle");
@@ -389,11 +389,11 @@ bool TPrintTemplate::loadRows() {
             if (id < 0 || id >= colRows || placed[id]) continue;
             placed[id] = true;
             TxxGridCol& c = g.Cols[id];
-            for (const QString& cap : Str(cols, "F_ColCaption").split(u'|')) c.Heads << TGridHead{cap, false};
-            c.F_ColField = Str(cols, "F_ColField").trimmed();
+            for (const QString& cap : TemplateFieldText(cols, "F_ColCaption").split(u'|')) c.Heads << TGridHead{cap, false};
+            c.F_ColField = TemplateFieldText(cols, "F_ColField").trimmed();
             c.F_ColAlign = Int(cols, "F_ColAlign"), c.F_ColWidth = Int(cols, "F_ColWidth");
             c.F_ColPageType = Int(cols, "F_ColPageType"), c.F_ColDataType = Int(cols, "F_ColDataType");
-            const QString names = Str(cols, "F_ColDataName");
+            const QString names = TemplateFieldText(cols, "F_ColDataName");
             const QStringList parts = names.split(u'|');
             c.Values[0][0] = parts.size() > 1 ? parts[0] : names;
             c.Values[1][0] = parts.size() > 1 ? parts[1] : names;

@@ -58,13 +58,6 @@ TFieldRefusal CheckNumberTableEntry(TNumberTableEntry& e) {
     return {};
 }
 
-void RollBackQuietly() {
-    try {
-        ExecSql(QStringLiteral("RollBack"));
-    } catch (const EDatabaseError&) {
-    }
-}
-
 TMaintenanceResult RunMaintenanceProc(StoredProc& proc, const QString& errorMessage, const QString& refusalTitle) {
     proc.SelfCommitting();
     try {

@@ -48,8 +48,6 @@ enum class TMaintenanceResult { Saved, Refused, Failed };
 bool RunStatementUnit(const QString& sql, const QList<QPair<QString, QVariant>>& binds, const QString& message);
 
 class StoredProc;
-// Ends the open unit, ignoring a failure to do so (the connection may be gone).
-void RollBackQuietly();
 // Runs a maintenance procedure as a unit of its own (committed on success, rolled back when it
 // reports a failure). A database error is rolled back and shown with `errorMessage` and the
 // detail "执行存储过程<name>失败," and the server's text: Failed. A reported failure is shown

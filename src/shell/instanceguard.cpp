@@ -9,6 +9,12 @@
 #include <QWidget>
 #include <unistd.h>
 
+namespace {
+StartupMutex* g_held = nullptr;
+}
+
+StartupMutex* StartupMutex::held() { return g_held; }
+
 QString StartupMutex::runtimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
@@ -23,6 +29,7 @@ StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(paren
         existed_ = true;
         return;
     }
+    g_held = this;
     server_ = new QLocalServer(this);
     QLocalServer::removeServer(base + QStringLiteral(".sock"));  // left by an instance that crashed
     if (server_->listen(base + QStringLiteral(".sock"))) {
@@ -40,6 +47,7 @@ StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(paren
 StartupMutex::~StartupMutex() { release(); }
 
 void StartupMutex::release() {
+    if (g_held == this) g_held = nullptr;
     if (server_) {
         server_->close();
         delete server_;

@@ -24,6 +24,9 @@ public:
     // The window the first instance brings forward when asked.
     void setMainWindow(QWidget* w) { mainWindow_ = w; }
     void release();
+    // The guard this process holds, if any: released before the program starts itself anew (the
+    // database switch), so the new instance does not meet its own predecessor.
+    static StartupMutex* held();
 
     static QString runtimeFolder();
 

@@ -11,6 +11,7 @@ namespace test_cardprocs {
 using cardtest::CardTest;
 
 TEST_F(CardTest, StockingCards) {
+    const int cardsBefore = testdb::scalar("select count(*) from IC_YHXX00").toInt();
     struct Case {
         const char* card;
         const char* op;
@@ -37,7 +38,7 @@ TEST_F(CardTest, StockingCards) {
     ExecSql("Commit");
     EXPECT_EQ(testdb::scalar("select ZT0000 || coalesce(BRID00::text, '-') || ICKLB0 from IC_YHXX00 where ICKH00 = '1000001000004'"), "0-0");
     EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = '2000001''); delete from IC_YHXX00;--'"), "1");
-    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00"), "12") << "nothing else touched";
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00").toInt(), cardsBefore + 2) << "nothing else touched";
     testdb::exec("delete from IC_YHXX00 where ICKH00 like '2000001%'");
     testdb::exec("update IC_YHXX00 set ZT0000 = '3', BRID00 = 7 where ICKH00 = '1000001000004'");
 }

@@ -99,7 +99,7 @@ std::function<void(QWidget*)> pickByPinyin(const char* rest) {
 
 TEST_F(FeeEntry, SetUpOffersCashOnlyAndTheInvoiceBook) {
     TfrmMZSF_FYXX00_REG000* w = openWindow();
-    EXPECT_EQ(w->windowTitle(), "门诊病人费用登记");
+    EXPECT_TRUE(w->windowTitle().startsWith("门诊病人费用登记 -- ["));  // the loaded visit's caption
     ASSERT_EQ(w->AccountCombo()->count(), 1);
     EXPECT_EQ(w->AccountCombo()->itemText(0), "门诊费用");
     EXPECT_EQ(w->AccountCategory, 0);

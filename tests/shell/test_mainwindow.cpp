@@ -429,9 +429,13 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     Allvar.DeptName = "门诊收费处";
     Allvar.DeptId = 1001;
     open();
-    ASSERT_EQ(main->PublicModuleEntries().size(), 1);
-    QAction* entry = main->PublicModuleEntries()[0];
-    EXPECT_EQ(entry->objectName(), "PUB_DEMO");
+    // The demo's library module, beside the database switch (held by the administrator only).
+    ASSERT_EQ(main->PublicModuleEntries().size(), 2);
+    QAction* entry = nullptr;
+    for (QAction* a : main->PublicModuleEntries())
+        if (a->objectName() == "PUB_DEMO") entry = a;
+        else EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->isEnabled());
     entry->trigger();
     QFile f(log);
@@ -449,6 +453,19 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     loginAs(4, "演示制卡员", "挂号处");
     main->BuildMainMenu();
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
+}
+
+TEST_F(MainWin, SqlToolOnlyForItsModuleAndOnNoMenuEntry) {
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    QAction* tool = main->ActionByName("Action_Help_tool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->isEnabled()) << "the cashier does not hold the module";
+    EXPECT_TRUE(main->MenuEntriesOf("Action_Help_tool").isEmpty());
+    EXPECT_TRUE(tool->shortcut().isEmpty());
+    loginAs(0, "超级用户", "门诊收费处");
+    main->BuildMainMenu();
+    EXPECT_TRUE(tool->isEnabled());
 }
 
 TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {

@@ -198,6 +198,13 @@ TfrmDB& dm() {
     return *frmDB;
 }
 
+void RollBackQuietly() {
+    try {
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const std::exception&) {
+    }
+}
+
 void ExecSql(const QString& sql) {
     DbQuery& q = dm().qryGeneral;
     q.Close();

@@ -100,6 +100,9 @@ TfrmDB& dm();
 
 // Runs one SQL text on qryGeneral; "Commit" and "RollBack" end the transaction. Errors propagate.
 void ExecSql(const QString& sql);
+// "RollBack" after a failure that is being shown already: a failing rollback (a lost connection)
+// adds nothing the operator can act on.
+void RollBackQuietly();
 // The server's date and time formatted by the server (blank mask: "YYYY.MM.DD").
 QString GetServerDateText(const QString& mask);
 QDateTime GetServerDateTime(QObject* owner = nullptr);

@@ -1,0 +1,95 @@
+-- Prescription lines, medical-technology orders and their lines, and the insurance item mapping the
+-- fee desk reads when it takes them over.
+
+create table YF_MZCFMX (            -- prescription lines
+    CFID00  numeric(14) primary key,
+    CFLSH0  numeric(14) not null,
+    YPNM00  integer not null,       -- drug id
+    YPMC00  varchar(100),
+    YPGG00  varchar(30),
+    CFDW00  varchar(10),            -- unit
+    LSDJ00  numeric(14,4) not null default 0, -- retail price
+    ypzsl0  numeric(14,4) not null default 0, -- quantity
+    ZFBL00  numeric(6,4) not null default 1,  -- self-pay ratio
+    GFBL00  numeric(6,4) not null default 0,  -- other-part ratio
+    FPXMID  integer,                -- invoice item (BM_FPXM00)
+    THBZ00  varchar(1) not null default '0',  -- '0' not returned
+    PSBZ00  varchar(1) not null default '0'   -- skin test: '0' none needed, '1' not done, '2' negative, '3' allergic
+);
+create index YF_MZCFMX_CFLSH0 on YF_MZCFMX (CFLSH0);
+
+create table YJ_YW0000 (            -- medical-technology orders
+    YJDJH0  numeric(14) primary key,
+    YJFZH0  numeric(14),            -- group: the orders of a group are charged together
+    BRID00  numeric(12) not null,
+    ZYHGHH  varchar(12),            -- registration number of the visit
+    MZZYBZ  varchar(1) not null default '0', -- '0' outpatient
+    ZLXMJC  varchar(60),            -- item short name
+    BWMCBZ  varchar(60),            -- remark
+    KDRQ00  varchar(8),
+    KDSJ00  varchar(8),
+    KDYS00  integer,                -- ordering doctor
+    KDKS00  integer,                -- ordering department
+    YJKS00  integer,                -- medical-technology department
+    ZXR000  integer,                -- executing doctor
+    ZLDCCF  numeric(14),            -- the treatment prescription linked to the order
+    CXDJH0  numeric(14),            -- reversal document
+    SFDJH0  numeric(14) not null default 0,  -- fee document; 0 while unbilled
+    XMZT00  varchar(1) not null default '1', -- '1' ordered
+    TSBZBH  varchar(12)             -- special disease
+);
+create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00, ZYHGHH);
+create index YJ_YW0000_YJFZH0 on YJ_YW0000 (YJFZH0);
+
+create table YJ_YWMX00 (            -- order lines
+    ID0000  numeric(14) primary key,
+    YJDJH0  numeric(14) not null,
+    SFDM00  integer not null,       -- charge item (BM_YYSFXM)
+    XMDJ00  numeric(14,4) not null default 0,
+    XMSL00  numeric(14,4) not null default 1,
+    ZFBL00  numeric(6,4) not null default 1,
+    GFBL00  numeric(6,4) not null default 0,
+    JMJE00  numeric(14,2) not null default 0, -- reduced so far
+    CXBZ00  varchar(1) not null default 'Z'
+);
+create index YJ_YWMX00_YJDJH0 on YJ_YWMX00 (YJDJH0);
+
+create table BM_YBSFXM (            -- insurance item catalogue per centre
+    YBZXLB  varchar(10) not null,
+    XMBH00  varchar(30) not null,
+    YBXMMC  varchar(100),
+    primary key (YBZXLB, XMBH00)
+);
+
+create table BM_YBSFDY (            -- a hospital item's or drug's insurance item, per centre
+    SFXMID  integer not null,       -- charge item, or the drug id for drugs
+    SFYP00  varchar(1) not null,    -- 'Y' a drug
+    YBZXLB  varchar(10) not null,
+    DYSFXM  integer,                -- the charge item a drug is charged as; null keeps the drug id
+    YBXMBH  varchar(30),
+    YBFPXM  varchar(12),
+    YBFPMC  varchar(30),
+    SFYBXM  varchar(1) not null default 'Y',
+    SFSX00  varchar(10),            -- insurance charge attribute
+    primary key (SFXMID, SFYP00, YBZXLB)
+);
+
+create table BM_YBZFBL (            -- self-pay ratios per fee class and insured-patient kind
+    SFXMID  integer not null,
+    SFYP00  varchar(1) not null,
+    FBBH00  integer not null,
+    YBZXLB  varchar(10) not null,
+    YBBRLB  varchar(10) not null default '0',
+    ZFBL00  numeric(6,4) not null,
+    primary key (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB)
+);
+
+create table BM_YBBRLB (            -- insured-patient kinds of a centre
+    YBZXLB  varchar(10) not null,
+    YBBRLB  varchar(10) not null,
+    FBBH00  integer,                -- fee class the kind belongs to
+    FBMGZ0  varchar(20) default '990000000000', -- category rule code
+    SFMLXZ  integer default 1,      -- catalogue limit
+    MZZFSX  numeric(14,2) default 0, -- outpatient ceiling the cashier types
+    primary key (YBZXLB, YBBRLB)
+);

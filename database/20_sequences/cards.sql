@@ -1,0 +1,2 @@
+-- Ids of the card hand-outs to cashiers.
+create sequence SQ_IC_ICLYQK_ICLYID;

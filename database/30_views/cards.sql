@@ -1,0 +1,12 @@
+-- Card hand-outs to cashiers, with the cashier's and the keeper's names.
+create view vw_bm_iclyqk as
+    select h.ICLYID, h.ICSYR0, s.ZWXM00 as SYRXM0, h.ICQSH0, h.ICZZH0, h.ICKLYS, h.ICFFRQ, h.CZY000,
+           k.ZWXM00 as CZYXM0
+      from IC_ICLYQK h
+      left join BM_YGBM00 s on s.YGBH00 = h.ICSYR0
+      left join BM_YGBM00 k on k.YGBH00 = h.CZY000;
+
+-- Patients with their fee class's name.
+create view VW_SF_BRXX00 as
+    select p.*, f.FBMC00
+      from BM_BRXXB0 p left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00;

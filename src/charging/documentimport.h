@@ -1,0 +1,72 @@
+#pragma once
+// Copying one document into the fee-entry grid: a prescription ("0"), a medical-technology order
+// with its group ("1") or the visit's registration-fee document ("2"). One joined query per
+// document brings the lines with their insurance mapping and self-pay ratio. A document comes in
+// whole or not at all: every check runs before the first line is written.
+#include "charging/feeentrymodel.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class PrescriptionLock;
+
+// What the import reads of the window.
+struct DocumentImportContext {
+    QString feeClassNo;        // edFBBH00
+    QString feeClassName;      // edFBMC00
+    QString registrationNo;    // edMZH000
+    bool cashAccount = false;  // edYJJZH0 reads "现金结算"
+    QString insuranceId;
+    QString centreKind;        // InsuranceCentreKind
+    QString patientKind;       // InsurancePatientKind
+    QString loadedFeeClassNo;
+    QString loadedCentreKind;
+    bool letterCodedSite = false;
+    bool pharmacyDecoctionSite = false;  // SitePharmacyDecoctionCode
+
+    bool insured() const {
+        const QString id = insuranceId.trimmed();
+        return !id.isEmpty() && id != QLatin1String("0");
+    }
+};
+
+class DocumentImporter {
+public:
+    enum class Outcome { Imported, AlreadyListed, Refused, BadParameter };
+
+    DocumentImporter(FeeEntryModel& model, PrescriptionLock& lock) : model_(model), lock_(lock) {}
+
+    // Where refusals go (caption, text).
+    std::function<void(const QString& caption, const QString& text)> message;
+
+    // Imports the document; the grid is repriced after it. Database errors propagate and leave the
+    // grid as it was.
+    Outcome Import(const DocumentImportContext& ctx, const QString& docNo, const QString& kind);
+
+    // Prescriptions whose decoction doses the charge must clear (insured, no decoction fee).
+    QStringList DecoctionDosesToClear;
+
+    static bool IsPrescriptionListed(const FeeEntryModel& model, const QString& docNo);
+    static bool IsOrderListed(const FeeEntryModel& model, const QString& docNo);
+    // The prescriptions in the grid (column 0 of rows of kind "0").
+    static QStringList PrescriptionsInGrid(const FeeEntryModel& model);
+
+    static constexpr int kMaxDocuments = 300;
+
+private:
+    using Line = QMap<QString, QString>;
+    Outcome importPrescription(const DocumentImportContext& ctx, const QString& no);
+    Outcome importOrder(const DocumentImportContext& ctx, const QString& no);
+    Outcome importRegFeeDocument(const DocumentImportContext& ctx, const QString& no);
+    int targetRow();
+    void fillAmounts(int row, const DocumentImportContext& ctx, const Line& l, bool order);
+    void ratioRule(int row, const DocumentImportContext& ctx, const Line& l);
+    bool documentCountFull(const QString& kind) const;
+    void say(const QString& caption, const QString& text) const {
+        if (message) message(caption, text);
+    }
+
+    FeeEntryModel& model_;
+    PrescriptionLock& lock_;
+};
