@@ -2,4 +2,3 @@ create sequence SQ_SF_YSPBB0_YSPBID;
 create sequence SQ_SF_YSGHHB_GHHBID;
 create sequence SQ_SF_FJGHF0_FJID00;
 create sequence SQ_SF_GHF000_GHFID0;
-create sequence SQ_BM_BRXXB0_BRBLH0;   -- new record numbers the registration desk hands out ("*" + value)

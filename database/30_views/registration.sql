@@ -70,16 +70,8 @@ create view vw_sf_ghf000 as
       join BM_GHLBB0 l on l.LBBH00 = g.GHLBBH
       join BM_YYSFXM x on x.SFXMID = g.SFXMID;
 
--- Patients with their fee class and insurance centre names, for the registration desk. The card
--- view carries no card password: a desk asks kv_card_password_ok instead.
-create view VW_SF_BRXX00 as
-    select b.BRID00, b.BRXM00, b.BRXB00, b.BRCSRQ, b.BRBLH0, f.FBMC00, b.BRZTQK, i.YBMC00 as YBLBMC, b.BRZJBH,
-           b.BRZJLX, b.BRMZ00, b.BRZY00, b.TYDWMC, b.BRJTDZ, b.BRLX00, b.BRGFZH, b.BRDH00, b.BRHYZK, b.SFYD00,
-           b.SFYXJB, b.YBKH00, b.YBID00, b.FBBH00, b.YBLB00, b.YBBRLB, b.SFXNH0, b.GRSFEN
-      from BM_BRXXB0 b
-      left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00
-      left join IC_YBBRLB i on i.YBLB00 = b.YBLB00 and i.FBBH00 = b.FBBH00;
-
+-- The registration desk's patient views (VW_SF_BRXX00 is the card area's). The card view carries
+-- no card password: a desk asks kv_card_password_ok instead.
 create view VW_BM_BRXXB1 as
     select * from VW_SF_BRXX00;
 
