@@ -20,19 +20,6 @@
 #include <QRadioButton>
 
 namespace {
-const QColor kMenu(240, 240, 240);
-void editable(QLineEdit* e, bool on) {
-    e->setReadOnly(!on);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, on ? QColor(Qt::white) : kMenu);
-    e->setPalette(p);
-}
-void comboEnabled(QComboBox* c, bool on) {
-    c->setEnabled(on);
-    QPalette p = c->palette();
-    p.setColor(QPalette::Base, on ? QColor(Qt::white) : kMenu);
-    c->setPalette(p);
-}
 bool isSetId(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
 QString birthText(const QString& yyyymmdd) {
     const QDateTime d = ParseDateYYYYMMDD(yyyymmdd);
@@ -91,17 +78,17 @@ void TfrmMZSF_BRGH00::chooseAccountType(qint64 patientId, bool byCard) {
         if (edYJJZH0->count() > i) edYJJZH0->setCurrentIndex(i);
     };
     if (!account && !inList) {
-        comboEnabled(edYJJZH0, false);
+        SetRegistrationComboEnabled(edYJJZH0, false);
         edZHYE00->setText(QStringLiteral("0"));
         edJFLBID->setText(QStringLiteral("0"));
         pick(0);
     } else if (!account) {
-        comboEnabled(edYJJZH0, true);
+        SetRegistrationComboEnabled(edYJJZH0, true);
         edZHYE00->setText(QStringLiteral("0"));
         edJFLBID->setText(QStringLiteral("1"));
         pick(1);
     } else {
-        comboEnabled(edYJJZH0, true);
+        SetRegistrationComboEnabled(edYJJZH0, true);
         edZHYE00->setText(balance);
         edJFLBID->setText(id);
         pick(1);
@@ -111,7 +98,7 @@ void TfrmMZSF_BRGH00::chooseAccountType(qint64 patientId, bool byCard) {
     if (P.SF_BRGHDJDKYJJ == QLatin1String("Y")) {
         edJFLBID->setText(QStringLiteral("1"));
         pick(1);
-        comboEnabled(edYJJZH0, false);
+        SetRegistrationComboEnabled(edYJJZH0, false);
     }
     if (GetCS(QStringLiteral("SF_XJGHSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y")) {
         edJFLBID->setText(QStringLiteral("0"));
@@ -127,8 +114,8 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
     edBRXM00->setText(f("BRXM00"));
     edBRXB00->setText(f("BRXB00"));
     edBRCSRQ->setText(birthText(f("BRCSRQ")));
-    editable(edBRXB00, true);
-    editable(edBRCSRQ, true);
+    SetRegistrationFieldEditable(edBRXB00, true);
+    SetRegistrationFieldEditable(edBRCSRQ, true);
     const QString record = f("BRBLH0").trimmed();
     edBRBLH0->setText(record);
     const QString grsfen = f("GRSFEN").trimmed();
@@ -143,7 +130,7 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
         LBCARD->setText(grsfen.isEmpty() ? QString() : grsfen + QStringLiteral("卡病人"));
         edGHF000->setFixedWidth(grsfen.isEmpty() ? 272 : 172);
         if (record == QLatin1String("0")) {
-            editable(edBRBLH0, true);
+            SetRegistrationFieldEditable(edBRBLH0, true);
             edBRBLH0->setEnabled(true);
         }
         if (P.SF_GHDLX0 == QLatin1String("9")) {
@@ -171,7 +158,7 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
     edGFZH00->setText(values[10]);
     edBRDH00->setText(values[11]);
     edBRHYZK->setText(values[12]);
-    for (QLineEdit* e : {edBRZJBH, edBRZJLX, edBRMZ00, edBRZY00, edTYDWMC, edBRJTDZ, edGFZH00, edBRDH00, edBRHYZK}) editable(e, true);
+    for (QLineEdit* e : {edBRZJBH, edBRZJLX, edBRMZ00, edBRZY00, edTYDWMC, edBRJTDZ, edGFZH00, edBRDH00, edBRHYZK}) SetRegistrationFieldEditable(e, true);
     edLNYD00->setCurrentIndex(edLNYD00->findText(values[13] == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否")));
     if (values[14] == QLatin1String("1")) {
         const int i = edYXJB00->findText(QStringLiteral("优特"));
@@ -213,7 +200,7 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
     if (!edBRBLH0->text().trimmed().isEmpty()) {
         if (edLNYD00->isEnabled()) edLNYD00->setFocus();
     } else {
-        editable(edBRBLH0, true);
+        SetRegistrationFieldEditable(edBRBLH0, true);
         edBRBLH0->setEnabled(true);
         edBRBLH0->setFocus();
     }

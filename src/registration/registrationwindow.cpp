@@ -86,6 +86,9 @@ void lookupFields(TInputEditBDE* e, const QString& table, std::initializer_list<
 }
 }  // namespace
 
+void SetRegistrationFieldEditable(QLineEdit* edit, bool editable) { setEditable(edit, editable); }
+void SetRegistrationComboEnabled(QComboBox* combo, bool enabled) { setComboEnabled(combo, enabled); }
+
 template <class W>
 W* TfrmMZSF_BRGH00::component(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));

@@ -19,6 +19,10 @@ class QTimeEdit;
 class QToolButton;
 class TInputEditBDE;
 
+// The window's look of an editable field (white) and of a read-only one (menu colour).
+void SetRegistrationFieldEditable(QLineEdit* edit, bool editable);
+void SetRegistrationComboEnabled(QComboBox* combo, bool enabled);
+
 class TfrmMZSF_BRGH00 : public TfrmOperateModel {
     Q_OBJECT
 public:
