@@ -36,6 +36,9 @@ create table SF_DZQBLS (            -- e-wallet transactions, one row each; amou
     ZDJBH0 varchar(20)              -- terminal number
 );
 create index SF_DZQBLS_BRID00 on SF_DZQBLS (BRID00, DJH000);
+-- One card transaction is booked once: the card's counter and terminal name it, whoever books it.
+create unique index SF_DZQBLS_JY on SF_DZQBLS (coalesce(ICKH00, ''), JYJSQ0, coalesce(ZDJBH0, ''))
+    where CZBZ00 = '0' and JYJSQ0 is not null and JYJSQ0 <> '';
 
 create table SF_BRFY00 (            -- fee documents
     DJH000 numeric(14) primary key,

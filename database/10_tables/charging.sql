@@ -46,7 +46,9 @@ create table sf_jzb000 (            -- settlements
     JZRQ00  varchar(8),             -- settlement date YYYYMMDD
     JZSJ00  varchar(8),
     CZY000  integer,
-    CXJZDH  numeric(14) not null default 0  -- the settlement this one reversed
+    CXJZDH  numeric(14) not null default 0, -- the settlement this one reversed
+    YBDJH0  varchar(40) not null default '0', -- the insurance scheme's document; '0' not insured
+    HJJE00  numeric(14,2) not null default 0  -- total; negative for a reversal
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;

@@ -17,7 +17,8 @@ create sequence SQ_SF_FPPDXH;
 
 create table BM_TSBZB0 (            -- special diseases
     BH0000  varchar(20) primary key,
-    MC0000  varchar(60)
+    MC0000  varchar(60),
+    YBZXLB  varchar(10) default '0' -- disease group: the insurance centre's category
 );
 create table YF_MZCF00 (            -- outpatient prescriptions
     CFLSH0  numeric(14) primary key,

@@ -4,9 +4,11 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     FBBH00  integer not null,       -- patient fee class
     YBLB00  varchar(10) not null,   -- category; 'Z' is the railway scheme
     YBMC00  varchar(50),            -- centre name
-    YBZXLB  varchar(10),            -- insurance-centre category
+    YBZXLB  varchar(10),            -- insurance-centre category; also the special-disease group
     SFXNH0  varchar(1) default '0', -- '1' the new rural scheme
     MRZFBL  numeric(6,4) default 0, -- standard self-pay ratio of drugs
+    FBMGZ0  varchar(20),            -- code prefix of items outside the catalogue
+    SFMLXZ  integer default 1,      -- 0: every item counts as insured
     primary key (YBLB00, FBBH00)
 );
 

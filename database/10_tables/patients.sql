@@ -41,6 +41,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHSJ00  varchar(8),             -- registration time HH24:MI:SS
     HZSJD0  varchar(33),            -- waiting slot: start YYYYMMDDHH:MM:SS, one separator, end
     HZLB00  varchar(2),             -- waiting category; '2' priority
+    DBLB00  varchar(10),            -- the scheme's treatment category of the visit
+    DBLBMC  varchar(30),
     GHHBID  bigint,                 -- the number table the number came from; null for a free registration
     JZYSXM  varchar(30),            -- doctor's name
     FBBH00  integer                 -- the patient's fee class at registration

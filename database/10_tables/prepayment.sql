@@ -35,6 +35,7 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     SSWRJE numeric(14,4),
     JFYY00 varchar(30),             -- '不上传': never sent to the e-wallet
     ZFDJBZ varchar(1),              -- line 1: '1' once a payment registered the document's lines
+    KTZZBZ varchar(1) default '0',  -- contract-unit top-up kind ('0', '1', '2')
     primary key (DJH000, XH0000)
 );
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);

@@ -70,14 +70,7 @@ create view vw_sf_wjzcf as
      where o.SFDJH0 = 0 and o.CXDJH0 is null and o.XMZT00 = '1' and o.MZZYBZ = '0';
 
 -- Special diseases on the visit's documents; djh000 0 while the document is unbilled.
-create view VW_SF_YBTZBZ as
-    select c.DJH000 as djh000, c.BRID00, c.GHH000, c.TSBZBH as tsbzbh, t.MC0000 as tsbzmc
-      from YF_MZCF00 c left join BM_TSBZB0 t on t.BH0000 = c.TSBZBH
-     where coalesce(c.TSBZBH, '') <> ''
-    union all
-    select o.SFDJH0, o.BRID00, o.ZYHGHH, o.TSBZBH, t.MC0000
-      from YJ_YW0000 o left join BM_TSBZB0 t on t.BH0000 = o.TSBZBH
-     where coalesce(o.TSBZBH, '') <> '';
+-- VW_SF_YBTZBZ, these and the desk's choices together, is in insurance.sql.
 
 create view VW_SF_YBSFDY as
     select d.SFXMID, d.SFYP00, d.YBZXLB, coalesce(d.DYSFXM::text, '') as DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC,
@@ -87,7 +80,4 @@ create view VW_SF_YBSFDY as
 create view VW_BM_YBSFDY as
     select SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00 from BM_YBZFBL;
 
-create view VW_SF_BRZHXX as
-    select z.BRID00, z.JFLBID, z.XJYE00, z.ZZYE00, z.YXQFJE, z.YBZHYE, coalesce(p.YBSBK0, '0') as YBSBK0
-      from SF_BRZHXX z join BM_BRXXB0 p on p.BRID00 = z.BRID00
-     where z.JFLBID = 1;
+-- VW_SF_BRZHXX, the outpatient account with its card flag, is in prepayment.sql.

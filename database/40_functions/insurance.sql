@@ -58,3 +58,39 @@ begin
        set YBZXLB = excluded.YBZXLB, YBID00 = excluded.YBID00, XM0000 = excluded.XM0000,
            ZT0000 = excluded.ZT0000, GXSJ00 = excluded.GXSJ00;
 end $$;
+
+-- The code an insured visit is sent under: kind 0 the registration department's code, kind 1 the
+-- doctor's certificate number (no registration keeps one yet: empty).
+create function SF_SF_GetYYKSBM(p_brid numeric, p_ghh text, p_kind numeric) returns varchar language sql stable as $$
+    select case when p_kind = 0 then
+               coalesce((select coalesce(nullif(trim(d.BH0000), ''), d.BMBH00::text)
+                           from SF_BRXXB0 r join BM_BMBM00 d on d.BMBH00 = r.GHKS00
+                          where r.GHH000 = rpad(trim(p_ghh), 12) or r.GHH000 = trim(p_ghh)
+                          order by r.GHID00 desc limit 1), '')
+           else '' end
+$$;
+
+-- Records the special disease chosen at the desk for a visit, in the caller's unit. A visit keeps
+-- one desk choice: choosing again replaces it.
+create procedure SP_SF_TSBZ00_REG000(ad_BRID00 numeric, ad_GHID00 numeric, as_TSBZBH varchar,
+                                     inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    now timestamp := sysdate();
+    code varchar := trim(coalesce(as_TSBZBH, ''));
+begin
+    as_YHMSG0 := ''; as_SYSMSG := '';
+    if code = '' then
+        as_YHMSG0 := '特殊病种编号为空';
+        return;
+    end if;
+    if not exists (select 1 from BM_TSBZB0 where BH0000 = code) then
+        as_YHMSG0 := concat('特殊病种', code, '不存在');
+        return;
+    end if;
+    delete from XT_YBTSBZ where GHID00 = coalesce(ad_GHID00, 0) and BRID00 = ad_BRID00 and FLAG00 = '2';
+    insert into XT_YBTSBZ (BRID00, GHID00, GHH000, FLAG00, TSBZBH, CZRQ00, CZSJ00)
+    values (ad_BRID00, coalesce(ad_GHID00, 0),
+            (select GHH000 from SF_BRXXB0 where GHID00 = ad_GHID00), '2', code,
+            to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'));
+end $$;

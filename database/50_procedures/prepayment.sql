@@ -1,11 +1,13 @@
 -- One movement of a patient's account: the payment record and the balances, under the account's
--- row lock. Cash moves the cash balance, every other method the transfer balance.
+-- row lock. Cash moves the cash balance, every other method the transfer balance. A first movement
+-- makes the account (two desks at once make one). It never commits: every caller ends its unit,
+-- whatever as_COMMIT says. as_KTZZBZ is the contract-unit top-up's kind, kept on the movement.
 create procedure SP_SF_BRZHXX(AD_BRID00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_JFLBMC varchar,
                               AD_XJYE00 numeric, AD_ZZYE00 numeric, AD_BJJE00 numeric, AD_TYJE00 numeric,
                               AD_YXQFJE numeric, AS_ZFFSMC varchar, AS_ZPH000 varchar, AS_ZPKHYH varchar,
                               AS_ZPDWMC varchar, AS_YJJXH0 varchar, AS_CZBZ00 varchar,
                               inout AD_PJH000 numeric, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar,
-                              as_COMMIT varchar default 'N')
+                              as_COMMIT varchar default 'N', as_KTZZBZ varchar default '0')
 language plpgsql as $$
 declare
     lb integer;
@@ -41,9 +43,9 @@ begin
      where BRID00 = AD_BRID00 and JFLBID = lb;
     AD_PJH000 := nextval('SQ_SF_BRJFB0_DJH000');
     insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
-                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC)
+                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC, KTZZBZ)
     values (AD_PJH000, AD_BRID00, lb, amount, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'),
             case AS_ZFFSMC when '现金' then 1 when '转账' then 2 when '银行卡' then 8 when '电子钱包' then 18 else 2 end,
             AS_ZFFSMC, case when AS_CZBZ00 = '1' then '1' else '0' end, AD_CZY000, AS_CZYXM0, null,
-            nullif(AS_YJJXH0, ''), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC);
+            nullif(AS_YJJXH0, ''), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, coalesce(nullif(as_KTZZBZ, ''), '0'));
 end $$;

@@ -1,4 +1,5 @@
 #include "charging/feeentrywindow.h"
+#include "charging/feepresettlement.h"
 
 #include "charging/chargeitempicker.h"
 #include "charging/combineditems.h"
@@ -255,6 +256,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     }
     v->addLayout(foot);
     connect(btnOK_, &QPushButton::clicked, this, &TfrmMZSF_FYXX00_REG000::btnOKClick);
+    connect(btnYJS000_, &QPushButton::clicked, this, &TfrmMZSF_FYXX00_REG000::btnYJS000Click);
     connect(BitBtn2_, &QPushButton::clicked, this, &TfrmMZSF_FYXX00_REG000::ExitClick);
     connect(sptZHLBMC_, &QPushButton::clicked, this, [this] {
         if (edYJJZH0_->isEnabled()) edYJJZH0_->setFocus();
@@ -544,6 +546,8 @@ void TfrmMZSF_FYXX00_REG000::ChangeAccountCategory() {
     }
 }
 
+void TfrmMZSF_FYXX00_REG000::btnYJS000Click() { RunFeeEntryPresettlement(*this); }
+
 void TfrmMZSF_FYXX00_REG000::ShowNumberedMessage(const QString& title, const QString& text, const QString& number) {
     QDialog box;
     box.setObjectName(QStringLiteral("frmmzsfMessage"));
@@ -640,7 +644,8 @@ void TfrmMZSF_FYXX00_REG000::FormKeyDown(QObject* sender, int& key, Qt::Keyboard
                 key = 0;
                 break;
             case Qt::Key_F1:
-                key = 0;  // the pre-settlement comes with the insured charge
+                key = 0;
+                btnYJS000Click();
                 break;
             case Qt::Key_Escape: key = 0; ExitClick(); break;
             default: break;

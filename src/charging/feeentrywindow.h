@@ -105,6 +105,9 @@ public:
     void ComputeTotals();
     void DeleteGridRow(int row);
     void btnOKClick();
+    // "预结算(F1)" of an insured visit (charging/feepresettlement.h); the figures it leaves.
+    void btnYJS000Click();
+    Money PresettledSelfPay, PresettledInsured, PresettledTotal;
     // The pre-settlement's numbered message box.
     static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
 

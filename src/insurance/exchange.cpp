@@ -107,6 +107,7 @@ void TInsuranceExchangeState::setValue(const QString& key, const QString& value)
     const QString k = key.trimmed();
     const QString v = value.trimmed();
     if (k.isEmpty()) return;
+    raw_[k] = v;
     if (isAmountKey(k)) {
         amounts_[k] = Money::parse(v);
     } else if (const int slot = extraSlotOf(k); slot && !isTextKey(k)) {
@@ -125,7 +126,14 @@ void TInsuranceExchangeState::recut() {
     oneCardTime_ = dt.mid(8, 8);
 }
 
+QString TInsuranceExchangeState::rawText() const {
+    QStringList lines;
+    for (auto it = raw_.cbegin(); it != raw_.cend(); ++it) lines << it.key() + u'=' + it.value();
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 void TInsuranceExchangeState::clear() {
+    raw_.clear();
     for (const QString& k : textKeys())
         if (!keptAtClear(k)) texts_.remove(k);
     texts_[QStringLiteral("bjjbie")] = QStringLiteral("04");
@@ -426,6 +434,8 @@ QString replySectionOf(const QString& operation) {
 }
 
 void failReply(const QString& error) {
+    // Marked apart from a refusal of the scheme: an answer that could not be read says nothing.
+    InsuranceExchangeState.setValue(QStringLiteral("replyunreadable"), QStringLiteral("1"));
     InsuranceExchangeState.setValue(QStringLiteral("success"), QStringLiteral("FALSE"));
     InsuranceExchangeState.setValue(QStringLiteral("error"), error);
 }
@@ -554,3 +564,11 @@ void ParseInsuranceReplyLine(const QString& line) {
 }
 
 void ClearInsuranceReply() { InsuranceExchangeState.clear(); }
+
+QString InsuranceSectionPrefix(const QString& registrationNo) {
+    const QString kind = registrationKind(
+        QStringLiteral("select BXLB00 from SF_BRXXB0 where GHH000 in (trim(cast(:ghh as text)), rpad(trim(cast(:ghh as text)), 12))"
+                       " order by GHID00 desc limit 1"),
+        QStringLiteral("ghh"), registrationNo);
+    return isInjuryOrMaternity(kind) ? QStringLiteral("sy") : QString();
+}

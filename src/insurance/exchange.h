@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +34,11 @@ public:
     Money extraAmount(int slot) const;
     // Stores a value as a reply line would (trimmed; an amount key is parsed).
     void setValue(const QString& key, const QString& value);
+    // The trimmed text a key was given since the last clear, before any parsing (empty: not given).
+    QString rawValue(const QString& key) const { return raw_.value(key.trimmed()); }
+    bool has(const QString& key) const { return raw_.contains(key.trimmed()); }
+    // Every key given since the last clear as "key=value" lines, in key order.
+    QString rawText() const;
     // The one-card date and time, recut from "datetime" after every reply line.
     QString oneCardDate() const { return oneCardDate_; }
     QString oneCardTime() const { return oneCardTime_; }
@@ -53,6 +59,7 @@ private:
     void recut();
     QHash<QString, QString> texts_;
     QHash<QString, Money> amounts_;
+    QMap<QString, QString> raw_;
     Money extra_[14];
     QString oneCardDate_, oneCardTime_;
 };
@@ -156,3 +163,7 @@ extern int InsuranceWaitTimeoutSeconds;
 // Creates the waiting window, starts the named timer, shows it modally and returns the modal result
 // (QDialog::Accepted or QDialog::Rejected; Rejected for an unknown timer).
 int RunInsuranceExchangeWait(const QString& timerName);
+
+// "sy" when the newest registration of that number is a work-injury or maternity visit: the
+// prefix of the charge, pre-settlement and detail sections.
+QString InsuranceSectionPrefix(const QString& registrationNo);

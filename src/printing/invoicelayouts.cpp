@@ -71,30 +71,6 @@ QString GetInsuranceInvoiceText(const QString& kind, qint64 number) {
     return t;
 }
 
-QString GetPrepayBalance(const QString& patientId) {
-    if (patientId.trimmed().isEmpty()) return QStringLiteral("0");
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select coalesce(ZYE000, 0) as ZYE000 from SF_BRZHXX where BRID00 = :b and JFLBID = 1"));
-    q.Bind(QStringLiteral("b"), patientId.trimmed().toLongLong());
-    q.Open();
-    const QString t = q.IsEmpty() ? QStringLiteral("0") : Money2(Col(q, "ZYE000"));
-    q.Close();
-    return t;
-}
-
-QString GetBalanceAtSettlement(const QString& settlementNo) {
-    if (settlementNo.trimmed().isEmpty()) return QStringLiteral("0");
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select SF_SF_GETJZSBRYE(:j) as YE from dual"));
-    q.Bind(QStringLiteral("j"), settlementNo.trimmed().toLongLong());
-    q.Open();
-    const QString t = q.IsEmpty() ? QStringLiteral("0") : Money2(Col(q, "YE"));
-    q.Close();
-    return t;
-}
-
 QString FinanceRegistrationLine(const QString& registration) {
     if (!registration.isEmpty()) return QStringLiteral("注册号码:") + registration;
     return LoadedParameters.NEWFPGS == u"Y" ? QStringLiteral("注册号码:闽财(2005)票字第13号")

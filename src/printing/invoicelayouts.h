@@ -2,6 +2,7 @@
 // One outpatient invoice filled onto its form: the old and the new layout, each as a previewed
 // full layout and a data-only print onto stock, in the standard or the variant form set; the
 // blank-paper copy of the whole settlement; and the values the invoice printers share.
+#include "accounts/accounthelpers.h"
 #include "foundation/text/money.h"
 
 #include <QString>
@@ -44,8 +45,6 @@ extern std::function<bool(ReprintWindowState&)> ReprintWindowLookup;  // false: 
 
 // Lookups of the neighbouring services, as far as the invoices need them.
 QString GetInsuranceInvoiceText(const QString& kind, qint64 number);
-QString GetPrepayBalance(const QString& patientId);
-QString GetBalanceAtSettlement(const QString& settlementNo);
 QString FinanceRegistrationLine(const QString& registration);
 // Kinds "1"/"2": self-paid / booked share of an invoice's lines; "3"/"4"/"5": self-paid share,
 // booked share and total of a settlement's lines; any other kind 0.

@@ -365,6 +365,98 @@ TEST_F(EWallet, DayFileRecordsAndThePendingFileOfAPayment) {
     EXPECT_EQ(gbk::decode(pf.readAll()).split("\r\n").size(), 7) << "the payment's six lines alone";
 }
 
+
+// A journal the card answered names its transaction (card, counter, terminal): found again after a
+// failed rename, or booked meanwhile by another desk, it is never credited a second time.
+TEST_F(EWallet, ACardTransactionIsCreditedOnceWhereverItIsFound) {
+    auto journalOf = [](const char* counter, qint64 fen) {
+        EWalletPayment p;
+        p.patientId = "1";
+        p.name = "张三";
+        p.cardNo = "S12345678";
+        p.socialCardNo = "S12345678";
+        p.amountFen = fen;
+        p.counter = counter;
+        p.terminalNo = "T00000000042";
+        p.date = "20261217";
+        p.time = "093000";
+        p.operatorNo = "5";
+        return p;  // no DJH000: the payment never got its document
+    };
+    WriteEWalletLog(LoginIniSettings.EWalletLogDir, journalOf("7", 2050));
+    QFile f(journal());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    f.close();
+    DialogHook::pushAnswer(true);
+    ASSERT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "20.5");
+
+    dir.write("wallet/Dzqbrz.ini", kept);  // the rename failed, or another desk's copy
+    DialogHook::pushAnswer(true);
+    ASSERT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "20.5") << "credited once";
+
+    // Another desk credited transaction 8 while this desk's question was up.
+    WriteEWalletLog(LoginIniSettings.EWalletLogDir, journalOf("8", 1000));
+    testdb::exec("insert into SF_DZQBLS (BRID00, ICKH00, CZBZ00, JYJE00, JYJSQ0, ZDJBH0, DJH000)"
+                 " values (1, 'S12345678', '0', 1000, '8', 'T00000000042', 4242)");
+    DialogHook::pushAnswer(true);
+    ASSERT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "20.5");
+    EXPECT_EQ(testdb::scalar("select string_agg(CZLB00, ',' order by JLID00) from BM_YBYCJL"), "4,5,5");
+    EXPECT_THROW(testdb::exec("insert into SF_DZQBLS (BRID00, ICKH00, CZBZ00, JYJE00, JYJSQ0, ZDJBH0)"
+                              " values (1, 'S12345678', '0', 1000, '8', 'T00000000042')"),
+                 std::exception)
+        << "the database refuses a second booking of one transaction";
+    accountsBalance();
+}
+
+TEST_F(EWallet, JournalsWithBadAmountsCreditNothing) {
+    const QByteArray bad[] = {
+        "[DZQB]\r\nBRID00=1\r\nBRXM00=张三\r\nDJH000=\r\n",                  // no amount
+        "[DZQB]\r\nBRID00=1\r\nBRXM00=张三\r\nJYJE00=12a\r\nDJH000=5\r\n",
+    };
+    for (const QByteArray& b : bad) {
+        DialogHook::clear();
+        dir.write("wallet/Dzqbrz.ini", b);
+        EXPECT_TRUE(RecoverEWalletTopUp(9)) << "blocks no charge";
+        EXPECT_FALSE(QFile::exists(journal()));
+        EXPECT_EQ(DialogHook::shown().size(), 1u);
+    }
+    // An empty DJH000 is no reason to refuse a debit the card made.
+    dir.write("wallet/Dzqbrz.ini", "[DZQB]\r\nBRID00=1\r\nBRXM00=张三\r\nICKH00=S12345678\r\nJYJE00=300\r\n"
+                                   "JYJSQ0=9\r\nZDJBH0=T1\r\nDJH000=\r\nZDJYRQ=20261217\r\nZDJYSJ=101010\r\n");
+    DialogHook::pushAnswer(true);
+    EXPECT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "3");
+}
+
+// The payment dialog's debits the card made but no commit booked: credited to the account before
+// the next charge; one booked after all is only closed; another operator's are left to him.
+TEST_F(EWallet, ThePaymentDialogsUnbookedDebitsAreSettled) {
+    const QString file = LoginIniSettings.EWalletLogDir + "DZQBRC_20261217_77_0.txt";
+    dir.write("wallet/DZQBRC_20261217_77_0.txt", "pending");
+    const QString trade = QString(30, u'0') + "T00000000042";
+    testdb::exec(QString("insert into SF_DZQBDJ (DJH000, BRID00, ICKH00, JYJE00, ZT0000, JYJSQ0, JYFJY0, ZDJYRQ, ZDJYSJ,"
+                         " CZY000, WJM000) values"
+                         " (77, 1, 'S12345678', 1500, '1', '3', '%1', '20261217', '080000', 5, '%2'),"
+                         " (78, 1, 'S12345678', 500, '1', '4', '%1', '20261217', '081000', 5, ''),"
+                         " (79, 1, 'S12345678', 700, '1', '5', '%1', '20261217', '082000', 6, '');"
+                         " insert into SF_DZQBLS (BRID00, ICKH00, CZBZ00, JYJE00, JYJSQ0, ZDJBH0, DJH000)"
+                         " values (1, 'S12345678', '0', 500, '4', 'T00000000042', 78)")
+                     .arg(trade, file));
+    DialogHook::pushAnswer(true);
+    ASSERT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "15");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(DJH000, ':', ZT0000), ',' order by DJH000) from SF_DZQBDJ"),
+              "77:2,78:2,79:1");
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', CZLB00, HJJE00) from BM_YBYCJL"), "4|15.00");
+    EXPECT_EQ(DialogHook::shown().size(), 1u) << "one question, for the unbooked debit";
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_TRUE(RecoverEWalletTopUp(9));
+    EXPECT_EQ(account(), "15") << "settled once";
+}
 }  // namespace
 
 }  // namespace test_ewallet

@@ -162,7 +162,7 @@ TEST_F(Pickers, PatientByNameAndRecordNumberInsuredOnly) {
     insured.InsuredFlag = "1";
     insured.SetCondition("BRID00 < 9000");
     insured.show();
-    EXPECT_EQ(column(insured, "BRID00"), QStringList({"6"}));
+    EXPECT_EQ(column(insured, "BRID00"), QStringList({"6", "30"}));  // the demo's two insured patients
     testdb::exec("delete from BM_BRXXB0 where BRID00 = 9101");
 }
 

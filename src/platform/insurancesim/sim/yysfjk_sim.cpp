@@ -13,6 +13,20 @@
 //   [values]
 //   key=value             replaces or adds reply values (cardno, xming0, grzhye, jjzfe0 ...)
 // Each request and answer is appended to FOLDER/yysfjk-sim.log.
+//
+// The scheme: the three charges ([mzsf], [mzcxzsf], [tjsf], also with the "sy" prefix) book a new
+// document djlsh0 and take their shares from the detail lines (70% of the insured amount from the
+// pooling fund, 10% from the personal account, the rest self-paid); the pre-settlement answers the
+// same shares and books nothing; the three reversals ([mzsfcx], [mzcxzsfcx], [tjsfcx]) undo the
+// booked document cxdjh0. The ledger FOLDER/yysfjk-sim-ledger.txt keeps "charge DOC CENTS" and
+// "reverse DOC" lines for the tests. Further modes for the charges:
+//   late            books, then answers after `delay` ms (5000)
+//   cut             books, answers only up to the success line
+//   duplicate       books once, writes the reply twice
+//   replay          answers with the last charge's reply again, booking nothing new
+//   successerror    books, answers success TRUE with an error
+//   refusereversal  reversals are refused
+// A charge in mode error or silent books nothing.
 #include "foundation/text/gbk.h"
 
 #include <QCoreApplication>
@@ -91,6 +105,43 @@ QList<QPair<QString, QString>> normalValues(const QString& section) {
     return v;
 }
 
+bool isCharge(const QString& section) {
+    static const QStringList charges{"mzsf", "symzsf", "mzcxzsf", "tjsf"};
+    return charges.contains(section);
+}
+bool isPresettlement(const QString& section) { return section == u"mzsfyjs" || section == u"symzsfyjs"; }
+bool isReversal(const QString& section) {
+    static const QStringList r{"mzsfcx", "symzsfcx", "mzcxzsfcx", "tjsfcx"};
+    return r.contains(section);
+}
+
+QStringList ledger(const QDir& dir) {
+    QFile f(dir.filePath(QStringLiteral("yysfjk-sim-ledger.txt")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+void book(const QDir& dir, const QString& line) {
+    QFile f(dir.filePath(QStringLiteral("yysfjk-sim-ledger.txt")));
+    if (f.open(QIODevice::Append)) f.write((line + u'\n').toUtf8());
+}
+
+// Shares in cents from the detail lines (ten per row, the amount ninth, the insured flag second).
+QList<QPair<QString, QString>> shares(const QStringList& request) {
+    qint64 insured = 0, other = 0;
+    int at = -1;
+    for (int i = 1; i < request.size(); ++i)
+        if (request[i].startsWith(u'[') && request[i].endsWith(QLatin1String("mx]"))) at = i + 1;
+    for (int i = at; at > 0 && i + 9 < request.size() + 0 && i + 8 < request.size(); i += 10) {
+        if (request[i].startsWith(u'[')) break;
+        const qint64 cents = qRound64(request[i + 8].toDouble() * 100);
+        (request[i + 1] == u"Y" ? insured : other) += cents;
+    }
+    const qint64 fund = insured * 7 / 10, account = insured / 10, self = insured + other - fund - account;
+    auto yuan = [](qint64 c) { return QString::number(c / 100.0, 'f', 2); };
+    return {{"jjzfe0", yuan(fund)}, {"zhzfe0", yuan(account)}, {"grzfe0", yuan(self)}, {"bcbxf0", yuan(insured + other)},
+            {"dbzhzf", "0"}, {"dbjjzf", "0"}, {"dbgrzf", "0"}, {"bjjjzf", "0"}, {"sybxzf", "0"}};
+}
+
 QByteArray replyBytes(const QString& section, const Scenario& s) {
     QStringList lines;
     const QString answered = s.mode == QLatin1String("wrongsection") ? QStringLiteral("[xxxxxx]") : u'[' + section + u']';
@@ -140,7 +191,59 @@ void answer(const QDir& dir) {
                      QStringLiteral(" -> ") + s.mode);
     if (s.mode == QLatin1String("silent")) return;
     const QString replyPath = dir.filePath(QStringLiteral("reply.txt"));
-    const QByteArray bytes = replyBytes(section, s);
+    const QStringList requestLines = request.split(QStringLiteral("\r\n"));
+    Scenario answered = s;
+    QString bare = section;
+    if (isCharge(section) || isPresettlement(section) || isReversal(section)) {
+        const QString lastPath = dir.filePath(QStringLiteral("yysfjk-sim-last.txt"));
+        if (isCharge(section) && s.mode == QLatin1String("replay")) {
+            QFile last(lastPath);
+            if (last.open(QIODevice::ReadOnly)) {
+                writeRaw(replyPath, last.readAll());
+                logLine(dir, QStringLiteral("reply replayed"));
+                return;
+            }
+        }
+        if (isReversal(section)) {
+            QString doc;
+            for (const QString& l : requestLines)
+                if (l.startsWith(QLatin1String("cxdjh0="))) doc = l.mid(7).trimmed();
+            const QStringList entries = ledger(dir);
+            bool booked = false, reversed = false;
+            for (const QString& e : entries) {
+                if (e.startsWith(QStringLiteral("charge ") + doc + u' ')) booked = true;
+                if (e == QStringLiteral("reverse ") + doc) reversed = true;
+            }
+            if (s.mode == QLatin1String("refusereversal") || !booked || reversed) {
+                answered.mode = QStringLiteral("error");
+                answered.error = s.mode == QLatin1String("refusereversal") ? QStringLiteral("医保中心拒绝冲销")
+                                                                           : QStringLiteral("原收费单据不存在或已冲销");
+            } else {
+                book(dir, QStringLiteral("reverse ") + doc);
+                answered.mode = QStringLiteral("normal");
+            }
+        } else if (s.mode != QLatin1String("error")) {
+            const QList<QPair<QString, QString>> parts = shares(requestLines);
+            answered.values = parts + s.values;  // the scenario's own values win
+            if (isCharge(section)) {
+                const QString doc = QStringLiteral("DJ%1").arg(ledger(dir).size() + 1, 6, 10, QLatin1Char('0'));
+                book(dir, QStringLiteral("charge ") + doc + u' ' + parts.value(3).second);
+                answered.values.prepend({QStringLiteral("djlsh0"), doc});
+            }
+        }
+    }
+    if (s.mode == QLatin1String("successerror")) answered.values.append({QStringLiteral("error"), s.error});
+    QByteArray bytes = replyBytes(bare, answered);
+    if (isCharge(section)) {
+        QFile last(dir.filePath(QStringLiteral("yysfjk-sim-last.txt")));
+        if (last.open(QIODevice::WriteOnly | QIODevice::Truncate)) last.write(bytes);
+    }
+    if (s.mode == QLatin1String("cut")) bytes = bytes.left(bytes.indexOf("\r\n", bytes.indexOf("success=")) + 2);
+    if (s.mode == QLatin1String("late")) QThread::msleep(static_cast<unsigned long>(s.delay < 0 ? 5000 : s.delay));
+    if (s.mode == QLatin1String("duplicate")) {
+        writeRaw(replyPath, bytes);
+        QThread::msleep(200);
+    }
     if (s.mode == QLatin1String("slow")) QThread::msleep(static_cast<unsigned long>(s.delay < 0 ? 3000 : s.delay));
     if (s.mode == QLatin1String("truncated")) {
         writeRaw(replyPath, bytes.left(bytes.indexOf("success=") + 10));  // "success=TR"

@@ -1,0 +1,11 @@
+#pragma once
+// The fee-entry window's pre-settlement ("预结算(F1)"): what the window holds, handed to the
+// insurance pre-settlement, and its result kept in the window.
+#include "insurance/presettlement.h"
+
+class TfrmMZSF_FYXX00_REG000;
+
+// The visit, the fee rows and the figures of the window.
+TPresettlementInput PresettlementInputOf(TfrmMZSF_FYXX00_REG000& w);
+// btnYJS000Click: only for an insured visit with rows.
+void RunFeeEntryPresettlement(TfrmMZSF_FYXX00_REG000& w);

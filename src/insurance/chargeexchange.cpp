@@ -1,0 +1,331 @@
+#include "insurance/chargeexchange.h"
+
+#include "insurance/exceptionrecord.h"
+#include "insurance/exchange.h"
+#include "insurance/exchangefiles.h"
+
+#include "accounts/accounthelpers.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QThread>
+
+using namespace insurance_files;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCharge, "kavrel.insurance.charge")
+
+const QString kUnreversed = QStringLiteral("医保费用已被收过，请登陆医保端程序进行退费操作！ ");
+
+// The money keys a charge reply carries: each must be a number when given.
+const char* const kChargeMoneyKeys[] = {"jjzfe0", "zhzfe0", "grzfe0", "dbzhzf", "dbgrzf", "dbjjzf",
+                                  "bjjjzf", "bcbxf0", "sybxzf", "gwybz0"};
+
+bool exceptionRecordOn() { return GetCS(QStringLiteral("SF_SFCLYBJKDFS"), QStringLiteral("N")).trimmed() == u"Y"; }
+
+QString waitTimerOf(const QString& operation) {
+    const TInsuranceOperation* op = FindInsuranceOperation(operation);
+    return op ? op->timer : QString();
+}
+
+struct ExchangeRow {
+    qint64 id = 0;
+    QString operation, document, state, card, reply;
+    double patientId = 0;
+    Money amount;
+};
+
+QString callReplyStore(DbQuery& q, qint64 id, ExchangeRow& r, const QString& state, qint64 settlement) {
+    const TInsuranceExchangeState& s = InsuranceExchangeState;
+    q.SetSql(QStringLiteral(
+        "call SP_ZY_YBREPLY_REG000(AD_ID0000 => cast(:id as numeric), AD_MZZYBZ => '0', AD_BRID00 => cast(:brid as numeric),"
+        " AD_CZLBMC => cast(:op as varchar), AD_QSDJH0 => 0, AD_JSDJH0 => cast(:jzdh as numeric),"
+        " AD_YBDJH0 => cast(:doc as varchar), AD_CZY000 => cast(:czy as numeric), AD_CZBZ00 => '1',"
+        " AD_GRZHZF => cast(:zh as numeric), AD_TCJJZF => cast(:tc as numeric), AD_ZFJE00 => cast(:zf as numeric),"
+        " AD_YBXJZF => 0, AD_SBGRZH => 0, AD_SBTCJJ => 0, AD_YBXX00 => cast(:xx as text), AS_YHMSG0 => null,"
+        " AS_SYSMSG => null, as_JSZT00 => cast(:zt as varchar), as_GZZH00 => cast(:gz as varchar),"
+        " as_YBKH00 => cast(:kh as varchar), ad_HJJE00 => cast(:je as numeric))"));
+    q.Bind("id", id);
+    q.Bind("brid", static_cast<qint64>(r.patientId));
+    q.Bind("op", r.operation);
+    q.Bind("jzdh", settlement);
+    q.Bind("doc", r.document);
+    q.Bind("czy", LoginSession.OperatorId);
+    q.Bind("zh", s.amount(QStringLiteral("zhzfe0")).toDbText());
+    q.Bind("tc", s.amount(QStringLiteral("jjzfe0")).toDbText());
+    q.Bind("zf", s.amount(QStringLiteral("grzfe0")).toDbText());
+    q.Bind("xx", r.reply);
+    q.Bind("zt", state);
+    q.Bind("gz", InsuranceWorkstationKey());
+    q.Bind("kh", r.card);
+    q.Bind("je", r.amount.toDbText());
+    q.Open();
+    const QString msg = q.FieldByName(QStringLiteral("AS_YHMSG0")).AsString().trimmed();
+    if (id == 0) r.id = q.FieldByName(QStringLiteral("AD_ID0000")).AsInt64();
+    q.Close();
+    return msg;
+}
+
+// The row's state on the short connection; the message of a refusal (a document stored before).
+QString storeRow(ExchangeRow& r, const QString& state, qint64 settlement = 0) {
+    QString msg;
+    dm().RunShortTransaction([&](DbQuery& q) { msg = callReplyStore(q, r.id, r, state, settlement); });
+    return msg;
+}
+
+void markRow(qint64 id, const QString& handled, const QString& state = QString(), qint64 settlement = 0) {
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("update BM_YBJS00 set CLZT00 = :cl, JSZT00 = coalesce(cast(:zt as varchar), JSZT00),"
+                                " JSDJH0 = case when cast(:jz as numeric) <> 0 then cast(:jz as numeric) else JSDJH0 end"
+                                " where ID0000 = :id"));
+        q.Bind("cl", handled);
+        q.Bind("zt", state.isEmpty() ? QVariant() : QVariant(state));
+        q.Bind("jz", settlement);
+        q.Bind("id", id);
+        q.ExecSQL();
+    });
+}
+
+void rollBackQuietly() {
+    try {
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError&) {
+    }
+}
+
+// Why a reply the wait accepted cannot be taken; empty when it can.
+QString replyProblem(const ExchangeRow& r, const TInsuredChargeExchange* x) {
+    const TInsuranceExchangeState& s = InsuranceExchangeState;
+    for (const char* k : kChargeMoneyKeys) {
+        const QString v = s.rawValue(QString::fromLatin1(k));
+        if (!v.isEmpty() && !Money::tryParse(v)) return QStringLiteral("医保返回金额%1=%2不是数字").arg(QLatin1String(k), v);
+    }
+    if (s.rawValue(QStringLiteral("djlsh0")).isEmpty()) return QStringLiteral("医保返回没有单据号djlsh0");
+    if (x) {
+        const QString card = s.rawValue(QStringLiteral("cardno")), person = s.rawValue(QStringLiteral("id0000"));
+        if (!card.isEmpty() && !x->cardNo.trimmed().isEmpty() && card != x->cardNo.trimmed())
+            return QStringLiteral("医保返回卡号%1与本次收费不符").arg(card);
+        if (!person.isEmpty() && !x->personNo.trimmed().isEmpty() && person != x->personNo.trimmed())
+            return QStringLiteral("医保返回个人编号%1与本次收费不符").arg(person);
+    }
+    (void)r;
+    return {};
+}
+
+// Undoes the scheme's charge of a row. True when the scheme confirmed it: the row is marked, the
+// record closed and the case kept in BM_YBYCJL.
+bool reverse(ExchangeRow& r) {
+    const QString operation = InsuranceReversalOf(r.operation);
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    s.clear();
+    s.setValue(QStringLiteral("cxdjh0"), r.document);
+    s.setValue(QStringLiteral("cardno"), r.card);
+    s.setValue(QStringLiteral("id0000"), QString());
+    if (!WriteInsuranceRequest(operation, QStringLiteral("-1"))) return false;
+    const bool ok = RunInsuranceExchangeWait(waitTimerOf(operation)) == QDialog::Accepted &&
+                    s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    if (!ok) return false;
+    markRow(r.id, QStringLiteral("1"), QStringLiteral("3"));
+    CloseInsuranceExceptionRecord();
+    try {
+        // The number is taken in the short unit too: the main unit stays as the caller left it.
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral(
+                "insert into BM_YBYCJL (JLID00, BRID00, BRXM00, YBKH00, CFXMS0, HJJE00, CZLB00, FSCZY0, FSRQ00, FSSJ00, CLCZY0)"
+                " select nextval('SQ_BM_YBYCJL_JLID00'), BRID00, null, YBKH00, 0, HJJE00, '6', CZY000, to_char(JLSJ00, 'YYYYMMDD'),"
+                " to_char(JLSJ00, 'HH24:MI:SS'), :cl from BM_YBJS00 where ID0000 = :row"));
+            q.Bind("cl", LoginSession.OperatorId);
+            q.Bind("row", r.id);
+            q.ExecSQL();
+        });
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcCharge) << "reversal of" << r.document << "not kept in BM_YBYCJL:" << e.message();
+    }
+    return true;
+}
+
+// A charge reply for the row lying late in the folder: read it and keep its document.
+bool lateReply(ExchangeRow& r) {
+    const TInsuranceOperation* op = FindInsuranceOperation(r.operation);
+    if (!op) return false;
+    // A reply is taken once it reads the same twice (a writer may still be at it).
+    bool ready = false;
+    for (int look = 0; look < 3 && !ready; ++look) {
+        if (look) QThread::msleep(100);
+        ready = IsInsuranceReplyReady(r.operation);
+    }
+    if (!ready) return false;
+    ReadInsuranceReply(r.operation);
+    const TInsuranceExchangeState& s = InsuranceExchangeState;
+    if (s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0) return false;
+    r.document = s.rawValue(QStringLiteral("djlsh0"));
+    if (r.document.isEmpty()) return false;
+    r.reply = s.rawText();
+    if (!storeRow(r, QStringLiteral("1")).isEmpty()) return false;  // a document taken before is no reply to this row
+    r.state = QStringLiteral("1");
+    return true;
+}
+
+bool committedWith(const QString& document) {
+    bool found = false;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("select 1 from SF_JZB000 where YBDJH0 = :d limit 1"));
+        q.Bind("d", document);
+        q.Open();
+        found = !q.IsEmpty();
+        q.Close();
+    });
+    return found;
+}
+
+}  // namespace
+
+QString InsuranceReversalOf(const QString& operation) {
+    if (operation == QStringLiteral("门诊收费_门诊收费超限制收费")) return QStringLiteral("门诊超限制收费_冲销");
+    if (operation == QStringLiteral("体检收费_门诊收费")) return QStringLiteral("体检收费_冲销");
+    return QStringLiteral("门诊收费_冲销");
+}
+
+QString InsuranceWorkstationKey() { return LoginSession.MachineName + u'|' + QDir(insuranceFolder()).absolutePath(); }
+
+bool PrepareInsuredCharge(int operatorId) {
+    QList<ExchangeRow> rows;
+    try {
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral("select ID0000, CZLBMC, YBDJH0, JSZT00, YBKH00, BRID00, HJJE00 from BM_YBJS00"
+                                    " where GZZH00 = :gz and CLZT00 = '0' order by ID0000"));
+            q.Bind("gz", InsuranceWorkstationKey());
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                ExchangeRow r;
+                r.id = q.Field(0).AsInt64();
+                r.operation = q.Field(1).AsString().trimmed();
+                r.document = q.Field(2).AsString().trimmed();
+                r.state = q.Field(3).AsString().trimmed();
+                r.card = q.Field(4).AsString().trimmed();
+                r.patientId = q.Field(5).AsFloat();
+                r.amount = Money::fromDbText(q.Field(6).AsString());
+                rows << r;
+            }
+            q.Close();
+        });
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保结算记录读取失败!"), e.message());
+        return false;
+    }
+    for (ExchangeRow& r : rows) {
+        if (r.state == u"0" && !lateReply(r)) {
+            // Nothing known of it: the operator confirms through the exception record, or with
+            // the record off it stays in the table for the scheme's own client.
+            if (exceptionRecordOn() && InsuranceExceptionRecordPending()) {
+                if (!ResolvePendingInsuranceException(operatorId)) return false;
+            }
+            markRow(r.id, QStringLiteral("2"));
+            continue;
+        }
+        if (r.state != u"1") {
+            markRow(r.id, QStringLiteral("1"));
+            continue;
+        }
+        if (committedWith(r.document)) {
+            markRow(r.id, QStringLiteral("1"));
+            CloseInsuranceExceptionRecord();
+            continue;
+        }
+        if (!reverse(r)) {
+            ShowWarningBox(kUnreversed);
+            return false;
+        }
+    }
+    if (exceptionRecordOn() && !ResolvePendingInsuranceException(operatorId)) return false;
+    if (GetCS(QStringLiteral("SF_SFQYDZQB"), QStringLiteral("0")).trimmed() == u"1" && !RecoverEWalletTopUp(operatorId))
+        return false;
+    return true;
+}
+
+InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x) {
+    ExchangeRow r;
+    r.operation = x.operation;
+    r.patientId = x.patientId;
+    r.card = x.cardNo.trimmed();
+    r.amount = x.amount;
+    try {
+        const QString msg = storeRow(r, QStringLiteral("0"));
+        if (!msg.isEmpty()) throw EDatabaseError(msg);
+    } catch (const EDatabaseError& e) {
+        rollBackQuietly();
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保结算记录保存失败!"), e.message());
+        return InsuredChargeOutcome::NotCharged;
+    }
+    if (exceptionRecordOn())
+        OpenInsuranceExceptionRecord(x.patientId, x.patientName, x.cardNo, LoginSession.OperatorId, ExceptionKind::Charge,
+                                     x.amount, x.rowCount);
+    auto notCharged = [&] {
+        rollBackQuietly();
+        markRow(r.id, QStringLiteral("1"), QStringLiteral("2"));
+        CloseInsuranceExceptionRecord();
+        return InsuredChargeOutcome::NotCharged;
+    };
+    ClearInsuranceReply();  // nothing of an earlier reply may pass for this one's
+    if (!x.writeRequest || !x.writeRequest()) return notCharged();
+
+    const int waited = RunInsuranceExchangeWait(waitTimerOf(x.operation));
+    const TInsuranceExchangeState& s = InsuranceExchangeState;
+    const bool success = s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    if (!success) {
+        // Refused outright, or no reply at all: the wait has shown why.
+        if (s.has(QStringLiteral("success")) && s.rawValue(QStringLiteral("replyunreadable")).isEmpty()) return notCharged();
+        rollBackQuietly();
+        return InsuredChargeOutcome::Unknown;  // pending row and record stay for the next charge
+    }
+    r.document = s.rawValue(QStringLiteral("djlsh0"));
+    r.reply = s.rawText();
+    QString problem = replyProblem(r, &x);
+    if (problem.isEmpty() && waited != QDialog::Accepted) problem = s.value(QStringLiteral("error"));
+    if (!r.document.isEmpty()) {
+        const QString stored = storeRow(r, QStringLiteral("1"));
+        if (!stored.isEmpty()) {
+            // The document is taken already: an old reply answered again. Nothing of this one.
+            rollBackQuietly();
+            ShowDetailMessage(QStringLiteral("医保收费失败"), QStringLiteral("医保返回的单据号已使用过,本次收费未完成!"), stored);
+            return InsuredChargeOutcome::Unknown;
+        }
+    }
+    bool hospitalDone = false;
+    qint64 settlement = 0;
+    if (problem.isEmpty()) {
+        try {
+            if (x.hospitalStep && x.hospitalStep(settlement)) {
+                if (x.commit)
+                    x.commit();
+                else
+                    ExecSql(QStringLiteral("Commit"));
+                hospitalDone = true;
+            }
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    }
+    if (hospitalDone) {
+        try {
+            markRow(r.id, QStringLiteral("1"), QString(), settlement);
+        } catch (const EDatabaseError& e) {
+            // Committed with its settlement: the next look finds it by the document and closes it.
+            qCWarning(lcCharge) << "charge row" << r.id << "not marked:" << e.message();
+        }
+        CloseInsuranceExceptionRecord();
+        return InsuredChargeOutcome::Charged;
+    }
+    rollBackQuietly();
+    if (!problem.isEmpty()) ShowDetailMessage(QStringLiteral("医保收费失败"), QStringLiteral("医保收费未完成,将冲销医保费用!"), problem);
+    if (r.document.isEmpty()) return InsuredChargeOutcome::Unknown;
+    if (reverse(r)) return InsuredChargeOutcome::Reversed;
+    ShowWarningBox(kUnreversed);
+    return InsuredChargeOutcome::Unreversed;
+}

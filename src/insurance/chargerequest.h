@@ -1,0 +1,77 @@
+#pragma once
+// The charge request of an insured visit: the fee rows copied to the request tables in one call,
+// checked on the server, and written as request.txt (a header, the amount sections per invoice
+// item, ten detail lines per row). It serves the charge, the over-limit and check-up charges and
+// the pre-settlement. Everything runs on the caller's open unit; the caller commits or rolls back.
+#include "foundation/text/money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One fee row as the fee-entry grid holds it.
+struct TChargeRequestRow {
+    QString itemId;           // hidden 0; the row takes part only when it is not blank
+    QString name, spec, unit; // columns 1-3
+    Money price;              // column 4
+    Quantity quantity;        // column 5
+    Money amount;             // column 6
+    QString doctor;           // column 12
+    QString orderingDoctor;   // the window's ordering doctor of the row
+    QString insuranceCode;    // hidden 3
+    QString invoiceItemName;  // hidden 4
+    QString insuredFlag;      // hidden 5, "Y"/"N"
+    QString sourceKind;       // hidden 7, "0" catalogue items, prescriptions and orders
+    QString invoiceItemCode;  // hidden 8
+    QString insuranceName;    // hidden 10
+    Money reduction;          // hidden 15
+    Money ceiling;            // hidden 18
+    QString sourceItemCode;   // hidden 19
+};
+
+// The visit and the patient's insurance data the request reads.
+struct TChargeRequestVisit {
+    double patientId = 0;
+    qint64 visitId = 0;
+    int accountCategory = 1;
+    QString registrationNo, regDept, regKind;
+    bool overLimit = false;     // cxzbox1 "超限制"
+    qint64 settlementNo = 0;
+    QString insuranceRegSerial; // sent as mzlsh0 / tjlsh0
+    QString cardNo, personNo, insuranceClass, centreCategory, insuranceName, ruralCoopFlag;
+    QString nonInsuredPrefix = QStringLiteral("990000000000");
+    int catalogueRestriction = 1;
+    bool railway = false;
+    bool presettlement = false;
+    int presettlementDiseaseCount = 0;
+    QString specialDisease;     // the visit's special-disease code; the request may change it
+    qint64 tempId = 0;          // a pre-settlement's rows, sent again by the charge (0: new rows)
+};
+
+// One row of BM_SFCFMX_TEMP00.
+struct TChargeRequestLine {
+    QString code, insured, invoiceItem, name, spec, unit;
+    Money price;
+    Quantity quantity;
+    Money amount;
+    QString doctor, itemId;
+};
+
+struct TChargeRequestResult {
+    bool written = false;  // the request-written flag
+    int rowCount = 0;
+    qint64 tempId = 0;
+    QString operation;     // the operation the waiting window waits for
+    QStringList lines;
+};
+
+// The text within n GBK bytes, a double-byte character that would be split dropped.
+QString CutToByteLength(const QString& text, int n);
+
+// Step 1 without the database: the request rows of the fee rows by the parameters. Fills blank
+// insurance names, specifications and units of the rows as the window shows them.
+QList<TChargeRequestLine> BuildChargeRequestLines(QList<TChargeRequestRow>& rows, const TChargeRequestVisit& visit);
+
+// Builds and writes the request; false (the flag "0") after a stop, with its message shown and,
+// where the steps say so, the unit rolled back.
+bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& rows, TChargeRequestResult& result);
