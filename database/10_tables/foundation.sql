@@ -29,7 +29,8 @@ create table BM_BMBM00 (            -- departments
     PYSM00  varchar(30),
     FLAG00  varchar(1) default '1',
     BH0000  varchar(20),            -- department code; a sub-department's starts with its group's
-    WBSM00  varchar(30)             -- wubi code, kept by the dictionary window
+    WBSM00  varchar(30),            -- wubi code, kept by the dictionary window
+    YYKSBM  varchar(20)             -- the department's code at the insurance centre
 );
 -- The look-ups match lower-cased text from the start of a column.
 create index BM_BMBM00_LK_BH on BM_BMBM00 (lower(BH0000) text_pattern_ops);
@@ -112,11 +113,15 @@ create table BM_BRXXB0 (            -- patients
     SFBLWT  varchar(10),            -- insurance reply: disability mark
     CARD16  varchar(40),            -- insurance reply: 16-digit card number
     JKRQ00  varchar(8),             -- registered on YYYYMMDD
-    JKSJ00  varchar(8)              -- at HH24:MI:SS
+    JKSJ00  varchar(8),             -- at HH24:MI:SS
+    SFYXJB  varchar(1) default '0', -- '1' priority category "优特"
+    SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 -- Record numbers are unique as stored (trimmed).
 create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
+create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
+create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);

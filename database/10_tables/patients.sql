@@ -43,8 +43,12 @@ create table SF_BRXXB0 (            -- outpatient registrations
     HZLB00  varchar(2),             -- waiting category; '2' priority
     DBLB00  varchar(10),            -- the scheme's treatment category of the visit
     DBLBMC  varchar(30),
-    GHYXTS  integer default 1       -- days the registration stays valid
+    GHYXTS  integer default 1,      -- days the registration stays valid
+    GHHBID  bigint,                 -- the number table the number came from; null for a free registration
+    JZYSXM  varchar(30),            -- doctor's name
+    FBBH00  integer                 -- the patient's fee class at registration
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
-create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
+create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
+create index SF_BRXXB0_GHHBID on SF_BRXXB0 (GHHBID);
 create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);

@@ -132,3 +132,18 @@ create table SF_YSCZXX (            -- attendance records: the number tables of 
     QRBZ00  varchar(1) not null default 'N'
 );
 create index SF_YSCZXX_MZSJ_QRBZ on SF_YSCZXX (GHMZSJ, QRBZ00);
+
+create table SF_GHF000 (            -- registration fees: the items a registration of a category charges
+    GHFID0  bigint primary key,
+    GHLBBH  integer not null,       -- registration category (BM_GHLBB0)
+    SFXMID  integer not null,       -- the charge item (BM_YYSFXM)
+    SFYY00  varchar(1) not null default 'N',  -- 'Y' for appointments
+    YDJM00  varchar(1) not null default 'N'   -- 'Y' waived under the elderly preference
+);
+create index SF_GHF000_LB on SF_GHF000 (GHLBBH, SFYY00);
+
+create table BM_KSGHDY (            -- the registration categories a department may use
+    BMBH00  integer not null,
+    LBBH00  integer not null,
+    primary key (BMBH00, LBBH00)
+);

@@ -63,11 +63,13 @@ create view vw_sf_fybbrlb as
 -- Additional registration fees with the names the list shows.
 create view vw_sf_fjghf0 as
     select r.FJID00, r.FJBRLB, case r.FJBRLB when '0' then '初诊' else '复诊' end as BRLBMC,
-           r.FJGHLB, l.LBMC00, r.FJGHKS, d.BMMC00, r.FJFFBH, x.XMMC00, x.SFJE00
+           r.FJGHLB, l.LBMC00, r.FJGHKS, d.BMMC00, r.FJFFBH, x.XMMC00, x.SFJE00,
+           coalesce(f.XMMC00, x.XMMC00) as FPXMMC
       from SF_FJGHF0 r
       join BM_GHLBB0 l on l.LBBH00 = r.FJGHLB
       left join BM_BMBM00 d on d.BMBH00 = r.FJGHKS
-      left join BM_YYSFXM x on x.SFXMID = r.FJFFBH;
+      left join BM_YYSFXM x on x.SFXMID = r.FJFFBH
+      left join BM_FPXM00 f on f.FPXMID = x.MZFPID;
 
 -- Attendance records with the department, specialty and doctor names.
 create view VW_SF_YSCZXX as
@@ -77,3 +79,20 @@ create view VW_SF_YSCZXX as
       join BM_BMBM00 d on d.BMBH00 = c.GHKSBH
       join BM_YGBM00 y on y.YGBH00 = c.GHYSBH
       left join BM_ZKMC00 z on z.ZKBM00 = c.GHZKBH;
+
+-- Registration fee rows: the items a category charges, with their names and prices.
+create view vw_sf_ghf000 as
+    select g.GHFID0, l.LBMC00 as GHLBMC, g.GHLBBH, g.SFXMID, x.XMMC00, x.SFJE00, g.SFYY00, g.YDJM00
+      from SF_GHF000 g
+      join BM_GHLBB0 l on l.LBBH00 = g.GHLBBH
+      join BM_YYSFXM x on x.SFXMID = g.SFXMID;
+
+-- The registration desk's patient views (VW_SF_BRXX00 is the card area's). The card view carries
+-- no card password: a desk asks kv_card_password_ok instead.
+create view VW_BM_BRXXB1 as
+    select * from VW_SF_BRXX00;
+
+create view VW_BM_BRXXB0 as
+    select c.ICKH00, p.*
+      from IC_YHXX00 c
+      join VW_SF_BRXX00 p on p.BRID00 = c.BRID00;

@@ -36,3 +36,59 @@ begin
     end if;
     return regexp_replace(t, '^(-?)0\.', '\1.');
 end $$;
+
+-- The numbers left per time slot of a number table: its clinic hours split evenly into as many
+-- slots as its appointment detail YYXHMX has parts, each part less the table's active
+-- registrations whose waiting slot starts in that slot, as "08:00-09:20余3 09:20-10:40余2 ...".
+-- Empty when the table has no detail. The kind and the category name are the callers' (the
+-- picker passes 1 and the category); the slots are the same for every kind.
+create function SF_SF_GETSDSYMX(ad_ghhbid numeric, ad_kind numeric, as_ghlbmc varchar) returns varchar
+language plpgsql stable as $$
+declare
+    t record;
+    parts text[];
+    n integer;
+    start_s integer;
+    span integer;
+    i integer;
+    used integer;
+    slot_from integer;
+    slot_to integer;
+    result text := '';
+begin
+    select GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = ad_ghhbid;
+    if not found or coalesce(t.YYXHMX, '') !~ '^\s*[0-9]{1,9}(\s*,\s*[0-9]{1,9})*\s*$' then
+        return '';
+    end if;
+    parts := string_to_array(trim(t.YYXHMX), ',');
+    n := array_length(parts, 1);
+    start_s := extract(epoch from t.GHQSSJ::time)::integer;
+    span := extract(epoch from t.GHJSSJ::time)::integer - start_s;
+    if span <= 0 then
+        span := span + 86400;   -- a clinic past midnight
+    end if;
+    for i in 1 .. n loop
+        slot_from := start_s + span * (i - 1) / n;
+        slot_to := start_s + span * i / n;
+        select count(*) into used
+          from SF_BRXXB0 r
+         where r.GHHBID = ad_ghhbid and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
+           and ((extract(epoch from substr(r.HZSJD0, 9, 8)::time)::integer - start_s + 86400) % 86400)
+               between (slot_from - start_s) and (slot_to - start_s) - 1;
+        result := concat(result, case when i > 1 then ' ' end,
+                         to_char(make_interval(secs => slot_from % 86400), 'HH24:MI'), '-',
+                         to_char(make_interval(secs => slot_to % 86400), 'HH24:MI'), '余',
+                         greatest(trim(parts[i])::integer - used, 0));
+    end loop;
+    return result;
+end $$;
+
+-- Whether the password typed for a patient card matches the one stored with it. The desk sends
+-- the typed text in the stored (scrambled) form and never receives the stored one; a card without
+-- a password matches an empty entry.
+create function kv_card_password_ok(p_card varchar, p_typed varchar, p_typed_empty boolean) returns boolean
+language sql stable as $$
+    select coalesce((select case when coalesce(trim(ICKMM0), '') = '' then p_typed_empty
+                                 else trim(ICKMM0) = coalesce(trim(p_typed), '') end
+                       from IC_YHXX00 where ICKH00 = p_card), false)
+$$;

@@ -12,6 +12,8 @@ QString AppointmentTakeOverFlag;
 QString DepartmentFirstPicker;
 QString PreValidationEnabled;
 QString SiteRegDeptKind5;
+QString InsuranceDeptCode;
+QString InsuranceDoctorCertNo;
 t_IKYYGH OnlineAppointment;
 
 void TRegistrationState::ResetForNextPatient() {
@@ -22,7 +24,7 @@ void TRegistrationState::ResetForNextPatient() {
     InsuranceClassOther.clear();
     DoctorCertNoCard.clear();
     DoctorCertNoOther.clear();
-    FeeTextCard = ExtraFeeTextCard = FeeTextOther = ExtraFeeTextOther = QString();
+    FeesCard = FeesOther = TTabFees();
     PatientIdCard = PatientIdOther = NumberTableId = 0;
     RemainingAppointmentNumbers = RemainingOrdinaryNumbers = 0;
     PreValidationMessage.clear();

@@ -2,6 +2,7 @@
 // The registration window's state and rules without widgets: what one registration in progress
 // holds, the module flags the entry points set, and the set-up rules the window applies.
 #include "foundation/text/money.h"
+#include "registration/registrationfees.h"
 #include "registration/registrationpresets.h"
 
 #include <QDateTime>
@@ -16,6 +17,9 @@ class QWidget;
 extern QString AppointmentTakeOverFlag;  // "Y" while an appointment is taken over: "预约" is left out
 extern QString DepartmentFirstPicker;    // "Y": the card-holder doctor key searches departments first
 extern QString PreValidationEnabled;     // "Y": the public-care pre-validation runs (slip kind "9")
+// What the insurance request writer sends as "Yyksbm=" and "yszjhm=" for a registration.
+extern QString InsuranceDeptCode;
+extern QString InsuranceDoctorCertNo;
 // The hospital id whose registration departments include kind '5'; empty: none.
 extern QString SiteRegDeptKind5;
 
@@ -50,8 +54,8 @@ struct TRegistrationState {
     QString LoadedFeeClassCode, LoadedInsuranceClass, LoadedInsuredCategory, LoadedInsuranceCategoryName;
     QString InsuranceCardNoOther, InsuranceIdOther, InsuranceClassOther, RuralCoopFlagOther;
     QString InsuranceName;
-    // Fee texts and amounts per tab (the fee refresh fills them).
-    QString FeeTextCard, ExtraFeeTextCard, FeeTextOther, ExtraFeeTextOther;
+    // Fee amounts and texts per tab (the fee refresh fills them).
+    TTabFees FeesCard, FeesOther;
     // What ResetForNextPatient clears besides the fields.
     void ResetForNextPatient();
 };

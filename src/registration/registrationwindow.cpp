@@ -1,6 +1,7 @@
 #include "registration/registrationwindow.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -11,10 +12,13 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
+#include "registration/numbertablepicker.h"
+#include "registration/registrationchecks.h"
 #include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -81,6 +85,9 @@ void lookupFields(TInputEditBDE* e, const QString& table, std::initializer_list<
     e->setQueryOption(o);
 }
 }  // namespace
+
+void SetRegistrationFieldEditable(QLineEdit* edit, bool editable) { setEditable(edit, editable); }
+void SetRegistrationComboEnabled(QComboBox* combo, bool enabled) { setComboEnabled(combo, enabled); }
 
 template <class W>
 W* TfrmMZSF_BRGH00::component(W* w, const char* name) {
@@ -151,8 +158,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     cardRow->addWidget(edICKH00, 1);
     cardRow->addWidget(BitBtn1);
     place(g1, 0, 0, QStringLiteral("就诊卡(&K)"), card, 2);
-    edICKMM0 = le(t1, "edICKMM0");
+    edICKMM0 = le(card, "edICKMM0");
     UsePasswordEcho(edICKMM0);
+    edICKMM0->setPlaceholderText(QStringLiteral("密码"));
+    edICKMM0->setMaximumWidth(100);
+    cardRow->insertWidget(1, edICKMM0);  // beside the card number when the password is asked
     edICKMM0->hide();
     edSFYBGH = le(t1, "edSFYBGH");
     place(g1, 0, 2, QStringLiteral("病人类别"), edSFYBGH);
@@ -376,14 +386,47 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (LoadCardHolderHook)
-            LoadCardHolderHook(*this);
-        else
-            ShowInfoBox(QStringLiteral("读卡挂号功能尚未启用!"));
-    });
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn1Click);
+    edBRBLH0_2->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMZSF_BRGH00::PageControl1Change);
-    connect(ckGetBLF000, &QCheckBox::toggled, this, &TfrmMZSF_BRGH00::RefreshDefaultFeeText);
+    connect(ckGetBLF000, &QCheckBox::toggled, this, &TfrmMZSF_BRGH00::ckGetBLF000Click);
+    connect(edSFCZ00_2, &QComboBox::currentIndexChanged, this, &TfrmMZSF_BRGH00::edSFCZ00_2Change);
+    connect(edGHKSMC, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHKSMCChange);
+    connect(edGHLBMC, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHLBMCChange);
+    connect(edGHLBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHLBMC_2Change);
+    connect(edBRLL00_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRLL00_2Change);
+    connect(edBRCSRQ_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRCSRQ_2Change);
+    connect(ckBRBGK0, &QCheckBox::clicked, this, &TfrmMZSF_BRGH00::ckBRBGK0Click);
+    connect(edLNYD00, &QComboBox::currentIndexChanged, this, [this] {
+        if (!edSFCZ00->text().trimmed().isEmpty()) RefreshFeesCard();
+    });
+    connect(edLNYD00_2, &QComboBox::currentIndexChanged, this, [this] {
+        if (!edBRFBMC_2->text().trimmed().isEmpty()) RefreshFeesOther();
+    });
+    // Unticking the visit time, a new time or the priority away from "预约" drops the choice.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        JZSJ01->setEnabled(on);
+        if (!on) ClearRegistrationChoice(true);
+    });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
+        JZSJ02->setEnabled(on);
+        if (!on) ClearRegistrationChoice(false);
+    });
+    connect(JZSJ01, &QTimeEdit::timeChanged, this, [this] { ClearRegistrationChoice(true); });
+    connect(JZSJ02, &QTimeEdit::timeChanged, this, [this] { ClearRegistrationChoice(false); });
+    connect(edYXJB00, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { CheckBox1->setChecked(t == QStringLiteral("预约")); });
+    connect(edYXJB00_2, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { CheckBox2->setChecked(t == QStringLiteral("预约")); });
+    connect(edGHKSMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edGHKSMC_2Change);
+    connect(edYSXM00, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) edYSXKH0->clear();
+    });
+    connect(edYSXM00_2, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) edYSXKH0_2->clear();
+    });
+    // The staff pickers of a free registration hand their choice to the doctor edit when left.
+    for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4}) e->installEventFilter(this);
     connect(edBRFBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::feeCategoryChosen);
 
     setKeyPreview(true);
@@ -467,8 +510,7 @@ void TfrmMZSF_BRGH00::FormShow() {
     for (QLineEdit* e : {static_cast<QLineEdit*>(edGHLBMC), static_cast<QLineEdit*>(edGHLBMC_2),
                          static_cast<QLineEdit*>(edBRFBMC_2), edGHF000_2, edGHFJF0_2})
         e->clear();
-    State.FeeTextOther.clear();
-    State.ExtraFeeTextOther.clear();
+    State.FeesOther = TTabFees();
     State.NumberTableId = 0;
     for (QComboBox* c : {edYXJB00, edYXJB00_2, edBRZY00_2, edBRMZ00_2, edYJJZH0, edBRFBMC_21}) c->clear();
     edYJJZH0->setEditText(QStringLiteral("现金结算"));
@@ -530,7 +572,9 @@ void TfrmMZSF_BRGH00::FormShow() {
     rbYBBRGH->setVisible(insurance);
     btnGHSK->setVisible(insurance);
     // 17
+    // The clock's time is no change of the visit time: the choice stays.
     const QTime now = AppClock::now().time();
+    const QSignalBlocker t1(JZSJ01), t2(JZSJ02);
     JZSJ01->setTime(now);
     JZSJ02->setTime(now);
     // 18
@@ -627,11 +671,13 @@ void TfrmMZSF_BRGH00::PageControl1Change() {
 
 void TfrmMZSF_BRGH00::TabSheet1Show() {
     CheckBox1->setChecked(edYXJB00->currentText() == QStringLiteral("预约"));
+    const QSignalBlocker block(JZSJ01);
     JZSJ01->setTime(AppClock::now().time());
 }
 
 void TfrmMZSF_BRGH00::TabSheet2Show() {
     CheckBox2->setChecked(edYXJB00_2->currentText() == QStringLiteral("预约"));
+    const QSignalBlocker block(JZSJ02);
     JZSJ02->setTime(AppClock::now().time());
 }
 
@@ -745,12 +791,333 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
         Action1->trigger();
         return;
     }
-    if (IsEnterKey(key) && (sender == edICKH00) && LoadCardHolderHook) {
+    if (IsEnterKey(key)) {
+        for (auto* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
+            if (sender == e) {
+                key = 0;
+                (e == edYSXM00_2_1 || e == edYSXM00_2_4 ? edGHLBMC : edGHLBMC_2)->setFocus();
+                return;
+            }
+    }
+    if (sender == edICKH00) {
+        // The card edit's own key handling turns a swipe into the card number.
+        const bool enter = IsEnterKey(key);
+        int k = key;
+        try {
+            ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, k);
+        } catch (const std::exception&) {
+            edICKH00->clear();
+        }
+        if (enter) {
+            key = 0;
+            if (edICKH00->text().trimmed().isEmpty())
+                edICKH00->setFocus();
+            else if (LoadCardHolderHook)
+                LoadCardHolderHook(*this);
+            else
+                LoadCardHolder();
+            return;
+        }
+    }
+    if (IsEnterKey(key) && sender == edBRBLH0 && !edBRBLH0->isReadOnly()) {
         key = 0;
-        LoadCardHolderHook(*this);
+        if (edBRBLH0->text().trimmed().isEmpty())
+            ResetForNextPatient();
+        else
+            LookUpByRecordNo();
+        return;
+    }
+    if (IsEnterKey(key) && sender == edBRBLH0_2) {
+        const QString t = edBRBLH0_2->text().trimmed();
+        if (t == QLatin1String("*") || (t.isEmpty() && LoadedParameters.SF_BLHSFZDSC == QLatin1String("Y")))
+            edBRBLH0_2->setText(NewRecordNumber());
+        key = 0;
+        if (!edBRBLH0_2->text().trimmed().isEmpty()) edBRXM00_2->setFocus();
+        return;
+    }
+    if (IsEnterKey(key) && sender == edICKH00_2) {
+        key = 0;
+        CheckReissueCard();
+        return;
+    }
+    if (IsEnterKey(key) && (sender == edGFZH00_2 || sender == edBRZJBH_2)) {
+        key = 0;
+        LookUpOtherByNumber(sender == edGFZH00_2 ? 1 : 2);
+        if (State.PatientIdOther != 0 || QApplication::focusWidget() == sender)
+            (sender == edGFZH00_2 ? static_cast<QWidget*>(edTYDWMC_2) : edBRFBMC_2)->setFocus();
         return;
     }
     if (!EnterOnButton(sender, key)) EnterToNextControl(key);
+}
+
+bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == edYSXM00 || watched == edYSXM00_2)) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (watched == edYSXM00 ? edYSXM00KeyPress(text) : edYSXM00_2KeyPress(text)) return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == edBRBLH0_2) edBRBLH0_2Exit();
+    if (event->type() == QEvent::FocusOut)
+        for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
+            if (watched == e && e->isVisible()) {
+                const bool card = e == edYSXM00_2_1 || e == edYSXM00_2_4;
+                const QStringList& v = e->SelectedValues();
+                if (!e->text().trimmed().isEmpty() && v.size() > 4) {
+                    (card ? edYSXM00 : edYSXM00_2)->setText(v.value(0));
+                    (card ? edYSXKH0 : edYSXKH0_2)->setText(v.value(4));
+                }
+                e->hide();
+            }
+    return TfrmOperateModel::eventFilter(watched, event);
+}
+
+namespace {
+// A key of the doctor edit: 1 opens the picker, 2 starts a free registration, 0 is dropped, -1
+// passes (editing keys without text).
+int DoctorKeyKind(const QString& text) {
+    if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7f) return -1;
+    if (text == QLatin1String("*")) return 2;
+    const QChar c = text.at(0);
+    return c == u' ' || c.isLetterOrNumber() ? 1 : 0;
+}
+bool notZero(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
+}  // namespace
+
+bool TfrmMZSF_BRGH00::edYSXM00KeyPress(const QString& text) {
+    const int kind = DoctorKeyKind(text);
+    if (kind < 0) return false;
+    if (kind == 2) StartFreeRegistration(true);
+    if (kind == 1) PickNumberTable(true, text);
+    return true;
+}
+
+bool TfrmMZSF_BRGH00::edYSXM00_2KeyPress(const QString& text) {
+    const int kind = DoctorKeyKind(text);
+    if (kind < 0) return false;
+    if (kind == 0) return true;
+    if (edBRFBMC_2->text().trimmed().isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先输入病人费别的值！"), 2);
+        edBRFBMC_2->setFocus();
+        return true;
+    }
+    if (kind == 2) StartFreeRegistration(false);
+    if (kind == 1) PickNumberTable(false, text);
+    return true;
+}
+
+void TfrmMZSF_BRGH00::PickNumberTable(bool cardTab, const QString& typed) {
+    TfrmMZSF_ShowGHHB picker(this);
+    picker.SameDayCheck = [this](const QString& date, qint64 patient) {
+        return CheckSameDayVisits(QDate::fromString(date, QStringLiteral("yyyyMMdd")), AppClock::now().date(), patient).stop;
+    };
+    const QString code = typed.trimmed();
+    {
+        const QSignalBlocker a(picker.edSRM), b(picker.edKSM);
+        if (cardTab) PickerDepartmentFirst = DepartmentFirstPicker;
+        (cardTab && PickerDepartmentFirst == QLatin1String("Y") ? picker.edKSM : picker.edSRM)->setText(code);
+    }
+    picker.VisitTime = (cardTab ? JZSJ01 : JZSJ02)->time().toString(QStringLiteral("HH:mm:ss"));
+    const bool timed = (cardTab ? CheckBox1 : CheckBox2)->isChecked();
+    const QString priority = (cardTab ? edYXJB00 : edYXJB00_2)->currentText();
+    QString mode = QStringLiteral("0");
+    if (timed && priority == QStringLiteral("预约")) mode = QStringLiteral("1");
+    if (cardTab && timed && priority == QStringLiteral("提前")) mode = QStringLiteral("2");
+    if (cardTab && !OnlineAppointment.manid.isEmpty()) {
+        const QSignalBlocker block(picker.GHRQ00);
+        picker.GHRQ00->setDate(OnlineAppointment.regdate.date());
+        const QString f = LoadedParameters.FZSRF0;
+        const QSignalBlocker a(picker.edSRM);
+        picker.edSRM->setText(f == QStringLiteral("编码") ? OnlineAppointment.xkh000
+                              : f == QStringLiteral("五笔码") ? OnlineAppointment.yswbsm : OnlineAppointment.yspysm);
+        picker.edSRM->setReadOnly(true);
+    }
+    picker.SetMode(mode);
+    const qint64 patient = cardTab ? State.PatientIdCard : State.PatientIdOther;
+    if (patient != 0) picker.SetPatient(QString::number(patient));
+    const bool ok = RunModal(picker) == QDialog::Accepted;
+    State.FreeRegistration = false;
+    if (!ok) return;
+    const auto f = [&](const char* n) { return picker.FieldText(QLatin1String(n)); };
+    TInputEditBDE* category = cardTab ? edGHLBMC : edGHLBMC_2;
+    TInputEditBDE* dept = cardTab ? edGHKSMC : edGHKSMC_2;
+    {
+        const QSignalBlocker a(category), b(dept);
+        category->setText(f("GHLBMC"));
+        dept->setText(f("GHKSMC"));
+    }
+    dept->setEnabled(f("GHKSMC").trimmed().isEmpty() || LoadedParameters.SF_YSXDHGHKSSFYXXG != QLatin1String("N"));
+    (cardTab ? edGHKSBH : edGHKSBH_2)->setText(f("GHKSBH"));
+    (cardTab ? edYSXM00 : edYSXM00_2)->setText(f("YSXM00"));
+    (cardTab ? edYSXKH0 : edYSXKH0_2)->setText(f("GHYSBH"));
+    TNumberTableChoice c;
+    c.id = f("GHHBID").toLongLong();
+    c.mrxhs0 = f("MRXHS0").toLongLong();
+    c.yyxhs0 = f("YYXHS0").toLongLong();
+    c.ghyghs = f("GHYGHS").toLongLong();
+    c.ghyyhs = f("GHYYHS").toLongLong();
+    c.addOn = f("SFZJGH");
+    c.certNo = f("YSZJHM");
+    c.applyTo(State, true, cardTab);
+    if (cardTab) RefreshFeesCard(); else RefreshFeesOther();
+}
+
+void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
+    QLineEdit* doctor = cardTab ? edYSXM00 : edYSXM00_2;
+    const QString deptName = (cardTab ? edGHKSMC : edGHKSMC_2)->text().trimmed();
+    const bool byDept = GetCS(QStringLiteral("YJ_XMZJYSWSSKS"), QStringLiteral("N")) == QLatin1String("Y");
+    if (byDept && deptName.isEmpty()) {
+        ShowInfoBox(QStringLiteral("请先输入挂号科室名称!"));
+        return;
+    }
+    const bool activeOnly = GetCS(QStringLiteral("SF_GHAXJYSXZLB"), QStringLiteral("0")).trimmed() != QLatin1String("0");
+    TInputEditBDE* picker = cardTab ? (activeOnly ? edYSXM00_2_4 : edYSXM00_2_1) : (activeOnly ? edYSXM00_2_3 : edYSXM00_2_2);
+    TQueryOption o = picker->QueryOption();
+    QString filter = activeOnly ? QStringLiteral("CZBZ00 = '1'") : QStringLiteral("CZBZ00 <> '2'");
+    if (cardTab && !activeOnly) filter = QStringLiteral("SFYS00 = 'Y' and CZBZ00 <> '2'");
+    if (byDept) {
+        // The typed department name is looked up bound; the condition carries only its numbers.
+        QStringList depts;
+        DbQuery& q = dm().QueryTEMP;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMBH00 from BM_BMBM00 where BMMC00 = :mc"));
+        q.Bind("mc", deptName);
+        for (q.Open(); !q.Eof(); q.Next()) depts << QString::number(q.Field(0).AsInt64());
+        q.Close();
+        if (depts.isEmpty()) depts << QStringLiteral("-1");
+        filter += QStringLiteral(" and YGBH00 in (select YGBH00 from VW_XT_YHBMQX where BMBH00 in (%1))").arg(depts.join(u','));
+    }
+    o.FilterStr = filter;
+    picker->setQueryOption(o);
+    picker->clear();
+    picker->setParent(doctor->parentWidget());
+    picker->setGeometry(doctor->geometry());
+    picker->show();
+    picker->raise();
+    picker->setFocus();
+    doctor->clear();
+    State.FreeRegistration = true;
+}
+
+TTabFees* tabFees(TRegistrationState& s, bool card) { return card ? &s.FeesCard : &s.FeesOther; }
+
+void TfrmMZSF_BRGH00::RefreshFeesCard() {
+    const TLoadedParameters& P = LoadedParameters;
+    TExtraFeeInputs in;
+    in.category = edGHLBMC->text();
+    in.deptId = edGHKSBH->text();
+    in.visitKind = edSFCZ00->text();
+    in.specialMode = State.Mode == QLatin1String("1");
+    in.insured = notZero(State.InsuranceId);
+    in.excludeInsuredItem = P.SF_SFXMYBJK == QLatin1String("Y") && notZero(State.InsuranceCardNo) && notZero(State.InsuranceId);
+    in.excludedItemId = QString::number(P.SF_XMYBZLFID, 'f', 0);
+    in.namesByItem = P.SF_GHDLX0 == QLatin1String("4");
+    in.booklet = ckGetBLF000->isChecked();
+    in.bookletFee = State.BookletFee;
+    const bool a = RefreshRegFee(State.FeesCard, in.category, edLNYD00->currentText() == QStringLiteral("是"));
+    const bool b = RefreshExtraFees(State.FeesCard, in);
+    if (a || b) ShowFeesCard();
+}
+
+void TfrmMZSF_BRGH00::RefreshFeesOther() {
+    const TLoadedParameters& P = LoadedParameters;
+    TExtraFeeInputs in;
+    in.category = edGHLBMC_2->text();
+    in.deptId = edGHKSBH_2->text();
+    in.visitKind = edSFCZ00_2->currentText();
+    in.specialMode = State.Mode == QLatin1String("1");
+    in.insured = notZero(State.InsuranceIdOther);
+    in.excludeInsuredItem = P.SF_SFXMYBJK == QLatin1String("Y") && rbYBBRGH->isChecked() && notZero(State.InsuranceCardNoOther);
+    in.excludedItemId = QString::number(P.SF_XMYBZLFID, 'f', 0);
+    in.namesByItem = P.SF_GHDLX0 == QLatin1String("4");
+    in.booklet = ckGetBLF000->isChecked();
+    in.bookletFee = State.BookletFee;
+    in.cardFee = ckBRBGK0->isChecked() && State.HasCard == 1;
+    in.cardFeeAmount = Money::parse(State.CardFee);
+    const bool a = RefreshRegFee(State.FeesOther, in.category, edLNYD00_2->currentText() == QStringLiteral("是"));
+    const bool b = RefreshExtraFees(State.FeesOther, in);
+    if (a || b) ShowFeesOther();
+}
+
+void TfrmMZSF_BRGH00::ShowFeesCard() {
+    edGHF000->setText(State.FeesCard.TotalText());
+    edGHFJF0->setText(State.FeesCard.ListText());
+}
+
+void TfrmMZSF_BRGH00::ShowFeesOther() {
+    edGHF000_2->setText(State.FeesOther.TotalText());
+    edGHFJF0_2->setText(State.FeesOther.ListText());
+}
+
+void TfrmMZSF_BRGH00::ckGetBLF000Click() {
+    QLineEdit* fee = OnCardTab() ? edGHF000 : edGHF000_2;
+    fee->setText(FeeEditAfterBooklet(fee->text(), ckGetBLF000->isChecked(), State.BookletFee));
+}
+
+void TfrmMZSF_BRGH00::edSFCZ00_2Change() {
+    const QString t = edSFCZ00_2->currentText();
+    if (t.isEmpty()) return;
+    if (t != QStringLiteral("初诊") && t != QStringLiteral("复诊")) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("是否初诊的值只能输入初诊或复诊！"), 2);
+        const QSignalBlocker block(edSFCZ00_2);
+        edSFCZ00_2->setCurrentIndex(-1);
+        return;
+    }
+    ckGetBLF000->setChecked(t == QStringLiteral("初诊") && LoadedParameters.SF_GHCZSBBGBF == QLatin1String("Y"));
+    RefreshFeesOther();
+}
+
+void TfrmMZSF_BRGH00::edGHKSMC_2Change() {
+    if (edBRFBMC_2->text().trimmed().isEmpty()) return;
+    const QStringList& row = edGHKSMC_2->SelectedValues();
+    if (row.size() > 1) {
+        if (row.value(4) == QLatin1String("1")) {
+            const QSignalBlocker block(edGHLBMC_2);
+            edGHLBMC_2->clear();
+        }
+        edGHKSBH_2->setText(row.value(1));
+        RefreshFeesOther();
+    }
+    State.NumberTableId = 0;
+    if (!State.FreeRegistration) {
+        edYSXM00_2->clear();
+        edYSXKH0_2->clear();
+    }
+}
+
+bool TfrmMZSF_BRGH00::CheckNumberAvailability() {
+    const bool card = OnCardTab();
+    const QString doctor = (card ? edYSXM00 : edYSXM00_2)->text();
+    if (edGHCS00->text().isEmpty() || doctor.isEmpty()) return true;
+    // A free registration takes no number from a table.
+    if (State.FreeRegistration || State.NumberTableId == 0) return true;
+    const TNumberCounts c = ReadNumberCounts(State.NumberTableId);
+    if (c.found) {
+        State.RemainingOrdinaryNumbers = c.remainingOrdinary;
+        State.RemainingAppointmentNumbers = c.remainingAppointment;
+        State.NumbersOverLimit = c.overLimit;
+        State.AddOnAllowed = c.addOn;
+    }
+    const qint64 count = edGHCS00->text().trimmed().toLongLong();
+    const TAvailabilityResult r = NumberAvailability(c, count, (card ? edYXJB00 : edYXJB00_2)->currentText());
+    const auto focusCount = [&] {
+        if (edGHCS00->isVisible()) edGHCS00->setFocus();
+        else if (!card) BitBtn2->setFocus();
+    };
+    switch (r.kind) {
+        case TAvailability::Pass: return true;
+        case TAvailability::AskAddOn:
+            if (AskYesNo(r.message, r.caption)) return true;
+            focusCount();
+            return false;
+        default:
+            ShowCaptionedBox(r.caption, r.message, 2);
+            if (r.newCount > 0) edGHCS00->setText(QString::number(r.newCount));
+            focusCount();
+            return false;
+    }
+}
+
+QString TfrmMZSF_BRGH00::NewRecordNumber() {
+    return QStringLiteral("*") + QString::number(GetSequenceValue(QStringLiteral("SQ_BM_BRXXB0_BRBLH0")));
 }
 
 // The menu's F2 and F3 entries name the two module flags "RegistrationFromAppointment" and

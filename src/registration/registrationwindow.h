@@ -19,6 +19,10 @@ class QTimeEdit;
 class QToolButton;
 class TInputEditBDE;
 
+// The window's look of an editable field (white) and of a read-only one (menu colour).
+void SetRegistrationFieldEditable(QLineEdit* edit, bool editable);
+void SetRegistrationComboEnabled(QComboBox* combo, bool enabled);
+
 class TfrmMZSF_BRGH00 : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -41,6 +45,48 @@ public:
     void ShowOtherTab();
     // The fee texts after the booklet box changed: the default fee text on the active tab.
     void RefreshDefaultFeeText();
+
+    // The fees of one tab, recomputed and shown.
+    void RefreshFeesCard();
+    void RefreshFeesOther();
+    void ShowFeesCard();
+    void ShowFeesOther();
+    void ckGetBLF000Click();
+    void edSFCZ00_2Change();
+    void edGHKSMC_2Change();
+    // The doctor edits' keys: a space, digit or letter opens the number-table picker, "*" starts a
+    // free registration, anything else is dropped. True when the key was used or dropped.
+    bool edYSXM00KeyPress(const QString& text);
+    bool edYSXM00_2KeyPress(const QString& text);
+    // The number-table picker for the tab, with the typed code; takes the chosen table over.
+    void PickNumberTable(bool cardTab, const QString& typed);
+    // "*" in a doctor edit: the staff picker over the doctor edit.
+    void StartFreeRegistration(bool cardTab);
+    // Before a save: the numbers of the chosen table, re-read now. False aborts (after its message).
+    bool CheckNumberAvailability();
+    // Identifying the patient: the card holder by card (after the password, when asked) or, for
+    // the XT_BRBYKFB fee class, by record number; another patient by public-care number (1), ID
+    // number (2) or record number (other kinds).
+    void BitBtn1Click();
+    void LoadCardHolder();
+    void LookUpByRecordNo();
+    void LoadOtherPatient(int kind);
+    // The other-patient triggers: leaving the record number, Enter in the public-care or ID number.
+    void edBRBLH0_2Exit();
+    void LookUpOtherByNumber(int kind);
+    // Field handlers: department and category drop the chosen table, the visit time and the
+    // priority clear the choice, age and birth date follow each other, the re-issued card.
+    void edGHKSMCChange();
+    void edGHLBMCChange();
+    void edGHLBMC_2Change();
+    void ClearRegistrationChoice(bool cardTab);
+    void edBRLL00_2Change();
+    void edBRCSRQ_2Change();
+    void ckBRBGK0Click();
+    void CheckReissueCard();
+    void LoadDoctorInsuranceCodes();
+    // "*" and the next record number.
+    static QString NewRecordNumber();
 
     // Where the later registration steps plug in: identifying the card holder after a card read or
     // Enter in the card edit, and the save ("挂号(F4)"). Unset, the window says so and does nothing.
@@ -100,7 +146,15 @@ public:
 
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Fills the card-holder tab from a patient row of VW_BM_BRXXB0 / VW_BM_BRXXB1 (the current row
+    // of QueryTEMP); false when a stop was shown. `byCard`: the card look-up's extra steps.
+    bool fillCardHolder(bool byCard);
+    void clearCardHolderFields();
+    void chooseAccountType(qint64 patientId, bool byCard);
     template <class W>
     W* component(W* w, const char* name);
     void PageControl1Change();

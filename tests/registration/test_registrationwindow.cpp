@@ -298,7 +298,7 @@ TEST_F(Window, PresetsFillTheOtherTabAndChooseATable) {
     EXPECT_EQ(f.edSFCZ00_2->currentText(), "复诊");
     EXPECT_EQ(f.edLNYD00_2->currentText(), "否") << "the set-up's last step selects the first preference";
     EXPECT_EQ(f.edYXJB00_2->currentText(), "优特");
-    EXPECT_EQ(f.edYBZXMC_2->currentText(), "") << "自费 has no insurance centre: the empty combo stays blank";
+    EXPECT_EQ(f.edYBZXMC_2->currentText(), "自费") << "the insurance class of 自费";
     EXPECT_EQ(f.State.NumberTableId, 990001);
     EXPECT_EQ(f.edGHKSBH_2->text(), "2202");
     EXPECT_EQ(f.edYSXKH0_2->text(), "205");
@@ -389,6 +389,9 @@ TEST_F(Window, ExitAsksAndTheSaveWaitsForItsHook) {
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.edBRBLH0_2->setFocus();
+    QTest::keyClick(f.edBRBLH0_2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.edBRBLH0_2) << "a blank record number stays";
+    QTest::keyClicks(f.edBRBLH0_2, "X1");
     QTest::keyClick(f.edBRBLH0_2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.edBRXM00_2);
     f.BitBtn3->setFocus();
