@@ -31,14 +31,20 @@ language plpgsql as $$
 declare
     v_msg varchar;
     v_sys varchar;
+    v_hint varchar;
 begin
     p_pjh := 0;
     p_pjxh := null;
     if coalesce(p_xj, 0) + coalesce(p_zz, 0) > 0 then
-        -- the movement takes its receipt number from the operator's book (SF_PJHSC0 "1")
+        -- The movement takes its receipt number from the operator's book (SF_PJHSC0 "1"); the
+        -- number the window showed is only a hint, so a book found here numbers it too.
+        v_hint := coalesce(nullif(trim(p_typed), ''), '0');
+        if v_hint = '0' and SF_XT_GETCS('SF_PJHSC0', '') = '1'
+           and exists (select 1 from BM_PJLYQK where PJSYR0 = p_czy and PJLXBM = 7 and SYBZ00 = 'Y') then
+            v_hint := '1';
+        end if;
         call SP_SF_BRZHXX(p_brid, p_czy, p_czyxm, trim(p_jflbmc), coalesce(p_xj, 0), coalesce(p_zz, 0), p_bj, p_ty,
-                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, coalesce(nullif(trim(p_typed), ''), '0'), '0',
-                          p_pjh, v_msg, v_sys);
+                          p_yxqf, p_zffs, p_zph, p_zpkhyh, p_zpdwmc, v_hint, '0', p_pjh, v_msg, v_sys);
         if coalesce(v_msg, '') <> '' then
             raise exception using message = v_msg, detail = coalesce(v_sys, ''), errcode = 'KV001';
         end if;

@@ -86,7 +86,7 @@ protected:
                      " delete from SF_BRFY00 where BRID00 >= 100000; delete from BM_TYZD00 where BH0000::numeric >= 100000;"
                      " update IC_YHXX00 set ZT0000 = '0', BRID00 = null, ICKJE0 = null, ICKMM0 = null"
                      "  where ICKH00 in ('1000001000101', '1000001000102', '6200101');"
-                     " delete from BM_BRXXB0 where BRID00 >= 100000; update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71;"
+                     " delete from BM_BRXXB0 where BRID00 >= 100000; delete from SF_PJSYQK where PJLYID = 71; update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71;"
                      " delete from BM_BLHJSQ; update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'; update XT_XTCS00 set VALUE0 = null where NAME00 = 'SF_PJHSC0'; delete from XT_XTCS00 where NAME00 = 'SF_MZJKSZDSCDBLHSFMNYGDL'");
         CardTest::TearDown();
     }

@@ -57,7 +57,7 @@ protected:
         testdb::exec("delete from SF_BRJFB0 where BRID00 in (select BRID00 from BM_BRXXB0 where BRXM00 like '并发%');"
                      " delete from SF_BRZHXX where BRID00 in (select BRID00 from BM_BRXXB0 where BRXM00 like '并发%');"
                      " delete from BM_BRXXB0 where BRXM00 like '并发%'; delete from IC_YHXX00 where ICKH00 like 'DESK-%';"
-                     " update BM_PJLYQK set PJDQH0 = '0070001', PJZZH0 = '0070500' where PJLYID = 71;"
+                     " delete from SF_PJSYQK where PJLYID = 71; update BM_PJLYQK set PJDQH0 = '0070001', PJZZH0 = '0070500' where PJLYID = 71;"
                      " update XT_XTCS00 set VALUE0 = null where NAME00 = 'SF_PJHSC0'");
         CardTest::TearDown();
     }
@@ -71,7 +71,7 @@ TEST_F(CardIssueDesksTest, TwoDesksOneStock) {
     QString values;
     for (const QString& c : cards) values += QStringLiteral("%1('%2', '%2', '0', '0', '0')").arg(values.isEmpty() ? "" : ",", c);
     testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, ZT0000, ICKLB0, YWCZ00) values " + values +
-                 "; update BM_PJLYQK set PJDQH0 = '0070001', PJZZH0 = '0070500' where PJLYID = 71;"
+                 "; delete from SF_PJSYQK where PJLYID = 71; update BM_PJLYQK set PJDQH0 = '0070001', PJZZH0 = '0070500' where PJLYID = 71;"
                  " update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
 
     QProcess desks[2];

@@ -78,7 +78,7 @@ protected:
                      " delete from SF_BRZHXX where BRID00 in (select BRID00 from BM_BRXXB0 where BRBLH0 = 'KILL0001');"
                      " delete from BM_TYZD00 where BH0000 in (select BRID00::text from BM_BRXXB0 where BRBLH0 = 'KILL0001');"
                      " delete from BM_BRXXB0 where BRBLH0 = 'KILL0001'; delete from SF_DZQBDJ;"
-                     " update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71");
+                     " delete from SF_PJSYQK where PJLYID = 71; update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71");
     }
     // Runs the save in a child process killed at `step`; true when it died by the signal.
     bool killAt(const char* step) {

@@ -27,12 +27,14 @@ protected:
                      " insert into IC_YHXX00 (ICKH00, ICKNBH, ZT0000, BRID00, YGBH00, ICKLB0) values"
                      " ('1000001900002', '1000001900002', '1', null, 2, '0'), ('1000001000001', '1000001000001', '1', 1, null, '0'),"
                      " ('1000001900001', '1000001900001', '1', null, 1, '0'), ('1000001000003', '1000001000003', '2', 3, null, '0')"
-                     " on conflict do nothing");
+                     " on conflict do nothing;"
+                     " update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
     }
     void TearDown() override {
         testdb::exec("delete from SF_BRJFB0 where BRID00 = 90001; delete from SF_BRZHXX where BRID00 = 90001;"
                      " update IC_YHXX00 set BRID00 = null, ICKMM0 = null where ICKH00 = '1000001900002';"
-                     " update BM_PJLYQK set PJDQH0 = '0700001' where PJLYID = 7001");
+                     " delete from SF_PJSYQK where PJLYID = 71; update BM_PJLYQK set PJDQH0 = '0070001' where PJLYID = 71;"
+                     " update XT_XTCS00 set VALUE0 = null where NAME00 = 'SF_PJHSC0'");
         CardTest::TearDown();
     }
     static StaffCardSave request(const QString& card, const QString& amount) {
@@ -55,7 +57,7 @@ TEST_F(StaffCardTest, OwnCardAndDepositCommitted) {
     EXPECT_FALSE(p.hasValidCard);
     const StaffCardResult r = SaveStaffCard(request("1000001900002", "30"));
     ASSERT_TRUE(r.saved) << r.message.toStdString();
-    EXPECT_EQ(r.receiptNo, "0700001");
+    EXPECT_EQ(r.receiptNo, "0070001");
     EXPECT_EQ(testdb::scalar("select concat(ZT0000, BRID00, '/', YGBH00) from IC_YHXX00 where ICKH00 = '1000001900002'"), "190001/2")
         << "committed: seen by another session";
     EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 90001"), "30");
