@@ -64,7 +64,7 @@ create table SF_FYMX00 (            -- fee lines
     CXBZ00 varchar(1) default 'Z',  -- 'Z' a normal line, other values reversals
     SFYBXM varchar(1) default 'N',  -- 'Y' an insured item
     XMMC00 varchar(100),            -- item name as charged
-    XMGG00 varchar(30),             -- specification
+    XMGG00 varchar(30),             -- strength and pack size (规格)
     XMDW00 varchar(10),             -- unit
     XMDJ00 numeric(14,4),           -- price
     XMSL00 numeric(14,4),           -- quantity

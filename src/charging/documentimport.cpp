@@ -51,7 +51,7 @@ bool allCash(const DocumentImportContext& ctx) {
 
 const QString kUnmappedPrefix = QStringLiteral("990000000000");
 
-// Columns 1 to 6 (name, specification, unit, price, quantity, amount) from the line's fields.
+// Columns 1 to 6 (name, strength and pack size, unit, price, quantity, amount) from the line's fields.
 void setItemCells(FeeGridRows& rows, int r, const Line& l, const std::array<const char*, 6>& fields) {
     for (int i = 0; i < 6; ++i) rows.SetCell(FeeCol::Name + i, r, l.value(QString::fromLatin1(fields[i])));
 }

@@ -69,7 +69,7 @@ struct TChargeRequestResult {
 QString CutToByteLength(const QString& text, int n);
 
 // Step 1 without the database: the request rows of the fee rows by the parameters. Fills blank
-// insurance names, specifications and units of the rows as the window shows them.
+// insurance names, strengths and pack sizes, and units of the rows as the window shows them.
 QList<TChargeRequestLine> BuildChargeRequestLines(QList<TChargeRequestRow>& rows, const TChargeRequestVisit& visit);
 
 // Builds and writes the request; false (the flag "0") after a stop, with its message shown and,
