@@ -510,9 +510,10 @@ TfrmIC_KXXXXCX::TfrmIC_KXXXXCX(QWidget* parent) : QWidget(parent) {
     for (QPushButton* b : {btnRead, btnRefresh, quit}) row->addWidget(b);
     top->addLayout(row);
     top->addWidget(new QLabel(QStringLiteral("就诊卡信息:"), this));
-    // All cards when no number is given: the grid should fetch its rows as it is scrolled once the
-    // grid dataset can do that; until then it holds the whole list.
+    // All cards when no number is given: the grid reads them in batches, in card-number order, as
+    // it is scrolled.
     qryCards = new TGridQuery(this);
+    qryCards->SetIncremental(200, {QStringLiteral("ICKH00")});
     grdCards = new TDBGridEh(this);
     grdCards->setObjectName(QStringLiteral("grdCards"));
     grdCards->SetDataSet(qryCards);
@@ -567,8 +568,7 @@ void TfrmIC_KXXXXCX::Query() {
         "case A.ZT0000 when '0' then '空白卡' when '1' then '有效卡' when '2' then '暂停使用卡' when '3' then '作废卡'"
         " when '4' then '无效卡' else '其它卡' end ZTMC00 "
         "  from  IC_YHXX00 A left join IC_KLDM00 C on A.KLDH00 = C.KLDH00 ");
-    if (!card.isEmpty()) sql += QStringLiteral(" where A.ICKH00 = :ickh");
-    sql += QStringLiteral(" order by A.ICKH00");
+    if (!card.isEmpty()) sql += QStringLiteral(" where A.ICKH00 = :ickh");  // ordered by the batches' key
     try {
         qryCards->SetSql(sql);
         if (!card.isEmpty()) qryCards->Bind(QStringLiteral("ickh"), card);

@@ -198,11 +198,26 @@ TEST_F(CardStock, MagneticCardsTypedOrSwiped) {
 }
 
 TEST_F(CardStock, QueryListsEveryCardOrOneWithItsPatient) {
+    // More cards than one batch: the list starts with the first 200 in card-number order and
+    // reads the rest as it is scrolled.
+    testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, ZT0000, ICKLB0, YWCZ00)"
+                 " select concat('KVT-B', lpad(n::text, 3, '0')), concat('KVT-B', n), '0', '0', '0'"
+                 " from generate_series(1, 250) n");
     TfrmIC_KXXXXCX w;
     w.show();
     QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
     SaveWindowShot(w, "kavrel-kxxxxcx.png");
+    EXPECT_EQ(w.qryCards->RecordCount(), 200);
+    EXPECT_TRUE(w.qryCards->CanFetchMore());
+    EXPECT_EQ(w.qryCards->DisplayText(0, "ICKH00"), testdb::scalar("select min(ICKH00) from IC_YHXX00"));
+    w.grdCards->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.qryCards->RecordCount(), 200) << "scrolling to the end reads the next batch";
+    w.qryCards->FetchAll();
     EXPECT_EQ(QString::number(w.qryCards->RecordCount()), testdb::scalar("select count(*) from IC_YHXX00"));
+    EXPECT_EQ(w.qryCards->DisplayText(w.qryCards->RecordCount() - 1, "ICKH00"),
+              testdb::scalar("select max(ICKH00) from IC_YHXX00"));
+    testdb::exec("delete from IC_YHXX00 where ICKH00 like 'KVT-B%'");
     w.edICKH00->setText("KVT-VOID");
     QTest::keyClick(w.edICKH00, Qt::Key_Return);
     ASSERT_EQ(w.qryCards->RecordCount(), 1);
