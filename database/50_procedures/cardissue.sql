@@ -59,7 +59,7 @@ end $$;
 
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a
--- first deposit booked through SP_SF_BRZHXX with the receipt number allocated here; the card
+-- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card
 -- deposit and the record-book fee become open fee lines. Refusals come back in AS_YHMSG0 with
 -- nothing written; PCOMMIT 'Y' is committed by the caller's data module after the call.
 create procedure SP_SF_BRXX00_REG000(

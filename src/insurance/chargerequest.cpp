@@ -3,7 +3,7 @@
 #include "insurance/exchange.h"
 #include "insurance/exchangefiles.h"
 #include "insurance/lookups.h"
-#include "insurance/specialdisease.h"
+#include "insurance/diseasechoice.h"
 
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"

@@ -1,6 +1,6 @@
 // The special-disease choices: what is listed and preselected, one disease at most, recorded
 // against the visit in the caller's unit; the settlement window's two choices.
-#include "insurance/specialdisease.h"
+#include "insurance/diseasechoice.h"
 #include "insurancefixture.h"
 
 #include "foundation/ui/dbgrid.h"
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace test_specialdisease {
+namespace test_diseasechoice {
 
 using namespace insurance_fixture;
 
@@ -170,4 +170,4 @@ TEST_F(SpecialDisease, SettlementChoices) {
 
 }  // namespace
 
-}  // namespace test_specialdisease
+}  // namespace test_diseasechoice

@@ -1,4 +1,4 @@
-#include "insurance/specialdisease.h"
+#include "insurance/diseasechoice.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
