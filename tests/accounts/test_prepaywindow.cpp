@@ -149,8 +149,10 @@ TEST_F(Prepay, DepositThroughTheWindowTakesTheBooksNumber) {
     w->edBRZFFS->setCurrentText("现金");
     w->edYJJPJH->setText("0070099");  // a stale hint is never what prints
     QTest::keyClicks(w->edYJJE00, "50.5x");
-    if (const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT"); !out.isEmpty())
+    if (const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT"); !out.isEmpty()) {
+        QCoreApplication::processEvents();
         w->grab().save(out + "/prepay_deposit_window.png");
+    }
     EXPECT_EQ(w->edYJJE00->text(), "50.5");
     ASSERT_TRUE(w->btnOK->isEnabled());
     QTest::mouseClick(w->btnOK, Qt::LeftButton);
