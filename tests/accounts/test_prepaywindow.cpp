@@ -105,6 +105,17 @@ protected:
                                              "where BRID00 = %1 and JFLBID = 1)) from SF_BRJFB0 where BRID00 = %1")
                                   .arg(patient));
     }
+    // What the window holds for a cash deposit of 30 to 马一, as a save without widgets takes it.
+    static TPrepayWindowValues cashDeposit() {
+        TPrepayWindowValues v;
+        v.PatientId = 901;
+        v.AccountState = "0";
+        v.Category = "门诊预交金";
+        v.Method = "现金";
+        v.Amount = "30";
+        v.CashBalance = "300";
+        return v;
+    }
     // The window as a menu action opens it, shown offscreen.
     std::unique_ptr<TfrmMZSF_MZYJJ0_Reg000> window(const QString& mode) {
         auto w = std::make_unique<TfrmMZSF_MZYJJ0_Reg000>();
@@ -392,14 +403,8 @@ TEST_F(Prepay, PaymentRecordsAndPendingChargeDetails) {
 TEST_F(Prepay, InsideTheOpenersUnitTheOpenerCommits) {
     fixtureRowsOnMainUnit = true;
     ExecSql("update BM_BRXXB0 set BRDH00 = 'opener' where BRID00 = 902");
-    TPrepayWindowValues v;
-    v.PatientId = 901;
-    v.AccountState = "0";
-    v.Category = "门诊预交金";
-    v.Method = "现金";
-    v.Amount = "30";
+    TPrepayWindowValues v = cashDeposit();
     v.ReceiptNo = "0070001";
-    v.CashBalance = "300";
     v.ModeFlag = "1";
     v.Amount = "900";
     v.CashBalance = "999";  // shown wrongly: the server refuses
@@ -425,13 +430,7 @@ TEST_F(Prepay, InsideTheOpenersUnitACardRefusalLeavesTheOpenersWork) {
     folder.write("ICK_SIM.ini", "[wallet]\nbalance=5000\nerror=7\n");
     fixtureRowsOnMainUnit = true;
     ExecSql("update BM_BRXXB0 set BRDH00 = 'opener' where BRID00 = 902");
-    TPrepayWindowValues v;
-    v.PatientId = 901;
-    v.AccountState = "0";
-    v.Category = "门诊预交金";
-    v.Method = "现金";
-    v.Amount = "30";
-    v.CashBalance = "300";
+    TPrepayWindowValues v = cashDeposit();
     v.EWalletRecordNo = 4711;
     v.EWalletAmount = Money::fromYuan(15);
     EXPECT_FALSE(SaveMovement(v).committed);
