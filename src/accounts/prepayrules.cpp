@@ -358,6 +358,25 @@ EWalletPayment prepayWalletPayment(const TPrepayWindowValues& v, const TWalletHo
     return p;
 }
 
+// The patient's e-wallet debits whose outcome the card never told (pulled out, program ended):
+// shown for checking against the card's own record, never credited on a guess.
+void showUnconfirmedWalletDebits(qint64 patientId) {
+    QStringList open;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("select DJH000, ICKH00, JYJE00 from SF_DZQBDJ d where BRID00 = :brid and ZT0000 = '0'"
+                                " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000) order by DJH000"));
+        q.Bind(QStringLiteral("brid"), patientId);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            open << QStringLiteral("票据%1 卡号%2 金额%3元(扣款结果未知)")
+                        .arg(q.Field(0).AsString(), q.Field(1).AsString(), Money::fromFen(q.Field(2).AsInt64()).toString(2));
+        q.Close();
+    });
+    if (!open.isEmpty())
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!"),
+                          open.join(QStringLiteral("\r\n")));
+}
+
 // The refund's SF_DZQBLS row: booked on the account and logged, no card operation.
 void insertWalletRefundRow(const EWalletPayment& p, const TWalletHolder& h, const TPrepayWindowValues& v) {
     DbQuery& q = dm().qryGeneral;
@@ -449,9 +468,12 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
     const bool joined = dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient();
     // A debit of an earlier deposit that never reached the account is settled first. The recovery
     // books and commits on its own: inside an opener's unit the opener's flow did so before its charge.
-    if (walletMethod && !v.refund() && !joined && !RecoverEWalletTopUp(LoginSession.OperatorId)) {
-        r.enableOk = false;
-        return r;
+    if (walletMethod && !v.refund() && !joined) {
+        if (!RecoverEWalletTopUp(LoginSession.OperatorId)) {
+            r.enableOk = false;
+            return r;
+        }
+        showUnconfirmedWalletDebits(v.PatientId);
     }
 
     Money cashBefore;

@@ -349,6 +349,7 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     DialogHook::clear();
     EXPECT_TRUE(move("收预交金", "1")) << boxes().toStdString();
     EXPECT_FALSE(boxes().contains("已经扣了电子钱包帐户金额")) << boxes().toStdString();
+    EXPECT_TRUE(boxes().contains("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!")) << boxes().toStdString();
     EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 901"), "61");
 
     // a refund to the e-wallet: booked and logged, the card untouched, no pending file
