@@ -1,0 +1,313 @@
+#include "../insurance/insurancefixture.h"
+#include "cards/patientaccount.h"
+#include "cards/patientsearch.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/messages.h"
+#include "printing/printgrid.h"
+#include "printing/printframe.h"
+#include "shell/windowregistry.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace test_patientaccount {
+
+namespace {
+
+// The demo patient 刘一 (9701): an account, two payments, today's open fees and an earlier
+// settlement 9701001 of two documents on two days.
+const qint64 kPatient = 9701;
+const qint64 kSettlement = 9701001;
+
+QString day(int back) { return QDate::currentDate().addDays(-back).toString("yyyyMMdd"); }
+
+QStringList column(const TDBGridEh* grid, const char* field) {
+    QStringList out;
+    for (int r = 0; r < grid->DataSet()->RecordCount(); ++r) out << grid->DataSet()->DisplayText(r, field);
+    return out;
+}
+
+template <class T>
+T* shownWindow() {
+    T* found = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<T*>(t); w && w->isVisible()) found = w;
+    return found;
+}
+
+QString lastText() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
+
+class PatientAccount : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::clear();
+    }
+    void TearDown() override {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->testAttribute(Qt::WA_DeleteOnClose)) t->close();
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+};
+
+TEST_F(PatientAccount, AccountViewListsAccountPaymentsAndFeesOfThePatient) {
+    TfrmMZSF_BRXX00_ZHXX00 w;
+    w.edBRXM00->setText("刘一");
+    ASSERT_TRUE(w.LoadAccount(kPatient));
+    EXPECT_EQ(column(w.gridAccounts, "ZYE000"), QStringList({"300.00"}));
+    EXPECT_EQ(column(w.gridAccounts, "KHRQ00"), QStringList({day(4)}));
+    EXPECT_EQ(column(w.gridAccounts, "CZYXM0"), QStringList({"演示收费员"})) << "who booked the first movement";
+    // newest first, each with the balance it left
+    EXPECT_EQ(column(w.gridPayments, "JFBZMC"), QStringList({"退费", "交费"}));
+    EXPECT_EQ(column(w.gridPayments, "JFJE00"), QStringList({"-200.00", "500.00"}));
+    EXPECT_EQ(column(w.gridPayments, "BRYE00"), QStringList({"300.00", "500.00"}));
+    EXPECT_EQ(column(w.gridOpenFees, "DJH000"), QStringList({"7000001"}));
+    EXPECT_EQ(column(w.gridOpenFees, "HJJE00"), QStringList({"11.00"}));
+    EXPECT_EQ(column(w.gridOpenLines, "XMMC00"), QStringList({"挂号费", "诊查费"}));
+    EXPECT_EQ(column(w.gridSettledFees, "DJH000"), QStringList({"9701002", "9701001"})) << "newest first";
+    EXPECT_EQ(column(w.gridSettledLines, "XMMC00"), QStringList({"诊查费"}));
+    w.gridSettledFees->SetCurrentCell(1, 0);
+    EXPECT_EQ(column(w.gridSettledLines, "HJJE00"), QStringList({"1.00", "5.00", "1.00"}));
+    EXPECT_TRUE(w.actShowSettlement->isEnabled());
+
+    TfrmMZSF_BRXX00_ZHXX00 nobody;
+    ASSERT_TRUE(nobody.LoadAccount(99999999));
+    EXPECT_FALSE(nobody.actShowSettlement->isEnabled());
+    EXPECT_EQ(nobody.gridPayments->DataSet()->RecordCount(), 0);
+    for (int tab = 0; tab < 4; ++tab) {
+        w.PageControl1->setCurrentIndex(tab);
+        SaveWindowShot(w, QStringLiteral("kavrel-brxx00-zhxx00-%1.png").arg(tab).toLatin1().constData());
+    }
+}
+
+TEST_F(PatientAccount, SettlementViewNamesItsPatientAndOpensTheItemsLines) {
+    TfrmMZSF_BRXX00_ZHXX00 account;
+    account.edBRXM00->setText("别的名字");  // the settlement view reads the patient itself
+    ASSERT_TRUE(account.LoadAccount(kPatient));
+    account.ShowSettlement();
+    auto* s = shownWindow<TfrmZYSF_SHOW00_JZXX00>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->edBRXM00->text(), "刘一");
+    EXPECT_EQ(s->edBRCSRQ->text(), "1980年03月15日");
+    EXPECT_EQ(s->edMRN000->text(), "MZ0000009701");
+    EXPECT_EQ(column(s->DBGrid1, "ZJE000"), QStringList({"12.00"}));
+    EXPECT_EQ(column(s->DBGrid1, "JMJE00"), QStringList({"2.00"}));
+    EXPECT_EQ(column(s->DBGrid1, "HJYS00"), QStringList({"10.00"}));
+    EXPECT_EQ(column(s->DBGrid1, "CZYXM0"), QStringList({"演示收费员"}));
+    EXPECT_EQ(column(s->DBGrid2, "XMMC00"), QStringList({"挂号费", "诊查费", "材料费"}));
+    EXPECT_EQ(column(s->DBGrid2, "JMYY00"), QStringList({"", "复诊减免", ""}));
+    EXPECT_EQ(column(s->DBGrid3, "PJXH00"), QStringList({"0990001"}));
+    EXPECT_EQ(column(s->DBGrid3, "SFDYMC"), QStringList({"是"}));
+    SaveWindowShot(*s, "kavrel-show00-jzxx00.png");
+
+    // 诊查费 was charged on both days; its lines by date
+    s->DBGrid2->SetCurrentCell(1, 0);
+    auto* d = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(s->ShowItemDetail());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->edZYH000->text(), "000000009704");
+    EXPECT_EQ(d->edXM0000->text(), "刘一");
+    EXPECT_EQ(d->edHZFY00->text(), "诊查费");
+    EXPECT_EQ(column(d->DBGrid2, "CZRQ00"), QStringList({day(3), day(2)}));
+    EXPECT_EQ(column(d->DBGrid2, "AMOUNTTEXT"), QStringList({"5.00", "5.00"}));
+    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"9701001"}));
+    d->DBGrid2->SetCurrentCell(1, 0);
+    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"9701002"}));
+    EXPECT_EQ(d->lblTotal->text(), "合计:5.00");
+    SaveWindowShot(*d, "kavrel-zybrfy-tjmx00-settlement.png");
+
+    // 材料费 is the invoice item of the record book
+    s->DBGrid2->SetCurrentCell(2, 0);
+    auto* m = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(s->ShowItemDetail());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(column(m->DBGrid1, "XMMC00"), QStringList({"病历工本费"}));
+
+    TfrmZYSF_ZYBRFY_TJMX00 none;
+    EXPECT_FALSE(none.LoadBySettlement(kSettlement, "西药费"));
+    EXPECT_EQ(lastText(), "系统查找不到该费用所属的明细费用信息!");
+    TfrmZYSF_SHOW00_JZXX00 unknown;
+    EXPECT_FALSE(unknown.LoadSettlement(0));
+    EXPECT_EQ(lastText(), "系统查找不到该结账单的信息!");
+}
+
+TEST_F(PatientAccount, FeeDetailOfAPeriodIsBoundAndSummedExactly) {
+    // ten lines of 0.10 and one whose fee item has no invoice item, on a day of their own
+    testdb::exec(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, CZRQ00, CZSJ00) values (9799001, %1, 0, '%2', '08:00:00');"
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) select 9799001, g, 9002, 0.10, '诊查费'"
+                                " from generate_series(1, 10) g;"
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) values (9799001, 11, 987654, 1234.50, '外院项目')")
+                     .arg(kPatient)
+                     .arg(day(10)));
+    struct Case {
+        QString from, fromTime, to, toTime;
+        int lines;
+        const char* total;
+    } cases[] = {
+        {day(3), "00:00:00", day(2), "23:59:59", 4, "合计:12.00"},
+        {day(2), "10:00:00", day(2), "23:59:59", 1, "合计:5.00"},
+        {day(2), "10:06:00", day(2), "23:59:59", 0, "合计:0.00"},
+        {day(10), "00:00:00", day(10), "23:59:59", 11, "合计:1,235.50"},
+        {"", "", "", "", 17, "合计:1,258.50"},
+        {"", "00:00:00", "' or '1'='1", "23:59:59", 0, "合计:0.00"},  // a value, not SQL
+    };
+    for (const Case& c : cases) {
+        TfrmZYSF_ZYBRFY_TJMX00 w;
+        w.PatientId = kPatient;
+        w.Period = {c.from, c.to, c.fromTime, c.toTime};
+        ASSERT_TRUE(w.LoadFeeDetails());
+        EXPECT_TRUE(w.DBGrid2->isHidden());
+        EXPECT_EQ(w.DBGrid1->DataSet()->RecordCount(), c.lines) << c.from.toStdString() << " " << c.fromTime.toStdString();
+        EXPECT_EQ(w.lblTotal->text(), c.total) << c.from.toStdString();
+        EXPECT_EQ(w.lblCount->text(), QStringLiteral("次数:%1").arg(c.lines));
+        if (c.lines == 11) {
+            EXPECT_EQ(w.edHZFY00->text(), "诊查费");
+            EXPECT_EQ(column(w.DBGrid1, "XMMC00").last(), "外院项目") << "a line without invoice item is shown";
+            SaveWindowShot(w, "kavrel-zybrfy-tjmx00-period.png");
+        }
+    }
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 9799001; delete from SF_BRFY00 where DJH000 = 9799001");
+}
+
+TEST_F(PatientAccount, OtherWindowsOpenTheViewsThroughTheRegistry) {
+    TWindowRequest r;
+    r.className = "TfrmZYSF_ZYBRFY_TJMX00";
+    r.args = {{"Label1", "门诊号"}, {"ZYH000", "MZ0000009701"}, {"XM0000", "刘一"}, {"CWH000", "男"}, {"BRID00", "9701"},
+              {"QSRQ00", day(3)}, {"JZRQ00", day(2)}};
+    std::unique_ptr<QWidget> fee(CreateRegisteredWindow(r));
+    auto* f = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(fee.get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Label1->text(), "门诊号");
+    EXPECT_EQ(f->Total(), Money::parse("12"));
+    r.args = {{"JZDH00", QString::number(kSettlement)}, {"FPXMMC", "挂号费"}};
+    fee.reset(CreateRegisteredWindow(r));
+    ASSERT_NE(fee, nullptr);
+    EXPECT_EQ(qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(fee.get())->Total(), Money::parse("1"));
+
+    r = TWindowRequest();
+    r.className = "TfrmZYSF_SHOW00_JZXX00";
+    r.args = {{"JZDH00", "123"}};
+    EXPECT_EQ(CreateRegisteredWindow(r), nullptr) << "no such settlement";
+    r.args = {{"JZDH00", QString::number(kSettlement)}};
+    std::unique_ptr<QWidget> settlement(CreateRegisteredWindow(r));
+    ASSERT_NE(settlement, nullptr);
+
+    r = TWindowRequest();
+    r.className = "TfrmMZSF_BRXX00_ZHXX00";
+    r.args = {{"BRID00", "9701"}, {"BRXM00", "刘一"}, {"BRBLH0", "MZ0000009701"}};
+    std::unique_ptr<QWidget> account(CreateRegisteredWindow(r));
+    auto* a = qobject_cast<TfrmMZSF_BRXX00_ZHXX00*>(account.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->edBRBLH0->text(), "MZ0000009701");
+    EXPECT_EQ(a->gridSettledFees->DataSet()->RecordCount(), 2);
+}
+
+// The search list's buttons: the account view, its prints and the record front page.
+class SearchList : public PatientAccount {
+protected:
+    void SetUp() override {
+        PatientAccount::SetUp();
+        saved = LoadedParameters;
+        LoginSession.OperatorName = "演示收费员";
+        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009701"}})));
+        list.show();
+        list.DBGrid1->SetCurrentCell(0, 0);
+    }
+    void TearDown() override {
+        LoadedParameters = saved;
+        PatientAccount::TearDown();
+    }
+    TfrmMZSF_ShowDetailBRXX00 list;
+    TLoadedParameters saved;
+};
+
+TEST_F(SearchList, DetailOpensTheAccountViewWhosePrintsAreTheCurrentTab) {
+    EXPECT_TRUE(list.btnDetail->isEnabled());
+    EXPECT_TRUE(list.btnFrontPage->isEnabled());
+    auto* a = qobject_cast<TfrmMZSF_BRXX00_ZHXX00*>(list.ShowDetail());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->edBRXM00->text(), "刘一");
+    EXPECT_EQ(a->edBRCSRQ->text(), "1980年03月15日");
+    EXPECT_EQ(a->PatientId, kPatient);
+    const char* titles[] = {"刘一帐户信息", "刘一交费信息", "刘一未结算费用信息", "刘一已结算费用信息"};
+    for (int tab = 0; tab < 4; ++tab) {
+        a->PageControl1->setCurrentIndex(tab);
+        QString title, footer;
+        int rows = 0;
+        DialogHook::pushDriver([&](QWidget* w) {
+            auto* p = qobject_cast<TfrmPrintGrid*>(w);
+            if (!p) return;
+            title = p->Input.Title;
+            footer = p->Input.Note1;
+            rows = p->Sheet.ToDocument().pageCount();
+            p->Sheet.ToDocument().pageImage(0, 100).save(QStringLiteral("/tmp/kavrel-brxx00-zhxx00-print-%1.png").arg(tab));
+            p->reject();
+        });
+        a->Print();
+        EXPECT_EQ(title, titles[tab]);
+        EXPECT_EQ(footer, "制单:______   审核:______   制表时间:" + QDate::currentDate().toString("yyyy-MM-dd"));
+        EXPECT_EQ(rows, 1);
+    }
+}
+
+TEST_F(SearchList, FrontPageFollowsTheParameters) {
+    SetPrintTemplateFolder(QString());
+    LoadedParameters.SF_PRINTBLSYZDY = 0;
+    LoadedParameters.SF_MZBLSYGS = "1";
+    list.PrintFrontPage();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << "prints nothing";
+    LoadedParameters.SF_MZBLSYGS = "2";
+    TempFolder empty;
+    SetPrintTemplateFolder(empty.path());
+    list.PrintFrontPage();
+    SetPrintTemplateFolder(QString());
+    EXPECT_EQ(lastText(), "门诊病历首页模板不存在，请和管理员联系！") << "the front page report of the record number";
+}
+
+class FeeDownload : public insurance_fixture::ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009701"}})));
+    }
+    TfrmMZSF_ShowDetailBRXX00 list;
+};
+
+TEST_F(FeeDownload, PeriodWithoutTheCommaAsksAgainAndAPeriodGetsTheTotal) {
+    for (const char* bad : {"20261201 20261217", "20261201,", "2026-12-01,2026-12-17", "20261201,20261217,20261218"}) {
+        DialogHook::clear();
+        DialogHook::pushAnswer(QString::fromUtf8(bad));
+        list.DownloadFees();
+        EXPECT_EQ(lastText(), "请输入查询的起始和终止日期,以逗号隔开!") << bad;
+        EXPECT_FALSE(QFile::exists(file("request.txt"))) << bad;
+    }
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n");
+    DialogHook::clear();
+    DialogHook::pushAnswer(QStringLiteral("20261201,20261217"));
+    list.DownloadFees();
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    const DialogHook::Shown& shown = DialogHook::shown().last();
+    EXPECT_EQ(shown.text, "门诊收费下查询成功");
+    EXPECT_EQ(shown.detail, "门诊收费下查询成功\r\n门诊收费下载结果:病人张三,本次查询日期(20261201-20261217)内总费用为：356.8元");
+    EXPECT_EQ(LoginIniSettings.ReaderInInterface, "1");
+    const QString log = QString::fromUtf8([&] {
+        QFile f(file("yysfjk-sim.log"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    EXPECT_TRUE(log.contains("[mzmxxz] | request=TRUE | qsrq00=20261201 | jzrq00=20261217")) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace test_patientaccount
