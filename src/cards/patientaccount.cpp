@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -41,11 +42,36 @@ struct TColumn {
     int width;
 };
 
+// Amounts, prices and quantities stand right-aligned, as on paper.
+class TRightAligned : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
+
+bool isAmountColumn(const QString& field) {
+    static const QStringList amounts{"ZYE000", "XJYE00", "ZZYE00", "YXQFJE", "BJJE00", "TYJE00", "JFJE00", "BRYE00",
+                                     "WBJE00", "HJJE00", "ZFJE00", "JZJE00", "GFJE00", "XMSL00", "XMDJ00", "ZJE000",
+                                     "HJYS00", "JMJE00", "GRZHZF", "TCJJZF", "XMJE00", "XJJE00", "AMOUNTTEXT"};
+    return amounts.contains(field);
+}
+
 TDBGridEh* makeGrid(QWidget* parent, const char* name, std::initializer_list<TColumn> columns) {
     auto* grid = new TDBGridEh(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->SetDataSet(new TGridQuery(grid));
-    for (const TColumn& c : columns) grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+    auto* right = new TRightAligned(grid);
+    int i = 0;
+    for (const TColumn& c : columns) {
+        grid->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        if (isAmountColumn(QString::fromLatin1(c.field))) grid->setItemDelegateForColumn(i, right);
+        ++i;
+    }
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
 }
@@ -99,7 +125,7 @@ const char kFeeDocumentColumns[] =
 // The lines of one fee document or of a detail query, with their money formatted.
 QString lineColumns() {
     return QStringLiteral("A.DJH000, A.XH0000, A.XMMC00, A.XMGG00, trim_scale(A.XMSL00)::text as XMSL00,"
-                          " to_char(A.XMDJ00, 'FM999,999,990.00##') as XMDJ00, ") +
+                          " to_char(A.XMDJ00, 'FM999,999,990.0099') as XMDJ00, ") +
            moneyText(QStringLiteral("A.HJJE00"), QStringLiteral("HJJE00")) + QStringLiteral(", ") +
            moneyText(QStringLiteral("A.ZFJE00"), QStringLiteral("ZFJE00")) + QStringLiteral(", ") +
            moneyText(QStringLiteral("A.JZJE00"), QStringLiteral("JZJE00")) + QStringLiteral(", ") +
@@ -214,7 +240,7 @@ bool TfrmMZSF_BRXX00_ZHXX00::LoadAccount(qint64 patientId) {
                      QStringLiteral(", A.JFRQ00, A.JFSJ00, coalesce(A.CZYXM0, Y.ZWXM00) as CZYXM0, A.ZPH000, A.ZPKHYH,"
                                     " A.ZPDWMC, A.WBHLMC, ") +
                      m("WBJE00") +
-                     QStringLiteral(", A.JZDH00 from SF_BRJFB0 A left join BM_BRJFLB L on L.JFLBID = A.JFLBID"
+                     QStringLiteral(", nullif(A.JZDH00, 0) as JZDH00 from SF_BRJFB0 A left join BM_BRJFLB L on L.JFLBID = A.JFLBID"
                                     " left join SF_BRZHXX Z on Z.BRID00 = A.BRID00 and Z.JFLBID = A.JFLBID"
                                     " left join BM_YGBM00 Y on Y.YGBH00 = A.JFCZY0"
                                     " where A.BRID00 = :brid and A.JFJE00 <> 0 order by A.DJH000 desc, A.XH0000 desc"),
