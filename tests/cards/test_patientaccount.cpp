@@ -25,10 +25,11 @@ namespace test_patientaccount {
 
 namespace {
 
-// The demo patient 刘一 (9701): an account, two payments, today's open fees and an earlier
-// settlement 9701001 of two documents on two days.
-const qint64 kPatient = 9701;
-const qint64 kSettlement = 9701001;
+// A patient of the demo's kind (hospital demo: 刘一): an account, two payments, today's open fees
+// and an earlier settlement 97510001 of two documents on two days, the consultation reduced. The
+// other card tests empty the patient tables, so the rows are the fixture's own.
+const qint64 kPatient = 9751;
+const qint64 kSettlement = 97510001;
 
 QString day(int back) { return QDate::currentDate().addDays(-back).toString("yyyyMMdd"); }
 
@@ -46,37 +47,90 @@ T* shownWindow() {
     return found;
 }
 
+void removeRows() {
+    testdb::exec("delete from sf_jzmx00 where JZDH00 = 97510001; delete from sf_jzb000 where JZDH00 = 97510001;"
+                 " delete from SF_PJSYQK where PJH000 = 97510001;"
+                 " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9751);"
+                 " delete from SF_BRFY00 where BRID00 = 9751; delete from SF_BRXXB0 where BRID00 = 9751;"
+                 " delete from SF_BRJFB0 where BRID00 = 9751; delete from SF_BRZHXX where BRID00 = 9751;"
+                 " delete from BM_BRXXB0 where BRID00 = 9751; delete from BM_YYSFXM where SFXMID between 97501 and 97503;"
+                 " delete from BM_FPXM00 where FPXMID between 9751 and 9753; delete from BM_YGBM00 where YGBH00 = 9751");
+}
+
+void insertRows() {
+    removeRows();
+    testdb::exec(QStringLiteral(
+        "insert into BM_BRJFLB (JFLBID, JFLBMC) values (0, '门诊费用'), (1, '门诊预交金') on conflict do nothing;"
+        "insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, CZBZ00) values (9751, '测试收费员', 'T9751', '1');"
+        "insert into BM_FPXM00 (FPXMID, XMMC00) values (9751, '挂号费'), (9752, '诊查费'), (9753, '材料费');"
+        "insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) values"
+        " (97501, '挂号费', 1, 9751), (97502, '诊查费', 5, 9752), (97503, '病历工本费', 1, 9753);"
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, CZY000) values"
+        " (9751, 'MZ0000009751', '周账户', '男', '19800315', 1, '0', 9751);"
+        "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00, KHRQ00, KHSJ00) values"
+        " (9751, 1, 300, 300, 0, '0', '%4', '08:40:12');"
+        "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0) values"
+        " (97510001, 1, 9751, 1, 500, '%4', '08:40:12', 1, '现金', '0', 9751),"
+        " (97510002, 1, 9751, 1, -200, '%1', '16:05:40', 1, '现金', '1', 9751),"
+        " (97510003, 1, 9751, 1, 0, '%1', '16:06:00', 1, '现金', '0', 9751);"
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00) values"
+        " (97511, '000000097511', 9751, '%3', 2001), (97512, '000000097512', 9751, '%0', 2001);"
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, MZH000, JFLBID, CZRQ00, CZSJ00, CZYXM0) values"
+        " (97510001, 9751, 0, 97512, '000000097512', 0, '%0', '09:05:00', '测试收费员'),"
+        " (97510011, 9751, 97510001, 97511, '000000097511', 0, '%3', '09:12:30', '测试收费员'),"
+        " (97510012, 9751, 97510001, 97511, '000000097511', 0, '%2', '10:05:00', '测试收费员');"
+        "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00, XMDJ00, XMSL00, ZFJE00) values"
+        " (97510001, 1, 97501, 1, '挂号费', 1, 1, 1), (97510001, 2, 97502, 10, '诊查费', 10, 1, 10),"
+        " (97510011, 1, 97501, 1, '挂号费', 1, 1, 1), (97510011, 2, 97502, 5, '诊查费', 5, 1, 5),"
+        " (97510011, 3, 97503, 1, '病历工本费', 1, 1, 1), (97510012, 1, 97502, 5, '诊查费', 5, 1, 5);"
+        "insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, BRID00, XM0000, XB0000, BRZJE0, ZFJE00, JMJE00,"
+        " XJJE00, CZY000, SFDY00, PJZT00) values"
+        " (97510001, 1, '门诊发票', 97510001, '0990001', 9751, '周账户', '男', 12, 10, 2, 10, 9751, 'Y', '0');"
+        "insert into sf_jzb000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, ZFJE00) values"
+        " (97510001, 97510001, 97511, 9751, '%2', '10:20:31', 9751, 12, 10);"
+        "insert into sf_jzmx00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, JMJE00, JMYY00, JMSHR0) values"
+        " (97510001, 1, 1, '挂号费', 1, 0, null, null), (97510001, 2, 2, '诊查费', 10, 2, '复诊减免', '测试审核员'),"
+        " (97510001, 3, 3, '材料费', 1, 0, null, null)")
+                     .arg(day(0), day(1), day(2), day(3), day(4)));
+}
+
 QString lastText() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
+
+void closeOpenedWindows() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->testAttribute(Qt::WA_DeleteOnClose)) t->close();
+}
 
 class PatientAccount : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
         DialogHook::clear();
+        insertRows();
     }
     void TearDown() override {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->testAttribute(Qt::WA_DeleteOnClose)) t->close();
+        closeOpenedWindows();
         DialogHook::clear();
+        removeRows();
         DbTest::TearDown();
     }
 };
 
 TEST_F(PatientAccount, AccountViewListsAccountPaymentsAndFeesOfThePatient) {
     TfrmMZSF_BRXX00_ZHXX00 w;
-    w.edBRXM00->setText("刘一");
+    w.edBRXM00->setText("周账户");
     ASSERT_TRUE(w.LoadAccount(kPatient));
     EXPECT_EQ(column(w.gridAccounts, "ZYE000"), QStringList({"300.00"}));
     EXPECT_EQ(column(w.gridAccounts, "KHRQ00"), QStringList({day(4)}));
-    EXPECT_EQ(column(w.gridAccounts, "CZYXM0"), QStringList({"演示收费员"})) << "who booked the first movement";
+    EXPECT_EQ(column(w.gridAccounts, "CZYXM0"), QStringList({"测试收费员"})) << "who booked the first movement";
     // newest first, each with the balance it left
     EXPECT_EQ(column(w.gridPayments, "JFBZMC"), QStringList({"退费", "交费"}));
     EXPECT_EQ(column(w.gridPayments, "JFJE00"), QStringList({"-200.00", "500.00"}));
     EXPECT_EQ(column(w.gridPayments, "BRYE00"), QStringList({"300.00", "500.00"}));
-    EXPECT_EQ(column(w.gridOpenFees, "DJH000"), QStringList({"7000001"}));
+    EXPECT_EQ(column(w.gridOpenFees, "DJH000"), QStringList({"97510001"}));
     EXPECT_EQ(column(w.gridOpenFees, "HJJE00"), QStringList({"11.00"}));
     EXPECT_EQ(column(w.gridOpenLines, "XMMC00"), QStringList({"挂号费", "诊查费"}));
-    EXPECT_EQ(column(w.gridSettledFees, "DJH000"), QStringList({"9701002", "9701001"})) << "newest first";
+    EXPECT_EQ(column(w.gridSettledFees, "DJH000"), QStringList({"97510012", "97510011"})) << "newest first";
     EXPECT_EQ(column(w.gridSettledLines, "XMMC00"), QStringList({"诊查费"}));
     w.gridSettledFees->SetCurrentCell(1, 0);
     EXPECT_EQ(column(w.gridSettledLines, "HJJE00"), QStringList({"1.00", "5.00", "1.00"}));
@@ -99,13 +153,13 @@ TEST_F(PatientAccount, SettlementViewNamesItsPatientAndOpensTheItemsLines) {
     account.ShowSettlement();
     auto* s = shownWindow<TfrmZYSF_SHOW00_JZXX00>();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->edBRXM00->text(), "刘一");
+    EXPECT_EQ(s->edBRXM00->text(), "周账户");
     EXPECT_EQ(s->edBRCSRQ->text(), "1980年03月15日");
-    EXPECT_EQ(s->edMRN000->text(), "MZ0000009701");
+    EXPECT_EQ(s->edMRN000->text(), "MZ0000009751");
     EXPECT_EQ(column(s->DBGrid1, "ZJE000"), QStringList({"12.00"}));
     EXPECT_EQ(column(s->DBGrid1, "JMJE00"), QStringList({"2.00"}));
     EXPECT_EQ(column(s->DBGrid1, "HJYS00"), QStringList({"10.00"}));
-    EXPECT_EQ(column(s->DBGrid1, "CZYXM0"), QStringList({"演示收费员"}));
+    EXPECT_EQ(column(s->DBGrid1, "CZYXM0"), QStringList({"测试收费员"}));
     EXPECT_EQ(column(s->DBGrid2, "XMMC00"), QStringList({"挂号费", "诊查费", "材料费"}));
     EXPECT_EQ(column(s->DBGrid2, "JMYY00"), QStringList({"", "复诊减免", ""}));
     EXPECT_EQ(column(s->DBGrid3, "PJXH00"), QStringList({"0990001"}));
@@ -116,14 +170,14 @@ TEST_F(PatientAccount, SettlementViewNamesItsPatientAndOpensTheItemsLines) {
     s->DBGrid2->SetCurrentCell(1, 0);
     auto* d = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(s->ShowItemDetail());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->edZYH000->text(), "000000009704");
-    EXPECT_EQ(d->edXM0000->text(), "刘一");
+    EXPECT_EQ(d->edZYH000->text(), "000000097511");
+    EXPECT_EQ(d->edXM0000->text(), "周账户");
     EXPECT_EQ(d->edHZFY00->text(), "诊查费");
     EXPECT_EQ(column(d->DBGrid2, "CZRQ00"), QStringList({day(3), day(2)}));
     EXPECT_EQ(column(d->DBGrid2, "AMOUNTTEXT"), QStringList({"5.00", "5.00"}));
-    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"9701001"}));
+    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"97510011"}));
     d->DBGrid2->SetCurrentCell(1, 0);
-    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"9701002"}));
+    EXPECT_EQ(column(d->DBGrid1, "DJH000"), QStringList({"97510012"}));
     EXPECT_EQ(d->lblTotal->text(), "合计:5.00");
     SaveWindowShot(*d, "kavrel-zybrfy-tjmx00-settlement.png");
 
@@ -143,10 +197,10 @@ TEST_F(PatientAccount, SettlementViewNamesItsPatientAndOpensTheItemsLines) {
 
 TEST_F(PatientAccount, FeeDetailOfAPeriodIsBoundAndSummedExactly) {
     // ten lines of 0.10 and one whose fee item has no invoice item, on a day of their own
-    testdb::exec(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, CZRQ00, CZSJ00) values (9799001, %1, 0, '%2', '08:00:00');"
-                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) select 9799001, g, 9002, 0.10, '诊查费'"
+    testdb::exec(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, CZRQ00, CZSJ00) values (97519001, %1, 0, '%2', '08:00:00');"
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) select 97519001, g, 97502, 0.10, '诊查费'"
                                 " from generate_series(1, 10) g;"
-                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) values (9799001, 11, 987654, 1234.50, '外院项目')")
+                                "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, XMMC00) values (97519001, 11, 987654, 1234.50, '外院项目')")
                      .arg(kPatient)
                      .arg(day(10)));
     struct Case {
@@ -176,13 +230,12 @@ TEST_F(PatientAccount, FeeDetailOfAPeriodIsBoundAndSummedExactly) {
             SaveWindowShot(w, "kavrel-zybrfy-tjmx00-period.png");
         }
     }
-    testdb::exec("delete from SF_FYMX00 where DJH000 = 9799001; delete from SF_BRFY00 where DJH000 = 9799001");
-}
+    }
 
 TEST_F(PatientAccount, OtherWindowsOpenTheViewsThroughTheRegistry) {
     TWindowRequest r;
     r.className = "TfrmZYSF_ZYBRFY_TJMX00";
-    r.args = {{"Label1", "门诊号"}, {"ZYH000", "MZ0000009701"}, {"XM0000", "刘一"}, {"CWH000", "男"}, {"BRID00", "9701"},
+    r.args = {{"Label1", "门诊号"}, {"ZYH000", "MZ0000009751"}, {"XM0000", "周账户"}, {"CWH000", "男"}, {"BRID00", "9751"},
               {"QSRQ00", day(3)}, {"JZRQ00", day(2)}};
     std::unique_ptr<QWidget> fee(CreateRegisteredWindow(r));
     auto* f = qobject_cast<TfrmZYSF_ZYBRFY_TJMX00*>(fee.get());
@@ -204,11 +257,11 @@ TEST_F(PatientAccount, OtherWindowsOpenTheViewsThroughTheRegistry) {
 
     r = TWindowRequest();
     r.className = "TfrmMZSF_BRXX00_ZHXX00";
-    r.args = {{"BRID00", "9701"}, {"BRXM00", "刘一"}, {"BRBLH0", "MZ0000009701"}};
+    r.args = {{"BRID00", "9751"}, {"BRXM00", "周账户"}, {"BRBLH0", "MZ0000009751"}};
     std::unique_ptr<QWidget> account(CreateRegisteredWindow(r));
     auto* a = qobject_cast<TfrmMZSF_BRXX00_ZHXX00*>(account.get());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->edBRBLH0->text(), "MZ0000009701");
+    EXPECT_EQ(a->edBRBLH0->text(), "MZ0000009751");
     EXPECT_EQ(a->gridSettledFees->DataSet()->RecordCount(), 2);
 }
 
@@ -219,7 +272,7 @@ protected:
         PatientAccount::SetUp();
         saved = LoadedParameters;
         LoginSession.OperatorName = "演示收费员";
-        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009701"}})));
+        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009751"}})));
         list.show();
         list.DBGrid1->SetCurrentCell(0, 0);
     }
@@ -236,10 +289,10 @@ TEST_F(SearchList, DetailOpensTheAccountViewWhosePrintsAreTheCurrentTab) {
     EXPECT_TRUE(list.btnFrontPage->isEnabled());
     auto* a = qobject_cast<TfrmMZSF_BRXX00_ZHXX00*>(list.ShowDetail());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->edBRXM00->text(), "刘一");
+    EXPECT_EQ(a->edBRXM00->text(), "周账户");
     EXPECT_EQ(a->edBRCSRQ->text(), "1980年03月15日");
     EXPECT_EQ(a->PatientId, kPatient);
-    const char* titles[] = {"刘一帐户信息", "刘一交费信息", "刘一未结算费用信息", "刘一已结算费用信息"};
+    const char* titles[] = {"周账户帐户信息", "周账户交费信息", "周账户未结算费用信息", "周账户已结算费用信息"};
     for (int tab = 0; tab < 4; ++tab) {
         a->PageControl1->setCurrentIndex(tab);
         QString title, footer;
@@ -278,7 +331,12 @@ class FeeDownload : public insurance_fixture::ExchangeTest {
 protected:
     void SetUp() override {
         ExchangeTest::SetUp();
-        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009701"}})));
+        insertRows();
+        ASSERT_TRUE(list.Load(BuildPatientSearch({{"BRBLH0", "MZ0000009751"}})));
+    }
+    void TearDown() override {
+        removeRows();
+        ExchangeTest::TearDown();
     }
     TfrmMZSF_ShowDetailBRXX00 list;
 };
