@@ -76,13 +76,23 @@ TDBGridEh* makeGrid(QWidget* parent, const char* name, std::initializer_list<TCo
     return grid;
 }
 
-QLineEdit* patientEdit(QWidget* parent, const char* name, QGridLayout* row, const char* caption, int column) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    row->addWidget(new QLabel(QString::fromUtf8(caption), parent), 0, column * 2);
-    row->addWidget(e, 0, column * 2 + 1);
-    return e;
+// The heading of the patient windows: name, sex, birth date and record number, read-only.
+QGridLayout* patientRow(QWidget* parent, QLineEdit*& name, QLineEdit*& sex, QLineEdit*& birth, QLineEdit*& record,
+                        const char* recordEdit) {
+    auto* row = new QGridLayout;
+    int column = 0;
+    auto edit = [&](QLineEdit*& e, const char* objectName, const char* caption) {
+        e = new QLineEdit(parent);
+        e->setObjectName(QString::fromLatin1(objectName));
+        e->setReadOnly(true);
+        row->addWidget(new QLabel(QString::fromUtf8(caption), parent), 0, column++);
+        row->addWidget(e, 0, column++);
+    };
+    edit(name, "edBRXM00", "姓名");
+    edit(sex, "edBRXB00", "性别");
+    edit(birth, "edBRCSRQ", "出生日期");
+    edit(record, recordEdit, "病历号");
+    return row;
 }
 
 QPushButton* exitButton(QWidget* w) {
@@ -142,12 +152,7 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : QWidget(parent
     setWindowTitle(QStringLiteral("病人详细信息"));
     resize(1000, 560);
     auto* top = new QVBoxLayout(this);
-    auto* patient = new QGridLayout;
-    edBRXM00 = patientEdit(this, "edBRXM00", patient, "姓名", 0);
-    edBRXB00 = patientEdit(this, "edBRXB00", patient, "性别", 1);
-    edBRCSRQ = patientEdit(this, "edBRCSRQ", patient, "出生日期", 2);
-    edBRBLH0 = patientEdit(this, "edBRBLH0", patient, "病历号", 3);
-    top->addLayout(patient);
+    top->addLayout(patientRow(this, edBRXM00, edBRXB00, edBRCSRQ, edBRBLH0, "edBRBLH0"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -309,12 +314,7 @@ TfrmZYSF_SHOW00_JZXX00::TfrmZYSF_SHOW00_JZXX00(QWidget* parent) : QWidget(parent
     setWindowTitle(QStringLiteral("病人结账信息显示"));
     resize(980, 560);
     auto* top = new QVBoxLayout(this);
-    auto* patient = new QGridLayout;
-    edBRXM00 = patientEdit(this, "edBRXM00", patient, "姓名", 0);
-    edBRXB00 = patientEdit(this, "edBRXB00", patient, "性别", 1);
-    edBRCSRQ = patientEdit(this, "edBRCSRQ", patient, "出生日期", 2);
-    edMRN000 = patientEdit(this, "edMRN000", patient, "病历号", 3);
-    top->addLayout(patient);
+    top->addLayout(patientRow(this, edBRXM00, edBRXB00, edBRCSRQ, edMRN000, "edMRN000"));
     DBGrid1 = makeGrid(this, "DBGrid1",
                        {{"JZDH00", "结账单号", 100}, {"ZJE000", "总金额", 80}, {"HJYS00", "合计应收", 80},
                         {"JMJE00", "减免金额", 80}, {"ZFJE00", "自付金额", 80}, {"GRZHZF", "个人账户支付", 90},
