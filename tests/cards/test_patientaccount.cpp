@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
 #include "printing/printgrid.h"
 #include "printing/printframe.h"
 #include "shell/windowregistry.h"
@@ -17,6 +18,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -292,6 +294,8 @@ TEST_F(SearchList, DetailOpensTheAccountViewWhosePrintsAreTheCurrentTab) {
     EXPECT_EQ(a->edBRXM00->text(), "周账户");
     EXPECT_EQ(a->edBRCSRQ->text(), "1980年03月15日");
     EXPECT_EQ(a->PatientId, kPatient);
+    TempFolder dir;
+    const QString pdf = dir.file("payments.pdf");
     const char* titles[] = {"周账户帐户信息", "周账户交费信息", "周账户未结算费用信息", "周账户已结算费用信息"};
     for (int tab = 0; tab < 4; ++tab) {
         a->PageControl1->setCurrentIndex(tab);
@@ -304,6 +308,12 @@ TEST_F(SearchList, DetailOpensTheAccountViewWhosePrintsAreTheCurrentTab) {
             footer = p->Input.Note1;
             rows = p->Sheet.ToDocument().pageCount();
             p->Sheet.ToDocument().pageImage(0, 100).save(QStringLiteral("/tmp/kavrel-brxx00-zhxx00-print-%1.png").arg(tab));
+            if (tab == 1) {  // the payments as printed, read back from the PDF
+                AddPdfPrinter("PDF 打印机", pdf);
+                DialogHook::pushAnswer(QStringLiteral("PDF 打印机"));
+                p->PrintSheet();
+                RemovePdfPrinters();
+            }
             p->reject();
         });
         a->Print();
@@ -311,6 +321,13 @@ TEST_F(SearchList, DetailOpensTheAccountViewWhosePrintsAreTheCurrentTab) {
         EXPECT_EQ(footer, "制单:______   审核:______   制表时间:" + QDate::currentDate().toString("yyyy-MM-dd"));
         EXPECT_EQ(rows, 1);
     }
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains("周账户交费信息")) << page.toStdString();
+    EXPECT_TRUE(page.contains("-200.00")) << page.toStdString();
+    QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, "/tmp/kavrel-brxx00-zhxx00-payments-pdf"});
 }
 
 TEST_F(SearchList, FrontPageFollowsTheParameters) {
