@@ -201,7 +201,6 @@ TfrmMZSF_BRXX00_ZHXX00::TfrmMZSF_BRXX00_ZHXX00(QWidget* parent) : QWidget(parent
     actShowSettlement->setObjectName(QStringLiteral("actShowSettlement"));
     gridSettledFees->addAction(actShowSettlement);
     connect(actShowSettlement, &QAction::triggered, this, &TfrmMZSF_BRXX00_ZHXX00::ShowSettlement);
-    connect(gridSettledFees, &QAbstractItemView::doubleClicked, this, &TfrmMZSF_BRXX00_ZHXX00::ShowSettlement);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
