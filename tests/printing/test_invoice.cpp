@@ -1062,11 +1062,12 @@ TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
     SetPjdyLibraryPath(QString());
 
     // with the provincial template: the settlement's invoice and patient go to the report fields
+    const qint64 id = MakeInvoice("5", {{"西药费", "5"}}, 7100000000075);
     LoadedParameters.SF_SFQYXFP_GZ = "Y";
     SetPrintTemplateFolder(folder.path());
     DialogHook::clear();
-    PreviewReissuedInvoice(" ", "", 9000000000001);
-    EXPECT_EQ(ProvincialInvoiceReportFields.InvoiceIdText, "7000000000001");
+    PreviewReissuedInvoice(" ", "", id + 1000000000000);
+    EXPECT_EQ(ProvincialInvoiceReportFields.InvoiceIdText, QString::number(id));
     EXPECT_EQ(ProvincialInvoiceReportFields.PatientIdText, "1");
     EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在")) << ShownBoxes().join('|').toStdString();
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
