@@ -1074,5 +1074,30 @@ TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
     SetPrintTemplateFolder(QString());
 }
 
+// The split windows come with their own work: until then each route to one says so and prints nothing.
+TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    LoadedParameters.SF_SFQYXFP_GZ = "N";
+    DialogHook::clear();
+    PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
+    EXPECT_EQ(ShownDialogs(), QStringList{"提示:门诊票据拆分窗口尚未提供，发票未打印。"});
+    struct Case {
+        const char* printFlag;
+        bool split;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"N", false, {"提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},  // previewing opens the split form at once
+        {"Y", true, {"提示框:   您是否要拆分发票！", "提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},
+    };
+    for (const Case& c : cases) {
+        DialogHook::clear();
+        if (c.split) DialogHook::pushAnswer(true);
+        SplitOrPrintProvincialInvoice("9000000000022", "7000000000022", "2001", c.printFlag, "N", "");
+        EXPECT_EQ(ShownDialogs(), c.shown) << c.printFlag;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+}
+
 }  // namespace
 }  // namespace test_invoice
