@@ -36,6 +36,23 @@ constexpr qint64 kCash = 7000000000001, kOnAccount = 7000000000002, kInsured = 7
                  kRefund = 7000000000004, kHealthCheck = 7000000000005, kFiveItems = 7000000000006,
                  kTwelveItems = 7000000000007, kZeroTotal = 7000000000008, kPublicMedical = 7000000000009;
 
+// A ratio receipt paid partly by bank card, as the loaders leave it.
+TProvincialReceiptFields SampleReceipt() {
+    TProvincialReceiptFields f;
+    f.Cell14Caption = "自付20%";
+    f.Serial = "A0012345";
+    f.SerialNote = "退发票号:A0012300";
+    f.SchemeLine = "市医保(自付:20%)";
+    f.IssueDate = "20261217";
+    f.AmountInWords = "柒拾伍元整";
+    f.SelfPay = "22.60";
+    f.BankCardNote = "(其中银行卡30.00)";
+    f.Cashier = "收费员甲";
+    f.Total = "75.00";
+    f.Booked = "52.40";
+    return f;
+}
+
 // Every box and question shown, as "caption:text".
 QStringList ShownDialogs() {
     QStringList out;
@@ -600,21 +617,10 @@ TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
     qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
     SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
     LoadedParameters.SF_FPLXBZ0 = "2";
-    TProvincialReceiptFields f;
-    f.Cell14Caption = "自付20%";
-    f.Serial = "A0012345";
-    f.SerialNote = "退发票号:A0012300";
+    TProvincialReceiptFields f = SampleReceipt();
     f.NameLine = "王五";
-    f.SchemeLine = "市医保(自付:20%)";
     for (int n = 1; n <= 18; ++n) f.Amount(n) = n % 3 ? QString::number(n) + ".00" : QString();
-    f.IssueDate = "20261217";
-    f.AmountInWords = "柒拾伍元整";
-    f.SelfPay = "22.60";
-    f.BankCardNote = "(其中银行卡30.00)";
-    f.Cashier = "收费员甲";
     f.Memo = QString(150, u'诊') + "x";  // 301 bytes: cut to 127 characters (254 bytes)
-    f.Total = "75.00";
-    f.Booked = "52.40";
     ProvincialReceiptFields = f;
     PrintInvoicesOfSettlement("", "0", 1);
     QFile j(journal);
@@ -1008,24 +1014,14 @@ TEST_F(Invoices, ReissuedPreviewPrintsOnStockThroughItsOwnRoute) {
 // on the invoice printer; 套打 hands the same fields to the slip library.
 TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
     LoadedParameters.SF_FPLXBZ0 = "2";
-    TProvincialReceiptFields r;
-    r.Cell14Caption = "自付20%";
-    r.Serial = "A0012345";
-    r.SerialNote = "退发票号:A0012300";
+    TProvincialReceiptFields r = SampleReceipt();
     r.NameLine = "王五        (公费证号:GF-77)";
-    r.SchemeLine = "市医保(自付:20%)";
     r.Amount01 = "50.00";
     r.Amount04 = "10.00";
     r.Amount06 = "15.00";
     r.Amount07 = "10.00";
     r.Amount14 = "10.60";
     r.Amount15 = "2.00";
-    r.AmountInWords = "柒拾伍元整";
-    r.SelfPay = "22.60";
-    r.BankCardNote = "(其中银行卡30.00)";
-    r.Booked = "52.40";
-    r.Total = "75.00";
-    r.Cashier = "收费员甲";
     r.Memo = " 姓名:王五 发票号:A0012345 公医号:GF-77诊察费:10元 自付率: 0% 自付: 0.00元 记账:10.00元 ";
     ProvincialReceiptFields = r;
     InvoiceForm f(InvoiceFormKind::ProvincialReceipt);
