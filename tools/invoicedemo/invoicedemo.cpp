@@ -22,6 +22,7 @@
 // --reissued: a merged or split invoice as its preview shows it (--form data: as printed on
 //   stock), its figures summed over the --merged invoices; with --kind 2 on the receipt form.
 #include "foundation/db/datamodule.h"
+#include "shell/bootstrap.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/paths.h"
@@ -141,15 +142,15 @@ int main(int argc, char** argv) {
     }
     SetProgramFolder(QCoreApplication::applicationDirPath());
     ReadLoginIni();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
     TfrmDB db;
-    try {
-        db.ConnectMain(p);
-    } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+    // The workstation's own way in: the bootstrap account, then the main account's password.
+    DialogHook::activate();
+    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("invoicedemo"), QStringLiteral("0"),
+                          QString())) {
+        for (const DialogHook::Shown& s : DialogHook::shown()) std::fprintf(stderr, "database: %s\n", qPrintable(s.text));
         return 1;
     }
+    DialogHook::clear();
     DialogHook::activate();  // nobody at the window: questions take the queued answers or No
     TLoadedParameters& lp = LoadedParameters;
     lp.SF_FPGS00 = argAfter(args, "--set", QStringLiteral("0"));
