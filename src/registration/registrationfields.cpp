@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -85,7 +86,11 @@ void TfrmMZSF_BRGH00::connectFieldHandlers() {
         } else if (e->type() == QEvent::FocusOut) {
             if (w == edGHKSMC || w == edGHKSMC_2) edGHKSMCExit(w == edGHKSMC);
             if (w == edBRFBMC_2) edBRFBMC_2Exit();
-            if (w == edBRFBMC) edBRFBMCExit();
+            // Its own list taking the focus is no leaving.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            const bool listOpens = why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason ||
+                                   (edBRFBMC->Popup() && edBRFBMC->Popup()->isVisible());
+            if (w == edBRFBMC && !listOpens) edBRFBMCExit();
             if (w == EditZCMC || w == Edit_DZMC) AddressPickerExit(w == EditZCMC);
         }
         return false;

@@ -282,6 +282,10 @@ TEST_F(Fields, CardIssueHandsTheNewCardBack) {
     open();
     ASSERT_TRUE(w->SpeedButton8->isVisible());
     w->ShowCardTab();
+    w->setWindowState(Qt::WindowNoState);
+    w->setFixedSize(1280, 640);
+    QApplication::processEvents();
+    w->grab().save("/tmp/kavrel_registration_cardtab_issue.png");
     QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
     QPointer<TfrmMZSF_BuyCardInfo> issue;
     for (QWidget* x : QApplication::allWidgets())
