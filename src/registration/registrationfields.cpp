@@ -84,13 +84,15 @@ void TfrmMZSF_BRGH00::connectFieldHandlers() {
             if (w == edGHKSMC || w == edGHKSMC_2) edGHKSMCEnter(w == edGHKSMC);
             if (w == edYBZXMC_2) edYBZXMC_2Enter();
         } else if (e->type() == QEvent::FocusOut) {
+            // A look-up's own list taking the focus is no leaving.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            auto* lookup = qobject_cast<TInputEditBDE*>(w);
+            if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason ||
+                (lookup && lookup->Popup() && lookup->Popup()->isVisible()))
+                return false;
             if (w == edGHKSMC || w == edGHKSMC_2) edGHKSMCExit(w == edGHKSMC);
             if (w == edBRFBMC_2) edBRFBMC_2Exit();
-            // Its own list taking the focus is no leaving.
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-            const bool listOpens = why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason ||
-                                   (edBRFBMC->Popup() && edBRFBMC->Popup()->isVisible());
-            if (w == edBRFBMC && !listOpens) edBRFBMCExit();
+            if (w == edBRFBMC) edBRFBMCExit();
             if (w == EditZCMC || w == Edit_DZMC) AddressPickerExit(w == EditZCMC);
         }
         return false;

@@ -478,6 +478,8 @@ void TfrmMZSF_BRGH00::setupLookups() {
     for (TInputEditBDE* e : {EditZCMC, Edit_DZMC})
         lookupFields(e, QStringLiteral("BM_BRXXZD"), {{"MC0000", "地址"}, {"PY0000", "拼音码"}, {"WB0000", "五笔码"}}, "MC0000", "MC0000",
                      "PY0000", "WB0000", QStringLiteral("SFYX00 = 'Y'"));
+    // Places are found by their pinyin initials.
+    for (TInputEditBDE* e : {EditZCMC, Edit_DZMC}) e->setInputFieldIndex(svPYM);
     const auto staff = [](TInputEditBDE* e, const QString& filter) {
         lookupFields(e, QStringLiteral("BM_YGBM00"),
                      {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}, {"YGBH00", "编号"}},

@@ -235,9 +235,17 @@ TEST_F(Fields, AddressPickerAndCardSwipeTiming) {
     EXPECT_EQ(QApplication::focusWidget(), w->Edit_DZMC);
     EXPECT_EQ(w->Edit_DZMC->geometry(), w->edBRJTDZ_2->geometry());
     EXPECT_TRUE(w->edBRJTDZ_2->text().isEmpty()) << "the space is no text";
-    w->Edit_DZMC->setText("示范市东城区");
-    enter(w->Edit_DZMC);
-    EXPECT_EQ(QApplication::focusWidget(), w->edBRDH00_2);
+    QTest::keyClick(w->Edit_DZMC, Qt::Key_S);
+    QTest::qWaitFor([this] { return w->Edit_DZMC->Popup() && w->Edit_DZMC->Popup()->isVisible(); }, 1000);
+    ASSERT_TRUE(w->Edit_DZMC->Popup() && w->Edit_DZMC->Popup()->isVisible());
+    EXPECT_TRUE(w->Edit_DZMC->isVisible()) << "its list opening keeps the picker";
+    QTest::keyClicks(w->Edit_DZMC->Popup()->EditInput(), "FSDC");
+    w->grab().save("/tmp/kavrel_registration_address_picker.png");
+    w->Edit_DZMC->Popup()->grab().save("/tmp/kavrel_registration_address_list.png");
+    QTest::keyClick(w->Edit_DZMC->Popup()->EditInput(), Qt::Key_Return);
+    QTest::qWaitFor([this] { return !w->Edit_DZMC->Popup()->isVisible(); }, 1000);
+    // The Enter that chose the place moves on to the phone.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == w->edBRDH00_2; }, 1000));
     EXPECT_EQ(w->edBRJTDZ_2->text(), "示范市东城区");
     EXPECT_FALSE(w->Edit_DZMC->isVisible());
 
