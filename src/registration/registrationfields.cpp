@@ -297,15 +297,17 @@ void TfrmMZSF_BRGH00::edGHKSMCExit(bool cardTab) {
         RefreshFeesOther();
 }
 
-void TfrmMZSF_BRGH00::OpenAddressPicker(bool cardTab) {
-    TInputEditBDE* picker = cardTab ? EditZCMC : Edit_DZMC;
-    QLineEdit* address = cardTab ? edBRJTDZ : edBRJTDZ_2;
+void TfrmMZSF_BRGH00::ShowPickerOver(TInputEditBDE* picker, QWidget* field) {
     picker->clear();
-    picker->setParent(address->parentWidget());
-    picker->setGeometry(address->geometry());
+    picker->setParent(field->parentWidget());
+    picker->setGeometry(field->geometry());
     picker->show();
     picker->raise();
     picker->setFocus();
+}
+
+void TfrmMZSF_BRGH00::OpenAddressPicker(bool cardTab) {
+    ShowPickerOver(cardTab ? EditZCMC : Edit_DZMC, cardTab ? edBRJTDZ : edBRJTDZ_2);
 }
 
 void TfrmMZSF_BRGH00::AddressPickerExit(bool cardTab) {

@@ -987,12 +987,7 @@ void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
     }
     o.FilterStr = filter;
     picker->setQueryOption(o);
-    picker->clear();
-    picker->setParent(doctor->parentWidget());
-    picker->setGeometry(doctor->geometry());
-    picker->show();
-    picker->raise();
-    picker->setFocus();
+    ShowPickerOver(picker, doctor);
     doctor->clear();
     State.FreeRegistration = true;
 }

@@ -197,4 +197,6 @@ private:
     void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds = {});
     void setupLookups();
     void connectFieldHandlers();
+    // A hidden look-up shown empty exactly over a field, with the focus.
+    void ShowPickerOver(TInputEditBDE* picker, QWidget* field);
 };

@@ -29,33 +29,20 @@
 
 namespace test_registrationfields {
 
-class Fields : public registration_tests::WindowTest {
+class Fields : public registration_tests::RegistrationWindowTest {
 protected:
-    Fields() : WindowTest({"SF_BRXXB0", "BM_KSGHDY"}) {}
+    Fields() : RegistrationWindowTest({"SF_BRXXB0", "BM_KSGHDY"}) {}
     void SetUp() override {
-        WindowTest::SetUp();
-        testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
-        LoadedParameters.SF_GHLBBH = "-100000";
+        RegistrationWindowTest::SetUp();
         LoadedParameters.SF_GHSYSXMSFYXWK = "N";
         LoadedParameters.SF_GHCKNLDYS = "N";
-        LoadedParameters.SF_SFQYAKYYGH = "N";
-        LoadedParameters.SF_GYBRDTGHXDCS = 0;
-        LoadedParameters.MZSF_YJJGHFB = "";
-    }
-    void open() {
-        w = new TfrmMZSF_BRGH00;
-        w->SetMode("0");
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
     void TearDown() override {
-        for (QPointer<TfrmMZSF_BRGH00> x : {w, other})
-            if (x) {
-                x->blockSignals(true);
-                delete x.data();
-            }
-        WindowTest::TearDown();
+        if (other) {
+            other->blockSignals(true);
+            delete other.data();
+        }
+        RegistrationWindowTest::TearDown();
     }
     // Enter in `field` as a person presses it: at whatever has the focus inside it.
     static void enter(QWidget* field) {
@@ -64,8 +51,7 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     static bool within(QWidget* focus, QWidget* field) { return focus == field || (focus && field->isAncestorOf(focus)); }
-    QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
-    QPointer<TfrmMZSF_BRGH00> w, other;
+    QPointer<TfrmMZSF_BRGH00> other;
 };
 
 TEST_F(Fields, EnterMovesThroughTheOtherPatientTab) {

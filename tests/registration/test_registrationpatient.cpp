@@ -29,38 +29,16 @@
 
 namespace test_registrationpatient {
 
-class Patient : public registration_tests::WindowTest {
+class Patient : public registration_tests::RegistrationWindowTest {
 protected:
-    Patient() : WindowTest({"SF_BRXXB0", "IC_YHXX00", "BM_BRXXB0", "BM_GYZHB0"}) {}
+    Patient() : RegistrationWindowTest({"SF_BRXXB0", "IC_YHXX00", "BM_BRXXB0", "BM_GYZHB0"}) {}
     void SetUp() override {
-        WindowTest::SetUp();
-        // No same-day question for the demo patients on the day the tests run.
-        testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
-        LoadedParameters.SF_GHLBBH = "-100000";
+        RegistrationWindowTest::SetUp();
         LoadedParameters.SF_GHCZSBBGBF = "Y";
-        LoadedParameters.MZSF_YJJGHFB = "";
         LoadedParameters.SF_BRGHDJDKYJJ = "N";
-        LoadedParameters.SF_SFQYAKYYGH = "N";
-        LoadedParameters.SF_GYBRDTGHXDCS = 0;
         LoadedParameters.SF_XJGHSK = "N";
         LoadedParameters.SF_BLHSFZDSC = "N";
     }
-    void open() {
-        w = new TfrmMZSF_BRGH00;
-        w->SetMode("0");
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    void TearDown() override {
-        if (w) {
-            w->blockSignals(true);
-            delete w.data();
-        }
-        WindowTest::TearDown();
-    }
-    QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
-    QPointer<TfrmMZSF_BRGH00> w;
 };
 
 TEST_F(Patient, CardHolderByTypedCardWithAccountAndPassword) {
