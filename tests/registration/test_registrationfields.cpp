@@ -313,4 +313,43 @@ TEST_F(Fields, CardIssueHandsTheNewCardBack) {
     for (QWidget* x : QApplication::allWidgets()) EXPECT_FALSE(qobject_cast<TfrmMZSF_BuyCardInfo*>(x) && x->isVisible());
 }
 
+TEST_F(Fields, DemoPatientsOfTheRegistration) {
+    // The public-care patient's two registrations of today (the fixture cleared the day).
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, JZYSXM, THBZ00, FBBH00) values "
+                 "(2601, '000000002601', 2601, '1', to_char(current_date, 'YYYYMMDD'), 2101, '张伟', '1', 4), "
+                 "(2602, '000000002602', 2601, '1', to_char(current_date, 'YYYYMMDD'), 2102, '李娜', '1', 4)");
+    LoadedParameters.SF_GYBRDTGHXDCS = 2;
+    LoadedParameters.SF_GFBRSFKAZFGH = "N";
+    open();
+    w->ShowCardTab();
+    w->edICKH00->setText("1000001002601");
+    w->LoadCardHolder();
+    EXPECT_EQ(lastText(), "该公医病人当天挂号已达2次,系统限定当天已不能再进行挂号了！");
+    EXPECT_EQ(w->State.PatientIdCard, 0) << "reset for the next patient";
+
+    // The card with the password 1234, kept in the stored form.
+    w->edICKMM0->show();
+    for (const char* typed : {"4321", "1234"}) {
+        DialogHook::clear();
+        w->edICKH00->setText("1000001002602");
+        w->edICKMM0->setText(QString::fromLatin1(typed));
+        w->LoadCardHolder();
+        if (QByteArray(typed) == "1234") {
+            EXPECT_EQ(w->edBRXM00->text(), "冯密码");
+            EXPECT_EQ(w->edZHYE00->text(), "120.00");
+        } else {
+            EXPECT_EQ(lastText(), "你所输入的就诊卡的密码不对，请重新输入密码!");
+        }
+    }
+    // A public-care certificate the accounts do not hold is refused before the save.
+    w->ShowOtherTab();
+    w->edBRBLH0_2->setText("MZ0000002604");
+    w->LoadOtherPatient(0);
+    ASSERT_EQ(w->edBRXM00_2->text(), "卫新芳");
+    PreValidationEnabled = "Y";
+    EXPECT_FALSE(w->PreValidate());
+    EXPECT_EQ(w->State.PreValidationMessage, "公医证号(GY9999)不在公医账户中!");
+    PreValidationEnabled.clear();
+}
+
 }  // namespace test_registrationfields
