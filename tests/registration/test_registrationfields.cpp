@@ -98,6 +98,9 @@ TEST_F(Fields, EnterMovesThroughTheOtherPatientTab) {
         {"work unit", w->edTYDWMC_2, none, w->edBRHYZK_2, ""},
         {"address", w->edBRJTDZ_2, none, w->edBRDH00_2, ""},
         {"slip number", w->edGHDXH0, none, w->edBRBLH0_2, ""},
+        {"blank fee category stays", w->edBRFBMC_2, text(w->edBRFBMC_2, ""), w->edBRFBMC_2, ""},
+        {"fee category", w->edBRFBMC_2, [this] { w->edBRFBMC_2->setText("自费"); }, w->edBRZY00_2, ""},
+        {"insurance category", w->edYBZXMC_2, none, w->edBRJTDZ_2, ""},
     };
     for (const Case& c : cases) {
         DialogHook::clear();
@@ -124,6 +127,23 @@ TEST_F(Fields, EnterMovesThroughTheOtherPatientTab) {
     w->edICKH00_2->show();
     enter(w->edGHLBMC_2);
     EXPECT_EQ(QApplication::focusWidget(), w->edICKH00_2);
+
+    // The card-holder tab.
+    w->ShowCardTab();
+    const Case card[] = {
+        {"preference", w->edLNYD00, none, w->edYXJB00, ""},
+        {"priority", w->edYXJB00, none, w->CheckBox1, ""},
+        {"visit time", w->CheckBox1, [this] { w->CheckBox1->setChecked(false); }, w->edYSXM00, ""},
+        {"category stays", w->edGHLBMC, text(w->edGHLBMC, "普通门诊"), w->edGHLBMC, ""},
+        {"slip number without a password", w->edGHDXH0, none, w->edGHLBMC, ""},
+    };
+    for (const Case& c : card) {
+        c.fill();
+        enter(c.field);
+        EXPECT_TRUE(within(QApplication::focusWidget(), c.next))
+            << c.name << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
+    w->ShowOtherTab();
 
     // Only digits reach the age.
     w->edBRLL00_2->clear();
