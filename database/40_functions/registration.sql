@@ -55,8 +55,10 @@ declare
     slot_from integer;
     slot_to integer;
     result text := '';
+    -- The tables' keys are bigint: a numeric comparison would pass their indexes by.
+    table_id bigint := ad_ghhbid;
 begin
-    select GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = ad_ghhbid;
+    select GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = table_id;
     if not found or coalesce(t.YYXHMX, '') !~ '^\s*[0-9]{1,9}(\s*,\s*[0-9]{1,9})*\s*$' then
         return '';
     end if;
@@ -72,7 +74,7 @@ begin
         slot_to := start_s + span * i / n;
         select count(*) into used
           from SF_BRXXB0 r
-         where r.GHHBID = ad_ghhbid and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
+         where r.GHHBID = table_id and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
            and ((extract(epoch from substr(r.HZSJD0, 9, 8)::time)::integer - start_s + 86400) % 86400)
                between (slot_from - start_s) and (slot_to - start_s) - 1;
         result := concat(result, case when i > 1 then ' ' end,
