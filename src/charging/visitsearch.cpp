@@ -5,6 +5,7 @@
 #include "cards/cardreading.h"
 #include "charging/documentnumber.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/text/dates.h"
 #include "foundation/ui/messages.h"
@@ -261,7 +262,8 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     PageControl1->setCurrentIndex(GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) == QLatin1String("Y") ? 0 : 1);
     TypedCardNo.clear();
     const QDate today = VisitSearchClock().date();
-    const int validDays = GetCS(QStringLiteral("GHYXTS"), QStringLiteral("1")).toInt();
+    // Zero valid days would put the range's start after its end: at least today is searched.
+    const int validDays = std::max(1, LoadedParameters.GHYXTS);
     const QSignalBlocker b1(dtpFrom), b2(dtpTo);
     dtpFrom->setDate(today.addDays(-validDays + 1));
     dtpTo->setDate(today);
@@ -293,7 +295,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click() {
     PageControl1->setCurrentIndex(0);
     CardPatient = FindPatientByCard(cardNo);
     if (GetCS(QStringLiteral("SF_DKZDDW"), QStringLiteral("N")) == QLatin1String("Y")) {
-        const int validDays = GetCS(QStringLiteral("GHYXTS"), QStringLiteral("1")).toInt();
+        const int validDays = LoadedParameters.GHYXTS;
         DbQuery& q = dm().qryCmd;
         q.Close();
         q.SetSql(QStringLiteral(
@@ -391,6 +393,12 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
             ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("单位体检人员请集体交费!"), IconError);
             return;
         }
+    }
+    if (dtpFrom->date() > dtpTo->date()) {
+        CloseList();
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("挂号起始日期不能大于终止日期,请重新选择!"), IconInformation);
+        dtpFrom->setFocus();
+        return;
     }
     c.fromDate = yyyymmdd(dtpFrom->date());
     c.toDate = yyyymmdd(dtpTo->date());

@@ -90,7 +90,8 @@ protected:
         savedCache_ = LoginSession.ParamCache;
         cache_.append({"XT_TJGHLB", "98"});
         cache_.append({"SF_SFSYJZK", "N"});
-        cache_.append({"GHYXTS", "1"});
+        savedParams_ = LoadedParameters;
+        LoadedParameters.GHYXTS = 0;
         LoginSession.ParamCache = &cache_;
         LoginSession.OperatorId = 1;
         savedClock_ = VisitSearchClock;
@@ -105,6 +106,7 @@ protected:
         for (const QString& c : registered_) UnregisterWindowClass(c);
         VisitSearchClock = savedClock_;
         LoginSession = savedSession_;
+        LoadedParameters = savedParams_;
         LoginSession.ParamCache = savedCache_;
         SetSchemeBridges(nullptr);
         ResidentBridgeReady = EmployeeBridgeReady = RailwayBridgeReady = false;
@@ -160,6 +162,7 @@ protected:
     Tparameter cache_;
     Tparameter* savedCache_ = nullptr;
     TLoginSession savedSession_;
+    TLoadedParameters savedParams_;
     std::function<QDateTime()> savedClock_;
     QList<QPointer<QWidget>> windows_;
     QStringList registered_;
@@ -225,9 +228,15 @@ TEST_F(Search, RegistrationNumberChecksBeforeTheList) {
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->Rows()[0]["XM0000"].toString(), "林一");
     EXPECT_TRUE(w->btnSelect->isEnabled());
-    // A date change closes the list.
-    w->dtpFrom->setDate(w->dtpFrom->date().addDays(-1));
+    // Zero valid days still search today; a date change closes the list; a start after the end
+    // is refused before any query.
+    EXPECT_EQ(w->dtpFrom->date(), QDate::currentDate());
+    w->dtpFrom->setDate(w->dtpFrom->date().addDays(1));
     EXPECT_FALSE(w->btnSelect->isEnabled());
+    DialogHook::clear();
+    w->ListVisits();
+    EXPECT_EQ(boxTexts(), QStringList({"挂号起始日期不能大于终止日期,请重新选择!"}));
+    EXPECT_TRUE(w->Rows().isEmpty());
 }
 
 TEST_F(Search, CardHoldersAccountVisitWithoutTheCard) {
