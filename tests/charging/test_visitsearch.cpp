@@ -9,6 +9,7 @@
 #include "insurance/schemebridges.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -185,6 +186,14 @@ TEST_F(Search, ListRulesByMode) {
     testdb::exec("update SF_BRXXB0 set SFYY00 = 'Y' where GHID00 = 9806");
     EXPECT_FALSE(listed(conditions("收费登记")).contains("9805"));
     EXPECT_FALSE(listed(conditions("收费登记")).contains("9806"));
+    // The window lists the same rows, highest number first.
+    TfrmMZSF_FYXX00_Search* w = search("退款");
+    w->dtpFrom->setDate(QDate::currentDate().addDays(-45));
+    w->edBRBLH0->setText("VS");
+    w->ListVisits();
+    ASSERT_EQ(w->Rows().size(), 6);
+    EXPECT_EQ(w->DBGrid1->item(0, 0)->text(), "000000009809");
+    SaveWindowShot(*w, "visitsearch-refund.png");
 }
 
 TEST_F(Search, YesterdaysRegistrationCountsUntilSixInTheMorning) {
@@ -227,6 +236,7 @@ TEST_F(Search, RegistrationNumberChecksBeforeTheList) {
     w->ListVisits();
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->Rows()[0]["XM0000"].toString(), "林一");
+    SaveWindowShot(*w, "visitsearch.png");
     EXPECT_TRUE(w->btnSelect->isEnabled());
     // Zero valid days still search today; a date change closes the list; a start after the end
     // is refused before any query.
