@@ -123,6 +123,7 @@ create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
 create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
+create index BM_BRXXB0_BLH_PREFIX on BM_BRXXB0 (BRBLH0 text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
 -- The patient search finds a part of a name anywhere in it.

@@ -48,9 +48,17 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHYXTS  integer default 1,      -- days the registration stays valid
     GHHBID  bigint,                 -- the number table the number came from; null for a free registration
     JZYSXM  varchar(30),            -- doctor's name
-    FBBH00  integer                 -- the patient's fee class at registration
+    FBBH00  integer,                -- the patient's fee class at registration
+    SFYY00  varchar(1) not null default 'N', -- 'Y' an appointment not yet taken over
+    THRQ00  varchar(8),             -- the day the registration was given back; empty while it stands
+    CZY000  integer,                -- the registration clerk
+    JZKS00  integer,                -- treating department
+    JZYS00  integer                 -- treating doctor
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
 create index SF_BRXXB0_GHHBID on SF_BRXXB0 (GHHBID);
 create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);
+-- The visit search finds visits by a prefix of the number and of the record number.
+create index SF_BRXXB0_GHH000_PREFIX on SF_BRXXB0 (GHH000 text_pattern_ops);
+create index SF_BRXXB0_GHRQ00 on SF_BRXXB0 (GHRQ00);
