@@ -18,6 +18,7 @@
 #include "shell/loginini.h"
 
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -443,7 +444,9 @@ QStringList SiteGuardianAge14;
 QString SiteCardReadFirst;
 
 QStringList RecoverCardIssueDebits(bool show) {
-    QStringList open;
+    // Shown once a run: nothing here can be settled by the program, only looked into.
+    static QSet<QString> shown;
+    QStringList open, fresh;
     dm().RunShortTransaction([&](DbQuery& q) {
         q.SetSql(QStringLiteral(
             "update SF_DZQBDJ d set ZT0000 = '2' where ZT0000 = '1'"
@@ -452,18 +455,26 @@ QStringList RecoverCardIssueDebits(bool show) {
         q.Close();
         q.SetSql(QStringLiteral(
             "select DJH000, ICKH00, JYJE00, ZT0000 from SF_DZQBDJ d where ZT0000 in ('0', '1')"
-            " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000) order by DJH000"));
+            " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000)"
+            " and not exists (select 1 from BM_BRXXB0 b where b.BRID00 = d.BRID00) order by DJH000"));
         q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            open << QStringLiteral("票据%1 卡号%2 金额%3元%4")
-                        .arg(q.Field(0).AsString(), q.Field(1).AsString(),
-                             Money::fromFen(q.Field(2).AsInt64()).toString(),
-                             q.Field(3).AsString() == QStringLiteral("1") ? QStringLiteral("(已扣款)") : QStringLiteral("(扣款结果未知)"));
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString line = QStringLiteral("票据%1 卡号%2 金额%3元%4")
+                                     .arg(q.Field(0).AsString(), q.Field(1).AsString(),
+                                          Money::fromFen(q.Field(2).AsInt64()).toString(),
+                                          q.Field(3).AsString() == QStringLiteral("1") ? QStringLiteral("(已扣款)")
+                                                                                      : QStringLiteral("(扣款结果未知)"));
+            open << line;
+            if (show && !shown.contains(q.Field(0).AsString())) {
+                fresh << line;
+                shown.insert(q.Field(0).AsString());
+            }
+        }
         q.Close();
     });
-    if (show && !open.isEmpty())
+    if (show && !fresh.isEmpty())
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!"),
-                          open.join(QStringLiteral("\r\n")));
+                          fresh.join(QStringLiteral("\r\n")));
     return open;
 }
 
