@@ -260,7 +260,7 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("AS_BRZJLX", e.idType)
         .In("AS_BRZJBH", e.idNo)
         .In("AS_FBMC00", e.feeClass)
-        .In("AS_GFZH00", QStringLiteral("0"))
+        .In("AS_GFZH00", issueOrZero(e.certNo))
         .In("AS_BRDYFW", e.region)
         .In("AS_BRDH00", e.phone)
         .In("AS_BRSZSF", issueTrim(e.province))
@@ -299,7 +299,7 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("AS_SFSBLF", e.recordBookFee ? QStringLiteral("Y") : QStringLiteral("N"))
         .In("AD_YGBH00", e.staffNo >= 1 ? e.staffNo : -1)
         .In("AD_SFYD00", e.preferential ? QStringLiteral("1") : QStringLiteral("0"))
-        .In("AS_SFYXJB", QVariant())
+        .In("AS_SFYXJB", e.priority.isEmpty() ? QVariant() : QVariant(e.priority))
         .In("PCOMMIT", QStringLiteral("N"))
         .In("AS_BJJBIE", e.insuredExtras[0])
         .Out("AD_JZDH00")
@@ -313,7 +313,8 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("as_SFBLWT", e.insuredExtras[4])
         .In("as_CARD16", e.insuredExtras[5])
         .Out("AD_BRID00")
-        .Out("AS_PJXH00");
+        .Out("AS_PJXH00")
+        .In("AS_JSBZ00", e.variant.settleFeesInCash ? QStringLiteral("Y") : QStringLiteral("N"));
     return p;
 }
 
@@ -401,6 +402,7 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         }
         r.patientId = p.Value("AD_BRID00").toLongLong();
         r.documentNo = p.Value("AD_PJH000").toLongLong();
+        r.settlementNo = p.Value("AD_JZDH00").toLongLong();
         r.receiptNo = p.Text("AS_PJXH00");
         auto step = [](const char* name) {
             if (CardIssueServices().stepDone) CardIssueServices().stepDone(QString::fromLatin1(name));
@@ -422,8 +424,8 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         step("commit");
     } catch (const EDatabaseError& ex) {
         issueRollBack();
-        r.message = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
-        ShowDbError(QStringLiteral("非法操作"), r.message,
+        r.message = e.variant.errorText;
+        ShowDbError(e.variant.errorTitle, r.message,
                     QStringLiteral("执行存储过程SP_SF_BRXX00_REG000失败,") + ex.message());
         return r;
     }

@@ -8,8 +8,20 @@
 #include <QString>
 #include <functional>
 
+// How a card-issue window's save differs from the ordinary window's.
+struct CardIssueVariant {
+    // The card fees settled in cash at once (the identity-card reader's window): the procedure
+    // books a settlement and its receipt, no prepayment account is opened.
+    bool settleFeesInCash = false;
+    QString errorTitle = QStringLiteral("非法操作");
+    QString errorText = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
+};
+
 // The fields of the window as texts, the way the save sends them.
 struct CardIssueEntry {
+    CardIssueVariant variant;
+    QString certNo;                           // edGFZH00, the public-medical certificate number
+    QString priority;                         // CheckBox_YX "1"/"0"; empty: not sent
     QString cardNo, password;                 // edICKH00, edKL0000
     QString caseNo, recordNo, name, sex, bloodType;
     QDate birthDate;
@@ -114,6 +126,7 @@ struct CardIssueResult {
     bool saved = false;
     qint64 patientId = 0;
     qint64 documentNo = 0;       // PrepayDocumentNo
+    qint64 settlementNo = 0;     // the cash settlement of the card fees (CardIssueVariant)
     QString receiptNo;           // the receipt number the server took
     QString message, detail;     // a refusal as shown
 };
