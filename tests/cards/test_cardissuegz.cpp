@@ -1,6 +1,7 @@
 // The card issue window of the identity-card sites: its checks, the similar-patient list, the card
 // edit, the save with the card fees settled in cash and what follows it.
 #include "cardfixture.h"
+#include "../insurance/insurancefixture.h"
 #include "cards/cardissuegz.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -8,6 +9,10 @@
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -275,6 +280,77 @@ TEST_F(IdCardIssueTest, SimilarPatientsWhileTyping) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRXM00 = '同名病人'"), "2");
     w->close();
     testdb::exec("delete from IC_YHXX00 where ICKH00 = '7700009'; delete from BM_BRXXB0 where BRID00 = 990001");
+}
+
+}  // namespace test_cardissuegz
+
+namespace test_cardissuegz {
+
+// "读身份证(&S)" through the simulated reader: the fields filled, the age first and then the exact
+// birth date of the card; the similar list follows the name.
+TEST_F(IdCardIssueTest, IdentityCardReadFillsTheWindow) {
+    DialogHook::activate();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libsdtapi.so"), dir.file("libsdtapi.so")));
+    dir.write("sdtapi-sim.ini", "[card]\nname=李四\nsex=2\nnation=03\nbirth=19851231\naddress=示范市东湖路2号\n"
+                                "id=440104198512311234\nauthority=示范市公安局\nvalidity=2015010120350101\n");
+    auto* w = open(0);
+    w->show();
+    QTest::qWait(10);
+    w->Button1Click();
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "李四");
+    EXPECT_EQ(w->findChild<QComboBox*>("edBRXB00")->currentText(), "女");
+    EXPECT_EQ(w->findChild<QComboBox*>("edBRMZ00")->currentText(), "回族");
+    EXPECT_EQ(w->findChild<QDateEdit*>("edBRCSRQ")->date(), QDate(1985, 12, 31)) << "the card's own date stays";
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRLL00_2")->text(), QString::number(QDate::currentDate().year() - 1985));
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRZJBH")->text(), "440104198512311234");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRJTDZ")->text(), "示范市东湖路2号");
+    // No card on the reader: shown, nothing changes.
+    DialogHook::clear();
+    dir.write("sdtapi-sim.ini", "[reader]\nfind=0\n");
+    w->findChild<QLineEdit*>("edBRXM00")->setText("王五");
+    w->Button1Click();
+    EXPECT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "王五");
+    w->close();
+}
+
+// The insured first visit through the interface program: the patient filled from its reply.
+TEST_F(IdCardIssueTest, InsuredFirstVisitThroughTheInterface) {
+    DialogHook::activate();
+    LoadedParameters.XT_YBFSJK = "Y";
+    LoadedParameters.SF_YBBRXB = "1";
+    const QString folder = dir.path() + "/YBJK";
+    QDir().mkpath(folder);
+    LoginIniSettings.InsuranceDir = folder;
+    LoginIniSettings.RuralCoopDir.clear();
+    CurrentExchangeDir = folder;
+    RailwayPatientFlag = false;
+    InsuranceExchangeState.clear();
+    dir.write("YBJK/yysfjk-sim.ini", "[values]\ncardno=YB880001\nid0000=440100198001010011\nxming0=医保身份证病人\n"
+                                     "xbie00=1\nbrnl00=46\ndwmc00=示范机械厂\ndqmc00=本市\ngrzhye=12.5\nfzxmc0=市医保中心\n");
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    auto* w = open(0);
+    w->show();
+    QTest::qWait(10);
+    auto* insured = w->findChild<QRadioButton*>("ckYBCZBR");
+    ASSERT_TRUE(insured->isEnabled());
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    ASSERT_EQ(w->InsuredFlag, "Y") << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "医保身份证病人");
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->isReadOnly());
+    EXPECT_EQ(w->findChild<QComboBox*>("edBRXB00")->currentText(), "男");
+    EXPECT_EQ(w->findChild<QDateEdit*>("edBRCSRQ")->date().year(), QDate::currentDate().year() - 46);
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRFBMC")->text(), "医保");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edYBICKH")->text(), "YB880001");
+    // Answered No: back to the first radio, nothing asked of the interface.
+    QTest::mouseClick(w->findChild<QRadioButton*>("ckFYBCZ"), Qt::LeftButton);
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->text().isEmpty());
+    DialogHook::pushAnswer(false);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    EXPECT_TRUE(w->findChild<QRadioButton*>("ckFYBCZ")->isChecked());
+    w->close();
 }
 
 }  // namespace test_cardissuegz
