@@ -188,13 +188,15 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     readCard_ = new QPushButton(QStringLiteral("读卡(&R)"), group);
     readCard_->setObjectName(QStringLiteral("btnReadCard"));
     readCard_->setFocusPolicy(Qt::ClickFocus);
-    g->addWidget(readCard_, cell / 3, (cell % 3) * 2);
-    ++cell;
     auto* idButton = new QPushButton(QStringLiteral("读身份证(&S)"), group);
     idButton->setObjectName(QStringLiteral("Button1"));
     idButton->setFocusPolicy(Qt::ClickFocus);
-    g->addWidget(idButton, cell / 3, (cell % 3) * 2);
-    ++cell;
+    auto* readers = new QHBoxLayout;
+    readers->addWidget(readCard_);
+    readers->addWidget(idButton);
+    readers->addStretch();
+    g->addLayout(readers, cell / 3, (cell % 3) * 2, 1, 2);
+    cell += 2;
     mkEdit("edBRXM00", QStringLiteral("姓名*"));
     mkCombo("edBRXB00", QStringLiteral("性别*"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
     mkEdit("edBRLL00_2", QStringLiteral("年龄*"))->setMaxLength(2);
@@ -263,7 +265,10 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
         fields_.insert(e->objectName(), e);
     }
     edit("edKL0000")->setEchoMode(QLineEdit::Password);
-    cash_ = new QRadioButton(QStringLiteral("现金(&X)"), this);
+    // The account group is never shown; its radio must not take the check from the mode radios.
+    auto* account = new QWidget(this);
+    account->hide();
+    cash_ = new QRadioButton(QStringLiteral("现金(&X)"), account);
     cash_->setObjectName(QStringLiteral("rbCash00"));
     cash_->setChecked(true);
     cash_->hide();

@@ -169,6 +169,7 @@ TEST_F(IdCardIssueTest, SaveSettlesTheCardFeeInCashAndClears) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX where BRID00 = " + id), "0") << "no prepayment account";
     EXPECT_GT(w->SettlementNo, 0);
     EXPECT_TRUE(w->isVisible()) << "the window stays for the next patient";
+    EXPECT_TRUE(w->findChild<QRadioButton*>("ckFYBCZ")->isChecked());
     EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->text().isEmpty());
     EXPECT_TRUE(w->findChild<QComboBox*>("edBRXB00")->currentText().isEmpty()) << "not its default";
     EXPECT_TRUE(w->findChild<QComboBox*>("edBRDYFW")->currentText().isEmpty());
