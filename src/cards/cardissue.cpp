@@ -4,6 +4,8 @@
 #include "cards/cardissue.h"
 
 #include "cards/cardprocs.h"
+#include "foundation/text/numbers.h"
+#include "cards/cardreading.h"
 #include "cards/ewallet.h"
 #include "dictionaries/patientmarks.h"
 #include "foundation/appclock.h"
@@ -531,4 +533,49 @@ void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText) {
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("系统提示"), failureText, IconWarning);
     }
+}
+
+bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, StockRequest& stock) {
+    stock = StockRequest();
+    QString kind = LoginIniSettings.InsuranceCardKind;
+    if (!ReadCardNumber(QStringLiteral("2"), kind)) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);
+        return false;
+    }
+    const QString cardNo = CardReadState.CardNo.trimmed();
+    stock.cardNo = cardNo;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
+    q.Bind("k", cardNo);
+    q.Open();
+    const int n = q.Field(0).AsInteger();
+    const QString lowest = q.Field(1).AsString();
+    q.Close();
+    if (n > 0 && lowest == QStringLiteral("0"))
+        return AskYesNo(QStringLiteral("医保卡号:") + cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"));
+    stock.wanted = true;
+    stock.innerNo = CardReadState.InnerNo;
+    stock.kind = kind;
+    const QString face = issueTrim(insuranceCardNo);
+    stock.faceNo = atOnce ? StripLeadingNonDigits(CardReadState.InnerNo)
+                          : (face.isEmpty() || face == QStringLiteral("0") ? CardReadState.InnerNo : face);
+    if (!atOnce) return true;
+    // Stocked in a unit of its own, ended at once: nothing waits for the clerk's next answer.
+    try {
+        StoredProc& p = RunSProcICKXK(stock.innerNo, stock.cardNo, QStringLiteral("8"), QString(), stock.kind, stock.faceNo,
+                                      QStringLiteral("0"), LoginSession.OperatorId);
+        if (p.Failed()) {
+            const QString msg = p.YHMSG0(), detail = p.SYSMSG();
+            ExecSql(QStringLiteral("RollBack"));
+            ShowDetailMessage(QStringLiteral("操作失败"), msg, detail);
+            return false;
+        }
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError& ex) {
+        issueRollBack();
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保卡入库失败"), ex.message());
+        return false;
+    }
+    return true;
 }

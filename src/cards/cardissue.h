@@ -137,6 +137,13 @@ struct StockRequest {
     QString innerNo, cardNo, kind, faceNo;
 };
 
+// The insurance card read in the hospital reader (insurance card kinds) and checked against the
+// stock: a card in stock already is asked about; otherwise it is stocked (operation "8") at once in
+// a unit of its own (`atOnce`) or left to the save's unit through `stock` (its face number the
+// insurance card number, else the inner number). `stock.cardNo` holds the card read. False: the
+// read failed (shown), the clerk said No or the stocking was refused (shown).
+bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, StockRequest& stock);
+
 // The save: (stock,) patient, card, account, deposit, marks and the e-wallet record in one unit and
 // one COMMIT; the e-wallet debit has its pending record on the short connection before the card is
 // asked and is closed after the commit. On any failure the unit is rolled back and the window

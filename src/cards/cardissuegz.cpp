@@ -859,35 +859,12 @@ void TfrmMZSF_BuyCardInfo_GZ::BtnConfirmClick() {
     // 17: the insurance card as visit card, stocked inside the save's unit.
     StockRequest stock;
     if (useInsuranceCard_->isChecked()) {
-        QString kind = LoginIniSettings.InsuranceCardKind;
-        if (!ReadCardNumber(QStringLiteral("2"), kind)) {
-            edit("edICKH00")->setText(QStringLiteral("0"));
-            edit("edKL0000")->clear();
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);
-            return;
-        }
-        e.cardNo = CardReadState.CardNo.trimmed();
+        const bool ok = ReadInsuranceCardForStock(false, e.insuranceCardNo, stock);
+        e.cardNo = ok || !stock.cardNo.isEmpty() ? stock.cardNo : QStringLiteral("0");
         e.password.clear();
         edit("edICKH00")->setText(e.cardNo);
         edit("edKL0000")->clear();
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
-        q.Bind("k", e.cardNo);
-        q.Open();
-        const int n = q.Field(0).AsInteger();
-        const QString lowest = q.Field(1).AsString();
-        q.Close();
-        if (n > 0 && lowest == QStringLiteral("0")) {
-            if (!AskYesNo(QStringLiteral("医保卡号:") + e.cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示")))
-                return;
-        } else {
-            stock.wanted = true;
-            stock.innerNo = CardReadState.InnerNo;
-            stock.cardNo = e.cardNo;
-            stock.kind = kind;
-            stock.faceNo = gzTrim(e.insuranceCardNo).isEmpty() ? CardReadState.InnerNo : gzTrim(e.insuranceCardNo);
-        }
+        if (!ok) return;
     }
     // 18
     for (QString* f : {&e.cardNo, &e.insuranceCardNo, &e.insuredNo, &e.caseNo})

@@ -1206,54 +1206,10 @@ bool TfrmMZSF_BuyCardInfo::ChooseExchangeFolder() {
 }
 
 bool TfrmMZSF_BuyCardInfo::readInsuranceCardForStock(bool atOnce, StockRequest& stock) {
-    QString kind = LoginIniSettings.InsuranceCardKind;
-    if (!ReadCardNumber(QStringLiteral("2"), kind)) {
-        edit("edICKH00")->setText(QStringLiteral("0"));
-        edit("edKL0000")->clear();
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);
-        return false;
-    }
-    const QString cardNo = CardReadState.CardNo.trimmed();
-    edit("edICKH00")->setText(cardNo);
+    const bool ok = ReadInsuranceCardForStock(atOnce, edit("edYBICKH")->text(), stock);
+    edit("edICKH00")->setText(ok || !stock.cardNo.isEmpty() ? stock.cardNo : QStringLiteral("0"));
     edit("edKL0000")->clear();
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
-    q.Bind("k", cardNo);
-    q.Open();
-    const int n = q.Field(0).AsInteger();
-    const QString lowest = q.Field(1).AsString();
-    q.Close();
-    if (n > 0 && lowest == QStringLiteral("0"))
-        return AskYesNo(QStringLiteral("医保卡号:") + cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"));
-    stock.wanted = true;
-    stock.innerNo = CardReadState.InnerNo;
-    stock.cardNo = cardNo;
-    stock.kind = kind;
-    const QString insuranceCard = winTrim(edit("edYBICKH")->text());
-    stock.faceNo = atOnce ? StripLeadingNonDigits(CardReadState.InnerNo)
-                          : (insuranceCard.isEmpty() || insuranceCard == QStringLiteral("0") ? CardReadState.InnerNo : insuranceCard);
-    if (!atOnce) return true;
-    // Stocked in a unit of its own, ended at once: nothing waits for the clerk's next answer.
-    try {
-        StoredProc& p = RunSProcICKXK(stock.innerNo, stock.cardNo, QStringLiteral("8"), QString(), stock.kind, stock.faceNo,
-                                      QStringLiteral("0"), LoginSession.OperatorId);
-        if (p.Failed()) {
-            const QString msg = p.YHMSG0(), detail = p.SYSMSG();
-            ExecSql(QStringLiteral("RollBack"));
-            ShowDetailMessage(QStringLiteral("操作失败"), msg, detail);
-            return false;
-        }
-        ExecSql(QStringLiteral("Commit"));
-    } catch (const EDatabaseError& ex) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const EDatabaseError&) {
-        }
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保卡入库失败"), ex.message());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 void TfrmMZSF_BuyCardInfo::focusField(const QString& name) {
