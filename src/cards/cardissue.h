@@ -60,6 +60,9 @@ struct CardIssueProblem {
     bool failed() const { return !message.isEmpty(); }
 };
 
+// The 56 nations of the card issue windows' nation lists, "汉族" first.
+const QStringList& NationNames();
+
 // The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
 enum class AmountReading { Ok, NotANumber, Illegal };
 AmountReading ReadDepositAmount(const QString& text, Money& amount);

@@ -44,13 +44,6 @@ namespace {
 
 QString gzTrim(const QString& s) { return s.trimmed(); }
 
-const QStringList kGzNations = {
-    "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
-    "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族", "佤族", "畲族", "高山族", "拉祜族",
-    "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
-    "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
-    "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
-
 QStringList columnOf(const QString& sql) {
     QStringList out;
     DbQuery& q = dm().qryGeneral;
@@ -228,7 +221,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     mkEdit("edGFZH00", QStringLiteral("证号"));
     mkEdit("edBRJTDZ", QStringLiteral("家庭地址"))->setToolTip(QStringLiteral("按下空格键，显示辅组输入界面"));
     mkEdit("edBRDH00", QStringLiteral("家庭电话"));
-    mkCombo("edBRMZ00", QStringLiteral("民族"), kGzNations, QStringLiteral("汉族"), false);
+    mkCombo("edBRMZ00", QStringLiteral("民族"), NationNames(), QStringLiteral("汉族"), false);
     mkEdit("edBRGJ00", QStringLiteral("国籍"), QStringLiteral("中国"));
     mkCombo("edBRDYFW", QStringLiteral("地域"), {QStringLiteral("本市"), QStringLiteral("外地")}, QStringLiteral("本市"), true);
     mkEdit("edBRZJBH", QStringLiteral("证件号"));

@@ -50,12 +50,6 @@ namespace {
 
 QString winTrim(const QString& s) { return s.trimmed(); }
 
-const QStringList kNations = {
-    "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
-    "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族", "佤族", "畲族", "高山族", "拉祜族",
-    "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
-    "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
-    "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
 const QStringList kOccupations = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
                                   "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
                                   "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
@@ -272,7 +266,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"));
     mkEdit("edBRZJBH", QStringLiteral("证件号码"));
-    mkCombo("edBRMZ00", QStringLiteral("民    族"), kNations, QStringLiteral("汉族"));
+    mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
     mkCombo("edBRZY00", QStringLiteral("职    业"), kOccupations);
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
     mkCombo("edBRZTQK", QStringLiteral("职退情况"), {});
