@@ -126,6 +126,8 @@ create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_BLH_PREFIX on BM_BRXXB0 (BRBLH0 text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
+-- The identity-card window looks for the patients of one name at every keystroke.
+create index BM_BRXXB0_BRXM00 on BM_BRXXB0 (BRXM00);
 -- The patient search finds a part of a name anywhere in it.
 create index BM_BRXXB0_TG_XM on BM_BRXXB0 using gin (BRXM00 gin_trgm_ops);
 
