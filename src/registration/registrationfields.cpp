@@ -2,6 +2,7 @@
 // insurance categories, the department's categories, address and contract-unit pickers, the card
 // issue at the desk, the swipe timing of the card edits and the Enter moves.
 #include "cards/cardinput.h"
+#include "cards/cardissuegz.h"
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/ewallet.h"
@@ -61,7 +62,6 @@ QStringList insuranceCategories(const QString& feeCategory) {
     return out;
 }
 
-const char* const kIssuedForRegistration = "IssuedForRegistration";
 }  // namespace
 
 void TfrmMZSF_BRGH00::connectFieldHandlers() {
@@ -115,36 +115,28 @@ bool TfrmMZSF_BRGH00::ReadEWalletBalance() {
 
 void TfrmMZSF_BRGH00::SpeedButton8Click() {
     if (LoadedParameters.SF_FPLXBZ0 != QLatin1String("2") || !OnCardTab()) return;
-    TfrmMZSF_BuyCardInfo* issue = nullptr;
+    // The identity-card issue window hands the new card back into edICKH00 itself (return flag 1).
+    TfrmMZSF_BuyCardInfo_GZ* issue = nullptr;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo*>(w)) {
+        if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(w)) {
             issue = c;
             break;
         }
     if (!issue) {
         TWindowRequest r;
-        r.className = QStringLiteral("TfrmMZSF_BuyCardInfo");
+        r.className = QStringLiteral("TfrmMZSF_BuyCardInfo_GZ");
         r.mode = QStringLiteral("门诊病人购卡");
-        issue = qobject_cast<TfrmMZSF_BuyCardInfo*>(CreateRegisteredWindow(r));
+        r.args = {{QStringLiteral("ReturnFlag"), QStringLiteral("1")}};
+        issue = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(CreateRegisteredWindow(r));
         if (!issue) return;
         issue->setAttribute(Qt::WA_DeleteOnClose);
         if (QMdiArea* mdi = MainMdiArea()) {
             QMdiSubWindow* sub = mdi->addSubWindow(issue);
             sub->setAttribute(Qt::WA_DeleteOnClose);
         }
-    }
-    if (!issue->property(kIssuedForRegistration).toBool()) {
-        issue->setProperty(kIssuedForRegistration, true);
-        issue->LastSave = CardIssueResult();
-        // The window closes itself after issuing a card; then the card goes to the registration.
-        issue->installEventFilter(new FieldEvents(issue, [issue](QObject* w, QEvent* e) {
-            if (w == issue && e->type() == QEvent::Close && issue->LastSave.saved) {
-                const QString card = issue->Entry().cardNo.trimmed();
-                issue->LastSave.saved = false;
-                if (!card.isEmpty() && card != QLatin1String("0")) HandCardBack(card);
-            }
-            return false;
-        }));
+    } else {
+        issue->ReturnFlag = 1;
+        issue->SetMode(QStringLiteral("门诊病人购卡"));
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(issue->parentWidget())) {
         sub->show();

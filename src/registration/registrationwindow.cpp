@@ -613,7 +613,7 @@ void TfrmMZSF_BRGH00::FormShow() {
     State.SiteHospitalId = LoginSession.ServerHospitalId;
     BtnIKYYGH->setVisible(P.SF_SFQYAKYYGH == QLatin1String("Y"));
     BtnIKYYGH->setEnabled(IsWindowClassRegistered(QStringLiteral("TfrmMZSF_IKYYGHHB")));
-    SpeedButton8->setVisible(P.SF_FPLXBZ0 == QLatin1String("2") && IsWindowClassRegistered(QStringLiteral("TfrmMZSF_BuyCardInfo")));
+    SpeedButton8->setVisible(P.SF_FPLXBZ0 == QLatin1String("2") && IsWindowClassRegistered(QStringLiteral("TfrmMZSF_BuyCardInfo_GZ")));
     // 24
     ApplyRegistrationPresets();
     // 25

@@ -1,4 +1,5 @@
 #include "cards/cardinput.h"
+#include "cards/cardissuegz.h"
 #include "cards/cardissuewindow.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -300,28 +301,29 @@ TEST_F(Fields, CardIssueHandsTheNewCardBack) {
     w->setFixedSize(1280, 640);
     QApplication::processEvents();
     w->grab().save("/tmp/kavrel_registration_cardtab_issue.png");
+    auto issueWindows = [] {
+        QList<TfrmMZSF_BuyCardInfo_GZ*> r;
+        for (QWidget* x : QApplication::allWidgets())
+            if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(x)) r << c;
+        return r;
+    };
+    // The identity-card issue window, told to hand its card back; a second click brings it forward.
     QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
-    QPointer<TfrmMZSF_BuyCardInfo> issue;
-    for (QWidget* x : QApplication::allWidgets())
-        if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo*>(x)) issue = c;
-    ASSERT_TRUE(issue);
+    ASSERT_EQ(issueWindows().size(), 1);
+    QPointer<TfrmMZSF_BuyCardInfo_GZ> issue = issueWindows()[0];
     EXPECT_TRUE(issue->isVisible());
-    // Closed without a card: nothing comes back.
-    w->edICKH00->setText("keep");
-    issue->close();
-    EXPECT_EQ(w->edICKH00->text(), "keep");
-    // Opened again, a card issued: it lands in the card edit of the registration.
+    EXPECT_EQ(issue->ReturnFlag, 1);
+    issue->ReturnFlag = 0;
     QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
-    for (QWidget* x : QApplication::allWidgets())
-        if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo*>(x)) issue = c;
-    ASSERT_TRUE(issue);
-    w->ShowOtherTab();
-    issue->findChild<QLineEdit*>("edICKH00")->setText("1000001000005");
-    issue->LastSave.saved = true;
+    EXPECT_EQ(issueWindows().size(), 1);
+    EXPECT_EQ(issue->ReturnFlag, 1);
     issue->close();
+    QApplication::processEvents();
+    // The hand-back brings a registration window forward on its card tab, or opens one.
+    w->ShowOtherTab();
+    EXPECT_EQ(TfrmMZSF_BRGH00::HandCardBack("1000001000005"), w.data());
     EXPECT_TRUE(w->OnCardTab());
     EXPECT_EQ(w->edICKH00->text(), "1000001000005");
-    // With no registration window open, the hand-back opens one.
     delete w.data();
     other = TfrmMZSF_BRGH00::HandCardBack("1000001000001");
     ASSERT_TRUE(other);
@@ -330,7 +332,7 @@ TEST_F(Fields, CardIssueHandsTheNewCardBack) {
     // Elsewhere than on the card-holder tab, or without the setting, nothing opens.
     LoadedParameters.SF_FPLXBZ0 = "0";
     other->SpeedButton8Click();
-    for (QWidget* x : QApplication::allWidgets()) EXPECT_FALSE(qobject_cast<TfrmMZSF_BuyCardInfo*>(x) && x->isVisible());
+    for (QWidget* x : QApplication::allWidgets()) EXPECT_FALSE(qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(x) && x->isVisible());
 }
 
 TEST_F(Fields, DemoPatientsOfTheRegistration) {
