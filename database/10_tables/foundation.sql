@@ -118,7 +118,9 @@ create table BM_BRXXB0 (            -- patients
     SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 -- Record numbers are unique as stored (trimmed).
-create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
+-- A record number names one patient; blank and "0" stand for none and may repeat.
+create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0) where trim(BRBLH0) not in ('', '0');
+create index BM_BRXXB0_BRBLH0 on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
 create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
