@@ -64,6 +64,9 @@ public:
     void StartFreeRegistration(bool cardTab);
     // Before a save: the numbers of the chosen table, re-read now. False aborts (after its message).
     bool CheckNumberAvailability();
+    // Before a save of slip kind "9": the server's check of the active tab (public-care number).
+    // False refuses, with State.PreValidationMessage set; true when the check is off or passes.
+    bool PreValidate();
     // Identifying the patient: the card holder by card (after the password, when asked) or, for
     // the XT_BRBYKFB fee class, by record number; another patient by public-care number (1), ID
     // number (2) or record number (other kinds).
