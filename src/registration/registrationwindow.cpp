@@ -382,7 +382,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
         if (SaveHook)
             SaveHook(*this);
         else
-            ShowInfoBox(QStringLiteral("挂号保存功能尚未启用,不能挂号!"));
+            BitBtn2Click();
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
@@ -429,6 +429,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4}) e->installEventFilter(this);
     connect(edBRFBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::feeCategoryChosen);
 
+    installSaveHandlers();
     setKeyPreview(true);
     FormShow();
 }
@@ -718,6 +719,7 @@ void TfrmMZSF_BRGH00::ResetForNextPatient() {
     ckGetBLF000->blockSignals(false);
     edGHCS00->setText(QStringLiteral("1"));
     State.ResetForNextPatient();
+    OnlineAppointment = t_IKYYGH();
     if (!OnCardTab() && P.SF_GHLBBH.trimmed() != QLatin1String("-100000"))
         edGHF000_2->setText(PlainNumberText(State.RegistrationItemFee));
     applyReceiptNumbers(ReceiptNumbersAfterReset(P.SF_PJHSC0, LoginSession.OperatorId));
