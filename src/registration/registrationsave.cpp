@@ -460,7 +460,11 @@ bool TfrmMZSF_BRGH00::checkOtherTabBeforeSave() {
         saveBox(QStringLiteral("病人费别不正确,请重新输入病人的费别!"));
         return false;
     }
-    if (CheckPublicMedicalCertNo(edBRFBMC_2->text().trimmed(), edGFZH00_2->text().trimmed()) != 1) {
+    // The certificate check is of public-care fee categories: the server check refuses every
+    // blank number, which a self-paying patient does not have.
+    const QString feeCategory = edBRFBMC_2->text().trimmed();
+    if ((feeCategory.contains(QStringLiteral("公医")) || feeCategory.contains(QStringLiteral("公费"))) &&
+        CheckPublicMedicalCertNo(feeCategory, edGFZH00_2->text().trimmed()) != 1) {
         saveBox(QStringLiteral("公费证号不合法,请重新输入公费证号！"));
         edGFZH00_2->setFocus();
         return false;
