@@ -395,3 +395,57 @@ TEST_F(Save, ResultPopupInsteadOfTheSlip) {
 }
 
 }  // namespace test_registrationsave
+
+namespace test_registrationsave {
+
+class Formal : public registration_tests::WindowTest {
+protected:
+    Formal() : WindowTest({"SF_BRXXB0", "BM_YGBM00"}) {}
+    void SetUp() override {
+        WindowTest::SetUp();
+        DialogHook::activate();
+    }
+};
+
+// The visit registered without department: the doctor proposes department and category, the
+// update takes the category's own fee row, and the fee entry gets the names.
+TEST_F(Formal, DoctorProposesAndTheVisitIsCompleted) {
+    testdb::exec("update BM_YGBM00 set MRGHLB = 2 where YGBH00 = 202");
+    testdb::exec("update SF_BRXXB0 set GHKS00 = null, GHLB00 = null where GHID00 = 2");
+    QWidget feeEntry;
+    auto* dept = new QLineEdit(&feeEntry);
+    dept->setObjectName("edGHKS00");
+    auto* category = new QLineEdit(&feeEntry);
+    category->setObjectName("edGHLB00");
+    QPointer<TFRMMZSF_BRZSGH> f = new TFRMMZSF_BRZSGH(&feeEntry);
+    f->Edit1->setText("2");
+    f->InputEditBDE1->setText("王芳");
+    EXPECT_EQ(f->InputEditBDE2->text(), "呼吸内科");
+    EXPECT_EQ(f->InputEditBDE3->text(), "专家门诊");
+    DialogHook::pushAnswer(true);
+    f->Button1Click();
+    EXPECT_EQ(testdb::scalar("select concat(GHKS00, '|', GHLB00, '|', GHJE00, '|', GHFZJE) from SF_BRXXB0 where GHID00 = 2"),
+              "2101|2|10.00|10.00")
+        << "the category's registration-fee row, not any of its rows";
+    EXPECT_EQ(dept->text(), "呼吸内科");
+    EXPECT_EQ(category->text(), "专家门诊");
+    EXPECT_EQ(DialogHook::shown().last().text, "挂号操作成功!");
+    QApplication::processEvents();
+    // a failed update is rolled back and shown; the window stays
+    QPointer<TFRMMZSF_BRZSGH> g = new TFRMMZSF_BRZSGH(&feeEntry);
+    g->Edit1->setText("x");
+    g->InputEditBDE1->setText("王芳");
+    DialogHook::pushAnswer(true);
+    g->Button1Click();
+    EXPECT_EQ(DialogHook::shown().last().kind, "detail");
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    ASSERT_TRUE(g);
+    // leaving without registering closes the fee entry too
+    DialogHook::pushAnswer(true);
+    g->Button2Click();
+    EXPECT_EQ(DialogHook::shown().last().text, "在没有进行正式挂号前不能进行费用登记!");
+    delete g.data();
+    if (f) delete f.data();
+}
+
+}  // namespace test_registrationsave
