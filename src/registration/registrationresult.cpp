@@ -77,7 +77,16 @@ TFRMMZSF_BRZSGH::TFRMMZSF_BRZSGH(QWidget* feeEntry, QMdiArea* area) : TfrmOperat
     setObjectName(QStringLiteral("FRMMZSF_BRZSGH"));
     setWindowTitle(QStringLiteral("病人挂号"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-    auto* g = new QGridLayout(this);
+    // A small form in the middle of the window, however large the window is shown.
+    auto* outer = new QGridLayout(this);
+    auto* form = new QWidget(this);
+    form->setFixedWidth(360);
+    outer->addWidget(form, 1, 1);
+    outer->setRowStretch(0, 1);
+    outer->setRowStretch(2, 1);
+    outer->setColumnStretch(0, 1);
+    outer->setColumnStretch(2, 1);
+    auto* g = new QGridLayout(form);
     const auto row = [&](int r, const QString& caption, const char* name) {
         g->addWidget(new QLabel(caption, this), r, 0, Qt::AlignRight);
         auto* e = new TInputEditBDE(this);
