@@ -205,9 +205,10 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
         edBRBLH0->setFocus();
     }
     if (byCard) {
-        // The online appointment pick comes with the appointments.
-        if (P.SF_SFQYAKYYGH == QLatin1String("Y") && !edICKH00->text().trimmed().isEmpty() && edLNYD00->isEnabled())
-            edLNYD00->setFocus();
+        if (P.SF_SFQYAKYYGH == QLatin1String("Y")) {
+            PickOnlineAppointment(edICKH00->text(), edBRXM00->text(), false);
+            if (!edICKH00->text().trimmed().isEmpty() && edLNYD00->isEnabled()) edLNYD00->setFocus();
+        }
         if (P.SF_GYBRDTGHXDCS > 0 && P.SF_GYBRDTGHXDCS <= State.PublicCareCountToday) {
             edBRFBMC->setFocus();
         }

@@ -92,6 +92,34 @@ public:
     void LoadDoctorInsuranceCodes();
     // "*" and the next record number.
     static QString NewRecordNumber();
+    // The e-wallet balance of the card in the reader into edDZQB (yuan); false when it was not read.
+    bool ReadEWalletBalance();
+    // "建卡(&A)": the card-issue window, opened for this desk; the issued card comes back into
+    // edICKH00 through HandCardBack, which brings a registration window forward or opens one.
+    void SpeedButton8Click();
+    static TfrmMZSF_BRGH00* HandCardBack(const QString& cardNo);
+    // The account type chosen by the clerk: its id and the patient's balance on it.
+    void edYJJZH0Change();
+    // The fee category of the other-patient tab fills the insurance categories; the card-holder
+    // tab's fee look-up takes the chosen row or goes back to the loaded values.
+    void edBRFBMC_2Change();
+    void edBRFBMC_2Exit();
+    void edYBZXMC_2Enter();
+    void edBRFBMCExit();
+    // Entering the category look-up limits it to the department's categories (BM_KSGHDY); entering
+    // the department tells the customer display; leaving it takes the chosen department's number.
+    void edGHLBMCEnter(bool cardTab);
+    void edGHKSMCEnter(bool cardTab);
+    void edGHKSMCExit(bool cardTab);
+    // Space in an address edit: the place-name picker over it; leaving the picker takes the name.
+    void OpenAddressPicker(bool cardTab);
+    void AddressPickerExit(bool cardTab);
+    // Space in the work unit: the contract-unit list.
+    void PickContractUnit();
+    // The online appointments of the card holder (the appointment list, once it exists).
+    void PickOnlineAppointment(const QString& cardNo, const QString& name, bool forced);
+    // The Enter moves and small keys of the fields; true when the key was used (key set to 0).
+    bool FieldKeyDown(QObject* sender, int& key);
 
     // Where the later registration steps plug in: identifying the card holder after a card read or
     // Enter in the card edit, and the save ("挂号(F4)"). Unset, the window says so and does nothing.
@@ -131,6 +159,7 @@ public:
     QLabel* LBCARD;
     TInputEditBDE *EditZCMC, *edYSXM00_2_1, *edYSXM00_2_4;
     QPushButton* BitBtn1;
+    QToolButton* SpeedButton8;
     // other-patient tab
     QRadioButton *rbFYBGH0, *rbYBBRGH;
     QPushButton* btnGHSK;
@@ -194,5 +223,5 @@ private:
     void applyReceiptNumbers(const TReceiptNumbers& r);
     void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds = {});
     void setupLookups();
-    void feeCategoryChosen();
+    void connectFieldHandlers();
 };
