@@ -32,7 +32,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -603,10 +602,8 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
             q.Close();
         }
         if (P.SF_SFQYDZQB == QLatin1String("1") && ybsbk == QLatin1String("1")) {
-            Money balance;
-            GetEWalletBalance(balance);
-            edDZQB->setText(balance.toString(2));
-            S.WalletW = balance;
+            ReadEWalletBalance();
+            S.WalletW = Money::parse(edDZQB->text());
             S.WalletP0 = Money::parse(GetPrepayBalance(QString::number(patientId)));
             if (S.WalletW.sign() > 0) {
                 AdjustPrepayStopLimit(static_cast<double>(patientId), -S.WalletW);
@@ -999,22 +996,6 @@ void TfrmMZSF_BRGH00::ShowPaymentAfterSave() {
     RunModal(dlg);
 }
 
-namespace {
-// The card-number edits of this window judge swipes as every desk's card edit does: the first
-// character starts the clock, Enter within the swipe time marks the number as swiped.
-class CardSwipeWatcher : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) CardInput::NoteKeyDown(true, AppClock::now());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-}  // namespace
-
 void TfrmMZSF_BRGH00::installSaveHandlers() {
     const auto kindChosen = [this] {
         btnGHSK->setVisible(rbYBBRGH->isChecked());
@@ -1024,9 +1005,4 @@ void TfrmMZSF_BRGH00::installSaveHandlers() {
     connect(rbYBBRGH, &QRadioButton::clicked, this, kindChosen);
     connect(rbFYBGH0, &QRadioButton::clicked, this, kindChosen);
     connect(btnGHSK, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::SwipeInsuranceCardOther);
-    auto* watcher = new CardSwipeWatcher(this);
-    for (QLineEdit* e : {edICKH00, edICKH00_2}) {
-        connect(e, &QLineEdit::textChanged, this, [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
-        e->installEventFilter(watcher);
-    }
 }
