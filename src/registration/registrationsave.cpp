@@ -181,78 +181,52 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
         S.FirstVisitCodeCard = edSFCZ00->text().trimmed() == QStringLiteral("初诊") ? QStringLiteral("0") : QStringLiteral("1");
         S.FirstVisitCodeOther = edSFCZ00_2->currentText().trimmed() == QStringLiteral("初诊") ? QStringLiteral("0") : QStringLiteral("1");
         const bool deptAndCategoryNeeded = P.SF_GHLBBH.trimmed() == QLatin1String("-100000");
+        if (card && !CheckCardMatchesPatient(edICKH00->text())) return;
+        QLineEdit* fee = card ? edGHF000 : edGHF000_2;
+        QLineEdit* name = card ? edBRXM00 : edBRXM00_2;
+        QLineEdit* category = card ? static_cast<QLineEdit*>(edGHLBMC) : static_cast<QLineEdit*>(edGHLBMC_2);
+        QLineEdit* dept = card ? static_cast<QLineEdit*>(edGHKSMC) : static_cast<QLineEdit*>(edGHKSMC_2);
+        S.SavedFeeText = fee->text();
+        S.SavedPatientName = name->text();
+        S.SavedCategoryName = category->text();
+        if (deptAndCategoryNeeded && dept->text().trimmed().isEmpty()) {
+            saveBox(QStringLiteral("请输入挂号科室名称！"));
+            dept->setFocus();
+            return;
+        }
+        if (deptAndCategoryNeeded && category->text().trimmed().isEmpty()) {
+            saveBox(QStringLiteral("请输入挂号类别！"));
+            category->setFocus();
+            return;
+        }
+        if (saveNotZero(card ? State.InsuranceId : State.InsuranceIdOther) && edGHCS00->text().trimmed() != QLatin1String("1")) {
+            saveBox(QStringLiteral("医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"));
+            edGHCS00->setFocus();
+            return;
+        }
+        if (!AskYesNo(QStringLiteral("确认对该病人进行挂号登记吗?"), QStringLiteral("挂号确认"))) {
+            name->setFocus();
+            return;
+        }
+        S.BatchRegistrationNos = QStringLiteral("0");
+        if (card) RefreshFeesCard();
+        else RefreshFeesOther();
+        S.InsuranceRegSerial = QStringLiteral("0");
+        S.AccountPay = S.FundPay = Money();
+        S.SelfPay = Money::parse(fee->text());
+        S.Count = RegistrationCountFromText(edGHCS00->text());
+        // The booklet and a re-issued card are charged once, with the first registration.
+        const bool cardIssued = !card && State.HasCard == 1 && ckBRBGK0->isChecked();
+        const TBatchFees fees = SplitBatchFees(S.SelfPay, State.BookletFee, ckGetBLF000->isChecked(),
+                                               cardIssued ? Money::parse(State.CardFee) : Money(), cardIssued);
+        S.FirstFee = fees.first;
+        S.FurtherFee = fees.further;
         if (card) {
-            if (!CheckCardMatchesPatient(edICKH00->text())) return;
-            S.SavedFeeText = edGHF000->text();
-            S.SavedPatientName = edBRXM00->text();
-            S.SavedCategoryName = edGHLBMC->text();
-            if (deptAndCategoryNeeded && edGHKSMC->text().trimmed().isEmpty()) {
-                saveBox(QStringLiteral("请输入挂号科室名称！"));
-                edGHKSMC->setFocus();
-                return;
-            }
-            if (deptAndCategoryNeeded && edGHLBMC->text().trimmed().isEmpty()) {
-                saveBox(QStringLiteral("请输入挂号类别！"));
-                edGHLBMC->setFocus();
-                return;
-            }
-            if (saveNotZero(State.InsuranceId) && edGHCS00->text().trimmed() != QLatin1String("1")) {
-                saveBox(QStringLiteral("医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"));
-                edGHCS00->setFocus();
-                return;
-            }
-            if (!AskYesNo(QStringLiteral("确认对该病人进行挂号登记吗?"), QStringLiteral("挂号确认"))) {
-                edBRXM00->setFocus();
-                return;
-            }
-            S.BatchRegistrationNos = QStringLiteral("0");
-            RefreshFeesCard();
-            S.InsuranceRegSerial = QStringLiteral("0");
-            S.AccountPay = S.FundPay = Money();
-            S.SelfPay = Money::parse(edGHF000->text());
-            S.Count = RegistrationCountFromText(edGHCS00->text());
-            const TBatchFees fees = SplitBatchFees(S.SelfPay, State.BookletFee, ckGetBLF000->isChecked(), Money(), false);
-            S.FirstFee = fees.first;
-            S.FurtherFee = fees.further;
             runBatch(P.SF_PJHSC0 == QLatin1String("1") && P.SF_CKBRSYGHD == QLatin1String("Y"));
             if (S.RegistrationSaved == QLatin1String("1") && GetCS(QStringLiteral("SF_XJGHSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y") &&
-                ParseFloatOrZero(edZHYE00->text()) > 0) {
+                ParseFloatOrZero(edZHYE00->text()) > 0)
                 ShowCashChange(batchCashPaid().toString(2), this);
-            }
         } else {
-            S.SavedFeeText = edGHF000_2->text();
-            S.SavedPatientName = edBRXM00_2->text();
-            S.SavedCategoryName = edGHLBMC_2->text();
-            if (deptAndCategoryNeeded && edGHKSMC_2->text().trimmed().isEmpty()) {
-                saveBox(QStringLiteral("请输入挂号科室名称！"));
-                edGHKSMC_2->setFocus();
-                return;
-            }
-            if (deptAndCategoryNeeded && edGHLBMC_2->text().trimmed().isEmpty()) {
-                saveBox(QStringLiteral("请输入挂号类别！"));
-                edGHLBMC_2->setFocus();
-                return;
-            }
-            if (saveNotZero(State.InsuranceIdOther) && edGHCS00->text().trimmed() != QLatin1String("1")) {
-                saveBox(QStringLiteral("医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"));
-                edGHCS00->setFocus();
-                return;
-            }
-            if (!AskYesNo(QStringLiteral("确认对该病人进行挂号登记吗?"), QStringLiteral("挂号确认"))) {
-                edBRXM00_2->setFocus();
-                return;
-            }
-            S.BatchRegistrationNos = QStringLiteral("0");
-            RefreshFeesOther();
-            S.InsuranceRegSerial = QStringLiteral("0");
-            S.AccountPay = S.FundPay = Money();
-            S.SelfPay = Money::parse(edGHF000_2->text());
-            S.Count = RegistrationCountFromText(edGHCS00->text());
-            const bool cardIssued = State.HasCard == 1 && ckBRBGK0->isChecked();
-            const TBatchFees fees = SplitBatchFees(S.SelfPay, State.BookletFee, ckGetBLF000->isChecked(),
-                                                   Money::parse(State.CardFee), cardIssued);
-            S.FirstFee = fees.first;
-            S.FurtherFee = fees.further;
             runBatch(P.SF_PJHSC0 == QLatin1String("1"));
             if (S.RegistrationSaved == QLatin1String("1") && P.SF_GHCKSFTSZFCK != QLatin1String("N")) ShowPaymentAfterSave();
         }
@@ -613,6 +587,19 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
         if (card && saveNotZero(State.InsuranceId) && P.SF_YBSFYXQF == QLatin1String("Y") && !readInsuranceBalance()) {
             BitBtn2->setEnabled(true);
             return;
+        }
+        if (!card && first && State.HasCard == 1 && ckBRBGK0->isChecked() && !edICKH00_2->text().trimmed().isEmpty()) {
+            // The re-issued card carries its fee into the first registration's unit; a deposit
+            // it held from stocking goes first.
+            const QString cardNo = edICKH00_2->text().trimmed();
+            if (P.SF_XJGHSK == QLatin1String("Y")) ClearCardDeposit(cardNo);
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("update IC_YHXX00 set SFDM00 = :dm, ICKJE0 = cast(:je as numeric) where ICKH00 = :kh"));
+            q.Bind("dm", State.CardFeeItemId);
+            q.Bind("je", Money::parse(State.CardFee).toDbText());
+            q.Bind("kh", cardNo);
+            q.ExecSQL();
         }
         const qint64 J = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
         StoredProc p(QStringLiteral("SP_SF_BRGHXX"));

@@ -25,6 +25,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -338,6 +341,78 @@ TEST_F(Save, FailedCommitKeepsTheBatchHonest) {
     const QStringList nos = BatchNumbers(f.Save.BatchRegistrationNos);
     EXPECT_EQ(count("select count(*) from SF_BRXXB0 where GHH000 in ('" + nos.join("','") + "')"), 2);
     EXPECT_TRUE(f.Action1->isEnabled());
+}
+
+// A card re-issued with a batch of two: issued once, its fee with the first registration only.
+TEST_F(Save, ReissuedCardChargedOnceInABatch) {
+    LoadedParameters.XT_SGLRKH = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    fillOther(f, "XR9101");
+    f.State.HasCard = 1;
+    f.State.CardFee = "5.00";
+    f.State.CardFeeItemId = "9002";
+    f.ckBRBGK0->setChecked(true);
+    f.edICKH00_2->setText("1000001000005");
+    f.RefreshFeesOther();
+    ASSERT_EQ(f.edGHF000_2->text(), "6.00");
+    f.edGHCS00->setText("2");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 2) << texts().join(" | ").toStdString();
+    const QString patient = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'XR9101'");
+    EXPECT_EQ(testdb::scalar("select concat(ZT0000, '|', BRID00, '|', ICKJE0) from IC_YHXX00 where ICKH00 = '1000001000005'"),
+              "1|" + patient + "|5.00");
+    EXPECT_EQ(testdb::scalar("select string_agg(GHJE00::text, ',' order by GHID00) from SF_BRXXB0 where BRID00 = " + patient), "6.00,1.00");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000 where d.BRID00 = " + patient +
+                             " and m.XMBH00 = 9002"),
+              "1");
+}
+
+// F4 again while the batch runs (a key pressed during a dialog of the save) starts nothing.
+TEST_F(Save, F4DuringTheSaveIsOneBatch) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    f.edGHCS00->setText("2");
+    bool disabled = true;
+    RegistrationCommitHook = [&] {
+        disabled = disabled && !f.Action1->isEnabled();
+        f.BitBtn2Click();
+        ExecSql("Commit");
+    };
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(f.Save.Saved.size(), 2);
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8"), 2);
+    EXPECT_TRUE(disabled) << "the action is off while the save runs";
+    EXPECT_TRUE(f.Action1->isEnabled());
+}
+
+// Another desk holds the number table (its clerk waits in an insured exchange): this desk is told
+// after the lock time-out instead of hanging.
+TEST_F(Save, AHeldTableGivesAMessageAfterTheLockTimeOut) {
+    const DbParams dp = testdb::params();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "otherdesk");
+    other.setHostName(dp.host);
+    other.setPort(dp.port);
+    other.setDatabaseName(dp.database);
+    other.setUserName(dp.user);
+    other.setPassword(dp.password);
+    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    QSqlQuery hold(other);
+    ASSERT_TRUE(hold.exec("begin"));
+    ASSERT_TRUE(hold.exec("select 1 from SF_YSGHHB where GHHBID = 8 for update"));
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    hold.exec("rollback");
+    hold = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("otherdesk");
+    EXPECT_TRUE(texts().join("|").contains("其他操作员正在使用该号表挂号,请稍后再试!")) << texts().join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
 }
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
