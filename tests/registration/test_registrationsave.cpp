@@ -6,6 +6,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
+#include "platform/ickdll/ickdll.h"
 #include "platform/porttext/porttext.h"
 #include "printing/reportpreview.h"
 #include "registration/registrationresult.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -413,6 +415,59 @@ TEST_F(Save, AHeldTableGivesAMessageAfterTheLockTimeOut) {
     QSqlDatabase::removeDatabase("otherdesk");
     EXPECT_TRUE(texts().join("|").contains("其他操作员正在使用该号表挂号,请稍后再试!")) << texts().join("|").toStdString();
     EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
+}
+
+// The e-wallet pays what the account paid of a registration; a commit that fails after the card
+// paid leaves the journal, and the next F4 credits that money once before it saves anew.
+TEST_F(Save, EWalletDebitOfAFailedCommitIsCreditedAtTheNextF4) {
+    for (const char* t : {"SF_DZQBLS", "SF_DZQBDJ", "BM_YBYCJL"})
+        testdb::exec(QStringLiteral("create table if not exists kvtest_keep_%1 as select * from %1").arg(t));
+    TempFolder ick;
+    ick.write("ICK_SIM.ini", "[wallet]\nbalance=1000\naccount=6201000011112222\nidno=440104198001311234\n"
+                             "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n");
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(ick.file("ICK_SIM.ini")).constData(), 1);
+    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
+    LoginIniSettings.EWalletLogDir = ick.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    LoginSession.HospitalId = "001";
+    LoadedParameters.SF_SFQYDZQB = "1";
+    testdb::exec("update BM_BRXXB0 set YBSBK0 = '1' where BRID00 = 1;"
+                 " insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00) values ('S12345678', 'YB-CPUK', '1', 1) on conflict do nothing");
+    const Money opening = Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1"));
+    const auto wallet = [&] {
+        QFile f(ick.file("ICK_SIM.ini"));
+        f.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("balance=")) return line.mid(8).trimmed().toInt();
+        return -1;
+    };
+    const auto account = [&] { return Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1")); };
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f, "门诊预交金", "1");
+    RegistrationCommitHook = [] {
+        ExecSql("RollBack");
+        throw EDatabaseError("ERROR:  server closed the connection unexpectedly");
+    };
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_TRUE(f.Save.Saved.isEmpty());
+    EXPECT_EQ(wallet(), 900) << "the card paid before the commit failed";
+    EXPECT_EQ(account(), opening);
+    EXPECT_TRUE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini")) << "the journal stays";
+    RegistrationCommitHook = nullptr;
+    fillCardHolder(f, "门诊预交金", "1");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);  // the recovery, the same patient again, the confirmation
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(wallet(), 800);
+    EXPECT_EQ(account(), opening + Money::parse("1.00")) << "credited once, and this registration paid by the wallet";
+    EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini"));
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+    LoginIniSettings.EWalletLogDir = savedLogDir;
+    for (const char* t : {"SF_DZQBLS", "SF_DZQBDJ", "BM_YBYCJL"})
+        testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_keep_%1").arg(t));
 }
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
