@@ -121,9 +121,19 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
         return false;
     }
     S.InsuranceRegSerial = X.value(checkUp ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0"));
+    {
+        // The scheme's serial with the visit at once: a reversal finds the visit by it.
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral("update SF_BRXXB0 set YBGHH0 = :lsh where GHH000 = :ghh"));
+        q.Bind("lsh", S.InsuranceRegSerial);
+        q.Bind("ghh", PadRight(S.LastRegistrationNo.trimmed(), 12));
+        q.ExecSQL();
+    }
     const QString cardNo = State.InsuranceCardNoOther;
+    // The reversal goes out while the registration is still in the unit: it finds the visit's
+    // insurance kind there (a maternity registration is reversed as one); then the unit is undone.
     const auto reverseRegistration = [&] {
-        RollBackQuietly();
         TInsuranceExchangeState& R = InsuranceExchangeState;
         R.clear();
         R.setValue(QStringLiteral("cardno"), cardNo);
@@ -134,6 +144,7 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
                             RunInsuranceExchangeWait(checkUp ? QStringLiteral("Timer_TJGHCX") : QStringLiteral("Timer_GHCX")) ==
                                 QDialog::Accepted &&
                             R.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        RollBackQuietly();
         if (undone) CloseInsuranceExceptionRecord();
         else ShowErrorBox(QStringLiteral("医保挂号冲销未确认,下次挂号时将提示处理该异常记录!"));
     };

@@ -125,6 +125,8 @@ TEST_F(Insured, UnreadableFeeReplyReversesTheRegistration) {
     insurance_fixture::Sim sim(folder);
     ASSERT_TRUE(sim.started());
     scenario("[scenario]\nmode=normal\n[values]\nghfy00=abc\n");
+    // a maternity workstation: the visit is marked in the unit, and reversed as a maternity one
+    LoginIniSettings.InsuranceInterfaceKind = "sy";
     TfrmMZSF_BRGH00& f = open();
     fillInsured(f);
     const QString regs = testdb::scalar("select count(*) from SF_BRXXB0");
@@ -136,7 +138,7 @@ TEST_F(Insured, UnreadableFeeReplyReversesTheRegistration) {
     QFile log(file("yysfjk-sim.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString sent = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(sent.contains("[mzghcx]") && sent.contains("ghlsh0=GH0000000001")) << "the reversal of the scheme's registration";
+    EXPECT_TRUE(sent.contains("[symzghcx]") && sent.contains("ghlsh0=GH0000000001")) << sent.toStdString();
     EXPECT_FALSE(sent.contains("[mzsf]")) << "no charge after the failed registration";
 }
 
