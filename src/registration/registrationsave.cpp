@@ -105,9 +105,9 @@ bool ParseReplyAmount(const QString& text, Money& out) {
     return true;
 }
 
-QString ResultPopupFeeText(const QString& feeText, int count) {
+QString ResultPopupFeeText(const QString& feeText, int count, Money total) {
     if (count <= 1) return feeText;
-    return feeText + QStringLiteral("(累计:") + PlainNumberText(Money::parse(feeText) * count) + QStringLiteral("元)");
+    return feeText + QStringLiteral("(累计:") + PlainNumberText(total) + QStringLiteral("元)");
 }
 
 QString InsuredBirthDate(const QString& csrq00, const QString& id0000, const QString& age, const QDate& today) {
@@ -643,7 +643,9 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
                 S.PrintInvoiceAfterSave = QStringLiteral("1");
             if (!card && !SiteRegInvoice.isEmpty() && P.SF_GHDLX0 == SiteRegInvoice) S.PrintInvoiceAfterSave = QStringLiteral("1");
         }
-        S.Saved.append({S.LastRegistrationNo.trimmed(), S.SettlementNo, S.SelfPayDocNo, S.SelfPay});
+        // What this registration charged: its own fee (an insured one: what the patient paid).
+        const Money charged = S.InsuredCommitted ? S.SelfPay : (first ? S.FirstFee : S.FurtherFee);
+        S.Saved.append({S.LastRegistrationNo.trimmed(), S.SettlementNo, S.SelfPayDocNo, charged});
         S.RegistrationSaved = QStringLiteral("1");
     } catch (const std::exception& e) {
         RollBackQuietly();
@@ -820,7 +822,9 @@ void TfrmMZSF_BRGH00::FinishRegistration() {
             popup.lbGHH000->setText(S.LastRegistrationNo.trimmed());
             popup.lbBRXM00->setText(S.SavedPatientName);
             popup.lbBRGHLB->setText(S.SavedCategoryName);
-            popup.lbGHF000->setText(ResultPopupFeeText(S.SavedFeeText, S.Saved.size()));
+            Money total;
+            for (const TSavedRegistration& r : S.Saved) total += r.selfPay;
+            popup.lbGHF000->setText(ResultPopupFeeText(S.SavedFeeText, S.Saved.size(), total));
             RunModal(popup);
         } else if (card) {
             if (edYJJZH0->currentText() == QStringLiteral("现金结算") && P.SF_GHCKSFTSZFCK != QLatin1String("N")) ShowPaymentAfterSave();

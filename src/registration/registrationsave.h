@@ -84,8 +84,9 @@ QString InsuredBirthDate(const QString& csrq00, const QString& id0000, const QSt
 // A reply amount: blank is 0; false for text that is no number.
 bool ParseReplyAmount(const QString& text, Money& out);
 
-// The result popup's fee: the fee of one registration, for a batch followed by the sum.
-QString ResultPopupFeeText(const QString& feeText, int count);
+// The result popup's fee: the fee of one registration, for a batch followed by the sum of what
+// the committed registrations charged.
+QString ResultPopupFeeText(const QString& feeText, int count, Money total);
 
 // Test seam: runs in place of the save's "Commit" when set.
 extern std::function<void()> RegistrationCommitHook;

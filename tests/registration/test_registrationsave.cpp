@@ -48,8 +48,9 @@ TEST(SaveRules, CountsFeesAndTexts) {
     EXPECT_EQ(f.further.toString(2), "7.00") << "booklet and card only with the first registration";
     EXPECT_EQ(SplitBatchFees(Money::parse("5"), Money::parse("1"), false, Money::parse("10"), false).further.toString(2), "5.00");
     EXPECT_EQ(BatchNumbers("0,000000100001,,0, 000000100002"), (QStringList{"000000100001", "000000100002"}));
-    EXPECT_EQ(ResultPopupFeeText("5", 3), "5(累计:15元)");
-    EXPECT_EQ(ResultPopupFeeText("5.00", 1), "5.00");
+    EXPECT_EQ(ResultPopupFeeText("5", 3, Money::parse("15")), "5(累计:15元)");
+    EXPECT_EQ(ResultPopupFeeText("6.00", 2, Money::parse("7.00")), "6.00(累计:7元)") << "the booklet counted once";
+    EXPECT_EQ(ResultPopupFeeText("5.00", 1, Money::parse("5")), "5.00");
     Money m;
     EXPECT_TRUE(ParseReplyAmount("", m));
     EXPECT_TRUE(m.isZero());
@@ -470,11 +471,33 @@ TEST_F(Save, EWalletDebitOfAFailedCommitIsCreditedAtTheNextF4) {
         testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_keep_%1").arg(t));
 }
 
+// An appointment taken over: the flag as the window had it when it opened, the appointment's visit
+// closed in the registration's unit, the window gone afterwards; the online appointment forgotten.
+TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    AppointmentTakeOverFlag = "N";  // another window's entry changes the run-wide flag meanwhile
+    fillCardHolder(f);
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, THBZ00, SFYY00) values (999, 'Y00000000999', 1, '20300101', '1', 'Y')");
+    f.State.TakeOverVisitId = 999;
+    OnlineAppointment.yyid00 = "5";
+    const QString before = used8();
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 999"), "2");
+    EXPECT_EQ(testdb::scalar("select GHXZQK from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8 order by GHID00 desc limit 1"), "Z");
+    EXPECT_EQ(used8(), before) << "the appointment holds its number already";
+    EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
+    QTest::qWait(20);
+    EXPECT_TRUE(w.isNull()) << "the window closes after a take-over";
+}
+
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
     // The procedure itself: a fee a cent off the tariff, and a typed slip number used before.
-    const auto call = [&](const QString& fee, const QString& slip, QString& msg) {
+    const auto call = [&](const QString& fee, const QString& slip, QString& msg, const QString& name = "张三") {
         StoredProc p("SP_SF_BRGHXX");
-        const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", "普通门诊", 1, "1", "张三", "男", "19800101", "自费", "", "", "",
+        const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", "普通门诊", 1, "1", name, "男", "19800101", "自费", "", "", "",
                                  1, "演示收费员", 1002, 2101, 202, "王芳", 8, "1", fee, slip, 0, 0, fee, "20261217", "N", "N", "N",
                                  "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
         const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
@@ -500,6 +523,8 @@ TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
     EXPECT_EQ(msg, "");
     call("1.00", "T777", msg);
     EXPECT_EQ(msg, "挂号单号T777已经使用过,请核对当前挂号单号!");
+    call("1.00", "0", msg, "张\r\n三");
+    EXPECT_EQ(msg, "病人姓名不能为空,也不能含有换行等控制字符!") << "a name is one line on every slip and file";
 }
 
 TEST_F(Save, ResultPopupInsteadOfTheSlip) {
