@@ -8,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/numbers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "insurance/chargeexchange.h"
