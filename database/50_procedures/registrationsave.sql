@@ -59,47 +59,33 @@ begin
     end if;
 end $$;
 
--- The waiting slot of the next number of a table: its clinic hours split evenly into the parts of
--- its appointment detail, the first part with numbers left (the last when none is left); the whole
--- clinic without a detail. "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
+-- The waiting slot of the next number of a table: the first of its time slots with numbers left
+-- (the last when none is left); the whole clinic without a detail.
+-- "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
 create function kv_registration_slot(p_ghhbid numeric) returns varchar
 language plpgsql stable as $$
 declare
     t record;
-    parts text[];
-    n integer;
-    start_s integer;
-    span integer;
-    i integer := 1;
-    used integer;
+    s record;
     slot_from integer;
     slot_to integer;
     day_from date;
 begin
-    select GHMZSJ, GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = p_ghhbid;
+    select GHMZSJ, GHQSSJ, GHJSSJ into t from SF_YSGHHB where GHHBID = p_ghhbid;
     if not found then
         return null;
     end if;
-    start_s := extract(epoch from t.GHQSSJ::time)::integer;
-    span := extract(epoch from t.GHJSSJ::time)::integer - start_s;
-    if span <= 0 then
-        span := span + 86400;
-    end if;
-    if coalesce(t.YYXHMX, '') ~ '^\s*[0-9]{1,9}(\s*,\s*[0-9]{1,9})*\s*$' then
-        parts := string_to_array(trim(t.YYXHMX), ',');
-        n := array_length(parts, 1);
-        for i in 1 .. n loop
-            slot_from := start_s + span * (i - 1) / n;
-            slot_to := start_s + span * i / n;
-            select count(*) into used from SF_BRXXB0 r
-             where r.GHHBID = p_ghhbid and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
-               and ((extract(epoch from substr(r.HZSJD0, 9, 8)::time)::integer - start_s + 86400) % 86400)
-                   between (slot_from - start_s) and (slot_to - start_s) - 1;
-            exit when used < trim(parts[i])::integer or i = n;
-        end loop;
+    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid) x
+     order by (x.used < x.quota) desc, case when x.used < x.quota then x.slot else -x.slot end limit 1;
+    if found then
+        slot_from := s.slot_from;
+        slot_to := s.slot_to;
     else
-        slot_from := start_s;
-        slot_to := start_s + span;
+        slot_from := extract(epoch from t.GHQSSJ::time)::integer;
+        slot_to := extract(epoch from t.GHJSSJ::time)::integer;
+        if slot_to <= slot_from then
+            slot_to := slot_to + 86400;
+        end if;
     end if;
     day_from := to_date(t.GHMZSJ, 'YYYYMMDD');
     return concat(to_char(day_from + (slot_from / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_from % 86400), 'HH24:MI:SS'),
