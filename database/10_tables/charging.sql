@@ -68,6 +68,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
+create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
 
 create table sf_jzb000 (            -- settlements
     JZDH00  numeric(14) primary key,

@@ -53,7 +53,8 @@ create table BM_YGBM00 (            -- operators
     XB0000  varchar(4),             -- sex
     SFYS00  varchar(1) default 'N', -- 'Y' a doctor: listed by the doctor look-ups
     YGXZ00  varchar(10),            -- staff kinds, one digit each ('5' one who may waive the record-book fee rule)
-    BRID00  numeric(12)             -- the staff member's own patient record
+    BRID00  numeric(12),            -- the staff member's own patient record
+    MRGHLB  integer                 -- a doctor's default registration category (BM_GHLBB0)
 );
 create index BM_YGBM00_BRID00 on BM_YGBM00 (BRID00);
 create index BM_YGBM00_LK_XKH on BM_YGBM00 (lower(XKH000) text_pattern_ops);
@@ -118,7 +119,9 @@ create table BM_BRXXB0 (            -- patients
     SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 -- Record numbers are unique as stored (trimmed).
-create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
+-- A record number names one patient; blank and "0" stand for none and may repeat.
+create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0) where trim(BRBLH0) not in ('', '0');
+create index BM_BRXXB0_BRBLH0 on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
 create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);

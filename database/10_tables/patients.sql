@@ -49,11 +49,20 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHHBID  bigint,                 -- the number table the number came from; null for a free registration
     JZYSXM  varchar(30),            -- doctor's name
     FBBH00  integer,                -- the patient's fee class at registration
-    SFYY00  varchar(1) not null default 'N', -- 'Y' an appointment not yet taken over
+    SFYY00  varchar(1) not null default 'N', -- 'Y' an appointment, 'N' a registration proper
     THRQ00  varchar(8),             -- the day the registration was given back; empty while it stands
-    CZY000  integer,                -- the registration clerk
     JZKS00  integer,                -- treating department
-    JZYS00  integer                 -- treating doctor
+    GHJE00  numeric(14,2) not null default 0, -- the registration's fee
+    GHFZJE  numeric(14,2) not null default 0, -- the fee of its category (formal registration)
+    JZYS00  integer,                -- doctor (BM_YGBM00)
+    GHY000  integer,                -- clerk
+    GHYXM0  varchar(30),
+    SFCZ00  varchar(1),             -- '0' first visit, '1' return visit
+    GHXZQK  varchar(1),             -- 'Y' by appointment, 'Z' an appointment taken over, 'N' walk-in
+    GHDXH0  varchar(30),            -- the slip serial printed for it; '0' none
+    JZSJ00  varchar(8),             -- visit time HH24:MI:SS asked for; empty none
+    SFNLYD  varchar(1) default 'N', -- 'Y' under the elderly preference
+    SFSBLF  varchar(1) default 'N'  -- 'Y' the booklet fee charged with it
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
@@ -62,3 +71,4 @@ create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);
 -- The visit search finds visits by a prefix of the number and of the record number.
 create index SF_BRXXB0_GHH000_PREFIX on SF_BRXXB0 (GHH000 text_pattern_ops);
 create index SF_BRXXB0_GHRQ00 on SF_BRXXB0 (GHRQ00);
+create index SF_BRXXB0_GHDXH0 on SF_BRXXB0 (GHDXH0) where GHDXH0 <> '0';

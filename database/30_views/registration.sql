@@ -38,7 +38,7 @@ create view VW_SF_BRGH00 as
 select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, b.BRBLH0, b.YBID00,
        coalesce(nullif(trim(r.YBGHH0), ''), '0') as YBGHH0,
        r.GHRQ00, r.GHKS00, d.BMMC00 as GHKSMC, r.GHLB00, l.LBMC00 as GHLBMC, r.ZSXX00, r.THBZ00,
-       coalesce(r.FBBH00, b.FBBH00) as FBBH00, f.FBMC00, o.ZWXM00 as GHYXM0,
+       coalesce(r.FBBH00, b.FBBH00) as FBBH00, f.FBMC00, coalesce(nullif(r.GHYXM0, ''), o.ZWXM00) as GHYXM0,
        coalesce(nullif(trim(r.LBBH00), '')::integer, 0) as LBBH00, i.YBMC00, j.JFLBMC,
        r.JZKS00, r.JZYS00, r.JZYSXM, b.BRZJBH, r.SFYY00, r.THRQ00, coalesce(r.GHYXTS, 1) as GHYXTS,
        coalesce((select min(g.DJH000) from SF_BRFY00 g where g.MZID00 = r.GHID00 and g.GHFYBZ = 'Y'), 0) as djh000
@@ -49,7 +49,7 @@ select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.B
   left join BM_BRFBB0 f on f.FBBH00 = coalesce(r.FBBH00, b.FBBH00)
   left join IC_YBBRLB i on i.FBBH00 = coalesce(r.FBBH00, b.FBBH00) and i.YBLB00 = b.YBLB00
   left join BM_BRJFLB j on j.JFLBID = coalesce(nullif(trim(r.LBBH00), '')::integer, 0)
-  left join BM_YGBM00 o on o.YGBH00 = r.CZY000;
+  left join BM_YGBM00 o on o.YGBH00 = r.GHY000;
 
 -- The invoice items of a registration's fees: one row per invoice item with its amount.
 create view VW_SF_BRGHFZCF as

@@ -13,6 +13,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "insurance/schemebridges.h"
+#include "registration/registrationresult.h"
 #include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
@@ -261,15 +262,9 @@ void openFeeEntry(const QVariantMap& visit, const QString& mode, int restriction
     w->show();
     if (textOf(w, QStringLiteral("edGHKS00")) != QStringLiteral("挂号科")) return;
     if (AskYesNo(QStringLiteral("你之前挂的号没有挂号科室和挂号类别，是否进行挂号！"), QStringLiteral("提示"))) {
-        TWindowRequest r;
-        r.className = QStringLiteral("TFRMMZSF_BRZSGH");
-        r.args = {{QStringLiteral("Edit1"), field(visit, "GHID00")}};
-        if (QWidget* g = CreateRegisteredWindow(r)) {
-            g->setAttribute(Qt::WA_DeleteOnClose);
-            g->show();
-        } else {
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("正式挂号窗口尚未安装!"), IconWarning);
-        }
+        auto* g = new TFRMMZSF_BRZSGH(w);
+        g->Edit1->setText(field(visit, "GHID00"));
+        g->show();
     } else {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("在没有进行正式挂号前不能进行费用登记!"), IconInformation);
         w->close();

@@ -387,7 +387,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
         if (SaveHook)
             SaveHook(*this);
         else
-            ShowInfoBox(QStringLiteral("挂号保存功能尚未启用,不能挂号!"));
+            BitBtn2Click();
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
@@ -435,6 +435,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     connect(edBRFBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRFBMC_2Change);
     connectFieldHandlers();
 
+    installSaveHandlers();
     setKeyPreview(true);
     FormShow();
 }
@@ -729,6 +730,7 @@ void TfrmMZSF_BRGH00::ResetForNextPatient() {
     ckGetBLF000->blockSignals(false);
     edGHCS00->setText(QStringLiteral("1"));
     State.ResetForNextPatient();
+    OnlineAppointment = t_IKYYGH();
     if (!OnCardTab() && P.SF_GHLBBH.trimmed() != QLatin1String("-100000"))
         edGHF000_2->setText(PlainNumberText(State.RegistrationItemFee));
     applyReceiptNumbers(ReceiptNumbersAfterReset(P.SF_PJHSC0, LoginSession.OperatorId));

@@ -4,10 +4,12 @@
 // class owns the layout, the set-up order and the keys.
 #include "foundation/ui/basewindows.h"
 #include "registration/registrationrules.h"
+#include "registration/registrationsave.h"
 
 #include <functional>
 
 class QAction;
+class StoredProc;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -124,6 +126,19 @@ public:
     static std::function<void(TfrmMZSF_BRGH00&)> LoadCardHolderHook;
     static std::function<void(TfrmMZSF_BRGH00&)> SaveHook;
 
+    // The save: F4 with its checks and the batch, one registration, and the steps after a batch.
+    void BitBtn2Click();
+    void SaveOneRegistration();
+    void FinishRegistration();
+    void PrintSlipsAfterSave();
+    // The slip of one registration of the batch (empty: the last saved) from the active tab.
+    void FillRegistrationSlipFields(const QString& registrationNo = QString());
+    void ShowPaymentAfterSave();
+    // The insured registration of the other-patient tab: the card swipe and the charge request.
+    void SwipeInsuranceCardOther();
+    bool BuildRegistrationChargeRequest();
+    TRegistrationSave Save;
+
     TRegistrationState State;
     // The components in creation order, for the required-field check.
     QList<QWidget*> Components;
@@ -182,6 +197,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool checkCardTabBeforeSave();
+    bool checkOtherTabBeforeSave();
+    bool checkDuplicateAndRights(bool card);
+    bool runPreValidation(bool card);
+    void runBatch(bool refreshSlipNumber);
+    Money batchCashPaid() const;
+    bool readInsuranceBalance();
+    bool saveInsuredSteps(StoredProc& registration);
+    void fillRegistrationCall(StoredProc& p, bool card, bool first, qint64 J);
+    bool finishUnitBeforeCommit();
+    void installSaveHandlers();
+    bool writeChargeRequestFile();
     // Fills the card-holder tab from a patient row of VW_BM_BRXXB0 / VW_BM_BRXXB1 (the current row
     // of QueryTEMP); false when a stop was shown. `byCard`: the card look-up's extra steps.
     bool fillCardHolder(bool byCard);

@@ -7,6 +7,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/schemebridges.h"
+#include "registration/registrationresult.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -339,7 +340,6 @@ TEST_F(Search, ChoosingAVisitOpensFeeEntryFilled) {
 TEST_F(Search, AVisitWithoutAClinicAsksForTheFormalRegistration) {
     testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (9899, '挂号科') on conflict (BMBH00) do nothing");
     testdb::exec("update SF_BRXXB0 set GHKS00 = 9899 where GHID00 = 9809");
-    standIn("TFRMMZSF_BRZSGH");
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     w->edGHH000->setText("000000009809");
     w->ListVisits();
@@ -352,9 +352,14 @@ TEST_F(Search, AVisitWithoutAClinicAsksForTheFormalRegistration) {
     DialogHook::clear();
     DialogHook::pushAnswer(true);
     w->OpenSelectedVisit();
-    ASSERT_EQ(requests_.size(), 1);
-    EXPECT_EQ(requests_[0].arg("Edit1"), "9809");
+    QApplication::processEvents();
+    QPointer<TFRMMZSF_BRZSGH> formal;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TFRMMZSF_BRZSGH*>(x)) formal = f;
+    ASSERT_TRUE(formal);
+    EXPECT_EQ(formal->Edit1->text(), "9809");
     EXPECT_EQ(feeWindows().size(), 1);
+    delete formal.data();
     closeFeeWindows();
 }
 
