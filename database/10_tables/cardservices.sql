@@ -5,6 +5,11 @@ create table XT_MZ0000 (            -- nations (ethnic groups)
     MC0000 varchar(30) not null     -- name
 );
 
+create table XT_SF0000 (            -- provinces (the region list of the patient edit)
+    DM0000 varchar(4) primary key,
+    MC0000 varchar(30) not null
+);
+
 create table SF_DZQBLS (            -- e-wallet transactions, one row each; amounts in fen
     BRID00 numeric(12),
     ICKH00 varchar(40),
