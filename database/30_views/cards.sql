@@ -6,9 +6,9 @@ create view vw_bm_iclyqk as
       left join BM_YGBM00 s on s.YGBH00 = h.ICSYR0
       left join BM_YGBM00 k on k.YGBH00 = h.CZY000;
 
--- Patients with their fee class's and insurance centre's names.
+-- Patients with their fee class's and insurance centre's names and the date the record was made.
 create view VW_SF_BRXX00 as
-    select p.*, f.FBMC00, i.YBMC00 as YBLBMC
+    select p.*, f.FBMC00, i.YBMC00 as YBLBMC, p.JKRQ00 as CZRQ00
       from BM_BRXXB0 p
       left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
       left join IC_YBBRLB i on i.YBLB00 = p.YBLB00 and i.FBBH00 = p.FBBH00;
