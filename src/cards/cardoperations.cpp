@@ -135,19 +135,19 @@ TCardOperationMode CardOperationModeFor(const QString& mode) {
     m.caption = mode + QStringLiteral("登记");
     m.code = QStringLiteral("0");
     const QString holders = QStringLiteral("查询持卡的病人信息(&S)");
-    if (mode == QLatin1String("就诊卡挂失")) {
+    if (mode == QStringLiteral("就诊卡挂失")) {
         m.groupCaption = holders; m.okCaption = QStringLiteral("挂失(&Q)");
         m.stateFilter = QStringLiteral(" and ZT0000 = '1'"); m.code = QStringLiteral("3");
-    } else if (mode == QLatin1String("就诊卡作废")) {
+    } else if (mode == QStringLiteral("就诊卡作废")) {
         m.groupCaption = holders; m.okCaption = QStringLiteral("作废(&Q)");
         m.stateFilter = QStringLiteral(" and ZT0000 in ('1','2' ) "); m.code = QStringLiteral("4");
-    } else if (mode == QLatin1String("就诊卡恢复")) {
+    } else if (mode == QStringLiteral("就诊卡恢复")) {
         m.groupCaption = holders; m.okCaption = QStringLiteral("恢复(&Q)");
         m.stateFilter = QStringLiteral(" and ZT0000 = '2'"); m.code = QStringLiteral("6");
-    } else if (mode == QLatin1String("就诊卡换卡")) {
+    } else if (mode == QStringLiteral("就诊卡换卡")) {
         m.groupCaption = holders; m.okCaption = QStringLiteral("换卡(&Q)");
         m.stateFilter = QStringLiteral(" and ZT0000 in ('1','2' ) "); m.changesCard = true;
-    } else if (mode == QLatin1String("就诊卡补卡")) {
+    } else if (mode == QStringLiteral("就诊卡补卡")) {
         m.caption = QStringLiteral("病人补购卡登记");
         m.groupCaption = QStringLiteral("查询未持卡的病人信息(&S)"); m.okCaption = QStringLiteral("补卡(&Q)");
         m.code.clear(); m.listsPatients = true; m.changesCard = true;
@@ -358,7 +358,7 @@ void TfrmMZSF_ChangeCard::SetMode(const QString& mode) {
     const TLoadedParameters& P = LoadedParameters;
     edGRZHYE->setText(QStringLiteral("0"));
     ckSQKF->setVisible(true);
-    if (mode != QLatin1String("就诊卡补卡")) {
+    if (mode != QStringLiteral("就诊卡补卡")) {
         baseCardFlag_ = QStringLiteral("1");
         btnOK->setText(QStringLiteral("换卡(&Q)"));
         ckSQKF->setChecked(P.SF_DEFAULT_HKSQKF == QLatin1String("Y"));
@@ -521,7 +521,7 @@ bool OpenCardChange(QWidget* parent, const QString& mode, const TCardRow& row) {
         ShowDbError(QStringLiteral("查询失败"), QStringLiteral("系统查询失败!"), e.message());
         return false;
     }
-    w.edOLDICKH->setText(mode == QLatin1String("就诊卡换卡") ? row.cardNo : QString());
+    w.edOLDICKH->setText(mode == QStringLiteral("就诊卡换卡") ? row.cardNo : QString());
     w.edBRXM00->setText(row.name);
     w.edBRXB00->setText(row.sex);
     w.edBRCSRQ->setText(row.birth);

@@ -157,7 +157,7 @@ void TfrmMZSF_BackCardInfo::ReadCard() {
     QString card;
     ReadCardChecked(QStringLiteral("1"), card);
     edICKH00->setText(card);
-    if (edICKMM0->isEnabled() && edICKMM0->isVisible()) edICKMM0->setFocus();
+    if (edICKMM0->isEnabled() && !edICKMM0->isHidden()) edICKMM0->setFocus();
     else edICKH00->setFocus();
 }
 
@@ -168,7 +168,7 @@ void TfrmMZSF_BackCardInfo::clearFields() {
 void TfrmMZSF_BackCardInfo::LoadCardPatient() {
     const QString card = edICKH00->text();
     try {
-        if (!deleting() && edICKMM0->isVisible() && !CardPasswordMatches(card, edICKMM0->text().trimmed())) {
+        if (!deleting() && !edICKMM0->isHidden() && !CardPasswordMatches(card, edICKMM0->text().trimmed())) {
             ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("你所输入的就诊卡的密码不对，请重新输入密码!"), IconQuestion);
             edICKMM0->selectAll();
             edICKMM0->setFocus();
@@ -189,7 +189,7 @@ void TfrmMZSF_BackCardInfo::LoadCardPatient() {
         if (!found) {
             ShowCaptionedBox(QStringLiteral("系统提示"), kNotFound, IconQuestion);
             if (edICKH00->isEnabled()) edICKH00->setFocus();
-        } else if (edNewPass->isEnabled() && edNewPass->isVisible()) {
+        } else if (edNewPass->isEnabled() && !edNewPass->isHidden()) {
             edNewPass->setFocus();
         }
     } catch (const EDatabaseError& e) {

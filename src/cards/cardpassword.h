@@ -37,6 +37,6 @@ protected:
 
 private:
     void clearFields();
-    bool deleting() const { return mode_ == QLatin1String("就诊卡口令删除"); }
+    bool deleting() const { return mode_ == QStringLiteral("就诊卡口令删除"); }
     QString mode_;
 };

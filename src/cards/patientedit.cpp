@@ -334,7 +334,7 @@ void TfrmMZSF_ShowPsnInfo::birthChanged() {
 
 bool TfrmMZSF_ShowPsnInfo::ageLeft(QLineEdit* edit) {
     if (edit == edAgeYears && edAgeYears->text().trimmed().isEmpty()) return true;
-    const auto d = BirthDateFromAge(edAgeYears->text(), edAgeMonths->isVisible() ? edAgeMonths->text() : QString(),
+    const auto d = BirthDateFromAge(edAgeYears->text(), !edAgeMonths->isHidden() ? edAgeMonths->text() : QString(),
                                     edBRCSRQ->date(), GetServerDateTime().date());
     if (!d) {
         edit->selectAll();
@@ -351,7 +351,7 @@ bool TfrmMZSF_ShowPsnInfo::eventFilter(QObject* watched, QEvent* event) {
         auto* edit = static_cast<QLineEdit*>(watched);
         if (!ageLeft(edit)) return isEnter(event);
         if (isEnter(event)) {
-            if (watched == edAgeYears && edAgeMonths->isVisible()) edAgeMonths->setFocus();
+            if (watched == edAgeYears && !edAgeMonths->isHidden()) edAgeMonths->setFocus();
             else Edit(QStringLiteral("BRBLH0"))->setFocus();
             return true;
         }
@@ -397,7 +397,7 @@ void TfrmMZSF_ShowPsnInfo::FillFromPatient(const QMap<QString, QString>& row) {
     edTYDWID->setText(v("TYDWID"));
     ckContract->setChecked(!v("TYDWID").trimmed().isEmpty() && v("TYDWID").trimmed() != QLatin1String("0"));
     // a self-pay patient is himself the self-pay side: no link panel
-    if (!plSelfPay->isHidden() && v("FBMC00").trimmed() == QLatin1String("自费")) plSelfPay->setVisible(false);
+    if (!plSelfPay->isHidden() && v("FBMC00").trimmed() == QStringLiteral("自费")) plSelfPay->setVisible(false);
     ckSFYD00->setChecked(v("SFYD00") == QLatin1String("1"));
     ckSFYXJB->setChecked(v("SFYXJB") == QLatin1String("1"));
     if (!v("TSSXMC").trimmed().isEmpty()) edTSSXMC->setCurrentText(v("TSSXMC"));
@@ -693,7 +693,7 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent) 
 
 void TfrmMZSF_SearchPerson::SetMode(const QString& mode) {
     mode_ = mode;
-    setWindowTitle(mode == QLatin1String("修改病人信息") ? QStringLiteral("修改病人基本信息->查询病人")
+    setWindowTitle(mode == QStringLiteral("修改病人信息") ? QStringLiteral("修改病人基本信息->查询病人")
                                                          : QStringLiteral("门诊病人") + mode + QStringLiteral("->") + QStringLiteral("查询病人"));
     tabs->setCurrentIndex(0);
 }
@@ -799,7 +799,7 @@ void TfrmMZSF_SearchPerson::OpenSelected() {
         values.insert(qryPatients->FieldName(i).toUpper(), qryPatients->DisplayText(row, qryPatients->FieldName(i)));
     const qint64 patient = values.value(QStringLiteral("BRID00")).toLongLong();
     try {
-        if (mode_ == QLatin1String("预约挂号")) {
+        if (mode_ == QStringLiteral("预约挂号")) {
             DbQuery& q = dm().qryGeneral;
             q.Close();
             q.SetSql(QStringLiteral("select  *  from  sf_brzhxx  where  jflbid = 1 and brid00 =:lvBRID00"));
