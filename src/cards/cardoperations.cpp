@@ -335,7 +335,7 @@ TfrmMZSF_ChangeCard::TfrmMZSF_ChangeCard(QWidget* parent) : QDialog(parent) {
     connect(btnRead, &QPushButton::clicked, this, &TfrmMZSF_ChangeCard::ReadCard);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     SetupCardEdit(btnRead, edICKH00);
-    edICKH00->setReadOnly(false);
+    edICKH00->setFocus();
 }
 
 void TfrmMZSF_ChangeCard::SetMode(const QString& mode) {
