@@ -161,9 +161,12 @@ TfrmMZSF_ShowPsnInfo::TfrmMZSF_ShowPsnInfo(QWidget* parent) : QWidget(parent) {
             edAgeMonths->setObjectName(QStringLiteral("edNLMonth"));
             edAgeMonths->setMaxLength(2);
             ageRow->addWidget(edAgeYears);
-            ageRow->addWidget(new QLabel(QStringLiteral("岁"), age));
+            lbYears_ = new QLabel(QStringLiteral("岁"), age);
+            ageRow->addWidget(lbYears_);
             ageRow->addWidget(edAgeMonths);
-            ageRow->addWidget(new QLabel(QStringLiteral("月"), age));
+            lbMonths_ = new QLabel(QStringLiteral("月"), age);
+            ageRow->addWidget(lbMonths_);
+            ageRow->addStretch();
             place(QStringLiteral("年龄"), age);
         }
     }
@@ -285,6 +288,8 @@ void TfrmMZSF_ShowPsnInfo::formShow() {
     if (P.SF_BRNLSFXSDY != QLatin1String("Y")) {
         edAgeYears->setFixedWidth(60);
         edAgeMonths->setVisible(false);
+        lbYears_->setVisible(false);
+        lbMonths_->setVisible(false);
     }
     Edit(QStringLiteral("YBKH00"))->setReadOnly(SiteHospitalId < QLatin1String("A"));
     if (P.SF_SFYXXGBRBLH != QLatin1String("Y")) {

@@ -67,6 +67,8 @@ private:
     QMap<QString, QLineEdit*> edits_;
     QMap<QString, QComboBox*> combos_;
     QString insuranceCode_;
+    QLabel* lbYears_ = nullptr;
+    QLabel* lbMonths_ = nullptr;
     bool shown_ = false;
     bool blacklistInUse_ = false;
 };
