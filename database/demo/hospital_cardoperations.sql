@@ -32,8 +32,8 @@ insert into ZY_BRXXB0 (ZYID00, BRID00, RYRQ00) values (98641, 9864, '20261210');
 insert into XT_SF0000 (DM0000, MC0000) values ('44', '广东省'), ('45', '广西壮族自治区'), ('43', '湖南省')
 on conflict do nothing;
 
--- The approver of card and patient changes, and the card change's approval.
+-- The approver of card and patient changes. The card change asks its own approver once
+-- SF_HKSFSH is set to "Y" (the shipped row keeps the loader's default "N").
 insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
 select 'SF_SHRXKHWH', 'DEMOSH', '4', '演示：换卡、挂失与病人信息修改的审核人'
  where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_SHRXKHWH');
-update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_HKSFSH';
