@@ -4,6 +4,7 @@
 #include "accounts/prepaywindow.h"
 #include "cards/cardcheck.h"
 #include "cards/cardreading.h"
+#include "cards/cardstock.h"
 #include "cards/citizencard.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -99,25 +100,6 @@ bool openGrid(TGridQuery& q) {
     } catch (const EDatabaseError& e) {
         q.Close();
         ShowDbError(QStringLiteral("查询失败"), QStringLiteral("系统查询失败!"), e.message());
-        return false;
-    }
-}
-
-// One card write as its own unit: committed on success, rolled back with the procedure's message
-// ("操作失败") or the database error otherwise.
-bool runUnit(StoredProc& proc) {
-    try {
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            RollBackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return false;
-        }
-        ExecSql(QStringLiteral("Commit"));
-        return true;
-    } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
         return false;
     }
 }
@@ -272,7 +254,7 @@ void TfrmMZSF_BRGBF0_ADD0000::BtnConfirmClick() {
         .In(QStringLiteral("AS_CZYXM0"), LoginSession.OperatorName)
         .In(QStringLiteral("AD_CZYKSH"), LoginSession.DeptId)
         .Messages();
-    if (!runUnit(proc)) return;
+    if (!RunCardProcUnit(proc)) return;
     setResult(QDialog::Accepted);
     if (AskYesNoDefaultNo(QStringLiteral("病历本费补收成功![是][否]打印病历首页"), QStringLiteral("提示"))) {
         if (LoadedParameters.SF_PRINTBLSYZDY <= 0) PrintRecordFrontPage(edBRBLH0->text());
@@ -509,7 +491,7 @@ bool TfrmMZSF_ChangeCard::runChange(const QString& chargeFee) {
         .In(QStringLiteral("AS_YBZHYE"), 0)
         .Out(QStringLiteral("AD_JZDH00"))
         .Messages();
-    return runUnit(proc);
+    return RunCardProcUnit(proc);
 }
 
 bool OpenCardChange(QWidget* parent, const QString& mode, const TCardRow& row) {
@@ -689,7 +671,7 @@ void TfrmMZSF_LostCardInfo::btnOKClick() {
         .In(QStringLiteral("AD_CZY000"), LoginSession.OperatorId)
         .In(QStringLiteral("AS_CZBZ00"), op_.code)
         .Messages();
-    if (runUnit(proc)) close();
+    if (RunCardProcUnit(proc)) close();
 }
 
 void TfrmMZSF_LostCardInfo::btnHKClick() {

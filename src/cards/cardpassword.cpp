@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "cards/cardreading.h"
+#include "cards/cardstock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
@@ -203,19 +204,7 @@ void TfrmMZSF_BackCardInfo::btnOKClick() {
     proc.In(QStringLiteral("AS_ICKH00"), edICKH00->text())
         .In(QStringLiteral("AS_ICKMM0"), ScrambleText(deleting() ? QString() : edNewPass->text()))
         .Messages();
-    try {
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            RollBackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return;
-        }
-        ExecSql(QStringLiteral("Commit"));
-    } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
-        return;
-    }
+    if (!RunCardProcUnit(proc)) return;
     close();
 }
 

@@ -524,6 +524,7 @@ TEST_F(CardOps, CardPasswordChangeAndDelete) {
     EXPECT_EQ(w.Field("BRBLH0")->text(), "KV%801");
     ASSERT_TRUE(w.btnOK->isEnabled());
     w.edNewPass->setText("5678");
+    SaveWindowShot(w, "h30_backcardinfo.png");
     w.btnOKClick();
     EXPECT_EQ(testdb::scalar("select ICKMM0 from IC_YHXX00 where ICKH00 = 'KVC9801A'"), ScrambleText("5678"));
     EXPECT_FALSE(dm().DBHis.inTransaction());

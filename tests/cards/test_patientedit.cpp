@@ -120,6 +120,7 @@ TEST_F(PatientEdit, FinderByCardAndByPrefixes) {
     f.edBRXM00->setText("林");
     f.FindPatients();
     EXPECT_EQ(names(*f.qryPatients), (QStringList{"林一", "林三", "林四"}));
+    SaveWindowShot(f, "h30_searchperson.png");
     f.edBRBLH0->setText("LN985_");  // "_" is a character here
     f.FindPatients();
     EXPECT_TRUE(f.qryPatients->IsEmpty());
