@@ -54,7 +54,9 @@ create table SF_BRFY00 (            -- fee documents
     MZH000 varchar(12),             -- registration number of the visit
     JFLBID integer default 1,       -- account category: 0 cash
     CZRQ00 varchar(8),              -- fee date YYYYMMDD
-    GHFYBZ varchar(1) not null default 'N' -- 'Y' the registration fee of the visit
+    GHFYBZ varchar(1) not null default 'N', -- 'Y' the registration fee of the visit
+    CZSJ00 varchar(8),              -- fee time HH24:MI:SS
+    CZYXM0 varchar(30)              -- operator who entered it
 );
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);

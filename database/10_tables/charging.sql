@@ -94,6 +94,9 @@ create table sf_jzmx00 (            -- settlement lines
     XMJE00  numeric(14,2) not null default 0,
     ZFBL00  numeric(6,4) not null default 1,
     XMBH00  integer,                -- invoice item (fee category)
+    JMJE00  numeric(14,2) not null default 0,  -- reduction, its reason and who approved it
+    JMYY00  varchar(60),
+    JMSHR0  varchar(30),
     primary key (JZDH00, XH0000)
 );
 create index sf_jzmx00_XMBH00 on sf_jzmx00 (JZDH00, XMBH00);

@@ -22,6 +22,8 @@ create table SF_BRZHXX (            -- patient accounts
     YBYJS0  numeric(14,2),                     -- stored insurance pre-settlement
     YBYZF0  numeric(14,2),
     YBZHYE  numeric(14,2) default 0,           -- insurance personal-account balance
+    KHRQ00  varchar(8) default to_char(localtimestamp, 'YYYYMMDD'),  -- opened on
+    KHSJ00  varchar(8) default to_char(localtimestamp, 'HH24:MI:SS'),
     primary key (BRID00, JFLBID)
 );
 

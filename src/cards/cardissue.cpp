@@ -342,26 +342,7 @@ bool payDepositFromWallet(const CardIssueEntry& e, const CardIssueResult& r, con
     p.time = stamp.mid(8);
     p.operatorNo = QString::number(LoginSession.OperatorId);
     p.operatorName = LoginSession.OperatorName;
-    QString info;
-    int before = 0;
-    p.balanceBefore = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before) == 0 ? before : -1;
-    QString journal;
-    if (BeginEWalletDebit(p, journal) != EWalletPendingState::New) {
-        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"),
-                          QStringLiteral("该票据已有一笔电子钱包扣款记录：") + p.documentNo);
-        return false;
-    }
-    bool untouched = false;
-    const int rc = PurchaseFromWallet(p, stamp, untouched);
-    if (rc != 0) {
-        if (untouched) DropEWalletDebit(p.documentNo);
-        ShowWalletCardError(rc);
-        return false;
-    }
-    pendingFile = WriteWalletDayFile(EWalletDir, QStringLiteral("0"), QStringLiteral("0"), p, e.accountCategory);
-    RecordEWalletDebit(p, pendingFile);
-    InsertEWalletRow(p, e.accountCategory);
-    return true;
+    return DebitWalletForDeposit(p, e.accountCategory, pendingFile);
 }
 
 }  // namespace
