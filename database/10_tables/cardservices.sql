@@ -5,7 +5,7 @@ create table XT_MZ0000 (            -- nations (ethnic groups)
     MC0000 varchar(30) not null     -- name
 );
 
-create table XT_SF0000 (            -- regions a patient comes from ("本市", "外地")
+create table XT_SF0000 (            -- regions a patient comes from (the region list of the card windows)
     DM0000 varchar(4) primary key,
     MC0000 varchar(30) not null
 );

@@ -125,6 +125,10 @@ create index BM_BRXXB0_BRBLH0 on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
 create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
+-- Prefix searches of the card windows (record number, identity number as typed).
+create index BM_BRXXB0_PF_BLH on BM_BRXXB0 (BRBLH0 text_pattern_ops);
+create index BM_BRXXB0_PF_ZJBH on BM_BRXXB0 (BRZJBH text_pattern_ops);
+create index BM_BRXXB0_PF_XM on BM_BRXXB0 (BRXM00 text_pattern_ops);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
 create index BM_BRXXB0_BLH_PREFIX on BM_BRXXB0 (BRBLH0 text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);

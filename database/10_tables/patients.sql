@@ -72,3 +72,23 @@ create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);
 create index SF_BRXXB0_GHH000_PREFIX on SF_BRXXB0 (GHH000 text_pattern_ops);
 create index SF_BRXXB0_GHRQ00 on SF_BRXXB0 (GHRQ00);
 create index SF_BRXXB0_GHDXH0 on SF_BRXXB0 (GHDXH0) where GHDXH0 <> '0';
+
+create table ZY_BRXXB0 (            -- inpatient stays, as far as the outpatient side asks after them
+    ZYID00  numeric(12) primary key,
+    BRID00  numeric(12) not null,
+    RYRQ00  varchar(8),             -- admission date YYYYMMDD
+    CYRQ00  varchar(8)              -- discharge date; null while in hospital
+);
+create index ZY_BRXXB0_BRID00 on ZY_BRXXB0 (BRID00) where CYRQ00 is null;
+
+create table BM_BRXTB0 (            -- a patient's separate self-pay account (another patient record)
+    BRID00  numeric(12) not null,
+    ZFBRID  numeric(12) not null,   -- the self-pay patient
+    QYRQ00  varchar(8) not null default to_char(clock_timestamp(), 'YYYYMMDD'),  -- valid from
+    QYSJ00  varchar(8) not null default to_char(clock_timestamp(), 'HH24:MI:SS'),
+    TZRQ00  varchar(8) not null default '99991231',                              -- valid to
+    TZSJ00  varchar(8) not null default '23:59:59',
+    CZY000  integer
+);
+create index BM_BRXTB0_BRID00 on BM_BRXTB0 (BRID00);
+create index BM_BRXTB0_ZFBRID on BM_BRXTB0 (ZFBRID);

@@ -92,10 +92,13 @@ $$;
 
 -- Whether the password typed for a patient card matches the one stored with it. The desk sends
 -- the typed text in the stored (scrambled) form and never receives the stored one; a card without
--- a password matches an empty entry.
-create function kv_card_password_ok(p_card varchar, p_typed varchar, p_typed_empty boolean) returns boolean
+-- a password matches an empty entry. A staff member's card may hold the login hash of his employee
+-- number and password instead; the desk then sends that form too (p_typed_hash).
+create function kv_card_password_ok(p_card varchar, p_typed varchar, p_typed_empty boolean,
+                                    p_typed_hash varchar default null) returns boolean
 language sql stable as $$
     select coalesce((select case when coalesce(trim(ICKMM0), '') = '' then p_typed_empty
-                                 else trim(ICKMM0) = coalesce(trim(p_typed), '') end
+                                 else trim(ICKMM0) = coalesce(trim(p_typed), '')
+                                      or (coalesce(p_typed_hash, '') <> '' and trim(ICKMM0) = p_typed_hash) end
                        from IC_YHXX00 where ICKH00 = p_card), false)
 $$;

@@ -57,9 +57,6 @@ begin
     end if;
 end $$;
 
--- The settlement number of the card fees paid in cash; the charging files may create it first.
-create sequence if not exists SQ_SF_JZB000_JZDH00 start with 80000000;
-
 -- The new patient's open card fees (card deposit, record book) settled in cash at once: one
 -- settlement and its receipt, the receipt number taken from the operator's outpatient invoice book
 -- under the book's lock. Returns the settlement number, 0 when there is nothing to pay. A missing

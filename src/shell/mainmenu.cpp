@@ -204,6 +204,8 @@ bool TfrmMain::actionAvailable(const TActionDef& def) const {
             if (IsWindowClassRegistered(cls)) return true;
         return false;
     default:
+        // the appointment finder hands its patient to the appointment window
+        if (name == QLatin1String("Action_GH_YYGH") && !IsWindowClassRegistered(QStringLiteral("TfrmMZSF_YYGH00"))) return false;
         return IsWindowClassRegistered(QString::fromLatin1(def.windowClass));
     }
 }
