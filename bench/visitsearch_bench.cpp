@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <cstdio>
@@ -55,27 +56,30 @@ int main(int argc, char** argv) {
     bare.setUserName(p.user);
     if (!bare.open()) return 1;
     QSqlQuery fill(bare);
+    auto run = [&fill](const QString& sql) {
+        if (!fill.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(fill.lastError().text()));
+    };
     const QString n = QString::number(patients), v = QString::number(visits);
-    fill.exec(QStringLiteral(
+    run(QStringLiteral(
                   "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00)"
                   " select 100000 + g, 'B' || g, '病人' || g, '男', '19800101', 1, '0' from generate_series(1, ") +
               n + QStringLiteral(") g"));
     // A year of visits, the newest numbers the most recent.
-    fill.exec(QStringLiteral(
+    run(QStringLiteral(
                   "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00)"
-                  " select 1000000 + g, lpad((1000000 + g)::text, 12, '0'), 100001 + (g * 7919) % ") +
-              n + QStringLiteral(", '0', to_char(current_date - (365 - g * 365 / ") + v +
+                  " select 1000000 + g, lpad((1000000 + g)::text, 12, '0'), 100001 + (g::bigint * 7919) % ") +
+              n + QStringLiteral(", '0', to_char(current_date - ((") + v + QStringLiteral(" - g) * 365 / ") + v +
               QStringLiteral("), 'YYYYMMDD'), 2001, '1', '1', 1, 1 from generate_series(1, ") + v + QStringLiteral(") g"));
-    fill.exec(QStringLiteral("insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) select 'BV' || g, '1', 100000 + g from generate_series(1, 50000) g"));
+    run(QStringLiteral("insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) select 'BV' || g, '1', 100000 + g from generate_series(1, 50000) g"));
     // Settled documents with invoices for a tenth of the visits.
-    fill.exec(QStringLiteral("insert into sf_jzb000 (JZDH00, PJH000, BRID00) select 5000000 + g, 7000000 + g, r.BRID00"
+    run(QStringLiteral("insert into sf_jzb000 (JZDH00, PJH000, BRID00) select 5000000 + g, 7000000 + g, r.BRID00"
                              " from generate_series(1, ") +
               QString::number(visits / 10) +
               QStringLiteral(") g join SF_BRXXB0 r on r.GHID00 = 1000000 + g * 10"));
-    fill.exec(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID)"
+    run(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID)"
                              " select 6000000 + j.JZDH00, j.BRID00, j.JZDH00, r.GHID00, 10, r.GHH000, 0 from sf_jzb000 j"
                              " join SF_BRXXB0 r on r.GHID00 = 1000000 + (j.JZDH00 - 5000000) * 10 where j.JZDH00 > 5000000"));
-    fill.exec(QStringLiteral("analyze"));
+    run(QStringLiteral("analyze"));
     std::printf("visits %d, patients %d, rounds %d\n", visits, patients, rounds);
 
     TfrmMZSF_FYXX00_Search entry;
@@ -128,6 +132,8 @@ int main(int argc, char** argv) {
         const double ms = perRoundMs(rounds, [&] {
             way.w->ListVisits();
             listed = int(way.w->Rows().size());
+            if (listed == 0)
+                for (const DialogHook::Shown& m : DialogHook::shown()) std::fprintf(stderr, "%s\n", qPrintable(m.text));
             ExecSql(QStringLiteral("RollBack"));
             DialogHook::clear();
         });

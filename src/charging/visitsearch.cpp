@@ -168,6 +168,7 @@ TfrmMZSF_FYXX00_Search::TfrmMZSF_FYXX00_Search(QWidget* parent) : QDialog(parent
     btnFindVisit->setEnabled(false);
     vg->addWidget(btnFindVisit, 0, 6);
     PageControl1->addTab(visitPage, QStringLiteral(" 按门诊信息(&P) "));
+    PageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     top->addWidget(PageControl1);
 
     auto* buttons = new QHBoxLayout;
@@ -199,7 +200,8 @@ TfrmMZSF_FYXX00_Search::TfrmMZSF_FYXX00_Search(QWidget* parent) : QDialog(parent
     }
     DBGrid1->installEventFilter(this);
     DBGrid1->setMinimumSize(860, 260);
-    top->addWidget(DBGrid1);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
+    top->addWidget(DBGrid1, 1);
 
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("挂号日期:"), this));
