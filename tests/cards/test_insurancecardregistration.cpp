@@ -31,7 +31,7 @@ protected:
         LoadedParameters.SF_SFSYYGKJ = "Y";
         testdb::exec(
             "delete from IC_YHXX00 where ICKH00 in ('1000001097601', 'YB976001'); delete from SF_BRZHXX where BRID00 = 9761;"
-            " delete from BM_BRXXB0 where BRID00 = 9761;"
+            " delete from BM_BRXXB0 where BRID00 in (9761, 9762);"
             " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00) values"
             " (9761, 'MZ0000009761', '邓医保', '男', '19700101', 3, 'A', '0');"
             " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9761, 1, 0, 0, 0, '0');"
@@ -47,6 +47,8 @@ protected:
         LoadCardReaderSettings();
     }
     void TearDown() override {
+        testdb::exec("delete from IC_YHXX00 where ICKH00 in ('1000001097601', 'YB976001'); delete from SF_BRZHXX where BRID00 = 9761;"
+                     " delete from BM_BRXXB0 where BRID00 in (9761, 9762)");
         LoadedParameters = saved_;
         CardTest::TearDown();
     }
@@ -93,8 +95,9 @@ TEST_F(InsuranceCardChange, RefusalsChangeNoCard) {
     EXPECT_TRUE(shownTexts().last().startsWith("患者姓名 \"邓医保\" 与此医保卡姓名\"别人\"不符")) << shownTexts().last().toStdString();
     EXPECT_EQ(cardOf("YB976001"), "");
     // The insurance card already belongs to another patient.
-    testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
-                 " ('YB976001', '976001', 'YB976001', 'YB-CPUK', '1', 3, '0', '0')");
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (9762, 'MZ0000009762', '他人');"
+                 " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
+                 " ('YB976001', '976001', 'YB976001', 'YB-CPUK', '1', 9762, '0', '0')");
     reply("邓医保");
     DialogHook::clear();
     DialogHook::pushAnswer(true);
