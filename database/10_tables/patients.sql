@@ -70,7 +70,6 @@ create index SF_BRXXB0_GHHBID on SF_BRXXB0 (GHHBID);
 create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);
 -- The visit search finds visits by a prefix of the number and of the record number.
 create index SF_BRXXB0_GHH000_PREFIX on SF_BRXXB0 (GHH000 text_pattern_ops);
-create index SF_BRXXB0_GHRQ00 on SF_BRXXB0 (GHRQ00);
 create index SF_BRXXB0_GHDXH0 on SF_BRXXB0 (GHDXH0) where GHDXH0 <> '0';
 
 create table ZY_BRXXB0 (            -- inpatient stays, as far as the outpatient side asks after them

@@ -74,7 +74,9 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     }
     q.binds.append({QStringLiteral("rq1"), c.fromDate});
     q.binds.append({QStringLiteral("rq2"), c.toDate});
-    const QString range = QStringLiteral("v.GHRQ00 between :rq1 and :rq2");
+    // Kept off the date indexes on purpose: every search also names a patient, a number or a
+    // prefix, and a plan reused for other values would otherwise walk a year of visits by date.
+    const QString range = QStringLiteral("coalesce(v.GHRQ00, '') between :rq1 and :rq2");
     const bool entry = c.mode == QStringLiteral("收费登记");
     const bool agency = c.mode == QStringLiteral("代办费录入");
     if (entry || agency) {
@@ -109,8 +111,9 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                          .arg(settled);
         }
     }
-    q.sql = QStringLiteral(
-                "select v.*, w.NWJZ00 as SFYJCF,"
+    q.sql = QLatin1String(kReplanMark) +
+            QStringLiteral(
+                " select v.*, w.NWJZ00 as SFYJCF,"
                 " case when v.YBGHH0 <> '0' and w.NWJZ00 = 0 then 1 else 0 end as HSBZ00"
                 " from VW_SF_BRGH00 v"
                 " cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"

@@ -147,6 +147,26 @@ TEST_F(Units, ErrorsAfterTheFirstRowOrInASecondStatementReachTheCaller) {
     EXPECT_EQ(testdb::scalar("select string_agg(name, ',') from t_units"), "kept");
 }
 
+TEST_F(Units, AReplannedTextIsNeverPrepared) {
+    DbQuery& q = frmDB->qryGeneral;
+    for (int i = 0; i < 7; ++i) {
+        q.SetSql(QString(kReplanMark) + " select count(*) from t_units where id > :n");
+        q.Bind("n", i);
+        q.Open();
+        EXPECT_EQ(q.Field(0).AsInteger(), 0);
+        q.SetSql("select count(*) from t_units where id < :n");
+        q.Bind("n", i);
+        q.Open();
+    }
+    q.SetSql("select count(*) filter (where statement like '%t_units where id >%'),"
+             " count(*) filter (where statement like '%t_units where id <%')"
+             " from pg_prepared_statements where statement not like '%pg_prepared_statements%'");
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsInteger(), 0) << "planned for each run's values";
+    EXPECT_EQ(q.Field(1).AsInteger(), 1) << "an ordinary text is prepared once";
+    ExecSql("RollBack");
+}
+
 TEST_F(Units, TransactionTextsAreRecognisedOrRefused) {
     struct Case {
         const char* text;

@@ -438,6 +438,7 @@ namespace {
 constexpr qsizetype kPgPreparedLimit = 256;
 // Statements worth keeping prepared: the ones windows run again and again.
 bool worthPreparing(const QByteArray& text) {
+    if (text.startsWith(kReplanMark)) return false;
     qsizetype i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r' || text[i] == '(')) ++i;
     const QByteArray word = text.mid(i, 6).toLower();

@@ -147,6 +147,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Statements are prepared once per session and their plans reused. A text that begins with this
+// comment is planned anew for every run's values instead: for a search whose best plan depends on
+// which of its conditions the operator filled in.
+inline constexpr char kReplanMark[] = "/* replan */";
 bool IsCommitText(const QString& sql);
 bool IsRollbackText(const QString& sql);
 // A failure that means the connection was lost (the open unit is gone).
