@@ -13,7 +13,8 @@ begin
                           detail = coalesce(p_sys, ''), hint = coalesce(p_step, '');
 end $$;
 
--- SP_SF_BRXXB0_ADD000: the master row of a walk-in patient.
+-- SP_SF_BRXXB0_ADD000: the master row of a walk-in patient. A walk-in without a record number
+-- ("0" or blank) is kept without one: record numbers are unique, and every such walk-in has "0".
 create procedure SP_SF_BRXXB0_ADD000(AD_CZY000 numeric, AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar,
                                      inout AD_BRID00 numeric default null,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -23,9 +24,12 @@ begin
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
     end if;
+    if trim(coalesce(AS_BRBLH0, '')) not in ('', '0') and exists (select 1 from BM_BRXXB0 where BRBLH0 = trim(AS_BRBLH0)) then
+        AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
+    end if;
     AD_BRID00 := nextval('SQ_BM_BRXXB0_BRID00');
     insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00)
-    values (AD_BRID00, coalesce(nullif(trim(AS_BRBLH0), ''), '0'), trim(AS_BRXM00), trim(coalesce(AS_BRXB00, '')),
+    values (AD_BRID00, nullif(nullif(trim(AS_BRBLH0), ''), '0'), trim(AS_BRXM00), trim(coalesce(AS_BRXB00, '')),
             1, '0', '0', '0');
 end $$;
 

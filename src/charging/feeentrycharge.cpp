@@ -304,8 +304,11 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         }
         // 5. a new record number
         if (chOn(P.SF_TSBRFYDJ) && chText(*this, "edBRBLH0").isEmpty()) chSetText(*this, "edBRBLH0", NewRecordNumber());
-        // 6.
-        PriceRow();
+        // 6. a price or quantity the pricing refuses (and resets) stops the press: the cashier looks again
+        CopyHeaderToModel();
+        const bool priced = model_.PriceRow();
+        RefreshGrid();
+        if (!priced) return;
         // 7. the rows
         const FeeGridRows& g = model_.rows;
         const QString wholeReduction = P.TJ_ZEJMXMID.trimmed();
@@ -318,7 +321,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
             if (wholeReduction.isEmpty() || g.Hidden(FeeHid::ItemId, r).trimmed() != wholeReduction) {
                 for (int col : {int(FeeCol::Qty), int(FeeCol::Cash), int(FeeCol::Account), int(FeeCol::Other)}) {
                     const QString t = g.Cell(col, r).trimmed();
-                    if (Quantity::parse(t) < Quantity()) {
+                    if (Money::parse(t) < Money()) {  // a negative count too: quantities read as signed here
                         ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("金额出现负值，非法操作！请重新输入！"), IconWarning);
                         focus(FeeCol::Qty);
                         return;
@@ -682,15 +685,16 @@ bool TfrmMZSF_FYXX00_REG000::CollectPayment() {
         prepay = std::min(due, balance);
         cash = due - prepay;
     }
-    int row = 0;
+    // the dialog's grid: method, currency, amount, rate, amount in yuan (row 0 the first)
+    int row = -1;
     auto fill = [&](const QString& method, const QString& amount) {
-        if (row > 0) dlg.AddGridRow();
+        if (row >= 0) dlg.AddGridRow();
         ++row;
-        dlg.SGrid->setItem(row, 0, new QTableWidgetItem(method));
-        dlg.SGrid->setItem(row, 1, new QTableWidgetItem(QStringLiteral("人民币")));
-        dlg.SGrid->setItem(row, 2, new QTableWidgetItem(amount));
-        dlg.SGrid->setItem(row, 3, new QTableWidgetItem(QStringLiteral("1.00")));
-        dlg.SGrid->setItem(row, 4, new QTableWidgetItem(amount));
+        dlg.SGrid->setItem(row, 1, new QTableWidgetItem(method));
+        dlg.SGrid->setItem(row, 2, new QTableWidgetItem(QStringLiteral("人民币")));
+        dlg.SGrid->setItem(row, 3, new QTableWidgetItem(amount));
+        dlg.SGrid->setItem(row, 4, new QTableWidgetItem(QStringLiteral("1.00")));
+        dlg.SGrid->setItem(row, 5, new QTableWidgetItem(amount));
     };
     if (cash > Money()) {
         QString amount;
@@ -757,8 +761,11 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
                             QStringLiteral("%"));
             PrintInvoiceAfterCharge(chText(*this, "edFPXH00"), QStringLiteral("0"), SettlementNo);
         }
+    } catch (const std::exception& e) {
+        // reprinted from the reprint window; the log keeps why
+        qWarning() << "charge invoice not printed:" << e.what();
     } catch (...) {
-        // reprinted from the reprint window
+        qWarning() << "charge invoice not printed";
     }
 }
 
