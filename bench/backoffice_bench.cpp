@@ -1,10 +1,11 @@
 // Prints the figures of the back-office windows against a throw-away cluster of its own: the
-// patient name search over 200,000 patients, the card stock window's look-up at each keystroke
+// patient name search over 200,000 patients, the fee detail of a patient with 5,000 lines, the card stock window's look-up at each keystroke
 // and the SQL tool's 100,000-row SELECT, each beside the bare query on one connection.
 //   backoffice_bench [--patients N] [--rounds N]
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "cards/cardstock.h"
+#include "cards/patientaccount.h"
 #include "cards/patientsearch.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
@@ -88,6 +89,31 @@ int main(int argc, char** argv) {
     });
     std::printf("name search found %d patients\n", found);
     reportRatio("patient name search (trigram index)", searchMs, searchBare);
+
+    // The fee detail of one patient with 5,000 lines in 50 documents.
+    fill.exec(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, CZRQ00, CZSJ00)"
+                             " select 90000000 + d, 100001, 0, to_char(date '2026-01-01' + d, 'YYYYMMDD'), '09:00:00'"
+                             " from generate_series(1, 50) d"));
+    fill.exec(QStringLiteral("insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, ZFJE00, XMMC00, XMSL00, XMDJ00)"
+                             " select 90000000 + d, l, 9002, 1.25, 1.25, '诊查费', 1, 1.25"
+                             " from generate_series(1, 50) d, generate_series(1, 100) l"));
+    fill.exec(QStringLiteral("analyze"));
+    Money total;
+    const double feeMs = perRoundMs(rounds, [&] {
+        TfrmZYSF_ZYBRFY_TJMX00 w;
+        w.PatientId = 100001;
+        w.Period.fromDate = QStringLiteral("20260101");
+        w.Period.toDate = QStringLiteral("20261231");
+        w.LoadFeeDetails();
+        total = w.Total();
+        ExecSql(QStringLiteral("RollBack"));
+    });
+    const double feeBare = perRoundMs(rounds, [&] {
+        bareRows(bare, QStringLiteral("select * from VW_SF_BRFYMX where BRID00 = ? and CZRQ00 between ? and ?"),
+                 {100001, QStringLiteral("20260101"), QStringLiteral("20261231")});
+    });
+    std::printf("fee detail total %s\n", qPrintable(total.toString(2)));
+    reportRatio("fee detail of a patient, 5,000 lines", feeMs, feeBare);
 
     // The magnetic-card stock window looks the number up at every key.
     int key = 0;

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
                     .arg(k));
         ExecSql(QString("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (%1, 1, '西药费', 12), (%1, 4, '检查费', 8)").arg(id));
     }
-    InvoicePrinterName = "bench-invoice";
+    LoginIniSettings.InvoicePrinter = "bench-invoice";
     StartupDefaultPrinter = "bench-invoice";
     const double settle = perRoundMs(std::max(1, rounds / 5), [&] { PrintInvoiceAfterCharge("1", "0", settlement); });
     reportRatio("five-invoice settlement, end to end", settle, bare * 5);

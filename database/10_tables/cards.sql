@@ -34,7 +34,7 @@ create table IC_YHXX00 (            -- visit and staff cards
     HSRQ00 varchar(8),              -- collection date YYYYMMDD
     HSSJ00 varchar(8)               -- collection time HH24:MI:SS
 );
-create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00);
+create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00, ZT0000);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
 create index IC_YHXX00_ICKNBH on IC_YHXX00 (ICKNBH);
 

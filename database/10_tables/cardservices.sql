@@ -5,6 +5,11 @@ create table XT_MZ0000 (            -- nations (ethnic groups)
     MC0000 varchar(30) not null     -- name
 );
 
+create table XT_SF0000 (            -- regions a patient comes from (the region list of the card windows)
+    DM0000 varchar(4) primary key,
+    MC0000 varchar(30) not null
+);
+
 create table SF_DZQBLS (            -- e-wallet transactions, one row each; amounts in fen
     BRID00 numeric(12),
     ICKH00 varchar(40),
@@ -55,7 +60,7 @@ create table SF_BRFY00 (            -- fee documents
     BRFB00 integer,                 -- fee class as charged
     JFLBMC varchar(30),             -- account name as charged
     CZY000 integer,                 -- operator, his name and department
-    CZYXM0 varchar(30),
+    CZYXM0 varchar(30),             -- operator who entered it
     CZYKS0 integer,
     CZSJ00 varchar(8)               -- fee time HH24:MI:SS
 );

@@ -68,6 +68,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
+create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
 
 create table sf_jzb000 (            -- settlements
     JZDH00  numeric(14) primary key,
@@ -104,6 +105,9 @@ create table sf_jzmx00 (            -- settlement lines
     XMJE00  numeric(14,2) not null default 0,
     ZFBL00  numeric(6,4) not null default 1,
     XMBH00  integer,                -- invoice item (fee category)
+    JMJE00  numeric(14,2) not null default 0,  -- reduction, its reason and who approved it
+    JMYY00  varchar(60),
+    JMSHR0  varchar(30),
     primary key (JZDH00, XH0000)
 );
 create index sf_jzmx00_XMBH00 on sf_jzmx00 (JZDH00, XMBH00);

@@ -53,7 +53,8 @@ create table BM_YGBM00 (            -- operators
     XB0000  varchar(4),             -- sex
     SFYS00  varchar(1) default 'N', -- 'Y' a doctor: listed by the doctor look-ups
     YGXZ00  varchar(10),            -- staff kinds, one digit each ('5' one who may waive the record-book fee rule)
-    BRID00  numeric(12)             -- the staff member's own patient record
+    BRID00  numeric(12),            -- the staff member's own patient record
+    MRGHLB  integer                 -- a doctor's default registration category (BM_GHLBB0)
 );
 create index BM_YGBM00_BRID00 on BM_YGBM00 (BRID00);
 create index BM_YGBM00_LK_XKH on BM_YGBM00 (lower(XKH000) text_pattern_ops);
@@ -118,13 +119,22 @@ create table BM_BRXXB0 (            -- patients
     SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
 -- Record numbers are unique as stored (trimmed).
-create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0);
+-- A record number names one patient; blank and "0" stand for none and may repeat.
+create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0) where trim(BRBLH0) not in ('', '0');
+create index BM_BRXXB0_BRBLH0 on BM_BRXXB0 (BRBLH0);
 create index BM_BRXXB0_YBID00 on BM_BRXXB0 (YBID00);
 create index BM_BRXXB0_GFZH on BM_BRXXB0 (BRGFZH);
 create index BM_BRXXB0_ZJBH on BM_BRXXB0 (BRZJBH);
+-- Prefix searches of the card windows (record number, identity number as typed).
+create index BM_BRXXB0_PF_BLH on BM_BRXXB0 (BRBLH0 text_pattern_ops);
+create index BM_BRXXB0_PF_ZJBH on BM_BRXXB0 (BRZJBH text_pattern_ops);
+create index BM_BRXXB0_PF_XM on BM_BRXXB0 (BRXM00 text_pattern_ops);
 create index BM_BRXXB0_LK_BLH on BM_BRXXB0 (lower(BRBLH0) text_pattern_ops);
+create index BM_BRXXB0_BLH_PREFIX on BM_BRXXB0 (BRBLH0 text_pattern_ops);
 create index BM_BRXXB0_LK_MRN on BM_BRXXB0 (lower(MRN000) text_pattern_ops);
 create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
+-- The identity-card window looks for the patients of one name at every keystroke.
+create index BM_BRXXB0_BRXM00 on BM_BRXXB0 (BRXM00);
 -- The patient search finds a part of a name anywhere in it.
 create index BM_BRXXB0_TG_XM on BM_BRXXB0 using gin (BRXM00 gin_trgm_ops);
 

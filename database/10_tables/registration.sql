@@ -9,7 +9,8 @@ create table BM_GHLBB0 (            -- registration categories
     PYSM00  varchar(30),
     SFYX00  varchar(1) default 'Y',
     WBSM00  varchar(30),
-    XSXH00  integer                 -- order in the registration window's look-up
+    XSXH00  integer,                -- order in the registration window's look-up
+    GHQXBZ  integer not null default 0 -- restriction: 1 no prescriptions, 2 no orders, 3 no charging
 );
 
 create table BM_MZSJB0 (            -- clinic periods; an end before the start runs past midnight

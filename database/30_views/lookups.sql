@@ -1,9 +1,11 @@
 -- The views the look-up pickers and look-up edits search.
 
 -- Departments of the department picker; the picker adds the kind condition on BMXZ00.
+-- KSGHDY '1': the department may use only the categories it lists in BM_KSGHDY.
 create view vw_sf_mzghks as
-    select BMBH00, BH0000, BMMC00, PYSM00, WBSM00, BMXZ00, YYID00, FLAG00
-      from BM_BMBM00;
+    select d.BMBH00, d.BH0000, d.BMMC00, d.PYSM00, d.WBSM00, d.BMXZ00, d.YYID00, d.FLAG00,
+           case when exists (select 1 from BM_KSGHDY k where k.BMBH00 = d.BMBH00) then '1' else '0' end as KSGHDY
+      from BM_BMBM00 d;
 
 -- Doctors: active staff marked as doctors, with their department and its hospital.
 create view VW_SF_YSXX00 as

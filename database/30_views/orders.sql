@@ -21,7 +21,7 @@ create view VW_SF_YFMZCF as
     select c.CFLSH0, c.GHH000, p.BRXM00, p.BRXB00 as XB0000, c.SRRQ00, d.BMMC00 as YFBMMC, y.ZWXM00 as YSXM00,
            coalesce(c.CFLX00, '') as SFXMMC,
            (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) as CFZJE0,
-           c.ZYDJFY, c.BRID00, c.BCCFH0, c.CFZT00, c.DJH000, c.SFXJJZ
+           c.ZYDJFY, c.BRID00, c.BCCFH0, c.CFZT00, c.DJH000, c.SFXJJZ, p.BRCSRQ as CSRQ00
       from YF_MZCF00 c
       left join BM_BRXXB0 p on p.BRID00 = c.BRID00
       left join BM_BMBM00 d on d.BMBH00 = c.YFBMBH
@@ -49,7 +49,7 @@ create view VW_SF_YJYW00 as
     select o.YJDJH0, o.YJFZH0, o.ZYHGHH as GHH000, p.BRXM00, p.BRXB00 as XB0000, o.ZLXMJC, o.BWMCBZ,
            (select coalesce(sum(round(m.XMDJ00 * m.XMSL00, 2)), 0) from YJ_YWMX00 m where m.YJDJH0 = o.YJDJH0) as ZJE000,
            o.KDRQ00, o.KDSJ00, y.ZWXM00 as KDYSXM, kd.BMMC00 as KDKSMC, yk.BMMC00 as YJKSMC, z.ZWXM00 as ZXRXM0,
-           o.ZLDCCF, o.BRID00, o.CXDJH0, o.SFDJH0, o.XMZT00, o.MZZYBZ
+           o.ZLDCCF, o.BRID00, o.CXDJH0, o.SFDJH0, o.XMZT00, o.MZZYBZ, p.BRCSRQ as CSRQ00
       from YJ_YW0000 o
       left join BM_BRXXB0 p on p.BRID00 = o.BRID00
       left join BM_YGBM00 y on y.YGBH00 = o.KDYS00

@@ -32,14 +32,25 @@ create view vw_sf_ysghhb as
       join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
       left join BM_ZKMC00 z on z.ZKBM00 = h.GHZKBH;
 
--- A registration as its slip and invoice read it.
+-- A registration as its slip, its invoice and the visit search read it. LBBH00 is the visit's
+-- account category (0 cash); djh000 its registration-fee document, 0 when none. The names come
+-- from keyed look-ups rather than joins: the planner then has one join to order, not eight, which
+-- made up most of a search's time.
 create view VW_SF_BRGH00 as
-select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, b.BRBLH0, b.YBID00, r.YBGHH0,
-       r.GHRQ00, r.GHKS00, d.BMMC00 as GHKSMC, r.GHLB00, l.LBMC00 as GHLBMC, r.ZSXX00, r.THBZ00
+select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, b.BRBLH0, b.YBID00,
+       coalesce(nullif(trim(r.YBGHH0), ''), '0') as YBGHH0,
+       r.GHRQ00, r.GHKS00, (select d.BMMC00 from BM_BMBM00 d where d.BMBH00 = r.GHKS00) as GHKSMC, r.GHLB00,
+       (select l.LBMC00 from BM_GHLBB0 l where l.LBBH00::text = r.GHLB00) as GHLBMC, r.ZSXX00, r.THBZ00,
+       coalesce(r.FBBH00, b.FBBH00) as FBBH00,
+       (select f.FBMC00 from BM_BRFBB0 f where f.FBBH00 = coalesce(r.FBBH00, b.FBBH00)) as FBMC00,
+       coalesce(nullif(r.GHYXM0, ''), (select o.ZWXM00 from BM_YGBM00 o where o.YGBH00 = r.GHY000)) as GHYXM0,
+       coalesce(nullif(trim(r.LBBH00), '')::integer, 0) as LBBH00,
+       (select i.YBMC00 from IC_YBBRLB i where i.FBBH00 = coalesce(r.FBBH00, b.FBBH00) and i.YBLB00 = b.YBLB00) as YBMC00,
+       (select j.JFLBMC from BM_BRJFLB j where j.JFLBID = coalesce(nullif(trim(r.LBBH00), '')::integer, 0)) as JFLBMC,
+       r.JZKS00, r.JZYS00, r.JZYSXM, b.BRZJBH, r.SFYY00, r.THRQ00, coalesce(r.GHYXTS, 1) as GHYXTS,
+       coalesce((select min(g.DJH000) from SF_BRFY00 g where g.MZID00 = r.GHID00 and g.GHFYBZ = 'Y'), 0) as djh000
   from SF_BRXXB0 r
-  join BM_BRXXB0 b on b.BRID00 = r.BRID00
-  left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
-  left join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00;
+  join BM_BRXXB0 b on b.BRID00 = r.BRID00;
 
 -- The invoice items of a registration's fees: one row per invoice item with its amount.
 create view VW_SF_BRGHFZCF as

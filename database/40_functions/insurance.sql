@@ -24,12 +24,15 @@ begin
     return (current_date - make_interval(years => case when a ~ '^\d{1,3}$' then a::int else 0 end))::date;
 end $$;
 
--- 1 when a public-medical certificate number is acceptable: not blank and beginning with one of
--- the certificate headers in use (any number while no header is kept). 0 otherwise.
+-- 1 when a public-medical certificate number is acceptable: beginning with one of the certificate
+-- headers in use (any number while no header is kept), or blank for a patient whose fee class is
+-- not a public-medical one. 0 otherwise.
 -- Callers: the card-issue windows, which go on only with 1.
 create function SF_SF_CHECKGFZH(p_fbmc text, p_gfzh text) returns integer language sql stable as $$
     select case
-        when trim(coalesce(p_gfzh, '')) = '' then 0
+        -- only a public-medical patient needs a certificate number
+        when trim(coalesce(p_gfzh, '')) = '' then
+            case when p_fbmc like '%公医%' or p_fbmc like '%公费%' then 0 else 1 end
         when not exists (select 1 from BM_GYZTWH where SFYX00 = 'Y') then 1
         when exists (select 1 from BM_GYZTWH
                       where SFYX00 = 'Y' and trim(ZTBH00) <> ''

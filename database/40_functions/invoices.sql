@@ -103,3 +103,49 @@ language sql stable as $$
                       where m.BRID00 = j.BRID00 and m.JFLBID = 1 and m.JZDH00 > j.JZDH00), 0)
       from SF_JZB000 j where j.JZDH00 = an_JZDH00
 $$;
+
+-- The first step of a hand-over (state '0') or void ('1') at the external invoicing system: the
+-- log row, written as pending before the system is called. For a settlement one desk at a time
+-- (a lock held to the end of the caller's short unit), and a hand-over is refused while the
+-- settlement's latest void failed, a ticket of it is live, or another desk handed it over in the
+-- last two minutes and has no answer yet. Returns the row's id, or 0 and the refusal.
+create function SF_KP_BEGINTRANSFER(as_PLBH00 varchar, an_JZDH00 numeric, as_GHH000 varchar, as_PJXH00 varchar,
+                                    an_CZY000 integer, as_CZYXM0 varchar, as_PJZT00 varchar,
+                                    out ZRKPID numeric, out REFUSAL varchar)
+language plpgsql as $$
+declare
+    r record;
+    saw_void boolean := false;
+begin
+    ZRKPID := 0;
+    REFUSAL := null;
+    if coalesce(an_JZDH00, 0) <> 0 then
+        perform pg_advisory_xact_lock(7207, hashtext(an_JZDH00::text));
+    end if;
+    if coalesce(an_JZDH00, 0) <> 0 and as_PJZT00 = '0' then
+        for r in select k.pjzt00, k.cgbz00, k.bz0000,
+                        to_timestamp(concat(k.zrrq00, k.zrsj00), 'YYYYMMDDHH24:MI:SS')
+                            > localtimestamp - interval '2 minutes' as recent
+                   from sf_zrkpqk k where k.jzdh00 = an_JZDH00 order by k.zrkpid desc loop
+            if r.pjzt00 = '1' then
+                if not saw_void and r.cgbz00 = '0' then
+                    REFUSAL := '该结算在开票系统作废票据未成功，请先作废原票据再转入开票！';
+                    return;
+                end if;
+                saw_void := true;
+                exit when r.cgbz00 = '1';  -- voided: whatever came before is dead
+            elsif r.cgbz00 = '1' then
+                REFUSAL := '该结算已在开票系统开出票据，请先作废原票据！';
+                return;
+            elsif r.cgbz00 = '0' and r.bz0000 = '正在转入' and r.recent then
+                REFUSAL := '该结算正在其他工作站转入开票，请稍候！';
+                return;
+            end if;
+        end loop;
+    end if;
+    insert into sf_zrkpqk (zrkpid, plbh00, jzdh00, ghh000, pjxh00, zrrq00, zrsj00, czy000, czyxm0, pjzt00, cgbz00, bz0000)
+    values (nextval('sq_sf_zrkpqk_zrkpid'), as_PLBH00, coalesce(an_JZDH00, 0), as_GHH000, as_PJXH00,
+            to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), an_CZY000, as_CZYXM0,
+            as_PJZT00, '0', case when as_PJZT00 = '1' then '正在作废' else '正在转入' end)
+    returning sf_zrkpqk.zrkpid into ZRKPID;
+end $$;

@@ -37,12 +37,12 @@ begin
     return regexp_replace(t, '^(-?)0\.', '\1.');
 end $$;
 
--- The numbers left per time slot of a number table: its clinic hours split evenly into as many
--- slots as its appointment detail YYXHMX has parts, each part less the table's active
--- registrations whose waiting slot starts in that slot, as "08:00-09:20余3 09:20-10:40余2 ...".
--- Empty when the table has no detail. The kind and the category name are the callers' (the
--- picker passes 1 and the category); the slots are the same for every kind.
-create function SF_SF_GETSDSYMX(ad_ghhbid numeric, ad_kind numeric, as_ghlbmc varchar) returns varchar
+-- The time slots of a number table: its clinic hours split evenly into as many slots as its
+-- appointment detail YYXHMX has parts, each with its quota, its bounds in seconds from midnight of
+-- the clinic day (past 86400 for a clinic past midnight) and the table's active registrations whose
+-- waiting slot starts in it. No rows when the table has no detail.
+create function kv_number_table_slots(ad_ghhbid numeric)
+returns table (slot integer, slot_from integer, slot_to integer, quota integer, used integer)
 language plpgsql stable as $$
 declare
     t record;
@@ -51,14 +51,12 @@ declare
     start_s integer;
     span integer;
     i integer;
-    used integer;
-    slot_from integer;
-    slot_to integer;
-    result text := '';
+    -- The tables' keys are bigint: a numeric comparison would pass their indexes by.
+    table_id bigint := ad_ghhbid;
 begin
-    select GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = ad_ghhbid;
+    select GHQSSJ, GHJSSJ, YYXHMX into t from SF_YSGHHB where GHHBID = table_id;
     if not found or coalesce(t.YYXHMX, '') !~ '^\s*[0-9]{1,9}(\s*,\s*[0-9]{1,9})*\s*$' then
-        return '';
+        return;
     end if;
     parts := string_to_array(trim(t.YYXHMX), ',');
     n := array_length(parts, 1);
@@ -68,27 +66,39 @@ begin
         span := span + 86400;   -- a clinic past midnight
     end if;
     for i in 1 .. n loop
+        slot := i;
         slot_from := start_s + span * (i - 1) / n;
         slot_to := start_s + span * i / n;
+        quota := trim(parts[i])::integer;
         select count(*) into used
           from SF_BRXXB0 r
-         where r.GHHBID = ad_ghhbid and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
+         where r.GHHBID = table_id and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
            and ((extract(epoch from substr(r.HZSJD0, 9, 8)::time)::integer - start_s + 86400) % 86400)
                between (slot_from - start_s) and (slot_to - start_s) - 1;
-        result := concat(result, case when i > 1 then ' ' end,
-                         to_char(make_interval(secs => slot_from % 86400), 'HH24:MI'), '-',
-                         to_char(make_interval(secs => slot_to % 86400), 'HH24:MI'), '余',
-                         greatest(trim(parts[i])::integer - used, 0));
+        return next;
     end loop;
-    return result;
 end $$;
+
+-- The numbers left per time slot of a number table, as "08:00-09:20余3 09:20-10:40余2 ...".
+-- Empty when the table has no detail. The kind and the category name are the callers' (the
+-- picker passes 1 and the category); the slots are the same for every kind.
+create function SF_SF_GETSDSYMX(ad_ghhbid numeric, ad_kind numeric, as_ghlbmc varchar) returns varchar
+language sql stable as $$
+    select coalesce(string_agg(concat(to_char(make_interval(secs => s.slot_from % 86400), 'HH24:MI'), '-',
+                                      to_char(make_interval(secs => s.slot_to % 86400), 'HH24:MI'), '余',
+                                      greatest(s.quota - s.used, 0)), ' ' order by s.slot), '')
+      from kv_number_table_slots(ad_ghhbid) s
+$$;
 
 -- Whether the password typed for a patient card matches the one stored with it. The desk sends
 -- the typed text in the stored (scrambled) form and never receives the stored one; a card without
--- a password matches an empty entry.
-create function kv_card_password_ok(p_card varchar, p_typed varchar, p_typed_empty boolean) returns boolean
+-- a password matches an empty entry. A staff member's card may hold the login hash of his employee
+-- number and password instead; the desk then sends that form too (p_typed_hash).
+create function kv_card_password_ok(p_card varchar, p_typed varchar, p_typed_empty boolean,
+                                    p_typed_hash varchar default null) returns boolean
 language sql stable as $$
     select coalesce((select case when coalesce(trim(ICKMM0), '') = '' then p_typed_empty
-                                 else trim(ICKMM0) = coalesce(trim(p_typed), '') end
+                                 else trim(ICKMM0) = coalesce(trim(p_typed), '')
+                                      or (coalesce(p_typed_hash, '') <> '' and trim(ICKMM0) = p_typed_hash) end
                        from IC_YHXX00 where ICKH00 = p_card), false)
 $$;

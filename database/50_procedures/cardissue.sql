@@ -57,11 +57,49 @@ begin
     end if;
 end $$;
 
+-- The new patient's open card fees (card deposit, record book) settled in cash at once: one
+-- settlement and its receipt, the receipt number taken from the operator's outpatient invoice book
+-- under the book's lock. Returns the settlement number, 0 when there is nothing to pay. A missing
+-- or used-up book is raised (KV001) like any refusal of the registration.
+create function kv_brxx00_settle_cash(p_brid numeric, p_czy numeric, p_czyxm varchar, p_fbbh integer,
+                                      p_name varchar, p_sex varchar) returns numeric
+language plpgsql as $$
+declare
+    v_sum  numeric;
+    v_jzdh numeric;
+    v_pjh  numeric;
+    v_now  timestamp := sysdate();
+    t      record;
+begin
+    select coalesce(sum(HJJE00), 0) into v_sum from SF_BRFY00 where BRID00 = p_brid and JZDH00 = 0;
+    if v_sum <= 0 then
+        return 0;
+    end if;
+    begin
+        select * into t from SF_PJ_TAKERECEIPTNO(p_czy::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
+                                                 '门诊发票已用完，请领用新的发票！');
+    exception when sqlstate 'P0001' then
+        raise exception using message = replace(sqlerrm, '!*', ''), errcode = 'KV001';
+    end;
+    v_jzdh := nextval('SQ_SF_JZB000_JZDH00');
+    v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
+    insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, BRZJE0, ZFJE00, XJFKJE, CZY000,
+                           CZYXM0, XM0000, XB0000, XSRQ00)
+    values (v_pjh, 1, v_sum, v_pjh, t.PJXH00, t.PJLYID, p_brid, v_sum, v_sum, v_sum, p_czy, p_czyxm, p_name, p_sex,
+            to_char(v_now, 'YYYYMMDD'));
+    insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, ZFJE00)
+    values (v_jzdh, v_pjh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, v_sum, p_fbbh, v_sum);
+    update SF_BRFY00 set JZDH00 = v_jzdh where BRID00 = p_brid and JZDH00 = 0;
+    return v_jzdh;
+end $$;
+
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a
 -- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card
 -- deposit and the record-book fee become open fee lines. Refusals come back in AS_YHMSG0 with
--- nothing written; PCOMMIT 'Y' is committed by the caller's data module after the call.
+-- nothing written; PCOMMIT 'Y' is committed by the caller's data module after the call. With
+-- AS_JSBZ00 'Y' (the identity-card reader's window) the card fees are settled in cash at once and
+-- AD_JZDH00 names the settlement.
 create procedure SP_SF_BRXX00_REG000(
     AS_ICKH00 varchar, AS_MRN000 varchar, AS_BRBLH0 varchar, AS_BRXM00 varchar, AS_BRXB00 varchar,
     AS_BRXX00 varchar, AS_BRCSRQ varchar, AS_BRHYZK varchar, AS_BRZY00 varchar, AS_BRMZ00 varchar,
@@ -80,7 +118,7 @@ create procedure SP_SF_BRXX00_REG000(
     AS_TSSXMC varchar default null, as_YBTSBZ varchar default 'N', as_XZQH00 varchar default null,
     as_GRSFEN varchar default null, as_GRSFMC varchar default null, as_SFBLWT varchar default null,
     as_CARD16 varchar default null,
-    inout AD_BRID00 numeric default null, inout AS_PJXH00 varchar default null)
+    inout AD_BRID00 numeric default null, inout AS_PJXH00 varchar default null, AS_JSBZ00 varchar default 'N')
 language plpgsql as $$
 declare
     v_card  text := trim(coalesce(AS_ICKH00, ''));
@@ -93,6 +131,7 @@ declare
     v_amt   numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
     v_dep   numeric := 0;
     v_item  text;
+    v_cashonly boolean := false;
 begin
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0; AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
     if v_card = '0' then v_card := ''; end if;
@@ -113,7 +152,10 @@ begin
         AS_YHMSG0 := concat('费别', trim(coalesce(AS_FBMC00, '')), '不存在！'); return;
     end if;
     select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(AS_JFLBMC);
-    if v_lb is null then
+    -- "现金结算": the fees are paid in cash at once; no prepayment account is opened
+    if v_lb is null and trim(AS_JFLBMC) = '现金结算' and AS_JSBZ00 = 'Y' and v_amt = 0 then
+        v_cashonly := true;
+    elsif v_lb is null then
         AS_YHMSG0 := concat('账户类别', trim(coalesce(AS_JFLBMC, '')), '不存在！'); return;
     end if;
     if v_card <> '' then
@@ -135,7 +177,7 @@ begin
                                BRZJBH, BRJTDZ, BRYB00, BRDH00, BRZY00, MRN000, TYDWMC, BRGFZH, YBKH00, TYDWID,
                                BRXX00, BRHYZK, BRZJLX, BRDYFW, BRSZSF, BRSZS0, BRSZZ0, BRLXGX, BRLXXM, BRLXDZ,
                                BRLXDH, BRZTQK, BRJKQK, BRLX00, SFYB00, SFYD00, TSSXMC, YBTSBZ, BJJB00, XZQH00,
-                               GRSFEN, GRSFMC, SFBLWT, CARD16, JKRQ00, JKSJ00, CZY000)
+                               GRSFEN, GRSFMC, SFBLWT, CARD16, JKRQ00, JKSJ00, CZY000, SFYXJB)
         values (v_brid, v_blh, trim(AS_BRXM00), trim(AS_BRXB00), AS_BRCSRQ, v_fbbh,
                 coalesce(nullif(trim(AS_YBLB00), ''), '0'), coalesce(nullif(trim(AS_YBID00), ''), '0'),
                 trim(AS_BRMZ00), trim(AS_BRGJ00), trim(AS_BRZJBH), trim(AS_BRJTDZ), trim(AS_BRYB00),
@@ -147,7 +189,8 @@ begin
                 case when AS_SFYB00 = 'Y' then 'Y' else 'N' end, case when AD_SFYD00 = '1' then '1' else '0' end,
                 trim(AS_TSSXMC), case when as_YBTSBZ = 'Y' then 'Y' else 'N' end, trim(AS_BJJBIE),
                 trim(as_XZQH00), trim(as_GRSFEN), trim(as_GRSFMC), trim(as_SFBLWT), trim(as_CARD16),
-                to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), AD_CZY000);
+                to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), AD_CZY000,
+                case when AS_SFYXJB = '1' then '1' else '0' end);
     exception when unique_violation then
         -- another desk took the record number a moment ago
         AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
@@ -175,13 +218,18 @@ begin
         end if;
     end if;
 
-    call kv_brxx00_deposit(v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
-                           AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
+    if not v_cashonly then
+        call kv_brxx00_deposit(v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00,
+                               AD_YXQFJE, AS_ZFFSMC, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_YJJXH0, AD_PJH000, AS_PJXH00);
+    end if;
+    if AS_JSBZ00 = 'Y' then
+        AD_JZDH00 := kv_brxx00_settle_cash(v_brid, AD_CZY000, AS_CZYXM0, v_fbbh, trim(AS_BRXM00), trim(AS_BRXB00));
+    end if;
     AD_BRID00 := v_brid;
 exception when sqlstate 'KV001' then
     AS_YHMSG0 := sqlerrm;
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
-    AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
+    AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null; AD_JZDH00 := 0;
 end $$;
 
 -- SP_SF_YGICKH_REG000: gives a staff member's patient record its visit card and an optional first

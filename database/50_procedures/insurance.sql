@@ -160,3 +160,32 @@ begin
         end if;
     end if;
 end $$;
+
+-- The insurance data read from a patient's insurance card: card and insurance numbers, name, sex,
+-- employer, work status, insurance centre (its class when the centre is known) and the personal
+-- account's balance. The patient row is locked; an unknown patient is refused.
+create procedure SP_SF_YBXX00_REG000(AD_BRID00 numeric, AS_YBKH00 varchar, AS_YBID00 varchar, AS_BRXM00 varchar,
+                                     AS_BRXB00 varchar, AS_BLANK0 varchar, AS_DWMC00 varchar, AS_ICZTMC varchar,
+                                     AS_GZZTMC varchar, AS_FZXMC0 varchar, AD_GRZHYE numeric, AD_CZY000 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    class text;
+begin
+    AS_YHMSG0 := null; AS_SYSMSG := null;
+    perform 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update;
+    if not found then
+        AS_YHMSG0 := concat('病人ID=', AD_BRID00, '不存在!'); return;
+    end if;
+    select YBLB00 into class from IC_YBBRLB where FBBH00 = 3 and YBMC00 = trim(AS_FZXMC0) order by YBLB00 limit 1;
+    update BM_BRXXB0
+       set YBKH00 = coalesce(nullif(trim(AS_YBKH00), ''), YBKH00),
+           YBID00 = coalesce(nullif(trim(AS_YBID00), ''), YBID00),
+           BRXM00 = coalesce(nullif(trim(AS_BRXM00), ''), BRXM00),
+           BRXB00 = coalesce(nullif(trim(AS_BRXB00), ''), BRXB00),
+           TYDWMC = coalesce(nullif(trim(AS_DWMC00), ''), TYDWMC),
+           BRZTQK = coalesce(nullif(trim(AS_GZZTMC), ''), BRZTQK),
+           YBLB00 = coalesce(class, YBLB00)
+     where BRID00 = AD_BRID00;
+    update SF_BRZHXX set YBZHYE = coalesce(AD_GRZHYE, YBZHYE) where BRID00 = AD_BRID00;
+end $$;

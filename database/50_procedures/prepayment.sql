@@ -177,10 +177,11 @@ begin
     if coalesce(trim(msg), '') <> '' then
         perform kv_raise(msg);
     end if;
-    select coalesce(PJXH00, '') into AS_PJXH00 from SF_BRJFB0 where DJH000 = AD_PJH000 limit 1;
+    -- what was booked, for the receipt's check against the amount typed
+    select coalesce(PJXH00, ''), coalesce(JFJE00, 0) into AS_PJXH00, AD_JFJE00 from SF_BRJFB0
+     where DJH000 = AD_PJH000 limit 1;
     if netting then
         -- relative to the locked row: a movement of another desk is never lost
         update SF_BRZHXX set ZZYE00 = ZZYE00 + XJYE00, XJYE00 = 0 where BRID00 = AD_BRID00 and JFLBID = lb;
     end if;
-    AD_JFJE00 := amount;
 end $$;

@@ -15,7 +15,9 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/receipts/prepayreceipt.h"
+#include "shell/windowregistry.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -35,6 +37,16 @@ bool prepayInsuredTopUp(const TPrepayWindowValues& v) {
 }
 
 }  // namespace
+
+QString SitePrescriptionFollowUp;
+
+bool AskPrescriptionFollowUp(const TPrepayWindowValues& v) {
+    if (SitePrescriptionFollowUp.isEmpty() || LoginSession.HospitalId != SitePrescriptionFollowUp) return false;
+    if (v.PendingPrescriptions.trimmed() == QLatin1String("0.00")) return false;
+    // a question the program could not act on is not asked
+    if (!IsWindowClassRegistered(QString::fromLatin1(kPrepayFollowUpWindow))) return false;
+    return AskYesNo(QStringLiteral("该病人有未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示"));
+}
 
 std::optional<Money> ParsePrepayAmount(const QString& text) {
     static const QRegularExpression plain(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{0,2})?$"));
@@ -305,6 +317,96 @@ void undoPrepaySave(bool joined) {
     }
 }
 
+// The e-wallet values of the movement: the window's patient for a deposit (the card adds its
+// reply), the card holder's data for a refund; the trade stamp is the movement's own time.
+EWalletPayment prepayWalletPayment(const TPrepayWindowValues& v, const TWalletHolder& holder, qint64 movementNo,
+                                   Money amount) {
+    EWalletPayment p;
+    p.patientId = QString::number(v.PatientId);
+    p.documentNo = QString::number(movementNo);
+    p.amountFen = EWalletFen(amount);
+    p.operatorNo = QString::number(LoginSession.OperatorId);
+    p.operatorName = LoginSession.OperatorName;
+    const QString typed = v.CardNo.trimmed();
+    p.cardNo = typed.isEmpty() ? v.AccountCardNo.trimmed() : typed;
+    if (v.refund()) {
+        p.walletAccount = QStringLiteral("0");
+        p.name = holder.name;
+        p.sex = holder.sex;
+        p.birthDate = holder.birthDate;
+        p.idNumber = holder.idNumber;
+        p.socialCardNo = holder.socialCardNo;
+        p.balanceBefore = holder.balanceBefore;
+        p.balanceAfter = holder.balanceBefore;
+        p.tradeText = p.counter = p.tradeRecord = p.terminalNo = QStringLiteral("0");
+    } else {
+        p.name = v.PatientName.trimmed();
+        p.sex = v.Sex;
+        QString digits = v.BirthDate;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        p.birthDate = digits.left(8);
+    }
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select concat(JFRQ00, replace(JFSJ00, ':', '')) from SF_BRJFB0 where DJH000 = :djh limit 1"));
+    q.Bind(QStringLiteral("djh"), movementNo);
+    q.Open();
+    const QString stamp = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
+    q.Close();
+    p.date = stamp.left(8);
+    p.time = stamp.mid(8);
+    return p;
+}
+
+// The patient's e-wallet debits whose outcome the card never told (pulled out, program ended):
+// shown for checking against the card's own record, never credited on a guess.
+void showUnconfirmedWalletDebits(qint64 patientId) {
+    QStringList open;
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("select DJH000, ICKH00, JYJE00 from SF_DZQBDJ d where BRID00 = :brid and ZT0000 = '0'"
+                                " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000) order by DJH000"));
+        q.Bind(QStringLiteral("brid"), patientId);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            open << QStringLiteral("票据%1 卡号%2 金额%3元(扣款结果未知)")
+                        .arg(q.Field(0).AsString(), q.Field(1).AsString(), Money::fromFen(q.Field(2).AsInt64()).toString(2));
+        q.Close();
+    });
+    if (!open.isEmpty())
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!"),
+                          open.join(QStringLiteral("\r\n")));
+}
+
+// The refund's SF_DZQBLS row: booked on the account and logged, no card operation.
+void insertWalletRefundRow(const EWalletPayment& p, const TWalletHolder& h, const TPrepayWindowValues& v) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral(
+        "insert into SF_DZQBLS (BRID00, ICKH00, DZQBZH, XM0000, XB0000, CSRQ00, ZJLX00, ZJHM00, YHKH00, SBKH00,"
+        " FLAG00, CZBZ00, CZQYE0, JYHYE0, JYJE00, ZDJYRQ, ZDJYSJ, JYSCXX, JYJSQ0, JYFJY0, JYMXJL, CWXX00, CZY000,"
+        " CZYXM0, JFLBMC, ZFFSMC, DJH000, ZDJBH0) values (:brid, :ickh, '0', :xm, :xb, :csrq, :zjlx, :zjhm, :yhkh,"
+        " :sbkh, '0', '1', :qye, :qye, :je, :rq, :sj, '0', '0', '0', '', '', :czy, :czyxm, :jflb, :zffs, :djh, '0')"));
+    q.Bind(QStringLiteral("brid"), v.PatientId);
+    q.Bind(QStringLiteral("ickh"), p.cardNo);
+    q.Bind(QStringLiteral("xm"), h.name);
+    q.Bind(QStringLiteral("xb"), h.sex);
+    q.Bind(QStringLiteral("csrq"), h.birthDate);
+    q.Bind(QStringLiteral("zjlx"), h.idType);
+    q.Bind(QStringLiteral("zjhm"), h.idNumber);
+    q.Bind(QStringLiteral("yhkh"), h.bankCardNo);
+    q.Bind(QStringLiteral("sbkh"), h.socialCardNo);
+    q.Bind(QStringLiteral("qye"), h.balanceBefore);
+    q.Bind(QStringLiteral("je"), p.amountFen);
+    q.Bind(QStringLiteral("rq"), p.date);
+    q.Bind(QStringLiteral("sj"), p.time);
+    q.Bind(QStringLiteral("czy"), LoginSession.OperatorId);
+    q.Bind(QStringLiteral("czyxm"), LoginSession.OperatorName);
+    q.Bind(QStringLiteral("jflb"), v.Category.trimmed());
+    q.Bind(QStringLiteral("zffs"), v.Method.trimmed());
+    q.Bind(QStringLiteral("djh"), p.documentNo.toLongLong());
+    q.ExecSQL();
+}
+
 void printPrepayReceipt(const TPrepayWindowValues& v, const TPrepaySaveResult& r, Money cashBefore) {
     TPrepayReceiptTexts t;
     t.Method = v.Method;
@@ -362,15 +464,21 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
             }
         }
     }
-    // A debit of an earlier deposit that never reached the account is settled first.
-    if (walletMethod && !v.refund() && !RecoverEWalletTopUp(LoginSession.OperatorId)) {
-        r.enableOk = false;
-        return r;
-    }
-
     // The opener may hold its unit open in its modal flow: the movement then joins it.
     const bool joined = dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient();
+    // A debit of an earlier deposit that never reached the account is settled first. The recovery
+    // books and commits on its own: inside an opener's unit the opener's flow did so before its charge.
+    if (walletMethod && !v.refund() && !joined) {
+        if (!RecoverEWalletTopUp(LoginSession.OperatorId)) {
+            r.enableOk = false;
+            return r;
+        }
+        showUnconfirmedWalletDebits(v.PatientId);
+    }
+
     Money cashBefore;
+    EWalletPayment walletRow;
+    QString pendingFile;
     try {
         if (joined) dm().DBHis.setSavepoint(QStringLiteral("prepay_save"));
         StoredProc p(QStringLiteral("SP_SF_MZYJJ0_SAVE"));
@@ -401,36 +509,23 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
         r.receiptNo = p.Text("AS_PJXH00");
         r.posted = Money::fromDbText(p.Text("AD_JFJE00"));
         cashBefore = Money::fromDbText(p.Text("AD_XJYEQ0"));
-        if (walletMethod && !v.refund()) {
-            // the pending record and the journal go down before the card is asked to pay
-            if (!PayFromEWallet(QStringLiteral("0"), double(v.PatientId), double(r.movementNo), amount)) {
-                ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
-                undoPrepaySave(joined);
-                r.enableOk = false;
-                return r;
+        if (walletMethod) {
+            walletRow = prepayWalletPayment(v, holder, r.movementNo, amount);
+            if (!v.refund()) {
+                // the pending record goes down before the card is asked to pay
+                if (!DebitWalletForDeposit(walletRow, v.Category.trimmed(), pendingFile)) {
+                    ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
+                    undoPrepaySave(joined);
+                    r.enableOk = false;
+                    return r;
+                }
+            } else {
+                insertWalletRefundRow(walletRow, holder, v);
             }
-        } else if (walletMethod) {
-            EWalletPayment row;
-            row.patientId = QString::number(v.PatientId);
-            row.cardNo = v.AccountCardNo;
-            row.walletAccount = QStringLiteral("0");
-            row.name = holder.name;
-            row.sex = holder.sex;
-            row.birthDate = holder.birthDate;
-            row.idNumber = holder.idNumber;
-            row.socialCardNo = holder.socialCardNo;
-            row.amountFen = amount.toFen();
-            row.balanceAfter = holder.balanceBefore;
-            row.operatorNo = QString::number(LoginSession.OperatorId);
-            row.operatorName = LoginSession.OperatorName;
-            row.documentNo = QString::number(r.movementNo);
-            const QString stamp = GetServerDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-            row.date = stamp.left(8);
-            row.time = stamp.mid(8);
-            InsertEWalletRow(row, v.Category.trimmed());
         }
         if (v.EWalletAmount > Money() &&
-            !PayFromEWallet(QStringLiteral("0"), double(v.PatientId), double(v.EWalletRecordNo), v.EWalletAmount)) {
+            !PayFromEWallet(QStringLiteral("0"), double(v.PatientId), double(v.EWalletRecordNo), v.EWalletAmount,
+                            joined ? EWalletUnit::Caller : EWalletUnit::Own)) {
             undoPrepaySave(joined);
             r.enableOk = false;
             return r;
@@ -447,10 +542,14 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
     // Posted and committed (or handed to the opener's commit): from here on nothing undoes it.
     r.committed = true;
     try {
+        // Inside an opener's unit the debit stays pending until the opener's commit: the recovery
+        // then finds it booked and closes it.
         if (walletMethod && !v.refund() && !joined) {
             CloseEWalletDebit(QString::number(r.movementNo));
-            DeleteEWalletLog();
+            if (!pendingFile.isEmpty()) QFile::remove(pendingFile);
         }
+        if (walletMethod && v.refund())
+            WriteWalletDayFile(EWalletDir, QStringLiteral("1"), QStringLiteral("0"), walletRow, v.Category.trimmed());
         if (v.EWalletAmount > Money()) {
             v.EWalletAmount = Money();
             if (!joined) DeleteEWalletLog();

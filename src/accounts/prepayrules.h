@@ -54,6 +54,15 @@ bool CheckBeforeSave(const TPrepayWindowValues& v, PrepayFocus& focus, bool& ena
 // The save and its receipt.
 TPrepaySaveResult SaveMovement(TPrepayWindowValues& v);
 
+// The site of the unbilled-prescription follow-up after OK: a hospital id compared with
+// LoginSession.HospitalId; empty matches no hospital.
+extern QString SitePrescriptionFollowUp;
+// The window class the follow-up opens in mode "收费登记".
+inline constexpr const char* kPrepayFollowUpWindow = "TfrmMZSF_FYXX00_Search";
+// After the save, whatever it did: at that site, with unbilled prescriptions shown and the fee
+// search at hand, asks whether to go on to their charge; true when the cashier says Yes.
+bool AskPrescriptionFollowUp(const TPrepayWindowValues& v);
+
 // The e-wallet total paid in (SF_DZQBTKFS not "0"): the patient's e-wallet movements.
 Money EWalletPaidIn(qint64 patientId);
 // The most recent e-wallet (code 18) or bank-card (code 8) payments' part of the total:

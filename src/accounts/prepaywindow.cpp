@@ -39,6 +39,8 @@ void prepayPrompt(const QString& text) { ShowCaptionedBox(QStringLiteral("系统
 
 }  // namespace
 
+QString SitePrepayKeepsResourceColours;
+
 TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmMZSF_MZYJJ0_Reg000"));
     setWindowTitle(QStringLiteral("门诊预交金处理"));
@@ -305,6 +307,10 @@ void TfrmMZSF_MZYJJ0_Reg000::formShow() {
         for (QWidget* w : std::initializer_list<QWidget*>{lbYJJE00, edYJJE00, edBRZFFS, edJFLBMC, btnOK})
             w->setStyleSheet(QStringLiteral("color: red"));
         edICKH00->setReadOnly(windowParam("SF_MZYJJTKSFYXSRKH", "Y") == QLatin1String("N"));
+    } else if (SitePrepayKeepsResourceColours.isEmpty() || LoginSession.HospitalId != SitePrepayKeepsResourceColours) {
+        for (QLineEdit* e : {edCFJE00, edYJDJE0}) e->setStyleSheet(QStringLiteral("color: blue"));
+        E_CY->setStyleSheet(QStringLiteral("color: black"));
+        edDZQBYE->setStyleSheet(QStringLiteral("color: palette(window-text)"));
     }
     methodChanged();
 }
@@ -315,8 +321,10 @@ void TfrmMZSF_MZYJJ0_Reg000::showPatientRow(DbQuery& q) {
     values_.RecordNo = q.FieldByName(QStringLiteral("BRBLH0")).AsString();
     values_.IdNumber = q.FieldByName(QStringLiteral("BRZJBH")).AsString();
     edBRXM00->setText(values_.PatientName);
-    edBRXB00->setText(q.FieldByName(QStringLiteral("BRXB00")).AsString());
-    edBRCSRQ->setText(FormatChineseDate(q.FieldByName(QStringLiteral("BRCSRQ")).AsString()));
+    values_.Sex = q.FieldByName(QStringLiteral("BRXB00")).AsString().trimmed();
+    values_.BirthDate = q.FieldByName(QStringLiteral("BRCSRQ")).AsString().trimmed();
+    edBRXB00->setText(values_.Sex);
+    edBRCSRQ->setText(FormatChineseDate(values_.BirthDate));
     edBRFBMC->setText(q.FieldByName(QStringLiteral("FBMC00")).AsString());
     edBRZJBH->setText(values_.IdNumber);
     edBRZJLX->setText(q.FieldByName(QStringLiteral("BRZJLX")).AsString());
@@ -666,12 +674,32 @@ void TfrmMZSF_MZYJJ0_Reg000::btnOKClick() {
     }
     btnOK->setEnabled(false);
     const TPrepaySaveResult r = SaveMovement(values_);
+    if (AskPrescriptionFollowUp(values_)) {
+        openFeeSearch();
+        r.committed ? accept() : reject();
+        return;
+    }
     if (r.committed) {
         accept();
         return;
     }
     btnOK->setEnabled(r.enableOk);
     focusAfter(r.focus);
+}
+
+// The fee search for the patient's unbilled prescriptions outlives this window, which closes.
+void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch() {
+    TWindowRequest r;
+    r.className = QString::fromLatin1(kPrepayFollowUpWindow);
+    r.mode = QStringLiteral("收费登记");
+    r.owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QWidget* w = CreateRegisteredWindow(r);
+    if (!w) return;
+    w->setParent(r.owner, Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    if (windowParam("SF_SFSYJZK", "Y") == QLatin1String("Y"))
+        if (auto* read = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))) read->click();
 }
 
 bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {

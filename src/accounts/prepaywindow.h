@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+// The site that keeps the pending amounts in the window's own colours (a hospital id compared
+// with LoginSession.HospitalId; empty matches no hospital).
+extern QString SitePrepayKeepsResourceColours;
+
 class TfrmMZSF_MZYJJ0_Reg000 : public TfrmRootModel {
     Q_OBJECT
 public:
@@ -68,6 +72,7 @@ private:
     void updateOkEnabled();
     void methodChanged();
     void focusAfter(PrepayFocus focus);
+    void openFeeSearch();
     QString typedPasswordMatches(const QString& cardNo) const;
     void collect();
 

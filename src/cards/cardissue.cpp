@@ -4,6 +4,8 @@
 #include "cards/cardissue.h"
 
 #include "cards/cardprocs.h"
+#include "foundation/text/numbers.h"
+#include "cards/cardreading.h"
 #include "cards/ewallet.h"
 #include "dictionaries/patientmarks.h"
 #include "foundation/appclock.h"
@@ -18,6 +20,7 @@
 #include "shell/loginini.h"
 
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
@@ -259,7 +262,7 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("AS_BRZJLX", e.idType)
         .In("AS_BRZJBH", e.idNo)
         .In("AS_FBMC00", e.feeClass)
-        .In("AS_GFZH00", QStringLiteral("0"))
+        .In("AS_GFZH00", issueOrZero(e.certNo))
         .In("AS_BRDYFW", e.region)
         .In("AS_BRDH00", e.phone)
         .In("AS_BRSZSF", issueTrim(e.province))
@@ -298,7 +301,7 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("AS_SFSBLF", e.recordBookFee ? QStringLiteral("Y") : QStringLiteral("N"))
         .In("AD_YGBH00", e.staffNo >= 1 ? e.staffNo : -1)
         .In("AD_SFYD00", e.preferential ? QStringLiteral("1") : QStringLiteral("0"))
-        .In("AS_SFYXJB", QVariant())
+        .In("AS_SFYXJB", e.priority.isEmpty() ? QVariant() : QVariant(e.priority))
         .In("PCOMMIT", QStringLiteral("N"))
         .In("AS_BJJBIE", e.insuredExtras[0])
         .Out("AD_JZDH00")
@@ -312,7 +315,8 @@ StoredProc registrationCall(const CardIssueEntry& e, const Money& amount) {
         .In("as_SFBLWT", e.insuredExtras[4])
         .In("as_CARD16", e.insuredExtras[5])
         .Out("AD_BRID00")
-        .Out("AS_PJXH00");
+        .Out("AS_PJXH00")
+        .In("AS_JSBZ00", e.variant.settleFeesInCash ? QStringLiteral("Y") : QStringLiteral("N"));
     return p;
 }
 
@@ -342,26 +346,7 @@ bool payDepositFromWallet(const CardIssueEntry& e, const CardIssueResult& r, con
     p.time = stamp.mid(8);
     p.operatorNo = QString::number(LoginSession.OperatorId);
     p.operatorName = LoginSession.OperatorName;
-    QString info;
-    int before = 0;
-    p.balanceBefore = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before) == 0 ? before : -1;
-    QString journal;
-    if (BeginEWalletDebit(p, journal) != EWalletPendingState::New) {
-        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"),
-                          QStringLiteral("该票据已有一笔电子钱包扣款记录：") + p.documentNo);
-        return false;
-    }
-    bool untouched = false;
-    const int rc = PurchaseFromWallet(p, stamp, untouched);
-    if (rc != 0) {
-        if (untouched) DropEWalletDebit(p.documentNo);
-        ShowWalletCardError(rc);
-        return false;
-    }
-    pendingFile = WriteWalletDayFile(EWalletDir, QStringLiteral("0"), QStringLiteral("0"), p, e.accountCategory);
-    RecordEWalletDebit(p, pendingFile);
-    InsertEWalletRow(p, e.accountCategory);
-    return true;
+    return DebitWalletForDeposit(p, e.accountCategory, pendingFile);
 }
 
 }  // namespace
@@ -400,6 +385,7 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         }
         r.patientId = p.Value("AD_BRID00").toLongLong();
         r.documentNo = p.Value("AD_PJH000").toLongLong();
+        r.settlementNo = p.Value("AD_JZDH00").toLongLong();
         r.receiptNo = p.Text("AS_PJXH00");
         auto step = [](const char* name) {
             if (CardIssueServices().stepDone) CardIssueServices().stepDone(QString::fromLatin1(name));
@@ -421,8 +407,8 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         step("commit");
     } catch (const EDatabaseError& ex) {
         issueRollBack();
-        r.message = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
-        ShowDbError(QStringLiteral("非法操作"), r.message,
+        r.message = e.variant.errorText;
+        ShowDbError(e.variant.errorTitle, r.message,
                     QStringLiteral("执行存储过程SP_SF_BRXX00_REG000失败,") + ex.message());
         return r;
     }
@@ -443,7 +429,9 @@ QStringList SiteGuardianAge14;
 QString SiteCardReadFirst;
 
 QStringList RecoverCardIssueDebits(bool show) {
-    QStringList open;
+    // Shown once a run: nothing here can be settled by the program, only looked into.
+    static QSet<QString> shown;
+    QStringList open, fresh;
     dm().RunShortTransaction([&](DbQuery& q) {
         q.SetSql(QStringLiteral(
             "update SF_DZQBDJ d set ZT0000 = '2' where ZT0000 = '1'"
@@ -452,18 +440,26 @@ QStringList RecoverCardIssueDebits(bool show) {
         q.Close();
         q.SetSql(QStringLiteral(
             "select DJH000, ICKH00, JYJE00, ZT0000 from SF_DZQBDJ d where ZT0000 in ('0', '1')"
-            " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000) order by DJH000"));
+            " and not exists (select 1 from SF_BRJFB0 j where j.DJH000 = d.DJH000)"
+            " and not exists (select 1 from BM_BRXXB0 b where b.BRID00 = d.BRID00) order by DJH000"));
         q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            open << QStringLiteral("票据%1 卡号%2 金额%3元%4")
-                        .arg(q.Field(0).AsString(), q.Field(1).AsString(),
-                             Money::fromFen(q.Field(2).AsInt64()).toString(),
-                             q.Field(3).AsString() == QStringLiteral("1") ? QStringLiteral("(已扣款)") : QStringLiteral("(扣款结果未知)"));
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString line = QStringLiteral("票据%1 卡号%2 金额%3元%4")
+                                     .arg(q.Field(0).AsString(), q.Field(1).AsString(),
+                                          Money::fromFen(q.Field(2).AsInt64()).toString(),
+                                          q.Field(3).AsString() == QStringLiteral("1") ? QStringLiteral("(已扣款)")
+                                                                                      : QStringLiteral("(扣款结果未知)"));
+            open << line;
+            if (show && !shown.contains(q.Field(0).AsString())) {
+                fresh << line;
+                shown.insert(q.Field(0).AsString());
+            }
+        }
         q.Close();
     });
-    if (show && !open.isEmpty())
+    if (show && !fresh.isEmpty())
         ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!"),
-                          open.join(QStringLiteral("\r\n")));
+                          fresh.join(QStringLiteral("\r\n")));
     return open;
 }
 
@@ -518,4 +514,59 @@ void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText) {
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("系统提示"), failureText, IconWarning);
     }
+}
+
+bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, StockRequest& stock) {
+    stock = StockRequest();
+    QString kind = LoginIniSettings.InsuranceCardKind;
+    if (!ReadCardNumber(QStringLiteral("2"), kind)) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);
+        return false;
+    }
+    const QString cardNo = CardReadState.CardNo.trimmed();
+    stock.cardNo = cardNo;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
+    q.Bind("k", cardNo);
+    q.Open();
+    const int n = q.Field(0).AsInteger();
+    const QString lowest = q.Field(1).AsString();
+    q.Close();
+    if (n > 0 && lowest == QStringLiteral("0"))
+        return AskYesNo(QStringLiteral("医保卡号:") + cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"));
+    stock.wanted = true;
+    stock.innerNo = CardReadState.InnerNo;
+    stock.kind = kind;
+    const QString face = issueTrim(insuranceCardNo);
+    stock.faceNo = atOnce ? StripLeadingNonDigits(CardReadState.InnerNo)
+                          : (face.isEmpty() || face == QStringLiteral("0") ? CardReadState.InnerNo : face);
+    if (!atOnce) return true;
+    // Stocked in a unit of its own, ended at once: nothing waits for the clerk's next answer.
+    try {
+        StoredProc& p = RunSProcICKXK(stock.innerNo, stock.cardNo, QStringLiteral("8"), QString(), stock.kind, stock.faceNo,
+                                      QStringLiteral("0"), LoginSession.OperatorId);
+        if (p.Failed()) {
+            const QString msg = p.YHMSG0(), detail = p.SYSMSG();
+            ExecSql(QStringLiteral("RollBack"));
+            ShowDetailMessage(QStringLiteral("操作失败"), msg, detail);
+            return false;
+        }
+        ExecSql(QStringLiteral("Commit"));
+    } catch (const EDatabaseError& ex) {
+        issueRollBack();
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保卡入库失败"), ex.message());
+        return false;
+    }
+    return true;
+}
+
+const QStringList& NationNames() {
+    static const QStringList names = {
+        "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
+        "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族", "佤族", "畲族", "高山族", "拉祜族",
+        "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
+        "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
+        "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
+    return names;
 }

@@ -8,8 +8,20 @@
 #include <QString>
 #include <functional>
 
+// How a card-issue window's save differs from the ordinary window's.
+struct CardIssueVariant {
+    // The card fees settled in cash at once (the identity-card reader's window): the procedure
+    // books a settlement and its receipt, no prepayment account is opened.
+    bool settleFeesInCash = false;
+    QString errorTitle = QStringLiteral("非法操作");
+    QString errorText = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
+};
+
 // The fields of the window as texts, the way the save sends them.
 struct CardIssueEntry {
+    CardIssueVariant variant;
+    QString certNo;                           // edGFZH00, the public-medical certificate number
+    QString priority;                         // CheckBox_YX "1"/"0"; empty: not sent
     QString cardNo, password;                 // edICKH00, edKL0000
     QString caseNo, recordNo, name, sex, bloodType;
     QDate birthDate;
@@ -47,6 +59,9 @@ struct CardIssueProblem {
     QString focus;
     bool failed() const { return !message.isEmpty(); }
 };
+
+// The 56 nations of the card issue windows' nation lists, "汉族" first.
+const QStringList& NationNames();
 
 // The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
 enum class AmountReading { Ok, NotANumber, Illegal };
@@ -114,6 +129,7 @@ struct CardIssueResult {
     bool saved = false;
     qint64 patientId = 0;
     qint64 documentNo = 0;       // PrepayDocumentNo
+    qint64 settlementNo = 0;     // the cash settlement of the card fees (CardIssueVariant)
     QString receiptNo;           // the receipt number the server took
     QString message, detail;     // a refusal as shown
 };
@@ -123,6 +139,13 @@ struct StockRequest {
     bool wanted = false;
     QString innerNo, cardNo, kind, faceNo;
 };
+
+// The insurance card read in the hospital reader (insurance card kinds) and checked against the
+// stock: a card in stock already is asked about; otherwise it is stocked (operation "8") at once in
+// a unit of its own (`atOnce`) or left to the save's unit through `stock` (its face number the
+// insurance card number, else the inner number). `stock.cardNo` holds the card read. False: the
+// read failed (shown), the clerk said No or the stocking was refused (shown).
+bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, StockRequest& stock);
 
 // The save: (stock,) patient, card, account, deposit, marks and the e-wallet record in one unit and
 // one COMMIT; the e-wallet debit has its pending record on the short connection before the card is

@@ -1,6 +1,7 @@
 #include "cards/cardissuewindow.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardprocs.h"
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
 #include "cards/citizencard.h"
@@ -18,9 +19,11 @@
 #include "foundation/text/dates.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
@@ -40,18 +43,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 QString winTrim(const QString& s) { return s.trimmed(); }
 
-const QStringList kNations = {
-    "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
-    "瑶族", "白族", "土家族", "哈尼族", "哈萨克族", "傣族", "黎族", "傈僳族", "佤族", "畲族", "高山族", "拉祜族",
-    "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
-    "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
-    "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
 const QStringList kOccupations = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
                                   "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
                                   "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
@@ -268,7 +266,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"));
     mkEdit("edBRZJBH", QStringLiteral("证件号码"));
-    mkCombo("edBRMZ00", QStringLiteral("民    族"), kNations, QStringLiteral("汉族"));
+    mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
     mkCombo("edBRZY00", QStringLiteral("职    业"), kOccupations);
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
     mkCombo("edBRZTQK", QStringLiteral("职退情况"), {});
@@ -284,6 +282,24 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     mkEdit("edBRLXXM", QStringLiteral("家长或联系人"));
     mkEdit("edBRLXDH", QStringLiteral("联系电话"));
     mkEdit("edBRLXDZ", QStringLiteral("联系地址"));
+    {
+        // The special-disease box sits in the contact address's row, right of the narrowed field.
+        QLineEdit* address = edit("edBRLXDZ");
+        int row = 0, col = 0, rs = 1, cs = 1;
+        pg->getItemPosition(pg->indexOf(address), &row, &col, &rs, &cs);
+        pg->removeWidget(address);
+        auto* holder = new QWidget(patient);
+        holder->setObjectName(QStringLiteral("pnlBRLXDZ"));
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(address);
+        specialDisease_ = new QCheckBox(QStringLiteral("特殊病种"), holder);
+        specialDisease_->setObjectName(QStringLiteral("chk_ybtsbz"));
+        specialDisease_->hide();
+        h->addWidget(specialDisease_);
+        h->addStretch();
+        pg->addWidget(holder, row, col, rs, cs);
+    }
     for (const char* n : {"edYBICKH", "edYBH000", "edYBZHYE"}) {
         const QString cap = QString::fromLatin1(n) == QStringLiteral("edYBICKH") ? QStringLiteral("医保卡号")
                             : QString::fromLatin1(n) == QStringLiteral("edYBH000") ? QStringLiteral("医 保 号")
@@ -293,10 +309,6 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     preferential_ = new QCheckBox(QStringLiteral("优待"), patient);
     preferential_->setObjectName(QStringLiteral("ChkboxYD"));
     pg->addWidget(preferential_, cell / 4 + 1, 0);
-    specialDisease_ = new QCheckBox(QStringLiteral("特殊病种"), patient);
-    specialDisease_->setObjectName(QStringLiteral("chk_ybtsbz"));
-    specialDisease_->hide();
-    pg->addWidget(specialDisease_, cell / 4 + 1, 1);
     walletBox_ = new QCheckBox(QStringLiteral("电子钱包帐户"), patient);
     walletBox_->setObjectName(QStringLiteral("ckDZQBYE"));
     walletBox_->hide();
@@ -596,6 +608,7 @@ void TfrmMZSF_BuyCardInfo::open() {
         }
     }
     InsuranceExchangeState.setValue(QStringLiteral("csrq00"), QString());
+    RuralCoopMode = QStringLiteral("N");
     FeeClassNo = -1;
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edJFLBMC")), QStringLiteral("VW_SF_BRJFLB"),
                              QStringLiteral("JFLBID <> 0 order by JFLBID"), false, 0, QStringLiteral("JFLBID"),
@@ -661,7 +674,12 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
         combo("edBRXB00")->setCurrentText(sex);
         combo("edBRXB00")->setEnabled(sex.isEmpty());
         const QString csrq = s.value(QStringLiteral("csrq00"));
-        QDate birth = ParseDateYYYYMMDD(csrq).date();
+        QDate birth;
+        try {
+            if (!csrq.isEmpty()) birth = ParseDateYYYYMMDD(csrq).date();
+        } catch (const std::invalid_argument&) {
+            birth = QDate();
+        }
         if (csrq.isEmpty() || !birth.isValid()) {
             // A malformed or missing birth date: the insured number and age decide.
             const QString age = s.value(QStringLiteral("brnl00")).isEmpty() ? QStringLiteral("0") : s.value(QStringLiteral("brnl00"));
@@ -694,6 +712,13 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode) {
         useInsuranceCard_->setChecked(useCard);
         buyCard_->setChecked(!useCard);
         buyCard_->hide();
+        if (RuralCoopMode == QStringLiteral("Y")) {
+            // The co-operative's reply knows less of him: the clerk completes it.
+            combo("edBRXB00")->setEnabled(true);
+            edit("edYBZXMC")->setEnabled(true);
+            edit("edBRDYFW")->setEnabled(true);
+            combo("edBRZTQK")->setEnabled(true);
+        }
     }
     recordBookFee_->setChecked(LoadedParameters.SF_SYDJSBBGBF == QStringLiteral("Y"));
     if (RecordBookFeeLocked) {
@@ -783,7 +808,7 @@ void TfrmMZSF_BuyCardInfo::PlaceSpecialDiseaseBox() {
     specialDisease_->setChecked(false);
     const bool show = SpecialDiseaseRight && kindInsured_->isChecked();
     specialDisease_->setVisible(show);
-    edit("edBRLXDZ")->setMaximumWidth(show ? 195 : 281);
+    edit("edBRLXDZ")->setFixedWidth(show ? 195 : 281);
 }
 
 bool TfrmMZSF_BuyCardInfo::ShowWalletBalance(bool withMessage) {
@@ -909,6 +934,37 @@ void TfrmMZSF_BuyCardInfo::ageChanged() {
     birth_->setDate(BirthDateFromAge(a, b, birth_->date(), AppClock::now().date()));
 }
 
+void TfrmMZSF_BuyCardInfo::monthsLeft() {
+    QLineEdit* months = edit("edBRYY00_2");
+    const QString text = months->text().trimmed();
+    if (text.isEmpty()) return;
+    bool number = false;
+    int m = text.toInt(&number);
+    if (!number) {
+        months->selectAll();
+        QTimer::singleShot(0, months, [months] { months->setFocus(); });
+        return;
+    }
+    if (m > 12) {
+        m = 0;
+        months->setText(QStringLiteral("0"));
+    }
+    QLineEdit* years = edit("edBRLL00_2");
+    if (years->text().trimmed().isEmpty()) years->setText(QStringLiteral("0"));
+    if (birthFromInsurance_) return;
+    const QSignalBlocker block(birth_);
+    birth_->setDate(BirthDateFromAge(years->text().toInt(), m, birth_->date(), AppClock::now().date()));
+}
+
+void TfrmMZSF_BuyCardInfo::employerLeft() {
+    if (LoadedParameters.SF_TYDWBRSFJYJJJK != QStringLiteral("N") || combo("edBRFBMC")->currentText() != QStringLiteral("自费")) return;
+    // A contract unit pays for its patients: no deposit is taken from them.
+    QLineEdit* amount = edit("edYJJE00");
+    const bool unit = !winTrim(edit("edTYDWMC")->text()).isEmpty();
+    amount->setReadOnly(unit);
+    if (unit) amount->setText(QStringLiteral("0"));
+}
+
 void TfrmMZSF_BuyCardInfo::recordNumberEnter() {
     QLineEdit* e = edit("edBRBLH0");
     try {
@@ -934,6 +990,7 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == birth_ && !enter) edit("edBRLL00_2")->setText(QString::number(AppClock::now().date().year() - birth_->date().year()));
         if (watched == combo("edBRXB00")) {
             if (enter) birth_->setFocus();
             return true;  // typing is refused
@@ -994,6 +1051,10 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
         } else if (watched == edit("edBRBLH0")) {
             recordNumberLeave();
+        } else if (watched == edit("edBRYY00_2")) {
+            monthsLeft();
+        } else if (watched == edit("edTYDWMC")) {
+            employerLeft();
         } else if (watched == addressPicker_ && addressLevel_ > 0) {
             const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
             QLineEdit* target = edit(fields[addressLevel_ - 1]);
@@ -1066,25 +1127,83 @@ void TfrmMZSF_BuyCardInfo::patientKindClicked(int kind) {
         kindOrdinary_->setChecked(true);
         kindOrdinary_->setFocus();
     };
+    RuralCoopMode = QStringLiteral("N");
     PromptInsertCard(2);
+    if (!ChooseExchangeFolder()) return back();
+    if (LoadedParameters.SF_YBJKSFXDYNK == QStringLiteral("Y")) {
+        // The insurance card is read in the hospital reader too and stocked at once (its own unit).
+        if (!AskYesNo(QStringLiteral("请将医保卡放入院内读卡器中,确定吗?"), QStringLiteral("读卡确认"))) return back();
+        StockRequest stock;
+        if (!readInsuranceCardForStock(true, stock)) return back();
+    }
     if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认"))) return back();
-    InsuranceExchangeState.setValue(QStringLiteral("grzhye"), QStringLiteral("0"));
-    if (!WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), QStringLiteral("-1"))) {
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    s.setValue(QStringLiteral("grzhye"), QStringLiteral("0"));
+    bool written = false;
+    QString timer = QStringLiteral("Timer_GouKa");
+    if (LoadedParameters.SF_SFHANHTSBZBR != QStringLiteral("N")) {
+        const QString coop = LoginIniSettings.RuralCoopDir;
+        if (!coop.isEmpty() && coop != CurrentExchangeDir &&
+            AskYesNoDefaultNo(QStringLiteral("是农村合作医疗病人吗？"), QStringLiteral("询问"))) {
+            QString certNo;
+            // Without a certificate number there is nobody to register: back to the ordinary kind.
+            if (!ShowInputDialog(QStringLiteral("请输入该合作医疗病人的医疗证号!"), certNo) || certNo.trimmed().isEmpty())
+                return back();
+            s.setValue(QStringLiteral("id0000"), certNo.trimmed());
+            s.setValue(QStringLiteral("cardno"), certNo.trimmed());
+            s.setValue(QStringLiteral("ghksmc"), QStringLiteral("收费处"));
+            s.setValue(QStringLiteral("ghfy00"), QStringLiteral("0.00"));
+            RuralCoopMode = QStringLiteral("Y");
+            written = WriteInsuranceRequest(QStringLiteral("门诊挂号_挂号"), QStringLiteral("1"));
+            timer = QStringLiteral("Timer_GH00");
+        } else {
+            written = WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), QStringLiteral("-1"));
+        }
+    } else {
+        s.PatientName.clear();
+        written = WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), QString());
+    }
+    if (!written) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"), IconWarning);
         return back();
     }
     TfrmMZSF_Splash wait(this);
-    wait.StartExchangeTimer(QStringLiteral("Timer_GouKa"));
+    wait.StartExchangeTimer(timer);
     if (RunModal(wait) != QDialog::Accepted) {
         ClearPatientFields();
         return back();
     }
     SetMode(QStringLiteral("医保购卡"));
-    FillFromEarlierRecord(InsuranceExchangeState.value(QStringLiteral("cardno")),
-                          InsuranceExchangeState.value(QStringLiteral("id0000")),
-                          InsuranceExchangeState.value(QStringLiteral("xming0")));
+    FillFromEarlierRecord(s.value(QStringLiteral("cardno")), s.value(QStringLiteral("id0000")), s.value(QStringLiteral("xming0")));
     PlaceSpecialDiseaseBox();
     if (walletOn && LoadedParameters.SF_DZQBJKXSYE == QStringLiteral("Y")) ShowWalletBalance(false);
+}
+
+bool TfrmMZSF_BuyCardInfo::ChooseExchangeFolder() {
+    const QString railway = LoginIniSettings.RailwayDir, insurance = LoginIniSettings.InsuranceDir;
+    if (!railway.isEmpty() && !insurance.isEmpty()) {
+        if (RailwayInsuredCategoryExists) {
+            RailwayPatientFlag = AskYesNoDefaultNo(QStringLiteral("是否铁路医保病人,确认吗?"), QStringLiteral("医保类别"));
+            CurrentExchangeDir = RailwayPatientFlag ? railway : insurance;
+        }
+    } else if (!railway.isEmpty()) {
+        CurrentExchangeDir = railway;
+        RailwayPatientFlag = true;
+    } else if (!insurance.isEmpty()) {
+        CurrentExchangeDir = insurance;
+        RailwayPatientFlag = false;
+    } else {
+        ShowWarningBox(QStringLiteral("没有配置医保接口或铁路医保路径，不能操作！"));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMZSF_BuyCardInfo::readInsuranceCardForStock(bool atOnce, StockRequest& stock) {
+    const bool ok = ReadInsuranceCardForStock(atOnce, edit("edYBICKH")->text(), stock);
+    edit("edICKH00")->setText(ok || !stock.cardNo.isEmpty() ? stock.cardNo : QStringLiteral("0"));
+    edit("edKL0000")->clear();
+    return ok;
 }
 
 void TfrmMZSF_BuyCardInfo::focusField(const QString& name) {
@@ -1233,34 +1352,9 @@ void TfrmMZSF_BuyCardInfo::Confirm() {
     // 16: the insurance card read now; its stocking opens the save's unit.
     StockRequest stock;
     if (useInsuranceCard_->isChecked() && LoadedParameters.SF_YBJKSFXDYNK != QStringLiteral("Y")) {
-        QString kind = LoginIniSettings.InsuranceCardKind;
-        if (!ReadCardNumber(QStringLiteral("2"), kind)) {
-            edit("edICKH00")->setText(QStringLiteral("0"));
-            edit("edKL0000")->clear();
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);
-            return;
-        }
-        e.cardNo = CardReadState.CardNo.trimmed();
+        if (!readInsuranceCardForStock(false, stock)) return;
+        e.cardNo = edit("edICKH00")->text();
         e.password.clear();
-        edit("edICKH00")->setText(e.cardNo);
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
-        q.Bind("k", e.cardNo);
-        q.Open();
-        const int n = q.Field(0).AsInteger();
-        const QString lowest = q.Field(1).AsString();
-        q.Close();
-        if (n > 0 && lowest == QStringLiteral("0")) {
-            if (!AskYesNo(QStringLiteral("医保卡号:") + e.cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"))) return;
-        } else {
-            stock.wanted = true;
-            stock.innerNo = CardReadState.InnerNo;
-            stock.cardNo = e.cardNo;
-            stock.kind = kind;
-            stock.faceNo = winTrim(e.insuranceCardNo).isEmpty() || e.insuranceCardNo == QStringLiteral("0") ? CardReadState.InnerNo
-                                                                                                       : winTrim(e.insuranceCardNo);
-        }
     }
     // 17
     if (kindOrdinary_->isChecked() && CardIssueServices().checkVipModuleRight &&

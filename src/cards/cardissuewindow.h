@@ -77,6 +77,9 @@ public:
     bool OtherRegionCardRead = false;
     bool SpecialDiseaseRight = false;
     bool RecordBookFeeLocked = false;
+    QString RuralCoopMode = QStringLiteral("N");
+    // The exchange folder of the insured patient: railway or insurance; false when neither is set.
+    bool ChooseExchangeFolder();
     qint64 PrepayDocumentNo = 0;
     QString InsuredExtras[6];
     CardIssueResult LastSave;
@@ -96,6 +99,12 @@ private:
     void birthDateChanged();
     void ageChanged();
     void focusField(const QString& name);
+    // The insurance card read in the hospital reader and checked against the stock: stocked at once
+    // in a unit of its own (`atOnce`, the insured kind chosen) or left to the save's unit through
+    // `stock` (the confirm). False: back, or the confirm ends.
+    bool readInsuranceCardForStock(bool atOnce, StockRequest& stock);
+    void monthsLeft();
+    void employerLeft();
     // Enter in a field: the focus settings' jump, else the field's own next field.
     bool enterPressed(const QString& field);
     void afterSave(const CardIssueEntry& e);

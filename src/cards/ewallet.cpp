@@ -3,6 +3,7 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
@@ -231,9 +232,12 @@ bool GetEWalletBalance(Money& balance) {
     return false;
 }
 
-bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Money amount) {
+bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Money amount, EWalletUnit unit) {
     if (mode != QStringLiteral("0")) return true;
     const qint64 fen = EWalletFen(amount);
+    auto undo = [unit] {
+        if (unit == EWalletUnit::Own) walletRollback();
+    };
     const QString stamp = GetServerDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 
     EWalletPayment p;
@@ -272,7 +276,7 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     int before = 0;
     const int infoRc = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before);
     if (infoRc != 0 && infoRc != -1) {
-        walletRollback();
+        undo();
         walletErrorBox(infoRc);
         return false;
     }
@@ -290,7 +294,7 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     }
     if (rc != 0) {
         if (untouched) DeleteEWalletLog();
-        walletRollback();
+        undo();
         walletErrorBox(rc);
         if (!untouched)
             ShowWarningBox(QStringLiteral("电子钱包扣款结果未能确认，请保留社保卡，下次收费前将核对该笔扣款！"));
@@ -306,7 +310,7 @@ bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Mo
     try {
         InsertEWalletRow(p);
     } catch (const EDatabaseError& e) {
-        walletRollback();
+        undo();
         ShowDetailMessage(QString(), QStringLiteral("记录写入表SF_DZQBLS失败！") + e.message(), e.message());
         return false;
     }
@@ -414,4 +418,27 @@ int PurchaseFromWallet(EWalletPayment& p, const QString& timeStamp, bool& untouc
     p.tradeRecord = out.TradeRecord;
     p.terminalNo = out.TradeRecord.mid(30, 12).trimmed();
     return 0;
+}
+
+bool DebitWalletForDeposit(EWalletPayment& p, const QString& accountCategory, QString& pendingFile) {
+    QString info;
+    int before = 0;
+    p.balanceBefore = GetWalletCardInfo(LoginSession.HospitalId, 2, info, before) == 0 ? before : -1;
+    QString journal;
+    if (BeginEWalletDebit(p, journal) != EWalletPendingState::New) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"),
+                          QStringLiteral("该票据已有一笔电子钱包扣款记录：") + p.documentNo);
+        return false;
+    }
+    bool untouched = false;
+    const int rc = PurchaseFromWallet(p, p.date + p.time, untouched);
+    if (rc != 0) {
+        if (untouched) DropEWalletDebit(p.documentNo);
+        ShowWalletCardError(rc);
+        return false;
+    }
+    pendingFile = WriteWalletDayFile(EWalletDir, QStringLiteral("0"), QStringLiteral("0"), p, accountCategory);
+    RecordEWalletDebit(p, pendingFile);
+    InsertEWalletRow(p, accountCategory);
+    return true;
 }

@@ -27,12 +27,17 @@ struct EWalletPayment {
 QString EWalletJournalName();
 QString EWalletJournalPath();  // in LoginIniSettings.EWalletLogDir
 
+// Whose unit a failed payment ends: its own caller's (rolled back here), or the caller's part of an
+// opener's unit, which the caller undoes to its own savepoint, leaving the opener's work alone.
+enum class EWalletUnit { Own, Caller };
+
 // Mode "0" takes the amount (yuan) from the wallet of the patient's card for the caller's document,
 // logs it in SF_DZQBLS on the open transaction and answers true; the caller commits and then calls
-// DeleteEWalletLog. False after a refusal or failure, with the transaction rolled back. Any other
-// mode answers true at once. An amount with a fraction of a fen throws std::invalid_argument before
-// the card is touched.
-bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Money amount);
+// DeleteEWalletLog. False after a refusal or failure, with the transaction rolled back (EWalletUnit::
+// Caller: left to the caller; a failed insert has undone only itself). Any other mode answers true
+// at once. An amount with a fraction of a fen throws std::invalid_argument before the card is touched.
+bool PayFromEWallet(const QString& mode, double patientId, double documentNo, Money amount,
+                    EWalletUnit unit = EWalletUnit::Own);
 // The wallet's balance in yuan; false (and 0) when the card did not answer.
 bool GetEWalletBalance(Money& balance);
 
@@ -85,3 +90,10 @@ EWalletPendingState BeginEWalletDebit(EWalletPayment& p, QString& journalFile);
 void RecordEWalletDebit(const EWalletPayment& p, const QString& journalFile);
 void DropEWalletDebit(const QString& documentNo);
 void CloseEWalletDebit(const QString& documentNo);
+
+// The e-wallet debit of a deposit document inside its caller's unit: the pending record on the
+// short connection before the card is asked, the card's reply on it, the day file with the
+// document's pending file (returned), and the SF_DZQBLS row. `p` holds the patient, card, document,
+// amount, time stamp and operator. False when the card refused or its outcome is unknown (the pending
+// record then stays for the recovery), shown; the caller undoes its unit.
+bool DebitWalletForDeposit(EWalletPayment& p, const QString& accountCategory, QString& pendingFile);

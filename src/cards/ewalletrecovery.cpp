@@ -1,5 +1,6 @@
 #include "cards/ewalletrecovery.h"
 
+#include "cards/cardissue.h"
 #include "cards/ewallet.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -135,7 +136,9 @@ bool resolveDebit(const EWalletPayment& p, int handlingOperator, QString& id) {
 }
 
 // The payment dialog's debits the card made (state '1') that this operator never booked: a booked
-// one is closed, the others are credited like a journal. False when one stays open.
+// one is closed, the others are credited like a journal. False when one stays open. A debit whose
+// patient was never saved (a card issue that did not commit) has nobody to credit: the card issue
+// lists it for a refund or a booking by hand.
 bool resolvePendingDebits(int handlingOperator) {
     struct Row {
         EWalletPayment p;
@@ -146,7 +149,7 @@ bool resolvePendingDebits(int handlingOperator) {
         q.SetSql(QStringLiteral(
             "select d.DJH000, d.BRID00, d.ICKH00, d.JYJE00, d.DZQBZH, d.ZJHM00, d.SBKH00, d.JYHYE0, d.JYJSQ0, d.JYSCXX,"
             " d.JYFJY0, d.ZDJYRQ, d.ZDJYSJ, d.WJM000, d.CZY000, b.BRXM00, b.BRXB00, b.BRCSRQ"
-            " from SF_DZQBDJ d left join BM_BRXXB0 b on b.BRID00 = d.BRID00"
+            " from SF_DZQBDJ d join BM_BRXXB0 b on b.BRID00 = d.BRID00"
             " where d.ZT0000 = '1' and d.CZY000 = :czy order by d.DJH000"));
         q.Bind("czy", LoginSession.OperatorId);
         q.Open();
@@ -233,6 +236,11 @@ bool TopUpPrepayFromEWallet(double patientId, Money amount, qint64& movementNo) 
 }
 
 bool RecoverEWalletTopUp(int handlingOperator) {
+    try {
+        RecoverCardIssueDebits(true);
+    } catch (const EDatabaseError&) {
+        // Only a list to look into: it never holds up the payment.
+    }
     if (!resolvePendingDebits(handlingOperator)) return false;
     if (!QFile::exists(EWalletJournalPath())) return true;
     EWalletPayment p;

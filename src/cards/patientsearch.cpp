@@ -1,9 +1,16 @@
 #include "cards/patientsearch.h"
 
 #include "cards/cardcheck.h"
+#include "cards/patientaccount.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/text/dates.h"
+#include "insurance/exchange.h"
+#include "printing/recorddocs.h"
+#include "printing/templateprint.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
@@ -53,6 +60,11 @@ const struct { const char* field; const char* title; int width; } kResultColumns
     {"ZWXM00", "建卡操作员姓名", 90}, {"BJJB00", "保健级别", 60},
 };
 
+bool isDateText(const QString& text) {
+    return QRegularExpression(QStringLiteral("^\\d{8}$")).match(text).hasMatch() &&
+           QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid();
+}
+
 QString conditionColumn(const QString& column) {
     if (column == QLatin1String("FBMC00")) return QStringLiteral("A.FBMC00");
     if (column == QLatin1String("ZWXM00")) return QStringLiteral("F.ZWXM00");
@@ -87,9 +99,7 @@ TPatientSearch BuildPatientSearch(const TPatientConditions& conditions) {
                      QStringLiteral(" escape '\\'");
             continue;
         }
-        if (column == QLatin1String("BRCSRQ") &&
-            (!QRegularExpression(QStringLiteral("^\\d{8}$")).match(value).hasMatch() ||
-             !QDate::fromString(value, QStringLiteral("yyyyMMdd")).isValid())) {
+        if (column == QLatin1String("BRCSRQ") && !isDateText(value)) {
             s.refusal = QStringLiteral("请输入日期格式如:20000101");
             return s;
         }
@@ -229,11 +239,17 @@ TfrmMZSF_ShowDetailBRXX00::TfrmMZSF_ShowDetailBRXX00(QWidget* parent) : QWidget(
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnFrontPage = new QPushButton(QStringLiteral("打印病案首页"), this);
     btnFrontPage->setObjectName(QStringLiteral("btnFrontPage"));
+    btnDownload = new QPushButton(QStringLiteral("收费明细下载查询"), this);
+    btnDownload->setObjectName(QStringLiteral("btnDownload"));
     auto* quit = new QPushButton(QStringLiteral("退出(&X)"), this);
     quit->setObjectName(QStringLiteral("btnExit"));
-    for (QPushButton* b : {btnDetail, btnPrint, btnFrontPage, quit}) buttons->addWidget(b);
+    for (QPushButton* b : {btnDetail, btnPrint, btnFrontPage, btnDownload, quit}) buttons->addWidget(b);
     top->addLayout(buttons);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmMZSF_ShowDetailBRXX00::Print);
+    connect(btnDetail, &QPushButton::clicked, this, [this] { ShowDetail(); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { ShowDetail(); });
+    connect(btnFrontPage, &QPushButton::clicked, this, &TfrmMZSF_ShowDetailBRXX00::PrintFrontPage);
+    connect(btnDownload, &QPushButton::clicked, this, &TfrmMZSF_ShowDetailBRXX00::DownloadFees);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmMZSF_ShowDetailBRXX00::RowChanged);
     connect(Query1, &TGridQuery::DataChanged, this, &TfrmMZSF_ShowDetailBRXX00::RowChanged);
@@ -259,10 +275,7 @@ bool TfrmMZSF_ShowDetailBRXX00::Load(const TPatientSearch& search) {
 
 void TfrmMZSF_ShowDetailBRXX00::RowChanged() {
     const bool has = Query1->Active() && DBGrid1->Row() >= 0 && DBGrid1->Row() < Query1->RecordCount();
-    btnPrint->setEnabled(has);
-    // The account view and the record front page are not part of this program yet.
-    btnDetail->setEnabled(false);
-    btnFrontPage->setEnabled(false);
+    for (QPushButton* b : {btnDetail, btnPrint, btnFrontPage}) b->setEnabled(has);
 }
 
 void TfrmMZSF_ShowDetailBRXX00::Print() {
@@ -270,6 +283,57 @@ void TfrmMZSF_ShowDetailBRXX00::Print() {
               QStringLiteral("审核人:_________    制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:") +
                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
               QString());
+}
+
+QWidget* TfrmMZSF_ShowDetailBRXX00::ShowDetail() {
+    const int row = DBGrid1->Row();
+    if (!Query1->Active() || row < 0 || row >= Query1->RecordCount()) return nullptr;
+    auto text = [&](const char* field) { return Query1->DisplayText(row, QString::fromLatin1(field)).trimmed(); };
+    auto* w = new TfrmMZSF_BRXX00_ZHXX00(parentWidget() ? parentWidget() : this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
+    w->edBRXM00->setText(text("BRXM00"));
+    w->edBRXB00->setText(text("BRXB00"));
+    w->edBRCSRQ->setText(FormatChineseDate(text("BRCSRQ")));
+    w->edBRBLH0->setText(text("BRBLH0"));
+    if (!w->LoadAccount(text("BRID00").toLongLong())) {
+        w->close();
+        return nullptr;
+    }
+    w->show();
+    return w;
+}
+
+void TfrmMZSF_ShowDetailBRXX00::PrintFrontPage() {
+    const int row = DBGrid1->Row();
+    if (!Query1->Active() || row < 0 || row >= Query1->RecordCount()) return;
+    auto text = [&](const char* field) { return Query1->DisplayText(row, QString::fromLatin1(field)).trimmed(); };
+    if (LoadedParameters.SF_PRINTBLSYZDY >= 1) PrintRecordFrontPageTemplate(text("BRBLH0"));
+    else if (LoadedParameters.SF_MZBLSYGS == QLatin1String("2")) PrintRecordFrontPage(text("BRBLH0"));
+    else if (LoadedParameters.SF_MZBLSYGS != QLatin1String("1"))
+        PrintRecordBooklet(text("BRXM00"), text("BRXB00"), FormatChineseDate(text("BRCSRQ")), text("BRBLH0"), text("BRHYZK"),
+                           text("BRLXDH"));
+}
+
+void TfrmMZSF_ShowDetailBRXX00::DownloadFees() {
+    QString period;
+    if (!ShowInputDialog(QStringLiteral("请输入查询的起始和终止日期,以逗号隔开!"), period)) return;
+    // Both dates as the interface takes them, "YYYYMMDD"; anything else is asked for again.
+    const QStringList parts = period.split(QRegularExpression(QStringLiteral("[,，]")));
+    const QString from = parts.value(0).trimmed(), to = parts.value(1).trimmed();
+    if (parts.size() != 2 || !isDateText(from) || !isDateText(to)) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请输入查询的起始和终止日期,以逗号隔开!"), IconInformation);
+        return;
+    }
+    const QString operation = QStringLiteral("门诊收费_明细下载");
+    InsuranceExchangeState.setValue(QStringLiteral("qsrq00"), from);
+    InsuranceExchangeState.setValue(QStringLiteral("jzrq00"), to);
+    if (!WriteInsuranceRequest(operation, QStringLiteral("-1"))) return;
+    if (RunInsuranceExchangeWait(QStringLiteral("tmr_MZMXXZ")) != QDialog::Accepted) return;
+    ShowDetailMessage(QString(), QStringLiteral("门诊收费下查询成功"),
+                      QStringLiteral("门诊收费下载结果:病人") + InsuranceExchangeState.value(QStringLiteral("xming0")) +
+                          QStringLiteral(",本次查询日期(") + from + u'-' + to + QStringLiteral(")内总费用为：") +
+                          InsuranceExchangeState.value(QStringLiteral("bcbxf0")) + QStringLiteral("元"));
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_BRXXB0, [](const TWindowRequest& r) { return new TfrmMZSF_BRXXB0(r.owner); });

@@ -55,7 +55,13 @@ public:
     QPushButton* btnDetail;
     QPushButton* btnPrint;
     QPushButton* btnFrontPage;
+    QPushButton* btnDownload;  // "收费明细下载查询"
     void Print();
+    // The account view of the current patient; the window shown, or nullptr.
+    QWidget* ShowDetail();
+    void PrintFrontPage();
+    // The patient's insured fee total of a period from the insurance interface.
+    void DownloadFees();
 
 private:
     void RowChanged();

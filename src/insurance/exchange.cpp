@@ -180,7 +180,7 @@ const QList<TInsuranceOperation>& InsuranceExchangeOperations() {
             op("门诊收费_一卡通结算", "yktjs", true, oneCardSettle, "[yktjs]", "TimerMZSF_YKTJS"),
             op("门诊收费_一卡通强制结算", "yktqzjs", true, oneCardSettle, "[yktqzjs]", "TimerMZSF_YKTQZJS"),
             op("门诊收费_查询黑名单", "ykthmd", true, {"cardid"}, "[ykthmd]", "TimerMZSF_YKTCXHMD"),
-            op("门诊收费_明细下载", "mzmxxz", false, {}, "[mzmxxz]", "tmr_MZMXXZ"),
+            op("门诊收费_明细下载", "mzmxxz", false, {"qsrq00", "jzrq00"}, "[mzmxxz]", "tmr_MZMXXZ"),
         };
     }();
     return ops;

@@ -11,14 +11,19 @@
 #include "printing/cityinvoice.h"
 #include "printing/provincialreceipt.h"
 #include "printing/provincialinvoice.h"
+#include "printing/reissuedinvoice.h"
 #include "platform/pjdy/pjdy.h"
+#include "shell/loginini.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;
 qint64 CurrentInvoiceId = 0;
 QString InvoiceSplitMode;
-QString InvoicePrinterName;
+QString InvoicePrinterName() { return LoginIniSettings.InvoicePrinter; }
 QString InvoicePrintedMark;
+
+InvoicePrinterSwitch::InvoicePrinterSwitch() { SetDefaultPrinter(InvoicePrinterName()); }
+InvoicePrinterSwitch::~InvoicePrinterSwitch() { SetDefaultPrinter(StartupDefaultPrinter); }
 
 void SetInvoiceGroupCount(qint64 settlementNo, int count) {
     InvoiceGroupCountSettlement = settlementNo;
@@ -26,13 +31,6 @@ void SetInvoiceGroupCount(qint64 settlementNo, int count) {
 }
 
 namespace {
-
-// The invoice printer is the default while invoices print; the startup default comes back on
-// every way out, also after an error.
-struct InvoicePrinterSwitch {
-    InvoicePrinterSwitch() { SetDefaultPrinter(InvoicePrinterName); }
-    ~InvoicePrinterSwitch() { SetDefaultPrinter(StartupDefaultPrinter); }
-};
 
 bool UsesNewLayout() {
     const TLoadedParameters& p = LoadedParameters;
@@ -65,16 +63,6 @@ QList<qint64> InvoicesOf(qint64 settlementNo) {
     for (; !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("PJH000")).AsInt64();
     q.Close();
     return ids;
-}
-
-void KindComesLater() {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     QStringLiteral("厦门格式和广州格式的发票打印尚未提供，请与系统管理员联系,更改打印参数类型！"), IconInformation);
-}
-
-bool StandardKind() {
-    const QString k = LoadedParameters.SF_FPLXBZ0;
-    return k != u"1" && k != u"2";
 }
 
 }  // namespace
@@ -277,7 +265,7 @@ QString GetRefundedInvoiceSerial(qint64 invoiceId) {
 bool ReprintInvoiceFromPreview(const DirectPrintRequest& r) {
     const TLoadedParameters& p = LoadedParameters;
     PreviewReprintFacts facts{r.documentNo, p.SF_PJDKDY, p.SF_FPLXBZ0,
-                              r.captured.value(QStringLiteral("ReissuedInvoicePreviewFlag"), QStringLiteral("N")).toString(),
+                              r.captured.value(QStringLiteral("ReissuePreviewMark"), QStringLiteral("N")).toString(),
                               UsesNewLayout()};
     const PreviewReprintAction action = RoutePreviewReprint(facts);
     if (action == PreviewReprintAction::BadNumber) {
@@ -297,7 +285,7 @@ bool ReprintInvoiceFromPreview(const DirectPrintRequest& r) {
         PrintProvincialReceipt();
         break;
     case PreviewReprintAction::Reissued:
-        KindComesLater();
+        PrintReissuedInvoice(r.serialText, r.settleKind, id);
         break;
     case PreviewReprintAction::NewLayout:
         PrintInvoiceNewLayout(r.serialText, r.settleKind, id);

@@ -10,8 +10,18 @@ extern int InvoiceGroupCount;               // invoices in the settlement's grou
 extern qint64 InvoiceGroupCountSettlement;  // ... of this settlement (0: not set by a caller)
 extern qint64 CurrentInvoiceId;
 extern QString InvoiceSplitMode;
-extern QString InvoicePrinterName;
 extern QString InvoicePrintedMark;
+
+// The operator's invoice printer (SF_FPPrinterM, kept with the Login.INI printers).
+QString InvoicePrinterName();
+// The invoice printer is the default while invoices print; the startup default comes back on
+// every way out, also after an error.
+struct InvoicePrinterSwitch {
+    InvoicePrinterSwitch();
+    ~InvoicePrinterSwitch();
+    InvoicePrinterSwitch(const InvoicePrinterSwitch&) = delete;
+    InvoicePrinterSwitch& operator=(const InvoicePrinterSwitch&) = delete;
+};
 
 // A caller that walks an invoice group says how many invoices the settlement's group holds.
 void SetInvoiceGroupCount(qint64 settlementNo, int count);

@@ -21,7 +21,7 @@ struct InvoiceControlRow {
     const char16_t* font;  // empty: the form's label font
     double pointSize;
     int bold;
-    int align;  // 0 left, 1 right
+    int align;  // 0 left, 1 right, 2 centred
     double left, top, width, height;
 };
 
@@ -748,6 +748,142 @@ const InvoiceControlRow kInvoiceControls[] = {
     {9, u"qrlbSYBX", 'L', u"", u"宋体", 10, 0, 1, 106.9, 36, 15.1, 4.2},
     {9, u"qrlbSYBXZF", 'L', u"", u"宋体", 10, 0, 1, 131, 36, 7.7, 4.2},
     {9, u"QRFYCK00", 'L', u"", u"宋体", 13, 0, 0, 8.5, 1.1, 40.7, 4.8},
+    // the provincial receipt: its 6 x 9 grid of cells, the 其中 sub-cells, the totals and booking rows
+    {10, u"qrlbTitle", 'L', u"广东省医疗收费专用收据（门诊）", u"宋体", 11, 1, 2, 16.1, 2.1, 63.8, 4.8},
+    {10, u"QRLabel1", 'L', u"NO:", u"宋体", 11, 1, 0, 62.4, 8.5, 7, 4.5},
+    {10, u"qrlbFPXH", 'L', u"", u"宋体", 9, 0, 0, 70.4, 9.0, 30, 3.7},
+    {10, u"QRLabel2", 'L', u"流水号:", u"宋体", 9, 0, 0, 1.6, 9.3, 12, 3.7},
+    {10, u"qrlbJZDH", 'L', u"", u"宋体", 9, 0, 0, 13.5, 9.3, 30, 3.7},
+    {10, u"QRShape1", 'R', u"", u"", 0, 0, 0, 1.1, 14.3, 111.1, 6.6},
+    {10, u"QRLabel3", 'L', u"姓    名:", u"宋体", 9, 0, 0, 1.9, 15.9, 15, 3.7},
+    {10, u"qrlbBRXM", 'L', u"", u"宋体", 9, 0, 0, 16.9, 15.9, 30, 3.7},
+    {10, u"QRLabel4", 'L', u"结算方式:", u"宋体", 9, 0, 0, 47.6, 15.9, 15, 3.7},
+    {10, u"qrlbZFBL", 'L', u"", u"宋体", 9, 0, 0, 62.7, 15.9, 30, 3.7},
+    {10, u"QRShape2", 'R', u"", u"", 0, 0, 0, 1.1, 20.6, 20.9, 6.6},
+    {10, u"QRShape3", 'R', u"", u"", 0, 0, 0, 21.7, 20.6, 17.5, 6.6},
+    {10, u"QRShape4", 'R', u"", u"", 0, 0, 0, 38.9, 20.6, 18.8, 6.6},
+    {10, u"QRShape5", 'R', u"", u"", 0, 0, 0, 57.4, 20.6, 17.5, 6.6},
+    {10, u"QRShape6", 'R', u"", u"", 0, 0, 0, 74.6, 20.6, 20.4, 6.6},
+    {10, u"QRShape7", 'R', u"", u"", 0, 0, 0, 94.7, 20.6, 17.5, 6.6},
+    {10, u"QRShape8", 'R', u"", u"", 0, 0, 0, 1.1, 27.0, 20.9, 6.6},
+    {10, u"QRShape9", 'R', u"", u"", 0, 0, 0, 21.7, 27.0, 17.5, 6.6},
+    {10, u"QRShape10", 'R', u"", u"", 0, 0, 0, 38.9, 27.0, 18.8, 6.6},
+    {10, u"QRShape11", 'R', u"", u"", 0, 0, 0, 57.4, 27.0, 17.5, 6.6},
+    {10, u"QRShape12", 'R', u"", u"", 0, 0, 0, 74.6, 27.0, 20.4, 6.6},
+    {10, u"QRShape13", 'R', u"", u"", 0, 0, 0, 94.7, 27.0, 17.5, 6.6},
+    {10, u"QRShape14", 'R', u"", u"", 0, 0, 0, 1.1, 33.3, 20.9, 6.6},
+    {10, u"QRShape15", 'R', u"", u"", 0, 0, 0, 21.7, 33.3, 17.5, 6.6},
+    {10, u"QRShape16", 'R', u"", u"", 0, 0, 0, 38.9, 33.3, 18.8, 6.6},
+    {10, u"QRShape17", 'R', u"", u"", 0, 0, 0, 57.4, 33.3, 17.5, 6.6},
+    {10, u"QRShape18", 'R', u"", u"", 0, 0, 0, 74.6, 33.3, 20.4, 6.6},
+    {10, u"QRShape19", 'R', u"", u"", 0, 0, 0, 94.7, 33.3, 17.5, 6.6},
+    {10, u"QRShape20", 'R', u"", u"", 0, 0, 0, 1.1, 39.7, 20.9, 6.6},
+    {10, u"QRShape21", 'R', u"", u"", 0, 0, 0, 21.7, 39.7, 17.5, 6.6},
+    {10, u"QRShape22", 'R', u"", u"", 0, 0, 0, 38.9, 39.7, 18.8, 6.6},
+    {10, u"QRShape23", 'R', u"", u"", 0, 0, 0, 57.4, 39.7, 17.5, 6.6},
+    {10, u"QRShape24", 'R', u"", u"", 0, 0, 0, 74.6, 39.7, 20.4, 6.6},
+    {10, u"QRShape25", 'R', u"", u"", 0, 0, 0, 94.7, 39.7, 17.5, 6.6},
+    {10, u"QRShape26", 'R', u"", u"", 0, 0, 0, 1.1, 46.0, 20.9, 6.6},
+    {10, u"QRShape27", 'R', u"", u"", 0, 0, 0, 21.7, 46.0, 17.5, 6.6},
+    {10, u"QRShape28", 'R', u"", u"", 0, 0, 0, 38.9, 46.0, 18.8, 6.6},
+    {10, u"QRShape29", 'R', u"", u"", 0, 0, 0, 57.4, 46.0, 17.5, 6.6},
+    {10, u"QRShape30", 'R', u"", u"", 0, 0, 0, 74.6, 46.0, 20.4, 6.6},
+    {10, u"QRShape31", 'R', u"", u"", 0, 0, 0, 94.7, 46.0, 17.5, 6.6},
+    {10, u"QRShape32", 'R', u"", u"", 0, 0, 0, 1.1, 52.4, 20.9, 6.6},
+    {10, u"QRShape33", 'R', u"", u"", 0, 0, 0, 21.7, 52.4, 17.5, 6.6},
+    {10, u"QRShape34", 'R', u"", u"", 0, 0, 0, 38.9, 52.4, 18.8, 6.6},
+    {10, u"QRShape35", 'R', u"", u"", 0, 0, 0, 57.4, 52.4, 17.5, 6.6},
+    {10, u"QRShape36", 'R', u"", u"", 0, 0, 0, 74.6, 52.4, 20.4, 6.6},
+    {10, u"QRShape37", 'R', u"", u"", 0, 0, 0, 94.7, 52.4, 17.5, 6.6},
+    {10, u"QRShape38", 'R', u"", u"", 0, 0, 0, 1.1, 58.7, 20.9, 6.6},
+    {10, u"QRShape39", 'R', u"", u"", 0, 0, 0, 21.7, 58.7, 17.5, 6.6},
+    {10, u"QRShape40", 'R', u"", u"", 0, 0, 0, 38.9, 58.7, 18.8, 6.6},
+    {10, u"QRShape41", 'R', u"", u"", 0, 0, 0, 57.4, 58.7, 17.5, 6.6},
+    {10, u"QRShape42", 'R', u"", u"", 0, 0, 0, 74.6, 58.7, 20.4, 6.6},
+    {10, u"QRShape43", 'R', u"", u"", 0, 0, 0, 94.7, 58.7, 17.5, 6.6},
+    {10, u"QRShape44", 'R', u"", u"", 0, 0, 0, 1.1, 65.1, 20.9, 6.6},
+    {10, u"QRShape45", 'R', u"", u"", 0, 0, 0, 21.7, 65.1, 17.5, 6.6},
+    {10, u"QRShape46", 'R', u"", u"", 0, 0, 0, 38.9, 65.1, 18.8, 6.6},
+    {10, u"QRShape47", 'R', u"", u"", 0, 0, 0, 57.4, 65.1, 17.5, 6.6},
+    {10, u"QRShape48", 'R', u"", u"", 0, 0, 0, 74.6, 65.1, 20.4, 6.6},
+    {10, u"QRShape49", 'R', u"", u"", 0, 0, 0, 94.7, 65.1, 17.5, 6.6},
+    {10, u"QRShape50", 'R', u"", u"", 0, 0, 0, 1.1, 71.4, 20.9, 6.6},
+    {10, u"QRShape51", 'R', u"", u"", 0, 0, 0, 21.7, 71.4, 17.5, 6.6},
+    {10, u"QRShape52", 'R', u"", u"", 0, 0, 0, 38.9, 71.4, 18.8, 6.6},
+    {10, u"QRShape53", 'R', u"", u"", 0, 0, 0, 57.4, 71.4, 17.5, 6.6},
+    {10, u"QRShape54", 'R', u"", u"", 0, 0, 0, 74.6, 71.4, 20.4, 6.6},
+    {10, u"QRShape55", 'R', u"", u"", 0, 0, 0, 94.7, 71.4, 17.5, 6.6},
+    {10, u"QRShape56", 'R', u"", u"", 0, 0, 0, 45.0, 46.0, 12.7, 6.6},
+    {10, u"QRShape57", 'R', u"", u"", 0, 0, 0, 45.0, 52.4, 12.7, 6.6},
+    {10, u"QRShape58", 'R', u"", u"", 0, 0, 0, 78.8, 33.3, 16.1, 7.4},
+    {10, u"QRShape59", 'R', u"", u"", 0, 0, 0, 78.8, 39.7, 16.1, 6.6},
+    {10, u"QRShape60", 'R', u"", u"", 0, 0, 0, 78.8, 46.0, 16.1, 6.6},
+    {10, u"QRShape61", 'R', u"", u"", 0, 0, 0, 1.1, 77.8, 69.6, 6.6},
+    {10, u"QRShape62", 'R', u"", u"", 0, 0, 0, 70.1, 77.8, 42.1, 6.6},
+    {10, u"QRShape63", 'R', u"", u"", 0, 0, 0, 1.1, 84.1, 50.5, 6.6},
+    {10, u"QRShape64", 'R', u"", u"", 0, 0, 0, 51.3, 84.1, 60.9, 6.6},
+    {10, u"QRShape65", 'R', u"", u"", 0, 0, 0, 1.9, 102.1, 109.8, 0.3},
+    {10, u"QRLabel5", 'L', u"项  目", u"宋体", 9, 0, 2, 1.1, 22.2, 20.9, 3.7},
+    {10, u"QRLabel6", 'L', u"金  额", u"宋体", 9, 0, 2, 21.7, 22.2, 17.5, 3.7},
+    {10, u"QRLabel7", 'L', u"项  目", u"宋体", 9, 0, 2, 38.9, 22.2, 18.8, 3.7},
+    {10, u"QRLabel8", 'L', u"金  额", u"宋体", 9, 0, 2, 57.4, 22.2, 17.5, 3.7},
+    {10, u"QRLabel9", 'L', u"项  目", u"宋体", 9, 0, 2, 74.6, 22.2, 20.4, 3.7},
+    {10, u"QRLabel10", 'L', u"金  额", u"宋体", 9, 0, 2, 94.7, 22.2, 17.5, 3.7},
+    {10, u"qrlbMC0001", 'L', u"西    药", u"宋体", 9, 0, 0, 1.9, 28.6, 18, 3.7},
+    {10, u"qrlbJE0001", 'L', u"0.00", u"宋体", 9, 0, 1, 21.9, 28.6, 16, 3.7},
+    {10, u"qrlbMC0002", 'L', u"中 成 药", u"宋体", 9, 0, 0, 1.9, 34.9, 18, 3.7},
+    {10, u"qrlbJE0002", 'L', u"0.00", u"宋体", 9, 0, 1, 21.9, 34.9, 16, 3.7},
+    {10, u"qrlbMC0003", 'L', u"中 草 药", u"宋体", 9, 0, 0, 1.9, 41.5, 18, 3.7},
+    {10, u"qrlbJE0003", 'L', u"0.00", u"宋体", 9, 0, 1, 21.9, 41.5, 16, 3.7},
+    {10, u"qrlbMC0004", 'L', u"诊 察 费", u"宋体", 9, 0, 0, 40.0, 28.6, 18, 3.7},
+    {10, u"qrlbJE0004", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 28.6, 16, 3.7},
+    {10, u"qrlbMC0005", 'L', u"治 疗 费", u"宋体", 9, 0, 0, 75.9, 28.3, 18, 3.7},
+    {10, u"qrlbJE0005", 'L', u"0.00", u"宋体", 9, 0, 1, 95.4, 28.3, 16, 3.7},
+    {10, u"qrlbMC0006", 'L', u"检 查 费", u"宋体", 9, 0, 0, 39.4, 41.3, 18, 3.7},
+    {10, u"qrlbJE0006", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 41.3, 16, 3.7},
+    {10, u"qrlbMC0007", 'L', u"CT", u"宋体", 9, 0, 0, 48.7, 47.1, 18, 3.7},
+    {10, u"qrlbJE0007", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 47.1, 16, 3.7},
+    {10, u"qrlbMC0008", 'L', u"MRI", u"宋体", 9, 0, 0, 47.6, 53.7, 18, 3.7},
+    {10, u"qrlbJE0008", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 53.7, 16, 3.7},
+    {10, u"qrlbMC0009", 'L', u"手 术 费", u"宋体", 9, 0, 0, 75.4, 53.7, 18, 3.7},
+    {10, u"qrlbJE0009", 'L', u"0.00", u"宋体", 9, 0, 1, 95.4, 53.7, 16, 3.7},
+    {10, u"qrlbMC0010", 'L', u"化 验 费", u"宋体", 9, 0, 0, 39.4, 73.0, 18, 3.7},
+    {10, u"qrlbJE0010", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 73.0, 16, 3.7},
+    {10, u"qrlbMC0011", 'L', u"其    他", u"宋体", 9, 0, 0, 75.4, 60.1, 18, 3.7},
+    {10, u"qrlbJE0011", 'L', u"0.00", u"宋体", 9, 0, 1, 95.1, 60.1, 16, 3.7},
+    {10, u"qrlbMC0012", 'L', u"特需服务", u"宋体", 9, 0, 0, 75.4, 66.7, 18, 3.7},
+    {10, u"qrlbJE0012", 'L', u"0.00", u"宋体", 9, 0, 1, 95.1, 66.7, 16, 3.7},
+    {10, u"qrlbMC0013", 'L', u"其中自费药", u"宋体", 9, 0, 0, 1.9, 60.3, 18, 3.7},
+    {10, u"qrlbJE0013", 'L', u"0.00", u"宋体", 9, 0, 1, 21.8, 60.6, 16, 3.7},
+    {10, u"qrlbFJ01", 'L', u"", u"宋体", 9, 0, 0, 75.4, 73.0, 18, 3.7},
+    {10, u"qrlbJE0014", 'L', u"", u"宋体", 9, 0, 1, 95.4, 73.0, 16, 3.7},
+    {10, u"qrlbFJ02", 'L', u"其中自费项目", u"宋体", 9, 0, 0, 1.9, 66.4, 18, 3.7},
+    {10, u"qrlbJE0015", 'L', u"", u"宋体", 9, 0, 1, 22.1, 66.4, 16, 3.7},
+    {10, u"qrlbMC0016", 'L', u"床 位 费", u"宋体", 9, 0, 0, 40.0, 34.9, 18, 3.7},
+    {10, u"qrlbJE0016", 'L', u"0.00", u"宋体", 9, 0, 1, 57.8, 34.9, 16, 3.7},
+    {10, u"qrlbMC0017", 'L', u"输血费", u"宋体", 9, 0, 0, 80.2, 34.7, 18, 3.7},
+    {10, u"qrlbJE0017", 'L', u"0.00", u"宋体", 9, 0, 1, 95.4, 34.7, 16, 3.7},
+    {10, u"qrlbMC0018", 'L', u"输氧费", u"宋体", 9, 0, 0, 80.2, 41.0, 18, 3.7},
+    {10, u"qrlbJE0018", 'L', u"0.00", u"宋体", 9, 0, 1, 95.4, 41.0, 16, 3.7},
+    {10, u"QRLabel11", 'L', u"其", u"宋体", 9, 0, 0, 40.5, 47.1, 4, 3.7},
+    {10, u"QRLabel12", 'L', u"中", u"宋体", 9, 0, 0, 40.5, 53.7, 4, 3.7},
+    {10, u"QRLabel13", 'L', u"其", u"宋体", 9, 0, 0, 75.1, 34.7, 4, 3.7},
+    {10, u"QRLabel14", 'L', u"中", u"宋体", 9, 0, 0, 75.1, 41.0, 4, 3.7},
+    {10, u"QRLabel15", 'L', u"合计大写:", u"宋体", 9, 0, 0, 2.1, 78.8, 15, 3.7},
+    {10, u"qrlbDXJE", 'L', u"", u"宋体", 9, 0, 0, 16.9, 79.1, 50, 3.7},
+    {10, u"QRLabel16", 'L', u"￥", u"宋体", 9, 0, 0, 71.4, 78.8, 4, 3.7},
+    {10, u"qrlbZHJJE", 'L', u"", u"宋体", 9, 0, 0, 75.7, 79.1, 30, 3.7},
+    {10, u"QRLabel17", 'L', u"医保/公医记账金额:", u"宋体", 9, 0, 0, 2.1, 85.5, 30, 3.7},
+    {10, u"qrlbJZJE", 'L', u"", u"宋体", 9, 0, 0, 31.5, 85.5, 20, 3.7},
+    {10, u"QRLabel18", 'L', u"个人缴费金额:", u"宋体", 9, 0, 0, 52.1, 85.5, 22, 3.7},
+    {10, u"qrlbHJJE", 'L', u"", u"宋体", 9, 0, 0, 73.6, 85.5, 38, 3.7},
+    {10, u"QRLabel19", 'L', u"收费单位章:", u"宋体", 9, 0, 0, 1.6, 92.1, 18, 3.7},
+    {10, u"QRLabel20", 'L', u"审核员:", u"宋体", 9, 0, 0, 39.7, 92.1, 12, 3.7},
+    {10, u"qrlbGFZH", 'L', u"", u"宋体", 9, 0, 0, 51.3, 92.1, 20, 3.7},
+    {10, u"QRLabel21", 'L', u"收费员:", u"宋体", 9, 0, 0, 78.1, 92.1, 12, 3.7},
+    {10, u"qrlbSFY0", 'L', u"", u"宋体", 9, 0, 0, 89.7, 92.1, 22, 3.7},
+    {10, u"QRLabel22", 'L', u"广东省财政厅监制", u"宋体", 9, 0, 0, 85.7, 98.2, 26, 3.7},
+    {10, u"qrlbBZ00", 'M', u"", u"宋体", 9, 0, 0, 1.9, 107.7, 109.8, 8.0},
 };
 
 struct InvoiceFormDesign {
@@ -769,12 +905,14 @@ const InvoiceFormDesign kInvoiceDesigns[] = {
     {u"TFrmMZSF_PrintZhiFeiSheet_New_mavu", u"门诊发票", 10, 144.99, 201.61, 6, 5, 8, 10, 129.65},
     {u"TfrmZYSF_PreviewZYZhiFeiSheet_XM", u"住院发票", 12, 154.78, 224.37, 10, 10, 5, 10, 177.54},
     {u"TfrmZYSF_PrintZYZhiFeiSheet_XM", u"打印住院发票", 10, 151.0, 191.0, 2, 0, 0, 0, 150.81},
+    {u"TfrmMZSF_FP0000_GZ", u"广州发票打印", 9, 130.7, 133.6, 10, 6, 10, 10, 110.9},
 };
 
 QString U(const char16_t* s) { return QString::fromUtf16(s); }
 
 // Labels that keep their designed width; every other label sizes itself to its text.
 bool KeepsWidth(int form, const QString& name) {
+    if (form == 10) return name == u"qrlbTitle" || name == u"qrlbBZ00";
     const bool full = form <= 3 || form == 8;
     if (name == u"QR_FPDYXS") return true;
     if (full && (name == u"qrlbFeeMoney_10" || name == u"qrlbFeeMoney_12")) return true;
@@ -823,7 +961,7 @@ InvoiceForm::InvoiceForm(InvoiceFormKind kind) : kind_(kind) {
             band.add(frame);
             continue;
         }
-        const int align = (r.align == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const int align = (r.align == 1 ? Qt::AlignRight : r.align == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
         ReportItem label = ReportItem::MakeLabel(name, rect, U(r.caption), font, align);
         if (r.kind == 'M') {
             label.wordWrap = true;
@@ -832,7 +970,7 @@ InvoiceForm::InvoiceForm(InvoiceFormKind kind) : kind_(kind) {
             label.kind = ReportItem::Calc;
             label.calc = [](ReportContext&) { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
         } else {
-            label.autoSize = !KeepsWidth(f, name);
+            label.autoSize = r.align != 2 && !KeepsWidth(f, name);
         }
         // the visit time prints only once the filling enables it
         if (name == u"QRLjzsj00") label.visible = false;
@@ -846,7 +984,7 @@ QString InvoiceForm::className() const { return U(kInvoiceDesigns[static_cast<in
 QString InvoiceForm::caption() const { return U(kInvoiceDesigns[static_cast<int>(kind_)].caption); }
 bool InvoiceForm::isFullLayout() const {
     const int f = static_cast<int>(kind_);
-    return f <= 3 || kind_ == InvoiceFormKind::CertPreview;
+    return f <= 3 || kind_ == InvoiceFormKind::CertPreview || kind_ == InvoiceFormKind::ProvincialReceipt;
 }
 bool InvoiceForm::isVariant() const {
     return kind_ == InvoiceFormKind::PreviewOldMavu || kind_ == InvoiceFormKind::PreviewNewMavu ||
@@ -883,6 +1021,10 @@ void InvoiceForm::QuickRep1Preview(bool blankPaperCopy) {
     if (kind_ == InvoiceFormKind::CertPreview) {
         w->DocumentKind = PrintKind == u"3" ? QStringLiteral("1-1") : QStringLiteral("1");
         w->DocumentNo = SettlementNoText;
+    } else if (kind_ == InvoiceFormKind::ProvincialReceipt) {
+        // the receipt's own number and serial; 套打 as the window opens it
+        w->DocumentKind = QStringLiteral("1");
+        w->DocumentNo = text(QStringLiteral("qrlbJZDH"));
     } else {
         w->cdPrintPart->setChecked(!blankPaperCopy);
         // the box sits on the toolbar, which shows or hides it through its action
@@ -893,9 +1035,10 @@ void InvoiceForm::QuickRep1Preview(bool blankPaperCopy) {
         w->DocumentKind = kind_ == InvoiceFormKind::PreviewNew && PrintKind == u"3" ? QStringLiteral("1-1") : QStringLiteral("1");
         w->DocumentNo = text(QStringLiteral("qrlbFPH"));
     }
-    w->SerialText = text(QStringLiteral("qrlbFPXH00"));
-    if (kind_ != InvoiceFormKind::PreviewNewMavu) w->SettleKind = SettleKind;
-    w->Captured = {{QStringLiteral("ReissuedInvoicePreviewFlag"), ReissuedInvoicePreviewFlag},
+    const bool receipt = kind_ == InvoiceFormKind::ProvincialReceipt;
+    w->SerialText = text(receipt ? QStringLiteral("qrlbFPXH") : QStringLiteral("qrlbFPXH00"));
+    if (kind_ != InvoiceFormKind::PreviewNewMavu && !receipt) w->SettleKind = SettleKind;
+    w->Captured = {{QStringLiteral("ReissuePreviewMark"), ReissuePreviewMark},
                    {QStringLiteral("BlankPaperPreviewFlag"), blankPaperCopy}};
     w->SetReport(&QuickRep1);
     w->ShowPreview();

@@ -1,8 +1,8 @@
 #pragma once
-// The outpatient invoice forms and the two certificate forms, as declarations on the report layer:
-// each form is one title band carrying every label, rule and frame at the positions of the printed
-// invoice. Full-layout forms draw the whole invoice and are previewed; data-only forms print the
-// data alone onto pre-printed stock.
+// The outpatient invoice forms, the two certificate forms and the provincial receipt, as
+// declarations on the report layer: each form is one title band carrying every label, rule and
+// frame at the positions of the printed invoice. Full-layout forms draw the whole invoice and are
+// previewed; data-only forms print the data alone onto pre-printed stock.
 #include "printing/reportform.h"
 
 #include <QString>
@@ -21,6 +21,7 @@ enum class InvoiceFormKind {
     PrintNewMavu,    // TFrmMZSF_PrintZhiFeiSheet_New_mavu
     CertPreview,     // TfrmZYSF_PreviewZYZhiFeiSheet_XM
     CertPrint,       // TfrmZYSF_PrintZYZhiFeiSheet_XM
+    ProvincialReceipt,  // TfrmMZSF_FP0000_GZ
 };
 
 class InvoiceForm {

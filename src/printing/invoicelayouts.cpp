@@ -21,7 +21,7 @@ QString InsuranceAccountBalanceText;
 QString CardReturnedFlag = QStringLiteral("N");
 QString InvoiceBalanceNote;
 bool BlankPaperPreviewFlag = false;
-QString ReissuedInvoicePreviewFlag = QStringLiteral("N");
+QString ReissuePreviewMark = QStringLiteral("N");
 
 QStringList SiteSkipsMedicalAidInvoice;
 QStringList SiteShowsTransferPayment;
@@ -39,8 +39,7 @@ Q_LOGGING_CATEGORY(lcInvoice, "kavrel.invoice")
 const QString kSysTitle = QStringLiteral("系统提示");
 
 QString Money2(Money m) { return m.format(QStringLiteral("0.00")); }
-// Formatted with the mask and read back: rounds once to the mask.
-Money ToMask(Money m, const QString& mask) { return Money::parse(m.format(mask.isEmpty() ? QStringLiteral("0.00") : mask)); }
+Money ToMask(Money m, const QString& mask) { return RoundToInvoiceMask(m, mask); }
 Money Col(const DbQuery& q, const char* name) { return Money::fromDbText(q.FieldByName(QString::fromLatin1(name)).AsString()); }
 QString Str(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
 QString DotDate(const QString& d) { return d.left(4) + u'.' + d.mid(4, 2) + u'.' + d.mid(6, 2); }
@@ -59,6 +58,10 @@ struct PatientFacts {
 };
 
 }  // namespace
+
+Money RoundToInvoiceMask(Money m, const QString& mask) {
+    return Money::parse(m.format(mask.isEmpty() ? QStringLiteral("0.00") : mask));
+}
 
 QString GetInsuranceInvoiceText(const QString& kind, qint64 number) {
     DbQuery& q = dm().qryCmd;
@@ -205,17 +208,6 @@ PatientFacts ReadPatient(const QString& patientId, const QString& disease, const
     return p;
 }
 
-void VoidedInvoiceNote(InvoiceForm& f) {
-    if (LoadedParameters.MZSF_SFTSDYZSFP != u"Y" || !ReprintWindowLookup) return;
-    ReprintWindowState s;
-    if (!ReprintWindowLookup(s)) return;
-    QString label = QStringLiteral("QRLabel25");
-    if (f.isNewLayout()) label = f.isFullLayout() ? QStringLiteral("QRLabel27") : QStringLiteral("QRLabel1");
-    else if (!f.isFullLayout()) label = QStringLiteral("QRLabel1");
-    const bool show = s.active && s.voidedNo != u"0" && s.hasRows;
-    f.setText(label, show ? QStringLiteral("票据号") + s.voidedNo + QStringLiteral("已作废") : QString());
-}
-
 QList<InvoiceItemLine> ReadItems(const QString& sql, const char* param, qint64 number) {
     QList<InvoiceItemLine> rows;
     DbQuery& q = dm().qryGeneral;
@@ -228,7 +220,52 @@ QList<InvoiceItemLine> ReadItems(const QString& sql, const char* param, qint64 n
     return rows;
 }
 
-void PlaceItems(InvoiceForm& f, const QList<InvoiceItemLine>& lines) {
+}  // namespace
+
+void SetInvoicePage(InvoiceForm& f, bool auditMarks) {
+    const TLoadedParameters& P = LoadedParameters;
+    const bool newL = f.isNewLayout();
+    f.QuickRep1.pageWidthMm = newL ? P.SF_NEWFPWidth : P.SF_FPWidth;
+    f.QuickRep1.pageHeightMm = newL ? P.SF_NEWFPHeigh : P.SF_FPHeigh;
+    f.QuickRep1.marginTopMm = P.SF_FPTOP;
+    f.QuickRep1.marginLeftMm = P.SF_FPLEFT;
+    if (newL && auditMarks) {
+        f.setText(QStringLiteral("qrlbJI"), QStringLiteral("稽"));
+        f.setText(QStringLiteral("qrlbHE"), QStringLiteral("核"));
+        f.setText(QStringLiteral("qrlbLIAN"), QStringLiteral("联"));
+        if (P.SF_FPLEFT > 6) f.QuickRep1.marginLeftMm = P.SF_FPLEFT - 6;
+    }
+}
+
+void FillSettleKindLine(InvoiceForm& f, const QString& settleKind) {
+    QString caption;
+    if (LoadedParameters.SF_FPDYXS == u"Y") {
+        if (settleKind == u"1") caption = QStringLiteral("预交金结算");
+        else if (settleKind == u"0") caption = QStringLiteral("现金结算");
+        if (f.isFullLayout()) f.SettleKind = (settleKind == u"1" || settleKind == u"0") ? settleKind : QString();
+    }
+    f.setText(QStringLiteral("QR_FPDYXS"), caption);
+}
+
+void FillSerialBox(InvoiceForm& f, const QString& serialText, qint64 invoiceId) {
+    QString serial = serialText;
+    if (LoadedParameters.SF_FZFPDYPJXHLX == u"1")
+        serial = (serialText.contains(QLatin1String("NO:")) ? QStringLiteral("N0: ") : QString()) + QString::number(invoiceId);
+    f.setText(QStringLiteral("qrlbFPXH00"), serial);
+}
+
+void FillVoidedInvoiceNote(InvoiceForm& f) {
+    if (LoadedParameters.MZSF_SFTSDYZSFP != u"Y" || !ReprintWindowLookup) return;
+    ReprintWindowState s;
+    if (!ReprintWindowLookup(s)) return;
+    QString label = QStringLiteral("QRLabel25");
+    if (f.isNewLayout()) label = f.isFullLayout() ? QStringLiteral("QRLabel27") : QStringLiteral("QRLabel1");
+    else if (!f.isFullLayout()) label = QStringLiteral("QRLabel1");
+    const bool show = s.active && s.voidedNo != u"0" && s.hasRows;
+    f.setText(label, show ? QStringLiteral("票据号") + s.voidedNo + QStringLiteral("已作废") : QString());
+}
+
+void PlaceInvoiceItems(InvoiceForm& f, const QList<InvoiceItemLine>& lines) {
     for (qsizetype k = 0; k < lines.size(); ++k) {
         if (lines[k].amount.isZero()) continue;
         f.setText(QStringLiteral("qrlbFeeItem_%1").arg(k + 1), lines[k].name);
@@ -238,15 +275,13 @@ void PlaceItems(InvoiceForm& f, const QList<InvoiceItemLine>& lines) {
 
 // The amount in words of an absolute amount, "(退款)" after a refund; an amount beyond the words
 // leaves the label as it was (the failure box has said why).
-void AmountInWords(InvoiceForm& f, Money words, Money total) {
+void FillAmountInWords(InvoiceForm& f, Money words, Money total) {
     const QString w = MoneyToChinese(words.abs());
     if (w.isEmpty() && !words.isZero()) return;
     QString t = w;
     if (total < Money::fromUnits(-1)) t += QStringLiteral("(退款)");  // below -0.0001
     f.setText(QStringLiteral("qrlbHJDXJE"), t);
 }
-
-}  // namespace
 
 bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& settleKind, qint64 invoiceId,
                      InvoiceFillMode mode) {
@@ -264,34 +299,15 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     const QString hosp = LoginSession.HospitalId, dbHosp = LoginSession.ServerHospitalId;
 
     // 2. page geometry
-    f.QuickRep1.pageWidthMm = newL ? P.SF_NEWFPWidth : P.SF_FPWidth;
-    f.QuickRep1.pageHeightMm = newL ? P.SF_NEWFPHeigh : P.SF_FPHeigh;
-    f.QuickRep1.marginTopMm = P.SF_FPTOP;
-    f.QuickRep1.marginLeftMm = P.SF_FPLEFT;
-    if (newL && audit && !copy) {
-        f.setText(QStringLiteral("qrlbJI"), QStringLiteral("稽"));
-        f.setText(QStringLiteral("qrlbHE"), QStringLiteral("核"));
-        f.setText(QStringLiteral("qrlbLIAN"), QStringLiteral("联"));
-        if (P.SF_FPLEFT > 6) f.QuickRep1.marginLeftMm = P.SF_FPLEFT - 6;
-    }
+    SetInvoicePage(f, audit && !copy);
     // 3. settle kind, serial, cleared labels
-    if (!var) {
-        QString caption;
-        if (P.SF_FPDYXS == u"Y") {
-            if (settleKind == u"1") caption = QStringLiteral("预交金结算");
-            else if (settleKind == u"0") caption = QStringLiteral("现金结算");
-            if (full) f.SettleKind = (settleKind == u"1" || settleKind == u"0") ? settleKind : QString();
-        }
-        f.setText(QStringLiteral("QR_FPDYXS"), caption);
-    }
+    if (!var) FillSettleKindLine(f, settleKind);
     for (const char* l : {"qrlbYBZHYE", "qrlbFYRQ00", "qrlbTSBZ00", "qrlbBD", "QRFYCK00", "QRFYCK01", "QRLDYRQ", "qrlbGWYBZ"})
         f.setText(QString::fromLatin1(l), QString());
     if (full) f.setText(QStringLiteral("QRLabel29"), FinanceRegistrationLine(LoginIniSettings.InvoiceRegistrationYear));
     if (newL) f.setText(QStringLiteral("qrlbKPKH"), LoginIniSettings.InvoiceStationNo);
-    QString serial = serialText;
-    if (!copy && P.SF_FZFPDYPJXHLX == u"1")
-        serial = (audit ? QStringLiteral("N0: ") : QString()) + QString::number(invoiceId);
-    f.setText(QStringLiteral("qrlbFPXH00"), serial);
+    if (copy) f.setText(QStringLiteral("qrlbFPXH00"), serialText);
+    else FillSerialBox(f, serialText, invoiceId);
     for (int k = 1; k <= 12; ++k) {
         f.setText(QStringLiteral("qrlbFeeItem_%1").arg(k), QString());
         f.setText(QStringLiteral("qrlbFeeMoney_%1").arg(k), QString());
@@ -299,7 +315,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF"}) f.setText(QString::fromLatin1(l), QStringLiteral("0.00"));
     if (!full && newL && !var) f.setText(QStringLiteral("QRLabel14"), QString());
     // 4. voided-invoice note
-    if (!(var && !full) && !(copy && var && oldL)) VoidedInvoiceNote(f);
+    if (!(var && !full) && !(copy && var && oldL)) FillVoidedInvoiceNote(f);
 
     // 5. the invoice row
     DbQuery inv(&dm().DBHis);
@@ -461,7 +477,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     }
     const bool selfPayWords = !copy && !CategoryOneOrThree(pat.category) && P.SF_DYQBFP != u"N";
     const Money selfPay = ToMask(LabelMoney(f, QStringLiteral("qrlbGRZF")), insMask);
-    AmountInWords(f, selfPayWords ? selfPay : InvoiceTotalAmount, InvoiceTotalAmount);
+    FillAmountInWords(f, selfPayWords ? selfPay : InvoiceTotalAmount, InvoiceTotalAmount);
     // 18 total in figures
     QString figures = selfPayWords ? f.text(QStringLiteral("qrlbGRZF")) : Money2(InvoiceTotalAmount);
     if (!copy && !var) {
@@ -563,7 +579,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         f.setText(QStringLiteral("qrlbFeeItem_1"), GetCS(QStringLiteral("SF_TJPJDYXSFPMC"), QString()));
         f.setText(QStringLiteral("qrlbFeeMoney_1"), Money2(sum));
     } else {
-        PlaceItems(f, FitInvoiceItems(rows, copy ? 10 : 12));
+        PlaceInvoiceItems(f, FitInvoiceItems(rows, copy ? 10 : 12));
     }
     return true;
 }

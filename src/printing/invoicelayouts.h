@@ -23,7 +23,7 @@ extern QString InvoiceBalanceNote;
 // On while the blank-paper copy is previewed.
 extern bool BlankPaperPreviewFlag;
 // "Y" while a reissued invoice is previewed.
-extern QString ReissuedInvoicePreviewFlag;
+extern QString ReissuePreviewMark;
 
 // Hospital ids of the sites with their own invoice habits; empty by default.
 extern QStringList SiteSkipsMedicalAidInvoice;  // compared with LoginSession.HospitalId
@@ -75,6 +75,22 @@ struct InvoiceItemLine {
     Money amount;
 };
 QList<InvoiceItemLine> FitInvoiceItems(const QList<InvoiceItemLine>& rows, int lines);
+
+// Pieces the invoice fillers share.
+// Formatted with the mask and read back: rounds once to the mask ("0.00" when empty).
+Money RoundToInvoiceMask(Money m, const QString& mask);
+// The page of the form's layout; `auditMarks` prints 稽核联 on the new layout and moves it 6 mm left.
+void SetInvoicePage(InvoiceForm& form, bool auditMarks);
+// "预交金结算" / "现金结算" with SF_FPDYXS "Y"; a full layout keeps the settle kind for its reprint.
+void FillSettleKindLine(InvoiceForm& form, const QString& settleKind);
+// The serial, or the invoice id with SF_FZFPDYPJXHLX "1" ("N0: " before it for an audit copy).
+void FillSerialBox(InvoiceForm& form, const QString& serialText, qint64 invoiceId);
+// "票据号…已作废" while the reprint window replaces a voided invoice.
+void FillVoidedInvoiceNote(InvoiceForm& form);
+// The k-th line into the k-th item slot; a zero line leaves its slot empty.
+void PlaceInvoiceItems(InvoiceForm& form, const QList<InvoiceItemLine>& lines);
+// The amount in words of an absolute amount, "(退款)" after a refund.
+void FillAmountInWords(InvoiceForm& form, Money words, Money total);
 
 // Fills a form for an invoice without showing or printing it (the operations, the development
 // print and the tests). False when the filling stopped (a box said why).

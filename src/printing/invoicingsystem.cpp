@@ -140,8 +140,6 @@ QString xtcs(const QString& name) {
     return v;
 }
 
-const QString kPending = QStringLiteral("正在转入");
-const QString kVoidPending = QStringLiteral("正在作废");
 
 }  // namespace
 
@@ -289,40 +287,9 @@ qint64 KpBeginTransferLog(const QString& ticketType, const QString& ticketNo, co
                           const QString& registrationNo, QString* refusal) {
     qint64 id = 0;
     QString refused;
+    // the checks and the pending row are one server step, one desk at a time per settlement
     dm().RunShortTransaction([&](DbQuery& s) {
-        if (settlementNo != 0) {
-            // one desk at a time per settlement, until this row is written
-            s.SetSql(QStringLiteral("select pg_advisory_xact_lock(7207, hashtext(:j::text))"));
-            s.Bind(QStringLiteral("j"), settlementNo);
-            s.Open();
-        }
-        if (settlementNo != 0 && state == u"0") {
-            s.SetSql(QStringLiteral(
-                "select pjzt00, cgbz00, bz0000, (to_timestamp(concat(zrrq00, zrsj00), 'YYYYMMDDHH24:MI:SS')"
-                " > localtimestamp - interval '2 minutes') as recent from sf_zrkpqk where jzdh00 = :j order by zrkpid desc"));
-            s.Bind(QStringLiteral("j"), settlementNo);
-            s.Open();
-            bool sawVoid = false;
-            for (; !s.Eof() && refused.isEmpty(); s.Next()) {
-                const QString z = KpS(s, "PJZT00"), c = KpS(s, "CGBZ00"), note = KpS(s, "BZ0000");
-                const bool recent = s.FieldByName(QStringLiteral("RECENT")).AsString() == u"true";
-                if (z == u"1") {
-                    if (!sawVoid && c == u"0")
-                        refused = QStringLiteral("该结算在开票系统作废票据未成功，请先作废原票据再转入开票！");
-                    sawVoid = true;
-                    if (c == u"1") break;  // voided: whatever came before is dead
-                } else if (c == u"1") {
-                    refused = QStringLiteral("该结算已在开票系统开出票据，请先作废原票据！");
-                } else if (c == u"0" && note == kPending && recent) {
-                    refused = QStringLiteral("该结算正在其他工作站转入开票，请稍候！");
-                }
-            }
-            if (!refused.isEmpty()) return;
-        }
-        s.SetSql(QStringLiteral(
-            "insert into sf_zrkpqk (zrkpid, plbh00, jzdh00, ghh000, pjxh00, zrrq00, zrsj00, czy000, czyxm0, pjzt00, cgbz00, bz0000)"
-            " values (nextval('sq_sf_zrkpqk_zrkpid'), :t, :j, :g, :n, to_char(localtimestamp, 'YYYYMMDD'),"
-            " to_char(localtimestamp, 'HH24:MI:SS'), :c, :cn, :z, '0', :b) returning zrkpid"));
+        s.SetSql(QStringLiteral("select ZRKPID, REFUSAL from SF_KP_BEGINTRANSFER(:t, :j, :g, :n, :c, :cn, :z)"));
         s.Bind(QStringLiteral("t"), ticketType);
         s.Bind(QStringLiteral("j"), settlementNo);
         s.Bind(QStringLiteral("g"), registrationNo.isEmpty() ? QVariant() : QVariant(registrationNo));
@@ -330,9 +297,9 @@ qint64 KpBeginTransferLog(const QString& ticketType, const QString& ticketNo, co
         s.Bind(QStringLiteral("c"), LoginSession.OperatorId);
         s.Bind(QStringLiteral("cn"), LoginSession.OperatorName);
         s.Bind(QStringLiteral("z"), state);
-        s.Bind(QStringLiteral("b"), state == u"1" ? kVoidPending : kPending);
         s.Open();
         id = s.FieldByName(QStringLiteral("ZRKPID")).AsInt64();
+        refused = KpS(s, "REFUSAL");
     });
     if (refusal) *refusal = refused;
     return id;

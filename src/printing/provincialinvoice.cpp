@@ -129,7 +129,7 @@ void LoadProvincialInvoiceReportFields(const QString& S_, const QString& P, cons
 
 void PrintProvincialInvoiceReport(const QString& S_, const QString& P, const QString& B, const QString& F, int n,
                                   const QString& L, const QString& R, const QString& T) {
-    RunSwitchedDocument(InvoicePrinterName, [&] {
+    RunSwitchedDocument(InvoicePrinterName(), [&] {
         const QString path = FindFileNoCase(PrintTemplateFolder(), ProvincialInvoiceTemplateName());
         ReportDocument doc;
         if (!QFileInfo(path).isFile() || !doc.load(path) || doc.pages.isEmpty()) {

@@ -42,18 +42,18 @@ Money PrShare(Money amount, Quantity ratio) { return amount.times(ratio, 4); }
 Money PrCents(Money m) { return m.rounded(2, RoundMode::HalfAway); }
 bool PrIsDrug(const QString& name) { return name.contains(u'药'); }
 
-// Positions 1-20 from the item dictionary. Cleared first, so a position no row fills is empty;
-// print positions outside 1-20 and rows past the 20th reach nothing.
-void fillItemPositions(bool byPrintPosition) {
+// Positions 1-20 from the item dictionary's print positions. Cleared first, so a position no row
+// fills is empty; print positions outside 1-20 reach nothing. Invoices loaded by their id use the
+// same positions: numbering the dictionary's rows in their order would print amounts in other
+// items' cells wherever the dictionary is not kept in cell order.
+void fillItemPositions() {
     for (int i = 1; i <= 20; ++i) InvoiceItemPositions[i] = 0;
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(byPrintPosition ? QStringLiteral("select MZDYXH, FPXMID from BM_FPXM00 where MZDYXH > 0 order by MZDYXH, FPXMID")
-                             : QStringLiteral("select MZDYXH, FPXMID from BM_FPXM00 order by FPXMID"));
+    q.SetSql(QStringLiteral("select MZDYXH, FPXMID from BM_FPXM00 where MZDYXH > 0 order by MZDYXH, FPXMID"));
     q.Open();
-    int row = 0;
     for (; !q.Eof(); q.Next()) {
-        const int pos = byPrintPosition ? q.FieldByName(QStringLiteral("MZDYXH")).AsInteger() : ++row;
+        const int pos = q.FieldByName(QStringLiteral("MZDYXH")).AsInteger();
         if (pos >= 1 && pos <= 20) InvoiceItemPositions[pos] = q.FieldByName(QStringLiteral("FPXMID")).AsInt64();
     }
     q.Close();
@@ -171,7 +171,7 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
 
     const QString refunded = GetRefundedInvoiceSerial(P);
     if (!refunded.isEmpty()) f.SerialNote = QStringLiteral("退发票号:") + refunded;
-    fillItemPositions(true);
+    fillItemPositions();
 
     // The lines with an amount: consultation lines apart.
     int others = 0, consultations = 0;
@@ -314,7 +314,7 @@ void LoadProvincialReceiptFields(qint64 S_, qint64 P) {
 void LoadProvincialReceiptFieldsById(qint64 P) {
     resetReceipt(true);
     TProvincialReceiptFields& f = ProvincialReceiptFields;
-    fillItemPositions(false);
+    fillItemPositions();
     const auto [settlement, patient] = settlementOfInvoice(P);
     Q_UNUSED(patient);
     const Money bank = SettlementBankCardAmount(settlement);

@@ -7,6 +7,7 @@
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
+#include "printing/reportlayer.h"
 #include "printing/reportpreview.h"
 #include "shell/loginini.h"
 
@@ -125,6 +126,15 @@ void PrintRecordBooklet(const QString& name, const QString& sex, const QString& 
         SetDataLabel(*form, QStringLiteral("qrlb_BRBLH0"), recordNo);
         SetDataLabel(*form, QStringLiteral("qrlb_FE0000"), maritalStatus);
         SetDataLabel(*form, QStringLiteral("qrlb_DH0000"), phone);
+        // The long date the card windows give ("1980年01月15日") would run into "婚否:": the caption
+        // and the marital status make room for it.
+        const ReportItem* birth = form->item(QStringLiteral("qrlb_CSRQ00"));
+        ReportItem* caption = form->item(QStringLiteral("QRLabel1"));
+        const double overrun = birth->rect.left() + ReportTextWidthMm(birthDate, birth->font) + 1.5 - caption->rect.left();
+        if (overrun > 0) {
+            caption->rect.translate(overrun, 0);
+            form->item(QStringLiteral("qrlb_FE0000"))->rect.translate(overrun, 0);
+        }
         PreviewFormPages(*form, QStringLiteral("9"), recordNo, QString());
     } catch (...) {
         ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("打印门诊病历本操作失败,请稍候再试!"), IconQuestion);
@@ -205,7 +215,8 @@ ReportDocument RecordFrontPageDefaultTemplate() {
     page.heightMm = 148;
     auto text = [&](const QString& name, double left, double top, double width, const QString& caption, double pt = 11,
                     bool bold = false) { page.ops << TemplateTextOp(name, QRectF(left, top, width, 7), caption, pt, bold); };
-    text(QStringLiteral("Memo1"), 70, 10, 80, QStringLiteral("门诊病历首页"), 16, true);
+    text(QStringLiteral("Memo1"), 0, 10, 210, QStringLiteral("门诊病历首页"), 16, true);
+    page.ops.last().align = Qt::AlignHCenter | Qt::AlignVCenter;
     const struct {
         const char* caption;
         const char* field;

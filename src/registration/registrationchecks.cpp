@@ -1,6 +1,7 @@
 #include "registration/registrationchecks.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
 
@@ -94,4 +95,25 @@ TAvailabilityResult NumberAvailability(const TNumberCounts& c, qint64 count, con
                 QStringLiteral("限号已满，是否挂出第 (") + QString::number(c.overLimit + 1) + QStringLiteral(")号加号!,是否增加?"),
                 QStringLiteral("增加挂号确认")};
     return r;
+}
+
+QString PreValidationRefusal(const TPreValidationInput& in) {
+    StoredProc p(QStringLiteral("SP_SF_BRGHXX_YZ0000"));
+    p.In("as_GHLBMC", in.category)
+        .In("as_XM0000", in.name)
+        .In("as_FBMC00", in.feeClass)
+        .In("as_GFZH00", in.certNo)
+        .In("ad_GHY000", in.operatorId)
+        .In("as_GHYXM0", in.operatorName)
+        .In("ad_CZYKS0", in.loginDeptId)
+        .In("ad_GHKS00", in.deptId)
+        .In("ad_JZYS00", in.doctorId)
+        .In("as_JZYSXM", in.doctorName)
+        .In("as_CZBZ00", in.accountFlag)
+        .In("as_SFNLYD", in.elderly)
+        .In("as_HZLB00", in.priority)
+        .In("as_ICKH00", in.cardNo)
+        .Messages();
+    dm().ExecProc(p);
+    return p.YHMSG0();
 }

@@ -31,3 +31,17 @@ struct TAvailabilityResult {
 };
 // The rule for `count` numbers of the priority on the table's counts.
 TAvailabilityResult NumberAvailability(const TNumberCounts& c, qint64 count, const QString& priority);
+
+// What the pre-validation of a registration sends, from the active tab.
+struct TPreValidationInput {
+    QString category, name, feeClass, certNo;
+    qint64 operatorId = 0;
+    QString operatorName;
+    qint64 loginDeptId = 0, deptId = 0, doctorId = 0;
+    QString doctorName;
+    QString accountFlag;  // "0" on the prepayment account, "1" otherwise
+    QString elderly;      // "Y" / "N"
+    QString priority, cardNo;
+};
+// SP_SF_BRGHXX_YZ0000 (read-only): the refusal text, empty when the registration may go on.
+QString PreValidationRefusal(const TPreValidationInput& in);

@@ -205,9 +205,10 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
         edBRBLH0->setFocus();
     }
     if (byCard) {
-        // The online appointment pick comes with the appointments.
-        if (P.SF_SFQYAKYYGH == QLatin1String("Y") && !edICKH00->text().trimmed().isEmpty() && edLNYD00->isEnabled())
-            edLNYD00->setFocus();
+        if (P.SF_SFQYAKYYGH == QLatin1String("Y")) {
+            PickOnlineAppointment(edICKH00->text(), edBRXM00->text(), false);
+            if (!edICKH00->text().trimmed().isEmpty() && edLNYD00->isEnabled()) edLNYD00->setFocus();
+        }
         if (P.SF_GYBRDTGHXDCS > 0 && P.SF_GYBRDTGHXDCS <= State.PublicCareCountToday) {
             edBRFBMC->setFocus();
         }
@@ -384,4 +385,29 @@ void TfrmMZSF_BRGH00::LookUpOtherByNumber(int kind) {
     LoadOtherPatient(kind);
     if (State.PatientIdOther == 0)
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人不存在,请重新输入病人证件号！"), 2);
+}
+
+bool TfrmMZSF_BRGH00::PreValidate() {
+    if (PreValidationEnabled != QLatin1String("Y")) return true;
+    const bool card = OnCardTab();
+    const auto number = [](const QLineEdit* e) { return e->text().trimmed().toLongLong(); };
+    TPreValidationInput in;
+    const QString category = (card ? edGHLBMC : edGHLBMC_2)->text().trimmed();
+    in.category = category.isEmpty() ? QStringLiteral("0") : category;
+    in.name = (card ? edBRXM00 : edBRXM00_2)->text().trimmed();
+    in.feeClass = (card ? edBRFBMC : edBRFBMC_2)->text();
+    in.certNo = (card ? edGFZH00 : edGFZH00_2)->text().trimmed();
+    in.operatorId = LoginSession.OperatorId;
+    in.operatorName = LoginSession.OperatorName;
+    in.loginDeptId = LoginSession.DeptId;
+    if (card) in.deptId = edGHKSBH->text().trimmed().isEmpty() ? 0 : number(edGHKSBH);
+    else in.deptId = edGHKSMC_2->text().trimmed().isEmpty() ? 0 : number(edGHKSBH_2);
+    in.doctorId = number(card ? edYSXKH0 : edYSXKH0_2);
+    in.doctorName = card ? edYSXM00->text().trimmed() : edYSXM00_2->text();
+    in.accountFlag = card && edJFLBID->text() == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    in.elderly = (card ? edLNYD00 : edLNYD00_2)->currentText() == QStringLiteral("是") ? QStringLiteral("Y") : QStringLiteral("N");
+    in.priority = (card ? edYXJB00 : edYXJB00_2)->currentText().trimmed();
+    in.cardNo = (card ? edICKH00 : edICKH00_2)->text().trimmed();
+    State.PreValidationMessage = PreValidationRefusal(in);
+    return State.PreValidationMessage.isEmpty();
 }

@@ -1,6 +1,7 @@
 #include "registration/registrationwindow.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -157,6 +158,10 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     BitBtn1->setParent(card);
     cardRow->addWidget(edICKH00, 1);
     cardRow->addWidget(BitBtn1);
+    SpeedButton8 = component(new QToolButton(card), "SpeedButton8");
+    SpeedButton8->setText(QStringLiteral("建卡(&A)"));
+    cardRow->addWidget(SpeedButton8);
+    card->setFocusProxy(edICKH00);
     place(g1, 0, 0, QStringLiteral("就诊卡(&K)"), card, 2);
     edICKMM0 = le(card, "edICKMM0");
     UsePasswordEcho(edICKMM0);
@@ -382,7 +387,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
         if (SaveHook)
             SaveHook(*this);
         else
-            ShowInfoBox(QStringLiteral("挂号保存功能尚未启用,不能挂号!"));
+            BitBtn2Click();
     });
     connect(BitBtn2, &QPushButton::clicked, Action1, &QAction::trigger);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmMZSF_BRGH00::BitBtn3Click);
@@ -427,8 +432,10 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     });
     // The staff pickers of a free registration hand their choice to the doctor edit when left.
     for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4}) e->installEventFilter(this);
-    connect(edBRFBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::feeCategoryChosen);
+    connect(edBRFBMC_2, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00::edBRFBMC_2Change);
+    connectFieldHandlers();
 
+    installSaveHandlers();
     setKeyPreview(true);
     FormShow();
 }
@@ -450,6 +457,7 @@ void TfrmMZSF_BRGH00::setupLookups() {
     for (TInputEditBDE* e : {edGHKSMC, edGHKSMC_2}) {
         lookupFields(e, QStringLiteral("vw_sf_mzghks"), {{"BMMC00", "科室名称"}, {"BMBH00", "编号"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}},
                      "BMBH00", "BMMC00", "PYSM00", "WBSM00", depts);
+        e->QueryOption().AddField(QStringLiteral("KSGHDY"), QStringLiteral("类别限定"), 40, false);
         e->setOrderField(QStringLiteral("BMBH00"));
         // The department look-ups take the search field only: their matching stays their own.
         const TPPFXValue own = e->PPFX();
@@ -471,6 +479,8 @@ void TfrmMZSF_BRGH00::setupLookups() {
     for (TInputEditBDE* e : {EditZCMC, Edit_DZMC})
         lookupFields(e, QStringLiteral("BM_BRXXZD"), {{"MC0000", "地址"}, {"PY0000", "拼音码"}, {"WB0000", "五笔码"}}, "MC0000", "MC0000",
                      "PY0000", "WB0000", QStringLiteral("SFYX00 = 'Y'"));
+    // Places are found by their pinyin initials.
+    for (TInputEditBDE* e : {EditZCMC, Edit_DZMC}) e->setInputFieldIndex(svPYM);
     const auto staff = [](TInputEditBDE* e, const QString& filter) {
         lookupFields(e, QStringLiteral("BM_YGBM00"),
                      {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}, {"YGBH00", "编号"}},
@@ -603,6 +613,8 @@ void TfrmMZSF_BRGH00::FormShow() {
     // 23
     State.SiteHospitalId = LoginSession.ServerHospitalId;
     BtnIKYYGH->setVisible(P.SF_SFQYAKYYGH == QLatin1String("Y"));
+    BtnIKYYGH->setEnabled(IsWindowClassRegistered(QStringLiteral("TfrmMZSF_IKYYGHHB")));
+    SpeedButton8->setVisible(P.SF_FPLXBZ0 == QLatin1String("2") && IsWindowClassRegistered(QStringLiteral("TfrmMZSF_BuyCardInfo_GZ")));
     // 24
     ApplyRegistrationPresets();
     // 25
@@ -718,6 +730,7 @@ void TfrmMZSF_BRGH00::ResetForNextPatient() {
     ckGetBLF000->blockSignals(false);
     edGHCS00->setText(QStringLiteral("1"));
     State.ResetForNextPatient();
+    OnlineAppointment = t_IKYYGH();
     if (!OnCardTab() && P.SF_GHLBBH.trimmed() != QLatin1String("-100000"))
         edGHF000_2->setText(PlainNumberText(State.RegistrationItemFee));
     applyReceiptNumbers(ReceiptNumbersAfterReset(P.SF_PJHSC0, LoginSession.OperatorId));
@@ -728,20 +741,6 @@ QString TfrmMZSF_BRGH00::CheckRequiredFields() {
     const QString list = RequiredFieldsMissing(Components, FindFileNoCase(ProgramFolder(), QStringLiteral("mzjksetfocus.INI")), &first);
     if (first) first->setFocus();
     return list;
-}
-
-void TfrmMZSF_BRGH00::feeCategoryChosen() {
-    // The insurance categories of the fee category.
-    const QString keep = edYBZXMC_2->currentText();
-    edYBZXMC_2->clear();
-    const QString name = edBRFBMC_2->text().trimmed();
-    if (name.isEmpty()) return;
-    fillCombo(edYBZXMC_2,
-              QStringLiteral("select i.YBMC00 from IC_YBBRLB i join BM_BRFBB0 f on f.FBBH00 = i.FBBH00 "
-                             "where f.FBMC00 = :p0 order by i.YBLB00"),
-              {name});
-    const int i = edYBZXMC_2->findText(keep);
-    edYBZXMC_2->setCurrentIndex(i >= 0 ? i : (edYBZXMC_2->count() > 0 ? 0 : -1));
 }
 
 void TfrmMZSF_BRGH00::ApplyRegistrationPresets() {
@@ -799,6 +798,7 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
                 return;
             }
     }
+    if (sender == edICKH00 || sender == edICKH00_2) CardInput::NoteKeyDown(IsEnterKey(key), AppClock::now());
     if (sender == edICKH00) {
         // The card edit's own key handling turns a swipe into the card number.
         const bool enter = IsEnterKey(key);
@@ -836,6 +836,7 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
         return;
     }
     if (IsEnterKey(key) && sender == edICKH00_2) {
+        // The card to issue is still in stock: it is checked as such, not as an issued card.
         key = 0;
         CheckReissueCard();
         return;
@@ -847,6 +848,7 @@ void TfrmMZSF_BRGH00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
             (sender == edGFZH00_2 ? static_cast<QWidget*>(edTYDWMC_2) : edBRFBMC_2)->setFocus();
         return;
     }
+    if (FieldKeyDown(sender, key)) return;
     if (!EnterOnButton(sender, key)) EnterToNextControl(key);
 }
 
@@ -987,12 +989,7 @@ void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
     }
     o.FilterStr = filter;
     picker->setQueryOption(o);
-    picker->clear();
-    picker->setParent(doctor->parentWidget());
-    picker->setGeometry(doctor->geometry());
-    picker->show();
-    picker->raise();
-    picker->setFocus();
+    ShowPickerOver(picker, doctor);
     doctor->clear();
     State.FreeRegistration = true;
 }

@@ -4,10 +4,12 @@
 // class owns the layout, the set-up order and the keys.
 #include "foundation/ui/basewindows.h"
 #include "registration/registrationrules.h"
+#include "registration/registrationsave.h"
 
 #include <functional>
 
 class QAction;
+class StoredProc;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,6 +66,9 @@ public:
     void StartFreeRegistration(bool cardTab);
     // Before a save: the numbers of the chosen table, re-read now. False aborts (after its message).
     bool CheckNumberAvailability();
+    // Before a save of slip kind "9": the server's check of the active tab (public-care number).
+    // False refuses, with State.PreValidationMessage set; true when the check is off or passes.
+    bool PreValidate();
     // Identifying the patient: the card holder by card (after the password, when asked) or, for
     // the XT_BRBYKFB fee class, by record number; another patient by public-care number (1), ID
     // number (2) or record number (other kinds).
@@ -87,11 +92,52 @@ public:
     void LoadDoctorInsuranceCodes();
     // "*" and the next record number.
     static QString NewRecordNumber();
+    // The e-wallet balance of the card in the reader into edDZQB (yuan); false when it was not read.
+    bool ReadEWalletBalance();
+    // "建卡(&A)": the card-issue window, opened for this desk; the issued card comes back into
+    // edICKH00 through HandCardBack, which brings a registration window forward or opens one.
+    void SpeedButton8Click();
+    static TfrmMZSF_BRGH00* HandCardBack(const QString& cardNo);
+    // The account type chosen by the clerk: its id and the patient's balance on it.
+    void edYJJZH0Change();
+    // The fee category of the other-patient tab fills the insurance categories; the card-holder
+    // tab's fee look-up takes the chosen row or goes back to the loaded values.
+    void edBRFBMC_2Change();
+    void edBRFBMC_2Exit();
+    void edYBZXMC_2Enter();
+    void edBRFBMCExit();
+    // Entering the category look-up limits it to the department's categories (BM_KSGHDY); entering
+    // the department tells the customer display; leaving it takes the chosen department's number.
+    void edGHLBMCEnter(bool cardTab);
+    void edGHKSMCEnter(bool cardTab);
+    void edGHKSMCExit(bool cardTab);
+    // Space in an address edit: the place-name picker over it; leaving the picker takes the name.
+    void OpenAddressPicker(bool cardTab);
+    void AddressPickerExit(bool cardTab);
+    // Space in the work unit: the contract-unit list.
+    void PickContractUnit();
+    // The online appointments of the card holder (the appointment list, once it exists).
+    void PickOnlineAppointment(const QString& cardNo, const QString& name, bool forced);
+    // The Enter moves and small keys of the fields; true when the key was used (key set to 0).
+    bool FieldKeyDown(QObject* sender, int& key);
 
     // Where the later registration steps plug in: identifying the card holder after a card read or
     // Enter in the card edit, and the save ("挂号(F4)"). Unset, the window says so and does nothing.
     static std::function<void(TfrmMZSF_BRGH00&)> LoadCardHolderHook;
     static std::function<void(TfrmMZSF_BRGH00&)> SaveHook;
+
+    // The save: F4 with its checks and the batch, one registration, and the steps after a batch.
+    void BitBtn2Click();
+    void SaveOneRegistration();
+    void FinishRegistration();
+    void PrintSlipsAfterSave();
+    // The slip of one registration of the batch (empty: the last saved) from the active tab.
+    void FillRegistrationSlipFields(const QString& registrationNo = QString());
+    void ShowPaymentAfterSave();
+    // The insured registration of the other-patient tab: the card swipe and the charge request.
+    void SwipeInsuranceCardOther();
+    bool BuildRegistrationChargeRequest();
+    TRegistrationSave Save;
 
     TRegistrationState State;
     // The components in creation order, for the required-field check.
@@ -113,6 +159,7 @@ public:
     QLabel* LBCARD;
     TInputEditBDE *EditZCMC, *edYSXM00_2_1, *edYSXM00_2_4;
     QPushButton* BitBtn1;
+    QToolButton* SpeedButton8;
     // other-patient tab
     QRadioButton *rbFYBGH0, *rbYBBRGH;
     QPushButton* btnGHSK;
@@ -150,6 +197,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool checkCardTabBeforeSave();
+    bool checkOtherTabBeforeSave();
+    bool checkDuplicateAndRights(bool card);
+    bool runPreValidation(bool card);
+    void runBatch(bool refreshSlipNumber);
+    Money batchCashPaid() const;
+    bool readInsuranceBalance();
+    bool saveInsuredSteps(StoredProc& registration);
+    void fillRegistrationCall(StoredProc& p, bool card, bool first, qint64 J);
+    bool finishUnitBeforeCommit();
+    void installSaveHandlers();
+    bool writeChargeRequestFile();
     // Fills the card-holder tab from a patient row of VW_BM_BRXXB0 / VW_BM_BRXXB1 (the current row
     // of QueryTEMP); false when a stop was shown. `byCard`: the card look-up's extra steps.
     bool fillCardHolder(bool byCard);
@@ -164,5 +223,7 @@ private:
     void applyReceiptNumbers(const TReceiptNumbers& r);
     void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds = {});
     void setupLookups();
-    void feeCategoryChosen();
+    void connectFieldHandlers();
+    // A hidden look-up shown empty exactly over a field, with the focus.
+    void ShowPickerOver(TInputEditBDE* picker, QWidget* field);
 };

@@ -190,6 +190,11 @@ QList<QAction*> TfrmMain::MenuEntriesOf(const QString& actionName) const {
 
 bool TfrmMain::actionAvailable(const TActionDef& def) const {
     const QString name = QString::fromLatin1(def.name);
+    // The correction and refund go through the visit search into their own windows: without those
+    // the actions would only lead to a search that cannot hand the visit on.
+    if (name == QLatin1String("Action_FY_TF")) return IsWindowClassRegistered(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"));
+    if (name == QLatin1String("Action_FY_TK") || name == QLatin1String("Aciton_FY_TSTK"))
+        return IsWindowClassRegistered(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"));
     switch (def.kind) {
     case OpenKind::None:
         return false;
@@ -199,6 +204,8 @@ bool TfrmMain::actionAvailable(const TActionDef& def) const {
             if (IsWindowClassRegistered(cls)) return true;
         return false;
     default:
+        // the appointment finder hands its patient to the appointment window
+        if (name == QLatin1String("Action_GH_YYGH") && !IsWindowClassRegistered(QStringLiteral("TfrmMZSF_YYGH00"))) return false;
         return IsWindowClassRegistered(QString::fromLatin1(def.windowClass));
     }
 }

@@ -18,9 +18,11 @@
 #include "printing/printframe.h"
 #include "shell/loginini.h"
 #include "shell/passwordverify.h"
+#include "shell/windowregistry.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QDir>
@@ -103,6 +105,17 @@ protected:
                                              "where BRID00 = %1 and JFLBID = 1)) from SF_BRJFB0 where BRID00 = %1")
                                   .arg(patient));
     }
+    // What the window holds for a cash deposit of 30 to 马一, as a save without widgets takes it.
+    static TPrepayWindowValues cashDeposit() {
+        TPrepayWindowValues v;
+        v.PatientId = 901;
+        v.AccountState = "0";
+        v.Category = "门诊预交金";
+        v.Method = "现金";
+        v.Amount = "30";
+        v.CashBalance = "300";
+        return v;
+    }
     // The window as a menu action opens it, shown offscreen.
     std::unique_ptr<TfrmMZSF_MZYJJ0_Reg000> window(const QString& mode) {
         auto w = std::make_unique<TfrmMZSF_MZYJJ0_Reg000>();
@@ -147,8 +160,10 @@ TEST_F(Prepay, DepositThroughTheWindowTakesTheBooksNumber) {
     w->edBRZFFS->setCurrentText("现金");
     w->edYJJPJH->setText("0070099");  // a stale hint is never what prints
     QTest::keyClicks(w->edYJJE00, "50.5x");
-    if (const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT"); !out.isEmpty())
+    if (const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT"); !out.isEmpty()) {
+        QCoreApplication::processEvents();
         w->grab().save(out + "/prepay_deposit_window.png");
+    }
     EXPECT_EQ(w->edYJJE00->text(), "50.5");
     ASSERT_TRUE(w->btnOK->isEnabled());
     QTest::mouseClick(w->btnOK, Qt::LeftButton);
@@ -233,20 +248,26 @@ TEST_F(Prepay, RefundWithoutCardApprovedByTheAuditor) {
     EXPECT_EQ(movements(901), "-20.00/现金/0020001;280.00+0.00=280.00");
 }
 
-// The e-wallet deposit of a social-security card: the journal goes down before the card pays, the
-// card's reply and the account movement are committed together and the journal is then removed;
-// a card pulled after paying leaves the journal, and the next e-wallet deposit credits that debit
-// once before it takes its own.
+// The e-wallet deposit of a social-security card: a pending record before the card pays, the card's
+// reply, the movement and the SF_DZQBLS row committed together, the day file kept and the pending
+// "DZQBRC_" file removed after the commit. A session lost after the debit leaves the pending record
+// and file, and the next e-wallet deposit credits that debit once before it takes its own; a card
+// pulled before it answered is not credited. A refund to the e-wallet is booked and logged only.
 TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
-                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\nname=马一\nsex=男\nbirth=19800101\n";
     SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
     qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
-    LoginIniSettings.EWalletLogDir = folder.path() + "/wallet/";
-    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    const QString dir = folder.path() + "/wallet/";
+    LoginIniSettings.EWalletLogDir = dir;
+    const QString savedDir = EWalletDir;
+    EWalletDir = dir;
+    QDir().mkpath(dir);
     LoadedParameters.SF_SFQYDZQB = "1";
     LoadedParameters.SF_DZQBSFZYJJ = "Y";
-    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; update IC_YHXX00 set KLDH00 = 'YB-CPUK' where ICKH00 = 'P901'");
+    LoadedParameters.SF_DZQBTKFS = "1";
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; delete from SF_DZQBDJ where BRID00 = 901;"
+                 " update IC_YHXX00 set KLDH00 = 'YB-CPUK' where ICKH00 = 'P901'");
     auto walletFen = [&] {
         QFile f(folder.file("ICK_SIM.ini"));
         f.open(QIODevice::ReadOnly);
@@ -254,39 +275,95 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
             if (line.startsWith("balance=")) return line.mid(8).trimmed().toInt();
         return -1;
     };
-    auto deposit = [&](const char* amount) {
-        auto w = window("收预交金");
+    // each purchase raises the card's counter, which names the card transaction
+    auto card = [&](int fen, int counter, const QByteArray& extra = {}) {
+        folder.write("ICK_SIM.ini", QByteArray(wallet)
+                                        .replace("balance=7300", "balance=" + QByteArray::number(fen))
+                                        .replace("counter=0", "counter=" + QByteArray::number(counter)) +
+                                        extra);
+    };
+    auto move = [&](const char* mode, const char* amount) {
+        auto w = window(QString::fromUtf8(mode));
         w->LoadPatient(901);
         EXPECT_FALSE(w->plDZQBYE->isHidden());
-        EXPECT_EQ(w->edDZQBYE->text(), Money::fromFen(walletFen()).toString(2));
         w->edBRZFFS->setCurrentText("电子钱包");
         EXPECT_EQ(w->edBRZFFS->currentText(), "电子钱包");
         w->edYJJE00->setText(amount);
         w->btnOKClick();
         return w->result() == QDialog::Accepted;
     };
-    folder.write("ICK_SIM.ini", wallet);
-    EXPECT_TRUE(deposit("30")) << boxes().toStdString();
+    auto pendingFiles = [&] { return QDir(dir).entryList({"DZQBRC_*"}, QDir::Files); };
+    auto dayLog = [&] {
+        QFile f(dir + "DZQB" + QDate::currentDate().toString("yyyyMMdd") + ".txt");
+        return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    };
+    auto states = [] { return testdb::scalar("select string_agg(ZT0000, '' order by DJH000) from SF_DZQBDJ where BRID00 = 901"); };
+
+    card(7300, 0);
+    EXPECT_TRUE(move("收预交金", "30")) << boxes().toStdString();
     EXPECT_EQ(walletFen(), 4300);
     EXPECT_EQ(movements(901), "30.00/电子钱包/0070001;300.00+30.00=330.00");
-    EXPECT_EQ(testdb::scalar("select sum(JYJE00) from SF_DZQBLS where BRID00 = 901"), "3000");
-    EXPECT_FALSE(QFile::exists(EWalletJournalPath()));
+    const QString first = testdb::scalar("select DJH000 from SF_BRJFB0 where BRID00 = 901");
+    EXPECT_EQ(testdb::scalar("select concat(JYJE00, '/', JYHYE0, '/', CSRQ00, '/', ZJHM00, '/', CZBZ00) from SF_DZQBLS"
+                             " where BRID00 = 901"),
+              "3000/4300/19800101/440104198001311234/0");
+    EXPECT_EQ(states(), "2");
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    const QStringList lines = dayLog().split("\r\n");
+    ASSERT_GE(lines.size(), 6) << dayLog().toStdString();
+    EXPECT_EQ(lines[0], "[缴款操作]901|P901|6201000011112222|马一|男|19800101||440104198001311234||S12345678");
+    EXPECT_TRUE(lines[1].startsWith("提交成功：0|0|交易前：7300|交易后：4300|交易金额：3000|")) << lines[1].toStdString();
+    EXPECT_EQ(lines[4], "ErrorInfo:|1|演示收费员|门诊预交金|电子钱包|" + first + "|T00000000042");
+    EXPECT_EQ(lines[5], QString(79, u'-'));
+    EXPECT_FALSE(QFile::exists(EWalletJournalPath())) << "one way of journaling: no Dzqbrz.ini for a deposit";
 
-    // pulled out after paying: nothing is booked, the journal stays for the recovery
-    folder.write("ICK_SIM.ini", QByteArray(wallet).replace("balance=7300", "balance=4300") + "fail=removed\n");
+    // the session is lost right after the card paid: nothing is booked, the pending record and
+    // the pending file stay
+    card(4300, 1, "fail=dbdown\ndbpid=" + QByteArray::number(dm().DBHis.backendPid()) + "\n");
     DialogHook::clear();
-    EXPECT_FALSE(deposit("20"));
-    EXPECT_TRUE(boxes().contains("电子钱包扣费不成功!操作失败")) << boxes().toStdString();
+    EXPECT_FALSE(move("收预交金", "20"));
+    EXPECT_TRUE(boxes().contains("门诊预交金操作失败")) << boxes().toStdString();
+    EXPECT_EQ(walletFen(), 2300);
     EXPECT_EQ(movements(901), "30.00/电子钱包/0070001;300.00+30.00=330.00");
-    EXPECT_TRUE(QFile::exists(EWalletJournalPath()));
-    // the next e-wallet deposit credits the 20 first, once, then takes its own 10
-    folder.write("ICK_SIM.ini", QByteArray(wallet).replace("balance=7300", "balance=2300").replace("counter=0", "counter=5"));
+    EXPECT_EQ(states(), "21");
+    EXPECT_EQ(pendingFiles().size(), 1);
+    // the next e-wallet deposit credits the 20 once, then takes its own 10
+    card(2300, 5);
     DialogHook::clear();
     DialogHook::pushAnswer(true);
-    EXPECT_TRUE(deposit("10")) << boxes().toStdString();
+    EXPECT_TRUE(move("收预交金", "10")) << boxes().toStdString();
+    EXPECT_TRUE(boxes().contains("已经扣了电子钱包帐户金额: 20元")) << boxes().toStdString();
     EXPECT_EQ(walletFen(), 1300);
     EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 901"), "60");
     EXPECT_EQ(testdb::scalar("select ZZYE00 from SF_BRZHXX where BRID00 = 901 and JFLBID = 1"), "60");
+    EXPECT_EQ(states(), "222");
+    EXPECT_TRUE(pendingFiles().isEmpty());
+
+    // pulled out before the card answered: not booked, not credited by the next deposit
+    card(1300, 6, "fail=removed\n");
+    DialogHook::clear();
+    EXPECT_FALSE(move("收预交金", "5"));
+    EXPECT_TRUE(boxes().contains("电子钱包扣费不成功!操作失败")) << boxes().toStdString();
+    EXPECT_EQ(states(), "2220");
+    card(800, 7);
+    DialogHook::clear();
+    EXPECT_TRUE(move("收预交金", "1")) << boxes().toStdString();
+    EXPECT_FALSE(boxes().contains("已经扣了电子钱包帐户金额")) << boxes().toStdString();
+    EXPECT_TRUE(boxes().contains("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!")) << boxes().toStdString();
+    EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 901"), "61");
+
+    // a refund to the e-wallet: booked and logged, the card untouched, no pending file
+    card(700, 8);
+    DialogHook::clear();
+    EXPECT_TRUE(move("退预交金", "15")) << boxes().toStdString();
+    EXPECT_EQ(walletFen(), 700);
+    EXPECT_EQ(testdb::scalar("select concat(JYJE00, '/', CZQYE0, '/', JYHYE0, '/', XM0000, '/', CZBZ00, '/', ZFFSMC)"
+                             " from SF_DZQBLS where BRID00 = 901 and CZBZ00 = '1'"),
+              "-1500/0/0/马一/1/电子钱包");
+    EXPECT_TRUE(dayLog().contains("[退款操作]901|P901|0|马一|男|19800101||440104198001311234||S12345678"))
+        << dayLog().toStdString();
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EWalletDir = savedDir;
     qunsetenv("KAVREL_ICK_SCENARIO");
     SetIckLibraryPath(QString());
 }
@@ -327,14 +404,8 @@ TEST_F(Prepay, PaymentRecordsAndPendingChargeDetails) {
 TEST_F(Prepay, InsideTheOpenersUnitTheOpenerCommits) {
     fixtureRowsOnMainUnit = true;
     ExecSql("update BM_BRXXB0 set BRDH00 = 'opener' where BRID00 = 902");
-    TPrepayWindowValues v;
-    v.PatientId = 901;
-    v.AccountState = "0";
-    v.Category = "门诊预交金";
-    v.Method = "现金";
-    v.Amount = "30";
+    TPrepayWindowValues v = cashDeposit();
     v.ReceiptNo = "0070001";
-    v.CashBalance = "300";
     v.ModeFlag = "1";
     v.Amount = "900";
     v.CashBalance = "999";  // shown wrongly: the server refuses
@@ -348,6 +419,119 @@ TEST_F(Prepay, InsideTheOpenersUnitTheOpenerCommits) {
     ExecSql("Commit");
     EXPECT_EQ(movements(901), "30.00/现金/0070001;330.00+0.00=330.00");
     EXPECT_EQ(testdb::scalar("select BRDH00 from BM_BRXXB0 where BRID00 = 902"), "opener");
+}
+
+// Inside the opener's unit the card refusing the opener's e-wallet amount undoes the movement only:
+// the opener's own work and its unit stay.
+TEST_F(Prepay, InsideTheOpenersUnitACardRefusalLeavesTheOpenersWork) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+    LoginIniSettings.EWalletLogDir = folder.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    folder.write("ICK_SIM.ini", "[wallet]\nbalance=5000\nerror=7\n");
+    fixtureRowsOnMainUnit = true;
+    ExecSql("update BM_BRXXB0 set BRDH00 = 'opener' where BRID00 = 902");
+    TPrepayWindowValues v = cashDeposit();
+    v.EWalletRecordNo = 4711;
+    v.EWalletAmount = Money::fromYuan(15);
+    EXPECT_FALSE(SaveMovement(v).committed);
+    EXPECT_TRUE(boxes().contains("7:")) << boxes().toStdString();
+    ASSERT_TRUE(dm().DBHis.inTransaction());
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select BRDH00 from BM_BRXXB0 where BRID00 = 902"), "opener");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 901"), "0");
+    testdb::exec("update BM_BRXXB0 set BRDH00 = null where BRID00 = 902");
+    qunsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
+// The settlement's top-up of an insured patient: it must at least pay off the negative cash
+// balance, and paid by transfer the cash debt moves into the transfer balance on the locked row.
+TEST_F(Prepay, InsuredTopUpNetsTheNegativeCashBalance) {
+    param("SF_YBBRFYDJKYJE_PT", "1");
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 901;"
+                 " update SF_BRZHXX set XJYE00 = -50, ZZYE00 = 20, ZYE000 = -30 where BRID00 = 901");
+    struct {
+        const char* method;
+        const char* amount;
+        bool accepted;
+        const char* balances;  // cash + transfer = total afterwards
+    } cases[] = {
+        {"转账", "30", false, "-50.00+20.00=-30.00"},
+        {"转账", "150", true, "0.00+120.00=120.00"},
+        {"现金", "100", true, "100.00+120.00=220.00"},  // no debt left: nothing to net
+    };
+    for (const auto& c : cases) {
+        auto w = window("收预交金");
+        w->LoadPatient(901);
+        w->SetPurpose("预交金补交");
+        w->edBRZFFS->setCurrentText(QString::fromUtf8(c.method));
+        w->edZPHM00->setText("ZP001");
+        w->edYJJE00->setText(c.amount);
+        DialogHook::clear();
+        w->btnOKClick();
+        EXPECT_EQ(w->result() == QDialog::Accepted, c.accepted) << c.amount << boxes().toStdString();
+        if (!c.accepted) EXPECT_TRUE(boxes().contains("该病人至少要补交 50.00 元 请重新输入金额!")) << boxes().toStdString();
+        EXPECT_EQ(testdb::scalar("select concat(XJYE00, '+', ZZYE00, '=', ZYE000) from SF_BRZHXX where BRID00 = 901"),
+                  QString::fromUtf8(c.balances));
+    }
+    // a cash top-up of a negative cash balance is not netted
+    testdb::exec("update SF_BRZHXX set XJYE00 = -50, ZZYE00 = 20, ZYE000 = -30 where BRID00 = 901");
+    auto w = window("收预交金");
+    w->LoadPatient(901);
+    w->SetPurpose("预交金补交");
+    w->edBRZFFS->setCurrentText("现金");
+    w->edYJJE00->setText("60");
+    w->btnOKClick();
+    EXPECT_EQ(testdb::scalar("select concat(XJYE00, '+', ZZYE00) from SF_BRZHXX where BRID00 = 901"), "10.00+20.00");
+}
+
+// At the follow-up site, after the save, unbilled prescriptions lead on to the fee search (its
+// card read run at once), and this window closes; elsewhere, or with none, nothing is asked.
+TEST_F(Prepay, UnbilledPrescriptionsLeadOnToTheFeeSearchAtItsSite) {
+    struct Seen {
+        QString mode;
+        int reads = 0;
+    };
+    static Seen seen;
+    seen = {};
+    RegisterWindowClass(kPrepayFollowUpWindow, [](const TWindowRequest& r) {
+        auto* w = new QWidget;
+        seen.mode = r.mode;
+        auto* read = new QPushButton(w);
+        read->setObjectName("BitBtn1");
+        QObject::connect(read, &QPushButton::clicked, [] { ++seen.reads; });
+        return w;
+    });
+    auto run = [&](const char* site, const char* pending, const char* amount) {
+        SitePrescriptionFollowUp = QString::fromUtf8(site);
+        auto w = window("收预交金");
+        w->LoadPatient(901);
+        w->edBRZFFS->setCurrentText("现金");
+        w->edCFJE00->setText(QString::fromUtf8(pending));
+        w->edYJJE00->setText(amount);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->btnOKClick();
+        const bool asked = boxes().contains("提示:该病人有未记帐处方,是否直接进行处方费用处理？");
+        DialogHook::clear();
+        return std::make_pair(asked, w->isVisible() ? -1 : w->result());
+    };
+    EXPECT_EQ(run("002", "12.00", "10"), std::make_pair(false, int(QDialog::Accepted)));
+    EXPECT_EQ(seen.mode, "");
+    EXPECT_EQ(run("001", "0.00", "10"), std::make_pair(false, int(QDialog::Accepted)));
+    EXPECT_EQ(run("001", "12.00", "10"), std::make_pair(true, int(QDialog::Accepted)));
+    EXPECT_EQ(seen.mode, "收费登记");
+    EXPECT_EQ(seen.reads, 1);
+    // asked whatever the save did: a refused amount closes the window without a movement
+    param("SF_SFSYJZK", "N");
+    EXPECT_EQ(run("001", "12.00", "0"), std::make_pair(true, int(QDialog::Rejected)));
+    EXPECT_EQ(seen.reads, 1);
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 901"), "3");
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->findChild<QPushButton*>("BitBtn1") && !qobject_cast<TfrmMZSF_MZYJJ0_Reg000*>(top)) delete top;
+    SitePrescriptionFollowUp.clear();
+    UnregisterWindowClass(kPrepayFollowUpWindow);
 }
 
 // Fifty desks post deposits and refunds on one account at once, each on a connection of its own:

@@ -1,6 +1,7 @@
 // The card issue: amounts as typed, age and birth date, record numbers, the save as one unit and
 // the window driven as a clerk would.
 #include "cardfixture.h"
+#include "../insurance/insurancefixture.h"
 #include "cards/cardissue.h"
 #include "cards/cardissuewindow.h"
 #include "cards/frontpagesheet.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,6 +26,16 @@
 namespace test_cardissue {
 
 using cardtest::CardTest;
+
+void writeFile(const QString& path, const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+QString readLog(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
 TEST(CardIssueAmount, PlainDecimalTextOnly) {
     struct Case {
@@ -302,35 +315,48 @@ TEST(OtherRegionCard, FieldsTakenOnlyWhenClosedByAHash) {
 
 namespace test_cardissue {
 
-// An insured patient filled from the insurance reply, his insurance card read in the reader and
-// stocked as his visit card inside the save's unit.
+// An insured patient: the insured kind chosen, the interface program (the simulator) reads his
+// insurance card and answers; the card, read in the hospital's reader too, is stocked as his visit
+// card inside the save's unit.
 TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
     DialogHook::activate();
     const TLoadedParameters saved = LoadedParameters;
     LoadedParameters.SF_SFSYYBYKT = QStringLiteral("Y");
     LoadedParameters.SF_YBJKSFXDYNK = QStringLiteral("N");
     LoadedParameters.SF_YBBRXB = QStringLiteral("1");
+    LoadedParameters.SF_SFHANHTSBZBR = QStringLiteral("Y");
     testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990001'");
     LoginIniSettings.PatientCardKinds = "YB-CPUK;SLE4442;";
     LoadCardReaderSettings();
     cardInReader("990001", "YB-CPUK");  // the kind adds its prefix "YB"
+    const QString folder = dir.path() + "/YBJK";
+    QDir().mkpath(folder);
+    LoginIniSettings.InsuranceDir = folder;
+    LoginIniSettings.RailwayDir.clear();
+    LoginIniSettings.RuralCoopDir.clear();
+    CurrentExchangeDir.clear();
     InsuranceExchangeState.clear();
-    const QPair<const char*, const char*> reply[] = {
-        {"cardno", "YB990001"}, {"id0000", "440100199001010011"}, {"fzxmc0", "市医保中心"}, {"xming0", "医保病人"},
-        {"xbie00", "2"},        {"csrq00", "1990x101"},           {"brnl00", "abc"},        {"dwmc00", "示范机械厂"},
-        {"gzztmc", "在职"},     {"dqmc00", "本市"},               {"grzhye", "88.8"},       {"bjjbie", "02"}};
-    for (const auto& r : reply) InsuranceExchangeState.setValue(QString::fromUtf8(r.first), QString::fromUtf8(r.second));
+    writeFile(folder + "/yysfjk-sim.ini",
+              "[values]\ncardno=YB990001\nid0000=440100199001010011\nfzxmc0=市医保中心\nxming0=医保病人\nxbie00=2\n"
+              "csrq00=1990x101\nbrnl00=abc\ndwmc00=示范机械厂\ngzztmc=在职\ndqmc00=本市\ngrzhye=88.8\nbjjbie=02\nbnghyy=正常\n");
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
 
     auto* w = new TfrmMZSF_BuyCardInfo;
+    w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
     QTest::qWait(10);
-    w->findChild<QRadioButton*>("ckYBCZBR")->setChecked(true);  // as the kind switch leaves it after the reply
-    w->SetMode(QStringLiteral("医保购卡"));
-    EXPECT_EQ(w->InsuredFlag, "Y");
+    DialogHook::pushAnswer(true);  // the insurance card is in the interface's reader
+    QTest::mouseClick(w->findChild<QRadioButton*>("ckYBCZBR"), Qt::LeftButton);
+    EXPECT_EQ(CurrentExchangeDir, folder) << "only the insurance folder is configured";
+    EXPECT_TRUE(readLog(folder + "/yysfjk-sim.log").contains("[mzghsk]")) << "the card-read exchange";
+    ASSERT_EQ(w->InsuredFlag, "Y") << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(w->findChild<QRadioButton*>("ckYBCZBR")->isChecked());
     EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "医保病人");
     EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->isReadOnly());
     EXPECT_EQ(w->findChild<QComboBox*>("edBRXB00")->currentText(), "女") << "an unknown sex code";
     EXPECT_EQ(w->findChild<QComboBox*>("edBRFBMC")->currentText(), "医保");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edYBZHYE")->text(), "88.8");
     EXPECT_TRUE(w->findChild<QCheckBox*>("rbSYYBK")->isChecked());
     w->findChild<QLineEdit*>("edBRLL00_2")->setText("36");
     w->findChild<QLineEdit*>("edBRBLH0")->setText("YB2026001");
@@ -346,12 +372,267 @@ TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
                              " from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
               "1/8/医保病人/Y/YB990001/02")
         << "stocked as an insurance card and handed out in one unit";
-    EXPECT_EQ(testdb::scalar("select a.ICKH00 from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
-              "YB990001");
     EXPECT_EQ(testdb::scalar("select b.BRCSRQ from BM_BRXXB0 b where BRBLH0 = 'YB2026001'"), "19900101")
         << "a malformed reply date: the date from the insured number";
     testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990001'");
     LoadedParameters = saved;
+}
+
+// The exchange folder of an insured patient: railway or insurance, asked only when both are set up
+// and a railway category exists.
+TEST_F(CardIssueTest, RailwayOrInsuranceFolder) {
+    DialogHook::activate();
+    struct Case {
+        const char *railway, *insurance;
+        bool category;
+        QVariant answer;
+        bool ok;
+        const char* folder;  // "" unchanged
+        bool railwayFlag;
+    } cases[] = {
+        {"/r", "/i", true, true, true, "/r", true},   {"/r", "/i", true, false, true, "/i", false},
+        {"/r", "/i", false, QVariant(), true, "", false}, {"/r", "", false, QVariant(), true, "/r", true},
+        {"", "/i", true, QVariant(), true, "/i", false},  {"", "", true, QVariant(), false, "", false},
+    };
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    for (const Case& c : cases) {
+        DialogHook::clear();
+        LoginIniSettings.RailwayDir = c.railway;
+        LoginIniSettings.InsuranceDir = c.insurance;
+        RailwayInsuredCategoryExists = c.category;
+        CurrentExchangeDir = "/before";
+        RailwayPatientFlag = false;
+        if (c.answer.isValid()) DialogHook::pushAnswer(c.answer);
+        EXPECT_EQ(w->ChooseExchangeFolder(), c.ok) << c.railway << c.insurance;
+        EXPECT_EQ(CurrentExchangeDir, *c.folder ? QString(c.folder) : QString("/before")) << c.railway << c.insurance << c.category;
+        EXPECT_EQ(RailwayPatientFlag, c.railwayFlag) << c.railway << c.insurance;
+        const bool asked = !DialogHook::shown().isEmpty() && DialogHook::shown().first().text == "是否铁路医保病人,确认吗?";
+        EXPECT_EQ(asked, c.answer.isValid()) << c.railway << c.insurance;
+        if (!c.ok) EXPECT_TRUE(shownTexts().contains("没有配置医保接口或铁路医保路径，不能操作！"));
+    }
+    RailwayInsuredCategoryExists = false;
+    RailwayPatientFlag = false;
+    delete w;
+}
+
+// With the insurance card read in the hospital reader as well, choosing the insured kind stocks it at
+// once in its own unit; a card in stock is asked about, a patient's card is refused.
+TEST_F(CardIssueTest, InsuredKindStocksTheInsuranceCardAtOnce) {
+    DialogHook::activate();
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_YBJKSFXDYNK = QStringLiteral("Y");
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990002'");
+    LoginIniSettings.PatientCardKinds = "YB-CPUK;SLE4442;";
+    LoginIniSettings.InsuranceDir = dir.path() + "/YBJK";
+    LoadCardReaderSettings();
+    reader("[card]\nkind=YB-CPUK\ncardno=990002\ninnerno=YBN00990002\n");
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->show();
+    QTest::qWait(10);
+    auto* insured = w->findChild<QRadioButton*>("ckYBCZBR");
+    auto* ordinary = w->findChild<QRadioButton*>("ckFYBCZ");
+    // Yes to the hospital reader, No to the interface's reader: back, the card stays stocked.
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(false);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    EXPECT_TRUE(ordinary->isChecked());
+    EXPECT_EQ(w->findChild<QLineEdit*>("edICKH00")->text(), "YB990002");
+    EXPECT_EQ(testdb::scalar("select concat(ZT0000, '/', YWCZ00, '/', KLDH00) from IC_YHXX00 where ICKH00 = 'YB990002'"), "0/8/YB-CPUK")
+        << "committed at once, seen from another connection";
+    EXPECT_FALSE(dm().DBHis.inTransaction()) << "nothing left open while the clerk answers";
+    // In stock already: asked; No goes back.
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(false);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("医保卡号:YB990002已入库登记,是否继续?")) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ordinary->isChecked());
+    // Another patient's card: the stock refuses it and nothing changes.
+    testdb::exec("update IC_YHXX00 set ZT0000 = '1', BRID00 = 3 where ICKH00 = 'YB990002'");
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    bool refused = false;
+    for (const auto& d : DialogHook::shown())
+        if (d.kind == "detail" && (d.text + d.detail).contains("该医保卡已经注册给患者了")) refused = true;
+    EXPECT_TRUE(refused) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(ordinary->isChecked());
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = 'YB990002'"), "1");
+    // The card not readable: the card field "0" and back.
+    DialogHook::clear();
+    reader("[card]\nstate=out\n");
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(insured, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("请核对医保卡类是否设置正确后再重新读卡！"));
+    EXPECT_EQ(w->findChild<QLineEdit*>("edICKH00")->text(), "0");
+    w->close();
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'YB990002'");
+    LoadedParameters = saved;
+}
+
+// A rural co-operative patient: registered by his certificate number through the co-operative's
+// folder; the clerk may then complete sex, class, region and work status.
+TEST_F(CardIssueTest, RuralCooperativePatient) {
+    DialogHook::activate();
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_SFHANHTSBZBR = QStringLiteral("Y");
+    const QString yb = dir.path() + "/YBJK", nh = dir.path() + "/NHJK";
+    QDir().mkpath(yb);
+    QDir().mkpath(nh);
+    LoginIniSettings.InsuranceDir = yb;
+    LoginIniSettings.RailwayDir.clear();
+    LoginIniSettings.RuralCoopDir = nh;
+    InsuranceExchangeState.clear();
+    writeFile(nh + "/yysfjk-sim.ini", "[values]\ncardno=NH778899\nid0000=NH778899\nxming0=农合病人\ndqmc00=外县\n");
+    insurance_fixture::Sim sim(nh);
+    ASSERT_TRUE(sim.started());
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->show();
+    QTest::qWait(10);
+    DialogHook::pushAnswer(true);                        // the card is in the interface's reader
+    DialogHook::pushAnswer(true);                        // a co-operative patient
+    DialogHook::pushAnswer(QStringLiteral("NH778899"));  // his certificate number
+    DialogHook::pushAnswer(true);                        // "成功 是否做建卡登记？"
+    QTest::mouseClick(w->findChild<QRadioButton*>("ckYBCZBR"), Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("是农村合作医疗病人吗？"));
+    const QString log = readLog(nh + "/yysfjk-sim.log");
+    EXPECT_TRUE(log.contains("[mzgh]") && log.contains("id0000=NH778899") && log.contains("ghksmc=收费处")) << log.toStdString();
+    ASSERT_EQ(w->InsuredFlag, "Y") << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->RuralCoopMode, "Y");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edYBH000")->text(), "NH778899");
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "农合病人");
+    EXPECT_TRUE(w->findChild<QComboBox*>("edBRXB00")->isEnabled());
+    EXPECT_TRUE(w->findChild<QComboBox*>("edBRZTQK")->isEnabled());
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edBRDYFW")->isEnabled());
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edYBZXMC")->isEnabled());
+    // Without a certificate number nothing is asked of the interface.
+    DialogHook::clear();
+    QFile::remove(nh + "/yysfjk-sim.log");
+    QTest::mouseClick(w->findChild<QRadioButton*>("ckFYBCZ"), Qt::LeftButton);
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(QStringLiteral(""));
+    QTest::mouseClick(w->findChild<QRadioButton*>("ckYBCZBR"), Qt::LeftButton);
+    EXPECT_TRUE(w->findChild<QRadioButton*>("ckFYBCZ")->isChecked());
+    EXPECT_FALSE(QFile::exists(nh + "/request.txt"));
+    w->close();
+    LoadedParameters = saved;
+}
+
+// Months typed: above 12 become 0, the birth date follows with its own day (28 where the month is
+// shorter); a contract unit's patient pays no deposit while the unit rule says so.
+TEST_F(CardIssueTest, MonthsFieldAndContractUnit) {
+    DialogHook::activate();
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_BRNLSFXSDY = QStringLiteral("Y");
+    LoadedParameters.SF_TYDWBRSFJYJJJK = QStringLiteral("N");
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->SetMode(QStringLiteral("门诊病人购卡"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTest::qWait(10);
+    auto* years = w->findChild<QLineEdit*>("edBRLL00_2");
+    auto* months = w->findChild<QLineEdit*>("edBRYY00_2");
+    auto* birth = w->findChild<QDateEdit*>("edBRCSRQ");
+    auto* amount = w->findChild<QLineEdit*>("edYJJE00");
+    const QDate today = QDate::currentDate();
+    birth->setDate(QDate(2000, 1, 31));
+    years->clear();
+    months->setFocus();
+    months->setText("13");
+    amount->setFocus();
+    EXPECT_EQ(months->text(), "0");
+    EXPECT_EQ(years->text(), "0") << "empty years become 0";
+    EXPECT_EQ(birth->date().year(), today.year());
+    EXPECT_EQ(birth->date().month(), today.month());
+    EXPECT_EQ(birth->date().day(), QDate(today.year(), today.month(), 1).daysInMonth() >= 31 ? 31 : 28)
+        << "its own day, or the 28th";
+    years->setText("10");
+    months->setFocus();
+    months->setText("12");
+    amount->setFocus();
+    EXPECT_EQ(birth->date().year(), today.year() - 11) << "twelve months are a year more";
+    EXPECT_EQ(birth->date().month(), today.month());
+    // The contract unit.
+    auto* unit = w->findChild<QLineEdit*>("edTYDWMC");
+    amount->setText("50");
+    unit->setFocus();
+    unit->setText("示范合同单位");
+    amount->setFocus();
+    EXPECT_TRUE(amount->isReadOnly());
+    EXPECT_EQ(amount->text(), "0");
+    unit->setFocus();
+    unit->clear();
+    amount->setFocus();
+    EXPECT_FALSE(amount->isReadOnly());
+    w->close();
+    LoadedParameters = saved;
+}
+
+// The special-disease box sits in the contact address's row, shown only for an insured patient of
+// an operator with that right.
+TEST_F(CardIssueTest, SpecialDiseaseBoxBesideTheContactAddress) {
+    DialogHook::activate();
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->show();
+    QTest::qWait(10);
+    auto* box = w->findChild<QCheckBox*>("chk_ybtsbz");
+    auto* address = w->findChild<QLineEdit*>("edBRLXDZ");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(address->width(), 281);
+    w->SpecialDiseaseRight = true;
+    w->findChild<QRadioButton*>("ckYBCZBR")->setChecked(true);
+    box->setChecked(true);
+    w->PlaceSpecialDiseaseBox();
+    QTest::qWait(10);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(address->width(), 195);
+    const QPoint a = address->mapTo(w, QPoint(0, 0)), b = box->mapTo(w, QPoint(0, 0));
+    EXPECT_LT(std::abs((a.y() + address->height() / 2) - (b.y() + box->height() / 2)), 4) << "the same row";
+    EXPECT_GT(b.x(), a.x() + address->width() - 1) << "right of the field";
+    w->findChild<QRadioButton*>("ckFYBCZ")->setChecked(true);
+    w->PlaceSpecialDiseaseBox();
+    EXPECT_FALSE(box->isVisible());
+    w->close();
+}
+
+// A second confirm while the save runs does nothing: one patient, one deposit.
+TEST_F(CardIssueTest, SecondConfirmWhileSaving) {
+    DialogHook::activate();
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->SetMode(QStringLiteral("门诊病人购卡"));
+    w->show();
+    QTest::qWait(10);
+    w->findChild<QLineEdit*>("edBRXM00")->setText(QStringLiteral("双击病人"));
+    w->findChild<QLineEdit*>("edBRLL00_2")->setText("30");
+    w->findChild<QLineEdit*>("edBRBLH0")->setText("D2026001");
+    w->findChild<QLineEdit*>("edYJJE00")->setText("20");
+    auto* confirm = w->findChild<QPushButton*>("BtnConfirm");
+    QPointer<TfrmMZSF_BuyCardInfo> alive(w);
+    int again = 0;
+    DialogHook::pushDriver([&](QWidget* d) {
+        // While the card purchase dialog is up, the clerk clicks confirm once more.
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        w->Confirm();
+        ++again;
+        d->findChild<QLineEdit*>("edICKH00_1")->setText("6200101");
+        QTest::mouseClick(d->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    CardIssueServices().stepDone = [&](const QString& step) {
+        if (step == "patient" && alive) {
+            alive->Confirm();  // and again while the save is inside its unit
+            ++again;
+        }
+    };
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    CardIssueServices().stepDone = nullptr;
+    QTest::qWait(10);
+    EXPECT_EQ(again, 2);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(testdb::scalar("select concat(count(distinct b.BRID00), '/', count(j.DJH000)) from BM_BRXXB0 b"
+                             " left join SF_BRJFB0 j on j.BRID00 = b.BRID00 where b.BRXM00 = '双击病人'"),
+              "1/1");
 }
 
 }  // namespace test_cardissue

@@ -3,6 +3,7 @@
 // everything once, the pending record closed by the next recovery.
 #include "cardfixture.h"
 #include "cards/cardissue.h"
+#include "cards/ewalletrecovery.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
@@ -115,6 +116,17 @@ TEST_F(CardIssueKillTest, NothingHalfWrittenAtAnyStep) {
     ASSERT_EQ(open.size(), 1);
     EXPECT_TRUE(open.first().contains("20.29")) << open.first().toStdString();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX where ZYE000 = 20.29"), "0") << "never credited by itself";
+    // The recovery before a payment lists it once and is not held up by it: no patient to credit.
+    DialogHook::activate();
+    DialogHook::pushAnswer(true);  // were a credit asked for, it would be taken
+    LoginIniSettings.EWalletLogDir = dir.path() + "/walletlog/";
+    EXPECT_TRUE(RecoverEWalletTopUp(LoginSession.OperatorId));
+    EXPECT_TRUE(shownTexts().contains("有电子钱包扣款未能登记到病人账户,请核对后退款或手工补登!")) << shownTexts().join("|").toStdString();
+    for (const QString& t : shownTexts()) EXPECT_FALSE(t.contains("是否充入该笔金额")) << t.toStdString();
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBDJ"), "1") << "left for a refund or a booking by hand";
+    DialogHook::clear();
+    EXPECT_TRUE(RecoverEWalletTopUp(LoginSession.OperatorId));
+    EXPECT_TRUE(shownTexts().isEmpty()) << "shown once a run";
     testdb::exec("delete from SF_DZQBDJ");
 
     ASSERT_TRUE(killAt("commit"));

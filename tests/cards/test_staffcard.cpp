@@ -6,6 +6,7 @@
 #include "foundation/ui/messages.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 

@@ -367,7 +367,9 @@ TEST_F(RequiredParameterRows, HoldTheLoaderDefaults) {
         if (spec.pass == ParamPass::Operator || spec.pass == ParamPass::Remark || spec.kind == ParamKind::Mask ||
             spec.kind == ParamKind::LoginPrinter || !spec.def)
             continue;
-        if (QLatin1String(spec.name) == QLatin1String("SF_SFCLYBJKDFS")) continue;  // the demo hospital turns it on
+        // The demo hospital turns these on.
+        if (QLatin1String(spec.name) == QLatin1String("SF_SFCLYBJKDFS") || QLatin1String(spec.name) == QLatin1String("XT_TJGHLB"))
+            continue;
         const QString stored = testdb::scalar(
             QString("select coalesce(VALUE0, '') || '|' || SYXT00 from XT_XTCS00 where NAME00 = '%1'").arg(spec.name));
         EXPECT_EQ(stored, QString::fromUtf8(spec.def) + "|4") << spec.name;

@@ -64,6 +64,10 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         folder = QDir(tmp.path()).filePath(QStringLiteral("YBJK"));  // made by the first request
+        savedIni = LoginIniSettings;
+        savedDir = CurrentExchangeDir;
+        savedWait = InterfaceReplyWait;
+        savedTimeout = InsuranceWaitTimeoutSeconds;
         LoginIniSettings = TLoginIniSettings();
         LoginIniSettings.InsuranceDir = folder;
         LoginIniSettings.RuralCoopDir = folder;
@@ -87,6 +91,13 @@ protected:
     }
     void TearDown() override {
         LoginSession.ParamCache = savedCache;
+        // What the next test program's fixture starts from is not this test's folder or waits.
+        LoginIniSettings = savedIni;
+        CurrentExchangeDir = savedDir;
+        InterfaceReplyWait = savedWait;
+        InsuranceWaitTimeoutSeconds = savedTimeout;
+        InsuranceProgramFlag = RailwayProgramFlag = QStringLiteral("N");
+        InsuranceExchangeState.clear();
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -114,6 +125,10 @@ protected:
     QMap<QString, QString> params;
     Tparameter cache;
     Tparameter* savedCache = nullptr;
+    TLoginIniSettings savedIni;
+    QString savedDir;
+    TInterfaceReplyWait savedWait;
+    int savedTimeout = 0;
 };
 
 }  // namespace insurance_fixture

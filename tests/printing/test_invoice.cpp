@@ -17,6 +17,7 @@
 #include "printing/invoicetemplate.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
+#include "printing/reissuedinvoice.h"
 #include "printtestutil.h"
 #include "shell/loginini.h"
 #include "testdb.h"
@@ -34,6 +35,30 @@ namespace {
 constexpr qint64 kCash = 7000000000001, kOnAccount = 7000000000002, kInsured = 7000000000003,
                  kRefund = 7000000000004, kHealthCheck = 7000000000005, kFiveItems = 7000000000006,
                  kTwelveItems = 7000000000007, kZeroTotal = 7000000000008, kPublicMedical = 7000000000009;
+
+// A ratio receipt paid partly by bank card, as the loaders leave it.
+TProvincialReceiptFields SampleReceipt() {
+    TProvincialReceiptFields f;
+    f.Cell14Caption = "自付20%";
+    f.Serial = "A0012345";
+    f.SerialNote = "退发票号:A0012300";
+    f.SchemeLine = "市医保(自付:20%)";
+    f.IssueDate = "20261217";
+    f.AmountInWords = "柒拾伍元整";
+    f.SelfPay = "22.60";
+    f.BankCardNote = "(其中银行卡30.00)";
+    f.Cashier = "收费员甲";
+    f.Total = "75.00";
+    f.Booked = "52.40";
+    return f;
+}
+
+// Every box and question shown, as "caption:text".
+QStringList ShownDialogs() {
+    QStringList out;
+    for (const auto& d : DialogHook::shown()) out << d.title + u':' + d.text;
+    return out;
+}
 
 QString GoldenDir() { return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/"); }
 
@@ -94,11 +119,12 @@ protected:
         AddPdfPrinter("默认打印机", folder.file("default.pdf"));
         StartupDefaultPrinter = "默认打印机";
         SetDefaultPrinter("默认打印机");
-        InvoicePrinterName = "发票打印机";
+        LoginIniSettings.InvoicePrinter = "发票打印机";
         InsuranceAccountBalanceText.clear();
         CardReturnedFlag = "N";
         InvoiceBalanceNote.clear();
-        ReissuedInvoicePreviewFlag = "N";
+        ReissuePreviewMark = "N";
+        ReissuedInvoiceAmounts.Clear();
         ClearPrintRoutines();
         RegisterInvoiceDirectPrint();
     }
@@ -227,7 +253,7 @@ TEST_F(Invoices, TemplateInvoice) {
     ASSERT_TRUE(QFile::copy(shipped, folder.file("省财政厅门诊发票.fr3")));
     SetPrintTemplateFolder(folder.path());
     LoadedParameters.SF_FPGS00 = "FR3";
-    InvoicePrinterName = "发票打印机";
+    LoginIniSettings.InvoicePrinter = "发票打印机";
     SetDefaultPrinter("发票打印机");
     PrintInvoiceNewLayout("1000003", "0", kInsured);
     const QString pdf = folder.file("invoice.pdf");
@@ -591,21 +617,10 @@ TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
     qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
     SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
     LoadedParameters.SF_FPLXBZ0 = "2";
-    TProvincialReceiptFields f;
-    f.Cell14Caption = "自付20%";
-    f.Serial = "A0012345";
-    f.SerialNote = "退发票号:A0012300";
+    TProvincialReceiptFields f = SampleReceipt();
     f.NameLine = "王五";
-    f.SchemeLine = "市医保(自付:20%)";
     for (int n = 1; n <= 18; ++n) f.Amount(n) = n % 3 ? QString::number(n) + ".00" : QString();
-    f.IssueDate = "20261217";
-    f.AmountInWords = "柒拾伍元整";
-    f.SelfPay = "22.60";
-    f.BankCardNote = "(其中银行卡30.00)";
-    f.Cashier = "收费员甲";
     f.Memo = QString(150, u'诊') + "x";  // 301 bytes: cut to 127 characters (254 bytes)
-    f.Total = "75.00";
-    f.Booked = "52.40";
     ProvincialReceiptFields = f;
     PrintInvoicesOfSettlement("", "0", 1);
     QFile j(journal);
@@ -666,7 +681,7 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     LoadProvincialInvoiceReportFields(QString::number(settlement), QString::number(id), "1", "Y", "NO:77");
     EXPECT_EQ(t.Serial, "NO:77");
 
-    InvoicePrinterName = "发票打印机";
+    LoginIniSettings.InvoicePrinter = "发票打印机";
     PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
     const QString pdf = folder.file("invoice.pdf");
     const PdfFacts facts = ReadPdf(pdf);
@@ -710,7 +725,7 @@ TEST_F(Invoices, CityInvoicePreviewCollectsOtherGroupsAndPrintsOnStock) {
     f.setEnabled("QRSysData1", false);
     ExpectGolden(f.render(), "city_invoice_preview", folder);
 
-    InvoicePrinterName = "发票打印机";
+    LoginIniSettings.InvoicePrinter = "发票打印机";
     int previews = 0;
     SetInvoicePreviewObserver([&](TFormRpPreview* w) {
         ++previews;
@@ -742,16 +757,17 @@ TEST_F(Invoices, AuditPreviewShowsOnlyTheNamedInvoice) {
 // Each preview keeps the flags it opened with: a second preview cannot change where it re-prints.
 TEST_F(Invoices, PreviewCapturesItsFlags) {
     TFormRpPreview* kept = nullptr;
-    ReissuedInvoicePreviewFlag = "Y";
+    ReissuePreviewMark = "Y";
     SetInvoicePreviewObserver([&](TFormRpPreview* w) {
-        ReissuedInvoicePreviewFlag = "N";  // another window's preview ended meanwhile
+        ReissuePreviewMark = "N";  // another window's preview ended meanwhile
         DialogHook::clear();
         w->BtnPrintClick();
         kept = w;
     });
     PreviewInvoiceNewLayout("1000006", "0", kFiveItems);
     ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(ShownBoxes().join('|').contains("尚未提供"));  // routed to the reissued invoice
+    // routed to the reissued invoice, whose merged amounts are not filled: its own question
+    EXPECT_TRUE(ShownDialogs().join('|').contains("发票的合计金额为零,是否不打印该发票吗?")) << ShownDialogs().join('|').toStdString();
 
     // the blank-paper copy: no 套打 box, so Print prints the pages as previewed
     LoadedParameters.SF_DYQBFP = "Y";
@@ -862,6 +878,221 @@ TEST_F(Invoices, DispensingMarkNeverCommitsTheSessionNorWaits) {
     EXPECT_EQ(again.text("QRFYCK00"), queue);
     ExecSql("RollBack");
     testdb::exec("delete from YF_CFDL00; delete from YF_MZCF00; delete from SF_BRFY00 where DJH000 = 8100000000001");
+}
+
+// A merged invoice: its figures are the sums of the invoices it replaced, its slots its own lines
+// grouped by item, on the new layout's full and data-only forms.
+TEST_F(Invoices, ReissuedInvoiceTakesTheMergedAmounts) {
+    const qint64 a = MakeInvoice("30", {{"西药费", "30"}}, 7100000000071);
+    const qint64 b = MakeInvoice("26.5", {{"西药费", "6.5"}, {"诊察费", "20"}}, 7100000000072);
+    const qint64 merged = MakeInvoice("0", {{"西药费", "30"}, {"诊察费", "20"}, {"西药费", "6.5"}}, 7100000000073);
+    testdb::exec(QStringLiteral("update SF_PJSYQK set GFJE00 = 2 where PJH000 = %1;"
+                                "update SF_PJSYMX set XMBH00 = 1 where PJH000 = %2 and XMMC00 = '西药费';"
+                                "update SF_PJSYQK set XM0000 = '张三', DYRQ00 = '20261218', CZYXM0 = '演示收费员' where PJH000 = %2")
+                     .arg(b)
+                     .arg(merged));
+    ReissuedInvoiceAmounts.AddInvoice(a);
+    ReissuedInvoiceAmounts.AddInvoice(b);
+    EXPECT_EQ(ReissuedInvoiceAmounts.BRZJE0, Money::parse("56.5"));
+    LoadedParameters.SF_FPDYXS = "Y";
+    InvoiceForm f(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillReissuedInvoiceForm(f, "NO:1000020", "1", merged));
+    EXPECT_DOUBLE_EQ(f.QuickRep1.marginLeftMm, 4);  // the audit copy sits 6 mm further left
+    EXPECT_EQ(f.text("qrlbJI") + f.text("qrlbHE") + f.text("qrlbLIAN"), "稽核联");
+    EXPECT_EQ(f.text("QR_FPDYXS"), "预交金结算");
+    EXPECT_EQ(f.SettleKind, "1");
+    EXPECT_EQ(f.text("qrlbFeeItem_1") + f.text("qrlbFeeMoney_1"), "西药费36.50") << "one slot for one item";
+    EXPECT_EQ(f.text("qrlbFeeItem_2") + f.text("qrlbFeeMoney_2"), "诊察费20.00");
+    EXPECT_EQ(f.text("qrlbFeeItem_3"), "");
+    EXPECT_EQ(f.text("qrlbHJJE"), "56.50");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "伍拾陆元伍角整");
+    EXPECT_EQ(f.text("qrlbTCZF"), "2.00(减免)");
+    EXPECT_EQ(f.text("qrlbGHH"), "MZ0000000001");
+    EXPECT_EQ(f.text("qrlbYear") + f.text("qrlbY") + f.text("qrlbR"), "20261218");
+    EXPECT_EQ(f.text("QRLabel14"), "个人医疗帐户支付:");
+    ExpectGolden(f.render(), "reissued_preview_new", folder);
+
+    InvoiceForm p(InvoiceFormKind::PrintNew);
+    ASSERT_TRUE(FillReissuedInvoiceForm(p, " ", "", merged));
+    EXPECT_EQ(p.text("QRLabel14"), "");
+    EXPECT_EQ(p.text("QR_FPDYXS"), "");
+    EXPECT_DOUBLE_EQ(p.QuickRep1.marginLeftMm, 10);
+    ExpectGolden(p.render(), "reissued_print_new", folder);
+
+    // the reduction after the total follows the invoice's own reduction, and shows the merged one
+    LoadedParameters.SF_SFXYBFSJMJE = "N";
+    for (const char* own : {"0", "1"}) {
+        testdb::exec(QStringLiteral("update SF_PJSYQK set GFJE00 = %1 where PJH000 = %2").arg(own).arg(merged));
+        InvoiceForm r(InvoiceFormKind::PrintNew);
+        ASSERT_TRUE(FillReissuedInvoiceForm(r, " ", "", merged));
+        EXPECT_EQ(r.text("qrlbHJJE"), QString(own) == "0" ? "56.50" : "56.50(减免:2.00)");
+        EXPECT_EQ(r.text("qrlbTCZF"), "0.00");
+    }
+    LoadedParameters.SF_SFXYBFSJMJE = "Y";
+    // booked, and insured (fee class 3: the whole total)
+    ReissuedInvoiceAmounts.JZJE00 = Money::parse("10");
+    InvoiceForm booked(InvoiceFormKind::PrintNew);
+    ASSERT_TRUE(FillReissuedInvoiceForm(booked, " ", "", merged));
+    EXPECT_EQ(booked.text("QRLabel14") + booked.text("qrlbGRZH"), "记         账:10.00");
+    testdb::exec(QStringLiteral("update SF_PJSYQK set BRID00 = 6 where PJH000 = %1").arg(merged));
+    LoadedParameters.SF_DYQBFP = "Y";
+    ReissuedInvoiceAmounts.ZFJE00 = Money::parse("6.5");
+    ReissuedInvoiceAmounts.GRZHZF = Money::parse("30");
+    ReissuedInvoiceAmounts.SBGRZH = Money::parse("1");
+    ReissuedInvoiceAmounts.BJZFE0 = Money::parse("3");
+    InvoiceForm insured(InvoiceFormKind::PreviewNew);
+    ASSERT_TRUE(FillReissuedInvoiceForm(insured, " ", "", merged));
+    EXPECT_EQ(insured.text("qrlbGRZH"), "31.00");
+    EXPECT_EQ(insured.text("qrlbBJZFE0"), "保健基金:3.00元");
+    EXPECT_EQ(insured.text("qrlbSBZFE0"), "");
+    EXPECT_EQ(insured.text("qrlbHJJE"), "56.50") << "fee class 3 shows the total, not the self-paid part";
+    EXPECT_EQ(insured.text("qrlbXJJE"), "6.50");
+}
+
+// The preview marks itself, so 套打 prints the merged invoice again through its own routine with
+// the settle kind it showed; every way out clears the mark.
+TEST_F(Invoices, ReissuedPreviewPrintsOnStockThroughItsOwnRoute) {
+    const qint64 merged = MakeInvoice("0", {{"西药费", "36.5"}, {"诊察费", "20"}}, 7100000000074);
+    testdb::exec(QStringLiteral("update SF_PJSYQK set XM0000 = '张三', DYRQ00 = '20261218' where PJH000 = %1").arg(merged));
+    ReissuedInvoiceAmounts.BRZJE0 = ReissuedInvoiceAmounts.ZFJE00 = Money::parse("56.5");
+    LoadedParameters.SF_FPDYXS = "Y";
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_EQ(ReissuePreviewMark, "Y");
+        EXPECT_EQ(w->SettleKind, "1");
+        EXPECT_TRUE(w->cdPrintPart->isChecked());
+        w->BtnPrintClick();
+    });
+    PreviewReissuedInvoice(" ", "1", merged);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(ReissuePreviewMark, "N");
+    const PdfFacts printed = ReadPdf(folder.file("default.pdf"));  // the new layout keeps the default printer
+    ASSERT_EQ(printed.pages, 1);
+    EXPECT_FALSE(LineContaining(printed.pageTexts[0], "预交金结算").isEmpty()) << printed.pageTexts[0].toStdString();
+    EXPECT_FALSE(LineContaining(printed.pageTexts[0], "伍拾陆元伍角整").isEmpty());
+
+    // no use row, no lines, a zero total answered Yes: nothing shown, the mark cleared
+    struct Case {
+        qint64 invoice;
+        const char* amount;
+        bool answer;
+        const char* box;
+    };
+    const Case cases[] = {
+        {7199999999999, "5", false, "系统提示:系统查找不到满足条件的发票信息!"},
+        {merged, "0", true, "系统提示:发票的合计金额为零,是否不打印该发票吗?"},
+    };
+    for (const Case& c : cases) {
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.answer);
+        ReissuedInvoiceAmounts.BRZJE0 = Money::parse(c.amount);
+        PreviewReissuedInvoice(" ", "", c.invoice);
+        EXPECT_EQ(ShownDialogs(), QStringList{c.box});
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(ReissuePreviewMark, "N");
+    }
+    // answered No, the zero invoice is previewed like any other
+    SetInvoicePreviewObserver([&](TFormRpPreview*) { ++previews; });
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
+    PreviewReissuedInvoice(" ", "", merged);
+    EXPECT_EQ(previews, 2);
+    InvoiceForm zero(InvoiceFormKind::PreviewNew);
+    DialogHook::pushAnswer(false);
+    ASSERT_TRUE(FillReissuedInvoiceForm(zero, " ", "", merged));
+    EXPECT_EQ(zero.text("qrlbHJJE"), "0.00");
+    testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1").arg(merged));
+    DialogHook::clear();
+    ReissuedInvoiceAmounts.BRZJE0 = Money::parse("56.5");
+    PreviewReissuedInvoice(" ", "", merged);
+    EXPECT_EQ(ShownBoxes(), QStringList{"发票显示:系统无法找到该发票对应的项目的信息!"});
+    EXPECT_EQ(previews, 2);
+}
+
+// Invoice kind "2": the receipt form shows the loaded receipt fields under the number it was given,
+// on the invoice printer; 套打 hands the same fields to the slip library.
+TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    TProvincialReceiptFields r = SampleReceipt();
+    r.NameLine = "王五        (公费证号:GF-77)";
+    r.Amount01 = "50.00";
+    r.Amount04 = "10.00";
+    r.Amount06 = "15.00";
+    r.Amount07 = "10.00";
+    r.Amount14 = "10.60";
+    r.Amount15 = "2.00";
+    r.Memo = " 姓名:王五 发票号:A0012345 公医号:GF-77诊察费:10元 自付率: 0% 自付: 0.00元 记账:10.00元 ";
+    ProvincialReceiptFields = r;
+    InvoiceForm f(InvoiceFormKind::ProvincialReceipt);
+    EXPECT_EQ(f.className(), "TfrmMZSF_FP0000_GZ");
+    EXPECT_EQ(f.caption(), "广州发票打印");
+    EXPECT_DOUBLE_EQ(f.QuickRep1.pageWidthMm, 133.6);
+    EXPECT_DOUBLE_EQ(f.QuickRep1.pageHeightMm, 130.7);
+    FillProvincialReceiptForm(f, 9000000000031);
+    EXPECT_EQ(f.text("qrlbMC0013"), "") << "no self-paid drugs";
+    EXPECT_EQ(f.text("qrlbFJ02"), "其中自费项目");
+    EXPECT_EQ(f.text("qrlbJE0008"), "");
+    EXPECT_EQ(f.text("qrlbHJJE"), "22.60(其中银行卡30.00)");
+    ExpectGolden(f.render(), "provincial_receipt_form", folder);
+
+    const QString journal = folder.file("pjdy.log");
+    qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
+        EXPECT_EQ(w->DocumentNo, "9000000000031");
+        EXPECT_EQ(w->SerialText, "A0012345退发票号:A0012300");
+        EXPECT_TRUE(w->cdPrintPart->isChecked());
+        w->BtnPrintClick();
+    });
+    PreviewReissuedInvoice(" ", "", 9000000000031);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(j.readAll().contains(gbk::encode("A0012345退发票号:A0012300|王五")));
+    qunsetenv("KAVREL_PJDY_JOURNAL");
+    SetPjdyLibraryPath(QString());
+
+    // with the provincial template: the settlement's invoice and patient go to the report fields
+    const qint64 id = MakeInvoice("5", {{"西药费", "5"}}, 7100000000075);
+    LoadedParameters.SF_SFQYXFP_GZ = "Y";
+    SetPrintTemplateFolder(folder.path());
+    DialogHook::clear();
+    PreviewReissuedInvoice(" ", "", id + 1000000000000);
+    EXPECT_EQ(ProvincialInvoiceReportFields.InvoiceIdText, QString::number(id));
+    EXPECT_EQ(ProvincialInvoiceReportFields.PatientIdText, "1");
+    EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在")) << ShownBoxes().join('|').toStdString();
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    SetPrintTemplateFolder(QString());
+}
+
+// The split windows come with their own work: until then each route to one says so and prints nothing.
+TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    LoadedParameters.SF_SFQYXFP_GZ = "N";
+    DialogHook::clear();
+    PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
+    EXPECT_EQ(ShownDialogs(), QStringList{"提示:门诊票据拆分窗口尚未提供，发票未打印。"});
+    struct Case {
+        const char* printFlag;
+        bool split;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"N", false, {"提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},  // previewing opens the split form at once
+        {"Y", true, {"提示框:   您是否要拆分发票！", "提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},
+    };
+    for (const Case& c : cases) {
+        DialogHook::clear();
+        if (c.split) DialogHook::pushAnswer(true);
+        SplitOrPrintProvincialInvoice("9000000000022", "7000000000022", "2001", c.printFlag, "N", "");
+        EXPECT_EQ(ShownDialogs(), c.shown) << c.printFlag;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
 }
 
 }  // namespace

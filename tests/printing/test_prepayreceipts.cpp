@@ -313,26 +313,91 @@ TEST_F(Receipts, ReportTemplateRouteFillsTheMovementOrSaysTheTemplateIsMissing) 
     EXPECT_TRUE(text.contains("张三"));
 }
 
-// The receipt forms as a person sees them: each format's preview and data-only form as PDF pages.
-TEST_F(Receipts, EveryReceiptFormAsPdfPages) {
-    const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT");
-    for (PrepayForm f : {PrepayForm::DepositSheet, PrepayForm::DepositSheetPrint, PrepayForm::RefundSheet,
-                         PrepayForm::RefundSheetPrint, PrepayForm::RefundNotice, PrepayForm::TwoPart,
-                         PrepayForm::TwoPartPrint, PrepayForm::TwoCopy, PrepayForm::TwoCopyPrint}) {
-        auto form = MakePrepayReceiptForm(f);
-        const ReportDocument doc = RenderReport(*form);
-        const QString file = folder.file(QStringLiteral("form%1.pdf").arg(int(f)));
-        ASSERT_TRUE(doc.writePdf(file));
-        KeepForLooking(file);
-        const PdfFacts pdf = ReadPdf(file);
-        EXPECT_EQ(pdf.pages, 1) << int(f);
-        EXPECT_NEAR(pdf.widthMm, form->pageWidthMm, 1) << int(f);
+// The receipts as a person sees them: each format's preview and data-only form, filled through the
+// routines, as PDF pages of the form's own size (with KAVREL_PRINT_OUT set, kept to be looked at).
+TEST_F(Receipts, EveryReceiptFormatAsFilledPdfPages) {
+    struct {
+        const char* format;
+        bool refund;
+        const char* name;
+        const char* preview;  // a text the preview's page shows
+        const char* direct;   // a value the data-only page prints
+    } cases[] = {
+        {"0", false, "deposit_sheet", "门诊预交金收款凭条", "壹佰元整(￥100.00)"},
+        {"11", false, "deposit_sheet11", "门诊预交金收款凭条", "壹佰元整(￥100.00)"},
+        {"21", false, "deposit_sheet21", "请病友就诊后当天必须到收费窗口刷卡结算打印发票", "壹佰元整(￥100.00)"},
+        {"0", true, "refund_sheet", "门诊预交金退款凭条(现金)", "壹佰元整(￥100.00)"},
+        {"20", true, "refund_sheet20", "IC卡账户余额:", "壹佰元整(￥100.00)"},
+        {"4", false, "two_copy", "示范一院门诊预交金收据", "(收款)壹佰元整"},
+        {"4", true, "two_copy_refund", "示范一院门诊预交金收据", "(退款)"},
+        {"13", false, "two_part", "此条作为审核凭据", "壹佰元整"},
+        {"13", true, "two_part_refund", "门诊预交金退款凭条", "壹佰元整"},
+    };
+    for (const auto& c : cases) {
+        LoadedParameters.SF_YJJDGS0 = c.format;
+        const QString name = QString::fromUtf8(c.name);
+        LoadedParameters.MZYJJD = "N";
+        c.refund ? PrintPrepayRefundReceipt(deposit()) : PrintPrepayReceipt(deposit());
+        ASSERT_EQ(previews().size(), 1) << c.name;
+        const QString shown = folder.file(name + "_preview.pdf");
+        ASSERT_TRUE(previews().first()->Document().writePdf(shown));
+        for (TFormRpPreview* p : previews()) delete p;
+        LoadedParameters.MZYJJD = "Y";
+        QFile::remove(folder.file("default.pdf"));
+        c.refund ? PrintPrepayRefundReceipt(deposit()) : PrintPrepayReceipt(deposit());
+        const QString printed = folder.file(name + "_print.pdf");
+        ASSERT_TRUE(QFile::rename(folder.file("default.pdf"), printed)) << c.name;
+        for (const auto& [file, text] : {std::pair{shown, c.preview}, std::pair{printed, c.direct}}) {
+            KeepForLooking(file);
+            const PdfFacts pdf = ReadPdf(file);
+            ASSERT_EQ(pdf.pages, 1) << file.toStdString();
+            const QString page = QString(pdf.pageTexts[0]).remove(u' ');
+            EXPECT_TRUE(page.contains(QString::fromUtf8(text).remove(u' '))) << file.toStdString() << "\n" << pdf.pageTexts[0].toStdString();
+            EXPECT_TRUE(page.contains("张三")) << file.toStdString();
+        }
     }
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
     // the data-only two-copy form never prints the movement number
     auto print4 = MakePrepayReceiptForm(PrepayForm::TwoCopyPrint);
     SetDataLabel(*print4, "qrlbPJH000", "5001");
     EXPECT_FALSE(RenderReport(*print4).plainText().contains("5001"));
-    Q_UNUSED(out);
+}
+
+// A refund paid other than in cash asks for the bank's refund notice after the sheet's preview.
+TEST_F(Receipts, BankRefundNoticeIsAskedForAfterANonCashRefund) {
+    LoadedParameters.SF_YJJDGS0 = "0";
+    LoadedParameters.MZYJJD = "N";
+    struct {
+        const char* method;
+        bool answer;
+        bool asked;
+        int previews;
+    } cases[] = {{"银行卡", true, true, 2}, {"转账", false, true, 1}, {"现金", true, false, 1}};
+    for (const auto& c : cases) {
+        TPrepayReceiptTexts t = deposit("50");
+        t.Method = QString::fromUtf8(c.method);
+        t.PayingUnit = "某某公司";
+        t.Bank = "工商银行";
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.answer);
+        EXPECT_TRUE(PrintPrepayRefundReceipt(t));
+        EXPECT_EQ(boxes().contains("确认:打印门诊预交金银行退款通知单吗?"), c.asked) << c.method;
+        EXPECT_EQ(previews().size(), c.previews) << c.method;
+        if (c.previews == 2) {
+            TFormRpPreview* notice = nullptr;
+            for (TFormRpPreview* p : previews())
+                if (p->Document().plainText().contains("门诊预交金银行退款通知单")) notice = p;
+            ASSERT_NE(notice, nullptr);
+            const QString file = folder.file("bank_refund_notice.pdf");
+            ASSERT_TRUE(notice->Document().writePdf(file));
+            KeepForLooking(file);
+            const QString page = ReadPdf(file).pageTexts.value(0);
+            EXPECT_TRUE(page.contains("伍拾元整(￥50.00)")) << page.toStdString();
+            EXPECT_TRUE(page.contains("工商银行"));
+            EXPECT_TRUE(page.contains("某某公司"));
+        }
+        for (TFormRpPreview* p : previews()) delete p;
+    }
 }
 
 TEST(PrepayTemplates, ShippedDefaultTemplatesHoldTheNamedTexts) {

@@ -147,21 +147,16 @@ TEST_F(ProvincialReceipt, PositionsAreClearedAndStayInsideTheTable) {
     EXPECT_EQ(InvoiceItemPosition(925), 0) << "print position 25 reaches no cell";
     EXPECT_EQ(ProvincialReceiptFields.Total, "12.00") << "the total keeps the line without a cell";
 
-    // The by-id load numbers the dictionary's rows in order; the previous positions do not linger.
-    const int before = testdb::scalar("select count(*) from BM_FPXM00 where FPXMID < 900").toInt();
+    // The by-id load (merged invoices) places by the same print positions, whatever the rows' order.
     LoadProvincialReceiptFieldsById(kInvoice);
-    EXPECT_EQ(InvoiceItemPosition(901), before + 1);
-    EXPECT_EQ(InvoiceItemPosition(904), before + 2);
+    EXPECT_EQ(InvoiceItemPosition(901), 1);
+    EXPECT_EQ(InvoiceItemPosition(904), 4);
+    EXPECT_EQ(ProvincialReceiptFields.Amount01, "5.00");
     testdb::exec("update BM_FPXM00 set MZDYXH = 0 where FPXMID = 904");
     LoadProvincialReceiptFields(kSettlement, kInvoice);
     EXPECT_EQ(InvoiceItemPosition(904), 0) << "cleared before each fill";
-    // 21 rows in the by-id load: the 21st reaches no position.
-    const int more = 21 - before - 6;
-    for (int i = 0; i < more; ++i)
-        testdb::exec(QStringLiteral("insert into BM_FPXM00 (FPXMID, XMMC00, BH0000) values (%1, 'x', %1)").arg(930 + i));
     LoadProvincialReceiptFieldsById(kInvoice);
-    EXPECT_EQ(InvoiceItemPosition(930 + more - 2), 20);
-    EXPECT_EQ(InvoiceItemPosition(930 + more - 1), 0) << "a 21st row reaches no position";
+    EXPECT_EQ(InvoiceItemPosition(904), 0);
 }
 
 TEST_F(ProvincialReceipt, TemplateFieldsById) {

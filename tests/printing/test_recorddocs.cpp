@@ -3,6 +3,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
+#include "printing/reportlayer.h"
 #include "printing/recorddocs.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
@@ -93,6 +94,11 @@ TEST_F(RecordDocs, BookletFailsWithItsMessageOnABadMargin) {
     ASSERT_EQ(name.size(), 1);
     EXPECT_NEAR(name[0].rect.left(), 8 + 5.3, 0.01);
     EXPECT_NEAR(name[0].rect.top(), 15 + 6.9, 0.01);
+    // the long birth date ends before "婚否:"
+    const auto birth = doc.textsNamed(0, "qrlb_CSRQ00"), married = doc.textsNamed(0, "QRLabel1");
+    ASSERT_EQ(birth.size(), 1);
+    ASSERT_EQ(married.size(), 1);
+    EXPECT_LT(birth[0].rect.left() + ReportTextWidthMm("1980年01月15日", birth[0].font), married[0].rect.left());
 }
 
 // One sheet per accounting item in the order of its largest line; the handed-over document's line

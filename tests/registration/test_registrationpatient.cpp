@@ -29,38 +29,16 @@
 
 namespace test_registrationpatient {
 
-class Patient : public registration_tests::WindowTest {
+class Patient : public registration_tests::RegistrationWindowTest {
 protected:
-    Patient() : WindowTest({"SF_BRXXB0", "IC_YHXX00", "BM_BRXXB0"}) {}
+    Patient() : RegistrationWindowTest({"SF_BRXXB0", "IC_YHXX00", "BM_BRXXB0", "BM_GYZHB0"}) {}
     void SetUp() override {
-        WindowTest::SetUp();
-        // No same-day question for the demo patients on the day the tests run.
-        testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
-        LoadedParameters.SF_GHLBBH = "-100000";
+        RegistrationWindowTest::SetUp();
         LoadedParameters.SF_GHCZSBBGBF = "Y";
-        LoadedParameters.MZSF_YJJGHFB = "";
         LoadedParameters.SF_BRGHDJDKYJJ = "N";
-        LoadedParameters.SF_SFQYAKYYGH = "N";
-        LoadedParameters.SF_GYBRDTGHXDCS = 0;
         LoadedParameters.SF_XJGHSK = "N";
         LoadedParameters.SF_BLHSFZDSC = "N";
     }
-    void open() {
-        w = new TfrmMZSF_BRGH00;
-        w->SetMode("0");
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    void TearDown() override {
-        if (w) {
-            w->blockSignals(true);
-            delete w.data();
-        }
-        WindowTest::TearDown();
-    }
-    QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
-    QPointer<TfrmMZSF_BRGH00> w;
 };
 
 TEST_F(Patient, CardHolderByTypedCardWithAccountAndPassword) {
@@ -318,6 +296,40 @@ TEST_F(Patient, FieldHandlers) {
     w->LoadDoctorInsuranceCodes();
     EXPECT_TRUE(InsuranceDeptCode.isEmpty());
     testdb::exec("update BM_BMBM00 set YYKSBM = null where BMBH00 = 2101");
+}
+
+TEST_F(Patient, PreValidationChecksThePublicCareNumber) {
+    testdb::exec("delete from BM_GYZHB0; insert into BM_GYZHB0 values (1, 'GY0001', '示范单位')");
+    open();
+    struct Case {
+        bool cardTab;
+        const char* enabled;
+        const char* feeClass;
+        const char* certNo;
+        const char* refusal;
+    } cases[] = {
+        {true, "N", "公医", "", ""},
+        {true, "Y", "自费", "", ""},
+        {true, "Y", "公医", " ", "公医病人必须输入公医证号!"},
+        {true, "Y", "公医", "0", "公医病人必须输入公医证号!"},
+        {true, "Y", "公医", " GY0001 ", ""},
+        {true, "Y", "公医", "GY0002", "公医证号(GY0002)不在公医账户中!"},
+        {false, "Y", "公医", "GY' or '1'='1", "公医证号(GY' or '1'='1)不在公医账户中!"},
+        {false, "Y", "公医", "GY0001", ""},
+    };
+    for (const Case& c : cases) {
+        PreValidationEnabled = c.enabled;
+        c.cardTab ? w->ShowCardTab() : w->ShowOtherTab();
+        QLineEdit* fee = c.cardTab ? static_cast<QLineEdit*>(w->edBRFBMC) : static_cast<QLineEdit*>(w->edBRFBMC_2);
+        fee->blockSignals(true);
+        fee->setText(QString::fromUtf8(c.feeClass));
+        fee->blockSignals(false);
+        (c.cardTab ? w->edGFZH00 : w->edGFZH00_2)->setText(QString::fromUtf8(c.certNo));
+        w->State.PreValidationMessage = "old";
+        EXPECT_EQ(w->PreValidate(), !*c.refusal) << c.feeClass << " " << c.certNo;
+        EXPECT_EQ(w->State.PreValidationMessage, *c.enabled == 'N' ? "old" : QString::fromUtf8(c.refusal)) << c.certNo;
+    }
+    PreValidationEnabled.clear();
 }
 
 }  // namespace test_registrationpatient

@@ -5,9 +5,12 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/reportpreview.h"
+#include "registration/registrationwindow.h"
 #include "testdb.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QStringList>
 #include <functional>
@@ -44,6 +47,37 @@ protected:
 
 private:
     QStringList tables_;
+};
+
+// The registration window on a day without demo registrations, the fee category unset.
+class RegistrationWindowTest : public WindowTest {
+protected:
+    explicit RegistrationWindowTest(QStringList keepTables) : WindowTest(std::move(keepTables)) {}
+    void SetUp() override {
+        WindowTest::SetUp();
+        // No same-day question for the demo patients on the day the tests run.
+        testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
+        LoadedParameters.SF_GHLBBH = "-100000";
+        LoadedParameters.MZSF_YJJGHFB = "";
+        LoadedParameters.SF_SFQYAKYYGH = "N";
+        LoadedParameters.SF_GYBRDTGHXDCS = 0;
+    }
+    void open() {
+        w = new TfrmMZSF_BRGH00;
+        w->SetMode("0");
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override {
+        if (w) {
+            w->blockSignals(true);
+            delete w.data();
+        }
+        WindowTest::TearDown();
+    }
+    QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
+    QPointer<TfrmMZSF_BRGH00> w;
 };
 
 inline ReportDocument previewedPages(const std::function<void()>& show) {

@@ -494,6 +494,20 @@ TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
     }
 }
 
+TEST_F(MainWin, CorrectionAndRefundWaitForTheirOwnWindows) {
+    reg("TfrmMZSF_FYXX00_Search", true);
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    EXPECT_TRUE(main->ActionByName("Action_FY_SFDJ")->isEnabled());
+    for (const char* a : {"Action_FY_TF", "Action_FY_TK", "Aciton_FY_TSTK"})
+        EXPECT_FALSE(main->ActionByName(a)->isEnabled()) << a;
+    reg("TfrmMZSF_FYXX00_TuiKuan");
+    main->BuildMainMenu();
+    EXPECT_TRUE(main->ActionByName("Action_FY_TK")->isEnabled());
+    EXPECT_TRUE(main->ActionByName("Aciton_FY_TSTK")->isEnabled());
+    EXPECT_FALSE(main->ActionByName("Action_FY_TF")->isEnabled());
+}
+
 TEST_F(MainWin, OpenFormByNameBringsForwardOrReportsTheMissingWindow) {
     reg("TfrmYJ_Xmcx");
     loginAs(0, "系统管理员", "门诊收费处");

@@ -9,6 +9,8 @@
 // --pdf:  the slip printer is a PDF file (default slip.pdf); --port: the port text goes to a file.
 // --preview: the shared preview first (MZGHD0 "N"); 套打 prints the data-only form.
 #include "foundation/db/datamodule.h"
+#include "foundation/ui/messages.h"
+#include "shell/bootstrap.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/paths.h"
@@ -79,15 +81,16 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     SetProgramFolder(QCoreApplication::applicationDirPath());
     ReadLoginIni();
-    DbParams p = DbParams::fromServerName(LoginIniSettings.ServerName);
-    p.user = LoginIniSettings.UserName;
     TfrmDB db;
-    try {
-        db.ConnectMain(p);
-    } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+    // The workstation's own way in: the bootstrap account, then the main account's password.
+    DialogHook::activate();
+    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("slipdemo"), QStringLiteral("0"),
+                          QString())) {
+        for (const DialogHook::Shown& s : DialogHook::shown()) std::fprintf(stderr, "database: %s\n", qPrintable(s.text));
         return 1;
     }
+    DialogHook::clear();
+    DialogHook::deactivate();
     DbQuery h(&dm().DBHis);
     h.SetSql(QStringLiteral("select YYJC00 from XT_YYXX00 order by YYID00 limit 1"));
     h.Open();

@@ -1,5 +1,9 @@
 #include "printing/receipts/prepayreceiptforms.h"
 
+#include "printing/reportlayer.h"
+
+#include <algorithm>
+
 namespace {
 
 ReportFontSpec font(const char* family, double pt, bool bold = false) {
@@ -25,11 +29,24 @@ struct FormBuilder {
         it.autoSize = align == (Qt::AlignLeft | Qt::AlignVCenter);
         return band.add(it);
     }
-    // A data field: its own name as the placeholder caption, its width as designed.
+    // A data field: its own name as the placeholder caption. Like the stationery's labels it sizes
+    // itself to the text it is filled with, from its left edge, its right edge or its centre as it
+    // is aligned, so a name, a number or the amount in words is never cut off; it stops at the
+    // printable width.
     ReportItem& field(const QString& name, double left, double top, double width, const ReportFontSpec& f,
                       int align = Qt::AlignLeft | Qt::AlignVCenter) {
         ReportItem it = ReportItem::MakeLabel(name, QRectF(left, top, width, ReportLineHeightMm(f)), name, f, align);
         it.wordWrap = true;
+        it.beforePrint = [](ReportItem& i, QString& text, ReportContext& ctx) {
+            const double w = ReportTextWidthMm(text, i.font) + 0.5;
+            double l = i.rect.left();
+            if (i.align & Qt::AlignHCenter) l = i.rect.center().x() - w / 2;
+            else if (i.align & Qt::AlignRight) l = i.rect.right() - w;
+            l = std::max(0.0, l);
+            double right = l + w;
+            if (ctx.form) right = std::min(right, ctx.form->pageWidthMm - ctx.form->marginLeftMm - ctx.form->marginRightMm);
+            if (right > l) i.rect = QRectF(l, i.rect.top(), right - l, i.rect.height());
+        };
         return band.add(it);
     }
     ReportItem& field(const QString& name, double left, double top, double width) {

@@ -99,6 +99,7 @@ QList<QPair<QString, QString>> normalValues(const QString& section) {
     if (section.contains(QLatin1String("sf")) && !section.endsWith(QLatin1String("sk")))
         v += {{"djlsh0", "DJ0000000001"}, {"jjzfe0", "60.5"}, {"zhzfe0", "20"}, {"grzfe0", "19.5"},
               {"bcbxf0", "100"}, {"sfrq00", QDateTime::currentDateTime().toString("yyyyMMdd")}, {"sfsj00", "093000"}};
+    if (section == QLatin1String("mzmxxz")) v += {{"bcbxf0", "356.8"}};  // the period's fee total
     if (section.startsWith(QLatin1String("ykt")))
         v += {{"cardid", "1000200030004000"}, {"cardstatus", "正常"}, {"balance", "500.00"},
               {"datetime", QDateTime::currentDateTime().toString("yyyyMMddHHmmss") + "00"}};

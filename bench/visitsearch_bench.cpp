@@ -1,0 +1,148 @@
+// Prints the visit search's figures against a throw-away cluster of its own: a year of
+// registrations (500,000 visits of 200,000 patients), found by registration number, record-number
+// prefix, card and invoice in the fee-entry and refund modes; the time to the filled list beside
+// the bare indexed SELECT of the same registrations.
+//   visitsearch_bench [--visits N] [--patients N] [--rounds N]
+#include "benchcluster.h"
+#include "benchtiming.h"
+#include "charging/visitsearch.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <cstdio>
+
+namespace {
+
+int argValue(const QStringList& a, const char* name, int def) {
+    const int i = a.indexOf(QString::fromLatin1(name));
+    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : def;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const int visits = argValue(a, "--visits", 500000);
+    const int patients = argValue(a, "--patients", 200000);
+    const int rounds = argValue(a, "--rounds", 30);
+
+    BenchCluster cluster(QStringLiteral("kvbench"), 55497, true);
+    if (!cluster.ok()) return 1;
+    DbParams p;
+    p.host = cluster.socket();
+    p.port = cluster.port();
+    p.database = QStringLiteral("kvbench");
+    p.user = QStringLiteral("postgres");
+    TfrmDB dataModule;
+    dataModule.ConnectMain(p);
+    LoginSession.SystemCode = QStringLiteral("4");
+    LoginSession.OperatorId = 1;
+    DialogHook::activate();
+
+    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
+    bare.setHostName(p.host);
+    bare.setPort(p.port);
+    bare.setDatabaseName(p.database);
+    bare.setUserName(p.user);
+    if (!bare.open()) return 1;
+    QSqlQuery fill(bare);
+    auto run = [&fill](const QString& sql) {
+        if (!fill.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(fill.lastError().text()));
+    };
+    const QString n = QString::number(patients), v = QString::number(visits);
+    run(QStringLiteral(
+                  "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00)"
+                  " select 100000 + g, 'B' || g, '病人' || g, '男', '19800101', 1, '0' from generate_series(1, ") +
+              n + QStringLiteral(") g"));
+    // A year of visits, the newest numbers the most recent.
+    run(QStringLiteral(
+                  "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00)"
+                  " select 1000000 + g, lpad((1000000 + g)::text, 12, '0'), 100001 + (g::bigint * 7919) % ") +
+              n + QStringLiteral(", '0', to_char(current_date - ((") + v + QStringLiteral(" - g) * 365 / ") + v +
+              QStringLiteral("), 'YYYYMMDD'), 2001, '1', '1', 1, 1 from generate_series(1, ") + v + QStringLiteral(") g"));
+    run(QStringLiteral("insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) select 'BV' || g, '1', 100000 + g from generate_series(1, 50000) g"));
+    // Settled documents with invoices for a tenth of the visits.
+    run(QStringLiteral("insert into sf_jzb000 (JZDH00, PJH000, BRID00) select 5000000 + g, 7000000 + g, r.BRID00"
+                             " from generate_series(1, ") +
+              QString::number(visits / 10) +
+              QStringLiteral(") g join SF_BRXXB0 r on r.GHID00 = 1000000 + g * 10"));
+    run(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID)"
+                             " select 6000000 + j.JZDH00, j.BRID00, j.JZDH00, r.GHID00, 10, r.GHH000, 0 from sf_jzb000 j"
+                             " join SF_BRXXB0 r on r.GHID00 = 1000000 + (j.JZDH00 - 5000000) * 10 where j.JZDH00 > 5000000"));
+    run(QStringLiteral("analyze"));
+    std::printf("visits %d, patients %d, rounds %d\n", visits, patients, rounds);
+
+    TfrmMZSF_FYXX00_Search entry;
+    entry.SetMode(QStringLiteral("收费登记"));
+    entry.show();
+    TfrmMZSF_FYXX00_Search refund;
+    refund.SetMode(QStringLiteral("退款"));
+    refund.show();
+    QApplication::processEvents();
+    for (TfrmMZSF_FYXX00_Search* w : {&entry, &refund}) {
+        w->dtpFrom->setDate(QDate::currentDate().addDays(-365));
+        w->dtpTo->setDate(QDate::currentDate());
+    }
+    const QString latest = QString::number(1000000 + visits - 3).rightJustified(12, u'0');
+    const QString older = QString::number(1000000 + visits / 2).rightJustified(12, u'0');
+    struct Way {
+        const char* what;
+        TfrmMZSF_FYXX00_Search* w;
+        int page;
+        QString card, regNo, recordNo, invoice;
+        QString bareSql;
+        DbBinds bareBinds;
+    };
+    const QString bareByNo = QStringLiteral("select * from SF_BRXXB0 where GHH000 = :g order by GHH000 desc");
+    const QString bareByPatient = QStringLiteral("select * from SF_BRXXB0 where BRID00 = :b order by GHH000 desc");
+    const QString bareByRecord = QStringLiteral(
+        "select r.* from BM_BRXXB0 b join SF_BRXXB0 r on r.BRID00 = b.BRID00 where b.BRBLH0 ~>=~ :lo and b.BRBLH0 ~<~ :hi"
+        " order by r.GHH000 desc");
+    const QString hi = QString::fromUcs4(U"\U0010FFFF");
+    const QString invoiceNo = QString::number(7000000 + visits / 20);
+    const QString invoiceReg = QString::number(1000000 + visits / 2).rightJustified(12, u'0');
+    const Way ways[] = {
+        {"fee entry, registration number", &entry, 1, {}, latest, {}, {}, bareByNo, {{"g", latest}}},
+        {"fee entry, record-number prefix", &entry, 1, {}, {}, QStringLiteral("B1234"), {}, bareByRecord,
+         {{"lo", QStringLiteral("B1234")}, {"hi", QStringLiteral("B1234") + hi}}},
+        {"fee entry, card", &entry, 0, QStringLiteral("BV777"), {}, {}, {}, bareByPatient, {{"b", 100777}}},
+        {"refund, registration number", &refund, 1, {}, older, {}, {}, bareByNo, {{"g", older}}},
+        {"refund, record-number prefix", &refund, 1, {}, {}, QStringLiteral("B1234"), {}, bareByRecord,
+         {{"lo", QStringLiteral("B1234")}, {"hi", QStringLiteral("B1234") + hi}}},
+        {"refund, card", &refund, 0, QStringLiteral("BV777"), {}, {}, {}, bareByPatient, {{"b", 100777}}},
+        {"refund, invoice", &refund, 1, {}, {}, {}, invoiceNo, bareByNo, {{"g", invoiceReg}}},
+    };
+    for (const Way& way : ways) {
+        way.w->PageControl1->setCurrentIndex(way.page);
+        way.w->edICKH00->setText(way.card);
+        way.w->edGHH000->setText(way.regNo);
+        way.w->edBRBLH0->setText(way.recordNo);
+        way.w->edFPH000->setText(way.invoice);
+        int listed = 0;
+        const double ms = perRoundMs(rounds, [&] {
+            way.w->ListVisits();
+            listed = int(way.w->Rows().size());
+            if (listed == 0)
+                for (const DialogHook::Shown& m : DialogHook::shown()) std::fprintf(stderr, "%s\n", qPrintable(m.text));
+            ExecSql(QStringLiteral("RollBack"));
+            DialogHook::clear();
+        });
+        int bareRows = 0;
+        const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, way.bareSql, way.bareBinds); });
+        std::printf("%s: %d listed, %d bare rows\n", way.what, listed, bareRows);
+        reportRatio(way.what, ms, bareMs);
+    }
+    bare.close();
+    dataModule.DisconnectAll();
+    return 0;
+}

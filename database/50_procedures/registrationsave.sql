@@ -1,0 +1,500 @@
+-- Saving a registration: the registration with its number, fee document, settlement, payment and
+-- receipt in one call; the insured registration serial; the insured settlement record.
+
+-- The fee lines a registration charges by the tariff: the category's registration fee (the first
+-- row not for appointments, without those waived under the elderly preference), the additional
+-- fees of visit kind, category and department (the department's own rules, else those for every
+-- department), the booklet and the card. One row per line, in the order they are charged.
+create function kv_registration_fee_lines(p_lbbh integer, p_visit varchar, p_ks integer, p_preferential boolean,
+                                          p_insured boolean, p_booklet boolean, p_card_item varchar,
+                                          p_card_fee numeric)
+returns table (xh integer, item integer, name varchar, price numeric, invoice_item integer)
+language plpgsql stable as $$
+declare
+    n integer := 0;
+    r record;
+    excluded integer := -1;
+    any_dept boolean;
+    item_text varchar;
+begin
+    if SF_XT_GETCS('SF_SFXMYBJK', 'N') = 'Y' and p_insured and SF_XT_GETCS('SF_XMYBZLFID', '0') ~ '^[0-9]{1,9}$' then
+        excluded := SF_XT_GETCS('SF_XMYBZLFID', '0')::integer;
+    end if;
+    for r in select x.SFXMID, x.XMMC00, round(coalesce(x.SFJE00, 0), 2) as p, x.MZFPID
+               from SF_GHF000 g join BM_YYSFXM x on x.SFXMID = g.SFXMID
+              where g.GHLBBH = p_lbbh and g.SFYY00 = 'N' and (not p_preferential or g.YDJM00 = 'N')
+              order by g.GHFID0 limit 1 loop
+        n := n + 1;
+        xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
+        return next;
+    end loop;
+    if p_ks is not null then
+        any_dept := exists (select 1 from SF_FJGHF0 f where f.FJBRLB = p_visit and f.FJGHLB = p_lbbh and f.FJGHKS = p_ks
+                                                       and f.FJFFBH <> excluded);
+        for r in select x.SFXMID, x.XMMC00, round(coalesce(x.SFJE00, 0), 2) as p, x.MZFPID
+                   from SF_FJGHF0 f join BM_YYSFXM x on x.SFXMID = f.FJFFBH
+                  where f.FJBRLB = p_visit and f.FJGHLB = p_lbbh and f.FJFFBH <> excluded
+                    and ((any_dept and f.FJGHKS = p_ks) or (not any_dept and f.FJGHKS is null))
+                  order by f.FJID00 loop
+            n := n + 1;
+            xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
+            return next;
+        end loop;
+    end if;
+    if p_booklet then
+        item_text := SF_XT_GETCS('SF_BLGBFSFXMBH', '');
+        for r in select x.SFXMID, x.XMMC00, round(coalesce(x.SFJE00, 0), 2) as p, x.MZFPID
+                   from BM_YYSFXM x where item_text ~ '^[0-9]{1,9}$' and x.SFXMID = item_text::integer loop
+            n := n + 1;
+            xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
+            return next;
+        end loop;
+    end if;
+    if coalesce(p_card_fee, 0) > 0 then
+        n := n + 1;
+        xh := n; item := case when p_card_item ~ '^[0-9]{1,9}$' then p_card_item::integer end;
+        select x.XMMC00, x.MZFPID into name, invoice_item from BM_YYSFXM x where x.SFXMID = item;
+        name := coalesce(name, '卡费'); price := round(p_card_fee, 2);
+        return next;
+    end if;
+end $$;
+
+-- The waiting slot of the next number of a table: the first of its time slots with numbers left
+-- (the last when none is left); the whole clinic without a detail.
+-- "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
+create function kv_registration_slot(p_ghhbid numeric) returns varchar
+language plpgsql stable as $$
+declare
+    t record;
+    s record;
+    slot_from integer;
+    slot_to integer;
+    day_from date;
+begin
+    select GHMZSJ, GHQSSJ, GHJSSJ into t from SF_YSGHHB where GHHBID = p_ghhbid;
+    if not found then
+        return null;
+    end if;
+    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid) x
+     order by (x.used < x.quota) desc, case when x.used < x.quota then x.slot else -x.slot end limit 1;
+    if found then
+        slot_from := s.slot_from;
+        slot_to := s.slot_to;
+    else
+        slot_from := extract(epoch from t.GHQSSJ::time)::integer;
+        slot_to := extract(epoch from t.GHJSSJ::time)::integer;
+        if slot_to <= slot_from then
+            slot_to := slot_to + 86400;
+        end if;
+    end if;
+    day_from := to_date(t.GHMZSJ, 'YYYYMMDD');
+    return concat(to_char(day_from + (slot_from / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_from % 86400), 'HH24:MI:SS'),
+                  '-', to_char(day_from + (slot_to / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_to % 86400), 'HH24:MI:SS'));
+end $$;
+
+-- One registration, in the caller's unit (the window commits). For a new patient (ad_BRID00 0)
+-- the patient first; then, under the number table's row lock, the table checked again and counted;
+-- the registration on the server's date (an appointment: the clinic's date); its fee document with
+-- the tariff's lines, refused when their sum is a cent or more from ad_GHF000; the settlement, the
+-- receipt and the payment: cash (AS_CZBZ00 '1'), from the prepayment account under its lock
+-- ('0'), or cash with the account paying first (ad_TCJJZF the marker 0.0000999). The slip serial
+-- and the invoice number come from the operator's books in use when SF_PJHSC0 is "1", else the
+-- typed ones, refused when used. Locks are waited for at most 5 seconds: another desk holding the
+-- table, book or account gives a message instead of a hang. The caller rolls a refusal back.
+create procedure SP_SF_BRGHXX(
+    as_YBGHH0 varchar, as_ZPZH00 varchar, as_YBID00 varchar, as_YBKH00 varchar, as_BRBLH0 varchar,
+    as_GHLBMC varchar, ad_BRID00 numeric, as_SFCZ00 varchar, as_XM0000 varchar, as_XB0000 varchar,
+    as_CSRQ00 varchar, as_FBMC00 varchar, as_BRDH00 varchar, as_BRHYZK varchar, as_GFZH00 varchar,
+    ad_GHY000 numeric, as_GHYXM0 varchar, ad_CZYKS0 numeric, ad_GHKS00 numeric, ad_JZYS00 numeric,
+    as_JZYSXM varchar, ad_GHHBID numeric, AS_CZBZ00 varchar, ad_GHF000 numeric, as_YJJXH0 varchar,
+    ad_GRZHZF numeric, ad_TCJJZF numeric, ad_ZFJE00 numeric, as_GHRQ00 varchar, as_SFYYGH varchar,
+    as_GHXZQK varchar, as_SFSBLF varchar, as_BRZY00 varchar, as_BRMZ00 varchar, as_BRZJLX varchar,
+    as_BRZJBH varchar, as_TYDWMC varchar, as_BRJTDZ varchar, as_SFNLYD varchar, as_HZLB00 varchar,
+    as_ICKH00 varchar, as_FPXH00 varchar, as_jzsj00 varchar, inout as_GHH000 varchar,
+    AS_YBZHYE numeric, ad_jjdjh0 numeric, as_HZXH00 numeric,
+    inout ad_FJJZDH numeric default 0, inout ad_ZFDJH0 numeric default 0, inout ad_TJDJH0 numeric default 0,
+    inout ad_GRDJH0 numeric default 0, inout ad_SBZHDH numeric default 0, inout ad_SBTJDH numeric default 0,
+    inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    now timestamp := sysdate();
+    v_brid numeric := coalesce(ad_BRID00, 0);
+    v_blh varchar := trim(coalesce(as_BRBLH0, ''));
+    v_name varchar := trim(coalesce(as_XM0000, ''));
+    v_lbbh integer;
+    v_fbbh integer;
+    v_ghid numeric;
+    v_ghh varchar;
+    v_date varchar := to_char(now, 'YYYYMMDD');
+    v_time varchar := to_char(now, 'HH24:MI:SS');
+    v_table record;
+    v_appointment boolean := coalesce(as_GHXZQK, 'N') = 'Y';
+    v_takeover boolean := coalesce(as_GHXZQK, 'N') = 'Z';
+    v_booked boolean := coalesce(as_SFYYGH, 'N') = 'Y';
+    v_card varchar := trim(coalesce(as_ICKH00, '0'));
+    v_card_state varchar;
+    v_card_item varchar;
+    v_card_fee numeric := 0;
+    v_insured boolean;
+    v_total numeric := 0;
+    v_fee numeric := round(coalesce(ad_GHF000, 0), 2);
+    v_doc numeric;
+    v_receipt numeric := 0;
+    v_slip varchar := trim(coalesce(as_YJJXH0, '0'));
+    v_invoice varchar := trim(coalesce(as_FPXH00, ''));
+    v_book record;
+    v_invoice_book numeric;
+    v_account SF_BRZHXX%rowtype;
+    v_from_account numeric := 0;
+    v_cash numeric;
+    v_marker boolean := coalesce(ad_TCJJZF, 0) = 0.0000999;
+    v_prepay boolean := coalesce(AS_CZBZ00, '1') = '0';
+    v_patient_ybid varchar;
+    v_patient_fbbh integer;
+    v_lines_lbbh integer;
+    v_hzlb varchar;
+begin
+    as_YHMSG0 := ''; as_SYSMSG := '';
+    ad_FJJZDH := 0; ad_ZFDJH0 := 0; ad_TJDJH0 := 0; ad_GRDJH0 := 0; ad_SBZHDH := 0; ad_SBTJDH := 0;
+    perform set_config('lock_timeout', '5s', true);
+
+    if v_name = '' or v_name ~ '[[:cntrl:]]' then
+        as_YHMSG0 := '病人姓名不能为空,也不能含有换行等控制字符!'; return;
+    end if;
+    if v_fee < 0 then
+        as_YHMSG0 := '挂号费不能小于零!'; return;
+    end if;
+    select LBBH00 into v_lbbh from BM_GHLBB0 where LBMC00 = trim(coalesce(as_GHLBMC, ''));
+    select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(coalesce(as_FBMC00, ''));
+
+    -- the patient
+    if v_brid = 0 then
+        if v_blh in ('', '0') then
+            as_YHMSG0 := '请输入病人的病历号！'; return;
+        end if;
+        if v_fbbh is null then
+            as_YHMSG0 := concat('费别', trim(coalesce(as_FBMC00, '')), '不存在！'); return;
+        end if;
+        v_brid := nextval('SQ_BM_BRXXB0_BRID00');
+        begin
+            insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, BRDH00,
+                                   BRHYZK, BRGFZH, BRZY00, BRMZ00, BRZJLX, BRZJBH, TYDWMC, BRJTDZ, SFYB00, CZY000)
+            values (v_brid, v_blh, v_name, trim(as_XB0000), nullif(trim(as_CSRQ00), ''), v_fbbh,
+                    coalesce(nullif(trim(as_ZPZH00), ''), '0'), coalesce(nullif(trim(as_YBID00), ''), '0'),
+                    coalesce(nullif(trim(as_YBKH00), ''), '0'), as_BRDH00, as_BRHYZK,
+                    coalesce(nullif(trim(as_GFZH00), ''), '0'), trim(as_BRZY00), trim(as_BRMZ00),
+                    coalesce(nullif(trim(as_BRZJLX), ''), '身份证'), trim(as_BRZJBH), trim(as_TYDWMC), trim(as_BRJTDZ),
+                    case when coalesce(trim(as_YBID00), '0') not in ('', '0') then 'Y' else 'N' end, ad_GHY000);
+        exception when unique_violation then
+            -- another desk gave this record number to its new patient a moment ago
+            as_YHMSG0 := concat('病历号', v_blh, '已经被其他病人使用,请重新输入病历号!'); return;
+        end;
+    else
+        select YBID00, FBBH00 into v_patient_ybid, v_patient_fbbh from BM_BRXXB0 where BRID00 = v_brid;
+        if not found then
+            as_YHMSG0 := concat('病人ID=', v_brid, '不存在'); return;
+        end if;
+        v_fbbh := coalesce(v_fbbh, v_patient_fbbh);
+    end if;
+    -- insured as the fee refresh counts it: an insurance card and an insured id
+    v_insured := coalesce(trim(as_YBKH00), '0') not in ('', '0')
+                 and (coalesce(trim(as_YBID00), '0') not in ('', '0') or coalesce(trim(v_patient_ybid), '0') not in ('', '0'));
+
+    -- the number table, counted under its lock
+    if coalesce(ad_GHHBID, 0) > 0 then
+        begin
+            select * into v_table from SF_YSGHHB where GHHBID = ad_GHHBID for update;
+        exception when lock_not_available then
+            as_YHMSG0 := '其他操作员正在使用该号表挂号,请稍后再试!'; return;
+        end;
+        if not found then
+            as_YHMSG0 := '您所选择的医生的挂号号表已不存在,请重新选择医生!'; return;
+        end if;
+        if v_table.TZBZ00 <> '0' then
+            as_YHMSG0 := '您所选择的医生的挂号号表已停诊或停止挂号,请重新选择医生!'; return;
+        end if;
+        if v_appointment or v_booked then
+            if v_table.YYXHS0 <= v_table.GHYYHS then
+                as_YHMSG0 := '您所选择的医生的挂号号表的预约号数已不够用!'; return;
+            end if;
+            update SF_YSGHHB set GHYGHS = GHYGHS + 1, GHYYHS = GHYYHS + 1 where GHHBID = ad_GHHBID;
+        elsif not v_takeover then
+            -- the picker's rule: walk-in numbers left beyond those kept for advance registration
+            if v_table.SFZJGH <> '1'
+               and v_table.GHXHS0 - v_table.YYXHS0 <= v_table.GHYGHS - v_table.GHYYHS + v_table.TQYYS0 then
+                as_YHMSG0 := '您所选择的医生的挂号号表的号数已不够用!'; return;
+            end if;
+            update SF_YSGHHB set GHYGHS = GHYGHS + 1 where GHHBID = ad_GHHBID;
+        end if;
+        if v_booked then
+            v_date := v_table.GHMZSJ;
+        end if;
+    elsif v_booked and trim(coalesce(as_GHRQ00, '')) ~ '^[0-9]{8}$' then
+        v_date := trim(as_GHRQ00);
+    end if;
+
+    -- the re-issued card, issued once to this patient
+    if v_card not in ('', '0') then
+        begin
+            select ZT0000, coalesce(ICKJE0, 0), SFDM00 into v_card_state, v_card_fee, v_card_item
+              from IC_YHXX00 where ICKH00 = v_card for update;
+        exception when lock_not_available then
+            as_YHMSG0 := '其他操作员正在使用该卡,请稍后再试!'; return;
+        end;
+        if not found then
+            as_YHMSG0 := concat('卡号', v_card, '未入库,不能发卡!'); return;
+        elsif v_card_state <> '0' then
+            as_YHMSG0 := concat('卡号', v_card, '已经发出,不能再发卡!'); as_SYSMSG := concat('ZT0000=', v_card_state); return;
+        end if;
+        update IC_YHXX00 set ZT0000 = '3' where BRID00 = v_brid and ZT0000 in ('1', '2') and ICKH00 <> v_card;
+        update IC_YHXX00 set ZT0000 = '1', BRID00 = v_brid, FKCZY0 = ad_GHY000, FKRQ00 = to_char(now, 'YYYYMMDD')
+         where ICKH00 = v_card;
+    end if;
+
+    -- the registration
+    v_ghid := nextval('SQ_SF_BRXXB0_GHID00');
+    v_ghh := lpad(v_ghid::text, 12, '0');
+    select HZLBBH into v_hzlb from BM_HZLB00 where HZLBMC = trim(coalesce(as_HZLB00, ''));
+
+    -- the fee by the tariff (a registration without category: the booklet and the card alone)
+    v_lines_lbbh := coalesce(v_lbbh, -1);
+    if not v_booked then
+        select coalesce(sum(l.price), 0) into v_total
+          from kv_registration_fee_lines(v_lines_lbbh, case when as_SFCZ00 = '0' then '0' else '1' end,
+                                         case when coalesce(ad_GHKS00, 0) > 0 then ad_GHKS00::integer end,
+                                         coalesce(as_SFNLYD, 'N') = 'Y', v_insured, coalesce(as_SFSBLF, 'N') = 'Y',
+                                         v_card_item, v_card_fee) l;
+        if abs(v_total - v_fee) >= 0.01 then
+            as_YHMSG0 := concat('挂号费', to_char(v_fee, 'FM9999999990.00'), '元与收费标准', to_char(v_total, 'FM9999999990.00'),
+                                '元不符,请重新选择挂号类别!');
+            return;
+        end if;
+    end if;
+
+    insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
+                           GHYXTS, GHHBID, JZYSXM, FBBH00, SFYY00, GHJE00, GHFZJE, JZYS00, GHY000, GHYXM0, SFCZ00,
+                           GHXZQK, GHDXH0, JZSJ00, SFNLYD, SFSBLF, YBGHH0, BXLB00)
+    values (v_ghid, v_ghh, v_brid, case when v_prepay then '1' else '0' end, v_date,
+            nullif(coalesce(ad_GHKS00, 0), 0), '1', v_lbbh::text, v_time,
+            case when coalesce(ad_GHHBID, 0) > 0 then kv_registration_slot(ad_GHHBID) end, v_hzlb,
+            case when SF_XT_GETCS('GHYXTS', '1') ~ '^[0-9]{1,4}$' then greatest(SF_XT_GETCS('GHYXTS', '1')::integer, 1) else 1 end, nullif(coalesce(ad_GHHBID, 0), 0),
+            trim(as_JZYSXM), v_fbbh, case when v_booked then 'Y' else 'N' end, v_fee, v_fee,
+            nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), '0',
+            nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
+            coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end);
+    as_GHH000 := v_ghh;
+
+    if v_booked or v_fee = 0 then
+        return;  -- an appointment or a free registration: nothing charged
+    end if;
+
+    -- the slip serial and the invoice number, from the books in use or as typed
+    begin
+        if v_slip not in ('', '0') then
+            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+                select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
+                                                              '挂号单已用完,请领用新的挂号单!');
+                v_slip := v_book.PJXH00;
+            elsif exists (select 1 from SF_BRXXB0 where GHDXH0 = v_slip and GHID00 <> v_ghid) then
+                as_YHMSG0 := concat('挂号单号', v_slip, '已经使用过,请核对当前挂号单号!'); return;
+            end if;
+            update SF_BRXXB0 set GHDXH0 = v_slip where GHID00 = v_ghid;
+        end if;
+        if v_invoice not in ('', '0') then
+            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+                select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
+                                                              '门诊发票已用完，请领用新的发票！');
+                v_invoice := v_book.PJXH00;
+                v_invoice_book := v_book.PJLYID;
+            elsif exists (select 1 from SF_PJSYQK where PLBH00 = 1 and PJXH00 = v_invoice) then
+                as_YHMSG0 := concat('发票号', v_invoice, '已经使用过,请核对当前发票号!'); return;
+            end if;
+        else
+            v_invoice := null;
+        end if;
+    exception
+        when lock_not_available then
+            as_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
+        when raise_exception then
+            as_YHMSG0 := replace(SQLERRM, '!*', ''); return;
+    end;
+
+    -- the account pays: all of it, or first as far as it goes before the cash (the marker)
+    if v_prepay or v_marker then
+        begin
+            select * into v_account from SF_BRZHXX where BRID00 = v_brid and JFLBID = 1 for update;
+        exception when lock_not_available then
+            as_YHMSG0 := '其他操作员正在使用该病人的预交金账户,请稍后再试!'; return;
+        end;
+        if v_prepay then
+            if not found then
+                as_YHMSG0 := '该病人没有预交金账户!'; return;
+            elsif v_account.SFDJ00 <> '0' then
+                as_YHMSG0 := '病人账户已冻结或停用'; return;
+            elsif v_account.ZYE000 - v_fee < coalesce(v_account.TYJE00, 0) then
+                as_YHMSG0 := '病人预交金余额不足,请先缴款!';
+                as_SYSMSG := concat(v_account.ZYE000, ' - ', v_fee, ' < ', coalesce(v_account.TYJE00, 0));
+                return;
+            end if;
+            v_from_account := v_fee;
+        elsif found and v_account.SFDJ00 = '0' then
+            v_from_account := greatest(least(v_fee, v_account.ZYE000 - greatest(coalesce(v_account.TYJE00, 0), 0)), 0);
+        end if;
+    end if;
+    v_cash := v_fee - v_from_account;
+
+    ad_FJJZDH := nextval('SQ_SF_JZB000_JZDH00');
+    v_doc := nextval('SQ_SF_BRFY00_DJH000');
+    v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ)
+    values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, 'Y');
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00)
+    select v_doc, l.item, l.price, l.xh, l.name, l.price, 1,
+           case when v_prepay then 0 else l.price end, case when v_prepay then l.price else 0 end,
+           nullif(coalesce(ad_GHKS00, 0), 0), nullif(coalesce(ad_JZYS00, 0), 0)
+      from kv_registration_fee_lines(v_lines_lbbh, case when as_SFCZ00 = '0' then '0' else '1' end,
+                                     case when coalesce(ad_GHKS00, 0) > 0 then ad_GHKS00::integer end,
+                                     coalesce(as_SFNLYD, 'N') = 'Y', v_insured, coalesce(as_SFSBLF, 'N') = 'Y',
+                                     v_card_item, v_card_fee) l
+     where l.price <> 0
+     order by l.xh;
+    insert into sf_jzb000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, YBLB00, ZFJE00)
+    values (ad_FJJZDH, v_receipt, v_ghid, v_brid, to_char(now, 'YYYYMMDD'), v_time, ad_GHY000, v_fee, v_fbbh,
+            coalesce(nullif(trim(as_ZPZH00), ''), '0'), v_cash);
+    insert into sf_jzmx00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+    select ad_FJJZDH, row_number() over (order by min(l.xh)), coalesce(f.XMMC00, min(l.name)), sum(l.price), 1, l.invoice_item
+      from SF_FYMX00 m
+      left join BM_YYSFXM x on x.SFXMID = m.XMBH00
+      left join BM_FPXM00 f on f.FPXMID = x.MZFPID
+      cross join lateral (select m.XH0000 as xh, m.XMMC00 as name, m.HJJE00 as price, x.MZFPID as invoice_item) l
+     where m.DJH000 = v_doc
+     group by l.invoice_item, f.XMMC00;
+    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
+                           CZY000, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XSRQ00, YBZHYE)
+    select v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), v_cash, v_receipt, v_invoice, v_invoice_book,
+           v_brid, v_ghh, v_fee, v_cash, v_from_account, ad_GHY000, as_GHYXM0, to_char(now, 'YYYYMMDD'), v_time,
+           p.BRXM00, p.BRXB00, to_char(now, 'YYYYMMDD'), AS_YBZHYE
+      from BM_BRXXB0 p where p.BRID00 = v_brid;
+    update SF_BRXXB0 set PJH000 = v_receipt where GHID00 = v_ghid;
+
+    -- the payment: the cash part under the caller's document number, the account part as a movement
+    ad_ZFDJH0 := coalesce(nullif(ad_jjdjh0, 0), nextval('SQ_SF_BRJFB0_DJH000'));
+    if v_cash > 0 or not v_prepay then
+        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                               CZYXM0, PJH000, PJXH00, JZDH00)
+        values (ad_ZFDJH0, 1, v_brid, 0, v_cash, to_char(now, 'YYYYMMDD'), v_time, 1, '现金', '0', ad_GHY000,
+                as_GHYXM0, v_receipt::text, v_invoice, ad_FJJZDH);
+    end if;
+    if v_from_account > 0 then
+        update SF_BRZHXX
+           set ZZYE00 = ZZYE00 - least(greatest(ZZYE00, 0), v_from_account),
+               XJYE00 = XJYE00 - (v_from_account - least(greatest(ZZYE00, 0), v_from_account)),
+               ZYE000 = ZYE000 - v_from_account
+         where BRID00 = v_brid and JFLBID = 1;
+        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                               CZYXM0, PJH000, PJXH00, JZDH00)
+        values (case when v_prepay then ad_ZFDJH0 else nextval('SQ_SF_BRJFB0_DJH000') end, 1, v_brid, 1, -v_from_account,
+                to_char(now, 'YYYYMMDD'), v_time, 2, '预交金', '4', ad_GHY000, as_GHYXM0, v_receipt::text, v_invoice,
+                ad_FJJZDH);
+    end if;
+    if v_insured or coalesce(trim(as_YBID00), '0') not in ('', '0') then
+        ad_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+        ad_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+        ad_SBZHDH := nextval('SQ_SF_BRJFB0_DJH000');
+        ad_SBTJDH := nextval('SQ_SF_BRJFB0_DJH000');
+    end if;
+exception when lock_not_available then
+    as_YHMSG0 := '其他操作员正在使用该记录,请稍后再试!';
+    as_SYSMSG := SQLERRM;
+end $$;
+
+-- The insured registration's serial and kind, once the scheme has registered the visit.
+create procedure SP_SF_YGBH00_ADD000(as_GHH000 varchar, as_YBGHH0 varchar, ad_ZFDJH0 numeric, ad_ZFJE00 numeric,
+                                     ad_TJDJH0 numeric, ad_TJJE00 numeric, ad_GRDJH0 numeric, ad_GRJE00 numeric,
+                                     as_BXLB00 varchar, inout as_YHMSG0 varchar default null,
+                                     inout as_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    n integer;
+begin
+    as_YHMSG0 := ''; as_SYSMSG := '';
+    if coalesce(trim(as_YBGHH0), '') in ('', '0') then
+        as_YHMSG0 := '医保挂号流水号为空,医保挂号失败!'; return;
+    end if;
+    if coalesce(ad_ZFJE00, 0) < 0 then
+        as_YHMSG0 := '医保返回的挂号费不正确!'; as_SYSMSG := concat('ghfy00=', ad_ZFJE00); return;
+    end if;
+    update SF_BRXXB0 set YBGHH0 = trim(as_YBGHH0), BXLB00 = coalesce(nullif(trim(as_BXLB00), ''), '普通')
+     where GHH000 = rpad(trim(as_GHH000), 12);
+    get diagnostics n = row_count;
+    if n = 0 then
+        as_YHMSG0 := concat('挂号号', trim(as_GHH000), '不存在!');
+    end if;
+end $$;
+
+-- The insured settlement of a registration or charge: the scheme's document and parts on the
+-- settlement and its receipt, the cash payment reduced to the self-paid part, the fund and account
+-- parts as payment lines of their own. The parts must add up to the settlement's total.
+create procedure SP_SF_YBJSDJ(as_YBDJH0 varchar, ad_JZDH00 numeric, as_YBLB00 varchar, ad_ZFDJH0 numeric,
+                              ad_TJDJH0 numeric, ad_GZDJH0 numeric, ad_ZFJE00 numeric, ad_TCJJZF numeric,
+                              ad_GRZHZF numeric, ad_YBXJZF numeric, ad_SBTJDH numeric, ad_SBZHDH numeric,
+                              ad_SBZFJE numeric, ad_SBTJJE numeric, ad_SBZHJE numeric, as_YBJZRQ varchar,
+                              as_YBJZSJ varchar, AS_YBZHYE numeric, as_TSBZBH varchar, ad_jjzfe0 numeric,
+                              ad_jjdjh0 numeric, ad_bckbcs numeric, ad_GWYBZ0 numeric, ad_FYBJE0 numeric,
+                              ad_YLZFJE numeric, ad_CFDXJE numeric,
+                              ad_YBYL01 numeric default 0, ad_YBYL02 numeric default 0, ad_YBYL03 numeric default 0,
+                              ad_YBYL04 numeric default 0, ad_YBYL05 numeric default 0, ad_YBYL06 numeric default 0,
+                              ad_YBYL07 numeric default 0, ad_YBYL08 numeric default 0, ad_YBYL09 numeric default 0,
+                              ad_YBYL10 numeric default 0, ad_YBYL11 numeric default 0, ad_YBYL12 numeric default 0,
+                              ad_YBYL13 numeric default 0,
+                              inout AD_XJYE00 numeric default 0, inout AD_ZZYE00 numeric default 0,
+                              inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    s record;
+    self numeric := round(coalesce(ad_ZFJE00, 0), 2);
+    fund numeric := round(coalesce(ad_TCJJZF, 0), 2);
+    acct numeric := round(coalesce(ad_GRZHZF, 0), 2);
+    now timestamp := sysdate();
+    base record;
+begin
+    as_YHMSG0 := ''; as_SYSMSG := ''; AD_XJYE00 := 0; AD_ZZYE00 := 0;
+    select * into s from sf_jzb000 where JZDH00 = ad_JZDH00 for update;
+    if not found then
+        as_YHMSG0 := concat('结算单', ad_JZDH00, '不存在!'); return;
+    end if;
+    if self < 0 or fund < 0 or acct < 0 then
+        as_YHMSG0 := '医保结算金额不能为负数!'; return;
+    end if;
+    if self + fund + acct <> s.HJJE00 then
+        as_YHMSG0 := '医保结算金额与费用总额不符!';
+        as_SYSMSG := concat(self, ' + ', fund, ' + ', acct, ' <> ', s.HJJE00);
+        return;
+    end if;
+    update sf_jzb000 set YBDJH0 = coalesce(nullif(trim(as_YBDJH0), ''), '0'), YBLB00 = trim(as_YBLB00), ZFJE00 = self
+     where JZDH00 = ad_JZDH00;
+    update SF_PJSYQK set ZFJE00 = self, XJJE00 = self, TCJJZF = fund, GRZHZF = acct, YBZHYE = AS_YBZHYE,
+                         TSBZBH = nullif(trim(coalesce(as_TSBZBH, '')), ''), JJZFE0 = coalesce(ad_jjzfe0, 0),
+                         YLZFJE = coalesce(ad_YLZFJE, 0), CFDXJE = coalesce(ad_CFDXJE, 0),
+                         GWYBZ0 = coalesce(ad_GWYBZ0, 0), FYBJE0 = coalesce(ad_FYBJE0, 0),
+                         BCKBCS = coalesce(ad_bckbcs, 0)::integer
+     where PJH000 = s.PJH000;
+    select * into base from SF_BRJFB0 where DJH000 = ad_ZFDJH0 and XH0000 = 1 for update;
+    if found then
+        update SF_BRJFB0 set JFJE00 = self where DJH000 = ad_ZFDJH0 and XH0000 = 1;
+        if fund > 0 then
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, PJH000, JZDH00)
+            values (ad_TJDJH0, 1, base.BRID00, 0, fund, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 2,
+                    '医保统筹', '0', base.JFCZY0, base.CZYXM0, base.PJH000, ad_JZDH00);
+        end if;
+        if acct > 0 then
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, PJH000, JZDH00)
+            values (ad_GZDJH0, 1, base.BRID00, 0, acct, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 2,
+                    '医保个人账户', '0', base.JFCZY0, base.CZYXM0, base.PJH000, ad_JZDH00);
+        end if;
+    end if;
+exception when unique_violation then
+    as_YHMSG0 := '医保结算已经登记过!'; as_SYSMSG := SQLERRM;
+end $$;

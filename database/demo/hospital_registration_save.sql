@@ -1,0 +1,9 @@
+-- What a new clerk needs to try F4: 王芳's afternoon table of today with one walk-in number left,
+-- 钱七 whose social-security card carries an e-wallet (the card simulator answers for it), the
+-- insured 孙八 (YB6001) for the insured tab, and the doctors' default categories the formal
+-- registration proposes.
+update SF_YSGHHB set GHYGHS = GHXHS0 - YYXHS0 - TQYYS0 - 1, GHYYHS = 0
+ where GHMZSJ = to_char(current_date, 'YYYYMMDD') and GHYSBH = 202 and GHQSSJ = '14:00:00';
+update BM_BRXXB0 set YBSBK0 = '1' where BRID00 = 5;
+update BM_YGBM00 set MRGHLB = 1 where SFYS00 = 'Y' and MRGHLB is null;
+update BM_YGBM00 set MRGHLB = 2 where YGBH00 = 202;

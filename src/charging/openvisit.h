@@ -1,0 +1,31 @@
+#pragma once
+// Opening the visit chosen in the visit search: the restriction, the insurance account read, the
+// scheme routing and the filling of the window that takes the visit.
+#include <QString>
+#include <QVariantMap>
+
+class TfrmMZSF_FYXX00_REG000;
+
+// A district scheme's visit state, read by the scheme's fee-entry copy.
+struct TSchemeVisit {
+    QString IdNumber, CardNo, PersonCategory, VisitCategory, CheckItemClass, DiseaseCode, ApprovalNo;
+};
+extern TSchemeVisit EmployeeSchemeVisit;
+extern TSchemeVisit ResidentSchemeVisit;
+// Each bridge is initialised at most once per run.
+extern bool ResidentBridgeReady, EmployeeBridgeReady, RailwayBridgeReady;
+
+// The insurance reply values the filled window receives; blank unless the account was read.
+struct TAccountReadValues {
+    QString cardno, xming0, mzlsh0, ghksmc, grzhye;
+};
+
+// Fills the fee-entry window (or a scheme copy) with the visit row as the search hands it over and
+// runs its LoadVisit. `scheme`: "" the ordinary window, "pyjmyb", "pyyb" or "gtyb".
+void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
+                        const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme);
+// The registration restriction GHQXBZ of the visit's category; 0 when it has none.
+int RegistrationRestrictionOf(const QString& registrationNo);
+// Writes the account read's balance and card number in a short unit of its own: a blank card
+// number never replaces the stored one, a balance that is not a number is not stored.
+void StoreInsuranceAccountRead(qint64 patientId, const QString& cardNo, const QString& balance);

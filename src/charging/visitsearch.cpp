@@ -1,0 +1,633 @@
+#include "charging/visitsearch.h"
+
+#include "cards/cardcheck.h"
+#include "cards/cardinput.h"
+#include "cards/cardreading.h"
+#include "charging/documentnumber.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/text/dates.h"
+#include "foundation/ui/messages.h"
+#include "platform/leddisp/leddisp.h"
+#include "shell/windowregistry.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+std::function<QDateTime()> VisitSearchClock = [] { return GetServerDateTime(); };
+
+namespace {
+
+const struct {
+    const char* field;
+    const char* title;
+    int width;
+} kListColumns[] = {
+    {"GHH000", "挂号号", 100}, {"GHRQ00", "挂号日期", 76}, {"GHKSMC", "挂号科室", 90}, {"GHLBMC", "挂号类别", 80},
+    {"BRBLH0", "病历号", 110}, {"XM0000", "姓名", 70},     {"XB0000", "性别", 40},     {"CSRQ00", "出生日期", 76},
+    {"FBMC00", "费别", 70},    {"GHYXM0", "挂号员", 70},
+};
+
+// A prefix as a byte range the pattern index serves with bound values; "%" and "_" are characters.
+QString prefixCondition(const QString& column, const QString& prefix, DbBinds& binds, const QString& name) {
+    binds.append({name + QStringLiteral("lo"), prefix});
+    binds.append({name + QStringLiteral("hi"), prefix + QString::fromUcs4(U"\U0010FFFF")});
+    return QStringLiteral(" and %1 ~>=~ :%2lo and %1 ~<~ :%2hi").arg(column, name);
+}
+
+QVariantMap rowOf(const DbQuery& q) {
+    QVariantMap m;
+    for (int i = 0; i < q.FieldCount(); ++i) m.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
+    return m;
+}
+
+QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+}  // namespace
+
+QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTime.addSecs(-6 * 3600).date()); }
+
+TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
+    TVisitListQuery q;
+    QString where = QStringLiteral(" where v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'");
+    if (c.byCard) {
+        where += QStringLiteral(" and v.BRID00 = :brid");
+        q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
+    }
+    if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
+    if (!c.recordNoPrefix.isEmpty())
+        where += prefixCondition(QStringLiteral("v.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh"));
+    if (!c.invoiceRegNo.isEmpty()) {
+        where += QStringLiteral(" and v.GHH000 = :fpghh");
+        q.binds.append({QStringLiteral("fpghh"), c.invoiceRegNo});
+    }
+    q.binds.append({QStringLiteral("rq1"), c.fromDate});
+    q.binds.append({QStringLiteral("rq2"), c.toDate});
+    const QString range = QStringLiteral("v.GHRQ00 between :rq1 and :rq2");
+    const bool entry = c.mode == QStringLiteral("收费登记");
+    const bool agency = c.mode == QStringLiteral("代办费录入");
+    if (entry || agency) {
+        q.binds.append({QStringLiteral("tjlb"), c.checkupCategory});
+        QString other = QStringLiteral("coalesce(v.GHLB00, '') <> :tjlb and ") + range;
+        if (!c.listExpired) {
+            other += QStringLiteral(" and v.GHRQ00 > to_char(to_date(:vday, 'YYYYMMDD') - v.GHYXTS, 'YYYYMMDD')");
+            q.binds.append({QStringLiteral("vday"), c.validityDay});
+        }
+        if (entry)
+            where += QStringLiteral(
+                         " and ((v.GHLB00 = :tjlb and v.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x"
+                         " where x.BRID00 = v.BRID00 and x.GHLB00 = :tjlb)) or (") +
+                     other + QStringLiteral("))");
+        else
+            where += QStringLiteral(" and ") + other;
+    } else {
+        where += QStringLiteral(" and ") + range;
+        if (c.reversalFilter) {
+            // Settled documents for the refund, unsettled for the correction, of a visit where
+            // something was reversed; or a visit of a patient without any document.
+            const QString settled = c.mode == QStringLiteral("退款") ? QStringLiteral("<>") : QStringLiteral("=");
+            where += QStringLiteral(
+                         " and (exists (select 1 from YJ_YW0000 o join SF_BRFY00 f on f.DJH000 = o.SFDJH0"
+                         " where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and f.JZDH00 %1 0)"
+                         " and exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and o.CXDJH0 is not null)"
+                         " or exists (select 1 from YF_MZCF00 p join SF_BRFY00 f on f.DJH000 = p.DJH000"
+                         " where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and f.JZDH00 %1 0)"
+                         " and exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and p.BCCFH0 is not null)"
+                         " or not exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00)"
+                         " and not exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00))")
+                         .arg(settled);
+        }
+    }
+    q.sql = QStringLiteral(
+                "select v.*, w.NWJZ00 as SFYJCF,"
+                " case when v.YBGHH0 <> '0' and w.NWJZ00 = 0 then 1 else 0 end as HSBZ00"
+                " from VW_SF_BRGH00 v"
+                " cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"
+                " where u.BRID00 = v.BRID00 and u.GHH000 = v.GHH000) w") +
+            where + QStringLiteral(" order by v.GHH000 desc");
+    return q;
+}
+
+TfrmMZSF_FYXX00_Search::TfrmMZSF_FYXX00_Search(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMZSF_FYXX00_Search"));
+    setWindowTitle(QStringLiteral("查询"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* top = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    auto* cardPage = new QWidget(PageControl1);
+    auto* cg = new QHBoxLayout(cardPage);
+    cg->addWidget(new QLabel(QStringLiteral("就诊卡号"), cardPage));
+    edICKH00 = new QLineEdit(cardPage);
+    edICKH00->setObjectName(QStringLiteral("edICKH00"));
+    edICKH00->setMinimumWidth(180);
+    cg->addWidget(edICKH00);
+    BitBtn1 = new QPushButton(QStringLiteral("读卡(&R)"), cardPage);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    cg->addWidget(BitBtn1);
+    btnFindCard = new QPushButton(QStringLiteral("查找(&U)"), cardPage);
+    btnFindCard->setObjectName(QStringLiteral("btnFindCard"));
+    btnFindCard->setEnabled(false);
+    cg->addWidget(btnFindCard);
+    cg->addStretch();
+    PageControl1->addTab(cardPage, QStringLiteral(" 按就诊卡(&I) "));
+
+    auto* visitPage = new QWidget(PageControl1);
+    auto* vg = new QGridLayout(visitPage);
+    auto edit = [&](const char* name, const char* caption, int col) {
+        auto* l = new QLabel(QString::fromUtf8(caption), visitPage);
+        auto* e = new QLineEdit(visitPage);
+        e->setObjectName(QString::fromLatin1(name));
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textChanged, this, [this] { UpdateFindButtons(); });
+        vg->addWidget(l, 0, col);
+        vg->addWidget(e, 0, col + 1);
+        return std::make_pair(l, e);
+    };
+    edGHH000 = edit("edGHH000", "挂号号", 0).second;
+    edBRBLH0 = edit("edBRBLH0", "病历号", 2).second;
+    auto fp = edit("edFPH000", "发票号", 4);
+    lbFPH000 = fp.first;
+    edFPH000 = fp.second;
+    lbFPH000->setVisible(false);
+    edFPH000->setVisible(false);
+    btnFindVisit = new QPushButton(QStringLiteral("查找(&U)"), visitPage);
+    btnFindVisit->setObjectName(QStringLiteral("btnFindVisit"));
+    btnFindVisit->setEnabled(false);
+    vg->addWidget(btnFindVisit, 0, 6);
+    PageControl1->addTab(visitPage, QStringLiteral(" 按门诊信息(&P) "));
+    PageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    top->addWidget(PageControl1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSelect = new QPushButton(QStringLiteral("选定(&S)"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setEnabled(false);
+    btnSelect->setDefault(true);
+    btnByDocument = new QPushButton(QStringLiteral("按单据号(&O)"), this);
+    btnByDocument->setObjectName(QStringLiteral("btnByDocument"));
+    btnByDocument->setVisible(false);
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnByDocument);
+    buttons->addWidget(btnExit);
+    top->addLayout(buttons);
+
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setColumnCount(int(std::size(kListColumns)));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setVisible(false);
+    for (int i = 0; i < int(std::size(kListColumns)); ++i) {
+        DBGrid1->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::fromUtf8(kListColumns[i].title)));
+        DBGrid1->setColumnWidth(i, kListColumns[i].width);
+    }
+    DBGrid1->installEventFilter(this);
+    DBGrid1->setMinimumSize(860, 260);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 8);
+    top->addWidget(DBGrid1, 1);
+
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("挂号日期:"), this));
+    dtpFrom = new QDateEdit(this);
+    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+    dtpFrom->setCalendarPopup(true);
+    dtpFrom->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dates->addWidget(dtpFrom);
+    dates->addWidget(new QLabel(QStringLiteral("至"), this));
+    dtpTo = new QDateEdit(this);
+    dtpTo->setObjectName(QStringLiteral("dtpTo"));
+    dtpTo->setCalendarPopup(true);
+    dtpTo->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dates->addWidget(dtpTo);
+    dates->addStretch();
+    top->addLayout(dates);
+
+    edICKH00->installEventFilter(this);
+    connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
+        btnFindCard->setEnabled(!t.isEmpty());
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(btnFindCard, &QPushButton::clicked, this, [this] { ListVisits(); });
+    connect(btnFindVisit, &QPushButton::clicked, this, [this] { ListVisits(); });
+    connect(btnSelect, &QPushButton::clicked, this, [this] {
+        if (listOpen_) OpenSelectedVisit();
+        SetModalResultOk();
+    });
+    connect(btnByDocument, &QPushButton::clicked, this, [this] { OpenByDocumentNumber(); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(dtpFrom, &QDateEdit::dateChanged, this, [this] { CloseList(); });
+    connect(dtpTo, &QDateEdit::dateChanged, this, [this] { CloseList(); });
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { ChooseCurrent(); });
+}
+
+void TfrmMZSF_FYXX00_Search::SetMode(const QString& mode) {
+    Mode = mode;
+    TypedCardNo.clear();
+    struct ModeText { const char* mode; const char* caption; };
+    const ModeText texts[] = {{"收费登记", "查找门诊病人 -> 收费处理"},
+                              {"退费", "查找门诊病人 -> 费用更正处理"},
+                              {"退款", "查找门诊病人 -> 费用退款处理"},
+                              {"代办费录入", "查找门诊病人 -> 代办费处理"}};
+    for (const ModeText& t : texts)
+        if (mode == QString::fromUtf8(t.mode)) setWindowTitle(QString::fromUtf8(t.caption));
+    const bool refund = mode == QStringLiteral("退款");
+    lbFPH000->setVisible(refund);
+    edFPH000->setVisible(refund);
+    btnByDocument->setVisible(mode == QStringLiteral("收费登记"));
+}
+
+void TfrmMZSF_FYXX00_Search::SetTKSFBXZBR_Search(const QString& flag) { SpecialRefundFlag = flag; }
+
+void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    SetupCardEdit(BitBtn1, edICKH00);
+    PageControl1->setCurrentIndex(GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) == QLatin1String("Y") ? 0 : 1);
+    TypedCardNo.clear();
+    const QDate today = VisitSearchClock().date();
+    // Zero valid days would put the range's start after its end: at least today is searched.
+    const int validDays = std::max(1, LoadedParameters.GHYXTS);
+    const QSignalBlocker b1(dtpFrom), b2(dtpTo);
+    dtpFrom->setDate(today.addDays(-validDays + 1));
+    dtpTo->setDate(today);
+    if (GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y"))
+        DBGrid1->setToolTip(QStringLiteral("紫色表示该挂号号有处方或医技项目"));
+    if (GetCS(QStringLiteral("SF_LEDDISPJK"), QStringLiteral("N")) == QLatin1String("Y")) ShowOnLedDisplay(QStringLiteral("0.00"));
+    if (PageControl1->currentIndex() == 0) edICKH00->setFocus();
+    else edGHH000->setFocus();
+}
+
+QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo) {
+    DbQuery& q = dm().qryCmd;
+    q.Close();
+    q.SetSql(QStringLiteral("select brid00 from ic_yhxx00 where ickh00 = :k and ZT0000 = '1'"));
+    q.Bind(QStringLiteral("k"), cardNo);
+    q.Open();
+    const QString id = q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("BRID00")).AsString();
+    q.Close();
+    return id;
+}
+
+void TfrmMZSF_FYXX00_Search::BitBtn1Click() {
+    BitBtn1->setFocus();
+    PromptInsertCard(1);
+    QString cardNo;
+    ReadCardChecked(QStringLiteral("1"), cardNo);
+    if (cardNo.trimmed().isEmpty()) return;
+    edICKH00->setText(cardNo);
+    PageControl1->setCurrentIndex(0);
+    CardPatient = FindPatientByCard(cardNo);
+    if (GetCS(QStringLiteral("SF_DKZDDW"), QStringLiteral("N")) == QLatin1String("Y")) {
+        const int validDays = LoadedParameters.GHYXTS;
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral(
+            "select max(GHRQ00) from sf_brxxb0 where BRID00 = :b and SFYY00 = 'N' and coalesce(THRQ00, '') = ''"
+            " and GHRQ00 > to_char(to_date(:d, 'YYYYMMDD') - :n - 14, 'YYYYMMDD')"));
+        q.Bind(QStringLiteral("b"), CardPatient.toLongLong());
+        q.Bind(QStringLiteral("d"), VisitValidityDay(VisitSearchClock()));
+        q.Bind(QStringLiteral("n"), validDays);
+        q.Open();
+        const QString latest = q.Field(0).AsString();
+        q.Close();
+        const QDate d = QDate::fromString(latest, QStringLiteral("yyyyMMdd"));
+        if (d.isValid()) {
+            const QSignalBlocker b(dtpFrom);
+            dtpFrom->setDate(d);
+        }
+    }
+    ListVisits();
+}
+
+void TfrmMZSF_FYXX00_Search::UpdateFindButtons() {
+    const bool any = !edGHH000->text().trimmed().isEmpty() || !edBRBLH0->text().trimmed().isEmpty() ||
+                     (edFPH000->isVisibleTo(this) && !edFPH000->text().trimmed().isEmpty());
+    btnFindVisit->setEnabled(any);
+}
+
+void TfrmMZSF_FYXX00_Search::CloseList() {
+    listOpen_ = false;
+    rows_.clear();
+    DBGrid1->setRowCount(0);
+    btnSelect->setEnabled(false);
+}
+
+void TfrmMZSF_FYXX00_Search::ListVisits() {
+    TypedCardNo.clear();
+    PatientCard.clear();
+    CardPatient = FindPatientByCard(edICKH00->text().trimmed());
+    TVisitSearchConditions c;
+    c.mode = Mode;
+    const bool cardPage = PageControl1->currentIndex() == 0;
+    if (cardPage && !edICKH00->text().trimmed().isEmpty()) {
+        c.byCard = true;
+        c.cardPatient = CardPatient;
+        TypedCardNo = edICKH00->text();
+    }
+    const QString regNo = cardPage ? QString() : edGHH000->text().trimmed();
+    if (!cardPage) {
+        c.regNoPrefix = regNo;
+        c.recordNoPrefix = edBRBLH0->text().trimmed();
+    }
+    const QString invoice = edFPH000->text().trimmed();
+    if (!cardPage && edFPH000->isVisibleTo(this) && !invoice.isEmpty()) {
+        bool number = false;
+        const qlonglong n = invoice.toLongLong(&number);
+        QList<QVariantMap> documents;
+        if (number) {
+            DbQuery& q = dm().qryCmd;
+            q.Close();
+            q.SetSql(QStringLiteral(
+                "select f.DJH000, f.BRID00, f.MZH000, b.BRXM00 as XM0000 from sf_brfy00 f"
+                " join SF_JZB000 j on j.JZDH00 = f.JZDH00 left join BM_BRXXB0 b on b.BRID00 = f.BRID00"
+                " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000"));
+            q.Bind(QStringLiteral("pjh"), n);
+            q.Open();
+            for (; !q.Eof(); q.Next()) documents.append(rowOf(q));
+            q.Close();
+        }
+        if (documents.isEmpty()) {
+            ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
+            edFPH000->setFocus();
+            return;
+        }
+        const QString first = documents.first().value(QStringLiteral("MZH000")).toString();
+        if (first.trimmed() == QLatin1String("0") || first.trimmed().isEmpty()) {
+            OpenRefundForDocument(documents.first());
+            return;
+        }
+        c.invoiceRegNo = first;
+    }
+    if (!regNo.isEmpty()) {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select FBBH00 from sf_brxxb0 where ghh000 = :g"));
+        q.Bind(QStringLiteral("g"), regNo);
+        q.Open();
+        const bool found = !q.IsEmpty();
+        const QString feeClass = q.FieldByName(QStringLiteral("FBBH00")).AsString();
+        q.Close();
+        if (!found) {
+            ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
+            edGHH000->setFocus();
+            return;
+        }
+        if (feeClass == QLatin1String("99")) {
+            ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("单位体检人员请集体交费!"), IconError);
+            return;
+        }
+    }
+    if (dtpFrom->date() > dtpTo->date()) {
+        CloseList();
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("挂号起始日期不能大于终止日期,请重新选择!"), IconInformation);
+        dtpFrom->setFocus();
+        return;
+    }
+    c.fromDate = yyyymmdd(dtpFrom->date());
+    c.toDate = yyyymmdd(dtpTo->date());
+    c.validityDay = VisitValidityDay(VisitSearchClock());
+    c.checkupCategory = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
+    c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
+    c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
+    const TVisitListQuery list = BuildVisitListQuery(c);
+    DbQuery& q = dm().qryCmd;
+    q.Close();
+    q.SetSql(list.sql);
+    for (const auto& b : list.binds) q.Bind(b.first, b.second);
+    q.Open();
+    rows_.clear();
+    for (; !q.Eof(); q.Next()) rows_.append(rowOf(q));
+    q.Close();
+
+    if (rows_.isEmpty()) {
+        CloseList();
+        if (Mode == QStringLiteral("退费") && cardPage && !edICKH00->text().trimmed().isEmpty()) {
+            if (!AskYesNo(QStringLiteral("系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?"), QStringLiteral("继续确认"))) return;
+            DbQuery& p = dm().qryCmd;
+            p.Close();
+            p.SetSql(QStringLiteral(
+                "select b.BRID00, b.BRXM00, b.BRXB00, b.BRCSRQ, b.FBBH00, f.FBMC00, b.BRBLH0 from bm_brxxb0 b"
+                " left join bm_brfbb0 f on f.FBBH00 = b.FBBH00"
+                " where b.BRID00 = (select max(k.BRID00) from ic_yhxx00 k where k.ICKH00 = :k)"));
+            p.Bind(QStringLiteral("k"), edICKH00->text().trimmed());
+            p.Open();
+            if (p.IsEmpty()) {
+                p.Close();
+                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"), IconInformation);
+                return;
+            }
+            TWindowRequest r;
+            r.className = QStringLiteral("TfrmMZSF_FYXX00_TuiFei");
+            r.owner = parentWidget();
+            r.args = {{QStringLiteral("PatientId"), p.FieldByName(QStringLiteral("BRID00")).AsString()},
+                      {QStringLiteral("InsuranceRegNo"), QStringLiteral("0")},
+                      {QStringLiteral("edMZH000"), QStringLiteral("0")},
+                      {QStringLiteral("edBRXM00"), p.FieldByName(QStringLiteral("BRXM00")).AsString()},
+                      {QStringLiteral("edXB0000"), p.FieldByName(QStringLiteral("BRXB00")).AsString()},
+                      {QStringLiteral("edCSRQ00"), FormatChineseDate(p.FieldByName(QStringLiteral("BRCSRQ")).AsString())},
+                      {QStringLiteral("edFBBH00"), p.FieldByName(QStringLiteral("FBBH00")).AsString()},
+                      {QStringLiteral("edFBMC00"), p.FieldByName(QStringLiteral("FBMC00")).AsString()},
+                      {QStringLiteral("edBRBLH0"), p.FieldByName(QStringLiteral("BRBLH0")).AsString()},
+                      {QStringLiteral("edGHKS00"), QString()},
+                      {QStringLiteral("edGHLB00"), QString()},
+                      {QStringLiteral("edBRLB00"), QStringLiteral("门诊预交金")},
+                      {QStringLiteral("LoadPatient"), p.FieldByName(QStringLiteral("BRID00")).AsString()}};
+            p.Close();
+            if (QWidget* w = CreateRegisteredWindow(r)) {
+                w->show();
+                SetModalResultOk();
+            }
+            return;
+        }
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("没有找到符合条件的记录！"), IconInformation);
+        return;
+    }
+    listOpen_ = true;
+    FillGrid();
+    PatientCard = GetPatientCardNo(rows_.first().value(QStringLiteral("BRID00")).toLongLong());
+    const QVariantMap& first = rows_.first();
+    if (first.value(QStringLiteral("LBBH00")).toString() != QLatin1String("0") && !PatientCard.isEmpty() &&
+        TypedCardNo.trimmed() != PatientCard && Mode != QStringLiteral("退款")) {
+        if (Mode == QStringLiteral("收费登记")) {
+            if (AskYesNo(QStringLiteral("该病人是持卡病人,由于没有输入正确的卡号,\n将不能使用就诊卡的预交金! 是否继续吗?"),
+                         QStringLiteral("退出确认"))) {
+                DBGrid1->setFocus();
+            } else {
+                CloseList();
+            }
+            return;
+        }
+        CloseList();
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("非法操作,该病人是持卡病人,请先读卡后再进行本操作!"), IconInformation);
+        return;
+    }
+    DBGrid1->setFocus();
+}
+
+void TfrmMZSF_FYXX00_Search::FillGrid() {
+    DBGrid1->setRowCount(int(rows_.size()));
+    for (int r = 0; r < rows_.size(); ++r) {
+        const QString mark = RowMark(r);
+        for (int c = 0; c < int(std::size(kListColumns)); ++c) {
+            auto* item = new QTableWidgetItem(rows_[r].value(QString::fromLatin1(kListColumns[c].field)).toString());
+            if (mark == QLatin1String("red")) item->setForeground(QColor(Qt::red));
+            else if (mark == QLatin1String("fuchsia")) item->setForeground(QColor(255, 0, 255));
+            DBGrid1->setItem(r, c, item);
+        }
+    }
+    btnSelect->setEnabled(!rows_.isEmpty());
+    if (!rows_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
+}
+
+QString TfrmMZSF_FYXX00_Search::RowMark(int row) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    const QVariantMap& m = rows_[row];
+    if (m.value(QStringLiteral("HSBZ00")).toString() == QLatin1String("1")) return QStringLiteral("red");
+    if (GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y") && rows_.size() > 1 &&
+        m.value(QStringLiteral("SFYJCF")).toString() != QLatin1String("0"))
+        return QStringLiteral("fuchsia");
+    return {};
+}
+
+int TfrmMZSF_FYXX00_Search::CurrentRow() const { return listOpen_ ? DBGrid1->currentRow() : -1; }
+void TfrmMZSF_FYXX00_Search::SetCurrentRow(int row) { DBGrid1->setCurrentCell(row, 0); }
+
+void TfrmMZSF_FYXX00_Search::SetModalResultOk() {
+    if (isModal()) accept();
+}
+
+void TfrmMZSF_FYXX00_Search::ChooseCurrent() {
+    if (!btnSelect->isEnabled()) return;
+    OpenSelectedVisit();
+    SetModalResultOk();
+}
+
+void TfrmMZSF_FYXX00_Search::OpenByDocumentNumber() {
+    TfrmZYSF_SelectDJH000 dlg(this);
+    if (RunModal(dlg) == QDialog::Accepted) SetModalResultOk();
+}
+
+void TfrmMZSF_FYXX00_Search::OpenRefundForDocument(const QVariantMap& document) {
+    TWindowRequest r;
+    r.className = QStringLiteral("TfrmMZSF_FYXX00_TuiKuan");
+    r.owner = parentWidget();
+    const QString patient = document.value(QStringLiteral("BRID00")).toString();
+    r.args = {{QStringLiteral("SetTKSFBXZBR_Tuikuan"), SpecialRefundFlag},
+              {QStringLiteral("PatientId"), patient},
+              {QStringLiteral("InsuranceRegNo"), QStringLiteral("0")},
+              {QStringLiteral("edMZH000"), document.value(QStringLiteral("MZH000")).toString()},
+              {QStringLiteral("edBRXM00"), document.value(QStringLiteral("XM0000")).toString()},
+              {QStringLiteral("edXB0000"), QStringLiteral(" ")},
+              {QStringLiteral("edCSRQ00"), QStringLiteral(" ")},
+              {QStringLiteral("edFBBH00"), QStringLiteral("1")},
+              {QStringLiteral("edFBMC00"), QStringLiteral("自费")},
+              {QStringLiteral("edBRBLH0"), QStringLiteral("0")},
+              {QStringLiteral("edGHKS00"), QString()},
+              {QStringLiteral("edGHLB00"), QString()},
+              {QStringLiteral("edBRLB00"), QStringLiteral("现金结算")},
+              {QStringLiteral("LoadPatient"), patient}};
+    QWidget* w = CreateRegisteredWindow(r);
+    if (!w) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊费用退款处理窗口尚未安装,不能退款!"), IconWarning);
+        return;
+    }
+    w->show();
+    SetModalResultOk();
+}
+
+void TfrmMZSF_FYXX00_Search::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmMZSF_FYXX00_Search::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        int key = k->key();
+        if (watched == edICKH00) {
+            // The card edit's own key handling turns a swipe into the card number.
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            try {
+                ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+            } catch (const std::exception&) {
+                edICKH00->clear();
+            }
+            if (!enter) return false;
+            if (!edICKH00->text().trimmed().isEmpty() && btnFindCard->isEnabled()) ListVisits();
+            return true;
+        }
+        if (watched == DBGrid1) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                ChooseCurrent();
+                return true;
+            }
+            return false;
+        }
+        if ((watched == edGHH000 || watched == edBRBLH0 || watched == edFPH000) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            auto* e = static_cast<QLineEdit*>(watched);
+            if (!e->text().trimmed().isEmpty()) {
+                if (btnFindVisit->isEnabled()) ListVisits();
+            } else if (e == edGHH000) {
+                edBRBLH0->setFocus();
+            } else if (e == edBRBLH0) {
+                (edFPH000->isVisibleTo(this) ? edFPH000 : edGHH000)->setFocus();
+            } else {
+                edGHH000->setFocus();
+            }
+            return true;
+        }
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && listOpen_ && watched != DBGrid1) {
+            const int row = DBGrid1->currentRow() + (key == Qt::Key_Down ? 1 : -1);
+            if (row >= 0 && row < DBGrid1->rowCount()) DBGrid1->setCurrentCell(row, 0);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && watched == edICKH00 && !edICKH00->text().trimmed().isEmpty()) {
+        int key = Qt::Key_Return;
+        try {
+            ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+        } catch (const std::exception&) {
+            edICKH00->clear();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TfrmMZSF_FYXX00_Search* ShowVisitSearchWithoutWaiting(const QString& mode, QWidget* parent) {
+    auto* w = new TfrmMZSF_FYXX00_Search(parent);
+    w->SetMode(mode);
+    w->show();
+    if (GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) == QLatin1String("Y")) w->BitBtn1Click();
+    return w;
+}
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_Search, [](const TWindowRequest& r) {
+    auto* w = new TfrmMZSF_FYXX00_Search(r.owner);
+    w->SetMode(r.mode.isEmpty() ? QStringLiteral("收费登记") : r.mode);
+    if (r.mode == QStringLiteral("退款") || !r.arg(QStringLiteral("SetTKSFBXZBR_Search")).isEmpty())
+        w->SetTKSFBXZBR_Search(r.arg(QStringLiteral("SetTKSFBXZBR_Search")));
+    return w;
+});

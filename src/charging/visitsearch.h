@@ -1,0 +1,109 @@
+#pragma once
+// The visit search "查询": the way into fee entry, the correction of unsettled fees and the refund
+// of settled ones. The cashier finds a visit by card, registration, record or invoice number within
+// a range of registration dates and chooses it; the choice opens the window that takes it.
+#include "foundation/db/dbconnection.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+// What one list query needs; the window fills it from its controls and the server's clock.
+struct TVisitSearchConditions {
+    QString mode;            // "收费登记", "退费", "退款", "代办费录入"
+    bool byCard = false;     // the card page with a card entered
+    QString cardPatient;     // BRID00 of that card, "0" when none
+    QString regNoPrefix, recordNoPrefix;  // trimmed; empty: not typed
+    QString invoiceRegNo;    // GHH000 of the invoice's documents; empty: no invoice typed
+    QString fromDate, toDate;  // yyyyMMdd
+    QString validityDay;     // the day of (server time − 6 hours), yyyyMMdd
+    QString checkupCategory = QStringLiteral("-1");  // XT_TJGHLB
+    bool listExpired = false;    // SF_FYDJSFXSGQGH "Y"
+    bool reversalFilter = false; // SF_SFGLGZGHD "Y"
+};
+
+struct TVisitListQuery {
+    QString sql;  // the program's own text, every value bound
+    DbBinds binds;
+};
+// The list: rows of VW_SF_BRGH00 with HSBZ00 (1: insured visit with nothing left to charge, drawn
+// red) and SFYJCF (the visit's unbilled prescriptions and orders), highest registration first.
+TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c);
+// Day of (server time − 6 hours): until 06:00 the previous day still counts as today.
+QString VisitValidityDay(const QDateTime& serverTime);
+
+// The server's clock as the search reads it once per search; tests set it.
+extern std::function<QDateTime()> VisitSearchClock;
+
+class TfrmMZSF_FYXX00_Search : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_Search(QWidget* parent = nullptr);
+
+    void SetMode(const QString& mode);
+    void SetTKSFBXZBR_Search(const QString& flag);
+    void BitBtn1Click();
+    void ListVisits();
+    static QString FindPatientByCard(const QString& cardNo);
+    void OpenSelectedVisit();
+    void OpenRefundForDocument(const QVariantMap& document);
+
+    QString Mode;
+    QString SpecialRefundFlag;
+    QString TypedCardNo;
+    QString CardPatient = QStringLiteral("0");
+    QString PatientCard;
+    int RegistrationRestriction = 0;
+
+    // The listed rows, by column name, in list order.
+    const QList<QVariantMap>& Rows() const { return rows_; }
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    // The colour a row is drawn in: "red", "fuchsia" or empty.
+    QString RowMark(int row) const;
+    // Sets the modal result to OK: ends a modal showing; shown without waiting the window stays.
+    void SetModalResultOk();
+
+    QTabWidget* PageControl1;
+    QLineEdit* edICKH00;
+    QPushButton* BitBtn1;  // "读卡(&R)"
+    QPushButton* btnFindCard;
+    QLineEdit* edGHH000;
+    QLineEdit* edBRBLH0;
+    QLineEdit* edFPH000;
+    QLabel* lbFPH000;
+    QPushButton* btnFindVisit;
+    QPushButton* btnSelect;  // "选定(&S)"
+    QPushButton* btnByDocument;  // "按单据号(&O)"
+    QPushButton* btnExit;
+    QTableWidget* DBGrid1;
+    QDateEdit* dtpFrom;
+    QDateEdit* dtpTo;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CloseList();
+    void FillGrid();
+    void UpdateFindButtons();
+    void ChooseCurrent();
+    void OpenByDocumentNumber();
+    bool shown_ = false;
+    bool listOpen_ = false;
+    QList<QVariantMap> rows_;
+};
+
+// The prepayment window and pharmacy pricing show the search without waiting: with SF_SFSYJZK "Y"
+// the card is read at once. The window frees itself when closed.
+TfrmMZSF_FYXX00_Search* ShowVisitSearchWithoutWaiting(const QString& mode, QWidget* parent = nullptr);

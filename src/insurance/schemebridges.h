@@ -1,0 +1,52 @@
+#pragma once
+// The district and railway scheme bridges as the fee desk calls them. A function is addressed by
+// its index in the bridge's function table; the parameter list holds name/value pairs whose names
+// the bridge's parameter-name routine loads for that index (entry 0 the function number). Returned
+// rows land in BridgeResultTable. Without an installed bridge every function-table load fails as
+// when its ini file (si_jm.ini, si.ini, gtyb.ini) is missing, after its message.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+using TBridgeParams = QList<QPair<QString, QString>>;
+using TBridgeRow = QList<QPair<QString, QString>>;
+
+class ISchemeBridges {
+public:
+    virtual ~ISchemeBridges() = default;
+    // Residents' bridge (si_jm.ini, diseases bm_pyjmbz).
+    virtual bool LoadHnBridgeFunctionTable() = 0;
+    virtual bool InitHnBridge() = 0;
+    virtual void LoadHnBridgeDiseaseCodes() = 0;
+    virtual void LoadHnBridgeParamNames(int index, TBridgeParams& params) = 0;
+    virtual bool CallHnBridgeFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
+    // Employees' bridge (si.ini, diseases bm_pybzbm).
+    virtual bool LoadHnHisFunctionTable() = 0;
+    virtual bool InitHnHisBridge() = 0;
+    virtual void LoadHnHisDiseaseCodes() = 0;
+    virtual void LoadHnHisParamNames(int index, TBridgeParams& params) = 0;
+    virtual bool CallHnHisFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
+    // Railway bridge (gtyb.ini).
+    virtual bool LoadHgFunctionTable() = 0;
+    virtual bool InitHgInterface() = 0;
+    virtual bool ReadHgInsuranceCard(QString& cardNo) = 0;
+    virtual void LoadHgParamNames(int index, TBridgeParams& params) = 0;
+    virtual bool CallHgFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
+    virtual bool ReadHgResults(int index, QString& result) = 0;
+    // The hospital's number at the railway scheme (gtyb.ini [PARAMETER] HOSPITALNO).
+    virtual QString HgHospitalNo() = 0;
+
+    int BridgeFunctionIndex = 0;
+    QList<TBridgeRow> BridgeResultTable;  // rows of the last call, in the bridge's order
+};
+
+// The bridges in use; the missing-bridge stand-in until one is set.
+ISchemeBridges& SchemeBridges();
+// Replaces the bridges (tests script them); nullptr puts the stand-in back. Not owned.
+void SetSchemeBridges(ISchemeBridges* bridges);
+
+// Residents' scheme codes as text; an unknown code gives an empty text.
+QString GetResidentSexText(int code);
+QString GetResidentCategoryText(int code);
+QString GetInsuredStatusText(int code);
+QString GetBillingModeText(int code);

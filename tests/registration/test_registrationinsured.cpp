@@ -1,0 +1,145 @@
+// The insured registration of the other-patient tab against the simulated interface program: the
+// registration and the charge exchanged, committed once; a bad reply after the scheme registered
+// the visit reverses it and commits nothing.
+#include "../insurance/insurancefixture.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
+#include "insurance/exceptionrecord.h"
+#include "registration/registrationwindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+
+namespace test_registrationinsured {
+
+class Insured : public insurance_fixture::ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        DialogHook::activate();
+        savedParams_ = LoadedParameters;
+        for (const char* t : {"SF_BRXXB0", "SF_YSGHHB", "BM_BRXXB0", "SF_BRJFB0", "sf_jzb000", "SF_PJSYQK"})
+            testdb::exec(QStringLiteral("create table if not exists kvtest_ins_%1 as select * from %1").arg(t));
+        LoadedParameters.SF_GHLBBH = "-100000";
+        LoadedParameters.SF_GHD000_PRINT0 = "0";  // the slip: this desk has no printer, which is only said
+        LoadedParameters.SF_GHCKSFTSZFCK = "N";
+        LoadedParameters.SF_SFCLYBJKDFS = "N";
+        LoadedParameters.SF_YBJSSAZTSBZ = "N";
+        LoadedParameters.SF_DYYBFP = "0";
+        LoadedParameters.SF_GHCZSBBGBF = "N";
+        LoadedParameters.SF_XJGHSK = "N";
+        LoadedParameters.SF_GHSYSXMSFYXWK = "Y";
+        LoadedParameters.SF_SFQYAKYYGH = "N";
+        LoadedParameters.SF_SFQYDZQB = "0";
+        LoginSession.OperatorId = 1;
+        LoginSession.MachineName = "desk-1";
+        QDir().mkpath(folder);
+    }
+    void TearDown() override {
+        if (w) {
+            w->blockSignals(true);
+            delete w.data();
+        }
+        for (const char* t : {"SF_BRXXB0", "SF_YSGHHB", "BM_BRXXB0", "SF_BRJFB0", "sf_jzb000", "SF_PJSYQK"})
+            testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_ins_%1").arg(t));
+        LoadedParameters = savedParams_;
+        ExchangeTest::TearDown();
+    }
+    TfrmMZSF_BRGH00& open() {
+        w = new TfrmMZSF_BRGH00;
+        w->SetMode("0");
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return *w;
+    }
+    // The tab as the card swipe leaves it for a new insured patient.
+    void fillInsured(TfrmMZSF_BRGH00& f) {
+        f.ShowOtherTab();
+        f.rbYBBRGH->setChecked(true);
+        f.edBRBLH0_2->setText("YB7001");
+        f.edBRXM00_2->setText("参保人");
+        f.edBRXB00_2->setCurrentText("男");
+        f.edBRLL00_2->setText("45");
+        f.edBRCSRQ_2->setText("1980.01.01");
+        f.edBRFBMC_2->setText("医保");
+        f.edSFCZ00_2->setCurrentText("复诊");
+        f.edYBZXMC_2->setEditText("市医保中心");
+        f.edYBZXMC_2->setEnabled(false);
+        f.edGHLBMC_2->setText("普通门诊");
+        f.edGHKSMC_2->setText("呼吸内科");
+        f.edGHKSBH_2->setText("2101");
+        f.edYSXM00_2->setText("王芳");
+        f.edYSXKH0_2->setText("202");
+        f.State.PatientIdOther = 0;
+        f.State.NumberTableId = 8;
+        f.State.InsuranceIdOther = "440100000001";
+        f.State.InsuranceCardNoOther = "Y0000001";
+        f.State.InsuranceClassOther = "A";
+        f.State.InsuranceName = "市医保中心";
+        f.RefreshFeesOther();
+    }
+    void save(TfrmMZSF_BRGH00& f) {
+        DialogHook::pushAnswer(true);  // 确认对该病人进行挂号登记吗?
+        f.activateWindow();
+        QTest::keyClick(f.edGHCS00, Qt::Key_F4);
+    }
+    QString details() const {
+        QStringList l;
+        for (const auto& s : DialogHook::shown()) l << s.text + " " + s.detail;
+        return l.join(" | ");
+    }
+    QStringList ledger() const {
+        return insurance_fixture::readGbkLines(file("yysfjk-sim-ledger.txt")).join("\n").split('\n', Qt::SkipEmptyParts);
+    }
+    QPointer<TfrmMZSF_BRGH00> w;
+    TLoadedParameters savedParams_;
+};
+
+TEST_F(Insured, RegisteredAndChargedThenCommittedOnce) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n[values]\nghfy00=1.00\n");
+    TfrmMZSF_BRGH00& f = open();
+    fillInsured(f);
+    ASSERT_EQ(f.edGHF000_2->text(), "1.00");
+    save(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << details().toStdString();
+    const QString no = f.Save.Saved.first().registrationNo;
+    EXPECT_EQ(testdb::scalar("select concat(YBGHH0, '|', BXLB00) from SF_BRXXB0 where GHH000 = '" + no + "'"), "GH0000000001|普通");
+    EXPECT_EQ(testdb::scalar("select concat(j.YBDJH0, '|', j.YBLB00) from sf_jzb000 j join SF_BRXXB0 r on r.GHID00 = j.MZID00"
+                             " where r.GHH000 = '" + no + "'"),
+              "DJ000001|A");
+    EXPECT_EQ(ledger().size(), 1) << ledger().join(",").toStdString();
+    EXPECT_FALSE(InsuranceExceptionRecordPending());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+}
+
+// The reply's fee is no number after the scheme registered the visit: the registration is reversed
+// at the scheme and nothing is committed here.
+TEST_F(Insured, UnreadableFeeReplyReversesTheRegistration) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n[values]\nghfy00=abc\n");
+    // a maternity workstation: the visit is marked in the unit, and reversed as a maternity one
+    LoginIniSettings.InsuranceInterfaceKind = "sy";
+    TfrmMZSF_BRGH00& f = open();
+    fillInsured(f);
+    const QString regs = testdb::scalar("select count(*) from SF_BRXXB0");
+    save(f);
+    EXPECT_TRUE(f.Save.Saved.isEmpty());
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRXXB0"), regs);
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRBLH0 = 'YB7001'"), "0") << "the new patient went with it";
+    EXPECT_TRUE(details().contains("医保返回的挂号费不是数字")) << details().toStdString();
+    QFile log(file("yysfjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString sent = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(sent.contains("[symzghcx]") && sent.contains("ghlsh0=GH0000000001")) << sent.toStdString();
+    EXPECT_FALSE(sent.contains("[mzsf]")) << "no charge after the failed registration";
+}
+
+}  // namespace test_registrationinsured

@@ -1,0 +1,606 @@
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "platform/ickdll/ickdll.h"
+#include "platform/porttext/porttext.h"
+#include "printing/reportpreview.h"
+#include "registration/registrationresult.h"
+#include "registration/registrationsave.h"
+#include "registration/registrationwindow.h"
+#include "shell/loginini.h"
+#include "testdb.h"
+#include "windowtest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace test_registrationsave {
+
+const QStringList kTables = {"SF_BRXXB0", "SF_YSGHHB", "SF_BRZHXX", "SF_BRJFB0", "sf_jzb000", "sf_jzmx00", "SF_BRFY00",
+                             "SF_FYMX00", "SF_PJSYQK", "BM_PJLYQK", "BM_BRXXB0", "IC_YHXX00", "XT_XTCS00"};
+
+// Rules without widgets.
+TEST(SaveRules, CountsFeesAndTexts) {
+    for (const auto& [text, n] : std::initializer_list<std::pair<const char*, int>>{
+             {"1", 1}, {"9", 9}, {" 3 ", 3}, {"0", 0}, {"10", 0}, {"a", 0}, {"-1", 0}, {"", 0}, {"2.5", 0}})
+        EXPECT_EQ(RegistrationCountFromText(text), n) << text;
+    const TBatchFees f = SplitBatchFees(Money::parse("18.00"), Money::parse("1.00"), true, Money::parse("10.00"), true);
+    EXPECT_EQ(f.first.toString(2), "18.00");
+    EXPECT_EQ(f.further.toString(2), "7.00") << "booklet and card only with the first registration";
+    EXPECT_EQ(SplitBatchFees(Money::parse("5"), Money::parse("1"), false, Money::parse("10"), false).further.toString(2), "5.00");
+    EXPECT_EQ(BatchNumbers("0,000000100001,,0, 000000100002"), (QStringList{"000000100001", "000000100002"}));
+    EXPECT_EQ(ResultPopupFeeText("5", 3, Money::parse("15")), "5(累计:15元)");
+    EXPECT_EQ(ResultPopupFeeText("6.00", 2, Money::parse("7.00")), "6.00(累计:7元)") << "the booklet counted once";
+    EXPECT_EQ(ResultPopupFeeText("5.00", 1, Money::parse("5")), "5.00");
+    Money m;
+    EXPECT_TRUE(ParseReplyAmount("", m));
+    EXPECT_TRUE(m.isZero());
+    EXPECT_TRUE(ParseReplyAmount(" 12.5 ", m));
+    EXPECT_EQ(m.toString(2), "12.50");
+    EXPECT_FALSE(ParseReplyAmount("abc", m));
+}
+
+TEST(SaveRules, InsuredBirthDateFromReplyIdOrAge) {
+    const QDate today(2026, 12, 17);
+    struct Case {
+        const char *csrq, *id, *age, *want;
+    } cases[] = {
+        {"19700305", "440100197203010011", "56", "1970.03.05"},  // the reply's own date wins
+        {"", "440100720301001", "54", "1972.03.01"},             // 15 characters, ages within a year
+        {"", "440100720301001", "30", "1996.12.17"},             // ages apart: the reply's age
+        {"", "440100197203010011", "54", "1972.03.01"},          // 18 characters
+        {"", "4401001972130100X1", "54", "1972.12.17"},          // month 13: the age decides
+        {"", "44010019AB03010011", "54", "1972.12.17"},          // letters in the year
+        {"", "12345", "", "2026.12.17"},                         // short id, blank age counts as 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(InsuredBirthDate(c.csrq, c.id, c.age, today), c.want) << c.id;
+}
+
+class Save : public registration_tests::WindowTest {
+protected:
+    Save() : WindowTest(kTables) {}
+    void SetUp() override {
+        WindowTest::SetUp();
+        DialogHook::activate();
+        LoadedParameters.SF_GHLBBH = "-100000";
+        LoadedParameters.SF_GHD000_PRINT0 = "0";
+        LoadedParameters.SF_CKBRSYGHD = "Y";
+        LoadedParameters.SF_GHCKSFTSZFCK = "N";
+        LoadedParameters.SF_SFQYDZQB = "0";
+        LoadedParameters.SF_SFCLYBJKDFS = "N";
+        LoadedParameters.SF_GHDLX0 = "";
+        LoadedParameters.SF_PJHSC0 = "1";
+        LoadedParameters.SF_PJDKDY = "N";
+        LoadedParameters.SF_SFYDDYJ = "Y";
+        LoadedParameters.MZGHD0 = "Y";
+        LoadedParameters.SF_GHCZSBBGBF = "N";
+        LoadedParameters.SF_XJGHSK = "N";
+        LoadedParameters.SF_BLHSFZDSC = "N";
+        LoadedParameters.SF_GHSYSXMSFYXWK = "Y";
+        LoadedParameters.SF_MZBLH0 = "0";
+        LoadedParameters.GHYXTS = 1;
+        LoadedParameters.SF_SFQYAKYYGH = "N";
+        LoadedParameters.SF_GYBRDTGHXDCS = 0;
+        LoginSession.OperatorId = 1;
+        LoginSession.LoginId = "DEMO";
+        testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+        testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
+        savedSlipPrinter_ = LoginIniSettings.SlipPrinter;
+        savedStartup_ = StartupDefaultPrinter;
+        savedVoice_ = LoginIniSettings.VoiceShow;
+        LoginIniSettings.VoiceShow = "N";
+        AddPdfPrinter("挂号单打印机", folder.file("slip.pdf"));
+        AddPdfPrinter("默认打印机", folder.file("default.pdf"));
+        StartupDefaultPrinter = "默认打印机";
+        SetDefaultPrinter("默认打印机");
+        LoginIniSettings.SlipPrinter = "挂号单打印机";
+        SetPortTarget("LPT1", ParsePortTarget("file:" + folder.file("lpt1.txt")));
+        AppointmentTakeOverFlag = "N";
+        OnlineAppointment = t_IKYYGH();
+    }
+    void TearDown() override {
+        if (w) {
+            w->blockSignals(true);
+            delete w.data();
+        }
+        RegistrationCommitHook = nullptr;
+        ClearPortTargets();
+        SetDefaultPrinter("默认打印机");
+        LoginIniSettings.SlipPrinter = savedSlipPrinter_;
+        LoginIniSettings.VoiceShow = savedVoice_;
+        StartupDefaultPrinter = savedStartup_;
+        RemovePdfPrinters();
+        WindowTest::TearDown();
+    }
+    TfrmMZSF_BRGH00& open() {
+        w = new TfrmMZSF_BRGH00;
+        w->SetMode("0");
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return *w;
+    }
+    // 张三 on the card-holder tab, return visit at 呼吸内科 with 王芳's morning table (8).
+    void fillCardHolder(TfrmMZSF_BRGH00& f, const char* account = "现金结算", const char* accountId = "0") {
+        f.ShowCardTab();
+        f.edICKH00->setText("");
+        f.edBRBLH0->setText("MZ0000000001");
+        f.edBRXM00->setText("张三");
+        f.edBRXB00->setText("男");
+        f.edBRCSRQ->setText("1980-01-01");
+        f.edBRFBMC->setText("自费");
+        f.edSFCZ00->setText("复诊");
+        f.edGHLBMC->setText("普通门诊");
+        f.edGHKSMC->setText("呼吸内科");
+        f.edGHKSBH->setText("2101");
+        f.edYSXM00->setText("王芳");
+        f.edYSXKH0->setText("202");
+        f.edYJJZH0->setEditText(account);
+        f.edJFLBID->setText(accountId);
+        f.State.PatientIdCard = 1;
+        f.State.NumberTableId = 8;
+        f.RefreshFeesCard();
+    }
+    // A new patient on the other-patient tab, first visit with the booklet.
+    void fillOther(TfrmMZSF_BRGH00& f, const char* record) {
+        f.ShowOtherTab();
+        f.rbFYBGH0->setChecked(true);
+        f.edBRBLH0_2->setText(record);
+        f.edBRXM00_2->setText("新病人");
+        f.edBRXB00_2->setCurrentText("男");
+        f.edBRLL00_2->setText("30");
+        f.edBRCSRQ_2->setText("1996.01.01");
+        f.edBRFBMC_2->setText("自费");
+        f.edSFCZ00_2->setCurrentText("复诊");
+        f.edGHLBMC_2->setText("普通门诊");
+        f.edGHKSMC_2->setText("呼吸内科");
+        f.edGHKSBH_2->setText("2101");
+        f.edYSXM00_2->setText("王芳");
+        f.edYSXKH0_2->setText("202");
+        f.State.PatientIdOther = 0;
+        f.State.NumberTableId = 8;
+        f.RefreshFeesOther();
+    }
+    void pressF4(TfrmMZSF_BRGH00& f) {
+        f.activateWindow();
+        QTest::keyClick(f.edGHCS00, Qt::Key_F4);
+    }
+    QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
+    QStringList texts() const {
+        QStringList l;
+        for (const auto& s : DialogHook::shown()) l << s.text;
+        return l;
+    }
+    qint64 count(const QString& sql) { return testdb::scalar(sql).toLongLong(); }
+    QString used8() { return testdb::scalar("select GHYGHS from SF_YSGHHB where GHHBID = 8"); }
+    TempFolder folder;
+    QPointer<TfrmMZSF_BRGH00> w;
+    QString savedSlipPrinter_, savedStartup_, savedVoice_;
+};
+
+TEST_F(Save, CashCardHolderOnceWithItsSlip) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    ASSERT_EQ(f.edGHF000->text(), "1.00");
+    const QString before = used8();
+    DialogHook::pushAnswer(true);  // 确认对该病人进行挂号登记吗?
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    const QString no = f.Save.Saved.first().registrationNo;
+    EXPECT_EQ(f.Save.BatchRegistrationNos, "0," + no);
+    EXPECT_EQ(used8().toInt(), before.toInt() + 1);
+    // fee document, settlement, receipt and payment as the slips read them
+    EXPECT_EQ(testdb::scalar("select concat(r.GHJE00, '|', f.HJJE00, '|', j.HJJE00, '|', p.JFJE00, '|', p.ZFFS00, '|', r.GHDXH0)"
+                             " from SF_BRXXB0 r join SF_BRFY00 f on f.MZID00 = r.GHID00 join sf_jzb000 j on j.JZDH00 = f.JZDH00"
+                             " join SF_BRJFB0 p on p.JZDH00 = j.JZDH00 where r.GHH000 = '" + no + "'"),
+              "1.00|1.00|1.00|1.00|1|0000121");
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 101"), "0000122") << "the slip book moved on";
+    EXPECT_TRUE(f.windowTitle().startsWith("门诊病人挂号登记 -- [前一病人的挂号号:" + no + "、张三、普通门诊、挂号费:1.00]"));
+    EXPECT_GT(QFileInfo(folder.file("slip.pdf")).size(), 0) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(f.edBRXM00->text().isEmpty()) << "ready for the next patient";
+    EXPECT_TRUE(f.Action1->isEnabled());
+    QTest::qWait(20);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+TEST_F(Save, BatchOfThreeEachCommittedWithItsOwnSerialOnThePort) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    f.edGHCS00->setText("3");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 3) << texts().join(" | ").toStdString();
+    const QStringList nos = BatchNumbers(f.Save.BatchRegistrationNos);
+    ASSERT_EQ(nos.size(), 3);
+    const QString in = "'" + nos.join("','") + "'";
+    EXPECT_EQ(testdb::scalar("select string_agg(GHDXH0 || ':' || GHYXTS, ',' order by GHID00) from SF_BRXXB0 where GHH000 in (" + in + ")"),
+              "0000121:3,0000122:3,0000123:3")
+        << "each registration its serial; the validity of the batch in their units";
+    QFile port(folder.file("lpt1.txt"));
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(port.readAll());
+    for (const QString& n : nos) EXPECT_TRUE(text.contains(n)) << n.toStdString();
+    for (const char* s : {"0000121", "0000122", "0000123"}) EXPECT_TRUE(text.contains(s)) << s;
+}
+
+TEST_F(Save, PrepaymentAccountPaysUnderItsLock) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f, "门诊预交金", "1");
+    const QString before = testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1")),
+              Money::parse(before) - Money::parse("1.00"));
+    EXPECT_EQ(testdb::scalar("select concat(JFJE00, '|', JFBZ00) from SF_BRJFB0 where JZDH00 = " +
+                             QString::number(f.Save.Saved.first().settlementNo)),
+              "-1.00|4");
+    // an account that cannot pay: refused, nothing kept
+    testdb::exec("update SF_BRZHXX set ZYE000 = 0.50, XJYE00 = 0.50 where BRID00 = 1 and JFLBID = 1");
+    fillCardHolder(f, "门诊预交金", "1");
+    const qint64 regs = count("select count(*) from SF_BRXXB0 where BRID00 = 1");
+    DialogHook::pushAnswer(true);  // the same name and department as the last registration
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 where BRID00 = 1"), regs);
+    EXPECT_TRUE(texts().join("|").contains("病人预交金余额不足")) << texts().join("|").toStdString();
+    QTest::qWait(20);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+TEST_F(Save, RefusalsBeforeAnythingIsWritten) {
+    TfrmMZSF_BRGH00& f = open();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* message;
+    } cases[] = {
+        {"count 0", [&] { f.edGHCS00->setText("0"); }, "您所输入的病人挂号次数不正确,请重新输入!"},
+        {"count a", [&] { f.edGHCS00->setText("a"); }, "您所输入的病人挂号次数不正确,请重新输入!"},
+        {"no account", [&] { f.edJFLBID->clear(); }, "请选择病人的账户类别！"},
+        {"fee 0", [&] { f.edGHF000->setText("0"); }, "非法操作,系统入口错误,本处只允许挂号合计费不为零的病人挂号!"},
+        {"record 0", [&] { f.edBRBLH0->setText("0"); }, "请输入病人的病历号！"},
+        {"insured batch", [&] { f.State.InsuranceId = "YB1"; f.edGHCS00->setText("2"); },
+         "医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"},
+    };
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    for (const Case& c : cases) {
+        fillCardHolder(f);
+        f.edGHCS00->setText("1");
+        f.State.InsuranceId = "0";
+        c.change();
+        DialogHook::clear();
+        DialogHook::activate();
+        pressF4(f);
+        EXPECT_EQ(lastText(), c.message) << c.what;
+    }
+    // a table stopped between the pick and F4
+    fillCardHolder(f);
+    testdb::exec("update SF_YSGHHB set TZBZ00 = '1' where GHHBID = 8");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_TRUE(texts().join("|").contains("已停诊或停止挂号")) << texts().join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
+    QTest::qWait(20);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+TEST_F(Save, NewPatientOnTheOtherTabAndTheRecordNumberTakenMeanwhile) {
+    TfrmMZSF_BRGH00& f = open();
+    fillOther(f, "XR9001");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRBLH0 = 'XR9001' and BRXM00 = '新病人'"), 1);
+    // another desk gives the record number to its new patient while this one is typed in: one
+    // patient, a clear message, nothing saved
+    fillOther(f, "XR9002");
+    f.edBRXM00_2->setText("另一个新病人");
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) values (990001, 'XR9002', '别的窗口', 1)");
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(count("select count(*) from BM_BRXXB0 where BRBLH0 = 'XR9002'"), 1);
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
+    EXPECT_TRUE(texts().join("|").contains("病历号XR9002已经被其他病人使用")) << texts().join("|").toStdString();
+}
+
+TEST_F(Save, FailedCommitKeepsTheBatchHonest) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    f.edGHCS00->setText("3");
+    int commits = 0;
+    // the second registration's commit fails: it is rolled back, the others stand
+    RegistrationCommitHook = [&] {
+        if (++commits == 2) {
+            ExecSql("RollBack");
+            throw EDatabaseError("ERROR:  connection lost");
+        }
+        ExecSql("Commit");
+    };
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(f.Save.Saved.size(), 2);
+    EXPECT_EQ(BatchNumbers(f.Save.BatchRegistrationNos).size(), 2) << "only the committed ones";
+    const QStringList nos = BatchNumbers(f.Save.BatchRegistrationNos);
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 where GHH000 in ('" + nos.join("','") + "')"), 2);
+    EXPECT_TRUE(f.Action1->isEnabled());
+}
+
+// A card re-issued with a batch of two: issued once, its fee with the first registration only.
+TEST_F(Save, ReissuedCardChargedOnceInABatch) {
+    LoadedParameters.XT_SGLRKH = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    fillOther(f, "XR9101");
+    f.State.HasCard = 1;
+    f.State.CardFee = "5.00";
+    f.State.CardFeeItemId = "9002";
+    f.ckBRBGK0->setChecked(true);
+    f.edICKH00_2->setText("1000001000005");
+    f.RefreshFeesOther();
+    ASSERT_EQ(f.edGHF000_2->text(), "6.00");
+    f.edGHCS00->setText("2");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 2) << texts().join(" | ").toStdString();
+    const QString patient = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'XR9101'");
+    EXPECT_EQ(testdb::scalar("select concat(ZT0000, '|', BRID00, '|', ICKJE0) from IC_YHXX00 where ICKH00 = '1000001000005'"),
+              "1|" + patient + "|5.00");
+    EXPECT_EQ(testdb::scalar("select string_agg(GHJE00::text, ',' order by GHID00) from SF_BRXXB0 where BRID00 = " + patient), "6.00,1.00");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000 where d.BRID00 = " + patient +
+                             " and m.XMBH00 = 9002"),
+              "1");
+}
+
+// F4 again while the batch runs (a key pressed during a dialog of the save) starts nothing.
+TEST_F(Save, F4DuringTheSaveIsOneBatch) {
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    f.edGHCS00->setText("2");
+    bool disabled = true;
+    RegistrationCommitHook = [&] {
+        disabled = disabled && !f.Action1->isEnabled();
+        f.BitBtn2Click();
+        ExecSql("Commit");
+    };
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(f.Save.Saved.size(), 2);
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8"), 2);
+    EXPECT_TRUE(disabled) << "the action is off while the save runs";
+    EXPECT_TRUE(f.Action1->isEnabled());
+}
+
+// Another desk holds the number table (its clerk waits in an insured exchange): this desk is told
+// after the lock time-out instead of hanging.
+TEST_F(Save, AHeldTableGivesAMessageAfterTheLockTimeOut) {
+    const DbParams dp = testdb::params();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "otherdesk");
+    other.setHostName(dp.host);
+    other.setPort(dp.port);
+    other.setDatabaseName(dp.database);
+    other.setUserName(dp.user);
+    other.setPassword(dp.password);
+    ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+    QSqlQuery hold(other);
+    ASSERT_TRUE(hold.exec("begin"));
+    ASSERT_TRUE(hold.exec("select 1 from SF_YSGHHB where GHHBID = 8 for update"));
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    hold.exec("rollback");
+    hold = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("otherdesk");
+    EXPECT_TRUE(texts().join("|").contains("其他操作员正在使用该号表挂号,请稍后再试!")) << texts().join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
+}
+
+// The e-wallet pays what the account paid of a registration; a commit that fails after the card
+// paid leaves the journal, and the next F4 credits that money once before it saves anew.
+TEST_F(Save, EWalletDebitOfAFailedCommitIsCreditedAtTheNextF4) {
+    for (const char* t : {"SF_DZQBLS", "SF_DZQBDJ", "BM_YBYCJL"})
+        testdb::exec(QStringLiteral("create table if not exists kvtest_keep_%1 as select * from %1").arg(t));
+    TempFolder ick;
+    ick.write("ICK_SIM.ini", "[wallet]\nbalance=1000\naccount=6201000011112222\nidno=440104198001311234\n"
+                             "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n");
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(ick.file("ICK_SIM.ini")).constData(), 1);
+    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
+    LoginIniSettings.EWalletLogDir = ick.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    LoginSession.HospitalId = "001";
+    LoadedParameters.SF_SFQYDZQB = "1";
+    testdb::exec("update BM_BRXXB0 set YBSBK0 = '1' where BRID00 = 1;"
+                 " insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00) values ('S12345678', 'YB-CPUK', '1', 1) on conflict do nothing");
+    const Money opening = Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1"));
+    const auto wallet = [&] {
+        QFile f(ick.file("ICK_SIM.ini"));
+        f.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("balance=")) return line.mid(8).trimmed().toInt();
+        return -1;
+    };
+    const auto account = [&] { return Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1")); };
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f, "门诊预交金", "1");
+    RegistrationCommitHook = [] {
+        ExecSql("RollBack");
+        throw EDatabaseError("ERROR:  server closed the connection unexpectedly");
+    };
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_TRUE(f.Save.Saved.isEmpty());
+    EXPECT_EQ(wallet(), 900) << "the card paid before the commit failed";
+    EXPECT_EQ(account(), opening);
+    EXPECT_TRUE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini")) << "the journal stays";
+    RegistrationCommitHook = nullptr;
+    fillCardHolder(f, "门诊预交金", "1");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);  // the recovery, the same patient again, the confirmation
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(wallet(), 800);
+    EXPECT_EQ(account(), opening + Money::parse("1.00")) << "credited once, and this registration paid by the wallet";
+    EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini"));
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+    LoginIniSettings.EWalletLogDir = savedLogDir;
+    for (const char* t : {"SF_DZQBLS", "SF_DZQBDJ", "BM_YBYCJL"})
+        testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_keep_%1").arg(t));
+}
+
+// An appointment taken over: the flag as the window had it when it opened, the appointment's visit
+// closed in the registration's unit, the window gone afterwards; the online appointment forgotten.
+TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    AppointmentTakeOverFlag = "N";  // another window's entry changes the run-wide flag meanwhile
+    fillCardHolder(f);
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, THBZ00, SFYY00) values (999, 'Y00000000999', 1, '20300101', '1', 'Y')");
+    f.State.TakeOverVisitId = 999;
+    OnlineAppointment.yyid00 = "5";
+    const QString before = used8();
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 999"), "2");
+    EXPECT_EQ(testdb::scalar("select GHXZQK from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8 order by GHID00 desc limit 1"), "Z");
+    EXPECT_EQ(used8(), before) << "the appointment holds its number already";
+    EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
+    QTest::qWait(20);
+    EXPECT_TRUE(w.isNull()) << "the window closes after a take-over";
+}
+
+TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
+    // The procedure itself: a fee a cent off the tariff, and a typed slip number used before.
+    const auto call = [&](const QString& fee, const QString& slip, QString& msg, const QString& name = "张三") {
+        StoredProc p("SP_SF_BRGHXX");
+        const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", "普通门诊", 1, "1", name, "男", "19800101", "自费", "", "", "",
+                                 1, "演示收费员", 1002, 2101, 202, "王芳", 8, "1", fee, slip, 0, 0, fee, "20261217", "N", "N", "N",
+                                 "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
+        const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
+                               "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",
+                               "as_GHYXM0", "ad_CZYKS0", "ad_GHKS00", "ad_JZYS00", "as_JZYSXM", "ad_GHHBID", "AS_CZBZ00", "ad_GHF000",
+                               "as_YJJXH0", "ad_GRZHZF", "ad_TCJJZF", "ad_ZFJE00", "as_GHRQ00", "as_SFYYGH", "as_GHXZQK", "as_SFSBLF",
+                               "as_BRZY00", "as_BRMZ00", "as_BRZJLX", "as_BRZJBH", "as_TYDWMC", "as_BRJTDZ", "as_SFNLYD", "as_HZLB00",
+                               "as_ICKH00", "as_FPXH00", "as_jzsj00"};
+        for (int i = 0; i < in.size(); ++i) p.In(names[i], in[i]);
+        p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", 0).In("as_HZXH00", 0);
+        p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
+        dm().ExecProc(p);
+        msg = p.YHMSG0();
+        ExecSql(p.Failed() ? "RollBack" : "Commit");
+    };
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    QString msg;
+    call("0.99", "0", msg);
+    EXPECT_EQ(msg, "挂号费0.99元与收费标准1.00元不符,请重新选择挂号类别!");
+    call("1.004", "0", msg);
+    EXPECT_EQ(msg, "") << "under a cent is the same fee";
+    call("1.00", "T777", msg);
+    EXPECT_EQ(msg, "");
+    call("1.00", "T777", msg);
+    EXPECT_EQ(msg, "挂号单号T777已经使用过,请核对当前挂号单号!");
+    call("1.00", "0", msg, "张\r\n三");
+    EXPECT_EQ(msg, "病人姓名不能为空,也不能含有换行等控制字符!") << "a name is one line on every slip and file";
+}
+
+TEST_F(Save, ResultPopupInsteadOfTheSlip) {
+    LoadedParameters.SF_GHD000_PRINT0 = "1";
+    TfrmMZSF_BRGH00& f = open();
+    fillCardHolder(f);
+    f.edGHCS00->setText("3");
+    QString shown;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* yes = d->findChild<QPushButton*>("btnYes");
+        ASSERT_NE(yes, nullptr);
+        yes->click();
+    });
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* popup = qobject_cast<TfrmMZSF_GHXS00_LIST00*>(d);
+        ASSERT_NE(popup, nullptr);
+        shown = popup->lbBRXM00->text() + "|" + popup->lbBRGHLB->text() + "|" + popup->lbGHF000->text();
+        QTest::mouseClick(popup->BitBtn1, Qt::LeftButton);
+    });
+    pressF4(f);
+    EXPECT_EQ(shown, "张三|普通门诊|1.00(累计:3元)");
+    EXPECT_FALSE(QFile::exists(folder.file("lpt1.txt"))) << "no slip with the popup";
+}
+
+}  // namespace test_registrationsave
+
+namespace test_registrationsave {
+
+class Formal : public registration_tests::WindowTest {
+protected:
+    Formal() : WindowTest({"SF_BRXXB0", "BM_YGBM00"}) {}
+    void SetUp() override {
+        WindowTest::SetUp();
+        DialogHook::activate();
+    }
+};
+
+// The visit registered without department: the doctor proposes department and category, the
+// update takes the category's own fee row, and the fee entry gets the names.
+TEST_F(Formal, DoctorProposesAndTheVisitIsCompleted) {
+    testdb::exec("update BM_YGBM00 set MRGHLB = 2 where YGBH00 = 202");
+    testdb::exec("update SF_BRXXB0 set GHKS00 = null, GHLB00 = null where GHID00 = 2");
+    QWidget feeEntry;
+    auto* dept = new QLineEdit(&feeEntry);
+    dept->setObjectName("edGHKS00");
+    auto* category = new QLineEdit(&feeEntry);
+    category->setObjectName("edGHLB00");
+    QPointer<TFRMMZSF_BRZSGH> f = new TFRMMZSF_BRZSGH(&feeEntry);
+    f->Edit1->setText("2");
+    f->InputEditBDE1->setText("王芳");
+    EXPECT_EQ(f->InputEditBDE2->text(), "呼吸内科");
+    EXPECT_EQ(f->InputEditBDE3->text(), "专家门诊");
+    DialogHook::pushAnswer(true);
+    f->Button1Click();
+    EXPECT_EQ(testdb::scalar("select concat(GHKS00, '|', GHLB00, '|', GHJE00, '|', GHFZJE) from SF_BRXXB0 where GHID00 = 2"),
+              "2101|2|10.00|10.00")
+        << "the category's registration-fee row, not any of its rows";
+    EXPECT_EQ(dept->text(), "呼吸内科");
+    EXPECT_EQ(category->text(), "专家门诊");
+    EXPECT_EQ(DialogHook::shown().last().text, "挂号操作成功!");
+    QApplication::processEvents();
+    // a failed update is rolled back and shown; the window stays
+    QPointer<TFRMMZSF_BRZSGH> g = new TFRMMZSF_BRZSGH(&feeEntry);
+    g->Edit1->setText("x");
+    g->InputEditBDE1->setText("王芳");
+    DialogHook::pushAnswer(true);
+    g->Button1Click();
+    EXPECT_EQ(DialogHook::shown().last().kind, "detail");
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    ASSERT_TRUE(g);
+    // leaving without registering closes the fee entry too
+    DialogHook::pushAnswer(true);
+    g->Button2Click();
+    EXPECT_EQ(DialogHook::shown().last().text, "在没有进行正式挂号前不能进行费用登记!");
+    delete g.data();
+    if (f) delete f.data();
+}
+
+}  // namespace test_registrationsave
