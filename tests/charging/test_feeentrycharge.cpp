@@ -77,19 +77,19 @@ protected:
             "update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
             "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
-            "(9811, 'MZ9811', '周十', '男', 1, '0', '0', '0'), (9812, 'MZ9812', '吴一', '女', 3, 'A', '440100000012', 'Y0000012') "
+            "(98811, 'MZ98811', '周十', '男', 1, '0', '0', '0'), (98812, 'MZ98812', '吴一', '女', 3, 'A', '440100000012', 'Y0000012') "
             "on conflict do nothing;"
-            "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (9811, 1, 60, 60) "
+            "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98811, 1, 60, 60) "
             "on conflict (BRID00, JFLBID) do update set ZYE000 = 60, XJYE00 = 60, TYJE00 = 0, YXQFJE = 0;"
             "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
-            "(9812, '000000009812', 9812, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH9812') on conflict do nothing;"
+            "(98812, '000000098812', 98812, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98812') on conflict do nothing;"
             "delete from BM_YBJS00; delete from BM_YBYCJL;");
         pdf_ = tmp.path() + "/invoice.pdf";
         AddPdfPrinter("发票打印机", pdf_);
         AddPdfPrinter("默认打印机", tmp.path() + "/default.pdf");
         StartupDefaultPrinter = "默认打印机";
         SetDefaultPrinter("默认打印机");
-        InvoicePrinterName = "发票打印机";
+        LoginIniSettings.InvoicePrinter = "发票打印机";
         FeeEntrySites = TFeeEntrySites();
     }
     void TearDown() override {
@@ -106,7 +106,7 @@ protected:
         auto* w = new TfrmMZSF_FYXX00_REG000;
         windows_.append(w);
         w->PatientId = patient;
-        w->Edit("edBRICKH")->setText(category == 1 ? "CARD9811" : "");
+        w->Edit("edBRICKH")->setText(category == 1 ? "CARD98811" : "");
         w->Edit("edFBBH00")->setText(feeClass);
         w->Edit("edFBMC00")->setText(feeClass == "3" ? "医保" : "自费");
         w->Edit("edGHKS00")->setText("内科门诊");
@@ -290,7 +290,7 @@ TEST_F(F12, CancelledDeferredPaymentLeavesNothingAndTheNextPressStartsAfresh) {
 }
 
 TEST_F(F12, AccountChargeWaitsUnsettledAndAShortAccountIsOfferedATopUp) {
-    TfrmMZSF_FYXX00_REG000* w = open(9811, 1);
+    TfrmMZSF_FYXX00_REG000* w = open(98811, 1);
     name(w, "周十");
     w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
     w->ChangeAccountCategory();
@@ -301,13 +301,13 @@ TEST_F(F12, AccountChargeWaitsUnsettledAndAShortAccountIsOfferedATopUp) {
     DialogHook::pushAnswer(false);  // no top-up
     w->btnOKClick();
     EXPECT_TRUE(boxTexts().join('|').contains("病人账户金额不够,请补交预交金后再进行本操作!至少要交:30.00")) << boxTexts().join('|').toStdString();
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 9811"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98811"), "0");
     w->Model().rows.DeleteRow(2);
     w->ComputeTotals();
     DialogHook::clear();
     w->btnOKClick();
-    EXPECT_EQ(testdb::scalar("select concat(JZDH00, '|', JFLBID, '|', HJJE00::text) from SF_BRFY00 where BRID00 = 9811"), "0|1|45.00");
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 9811"), "0");
+    EXPECT_EQ(testdb::scalar("select concat(JZDH00, '|', JFLBID, '|', HJJE00::text) from SF_BRFY00 where BRID00 = 98811"), "0|1|45.00");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98811"), "0");
 }
 
 // The press that is running refuses a second one: one charge.
