@@ -55,8 +55,14 @@ create table SF_BRFY00 (            -- fee documents
     JFLBID integer default 1,       -- account category: 0 cash
     CZRQ00 varchar(8),              -- fee date YYYYMMDD
     GHFYBZ varchar(1) not null default 'N', -- 'Y' the registration fee of the visit
-    CZSJ00 varchar(8),              -- fee time HH24:MI:SS
-    CZYXM0 varchar(30)              -- operator who entered it
+    YBDJH0 varchar(40) not null default '0', -- the insurance document of the charge
+    XM0000 varchar(30),             -- patient name as charged
+    BRFB00 integer,                 -- fee class as charged
+    JFLBMC varchar(30),             -- account name as charged
+    CZY000 integer,                 -- operator, his name and department
+    CZYXM0 varchar(30),             -- operator who entered it
+    CZYKS0 integer,
+    CZSJ00 varchar(8)               -- fee time HH24:MI:SS
 );
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
@@ -80,6 +86,13 @@ create table SF_FYMX00 (            -- fee lines
     GFJE00 numeric(14,2) not null default 0, -- other part
     QZFJE0 numeric(14,2) not null default 0, -- full self-pay
     KDKS00 integer,                 -- executing department
-    KDYS00 integer                  -- doctor
+    KDYS00 integer,                 -- doctor
+    ZXKS00 integer,                 -- the line's own department and doctor
+    ZXYS00 integer,
+    SFYDJ0 varchar(1),              -- '1' priced from the item master
+    FPXMID integer,                 -- invoice item (BM_FPXM00)
+    YDJLX0 varchar(1),              -- source: '0' prescription line, '1' order line; null a typed line
+    YDJH00 numeric(14),             -- the prescription or order it came from
+    YDJID0 numeric(14)              -- its line (CFID00 / ID0000)
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);

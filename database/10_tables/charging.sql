@@ -83,7 +83,17 @@ create table sf_jzb000 (            -- settlements
     HJJE00  numeric(14,2) not null default 0, -- total; negative for a reversal
     FBBH00  integer,                -- fee class of the settlement
     YBLB00  varchar(10),            -- insurance class
-    ZFJE00  numeric(14,2) not null default 0  -- self-paid
+    ZFJE00  numeric(14,2) not null default 0, -- self-paid
+    JFDJH0  numeric(14),            -- the payment document (SF_BRJFB0.DJH000)
+    JZJE00  numeric(14,2) not null default 0, -- on account
+    GFJE00  numeric(14,2) not null default 0, -- other part
+    XJFKJE  numeric(14,2) not null default 0, -- cash before rounding
+    TCJJZF  numeric(14,2) not null default 0, -- pooled fund
+    GRZHZF  numeric(14,2) not null default 0, -- insurance personal account
+    JFLBMC  varchar(30),
+    SFYB00  varchar(1) not null default 'N',  -- 'Y' settled with the insurance
+    CZYXM0  varchar(30),
+    JZY000  integer                 -- the cashier who settled
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
@@ -120,7 +130,69 @@ create table SF_GYBB00 (            -- public-medical lists: one row per charge 
     BRID00  numeric(12),
     CZY000  integer,                -- operator
     JZDH00  numeric(14),            -- settlement
-    JKDH00  numeric(14) not null default 0  -- hand-in sheet; 0 while not handed in
+    JKDH00  numeric(14) not null default 0, -- hand-in sheet; 0 while not handed in
+    XM0000  varchar(30),
+    CZYXM0  varchar(30),
+    GYZH00  varchar(30),            -- public-medical certificate
+    SFYJK0  varchar(1)              -- '1' the first row of a new list
 );
 create index SF_GYBB00_BRID00 on SF_GYBB00 (BRID00, CZY000, JKDH00);
 create index SF_GYBB00_SXH000 on SF_GYBB00 (SXH000 text_pattern_ops);
+
+-- The insurance result of an insured cash charge, one row per settlement.
+create table SF_YBSF00 (
+    JZDH00  numeric(14) primary key,
+    YBDJH0  varchar(40) not null,   -- the scheme's document
+    YBLB00  varchar(10),
+    ZFJE00  numeric(14,2) not null default 0,  -- what the patient paid
+    TCJJZF  numeric(14,2) not null default 0,
+    GRZHZF  numeric(14,2) not null default 0,
+    YBXJZF  numeric(14,2) not null default 0,
+    SBTJJE  numeric(14,2) not null default 0,
+    SBZHJE  numeric(14,2) not null default 0,
+    YBJZRQ  varchar(8),
+    YBJZSJ  varchar(8),
+    YBZHYE  numeric(14,2),
+    TSBZBH  varchar(20),
+    BJJBIE  varchar(10),
+    JJZFE0  numeric(14,2) not null default 0,
+    SYBXZF  numeric(14,2) not null default 0,
+    SBZFE0  numeric(14,2) not null default 0,
+    BJZFE0  numeric(14,2) not null default 0,
+    BCKBCS  integer not null default 0,
+    GWYBZ0  numeric(14,2) not null default 0,
+    FYBJE0  numeric(14,2) not null default 0,
+    YLZFJE  numeric(14,2) not null default 0,
+    CFDXJE  numeric(14,2) not null default 0,
+    YBYL    numeric(14,2)[]         -- the 13 further amounts, in the reply's order
+);
+create unique index SF_YBSF00_YBDJH0 on SF_YBSF00 (YBDJH0);
+
+-- Self-pay ratios the fee desk changed on document lines, and fee classes changed at a charge.
+create table SF_ZFBLXG (
+    ID0000  numeric(14) not null,   -- the document line
+    BZ0000  varchar(1) not null,    -- '0' prescription line, '1' order line
+    YJCFH0  varchar(20),
+    SFXMID  integer,
+    DJH000  numeric(14),
+    YZFBL0  numeric(6,4),
+    XZFBL0  numeric(6,4),
+    XGYY00  varchar(100),
+    OLDYB0  integer,
+    CZY000  integer,
+    CZYXM0  varchar(30),
+    CZRQ00  varchar(8),
+    CZSJ00  varchar(8)
+);
+create index SF_ZFBLXG_DJH000 on SF_ZFBLXG (DJH000);
+create table SF_FBXGJL (
+    DJH000  numeric(14) not null,
+    JZDH00  numeric(14),
+    YFBBH0  integer,
+    XFBBH0  integer,
+    BZ0000  varchar(100),
+    CZY000  integer,
+    CZYXM0  varchar(30),
+    CZRQ00  varchar(8),
+    CZSJ00  varchar(8)
+);

@@ -15,7 +15,8 @@ create table YF_MZCFMX (            -- prescription lines
     FPXMID  integer,                -- invoice item (BM_FPXM00)
     THBZ00  varchar(1) not null default '0',  -- '0' not returned
     PSBZ00  varchar(1) not null default '0',  -- skin test: '0' none needed, '1' not done, '2' negative, '3' allergic
-    SFZBY0  varchar(1) not null default 'N'   -- 'Y' brought by the patient
+    SFZBY0  varchar(1) not null default 'N',  -- 'Y' brought by the patient
+    QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
 );
 create index YF_MZCFMX_CFLSH0 on YF_MZCFMX (CFLSH0);
 
@@ -51,7 +52,8 @@ create table YJ_YWMX00 (            -- order lines
     ZFBL00  numeric(6,4) not null default 1,
     GFBL00  numeric(6,4) not null default 0,
     JMJE00  numeric(14,2) not null default 0, -- reduced so far
-    CXBZ00  varchar(1) not null default 'Z'
+    CXBZ00  varchar(1) not null default 'Z',
+    QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
 );
 create index YJ_YWMX00_YJDJH0 on YJ_YWMX00 (YJDJH0);
 

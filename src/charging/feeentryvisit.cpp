@@ -331,7 +331,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
         if (listed.size() < 2) {
             std::optional<QString> chosen;
             if (FeeEntrySpecialDiseaseDialogs.inputBox)
-                chosen = FeeEntrySpecialDiseaseDialogs.inputBox(first, regNo, InsuranceCentreKind);
+                chosen = FeeEntrySpecialDiseaseDialogs.inputBox(first, regNo, InsuranceKind);
             if (chosen) {
                 SpecialDiseaseCode = VisitSpecialDiseaseCode = *chosen;
                 if (isOn(P.SF_TSBZ_SFZJSBTSBZFY)) VisitSpecialDiseaseNo = VisitSpecialDiseaseCode = first;
@@ -340,7 +340,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
             VisitSpecialDiseaseOnRecord = first;
         } else {
             std::optional<std::pair<QString, QString>> chosen;
-            if (FeeEntrySpecialDiseaseDialogs.picker) chosen = FeeEntrySpecialDiseaseDialogs.picker(listed, InsuranceCentreKind);
+            if (FeeEntrySpecialDiseaseDialogs.picker) chosen = FeeEntrySpecialDiseaseDialogs.picker(PatientId, regNo, InsuranceKind);
             if (chosen) {
                 SpecialDiseaseCode = chosen->first;
                 VisitSpecialDiseaseNo = VisitSpecialDiseaseCode = chosen->second;

@@ -489,12 +489,6 @@ void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row) {
     RefreshGrid();
 }
 
-void TfrmMZSF_FYXX00_REG000::btnOKClick() {
-    // The checks and the save come with the second fee-entry issue; the figures are brought up to date.
-    PriceRow();
-    ComputeTotals();
-}
-
 void TfrmMZSF_FYXX00_REG000::edHJJE00Change() {
     const bool on = !Edit(QStringLiteral("edHJJE00"))->text().isEmpty() && !Edit(QStringLiteral("edFPXH00"))->text().isEmpty();
     btnOK_->setEnabled(on);

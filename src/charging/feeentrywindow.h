@@ -20,6 +20,14 @@ class QPushButton;
 class QFrame;
 class TInputEditBDE;
 
+// Site settings of the charge, off unless a site switches them on.
+struct TFeeEntrySites {
+    bool FeeListDeskSite = false;               // the fee list is offered; no search after a charge
+    bool PublicMedicalSettleSite = false;       // public-medical account patients settle at once
+    bool NoInvoiceSerialForClass22Site = false; // fee class 22 is settled without a serial
+};
+extern TFeeEntrySites FeeEntrySites;
+
 // "Y" while the window is opened for a patient without a visit (the main window's special entry);
 // each window takes its value when it is created, and closing one puts "N" back.
 extern QString SpecialPatientEntryFlag;
@@ -111,6 +119,28 @@ public:
     // The pre-settlement's numbered message box.
     static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
 
+    // F12: the checks, the charge and what follows it (feeentrycharge.cpp).
+    QString PresettlementFlag = QStringLiteral("N");
+    Money StopLimit, InsurancePrepay, AllowedArrears, OtherPayCounted, AccountShortfall;
+    qint64 SettlementNo = 0, PaymentDocNo = 0, FeeDocNo = 0;
+    Money CashDue, FundPay, AccountPay, EWalletAmount, PrepayBalanceBefore, EWalletDebit;
+    qint64 EWalletRecordNo = 0;
+    QString LastUserMessage, LastSystemMessage, LastFailedStep, UsedInvoiceSerial;
+    QString TempPrescriptionRegistered = QStringLiteral("0");
+    QString RatioChangeReason, FeeClassChangeReason, PublicMedicalCertNo;
+    QString TicketNo;  // the invoicing system's current ticket
+    // True while the charge of this press is on the unit: a second press is refused.
+    bool ChargeInProgress() const { return pressing_; }
+    void LoadStopLimit();
+    bool CheckAccountBalance();
+    void SaveCharge();
+    bool CollectPayment();
+    void ShowCashChange(Money amount);
+    void PrintChargeInvoices();
+    void PrintFeeList();
+    void CommitWork();
+    void RollbackWork();
+
     // Key handling of the window (Ins, PgUp, Home, End, F12, F1, Esc and the grid's keys).
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
@@ -128,6 +158,17 @@ protected:
 
 private:
     void SetupVisitParts();
+    // The charge's pieces (feeentrycharge.cpp).
+    bool RegisterInsuranceAtDesk();
+    bool InsuredCashSettlement(const struct TChargeRequest& request);
+    void FollowOn();
+    bool EWalletTopUpAfterCharge();
+    void OpenSettlementWindow(int category, bool withRegistration);
+    void OfferNextPatient(const QString& question);
+    // Every rollback of a press: the unit, a patient the press created, the button.
+    void RollbackPress(bool enableOk);
+    bool pressing_ = false;
+    bool patientCreatedByPress_ = false;
     bool VisitFieldKeyDown(QObject* sender, int& key);
     void ReleaseRemovedPrescriptions();
     // The registration-fee document in cash: after an account switch (its rows first removed) or

@@ -6,7 +6,7 @@
 #include "printing/invoicingsystem.h"
 
 TFeeEntryShared FeeEntryShared;
-SpecialDiseaseDialogs FeeEntrySpecialDiseaseDialogs;
+SpecialDiseaseDialogs FeeEntrySpecialDiseaseDialogs = StandardSpecialDiseaseDialogs();
 std::function<QString(int mode)> FeeEntryInvoicingStatus = KpConnectAndDescribe;
 
 namespace VisitLoad {
@@ -63,15 +63,23 @@ PatientKind ReadPatientKind(const QString& centreKind, const QString& patientKin
     return k;
 }
 
+QString VisitSpecialDiseaseSql(qint64 patientId, const QString& registrationNo, DbBinds& binds) {
+    QString sql = QStringLiteral("select tsbzbh as BH0000, tsbzmc as MC0000 from VW_SF_YBTZBZ where djh000 = 0 "
+                                 "and BRID00 = cast(:id as numeric) and coalesce(trim(tsbzbh), '') <> ''");
+    binds = {{QStringLiteral("id"), patientId}};
+    if (!registrationNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" and GHH000 = :ghh");
+        binds.append({QStringLiteral("ghh"), regNo12(registrationNo)});
+    }
+    return sql + QStringLiteral(" group by tsbzbh, tsbzmc order by tsbzbh");
+}
+
 QVector<SpecialDiseaseDialogs::Listed> ReadVisitSpecialDiseases(qint64 patientId, const QString& registrationNo) {
     QVector<SpecialDiseaseDialogs::Listed> r;
     DbQuery q(&dm().DBHis);
-    QString sql = QStringLiteral("select tsbzbh, tsbzmc from VW_SF_YBTZBZ where djh000 = 0 and BRID00 = cast(:id as numeric) "
-                                 "and coalesce(trim(tsbzbh), '') <> ''");
-    if (!registrationNo.trimmed().isEmpty()) sql += QStringLiteral(" and GHH000 = :ghh");
-    q.SetSql(sql + QStringLiteral(" group by tsbzbh, tsbzmc order by tsbzbh"));
-    q.Bind(QStringLiteral("id"), patientId);
-    if (!registrationNo.trimmed().isEmpty()) q.Bind(QStringLiteral("ghh"), regNo12(registrationNo));
+    DbBinds binds;
+    q.SetSql(VisitSpecialDiseaseSql(patientId, registrationNo, binds));
+    for (const auto& b : binds) q.Bind(b.first, b.second);
     for (q.Open(); !q.Eof(); q.Next()) r.append({q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed()});
     return r;
 }

@@ -2,6 +2,7 @@
 // What the fee-entry window reads when a visit is loaded: the patient, the insurance class and
 // patient kind, the visit's special diseases and unbilled documents, the registration fee kept on
 // account, the account figures; and the run-wide values the save and the insurance requests read.
+#include "foundation/db/dbconnection.h"
 #include "foundation/text/money.h"
 
 #include <QString>
@@ -21,21 +22,25 @@ struct TFeeEntryShared {
 };
 extern TFeeEntryShared FeeEntryShared;
 
-// The special-disease dialogs of the insurance interface, as the fee desk calls them. Unset, the
-// desk behaves as if the cashier cancelled.
+// The special-disease dialogs of the insurance interface, as the fee desk calls them: by default
+// the input box TfrmMZSF_InputBox and the picker TfrmMZSF_FYJS00_tsbz (StandardSpecialDiseaseDialogs).
+// Unset, the desk behaves as if the cashier cancelled.
 struct SpecialDiseaseDialogs {
-    // The input box "请输入病种名称": preset code, registration number, centre kind; the chosen code
-    // or nothing on cancel.
+    // The input box "请输入病种名称": preset code, registration number, the visit's insurance class
+    // (YBLB00); the chosen code or nothing on cancel.
     std::function<std::optional<QString>(const QString& presetCode, const QString& registrationNo,
-                                         const QString& centreKind)>
+                                         const QString& insuranceClass)>
         inputBox;
     struct Listed {
         QString code, name;
     };
-    // The picker "特殊病种" over the listed diseases: the chosen code and the code of the row current
-    // in the list, or nothing on cancel.
-    std::function<std::optional<std::pair<QString, QString>>(const QVector<Listed>& rows, const QString& centreKind)> picker;
+    // The picker "特殊病种" over the visit's diseases (patient, registration number): the chosen code
+    // and the code of the row current in the list, or nothing on cancel.
+    std::function<std::optional<std::pair<QString, QString>>(qint64 patientId, const QString& registrationNo,
+                                                             const QString& insuranceClass)>
+        picker;
 };
+SpecialDiseaseDialogs StandardSpecialDiseaseDialogs();
 extern SpecialDiseaseDialogs FeeEntrySpecialDiseaseDialogs;
 
 // The external invoicing system's status text for the caption (mode 1). Wired to the invoicing
@@ -64,8 +69,10 @@ struct PatientKind {
 };
 PatientKind ReadPatientKind(const QString& centreKind, const QString& patientKind);
 
-// Special diseases on the visit's unbilled documents, grouped by code and name.
+// Special diseases on the visit's unbilled documents, grouped by code and name (columns BH0000,
+// MC0000 of the statement, which the picker's grid shows too).
 QVector<SpecialDiseaseDialogs::Listed> ReadVisitSpecialDiseases(qint64 patientId, const QString& registrationNo);
+QString VisitSpecialDiseaseSql(qint64 patientId, const QString& registrationNo, DbBinds& binds);
 
 struct UnbilledDocument {
     QString number, treatmentPrescription;

@@ -218,10 +218,12 @@ TEST_F(FeeEntry, CreditCeilingCapsTheAccountOfAPublicMedicalPatient) {
     EXPECT_EQ(shown(1, FeeCol::Account), "40");
     EXPECT_EQ(w->Edit("edJZJE00")->text(), "80");
 
-    // The visit's ceiling of 50 (loading a visit sets it); F12 brings the figures up to date.
+    // The visit's ceiling of 50 (loading a visit sets it); the totals before a save bring the
+    // figures up to date.
     w->Edit("edJZSX")->setText("50");
     ASSERT_TRUE(w->OkButton()->isEnabled());
-    QTest::keyClick(w->Grid(), Qt::Key_F12);
+    w->PriceRow();
+    w->ComputeTotals();
     EXPECT_EQ(shown(1, FeeCol::SelfPay), "37.50");
     EXPECT_EQ(shown(1, FeeCol::Cash), "40.00");
     EXPECT_EQ(shown(1, FeeCol::Account), "10.00");
@@ -236,7 +238,8 @@ TEST_F(FeeEntry, CreditCeilingCapsTheAccountOfAPublicMedicalPatient) {
     TfrmMZSF_FYXX00_REG000* own = openWindow();
     typeInto(own, 1, 1, 'j', pickByPinyin("hcf"));
     own->Edit("edJZSX")->setText("5");
-    QTest::keyClick(own->Grid(), Qt::Key_F12);
+    own->PriceRow();
+    own->ComputeTotals();
     EXPECT_EQ(own->Grid()->item(0, FeeCol::Account)->text(), "0");
     EXPECT_EQ(own->Edit("edZFJE00")->text(), "50");
 }

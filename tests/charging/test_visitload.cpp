@@ -8,6 +8,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "testdb.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -315,6 +317,58 @@ TEST_F(Visit, SpecialDiseaseDialogsChooseTheFilterAndACancelClearsIt) {
     EXPECT_EQ(w->VisitSpecialDiseaseOnRecord, "TB01");
     EXPECT_EQ(rowsOf(w, "7000103"), 1);  // imported without the disease filter
     EXPECT_TRUE(FeeEntryShared.SpecialDiseaseCode.isEmpty());
+}
+
+// The load's choice through the insurance interface's own dialogs: the input box for one listed
+// disease (offered with the visit's insurance class), the picker for two.
+TEST_F(Visit, SpecialDiseaseChoiceRunsTheInsuranceDialogs) {
+    LoadedParameters.SF_YBJSSAZTSBZ = "Y";
+    LoadedParameters.SF_FYJSSFXXZTSBZ = "Y";
+    FeeEntrySpecialDiseaseDialogs = StandardSpecialDiseaseDialogs();
+    testdb::exec("insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('TB01', '慢性肾病', '1'), ('TB02', '冠心病', '1') "
+                 "on conflict (BH0000) do update set YBZXLB = '1'");
+    testdb::exec("update YF_MZCF00 set TSBZBH = 'TB01' where CFLSH0 = 7000103");
+    QStringList offered;
+    bool presetChecked = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* list = d->findChild<QListWidget*>("CheckListBox1");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            offered << list->item(i)->text();
+            if (list->item(i)->text().startsWith("TB01")) presetChecked = list->item(i)->checkState() == Qt::Checked;
+        }
+        DialogHook::pushAnswer(true);  // "确认您所选择的特殊病种..."
+        QTest::mouseClick(d->findChild<QPushButton*>("BtnOk"), Qt::LeftButton);
+    });
+    TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 0);
+    EXPECT_TRUE(offered.contains("TB01_慢性肾病")) << offered.join(",").toStdString();
+    EXPECT_TRUE(offered.contains("TB02_冠心病"));
+    EXPECT_TRUE(presetChecked);
+    EXPECT_EQ(w->SpecialDiseaseCode, "TB01");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_YBTSBZ where BRID00 = 9702 and TSBZBH = 'TB01'"), "1");
+    w->close();
+
+    // A second prescription of another disease: the picker over the visit's two, the second row chosen.
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00, TSBZBH) values "
+                 "(7100001, 0, 9702, '000000009702', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药', 'TB02')");
+    testdb::exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values "
+                 "(7200001, 7100001, 50003, '二甲双胍片', '0.5g*60', '盒', 23.8, 1, 11)");
+    QStringList rows;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* grid = d->findChild<TDBGridEh*>("DBGrid1");
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->DataSet()->RecordCount(); ++r) rows << grid->DataSet()->DisplayText(r, "BH0000");
+        grid->SetCurrentCell(1, 0);
+        QTest::mouseClick(d->findChild<QPushButton*>("BtnSelect"), Qt::LeftButton);
+    });
+    TfrmMZSF_FYXX00_REG000* w2 = open(9702, 9702, "000000009702", "3", 0);
+    testdb::exec("update YF_MZCF00 set TSBZBH = null where CFLSH0 = 7000103");
+    testdb::exec("delete from XT_YBTSBZ where BRID00 = 9702");
+    EXPECT_EQ(rows, QStringList({"TB01", "TB02"}));
+    EXPECT_EQ(w2->SpecialDiseaseCode, "TB02");
+    EXPECT_EQ(w2->VisitSpecialDiseaseNo, "TB02");
+    EXPECT_EQ(rowsOf(w2, "7100001"), 1);  // only the chosen disease's documents come in
+    EXPECT_EQ(rowsOf(w2, "7000103"), 0);
 }
 
 TEST_F(Visit, CardTimingTellsSwipedFromTyped) {

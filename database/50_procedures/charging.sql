@@ -1,0 +1,833 @@
+-- The outpatient charge: the walk-in patient, the fee document with its typed lines, the
+-- prescriptions and orders charged under it, the fee header, and for a cash patient the payment
+-- record, the settlement with its detail and invoice, and the insured result. Each procedure stays
+-- callable alone; SP_SF_MZSF00_SAVE runs them as the steps of one save and names a failing one.
+-- Rows are locked late and in one order: the documents (by number), the account row, the
+-- registration-fee documents, the invoice book.
+
+-- A failure of a step, raised so that the entry's handler undoes every step before it.
+create function kv_sf_step_failed(p_step varchar, p_msg varchar, p_sys varchar) returns void
+language plpgsql as $$
+begin
+    raise exception using errcode = 'KV002', message = coalesce(p_msg, ''),
+                          detail = coalesce(p_sys, ''), hint = coalesce(p_step, '');
+end $$;
+
+-- SP_SF_BRXXB0_ADD000: the master row of a walk-in patient. A walk-in without a record number
+-- ("0" or blank) is kept without one: record numbers are unique, and every such walk-in has "0".
+create procedure SP_SF_BRXXB0_ADD000(AD_CZY000 numeric, AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar,
+                                     inout AD_BRID00 numeric default null,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_BRID00 := 0;
+    if trim(coalesce(AS_BRXM00, '')) = '' then
+        AS_YHMSG0 := '病人姓名不能为空！'; return;
+    end if;
+    if trim(coalesce(AS_BRBLH0, '')) not in ('', '0') and exists (select 1 from BM_BRXXB0 where BRBLH0 = trim(AS_BRBLH0)) then
+        AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
+    end if;
+    AD_BRID00 := nextval('SQ_BM_BRXXB0_BRID00');
+    insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00)
+    values (AD_BRID00, nullif(nullif(trim(AS_BRBLH0), ''), '0'), trim(AS_BRXM00), trim(coalesce(AS_BRXB00, '')),
+            1, '0', '0', '0');
+end $$;
+
+-- SP_SF_FYMX00_REG000: one typed line of a fee document. The parts must add up to the amount.
+create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XMMC00 varchar, AS_XMGG00 varchar,
+                                     AS_XMDW00 varchar, AD_XMDJ00 numeric, AD_XMSL00 numeric, AD_HJJE00 numeric,
+                                     AD_ZFJE00 numeric, AD_JZJE00 numeric, AD_GFJE00 numeric, AD_QZFJE0 numeric,
+                                     AD_KDKS00 numeric, AD_KDYS00 numeric, AD_ZXKS00 numeric, AD_ZXYS00 numeric,
+                                     AS_SFYDJ0 varchar, AS_ZFBL00 varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_item BM_YYSFXM%rowtype;
+    v_ratio numeric;
+    v_xh integer;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    select * into v_item from BM_YYSFXM where SFXMID = AD_XMBH00;
+    if not found then
+        AS_YHMSG0 := concat('收费项目', AD_XMBH00::text, '不存在!'); return;
+    end if;
+    if abs(coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_GFJE00, 0) - coalesce(AD_HJJE00, 0)) > 0.01 then
+        AS_YHMSG0 := concat('项目', trim(coalesce(AS_XMMC00, '')), '的现金、记账和其它金额之和与合计金额不符!');
+        AS_SYSMSG := concat('HJJE00=', AD_HJJE00::text, ' ZFJE00=', AD_ZFJE00::text, ' JZJE00=', AD_JZJE00::text,
+                            ' GFJE00=', AD_GFJE00::text);
+        return;
+    end if;
+    v_ratio := case when trim(coalesce(AS_ZFBL00, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(AS_ZFBL00)::numeric else 1 end;
+    select coalesce(max(XH0000), 0) + 1 into v_xh from SF_FYMX00 where DJH000 = AD_DJH000;
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00, JZJE00,
+                           GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
+    values (AD_DJH000, AD_XMBH00, AD_HJJE00, v_xh, least(v_ratio, 9.9999), coalesce(nullif(trim(AS_XMMC00), ''), v_item.XMMC00),
+            AS_XMGG00, AS_XMDW00, AD_XMDJ00, AD_XMSL00, coalesce(AD_ZFJE00, 0), coalesce(AD_JZJE00, 0),
+            coalesce(AD_GFJE00, 0), coalesce(AD_QZFJE0, 0), AD_KDKS00, AD_KDYS00, AD_ZXKS00, AD_ZXYS00,
+            coalesce(nullif(AS_SFYDJ0, ''), '1'), v_item.MZFPID);
+end $$;
+
+-- SP_SF_YJCF00_QZFJE0: the full self-pay the cashier set on a document line ('0' prescription
+-- line, '1' order line).
+create procedure SP_SF_YJCF00_QZFJE0(AD_ID0000 numeric, AD_JE0000 numeric, AS_BZ0000 varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    n integer;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if coalesce(AD_JE0000, 0) < 0 then
+        AS_YHMSG0 := '自费金额不能为负数!'; return;
+    end if;
+    if AS_BZ0000 = '1' then
+        update YJ_YWMX00 set QZFJE0 = AD_JE0000 where ID0000 = AD_ID0000;
+    else
+        update YF_MZCFMX set QZFJE0 = AD_JE0000 where CFID00 = AD_ID0000;
+    end if;
+    get diagnostics n = row_count;
+    if n = 0 then
+        AS_YHMSG0 := concat('单据明细', AD_ID0000::text, '不存在!');
+    end if;
+end $$;
+
+-- SP_SF_YJCF00_XGZFBL: a self-pay ratio the cashier changed on a document line, kept with its reason.
+create procedure SP_SF_YJCF00_XGZFBL(AD_ID0000 numeric, AS_YJCFH0 varchar, AD_SFXMID numeric, AD_DJH000 numeric,
+                                     AD_ZFBL00 numeric, AS_BZ0000 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar,
+                                     as_XGYY00 varchar, ad_OLDYB0 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_old numeric;
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if AD_ZFBL00 is null or AD_ZFBL00 < 0 or AD_ZFBL00 > 1 then
+        AS_YHMSG0 := '自付比例必须在0到1之间!'; AS_SYSMSG := concat('ZFBL00=', AD_ZFBL00::text); return;
+    end if;
+    if AS_BZ0000 = '1' then
+        select ZFBL00 into v_old from YJ_YWMX00 where ID0000 = AD_ID0000 for update;
+    else
+        select ZFBL00 into v_old from YF_MZCFMX where CFID00 = AD_ID0000 for update;
+    end if;
+    if not found then
+        AS_YHMSG0 := concat('单据明细', AD_ID0000::text, '不存在!'); return;
+    end if;
+    if v_old = AD_ZFBL00 then
+        return;
+    end if;
+    if AS_BZ0000 = '1' then
+        update YJ_YWMX00 set ZFBL00 = AD_ZFBL00 where ID0000 = AD_ID0000;
+    else
+        update YF_MZCFMX set ZFBL00 = AD_ZFBL00 where CFID00 = AD_ID0000;
+    end if;
+    insert into SF_ZFBLXG (ID0000, BZ0000, YJCFH0, SFXMID, DJH000, YZFBL0, XZFBL0, XGYY00, OLDYB0, CZY000, CZYXM0,
+                           CZRQ00, CZSJ00)
+    values (AD_ID0000, coalesce(AS_BZ0000, '0'), AS_YJCFH0, AD_SFXMID, AD_DJH000, v_old, AD_ZFBL00, as_XGYY00,
+            coalesce(ad_OLDYB0, 0), AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+end $$;
+
+-- SP_SF_YJCF00_XGZXKS: at a letter-coded site an order is executed by the charging department.
+create procedure SP_SF_YJCF00_XGZXKS(AS_YJCFH0 varchar, AS_BZ0000 varchar, AD_DLKSBH numeric, AD_CZY000 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if AS_BZ0000 = '1' then
+        update YJ_YW0000 set YJKS00 = AD_DLKSBH where YJDJH0 = trim(AS_YJCFH0)::numeric and SFDJH0 = 0;
+    end if;
+end $$;
+
+-- The fee lines of one document from its own lines. `p_lines` (the fee desk's figures of each line
+-- as its grid holds them, JSON: id, hjje, zfje, jzje, gfje, qzfje, zxks, zxys) replaces the split
+-- the ratios give; a line the desk did not see, or whose amount differs from what it imported, is
+-- refused as changed since the import.
+create function kv_sf_document_lines(p_kind varchar, p_doc numeric, p_djh numeric, p_lines text)
+returns varchar
+language plpgsql as $$
+declare
+    r record;
+    g record;
+    v_xh integer;
+    v_seen integer := 0;
+    v_given integer := 0;
+begin
+    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = p_djh;
+    if p_lines is not null then
+        select count(*) into v_given from json_array_elements(p_lines::json);
+    end if;
+    for r in
+        select m.CFID00 as id, m.YPNM00 as item, m.YPMC00 as name, m.YPGG00 as spec, m.CFDW00 as unit,
+               m.LSDJ00 as price, m.ypzsl0 as qty, m.ZFBL00 as ratio, m.GFBL00 as oratio, m.FPXMID as inv,
+               m.QZFJE0 as fullself, null::integer as dept, null::integer as doctor
+          from YF_MZCFMX m where p_kind = '0' and m.CFLSH0 = p_doc and m.THBZ00 = '0'
+        union all
+        select m.ID0000, m.SFDM00, i.XMMC00, i.GG0000, i.DW0000, m.XMDJ00, m.XMSL00, m.ZFBL00, m.GFBL00, i.MZFPID,
+               m.QZFJE0, w.YJKS00, w.ZXR000
+          from YJ_YWMX00 m join YJ_YW0000 w on w.YJDJH0 = m.YJDJH0 left join BM_YYSFXM i on i.SFXMID = m.SFDM00
+         where p_kind = '1' and m.YJDJH0 = p_doc and m.CXBZ00 = 'Z'
+         order by 1
+    loop
+        v_xh := v_xh + 1;
+        if p_lines is null then
+            insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
+                                   JZJE00, GFJE00, QZFJE0, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
+            select p_djh, r.item, a, v_xh, r.ratio, r.name, r.spec, r.unit, r.price, r.qty,
+                   a - round(a * r.oratio, 2), 0, round(a * r.oratio, 2), coalesce(r.fullself, 0), r.dept, r.doctor,
+                   '0', r.inv, p_kind, p_doc, r.id
+              from (select round(r.price * r.qty, 2) as a) x;
+        else
+            select * into g from json_to_recordset(p_lines::json)
+                   as x(id numeric, hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric,
+                        zxks integer, zxys integer)
+             where x.id = r.id;
+            if not found then
+                return concat(case p_kind when '0' then '处方' else '医技单' end, p_doc::text,
+                              '导入后已被修改(增加了明细),请重新导入!');
+            end if;
+            if abs(g.hjje - round(r.price * r.qty, 2)) > 0.01 then
+                return concat(case p_kind when '0' then '处方' else '医技单' end, p_doc::text,
+                              '导入后已被修改(金额不符),请重新导入!');
+            end if;
+            if abs(coalesce(g.zfje, 0) + coalesce(g.jzje, 0) + coalesce(g.gfje, 0) - g.hjje) > 0.01 then
+                return concat(case p_kind when '0' then '处方' else '医技单' end, p_doc::text,
+                              '的现金、记账和其它金额之和与合计金额不符!');
+            end if;
+            v_seen := v_seen + 1;
+            insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
+                                   JZJE00, GFJE00, QZFJE0, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
+            values (p_djh, r.item, g.hjje, v_xh, r.ratio, r.name, r.spec, r.unit, r.price, r.qty, coalesce(g.zfje, 0),
+                    coalesce(g.jzje, 0), coalesce(g.gfje, 0), coalesce(g.qzfje, coalesce(r.fullself, 0)),
+                    coalesce(g.zxks, r.dept), coalesce(g.zxys, r.doctor), '0', r.inv, p_kind, p_doc, r.id);
+        end if;
+    end loop;
+    if p_lines is not null and v_seen <> v_given then
+        return concat(case p_kind when '0' then '处方' else '医技单' end, p_doc::text, '导入后已被修改(明细已退),请重新导入!');
+    end if;
+    return '';
+end $$;
+
+-- SP_SF_YFCF00: charges a prescription under the fee document. The prescription row is locked; one
+-- charged already, held by another live desk (`AD_SDRZH0`, `AD_SDCKID` name this desk) or changed
+-- since the import (`AS_LINES`, see kv_sf_document_lines) is refused.
+create procedure SP_SF_YFCF00(AS_CFLSH0 varchar, AD_DJH000 numeric, AD_SFCKBH numeric, AS_SFQZF0 varchar,
+                              inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                              AS_LINES text default null, AD_SDRZH0 numeric default null, AD_SDCKID integer default null)
+language plpgsql as $$
+declare
+    c YF_MZCF00%rowtype;
+    v_no numeric;
+    v_other varchar;
+    v_msg varchar;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if trim(coalesce(AS_CFLSH0, '')) !~ '^[0-9]+$' then
+        AS_YHMSG0 := concat('处方流水号', coalesce(AS_CFLSH0, ''), '不合法!'); return;
+    end if;
+    v_no := trim(AS_CFLSH0)::numeric;
+    select * into c from YF_MZCF00 where CFLSH0 = v_no for update;
+    if not found then
+        AS_YHMSG0 := concat('处方流水号:', v_no::text, '不存在!'); return;
+    end if;
+    if c.DJH000 <> 0 then
+        AS_YHMSG0 := concat('处方流水号:', v_no::text, '已经收费,不能重复收费!');
+        AS_SYSMSG := concat('YF_MZCF00.DJH000=', c.DJH000::text); return;
+    end if;
+    if c.BCCFH0 is not null or c.CFZT00 <> '0' then
+        AS_YHMSG0 := concat('处方流水号:', v_no::text, '已退药或已处理,不能收费!'); return;
+    end if;
+    v_other := SF_YF_CFSD_QT(v_no, AD_SDRZH0, AD_SDCKID);
+    if v_other is not null then
+        AS_YHMSG0 := concat('处方流水号:', v_no::text, '正在其他收费窗口(', v_other, ')收费,不可收费!'); return;
+    end if;
+    v_msg := kv_sf_document_lines('0', v_no, AD_DJH000, AS_LINES);
+    if v_msg <> '' then
+        AS_YHMSG0 := v_msg; return;
+    end if;
+    update YF_MZCF00
+       set DJH000 = AD_DJH000, SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null
+     where CFLSH0 = v_no;
+end $$;
+
+-- SP_SF_YJDJ00: charges a medical-technology order under the fee document, as SP_SF_YFCF00 does a
+-- prescription; the executing department and doctor are those of its last grid row.
+create procedure SP_SF_YJDJ00(AD_YJDJH0 numeric, AD_DJH000 numeric, AD_ZXKS00 numeric, AD_ZXYS00 numeric,
+                              inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                              AS_LINES text default null)
+language plpgsql as $$
+declare
+    o YJ_YW0000%rowtype;
+    v_msg varchar;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    select * into o from YJ_YW0000 where YJDJH0 = AD_YJDJH0 for update;
+    if not found then
+        AS_YHMSG0 := concat('医技单号:', AD_YJDJH0::text, '不存在!'); return;
+    end if;
+    if o.SFDJH0 <> 0 then
+        AS_YHMSG0 := concat('医技单号:', AD_YJDJH0::text, '已经收费,不能重复收费!');
+        AS_SYSMSG := concat('YJ_YW0000.SFDJH0=', o.SFDJH0::text); return;
+    end if;
+    if o.CXDJH0 is not null or o.XMZT00 <> '1' then
+        AS_YHMSG0 := concat('医技单号:', AD_YJDJH0::text, '已作废,不能收费!'); return;
+    end if;
+    v_msg := kv_sf_document_lines('1', AD_YJDJH0, AD_DJH000, AS_LINES);
+    if v_msg <> '' then
+        AS_YHMSG0 := v_msg; return;
+    end if;
+    update SF_FYMX00 set ZXKS00 = coalesce(AD_ZXKS00, ZXKS00), ZXYS00 = coalesce(AD_ZXYS00, ZXYS00)
+     where DJH000 = AD_DJH000 and YDJLX0 = '1' and YDJH00 = AD_YJDJH0 and AS_LINES is null;
+    update YJ_YW0000 set SFDJH0 = AD_DJH000 where YJDJH0 = AD_YJDJH0;
+end $$;
+
+-- SP_YJ_YWZXGD: an order executed at once by the charging department (letter-coded sites). Reports
+-- by exception.
+create procedure SP_YJ_YWZXGD(PYJDJH0 numeric, PZXJLID numeric, PZXSL00 numeric, PZXR000 numeric, PZXKS00 numeric,
+                              PXTZDZX varchar, PCOMMIT varchar)
+language plpgsql as $$
+declare
+    n integer;
+begin
+    update YJ_YW0000 set ZXR000 = PZXR000, YJKS00 = coalesce(PZXKS00, YJKS00)
+     where YJDJH0 = PYJDJH0 and SFDJH0 <> 0;
+    get diagnostics n = row_count;
+    if n = 0 then
+        raise exception '医技单%未收费,不能执行', PYJDJH0;
+    end if;
+end $$;
+
+-- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
+-- account row is locked and must still cover the document's cash part as the desk's check
+-- required (balance - stop limit + allowed arrears); the part is booked when the fees are settled.
+create procedure SP_SF_BRFY00_REG000(AS_YBDJH0 varchar, AS_MZH000 varchar, AD_MZID00 numeric, AS_JFLBMC varchar,
+                                     AD_BRID00 numeric, AS_XM0000 varchar, AD_BRFB00 numeric, AD_CZY000 numeric,
+                                     AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_DJH000 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_lb integer;
+    v_total numeric;
+    v_cash numeric;
+    a SF_BRZHXX%rowtype;
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(coalesce(AS_JFLBMC, ''));
+    if v_lb is null then
+        AS_SYSMSG := concat('账户类别', coalesce(AS_JFLBMC, ''), '不存在');
+        AS_YHMSG0 := AS_SYSMSG; return;
+    end if;
+    select coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) into v_total, v_cash from SF_FYMX00 where DJH000 = AD_DJH000;
+    if not exists (select 1 from SF_FYMX00 where DJH000 = AD_DJH000) then
+        AS_SYSMSG := concat('费用单据', AD_DJH000::text, '没有明细');
+        AS_YHMSG0 := AS_SYSMSG; return;
+    end if;
+    if v_lb <> 0 then
+        select * into a from SF_BRZHXX where BRID00 = AD_BRID00 and JFLBID = v_lb for update;
+        if not found then
+            AS_SYSMSG := concat('病人', AD_BRID00::text, '没有', AS_JFLBMC, '账户');
+            AS_YHMSG0 := AS_SYSMSG; return;
+        end if;
+        if a.SFDJ00 <> '0' then
+            AS_SYSMSG := '账户已冻结'; AS_YHMSG0 := AS_SYSMSG; return;
+        end if;
+        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) < v_cash - 0.00001 then
+            AS_SYSMSG := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
+                                coalesce(a.YXQFJE, 0)::text, ',本次费用', v_cash::text);
+            AS_YHMSG0 := '账户金额不够'; return;
+        end if;
+    end if;
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, YBDJH0, XM0000, BRFB00,
+                           JFLBMC, CZY000, CZYXM0, CZYKS0)
+    values (AD_DJH000, AD_BRID00, 0, AD_MZID00, v_total, coalesce(nullif(AS_MZH000, ''), '0'), v_lb,
+            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), coalesce(nullif(AS_YBDJH0, ''), '0'),
+            AS_XM0000, AD_BRFB00, trim(AS_JFLBMC), AD_CZY000, AS_CZYXM0, AD_CZYKS0);
+end $$;
+
+-- SP_SF_JFJZB0_REG000: the payment record and the settlement of a cash charge. The payment line 1
+-- holds the cash due; the payment dialog replaces it by the methods the patient used. The fund
+-- documents are the insurance's: the settlement number stands for them here.
+create procedure SP_SF_JFJZB0_REG000(AD_BRID00 numeric, AS_JFLBMC varchar, AD_TCJJZF numeric, AD_GRZHZF numeric,
+                                     AD_ZFJE00 numeric, AD_JZJE00 numeric, AS_ZPZH00 varchar, AD_JFCZY0 numeric,
+                                     AS_CZYXM0 varchar, AS_SFYB00 varchar, AS_SFJF00 varchar,
+                                     inout AD_DJH000 numeric default null, inout AD_JZDH00 numeric default null,
+                                     inout AD_TJDJH0 numeric default null, inout AD_GZDJH0 numeric default null,
+                                     inout AD_SBZHDH numeric default null, inout AD_SBTJDH numeric default null,
+                                     inout AD_JJDJH0 numeric default null, inout AD_SYDJH0 numeric default null,
+                                     inout AD_SBDJH0 numeric default null, inout AD_BJDJH0 numeric default null,
+                                     inout AD_GWYDJH numeric default null,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if coalesce(AD_ZFJE00, 0) < 0 then
+        AS_YHMSG0 := '现金支付金额不能为负数!'; AS_SYSMSG := concat('ZFJE00=', AD_ZFJE00::text); return;
+    end if;
+    AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
+    AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
+    insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, TCJJZF,
+                           GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00)
+    values (AD_JZDH00, AD_BRID00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), AD_JFCZY0, AD_JFCZY0,
+            AS_CZYXM0, '0', coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0),
+            coalesce(AD_ZFJE00, 0), coalesce(AD_JZJE00, 0), coalesce(AD_TCJJZF, 0), coalesce(AD_GRZHZF, 0), AD_DJH000,
+            AS_JFLBMC, case when AS_SFYB00 = 'Y' then 'Y' else 'N' end, nullif(AS_ZPZH00, ''));
+    insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
+                           JZDH00)
+    values (AD_DJH000, 1, AD_BRID00, 0, coalesce(AD_ZFJE00, 0), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
+            1, '现金', '0', AD_JFCZY0, AS_CZYXM0, AD_JZDH00);
+    AD_TJDJH0 := 0; AD_GZDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0; AD_SYDJH0 := 0;
+    AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
+end $$;
+
+-- SP_SF_BRGHXX_ADD000: a registration-fee document kept on account, settled with this charge.
+create procedure SP_SF_BRGHXX_ADD000(AD_DJH000 numeric, AD_JZDH00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
+                                     AD_CZYKS0 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    f SF_BRFY00%rowtype;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    select * into f from SF_BRFY00 where DJH000 = AD_DJH000 for update;
+    if not found then
+        AS_YHMSG0 := concat('挂号费用单据', AD_DJH000::text, '不存在!'); return;
+    end if;
+    if f.JZDH00 <> 0 then
+        AS_YHMSG0 := concat('挂号费用单据', AD_DJH000::text, '已经结算,不能重复收费!');
+        AS_SYSMSG := concat('SF_BRFY00.JZDH00=', f.JZDH00::text); return;
+    end if;
+    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000;
+end $$;
+
+-- Gives the settlement's invoice its serial: from the cashier's book when numbering is on
+-- (SF_PJHSC0 "1", the book row locked), else the typed serial, which must lie in the cashier's
+-- active book and be unused; "0" or blank leaves it without a serial.
+create function kv_sf_invoice_serial(p_czy numeric, p_pjh numeric, p_typed varchar) returns varchar
+language plpgsql as $$
+declare
+    b BM_PJLYQK%rowtype;
+    v_typed varchar := trim(coalesce(p_typed, ''));
+begin
+    if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+        return SF_PJ_TAKEINVOICENO(p_czy::integer, p_pjh);
+    end if;
+    if v_typed in ('', '0') then
+        return null;
+    end if;
+    if v_typed !~ '^[0-9]+$' then
+        perform kv_raise(concat('发票号', v_typed, '不合法,只能是数字'));
+    end if;
+    select * into b from BM_PJLYQK k
+     where k.PJSYR0 = p_czy and k.PJLXBM = 1 and k.SYBZ00 = 'Y' order by k.PJLYID limit 1 for update;
+    if not found then
+        perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
+    end if;
+    if length(v_typed) <> length(b.PJQSH0) or v_typed::numeric < b.PJQSH0::numeric
+       or v_typed::numeric > b.PJZZH0::numeric then
+        perform kv_raise(concat('发票号', v_typed, '不在您正在使用的发票(', b.PJQSH0, '-', b.PJZZH0, ')内'));
+    end if;
+    if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = v_typed) then
+        perform kv_raise(concat('发票号', v_typed, '已经使用过，请核对当前票据号！'));
+    end if;
+    update SF_PJSYQK set PJXH00 = v_typed, PJLYID = b.PJLYID where PJH000 = p_pjh;
+    if v_typed = b.PJDQH0 then
+        update BM_PJLYQK set PJDQH0 = lpad((v_typed::numeric + 1)::text, length(v_typed), '0') where PJLYID = b.PJLYID;
+    end if;
+    return v_typed;
+end $$;
+
+-- SP_SF_JZMX00_REG000: the settlement's detail by invoice item, its invoice (use row, lines and
+-- serial) and the fee documents settled. `AS_YJJXH0` is the serial the window showed; the one used
+-- comes back in `AS_PJXH00`.
+create procedure SP_SF_JZMX00_REG000(AD_BRID00 numeric, AS_BRXM00 varchar, AS_BRXB00 varchar, AD_MZID00 numeric,
+                                     AD_JFDJH0 numeric, AD_DJH000 numeric, AD_JZDH00 numeric, AS_YJJXH0 varchar,
+                                     AD_JFCZY0 numeric, AS_CZYXM0 varchar, AD_BRZJE0 numeric, AD_HJJE00 numeric,
+                                     AD_JZJE00 numeric, AD_GFJE00 numeric, AD_JMJE00 numeric, AD_ZZFKJE numeric,
+                                     AD_GRZHZF numeric, AD_TCJJZF numeric, AD_ZFJE00 numeric, AD_XJFKJE numeric,
+                                     AS_JMYY00 varchar, AD_FBBH00 numeric, AS_YBLB00 varchar, AS_YBBRLB varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                                     inout AS_PJXH00 varchar default null)
+language plpgsql as $$
+declare
+    v_pjh numeric;
+    v_ghh varchar;
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
+    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000 and JZDH00 = 0;
+    select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = AD_JZDH00;
+    insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+    select AD_JZDH00, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
+           case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
+      from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
+      left join BM_FPXM00 x on x.FPXMID = m.FPXMID
+     where f.JZDH00 = AD_JZDH00
+     group by x.BH0000, x.XMMC00;
+    v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
+    insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
+                           TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00)
+    values (v_pjh, 1, coalesce(AD_ZFJE00, 0), v_pjh, AD_BRID00, v_ghh, coalesce(AD_BRZJE0, 0), coalesce(AD_ZFJE00, 0),
+            coalesce(AD_JZJE00, 0), coalesce(AD_GFJE00, 0), coalesce(AD_JMJE00, 0), coalesce(AD_GRZHZF, 0),
+            coalesce(AD_TCJJZF, 0), coalesce(AD_XJFKJE, 0), AD_JFCZY0, AS_CZYXM0,
+            coalesce(nullif(trim(AS_BRXM00), ''), '未知'), coalesce(nullif(trim(AS_BRXB00), ''), '未知'),
+            to_char(v_now, 'YYYYMMDD'), '门诊发票');
+    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    select v_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_JZMX00 where JZDH00 = AD_JZDH00;
+    AS_PJXH00 := kv_sf_invoice_serial(AD_JFCZY0, v_pjh, AS_YJJXH0);
+    update SF_JZB000
+       set PJH000 = v_pjh, MZID00 = AD_MZID00, HJJE00 = coalesce(AD_HJJE00, 0), ZFJE00 = coalesce(AD_ZFJE00, 0),
+           XJFKJE = coalesce(AD_XJFKJE, 0), JZJE00 = coalesce(AD_JZJE00, 0), GFJE00 = coalesce(AD_GFJE00, 0),
+           GRZHZF = coalesce(AD_GRZHZF, 0), TCJJZF = coalesce(AD_TCJJZF, 0), FBBH00 = AD_FBBH00,
+           YBLB00 = coalesce(nullif(AS_YBLB00, ''), YBLB00)
+     where JZDH00 = AD_JZDH00;
+    update SF_BRJFB0 set JFJE00 = coalesce(AD_ZFJE00, 0), PJH000 = v_pjh::text, PJXH00 = AS_PJXH00, PLBH00 = 1
+     where DJH000 = AD_JFDJH0 and XH0000 = 1;
+end $$;
+
+-- SP_SF_YJCF00_XGZFBL_ADD: the fee class a charge was made under when the desk changed it.
+create procedure SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000 numeric, AD_JZDH00 numeric, AD_YFBBH0 numeric, AD_XFBBH0 numeric,
+                                         AS_BZ0000 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar,
+                                         inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if AD_YFBBH0 is not distinct from AD_XFBBH0 then
+        return;
+    end if;
+    if not exists (select 1 from SF_BRFY00 where DJH000 = AD_DJH000) then
+        AS_YHMSG0 := concat('费用单据', AD_DJH000::text, '不存在!'); return;
+    end if;
+    insert into SF_FBXGJL (DJH000, JZDH00, YFBBH0, XFBBH0, BZ0000, CZY000, CZYXM0, CZRQ00, CZSJ00)
+    values (AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_XFBBH0, AS_BZ0000, AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'),
+            to_char(v_now, 'HH24:MI:SS'));
+end $$;
+
+-- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list. A new list's serial is
+-- taken here under a lock of the operator's day, so two desks of one login never share one.
+create procedure SP_SF_GYBRFYBB_RZ0000(AD_BRID00 numeric, AD_XM0000 varchar, AD_JZDH00 numeric, AD_CZY000 numeric,
+                                       AS_CZYXM0 varchar, AS_SXH000 varchar, AS_JKDH00 numeric, AS_GYZH00 varchar,
+                                       AS_SFYJK0 varchar,
+                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_seq varchar := trim(coalesce(AS_SXH000, ''));
+    v_prefix varchar;
+    v_last varchar;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if AS_SFYJK0 = '1' or v_seq = '' then
+        v_prefix := left(v_seq, greatest(length(v_seq) - 3, 0));
+        if v_prefix = '' then
+            v_prefix := concat(to_char(sysdate(), 'YYYYMMDD'),
+                               upper(coalesce((select XKH000 from BM_YGBM00 where YGBH00 = AD_CZY000), AD_CZY000::text)));
+        end if;
+        perform pg_advisory_xact_lock(hashtext(concat('SF_GYBB00', v_prefix)));
+        select max(SXH000) into v_last from SF_GYBB00 where SXH000 like concat(v_prefix, '%')
+           and length(SXH000) = length(v_prefix) + 3;
+        v_seq := concat(v_prefix, lpad(((coalesce(right(v_last, 3), '000'))::integer + 1)::text, 3, '0'));
+    end if;
+    insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, GYZH00, SFYJK0)
+    values (v_seq, AD_BRID00, AD_CZY000, AD_JZDH00, coalesce(AS_JKDH00, 0), AD_XM0000, AS_CZYXM0, AS_GYZH00,
+            coalesce(AS_SFYJK0, '0'));
+end $$;
+
+-- SP_SF_YBSF00_BCREG0: the insurance result of an insured cash charge, kept with its settlement;
+-- the settlement, its invoice and payment line take the scheme's shares.
+create procedure SP_SF_YBSF00_BCREG0(AS_YBDJH0 varchar, AD_DJH000 numeric, AD_TJDJH0 numeric, AD_GZDJH0 numeric,
+                                     AD_SBTJDH numeric, AD_SBZHDH numeric, AD_JJDJH0 numeric, AD_SYDJH0 numeric,
+                                     AD_SBDJH0 numeric, AD_BJDJH0 numeric, AD_GWYDJH numeric, AD_JZDH00 numeric,
+                                     AS_YBLB00 varchar, AD_ZFJE00 numeric, AD_TCJJZF numeric, AD_GRZHZF numeric,
+                                     AD_YBXJZF numeric, AD_SBZFJE numeric, AD_SBTJJE numeric, AD_SBZHJE numeric,
+                                     AS_YBJZRQ varchar, AS_YBJZSJ varchar, AD_YBZHYE numeric, AS_TSBZBH varchar,
+                                     AS_BJJBIE varchar, AD_JJZFE0 numeric, AD_SYBXZF numeric, AD_SBZFE0 numeric,
+                                     AD_BJZFE0 numeric, AD_BCKBCS numeric, AD_GWYBZ0 numeric, AD_FYBJE0 numeric,
+                                     AD_YLZFJE numeric, AD_CFDXJE numeric,
+                                     ad_YBYL01 numeric, ad_YBYL02 numeric, ad_YBYL03 numeric, ad_YBYL04 numeric,
+                                     ad_YBYL05 numeric, ad_YBYL06 numeric, ad_YBYL07 numeric, ad_YBYL08 numeric,
+                                     ad_YBYL09 numeric, ad_YBYL10 numeric, ad_YBYL11 numeric, ad_YBYL12 numeric,
+                                     ad_YBYL13 numeric,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    j SF_JZB000%rowtype;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if trim(coalesce(AS_YBDJH0, '')) in ('', '0') then
+        AS_YHMSG0 := '医保返回的单据号为空,不能保存医保结算结果!'; return;
+    end if;
+    select * into j from SF_JZB000 where JZDH00 = AD_JZDH00 for update;
+    if not found then
+        AS_YHMSG0 := concat('结算单', AD_JZDH00::text, '不存在!'); return;
+    end if;
+    if coalesce(AD_ZFJE00, 0) < 0 or coalesce(AD_TCJJZF, 0) < 0 or coalesce(AD_GRZHZF, 0) < 0 then
+        AS_YHMSG0 := '医保返回的金额不能为负数!';
+        AS_SYSMSG := concat('ZFJE00=', AD_ZFJE00::text, ' TCJJZF=', AD_TCJJZF::text, ' GRZHZF=', AD_GRZHZF::text);
+        return;
+    end if;
+    if abs(coalesce(AD_ZFJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0) + j.JZJE00 + j.GFJE00
+           + coalesce(AD_SBTJJE, 0) + coalesce(AD_SBZHJE, 0) + coalesce(AD_JJZFE0, 0) + coalesce(AD_SYBXZF, 0)
+           + coalesce(AD_GWYBZ0, 0) - j.HJJE00) > 0.01 then
+        AS_YHMSG0 := '医保返回的各项支付之和与本次费用总额不符,不能保存!';
+        AS_SYSMSG := concat('HJJE00=', j.HJJE00::text, ' ZFJE00=', AD_ZFJE00::text, ' TCJJZF=', AD_TCJJZF::text,
+                            ' GRZHZF=', AD_GRZHZF::text);
+        return;
+    end if;
+    begin
+        insert into SF_YBSF00 (JZDH00, YBDJH0, YBLB00, ZFJE00, TCJJZF, GRZHZF, YBXJZF, SBTJJE, SBZHJE, YBJZRQ, YBJZSJ,
+                               YBZHYE, TSBZBH, BJJBIE, JJZFE0, SYBXZF, SBZFE0, BJZFE0, BCKBCS, GWYBZ0, FYBJE0, YLZFJE,
+                               CFDXJE, YBYL)
+        values (AD_JZDH00, trim(AS_YBDJH0), AS_YBLB00, coalesce(AD_ZFJE00, 0), coalesce(AD_TCJJZF, 0),
+                coalesce(AD_GRZHZF, 0), coalesce(AD_YBXJZF, 0), coalesce(AD_SBTJJE, 0), coalesce(AD_SBZHJE, 0),
+                AS_YBJZRQ, AS_YBJZSJ, AD_YBZHYE, nullif(AS_TSBZBH, ''), AS_BJJBIE, coalesce(AD_JJZFE0, 0),
+                coalesce(AD_SYBXZF, 0), coalesce(AD_SBZFE0, 0), coalesce(AD_BJZFE0, 0), coalesce(AD_BCKBCS, 0)::integer,
+                coalesce(AD_GWYBZ0, 0), coalesce(AD_FYBJE0, 0), coalesce(AD_YLZFJE, 0), coalesce(AD_CFDXJE, 0),
+                array[ad_YBYL01, ad_YBYL02, ad_YBYL03, ad_YBYL04, ad_YBYL05, ad_YBYL06, ad_YBYL07, ad_YBYL08,
+                      ad_YBYL09, ad_YBYL10, ad_YBYL11, ad_YBYL12, ad_YBYL13]);
+    exception when unique_violation then
+        AS_YHMSG0 := concat('医保单据号', trim(AS_YBDJH0), '已经保存过,不能重复保存!'); return;
+    end;
+    update SF_JZB000 set YBDJH0 = trim(AS_YBDJH0), ZFJE00 = coalesce(AD_ZFJE00, 0), TCJJZF = coalesce(AD_TCJJZF, 0),
+                         GRZHZF = coalesce(AD_GRZHZF, 0), XJFKJE = coalesce(AD_ZFJE00, 0), SFYB00 = 'Y',
+                         YBLB00 = coalesce(nullif(AS_YBLB00, ''), YBLB00)
+     where JZDH00 = AD_JZDH00;
+    update SF_BRFY00 set YBDJH0 = trim(AS_YBDJH0) where JZDH00 = AD_JZDH00;
+    update SF_PJSYQK q set ZFJE00 = coalesce(AD_ZFJE00, 0), XJJE00 = coalesce(AD_ZFJE00, 0), XJFKJE = coalesce(AD_ZFJE00, 0),
+                           TCJJZF = coalesce(AD_TCJJZF, 0), GRZHZF = coalesce(AD_GRZHZF, 0), YBZHYE = AD_YBZHYE,
+                           TSBZBH = nullif(AS_TSBZBH, ''), JJZFE0 = coalesce(AD_JJZFE0, 0), YLZFJE = coalesce(AD_YLZFJE, 0),
+                           CFDXJE = coalesce(AD_CFDXJE, 0), GWYBZ0 = coalesce(AD_GWYBZ0, 0),
+                           YBXJZF = coalesce(AD_YBXJZF, 0), SYBXZF = coalesce(AD_SYBXZF, 0),
+                           FYBJE0 = coalesce(AD_FYBJE0, 0), BCKBCS = coalesce(AD_BCKBCS, 0)::integer
+     where q.PJH000 = j.PJH000;
+    update SF_BRJFB0 set JFJE00 = coalesce(AD_ZFJE00, 0) where DJH000 = j.JFDJH0 and XH0000 = 1;
+end $$;
+
+-- Runs one step: a procedure's message ends the save, named.
+create function kv_sf_check_step(p_step varchar, p_msg varchar, p_sys varchar) returns void
+language plpgsql as $$
+begin
+    if coalesce(trim(p_msg), '') <> '' then
+        perform kv_sf_step_failed(p_step, p_msg, p_sys);
+    end if;
+end $$;
+
+-- SP_SF_MZSF00_SAVE: one save of the fee-entry window in one call. It takes the header, the typed
+-- rows (AS_ROWS, JSON: xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks,
+-- kdys, zxks, zxys, sfydj, zfbl), the documents (AS_DOCS, JSON: kind '0'/'1', doc, zxks, zxys and
+-- lines with id, sfxmid, hjje, zfje, jzje, gfje, qzfje, qzfje0 as imported, zfbl) and the
+-- registration-fee documents kept on account (AS_GHDJ, a JSON array), and runs the procedures of
+-- the charge as its steps. The totals the window passes must match the lines written, to the cent.
+-- A failing step undoes every step (the caller's unit stays as it was before the call) and is
+-- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
+-- and payment line; account patients only the document and header.
+create procedure SP_SF_MZSF00_SAVE(
+    AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
+    AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar, AD_MZID00 numeric, AS_MZH000 varchar,
+    AS_JFLBMC varchar, AD_JFLBID numeric, AD_BRFB00 numeric, AS_YBLB00 varchar, AS_YBBRLB varchar,
+    AS_SFYB00 varchar, AS_SFQZF0 varchar, AS_YJJXH0 varchar,
+    AD_ZFHJ00 numeric, AD_JZHJ00 numeric, AD_GFHJ00 numeric, AD_CASHDUE numeric, AD_CASHRND numeric,
+    AS_ROWS text, AS_DOCS text, AS_GHDJ text, AS_ZYDJS0 text,
+    AS_GHZXJ varchar, AD_LSCFH0 numeric, AS_LSCFXM varchar, AS_LSCFGH varchar,
+    AS_XGFB00 varchar, AD_YFBBH0 numeric, AS_FBXGYY varchar, AS_XGZFBL varchar, AS_ZFBLYY varchar, AD_OLDYB0 numeric,
+    AS_GYBB00 varchar, AS_GYSXH0 varchar, AS_GYZH00 varchar, AS_GYXLB0 varchar,
+    inout AD_BRID00 numeric,
+    inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
+    inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
+    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_brid numeric := coalesce(AD_BRID00, 0);
+    v_created boolean := false;
+    v_msg varchar; v_sys varchar;
+    v_id numeric;
+    r record;
+    d record;
+    v_zf numeric; v_jz numeric; v_gf numeric;
+    v_reg numeric;
+    f1 numeric; f2 numeric; f3 numeric; f4 numeric; f5 numeric; f6 numeric; f7 numeric; f8 numeric; f9 numeric;
+    v_pjxh varchar;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
+    begin
+        -- the walk-in patient
+        if v_brid = 0 then
+            v_msg := ''; v_sys := '';
+            call SP_SF_BRXXB0_ADD000(AD_CZY000, AS_BRXM00, AS_BRXB00, coalesce(nullif(trim(AS_BRBLH0), ''), '0'),
+                                     v_brid, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_BRXXB0_ADD000', v_msg, v_sys);
+            v_created := true;
+            -- a walk-in's prescription takes the name and sex typed at the desk
+            if AS_LSCFXM = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
+                update YF_MZCF00 set BRXM00 = trim(AS_BRXM00), XB0000 = trim(AS_BRXB00) where CFLSH0 = AD_LSCFH0;
+            end if;
+        end if;
+        -- the registration fee on account becomes cash
+        if AS_GHZXJ = 'Y' then
+            v_msg := ''; v_sys := ''; v_reg := 0;
+            call SP_SF_YJJGHZXJ_EDIT00(AD_MZID00, 1, v_reg, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_YJJGHZXJ_EDIT00', v_msg, v_sys);
+        end if;
+        AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
+        -- the typed lines
+        for r in select * from json_to_recordset(coalesce(AS_ROWS, '[]')::json)
+                 as x(xmbh numeric, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric, hjje numeric,
+                      zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric, kdys numeric, zxks numeric,
+                      zxys numeric, sfydj varchar, zfbl varchar) loop
+            v_msg := ''; v_sys := '';
+            call SP_SF_FYMX00_REG000(AD_DJH000, r.xmbh, r.xmmc, r.xmgg, r.xmdw, r.xmdj, r.xmsl, r.hjje, r.zfje, r.jzje,
+                                     r.gfje, r.qzfje, r.kdks, r.kdys, r.zxks, r.zxys, r.sfydj, r.zfbl, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_FYMX00_REG000', v_msg, v_sys);
+        end loop;
+        -- a temporary prescription's free registration
+        if AS_LSCFGH = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
+            update YF_MZCF00 set GHH000 = rpad(trim(AS_MZH000), 12) where CFLSH0 = AD_LSCFH0;
+            v_created := true;
+        end if;
+        -- the documents, in one order of their numbers so two desks lock them alike
+        for d in select x.kind, x.doc, x.zxks, x.zxys, x.lines::text as lines
+                   from json_to_recordset(coalesce(AS_DOCS, '[]')::json)
+                        as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
+                  order by x.kind, x.doc loop
+            if v_created and d.kind = '0' then
+                update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
+            end if;
+            for r in select * from json_to_recordset(d.lines::json)
+                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) loop
+                if r.qzfje is distinct from r.qzfje0 then
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
+                    perform kv_sf_check_step('SP_SF_YJCF00_QZFJE0', v_msg, v_sys);
+                end if;
+                if AS_XGZFBL = 'Y' and r.zfbl is not null then
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_YJCF00_XGZFBL(r.id, d.doc::text, r.sfxmid, AD_DJH000, r.zfbl, d.kind, AD_CZY000, AS_CZYXM0,
+                                             AS_ZFBLYY, AD_OLDYB0, v_msg, v_sys);
+                    perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
+                end if;
+            end loop;
+            v_msg := ''; v_sys := '';
+            if d.kind = '0' then
+                call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
+                                  AD_SDRZH0, AD_SDCKID);
+                perform kv_sf_check_step('SP_SF_YFCF00', v_msg, v_sys);
+            else
+                call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
+                perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
+            end if;
+        end loop;
+        -- decoction doses the load recorded
+        update YF_MZCF00 set ZYDJS0 = 0
+         where CFLSH0 in (select value::numeric from json_array_elements_text(coalesce(AS_ZYDJS0, '[]')::json));
+        -- what the window passed against what the lines hold
+        select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
+          from SF_FYMX00
+         where DJH000 = AD_DJH000
+            or (AD_JFLBID = 0 and DJH000 in (select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json)));
+        if abs(v_zf - coalesce(AD_ZFHJ00, 0)) > 0.01 or abs(v_jz - coalesce(AD_JZHJ00, 0)) > 0.01
+           or abs(v_gf - coalesce(AD_GFHJ00, 0)) > 0.01 then
+            perform kv_sf_step_failed('SF_FYMX00', '收费合计与费用明细不符,请重新计算后再收费!',
+                                      concat('明细: 现金', v_zf::text, ' 记账', v_jz::text, ' 其它', v_gf::text,
+                                             '; 窗口: 现金', coalesce(AD_ZFHJ00, 0)::text, ' 记账',
+                                             coalesce(AD_JZHJ00, 0)::text, ' 其它', coalesce(AD_GFHJ00, 0)::text));
+        end if;
+        -- the fee header
+        v_msg := ''; v_sys := '';
+        call SP_SF_BRFY00_REG000('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
+                                 AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, v_msg, v_sys);
+        perform kv_sf_check_step('SP_SF_BRFY00_REG000', v_msg, v_sys);
+        if AD_JFLBID = 0 then
+            v_msg := ''; v_sys := '';
+            call SP_SF_JFJZB0_REG000(v_brid, AS_JFLBMC, 0, 0, AD_CASHDUE, AD_JZHJ00, AS_YBLB00, AD_CZY000, AS_CZYXM0,
+                                     AS_SFYB00, 'Y', AD_JFDJH0, AD_JZDH00, f1, f2, f3, f4, f5, f6, f7, f8, f9, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_JFJZB0_REG000', v_msg, v_sys);
+            for v_id in select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json) order by 1 loop
+                v_msg := ''; v_sys := '';
+                call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
+                perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);
+            end loop;
+            v_msg := ''; v_sys := '';
+            call SP_SF_JZMX00_REG000(v_brid, AS_BRXM00, AS_BRXB00, AD_MZID00, AD_JFDJH0, AD_DJH000, AD_JZDH00, AS_YJJXH0,
+                                     AD_CZY000, AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00,
+                                     AD_JZHJ00, AD_GFHJ00, 0, 0, 0, 0, AD_CASHRND, AD_CASHDUE, '', AD_BRFB00, AS_YBLB00,
+                                     AS_YBBRLB, v_msg, v_sys, v_pjxh);
+            perform kv_sf_check_step('SP_SF_JZMX00_REG000', v_msg, v_sys);
+            AS_PJXH00 := v_pjxh;
+            if AS_XGFB00 = 'Y' then
+                v_msg := ''; v_sys := '';
+                call SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_BRFB00, AS_FBXGYY, AD_CZY000, AS_CZYXM0,
+                                             v_msg, v_sys);
+                perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL_ADD', v_msg, v_sys);
+            end if;
+            if AS_GYBB00 = 'Y' then
+                v_msg := ''; v_sys := '';
+                call SP_SF_GYBRFYBB_RZ0000(v_brid, AS_BRXM00, AD_JZDH00, AD_CZY000, AS_CZYXM0, AS_GYSXH0, 0, AS_GYZH00,
+                                           AS_GYXLB0, v_msg, v_sys);
+                perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
+            end if;
+        end if;
+        AD_BRID00 := v_brid;
+    exception
+        when sqlstate 'KV002' then
+            get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;
+            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
+        when sqlstate 'P0001' then
+            -- a refusal raised inside a step (the invoice number)
+            get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_context;
+            AS_YHMSG0 := replace(AS_YHMSG0, '!*', '');
+            AS_STEP := 'SP_SF_JZMX00_REG000';
+            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
+    end;
+end $$;
+
+-- SP_SF_MZSF00_YBSAVE: the second call of an insured cash charge, after the scheme's reply: the
+-- patient's cash part by SF_SF_YBFYJS, the insurance result by SP_SF_YBSF00_BCREG0 and, when the
+-- desk asks, the public-medical list row. AS_REPLY holds the reply's amounts by key (JSON).
+create procedure SP_SF_MZSF00_YBSAVE(AD_JZDH00 numeric, AD_BRID00 numeric, AS_BRXM00 varchar, AD_CZY000 numeric,
+                                     AS_CZYXM0 varchar, AS_YBDJH0 varchar, AS_YBLB00 varchar, AS_TSBZBH varchar,
+                                     AD_HJJE00 numeric, AS_REPLY text,
+                                     AS_GYBB00 varchar, AS_GYSXH0 varchar, AS_GYZH00 varchar, AS_GYXLB0 varchar,
+                                     inout AD_ZFJE00 numeric default null, inout AS_STEP varchar default null,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    x json := coalesce(AS_REPLY, '{}')::json;
+    j SF_JZB000%rowtype;
+    v_msg varchar; v_sys varchar;
+    yl numeric[];
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_ZFJE00 := 0;
+    begin
+        yl := array(select coalesce((x->>concat('ybyl', lpad(i::text, 2, '0')))::numeric, 0) from generate_series(1, 13) i);
+        AD_ZFJE00 := SF_SF_YBFYJS(AD_HJJE00, (x->>'jjzfe0')::numeric, (x->>'zhzfe0')::numeric, (x->>'dbzhzf')::numeric,
+                                  (x->>'dbjjzf')::numeric, (x->>'bjjjzf')::numeric, (x->>'gwybz0')::numeric,
+                                  (x->>'dbgrzf')::numeric, (x->>'grzfe0')::numeric, AD_BRID00,
+                                  yl[1], yl[2], yl[3], yl[4], yl[5], yl[6], yl[7], yl[8], yl[9], yl[10], yl[11], yl[12], yl[13],
+                                  (x->>'sybxzf')::numeric, '1', '1');
+        select * into j from SF_JZB000 where JZDH00 = AD_JZDH00;
+        v_msg := ''; v_sys := '';
+        call SP_SF_YBSF00_BCREG0(AS_YBDJH0, j.JFDJH0, 0, 0, 0, 0, 0, 0, 0, 0, 0, AD_JZDH00, AS_YBLB00, AD_ZFJE00,
+                                 (x->>'jjzfe0')::numeric, (x->>'zhzfe0')::numeric, (x->>'grzfe0')::numeric, 0,
+                                 (x->>'dbjjzf')::numeric, (x->>'dbzhzf')::numeric, x->>'sfrq00', x->>'sfsj00',
+                                 (x->>'grzhye')::numeric, AS_TSBZBH, x->>'bjjbie', (x->>'bjjjzf')::numeric,
+                                 (x->>'sybxzf')::numeric, (x->>'sbzfe0')::numeric, (x->>'bjzfe0')::numeric,
+                                 (x->>'bckbcs')::numeric, (x->>'gwybz0')::numeric, (x->>'fybfy0')::numeric,
+                                 (x->>'ylzfje')::numeric, (x->>'cfdxje')::numeric,
+                                 yl[1], yl[2], yl[3], yl[4], yl[5], yl[6], yl[7], yl[8], yl[9], yl[10], yl[11], yl[12], yl[13],
+                                 v_msg, v_sys);
+        perform kv_sf_check_step('SP_SF_YBSF00_BCREG0', v_msg, v_sys);
+        if AS_GYBB00 = 'Y' then
+            v_msg := ''; v_sys := '';
+            call SP_SF_GYBRFYBB_RZ0000(AD_BRID00, AS_BRXM00, AD_JZDH00, AD_CZY000, AS_CZYXM0, AS_GYSXH0, 0, AS_GYZH00,
+                                       AS_GYXLB0, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
+        end if;
+    exception
+        when sqlstate 'KV002' then
+            get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;
+        when invalid_text_representation then
+            get stacked diagnostics AS_SYSMSG = message_text;
+            AS_YHMSG0 := '医保返回的金额不合法!'; AS_STEP := 'SF_SF_YBFYJS';
+    end;
+end $$;

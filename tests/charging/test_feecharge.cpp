@@ -1,0 +1,272 @@
+// The charge's one server call: what a cash, an account and an insured charge write, and what it
+// refuses with nothing written: totals that drift from the lines, a document charged already, held
+// by another desk or changed since the import, a typed serial that is not the cashier's, an account
+// that no longer covers the charge, an insurance reply with mangled amounts.
+#include "charging/feecharge.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+namespace test_feecharge {
+
+namespace {
+
+constexpr qint64 kPatient = 9801;
+constexpr qint64 kAccountPatient = 9802;
+
+QString count(const QString& sql) { return testdb::scalar("select count(*) from " + sql); }
+
+class Charge : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.LoginLogNo = 5151;
+        fixture();
+    }
+    void fixture() {
+        testdb::exec(
+            "delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0';"
+            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00) values "
+            "(9801, 'MZ9801', '钱八', '男', 1, '0'), (9802, 'MZ9802', '孙九', '女', 1, '0') on conflict do nothing;"
+            "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, TYJE00, YXQFJE) values (9802, 1, 50, 50, 0, 0) "
+            "on conflict (BRID00, JFLBID) do update set ZYE000 = 50, XJYE00 = 50, TYJE00 = 0, YXQFJE = 0;"
+            "delete from YF_MZCFMX where CFLSH0 between 7300001 and 7300009;"
+            "delete from YF_MZCF00 where CFLSH0 between 7300001 and 7300009;"
+            "insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, SRRQ00, CFLX00, ZYDJS0) values "
+            "(7300001, 0, 9801, '000000009801', 7101, to_char(current_date, 'YYYYMMDD'), '西药', 3);"
+            "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, LSDJ00, ypzsl0, FPXMID) values "
+            "(7400001, 7300001, 50001, '阿莫西林胶囊', '盒', 12.5, 2, 11), (7400002, 7300001, 50002, '布洛芬缓释胶囊', '盒', 18.6, 1, 11);"
+            "update BM_PJLYQK set PJDQH0 = '1000300' where PJLYID = 1;");
+    }
+    void TearDown() override {
+        RollBackQuietly();
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+        LoginSession = savedSession_;
+        DbTest::TearDown();
+    }
+    // A cash charge of one typed line (the chest X-ray, 45.00) and the prescription as imported.
+    TChargeRequest cash(bool withPrescription) {
+        TChargeRequest r;
+        r.patientId = kPatient;
+        r.name = "钱八";
+        r.sex = "男";
+        r.recordNo = "MZ9801";
+        r.registrationNo = "000000009801";
+        r.accountName = "门诊费用";
+        r.accountCategory = 0;
+        r.feeClass = 1;
+        r.operatorId = 1;
+        r.operatorName = "演示收费员";
+        r.lockHolderLog = 5151;
+        r.lockHolderWindow = 1;
+        TChargeRow x;
+        x.itemId = "1001";
+        x.name = "胸部正位片";
+        x.unit = "次";
+        x.price = "45";
+        x.quantity = "1";
+        x.amount = x.cash = Money::parse("45");
+        x.dept = "2001";
+        x.doctor = "201";
+        x.orderDept = "2001";
+        x.orderDoctor = "201";
+        x.ratio = "1";
+        r.rows << x;
+        Money total = x.amount;
+        if (withPrescription) {
+            TChargeDocument d{"0", "7300001", "7101", "201", {}};
+            d.lines << TChargeDocLine{"7400001", "50001", Money::parse("25"), Money::parse("25"), {}, {}, {}, {}, "1"}
+                    << TChargeDocLine{"7400002", "50002", Money::parse("18.6"), Money::parse("18.6"), {}, {}, {}, {}, "1"};
+            r.documents << d;
+            r.decoctionClears << "7300001";
+            total += Money::parse("43.6");
+        }
+        r.cashTotal = r.cashDue = r.cashRounded = total;
+        return r;
+    }
+    TLoginSession savedSession_;
+};
+
+}  // namespace
+
+TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1')");
+    const TChargeResult r = SaveChargeOnServer(cash(true));
+    ASSERT_TRUE(r.ok) << (r.step + r.userMessage + r.systemMessage).toStdString();
+    EXPECT_EQ(r.invoiceSerial, "1000300");  // the book's number, taken under its lock
+    // nothing is visible to another session before the commit
+    EXPECT_EQ(count(QString("SF_JZB000 where JZDH00 = %1").arg(r.settlementNo)), "0");
+    ExecSql("Commit");
+    const QString j = QString::number(r.settlementNo);
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', ZFJE00, '|', JFDJH0) from SF_JZB000 where JZDH00 = " + j),
+              QString("88.60|88.60|%1").arg(r.paymentDocNo));
+    EXPECT_EQ(testdb::scalar("select sum(HJJE00)::text from SF_FYMX00 where DJH000 = " + QString::number(r.feeDocNo)), "88.60");
+    EXPECT_EQ(testdb::scalar("select sum(XMJE00)::text from SF_JZMX00 where JZDH00 = " + j), "88.60");
+    EXPECT_EQ(testdb::scalar("select concat(DJH000, '|', SFXJJZ, '|', ZYDJS0) from YF_MZCF00 where CFLSH0 = 7300001"),
+              QString("%1|0|0").arg(r.feeDocNo));
+    EXPECT_EQ(testdb::scalar("select concat(JFJE00, '|', JZDH00) from SF_BRJFB0 where XH0000 = 1 and DJH000 = " +
+                             QString::number(r.paymentDocNo)),
+              "88.60|" + j);
+    EXPECT_EQ(testdb::scalar("select concat(PJXH00, '|', BRZJE0) from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.PJH000 "
+                             "where s.JZDH00 = " + j),
+              "1000300|88.60");
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), "1000301");
+    // the prescription is charged once: a second save refuses it by name
+    const TChargeResult again = SaveChargeOnServer(cash(true));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.step, "SP_SF_YFCF00");
+    EXPECT_TRUE(again.userMessage.contains("已经收费")) << again.userMessage.toStdString();
+}
+
+// Every refusal leaves the unit as it was before the call: no line, document, header or number.
+TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(TChargeRequest&)> change;
+        std::function<void()> before;
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a total a cent and a half off", [](TChargeRequest& r) { r.cashTotal += Money::parse("0.015"); }, {}, "SF_FYMX00",
+         "收费合计与费用明细不符"},
+        {"a cent off passes", [](TChargeRequest& r) { r.cashTotal += Money::parse("0.01"); }, {}, "", ""},
+        {"a line whose parts do not add up", [](TChargeRequest& r) { r.rows[0].cash = Money::parse("40"); }, {},
+         "SP_SF_FYMX00_REG000", "与合计金额不符"},
+        {"a prescription line changed since the import", {},
+         [] { testdb::exec("update YF_MZCFMX set ypzsl0 = 3 where CFID00 = 7400001"); }, "SP_SF_YFCF00", "导入后已被修改"},
+        {"a prescription line returned since the import", {},
+         [] { testdb::exec("update YF_MZCFMX set THBZ00 = '1' where CFID00 = 7400002"); }, "SP_SF_YFCF00", "明细已退"},
+        {"a prescription another live desk holds", {},
+         [] {
+             testdb::exec("update YF_MZCF00 set SFXJJZ = '1', SDRZH0 = 777, SDCKID = 9, SDGZZ0 = 'DESK-B', SDPID0 = "
+                          "(select min(pid) from pg_stat_activity where backend_type = 'checkpointer'), "
+                          "SDKSSJ = (select backend_start from pg_stat_activity where backend_type = 'checkpointer') "
+                          "where CFLSH0 = 7300001");
+         },
+         "SP_SF_YFCF00", "正在其他收费窗口(DESK-B)收费"},
+        {"a typed serial of letters", [](TChargeRequest& r) { r.invoiceSerial = "10000AB"; }, {}, "SP_SF_JZMX00_REG000",
+         "不合法"},
+        {"a typed serial outside the cashier's book", [](TChargeRequest& r) { r.invoiceSerial = "2000005"; }, {},
+         "SP_SF_JZMX00_REG000", "不在您正在使用的发票"},
+        {"a typed serial used already", [](TChargeRequest& r) { r.invoiceSerial = "1000007"; },
+         [] {
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000001, 1, 1, '1000007') "
+                          "on conflict do nothing");
+         },
+         "SP_SF_JZMX00_REG000", "已经使用过"},
+    };
+    for (const Case& c : cases) {
+        fixture();
+        if (c.before) c.before();
+        TChargeRequest r = cash(true);
+        if (c.change) c.change(r);
+        const QString docsBefore = count("SF_BRFY00"), linesBefore = count("SF_FYMX00");
+        const TChargeResult res = SaveChargeOnServer(r);
+        EXPECT_EQ(res.step, c.step) << c.what << ": " << res.userMessage.toStdString();
+        EXPECT_TRUE(res.userMessage.contains(QString::fromUtf8(c.message))) << c.what << ": " << res.userMessage.toStdString();
+        EXPECT_EQ(res.ok, QString::fromUtf8(c.step).isEmpty()) << c.what;
+        if (!res.ok) {
+            // nothing of the press on the unit: committing now adds nothing
+            ExecSql("Commit");
+            EXPECT_EQ(count("SF_BRFY00"), docsBefore) << c.what;
+            EXPECT_EQ(count("SF_FYMX00"), linesBefore) << c.what;
+            EXPECT_EQ(testdb::scalar("select DJH000 from YF_MZCF00 where CFLSH0 = 7300001"), "0") << c.what;
+            EXPECT_EQ(testdb::scalar("select ZYDJS0 from YF_MZCF00 where CFLSH0 = 7300001"), "3") << c.what;
+        }
+        RollBackQuietly();
+        testdb::exec("delete from SF_PJSYQK where PJH000 = 7990000001");
+    }
+}
+
+TEST_F(Charge, WalkInPatientIsCreatedAndAccountChargeWaitsUnsettledUnderItsAccountLock) {
+    TChargeRequest r = cash(false);
+    r.patientId = 0;
+    r.name = "路人甲";
+    r.recordNo = "";
+    const TChargeResult walkIn = SaveChargeOnServer(r);
+    ASSERT_TRUE(walkIn.ok) << walkIn.userMessage.toStdString();
+    EXPECT_GT(walkIn.patientId, 0);
+    RollBackQuietly();  // the patient goes with the unit
+    EXPECT_EQ(count(QString("BM_BRXXB0 where BRID00 = %1").arg(walkIn.patientId)), "0");
+
+    // an account patient: the header only, the account must cover the cash part
+    TChargeRequest a = cash(false);
+    a.patientId = kAccountPatient;
+    a.accountName = "门诊预交金";
+    a.accountCategory = 1;
+    const TChargeResult ok = SaveChargeOnServer(a);
+    ASSERT_TRUE(ok.ok) << ok.userMessage.toStdString();
+    EXPECT_EQ(ok.settlementNo, 0);
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select concat(JZDH00, '|', JFLBID, '|', HJJE00) from SF_BRFY00 where DJH000 = " +
+                             QString::number(ok.feeDocNo)),
+              "0|1|45.00");
+    // a smaller deposit since the desk's check: refused by the account's own rule
+    testdb::exec("update SF_BRZHXX set ZYE000 = 30, XJYE00 = 30 where BRID00 = 9802 and JFLBID = 1");
+    const TChargeResult shortOf = SaveChargeOnServer(a);
+    EXPECT_FALSE(shortOf.ok);
+    EXPECT_EQ(shortOf.step, "SP_SF_BRFY00_REG000");
+    EXPECT_TRUE(shortOf.systemMessage.contains("本次费用45")) << shortOf.systemMessage.toStdString();
+}
+
+TEST_F(Charge, InsuredResultTakesTheSchemesSharesAndRefusesMangledAmounts) {
+    TChargeRequest r = cash(false);
+    r.insured = true;
+    const TChargeResult c = SaveChargeOnServer(r);
+    ASSERT_TRUE(c.ok) << c.userMessage.toStdString();
+    QMap<QString, QString> reply{{"jjzfe0", "30.00"}, {"zhzfe0", "5.00"}, {"grzfe0", "10.00"}, {"grzhye", "120.5"}};
+    // refused before anything is written
+    for (const char* bad : {"1,234.50", "-3.00", "abc"}) {
+        QMap<QString, QString> mangled = reply;
+        mangled["zhzfe0"] = bad;
+        const TInsuredSaveResult m = SaveInsuredResultOnServer(c.settlementNo, kPatient, "钱八", "YB0001", "A", "", Money::parse("45"),
+                                                               mangled, false, {}, {}, {});
+        EXPECT_FALSE(m.ok) << bad;
+        EXPECT_EQ(m.systemMessage, QString("zhzfe0=") + bad);
+    }
+    // shares that do not add up to the charge are refused by the procedure
+    QMap<QString, QString> wrong = reply;
+    wrong["grzfe0"] = "12.00";
+    EXPECT_FALSE(SaveInsuredResultOnServer(c.settlementNo, kPatient, "钱八", "YB0001", "A", "", Money::parse("45"), wrong, false,
+                                           {}, {}, {})
+                     .ok);
+    const TInsuredSaveResult s = SaveInsuredResultOnServer(c.settlementNo, kPatient, "钱八", "YB0001", "A", "TS001",
+                                                           Money::parse("45"), reply, false, {}, {}, {});
+    ASSERT_TRUE(s.ok) << (s.userMessage + s.systemMessage).toStdString();
+    EXPECT_EQ(s.cashDue, Money::parse("10"));
+    ExecSql("Commit");
+    const QString j = QString::number(c.settlementNo);
+    EXPECT_EQ(testdb::scalar("select concat(YBDJH0, '|', ZFJE00, '|', TCJJZF, '|', GRZHZF, '|', SFYB00) from SF_JZB000 where JZDH00 = " + j),
+              "YB0001|10.00|30.00|5.00|Y");
+    EXPECT_EQ(testdb::scalar("select JFJE00::text from SF_BRJFB0 where XH0000 = 1 and DJH000 = " + QString::number(c.paymentDocNo)),
+              "10.00");
+    // one scheme document is kept once
+    TChargeResult c2 = SaveChargeOnServer(cash(false));
+    ASSERT_TRUE(c2.ok);
+    EXPECT_FALSE(SaveInsuredResultOnServer(c2.settlementNo, kPatient, "钱八", "YB0001", "A", "", Money::parse("45"), reply, false,
+                                           {}, {}, {})
+                     .ok);
+}
+
+TEST_F(Charge, PublicMedicalListRowsTakeTheirSerialUnderALock) {
+    TChargeRequest r = cash(false);
+    r.publicMedicalRow = true;
+    r.publicMedicalNewList = "1";
+    r.publicMedicalSeq = "20261217DEMO001";
+    for (int i = 0; i < 3; ++i) {
+        const TChargeResult c = SaveChargeOnServer(r);
+        ASSERT_TRUE(c.ok) << c.userMessage.toStdString();
+    }
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select string_agg(SXH000, ',' order by SXH000) from SF_GYBB00 where SXH000 like '20261217DEMO%'"),
+              "20261217DEMO001,20261217DEMO002,20261217DEMO003");
+}
+
+}  // namespace test_feecharge

@@ -1,0 +1,328 @@
+// F12 of the fee-entry window, driven offscreen as a cashier works it: the checks, a cash charge
+// through the payment dialog to its printed invoice, a cancelled deferred payment, an account
+// charge left unsettled, a second press.
+#include "../insurance/insurancefixture.h"
+#include "charging/cashzf.h"
+#include "charging/feeentrywindow.h"
+#include "foundation/loadedparameters.h"
+#include "insurance/exceptionrecord.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/invoicedispatch.h"
+#include "shell/windowregistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace test_feeentrycharge {
+
+using namespace insurance_fixture;
+
+namespace {
+
+QStringList boxTexts() {
+    QStringList r;
+    for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
+    return r;
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class F12 : public ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        saved_ = LoadedParameters;
+        savedSession_ = LoginSession;
+        LoadedParameters = TLoadedParameters();
+        LoadedParameters.FZSRF0 = "拼音码";
+        LoadedParameters.IPTDRT = "Y";
+        LoadedParameters.SF_PJHSC0 = "1";
+        LoadedParameters.SF_FPLXBZ0 = "0";
+        LoadedParameters.SF_PJDKDY = "N";
+        LoadedParameters.NEWFPGS = "Y";
+        LoadedParameters.GHYXTS = 1;
+        // the invoice layout as the printing tests set it
+        LoadedParameters.SF_FPGS00 = "0";
+        LoadedParameters.SF_FPWidth = 179;
+        LoadedParameters.SF_FPHeigh = 97.1;
+        LoadedParameters.SF_NEWFPWidth = 194;
+        LoadedParameters.SF_NEWFPHeigh = 106.1;
+        LoadedParameters.SF_FPTOP = 10;
+        LoadedParameters.SF_FPLEFT = 10;
+        LoadedParameters.XT_JEQZ00 = "0.00";
+        LoadedParameters.XT_YBJEQZ = "0.00";
+        LoadedParameters.SF_SFYDDYJ = "Y";  // documents switch to their printer
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.LoginLogNo = 6161;
+        LoginSession.MachineName = "desk-f12";
+        param("SF_PJHSC0", "1");
+        testdb::exec(
+            "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+            "update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+            "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
+            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+            "(98811, 'MZ98811', '周十', '男', 1, '0', '0', '0'), (98812, 'MZ98812', '吴一', '女', 3, 'A', '440100000012', 'Y0000012') "
+            "on conflict do nothing;"
+            "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98811, 1, 60, 60) "
+            "on conflict (BRID00, JFLBID) do update set ZYE000 = 60, XJYE00 = 60, TYJE00 = 0, YXQFJE = 0;"
+            "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
+            "(98812, '000000098812', 98812, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98812') on conflict do nothing;"
+            "delete from BM_YBJS00; delete from BM_YBYCJL;");
+        pdf_ = tmp.path() + "/invoice.pdf";
+        AddPdfPrinter("发票打印机", pdf_);
+        AddPdfPrinter("默认打印机", tmp.path() + "/default.pdf");
+        StartupDefaultPrinter = "默认打印机";
+        SetDefaultPrinter("默认打印机");
+        LoginIniSettings.InvoicePrinter = "发票打印机";
+        FeeEntrySites = TFeeEntrySites();
+    }
+    void TearDown() override {
+        for (QPointer<TfrmMZSF_FYXX00_REG000>& w : windows_)
+            if (w) delete w.data();
+        RollBackQuietly();
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+        LoadedParameters = saved_;
+        LoginSession = savedSession_;
+        ExchangeTest::TearDown();
+    }
+    // A window as the menu opens it for a walk-in, or loaded for a patient on an account.
+    TfrmMZSF_FYXX00_REG000* open(qint64 patient = 0, int category = 0, const QString& feeClass = "1") {
+        auto* w = new TfrmMZSF_FYXX00_REG000;
+        windows_.append(w);
+        w->PatientId = patient;
+        w->Edit("edBRICKH")->setText(category == 1 ? "CARD98811" : "");
+        w->Edit("edFBBH00")->setText(feeClass);
+        w->Edit("edFBMC00")->setText(feeClass == "3" ? "医保" : "自费");
+        w->Edit("edGHKS00")->setText("内科门诊");
+        w->Edit("edGHKS01")->setText("2001");
+        w->Edit("edJZYS00")->setText("201");
+        w->Edit("edJZYSxm")->setText("张伟");
+        w->SetMode("收费登记");
+        w->LoadVisit(category);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    // The chest X-ray (45.00) typed into row 1 through the item picker.
+    void typeItem(TfrmMZSF_FYXX00_REG000* w, int row = 1) {
+        w->Grid()->setCurrentCell(row - 1, 1);
+        w->Grid()->setFocus();
+        DialogHook::pushDriver([](QWidget* d) {
+            auto* edit = d->findChild<QLineEdit*>("edSRM");
+            QTest::keyClicks(edit, "bzwp");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::keyClick(w->Grid(), 'x');
+        QTest::keyClick(w->Grid(), Qt::Key_Return);
+    }
+    void name(TfrmMZSF_FYXX00_REG000* w, const QString& n, const QString& sex = "男") {
+        w->Edit("edBRXM00")->setText(n);
+        w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);
+    }
+    // The payment dialog worked by `act` when it comes; any window before it is noted and closed.
+    static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act) {
+        DialogHook::pushDriver([act](QWidget* d) {
+            if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+                act(pay);
+                if (pay->isVisible() && !pay->CanCloseFlag) {
+                    // the dialog refused to close: say why and end it, so the test never hangs
+                    ADD_FAILURE() << "the payment dialog stayed open: " << boxTexts().join('|').toStdString();
+                    pay->CanCloseFlag = true;
+                    pay->done(QDialog::Rejected);
+                }
+                return;
+            }
+            ADD_FAILURE() << "before the payment: " << DialogHook::shown().last().text.toStdString() << " / "
+                          << DialogHook::shown().last().detail.toStdString() << " " << d->metaObject()->className() << " "
+                          << d->windowTitle().toStdString() << " "
+                          << (qobject_cast<QMessageBox*>(d) ? qobject_cast<QMessageBox*>(d)->text().toStdString() : std::string())
+                          << [d] {
+                                 QStringList t;
+                                 for (QLabel* l : d->findChildren<QLabel*>()) t << l->text();
+                                 for (QTextEdit* e : d->findChildren<QTextEdit*>()) t << e->toPlainText();
+                                 return t.join('|').toStdString();
+                             }();
+            atPayment(act);
+            if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
+        });
+    }
+    static void confirmPayment() {
+        atPayment([](TfrmMZSF_CASHZF* pay) {
+            DialogHook::pushAnswer(true);  // "确认合计实收..."
+            pay->BtnConfirm->click();
+        });
+    }
+    QString pdf_;
+    TLoadedParameters saved_;
+    TLoginSession savedSession_;
+    QList<QPointer<TfrmMZSF_FYXX00_REG000>> windows_;
+};
+
+}  // namespace
+
+TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmMZSF_FYXX00_REG000*)> setup;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a blank name", [](TfrmMZSF_FYXX00_REG000*) {}, "病人的姓名为空,请先输入病人的姓名后再进行费用登记!"},
+        {"a blank sex",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             w->findChild<QComboBox*>("edXB0000")->setCurrentIndex(-1);
+         },
+         "病人的性别为空,请先输入病人的性别后再进行费用登记!"},
+        {"a row without doctor",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             LoadedParameters.SF_FYDJYSSFWK = "N";  // a blank doctor is not left to "0"
+             w->Edit("edJZYS00")->clear();
+             w->Edit("edJZYSxm")->clear();
+             w->Model().header.doctorNo.clear();
+             w->Model().header.doctorName.clear();
+             w->Model().rows.SetCell(FeeCol::Doctor, 1, "");
+             w->Model().rows.SetHidden(FeeHid::DoctorNo, 1, "");
+             w->RefreshGrid();
+         },
+         "请在第1行输入医生名称！"},
+        {"a negative quantity",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             w->Model().rows.SetCell(FeeCol::Qty, 1, "-1");
+             w->RefreshGrid();
+         },
+         "您所输入的数量不是有效的数值,请核对后重新输入!"},
+        {"a zero total",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             w->Model().rows.DeleteRow(1);
+             w->ComputeTotals();
+         },
+         "病人登记的总费用为零,请重新输入收费项目!"},
+    };
+    for (const Case& c : cases) {
+        TfrmMZSF_FYXX00_REG000* w = open();
+        typeItem(w);
+        c.setup(w);
+        DialogHook::clear();
+        const QString before = testdb::scalar("select count(*) from SF_BRFY00");
+        w->btnOKClick();
+        EXPECT_TRUE(boxTexts().contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << boxTexts().join('|').toStdString() << " name=" << w->Edit("edBRXM00")->text().toStdString()
+            << " row1=" << w->Model().rows.Cell(FeeCol::Name, 1).toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00"), before) << c.what;
+        EXPECT_EQ(w->PatientId, 0) << c.what;
+        w->close();
+    }
+}
+
+TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人乙");
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    const QString serial = testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1");
+    DialogHook::clear();
+    confirmPayment();
+    // "继续对其它病人进行收费登记吗?" is answered no: the window closes
+    QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+    w->btnOKClick();
+    QApplication::processEvents();
+    const QStringList shown = boxTexts();
+    EXPECT_TRUE(shown.contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?")) << shown.join('|').toStdString();
+    const QString patient = testdb::scalar("select BRID00 from BM_BRXXB0 where BRXM00 = '路人乙'");
+    ASSERT_FALSE(patient.isEmpty()) << "the walk-in was created and committed";
+    const QString j = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = " + patient);
+    ASSERT_FALSE(j.isEmpty());
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00::text, '|', ZFJE00::text) from SF_JZB000 where JZDH00 = " + j), "45.00|45.00");
+    // the payment dialog booked its line and committed it
+    EXPECT_EQ(testdb::scalar("select concat(ZFFSMC, '|', JFJE00::text, '|', ZFDJBZ) from SF_BRJFB0 b join SF_JZB000 s on s.JFDJH0 = b.DJH000 "
+                             "where s.JZDH00 = " + j),
+              "现金|45.00|1");
+    // the book's number, printed on the invoice printer
+    EXPECT_EQ(testdb::scalar("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.PJH000 where s.JZDH00 = " + j), serial);
+    if (guard) EXPECT_EQ(guard->Edit("edFPXH00")->text(), serial) << "the number used shows";
+    ASSERT_TRUE(QFileInfo::exists(pdf_));
+    const QString text = pdfText(pdf_);
+    EXPECT_TRUE(text.contains("路人乙")) << text.toStdString();
+    EXPECT_TRUE(text.contains("45.00")) << text.toStdString();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
+}
+
+// A deferred charge ("G") whose payment is cancelled: nothing kept, and the walk-in the press
+// created is created again by the next press.
+TEST_F(F12, CancelledDeferredPaymentLeavesNothingAndTheNextPressStartsAfresh) {
+    LoadedParameters.MZSF_FYBXJJZYXQC = "G";
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人丙");
+    atPayment([](TfrmMZSF_CASHZF* pay) {
+        EXPECT_TRUE(pay->BtnCancel->isVisible());
+        EXPECT_EQ(pay->BtnCancel->width(), 80);
+        pay->BtnCancel->click();
+    });
+    w->btnOKClick();
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRXM00 = '路人丙'"), "0");
+    EXPECT_EQ(w->PatientId, 0);
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    // the next press charges it whole
+    confirmPayment();
+    w->btnOKClick();
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 b join SF_JZB000 s on s.BRID00 = b.BRID00 where b.BRXM00 = '路人丙'"), "1");
+}
+
+TEST_F(F12, AccountChargeWaitsUnsettledAndAShortAccountIsOfferedATopUp) {
+    TfrmMZSF_FYXX00_REG000* w = open(98811, 1);
+    name(w, "周十");
+    w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+    w->ChangeAccountCategory();
+    ASSERT_EQ(w->AccountCategory, 1);
+    typeItem(w);
+    typeItem(w, 2);  // 90.00 against a balance of 60.00
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);  // no top-up
+    w->btnOKClick();
+    EXPECT_TRUE(boxTexts().join('|').contains("病人账户金额不够,请补交预交金后再进行本操作!至少要交:30.00")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98811"), "0");
+    w->Model().rows.DeleteRow(2);
+    w->ComputeTotals();
+    DialogHook::clear();
+    w->btnOKClick();
+    EXPECT_EQ(testdb::scalar("select concat(JZDH00, '|', JFLBID, '|', HJJE00::text) from SF_BRFY00 where BRID00 = 98811"), "0|1|45.00");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98811"), "0");
+}
+
+// The press that is running refuses a second one: one charge.
+TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人丁");
+    atPayment([w](TfrmMZSF_CASHZF* pay) {
+        EXPECT_TRUE(w->ChargeInProgress());
+        w->btnOKClick();  // F12 again inside the payment dialog
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->btnOKClick();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人丁'"), "1");
+}
+
+}  // namespace test_feeentrycharge
