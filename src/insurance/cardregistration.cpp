@@ -4,6 +4,7 @@
 #include "cards/cardoperations.h"
 #include "cards/cardprocs.h"
 #include "cards/cardreading.h"
+#include "cards/cardstock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
@@ -36,20 +37,7 @@ bool storeInsuranceData(qint64 patientId, const QString& sex) {
         .In(QStringLiteral("AD_GRZHYE"), balance ? QVariant(balance->toDbText()) : QVariant())
         .In(QStringLiteral("AD_CZY000"), LoginSession.OperatorId)
         .Messages();
-    try {
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            RollBackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return false;
-        }
-        ExecSql(QStringLiteral("Commit"));
-        return true;
-    } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("保存医保信息失败"), e.message());
-        return false;
-    }
+    return RunCardProcUnit(proc);
 }
 
 }  // namespace
