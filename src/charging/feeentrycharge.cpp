@@ -383,7 +383,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         if (!chText(*this, "edMZH000").isEmpty()) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select YJDJH0 from VW_SF_YJYW00 where CXDJH0 is null and SFDJH0 = 0 and XMZT00 = '1' "
-                                    "and BRID00 = cast(:id as numeric) and ZYHGHH = :ghh"));
+                                    "and BRID00 = cast(:id as numeric) and GHH000 = :ghh"));
             q.Bind(QStringLiteral("id"), PatientId);
             q.Bind(QStringLiteral("ghh"), PadRight(chText(*this, "edMZH000"), 12));
             bool waiting = false;

@@ -4,6 +4,7 @@
 #include "../insurance/insurancefixture.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
+#include "charging/visitsearch.h"
 #include "foundation/loadedparameters.h"
 #include "insurance/exceptionrecord.h"
 #include "foundation/ui/printerhelpers.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -323,6 +326,51 @@ TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
     });
     w->btnOKClick();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人丁'"), "1");
+}
+
+// The cashier's way in: F5 finds today's visit, Enter opens it filled in fee entry, and F12 checks
+// it and reaches the payment.
+TEST_F(F12, AVisitFoundByTheSearchIsCheckedUpToThePayment) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98814, 'MZ98814', '郑十', '男', 1, '0', '0', '0') on conflict do nothing;"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00) values "
+                 "(98813, '000000098813', 98814, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1', '1', 1, 1) on conflict do nothing");
+    auto* search = new TfrmMZSF_FYXX00_Search;
+    search->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<TfrmMZSF_FYXX00_Search> searchGuard(search);
+    search->SetMode("收费登记");
+    search->show();
+    QApplication::processEvents();
+    search->PageControl1->setCurrentIndex(1);
+    search->edGHH000->setText("000000098813");
+    search->ListVisits();
+    ASSERT_EQ(search->Rows().size(), 1) << boxTexts().join('|').toStdString();
+    QTest::keyClick(search->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    TfrmMZSF_FYXX00_REG000* w = nullptr;
+    for (QWidget* x : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(x); f && f->isVisible()) w = f;
+    ASSERT_NE(w, nullptr);
+    windows_.append(w);
+    EXPECT_EQ(w->VisitId, 98813);
+    EXPECT_EQ(w->PatientId, 98814);
+    EXPECT_EQ(w->Edit("edMZH000")->text(), "000000098813");
+    EXPECT_EQ(w->Edit("edBRXM00")->text(), "郑十");
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    DialogHook::clear();
+    bool paymentShown = false;
+    atPayment([&paymentShown](TfrmMZSF_CASHZF* pay) {
+        paymentShown = true;
+        pay->CanCloseFlag = true;
+        pay->done(QDialog::Rejected);
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(paymentShown) << boxTexts().join('|').toStdString();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+    delete searchGuard.data();
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 98813");
 }
 
 }  // namespace test_feeentrycharge
