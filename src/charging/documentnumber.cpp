@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "charging/feeentrywindow.h"
+#include "charging/openvisit.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/text/dates.h"
 #include "foundation/ui/messages.h"
@@ -190,10 +191,7 @@ void TfrmZYSF_SelectDJH000::BtnConfirmClick() {
         }
         auto* w = new TfrmMZSF_FYXX00_REG000;
         w->SetMode(QStringLiteral("收费登记"));
-        auto set = [w](const char* name, const QString& text) {
-            if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(name))) e->setText(text);
-            else if (auto* c = w->findChild<QComboBox*>(QString::fromLatin1(name))) c->setCurrentIndex(std::max(0, c->findText(text)));
-        };
+        auto set = [w](const char* name, const QString& text) { SetFeeEntryField(w, QString::fromLatin1(name), text); };
         const TDocRow& d = docs.last();
         int category = 0;
         if (!visit) {

@@ -32,16 +32,7 @@ namespace {
 
 QString field(const QVariantMap& m, const char* name) { return m.value(QString::fromLatin1(name)).toString(); }
 
-void setText(QWidget* w, const QString& name, const QString& text) {
-    if (auto* e = w->findChild<QLineEdit*>(name)) {
-        e->setText(text);
-        return;
-    }
-    if (auto* c = w->findChild<QComboBox*>(name)) {
-        if (c->isEditable()) c->setEditText(text);
-        else c->setCurrentIndex(std::max(0, c->findText(text)));
-    }
-}
+void setText(QWidget* w, const QString& name, const QString& text) { SetFeeEntryField(w, name, text); }
 QString textOf(QWidget* w, const QString& name) {
     if (auto* e = w->findChild<QLineEdit*>(name)) return e->text();
     if (auto* c = w->findChild<QComboBox*>(name)) return c->currentText();
@@ -306,6 +297,17 @@ QWidget* openCorrectionOrRefund(const QString& className, const QVariantMap& vis
 }
 
 }  // namespace
+
+void SetFeeEntryField(QWidget* w, const QString& name, const QString& text) {
+    if (auto* e = w->findChild<QLineEdit*>(name)) {
+        e->setText(text);
+        return;
+    }
+    if (auto* c = w->findChild<QComboBox*>(name)) {
+        if (c->isEditable()) c->setEditText(text);
+        else c->setCurrentIndex(std::max(0, c->findText(text)));
+    }
+}
 
 int RegistrationRestrictionOf(const QString& registrationNo) {
     DbQuery q(&dm().DBHis);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class QWidget;
 class TfrmMZSF_FYXX00_REG000;
 
 // A district scheme's visit state, read by the scheme's fee-entry copy.
@@ -19,6 +20,10 @@ extern bool ResidentBridgeReady, EmployeeBridgeReady, RailwayBridgeReady;
 struct TAccountReadValues {
     QString cardno, xming0, mzlsh0, ghksmc, grzhye;
 };
+
+// Writes a header field of the fee-entry window by its component name: a line edit's text, or the
+// combo's entry (typed into an editable one).
+void SetFeeEntryField(QWidget* w, const QString& name, const QString& text);
 
 // Fills the fee-entry window (or a scheme copy) with the visit row as the search hands it over and
 // runs its LoadVisit. `scheme`: "" the ordinary window, "pyjmyb", "pyyb" or "gtyb".
