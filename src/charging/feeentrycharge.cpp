@@ -812,8 +812,7 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
     showMinimized();
     if (QWidget* search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget())) {
         if (auto* d = qobject_cast<QDialog*>(search)) {
-            RunModal(*d);
-            delete d;
+            RunModalAndDelete(d);
         } else {
             search->show();
         }
@@ -880,8 +879,8 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
                                                  {QStringLiteral("GHID00"), QString::number(VisitId)},
                                                  {QStringLiteral("JZDH00"), QString::number(SettlementNo)}},
                                                 this)) {
-                    if (auto* d = qobject_cast<QDialog*>(w)) RunModal(*d);
-                    delete w;
+                    if (auto* d = qobject_cast<QDialog*>(w)) RunModalAndDelete(d);
+                    else delete w;
                 }
             }
         }

@@ -184,9 +184,7 @@ bool runRailwayScheme(TRailwayValues& out) {
     r.className = QStringLiteral("TfrmMZSF_gtyb_brxx");
     auto* d = qobject_cast<QDialog*>(CreateRegisteredWindow(r));
     if (!d) return false;
-    const int rc = RunModal(*d);
-    delete d;
-    return rc == QDialog::Accepted;
+    return RunModalAndDelete(d) == QDialog::Accepted;
 }
 
 // The account read of step 2: false when the visit must not open.

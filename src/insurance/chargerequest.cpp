@@ -166,7 +166,7 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
             box.rules.PresetDisease = visit.specialDisease;
             box.SetRegistration(visit.registrationNo);
             box.LoadDiseases(visit.insuranceClass);
-            if (box.exec() == QDialog::Accepted)
+            if (RunModal(box) == QDialog::Accepted)
                 InsuranceExchangeState.setValue(QStringLiteral("bqbm00"), ChosenSpecialDisease);
             else
                 InsuranceExchangeState.setValue(QStringLiteral("bqbm00"), QString());

@@ -3,6 +3,7 @@
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/paths.h"
+#include "foundation/ui/printerhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,4 +98,12 @@ void ReadLoginIni() {
     s.SlipPrinter = ini.ReadString(QStringLiteral("Printer"), QStringLiteral("GHDPrint"), QString());
     s.InvoicePrinter = ini.ReadString(QStringLiteral("Printer"), QStringLiteral("FPPrint"), QString());
     s.OtherPrinter = ini.ReadString(QStringLiteral("Printer"), QStringLiteral("QTPrint"), QString());
+
+    // A workstation without a print server prints into folders: [PDFPrinters] name=folder, one PDF
+    // file per job; the first becomes the default printer when the system has none.
+    for (const QString& name : ini.ReadSection(QStringLiteral("PDFPrinters"))) {
+        const QString dir = folderWithSeparator(ini.ReadString(QStringLiteral("PDFPrinters"), name, QString()));
+        if (name.trimmed().isEmpty() || dir.isEmpty()) continue;
+        AddPdfPrinter(name.trimmed(), dir, true);
+    }
 }

@@ -403,9 +403,8 @@ QWidget* TfrmMain::openWindow(int kind, const TWindowRequest& request) {
     if (!w) return nullptr;
     if (k == OpenKind::Dialog) {
         if (auto* d = qobject_cast<QDialog*>(w)) {
-            RunModal(*d);
-            d->deleteLater();
-            return d;
+            RunModalAndDelete(d);
+            return nullptr;
         }
     }
     if (k == OpenKind::Window || k == OpenKind::Dialog) {

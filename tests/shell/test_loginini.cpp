@@ -1,10 +1,13 @@
 #include "foundation/text/gbk.h"
 #include "foundation/paths.h"
+#include "foundation/ui/printerhelpers.h"
 #include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
@@ -120,5 +123,28 @@ TEST_F(LoginIni, FileNameLetterCaseDoesNotMatter) {
 }
 
 }  // namespace
+
+// A workstation without a print server prints into a folder, one file per job.
+TEST_F(LoginIni, PdfPrintersWriteOneFilePerJobIntoTheirFolder) {
+    write("[Printer]\r\nFPPrint=发票打印机\r\n[PDFPrinters]\r\n发票打印机=printed\\\r\n");
+    const QString before = CurrentDefaultPrinterName();
+    ReadLoginIni();
+    EXPECT_TRUE(PrinterNames().contains("发票打印机"));
+    if (QPrinterInfo::defaultPrinterName().isEmpty() && before.isEmpty()) {
+        EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
+        EXPECT_EQ(StartupDefaultPrinter, "发票打印机");
+    }
+    QStringList files;
+    for (int job = 0; job < 2; ++job) {
+        QPrinter p;
+        ASSERT_TRUE(ConfigurePrinter(p, "发票打印机"));
+        files << p.outputFileName();
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_TRUE(files[0].startsWith(dir.path() + "/printed/发票打印机-")) << files[0].toStdString();
+    EXPECT_TRUE(QDir(dir.path() + "/printed").exists());
+    RemovePdfPrinters();
+    StartupDefaultPrinter.clear();
+}
 
 }  // namespace test_loginini

@@ -56,6 +56,13 @@ QWidget* makeTestDialog(const TWindowRequest& r) {
     return new QDialog;
 }
 
+// A dialog that frees itself on close, as the visit search does.
+int g_selfDeletingGone = 0;
+struct SelfDeletingDialog : QDialog {
+    SelfDeletingDialog() { setAttribute(Qt::WA_DeleteOnClose); }
+    ~SelfDeletingDialog() override { ++g_selfDeletingGone; }
+};
+
 int openedCount(const QString& cls) {
     int n = 0;
     for (const Opened& o : g_opened) n += o.className == cls;
@@ -569,5 +576,20 @@ TEST_F(MainWin, CardClerkOpensTheCardReaderSettings) {
 }
 
 }  // namespace
+
+TEST_F(MainWin, AModalWindowThatFreesItselfIsFreedOnce) {
+    RegisterWindowClass("TfrmMZSF_FYXX00_Search", [](const TWindowRequest&) -> QWidget* { return new SelfDeletingDialog; });
+    registered << "TfrmMZSF_FYXX00_Search";
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    g_selfDeletingGone = 0;
+    for (int i = 0; i < 2; ++i) {
+        DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+        main->ActionByName("Action_FY_SFDJ")->trigger();
+        QApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(g_selfDeletingGone, 2);
+}
 
 }  // namespace test_mainwindow

@@ -102,6 +102,14 @@ int RunModal(QDialog& dialog) {
     return dialog.exec();
 }
 
+int RunModalAndDelete(QDialog* dialog) {
+    if (!dialog) return QDialog::Rejected;
+    QPointer<QDialog> guard(dialog);
+    const int rc = RunModal(*dialog);
+    delete guard.data();
+    return rc;
+}
+
 EFileWriteError::EFileWriteError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 

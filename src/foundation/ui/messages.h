@@ -96,3 +96,5 @@ void clear();  // forgets what was shown, queued answers and drivers
 bool HookAnswers(const DialogHook::Shown& call);
 // Runs a dialog modally; hands it to the next queued driver when the hook has one.
 int RunModal(QDialog& dialog);
+// Runs a dialog modally and frees it afterwards; one that deletes itself on close is not freed twice.
+int RunModalAndDelete(QDialog* dialog);

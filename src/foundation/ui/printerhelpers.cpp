@@ -3,6 +3,9 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QPageSize>
 #include <QPrinter>
@@ -49,12 +52,20 @@ QStringList PrinterNames() {
     return names;
 }
 
-void AddPdfPrinter(const QString& name, const QString& pdfFile) { State().pdfPrinters.insert(name, pdfFile); }
+void AddPdfPrinter(const QString& name, const QString& pdfFile, bool defaultWhenNone) {
+    PrinterState& s = State();
+    s.pdfPrinters.insert(name, pdfFile);
+    if (defaultWhenNone && s.current.isEmpty()) {
+        SwitchTo(name);
+        StartupDefaultPrinter = name;
+    }
+}
 
 void RemovePdfPrinters() {
     PrinterState& s = State();
-    if (s.pdfPrinters.contains(s.current)) s.ready = false;  // the current printer is gone
+    const bool currentGone = s.pdfPrinters.contains(s.current);
     s.pdfPrinters.clear();
+    if (currentGone) SwitchTo(QPrinterInfo::defaultPrinterName());  // back to the system's default
 }
 
 QString CurrentDefaultPrinterName() { return State().current; }
@@ -72,8 +83,18 @@ bool ConfigurePrinter(QPrinter& printer, const QString& name) {
     const PrinterState& s = State();
     if (name.isEmpty()) return false;
     if (s.pdfPrinters.contains(name)) {
+        QString file = s.pdfPrinters.value(name);
+        if (file.endsWith(u'/')) {
+            // a folder: each job gets a file of its own, named by the printer and the time
+            if (!QDir().mkpath(file)) return false;
+            static int job = 0;
+            const QString stem = file + name + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"));
+            do {
+                file = stem + QStringLiteral("-%1.pdf").arg(++job);
+            } while (QFile::exists(file));
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(s.pdfPrinters.value(name));
+        printer.setOutputFileName(file);
         return true;
     }
     if (QPrinterInfo::printerInfo(name).isNull()) return false;

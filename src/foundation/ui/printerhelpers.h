@@ -9,8 +9,10 @@ class QPrinter;
 
 // The printers the program can print on: the system's printers and the simulated PDF printers.
 QStringList PrinterNames();
-// A simulated printer that writes every job to a PDF file (tests, workstations without devices).
-void AddPdfPrinter(const QString& name, const QString& pdfFile);
+// A simulated printer that writes every job to a PDF file (tests, workstations without devices);
+// a name ending in "/" is a folder that gets one file per job. With defaultWhenNone it becomes the
+// default (and startup) printer of a workstation that has no default printer.
+void AddPdfPrinter(const QString& name, const QString& pdfFile, bool defaultWhenNone = false);
 void RemovePdfPrinters();
 
 // The current default printer; empty when the workstation has none.
