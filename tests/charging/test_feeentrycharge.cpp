@@ -328,9 +328,9 @@ TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人丁'"), "1");
 }
 
-// The cashier's way in: F5 finds today's visit, Enter opens it filled in fee entry, and F12 checks
-// it and reaches the payment.
-TEST_F(F12, AVisitFoundByTheSearchIsCheckedUpToThePayment) {
+// The cashier's round: F5 finds today's visit, Enter opens it filled in fee entry, F12 checks it,
+// the payment is confirmed and printed, and "next patient" brings the search back.
+TEST_F(F12, AVisitFoundByTheSearchIsChargedAndTheSearchComesBack) {
     testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
                  "(98814, 'MZ98814', '郑十', '男', 1, '0', '0', '0') on conflict do nothing;"
                  "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00) values "
@@ -359,15 +359,39 @@ TEST_F(F12, AVisitFoundByTheSearchIsCheckedUpToThePayment) {
     typeItem(w);
     ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
     DialogHook::clear();
-    bool paymentShown = false;
-    atPayment([&paymentShown](TfrmMZSF_CASHZF* pay) {
-        paymentShown = true;
-        pay->CanCloseFlag = true;
-        pay->done(QDialog::Rejected);
+    // After the payment every box is answered yes until the search comes back.
+    QString searchMode;
+    std::function<void(QWidget*)> untilTheSearch = [&](QWidget* d) {
+        if (auto* again = qobject_cast<TfrmMZSF_FYXX00_Search*>(d)) {
+            searchMode = again->windowTitle() + "|" + again->Mode;
+            again->close();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr) << d->metaObject()->className();
+        DialogHook::pushDriver(untilTheSearch);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole) {
+                b->click();
+                return;
+            }
+        box->accept();
+    };
+    atPayment([&](TfrmMZSF_CASHZF* pay) {
+        DialogHook::pushAnswer(true);  // "确认合计实收..."
+        pay->BtnConfirm->click();
+        DialogHook::pushDriver(untilTheSearch);
     });
+    QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
     w->btnOKClick();
     QApplication::processEvents();
-    EXPECT_TRUE(paymentShown) << boxTexts().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?")) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(searchMode.endsWith("|收费登记")) << searchMode.toStdString();
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00::text, '|', ZFJE00::text) from SF_JZB000 where BRID00 = 98814"), "45.00|45.00");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98814 and JZDH00 > 0"), "1");
+    EXPECT_TRUE(QFileInfo::exists(pdf_)) << "the invoice was printed";
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the fee-entry window closed after the search";
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
     delete searchGuard.data();
     testdb::exec("delete from SF_BRXXB0 where GHID00 = 98813");
