@@ -4,6 +4,9 @@
 #include "cards/cardissue.h"
 
 #include "cards/cardprocs.h"
+#include "cards/frontpagesheet.h"
+#include "foundation/text/dates.h"
+#include "printing/templateprint.h"
 #include "foundation/text/numbers.h"
 #include "cards/cardreading.h"
 #include "cards/ewallet.h"
@@ -72,12 +75,12 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         if (issueTrim(*f).isEmpty()) *f = QStringLiteral("0");
     if (issueTrim(e.feeClass) == QStringLiteral("医保") && (issueTrim(e.insuranceCardNo).isEmpty() || issueTrim(e.insuranceCardNo) == QStringLiteral("0")))
         return issueProblem(QStringLiteral("病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!"), QStringLiteral("edBRFBMC"));
-    // 4
-    if (issueTrim(e.ageYears).isEmpty()) return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
-    if (LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
-        return issueProblem(QStringLiteral("年龄未输入"), QStringLiteral("edBRCSRQ"));
+    // 4: an age that is no whole number counts as none.
     bool ageOk = false;
     const int age = issueTrim(e.ageYears).toInt(&ageOk);
+    if (!ageOk) return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
+    if (LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
+        return issueProblem(QStringLiteral("年龄未输入"), QStringLiteral("edBRCSRQ"));
     if (ageOk && age < 0) return issueProblem(QStringLiteral("年龄不能为负数，请重新输入"), QStringLiteral("edBRLL00_2"));
     if (ageOk && age == 0 && ctx.siteAltIssueRules)
         return issueProblem(QStringLiteral("年龄不能为零，请重新输入"), QStringLiteral("edBRLL00_2"));
@@ -103,7 +106,7 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         if (!missing.isEmpty()) return issueProblem(missing + QStringLiteral("  不能为空，请重新输入!"), QString(), QString());
     }
     // 8
-    const QString rule = LoadedParameters.SF_BRJKSFYXXDZ;
+    const QString rule = e.variant.addressRules.contains(LoadedParameters.SF_BRJKSFYXXDZ) ? LoadedParameters.SF_BRJKSFYXXDZ : QString();
     if (rule == QStringLiteral("Y") || rule == QStringLiteral("YN")) {
         const QPair<QString, QString> parts[] = {{e.province, QStringLiteral("edBRDZSF")},
                                                   {e.village, QStringLiteral("edBRJTDZ")},
@@ -126,7 +129,7 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
     // 9
     if (LoadedParameters.SF_NLXDYSBSFXTLXR == QStringLiteral("Y") && issueTrim(e.contactName).isEmpty() && ageOk &&
         age <= (ctx.siteGuardianAge14 ? 14 : 18))
-        return issueProblem(QStringLiteral("请在‘家长或联系人’框里输入家长姓名!"), QStringLiteral("edBRLXXM"));
+        return issueProblem(e.variant.guardianMessage, QStringLiteral("edBRLXXM"));
     // 10
     if (amount > Money() && e.newCardShown && !e.newCardChecked && !e.insuranceCardAsVisitCard)
         return issueProblem(QStringLiteral("提示:本系统运行要求只有持卡病人才能交预交金,该病人有交预交金,请进行分配病人新卡号!"),
@@ -158,7 +161,10 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         !ctx.regionInDictionary(issueTrim(e.region)))
         return issueProblem(QStringLiteral("你所填入的地域范围不在通用字典中，请按空格键选择你想要的内容!"), QStringLiteral("edBRDYFW"));
     // 14
-    if (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode)) {
+    if (e.variant.depositForRecordBookOnly) {
+        if (e.recordBookFee && amount + Money::parse(e.allowedArrears) < Money::fromYuan(1))
+            return issueProblem(QStringLiteral("请先交足够的预交金额后,再进行本操作!"), QStringLiteral("edYJJE00"), QStringLiteral("系统提示"));
+    } else if (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode)) {
         const bool charged = (e.newCardChecked && LoadedParameters.SF_KFSFKQ != QStringLiteral("Y")) || e.recordBookFee;
         const Money arrears = Money::parse(e.allowedArrears);
         const bool unitRule = LoadedParameters.SF_TYDWBRSFJYJJJK == QStringLiteral("Y") || issueTrim(e.unitName).isEmpty();
@@ -188,8 +194,9 @@ QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& t
     return QDate(year, month, day <= d.daysInMonth() ? day : 28);
 }
 
-QString NewRecordNumber() {
-    const QString setting = GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed();
+QString NewRecordNumber(bool yearlySetting) {
+    const QString setting =
+        yearlySetting ? GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed() : QString();
     QString number;
     dm().RunShortTransaction([&](DbQuery& q) {
         if (!setting.contains(u'Y')) {
@@ -396,6 +403,14 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         if (e.selfPayInsuredMark)
             SetSelfPayInsuredMark(id, issueTrim(e.name), issueTrim(e.sex), QStringLiteral("ADD"), QStringLiteral("1"), MarkUnit::Caller);
         step("marks");
+        if (!e.variant.citizenRecordMark.isEmpty() && issueTrim(e.cardNo).startsWith(QStringLiteral("PTYB"))) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("update IC_YHXX00 set SCBZ00 = :mark where ICKH00 = :ickh"));
+            q.Bind("mark", e.variant.citizenRecordMark);
+            q.Bind("ickh", issueTrim(e.cardNo));
+            q.ExecSQL();
+        }
         if (wallet && !payDepositFromWallet(e, r, amount, payment, pendingFile)) {
             issueRollBack();
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
@@ -561,6 +576,13 @@ bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, Stoc
     return true;
 }
 
+const QStringList& OccupationNames() {
+    static const QStringList names = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
+                                      "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
+                                      "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
+    return names;
+}
+
 const QStringList& NationNames() {
     static const QStringList names = {
         "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
@@ -569,4 +591,73 @@ const QStringList& NationNames() {
         "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
         "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
     return names;
+}
+
+void ReadCardIssueRights(bool& specialDisease, bool& recordBookFeeLocked) {
+    specialDisease = recordBookFeeLocked = false;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral(
+        "select MKDM00 from XT_XTMK00 where XTDM00 = :xt and MKDM00 in ('4TSBZ', '4BLBF') and BZ0000 <> '0'"
+        " and MKDM00 in (select MKDM00 from XT_ZBQX00 where XTDM00 = :xt and ZBDM00 in"
+        " (select ZBDM00 from VW_XT_YHZB00 where YGBH00 = :op))"));
+    q.Bind("xt", LoginSession.SystemCode);
+    q.Bind("op", LoginSession.OperatorId);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString m = q.Field(0).AsString();
+        if (m == QStringLiteral("4TSBZ")) specialDisease = true;
+        if (m == QStringLiteral("4BLBF")) recordBookFeeLocked = true;
+    }
+    q.Close();
+    if (!recordBookFeeLocked) return;
+    q.SetSql(QStringLiteral("select 1 from BM_YGBM00 where YGBH00 = :op and YGXZ00 like '%5%'"));
+    q.Bind("op", LoginSession.OperatorId);
+    q.Open();
+    if (!q.IsEmpty()) recordBookFeeLocked = false;
+    q.Close();
+}
+
+QList<AddressLevelDefault> DefaultAddressLevels() {
+    QList<AddressLevelDefault> levels;
+    DbQuery& q = dm().qryGeneral;
+    for (int level = 1; level <= 4; ++level) {
+        q.Close();
+        q.SetSql(QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00 = :lb and SFMRZ0 = '0' order by XXZDID"));
+        q.Bind("lb", level);
+        q.Open();
+        AddressLevelDefault d;
+        if (!q.IsEmpty()) {
+            d.found = true;
+            d.name = q.Field(0).AsString();
+            d.id = q.Field(1).AsString();
+        }
+        q.Close();
+        levels << d;
+    }
+    return levels;
+}
+
+void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule) {
+    if (LoadedParameters.SF_MZBLH0 != QStringLiteral("1")) return;
+    if (LoadedParameters.SF_PRINTBLSYZDY >= 1) {
+        PrintRecordFrontPageTemplate(issueTrim(e.recordNo));
+    } else if (LoadedParameters.SF_MZBLSYGS == QStringLiteral("1")) {
+        if (boxRule) {
+            FrontPageValues v;
+            v.recordNo = e.recordNo;
+            v.name = e.name;
+            v.sex = e.sex;
+            v.age = e.ageYears;
+            v.marital = e.marital;
+            v.occupation = e.occupation;
+            v.employer = e.unitName;
+            PrintFrontPageSheet(v);
+        }
+    } else if (LoadedParameters.SF_MZBLSYGS == QStringLiteral("2")) {
+        if (boxRule && CardIssueServices().printRecordFrontPage) CardIssueServices().printRecordFrontPage(e.recordNo);
+    } else if (CardIssueServices().printRecordBooklet) {
+        CardIssueServices().printRecordBooklet({e.name, e.sex, FormatChineseDate(e.birthDate.toString(QStringLiteral("yyyyMMdd"))),
+                                                e.recordNo, e.marital, e.contactPhone});
+    }
 }

@@ -15,6 +15,15 @@ struct CardIssueVariant {
     bool settleFeesInCash = false;
     QString errorTitle = QStringLiteral("非法操作");
     QString errorText = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
+    // The citizen-card window's checks: the address rule only for these SF_BRJKSFYXXDZ values, its
+    // own guardian text, and the minimum deposit asked only for the record-book fee.
+    QStringList addressRules = {QStringLiteral("Y"), QStringLiteral("YN"), QStringLiteral("YNN")};
+    QString guardianMessage = QStringLiteral("请在‘家长或联系人’框里输入家长姓名!");
+    bool depositForRecordBookOnly = false;
+    // A citizen card whose holder goes to the citizen-card service after the commit: its submission
+    // mark SCBZ00 takes this value in the save's unit, so that a submission refused or never made
+    // stays for the re-submission window. Empty: not touched.
+    QString citizenRecordMark;
 };
 
 // The fields of the window as texts, the way the save sends them.
@@ -62,6 +71,8 @@ struct CardIssueProblem {
 
 // The 56 nations of the card issue windows' nation lists, "汉族" first.
 const QStringList& NationNames();
+// The 26 occupations of the card issue windows, "干部" to "其他".
+const QStringList& OccupationNames();
 
 // The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
 enum class AmountReading { Ok, NotANumber, Illegal };
@@ -90,9 +101,9 @@ void AgeFromBirthDate(const QDate& birth, const QDate& today, int& years, int& m
 QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& today);
 
 // A new record number: "*" + the next record sequence, or with SF_MZJKSZDSCDBLHSFMNYGDL holding a
-// "Y" the yearly form "*" + two year digits + n digits. Taken and committed on the short
+// "Y" (and `yearlySetting`) the yearly form "*" + two year digits + n digits. Taken and committed on the short
 // connection: a number is never given twice, one left unused is only skipped. Errors propagate.
-QString NewRecordNumber();
+QString NewRecordNumber(bool yearlySetting = true);
 // True when a patient already has that record number (as stored: trimmed).
 bool RecordNumberExists(const QString& recordNo);
 
@@ -170,3 +181,19 @@ struct OtherRegionCard {
     QDate birthDate;  // invalid when the field is missing or malformed
 };
 OtherRegionCard ParseOtherRegionCard(const QString& text);
+
+// The operator's card-issue rights: module 4TSBZ (special disease) and 4BLBF (the record-book fee
+// always charged; not for staff of kind 5).
+void ReadCardIssueRights(bool& specialDisease, bool& recordBookFeeLocked);
+
+// The default address of levels 1 to 4 (BM_BRXXZD, SFMRZ0 '0'): name and id, id "0" without a row.
+struct AddressLevelDefault {
+    QString name, id = QStringLiteral("0");
+    bool found = false;
+};
+QList<AddressLevelDefault> DefaultAddressLevels();
+
+// The record documents after a save, when SF_MZBLH0 is "1": the template, the front-page sheet or
+// the front page (both only with `boxRule`, the window's print or record-book box), else the
+// record booklet.
+void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule);

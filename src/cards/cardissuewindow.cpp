@@ -50,11 +50,85 @@ namespace {
 
 QString winTrim(const QString& s) { return s.trimmed(); }
 
-const QStringList kOccupations = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
-                                  "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
-                                  "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
-
 }  // namespace
+
+// ---------------------------------------------------------------- shared parts
+
+TInputEditBDE* NewAddressPicker(QWidget* parent) {
+    auto* picker = new TInputEditBDE(parent);
+    picker->setObjectName(QStringLiteral("EditZCMC"));
+    TQueryOption& o = picker->QueryOption();
+    o.TableName = QStringLiteral("BM_BRXXZD");
+    o.AddField(QStringLiteral("MC0000"), QStringLiteral("地点名称"), 120);
+    o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
+    o.AddField(QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 70);
+    o.AddField(QStringLiteral("XXZDID"), QStringLiteral("编号"), 0, false);
+    o.InputFieldBM = QStringLiteral("MC0000");
+    o.InputFieldMC = QStringLiteral("MC0000");
+    o.InputFieldPYM = QStringLiteral("PY0000");
+    o.InputFieldWBM = QStringLiteral("WB0000");
+    picker->hide();
+    return picker;
+}
+
+void ShowAddressPicker(TInputEditBDE* picker, QLineEdit* field, int level, qint64 parentId, const QString& text) {
+    // The parent's id is a number of the dictionary itself, never typed text.
+    picker->QueryOption().FilterStr =
+        level == 1 ? QStringLiteral(" SFYX00='Y' and ZDLB00=1 ")
+                   : QStringLiteral(" SFYX00='Y' and ZDLB00=%1  and (FJDID0=0 OR FJDID0=%2)").arg(level).arg(parentId);
+    picker->setGeometry(field->geometry());
+    picker->setText(text);
+    picker->show();
+    picker->raise();
+    picker->setFocus();
+}
+
+bool LeaveMonthsField(QLineEdit* years, QLineEdit* months, const QDate& birth, QDate& newBirth) {
+    newBirth = QDate();
+    const QString text = months->text().trimmed();
+    if (text.isEmpty()) return true;
+    bool number = false;
+    int m = text.toInt(&number);
+    if (!number) {
+        months->selectAll();
+        QTimer::singleShot(0, months, [months] { months->setFocus(); });
+        return false;
+    }
+    if (m > 12) {
+        m = 0;
+        months->setText(QStringLiteral("0"));
+    }
+    if (years->text().trimmed().isEmpty()) years->setText(QStringLiteral("0"));
+    newBirth = BirthDateFromAge(years->text().toInt(), m, birth, AppClock::now().date());
+    return true;
+}
+
+void EnterRecordNumber(QLineEdit* recordNo, bool yearlySetting) {
+    const QString t = recordNo->text().trimmed();
+    try {
+        if (t == QStringLiteral("*") || (t.isEmpty() && LoadedParameters.SF_BLHSFZDSC == QStringLiteral("Y")))
+            recordNo->setText(NewRecordNumber(yearlySetting));
+    } catch (const EDatabaseError& ex) {
+        ShowDbError(QStringLiteral("提示"), QStringLiteral("病历号生成失败"), ex.message());
+    }
+}
+
+bool LeaveRecordNumber(QLineEdit* recordNo) {
+    const QString t = recordNo->text().trimmed();
+    if (t.isEmpty() || t == QStringLiteral("*") || !RecordNumberExists(t)) return true;
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人病历号已经存在,请重新输入!"), IconWarning);
+    recordNo->setFocus();
+    return false;
+}
+
+void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient) {
+    if (entering)
+        SendVoiceShowRequest(VoiceAct::Patient, patient);
+    else if (amount->text().trimmed().isEmpty())
+        amount->setText(QStringLiteral("0"));
+    else
+        SendVoiceShowRequest(VoiceAct::Prepayment, amount->text());
+}
 
 // ---------------------------------------------------------------- card purchase dialog
 
@@ -267,7 +341,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
             QStringLiteral("身份证"));
     mkEdit("edBRZJBH", QStringLiteral("证件号码"));
     mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
-    mkCombo("edBRZY00", QStringLiteral("职    业"), kOccupations);
+    mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames());
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
     mkCombo("edBRZTQK", QStringLiteral("职退情况"), {});
     mkEdit("edBRDYFW", QStringLiteral("地域范围"), QStringLiteral("本市"));
@@ -316,21 +390,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     connect(walletBox_, &QCheckBox::clicked, this, [this](bool on) {
         if (on) ShowWalletBalance(true);
     });
-    addressPicker_ = new TInputEditBDE(patient);
-    addressPicker_->setObjectName(QStringLiteral("EditZCMC"));
-    {
-        TQueryOption& o = addressPicker_->QueryOption();
-        o.TableName = QStringLiteral("BM_BRXXZD");
-        o.AddField(QStringLiteral("MC0000"), QStringLiteral("地点名称"), 120);
-        o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
-        o.AddField(QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 70);
-        o.AddField(QStringLiteral("XXZDID"), QStringLiteral("编号"), 0, false);
-        o.InputFieldBM = QStringLiteral("MC0000");
-        o.InputFieldMC = QStringLiteral("MC0000");
-        o.InputFieldPYM = QStringLiteral("PY0000");
-        o.InputFieldWBM = QStringLiteral("WB0000");
-    }
-    addressPicker_->hide();
+    addressPicker_ = NewAddressPicker(patient);
     regionPicker_ = new TInputEditBDE(patient);
     regionPicker_->setObjectName(QStringLiteral("edEditDYFW"));
     {
@@ -552,31 +612,8 @@ void TfrmMZSF_BuyCardInfo::open() {
     if (LoadedParameters.SF_SFMRDYFW == QStringLiteral("Y")) edit("edBRDYFW")->clear();
     birth_->setDate(AppClock::now().date());
     reference_ = birth_->date();
-    SpecialDiseaseRight = RecordBookFeeLocked = OtherRegionCardRead = false;
-    {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral(
-            "select MKDM00 from XT_XTMK00 where XTDM00 = :xt and MKDM00 in ('4TSBZ', '4BLBF') and BZ0000 <> '0'"
-            " and MKDM00 in (select MKDM00 from XT_ZBQX00 where XTDM00 = :xt and ZBDM00 in"
-            " (select ZBDM00 from VW_XT_YHZB00 where YGBH00 = :op))"));
-        q.Bind("xt", LoginSession.SystemCode);
-        q.Bind("op", LoginSession.OperatorId);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            const QString m = q.Field(0).AsString();
-            if (m == QStringLiteral("4TSBZ")) SpecialDiseaseRight = true;
-            if (m == QStringLiteral("4BLBF")) RecordBookFeeLocked = true;
-        }
-        q.Close();
-        if (RecordBookFeeLocked) {
-            q.SetSql(QStringLiteral("select 1 from BM_YGBM00 where YGBH00 = :op and YGXZ00 like '%5%'"));
-            q.Bind("op", LoginSession.OperatorId);
-            q.Open();
-            if (!q.IsEmpty()) RecordBookFeeLocked = false;
-            q.Close();
-        }
-    }
+    OtherRegionCardRead = false;
+    ReadCardIssueRights(SpecialDiseaseRight, RecordBookFeeLocked);
     PlaceSpecialDiseaseBox();
     printBooklet_->setVisible(LoadedParameters.SF_SFDYMZBL != QStringLiteral("N"));
     // The receipt number: the operator's prepayment book, only shown; the save takes the number.
@@ -593,19 +630,13 @@ void TfrmMZSF_BuyCardInfo::open() {
     }
     {
         const char* names[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-        DbQuery& q = dm().qryGeneral;
+        const QList<AddressLevelDefault> levels = DefaultAddressLevels();
         for (int level = 1; level <= 4; ++level) {
-            q.Close();
-            q.SetSql(QStringLiteral("select MC0000, XXZDID from BM_BRXXZD where ZDLB00 = :lb and SFMRZ0 = '0' order by XXZDID"));
-            q.Bind("lb", level);
-            q.Open();
-            const QString name = q.IsEmpty() ? QString() : q.Field(0).AsString();
-            edit(names[level - 1])->setText(name);
-            edit(names[level - 1])->setProperty("xxzdid", q.IsEmpty() ? QStringLiteral("0") : q.Field(1).AsString());
-            if (level == 1 && q.IsEmpty() && !(LoginSession.HospitalId == SiteAltIssueRules && !SiteAltIssueRules.isEmpty()))
-                edit("edBRDZSF")->setText(QStringLiteral("福建省"));
-            q.Close();
+            edit(names[level - 1])->setText(levels[level - 1].name);
+            edit(names[level - 1])->setProperty("xxzdid", levels[level - 1].id);
         }
+        if (!levels[0].found && !(LoginSession.HospitalId == SiteAltIssueRules && !SiteAltIssueRules.isEmpty()))
+            edit("edBRDZSF")->setText(QStringLiteral("福建省"));
     }
     InsuranceExchangeState.setValue(QStringLiteral("csrq00"), QString());
     RuralCoopMode = QStringLiteral("N");
@@ -840,22 +871,11 @@ bool TfrmMZSF_BuyCardInfo::JumpByFocusSettings(const QString& caption) {
 void TfrmMZSF_BuyCardInfo::OpenAddressPicker(int level) {
     const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
     QLineEdit* target = edit(fields[level - 1]);
-    // The parent's id is a number of the dictionary itself, never typed text.
     const char* parents[] = {nullptr, "edBRDZSF", "edBRDZS0", "edBRDZZ0"};
-    TQueryOption& o = addressPicker_->QueryOption();
-    if (level == 1) {
-        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=1 ");
-    } else {
-        const qint64 parent = edit(parents[level - 1])->property("xxzdid").toString().toLongLong();
-        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=%1  and (FJDID0=0 OR FJDID0=%2)").arg(level).arg(parent);
-    }
+    const qint64 parent = level == 1 ? 0 : edit(parents[level - 1])->property("xxzdid").toString().toLongLong();
     if (level == 4) target->setText(edit("edBRDZZ0")->text());
     addressLevel_ = level;
-    addressPicker_->setGeometry(target->geometry());
-    addressPicker_->setText(target->text());
-    addressPicker_->show();
-    addressPicker_->raise();
-    addressPicker_->setFocus();
+    ShowAddressPicker(addressPicker_, target, level, parent, target->text());
 }
 
 void TfrmMZSF_BuyCardInfo::OpenRegionPicker() {
@@ -935,25 +955,12 @@ void TfrmMZSF_BuyCardInfo::ageChanged() {
 }
 
 void TfrmMZSF_BuyCardInfo::monthsLeft() {
-    QLineEdit* months = edit("edBRYY00_2");
-    const QString text = months->text().trimmed();
-    if (text.isEmpty()) return;
-    bool number = false;
-    int m = text.toInt(&number);
-    if (!number) {
-        months->selectAll();
-        QTimer::singleShot(0, months, [months] { months->setFocus(); });
+    QDate birth;
+    if (!LeaveMonthsField(edit("edBRLL00_2"), edit("edBRYY00_2"), birth_->date(), birth) || !birth.isValid() ||
+        birthFromInsurance_)
         return;
-    }
-    if (m > 12) {
-        m = 0;
-        months->setText(QStringLiteral("0"));
-    }
-    QLineEdit* years = edit("edBRLL00_2");
-    if (years->text().trimmed().isEmpty()) years->setText(QStringLiteral("0"));
-    if (birthFromInsurance_) return;
     const QSignalBlocker block(birth_);
-    birth_->setDate(BirthDateFromAge(years->text().toInt(), m, birth_->date(), AppClock::now().date()));
+    birth_->setDate(birth);
 }
 
 void TfrmMZSF_BuyCardInfo::employerLeft() {
@@ -965,26 +972,9 @@ void TfrmMZSF_BuyCardInfo::employerLeft() {
     if (unit) amount->setText(QStringLiteral("0"));
 }
 
-void TfrmMZSF_BuyCardInfo::recordNumberEnter() {
-    QLineEdit* e = edit("edBRBLH0");
-    try {
-        if (winTrim(e->text()) == QStringLiteral("*") || (winTrim(e->text()).isEmpty() && LoadedParameters.SF_BLHSFZDSC == QStringLiteral("Y")))
-            e->setText(NewRecordNumber());
-    } catch (const EDatabaseError& ex) {
-        ShowDbError(QStringLiteral("提示"), QStringLiteral("病历号生成失败"), ex.message());
-    }
-}
+void TfrmMZSF_BuyCardInfo::recordNumberEnter() { EnterRecordNumber(edit("edBRBLH0"), true); }
 
-bool TfrmMZSF_BuyCardInfo::recordNumberLeave() {
-    QLineEdit* e = edit("edBRBLH0");
-    if (winTrim(e->text()).isEmpty() || winTrim(e->text()) == QStringLiteral("*")) return true;
-    if (RecordNumberExists(e->text())) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人病历号已经存在,请重新输入!"), IconWarning);
-        e->setFocus();
-        return false;
-    }
-    return true;
-}
+bool TfrmMZSF_BuyCardInfo::recordNumberLeave() { return LeaveRecordNumber(edit("edBRBLH0")); }
 
 bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
@@ -1039,14 +1029,12 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             if (fields_.contains(name) || watched == preferential_) return enterPressed(name);
         }
     } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
-        SendVoiceShowRequest(VoiceAct::Patient, edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() +
-                                                    QStringLiteral(" ") + combo("edBRFBMC")->currentText());
+        AmountFieldVoice(true, edit("edYJJE00"),
+                         edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() + QStringLiteral(" ") +
+                             combo("edBRFBMC")->currentText());
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == edit("edYJJE00")) {
-            if (winTrim(edit("edYJJE00")->text()).isEmpty())
-                edit("edYJJE00")->setText(QStringLiteral("0"));
-            else
-                SendVoiceShowRequest(VoiceAct::Prepayment, edit("edYJJE00")->text());
+            AmountFieldVoice(false, edit("edYJJE00"), QString());
         } else if (watched == edit("edBRXM00")) {
             SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
         } else if (watched == edit("edBRBLH0")) {
@@ -1416,28 +1404,7 @@ void TfrmMZSF_BuyCardInfo::printReceipt(const CardIssueEntry& e) {
 }
 
 void TfrmMZSF_BuyCardInfo::printRecordDocuments(const CardIssueEntry& e) {
-    if (LoadedParameters.SF_MZBLH0 != QStringLiteral("1")) return;
-    const bool boxRule = printBooklet_->isHidden() ? recordBookFee_->isChecked() : printBooklet_->isChecked();
-    if (LoadedParameters.SF_PRINTBLSYZDY >= 1) {
-        PrintRecordFrontPageTemplate(winTrim(e.recordNo));
-    } else if (LoadedParameters.SF_MZBLSYGS == QStringLiteral("1")) {
-        if (boxRule) {
-            FrontPageValues v;
-            v.recordNo = e.recordNo;
-            v.name = e.name;
-            v.sex = e.sex;
-            v.age = e.ageYears;
-            v.marital = e.marital;
-            v.occupation = e.occupation;
-            v.employer = e.unitName;
-            PrintFrontPageSheet(v);
-        }
-    } else if (LoadedParameters.SF_MZBLSYGS == QStringLiteral("2")) {
-        if (boxRule && CardIssueServices().printRecordFrontPage) CardIssueServices().printRecordFrontPage(e.recordNo);
-    } else if (CardIssueServices().printRecordBooklet) {
-        CardIssueServices().printRecordBooklet({e.name, e.sex, FormatChineseDate(e.birthDate.toString(QStringLiteral("yyyyMMdd"))),
-                                                e.recordNo, e.marital, e.contactPhone});
-    }
+    PrintIssueRecordDocuments(e, printBooklet_->isHidden() ? recordBookFee_->isChecked() : printBooklet_->isChecked());
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_BuyCardInfo, [](const TWindowRequest& r) {

@@ -17,6 +17,24 @@ class QRadioButton;
 class TExpandComboBox;
 class TInputEditBDE;
 
+// Parts the card issue windows share.
+// The address picker EditZCMC over BM_BRXXZD (name, pinyin, wubi, hidden id), hidden.
+TInputEditBDE* NewAddressPicker(QWidget* parent);
+// The picker over the address field of `level` (1 province to 4 village), listing the entries
+// under the level above's dictionary id, starting with `text`.
+void ShowAddressPicker(TInputEditBDE* picker, QLineEdit* field, int level, qint64 parentId, const QString& text);
+// Leaving the months field: above 12 becomes "0", empty years "0", and `newBirth` the birth date of
+// the age (invalid when no months were typed). False when the months are no number: the text is
+// selected and keeps the focus.
+bool LeaveMonthsField(QLineEdit* years, QLineEdit* months, const QDate& birth, QDate& newBirth);
+// Enter in the record number: "*" (or an empty field when SF_BLHSFZDSC is "Y") becomes a new number.
+void EnterRecordNumber(QLineEdit* recordNo, bool yearlySetting);
+// Leaving the record number: a number another patient has is refused (the field keeps the focus).
+bool LeaveRecordNumber(QLineEdit* recordNo);
+// The voice caller at the amount field: entering it announces `patient`, leaving it the amount
+// (an empty amount becomes "0").
+void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient);
+
 class TfrmZYSF_CardBuy : public QDialog {
     Q_OBJECT
 public:

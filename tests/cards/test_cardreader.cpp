@@ -39,6 +39,8 @@ TEST(CardReaderParsers, ComPortsAndModels) {
 }
 
 TEST_F(CardTest, KindListsExpandWildcardsAndDropUnknownKinds) {
+    // Only the kinds named here: the demo hospital has more.
+    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK')");
     ExecSql("insert into IC_KLDM00 values ('YB-SFZH','身份证医保','1','SFZH','4'), "
                  "('OLDIC','停用IC卡','0',null,'0'), ('JMCK','加密磁卡','0',null,'5')");
     struct Case {
@@ -78,6 +80,7 @@ TEST_F(CardTest, CombinedReaderAtLogin) {
 }
 
 TEST_F(CardTest, SettingsWindowWritesTheIckSection) {
+    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK')");
     LoginIniSettings.ReaderInInterface = "1";
     LoginIniSettings.StaffCardKind2 = "CK";
     TfrmICK_DKJXX w;

@@ -1,3 +1,4 @@
+#include "cards/cardissuesmk.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
@@ -227,6 +228,13 @@ TEST_F(MainWin, ActionsOpenTheirWindowOnceOrAnew) {
 }
 
 TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
+    // Neither card window at first: the citizen-card one is set aside for this test.
+    UnregisterWindowClass("TfrmMZSF_BuyCardInfo_SMK");
+    struct Restore {
+        ~Restore() {
+            RegisterWindowClass("TfrmMZSF_BuyCardInfo_SMK", [](const TWindowRequest&) -> QWidget* { return new TfrmMZSF_BuyCardInfo_SMK; });
+        }
+    } restore;
     reg("TfrmMZSF_BRGH00");
     loginAs(0, "系统管理员", "门诊收费处");
     open();
