@@ -925,7 +925,14 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick() {
     LastSave = SaveCardIssue(e, stock);
     if (!LastSave.saved) return;
     PrepayDocumentNo = LastSave.documentNo;
-    afterSave(e, cardNo);
+    try {
+        afterSave(e, cardNo);
+    } catch (const std::exception& ex) {
+        // The registration is committed; the card keeps its submission mark for re-submission.
+        ShowDbError(QStringLiteral("非法操作"), QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!"),
+                    QStringLiteral("执行存储过程SP_SF_BRXX00_REG000失败,") + QString::fromUtf8(ex.what()));
+        return;
+    }
     close();
 }
 

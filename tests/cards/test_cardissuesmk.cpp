@@ -114,7 +114,9 @@ TEST(CitizenCardChecks, TheCardIssueChecksWithThisWindowsSettings) {
         const CardIssueProblem p = CheckCardIssueEntry(e, ctx);
         EXPECT_EQ(p.message, QString::fromUtf8(c.message)) << c.rule << " " << c.message;
         EXPECT_EQ(p.focus, QString::fromLatin1(c.focus)) << c.message;
-        if (p.failed()) EXPECT_EQ(p.caption, QString::fromUtf8(c.caption)) << c.message;
+        if (p.failed()) {
+            EXPECT_EQ(p.caption, QString::fromUtf8(c.caption)) << c.message;
+        }
     }
     // The ordinary window's settings are unchanged: its guardian text and its fuller address rule.
     LoadedParameters.SF_BRJKSFYXXDZ = "Y";
@@ -390,6 +392,33 @@ TEST_F(CitizenCardIssueTest, StockingAndSaveAreOneUnit) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRBLH0 = 'SMK2026004'"), "0");
     EXPECT_TRUE(w->isVisible()) << "the window keeps the clerk's data";
     EXPECT_EQ(field(w, "edBRXM00")->text(), "林市民");
+    w->close();
+}
+
+// A service library that does not load after the commit: the clerk is told, the window stays
+// open, the registration stays and the card waits for re-submission.
+TEST_F(CitizenCardIssueTest, ServiceLibraryThatDoesNotLoadAfterTheCommit) {
+    DialogHook::activate();
+    ASSERT_TRUE(QFile::remove(dir.file("libSMK_DLL.so")));
+    dir.write("libSMK_DLL.so", "not a library");
+    auto* w = open();
+    ASSERT_NE(w, nullptr);
+    field(w, "edBRXM00")->setText(QString::fromUtf8("库坏病人"));
+    field<QComboBox>(w, "edBRXB00")->setCurrentText("男");
+    typeAge(w, "40");
+    field(w, "edBRZJBH")->setText("350102198601010029");
+    field(w, "edBRBLH0")->setText("SMK2026005");
+    citizenCardInReader("PT31000101");
+    DialogHook::clear();
+    w->BtnConfirmClick();
+    QTest::qWait(10);
+    ASSERT_EQ(DialogHook::shown().size(), 1) << shownTexts().join("|").toStdString();
+    const DialogHook::Shown shown = DialogHook::shown().first();
+    EXPECT_EQ(shown.text, "病人首页登记出现未知的错误,请稍侯再试!");
+    EXPECT_TRUE(shown.detail.contains("不能加载SMK_DLL.dll")) << shown.detail.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(cardRow("PTYBPT31000101"), "1/0/VU-NQYS/PT31000101/0/库坏病人");
+    EXPECT_EQ(testdb::scalar("select BRXM00 from VW_IC_SMBTDJ where SCBZ00 = '0' and ICKH00 = 'PTYBPT31000101'"), "库坏病人");
     w->close();
 }
 
