@@ -73,13 +73,14 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
     if (issueTrim(e.feeClass) == QStringLiteral("医保") && (issueTrim(e.insuranceCardNo).isEmpty() || issueTrim(e.insuranceCardNo) == QStringLiteral("0")))
         return issueProblem(QStringLiteral("病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!"), QStringLiteral("edBRFBMC"));
     // 4
-    if (issueTrim(e.ageYears).isEmpty()) return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
-    if (LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
+    if (ctx.ageRequired && issueTrim(e.ageYears).isEmpty())
+        return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
+    if (ctx.ageRequired && LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
         return issueProblem(QStringLiteral("年龄未输入"), QStringLiteral("edBRCSRQ"));
     bool ageOk = false;
     const int age = issueTrim(e.ageYears).toInt(&ageOk);
     if (ageOk && age < 0) return issueProblem(QStringLiteral("年龄不能为负数，请重新输入"), QStringLiteral("edBRLL00_2"));
-    if (ageOk && age == 0 && ctx.siteAltIssueRules)
+    if (ctx.ageRequired && ageOk && age == 0 && ctx.siteAltIssueRules)
         return issueProblem(QStringLiteral("年龄不能为零，请重新输入"), QStringLiteral("edBRLL00_2"));
     // 5
     if (ctx.regionRequired && issueTrim(e.region).isEmpty())
@@ -103,7 +104,7 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         if (!missing.isEmpty()) return issueProblem(missing + QStringLiteral("  不能为空，请重新输入!"), QString(), QString());
     }
     // 8
-    const QString rule = LoadedParameters.SF_BRJKSFYXXDZ;
+    const QString rule = ctx.addressRules ? LoadedParameters.SF_BRJKSFYXXDZ : QString();
     if (rule == QStringLiteral("Y") || rule == QStringLiteral("YN")) {
         const QPair<QString, QString> parts[] = {{e.province, QStringLiteral("edBRDZSF")},
                                                   {e.village, QStringLiteral("edBRJTDZ")},
@@ -124,7 +125,7 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
             return issueProblem(QStringLiteral("病人的地址(省)字数不能小于%1个字,请重新输入!").arg(need), QStringLiteral("edBRDZSF"));
     }
     // 9
-    if (LoadedParameters.SF_NLXDYSBSFXTLXR == QStringLiteral("Y") && issueTrim(e.contactName).isEmpty() && ageOk &&
+    if (ctx.addressRules && LoadedParameters.SF_NLXDYSBSFXTLXR == QStringLiteral("Y") && issueTrim(e.contactName).isEmpty() && ageOk &&
         age <= (ctx.siteGuardianAge14 ? 14 : 18))
         return issueProblem(QStringLiteral("请在‘家长或联系人’框里输入家长姓名!"), QStringLiteral("edBRLXXM"));
     // 10
@@ -158,10 +159,14 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         !ctx.regionInDictionary(issueTrim(e.region)))
         return issueProblem(QStringLiteral("你所填入的地域范围不在通用字典中，请按空格键选择你想要的内容!"), QStringLiteral("edBRDYFW"));
     // 14
-    if (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode)) {
-        const bool charged = (e.newCardChecked && LoadedParameters.SF_KFSFKQ != QStringLiteral("Y")) || e.recordBookFee;
+    const bool byParameters = ctx.depositRulesByParameters;
+    if (!byParameters ||
+        (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode))) {
+        const bool charged =
+            byParameters ? (e.newCardChecked && LoadedParameters.SF_KFSFKQ != QStringLiteral("Y")) || e.recordBookFee : e.recordBookFee;
         const Money arrears = Money::parse(e.allowedArrears);
-        const bool unitRule = LoadedParameters.SF_TYDWBRSFJYJJJK == QStringLiteral("Y") || issueTrim(e.unitName).isEmpty();
+        const bool unitRule =
+            !byParameters || LoadedParameters.SF_TYDWBRSFJYJJJK == QStringLiteral("Y") || issueTrim(e.unitName).isEmpty();
         if (charged && amount + arrears < Money::fromYuan(1) && unitRule)
             return issueProblem(QStringLiteral("请先交足够的预交金额后,再进行本操作!"), QStringLiteral("edYJJE00"), QStringLiteral("系统提示"));
     }
@@ -188,8 +193,9 @@ QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& t
     return QDate(year, month, day <= d.daysInMonth() ? day : 28);
 }
 
-QString NewRecordNumber() {
-    const QString setting = GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed();
+QString NewRecordNumber(bool yearlyBySetting) {
+    const QString setting =
+        yearlyBySetting ? GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed() : QString();
     QString number;
     dm().RunShortTransaction([&](DbQuery& q) {
         if (!setting.contains(u'Y')) {
@@ -364,8 +370,8 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
     QString pendingFile;
     try {
         if (stock.wanted) {
-            StoredProc& s = RunSProcICKXK(stock.innerNo, stock.cardNo, QStringLiteral("8"), QString(), stock.kind,
-                                          stock.faceNo, QStringLiteral("0"), LoginSession.OperatorId);
+            StoredProc& s = RunSProcICKXK(stock.innerNo, stock.cardNo, stock.operation, QString(), stock.kind,
+                                          stock.faceNo, stock.feeCode, LoginSession.OperatorId);
             if (s.Failed()) {
                 r.message = s.YHMSG0();
                 r.detail = s.SYSMSG();
@@ -396,6 +402,7 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         if (e.selfPayInsuredMark)
             SetSelfPayInsuredMark(id, issueTrim(e.name), issueTrim(e.sex), QStringLiteral("ADD"), QStringLiteral("1"), MarkUnit::Caller);
         step("marks");
+        if (e.variant.alsoInUnit) e.variant.alsoInUnit(r.patientId);
         if (wallet && !payDepositFromWallet(e, r, amount, payment, pendingFile)) {
             issueRollBack();
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
@@ -525,15 +532,7 @@ bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, Stoc
     }
     const QString cardNo = CardReadState.CardNo.trimmed();
     stock.cardNo = cardNo;
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
-    q.Bind("k", cardNo);
-    q.Open();
-    const int n = q.Field(0).AsInteger();
-    const QString lowest = q.Field(1).AsString();
-    q.Close();
-    if (n > 0 && lowest == QStringLiteral("0"))
+    if (CardInStockAsBlank(cardNo))
         return AskYesNo(QStringLiteral("医保卡号:") + cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"));
     stock.wanted = true;
     stock.innerNo = CardReadState.InnerNo;
@@ -568,5 +567,23 @@ const QStringList& NationNames() {
         "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
         "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
         "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
+    return names;
+}
+
+bool CardInStockAsBlank(const QString& cardNo) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
+    q.Bind("k", cardNo.trimmed());
+    q.Open();
+    const bool blank = q.Field(0).AsInteger() > 0 && q.Field(1).AsString() == QStringLiteral("0");
+    q.Close();
+    return blank;
+}
+
+const QStringList& OccupationNames() {
+    static const QStringList names = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
+                                      "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
+                                      "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
     return names;
 }

@@ -15,6 +15,9 @@ struct CardIssueVariant {
     bool settleFeesInCash = false;
     QString errorTitle = QStringLiteral("非法操作");
     QString errorText = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
+    // Written inside the save's unit after the patient, before its COMMIT (the health card's journal
+    // row marked saved with its patient); a database error there rolls the whole unit back.
+    std::function<void(qint64 patientId)> alsoInUnit;
 };
 
 // The fields of the window as texts, the way the save sends them.
@@ -62,6 +65,8 @@ struct CardIssueProblem {
 
 // The 56 nations of the card issue windows' nation lists, "汉族" first.
 const QStringList& NationNames();
+// The 26 occupations of their occupation lists, "干部" first.
+const QStringList& OccupationNames();
 
 // The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
 enum class AmountReading { Ok, NotANumber, Illegal };
@@ -77,6 +82,12 @@ struct CardIssueCheckContext {
     std::function<QString()> missingRequired;  // FindMissingRequiredFields; empty list: none
     std::function<bool(const QString&)> regionInDictionary;
     std::function<bool(QString&)> fetchWalletBalance;  // ShowWalletBalance with message
+    // What the health-card window leaves out: the empty age, the untouched birth date and the site's
+    // age 0 (check 4), the address detail and guardian rules (8, 9); and its check 14 asks only the
+    // record-book fee's deposit, whatever the deposit parameters say.
+    bool ageRequired = true;
+    bool addressRules = true;
+    bool depositRulesByParameters = true;
 };
 
 // The confirm checks 2 to 14, in their order; the first that fails. Fills the defaults the checks
@@ -90,9 +101,10 @@ void AgeFromBirthDate(const QDate& birth, const QDate& today, int& years, int& m
 QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& today);
 
 // A new record number: "*" + the next record sequence, or with SF_MZJKSZDSCDBLHSFMNYGDL holding a
-// "Y" the yearly form "*" + two year digits + n digits. Taken and committed on the short
-// connection: a number is never given twice, one left unused is only skipped. Errors propagate.
-QString NewRecordNumber();
+// "Y" the yearly form "*" + two year digits + n digits (`yearlyBySetting` false: never the yearly
+// form). Taken and committed on the short connection: a number is never given twice, one left
+// unused is only skipped. Errors propagate.
+QString NewRecordNumber(bool yearlyBySetting = true);
 // True when a patient already has that record number (as stored: trimmed).
 bool RecordNumberExists(const QString& recordNo);
 
@@ -138,7 +150,13 @@ struct CardIssueResult {
 struct StockRequest {
     bool wanted = false;
     QString innerNo, cardNo, kind, faceNo;
+    QString operation = QStringLiteral("8");  // P_YWCZ00: "8" an insurance card, "9"/"B" a health card
+    QString feeCode = QStringLiteral("0");    // P_SFDM00
 };
+
+// True when IC_YHXX00 holds the card in stock as blank already (its rows' lowest state "0"): the
+// clerk is asked whether to go on; otherwise the save's unit stocks it.
+bool CardInStockAsBlank(const QString& cardNo);
 
 // The insurance card read in the hospital reader (insurance card kinds) and checked against the
 // stock: a card in stock already is asked about; otherwise it is stocked (operation "8") at once in

@@ -1,4 +1,6 @@
 #include "cards/cardissuewindow.h"
+#include "cards/addresspicker.h"
+#include "cards/cardissuefields.h"
 
 #include "cards/cardcheck.h"
 #include "cards/cardprocs.h"
@@ -49,10 +51,6 @@
 namespace {
 
 QString winTrim(const QString& s) { return s.trimmed(); }
-
-const QStringList kOccupations = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
-                                  "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
-                                  "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
 
 }  // namespace
 
@@ -267,7 +265,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
             QStringLiteral("身份证"));
     mkEdit("edBRZJBH", QStringLiteral("证件号码"));
     mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
-    mkCombo("edBRZY00", QStringLiteral("职    业"), kOccupations);
+    mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames());
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
     mkCombo("edBRZTQK", QStringLiteral("职退情况"), {});
     mkEdit("edBRDYFW", QStringLiteral("地域范围"), QStringLiteral("本市"));
@@ -316,21 +314,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     connect(walletBox_, &QCheckBox::clicked, this, [this](bool on) {
         if (on) ShowWalletBalance(true);
     });
-    addressPicker_ = new TInputEditBDE(patient);
-    addressPicker_->setObjectName(QStringLiteral("EditZCMC"));
-    {
-        TQueryOption& o = addressPicker_->QueryOption();
-        o.TableName = QStringLiteral("BM_BRXXZD");
-        o.AddField(QStringLiteral("MC0000"), QStringLiteral("地点名称"), 120);
-        o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
-        o.AddField(QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 70);
-        o.AddField(QStringLiteral("XXZDID"), QStringLiteral("编号"), 0, false);
-        o.InputFieldBM = QStringLiteral("MC0000");
-        o.InputFieldMC = QStringLiteral("MC0000");
-        o.InputFieldPYM = QStringLiteral("PY0000");
-        o.InputFieldWBM = QStringLiteral("WB0000");
-    }
-    addressPicker_->hide();
+    addressPicker_ = new TAddressPicker(patient);
     regionPicker_ = new TInputEditBDE(patient);
     regionPicker_->setObjectName(QStringLiteral("edEditDYFW"));
     {
@@ -839,23 +823,7 @@ bool TfrmMZSF_BuyCardInfo::JumpByFocusSettings(const QString& caption) {
 
 void TfrmMZSF_BuyCardInfo::OpenAddressPicker(int level) {
     const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-    QLineEdit* target = edit(fields[level - 1]);
-    // The parent's id is a number of the dictionary itself, never typed text.
-    const char* parents[] = {nullptr, "edBRDZSF", "edBRDZS0", "edBRDZZ0"};
-    TQueryOption& o = addressPicker_->QueryOption();
-    if (level == 1) {
-        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=1 ");
-    } else {
-        const qint64 parent = edit(parents[level - 1])->property("xxzdid").toString().toLongLong();
-        o.FilterStr = QStringLiteral(" SFYX00='Y' and ZDLB00=%1  and (FJDID0=0 OR FJDID0=%2)").arg(level).arg(parent);
-    }
-    if (level == 4) target->setText(edit("edBRDZZ0")->text());
-    addressLevel_ = level;
-    addressPicker_->setGeometry(target->geometry());
-    addressPicker_->setText(target->text());
-    addressPicker_->show();
-    addressPicker_->raise();
-    addressPicker_->setFocus();
+    addressPicker_->OpenOver(edit(fields[level - 1]), level, level > 1 ? edit(fields[level - 2]) : nullptr);
 }
 
 void TfrmMZSF_BuyCardInfo::OpenRegionPicker() {
@@ -1055,20 +1023,9 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             monthsLeft();
         } else if (watched == edit("edTYDWMC")) {
             employerLeft();
-        } else if (watched == addressPicker_ && addressLevel_ > 0) {
+        } else if (watched == addressPicker_ && addressPicker_->Level() > 0) {
             const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-            QLineEdit* target = edit(fields[addressLevel_ - 1]);
-            const QStringList row = addressPicker_->SelectedValues();
-            if (!addressPicker_->text().trimmed().isEmpty() && row.size() > 3) {
-                target->setText(row.value(0));
-                if (addressLevel_ <= 3) target->setProperty("xxzdid", row.value(3));
-            } else if (addressPicker_->text().trimmed().isEmpty() && addressLevel_ <= 3) {
-                target->setProperty("xxzdid", QStringLiteral("0"));
-            }
-            const int level = addressLevel_;
-            addressLevel_ = 0;
-            addressPicker_->hide();
-            addressPicker_->clear();
+            const int level = addressPicker_->Close();
             const QString captions[] = {QString(), QStringLiteral("市(县区)"), QStringLiteral("镇(乡、办事处)"), QStringLiteral("村(居委会)")};
             if (level == 1 || !JumpByFocusSettings(captions[level - 1])) {
                 if (LoadedParameters.SF_BRJKSFYXXDZ == QStringLiteral("Y") && level < 4)
@@ -1213,63 +1170,17 @@ void TfrmMZSF_BuyCardInfo::focusField(const QString& name) {
 
 CardIssueEntry TfrmMZSF_BuyCardInfo::Entry() const {
     CardIssueEntry e;
-    auto tx = [this](const char* n) { return edit(n)->text(); };
-    auto cx = [this](const char* n) { return combo(n)->currentText(); };
-    e.cardNo = tx("edICKH00");
-    e.password = tx("edKL0000");
-    e.caseNo = tx("edMRN000");
-    e.recordNo = tx("edBRBLH0");
-    e.name = tx("edBRXM00");
-    e.sex = cx("edBRXB00");
-    e.bloodType = tx("edBRXX00");
+    ReadNamedEntryFields(*this, e);
     e.birthDate = birth_->date();
-    e.ageYears = tx("edBRLL00_2");
-    e.ageMonths = tx("edBRYY00_2");
-    e.marital = cx("edBRHYZK");
-    e.occupation = cx("edBRZY00");
-    e.nation = cx("edBRMZ00");
-    e.country = tx("edBRGJ00");
-    e.idType = cx("edBRZJLX");
-    e.idNo = tx("edBRZJBH");
-    e.feeClass = cx("edBRFBMC");
     e.feeClassCode = static_cast<TExpandComboBox*>(combo("edBRFBMC"))->CurrentValue();
-    e.region = tx("edBRDYFW");
-    e.phone = tx("edBRDH00");
-    e.province = tx("edBRDZSF");
-    e.city = tx("edBRDZS0");
-    e.town = tx("edBRDZZ0");
-    e.village = tx("edBRJTDZ");
-    e.postcode = tx("edBRYB00");
-    e.unitId = tx("edTYDWID");
-    e.unitName = tx("edTYDWMC");
-    e.relation = tx("edBRLXGX");
-    e.contactName = tx("edBRLXXM");
-    e.contactAddress = tx("edBRLXDZ");
-    e.contactPhone = tx("edBRLXDH");
-    e.workStatus = cx("edBRZTQK");
-    e.health = tx("edBRJKQK");
-    e.visitKind = tx("edBRLX00");
-    e.accountCategory = cx("edJFLBMC");
     e.payKind = cash_->isChecked()       ? QStringLiteral("现金")
                 : transfer_->isChecked() ? QStringLiteral("转账")
                 : bankCard_->isChecked() ? QStringLiteral("银行卡")
                                          : QStringLiteral("电子钱包");
-    e.amountText = tx("edYJJE00");
-    e.alarmLimit = tx("edBJJE00");
-    e.stopLimit = tx("edTYJE00");
-    e.allowedArrears = tx("edYXQFJE");
-    e.chequeNo = tx("edZPH000");
-    e.bank = tx("edZPYH00");
-    e.payerUnit = tx("edZZDW00");
-    e.receiptNo = tx("edYJJPJH");
-    e.insuranceCardNo = tx("edYBICKH");
-    e.insuredNo = tx("edYBH000");
-    e.insuranceClass = tx("edYBZXMC");
     e.insuredFlag = InsuredFlag;
     e.recordBookFee = recordBookFee_->isChecked();
     e.preferential = preferential_->isChecked();
     e.specialDisease = SpecialDiseaseRight && !specialDisease_->isHidden() && specialDisease_->isChecked() && kindInsured_->isChecked();
-    e.otherAttribute = cx("edTSSXLB");
     for (int i = 0; i < 6; ++i) e.insuredExtras[i] = InsuredExtras[i];
     e.staffNo = StaffNo();
     e.blacklist = GetCS(QStringLiteral("SF_BRJKSFQYHMD"), QStringLiteral("N")) == QStringLiteral("Y") && blacklist_->isChecked();
@@ -1278,7 +1189,7 @@ CardIssueEntry TfrmMZSF_BuyCardInfo::Entry() const {
     e.newCardChecked = buyCard_->isChecked();
     e.insuranceCardAsVisitCard = useInsuranceCard_->isChecked();
     e.insuredKind = kindInsured_->isChecked();
-    e.walletBalance = tx("edDZQBYE");
+    e.walletBalance = edit("edDZQBYE")->text();
     return e;
 }
 

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TExpandComboBox;
+class TAddressPicker;
 class TInputEditBDE;
 
 class TfrmZYSF_CardBuy : public QDialog {
@@ -124,9 +125,8 @@ private:
     QCheckBox* preferential_;
     QCheckBox* specialDisease_;
     QCheckBox* walletBox_;
-    TInputEditBDE* addressPicker_;
+    TAddressPicker* addressPicker_;
     TInputEditBDE* regionPicker_;
-    int addressLevel_ = 0;
     QRadioButton* kindOrdinary_;
     QRadioButton* kindInsured_;
     QRadioButton* kindStaff_;

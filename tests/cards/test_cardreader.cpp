@@ -45,8 +45,8 @@ TEST_F(CardTest, KindListsExpandWildcardsAndDropUnknownKinds) {
         const char* text;
         QList<QStringList> lists;
     } cases[] = {
-        {"ALL,CK;", {{"SLE4442", "YB-CPUK", "YB-SFZH", "END"}}},
-        {"YB-ALL;SLE4442;", {{"YB-CPUK", "YB-SFZH", "END"}, {"SLE4442", "END"}}},
+        {"ALL,CK;", {{"SLE4442", "YB-CPUK", "YB-SFZH", "YB-XMJK", "END"}}},
+        {"YB-ALL;SLE4442;", {{"YB-CPUK", "YB-SFZH", "YB-XMJK", "END"}, {"SLE4442", "END"}}},
         {"YY-ALL,OLDIC,JMCK;", {{"SLE4442", "END"}}},
         {"SLE4442;;YB-CPUK;", {{"SLE4442", "END"}, {"END"}, {"YB-CPUK", "END"}}},
     };
@@ -104,8 +104,9 @@ TEST_F(CardTest, SettingsWindowWritesTheIckSection) {
     auto* model2 = w.findChild<QComboBox*>("cbModel2");
     model2->setCurrentIndex(model2->findData("NORVANE-750"));
     auto* kind2 = w.findChild<QComboBox*>("cbKind2");
-    ASSERT_EQ(kind2->count(), 1);
+    ASSERT_EQ(kind2->count(), 2);
     EXPECT_EQ(kind2->itemData(0).toString(), "YB-CPUK");
+    EXPECT_EQ(kind2->itemData(1).toString(), "YB-XMJK");
 
     w.findChild<QComboBox*>("cbReaderCount")->setCurrentIndex(0);
     QTest::mouseClick(w.findChild<QRadioButton*>("rbPort1_USB"), Qt::LeftButton);

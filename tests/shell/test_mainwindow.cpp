@@ -227,11 +227,12 @@ TEST_F(MainWin, ActionsOpenTheirWindowOnceOrAnew) {
 }
 
 TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
+    UnregisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK");  // the health card's window left out first
     reg("TfrmMZSF_BRGH00");
     loginAs(0, "系统管理员", "门诊收费处");
     open();
-    // F3 is on the health-card entry of the card menu and on the Guangdong registration; the health
-    // card's window does not exist, so F3 is the registration's.
+    // F3 is on the health-card entry of the card menu and on the Guangdong registration; without the
+    // health card's window F3 is the registration's.
     QTest::keyClick(main.get(), Qt::Key_F3);
     QApplication::processEvents();
     ASSERT_EQ(openedCount("TfrmMZSF_BRGH00"), 1);
