@@ -542,6 +542,12 @@ TEST_F(HealthCardIssue, FieldRules) {
     province->setFocus();
     QTest::keyClick(province, Qt::Key_Return);
     EXPECT_TRUE(shownTexts().contains("病人的地址字数不能小于10个字,请重新输入!"));
+    // The minimum counts GBK bytes, two to a character: 18 ASCII letters are 9.
+    DialogHook::clear();
+    province->setText(QStringLiteral("Xiamen Siming 1234"));
+    QTest::keyClick(province, Qt::Key_Return);
+    EXPECT_TRUE(shownTexts().contains("病人的地址字数不能小于10个字,请重新输入!"));
+    EXPECT_TRUE(province->hasFocus());
     province->setText(QStringLiteral("福建省厦门市思明区莲前街道"));
     DialogHook::clear();
     QTest::keyClick(province, Qt::Key_Return);
