@@ -95,9 +95,10 @@ end $$;
 
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a
--- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card
--- deposit and the record-book fee become open fee lines. Refusals come back in AS_YHMSG0 with
--- nothing written; PCOMMIT 'Y' is committed by the caller's data module after the call. With
+-- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card deposit
+-- (none for a card stocked as another hospital's) and the record-book fee become open fee lines.
+-- Refusals come back in AS_YHMSG0 with nothing written; PCOMMIT 'Y' is committed by the caller's
+-- data module after the call. With
 -- AS_JSBZ00 'Y' (the identity-card reader's window) the card fees are settled in cash at once and
 -- AD_JZDH00 names the settlement.
 create procedure SP_SF_BRXX00_REG000(
@@ -126,6 +127,7 @@ declare
     v_fbbh  integer;
     v_lb    integer;
     v_state text;
+    v_ywcz  text;
     v_brid  numeric;
     v_now   timestamp := sysdate();
     v_amt   numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
@@ -160,7 +162,7 @@ begin
     end if;
     if v_card <> '' then
         -- the card is held until this unit ends: a second desk with the same card waits, then finds it taken
-        select ZT0000 into v_state from IC_YHXX00 where ICKH00 = v_card for update;
+        select ZT0000, YWCZ00 into v_state, v_ywcz from IC_YHXX00 where ICKH00 = v_card for update;
         if not found then
             AS_YHMSG0 := concat('卡号', v_card, '未入库，不能分配！'); return;
         elsif v_state <> '0' then
@@ -202,7 +204,8 @@ begin
 
     if v_card <> '' then
         select trim(VALUE0) into v_item from XT_XTCS00 where NAME00 = 'IC_SFDM';
-        if v_item ~ '^[0-9]+$' then
+        -- another hospital's card (stocked as such, '9') was paid for there: no deposit here
+        if v_item ~ '^[0-9]+$' and coalesce(v_ywcz, '') <> '9' then
             v_dep := kv_brxx00_open_fee(v_brid, v_item::integer);
         end if;
         update IC_YHXX00

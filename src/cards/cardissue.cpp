@@ -78,11 +78,11 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
     // 4: an age that is no whole number counts as none.
     bool ageOk = false;
     const int age = issueTrim(e.ageYears).toInt(&ageOk);
-    if (!ageOk) return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
-    if (LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
+    if (ctx.ageRequired && !ageOk) return issueProblem(QStringLiteral("年龄不能为空值，请重新输入"), QStringLiteral("edBRLL00_2"));
+    if (ctx.ageRequired && LoadedParameters.SF_JKDJNLSFBT == QStringLiteral("Y") && e.birthDate == ctx.referenceDate)
         return issueProblem(QStringLiteral("年龄未输入"), QStringLiteral("edBRCSRQ"));
     if (ageOk && age < 0) return issueProblem(QStringLiteral("年龄不能为负数，请重新输入"), QStringLiteral("edBRLL00_2"));
-    if (ageOk && age == 0 && ctx.siteAltIssueRules)
+    if (ctx.ageRequired && ageOk && age == 0 && ctx.siteAltIssueRules)
         return issueProblem(QStringLiteral("年龄不能为零，请重新输入"), QStringLiteral("edBRLL00_2"));
     // 5
     if (ctx.regionRequired && issueTrim(e.region).isEmpty())
@@ -106,7 +106,7 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         if (!missing.isEmpty()) return issueProblem(missing + QStringLiteral("  不能为空，请重新输入!"), QString(), QString());
     }
     // 8
-    const QString rule = e.variant.addressRules.contains(LoadedParameters.SF_BRJKSFYXXDZ) ? LoadedParameters.SF_BRJKSFYXXDZ : QString();
+    const QString rule = ctx.addressRules.contains(LoadedParameters.SF_BRJKSFYXXDZ) ? LoadedParameters.SF_BRJKSFYXXDZ : QString();
     if (rule == QStringLiteral("Y") || rule == QStringLiteral("YN")) {
         const QPair<QString, QString> parts[] = {{e.province, QStringLiteral("edBRDZSF")},
                                                   {e.village, QStringLiteral("edBRJTDZ")},
@@ -127,9 +127,9 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
             return issueProblem(QStringLiteral("病人的地址(省)字数不能小于%1个字,请重新输入!").arg(need), QStringLiteral("edBRDZSF"));
     }
     // 9
-    if (LoadedParameters.SF_NLXDYSBSFXTLXR == QStringLiteral("Y") && issueTrim(e.contactName).isEmpty() && ageOk &&
-        age <= (ctx.siteGuardianAge14 ? 14 : 18))
-        return issueProblem(e.variant.guardianMessage, QStringLiteral("edBRLXXM"));
+    if (!ctx.guardianMessage.isEmpty() && LoadedParameters.SF_NLXDYSBSFXTLXR == QStringLiteral("Y") &&
+        issueTrim(e.contactName).isEmpty() && ageOk && age <= (ctx.siteGuardianAge14 ? 14 : 18))
+        return issueProblem(ctx.guardianMessage, QStringLiteral("edBRLXXM"));
     // 10
     if (amount > Money() && e.newCardShown && !e.newCardChecked && !e.insuranceCardAsVisitCard)
         return issueProblem(QStringLiteral("提示:本系统运行要求只有持卡病人才能交预交金,该病人有交预交金,请进行分配病人新卡号!"),
@@ -161,13 +161,14 @@ CardIssueProblem CheckCardIssueEntry(CardIssueEntry& e, const CardIssueCheckCont
         !ctx.regionInDictionary(issueTrim(e.region)))
         return issueProblem(QStringLiteral("你所填入的地域范围不在通用字典中，请按空格键选择你想要的内容!"), QStringLiteral("edBRDYFW"));
     // 14
-    if (e.variant.depositForRecordBookOnly) {
-        if (e.recordBookFee && amount + Money::parse(e.allowedArrears) < Money::fromYuan(1))
-            return issueProblem(QStringLiteral("请先交足够的预交金额后,再进行本操作!"), QStringLiteral("edYJJE00"), QStringLiteral("系统提示"));
-    } else if (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode)) {
-        const bool charged = (e.newCardChecked && LoadedParameters.SF_KFSFKQ != QStringLiteral("Y")) || e.recordBookFee;
+    const bool byParameters = ctx.depositRulesByParameters;
+    if (!byParameters ||
+        (LoadedParameters.SF_MZBRJKYJJW0 != QStringLiteral("Y") && !issueListHas(LoadedParameters.SF_LSTDBRFB, e.feeClassCode))) {
+        const bool charged =
+            byParameters ? (e.newCardChecked && LoadedParameters.SF_KFSFKQ != QStringLiteral("Y")) || e.recordBookFee : e.recordBookFee;
         const Money arrears = Money::parse(e.allowedArrears);
-        const bool unitRule = LoadedParameters.SF_TYDWBRSFJYJJJK == QStringLiteral("Y") || issueTrim(e.unitName).isEmpty();
+        const bool unitRule =
+            !byParameters || LoadedParameters.SF_TYDWBRSFJYJJJK == QStringLiteral("Y") || issueTrim(e.unitName).isEmpty();
         if (charged && amount + arrears < Money::fromYuan(1) && unitRule)
             return issueProblem(QStringLiteral("请先交足够的预交金额后,再进行本操作!"), QStringLiteral("edYJJE00"), QStringLiteral("系统提示"));
     }
@@ -194,9 +195,9 @@ QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& t
     return QDate(year, month, day <= d.daysInMonth() ? day : 28);
 }
 
-QString NewRecordNumber(bool yearlySetting) {
+QString NewRecordNumber(bool yearlyBySetting) {
     const QString setting =
-        yearlySetting ? GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed() : QString();
+        yearlyBySetting ? GetCS(QStringLiteral("SF_MZJKSZDSCDBLHSFMNYGDL"), QStringLiteral("N")).trimmed() : QString();
     QString number;
     dm().RunShortTransaction([&](DbQuery& q) {
         if (!setting.contains(u'Y')) {
@@ -371,8 +372,8 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
     QString pendingFile;
     try {
         if (stock.wanted) {
-            StoredProc& s = RunSProcICKXK(stock.innerNo, stock.cardNo, QStringLiteral("8"), QString(), stock.kind,
-                                          stock.faceNo, QStringLiteral("0"), LoginSession.OperatorId);
+            StoredProc& s = RunSProcICKXK(stock.innerNo, stock.cardNo, stock.operation, QString(), stock.kind,
+                                          stock.faceNo, stock.feeCode, LoginSession.OperatorId);
             if (s.Failed()) {
                 r.message = s.YHMSG0();
                 r.detail = s.SYSMSG();
@@ -403,14 +404,7 @@ CardIssueResult SaveCardIssue(const CardIssueEntry& e, const StockRequest& stock
         if (e.selfPayInsuredMark)
             SetSelfPayInsuredMark(id, issueTrim(e.name), issueTrim(e.sex), QStringLiteral("ADD"), QStringLiteral("1"), MarkUnit::Caller);
         step("marks");
-        if (!e.variant.citizenRecordMark.isEmpty() && issueTrim(e.cardNo).startsWith(QStringLiteral("PTYB"))) {
-            DbQuery& q = dm().qryGeneral;
-            q.Close();
-            q.SetSql(QStringLiteral("update IC_YHXX00 set SCBZ00 = :mark where ICKH00 = :ickh"));
-            q.Bind("mark", e.variant.citizenRecordMark);
-            q.Bind("ickh", issueTrim(e.cardNo));
-            q.ExecSQL();
-        }
+        if (e.variant.alsoInUnit) e.variant.alsoInUnit(r.patientId);
         if (wallet && !payDepositFromWallet(e, r, amount, payment, pendingFile)) {
             issueRollBack();
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
@@ -540,15 +534,7 @@ bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, Stoc
     }
     const QString cardNo = CardReadState.CardNo.trimmed();
     stock.cardNo = cardNo;
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
-    q.Bind("k", cardNo);
-    q.Open();
-    const int n = q.Field(0).AsInteger();
-    const QString lowest = q.Field(1).AsString();
-    q.Close();
-    if (n > 0 && lowest == QStringLiteral("0"))
+    if (CardInStockAsBlank(cardNo))
         return AskYesNo(QStringLiteral("医保卡号:") + cardNo + QStringLiteral("已入库登记,是否继续?"), QStringLiteral("系统提示"));
     stock.wanted = true;
     stock.innerNo = CardReadState.InnerNo;
@@ -576,13 +562,6 @@ bool ReadInsuranceCardForStock(bool atOnce, const QString& insuranceCardNo, Stoc
     return true;
 }
 
-const QStringList& OccupationNames() {
-    static const QStringList names = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
-                                      "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
-                                      "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
-    return names;
-}
-
 const QStringList& NationNames() {
     static const QStringList names = {
         "汉族", "蒙古族", "回族", "藏族", "维吾尔族", "苗族", "彝族", "壮族", "布依族", "朝鲜族", "满族", "侗族",
@@ -590,6 +569,13 @@ const QStringList& NationNames() {
         "水族", "东乡族", "纳西族", "景颇族", "柯尔克孜族", "土族", "达斡尔族", "仫佬族", "羌族", "布朗族", "撒拉族",
         "毛南族", "仡佬族", "锡伯族", "阿昌族", "普米族", "塔吉克族", "怒族", "乌孜别克族", "俄罗斯族", "鄂温克族",
         "德昂族", "保安族", "裕固族", "京族", "塔塔尔族", "独龙族", "鄂伦春族", "赫哲族", "门巴族", "珞巴族", "基诺族"};
+    return names;
+}
+
+const QStringList& OccupationNames() {
+    static const QStringList names = {"干部", "工人", "农民", "学生", "教师", "医务人员", "军人", "职员", "个体",
+                                      "商人", "服务业", "离退休", "家务", "无业", "科研人员", "技术人员", "律师",
+                                      "警察", "司机", "厨师", "渔民", "牧民", "公务员", "自由职业", "儿童", "其他"};
     return names;
 }
 
@@ -638,7 +624,7 @@ QList<AddressLevelDefault> DefaultAddressLevels() {
     return levels;
 }
 
-void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule) {
+void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule, bool frontPageFormat) {
     if (LoadedParameters.SF_MZBLH0 != QStringLiteral("1")) return;
     if (LoadedParameters.SF_PRINTBLSYZDY >= 1) {
         PrintRecordFrontPageTemplate(issueTrim(e.recordNo));
@@ -654,10 +640,21 @@ void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule) {
             v.employer = e.unitName;
             PrintFrontPageSheet(v);
         }
-    } else if (LoadedParameters.SF_MZBLSYGS == QStringLiteral("2")) {
+    } else if (frontPageFormat && LoadedParameters.SF_MZBLSYGS == QStringLiteral("2")) {
         if (boxRule && CardIssueServices().printRecordFrontPage) CardIssueServices().printRecordFrontPage(e.recordNo);
     } else if (CardIssueServices().printRecordBooklet) {
         CardIssueServices().printRecordBooklet({e.name, e.sex, FormatChineseDate(e.birthDate.toString(QStringLiteral("yyyyMMdd"))),
                                                 e.recordNo, e.marital, e.contactPhone});
     }
+}
+
+bool CardInStockAsBlank(const QString& cardNo) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select count(*) N, min(ZT0000) ZT from IC_YHXX00 where ICKH00 = :k"));
+    q.Bind("k", cardNo.trimmed());
+    q.Open();
+    const bool blank = q.Field(0).AsInteger() > 0 && q.Field(1).AsString() == QStringLiteral("0");
+    q.Close();
+    return blank;
 }

@@ -15,15 +15,10 @@ struct CardIssueVariant {
     bool settleFeesInCash = false;
     QString errorTitle = QStringLiteral("非法操作");
     QString errorText = QStringLiteral("病人首页登记出现未知的错误,请稍侯再试!");
-    // The citizen-card window's checks: the address rule only for these SF_BRJKSFYXXDZ values, its
-    // own guardian text, and the minimum deposit asked only for the record-book fee.
-    QStringList addressRules = {QStringLiteral("Y"), QStringLiteral("YN"), QStringLiteral("YNN")};
-    QString guardianMessage = QStringLiteral("请在‘家长或联系人’框里输入家长姓名!");
-    bool depositForRecordBookOnly = false;
-    // A citizen card whose holder goes to the citizen-card service after the commit: its submission
-    // mark SCBZ00 takes this value in the save's unit, so that a submission refused or never made
-    // stays for the re-submission window. Empty: not touched.
-    QString citizenRecordMark;
+    // Written inside the save's unit after the patient, before its COMMIT (the health card's journal
+    // row marked saved with its patient, the citizen card's submission mark); a database error there
+    // rolls the whole unit back.
+    std::function<void(qint64 patientId)> alsoInUnit;
 };
 
 // The fields of the window as texts, the way the save sends them.
@@ -71,7 +66,7 @@ struct CardIssueProblem {
 
 // The 56 nations of the card issue windows' nation lists, "汉族" first.
 const QStringList& NationNames();
-// The 26 occupations of the card issue windows, "干部" to "其他".
+// The 26 occupations of their occupation lists, "干部" first.
 const QStringList& OccupationNames();
 
 // The deposit amount typed: plain decimal text (ASCII digits, one optional point), blank is 0.
@@ -88,6 +83,18 @@ struct CardIssueCheckContext {
     std::function<QString()> missingRequired;  // FindMissingRequiredFields; empty list: none
     std::function<bool(const QString&)> regionInDictionary;
     std::function<bool(QString&)> fetchWalletBalance;  // ShowWalletBalance with message
+    // How a window's checks differ from the ordinary window's.
+    // False: an age that is no number, an untouched birth date and the site's age 0 all pass (check 4;
+    // the health card).
+    bool ageRequired = true;
+    // The SF_BRJKSFYXXDZ values the address detail rule (check 8) applies to; none: no rule (the
+    // health card; the citizen card has only "YN").
+    QStringList addressRules = {QStringLiteral("Y"), QStringLiteral("YN"), QStringLiteral("YNN")};
+    // The guardian rule's message (check 9); empty: no rule (the health card).
+    QString guardianMessage = QStringLiteral("请在‘家长或联系人’框里输入家长姓名!");
+    // False: check 14 asks only the record-book fee's deposit, whatever the deposit parameters say
+    // (the health and citizen cards).
+    bool depositRulesByParameters = true;
 };
 
 // The confirm checks 2 to 14, in their order; the first that fails. Fills the defaults the checks
@@ -101,9 +108,10 @@ void AgeFromBirthDate(const QDate& birth, const QDate& today, int& years, int& m
 QDate BirthDateFromAge(int years, int months, const QDate& birth, const QDate& today);
 
 // A new record number: "*" + the next record sequence, or with SF_MZJKSZDSCDBLHSFMNYGDL holding a
-// "Y" (and `yearlySetting`) the yearly form "*" + two year digits + n digits. Taken and committed on the short
-// connection: a number is never given twice, one left unused is only skipped. Errors propagate.
-QString NewRecordNumber(bool yearlySetting = true);
+// "Y" the yearly form "*" + two year digits + n digits (`yearlyBySetting` false: never the yearly
+// form). Taken and committed on the short connection: a number is never given twice, one left
+// unused is only skipped. Errors propagate.
+QString NewRecordNumber(bool yearlyBySetting = true);
 // True when a patient already has that record number (as stored: trimmed).
 bool RecordNumberExists(const QString& recordNo);
 
@@ -149,7 +157,13 @@ struct CardIssueResult {
 struct StockRequest {
     bool wanted = false;
     QString innerNo, cardNo, kind, faceNo;
+    QString operation = QStringLiteral("8");  // P_YWCZ00: "8" an insurance card, "9"/"B" a health card
+    QString feeCode = QStringLiteral("0");    // P_SFDM00
 };
+
+// True when IC_YHXX00 holds the card in stock as blank already (its rows' lowest state "0"): the
+// clerk is asked whether to go on; otherwise the save's unit stocks it.
+bool CardInStockAsBlank(const QString& cardNo);
 
 // The insurance card read in the hospital reader (insurance card kinds) and checked against the
 // stock: a card in stock already is asked about; otherwise it is stocked (operation "8") at once in
@@ -195,5 +209,5 @@ QList<AddressLevelDefault> DefaultAddressLevels();
 
 // The record documents after a save, when SF_MZBLH0 is "1": the template, the front-page sheet or
 // the front page (both only with `boxRule`, the window's print or record-book box), else the
-// record booklet.
-void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule);
+// record booklet. Without `frontPageFormat` (the health card) the format "2" is the booklet's too.
+void PrintIssueRecordDocuments(const CardIssueEntry& e, bool boxRule, bool frontPageFormat = true);

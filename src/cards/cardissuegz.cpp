@@ -1,6 +1,8 @@
 #include "cards/cardissuegz.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardissuefields.h"
+#include "cards/cardissuewindow.h"
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "cards/idcardreader.h"
@@ -317,13 +319,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     for (const char* n : {"edBRXB00", "edBRZJLX", "edBRHYZK", "edBRMZ00", "edBRDYFW"})
         connect(combo(n), &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo_GZ::changed);
     connect(birth_, &QDateEdit::dateChanged, this, &TfrmMZSF_BuyCardInfo_GZ::changed);
-    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
-        it.value()->installEventFilter(this);
-        if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
-            c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
-            c->lineEdit()->installEventFilter(this);
-        }
-    }
+    WatchIssueFields(fields_, this);
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::showEvent(QShowEvent* event) {
@@ -692,9 +688,7 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched->isWidgetType()) {
-            QString name = watched->objectName();
-            if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
-            if (QWidget* f = fields_.value(name)) {
+            if (QWidget* f = fields_.value(IssueFieldName(watched))) {
                 if (f == feeClass_ && !feeClassLeft()) return true;
                 enterPressed(f);
                 return true;
@@ -731,54 +725,13 @@ void TfrmMZSF_BuyCardInfo_GZ::Button1Click() {
 
 CardIssueEntry TfrmMZSF_BuyCardInfo_GZ::entry() const {
     CardIssueEntry e;
-    auto tx = [this](const char* n) { return edit(n)->text(); };
-    auto cx = [this](const char* n) { return combo(n)->currentText(); };
     e.variant.settleFeesInCash = true;
     e.variant.errorTitle = QStringLiteral("操作失败");
     e.variant.errorText = QStringLiteral("门诊病人建卡登记操作出现错误！");
-    e.cardNo = tx("edICKH00");
-    e.password = tx("edKL0000");
-    e.caseNo = tx("edMRN000");
-    e.recordNo = tx("edBRBLH0");
-    e.name = tx("edBRXM00");
-    e.sex = cx("edBRXB00");
-    e.bloodType = cx("edBRXX00");
+    ReadNamedEntryFields(*this, e);
     e.birthDate = birth_->date();
-    e.ageYears = tx("edBRLL00_2");
-    e.marital = cx("edBRHYZK");
-    e.occupation = tx("edBRZY00");
-    e.nation = cx("edBRMZ00");
-    e.country = tx("edBRGJ00");
-    e.idType = cx("edBRZJLX");
-    e.idNo = tx("edBRZJBH");
-    e.feeClass = feeClass_->text();
-    e.certNo = tx("edGFZH00");
-    e.region = cx("edBRDYFW");
-    e.phone = tx("edBRDH00");
-    e.village = tx("edBRJTDZ");
-    e.postcode = tx("edBRYB00");
-    e.unitId = tx("edTYDWID");
-    e.unitName = tx("edTYDWMC");
-    e.relation = tx("edBRLXGX");
-    e.contactName = tx("edBRLXXM");
-    e.contactAddress = tx("edBRLXDZ");
-    e.contactPhone = tx("edBRLXDH");
-    e.workStatus = tx("edBRZTQK");
-    e.health = tx("edBRJKQK");
-    e.visitKind = tx("edBRLX00");
     e.accountCategory = QStringLiteral("现金结算");
     e.payKind = cash_->isChecked() ? QStringLiteral("现金") : QStringLiteral("转账");
-    e.amountText = tx("edYJJE00");
-    e.alarmLimit = tx("edBJJE00");
-    e.stopLimit = tx("edTYJE00");
-    e.allowedArrears = tx("edYXQFJE");
-    e.chequeNo = tx("edZPH000");
-    e.bank = tx("edZPYH00");
-    e.payerUnit = tx("edZZDW00");
-    e.receiptNo = tx("edYJJPJH");
-    e.insuranceCardNo = tx("edYBICKH");
-    e.insuredNo = tx("edYBH000");
-    e.insuranceClass = cx("edYBZXMC");
     e.insuredFlag = InsuredFlag;
     e.recordBookFee = recordBookFee_->isChecked();
     e.preferential = preferential_->isChecked();

@@ -1,7 +1,8 @@
 #include "cards/cardissuesmk.h"
 
+#include "cards/addresspicker.h"
+#include "cards/cardissuefields.h"
 #include "cards/cardissuewindow.h"
-
 #include "cards/cardoperations.h"
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
@@ -14,9 +15,7 @@
 #include "foundation/paths.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
-#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
-#include "foundation/ui/pickers.h"
 #include "platform/smkdll/smkdll.h"
 #include "shell/loginini.h"
 #include "shell/windowregistry.h"
@@ -228,13 +227,13 @@ CardIssueProblem CheckCitizenIssueCard(const QString& cardNo, const QString& inn
     return p;
 }
 
-CardIssueVariant CitizenCardIssueVariant(bool submitted) {
-    CardIssueVariant v;
-    v.addressRules = {QStringLiteral("YN")};
-    v.guardianMessage = QStringLiteral("联系人姓名不能为空！请重新输入");
-    v.depositForRecordBookOnly = true;
-    if (submitted) v.citizenRecordMark = QStringLiteral("0");
-    return v;
+CardIssueCheckContext CitizenCardCheckContext() {
+    CardIssueCheckContext ctx;
+    ctx.siteGuardianAge14 = true;
+    ctx.addressRules = {QStringLiteral("YN")};
+    ctx.guardianMessage = QStringLiteral("联系人姓名不能为空！请重新输入");
+    ctx.depositRulesByParameters = false;
+    return ctx;
 }
 
 // ---------------------------------------------------------------- the window
@@ -377,7 +376,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
         e->hide();
         fields_.insert(e->objectName(), e);
     }
-    addressPicker_ = NewAddressPicker(patient);
+    addressPicker_ = new TAddressPicker(patient);
     addressPicker_->installEventFilter(this);
     root->addWidget(patient);
 
@@ -471,13 +470,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     for (const char* n : {"edBRXB00", "edBRZJLX", "edBRHYZK", "edBRZTQK", "edBRMZ00", "edBRZY00", "edBRDYFW", "edJFLBMC"})
         connect(combo(n), &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo_SMK::fieldChanged);
     connect(amount, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_SMK::updateConfirm);
-    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
-        it.value()->installEventFilter(this);
-        if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
-            c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
-            c->lineEdit()->installEventFilter(this);
-        }
-    }
+    WatchIssueFields(fields_, this);
     payKindChanged();
 }
 
@@ -510,12 +503,8 @@ void TfrmMZSF_BuyCardInfo_SMK::open() {
             w->hide();
         edit("edBRLL00_2")->setFixedWidth(72);
     }
-    const QList<AddressLevelDefault> levels = DefaultAddressLevels();
-    for (int i = 0; i < 4; ++i) edit(kSmkAddress[i])->setText(levels[i].name);
-    ProvinceId = levels[0].id;
-    CityId = levels[1].id;
-    TownId = levels[2].id;
-    if (!levels[0].found) edit("edBRDZSF")->setText(QStringLiteral("福建省"));
+    QLineEdit* const address[] = {edit(kSmkAddress[0]), edit(kSmkAddress[1]), edit(kSmkAddress[2]), edit(kSmkAddress[3])};
+    if (!FillDefaultAddress(address)) edit("edBRDZSF")->setText(QStringLiteral("福建省"));
     auto fill = [](QComboBox* c, const QString& sql, const QString& column) {
         const QSignalBlocker block(c);
         c->clear();
@@ -650,29 +639,13 @@ void TfrmMZSF_BuyCardInfo_SMK::payKindChanged() {
 }
 
 void TfrmMZSF_BuyCardInfo_SMK::openAddressPicker(int level) {
-    QLineEdit* target = edit(kSmkAddress[level - 1]);
-    const QString parent = level == 2 ? ProvinceId : level == 3 ? CityId : TownId;
-    if (level == 4) target->setText(edit("edBRDZZ0")->text());
-    AddressLevel = level;
     // The province's picker starts empty.
-    ShowAddressPicker(addressPicker_, target, level, level == 1 ? 0 : parent.toLongLong(), level == 1 ? QString() : target->text());
+    addressPicker_->OpenOver(edit(kSmkAddress[level - 1]), level, level > 1 ? edit(kSmkAddress[level - 2]) : nullptr, level > 1);
 }
 
 void TfrmMZSF_BuyCardInfo_SMK::addressPickerLeft() {
-    const int level = AddressLevel;
-    QLineEdit* target = edit(kSmkAddress[level - 1]);
-    const QStringList row = addressPicker_->SelectedValues();
-    QString* ids[] = {&ProvinceId, &CityId, &TownId};
-    if (!smkTrim(addressPicker_->text()).isEmpty() && row.size() > 3) {
-        target->setText(row.value(0));
-        if (level <= 3) *ids[level - 1] = row.value(3);
-    } else if (smkTrim(addressPicker_->text()).isEmpty() && level <= 3) {
-        *ids[level - 1] = QStringLiteral("0");
-    }
-    AddressLevel = 0;
-    addressPicker_->hide();
-    addressPicker_->clear();
-    edit(level == 3 ? "edBRJTDZ" : "edYJJE00")->setFocus();
+    const int level = addressPicker_->Close();
+    if (level > 0) edit(level == 3 ? "edBRJTDZ" : "edYJJE00")->setFocus();
 }
 
 bool TfrmMZSF_BuyCardInfo_SMK::JumpByFocusSettings(const QString& caption) {
@@ -737,17 +710,12 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 }
             if (watched == edit("edTYDWMC")) {
-                TfrmMZSF_ShowTYDWMC picker(this);
-                if (RunModal(picker) == QDialog::Accepted) {
-                    edit("edTYDWID")->setText(picker.FieldText(QStringLiteral("DWID00")));
-                    edit("edTYDWMC")->setText(picker.FieldText(QStringLiteral("DWMC00")));
-                }
+                PickContractUnit(this, edit("edTYDWID"), edit("edTYDWMC"));
                 return true;
             }
         }
         if (enter && watched->isWidgetType()) {
-            QString name = watched->objectName();
-            if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
+            const QString name = IssueFieldName(watched);
             if (fields_.contains(name)) {
                 enterPressed(name);
                 return true;
@@ -766,7 +734,7 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
             recordNumberLeft();
         } else if (watched == edit("edBRYY00_2")) {
             monthsLeft();
-        } else if (watched == addressPicker_ && AddressLevel > 0) {
+        } else if (watched == addressPicker_ && addressPicker_->Level() > 0) {
             addressPickerLeft();
         }
     }
@@ -775,51 +743,9 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
 
 CardIssueEntry TfrmMZSF_BuyCardInfo_SMK::Entry() const {
     CardIssueEntry e;
-    auto tx = [this](const char* n) { return edit(n)->text(); };
-    auto cx = [this](const char* n) { return combo(n)->currentText(); };
-    e.variant = CitizenCardIssueVariant(!outsideKind());
-    e.cardNo = tx("edICKH00");
-    e.caseNo = tx("edMRN000");
-    e.recordNo = tx("edBRBLH0");
-    e.name = tx("edBRXM00");
-    e.sex = cx("edBRXB00");
-    e.bloodType = cx("edBRXX00");
+    ReadNamedEntryFields(*this, e);
     e.birthDate = birth_->date();
-    e.ageYears = tx("edBRLL00_2");
-    e.ageMonths = tx("edBRYY00_2");
-    e.marital = cx("edBRHYZK");
-    e.occupation = cx("edBRZY00");
-    e.nation = cx("edBRMZ00");
-    e.country = tx("edBRGJ00");
-    e.idType = cx("edBRZJLX");
-    e.idNo = tx("edBRZJBH");
-    e.feeClass = tx("edBRFBMC");
-    e.region = cx("edBRDYFW");
-    e.phone = tx("edBRDH00");
-    e.province = tx("edBRDZSF");
-    e.city = tx("edBRDZS0");
-    e.town = tx("edBRDZZ0");
-    e.village = tx("edBRJTDZ");
-    e.postcode = tx("edBRYB00");
-    e.unitId = tx("edTYDWID");
-    e.unitName = tx("edTYDWMC");
-    e.relation = tx("edBRLXGX");
-    e.contactName = tx("edBRLXXM");
-    e.contactAddress = tx("edBRLXDZ");
-    e.contactPhone = tx("edBRLXDH");
-    e.workStatus = cx("edBRZTQK");
-    e.health = tx("edBRJKQK");
-    e.visitKind = cx("edBRLX00");
-    e.accountCategory = cx("edJFLBMC");
     e.payKind = cash_->isChecked() ? QStringLiteral("现金") : QStringLiteral("转账");
-    e.amountText = tx("edYJJE00");
-    e.alarmLimit = tx("edBJJE00");
-    e.stopLimit = tx("edTYJE00");
-    e.allowedArrears = tx("edYXQFJE");
-    e.chequeNo = tx("edZPH000");
-    e.bank = tx("edZPYH00");
-    e.payerUnit = tx("edZZDW00");
-    e.receiptNo = tx("edYJJPJH");
     // Not insured: the insurance texts go as "0", the card password is empty.
     e.insuranceCardNo = e.insuredNo = e.insuranceClass = QStringLiteral("0");
     e.insuredExtras[0] = QStringLiteral("04");
@@ -873,10 +799,9 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick() {
     SendVoiceShowRequest(VoiceAct::Patient, e.name + QStringLiteral(" ") + e.sex + QStringLiteral(" ") + e.feeClass);
     if (openEarlierRegistration(e)) return;
     // C3-C11: the card issue's checks with this window's settings.
-    CardIssueCheckContext ctx;
+    CardIssueCheckContext ctx = CitizenCardCheckContext();
     ctx.feeClasses = {edit("edBRFBMC")->text()};
     for (int i = 0; i < combo("edJFLBMC")->count(); ++i) ctx.accountCategories << combo("edJFLBMC")->itemText(i);
-    ctx.siteGuardianAge14 = true;
     ctx.missingRequired = [this] {
         QString missing;
         FindMissingRequiredFields(this, QStringLiteral("1"), missing);
@@ -922,6 +847,11 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick() {
     e.cardNo = cardNo.isEmpty() ? QStringLiteral("0") : cardNo;
     if (smkTrim(e.caseNo).isEmpty()) e.caseNo = QStringLiteral("0");
 
+    // The holder goes to the service after the commit: his card is marked for re-submission in the
+    // save's unit, so that a refusal, a lost answer or an end of the program leaves it for the
+    // re-submission window.
+    if (!outsideKind() && e.cardNo.startsWith(QStringLiteral("PTYB")))
+        e.variant.alsoInUnit = [card = e.cardNo](qint64) { SetCitizenSubmissionMark(card, QStringLiteral("0")); };
     LastSave = SaveCardIssue(e, stock);
     if (!LastSave.saved) return;
     PrepayDocumentNo = LastSave.documentNo;

@@ -15,7 +15,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TInputEditBDE;
+class TAddressPicker;
 
 // A citizen card: "PTYBPT" and the rest of the service's number after it.
 bool IsCitizenCardNumber(const QString& cardNo);
@@ -46,9 +46,9 @@ bool EarlierCitizenRegistration(const QString& name, const QString& sex, const Q
 CardIssueProblem CheckCitizenIssueCard(const QString& cardNo, const QString& innerNo, bool outside,
                                        const QString& citizenNo, StockRequest& stock);
 
-// The settings of this window's checks and save; `submitted`: the holder goes to the service
-// after the commit (the official kind).
-CardIssueVariant CitizenCardIssueVariant(bool submitted);
+// The card issue's checks with this window's settings: the address rule only at "YN", its own
+// guardian text up to the age of 14, the minimum deposit only for the record-book fee.
+CardIssueCheckContext CitizenCardCheckContext();
 
 class TfrmMZSF_BuyCardInfo_SMK : public QWidget {
     Q_OBJECT
@@ -62,8 +62,6 @@ public:
     void BtnConfirmClick();
 
     bool RecordBookFeeLocked = false;
-    int AddressLevel = 0;
-    QString ProvinceId = QStringLiteral("0"), CityId = QStringLiteral("0"), TownId = QStringLiteral("0");
     qint64 PrepayDocumentNo = 0;
     CardIssueResult LastSave;
     CardIssueEntry Entry() const;
@@ -103,7 +101,7 @@ private:
     QCheckBox* recordBookFee_;
     QCheckBox* preferential_;
     QPushButton* confirm_;
-    TInputEditBDE* addressPicker_;
+    TAddressPicker* addressPicker_;
     bool opened_ = false;
     bool saving_ = false;
     bool settingAge_ = false;

@@ -1,4 +1,6 @@
 #include "cards/cardissuewindow.h"
+#include "cards/addresspicker.h"
+#include "cards/cardissuefields.h"
 
 #include "cards/cardcheck.h"
 #include "cards/cardprocs.h"
@@ -54,35 +56,6 @@ QString winTrim(const QString& s) { return s.trimmed(); }
 
 // ---------------------------------------------------------------- shared parts
 
-TInputEditBDE* NewAddressPicker(QWidget* parent) {
-    auto* picker = new TInputEditBDE(parent);
-    picker->setObjectName(QStringLiteral("EditZCMC"));
-    TQueryOption& o = picker->QueryOption();
-    o.TableName = QStringLiteral("BM_BRXXZD");
-    o.AddField(QStringLiteral("MC0000"), QStringLiteral("地点名称"), 120);
-    o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
-    o.AddField(QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 70);
-    o.AddField(QStringLiteral("XXZDID"), QStringLiteral("编号"), 0, false);
-    o.InputFieldBM = QStringLiteral("MC0000");
-    o.InputFieldMC = QStringLiteral("MC0000");
-    o.InputFieldPYM = QStringLiteral("PY0000");
-    o.InputFieldWBM = QStringLiteral("WB0000");
-    picker->hide();
-    return picker;
-}
-
-void ShowAddressPicker(TInputEditBDE* picker, QLineEdit* field, int level, qint64 parentId, const QString& text) {
-    // The parent's id is a number of the dictionary itself, never typed text.
-    picker->QueryOption().FilterStr =
-        level == 1 ? QStringLiteral(" SFYX00='Y' and ZDLB00=1 ")
-                   : QStringLiteral(" SFYX00='Y' and ZDLB00=%1  and (FJDID0=0 OR FJDID0=%2)").arg(level).arg(parentId);
-    picker->setGeometry(field->geometry());
-    picker->setText(text);
-    picker->show();
-    picker->raise();
-    picker->setFocus();
-}
-
 bool LeaveMonthsField(QLineEdit* years, QLineEdit* months, const QDate& birth, QDate& newBirth) {
     newBirth = QDate();
     const QString text = months->text().trimmed();
@@ -103,11 +76,11 @@ bool LeaveMonthsField(QLineEdit* years, QLineEdit* months, const QDate& birth, Q
     return true;
 }
 
-void EnterRecordNumber(QLineEdit* recordNo, bool yearlySetting) {
+void EnterRecordNumber(QLineEdit* recordNo, bool yearlyBySetting) {
     const QString t = recordNo->text().trimmed();
     try {
         if (t == QStringLiteral("*") || (t.isEmpty() && LoadedParameters.SF_BLHSFZDSC == QStringLiteral("Y")))
-            recordNo->setText(NewRecordNumber(yearlySetting));
+            recordNo->setText(NewRecordNumber(yearlyBySetting));
     } catch (const EDatabaseError& ex) {
         ShowDbError(QStringLiteral("提示"), QStringLiteral("病历号生成失败"), ex.message());
     }
@@ -128,6 +101,29 @@ void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient) 
         amount->setText(QStringLiteral("0"));
     else
         SendVoiceShowRequest(VoiceAct::Prepayment, amount->text());
+}
+
+void WatchIssueFields(const QMap<QString, QWidget*>& fields, QObject* filter) {
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        it.value()->installEventFilter(filter);
+        if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
+            c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
+            c->lineEdit()->installEventFilter(filter);
+        }
+    }
+}
+
+QString IssueFieldName(const QObject* watched) {
+    QString name = watched->objectName();
+    if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
+    return name;
+}
+
+void PickContractUnit(QWidget* parent, QLineEdit* unitId, QLineEdit* unitName) {
+    TfrmMZSF_ShowTYDWMC picker(parent);
+    if (RunModal(picker) != QDialog::Accepted) return;
+    unitId->setText(picker.FieldText(QStringLiteral("DWID00")));
+    unitName->setText(picker.FieldText(QStringLiteral("DWMC00")));
 }
 
 // ---------------------------------------------------------------- card purchase dialog
@@ -390,7 +386,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     connect(walletBox_, &QCheckBox::clicked, this, [this](bool on) {
         if (on) ShowWalletBalance(true);
     });
-    addressPicker_ = NewAddressPicker(patient);
+    addressPicker_ = new TAddressPicker(patient);
     regionPicker_ = new TInputEditBDE(patient);
     regionPicker_->setObjectName(QStringLiteral("edEditDYFW"));
     {
@@ -534,13 +530,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
         edit(n)->installEventFilter(this);
     combo("edBRXB00")->installEventFilter(this);
     // Enter moves on through the fields (the Enter order), also from the combos' own line edits.
-    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
-        it.value()->installEventFilter(this);
-        if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
-            c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
-            c->lineEdit()->installEventFilter(this);
-        }
-    }
+    WatchIssueFields(fields_, this);
     preferential_->installEventFilter(this);
 }
 
@@ -629,13 +619,8 @@ void TfrmMZSF_BuyCardInfo::open() {
         if (auto* l = findChild<QLabel*>(QStringLiteral("lbl_edBRYY00_2"))) l->hide();
     }
     {
-        const char* names[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-        const QList<AddressLevelDefault> levels = DefaultAddressLevels();
-        for (int level = 1; level <= 4; ++level) {
-            edit(names[level - 1])->setText(levels[level - 1].name);
-            edit(names[level - 1])->setProperty("xxzdid", levels[level - 1].id);
-        }
-        if (!levels[0].found && !(LoginSession.HospitalId == SiteAltIssueRules && !SiteAltIssueRules.isEmpty()))
+        QLineEdit* const address[] = {edit("edBRDZSF"), edit("edBRDZS0"), edit("edBRDZZ0"), edit("edBRJTDZ")};
+        if (!FillDefaultAddress(address) && !(LoginSession.HospitalId == SiteAltIssueRules && !SiteAltIssueRules.isEmpty()))
             edit("edBRDZSF")->setText(QStringLiteral("福建省"));
     }
     InsuranceExchangeState.setValue(QStringLiteral("csrq00"), QString());
@@ -870,12 +855,7 @@ bool TfrmMZSF_BuyCardInfo::JumpByFocusSettings(const QString& caption) {
 
 void TfrmMZSF_BuyCardInfo::OpenAddressPicker(int level) {
     const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-    QLineEdit* target = edit(fields[level - 1]);
-    const char* parents[] = {nullptr, "edBRDZSF", "edBRDZS0", "edBRDZZ0"};
-    const qint64 parent = level == 1 ? 0 : edit(parents[level - 1])->property("xxzdid").toString().toLongLong();
-    if (level == 4) target->setText(edit("edBRDZZ0")->text());
-    addressLevel_ = level;
-    ShowAddressPicker(addressPicker_, target, level, parent, target->text());
+    addressPicker_->OpenOver(edit(fields[level - 1]), level, level > 1 ? edit(fields[level - 2]) : nullptr);
 }
 
 void TfrmMZSF_BuyCardInfo::OpenRegionPicker() {
@@ -1002,11 +982,7 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (watched == edit("edTYDWMC") && k->key() == Qt::Key_Space) {
-            TfrmMZSF_ShowTYDWMC picker(this);
-            if (RunModal(picker) == QDialog::Accepted) {
-                edit("edTYDWID")->setText(picker.FieldText(QStringLiteral("DWID00")));
-                edit("edTYDWMC")->setText(picker.FieldText(QStringLiteral("DWMC00")));
-            }
+            PickContractUnit(this, edit("edTYDWID"), edit("edTYDWMC"));
             return true;
         }
         const char* addressFields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
@@ -1024,8 +1000,7 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched->isWidgetType()) {
-            QString name = watched->objectName();
-            if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
+            const QString name = IssueFieldName(watched);
             if (fields_.contains(name) || watched == preferential_) return enterPressed(name);
         }
     } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
@@ -1043,20 +1018,9 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             monthsLeft();
         } else if (watched == edit("edTYDWMC")) {
             employerLeft();
-        } else if (watched == addressPicker_ && addressLevel_ > 0) {
+        } else if (watched == addressPicker_ && addressPicker_->Level() > 0) {
             const char* fields[] = {"edBRDZSF", "edBRDZS0", "edBRDZZ0", "edBRJTDZ"};
-            QLineEdit* target = edit(fields[addressLevel_ - 1]);
-            const QStringList row = addressPicker_->SelectedValues();
-            if (!addressPicker_->text().trimmed().isEmpty() && row.size() > 3) {
-                target->setText(row.value(0));
-                if (addressLevel_ <= 3) target->setProperty("xxzdid", row.value(3));
-            } else if (addressPicker_->text().trimmed().isEmpty() && addressLevel_ <= 3) {
-                target->setProperty("xxzdid", QStringLiteral("0"));
-            }
-            const int level = addressLevel_;
-            addressLevel_ = 0;
-            addressPicker_->hide();
-            addressPicker_->clear();
+            const int level = addressPicker_->Close();
             const QString captions[] = {QString(), QStringLiteral("市(县区)"), QStringLiteral("镇(乡、办事处)"), QStringLiteral("村(居委会)")};
             if (level == 1 || !JumpByFocusSettings(captions[level - 1])) {
                 if (LoadedParameters.SF_BRJKSFYXXDZ == QStringLiteral("Y") && level < 4)
@@ -1201,63 +1165,17 @@ void TfrmMZSF_BuyCardInfo::focusField(const QString& name) {
 
 CardIssueEntry TfrmMZSF_BuyCardInfo::Entry() const {
     CardIssueEntry e;
-    auto tx = [this](const char* n) { return edit(n)->text(); };
-    auto cx = [this](const char* n) { return combo(n)->currentText(); };
-    e.cardNo = tx("edICKH00");
-    e.password = tx("edKL0000");
-    e.caseNo = tx("edMRN000");
-    e.recordNo = tx("edBRBLH0");
-    e.name = tx("edBRXM00");
-    e.sex = cx("edBRXB00");
-    e.bloodType = tx("edBRXX00");
+    ReadNamedEntryFields(*this, e);
     e.birthDate = birth_->date();
-    e.ageYears = tx("edBRLL00_2");
-    e.ageMonths = tx("edBRYY00_2");
-    e.marital = cx("edBRHYZK");
-    e.occupation = cx("edBRZY00");
-    e.nation = cx("edBRMZ00");
-    e.country = tx("edBRGJ00");
-    e.idType = cx("edBRZJLX");
-    e.idNo = tx("edBRZJBH");
-    e.feeClass = cx("edBRFBMC");
     e.feeClassCode = static_cast<TExpandComboBox*>(combo("edBRFBMC"))->CurrentValue();
-    e.region = tx("edBRDYFW");
-    e.phone = tx("edBRDH00");
-    e.province = tx("edBRDZSF");
-    e.city = tx("edBRDZS0");
-    e.town = tx("edBRDZZ0");
-    e.village = tx("edBRJTDZ");
-    e.postcode = tx("edBRYB00");
-    e.unitId = tx("edTYDWID");
-    e.unitName = tx("edTYDWMC");
-    e.relation = tx("edBRLXGX");
-    e.contactName = tx("edBRLXXM");
-    e.contactAddress = tx("edBRLXDZ");
-    e.contactPhone = tx("edBRLXDH");
-    e.workStatus = cx("edBRZTQK");
-    e.health = tx("edBRJKQK");
-    e.visitKind = tx("edBRLX00");
-    e.accountCategory = cx("edJFLBMC");
     e.payKind = cash_->isChecked()       ? QStringLiteral("现金")
                 : transfer_->isChecked() ? QStringLiteral("转账")
                 : bankCard_->isChecked() ? QStringLiteral("银行卡")
                                          : QStringLiteral("电子钱包");
-    e.amountText = tx("edYJJE00");
-    e.alarmLimit = tx("edBJJE00");
-    e.stopLimit = tx("edTYJE00");
-    e.allowedArrears = tx("edYXQFJE");
-    e.chequeNo = tx("edZPH000");
-    e.bank = tx("edZPYH00");
-    e.payerUnit = tx("edZZDW00");
-    e.receiptNo = tx("edYJJPJH");
-    e.insuranceCardNo = tx("edYBICKH");
-    e.insuredNo = tx("edYBH000");
-    e.insuranceClass = tx("edYBZXMC");
     e.insuredFlag = InsuredFlag;
     e.recordBookFee = recordBookFee_->isChecked();
     e.preferential = preferential_->isChecked();
     e.specialDisease = SpecialDiseaseRight && !specialDisease_->isHidden() && specialDisease_->isChecked() && kindInsured_->isChecked();
-    e.otherAttribute = cx("edTSSXLB");
     for (int i = 0; i < 6; ++i) e.insuredExtras[i] = InsuredExtras[i];
     e.staffNo = StaffNo();
     e.blacklist = GetCS(QStringLiteral("SF_BRJKSFQYHMD"), QStringLiteral("N")) == QStringLiteral("Y") && blacklist_->isChecked();
@@ -1266,7 +1184,7 @@ CardIssueEntry TfrmMZSF_BuyCardInfo::Entry() const {
     e.newCardChecked = buyCard_->isChecked();
     e.insuranceCardAsVisitCard = useInsuranceCard_->isChecked();
     e.insuredKind = kindInsured_->isChecked();
-    e.walletBalance = tx("edDZQBYE");
+    e.walletBalance = edit("edDZQBYE")->text();
     return e;
 }
 

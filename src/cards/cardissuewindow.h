@@ -15,25 +15,28 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TExpandComboBox;
+class TAddressPicker;
 class TInputEditBDE;
 
 // Parts the card issue windows share.
-// The address picker EditZCMC over BM_BRXXZD (name, pinyin, wubi, hidden id), hidden.
-TInputEditBDE* NewAddressPicker(QWidget* parent);
-// The picker over the address field of `level` (1 province to 4 village), listing the entries
-// under the level above's dictionary id, starting with `text`.
-void ShowAddressPicker(TInputEditBDE* picker, QLineEdit* field, int level, qint64 parentId, const QString& text);
 // Leaving the months field: above 12 becomes "0", empty years "0", and `newBirth` the birth date of
 // the age (invalid when no months were typed). False when the months are no number: the text is
 // selected and keeps the focus.
 bool LeaveMonthsField(QLineEdit* years, QLineEdit* months, const QDate& birth, QDate& newBirth);
 // Enter in the record number: "*" (or an empty field when SF_BLHSFZDSC is "Y") becomes a new number.
-void EnterRecordNumber(QLineEdit* recordNo, bool yearlySetting);
+void EnterRecordNumber(QLineEdit* recordNo, bool yearlyBySetting);
 // Leaving the record number: a number another patient has is refused (the field keeps the focus).
 bool LeaveRecordNumber(QLineEdit* recordNo);
 // The voice caller at the amount field: entering it announces `patient`, leaving it the amount
 // (an empty amount becomes "0").
 void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient);
+// Enter moves on through a window's fields, also from its combos' own line edits: `filter` watches
+// them all, a combo's line edit named after its combo with "_edit".
+void WatchIssueFields(const QMap<QString, QWidget*>& fields, QObject* filter);
+// The field a watched widget stands for: its name, without a combo line edit's "_edit".
+QString IssueFieldName(const QObject* watched);
+// Space in the employer field: the contract-unit picker; OK fills in the unit's id and name.
+void PickContractUnit(QWidget* parent, QLineEdit* unitId, QLineEdit* unitName);
 
 class TfrmZYSF_CardBuy : public QDialog {
     Q_OBJECT
@@ -142,9 +145,8 @@ private:
     QCheckBox* preferential_;
     QCheckBox* specialDisease_;
     QCheckBox* walletBox_;
-    TInputEditBDE* addressPicker_;
+    TAddressPicker* addressPicker_;
     TInputEditBDE* regionPicker_;
-    int addressLevel_ = 0;
     QRadioButton* kindOrdinary_;
     QRadioButton* kindInsured_;
     QRadioButton* kindStaff_;

@@ -8,16 +8,20 @@
 namespace {
 
 void setSubmissionMark(const QString& cardNo, const QString& mark) {
+    SetCitizenSubmissionMark(cardNo, mark);
+    ExecSql(QStringLiteral("Commit"));
+}
+
+}  // namespace
+
+void SetCitizenSubmissionMark(const QString& cardNo, const QString& mark) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("update IC_YHXX00 set SCBZ00 = :mark where ICKH00 = :ickh"));
     q.Bind(QStringLiteral("mark"), mark);
     q.Bind(QStringLiteral("ickh"), cardNo);
     q.ExecSQL();
-    ExecSql(QStringLiteral("Commit"));
 }
-
-}  // namespace
 
 bool SubmitCitizenRecord(const QString& cardNo, int mode) {
     if (mode != 0 && mode != 1) return true;

@@ -108,13 +108,16 @@ bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& person
     b.BridgeResultTable.clear();
     if (!call(5, QStringLiteral("4002"), QString())) return false;
     personText.clear();
+    auto refuse = [] {
+        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("该病人不是正常的“参保缴费”状态，不能进行医保收费!"), IconError);
+        return false;
+    };
+    // A reply without the person carries no insured state either.
+    if (b.BridgeResultTable.isEmpty()) return refuse();
     for (const TBridgeRow& row : b.BridgeResultTable) {
         const QString status = pairValue(row, residents ? QStringLiteral("ZYYILCBZT") : QStringLiteral("JBYILCBZT")).trimmed();
         const bool normal = residents ? (status == QLatin1String("1") || status == QLatin1String("2")) : status == QLatin1String("3");
-        if (!normal) {
-            ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("该病人不是正常的“参保缴费”状态，不能进行医保收费!"), IconError);
-            return false;
-        }
+        if (!normal) return refuse();
         auto v = [&](const char* k) { return pairValue(row, QString::fromLatin1(k)); };
         auto code = [&](const char* k) { return v(k).trimmed().toInt(); };
         if (residents) {
@@ -244,20 +247,21 @@ bool ReadInsuranceAccount(const QVariantMap& visit, TAccountReadValues& reply) {
     return true;
 }
 
-void openFeeEntry(const QVariantMap& visit, const QString& mode, int restriction, const QString& typedCard,
-                  const TAccountReadValues& reply) {
+QWidget* openFeeEntry(const QVariantMap& visit, const QString& mode, int restriction, const QString& typedCard,
+                      const TAccountReadValues& reply) {
     auto* w = new TfrmMZSF_FYXX00_REG000;
     FillFeeEntryWindow(w, visit, mode, restriction, typedCard, reply, QString());
     w->show();
-    if (textOf(w, QStringLiteral("edGHKS00")) != QStringLiteral("挂号科")) return;
+    if (textOf(w, QStringLiteral("edGHKS00")) != QStringLiteral("挂号科")) return w;
     if (AskYesNo(QStringLiteral("你之前挂的号没有挂号科室和挂号类别，是否进行挂号！"), QStringLiteral("提示"))) {
         auto* g = new TFRMMZSF_BRZSGH(w);
         g->Edit1->setText(field(visit, "GHID00"));
         g->show();
-    } else {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("在没有进行正式挂号前不能进行费用登记!"), IconInformation);
-        w->close();
+        return w;
     }
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("在没有进行正式挂号前不能进行费用登记!"), IconInformation);
+    w->close();
+    return nullptr;
 }
 
 QWidget* openCorrectionOrRefund(const QString& className, const QVariantMap& visit, const QString& typedCard,
@@ -387,8 +391,20 @@ void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, con
 void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
     const int row = CurrentRow();
     if (row < 0 || row >= Rows().size()) return;
-    const QVariantMap visit = Rows().at(row);
+    QVariantMap visit = Rows().at(row);
+    const qint64 visitId = field(visit, "GHID00").toLongLong();
     try {
+        // The registration desk may have given the registration back since the list was read.
+        const QVariantMap current = ReadActiveVisit(visitId);
+        if (current.isEmpty()) {
+            CloseList();
+            ShowCaptionedBox(QStringLiteral("提示"),
+                             QStringLiteral("挂号号") + field(visit, "GHH000").trimmed() +
+                                 QStringLiteral("已退号,请重新查找!"),
+                             IconWarning);
+            return;
+        }
+        for (auto it = current.begin(); it != current.end(); ++it) visit.insert(it.key(), it.value());
         if (Mode == QStringLiteral("收费登记") || Mode == QStringLiteral("代办费录入")) {
             RegistrationRestriction = RegistrationRestrictionOf(field(visit, "GHH000"));
             if (RegistrationRestriction == 3) {
@@ -407,6 +423,7 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyjmyb"));
                     w->setWindowTitle(QStringLiteral("门诊病人费用登记(番禺居民门慢项目登记)"));
                     w->show();
+                    opened_.insert(visitId, w);
                 }
                 return;
             }
@@ -418,6 +435,7 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyyb"));
                     w->setWindowTitle(QStringLiteral("门诊病人费用登记(番禺限额项目登记)"));
                     w->show();
+                    opened_.insert(visitId, w);
                 }
                 return;
             }
@@ -434,14 +452,15 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("gtyb"));
                     w->setWindowTitle(QStringLiteral("门诊病人费用登记(广铁医保)"));
                     w->show();
+                    opened_.insert(visitId, w);
                 }
                 return;
             }
-            openFeeEntry(visit, Mode, RegistrationRestriction, TypedCardNo, reply);
+            opened_.insert(visitId, openFeeEntry(visit, Mode, RegistrationRestriction, TypedCardNo, reply));
             return;
         }
         if (Mode == QStringLiteral("退费")) {
-            openCorrectionOrRefund(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), visit, TypedCardNo, SpecialRefundFlag);
+            opened_.insert(visitId, openCorrectionOrRefund(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"), visit, TypedCardNo, SpecialRefundFlag));
             return;
         }
         if (Mode == QStringLiteral("退款")) {
@@ -461,7 +480,7 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                 ShowCaptionedBox(QStringLiteral("非法操作提示"), QStringLiteral("该病人是体检病人,不能进行退款操作!"), IconWarning);
                 return;
             }
-            openCorrectionOrRefund(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), visit, TypedCardNo, SpecialRefundFlag);
+            opened_.insert(visitId, openCorrectionOrRefund(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), visit, TypedCardNo, SpecialRefundFlag));
         }
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("打开病人信息失败"), e.message());

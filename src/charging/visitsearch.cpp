@@ -54,13 +54,24 @@ QVariantMap rowOf(const DbQuery& q) {
 
 QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
+// A registration proper that stands: neither given back nor an appointment.
+constexpr char kActiveVisit[] = "v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'";
+
 }  // namespace
+
+QVariantMap ReadActiveVisit(qint64 visitId) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select v.* from VW_SF_BRGH00 v where v.GHID00 = :id and ") + QLatin1String(kActiveVisit));
+    q.Bind(QStringLiteral("id"), visitId);
+    q.Open();
+    return q.IsEmpty() ? QVariantMap() : rowOf(q);
+}
 
 QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTime.addSecs(-6 * 3600).date()); }
 
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
-    QString where = QStringLiteral(" where v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'");
+    QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);
     if (c.byCard) {
         where += QStringLiteral(" and v.BRID00 = :brid");
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
@@ -231,7 +242,7 @@ TfrmMZSF_FYXX00_Search::TfrmMZSF_FYXX00_Search(QWidget* parent) : QDialog(parent
     connect(btnFindCard, &QPushButton::clicked, this, [this] { ListVisits(); });
     connect(btnFindVisit, &QPushButton::clicked, this, [this] { ListVisits(); });
     connect(btnSelect, &QPushButton::clicked, this, [this] {
-        if (listOpen_) OpenSelectedVisit();
+        if (listOpen_) ChooseVisit();
         SetModalResultOk();
     });
     connect(btnByDocument, &QPushButton::clicked, this, [this] { OpenByDocumentNumber(); });
@@ -520,8 +531,23 @@ void TfrmMZSF_FYXX00_Search::SetModalResultOk() {
 
 void TfrmMZSF_FYXX00_Search::ChooseCurrent() {
     if (!btnSelect->isEnabled()) return;
-    OpenSelectedVisit();
+    ChooseVisit();
     SetModalResultOk();
+}
+
+// Enter and a double click on one row open one window: a visit whose window is still open brings
+// that window forward (the search shown without waiting stays open after a choice).
+void TfrmMZSF_FYXX00_Search::ChooseVisit() {
+    const int row = CurrentRow();
+    if (row >= 0 && row < rows_.size()) {
+        const QPointer<QWidget> open = opened_.value(rows_[row].value(QStringLiteral("GHID00")).toLongLong());
+        if (open && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    OpenSelectedVisit();
 }
 
 void TfrmMZSF_FYXX00_Search::OpenByDocumentNumber() {

@@ -5,6 +5,8 @@
 #include "foundation/db/dbconnection.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -37,6 +39,9 @@ struct TVisitListQuery {
 // The list: rows of VW_SF_BRGH00 with HSBZ00 (1: insured visit with nothing left to charge, drawn
 // red) and SFYJCF (the visit's unbilled prescriptions and orders), highest registration first.
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c);
+// The visit's row as the list reads it, read again when it is chosen: empty when the registration
+// was given back (or made an appointment) since the list was read.
+QVariantMap ReadActiveVisit(qint64 visitId);
 // Day of (server time − 6 hours): until 06:00 the previous day still counts as today.
 QString VisitValidityDay(const QDateTime& serverTime);
 
@@ -98,10 +103,13 @@ private:
     void FillGrid();
     void UpdateFindButtons();
     void ChooseCurrent();
+    void ChooseVisit();
     void OpenByDocumentNumber();
     bool shown_ = false;
     bool listOpen_ = false;
     QList<QVariantMap> rows_;
+    // The window each visit was handed to, by GHID00, while it is open; set by OpenSelectedVisit.
+    QHash<qint64, QPointer<QWidget>> opened_;
 };
 
 // The prepayment window and pharmacy pricing show the search without waiting: with SF_SFSYJZK "Y"

@@ -3,6 +3,7 @@
 // card read at confirm, the save with its submission to the service, and the earlier registration
 // handed to the card operations window.
 #include "cardfixture.h"
+#include "cards/addresspicker.h"
 #include "cards/cardissuesmk.h"
 #include "cards/cardoperations.h"
 #include "foundation/db/dberror.h"
@@ -89,14 +90,12 @@ TEST(CitizenCardChecks, TheCardIssueChecksWithThisWindowsSettings) {
         {"", [](CardIssueEntry& e) { e.amountText = "0"; e.allowedArrears = "1"; }, "", "", ""},
         {"", [](CardIssueEntry& e) { e.amountText = "0"; e.recordBookFee = false; }, "", "", ""},
     };
-    CardIssueCheckContext ctx;
+    CardIssueCheckContext ctx = CitizenCardCheckContext();
     ctx.feeClasses = {"自费"};
     ctx.accountCategories = {"门诊预交金"};
-    ctx.siteGuardianAge14 = true;
     for (const Case& c : cases) {
         LoadedParameters.SF_BRJKSFYXXDZ = QString::fromLatin1(c.rule);
         CardIssueEntry e;
-        e.variant = CitizenCardIssueVariant(true);
         e.name = "市民";
         e.sex = "女";
         e.feeClass = "自费";
@@ -120,6 +119,9 @@ TEST(CitizenCardChecks, TheCardIssueChecksWithThisWindowsSettings) {
     }
     // The ordinary window's settings are unchanged: its guardian text and its fuller address rule.
     LoadedParameters.SF_BRJKSFYXXDZ = "Y";
+    ctx = CardIssueCheckContext();
+    ctx.feeClasses = {"自费"};
+    ctx.accountCategories = {"门诊预交金"};
     CardIssueEntry e;
     e.feeClass = "自费";
     e.accountCategory = "门诊预交金";
@@ -466,6 +468,43 @@ TEST_F(CitizenCardIssueTest, EarlierRegistrationOpensTheCardOperations) {
     w->BtnConfirmClick();
     QTest::qWait(10);
     EXPECT_EQ(cardRow("PTYBPT31000101"), "1/0/VU-NQYS/PT31000101/1/王市民") << shownTexts().join("|").toStdString();
+}
+
+// The address picker of this window: the dictionary's defaults at opening; the province's list
+// starts empty, the others with their field's text under the level above; leaving the town goes on
+// to the village, leaving any other level to the amount.
+TEST_F(CitizenCardIssueTest, AddressPickerLevelsAndTheFocusAfter) {
+    auto* w = open();
+    ASSERT_NE(w, nullptr);
+    auto* picker = field<TAddressPicker>(w, "EditZCMC");
+    ASSERT_NE(picker, nullptr);
+    auto* province = field(w, "edBRDZSF");
+    auto* town = field(w, "edBRDZZ0");
+    EXPECT_EQ(province->text(), "示范省");
+    EXPECT_EQ(field(w, "edBRDZS0")->property("xxzdid").toString(), "11");
+    EXPECT_EQ(town->text(), "城关镇");
+
+    province->setFocus();
+    QTest::keyClick(province, Qt::Key_Space);
+    ASSERT_EQ(picker->Level(), 1);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->text(), "") << "the province's list starts empty";
+    EXPECT_EQ(picker->QueryOption().FilterStr, " SFYX00='Y' and ZDLB00=1 ");
+    field(w, "edBRXM00")->setFocus();
+    EXPECT_EQ(picker->Level(), 0);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(province->text(), "示范省") << "nothing chosen: the text stays";
+    EXPECT_EQ(province->property("xxzdid").toString(), "0");
+    EXPECT_EQ(QApplication::focusWidget(), field(w, "edYJJE00"));
+
+    town->setFocus();
+    QTest::keyClick(town, Qt::Key_Space);
+    ASSERT_EQ(picker->Level(), 3);
+    EXPECT_EQ(picker->text(), "城关镇");
+    EXPECT_EQ(picker->QueryOption().FilterStr, " SFYX00='Y' and ZDLB00=3  and (FJDID0=0 OR FJDID0=11)");
+    field(w, "edBRXM00")->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), field(w, "edBRJTDZ"));
+    w->close();
 }
 
 // Enter moves by the window's own order unless the focus settings jump (GOTO_SMK); the province

@@ -39,16 +39,16 @@ TEST(CardReaderParsers, ComPortsAndModels) {
 }
 
 TEST_F(CardTest, KindListsExpandWildcardsAndDropUnknownKinds) {
-    // Only the kinds named here: the demo hospital has more.
-    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK')");
+    // Only the kinds named here and the demo's health card: the demo hospital has more.
+    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK', 'YB-XMJK')");
     ExecSql("insert into IC_KLDM00 values ('YB-SFZH','身份证医保','1','SFZH','4'), "
                  "('OLDIC','停用IC卡','0',null,'0'), ('JMCK','加密磁卡','0',null,'5')");
     struct Case {
         const char* text;
         QList<QStringList> lists;
     } cases[] = {
-        {"ALL,CK;", {{"SLE4442", "YB-CPUK", "YB-SFZH", "END"}}},
-        {"YB-ALL;SLE4442;", {{"YB-CPUK", "YB-SFZH", "END"}, {"SLE4442", "END"}}},
+        {"ALL,CK;", {{"SLE4442", "YB-CPUK", "YB-SFZH", "YB-XMJK", "END"}}},
+        {"YB-ALL;SLE4442;", {{"YB-CPUK", "YB-SFZH", "YB-XMJK", "END"}, {"SLE4442", "END"}}},
         {"YY-ALL,OLDIC,JMCK;", {{"SLE4442", "END"}}},
         {"SLE4442;;YB-CPUK;", {{"SLE4442", "END"}, {"END"}, {"YB-CPUK", "END"}}},
     };
@@ -80,7 +80,7 @@ TEST_F(CardTest, CombinedReaderAtLogin) {
 }
 
 TEST_F(CardTest, SettingsWindowWritesTheIckSection) {
-    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK')");
+    ExecSql("delete from IC_KLDM00 where KLDH00 not in ('SLE4442', 'CK', 'YB-CPUK', 'YB-XMJK')");
     LoginIniSettings.ReaderInInterface = "1";
     LoginIniSettings.StaffCardKind2 = "CK";
     TfrmICK_DKJXX w;
@@ -107,8 +107,9 @@ TEST_F(CardTest, SettingsWindowWritesTheIckSection) {
     auto* model2 = w.findChild<QComboBox*>("cbModel2");
     model2->setCurrentIndex(model2->findData("NORVANE-750"));
     auto* kind2 = w.findChild<QComboBox*>("cbKind2");
-    ASSERT_EQ(kind2->count(), 1);
+    ASSERT_EQ(kind2->count(), 2);
     EXPECT_EQ(kind2->itemData(0).toString(), "YB-CPUK");
+    EXPECT_EQ(kind2->itemData(1).toString(), "YB-XMJK");
 
     w.findChild<QComboBox*>("cbReaderCount")->setCurrentIndex(0);
     QTest::mouseClick(w.findChild<QRadioButton*>("rbPort1_USB"), Qt::LeftButton);

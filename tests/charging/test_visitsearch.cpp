@@ -1,3 +1,4 @@
+#include "cards/cardreader.h"
 #include "charging/documentnumber.h"
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
@@ -7,7 +8,9 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/schemebridges.h"
+#include "platform/ickdll/ickdll.h"
 #include "registration/registrationresult.h"
+#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -15,8 +18,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -35,9 +41,51 @@ QStringList boxTexts() {
 
 QString day(int offset) { return QDate::currentDate().addDays(offset).toString("yyyyMMdd"); }
 
+// Types into an edit of the window and presses Enter, as the cashier does.
+void typeAndEnter(QLineEdit* e, const QString& text) {
+    e->setFocus();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+QList<TfrmMZSF_FYXX00_REG000*> visibleFeeWindows() {
+    QList<TfrmMZSF_FYXX00_REG000*> r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w); f && f->isVisible()) r << f;
+    return r;
+}
+
+int rowsOfDocument(TfrmMZSF_FYXX00_REG000* f, const QString& doc) {
+    int n = 0;
+    for (int r = 1; r <= f->Model().rows.LastRow(); ++r) n += f->Model().rows.Cell(FeeCol::DocNo, r) == doc;
+    return n;
+}
+
+// A desk's search (shown, on its visit page) finds the visit, by card or registration number, and
+// Enter opens it: the fee-entry window it opened.
+TfrmMZSF_FYXX00_REG000* deskOpens(TfrmMZSF_FYXX00_Search* w, bool byCard, const QString& number) {
+    const QList<TfrmMZSF_FYXX00_REG000*> before = visibleFeeWindows();
+    if (byCard) {
+        w->PageControl1->setCurrentIndex(0);
+        w->edICKH00->setText(number);  // as a swipe leaves it (the card read is tested on its own)
+        w->ListVisits();
+    } else {
+        typeAndEnter(w->edGHH000, number);
+    }
+    if (w->Rows().size() != 1) return nullptr;
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    for (TfrmMZSF_FYXX00_REG000* f : visibleFeeWindows())
+        if (!before.contains(f)) return f;
+    return nullptr;
+}
+
 // Patients 9801.. with visits of their own; the check-up category 98 and the no-charging one 97.
 void seed() {
-    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199");
+    // and what other tests of this program left on these registration numbers
+    testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHH000 between '000000009800' and '000000009899')");
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199 or GHH000 between '000000009800' and '000000009899'");
     testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399");
     testdb::exec("delete from SF_BRFY00 where DJH000 between 9800500 and 9800599");
     testdb::exec("delete from sf_jzb000 where JZDH00 between 9800600 and 9800699");
@@ -102,6 +150,7 @@ protected:
         seed();
     }
     void TearDown() override {
+        closeFeeWindows();  // a test stopped by a failed assertion leaves none to the next
         for (auto& w : windows_)
             if (w) delete w.data();
         QApplication::processEvents();
@@ -147,12 +196,7 @@ protected:
             return w;
         });
     }
-    QList<TfrmMZSF_FYXX00_REG000*> feeWindows() const {
-        QList<TfrmMZSF_FYXX00_REG000*> r;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w); f && f->isVisible()) r << f;
-        return r;
-    }
+    QList<TfrmMZSF_FYXX00_REG000*> feeWindows() const { return visibleFeeWindows(); }
     void closeFeeWindows() {
         for (auto* f : feeWindows()) {
             QPointer<TfrmMZSF_FYXX00_REG000> p(f);
@@ -160,6 +204,32 @@ protected:
             QApplication::processEvents();
             delete p.data();
         }
+    }
+    static QStringList listedOf(const TfrmMZSF_FYXX00_Search* w) {
+        QStringList r;
+        for (const QVariantMap& m : w->Rows()) r << m.value("GHH000").toString().right(4);
+        return r;
+    }
+    static void doubleClickRow(TfrmMZSF_FYXX00_Search* w, int row) {
+        // as a mouse gives it: press, release, the double click, release
+        const QPoint at = w->DBGrid1->visualRect(w->DBGrid1->model()->index(row, 0)).center();
+        QWidget* v = w->DBGrid1->viewport();
+        QTest::mousePress(v, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    // The formal registration opened over the fee-entry window for the visit; both are closed.
+    void formalRegistrationOpenedFor(const QString& visitId) {
+        QPointer<TFRMMZSF_BRZSGH> formal;
+        for (QWidget* x : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TFRMMZSF_BRZSGH*>(x)) formal = f;
+        ASSERT_TRUE(formal);
+        EXPECT_EQ(formal->Edit1->text(), visitId);
+        EXPECT_EQ(feeWindows().size(), 1);
+        delete formal.data();
+        closeFeeWindows();
     }
     Tparameter cache_;
     Tparameter* savedCache_ = nullptr;
@@ -353,14 +423,7 @@ TEST_F(Search, AVisitWithoutAClinicAsksForTheFormalRegistration) {
     DialogHook::pushAnswer(true);
     w->OpenSelectedVisit();
     QApplication::processEvents();
-    QPointer<TFRMMZSF_BRZSGH> formal;
-    for (QWidget* x : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TFRMMZSF_BRZSGH*>(x)) formal = f;
-    ASSERT_TRUE(formal);
-    EXPECT_EQ(formal->Edit1->text(), "9809");
-    EXPECT_EQ(feeWindows().size(), 1);
-    delete formal.data();
-    closeFeeWindows();
+    formalRegistrationOpenedFor("9809");
 }
 
 TEST_F(Search, AccountReadStoresOnlyWhatItRead) {
@@ -375,13 +438,244 @@ TEST_F(Search, AccountReadStoresOnlyWhatItRead) {
     testdb::exec("delete from SF_BRZHXX where BRID00 = 9801");
 }
 
+// Every way of finding on the visit page, typed and ended with Enter: what is listed, and what
+// refuses before any list query. "%" and "_" are characters, blanks around a number do not count,
+// a number too long or with a blank inside finds nothing, letters in the invoice are no number.
+TEST_F(Search, TypedNumbersAreFoundAsTypedThroughTheKeys) {
+    testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00) values (9800602, 98006020, 9802)");
+    testdb::exec(
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID) values (9800502, 9802, 9800602, 5, '000000009805', 0)");
+    enum Edit { Reg, Record, Invoice };
+    struct Case {
+        const char* what;
+        const char* mode;
+        Edit edit;
+        QString typed;
+        QStringList listed;
+        const char* box;  // with its caption, nullptr: none
+        const char* caption;
+    };
+    const char* notFound = "记录未找到,请重新输入进行查找!";
+    const char* noRows = "没有找到符合条件的记录！";
+    const Case cases[] = {
+        {"blanks around a registration number", "收费登记", Reg, "  000000009801 ", {"9801"}, nullptr, nullptr},
+        {"a blank inside a registration number", "收费登记", Reg, "0000 00009801", {}, notFound, "记录未找到"},
+        {"a registration number longer than 12", "收费登记", Reg, "0000000098011", {}, notFound, "记录未找到"},
+        {"\"%\" in a registration number", "收费登记", Reg, "00000000980%", {}, notFound, "记录未找到"},
+        {"\"_\" in a registration number", "收费登记", Reg, "0000000098_1", {}, notFound, "记录未找到"},
+        {"\"%\" in a record number is a character", "收费登记", Record, "VS%", {"9809", "9808", "9805"}, nullptr, nullptr},
+        // and the latest check-up registration, forty days old, is listed out of range; the earlier one is not
+        {"\"_\" in a record number is a character", "收费登记", Record, "VS_", {"9804", "9801"}, nullptr, nullptr},
+        {"agency fees list no check-up registration out of range", "代办费录入", Record, "VS_", {"9801"}, nullptr, nullptr},
+        {"blanks around a record number", "收费登记", Record, " VS_9801 ", {"9804", "9801"}, nullptr, nullptr},
+        {"a blank inside a record number", "收费登记", Record, "VS _9801", {}, noRows, "提示"},
+        {"a record number longer than 30", "收费登记", Record, "VS_9801" + QString(24, '0'), {}, noRows, "提示"},
+        {"an invoice finds its visit", "退款", Invoice, "98006020", {"9805"}, nullptr, nullptr},
+        {"an invoice with leading zeros is the same number", "退款", Invoice, "0098006020", {"9805"}, nullptr, nullptr},
+        {"letters in the invoice", "退款", Invoice, "98a06020", {}, notFound, "记录未找到"},
+        {"\"%\" in the invoice", "退款", Invoice, "9800602%", {}, notFound, "记录未找到"},
+        {"an invoice beyond any number", "退款", Invoice, "99999999999999999999999", {}, notFound, "记录未找到"},
+        {"a unit check-up person in fee entry", "收费登记", Reg, "000000009806", {}, "单位体检人员请集体交费!", "错误"},
+        {"a unit check-up person in the correction", "退费", Reg, "000000009806", {}, "单位体检人员请集体交费!", "错误"},
+        {"a unit check-up person in the refund", "退款", Reg, "000000009806", {}, "单位体检人员请集体交费!", "错误"},
+        {"a unit check-up person in agency fees", "代办费录入", Reg, "000000009806", {}, "单位体检人员请集体交费!", "错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMZSF_FYXX00_Search* w = search(QString::fromUtf8(c.mode));
+        QLineEdit* edit = c.edit == Reg ? w->edGHH000 : c.edit == Record ? w->edBRBLH0 : w->edFPH000;
+        ASSERT_TRUE(edit->isVisible());
+        typeAndEnter(edit, c.typed);
+        EXPECT_EQ(listedOf(w), c.listed);
+        EXPECT_EQ(w->btnSelect->isEnabled(), !c.listed.isEmpty());
+        QStringList shown;
+        for (const DialogHook::Shown& d : DialogHook::shown()) shown << d.title + ":" + d.text;
+        EXPECT_EQ(shown, c.box ? QStringList{QString::fromUtf8(c.caption) + ":" + QString::fromUtf8(c.box)} : QStringList())
+            << shown.join('|').toStdString();
+        if (c.box && QString::fromUtf8(c.box) == notFound) {
+            EXPECT_EQ(w->focusWidget(), edit);
+        }
+        DialogHook::clear();
+        delete w;
+    }
+}
+
+// The card way: "读卡(&R)" reads the card in the reader and lists its holder's visits; a card that
+// is not a valid card record lists nothing.
+TEST_F(Search, TheReadCardButtonListsTheCardHoldersVisits) {
+    TempFolder dir;
+    const TLoginIniSettings savedIni = LoginIniSettings;
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+    LoginIniSettings.CardPorts = "1;";
+    LoginIniSettings.CardReaderModels = "MW-RD-Norvane;";
+    LoginIniSettings.PatientCardKinds = "SLE4442;";
+    LoginIniSettings.ReaderInInterface = "0";
+    LoadCardReaderSettings();
+    struct Case {
+        const char* card;
+        QStringList listed;
+        const char* box;
+    };
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9804, 1, 0, 0, 0, '0')"
+                 " on conflict (BRID00, JFLBID) do nothing");
+    const Case cases[] = {{"VS9804", {"9807"}, nullptr}, {"VS0000", {}, "在数据库中不存在此IC卡,请入库登记！"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        dir.write("ICK_SIM.ini", QByteArray("[card]\nkind=SLE4442\ncardno=") + c.card + "\n");
+        TfrmMZSF_FYXX00_Search* w = search("收费登记");
+        w->PageControl1->setCurrentIndex(0);  // the card page's tab
+        ASSERT_TRUE(w->BitBtn1->isVisible());
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(w->edICKH00->text(), c.listed.isEmpty() ? "" : c.card);
+        EXPECT_EQ(listedOf(w), c.listed);
+        if (!c.listed.isEmpty()) {
+            EXPECT_EQ(w->TypedCardNo, c.card);
+        }
+        EXPECT_EQ(boxTexts(), c.box ? QStringList{c.box} : QStringList()) << boxTexts().join('|').toStdString();
+        DialogHook::clear();
+        delete w;
+    }
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+    LoginIniSettings = savedIni;
+    LoadCardReaderSettings();
+}
+
+// An account visit of a card holder found without the card, at the keys: Yes goes on to the list,
+// No closes it.
+TEST_F(Search, TheCardHoldersQuestionAtTheKeys) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        TfrmMZSF_FYXX00_Search* w = search("收费登记");
+        DialogHook::pushAnswer(yes);
+        typeAndEnter(w->edGHH000, "000000009807");
+        ASSERT_EQ(DialogHook::shown().size(), 1);
+        EXPECT_EQ(DialogHook::shown()[0].title, "退出确认");
+        EXPECT_EQ(DialogHook::shown()[0].text, "该病人是持卡病人,由于没有输入正确的卡号,\n将不能使用就诊卡的预交金! 是否继续吗?");
+        EXPECT_EQ(listedOf(w), yes ? QStringList{"9807"} : QStringList());
+        EXPECT_EQ(w->btnSelect->isEnabled(), yes);
+        if (yes) {
+            EXPECT_EQ(w->focusWidget(), w->DBGrid1);
+        }
+        DialogHook::clear();
+        delete w;
+    }
+}
+
+// Choosing at the list: "选定(&S)" on a category that may not be charged refuses; a double click on
+// a visit made without a clinic asks for the formal registration; Enter and then a double click on
+// one row open one window.
+TEST_F(Search, ChoicesAtTheListOpenOneWindow) {
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    typeAndEnter(w->edGHH000, "000000009808");
+    ASSERT_EQ(listedOf(w), QStringList{"9808"});
+    QTest::mouseClick(w->btnSelect, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxTexts(), QStringList({"挂的号别，不能进行收费！"}));
+    EXPECT_TRUE(feeWindows().isEmpty());
+    DialogHook::clear();
+
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (9899, '挂号科') on conflict (BMBH00) do nothing");
+    testdb::exec("update SF_BRXXB0 set GHKS00 = 9899 where GHID00 = 9809");
+    w->edGHH000->clear();
+    typeAndEnter(w->edGHH000, "000000009809");
+    ASSERT_EQ(listedOf(w), QStringList{"9809"}) << boxTexts().join('|').toStdString();
+    DialogHook::pushAnswer(true);
+    doubleClickRow(w, 0);
+    EXPECT_EQ(boxTexts(), QStringList({"你之前挂的号没有挂号科室和挂号类别，是否进行挂号！"}));
+    formalRegistrationOpenedFor("9809");
+    DialogHook::clear();
+
+    w->edGHH000->clear();
+    typeAndEnter(w->edGHH000, "000000009801");
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    doubleClickRow(w, 0);
+    ASSERT_EQ(feeWindows().size(), 1);
+    EXPECT_EQ(feeWindows()[0]->VisitId, 9801);
+    // Once that window is closed, the visit opens again.
+    closeFeeWindows();
+    doubleClickRow(w, 0);
+    EXPECT_EQ(feeWindows().size(), 1);
+    closeFeeWindows();
+}
+
+// Shown modally, as the main window's action shows it: an invoice of a document without a
+// registration typed at the keys opens the refund and ends the search with OK.
+TEST_F(Search, TheRefundOfADocumentWithoutRegistrationEndsTheModalSearch) {
+    testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00) values (9800601, 98006010, 9802)");
+    testdb::exec(
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID) values (9800501, 9802, 9800601, 5, '0', 0)");
+    standIn("TfrmMZSF_FYXX00_TuiKuan");
+    auto* w = new TfrmMZSF_FYXX00_Search;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows_.append(w);
+    w->SetMode("退款");
+    DialogHook::pushDriver([this](QWidget* d) {
+        auto* s = static_cast<TfrmMZSF_FYXX00_Search*>(d);
+        s->PageControl1->setCurrentIndex(1);
+        typeAndEnter(s->edFPH000, "98006010");
+    });
+    EXPECT_EQ(RunModal(*w), QDialog::Accepted);
+    ASSERT_EQ(requests_.size(), 1);
+    EXPECT_EQ(requests_[0].className, "TfrmMZSF_FYXX00_TuiKuan");
+    EXPECT_EQ(requests_[0].arg("edMZH000"), "0");
+    EXPECT_EQ(requests_[0].arg("edFBMC00"), "自费");
+    EXPECT_TRUE(w->Rows().isEmpty());
+}
+
+// A registration given back at the registration desk after the list was read: the choice reads it
+// again and refuses it, in every mode; a registration changed meanwhile is handed on as it is now.
+TEST_F(Search, ARegistrationGivenBackWhileListedIsRefusedWhenChosen) {
+    standIn("TfrmMZSF_FYXX00_TuiFei");
+    standIn("TfrmMZSF_FYXX00_TuiKuan");
+    for (const char* mode : {"收费登记", "退费", "退款"}) {
+        SCOPED_TRACE(mode);
+        testdb::exec("update SF_BRXXB0 set THBZ00 = '1', THRQ00 = null where GHID00 = 9801");
+        TfrmMZSF_FYXX00_Search* w = search(QString::fromUtf8(mode));
+        typeAndEnter(w->edGHH000, "000000009801");
+        ASSERT_EQ(listedOf(w), QStringList{"9801"});
+        // the registration desk, on a session of its own
+        testdb::exec("update SF_BRXXB0 set THBZ00 = '0', THRQ00 = '" + day(0) + "' where GHID00 = 9801");
+        DialogHook::clear();
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(boxTexts(), QStringList({"挂号号000000009801已退号,请重新查找!"}));
+        EXPECT_TRUE(feeWindows().isEmpty());
+        EXPECT_TRUE(requests_.isEmpty());
+        EXPECT_TRUE(w->Rows().isEmpty());
+        EXPECT_FALSE(w->btnSelect->isEnabled());
+        delete w;
+    }
+    testdb::exec("update SF_BRXXB0 set THBZ00 = '1', THRQ00 = null where GHID00 = 9801");
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    typeAndEnter(w->edGHH000, "000000009801");
+    testdb::exec("update SF_BRXXB0 set JZYSXM = '新医生' where GHID00 = 9801");
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(feeWindows().size(), 1);
+    EXPECT_EQ(feeWindows()[0]->Edit("edJZYSxm")->text(), "新医生");
+    closeFeeWindows();
+}
+
 namespace {
 
-// A residents' bridge that answers from a script.
+// District and railway bridges that answer from a script.
 class ScriptedBridges : public ISchemeBridges {
 public:
-    int inits = 0, railwayInits = 0;
-    QString status = "1";
+    int inits = 0, employeeInits = 0, railwayInits = 0;
+    bool employees = false;  // the employees' bridge is installed
+    // The 4002 reply: its status pair (absent when `statusKey` is empty) and the further pairs.
+    QString statusKey = "ZYYILCBZT", status = "1";
+    TBridgeRow person = {{"XM", "林一"}, {"XB", "1"}, {"RYLB", "6"}, {"ZKBH", "ZK01"}, {"JISFS", "1"}};
+    bool noPerson = false;
+    QString result4002 = "1", result1001 = "1";
+    // Railway: function 1's result, the result of the table read after it, and that table.
+    QString hg1 = "0", hgRead = "1";
+    TBridgeRow hgRow = {{"indi_id", "GT-P1"}, {"last_balance", "88.50"}, {"idcard", "440100"}, {"corp_name", "广铁"}};
+    int hgReadIndex = 0;
     QStringList calls;
     bool LoadHnBridgeFunctionTable() override { return true; }
     bool InitHnBridge() override { return ++inits, true; }
@@ -390,26 +684,37 @@ public:
         BridgeFunctionIndex = index;
         p = {{"FUNC", ""}, {"GMSFHM", ""}, {"RQ", ""}};
     }
-    bool CallHnBridgeFunction(int index, TBridgeParams& p, int, QString& result) override {
-        calls << QString("%1:%2:%3").arg(index).arg(p[0].second, p[1].second);
-        if (index == 5)
-            BridgeResultTable = {{{"GMSFHM", p[1].second}, {"XM", "林一"}, {"XB", "1"}, {"RYLB", "6"},
-                                  {"ZYYILCBZT", status}, {"ZKBH", "ZK01"}, {"JISFS", "1"}}};
-        result = "1";
-        return true;
-    }
-    bool LoadHnHisFunctionTable() override { return false; }
-    bool InitHnHisBridge() override { return false; }
+    bool CallHnBridgeFunction(int index, TBridgeParams& p, int, QString& result) override { return answer(index, p, result); }
+    bool LoadHnHisFunctionTable() override { return employees; }
+    bool InitHnHisBridge() override { return ++employeeInits, true; }
     void LoadHnHisDiseaseCodes() override {}
-    void LoadHnHisParamNames(int, TBridgeParams&) override {}
-    bool CallHnHisFunction(int, TBridgeParams&, int, QString&) override { return false; }
+    void LoadHnHisParamNames(int index, TBridgeParams& p) override { LoadHnBridgeParamNames(index, p); }
+    bool CallHnHisFunction(int index, TBridgeParams& p, int, QString& result) override { return answer(index, p, result); }
     bool LoadHgFunctionTable() override { return true; }
     bool InitHgInterface() override { return ++railwayInits, true; }
     bool ReadHgInsuranceCard(QString& c) override { return c = "GT01", true; }
     void LoadHgParamNames(int, TBridgeParams& p) override { p = {{"F", ""}, {"A", ""}, {"B", ""}, {"C", ""}}; }
-    bool CallHgFunction(int, TBridgeParams&, int, QString& r) override { return r = "0", true; }  // "0": stop
-    bool ReadHgResults(int, QString& r) override { return r = "0", true; }
+    bool CallHgFunction(int, TBridgeParams&, int, QString& r) override { return r = hg1, true; }
+    bool ReadHgResults(int index, QString& r) override {
+        hgReadIndex = index;
+        BridgeResultTable = {hgRow};
+        return r = hgRead, true;
+    }
     QString HgHospitalNo() override { return "H1"; }
+
+private:
+    bool answer(int index, TBridgeParams& p, QString& result) {
+        calls << QString("%1:%2:%3").arg(index).arg(p[0].second, p[1].second);
+        if (index == 5) {
+            TBridgeRow row = {{"GMSFHM", p[1].second}};
+            if (!statusKey.isEmpty()) row.append({statusKey, status});
+            row += person;
+            BridgeResultTable.clear();
+            if (!noPerson) BridgeResultTable.append(row);
+        }
+        result = index == 5 ? result4002 : result1001;
+        return true;
+    }
 };
 
 }  // namespace
@@ -480,6 +785,311 @@ TEST_F(Search, RailwayBridgeInitialisesOnceAndAMissingBridgeStops) {
     EXPECT_TRUE(feeWindows().isEmpty());
 }
 
+// The district flows against the bridge's replies: only a normal insured state opens the scheme's
+// copy; a reply without the state, without the person, or a call that does not answer "1" stops it;
+// a reply without the card number hands on none (not the previous patient's).
+TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
+    cache_.append({"SF_SFQYPYJMYBJK", "Y"});
+    cache_.append({"SF_SFQYPYYBJK", "Y"});
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
+    testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (97, '番禺医保') on conflict (FBBH00) do update set FBMC00 = '番禺医保'");
+    testdb::exec("update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9801");
+    for (const char* copy : {"TfrmMZSF_FYXX00_REG000_pyjmyb", "TfrmMZSF_FYXX00_REG000_pyyb"}) {
+        registered_ << copy;
+        RegisterWindowClass(copy, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    }
+    struct Case {
+        const char* what;
+        bool employees;
+        std::function<void(ScriptedBridges&)> script;
+        bool opens;
+        const char* message;  // nullptr: none
+    };
+    const char* notNormal = "该病人不是正常的“参保缴费”状态，不能进行医保收费!";
+    auto status = [](const char* st) { return [st](ScriptedBridges& b) { b.status = st; }; };
+    const Case cases[] = {
+        {"residents in state 1", false, status("1"), true, nullptr},
+        {"residents in state 2", false, status("2"), true, nullptr},
+        {"residents in state 0", false, status("0"), false, notNormal},
+        {"residents in state 3", false, status("3"), false, notNormal},
+        {"a reply without the state", false, [](ScriptedBridges& b) { b.statusKey.clear(); }, false, notNormal},
+        {"a reply without the person", false, [](ScriptedBridges& b) { b.noPerson = true; }, false, notNormal},
+        {"4002 not answering 1", false, [](ScriptedBridges& b) { b.result4002 = "0"; }, false, nullptr},
+        {"1001 not answering 1", false, [](ScriptedBridges& b) { b.result1001 = "-1"; }, false, nullptr},
+        {"a reply without the card number and category", false, [](ScriptedBridges& b) { b.person = {{"XM", "林一"}}; }, true,
+         nullptr},
+        {"employees in state 3", true, [](ScriptedBridges& b) { b.statusKey = "JBYILCBZT", b.status = "3"; }, true, nullptr},
+        {"employees in state 1", true, [](ScriptedBridges& b) { b.statusKey = "JBYILCBZT", b.status = "1"; }, false, notNormal},
+        {"employees' reply with the residents' state", true, status("3"), false, notNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // the employees' scheme: a fee class of that name, and not the residents' centre
+        testdb::exec(QString("update SF_BRXXB0 set FBBH00 = %1 where GHID00 = 9801").arg(c.employees ? 97 : 1));
+        ScriptedBridges bridges;
+        bridges.employees = true;
+        c.script(bridges);
+        SetSchemeBridges(&bridges);
+        TSchemeVisit& sv = c.employees ? EmployeeSchemeVisit : ResidentSchemeVisit;
+        sv.CardNo = "ZK-OLD";
+        sv.PersonCategory = "9";
+        TfrmMZSF_FYXX00_Search* w = search("收费登记");
+        typeAndEnter(w->edGHH000, "000000009801");
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);  // connect to the scheme
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(boxTexts().size(), 1 + (c.message ? 1 : 0)) << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(boxTexts().value(0).startsWith(c.employees ? "该病人为番禺医保病人" : "该病人为番禺居民医保病人"));
+        if (c.message) {
+            EXPECT_EQ(boxTexts().value(1), c.message);
+        }
+        ASSERT_EQ(feeWindows().size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(feeWindows()[0]->windowTitle(), c.employees ? "门诊病人费用登记(番禺限额项目登记)" : "门诊病人费用登记(番禺居民门慢项目登记)");
+            EXPECT_EQ(sv.VisitCategory, c.employees ? "13" : "12");
+            EXPECT_EQ(sv.CardNo, bridges.person.size() > 1 ? "ZK01" : "");
+            EXPECT_EQ(sv.PersonCategory, bridges.person.size() > 1 ? "6" : "");
+        }
+        closeFeeWindows();
+        SetSchemeBridges(nullptr);
+        ResidentBridgeReady = EmployeeBridgeReady = false;
+        delete w;
+    }
+    testdb::exec("update SF_BRXXB0 set FBBH00 = 1 where GHID00 = 9801");
+}
+
+// A visit without an identity number: the number is asked for; cancelled or left blank the flow
+// stops before any bridge call, typed it is the one sent.
+TEST_F(Search, ABlankIdentityNumberIsAskedForAndLeftBlankStops) {
+    cache_.append({"SF_SFQYPYJMYBJK", "Y"});
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
+    testdb::exec("update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9802");
+    registered_ << "TfrmMZSF_FYXX00_REG000_pyjmyb";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_pyjmyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    ScriptedBridges bridges;
+    SetSchemeBridges(&bridges);
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    typeAndEnter(w->edGHH000, "000000009805");
+    ASSERT_EQ(listedOf(w), QStringList{"9805"});
+    for (const QVariant& typed : {QVariant(), QVariant(QString("   ")), QVariant(QString("440100198102020022"))}) {
+        const bool given = typed.isValid() && !typed.toString().trimmed().isEmpty();
+        SCOPED_TRACE(typed.isValid() ? typed.toString().toStdString() : "cancelled");
+        DialogHook::clear();
+        bridges.calls.clear();
+        DialogHook::pushAnswer(true);
+        DialogHook::pushAnswer(typed);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_GE(DialogHook::shown().size(), 2);
+        EXPECT_EQ(DialogHook::shown()[1].kind, "input");
+        EXPECT_EQ(DialogHook::shown()[1].text, "请输入该病人的身份证号");
+        EXPECT_EQ(bridges.calls, given ? QStringList({"5:4002:440100198102020022", "2:1001:440100198102020022"}) : QStringList());
+        EXPECT_EQ(feeWindows().size(), given ? 1 : 0);
+        closeFeeWindows();
+    }
+}
+
+// The railway flow against function 1's result and the table read after it.
+TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
+    cache_.append({"SF_SFQYGTYBJK", "Y"});
+    testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (98, '广铁医保') on conflict (FBBH00) do update set FBMC00 = '广铁医保'");
+    testdb::exec("update SF_BRXXB0 set FBBH00 = 98 where GHID00 = 9801");
+    registered_ << "TfrmMZSF_FYXX00_REG000_gtyb" << "TfrmMZSF_gtyb_brxx";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new QDialog; });
+    struct Case {
+        const char* what;
+        const char* hg1;
+        const char* hgRead;
+        bool withPerson;
+        bool personAccepted;
+        int readIndex;  // the table read, 0: none
+        bool opens;
+    };
+    const Case cases[] = {
+        {"function 1 answers 0", "0", "1", true, true, 0, false},
+        {"function 1 answers nothing", "", "1", true, true, 0, false},
+        {"1: the results of index 2", "1", "1", true, true, 2, true},
+        {"2: the results of index 3", "2", "1", true, true, 3, true},
+        {"the table read answers 0", "1", "0", true, true, 2, false},
+        {"a reply without indi_id", "1", "1", false, true, 2, false},
+        {"the person dialog cancelled", "1", "1", true, false, 2, false},
+    };
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    typeAndEnter(w->edGHH000, "000000009801");
+    ASSERT_EQ(listedOf(w), QStringList{"9801"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBridges bridges;
+        bridges.hg1 = c.hg1;
+        bridges.hgRead = c.hgRead;
+        if (!c.withPerson) bridges.hgRow = {{"last_balance", "88.50"}};
+        SetSchemeBridges(&bridges);
+        RailwayBridgeReady = false;
+        DialogHook::clear();
+        // With a driver queued every dialog comes up: the scheme question is answered yes, then
+        // the person dialog as the case says.
+        bool personShown = false;
+        std::function<void(QWidget*)> drive = [&](QWidget* d) {
+            if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                DialogHook::pushDriver(drive);
+                if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
+                else box->accept();
+                return;
+            }
+            personShown = true;
+            c.personAccepted ? static_cast<QDialog*>(d)->accept() : static_cast<QDialog*>(d)->reject();
+        };
+        DialogHook::pushDriver(drive);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(bridges.hgReadIndex, c.readIndex);
+        EXPECT_EQ(personShown, c.readIndex != 0 && c.hgRead[0] == '1' && c.withPerson);
+        ASSERT_EQ(feeWindows().size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(广铁医保)");
+            EXPECT_EQ(feeWindows()[0]->Edit("edcardno")->text(), "GT-P1");
+            EXPECT_EQ(feeWindows()[0]->Edit("edGRZHYE")->text(), "88.50");
+        }
+        closeFeeWindows();
+        SetSchemeBridges(nullptr);
+    }
+}
+
+// Desk B, in a process of its own (its own data module, login and workstation): its search opens
+// the visit, "cash" by registration number and "account" by card, and it prints the rows of the
+// visit's prescription its window took and what it was told; "account" then waits for a line,
+// presses F12 and prints what it was told and whether it left a write open.
+TEST(VisitSearchDesk, Child) {
+    const QString step = qEnvironmentVariable("KAVREL_DESK_STEP");
+    if (step.isEmpty()) GTEST_SKIP() << "runs as a desk only";
+    DbParams p;
+    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
+    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
+    p.user = QStringLiteral("postgres");
+    p.database = qEnvironmentVariable("KAVREL_DESK_DB");
+    p.applicationName = QStringLiteral("DESK-B");
+    TfrmDB db;
+    db.ConnectMain(p);
+    Tparameter cache;
+    cache.append({"XT_TJGHLB", "98"});
+    cache.append({"SF_SFSYJZK", "N"});
+    LoginSession.ParamCache = &cache;
+    LoginSession.OperatorId = 1;
+    LoginSession.LoginLogNo = 4343;
+    LoginSession.MachineName = QStringLiteral("DESK-B");
+    LoadedParameters.GHYXTS = 0;
+    VisitSearchClock = [] { return QDateTime(QDate::currentDate(), QTime(10, 0)); };
+    auto say = [](const QString& line) {
+        printf("%s\n", line.toUtf8().constData());
+        fflush(stdout);
+    };
+    auto told = [&] {
+        for (const DialogHook::Shown& d : DialogHook::shown()) say("box=" + d.text);
+        DialogHook::clear();
+    };
+    auto* w = new TfrmMZSF_FYXX00_Search;
+    w->SetMode("收费登记");
+    w->show();
+    QApplication::processEvents();
+    w->PageControl1->setCurrentIndex(1);
+    DialogHook::clear();
+    const bool account = step == QLatin1String("account");
+    TfrmMZSF_FYXX00_REG000* f = deskOpens(w, account, account ? "VS9804" : "000000009801");
+    say(QString("rows=%1").arg(f ? rowsOfDocument(f, account ? "9800108" : "9800107") : -1));
+    told();
+    if (f && account) {
+        char line[16];
+        if (!fgets(line, sizeof line, stdin)) say("no go");
+        f->btnOKClick();
+        QApplication::processEvents();
+        told();
+        say(QString("open=%1").arg(db.DBHis.inTransaction() && db.DBHis.unitWroteByClient()));
+    }
+    say("done");
+    for (TfrmMZSF_FYXX00_REG000* x : visibleFeeWindows()) x->close();
+    QApplication::processEvents();
+    delete w;
+    LoginSession.ParamCache = nullptr;
+}
+
+// Two desks open one visit through their searches: both may enter. A cash visit's prescription goes
+// to the desk that took it first (the other is told which desk holds it); an account visit's is
+// locked by neither, and the first save takes it: the second desk's save is refused and writes
+// nothing.
+TEST_F(Search, TwoDesksOpenOneVisitAndTheLockAndTheSaveDecide) {
+    const QString today = day(0);
+    testdb::exec(
+        "insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00, CFZT00) values "
+        "(9800107, 0, 9801, '000000009801', 7101, 701, '" + today + "', '西药', '0'),"
+        "(9800108, 0, 9804, '000000009807', 7101, 701, '" + today + "', '西药', '0')");
+    testdb::exec(
+        "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values "
+        "(9800207, 9800107, 50001, '阿莫西林胶囊', '0.25g*24', '盒', 12.5, 1, 11),"
+        "(9800208, 9800108, 50001, '阿莫西林胶囊', '0.25g*24', '盒', 12.5, 1, 11)");
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00, TYJE00, YXQFJE) values (9804, 1, 100, 100, 0, '0', 0, 0)"
+                 " on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0, SFDJ00 = '0'");
+    LoginSession.LoginLogNo = 4242;
+    LoginSession.MachineName = "DESK-A";
+    auto deskB = [](const char* step) {
+        auto* b = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVREL_DESK_STEP", step);
+        env.insert("KAVREL_DESK_DB", testdb::params().database);
+        b->setProcessEnvironment(env);
+        b->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=VisitSearchDesk.Child"});
+        return std::unique_ptr<QProcess>(b);
+    };
+    // What the desk printed up to a line starting with `until`.
+    auto readUntil = [](QProcess& b, const QString& until) {
+        QString out;
+        while (!out.contains("\n" + until) && !out.startsWith(until) && b.waitForReadyRead(60000))
+            out += QString::fromUtf8(b.readAllStandardOutput());
+        return out;
+    };
+
+    // The cash visit: desk A takes the prescription, desk B enters without it and is told why.
+    TfrmMZSF_FYXX00_REG000* a = deskOpens(search("收费登记"), false, "000000009801");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(rowsOfDocument(a, "9800107"), 1);
+    EXPECT_EQ(testdb::scalar("select concat(SFXJJZ, '|', SDRZH0, '|', SDGZZ0) from YF_MZCF00 where CFLSH0 = 9800107"), "1|4242|DESK-A");
+    {
+        auto b = deskB("cash");
+        ASSERT_TRUE(b->waitForFinished(120000));
+        const QString out = QString::fromUtf8(b->readAllStandardOutput());
+        EXPECT_EQ(b->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("rows=0\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains("box=处方流水号:9800107正在其他收费窗口(DESK-A)收费,不可收费!\n")) << out.toStdString();
+    }
+    closeFeeWindows();
+    EXPECT_EQ(testdb::scalar("select SFXJJZ from YF_MZCF00 where CFLSH0 = 9800107"), "0");
+
+    // The account visit: both desks enter with the prescription; the first save charges it.
+    a = deskOpens(search("收费登记"), true, "VS9804");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(rowsOfDocument(a, "9800108"), 1);
+    auto b = deskB("account");
+    const QString opened = readUntil(*b, "rows=");
+    ASSERT_TRUE(opened.contains("rows=1\n")) << opened.toStdString() << QString::fromUtf8(b->readAllStandardError()).toStdString();
+    DialogHook::clear();
+    a->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 9804"), "1") << boxTexts().join('|').toStdString();
+    EXPECT_NE(testdb::scalar("select DJH000 from YF_MZCF00 where CFLSH0 = 9800108"), "0");
+    b->write("go\n");
+    b->closeWriteChannel();
+    ASSERT_TRUE(b->waitForFinished(120000));
+    const QString out = opened + QString::fromUtf8(b->readAllStandardOutput());
+    EXPECT_EQ(b->exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("box=处方流水号:9800108已经收费,不能重复收费!\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("open=0\n")) << out.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 9804"), "1");
+    closeFeeWindows();
+    testdb::exec("delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9804)");
+    testdb::exec("delete from SF_BRFY00 where BRID00 = 9804");
+}
+
 TEST_F(Search, ReplaceAllTextScansFromTheLeft) {
     EXPECT_EQ(ReplaceAllText("a,b,,c", ",", ";"), "a;b;;c");
     EXPECT_EQ(ReplaceAllText("aaa", "aa", "b"), "ba");
@@ -540,6 +1150,37 @@ TEST_F(DocumentNumber, PrescriptionListsAreCheckedAsAGroup) {
     EXPECT_EQ(w->VisitId, 9805);
     EXPECT_EQ(w->Edit("edMZH000")->text(), "000000009805");
     closeFeeWindows();
+}
+
+// "按单据号(&O)" of the modal search, as the cashier works it: the dialog's OK opens fee entry with
+// the documents and ends the search with OK; the button is there in fee entry only.
+TEST_F(DocumentNumber, TheSearchsDocumentButtonChargesByNumber) {
+    auto* w = new TfrmMZSF_FYXX00_Search;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows_.append(w);
+    w->SetMode("收费登记");
+    bool dialogShown = false;
+    DialogHook::pushDriver([&dialogShown](QWidget* d) {
+        auto* s = static_cast<TfrmMZSF_FYXX00_Search*>(d);
+        ASSERT_TRUE(s->btnByDocument->isVisible());
+        DialogHook::pushDriver([&dialogShown](QWidget* x) {
+            auto* dlg = qobject_cast<TfrmZYSF_SelectDJH000*>(x);
+            ASSERT_NE(dlg, nullptr);
+            dialogShown = true;
+            EXPECT_EQ(dlg->windowTitle(), "选择新的单据号");
+            EXPECT_TRUE(dlg->rbPrescription->isChecked());
+            QTest::keyClicks(dlg->edCFDJH0, "9800101,9800102");
+            QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        });
+        QTest::mouseClick(s->btnByDocument, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(*w), QDialog::Accepted);
+    EXPECT_TRUE(dialogShown);
+    ASSERT_EQ(feeWindows().size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(feeWindows()[0]->VisitId, 9805);
+    EXPECT_EQ(feeWindows()[0]->Edit("edMZH000")->text(), "000000009805");
+    closeFeeWindows();
+    for (const char* mode : {"退费", "退款", "代办费录入"}) EXPECT_FALSE(search(QString::fromUtf8(mode))->btnByDocument->isVisible()) << mode;
 }
 
 TEST_F(DocumentNumber, OrdersAndWalkIns) {

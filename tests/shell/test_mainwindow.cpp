@@ -1,4 +1,5 @@
 #include "cards/cardissuesmk.h"
+#include "cards/cardissuexmjkk.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
@@ -228,24 +229,28 @@ TEST_F(MainWin, ActionsOpenTheirWindowOnceOrAnew) {
 }
 
 TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
-    // Neither card window at first: the citizen-card one is set aside for this test.
+    // Neither card window at first: both are set aside for this test and come back after it.
     UnregisterWindowClass("TfrmMZSF_BuyCardInfo_SMK");
+    UnregisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK");
     struct Restore {
         ~Restore() {
-            RegisterWindowClass("TfrmMZSF_BuyCardInfo_SMK", [](const TWindowRequest&) -> QWidget* { return new TfrmMZSF_BuyCardInfo_SMK; });
+            RegisterWindowClass("TfrmMZSF_BuyCardInfo_SMK",
+                                [](const TWindowRequest&) -> QWidget* { return new TfrmMZSF_BuyCardInfo_SMK; });
+            RegisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK",
+                                [](const TWindowRequest&) -> QWidget* { return new TfrmMZSF_BuyCardInfo_XMJKK; });
         }
     } restore;
     reg("TfrmMZSF_BRGH00");
     loginAs(0, "系统管理员", "门诊收费处");
     open();
-    // F3 is on the health-card entry of the card menu and on the Guangdong registration; the health
-    // card's window does not exist, so F3 is the registration's.
+    // F3 is on the health-card entry of the card menu and on the Guangdong registration; without the
+    // card windows F3 is the registration's.
     QTest::keyClick(main.get(), Qt::Key_F3);
     QApplication::processEvents();
     ASSERT_EQ(openedCount("TfrmMZSF_BRGH00"), 1);
     EXPECT_EQ(g_opened.last().args.value(1), qMakePair(QString("RegistrationPickerByDept"), QString("Y")));
 
-    reg("TfrmMZSF_BuyCardInfo_XMJKK");
+    RegisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK", makeTestWindow);
     main->BuildMainMenu();
     main->SetupMainWindow();
     QTest::keyClick(main.get(), Qt::Key_F3);

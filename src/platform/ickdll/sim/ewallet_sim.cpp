@@ -14,7 +14,13 @@
 //                       the reader: 21 answered, state becomes out); "dbdown" (the database session
 //                       of process dbpid= is ended, 0 answered)
 //   [health]            the health-card exchange: reply_ykt.txt written in the program folder
-//   cardno=             the card number handed back; error= a code answered instead
+//   cardno=             the card number handed back (a card read, a formal card)
+//   tempcardno=         the number a temporary card gets (absent: cardno)
+//   deptid=             the hospital answered (absent: the request's, this hospital)
+//   name= sex= id= idtype= birth= address= telephone=   the holder of a card read (flag 3)
+//   omit=SEX;BIRTH      reply keys left out
+//   issued=0            formal and temporary cards written; each one raises it
+//   error=0             a code answered instead
 #include "platform/ickdll/ickdll_api.h"
 #include "scenario.h"
 
@@ -118,8 +124,8 @@ ICK_EXPORT int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const c
 }
 
 // Reads request_ykt.txt of the program folder (this library's folder) and writes reply_ykt.txt: for
-// flag "3" the holder of [health] (name=, sex=, ...), else the request's holder; the card number of
-// [health] cardno=.
+// flag "3" the holder of [health] (name=, sex=, ...), else the request's holder; the card number and
+// hospital of [health].
 ICK_EXPORT int ICK_YKT_JK_Norvane(void) {
     const icksim::Scenario sc = icksim::LoadScenario();
     const Section* h = sc.find("health");
@@ -134,19 +140,28 @@ ICK_EXPORT int ICK_YKT_JK_Norvane(void) {
     }
     std::map<std::string, std::string> req = readRequest(dir + "/request_ykt.txt");
     if (req.empty()) return ICK_ERR_BAD_ARGUMENT;
+    const bool readCard = req["FLAG"] == "3";
+    const std::string omit = ";" + (h ? h->get("omit") : std::string()) + ";";
     std::ofstream out(dir + "/reply_ykt.txt", std::ios::binary | std::ios::trunc);
     out << "[YKT-JK]\r\n";
-    const bool readCard = req["FLAG"] == "3";
+    auto put = [&](const std::string& key, const std::string& value) {
+        if (omit.find(";" + key + ";") == std::string::npos) out << key << "=" << value << "\r\n";
+    };
     const char* keys[] = {"IDTYPE", "ID", "NAME", "SEX", "BIRTH", "ADDRESS", "TELEPHONE"};
     for (const char* k : keys) {
         // A card brought in tells its holder; a new card takes the holder it was given.
         std::string lk = k;
         for (char& c : lk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::string v = readCard ? (h ? icksim::ToGbk(h->get(lk)) : std::string()) : req[k];
-        out << k << "=" << v << "\r\n";
+        put(k, readCard ? (h ? icksim::ToGbk(h->get(lk)) : std::string()) : req[k]);
     }
-    out << "CARDNO=" << (h ? h->get("cardno") : std::string()) << "\r\n";
-    out << "DEPTID=" << req["DEPTID"] << "\r\n";
-    out << "FLAG=" << req["FLAG"] << "\r\n";
-    return out ? ICK_OK : ICK_ERR_NOT_READ;
+    std::string cardNo = h ? h->get("cardno") : std::string();
+    if (req["FLAG"] == "2" && h && !h->get("tempcardno").empty()) cardNo = h->get("tempcardno");
+    put("CARDNO", cardNo);
+    put("DEPTID", h && !h->get("deptid").empty() ? h->get("deptid") : req["DEPTID"]);
+    put("FLAG", req["FLAG"]);
+    out.close();
+    if (!out) return ICK_ERR_NOT_READ;
+    // The card is written: counted whatever the program does next.
+    if (!readCard && h) icksim::RewriteValue("health", 0, "issued", std::to_string(h->getInt("issued", 0) + 1));
+    return ICK_OK;
 }

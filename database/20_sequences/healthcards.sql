@@ -1,0 +1,2 @@
+-- Rows of the health-card issue's journal.
+create sequence SQ_IC_JKKDJ0_DJID00;
