@@ -2,8 +2,9 @@
 -- prescriptions and orders charged under it, the fee header, and for a cash patient the payment
 -- record, the settlement with its detail and invoice, and the insured result. Each procedure stays
 -- callable alone; SP_SF_MZSF00_SAVE runs them as the steps of one save and names a failing one.
--- Rows are locked late and in one order: the documents (by number), the account row, the
--- registration-fee documents, the invoice book.
+-- Rows are locked late and in one order: the documents (by number, each row before its lines), the
+-- account row of an account patient, the registration-fee documents, the invoice book; the payment
+-- lines that follow in the same unit lock the prepayment account they take from last.
 
 -- A failure of a step, raised so that the entry's handler undoes every step before it.
 create function kv_sf_step_failed(p_step varchar, p_msg varchar, p_sys varchar) returns void
@@ -295,9 +296,18 @@ begin
     end if;
 end $$;
 
+-- The cash part of a patient's fee documents on an account that wait for their settlement: the
+-- account owes it already, so a charge or a payment from the account must leave room for it.
+create function kv_sf_account_owed(p_brid numeric, p_jflbid integer) returns numeric
+language sql stable as $$
+    select coalesce(sum(m.ZFJE00), 0.00) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000
+     where f.BRID00 = p_brid and f.JFLBID = p_jflbid and f.JZDH00 = 0
+$$;
+
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
--- required (balance - stop limit + allowed arrears); the part is booked when the fees are settled.
+-- required (balance - stop limit + allowed arrears), after the fees already waiting on it for
+-- their settlement; the part is booked when the fees are settled.
 create procedure SP_SF_BRFY00_REG000(AS_YBDJH0 varchar, AS_MZH000 varchar, AD_MZID00 numeric, AS_JFLBMC varchar,
                                      AD_BRID00 numeric, AS_XM0000 varchar, AD_BRFB00 numeric, AD_CZY000 numeric,
                                      AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_DJH000 numeric,
@@ -307,6 +317,7 @@ declare
     v_lb integer;
     v_total numeric;
     v_cash numeric;
+    v_owed numeric;
     a SF_BRZHXX%rowtype;
     v_now timestamp := sysdate();
 begin
@@ -330,9 +341,11 @@ begin
         if a.SFDJ00 <> '0' then
             AS_SYSMSG := '账户已冻结'; AS_YHMSG0 := AS_SYSMSG; return;
         end if;
-        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) < v_cash - 0.00001 then
+        v_owed := case when v_lb = 1 then kv_sf_account_owed(AD_BRID00, v_lb) else 0 end;
+        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
+                        < v_cash - 0.00001 then
             AS_SYSMSG := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
-                                coalesce(a.YXQFJE, 0)::text, ',本次费用', v_cash::text);
+                                coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
             AS_YHMSG0 := '账户金额不够'; return;
         end if;
     end if;
@@ -690,11 +703,17 @@ begin
                    from json_to_recordset(coalesce(AS_DOCS, '[]')::json)
                         as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
                   order by x.kind, x.doc loop
+            -- the document's own row before its lines, the lines by number: every desk locks alike
+            if d.kind = '0' then
+                perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
+            else
+                perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
+            end if;
             if v_created and d.kind = '0' then
                 update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
             end if;
             for r in select * from json_to_recordset(d.lines::json)
-                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) loop
+                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
                 if r.qzfje is distinct from r.qzfje0 then
                     v_msg := ''; v_sys := '';
                     call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
