@@ -46,7 +46,7 @@ begin
         owed := kv_sf_account_owed(base.BRID00, 1);
         if AD_ZFJE00 > 0
            and acc.ZYE000 - coalesce(acc.TYJE00, 0) + coalesce(acc.YXQFJE, 0) - owed < AD_ZFJE00 - 0.00001 then
-            AS_YHMSG0 := '病人预交金余额不足,不能用预交金支付' || AD_ZFJE00 || '元!';
+            AS_YHMSG0 := '病人预交金余额不足,不能用预交金支付' || to_char(AD_ZFJE00, 'FM9999999999990.00') || '元!';
             AS_SYSMSG := concat('账户余额', acc.ZYE000::text, ',停用金额', coalesce(acc.TYJE00, 0)::text, ',允许欠费',
                                 coalesce(acc.YXQFJE, 0)::text, ',未结算费用', owed::text);
             return;

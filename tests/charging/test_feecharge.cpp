@@ -255,6 +255,75 @@ TEST_F(Charge, InsuredResultTakesTheSchemesSharesAndRefusesMangledAmounts) {
                      .ok);
 }
 
+// A payment line from the prepayment account takes its amount off the account under the account's
+// lock, as a movement of the settlement; it must leave room for the fees waiting on the account,
+// and the dialog's undo of its lines gives the amount back.
+TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack) {
+    auto book = [](qint64 doc, const char* cash, const char* prepay) {
+        StoredProc p(QStringLiteral("SP_SF_BRZFMX_ALL"));
+        p.In("AD_DJH000", doc).In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员"))
+            .In("AS_ROWS", QString(R"([{"zfje": %1, "zffsmc": "现金", "wbhlmc": "人民币", "wbje": %1},)"
+                                   R"( {"zfje": %2, "zffsmc": "预交金", "wbhlmc": "人民币", "wbje": %2}])")
+                               .arg(cash, prepay))
+            .In("AS_ZHHBMC", QStringLiteral("人民币")).In("AS_ZHHBJE", "0").In("AD_SSWRJE", "0").In("AD_TKBZ00", 0)
+            .Messages().Out("AS_YSJL00");
+        dm().ExecProc(p);
+        return std::make_pair(p.YHMSG0(), p.Text(QStringLiteral("AS_YSJL00")));
+    };
+    auto account = [] {
+        return testdb::scalar("select concat(ZYE000, '|', XJYE00, '|', (select count(*) from SF_BRJFB0 where BRID00 = 9802 "
+                              "and JFLBID = 1 and JFBZ00 = '5')) from SF_BRZHXX where BRID00 = 9802 and JFLBID = 1");
+    };
+    testdb::exec("delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9802);"
+                 "delete from SF_BRFY00 where BRID00 = 9802");
+    // 孙九 pays a cash charge of 45.00: 15.00 in cash, 30.00 from his 50.00
+    TChargeRequest r = cash(false);
+    r.patientId = kAccountPatient;
+    r.name = "孙九";
+    const TChargeResult c = SaveChargeOnServer(r);
+    ASSERT_TRUE(c.ok) << c.userMessage.toStdString();
+    ExecSql("Commit");
+    // more than the account may give above its stop limit: refused by line, nothing moved
+    testdb::exec("update SF_BRZHXX set TYJE00 = 20 where BRID00 = 9802 and JFLBID = 1");
+    EXPECT_EQ(book(c.paymentDocNo, "0", "45").first, "第2行:病人预交金余额不足,不能用预交金支付45.00元!");
+    RollBackQuietly();
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9802 and JFLBID = 1");
+    EXPECT_EQ(account(), "50.00|50.00|0");
+    const auto [msg, original] = book(c.paymentDocNo, "15", "30");
+    ASSERT_EQ(msg, "");
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "20.00|20.00|1");
+    EXPECT_EQ(testdb::scalar(QString("select concat(JFJE00, '|', ZFFS00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '5' "
+                                     "and JZDH00 = %1").arg(c.settlementNo)),
+              "-30.00|19");
+    // the dialog undoes its lines when a later step of the payment fails
+    StoredProc undo(QStringLiteral("SP_SF_BRZFMX_CX"));
+    undo.In("AD_DJH000", c.paymentDocNo).In("AS_YSJL00", original).Messages();
+    dm().ExecProc(undo);
+    ASSERT_FALSE(undo.Failed()) << undo.YHMSG0().toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "50.00|50.00|0");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00), ',') from SF_BRJFB0 where DJH000 = " +
+                             QString::number(c.paymentDocNo)),
+              "现金45.00");
+    // 30.00 waiting on the account for its settlement leave 20.00 to pay from
+    TChargeRequest onAccount = cash(false);
+    onAccount.patientId = kAccountPatient;
+    onAccount.name = "孙九";
+    onAccount.accountName = "门诊预交金";
+    onAccount.accountCategory = 1;
+    onAccount.rows[0].price = "30";
+    onAccount.rows[0].amount = onAccount.rows[0].cash = Money::parse("30");
+    onAccount.cashTotal = onAccount.cashDue = onAccount.cashRounded = Money::parse("30");
+    ASSERT_TRUE(SaveChargeOnServer(onAccount).ok);
+    ExecSql("Commit");
+    EXPECT_EQ(book(c.paymentDocNo, "15", "30").first, "第2行:病人预交金余额不足,不能用预交金支付30.00元!");
+    RollBackQuietly();
+    EXPECT_EQ(book(c.paymentDocNo, "25", "20").first, "");
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "30.00|30.00|1");
+}
+
 TEST_F(Charge, PublicMedicalListRowsTakeTheirSerialUnderALock) {
     TChargeRequest r = cash(false);
     r.publicMedicalRow = true;
