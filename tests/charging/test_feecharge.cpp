@@ -139,6 +139,8 @@ TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
         {"a cent off passes", [](TChargeRequest& r) { r.cashTotal += Money::parse("0.01"); }, {}, "", ""},
         {"a line whose parts do not add up", [](TChargeRequest& r) { r.rows[0].cash = Money::parse("40"); }, {},
          "SP_SF_FYMX00_REG000", "与合计金额不符"},
+        {"an item the hospital does not have", [](TChargeRequest& r) { r.rows[0].itemId = "999999"; }, {},
+         "SP_SF_FYMX00_REG000", "收费项目999999不存在"},
         {"a prescription line changed since the import", {},
          [] { testdb::exec("update YF_MZCFMX set ypzsl0 = 3 where CFID00 = 7400001"); }, "SP_SF_YFCF00", "导入后已被修改"},
         {"a prescription line returned since the import", {},
@@ -322,6 +324,29 @@ TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack
     EXPECT_EQ(book(c.paymentDocNo, "25", "20").first, "");
     ExecSql("Commit");
     EXPECT_EQ(account(), "30.00|30.00|1");
+}
+
+// The typed-line procedure called alone writes one line numbered after the document's lines, with
+// the item's invoice item and the ratio it was given.
+TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {
+    auto line = [](const char* item, const char* cash) {
+        StoredProc p(QStringLiteral("SP_SF_FYMX00_REG000"));
+        p.In("AD_DJH000", 7990001).In("AD_XMBH00", item).In("AS_XMMC00", "").In("AS_XMGG00", "").In("AS_XMDW00", "次")
+            .In("AD_XMDJ00", "45").In("AD_XMSL00", "1").In("AD_HJJE00", "45").In("AD_ZFJE00", cash).In("AD_JZJE00", "0")
+            .In("AD_GFJE00", "0").In("AD_QZFJE0", "0").In("AD_KDKS00", 2001).In("AD_KDYS00", 201).In("AD_ZXKS00", 2001)
+            .In("AD_ZXYS00", 201).In("AS_SFYDJ0", "").In("AS_ZFBL00", "0.8").Messages();
+        dm().ExecProc(p);
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(line("1001", "45"), "");
+    EXPECT_EQ(line("1001", "45"), "");
+    EXPECT_EQ(line("1001", "44"), "项目胸部正位片的现金、记账和其它金额之和与合计金额不符!");
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(XH0000, ':', XMMC00, ':', ZFBL00, ':', SFYDJ0, ':', FPXMID is not distinct from "
+                             "(select MZFPID from BM_YYSFXM where SFXMID = 1001)), ',' order by XH0000) from SF_FYMX00 "
+                             "where DJH000 = 7990001"),
+              "1:胸部正位片:0.8000:1:t,2:胸部正位片:0.8000:1:t");
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 7990001");
 }
 
 TEST_F(Charge, PublicMedicalListRowsTakeTheirSerialUnderALock) {
