@@ -1,6 +1,8 @@
 #pragma once
 // A throw-away database cluster of a benchmark's own, made with tools/kavrel-db in a temporary
 // folder and stopped and removed when the object goes. Benchmarks never touch the demo database.
+#include "foundation/db/dbconnection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +12,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+
+// The number after `name` on the command line, or `fallback`.
+inline int BenchArg(const QStringList& args, const char* name, int fallback) {
+    const int i = args.indexOf(QLatin1String(name));
+    return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
 
 class BenchCluster {
 public:
@@ -52,6 +60,13 @@ public:
     int port() const { return port_; }
     // The Login.INI form: "socket:port/database".
     QString serverName() const { return QStringLiteral("%1:%2/%3").arg(socket()).arg(port_).arg(database_); }
+
+    // The cluster's superuser on its socket, as the benchmark's own connections log in.
+    DbParams params() const {
+        DbParams p = DbParams::fromServerName(serverName());
+        p.user = QStringLiteral("postgres");
+        return p;
+    }
 
     // pgbench's own tables in the benchmark's database, at `scale`; then its TPC-B transactions per
     // second at `clients` for `seconds` (0 when it failed).

@@ -71,13 +71,11 @@ void windowSave(int c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int seconds = 5;
-    if (int i = args.indexOf("--seconds"); i > 0 && i + 1 < args.size()) seconds = args[i + 1].toInt();
+    const int seconds = BenchArg(args, "--seconds", 5);
 
     BenchCluster cluster(QStringLiteral("kv_regbench"), 54347, true);
     if (!cluster.ok()) return 1;
-    DbParams p = DbParams::fromServerName(cluster.serverName());
-    p.user = QStringLiteral("postgres");
+    const DbParams p = cluster.params();
     TfrmDB module;
     try {
         module.ConnectMain(p);
