@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -88,6 +89,12 @@ void chargeSave(int c, bool pay) {
     ExecSql(QStringLiteral("COMMIT"));
 }
 
+long cpuMsOf(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
+}
+
 // A cashier's process: waits for the go file, saves for `seconds`, prints what it did.
 int cashier(const QStringList& args) {
     const int c = args.value(args.indexOf("--cashier") + 1).toInt();
@@ -103,6 +110,7 @@ int cashier(const QStringList& args) {
     ready.close();
     while (!QFile::exists(dir + QStringLiteral("/go"))) QThread::msleep(1);
     long done = 0, failed = 0;
+    const long cpu0 = cpuMsOf(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < seconds * 1000) {
@@ -117,7 +125,8 @@ int cashier(const QStringList& args) {
             std::fprintf(stderr, "cashier %d: %s\n", c, qPrintable(e.message()));
         }
     }
-    std::printf("done=%ld failed=%ld ms=%lld\n", done, failed, static_cast<long long>(t.elapsed()));
+    const long long ms = t.elapsed();
+    std::printf("done=%ld failed=%ld ms=%lld cpu=%ld\n", done, failed, ms, cpuMsOf(RUSAGE_SELF) - cpu0);
     return 0;
 }
 
@@ -180,7 +189,8 @@ int main(int argc, char** argv) {
     });
     const double tps50before = cluster.pgbenchTps(kCashiers, seconds);  // scale 1, as the other benchmarks run it
 
-    // fifty cashiers at once, each a process of its own, for the same time
+    // fifty cashiers at once, each a process of its own, for the same time; they run on the server's
+    // machine, so the CPU they spend themselves is printed too
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> cashiers;
     for (int c = 0; c < kCashiers; ++c) {
@@ -197,11 +207,11 @@ int main(int argc, char** argv) {
     QFile go(dir.path() + QStringLiteral("/go"));
     go.open(QIODevice::WriteOnly);
     go.close();
-    long done = 0, failed = 0, longest = 0;
+    long done = 0, failed = 0, longest = 0, cpuMs = 0;
     for (auto& proc : cashiers) {
         proc->waitForFinished(seconds * 1000 + 60000);
         const QString out = QString::fromUtf8(proc->readAllStandardOutput());
-        const auto m = QRegularExpression(QStringLiteral("done=(\\d+) failed=(\\d+) ms=(\\d+)")).match(out);
+        const auto m = QRegularExpression(QStringLiteral("done=(\\d+) failed=(\\d+) ms=(\\d+) cpu=(\\d+)")).match(out);
         if (!m.hasMatch()) {
             std::fprintf(stderr, "a cashier printed nothing: %s\n", qPrintable(QString::fromUtf8(proc->readAllStandardError())));
             continue;
@@ -209,12 +219,16 @@ int main(int argc, char** argv) {
         done += m.captured(1).toLong();
         failed += m.captured(2).toLong();
         longest = std::max(longest, m.captured(3).toLong());
+        cpuMs += m.captured(4).toLong();
     }
     const double perSecond50 = longest > 0 ? done / (longest / 1000.0) : 0;
+    const double clientCpuMs = done > 0 ? static_cast<double>(cpuMs) / done : 0;
     const double tps50one = (tps50before + cluster.pgbenchTps(kCashiers, seconds)) / 2;
     // at scale 1 pgbench's fifty clients queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
+    const long pgbenchCpu0 = cpuMsOf(RUSAGE_CHILDREN);
     const double tps50 = cluster.pgbenchTps(kCashiers, seconds);
+    const double pgbenchCpuMs = tps50 > 0 ? (cpuMsOf(RUSAGE_CHILDREN) - pgbenchCpu0) / (tps50 * seconds) : 0;
 
     long twice = -1;
     try {
@@ -240,5 +254,7 @@ int main(int argc, char** argv) {
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%\n", "50 cashiers: charges/s vs pgbench 50, scale 1",
                 perSecond50, tps50one, tps50one > 0 ? 100.0 * perSecond50 / tps50one : 0.0);
     std::printf("50 cashiers: %ld charges, %ld failed, invoice numbers twice %ld\n", done, failed, twice);
+    std::printf("50 cashiers: the cashier's own CPU %.2f ms a charge, pgbench's client %.2f ms a transaction\n",
+                clientCpuMs, pgbenchCpuMs);
     return 0;
 }
