@@ -1,13 +1,23 @@
 #pragma once
 // A throw-away database cluster of a benchmark's own, made with tools/kavrel-db in a temporary
 // folder and stopped and removed when the object goes. Benchmarks never touch the demo database.
+#include "foundation/db/dbconnection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+
+// The number after `name` on the command line, or `fallback`.
+inline int BenchArg(const QStringList& args, const char* name, int fallback) {
+    const int i = args.indexOf(QLatin1String(name));
+    return i > 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
 
 class BenchCluster {
 public:
@@ -50,6 +60,32 @@ public:
     int port() const { return port_; }
     // The Login.INI form: "socket:port/database".
     QString serverName() const { return QStringLiteral("%1:%2/%3").arg(socket()).arg(port_).arg(database_); }
+
+    // The cluster's superuser on its socket, as the benchmark's own connections log in.
+    DbParams params() const {
+        DbParams p = DbParams::fromServerName(serverName());
+        p.user = QStringLiteral("postgres");
+        return p;
+    }
+
+    // pgbench's own tables in the benchmark's database, at `scale`; then its TPC-B transactions per
+    // second at `clients` for `seconds` (0 when it failed).
+    void pgbenchInit(int scale) const {
+        QProcess init;
+        init.start(QStringLiteral("pgbench"), {"-h", socket(), "-p", QString::number(port_), "-U", "postgres", "-i", "-q", "-s",
+                                               QString::number(scale), database_});
+        init.waitForFinished(600000);
+    }
+    double pgbenchTps(int clients, int seconds) const {
+        QProcess p;
+        p.start(QStringLiteral("pgbench"), {"-h", socket(), "-p", QString::number(port_), "-U", "postgres", "-n", "-c",
+                                            QString::number(clients), "-j", QString::number(std::min(clients, 8)), "-T",
+                                            QString::number(seconds), database_});
+        p.waitForFinished(seconds * 1000 + 60000);
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
+        return m.hasMatch() ? m.captured(1).toDouble() : 0;
+    }
 
 private:
     QTemporaryDir work_;

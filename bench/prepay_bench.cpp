@@ -25,17 +25,6 @@ namespace {
 
 constexpr int kDesks = 50;
 
-double pgbenchTps(const BenchCluster& c, const QString& db, int clients, int seconds) {
-    QProcess p;
-    p.start(QStringLiteral("pgbench"), {"-h", c.socket(), "-p", QString::number(c.port()), "-U", "postgres", "-n", "-c",
-                                        QString::number(clients), "-j", QString::number(std::min(clients, 8)), "-T",
-                                        QString::number(seconds), db});
-    p.waitForFinished(seconds * 1000 + 60000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0;
-}
-
 QString saveCall(int desk) {
     return QStringLiteral("call SP_SF_MZYJJ0_SAVE(%1, %2, 'bench', '门诊预交金', 10.01, 0, 0, 0, 0, '现金', '', '', '', '1',"
                           " '0', 0, 'N', null, null, null, null, null)")
@@ -71,13 +60,11 @@ void windowSave(int desk) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int seconds = 5;
-    if (int i = args.indexOf("--seconds"); i > 0 && i + 1 < args.size()) seconds = args[i + 1].toInt();
+    const int seconds = BenchArg(args, "--seconds", 5);
 
     BenchCluster cluster(QStringLiteral("kv_prepaybench"), 54341, false);
     if (!cluster.ok()) return 1;
-    DbParams p = DbParams::fromServerName(cluster.serverName());
-    p.user = QStringLiteral("postgres");
+    const DbParams p = cluster.params();
     TfrmDB module;
     try {
         module.ConnectMain(p);
@@ -100,12 +87,9 @@ int main(int argc, char** argv) {
     const double saveMs = perRoundMs(300, [] { windowSave(0); });
 
     // pgbench's own tables in the same database, scale 1
-    QProcess init;
-    init.start(QStringLiteral("pgbench"), {"-h", cluster.socket(), "-p", QString::number(cluster.port()), "-U", "postgres",
-                                           "-i", "-q", "-s", "1", "kv_prepaybench"});
-    init.waitForFinished(120000);
-    const double tps1 = pgbenchTps(cluster, QStringLiteral("kv_prepaybench"), 1, seconds);
-    const double tps50 = pgbenchTps(cluster, QStringLiteral("kv_prepaybench"), kDesks, seconds);
+    cluster.pgbenchInit(1);
+    const double tps1 = cluster.pgbenchTps(1, seconds);
+    const double tps50 = cluster.pgbenchTps(kDesks, seconds);
 
     // fifty desks at once, each on a connection of its own, for the same time
     std::atomic<bool> stop{false};

@@ -27,17 +27,6 @@ namespace {
 
 constexpr int kClerks = 20;
 
-double pgbenchTps(const BenchCluster& c, const QString& db, int clients, int seconds) {
-    QProcess p;
-    p.start(QStringLiteral("pgbench"), {"-h", c.socket(), "-p", QString::number(c.port()), "-U", "postgres", "-n", "-c",
-                                        QString::number(clients), "-j", QString::number(std::min(clients, 8)), "-T",
-                                        QString::number(seconds), db});
-    p.waitForFinished(seconds * 1000 + 60000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const auto m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0;
-}
-
 // The call as the card-holder tab sends it, for clerk `c` on table 990001 + c % 4.
 QString callText(int c, qint64 doc) {
     return QStringLiteral("call SP_SF_BRGHXX('0', '0', '0', '0', 'BR%1', '普通门诊', %2, '1', '病人', '男', '19800101', '自费', '', '',"
@@ -82,13 +71,11 @@ void windowSave(int c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int seconds = 5;
-    if (int i = args.indexOf("--seconds"); i > 0 && i + 1 < args.size()) seconds = args[i + 1].toInt();
+    const int seconds = BenchArg(args, "--seconds", 5);
 
     BenchCluster cluster(QStringLiteral("kv_regbench"), 54347, true);
     if (!cluster.ok()) return 1;
-    DbParams p = DbParams::fromServerName(cluster.serverName());
-    p.user = QStringLiteral("postgres");
+    const DbParams p = cluster.params();
     TfrmDB module;
     try {
         module.ConnectMain(p);
@@ -112,11 +99,8 @@ int main(int argc, char** argv) {
     if (!lastMessage.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastMessage));
     const double saveMs = perRoundMs(300, [] { windowSave(0); });
 
-    QProcess init;
-    init.start(QStringLiteral("pgbench"), {"-h", cluster.socket(), "-p", QString::number(cluster.port()), "-U", "postgres",
-                                           "-i", "-q", "-s", "1", "kv_regbench"});
-    init.waitForFinished(120000);
-    const double tps1 = pgbenchTps(cluster, QStringLiteral("kv_regbench"), 1, seconds);
+    cluster.pgbenchInit(1);
+    const double tps1 = cluster.pgbenchTps(1, seconds);
 
     std::atomic<bool> stop{false};
     std::atomic<long> done{0}, refused{0}, waited{0};

@@ -207,6 +207,8 @@ create table XT_XTCS00 (            -- system parameters
     BZ0000  varchar(200)
 );
 create index XT_XTCS00_NAME on XT_XTCS00 (NAME00);
+-- SF_XT_GETCS finds a parameter by its name trimmed and in upper case, in every save
+create index XT_XTCS00_UNAME on XT_XTCS00 (upper(trim(NAME00)));
 
 create table XT_YHCS00 (            -- operator parameters
     YGBH00  integer not null,

@@ -17,7 +17,8 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     JFSJ00 varchar(8) not null,
     ZFFS00 integer,                 -- 1, 2 ordinary, 8 bank card, 18 e-wallet
     ZFFSMC varchar(30),
-    JFBZ00 varchar(1) not null,     -- '0' deposit, '1' refund, '2' voided deposit, '3' voided refund, '4' a registration paid from the account
+    JFBZ00 varchar(1) not null,     -- '0' deposit, '1' refund, '2' voided deposit, '3' voided refund, '4' a registration paid from the account,
+                                    -- '5' a charge's payment line paid from the account
     JFCZY0 integer,
     CZYXM0 varchar(30),
     PJH000 varchar(30),

@@ -22,7 +22,7 @@ create view VW_SF_BRZHXX as
 create view VW_SF_BRJFB0 as
     select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, b.BRCSRQ, b.BRXB00, f.FBMC00,
            case m.JFBZ00 when '0' then '缴款' when '1' then '退款' when '2' then '缴款作废' when '3' then '退款作废' when '4' then '挂号扣款'
-                end as JFBZMC
+                              when '5' then '收费扣款' end as JFBZMC
       from SF_BRJFB0 m
       left join BM_BRXXB0 b on b.BRID00 = m.BRID00
       left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;

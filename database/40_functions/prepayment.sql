@@ -3,12 +3,17 @@
 -- A system parameter of this system as the client's parameter cache gives it: the value of the
 -- name (trimmed, any letter case), or the default when there is no row.
 create function SF_XT_GETCS(as_NAME varchar, as_DEFAULT varchar) returns varchar
-language sql stable as $$
-    select coalesce((select trim(VALUE0) from XT_XTCS00
-                      where upper(trim(NAME00)) = upper(trim(as_NAME))
-                        and (SYXT00 is null or SYXT00 = '999' or position('4' in SYXT00) > 0)
-                      order by NAME00 limit 1), as_DEFAULT)
-$$;
+language plpgsql stable as $$
+declare
+    v varchar;
+begin
+    -- PL/pgSQL keeps the plan for the session: every save asks for parameters
+    select trim(VALUE0) into v from XT_XTCS00
+     where upper(trim(NAME00)) = upper(trim(as_NAME))
+       and (SYXT00 is null or SYXT00 = '999' or position('4' in SYXT00) > 0)
+     order by NAME00 limit 1;
+    return coalesce(v, as_DEFAULT);
+end $$;
 
 -- What the patient pays himself of an insured charge: the self-paid share and the major-illness
 -- self-paid part, less what the health fund covers, rounded once to the fen. The other shares and

@@ -2,8 +2,9 @@
 -- prescriptions and orders charged under it, the fee header, and for a cash patient the payment
 -- record, the settlement with its detail and invoice, and the insured result. Each procedure stays
 -- callable alone; SP_SF_MZSF00_SAVE runs them as the steps of one save and names a failing one.
--- Rows are locked late and in one order: the documents (by number), the account row, the
--- registration-fee documents, the invoice book.
+-- Rows are locked late and in one order: the documents (by number, each row before its lines), the
+-- account row of an account patient, the registration-fee documents, the invoice book; the payment
+-- lines that follow in the same unit lock the prepayment account they take from last.
 
 -- A failure of a step, raised so that the entry's handler undoes every step before it.
 create function kv_sf_step_failed(p_step varchar, p_msg varchar, p_sys varchar) returns void
@@ -33,6 +34,50 @@ begin
             1, '0', '0', '0');
 end $$;
 
+-- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
+-- in one statement: every item must exist and every line's parts add up to its amount, else the
+-- first such line's message comes back and nothing is written.
+create function kv_sf_typed_lines(p_djh numeric, p_rows json, out o_msg varchar, out o_sys varchar)
+language plpgsql as $$
+declare
+    bad record;
+begin
+    o_msg := ''; o_sys := '';
+    with x as materialized (
+        -- the item id as bigint, so the item's key finds it
+        select r.*, i.SFXMID is null as unknown, i.XMMC00 as item_name, i.MZFPID
+          from rows from (json_to_recordset(p_rows)
+                          as (xmbh bigint, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric,
+                              hjje numeric, zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric,
+                              kdys numeric, zxks numeric, zxys numeric, sfydj varchar, zfbl varchar))
+               with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
+                                    sfydj, zfbl, n)
+          left join BM_YYSFXM i on i.SFXMID = r.xmbh),
+    refused as (
+        select * from x
+         where unknown or abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - coalesce(hjje, 0)) > 0.01
+         order by n limit 1),
+    written as (
+        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
+                               JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
+        select p_djh, xmbh, hjje, (select coalesce(max(XH0000), 0) from SF_FYMX00 where DJH000 = p_djh) + n,
+               least(case when trim(coalesce(zfbl, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(zfbl)::numeric else 1 end, 9.9999),
+               coalesce(nullif(trim(xmmc), ''), item_name), xmgg, xmdw, xmdj, xmsl, coalesce(zfje, 0), coalesce(jzje, 0),
+               coalesce(gfje, 0), coalesce(qzfje, 0), kdks, kdys, zxks, zxys, coalesce(nullif(sfydj, ''), '1'), MZFPID
+          from x where not exists (select 1 from refused)
+         order by n
+        returning 1)
+    select f.xmbh, coalesce(nullif(trim(f.xmmc), ''), f.item_name) as xmmc, f.hjje, f.zfje, f.jzje, f.gfje, f.unknown into bad
+      from refused f left join (select count(*) from written) w on true;
+    if found and bad.unknown then
+        o_msg := concat('收费项目', bad.xmbh::text, '不存在!');
+    elsif found then
+        o_msg := concat('项目', trim(coalesce(bad.xmmc, '')), '的现金、记账和其它金额之和与合计金额不符!');
+        o_sys := concat('HJJE00=', bad.hjje::text, ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text,
+                        ' GFJE00=', bad.gfje::text);
+    end if;
+end $$;
+
 -- SP_SF_FYMX00_REG000: one typed line of a fee document. The parts must add up to the amount.
 create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XMMC00 varchar, AS_XMGG00 varchar,
                                      AS_XMDW00 varchar, AD_XMDJ00 numeric, AD_XMSL00 numeric, AD_HJJE00 numeric,
@@ -41,30 +86,13 @@ create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XM
                                      AS_SFYDJ0 varchar, AS_ZFBL00 varchar,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
-declare
-    v_item BM_YYSFXM%rowtype;
-    v_ratio numeric;
-    v_xh integer;
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    select * into v_item from BM_YYSFXM where SFXMID = AD_XMBH00;
-    if not found then
-        AS_YHMSG0 := concat('收费项目', AD_XMBH00::text, '不存在!'); return;
-    end if;
-    if abs(coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_GFJE00, 0) - coalesce(AD_HJJE00, 0)) > 0.01 then
-        AS_YHMSG0 := concat('项目', trim(coalesce(AS_XMMC00, '')), '的现金、记账和其它金额之和与合计金额不符!');
-        AS_SYSMSG := concat('HJJE00=', AD_HJJE00::text, ' ZFJE00=', AD_ZFJE00::text, ' JZJE00=', AD_JZJE00::text,
-                            ' GFJE00=', AD_GFJE00::text);
-        return;
-    end if;
-    v_ratio := case when trim(coalesce(AS_ZFBL00, '')) ~ '^[0-9]*\.?[0-9]+$' then trim(AS_ZFBL00)::numeric else 1 end;
-    select coalesce(max(XH0000), 0) + 1 into v_xh from SF_FYMX00 where DJH000 = AD_DJH000;
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00, JZJE00,
-                           GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
-    values (AD_DJH000, AD_XMBH00, AD_HJJE00, v_xh, least(v_ratio, 9.9999), coalesce(nullif(trim(AS_XMMC00), ''), v_item.XMMC00),
-            AS_XMGG00, AS_XMDW00, AD_XMDJ00, AD_XMSL00, coalesce(AD_ZFJE00, 0), coalesce(AD_JZJE00, 0),
-            coalesce(AD_GFJE00, 0), coalesce(AD_QZFJE0, 0), AD_KDKS00, AD_KDYS00, AD_ZXKS00, AD_ZXYS00,
-            coalesce(nullif(AS_SFYDJ0, ''), '1'), v_item.MZFPID);
+    select o_msg, o_sys into AS_YHMSG0, AS_SYSMSG
+      from kv_sf_typed_lines(AD_DJH000, json_build_array(json_build_object(
+               'xmbh', AD_XMBH00, 'xmmc', AS_XMMC00, 'xmgg', AS_XMGG00, 'xmdw', AS_XMDW00, 'xmdj', AD_XMDJ00,
+               'xmsl', AD_XMSL00, 'hjje', AD_HJJE00, 'zfje', AD_ZFJE00, 'jzje', AD_JZJE00, 'gfje', AD_GFJE00,
+               'qzfje', AD_QZFJE0, 'kdks', AD_KDKS00, 'kdys', AD_KDYS00, 'zxks', AD_ZXKS00, 'zxys', AD_ZXYS00,
+               'sfydj', AS_SFYDJ0, 'zfbl', AS_ZFBL00)));
 end $$;
 
 -- SP_SF_YJCF00_QZFJE0: the full self-pay the cashier set on a document line ('0' prescription
@@ -295,9 +323,18 @@ begin
     end if;
 end $$;
 
+-- The cash part of a patient's fee documents on an account that wait for their settlement: the
+-- account owes it already, so a charge or a payment from the account must leave room for it.
+create function kv_sf_account_owed(p_brid numeric, p_jflbid integer) returns numeric
+language sql stable as $$
+    select coalesce(sum(m.ZFJE00), 0.00) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000
+     where f.BRID00 = p_brid and f.JFLBID = p_jflbid and f.JZDH00 = 0
+$$;
+
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
--- required (balance - stop limit + allowed arrears); the part is booked when the fees are settled.
+-- required (balance - stop limit + allowed arrears), after the fees already waiting on it for
+-- their settlement; the part is booked when the fees are settled.
 create procedure SP_SF_BRFY00_REG000(AS_YBDJH0 varchar, AS_MZH000 varchar, AD_MZID00 numeric, AS_JFLBMC varchar,
                                      AD_BRID00 numeric, AS_XM0000 varchar, AD_BRFB00 numeric, AD_CZY000 numeric,
                                      AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_DJH000 numeric,
@@ -307,6 +344,7 @@ declare
     v_lb integer;
     v_total numeric;
     v_cash numeric;
+    v_owed numeric;
     a SF_BRZHXX%rowtype;
     v_now timestamp := sysdate();
 begin
@@ -330,9 +368,11 @@ begin
         if a.SFDJ00 <> '0' then
             AS_SYSMSG := '账户已冻结'; AS_YHMSG0 := AS_SYSMSG; return;
         end if;
-        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) < v_cash - 0.00001 then
+        v_owed := case when v_lb = 1 then kv_sf_account_owed(AD_BRID00, v_lb) else 0 end;
+        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
+                        < v_cash - 0.00001 then
             AS_SYSMSG := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
-                                coalesce(a.YXQFJE, 0)::text, ',本次费用', v_cash::text);
+                                coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
             AS_YHMSG0 := '账户金额不够'; return;
         end if;
     end if;
@@ -648,6 +688,7 @@ declare
     v_reg numeric;
     f1 numeric; f2 numeric; f3 numeric; f4 numeric; f5 numeric; f6 numeric; f7 numeric; f8 numeric; f9 numeric;
     v_pjxh varchar;
+    v_regfees numeric[] := array(select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json));
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
@@ -670,16 +711,9 @@ begin
             perform kv_sf_check_step('SP_SF_YJJGHZXJ_EDIT00', v_msg, v_sys);
         end if;
         AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
-        -- the typed lines
-        for r in select * from json_to_recordset(coalesce(AS_ROWS, '[]')::json)
-                 as x(xmbh numeric, xmmc varchar, xmgg varchar, xmdw varchar, xmdj numeric, xmsl numeric, hjje numeric,
-                      zfje numeric, jzje numeric, gfje numeric, qzfje numeric, kdks numeric, kdys numeric, zxks numeric,
-                      zxys numeric, sfydj varchar, zfbl varchar) loop
-            v_msg := ''; v_sys := '';
-            call SP_SF_FYMX00_REG000(AD_DJH000, r.xmbh, r.xmmc, r.xmgg, r.xmdw, r.xmdj, r.xmsl, r.hjje, r.zfje, r.jzje,
-                                     r.gfje, r.qzfje, r.kdks, r.kdys, r.zxks, r.zxys, r.sfydj, r.zfbl, v_msg, v_sys);
-            perform kv_sf_check_step('SP_SF_FYMX00_REG000', v_msg, v_sys);
-        end loop;
+        -- the typed lines: SP_SF_FYMX00_REG000's step for every row at once
+        select o_msg, o_sys into v_msg, v_sys from kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
+        perform kv_sf_check_step('SP_SF_FYMX00_REG000', v_msg, v_sys);
         -- a temporary prescription's free registration
         if AS_LSCFGH = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
             update YF_MZCF00 set GHH000 = rpad(trim(AS_MZH000), 12) where CFLSH0 = AD_LSCFH0;
@@ -690,11 +724,17 @@ begin
                    from json_to_recordset(coalesce(AS_DOCS, '[]')::json)
                         as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
                   order by x.kind, x.doc loop
+            -- the document's own row before its lines, the lines by number: every desk locks alike
+            if d.kind = '0' then
+                perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
+            else
+                perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
+            end if;
             if v_created and d.kind = '0' then
                 update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
             end if;
             for r in select * from json_to_recordset(d.lines::json)
-                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) loop
+                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
                 if r.qzfje is distinct from r.qzfje0 then
                     v_msg := ''; v_sys := '';
                     call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
@@ -722,9 +762,12 @@ begin
          where CFLSH0 in (select value::numeric from json_array_elements_text(coalesce(AS_ZYDJS0, '[]')::json));
         -- what the window passed against what the lines hold
         select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
-          from SF_FYMX00
-         where DJH000 = AD_DJH000
-            or (AD_JFLBID = 0 and DJH000 in (select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json)));
+          from SF_FYMX00 where DJH000 = AD_DJH000;
+        if AD_JFLBID = 0 and cardinality(v_regfees) > 0 then
+            select v_zf + coalesce(sum(ZFJE00), 0), v_jz + coalesce(sum(JZJE00), 0), v_gf + coalesce(sum(GFJE00), 0)
+              into v_zf, v_jz, v_gf
+              from SF_FYMX00 where DJH000 = any(v_regfees);
+        end if;
         if abs(v_zf - coalesce(AD_ZFHJ00, 0)) > 0.01 or abs(v_jz - coalesce(AD_JZHJ00, 0)) > 0.01
            or abs(v_gf - coalesce(AD_GFHJ00, 0)) > 0.01 then
             perform kv_sf_step_failed('SF_FYMX00', '收费合计与费用明细不符,请重新计算后再收费!',
@@ -742,7 +785,7 @@ begin
             call SP_SF_JFJZB0_REG000(v_brid, AS_JFLBMC, 0, 0, AD_CASHDUE, AD_JZHJ00, AS_YBLB00, AD_CZY000, AS_CZYXM0,
                                      AS_SFYB00, 'Y', AD_JFDJH0, AD_JZDH00, f1, f2, f3, f4, f5, f6, f7, f8, f9, v_msg, v_sys);
             perform kv_sf_check_step('SP_SF_JFJZB0_REG000', v_msg, v_sys);
-            for v_id in select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json) order by 1 loop
+            for v_id in select x from unnest(v_regfees) x order by 1 loop
                 v_msg := ''; v_sys := '';
                 call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
                 perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);

@@ -1,6 +1,9 @@
 -- One payment line of a payment document. Line 1 takes the place of the record the charge wrote
 -- under the document; further lines are copies of it with their own method and amount. The method
--- code is the one the dictionary gives the name.
+-- code is the one the dictionary gives the name. A line paid from the prepayment account ("预交金",
+-- code 19) takes the amount off the patient's outpatient account under its row lock, as a
+-- movement of the account under the settlement (JFBZ00 '5'); the account must cover it after the
+-- fees waiting on it for their settlement. A refund's line puts its amount back the same way.
 create procedure SP_SF_BRZFMX(AD_DJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AD_JFLBID numeric,
                               AD_ZFJE00 numeric, AS_WBHLMC varchar, AD_WBJE00 numeric, AS_ZFFSMC varchar,
                               AS_ZHHBMC varchar, AS_ZHHBJE numeric, AS_ZPDWMC varchar, AD_DYCS00 numeric,
@@ -10,6 +13,8 @@ language plpgsql as $$
 declare
     code integer;
     base SF_BRJFB0%rowtype;
+    acc SF_BRZHXX%rowtype;
+    owed numeric;
     now timestamp := sysdate();
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
@@ -26,6 +31,33 @@ begin
     if not found then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
         return;
+    end if;
+    if code = 19 and coalesce(AD_ZFJE00, 0) <> 0 then
+        if base.JZDH00 = 0 then
+            AS_YHMSG0 := '该单据没有结算单,不能用预交金支付!';
+            AS_SYSMSG := 'SF_BRJFB0.DJH000=' || AD_DJH000;
+            return;
+        end if;
+        select * into acc from SF_BRZHXX where BRID00 = base.BRID00 and JFLBID = 1 for update;
+        if not found or acc.SFDJ00 <> '0' then
+            AS_YHMSG0 := '病人没有可用的预交金账户,不能用预交金支付!';
+            return;
+        end if;
+        owed := kv_sf_account_owed(base.BRID00, 1);
+        if AD_ZFJE00 > 0
+           and acc.ZYE000 - coalesce(acc.TYJE00, 0) + coalesce(acc.YXQFJE, 0) - owed < AD_ZFJE00 - 0.00001 then
+            AS_YHMSG0 := '病人预交金余额不足,不能用预交金支付' || to_char(AD_ZFJE00, 'FM9999999999990.00') || '元!';
+            AS_SYSMSG := concat('账户余额', acc.ZYE000::text, ',停用金额', coalesce(acc.TYJE00, 0)::text, ',允许欠费',
+                                coalesce(acc.YXQFJE, 0)::text, ',未结算费用', owed::text);
+            return;
+        end if;
+        update SF_BRZHXX set XJYE00 = XJYE00 - AD_ZFJE00, ZYE000 = ZYE000 - AD_ZFJE00
+         where BRID00 = base.BRID00 and JFLBID = 1;
+        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                               CZYXM0, PJH000, PJXH00, JZDH00)
+        values (nextval('SQ_SF_BRJFB0_DJH000'), 1, base.BRID00, 1, -AD_ZFJE00, to_char(now, 'YYYYMMDD'),
+                to_char(now, 'HH24:MI:SS'), code, trim(AS_ZFFSMC), '5', AD_CZY000, AS_CZYXM0, base.PJH000, base.PJXH00,
+                base.JZDH00);
     end if;
     if AD_DYCS00 = 1 then
         -- Checked under the lock: a desk that waited here for another's payment of this document
@@ -97,7 +129,7 @@ begin
 end $$;
 
 -- Undoes the lines of SP_SF_BRZFMX_ALL (when a later step of the payment fails) and leaves the
--- charge's own record as AS_YSJL00 gave it.
+-- charge's own record as AS_YSJL00 gave it; what the lines took from the prepayment account goes back.
 create procedure SP_SF_BRZFMX_CX(AD_DJH000 numeric, AS_YSJL00 text, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
 language plpgsql as $$
 declare
@@ -108,6 +140,15 @@ begin
     if o.DJH000 is distinct from AD_DJH000 then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
         return;
+    end if;
+    if o.JZDH00 <> 0 and exists (select 1 from SF_BRJFB0 where BRID00 = o.BRID00 and JFLBID = 1 and JFBZ00 = '5'
+                                                          and JZDH00 = o.JZDH00) then
+        perform 1 from SF_BRZHXX where BRID00 = o.BRID00 and JFLBID = 1 for update;
+        update SF_BRZHXX z set XJYE00 = z.XJYE00 - m.s, ZYE000 = z.ZYE000 - m.s
+          from (select sum(JFJE00) as s from SF_BRJFB0 where BRID00 = o.BRID00 and JFLBID = 1 and JFBZ00 = '5'
+                                                          and JZDH00 = o.JZDH00) m
+         where z.BRID00 = o.BRID00 and z.JFLBID = 1;
+        delete from SF_BRJFB0 where BRID00 = o.BRID00 and JFLBID = 1 and JFBZ00 = '5' and JZDH00 = o.JZDH00;
     end if;
     delete from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1;
     update SF_BRJFB0

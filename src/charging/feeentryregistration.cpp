@@ -4,9 +4,11 @@
 #include "shell/windowregistry.h"
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000, [](const TWindowRequest& r) {
-    if (r.arg(QStringLiteral("WithoutVisit")) == QLatin1String("Y")) SpecialPatientEntryFlag = QStringLiteral("Y");
+    const bool walkIn = r.arg(QStringLiteral("WithoutVisit")) == QLatin1String("Y");
+    if (walkIn) SpecialPatientEntryFlag = QStringLiteral("Y");
     auto* w = new TfrmMZSF_FYXX00_REG000;
     w->SetMode(r.mode.isEmpty() ? QStringLiteral("收费登记") : r.mode);
-    w->LoadVisit(0);
+    if (walkIn) w->PrepareWalkIn();
+    else w->LoadVisit(0);
     return w;
 });

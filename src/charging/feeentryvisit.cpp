@@ -203,6 +203,30 @@ void inputRow(FeeEntryModel& m) {
 
 }  // namespace
 
+void TfrmMZSF_FYXX00_REG000::PrepareWalkIn() {
+    // the visit-number edit takes the visit card of a walk-in
+    const bool cards = LoadedParameters.SF_SFSYICK.trimmed() != QLatin1String("N");
+    QLineEdit* card = Edit(QStringLiteral("edMZH000"));
+    card->setReadOnly(cards);
+    BitBtn1_->setVisible(cards);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("Label7"))) label->setText(QStringLiteral("就诊卡"));
+    PatientId = 0;
+    VisitId = 0;
+    for (const char* name : {"edMZH000", "edBRXM00", "edBRBLH0", "edGHKS00", "edJZKS00", "edJZYS00"})
+        Edit(QString::fromLatin1(name))->clear();
+    edXB0000_->setCurrentIndex(-1);
+    edXB0000_->setEditText(QString());
+    Edit(QStringLiteral("edFBBH00"))->setText(QStringLiteral("1"));
+    Edit(QStringLiteral("edFBMC00"))->setText(QStringLiteral("自费"));
+    Edit(QStringLiteral("edYBMC00"))->setText(QStringLiteral("自费"));
+    Edit(QStringLiteral("edGHLB00"))->setText(QStringLiteral("未挂号"));
+    Edit(QStringLiteral("edBRLB00"))->setText(QStringLiteral("现金结算"));
+    Edit(QStringLiteral("edCSRQ00"))->setText(QStringLiteral("2000年01月01日"));
+    walkIn_ = true;
+    LoadVisit(0);
+    card->setReadOnly(cards);
+}
+
 void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     loadingVisit_ = true;
     struct Drawn {

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ QString SpecialPatientEntryFlag = QStringLiteral("N");
 namespace {
 
 const int kFeeColumnWidths[kFeeVisibleCols] = {48, 96, 31, 33, 60, 29, 64, 64, 57, 58, 55, 57, 50, 51};
+const int kFeeColumnMaxWidth = 240;
 
 bool feeLookupChar(QChar c) { return c == u' ' || c.isDigit() || c.isLetter(); }
 
@@ -77,6 +79,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     // The first row: card, registration and patient.
     place(0, 0, QStringLiteral("卡号"), edit(QStringLiteral("edcardno")));
     place(0, 1, QStringLiteral("挂号号"), edit(QStringLiteral("edMZH000")));
+    head->itemAtPosition(0, 2)->widget()->setObjectName(QStringLiteral("Label7"));
     edBRXM00_ = edit(QStringLiteral("edBRXM00"));
     edBRXM001_ = edit(QStringLiteral("edBRXM001"));
     auto* names = new QHBoxLayout;
@@ -398,6 +401,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow() {
     RefreshGrid();
     grid_->setFocus();
     grid_->setCurrentCell(0, 1);
+    if (walkIn_) Edit(QStringLiteral("edMZH000"))->setFocus();  // the walk-in's card first
 }
 
 void TfrmMZSF_FYXX00_REG000::CopyHeaderToModel() {
@@ -433,6 +437,15 @@ void TfrmMZSF_FYXX00_REG000::RefreshGrid() {
             it->setFlags(f);
             if (c >= FeeCol::Price && c <= FeeCol::SelfPay) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
+    }
+    // The designed widths were drawn for a narrower font: a column grows to show its longest text
+    // (document numbers, specifications, department names), never shrinks below what it has.
+    const QFontMetrics fm(grid_->font());
+    for (int c = 0; c < kFeeVisibleCols; ++c) {
+        int need = 0;
+        for (int r = 1; r < rows.RowCount(); ++r) need = std::max(need, fm.horizontalAdvance(rows.Cell(c, r)));
+        need = std::min(need + 14, kFeeColumnMaxWidth);
+        if (need > grid_->columnWidth(c)) grid_->setColumnWidth(c, need);
     }
     const FeeTotals& t = model_.totals;
     Edit(QStringLiteral("edHJJE00"))->setText(t.amount);

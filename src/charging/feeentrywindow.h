@@ -87,6 +87,9 @@ public:
     QStringList DecoctionDosesToClear;
 
     void LoadVisit(int accountCategory);
+    // The main menu's fee entry without a visit: a self-pay walk-in on the cash account, the card
+    // read into the visit-number edit; loads the window with LoadVisit(0).
+    void PrepareWalkIn();
     void ImportDocument(const QString& docNo, const QString& kind);
     void AddMedtechOrders();
     void AddPrescriptions();
@@ -200,6 +203,7 @@ private:
     KeyDeliveryTracker charKeys_;
     QStringList insuranceRequest_;  // what the insurance request builder fills
     bool shown_ = false;
+    bool walkIn_ = false;  // opened by the main menu without a visit
     bool refreshing_ = false;
 
     TFeeItemGrid* grid_;

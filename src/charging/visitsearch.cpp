@@ -222,13 +222,13 @@ TfrmMZSF_FYXX00_Search::TfrmMZSF_FYXX00_Search(QWidget* parent) : QDialog(parent
     dtpFrom = new QDateEdit(this);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     dtpFrom->setCalendarPopup(true);
-    dtpFrom->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpFrom->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     dates->addWidget(dtpFrom);
     dates->addWidget(new QLabel(QStringLiteral("至"), this));
     dtpTo = new QDateEdit(this);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     dtpTo->setCalendarPopup(true);
-    dtpTo->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpTo->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     dates->addWidget(dtpTo);
     dates->addStretch();
     top->addLayout(dates);

@@ -564,10 +564,12 @@ void TfrmMain::SyncTaskBar() {
         int at = -1;
         for (int i = 0; i < taskBar_->count(); ++i)
             if (taskBar_->tabData(i).toString().compare(name, Qt::CaseInsensitive) == 0) at = i;
+        const QString title = sub->windowTitle().isEmpty() ? sub->widget()->windowTitle() : sub->windowTitle();
         if (at < 0) {
-            const QString title = sub->windowTitle().isEmpty() ? sub->widget()->windowTitle() : sub->windowTitle();
             at = taskBarIcon_.isNull() ? taskBar_->addTab(title) : taskBar_->addTab(taskBarIcon_, title);
             taskBar_->setTabData(at, name);
+        } else if (taskBar_->tabText(at) != title) {
+            taskBar_->setTabText(at, title);  // the caption names the patient of the moment
         }
         if (sub == mdi_->activeSubWindow()) taskBar_->setCurrentIndex(at);
     }

@@ -139,6 +139,8 @@ TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
         {"a cent off passes", [](TChargeRequest& r) { r.cashTotal += Money::parse("0.01"); }, {}, "", ""},
         {"a line whose parts do not add up", [](TChargeRequest& r) { r.rows[0].cash = Money::parse("40"); }, {},
          "SP_SF_FYMX00_REG000", "与合计金额不符"},
+        {"an item the hospital does not have", [](TChargeRequest& r) { r.rows[0].itemId = "999999"; }, {},
+         "SP_SF_FYMX00_REG000", "收费项目999999不存在"},
         {"a prescription line changed since the import", {},
          [] { testdb::exec("update YF_MZCFMX set ypzsl0 = 3 where CFID00 = 7400001"); }, "SP_SF_YFCF00", "导入后已被修改"},
         {"a prescription line returned since the import", {},
@@ -253,6 +255,98 @@ TEST_F(Charge, InsuredResultTakesTheSchemesSharesAndRefusesMangledAmounts) {
     EXPECT_FALSE(SaveInsuredResultOnServer(c2.settlementNo, kPatient, "钱八", "YB0001", "A", "", Money::parse("45"), reply, false,
                                            {}, {}, {})
                      .ok);
+}
+
+// A payment line from the prepayment account takes its amount off the account under the account's
+// lock, as a movement of the settlement; it must leave room for the fees waiting on the account,
+// and the dialog's undo of its lines gives the amount back.
+TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack) {
+    auto book = [](qint64 doc, const char* cash, const char* prepay) {
+        StoredProc p(QStringLiteral("SP_SF_BRZFMX_ALL"));
+        p.In("AD_DJH000", doc).In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员"))
+            .In("AS_ROWS", QString(R"([{"zfje": %1, "zffsmc": "现金", "wbhlmc": "人民币", "wbje": %1},)"
+                                   R"( {"zfje": %2, "zffsmc": "预交金", "wbhlmc": "人民币", "wbje": %2}])")
+                               .arg(cash, prepay))
+            .In("AS_ZHHBMC", QStringLiteral("人民币")).In("AS_ZHHBJE", "0").In("AD_SSWRJE", "0").In("AD_TKBZ00", 0)
+            .Messages().Out("AS_YSJL00");
+        dm().ExecProc(p);
+        return std::make_pair(p.YHMSG0(), p.Text(QStringLiteral("AS_YSJL00")));
+    };
+    auto account = [] {
+        return testdb::scalar("select concat(ZYE000, '|', XJYE00, '|', (select count(*) from SF_BRJFB0 where BRID00 = 9802 "
+                              "and JFLBID = 1 and JFBZ00 = '5')) from SF_BRZHXX where BRID00 = 9802 and JFLBID = 1");
+    };
+    testdb::exec("delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9802);"
+                 "delete from SF_BRFY00 where BRID00 = 9802");
+    // 孙九 pays a cash charge of 45.00: 15.00 in cash, 30.00 from his 50.00
+    TChargeRequest r = cash(false);
+    r.patientId = kAccountPatient;
+    r.name = "孙九";
+    const TChargeResult c = SaveChargeOnServer(r);
+    ASSERT_TRUE(c.ok) << c.userMessage.toStdString();
+    ExecSql("Commit");
+    // more than the account may give above its stop limit: refused by line, nothing moved
+    testdb::exec("update SF_BRZHXX set TYJE00 = 20 where BRID00 = 9802 and JFLBID = 1");
+    EXPECT_EQ(book(c.paymentDocNo, "0", "45").first, "第2行:病人预交金余额不足,不能用预交金支付45.00元!");
+    RollBackQuietly();
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9802 and JFLBID = 1");
+    EXPECT_EQ(account(), "50.00|50.00|0");
+    const auto [msg, original] = book(c.paymentDocNo, "15", "30");
+    ASSERT_EQ(msg, "");
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "20.00|20.00|1");
+    EXPECT_EQ(testdb::scalar(QString("select concat(JFJE00, '|', ZFFS00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '5' "
+                                     "and JZDH00 = %1").arg(c.settlementNo)),
+              "-30.00|19");
+    // the dialog undoes its lines when a later step of the payment fails
+    StoredProc undo(QStringLiteral("SP_SF_BRZFMX_CX"));
+    undo.In("AD_DJH000", c.paymentDocNo).In("AS_YSJL00", original).Messages();
+    dm().ExecProc(undo);
+    ASSERT_FALSE(undo.Failed()) << undo.YHMSG0().toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "50.00|50.00|0");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00), ',') from SF_BRJFB0 where DJH000 = " +
+                             QString::number(c.paymentDocNo)),
+              "现金45.00");
+    // 30.00 waiting on the account for its settlement leave 20.00 to pay from
+    TChargeRequest onAccount = cash(false);
+    onAccount.patientId = kAccountPatient;
+    onAccount.name = "孙九";
+    onAccount.accountName = "门诊预交金";
+    onAccount.accountCategory = 1;
+    onAccount.rows[0].price = "30";
+    onAccount.rows[0].amount = onAccount.rows[0].cash = Money::parse("30");
+    onAccount.cashTotal = onAccount.cashDue = onAccount.cashRounded = Money::parse("30");
+    ASSERT_TRUE(SaveChargeOnServer(onAccount).ok);
+    ExecSql("Commit");
+    EXPECT_EQ(book(c.paymentDocNo, "15", "30").first, "第2行:病人预交金余额不足,不能用预交金支付30.00元!");
+    RollBackQuietly();
+    EXPECT_EQ(book(c.paymentDocNo, "25", "20").first, "");
+    ExecSql("Commit");
+    EXPECT_EQ(account(), "30.00|30.00|1");
+}
+
+// The typed-line procedure called alone writes one line numbered after the document's lines, with
+// the item's invoice item and the ratio it was given.
+TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {
+    auto line = [](const char* item, const char* cash) {
+        StoredProc p(QStringLiteral("SP_SF_FYMX00_REG000"));
+        p.In("AD_DJH000", 7990001).In("AD_XMBH00", item).In("AS_XMMC00", "").In("AS_XMGG00", "").In("AS_XMDW00", "次")
+            .In("AD_XMDJ00", "45").In("AD_XMSL00", "1").In("AD_HJJE00", "45").In("AD_ZFJE00", cash).In("AD_JZJE00", "0")
+            .In("AD_GFJE00", "0").In("AD_QZFJE0", "0").In("AD_KDKS00", 2001).In("AD_KDYS00", 201).In("AD_ZXKS00", 2001)
+            .In("AD_ZXYS00", 201).In("AS_SFYDJ0", "").In("AS_ZFBL00", "0.8").Messages();
+        dm().ExecProc(p);
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(line("1001", "45"), "");
+    EXPECT_EQ(line("1001", "45"), "");
+    EXPECT_EQ(line("1001", "44"), "项目胸部正位片的现金、记账和其它金额之和与合计金额不符!");
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(XH0000, ':', XMMC00, ':', ZFBL00, ':', SFYDJ0, ':', FPXMID is not distinct from "
+                             "(select MZFPID from BM_YYSFXM where SFXMID = 1001)), ',' order by XH0000) from SF_FYMX00 "
+                             "where DJH000 = 7990001"),
+              "1:胸部正位片:0.8000:1:t,2:胸部正位片:0.8000:1:t");
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 7990001");
 }
 
 TEST_F(Charge, PublicMedicalListRowsTakeTheirSerialUnderALock) {

@@ -313,6 +313,7 @@ TEST_F(FeeEntry, TwoWindowsKeepTheirRowsAndTheirSpecialFlag) {
 
 TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
     ASSERT_TRUE(IsWindowClassRegistered("TfrmMZSF_FYXX00_REG000"));
+    LoadedParameters.SF_SFSYICK = "Y";
     TWindowRequest r;
     r.className = "TfrmMZSF_FYXX00_REG000";
     r.mode = "收费登记";
@@ -323,6 +324,21 @@ TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
     EXPECT_EQ(w->SpecialEntry, "Y");
     EXPECT_EQ(w->Mode, "收费登记");
     EXPECT_EQ(w->AccountCategory, 0);
+    // a self-pay walk-in: the charge and the item prices go by fee class 1, the card is read into
+    // the visit-number edit
+    EXPECT_EQ(w->PatientId, 0);
+    EXPECT_EQ(w->VisitId, 0);
+    EXPECT_EQ(w->Edit("edFBBH00")->text(), "1");
+    EXPECT_EQ(w->Edit("edFBMC00")->text(), "自费");
+    EXPECT_EQ(w->Edit("edYBMC00")->text(), "自费");
+    EXPECT_EQ(w->Edit("edGHLB00")->text(), "未挂号");
+    EXPECT_EQ(w->Edit("edCSRQ00")->text(), "2000年01月01日");
+    ASSERT_TRUE(w->findChild<QLabel*>("Label7"));
+    EXPECT_EQ(w->findChild<QLabel*>("Label7")->text(), "就诊卡");
+    EXPECT_TRUE(w->Edit("edMZH000")->isReadOnly());
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Model().FeeClass, 1);
 }
 
 class Picker : public FeeEntry {

@@ -98,13 +98,21 @@ TEST(RootModel, KeysOfOtherWindowsAreNotPreviewed) {
     EXPECT_TRUE(f.seen.isEmpty());
 }
 
-TEST(OperateModel, OpensMaximisedInTheMainWindowAndFreesItselfOnClose) {
+// The program's main window with its MDI area, shown.
+struct MainWithArea {
     QMainWindow main;
-    main.setObjectName("frmMain");
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(900, 600);
-    main.show();
+    QMdiArea* area = new QMdiArea(&main);
+    MainWithArea() {
+        main.setObjectName("frmMain");
+        main.setCentralWidget(area);
+        main.resize(900, 600);
+        main.show();
+    }
+};
+
+TEST(OperateModel, OpensMaximisedInTheMainWindowAndFreesItselfOnClose) {
+    MainWithArea m;
+    QMdiArea* area = m.area;
 
     QPointer<TfrmOperateModel> w = new TfrmOperateModel;
     EXPECT_EQ(w->windowTitle(), "子窗体模板--业务类");
@@ -121,6 +129,31 @@ TEST(OperateModel, OpensMaximisedInTheMainWindowAndFreesItselfOnClose) {
 
     w->SubWindow()->close();
     QTRY_VERIFY(w.isNull());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+// A window that ends itself (a charge done, Esc answered Yes) leaves no empty frame behind, and the
+// next window of the area is the active one.
+TEST(OperateModel, AWindowThatClosesItselfTakesItsFrameWithIt) {
+    MainWithArea m;
+    QMdiArea* area = m.area;
+
+    QPointer<TfrmOperateModel> first = new TfrmOperateModel;
+    QPointer<TfrmOperateModel> w = new TfrmOperateModel;
+    QTRY_VERIFY(w->SubWindow()->isVisible());
+    QPointer<QMdiSubWindow> frame = w->SubWindow();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+
+    w->close();
+    QTRY_VERIFY(frame.isNull());
+    EXPECT_TRUE(w.isNull());
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(area->subWindowList().first()->widget(), first.data());
+
+    // minimised first, as fee entry does while the search for the next patient is open
+    first->showMinimized();
+    first->close();
+    QTRY_VERIFY(first.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 

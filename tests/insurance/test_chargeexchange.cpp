@@ -34,21 +34,22 @@ protected:
         QDir().mkpath(folder);
     }
     // The charge of one insured row of 100 and a self-paid row of 20.
-    TInsuredChargeExchange charge(std::function<bool(qint64&)> hospital = {}) {
+    TInsuredChargeExchange charge(std::function<bool(qint64&)> hospital = {}, const QString& card = "Y0000001",
+                                  const QString& person = "440100000001") {
         TInsuredChargeExchange x;
         x.patientId = 901;
         x.patientName = "甲";
-        x.cardNo = "Y0000001";
-        x.personNo = "440100000001";
+        x.cardNo = card;
+        x.personNo = person;
         x.amount = Money::parse("120");
         x.rowCount = 2;
-        x.writeRequest = [this] {
+        x.writeRequest = [this, card, person] {
             TChargeRequestVisit v;
             v.patientId = 901;
             v.visitId = 9901;
             v.registrationNo = "G9901";
-            v.cardNo = "Y0000001";
-            v.personNo = "440100000001";
+            v.cardNo = card;
+            v.personNo = person;
             TChargeRequestRow a, b;
             a.itemId = b.itemId = "1";
             a.name = "药";
@@ -93,6 +94,26 @@ TEST_F(ChargeExchange, ChargedOnBothSides) {
               "DJ000001|7001|70.00|10.00|40.00") << "shares from the detail lines";
     EXPECT_FALSE(InsuranceExceptionRecordPending()) << "closed after the commit";
     EXPECT_TRUE(PrepareInsuredCharge(5)) << "nothing open";
+}
+
+// The interface settles the insured person the request names (the demo's patients are not all the
+// card the simulator reads); a reply about anyone else is not taken and the charge is undone.
+TEST_F(ChargeExchange, TheReplyIsForThePersonTheRequestNames) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n");
+    EXPECT_EQ(RunInsuredChargeExchange(charge({}, "YB9822", "440100198103030047")), InsuredChargeOutcome::Charged);
+    EXPECT_EQ(settled(), "1");
+
+    testdb::exec("delete from SF_JZB000 where BRID00 = 901");
+    scenario("[scenario]\nmode=normal\n[values]\nid0000=440100000099\n");
+    DialogHook::clear();
+    EXPECT_EQ(RunInsuredChargeExchange(charge({}, "YB9822", "440100198103030047")), InsuredChargeOutcome::Reversed);
+    EXPECT_EQ(settled(), "0");
+    EXPECT_TRUE(ledger().last().startsWith("reverse "));
+    bool named = false;
+    for (const DialogHook::Shown& d : DialogHook::shown()) named = named || (d.text + d.detail).contains("440100000099与本次收费不符");
+    EXPECT_TRUE(named) << "the refusal names the person the scheme answered for";
 }
 
 TEST_F(ChargeExchange, AFailedHospitalSideIsReversed) {

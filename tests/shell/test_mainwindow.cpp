@@ -426,6 +426,11 @@ TEST_F(MainWin, TabStripFollowsTheOpenWindowsAndHintsReachTheStatusBar) {
     main->SyncTaskBar();
     EXPECT_EQ(main->TaskBar()->count(), 2) << "each window its tab";
     EXPECT_TRUE(main->IsMdiChildOpen("frmMZSF_GHQK00_BB_1"));
+    main->MdiChild("frmMZSF_GHQK00_BB_1")->setWindowTitle("门诊挂号日报表 -- 周一");
+    main->SyncTaskBar();
+    QStringList tabs;
+    for (int i = 0; i < main->TaskBar()->count(); ++i) tabs << main->TaskBar()->tabText(i);
+    EXPECT_TRUE(tabs.contains("门诊挂号日报表 -- 周一")) << "a tab follows its window's caption: " << tabs.join(" | ").toStdString();
     main->mdiArea()->subWindowList().first()->close();
     main->mdiArea()->subWindowList().first()->close();
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "foundation/ui/basewindows.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -125,6 +126,12 @@ TfrmOperateModel::TfrmOperateModel(QMdiArea* mdiArea) : TfrmRootModel(nullptr) {
     }
     // Shown once the descendant's constructor has built its controls.
     QMetaObject::invokeMethod(this, &TfrmOperateModel::showMaximisedChild, Qt::QueuedConnection);
+}
+
+void TfrmOperateModel::closeEvent(QCloseEvent* event) {
+    TfrmRootModel::closeEvent(event);
+    // The frame frees itself and the window; closing the frame itself would close the window again.
+    if (event->isAccepted() && sub_) sub_->deleteLater();
 }
 
 QMainWindow* FindMainWindow() {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLineEdit;
 class QMainWindow;
@@ -77,6 +78,10 @@ public:
     QMdiSubWindow* SubWindow() const { return sub_; }
     // The MDI area of the main window ("frmMain"), if one is open.
     static QMdiArea* MainMdiArea();
+
+protected:
+    // A window that closes itself takes its frame with it: no empty frame stays in the main window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showMaximisedChild();

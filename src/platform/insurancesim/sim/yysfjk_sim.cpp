@@ -16,8 +16,8 @@
 //
 // The scheme: the three charges ([mzsf], [mzcxzsf], [tjsf], also with the "sy" prefix) book a new
 // document djlsh0 and take their shares from the detail lines (70% of the insured amount from the
-// pooling fund, 10% from the personal account, the rest self-paid); the pre-settlement answers the
-// same shares and books nothing; the three reversals ([mzsfcx], [mzcxzsfcx], [tjsfcx]) undo the
+// pooling fund, 10% from the personal account, the rest self-paid) for the card and person the
+// request names; the pre-settlement answers the same shares and books nothing; the three reversals ([mzsfcx], [mzcxzsfcx], [tjsfcx]) undo the
 // booked document cxdjh0. The ledger FOLDER/yysfjk-sim-ledger.txt keeps "charge DOC CENTS" and
 // "reverse DOC" lines for the tests. Further modes for the charges:
 //   late            books, then answers after `delay` ms (5000)
@@ -224,7 +224,12 @@ void answer(const QDir& dir) {
                 answered.mode = QStringLiteral("normal");
             }
         } else if (s.mode != QLatin1String("error")) {
-            const QList<QPair<QString, QString>> parts = shares(requestLines);
+            QList<QPair<QString, QString>> parts = shares(requestLines);
+            // the scheme settles the person the request names, whoever the card reads give
+            for (const QString& l : requestLines)
+                for (const QString key : {QStringLiteral("cardno"), QStringLiteral("id0000")})
+                    if (l.startsWith(key + u'=') && !l.mid(key.size() + 1).trimmed().isEmpty())
+                        parts.append({key, l.mid(key.size() + 1).trimmed()});
             answered.values = parts + s.values;  // the scenario's own values win
             if (isCharge(section)) {
                 const QString doc = QStringLiteral("DJ%1").arg(ledger(dir).size() + 1, 6, 10, QLatin1Char('0'));
