@@ -6,3 +6,8 @@
 // Mode 0 registers the holder, 1 hands over a change. True when there was nothing to hand over or
 // the service accepted; the card's submission mark SCBZ00 is committed either way.
 bool SubmitCitizenRecord(const QString& cardNo, int mode);
+
+// Hands a refused record over again (mode as above) while its card still stands refused: the card
+// row is re-read under lock first, so that of two desks handing over the same record the second
+// waits for the first and sends nothing once the record was accepted (true, no call).
+bool ResubmitCitizenRecord(const QString& cardNo, int mode);
