@@ -1,14 +1,17 @@
 -- Citizen cards whose holder's record is handed to the citizen-card service. The service's card
--- number is the visit card number without its prefix "PTYB".
+-- number is the visit card number without its prefix "PTYB". The resubmission window lists them
+-- with the card list's columns.
 create view VW_IC_SMBTDJ as
     select a.ICKH00, a.BRID00, substr(a.ICKH00, 5) SMICKH, b.BRXM00,
            case b.BRXB00 when '男' then '1' when '女' then '2' else coalesce(b.BRXB00, '') end SMBRXB,
            coalesce(b.BRCSRQ, '') SMCSRQ, coalesce(m.DM0000, '') SMMZDM, coalesce(b.BRZJBH, '') BRZJBH,
            coalesce(b.BRGJ00, '') SMGJ00, coalesce(b.BRJTDZ, '') SMJTDZ, coalesce(b.BRYB00, '') BRYB00,
            coalesce(b.BRDH00, '') BRDH00, coalesce(b.BRZY00, '') SMBRZY, coalesce(b.EMAIL0, '') EMAIL0,
-           coalesce(a.BZ0000, '') BZ0000, a.SCBZ00, a.KLDH00, k.KLWBMC KLBMC0, b.BRXB00, b.BRCSRQ, b.BRBLH0
+           coalesce(a.BZ0000, '') BZ0000, a.SCBZ00, a.KLDH00, k.KLWBMC KLBMC0, b.BRXB00, b.BRCSRQ, b.BRBLH0,
+           f.FBMC00, b.YBID00, b.BRZJLX, a.KMH000
       from IC_YHXX00 a
       join BM_BRXXB0 b on b.BRID00 = a.BRID00
+      left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00
       left join XT_MZ0000 m on m.MC0000 = b.BRMZ00
       left join IC_KLDM00 k on k.KLDH00 = a.KLDH00
      where a.ICKH00 like 'PTYB%' and a.ZT0000 = '1';

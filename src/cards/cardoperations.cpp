@@ -62,8 +62,9 @@ InsuranceCardChange& insuranceCardChange() {
 
 const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录！");
 
-// The grid columns of the card lists.
-void addCardColumns(TDBGridEh* grid, bool full) {
+}  // namespace
+
+void AddCardListColumns(TDBGridEh* grid, bool full) {
     if (full) grid->AddColumn(QStringLiteral("KLBMC0"), QStringLiteral("卡类别"), 80);
     grid->AddColumn(QStringLiteral("ICKH00"), QStringLiteral("就诊卡号"), 130);
     grid->AddColumn(QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70);
@@ -78,6 +79,8 @@ void addCardColumns(TDBGridEh* grid, bool full) {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
+
+namespace {
 
 TCardRow rowOf(const TGridQuery& q, int row) {
     TCardRow r;
@@ -157,7 +160,13 @@ void BuildCardQuery(const TCardOperationMode& mode, const TCardSearch& s, TGridQ
         sql = QStringLiteral(" select  *  from  VW_IC_YHXXB0  where  1 = 1   ") + mode.stateFilter;
         q.SetIncremental(200, {QStringLiteral("ICKH00")});
     }
-    QList<QPair<QString, QVariant>> binds;
+    DbBinds binds;
+    AppendCardSearch(s, mode.listsPatients, sql, binds);
+    q.SetSql(sql);
+    for (const auto& b : binds) q.Bind(b.first, b.second);
+}
+
+void AppendCardSearch(const TCardSearch& s, bool listsPatients, QString& sql, DbBinds& binds) {
     if (!s.name.trimmed().isEmpty()) {
         sql += QStringLiteral("  and  BRXM00 = :lvBRXM00");
         binds.append({QStringLiteral("lvBRXM00"), s.name.trimmed()});
@@ -176,15 +185,13 @@ void BuildCardQuery(const TCardOperationMode& mode, const TCardSearch& s, TGridQ
     }
     // a re-issue lists patients without a card, so a card number or face number finds none there
     if (!s.cardNo.trimmed().isEmpty()) {
-        sql += mode.listsPatients ? QStringLiteral("  and  1 = 0 and :lvICKH00 is not null") : QStringLiteral("  and  ICKH00 = :lvICKH00");
+        sql += listsPatients ? QStringLiteral("  and  1 = 0 and :lvICKH00 is not null") : QStringLiteral("  and  ICKH00 = :lvICKH00");
         binds.append({QStringLiteral("lvICKH00"), s.cardNo});
     }
     if (!s.faceNo.trimmed().isEmpty()) {
-        sql += mode.listsPatients ? QStringLiteral("  and  1 = 0 and :lvKMH000 is not null") : QStringLiteral("  and  KMH000 = :lvKMH000");
+        sql += listsPatients ? QStringLiteral("  and  1 = 0 and :lvKMH000 is not null") : QStringLiteral("  and  KMH000 = :lvKMH000");
         binds.append({QStringLiteral("lvKMH000"), s.faceNo});
     }
-    q.SetSql(sql);
-    for (const auto& b : binds) q.Bind(b.first, b.second);
 }
 
 // ---- record-book fee -----------------------------------------------------------------------
@@ -512,16 +519,11 @@ bool OpenCardChange(QWidget* parent, const QString& mode, const TCardRow& row) {
     return RunModal(w) == QDialog::Accepted;
 }
 
-// ---- card operations window ------------------------------------------------------------------
+// ---- search group of the card lists ---------------------------------------------------------
 
-TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmMZSF_LostCardInfo"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    designCaption_ = QStringLiteral("就诊卡操作登记");
-    setWindowTitle(designCaption_);
-    auto* top = new QVBoxLayout(this);
-    gbSearch = new QGroupBox(QStringLiteral("查询病人信息(&S)"), this);
-    auto* g = new QGridLayout(gbSearch);
+TCardSearchGroup::TCardSearchGroup(QWidget* parent) : QGroupBox(QStringLiteral("查询病人信息(&S)"), parent) {
+    setObjectName(QStringLiteral("gbSearch"));
+    auto* g = new QGridLayout(this);
     edBRBLH0 = opEdit(this, "edBRBLH0");
     edBRXM00 = opEdit(this, "edBRXM00");
     edBRXB00 = new QComboBox(this);
@@ -531,7 +533,6 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) 
     edSFZH00 = opEdit(this, "edSFZH00");
     edKMH000 = opEdit(this, "edKMH000");
     edICKH00 = opEdit(this, "edICKH00", true);
-    edICKH00->setVisible(false);
     g->addWidget(new QLabel(QStringLiteral("病历号"), this), 0, 0);
     g->addWidget(edBRBLH0, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("姓名"), this), 0, 2);
@@ -546,13 +547,64 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) 
     btnRead = opButton(this, QStringLiteral("读卡(&R)"), "btnRead");
     g->addWidget(btnQuery, 1, 4);
     g->addWidget(btnRead, 1, 5);
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRBLH0, edBRXM00, edBRXB00, edSFZH00, edKMH000}) w->installEventFilter(this);
+    // a card read earlier no longer restricts the next search
+    connect(edBRBLH0, &QLineEdit::textChanged, edICKH00, &QLineEdit::clear);
+    connect(btnQuery, &QPushButton::clicked, this, &TCardSearchGroup::QueryRequested);
+    SetupCardEdit(btnRead, edICKH00);
+    edICKH00->setVisible(false);
+}
+
+TCardSearch TCardSearchGroup::Search() const {
+    return {edBRXM00->text(), edBRXB00->currentText(), edBRBLH0->text(), edSFZH00->text(), edICKH00->text(), edKMH000->text()};
+}
+
+void TCardSearchGroup::WatchList(QWidget* list) {
+    lists_ << list;
+    list->installEventFilter(this);
+}
+
+bool TCardSearchGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (isEnterKey(event)) {
+        if (lists_.contains(static_cast<QWidget*>(watched))) {
+            edBRBLH0->setFocus();
+            return true;
+        }
+        QString text;
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) text = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(watched)) text = c->currentText();
+        else return QGroupBox::eventFilter(watched, event);
+        if (!text.trimmed().isEmpty()) emit QueryRequested();
+        else focusNextChild();
+        return true;
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// ---- card operations window ------------------------------------------------------------------
+
+TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMZSF_LostCardInfo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    designCaption_ = QStringLiteral("就诊卡操作登记");
+    setWindowTitle(designCaption_);
+    auto* top = new QVBoxLayout(this);
+    gbSearch = new TCardSearchGroup(this);
+    edBRBLH0 = gbSearch->edBRBLH0;
+    edBRXM00 = gbSearch->edBRXM00;
+    edBRXB00 = gbSearch->edBRXB00;
+    edSFZH00 = gbSearch->edSFZH00;
+    edKMH000 = gbSearch->edKMH000;
+    edICKH00 = gbSearch->edICKH00;
+    btnQuery = gbSearch->btnQuery;
+    btnRead = gbSearch->btnRead;
     top->addWidget(gbSearch);
     qryCards = new TGridQuery(this);
     grdCards = new TDBGridEh(this);
     grdCards->setObjectName(QStringLiteral("grdCards"));
     grdCards->SetDataSet(qryCards);
-    addCardColumns(grdCards, true);
-    grdCards->installEventFilter(this);
+    AddCardListColumns(grdCards, true);
+    gbSearch->WatchList(grdCards);
     top->addWidget(grdCards, 1);
     auto* buttons = new QHBoxLayout;
     btnBLB = opButton(this, QStringLiteral("补病历本费(&B)"), "btnBLB");
@@ -566,9 +618,7 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) 
     btnOK->setEnabled(false);
     btnBLB->setEnabled(false);
     btnHK->setEnabled(InsuranceCardChangeAvailable());
-    for (QWidget* w : std::initializer_list<QWidget*>{edBRBLH0, edBRXM00, edBRXB00, edSFZH00, edKMH000}) w->installEventFilter(this);
-    connect(edBRBLH0, &QLineEdit::textChanged, edICKH00, &QLineEdit::clear);
-    connect(btnQuery, &QPushButton::clicked, this, &TfrmMZSF_LostCardInfo::QueryCards);
+    connect(gbSearch, &TCardSearchGroup::QueryRequested, this, &TfrmMZSF_LostCardInfo::QueryCards);
     connect(btnRead, &QPushButton::clicked, this, &TfrmMZSF_LostCardInfo::ReadCard);
     connect(btnOK, &QPushButton::clicked, this, &TfrmMZSF_LostCardInfo::btnOKClick);
     connect(btnHK, &QPushButton::clicked, this, &TfrmMZSF_LostCardInfo::btnHKClick);
@@ -576,8 +626,6 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent) 
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(qryCards, &TGridQuery::DataChanged, this, &TfrmMZSF_LostCardInfo::updateButtons);
     connect(qryCards, &TGridQuery::RowsAppended, this, &TfrmMZSF_LostCardInfo::updateButtons);
-    SetupCardEdit(btnRead, edICKH00);
-    edICKH00->setVisible(false);
     try {
         DbQuery& q = dm().qryGeneral;
         q.Close();
@@ -601,26 +649,8 @@ void TfrmMZSF_LostCardInfo::SetMode(const QString& mode) {
     btnHK->setVisible(false);
 }
 
-bool TfrmMZSF_LostCardInfo::eventFilter(QObject* watched, QEvent* event) {
-    if (isEnterKey(event)) {
-        if (watched == grdCards) {
-            edBRBLH0->setFocus();
-            return true;
-        }
-        QString text;
-        if (auto* e = qobject_cast<QLineEdit*>(watched)) text = e->text();
-        else if (auto* c = qobject_cast<QComboBox*>(watched)) text = c->currentText();
-        else return QWidget::eventFilter(watched, event);
-        if (!text.trimmed().isEmpty()) QueryCards();
-        else focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TfrmMZSF_LostCardInfo::QueryCards() {
-    TCardSearch s{edBRXM00->text(), edBRXB00->currentText(), edBRBLH0->text(), edSFZH00->text(), edICKH00->text(), edKMH000->text()};
-    BuildCardQuery(op_, s, *qryCards);
+    BuildCardQuery(op_, gbSearch->Search(), *qryCards);
     const bool ok = openGrid(*qryCards);
     updateButtons();
     if (!ok) return;
@@ -717,7 +747,7 @@ TForm_Jzkhkdj_xzdk::TForm_Jzkhkdj_xzdk(QWidget* parent) : QWidget(parent) {
     grdCards = new TDBGridEh(this);
     grdCards->setObjectName(QStringLiteral("grdCards"));
     grdCards->SetDataSet(qryCards);
-    addCardColumns(grdCards, false);
+    AddCardListColumns(grdCards, false);
     top->addWidget(grdCards, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

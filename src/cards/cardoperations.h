@@ -3,16 +3,17 @@
 // SP_SF_ICK000_REG000 each), change and re-issue through the card change dialog (SP_SF_ICK000_CHANGE,
 // the card fee from the prepayment account), the restricted card change found by card read only,
 // and the record-book fee charged later.
+#include "foundation/db/dbconnection.h"
 #include "foundation/text/money.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TDBGridEh;
@@ -41,6 +42,36 @@ struct TCardSearch {
 // Puts the mode's query with the filled fields, bound, into the grid query; rows come in batches
 // keyed by the card number (patients: the patient id).
 void BuildCardQuery(const TCardOperationMode& mode, const TCardSearch& search, TGridQuery& query);
+// The conditions of the filled search fields in their order, with their values bound. A list of
+// patients without a card finds none by card or face number.
+void AppendCardSearch(const TCardSearch& search, bool listsPatients, QString& sql, DbBinds& binds);
+// The columns of the card lists; `full` adds card kind, insurance number and face number.
+void AddCardListColumns(TDBGridEh* grid, bool full);
+
+// The search group of the card lists ("查询病人信息(&S)"): record number, name, sex, identity
+// number, face number, "查询(&U)", "读卡(&R)" and the hidden card edit the read fills. Enter in a
+// field with text asks for the query, in an empty one moves on; Enter in a watched list goes back to
+// the record number; a change of the record number clears the card number.
+class TCardSearchGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TCardSearchGroup(QWidget* parent);
+    TCardSearch Search() const;
+    void WatchList(QWidget* list);
+
+    QLineEdit *edBRBLH0, *edBRXM00, *edSFZH00, *edKMH000, *edICKH00;
+    QComboBox* edBRXB00;
+    QPushButton *btnQuery, *btnRead;
+
+signals:
+    void QueryRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QWidget*> lists_;
+};
 
 // The insurance card change of the insurance interface, when it is part of the build: argument
 // the patient id, true when the patient's insurance card became his visit card. Unset, the
@@ -123,15 +154,12 @@ public:
     const QString& Mode() const { return mode_; }
     const TCardOperationMode& Operation() const { return op_; }
 
-    QGroupBox* gbSearch;
+    TCardSearchGroup* gbSearch;
     QLineEdit *edBRBLH0, *edBRXM00, *edSFZH00, *edKMH000, *edICKH00;
     QComboBox* edBRXB00;
     QPushButton *btnQuery, *btnRead, *btnOK, *btnHK, *btnBLB, *btnExit;
     TDBGridEh* grdCards;
     TGridQuery* qryCards;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TCardRow currentRow() const;

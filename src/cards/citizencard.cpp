@@ -23,17 +23,49 @@ void SetCitizenSubmissionMark(const QString& cardNo, const QString& mark) {
     q.ExecSQL();
 }
 
-bool SubmitCitizenRecord(const QString& cardNo, int mode) {
+namespace {
+
+// The mark a card keeps while its record waits to be accepted by the service.
+QString pendingMark(int mode) { return mode == 0 ? QStringLiteral("0") : QStringLiteral("3"); }
+
+// The service's answer recorded. The session may have been ended while the service answered
+// (the unit and its lock went with it): the mark is then written again on a new session.
+void recordAnswer(const QString& cardNo, const QString& mark) {
+    try {
+        setSubmissionMark(cardNo, mark);
+    } catch (const EDatabaseError& e) {
+        if (!IsConnectionLoss(e)) throw;
+        RollBackQuietly();
+        setSubmissionMark(cardNo, mark);
+    }
+}
+
+// Ends the unit of a resubmission that sends nothing (it holds the card's lock).
+bool nothingSent(bool resubmit) {
+    if (resubmit) ExecSql(QStringLiteral("Commit"));
+    return true;
+}
+
+bool submitCitizenRecord(const QString& cardNo, int mode, bool resubmit) {
     if (mode != 0 && mode != 1) return true;
     try {
         DbQuery& q = dm().qryGeneral;
+        if (resubmit) {
+            q.Close();
+            q.SetSql(QStringLiteral("select SCBZ00 from IC_YHXX00 where ICKH00 = :ickh for update"));
+            q.Bind(QStringLiteral("ickh"), cardNo);
+            q.Open();
+            const bool stillPending = !q.IsEmpty() && q.Field(0).AsString().trimmed() == pendingMark(mode);
+            q.Close();
+            if (!stillPending) return nothingSent(true);
+        }
         q.Close();
         q.SetSql(QStringLiteral("select ICKH00, BRID00 from VW_IC_SMBTDJ where ICKH00 = :ickh"));
         q.Bind(QStringLiteral("ickh"), cardNo);
         q.Open();
         if (q.IsEmpty()) {
             q.Close();
-            return true;
+            return nothingSent(resubmit);
         }
         const QString card = q.FieldByName(QStringLiteral("ICKH00")).AsString();
         const QVariant patient = q.FieldByName(QStringLiteral("BRID00")).Value();
@@ -43,37 +75,31 @@ bool SubmitCitizenRecord(const QString& cardNo, int mode) {
         q.Open();
         if (q.IsEmpty()) {
             q.Close();
-            return true;
+            return nothingSent(resubmit);
         }
         auto f = [&q](const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString().trimmed(); };
         const CitizenRecord r{f("SMICKH"), f("BRXM00"), f("SMBRXB"), f("SMCSRQ"), f("SMMZDM"), f("BRZJBH"), f("SMGJ00"),
                               f("SMJTDZ"), f("BRYB00"), f("BRDH00"), f("SMBRZY"), f("EMAIL0"), f("BZ0000")};
         q.Close();
         // No library at this workstation: nothing goes over, so nothing is marked.
-        if (!CitizenServiceInstalled()) return true;
+        if (!CitizenServiceInstalled()) return nothingSent(resubmit);
         // Until the service has answered, the card stands as refused: a submission whose answer is
-        // lost (program ended, database gone) is offered for submission again.
-        setSubmissionMark(card, mode == 0 ? QStringLiteral("0") : QStringLiteral("3"));
-        if (mode == 0) {
-            const QString result = RegisterCitizenRecord(r);
-            if (result.isEmpty()) return true;
-            if (!CitizenServiceRefused(result)) {
-                setSubmissionMark(card, QStringLiteral("1"));
-                return true;
-            }
-            ShowWarningBox(result);
-            setSubmissionMark(card, QStringLiteral("0"));
-            return false;
-        }
-        const QString result = ChangeCitizenRecord(r);
-        if (result.isEmpty()) return true;
+        // lost (program ended, database gone) is offered for submission again. A resubmitted card
+        // stands so already, and its lock is held until the answer is recorded.
+        if (!resubmit) setSubmissionMark(card, pendingMark(mode));
+        const QString result = mode == 0 ? RegisterCitizenRecord(r) : ChangeCitizenRecord(r);
+        if (result.isEmpty()) return nothingSent(resubmit);
         if (!CitizenServiceRefused(result)) {
-            setSubmissionMark(card, QStringLiteral("4"));
+            recordAnswer(card, mode == 0 ? QStringLiteral("1") : QStringLiteral("4"));
             return true;
         }
-        ShowWarningBox(result + QStringLiteral("(病人姓名:") + r.name + QStringLiteral(";就诊卡号：") + cardNo +
-                       QStringLiteral(");"));
-        setSubmissionMark(card, QStringLiteral("3"));
+        // Recorded before the warning, so that no lock waits for the operator.
+        recordAnswer(card, pendingMark(mode));
+        if (mode == 0)
+            ShowWarningBox(result);
+        else
+            ShowWarningBox(result + QStringLiteral("(病人姓名:") + r.name + QStringLiteral(";就诊卡号：") + cardNo +
+                           QStringLiteral(");"));
         return false;
     } catch (const EDatabaseError& e) {
         ExecSql(QStringLiteral("RollBack"));
@@ -81,3 +107,9 @@ bool SubmitCitizenRecord(const QString& cardNo, int mode) {
         return false;
     }
 }
+
+}  // namespace
+
+bool SubmitCitizenRecord(const QString& cardNo, int mode) { return submitCitizenRecord(cardNo, mode, false); }
+
+bool ResubmitCitizenRecord(const QString& cardNo, int mode) { return submitCitizenRecord(cardNo, mode, true); }

@@ -8,3 +8,8 @@
 bool SubmitCitizenRecord(const QString& cardNo, int mode);
 // The card's submission mark SCBZ00 ("0": to be submitted) set in the caller's unit, not committed.
 void SetCitizenSubmissionMark(const QString& cardNo, const QString& mark);
+
+// Hands a refused record over again (mode as above) while its card still stands refused: the card
+// row is re-read under lock first, so that of two desks handing over the same record the second
+// waits for the first and sends nothing once the record was accepted (true, no call).
+bool ResubmitCitizenRecord(const QString& cardNo, int mode);

@@ -34,12 +34,18 @@ bool ReadIdentityCardFields(IdentityCardFields& fields) {
         ShowErrorBox(read.result);
         return false;
     }
+    // A date the calendar does not have would leave the window with an age and no birth date.
+    const QDate birth = QDate::fromString(read.birthDate, QStringLiteral("yyyyMMdd"));
+    if (!birth.isValid()) {
+        ShowErrorBox(QStringLiteral("身份证上的出生日期“") + read.birthDate + QStringLiteral("”不是有效日期，未填入读卡信息！"));
+        return false;
+    }
     IdentityCardFields f;
     f.name = read.name;
     f.sex = read.sexCode == QStringLiteral("1") ? QStringLiteral("男") : QStringLiteral("女");
     f.nationName = GetNationName(read.nationCode);
     f.age = AppClock::now().date().year() - read.birthDate.left(4).toInt();
-    f.birthDate = QDate(read.birthDate.left(4).toInt(), read.birthDate.mid(4, 2).toInt(), read.birthDate.mid(6, 2).toInt());
+    f.birthDate = birth;
     f.address = read.address;
     f.idNumber = read.idNumber;
     fields = f;

@@ -249,6 +249,36 @@ TEST_F(IdCardIssueTest, CardEditTakesOnlyBlankStockedCards) {
     w->close();
 }
 
+// At SF_ZGFBJLKKHXZ "Y" a staff fee class needs a card beginning "888": leaving the fee class with
+// another card clears it; with such a card it stays.
+TEST_F(IdCardIssueTest, StaffClassNeedsACardBeginning888) {
+    DialogHook::activate();
+    LoadedParameters.SF_ZGFBJLKKHXZ = "Y";
+    auto* w = open(0);
+    w->show();
+    QTest::qWait(10);
+    auto* card = w->findChild<QLineEdit*>("edICKH00");
+    auto* feeClass = w->findChild<QLineEdit*>("edBRFBMC");
+    for (const char* number : {"7700001", "8870001", "8880001"}) {
+        DialogHook::clear();
+        card->setText(number);
+        feeClass->setText("本院职工");
+        QTest::keyClick(feeClass, Qt::Key_Return);
+        const bool staffCard = QByteArray(number).startsWith("888");
+        EXPECT_EQ(shownTexts().contains("该病人是职工病人,职工病人的诊疗卡卡号必须以888开头,该卡号不是以888开头!"), !staffCard)
+            << number;
+        EXPECT_EQ(feeClass->text(), staffCard ? "本院职工" : "") << number;
+    }
+    // Other classes take any card.
+    DialogHook::clear();
+    card->setText("7700001");
+    feeClass->setText("自费");
+    QTest::keyClick(feeClass, Qt::Key_Return);
+    EXPECT_EQ(feeClass->text(), "自费");
+    EXPECT_TRUE(shownTexts().isEmpty());
+    w->close();
+}
+
 // The similar list shows who is on file by name and what was typed, and only advises.
 TEST_F(IdCardIssueTest, SimilarPatientsWhileTyping) {
     DialogHook::activate();

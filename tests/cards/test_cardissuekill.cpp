@@ -39,13 +39,8 @@ CardIssueEntry walletEntry() {
 TEST(CardIssueKill, Child) {
     const QByteArray at = qgetenv("KAVREL_KILL_AT");
     if (at.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
-    DbParams p;
-    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
-    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
-    p.user = QStringLiteral("postgres");
-    p.database = qEnvironmentVariable("KAVREL_KILL_DB");
     TfrmDB db;
-    db.ConnectMain(p);
+    db.ConnectMain(cardtest::DeskDatabase("KAVREL_KILL_DB"));
     SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
     LoginSession.OperatorId = 1;
     LoginSession.OperatorName = QStringLiteral("演示收费员");

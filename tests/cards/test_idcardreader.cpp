@@ -92,6 +92,32 @@ TEST_F(IdCardReader, SexAndNationCodesAndThePort) {
     EXPECT_TRUE(log().contains("SDT_OpenPort 1002"));
 }
 
+// A birth date the calendar lacks is refused with a clear message and leaves the window alone;
+// fields padded with U+3000 come trimmed; a port that is no number is the default one.
+TEST_F(IdCardReader, ImpossibleBirthDateFullWidthPaddingAndAPortThatIsNoNumber) {
+    scenario(QByteArray(kGoodCard).replace("birth=19800131", "birth=19990230"));
+    IdentityCardFields f;
+    f.name = "unchanged";
+    EXPECT_FALSE(ReadIdentityCardFields(f));
+    EXPECT_EQ(f.name, "unchanged");
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "身份证上的出生日期“19990230”不是有效日期，未填入读卡信息！");
+    EXPECT_EQ(DialogHook::shown()[0].icon, IconError);
+
+    // Another card of the same file, its fields filled up with U+3000.
+    scenario(QByteArray("[reader]\ncard=second\n") + kGoodCard +
+             "[second]\npad=fullwidth\nname=李一\nsex=2\nnation=01\nbirth=19700101\naddress=示范市一路\n"
+             "id=440104197001011226\n");
+    ASSERT_TRUE(ReadIdentityCardFields(f));
+    EXPECT_EQ(f.name, "李一");
+    EXPECT_EQ(f.address, "示范市一路");
+    EXPECT_EQ(f.idNumber, "440104197001011226");
+    EXPECT_EQ(f.birthDate, QDate(1970, 1, 1));
+
+    dir.write("Login.INI", "[other]\r\nEDSFZUSB=USB1\r\n");
+    EXPECT_EQ(IdCardReaderPort(), 1001);
+}
+
 TEST_F(IdCardReader, ReaderFailuresLeaveTheWindowAndReleaseTheLibrary) {
     struct Case {
         const char* reader;

@@ -3,7 +3,10 @@
 //   [reader]  open=144 find=159 select=144 read=144   results of the four calls
 //   [card]    name= sex= nation= birth= address= id= authority= validity=   the fields, placed at
 //             their fixed positions; or block= the whole block as it stands; length= the text
-//             length reported (default: the whole buffer)
+//             length reported (default: the whole buffer); pad=fullwidth fills the fields with
+//             U+3000 instead of blanks
+//   [reader]  card= the section that holds the card on the reader (default "card"), so that one file
+//             keeps several cards
 // Every call is appended to "sdtapi-sim.log" in the same folder, with "load" and "unload" lines when
 // the library is loaded and released.
 #include "platform/simkit/simkit.h"
@@ -27,10 +30,10 @@ std::u16string toUtf16(const std::string& utf8) {
     return s;
 }
 
-// A field at its place: padded with blanks, cut to its length.
-void place(std::u16string& block, size_t first, size_t length, const std::string& value) {
+// A field at its place: padded, cut to its length.
+void place(std::u16string& block, size_t first, size_t length, const std::string& value, char16_t pad) {
     std::u16string v = toUtf16(value);
-    v.resize(length, u' ');
+    v.resize(length, pad);
     block.replace(first - 1, length, v);
 }
 
@@ -69,22 +72,24 @@ SDT_EXPORT int SDT_ReadBaseMsg(int port, uint16_t* text, uint32_t* textLen, uint
     const int result = sc.number("reader", "read", 144);
     if (result != 144) return result;
     const size_t size = 1024;
+    const std::string card = sc.text("reader", "card", "card");
+    const char16_t pad = sc.text(card, "pad") == "fullwidth" ? u'\u3000' : u' ';
     std::u16string block;
-    if (sc.has("card", "block")) {
-        block = toUtf16(sc.text("card", "block"));
+    if (sc.has(card, "block")) {
+        block = toUtf16(sc.text(card, "block"));
     } else {
-        block.assign(256, u' ');
-        place(block, 1, 15, sc.text("card", "name"));
-        place(block, 16, 1, sc.text("card", "sex"));
-        place(block, 17, 2, sc.text("card", "nation"));
-        place(block, 19, 8, sc.text("card", "birth"));
-        place(block, 27, 35, sc.text("card", "address"));
-        place(block, 62, 18, sc.text("card", "id"));
-        place(block, 80, 15, sc.text("card", "authority"));
-        place(block, 95, 16, sc.text("card", "validity"));
+        block.assign(256, pad);
+        place(block, 1, 15, sc.text(card, "name"), pad);
+        place(block, 16, 1, sc.text(card, "sex"), pad);
+        place(block, 17, 2, sc.text(card, "nation"), pad);
+        place(block, 19, 8, sc.text(card, "birth"), pad);
+        place(block, 27, 35, sc.text(card, "address"), pad);
+        place(block, 62, 18, sc.text(card, "id"), pad);
+        place(block, 80, 15, sc.text(card, "authority"), pad);
+        place(block, 95, 16, sc.text(card, "validity"), pad);
     }
     if (block.size() > size) block.resize(size);
-    size_t length = static_cast<size_t>(sc.number("card", "length", static_cast<int>(block.size())));
+    size_t length = static_cast<size_t>(sc.number(card, "length", static_cast<int>(block.size())));
     if (length > block.size()) length = block.size();
     if (text) std::memcpy(text, block.data(), length * 2);
     if (textLen) *textLen = static_cast<uint32_t>(length);

@@ -6,6 +6,7 @@
 //   smk-sim.log: one line per call, "<function> <card number>"
 //   [service] dbpid=: after storing a record, the database session of that server process is ended
 //     (the answer is lost on the program's side)
+//   [service] delay=: milliseconds a registration or change takes (a slow service)
 #include "platform/simkit/simkit.h"
 
 #include <signal.h>
@@ -67,6 +68,8 @@ std::string clean(const char* s) {
 
 int store(const char* function, const char* const* texts, char* result, int size, bool mustExist) {
     simkit::Log(smkFolder() + "smk-sim.log", std::string(function) + " " + clean(texts[0]));
+    const int delay = simkit::Scenario(smkFolder() + "smk-sim.ini").number("service", "delay", 0);
+    if (delay > 0) usleep(static_cast<useconds_t>(delay) * 1000);
     if (!answer(mustExist ? "change" : "register", result, size)) return static_cast<int>(std::strlen(result));
     Record r;
     for (int i = 0; i < 13; ++i) r.push_back(clean(texts[i]));
