@@ -25,6 +25,13 @@ const char* const kWallet = "[wallet]\nbalance=7300\naccount=6201000011112222\ni
 
 class EWallet : public DbTest {
 protected:
+    // The suite empties the card, patient and account tables; the demo rows come back after it.
+    static inline std::unique_ptr<testdb::KeptTables> kept;
+    static void SetUpTestSuite() {
+        kept = std::make_unique<testdb::KeptTables>(QStringList{"SF_DZQBLS", "SF_DZQBDJ", "SF_BRJFB0", "SF_BRZHXX",
+                                                                "BM_YBYCJL", "IC_YHXX00", "BM_BRXXB0"});
+    }
+    static void TearDownTestSuite() { kept.reset(); }
     void SetUp() override {
         DbTest::SetUp();
         DialogHook::clear();

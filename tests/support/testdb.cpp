@@ -94,6 +94,22 @@ void shutdown() {
 
 void exec(const QString& sql) { admin(databaseName()).execute(sql, {}, false); }
 
+KeptTables::KeptTables(const QStringList& tables) : tables_(tables) {
+    QString sql;
+    for (const QString& t : tables_) sql += QStringLiteral("create table kv_kept_%1 as select * from %1;").arg(t);
+    exec(sql);
+}
+
+KeptTables::~KeptTables() {
+    // Triggers and foreign keys stay quiet: the rows go back exactly as they were.
+    QString sql = QStringLiteral("set session_replication_role = replica;");
+    for (const QString& t : tables_)
+        sql += QStringLiteral("delete from %1; insert into %1 overriding system value select * from kv_kept_%1;"
+                              " drop table kv_kept_%1;")
+                   .arg(t);
+    exec(sql + QStringLiteral("reset session_replication_role;"));
+}
+
 QString scalar(const QString& sql) {
     DbResult r = admin(databaseName()).execute(sql, {}, true);
     if (r.rows.isEmpty() || r.rows.first().isEmpty()) return QString();

@@ -24,6 +24,19 @@ QString clusterDir();
 void installCredentials(const QString& programFolder);
 // Drops this program's database; called once after the tests have run.
 void shutdown();
+
+// Tables a suite empties wholesale, put back as they were when the suite is done, so that the
+// suites after it in the same program still find the demo rows.
+class KeptTables {
+public:
+    explicit KeptTables(const QStringList& tables);
+    ~KeptTables();
+    KeptTables(const KeptTables&) = delete;
+    KeptTables& operator=(const KeptTables&) = delete;
+
+private:
+    QStringList tables_;
+};
 }  // namespace testdb
 
 // Each test gets a data module connected to the program's database. At the end of a test the idle
