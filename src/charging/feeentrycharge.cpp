@@ -827,7 +827,7 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
         // 1. prescriptions still open on a valid registration
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select 1 from yf_mzcf00 c join sf_brxxb0 r on r.GHH000 = c.GHH000 where c.BRID00 = cast(:id as numeric) "
-                                "and c.cfzt00 = '0' and c.DJH000 = 0 and r.GHRQ00 > to_char(current_date - :d, 'YYYYMMDD') limit 1"));
+                                "and c.cfzt00 = '0' and c.DJH000 = 0 and r.GHRQ00 > to_char(current_date - cast(:d as integer), 'YYYYMMDD') limit 1"));
         q.Bind(QStringLiteral("id"), PatientId);
         q.Bind(QStringLiteral("d"), std::max(P.GHYXTS, 1));
         q.Open();

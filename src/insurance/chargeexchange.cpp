@@ -255,8 +255,8 @@ bool PrepareInsuredCharge(int operatorId) {
             continue;
         }
         if (committedWith(r.document)) {
+            CloseInsuranceExceptionRecord();  // before the row is marked, as a charge ends
             markRow(r.id, QStringLiteral("1"));
-            CloseInsuranceExceptionRecord();
             continue;
         }
         if (!reverse(r)) {
@@ -334,13 +334,16 @@ InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x) {
         }
     }
     if (hospitalDone) {
+        // The record goes before the row is marked: a record left beside a closed row (the program
+        // ended in between) would have the next charge ask the cashier to have the scheme refund a
+        // charge the hospital holds. An open row is settled by its document instead.
+        CloseInsuranceExceptionRecord();
         try {
             markRow(r.id, QStringLiteral("1"), QString(), settlement);
         } catch (const EDatabaseError& e) {
             // Committed with its settlement: the next look finds it by the document and closes it.
             qCWarning(lcCharge) << "charge row" << r.id << "not marked:" << e.message();
         }
-        CloseInsuranceExceptionRecord();
         return InsuredChargeOutcome::Charged;
     }
     rollBackQuietly();

@@ -59,30 +59,49 @@ inline QList<DialogHook::Shown> shownOf(const QString& kind) {
     return out;
 }
 
+// The workstation's exchanges go through one folder, the simulator's, with short waits.
+inline void UseExchangeFolder(const QString& folder) {
+    LoginIniSettings = TLoginIniSettings();
+    LoginIniSettings.InsuranceDir = folder;
+    LoginIniSettings.RuralCoopDir = folder;
+    LoginIniSettings.InsuranceProgram = QStringLiteral("D:\\YBJK\\YYSFJK-SIM.EXE");
+    LoginIniSettings.RailwayProgram = QStringLiteral("kavrel-no-such-railway-program");
+    LoginIniSettings.ReaderInInterface = QStringLiteral("0");
+    LoginIniSettings.InsuranceReaderInInterface = QStringLiteral("1");
+    LoginIniSettings.RailwayReaderInInterface = QStringLiteral("0");
+    CurrentExchangeDir = folder;
+    InsuranceExchangeState = TInsuranceExchangeState();
+    InsuranceExchangeState.clear();
+    InsuranceProgramFlag = QStringLiteral("N");
+    RailwayProgramFlag = QStringLiteral("N");
+    InterfaceReplyWait = TInterfaceReplyWait{100, 50, 60, 1};
+    InsuranceWaitTimeoutSeconds = 20;
+}
+
+// What UseExchangeFolder changes, as it was, put back by Restore: the next test program's
+// fixture starts from its own folder and waits.
+struct KeptExchangeSettings {
+    TLoginIniSettings ini = LoginIniSettings;
+    QString dir = CurrentExchangeDir;
+    TInterfaceReplyWait wait = InterfaceReplyWait;
+    int timeout = InsuranceWaitTimeoutSeconds;
+    void Restore() const {
+        LoginIniSettings = ini;
+        CurrentExchangeDir = dir;
+        InterfaceReplyWait = wait;
+        InsuranceWaitTimeoutSeconds = timeout;
+        InsuranceProgramFlag = RailwayProgramFlag = QStringLiteral("N");
+        InsuranceExchangeState.clear();
+    }
+};
+
 class ExchangeTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
         folder = QDir(tmp.path()).filePath(QStringLiteral("YBJK"));  // made by the first request
-        savedIni = LoginIniSettings;
-        savedDir = CurrentExchangeDir;
-        savedWait = InterfaceReplyWait;
-        savedTimeout = InsuranceWaitTimeoutSeconds;
-        LoginIniSettings = TLoginIniSettings();
-        LoginIniSettings.InsuranceDir = folder;
-        LoginIniSettings.RuralCoopDir = folder;
-        LoginIniSettings.InsuranceProgram = QStringLiteral("D:\\YBJK\\YYSFJK-SIM.EXE");
-        LoginIniSettings.RailwayProgram = QStringLiteral("kavrel-no-such-railway-program");
-        LoginIniSettings.ReaderInInterface = QStringLiteral("0");
-        LoginIniSettings.InsuranceReaderInInterface = QStringLiteral("1");
-        LoginIniSettings.RailwayReaderInInterface = QStringLiteral("0");
-        CurrentExchangeDir = folder;
-        InsuranceExchangeState = TInsuranceExchangeState();
-        InsuranceExchangeState.clear();
-        InsuranceProgramFlag = QStringLiteral("N");
-        RailwayProgramFlag = QStringLiteral("N");
-        InterfaceReplyWait = TInterfaceReplyWait{100, 50, 60, 1};
-        InsuranceWaitTimeoutSeconds = 20;
+        kept = KeptExchangeSettings();
+        UseExchangeFolder(folder);
         savedCache = LoginSession.ParamCache;
         LoginSession.ParamCache = &cache;
         params.clear();
@@ -91,13 +110,7 @@ protected:
     }
     void TearDown() override {
         LoginSession.ParamCache = savedCache;
-        // What the next test program's fixture starts from is not this test's folder or waits.
-        LoginIniSettings = savedIni;
-        CurrentExchangeDir = savedDir;
-        InterfaceReplyWait = savedWait;
-        InsuranceWaitTimeoutSeconds = savedTimeout;
-        InsuranceProgramFlag = RailwayProgramFlag = QStringLiteral("N");
-        InsuranceExchangeState.clear();
+        kept.Restore();
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -125,10 +138,7 @@ protected:
     QMap<QString, QString> params;
     Tparameter cache;
     Tparameter* savedCache = nullptr;
-    TLoginIniSettings savedIni;
-    QString savedDir;
-    TInterfaceReplyWait savedWait;
-    int savedTimeout = 0;
+    KeptExchangeSettings kept;
 };
 
 }  // namespace insurance_fixture

@@ -18,6 +18,7 @@
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "printing/reissuedinvoice.h"
+#include "invoicelayout.h"
 #include "printtestutil.h"
 #include "shell/loginini.h"
 #include "testdb.h"
@@ -91,15 +92,7 @@ protected:
         savedIni_ = LoginIniSettings;
         savedStartup_ = StartupDefaultPrinter;
         TLoadedParameters& p = LoadedParameters;
-        p.SF_FPGS00 = "0";
-        p.SF_FPWidth = 179;
-        p.SF_FPHeigh = 97.1;
-        p.SF_NEWFPWidth = 194;
-        p.SF_NEWFPHeigh = 106.1;
-        p.SF_FPTOP = 10;
-        p.SF_FPLEFT = 10;
-        p.XT_JEQZ00 = "0.00";
-        p.XT_YBJEQZ = "0.00";
+        testdb::UseInvoiceLayout(p);
         p.SF_MZFPSFDYYJJYE = "Y";
         p.SF_MZFPSFDYYBGRZHYE = "Y";
         p.SF_GRZFSFBHSB = "Y";

@@ -423,6 +423,15 @@ bool pgOk(const PgResultPtr& r) {
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
+// The statements of a flight the server ran: not the preparations (the log has no entry for
+// them), not those it skipped after a failure.
+int pgStatementsRun(const std::vector<PgQuery>& qs, const std::vector<PgResultPtr>& res) {
+    int n = 0;
+    for (size_t i = 0; i < res.size() && i < qs.size(); ++i)
+        if (!qs[i].prepare && !(res[i] && PQresultStatus(res[i].get()) == PGRES_PIPELINE_ABORTED)) ++n;
+    return n;
+}
+
 }  // namespace
 
 struct DbConnection::Impl {
@@ -544,6 +553,7 @@ void DbConnection::applySessionSettings() {
     all += sessionSettings_;
     for (const QString& s : all) {
         PgResultPtr r(PQexec(c, s.toUtf8().constData()));
+        roundTrip(1);
         if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     }
     // A new session knows none of the old one's prepared statements.
@@ -644,7 +654,9 @@ void DbConnection::begin(bool readOnly) {
 void DbConnection::recoverStatement() {
     auto* c = static_cast<PGconn*>(pg());
     std::vector<PgResultPtr> res;
-    const bool alive = pgSendFlight(c, {{"ROLLBACK TO SAVEPOINT kv_stmt"}, {kPgReleaseSql}}, res);
+    const std::vector<PgQuery> flight{{"ROLLBACK TO SAVEPOINT kv_stmt"}, {kPgReleaseSql}};
+    const bool alive = pgSendFlight(c, flight, res);
+    roundTrip(pgStatementsRun(flight, res));
     if (!alive) {
         loseConnection();
         unitLost_ = true;
@@ -658,6 +670,7 @@ void DbConnection::recoverStatement() {
 void DbConnection::undoFirstStatement() {
     auto* c = static_cast<PGconn*>(pg());
     PgResultPtr r(PQexec(c, "ROLLBACK"));
+    roundTrip(1);
     inTransaction_ = false;
     // An explicitly begun unit stays begun, empty.
     if (mode_ == Mode::AutoCommit) beginPending_ = true;
@@ -666,9 +679,16 @@ void DbConnection::undoFirstStatement() {
 
 namespace {
 quint64 g_statementCount = 0;
+DbConnection::RoundTripObserver g_roundTripObserver;
 }
 
 quint64 DbConnection::StatementCount() { return g_statementCount; }
+
+void DbConnection::SetRoundTripObserver(RoundTripObserver observer) { g_roundTripObserver = std::move(observer); }
+
+void DbConnection::roundTrip(int statements) const {
+    if (g_roundTripObserver) g_roundTripObserver(*this, statements);
+}
 
 DbResult DbConnection::execute(const QString& sql, const DbBinds& binds, bool wantRows) {
     switch (classifyControl(sql)) {
@@ -828,8 +848,10 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     if (allowSimple && !model) {
         res.emplace_back(PQexec(c, text.constData()));
         alive = PQstatus(c) == CONNECTION_OK;
+        roundTrip(1);
     } else {
         alive = pgSendFlight(c, flight, res);
+        roundTrip(pgStatementsRun(flight, res));
     }
     if (prepareIndex >= 0 && static_cast<int>(res.size()) > prepareIndex && pgOk(res[prepareIndex]))
         impl_->prepared.insert(text, newName);
@@ -902,6 +924,7 @@ bool DbConnection::unitWroteAtServer() {
     PgResultPtr r(PQexec(c,
                     "select case when txid_current_if_assigned() is null then false else exists("
                     "select 1 from pg_stat_xact_user_tables where n_tup_ins + n_tup_upd + n_tup_del > 0) end"));
+    roundTrip(1);
     if (!pgOk(r)) return true;  // an aborted unit: leave it to its owner
     return PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
@@ -918,10 +941,12 @@ void DbConnection::commit() {
     auto* c = static_cast<PGconn*>(pg());
     if (broken_) {
         PgResultPtr rb(PQexec(c, "ROLLBACK"));
+        roundTrip(1);
         endUnitState();
         throw EDatabaseError(QStringLiteral("ERROR:  事务已被数据库中止，提交失败，所做修改已回滚"), QStringLiteral("25P02"));
     }
     PgResultPtr r(PQexec(c, "COMMIT"));
+    roundTrip(1);
     const bool alive = PQstatus(c) == CONNECTION_OK;
     endUnitState();
     if (!alive) {
@@ -953,6 +978,7 @@ void DbConnection::setSavepoint(const QString& name) {
         throw EDatabaseError(QStringLiteral("ERROR:  没有打开的事务，不能设置保存点"), QStringLiteral("25P01"));
     auto* c = static_cast<PGconn*>(pg());
     PgResultPtr r(PQexec(c, ("SAVEPOINT " + n).constData()));
+    roundTrip(1);
     if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
 }
 
@@ -961,9 +987,11 @@ void DbConnection::rollbackToSavepoint(const QString& name) {
     if (!inTransaction_) return;
     auto* c = static_cast<PGconn*>(pg());
     PgResultPtr r(PQexec(c, ("ROLLBACK TO SAVEPOINT " + n).constData()));
+    roundTrip(1);
     if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     broken_ = false;  // the unit is usable again from the savepoint on
     PgResultPtr rl(PQexec(c, ("RELEASE SAVEPOINT " + n).constData()));
+    roundTrip(1);
 }
 
 void DbConnection::releaseSavepoint(const QString& name) {
@@ -971,6 +999,7 @@ void DbConnection::releaseSavepoint(const QString& name) {
     if (!inTransaction_) return;
     auto* c = static_cast<PGconn*>(pg());
     PgResultPtr r(PQexec(c, ("RELEASE SAVEPOINT " + n).constData()));
+    roundTrip(1);
     if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
 }
 
@@ -986,6 +1015,7 @@ void DbConnection::rollback() {
     }
     auto* c = static_cast<PGconn*>(pg());
     PgResultPtr r(PQexec(c, "ROLLBACK"));
+    roundTrip(1);
     const bool alive = PQstatus(c) == CONNECTION_OK;
     endUnitState();
     if (!alive) {

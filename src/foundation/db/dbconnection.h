@@ -92,6 +92,11 @@ public:
     void releaseSavepoint(const QString& name);
     // Statements the program has sent on any connection (a benchmark's count of round trips).
     static quint64 StatementCount();
+    // Told after every exchange with the server on any connection, once its answer is in: the
+    // connection and how many statements the server ran in it (one entry each in its statement
+    // log). A test may end the program there.
+    using RoundTripObserver = std::function<void(const DbConnection&, int statements)>;
+    static void SetRoundTripObserver(RoundTripObserver observer);
 
     // What the open unit did, for the idle guard: whether a statement of it changed data (as the
     // client saw it), whether the server counts changed rows, and the unit's statement texts.
@@ -123,6 +128,7 @@ private:
     void undoFirstStatement();
     void endUnitState();
     void applySessionSettings();
+    void roundTrip(int statements) const;
     void* pg() const;
     void takeHandle();
 
