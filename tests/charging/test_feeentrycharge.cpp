@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -105,10 +107,13 @@ protected:
         ExchangeTest::TearDown();
     }
     // A window as the menu opens it for a walk-in, or loaded for a patient on an account.
-    TfrmMZSF_FYXX00_REG000* open(qint64 patient = 0, int category = 0, const QString& feeClass = "1") {
+    // `visit` writes the visit's fields as the search hands them over.
+    TfrmMZSF_FYXX00_REG000* open(qint64 patient = 0, int category = 0, const QString& feeClass = "1",
+                                 const std::function<void(TfrmMZSF_FYXX00_REG000*)>& visit = {}) {
         auto* w = new TfrmMZSF_FYXX00_REG000;
         windows_.append(w);
         w->PatientId = patient;
+        if (visit) visit(w);
         w->Edit("edBRICKH")->setText(category == 1 ? "CARD98811" : "");
         w->Edit("edFBBH00")->setText(feeClass);
         w->Edit("edFBMC00")->setText(feeClass == "3" ? "医保" : "自费");
@@ -138,6 +143,12 @@ protected:
         w->Edit("edBRXM00")->setText(n);
         w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);
     }
+    static void waitUntilClosed(QWidget* d) {
+        QPointer<QWidget> guard(d);
+        QElapsedTimer t;
+        t.start();
+        while (guard && guard->isVisible() && t.elapsed() < 15000) QTest::qWait(20);
+    }
     // The payment dialog worked by `act` when it comes; any window before it is noted and closed.
     static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act) {
         DialogHook::pushDriver([act](QWidget* d) {
@@ -151,8 +162,15 @@ protected:
                 }
                 return;
             }
-            ADD_FAILURE() << "before the payment: " << DialogHook::shown().last().text.toStdString() << " / "
-                          << DialogHook::shown().last().detail.toStdString() << " " << d->metaObject()->className() << " "
+            if (d->inherits("TfrmMZSF_Splash")) {
+                // an insured charge's waits come first: each ends by itself
+                waitUntilClosed(d);
+                atPayment(act);
+                return;
+            }
+            const DialogHook::Shown last = DialogHook::shown().isEmpty() ? DialogHook::Shown() : DialogHook::shown().last();
+            ADD_FAILURE() << "before the payment: " << last.text.toStdString() << " / "
+                          << last.detail.toStdString() << " " << d->metaObject()->className() << " "
                           << d->windowTitle().toStdString() << " "
                           << (qobject_cast<QMessageBox*>(d) ? qobject_cast<QMessageBox*>(d)->text().toStdString() : std::string())
                           << [d] {
@@ -169,6 +187,46 @@ protected:
         atPayment([](TfrmMZSF_CASHZF* pay) {
             DialogHook::pushAnswer(true);  // "确认合计实收..."
             pay->BtnConfirm->click();
+        });
+    }
+    // 吴一's visit of today, registered with the insurance: an insured cash charge.
+    TfrmMZSF_FYXX00_REG000* openInsured() {
+        LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
+        // an insurance kind of the centre whose prices the insured items carry
+        testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'K', '测试医保', 'A') on conflict do nothing;"
+                     "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
+                     "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812");
+        clearInsuredCharges();
+        TfrmMZSF_FYXX00_REG000* w = open(98812, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+            v->VisitId = 98812;
+            v->InsuranceRegNo = "YBGH98812";
+            v->Edit("edMZH000")->setText("000000098812");
+        });
+        name(w, "吴一", "女");
+        return w;
+    }
+    // The scheme as the simulator plays it, answering for 吴一's card.
+    void insuredScenario(const QString& mode, const QString& values = {}) {
+        scenario("[scenario]\nmode=" + mode + "\n[values]\ncardno=Y0000012\nid0000=440100000012\n" + values);
+    }
+    // 吴一 without charges of earlier tests.
+    static void clearInsuredCharges() {
+        testdb::exec("delete from SF_BRJFB0 where BRID00 = 98812; delete from SF_YBSF00 where JZDH00 in (select JZDH00 from "
+                     "SF_JZB000 where BRID00 = 98812); delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where "
+                     "BRID00 = 98812); delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 98812);"
+                     "delete from SF_BRFY00 where BRID00 = 98812; delete from SF_JZB000 where BRID00 = 98812");
+    }
+    QStringList ledger() const { return readGbkLines(file("yysfjk-sim-ledger.txt")).join("\n").split('\n', Qt::SkipEmptyParts); }
+    // The next waiting window left to end by itself; `during` looks at the world while it waits.
+    // Message windows before it are closed as the hook would answer them.
+    static void atWait(std::function<void(QWidget*)> during = {}) {
+        DialogHook::pushDriver([during](QWidget* d) {
+            if (!d->inherits("TfrmMZSF_Splash")) {
+                atWait(during);
+                return;
+            }
+            if (during) during(d);
+            waitUntilClosed(d);
         });
     }
     QString pdf_;
@@ -395,6 +453,150 @@ TEST_F(F12, AVisitFoundByTheSearchIsChargedAndTheSearchComesBack) {
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
     delete searchGuard.data();
     testdb::exec("delete from SF_BRXXB0 where GHID00 = 98813");
+}
+
+// An insured cash charge settles with the scheme while the cashier waits: the exception record
+// lies there during the wait and the charge is not yet visible; after the commit both sides hold
+// the charge, the record is closed and the payment takes only the patient's own part.
+TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommit) {
+    param("SF_SFCLYBJKDFS", "Y");
+    LoadedParameters.SF_DYYBFP = "1";
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    insuredScenario("slow", "delay=300\n");
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    ASSERT_EQ(w->InsuranceId, "440100000012");
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45") << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    bool pendingDuringWait = false;
+    QString settledDuringWait;
+    atWait([&](QWidget*) {
+        pendingDuringWait = InsuranceExceptionRecordPending();
+        settledDuringWait = testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812");
+    });
+    QString paid, recordAtPayment = "?";
+    atPayment([&](TfrmMZSF_CASHZF* pay) {
+        paid = pay->edYFJE00->text();
+        recordAtPayment = InsuranceExceptionRecordPending() ? "pending" : "closed";
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(pendingDuringWait) << "the record lies there while the scheme works";
+    EXPECT_EQ(settledDuringWait, "0") << "nothing committed before the reply";
+    EXPECT_EQ(recordAtPayment, "closed");
+    ASSERT_EQ(ledger().size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(ledger()[0], "charge DJ000001 45.00");
+    const QString j = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = 98812");
+    ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+    const QString shares = testdb::scalar("select concat_ws('|', YBDJH0, SFYB00, HJJE00, TCJJZF, GRZHZF, ZFJE00) from SF_JZB000 "
+                                          "where JZDH00 = " + j);
+    // the scheme's shares of an insured item: 70 % fund, 10 % personal account, the rest the patient's
+    EXPECT_EQ(shares, "DJ000001|Y|45.00|31.50|4.50|9.00");
+    EXPECT_EQ(paid, "9.00") << "the payment is the patient's own part";
+    EXPECT_EQ(testdb::scalar("select string_agg(JFJE00::text, ',') from SF_BRJFB0 b join SF_JZB000 s on s.JFDJH0 = b.DJH000 "
+                             "where s.JZDH00 = " + j),
+              "9.00");
+    EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00, '|', JSDJH0) from BM_YBJS00"), "11|" + j);
+    EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_YBSF00 where JZDH00 = " + j), "DJ000001");
+    EXPECT_FALSE(InsuranceExceptionRecordPending());
+    EXPECT_TRUE(QFileInfo::exists(pdf_)) << "the insured invoice printed (SF_DYYBFP 1)";
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+// Failures after the scheme took the request: the hospital side is rolled back whole and the
+// scheme's charge reversed ("门诊收费_冲销"), at once when its document is known, else by the next
+// press once the late reply is in; the next press then charges once.
+TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWritten) {
+    param("SF_SFCLYBJKDFS", "Y");
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    qint64 mainPid = 0;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql("select pg_backend_pid()");
+        q.Open();
+        mainPid = q.Field(0).AsInt64();
+        q.Close();
+        RollBackQuietly();
+    }
+    struct Case {
+        const char* what;
+        const char* mode;
+        const char* values;
+        std::function<void(QWidget*)> duringWait;
+        bool reversedAtOnce;  // else by the next press
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the insurance result refused by SP_SF_YBSF00_BCREG0", "normal", "grzfe0=99\n", {}, true,
+         "医保返回的各项支付之和与本次费用总额不符,不能保存!"},
+        {"the wait cancelled after the scheme took the request", "slow", "delay=1500\n",
+         [](QWidget* d) {
+             QTest::qWait(300);  // the simulator has taken the request and booked it
+             QTest::mouseClick(d->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+         },
+         false, "医保接口失败,原因:用户取消医院系统的医保接口操作!"},
+        {"the database session ended during the wait", "slow", "delay=600\n",
+         [mainPid](QWidget*) { testdb::exec(QString("select pg_terminate_backend(%1)").arg(mainPid)); }, true,
+         "医保收费未完成,将冲销医保费用!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int booked = ledger().size();
+        insuredScenario(c.mode, c.values);
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+        DialogHook::clear();
+        atWait(c.duringWait);
+        // the record stays until the scheme's charge is undone: it is closed only after a commit
+        QString recordDuringReversal = "no reversal";
+        atWait([&](QWidget*) { recordDuringReversal = InsuranceExceptionRecordPending() ? "pending" : "closed"; });
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(recordDuringReversal, c.reversedAtOnce ? "pending" : "no reversal");
+        EXPECT_TRUE(boxTexts().contains(QString::fromUtf8(c.shown))) << boxTexts().join('|').toStdString();
+        DialogHook::clear();  // the reversal's driver of a case without reversal
+        // nothing of the hospital side, and the unit is not left open
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        ExecSql("Commit");
+        for (const char* t : {"SF_BRFY00", "SF_JZB000", "SF_BRJFB0", "SF_YBSF00 y join SF_JZB000 j on j.JZDH00 = y.JZDH00"})
+            EXPECT_EQ(testdb::scalar(QString("select count(*) from %1 where BRID00 = 98812").arg(t)), "0") << t;
+        EXPECT_TRUE(w->OkButton()->isEnabled());
+        EXPECT_EQ(w->PatientId, 98812);
+        ASSERT_EQ(ledger().size(), booked + (c.reversedAtOnce ? 2 : 1)) << ledger().join('|').toStdString();
+        const QString doc = ledger()[booked].section(' ', 1, 1);
+        if (c.reversedAtOnce) {
+            EXPECT_EQ(ledger().last(), "reverse " + doc);
+            EXPECT_FALSE(InsuranceExceptionRecordPending());
+            EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00) from BM_YBJS00 where YBDJH0 = '" + doc + "'"), "31");
+        } else {
+            // unresolved: the pending row and the record wait for the reply
+            EXPECT_TRUE(InsuranceExceptionRecordPending());
+            EXPECT_EQ(testdb::scalar("select string_agg(concat(JSZT00, CLZT00), ',') from BM_YBJS00 where CLZT00 = '0'"), "00");
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
+            QTest::qWait(200);
+        }
+        // the next press: the late charge reversed first, then one charge
+        insuredScenario("normal");
+        DialogHook::clear();
+        confirmPayment();
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812"), "1") << boxTexts().join('|').toStdString();
+        const QStringList l = ledger();
+        ASSERT_GE(l.size(), 2);
+        EXPECT_EQ(l[l.size() - 2], "reverse " + doc) << l.join('|').toStdString();
+        EXPECT_TRUE(l.last().startsWith("charge ")) << l.join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_JZB000 where BRID00 = 98812"), l.last().section(' ', 1, 1));
+        EXPECT_EQ(testdb::scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'"), "0");
+        EXPECT_FALSE(InsuranceExceptionRecordPending());
+    }
 }
 
 }  // namespace test_feeentrycharge
