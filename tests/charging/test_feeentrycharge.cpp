@@ -196,7 +196,7 @@ protected:
         testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'K', '测试医保', 'A') on conflict do nothing;"
                      "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
                      "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812");
-        clearInsuredCharges();
+        clearCharges();
         TfrmMZSF_FYXX00_REG000* w = open(98812, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
             v->VisitId = 98812;
             v->InsuranceRegNo = "YBGH98812";
@@ -209,12 +209,13 @@ protected:
     void insuredScenario(const QString& mode, const QString& values = {}) {
         scenario("[scenario]\nmode=" + mode + "\n[values]\ncardno=Y0000012\nid0000=440100000012\n" + values);
     }
-    // 吴一 without charges of earlier tests.
-    static void clearInsuredCharges() {
-        testdb::exec("delete from SF_BRJFB0 where BRID00 = 98812; delete from SF_YBSF00 where JZDH00 in (select JZDH00 from "
-                     "SF_JZB000 where BRID00 = 98812); delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where "
-                     "BRID00 = 98812); delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 98812);"
-                     "delete from SF_BRFY00 where BRID00 = 98812; delete from SF_JZB000 where BRID00 = 98812");
+    // A patient without charges of earlier tests (吴一 by default).
+    static void clearCharges(qint64 patient = 98812) {
+        testdb::exec(QString("delete from SF_BRJFB0 where BRID00 = %1; delete from SF_YBSF00 where JZDH00 in (select JZDH00 from "
+                             "SF_JZB000 where BRID00 = %1); delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 "
+                             "where BRID00 = %1); delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where "
+                             "BRID00 = %1); delete from SF_BRFY00 where BRID00 = %1; delete from SF_JZB000 where BRID00 = %1")
+                         .arg(patient));
     }
     QStringList ledger() const { return readGbkLines(file("yysfjk-sim-ledger.txt")).join("\n").split('\n', Qt::SkipEmptyParts); }
     // The next waiting window left to end by itself; `during` looks at the world while it waits.
@@ -596,6 +597,91 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
         EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_JZB000 where BRID00 = 98812"), l.last().section(' ', 1, 1));
         EXPECT_EQ(testdb::scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'"), "0");
         EXPECT_FALSE(InsuranceExceptionRecordPending());
+    }
+}
+
+// The payment dialog of a visit's charge: a charge committed before the dialog cannot be taken
+// back there, so the dialog offers no Cancel and ends only with the payment booked; a charge that
+// waits for the dialog ("Y" by Alt+C, "G" by its button) is undone whole by Cancel.
+TEST_F(F12, APaymentCancelledInTheDialogUndoesOnlyAChargeThatWaitsForIt) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98817, 'MZ98817', '王七', '男', 1, '0', '0', '0') on conflict do nothing;"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00) values "
+                 "(98817, '000000098817', 98817, to_char(current_date, 'YYYYMMDD'), 2001, '普通') on conflict do nothing");
+    param("SF_SFCLYBJKDFS", "N");
+    Sim sim(folder);
+    struct Case {
+        const char* what;
+        const char* defer;
+        bool insured;
+        const char* cancel;  // "none": Cancel not offered; "alt": Alt+C; "button"
+    };
+    const Case cases[] = {
+        {"a cash charge committed before the dialog", "N", false, "none"},
+        {"a charge the dialog commits, cancelled by Alt+C", "Y", false, "alt"},
+        {"a charge the dialog commits, cancelled by its button", "G", false, "button"},
+        {"an insured charge, committed with the scheme's result", "G", true, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedParameters.MZSF_FYBXJJZYXQC = c.defer;
+        const qint64 patient = c.insured ? 98812 : 98817;
+        clearCharges(patient);
+        TfrmMZSF_FYXX00_REG000* w = nullptr;
+        if (c.insured) {
+            insuredScenario("normal");
+            w = openInsured();
+        } else {
+            w = open(98817, 0, "1", [](TfrmMZSF_FYXX00_REG000* v) {
+                v->VisitId = 98817;
+                v->InsuranceRegNo = "0";
+                v->Edit("edMZH000")->setText("000000098817");
+            });
+            name(w, "王七");
+        }
+        typeItem(w);
+        DialogHook::clear();
+        const QString cancel = QString::fromUtf8(c.cancel);
+        bool offered = false;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            offered = pay->BtnCancel->isVisible();
+            if (cancel == "none") {
+                // neither Esc nor the window frame ends it without the payment
+                QTest::keyClick(pay, Qt::Key_Escape);
+                pay->close();
+                EXPECT_TRUE(pay->isVisible());
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+            } else if (cancel == "alt") {
+                EXPECT_EQ(pay->BtnCancel->width(), 0);
+                QTest::keyClick(pay, Qt::Key_C, Qt::AltModifier);
+                waitUntilClosed(pay);  // a mnemonic clicks after its animation
+            } else {
+                pay->BtnCancel->click();
+            }
+            EXPECT_FALSE(pay->isVisible());
+        });
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(offered, cancel != "none");
+        const QString where = QString("where BRID00 = %1").arg(patient);
+        if (cancel == "none") {
+            // settled and paid: the payment line of the cash part is there
+            const QString j = testdb::scalar("select JZDH00 from SF_JZB000 " + where);
+            ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+            EXPECT_EQ(testdb::scalar("select concat(b.ZFFSMC, '|', b.ZFDJBZ) from SF_BRJFB0 b join SF_JZB000 s on s.JFDJH0 = b.DJH000 "
+                                     "where s.JZDH00 = " + j),
+                      "现金|1");
+            EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
+        } else {
+            for (const char* t : {"SF_BRFY00", "SF_JZB000", "SF_BRJFB0"})
+                EXPECT_EQ(testdb::scalar(QString("select count(*) from %1 ").arg(t) + where), "0") << t;
+            ASSERT_FALSE(guard.isNull());
+            EXPECT_TRUE(guard->OkButton()->isEnabled()) << "the cashier may press F12 again";
+            EXPECT_EQ(guard->PatientId, patient);
+        }
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
     }
 }
 
