@@ -5,6 +5,7 @@
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
+#include "foundation/appclock.h"
 #include "foundation/loadedparameters.h"
 #include "insurance/exceptionrecord.h"
 #include "foundation/ui/printerhelpers.h"
@@ -88,7 +89,11 @@ protected:
             "on conflict (BRID00, JFLBID) do update set ZYE000 = 60, XJYE00 = 60, TYJE00 = 0, YXQFJE = 0;"
             "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
             "(98812, '000000098812', 98812, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98812') on conflict do nothing;"
-            "delete from BM_YBJS00; delete from BM_YBYCJL;");
+            "delete from BM_YBJS00; delete from BM_YBYCJL;"
+            // 吴一's insurance kind is of the centre whose prices the insured items carry
+            "insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'K', '测试医保', 'A') on conflict do nothing;"
+            "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
+            "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812;");
         pdf_ = tmp.path() + "/invoice.pdf";
         AddPdfPrinter("发票打印机", pdf_);
         AddPdfPrinter("默认打印机", tmp.path() + "/default.pdf");
@@ -143,6 +148,21 @@ protected:
         w->Edit("edBRXM00")->setText(n);
         w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);
     }
+    // The next question box answered yes or no; `during` looks at the world while it is up.
+    static void atQuestion(bool yes, std::function<void(QMessageBox*)> during = {}) {
+        DialogHook::pushDriver([yes, during](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr) << d->metaObject()->className();
+            if (during) during(box);
+            const auto role = yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == role) {
+                    b->click();
+                    return;
+                }
+            ADD_FAILURE() << "no such button: " << box->text().toStdString();
+        });
+    }
     static void waitUntilClosed(QWidget* d) {
         QPointer<QWidget> guard(d);
         QElapsedTimer t;
@@ -192,10 +212,6 @@ protected:
     // 吴一's visit of today, registered with the insurance: an insured cash charge.
     TfrmMZSF_FYXX00_REG000* openInsured() {
         LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
-        // an insurance kind of the centre whose prices the insured items carry
-        testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'K', '测试医保', 'A') on conflict do nothing;"
-                     "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
-                     "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812");
         clearCharges();
         TfrmMZSF_FYXX00_REG000* w = open(98812, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
             v->VisitId = 98812;
@@ -683,6 +699,193 @@ TEST_F(F12, APaymentCancelledInTheDialogUndoesOnlyAChargeThatWaitsForIt) {
         }
         EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
     }
+}
+
+// With SF_YBBNCZSSFZXJJZ on, the cashier is asked whether an insured visit settles as self-pay
+// before any figure of the charge is fixed: yes charges it as self-pay throughout (nothing goes to
+// the scheme, the settlement is not marked insured, the patient pays all), no settles it insured.
+TEST_F(F12, TheSelfPayQuestionComesBeforeTheChargeAndDecidesIt) {
+    LoadedParameters.SF_YBBNCZSSFZXJJZ = "Y";
+    Sim sim(folder);
+    insuredScenario("normal");
+    struct Case {
+        bool selfPay;
+        const char* marked;
+        const char* paid;
+        int schemeCharges;
+    } cases[] = {{true, "N", "45.00", 0}, {false, "Y", "9.00", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selfPay ? "self-pay" : "insured");
+        const int booked = ledger().size();
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        DialogHook::clear();
+        QString writtenAtQuestion = "?";
+        atQuestion(c.selfPay, [&](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "现在不能进行医保刷卡结帐,是否转为按自费结帐？");
+            writtenAtQuestion = dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer() ? "written" : "nothing";
+        });
+        QString paid;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            paid = pay->edYFJE00->text();
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        });
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(writtenAtQuestion, "nothing");
+        int asked = 0;
+        for (const DialogHook::Shown& q : shownOf("question")) asked += q.text == "现在不能进行医保刷卡结帐,是否转为按自费结帐？";
+        EXPECT_EQ(asked, 1) << "asked once";
+        EXPECT_EQ(testdb::scalar("select concat(SFYB00, '|', HJJE00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98812"),
+                  QString("%1|45.00|%2").arg(c.marked, c.paid))
+            << boxTexts().join('|').toStdString();
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(ledger().size(), booked + c.schemeCharges);
+    }
+}
+
+// The endings that hand an account charge to the settlement window commit it first: the window
+// (a stand-in here) finds the fees committed and unsettled, and nothing of the charge is left open
+// on the fee desk's unit. Declined, the whole charge is undone.
+TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98815, 'MZ98815', '冯五', '男', 11, '0', '0', '0') on conflict do nothing;"
+                 "insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00, SFYBXM) values (1001, '0', '0', 11, 1, 'N') "
+                 "on conflict do nothing;"
+                 "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98815, 1, 100, 100), (98812, 1, 100, 100) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0");
+    struct Opened {
+        QString fees, unitOpen;
+        TWindowRequest request;
+    };
+    QList<Opened> opened;
+    RegisterWindowClass("TfrmMZSF_FYJS00", [&opened](const TWindowRequest& r) {
+        opened.append({testdb::scalar("select string_agg(concat(JZDH00, '|', JFLBID, '|', HJJE00), ',') from SF_BRFY00 "
+                                      "where BRID00 = " + QString::number(r.arg("LoadPatient").toLongLong())),
+                       dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer() ? "open" : "ended", r});
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    struct Case {
+        const char* what;
+        qint64 patient;
+        const char* feeClass;
+        bool publicMedicalSite, settleAtOnce, yes;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"a public-medical patient", 98815, "11", true, false, true, "由于该病人是公费病人,系统将继续进行费用结算，是否继续?"},
+        {"a public-medical patient declining", 98815, "11", true, false, false, "由于该病人是公费病人,系统将继续进行费用结算，是否继续?"},
+        {"an insured card holder", 98812, "3", false, false, true,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+        {"an insured card holder, SF_YBFYDJSFLJJS on", 98812, "3", false, true, true,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+        {"an insured card holder declining", 98812, "3", false, false, false,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearCharges(c.patient);
+        opened.clear();
+        FeeEntrySites.PublicMedicalSettleSite = c.publicMedicalSite;
+        LoadedParameters.SF_YBFYDJSFLJJS = c.settleAtOnce ? "Y" : "N";
+        LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
+        TfrmMZSF_FYXX00_REG000* w = open(c.patient, 1, c.feeClass);
+        name(w, c.patient == 98815 ? "冯五" : "吴一");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        ASSERT_EQ(w->AccountCategory, 1);
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.yes);
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        ASSERT_FALSE(shownOf("question").isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(shownOf("question").last().text, QString::fromUtf8(c.question));
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+        if (c.yes) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].fees, "0|1|45.00") << "committed and unsettled when the window opens";
+            EXPECT_EQ(opened[0].unitOpen, "ended");
+            EXPECT_EQ(opened[0].request.arg("SetAccountCategory"), "1");
+            EXPECT_EQ(opened[0].request.arg("LoadPatient"), QString::number(c.patient));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(testdb::scalar(QString("select count(*) from SF_BRFY00 where BRID00 = %1").arg(c.patient)), "0");
+        }
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the fee-entry window closed";
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (!qobject_cast<TfrmMZSF_FYXX00_REG000*>(x) && x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
+    }
+    UnregisterWindowClass("TfrmMZSF_FYJS00");
+    FeeEntrySites = TFeeEntrySites();
+}
+
+// The server is three days ahead of the workstation: the server's day is the one that counts.
+TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
+    struct ServerAhead {
+        ServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select (clock_timestamp() + interval '3 days')::timestamp(0) $$");
+            AppClock::setServerTime(QDateTime::currentDateTime().addDays(3));
+        }
+        ~ServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select clock_timestamp()::timestamp(0) $$");
+            AppClock::reset();
+        }
+    } ahead;
+    const QString serverDay = testdb::scalar("select to_char(sysdate(), 'YYYYMMDD')");
+    const QString localDay = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_NE(serverDay, localDay);
+
+    // Two account invoices printed today allow no third account charge today.
+    LoadedParameters.SF_JZBRDTFPXZZS = 2;
+    // a public-medical patient, 80 % of whose fees go on his account
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98818, 'MZ98818', '陈六', '男', 2, '0', '0', '0') on conflict do nothing;"
+                 "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98818, 1, 100, 100) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0");
+    for (const QString& day : {serverDay, localDay}) {
+        SCOPED_TRACE(day == serverDay ? "printed on the server's day" : "printed on the workstation's day");
+        clearCharges(98818);
+        testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000011, 7990000012);"
+                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, ZFBZ00, FPDYRQ) values "
+                     "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
+                     "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
+                     "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
+        TfrmMZSF_FYXX00_REG000* w = open(98818, 1, "2");
+        name(w, "陈六");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edJZJE00")->text(), "36") << "80 % on the account";
+        DialogHook::clear();
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        const bool refused = boxTexts().contains("该记帐病人当天已有打印2张发票，系统限制不能再进行当天费用登记结算");
+        EXPECT_EQ(refused, day == serverDay) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98818"), refused ? "0" : "1");
+        if (guard) guard->close();
+    }
+    clearCharges(98818);
+    LoadedParameters.SF_JZBRDTFPXZZS = 0;
+
+    // A new public-medical list of the day is numbered by the server's day.
+    const QString savedSite = SiteHospitalId;
+    SiteHospitalId = "A01";
+    LoginSession.LoginId = "demo";
+    testdb::exec("delete from SF_GYBB00 where BRID00 = 98811");
+    TfrmMZSF_FYXX00_REG000* w = open(98811);
+    w->PublicMedicalListSequence(98811);
+    EXPECT_EQ(w->PublicMedicalListSeq, serverDay + "DEMO001");
+    EXPECT_EQ(w->PublicMedicalNewList, "1");
+    SiteHospitalId = savedSite;
 }
 
 }  // namespace test_feeentrycharge
