@@ -295,6 +295,19 @@ TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
              w->ComputeTotals();
          },
          "病人登记的总费用为零,请重新输入收费项目!"},
+        {"no account chosen",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             w->AccountCombo()->setCurrentIndex(-1);
+         },
+         "请先选择病人账户类别"},
+        {"the invoicing system not reached",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = "Y";
+             testdb::exec("delete from BM_KPYHDY");  // the cashier has no account there (last case: the fixture puts it back)
+         },
+         "连接开票软件未成功，请检查系统！"},
     };
     for (const Case& c : cases) {
         TfrmMZSF_FYXX00_REG000* w = open();
@@ -556,9 +569,16 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
              QTest::mouseClick(d->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
          },
          false, "医保接口失败,原因:用户取消医院系统的医保接口操作!"},
-        {"the database session ended during the wait", "slow", "delay=600\n",
-         [mainPid](QWidget*) { testdb::exec(QString("select pg_terminate_backend(%1)").arg(mainPid)); }, true,
-         "医保收费未完成,将冲销医保费用!"},
+        {"the database restarted during the wait", "slow", "delay=600\n",
+         [mainPid](QWidget*) {
+             // every session of the desk ends, the main one with the charge on it first
+             testdb::exec(QString("select pg_terminate_backend(%1)").arg(mainPid));
+             testdb::exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
+                          "and pid <> pg_backend_pid() and backend_type = 'client backend'");
+         },
+         true, "医保收费未完成,将冲销医保费用!"},
+        {"a reply amount written 1,234.50", "normal", "zhzfe0=1,234.50\n", {}, true, "医保收费未完成,将冲销医保费用!"},
+        {"a negative reply amount", "normal", "zhzfe0=-3.00\n", {}, true, "医保返回的金额不合法!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -886,6 +906,71 @@ TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
     EXPECT_EQ(w->PublicMedicalListSeq, serverDay + "DEMO001");
     EXPECT_EQ(w->PublicMedicalNewList, "1");
     SiteHospitalId = savedSite;
+}
+
+// A step of the charge that refuses undoes the whole press and says which: the walk-in it made is
+// gone, the cashier mends the entry and presses F12 again.
+TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
+    // the procedure a case stands in for comes back however the test ends
+    struct Restore {
+        QString definition = testdb::scalar("select pg_get_functiondef('sp_sf_yjcf00_xgzfbl_add'::regproc)");
+        ~Restore() { testdb::exec(definition); }
+    } restore;
+    ASSERT_FALSE(restore.definition.isEmpty());
+    struct Case {
+        const char* what;
+        const char* serial;
+        std::function<void()> before;
+        const char* message;
+    };
+    auto typedSerials = [] {
+        LoadedParameters.SF_PJHSC0 = "0";
+        testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    };
+    const Case cases[] = {
+        {"a serial of letters", "10000AB", typedSerials, "发票号10000AB不合法,只能是数字"},
+        {"a serial used already", "1000007",
+         [&] {
+             typedSerials();
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000021, 1, 1, '1000007') "
+                          "on conflict do nothing");
+         },
+         "发票号1000007已经使用过，请核对当前票据号！"},
+        {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},
+        {"the fee-class change log refused", "", [] {
+             LoadedParameters.SF_GFBRXJJSSFKXFB = "Y";
+             testdb::exec("create or replace procedure SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000 numeric, AD_JZDH00 numeric, "
+                          "AD_YFBBH0 numeric, AD_XFBBH0 numeric, AS_BZ0000 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar, "
+                          "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as "
+                          "$$ begin AS_YHMSG0 := '费别修改记录保存失败!'; AS_SYSMSG := 'SF_FBXGJL'; end $$");
+         },
+         "费别修改记录保存失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMZSF_FYXX00_REG000* w = open();
+        typeItem(w);
+        name(w, "路人戊");
+        c.before();
+        if (*c.serial) w->Edit("edFPXH00")->setText(c.serial);
+        const QString docs = testdb::scalar("select count(*) from SF_BRFY00");
+        DialogHook::clear();
+        w->btnOKClick();
+        const auto details = shownOf("detail");
+        ASSERT_EQ(details.size(), 1) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(details[0].title, "操作失败");
+        EXPECT_EQ(details[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00"), docs);
+        EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRXM00 = '路人戊'"), "0");
+        EXPECT_EQ(w->PatientId, 0) << "the walk-in went with the press";
+        EXPECT_TRUE(w->OkButton()->isEnabled());
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+        if (*c.serial) EXPECT_EQ(w->Edit("edFPXH00")->text(), c.serial) << "the cashier sees what was refused";
+        w->close();
+        LoadedParameters.SF_PJHSC0 = "1";
+        LoadedParameters.SF_GFBRXJJSSFKXFB = "N";
+        testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'; delete from SF_PJSYQK where PJH000 = 7990000021");
+    }
 }
 
 }  // namespace test_feeentrycharge
