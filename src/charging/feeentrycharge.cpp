@@ -599,6 +599,7 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
     TPresettlementInput in = PresettlementInputOf(*this);
     in.visit.settlementNo = SettlementNo;
     in.visit.presettlement = false;
+    in.visit.railway = RailwayPatientFlag;  // the railway scheme's request has its own layout
     in.visit.overLimit = cxzbox1_->isChecked();
     in.visit.specialDisease = SpecialDiseaseCode;
     TInsuredChargeExchange x;

@@ -19,7 +19,10 @@
 #include <QMessageBox>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -169,9 +172,10 @@ protected:
         t.start();
         while (guard && guard->isVisible() && t.elapsed() < 15000) QTest::qWait(20);
     }
-    // The payment dialog worked by `act` when it comes; any window before it is noted and closed.
-    static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act) {
-        DialogHook::pushDriver([act](QWidget* d) {
+    // The payment dialog worked by `act` when it comes; any window before it is noted and closed,
+    // but for the waits of an insured charge and the questions `answers` gives (by their text).
+    static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act, const QMap<QString, bool>& answers = {}) {
+        DialogHook::pushDriver([act, answers](QWidget* d) {
             if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
                 act(pay);
                 if (pay->isVisible() && !pay->CanCloseFlag) {
@@ -185,7 +189,14 @@ protected:
             if (d->inherits("TfrmMZSF_Splash")) {
                 // an insured charge's waits come first: each ends by itself
                 waitUntilClosed(d);
-                atPayment(act);
+                atPayment(act, answers);
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(d); box && answers.contains(box->text())) {
+                atPayment(act, answers);
+                const auto role = answers.value(box->text()) ? QMessageBox::YesRole : QMessageBox::NoRole;
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == role) b->click();
                 return;
             }
             const DialogHook::Shown last = DialogHook::shown().isEmpty() ? DialogHook::Shown() : DialogHook::shown().last();
@@ -971,6 +982,198 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
         LoadedParameters.SF_GFBRXJJSSFKXFB = "N";
         testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'; delete from SF_PJSYQK where PJH000 = 7990000021");
     }
+}
+
+// An insured visit not yet registered with the scheme today is registered at the desk; when the
+// scheme refuses for the visits' limit ("ORA-20225") the cashier may charge it as self-pay, or stop
+// with nothing written.
+TEST_F(F12, AVisitOverTheSchemesLimitIsChargedAsSelfPayOrNotAtAll) {
+    Sim sim(folder);
+    insuredScenario("error", "error=ORA-20225: 普通门诊次数累积超限额\n");
+    const QString registerFirst = "该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?";
+    const QString selfPay = "此病人普通门诊次数累积超限额是否按自费结算?";
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "charged as self-pay" : "declined");
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        w->InsuranceRegNo = "0";
+        typeItem(w);
+        DialogHook::clear();
+        QString paid = "no payment";
+        atPayment(
+            [&](TfrmMZSF_CASHZF* pay) {
+                paid = pay->edYFJE00->text();
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+            },
+            {{registerFirst, true}, {selfPay, yes}});
+        w->btnOKClick();
+        QApplication::processEvents();
+        QStringList asked;
+        for (const DialogHook::Shown& q : shownOf("question")) asked << q.text;
+        EXPECT_TRUE(asked.contains(selfPay)) << asked.join('|').toStdString() << " / " << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(ledger().isEmpty()) << "nothing charged with the scheme";
+        if (yes) {
+            EXPECT_EQ(testdb::scalar("select concat(SFYB00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98812"), "N|45.00");
+            EXPECT_EQ(paid, "45.00");
+        } else {
+            EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98812"), "0");
+            EXPECT_EQ(paid, "no payment");
+            EXPECT_TRUE(w->OkButton()->isEnabled());
+            EXPECT_EQ(w->InsuranceRegNo, "0");
+        }
+        EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 98812"), "YBGH98812") << "the registration untouched";
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+    }
+}
+
+// A scheme's cash part of 0.001 or 0.0049 is nothing to pay: the charge settles without the
+// payment dialog and with 0.00 in cash.
+TEST_F(F12, ASchemeCashPartBelowACentTakesNoPayment) {
+    Sim sim(folder);
+    for (const char* values : {"jjzfe0=40.499\nzhzfe0=4.5\ngrzfe0=0.001\n", "jjzfe0=40.4951\nzhzfe0=4.5\ngrzfe0=0.0049\n"}) {
+        SCOPED_TRACE(values);
+        insuredScenario("normal", values);
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        DialogHook::clear();
+        bool dialog = false;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            dialog = true;
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        });
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(testdb::scalar("select concat(ZFJE00, '|', TCJJZF, '|', GRZHZF) from SF_JZB000 where BRID00 = 98812"),
+                  "0.00|40.50|4.50")
+            << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(ledger().last().startsWith("charge ")) << "kept with the scheme";
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        DialogHook::clear();
+    }
+}
+
+// An insurance kind "z" is the railway scheme's, in either letter case: its charge goes to the
+// railway folder in the railway layout, and nothing to the city scheme's.
+TEST_F(F12, AKindZChargeGoesToTheRailwayFolder) {
+    const QString railway = QDir(tmp.path()).filePath("TLJK");
+    QDir().mkpath(railway);
+    LoginIniSettings.RailwayDir = railway;
+    InsuranceWaitTimeoutSeconds = 3;
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'z', '铁路医保', 'A') on conflict do nothing;"
+                 "update BM_BRXXB0 set YBLB00 = 'z' where BRID00 = 98812");
+    Sim sim(railway);
+    ASSERT_TRUE(sim.started());
+    QFile ini(QDir(railway).filePath("yysfjk-sim.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[scenario]\nmode=normal\n[values]\ncardno=Y0000012\nid0000=440100000012\n");
+    ini.close();
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    ASSERT_EQ(w->InsuranceKind, "z");
+    typeItem(w);
+    DialogHook::clear();
+    confirmPayment();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(CurrentExchangeDir, railway);
+    EXPECT_TRUE(RailwayPatientFlag);
+    const QStringList booked = readGbkLines(QDir(railway).filePath("yysfjk-sim-ledger.txt"));
+    ASSERT_EQ(booked.size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_JZB000 where BRID00 = 98812"), booked[0].section(' ', 1, 1));
+    EXPECT_FALSE(QFile::exists(file("yysfjk-sim.log"))) << "nothing went to the city scheme";
+    QFile log(QDir(railway).filePath("yysfjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString requests = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(requests.contains("[mzsfmx]")) << requests.toStdString();
+    EXPECT_FALSE(requests.contains("[yb0000]")) << "the railway layout has no ratio sections: " << requests.toStdString();
+}
+
+// Two fee-entry windows with different insured patients: each press sends its own patient's card
+// and settles its own patient, whichever window was loaded last.
+TEST_F(F12, TwoWindowsWithDifferentInsuredPatientsEachChargeTheirOwn) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB) values "
+                 "(98816, 'MZ98816', '郑三', '男', 3, 'K', '440100000016', 'Y0000016', '1') on conflict do nothing;"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
+                 "(98816, '000000098816', 98816, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98816') "
+                 "on conflict do nothing");
+    clearCharges(98816);
+    Sim sim(folder);
+    TfrmMZSF_FYXX00_REG000* a = openInsured();
+    typeItem(a);
+    TfrmMZSF_FYXX00_REG000* b = open(98816, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+        v->VisitId = 98816;
+        v->InsuranceRegNo = "YBGH98816";
+        v->Edit("edMZH000")->setText("000000098816");
+    });
+    name(b, "郑三");
+    typeItem(b);
+    typeItem(b, 2);
+    struct Press {
+        TfrmMZSF_FYXX00_REG000* w;
+        qint64 patient;
+        const char *card, *person, *total;
+    };
+    for (const Press& p : {Press{a, 98812, "Y0000012", "440100000012", "45.00"}, Press{b, 98816, "Y0000016", "440100000016", "90.00"}}) {
+        SCOPED_TRACE(p.card);
+        scenario(QString("[scenario]\nmode=normal\n[values]\ncardno=%1\nid0000=%2\n").arg(p.card, p.person));
+        DialogHook::clear();
+        confirmPayment();
+        p.w->activateWindow();
+        p.w->btnOKClick();
+        QApplication::processEvents();
+        QFile log(file("yysfjk-sim.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        QString request;
+        for (const QString& l : lines)
+            if (l.contains("request [mzsf]")) request = l;
+        EXPECT_TRUE(request.contains(QString("cardno=%1").arg(p.card))) << request.toStdString();
+        EXPECT_TRUE(request.contains(QString("id0000=%1").arg(p.person))) << request.toStdString();
+        EXPECT_EQ(testdb::scalar(QString("select concat(s.HJJE00, '|', (s.YBDJH0 = y.YBDJH0)::text) from SF_JZB000 s join BM_YBJS00 y "
+                                         "on y.JSDJH0 = s.JZDH00 where s.BRID00 = %1 and y.BRID00 = %1").arg(p.patient)),
+                  QString("%1|true").arg(p.total))
+            << boxTexts().join('|').toStdString();
+    }
+}
+
+// F12 held down: the repeated key presses that reach the window while its charge runs are refused,
+// one charge.
+TEST_F(F12, F12HeldDownChargesOnce) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人己");
+    DialogHook::clear();
+    // Every window of the press is driven: the first payment is confirmed, a second payment dialog
+    // (a repeat that got through) is counted and closed, any other box is answered no.
+    auto payments = std::make_shared<int>(0);
+    std::function<void(QWidget*)> drive = [payments, &drive](QWidget* d) {
+        DialogHook::pushDriver(drive);
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+            if (++*payments == 1) {
+                pay->BtnConfirm->click();
+            } else {
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(d); box && box->text().startsWith("确认合计实收")) {
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
+        }
+    };
+    DialogHook::pushDriver(drive);
+    w->Grid()->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::postEvent(w->Grid(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, QString(), i > 0));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QList<DialogHook::Shown> failures = shownOf("detail");
+    DialogHook::clear();
+    EXPECT_EQ(*payments, 1);
+    EXPECT_TRUE(failures.isEmpty()) << "the repeats are refused before they reach the server: " << failures.value(0).text.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人己'"), "1")
+        << boxTexts().join('|').toStdString();
 }
 
 }  // namespace test_feeentrycharge
