@@ -1176,4 +1176,21 @@ TEST_F(F12, F12HeldDownChargesOnce) {
         << boxTexts().join('|').toStdString();
 }
 
+// Without the insurance folder (Login.INI [YBJK] DIR missing) no request can go out: the charge is
+// refused with the request's message and nothing is written.
+TEST_F(F12, WithoutTheInsuranceFolderAnInsuredChargeIsRefused) {
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    typeItem(w);
+    LoginIniSettings.InsuranceDir.clear();
+    DialogHook::clear();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxTexts().contains("医保接口文件生成失败!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98812"), "0");
+    EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00) from BM_YBJS00"), "21") << "the exchange row closed as not charged";
+    EXPECT_FALSE(QFile::exists("request.txt")) << "no request in the program's own folder";
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+}
+
 }  // namespace test_feeentrycharge
