@@ -558,11 +558,13 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
     UsedInvoiceSerial = res.invoiceSerial;
 
     // the insured cash settlement commits the charge with the insurance result
+    chargeAwaitsPayment_ = false;
     if (r.insured) {
         if (!InsuredCashSettlement(r)) return;
     } else {
         const QChar defer = P.MZSF_FYBXJJZYXQC.trimmed().isEmpty() ? QChar() : P.MZSF_FYBXJJZYXQC.trimmed().at(0).toUpper();
-        if (defer != u'Y' && defer != u'G') CommitWork();
+        chargeAwaitsPayment_ = defer == u'Y' || defer == u'G';
+        if (!chargeAwaitsPayment_) CommitWork();
     }
     // the settled totals
     {
@@ -597,6 +599,7 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
     TPresettlementInput in = PresettlementInputOf(*this);
     in.visit.settlementNo = SettlementNo;
     in.visit.presettlement = false;
+    in.visit.railway = RailwayPatientFlag;  // the railway scheme's request has its own layout
     in.visit.overLimit = cxzbox1_->isChecked();
     in.visit.specialDisease = SpecialDiseaseCode;
     TInsuredChargeExchange x;
@@ -711,9 +714,11 @@ bool TfrmMZSF_FYXX00_REG000::CollectPayment() {
     dlg.edYJJZF0->setText(GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")).trimmed());
     dlg.move(x() + (width() - dlg.width()) / 2, 220);
     const QString defer = P.MZSF_FYBXJJZYXQC.trimmed().left(1).toUpper();
+    // Cancel undoes a charge the dialog is to commit; one committed before (an insured charge with
+    // the scheme's result) can no longer be taken back there.
     dlg.BtnCancel->setFixedWidth(0);
-    dlg.BtnCancel->setVisible(AccountCategory == 0 && defer == u"Y" && model_.FeeClass != 3);
-    if (AccountCategory == 0 && defer == u"G") {
+    dlg.BtnCancel->setVisible(chargeAwaitsPayment_ && AccountCategory == 0 && defer == u"Y" && model_.FeeClass != 3);
+    if (chargeAwaitsPayment_ && AccountCategory == 0 && defer == u"G") {
         dlg.BtnCancel->setFixedWidth(80);
         dlg.BtnCancel->setVisible(true);
     }

@@ -172,6 +172,8 @@ private:
     void RollbackPress(bool enableOk);
     bool pressing_ = false;
     bool patientCreatedByPress_ = false;
+    // The charge is still uncommitted for the payment dialog to commit (or its Cancel to undo).
+    bool chargeAwaitsPayment_ = false;
     bool VisitFieldKeyDown(QObject* sender, int& key);
     void ReleaseRemovedPrescriptions();
     // The registration-fee document in cash: after an account switch (its rows first removed) or

@@ -72,15 +72,33 @@ QString callReplyStore(DbQuery& q, qint64 id, ExchangeRow& r, const QString& sta
     return msg;
 }
 
+// A short unit that sets a known row's state is run once more when it met a lost session: the
+// short connection comes back with the next statement, and the scheme's answer must not be lost
+// with the old one.
+void onShortConnection(const std::function<void(DbQuery&)>& unit) {
+    try {
+        dm().RunShortTransaction(unit);
+        return;
+    } catch (const EDatabaseError& e) {
+        if (!IsConnectionLoss(e)) throw;
+        qCWarning(lcCharge) << "short connection lost, the row's state is written again:" << e.message();
+    }
+    dm().RunShortTransaction(unit);
+}
+
 // The row's state on the short connection; the message of a refusal (a document stored before).
 QString storeRow(ExchangeRow& r, const QString& state, qint64 settlement = 0) {
     QString msg;
-    dm().RunShortTransaction([&](DbQuery& q) { msg = callReplyStore(q, r.id, r, state, settlement); });
+    auto unit = [&](DbQuery& q) { msg = callReplyStore(q, r.id, r, state, settlement); };
+    if (r.id == 0)
+        dm().RunShortTransaction(unit);  // the pending row itself: not made twice
+    else
+        onShortConnection(unit);
     return msg;
 }
 
 void markRow(qint64 id, const QString& handled, const QString& state = QString(), qint64 settlement = 0) {
-    dm().RunShortTransaction([&](DbQuery& q) {
+    onShortConnection([&](DbQuery& q) {
         q.SetSql(QStringLiteral("update BM_YBJS00 set CLZT00 = :cl, JSZT00 = coalesce(cast(:zt as varchar), JSZT00),"
                                 " JSDJH0 = case when cast(:jz as numeric) <> 0 then cast(:jz as numeric) else JSDJH0 end"
                                 " where ID0000 = :id"));
@@ -310,7 +328,13 @@ InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x) {
     QString problem = replyProblem(r, &x);
     if (problem.isEmpty() && waited != QDialog::Accepted) problem = s.value(QStringLiteral("error"));
     if (!r.document.isEmpty()) {
-        const QString stored = storeRow(r, QStringLiteral("1"));
+        QString stored;
+        try {
+            stored = storeRow(r, QStringLiteral("1"));
+        } catch (const EDatabaseError& e) {
+            // The reply is not kept: its document is known here only, so the charge is reversed now.
+            if (problem.isEmpty()) problem = e.message();
+        }
         if (!stored.isEmpty()) {
             // The document is taken already: an old reply answered again. Nothing of this one.
             rollBackQuietly();

@@ -5,6 +5,7 @@
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
+#include "foundation/appclock.h"
 #include "foundation/loadedparameters.h"
 #include "insurance/exceptionrecord.h"
 #include "foundation/ui/printerhelpers.h"
@@ -13,10 +14,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -86,7 +92,11 @@ protected:
             "on conflict (BRID00, JFLBID) do update set ZYE000 = 60, XJYE00 = 60, TYJE00 = 0, YXQFJE = 0;"
             "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
             "(98812, '000000098812', 98812, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98812') on conflict do nothing;"
-            "delete from BM_YBJS00; delete from BM_YBYCJL;");
+            "delete from BM_YBJS00; delete from BM_YBYCJL;"
+            // 吴一's insurance kind is of the centre whose prices the insured items carry
+            "insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'K', '测试医保', 'A') on conflict do nothing;"
+            "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
+            "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812;");
         pdf_ = tmp.path() + "/invoice.pdf";
         AddPdfPrinter("发票打印机", pdf_);
         AddPdfPrinter("默认打印机", tmp.path() + "/default.pdf");
@@ -105,10 +115,13 @@ protected:
         ExchangeTest::TearDown();
     }
     // A window as the menu opens it for a walk-in, or loaded for a patient on an account.
-    TfrmMZSF_FYXX00_REG000* open(qint64 patient = 0, int category = 0, const QString& feeClass = "1") {
+    // `visit` writes the visit's fields as the search hands them over.
+    TfrmMZSF_FYXX00_REG000* open(qint64 patient = 0, int category = 0, const QString& feeClass = "1",
+                                 const std::function<void(TfrmMZSF_FYXX00_REG000*)>& visit = {}) {
         auto* w = new TfrmMZSF_FYXX00_REG000;
         windows_.append(w);
         w->PatientId = patient;
+        if (visit) visit(w);
         w->Edit("edBRICKH")->setText(category == 1 ? "CARD98811" : "");
         w->Edit("edFBBH00")->setText(feeClass);
         w->Edit("edFBMC00")->setText(feeClass == "3" ? "医保" : "自费");
@@ -138,9 +151,31 @@ protected:
         w->Edit("edBRXM00")->setText(n);
         w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);
     }
-    // The payment dialog worked by `act` when it comes; any window before it is noted and closed.
-    static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act) {
-        DialogHook::pushDriver([act](QWidget* d) {
+    // The next question box answered yes or no; `during` looks at the world while it is up.
+    static void atQuestion(bool yes, std::function<void(QMessageBox*)> during = {}) {
+        DialogHook::pushDriver([yes, during](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr) << d->metaObject()->className();
+            if (during) during(box);
+            const auto role = yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == role) {
+                    b->click();
+                    return;
+                }
+            ADD_FAILURE() << "no such button: " << box->text().toStdString();
+        });
+    }
+    static void waitUntilClosed(QWidget* d) {
+        QPointer<QWidget> guard(d);
+        QElapsedTimer t;
+        t.start();
+        while (guard && guard->isVisible() && t.elapsed() < 15000) QTest::qWait(20);
+    }
+    // The payment dialog worked by `act` when it comes; any window before it is noted and closed,
+    // but for the waits of an insured charge and the questions `answers` gives (by their text).
+    static void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act, const QMap<QString, bool>& answers = {}) {
+        DialogHook::pushDriver([act, answers](QWidget* d) {
             if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
                 act(pay);
                 if (pay->isVisible() && !pay->CanCloseFlag) {
@@ -151,8 +186,22 @@ protected:
                 }
                 return;
             }
-            ADD_FAILURE() << "before the payment: " << DialogHook::shown().last().text.toStdString() << " / "
-                          << DialogHook::shown().last().detail.toStdString() << " " << d->metaObject()->className() << " "
+            if (d->inherits("TfrmMZSF_Splash")) {
+                // an insured charge's waits come first: each ends by itself
+                waitUntilClosed(d);
+                atPayment(act, answers);
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(d); box && answers.contains(box->text())) {
+                atPayment(act, answers);
+                const auto role = answers.value(box->text()) ? QMessageBox::YesRole : QMessageBox::NoRole;
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == role) b->click();
+                return;
+            }
+            const DialogHook::Shown last = DialogHook::shown().isEmpty() ? DialogHook::Shown() : DialogHook::shown().last();
+            ADD_FAILURE() << "before the payment: " << last.text.toStdString() << " / "
+                          << last.detail.toStdString() << " " << d->metaObject()->className() << " "
                           << d->windowTitle().toStdString() << " "
                           << (qobject_cast<QMessageBox*>(d) ? qobject_cast<QMessageBox*>(d)->text().toStdString() : std::string())
                           << [d] {
@@ -169,6 +218,43 @@ protected:
         atPayment([](TfrmMZSF_CASHZF* pay) {
             DialogHook::pushAnswer(true);  // "确认合计实收..."
             pay->BtnConfirm->click();
+        });
+    }
+    // 吴一's visit of today, registered with the insurance: an insured cash charge.
+    TfrmMZSF_FYXX00_REG000* openInsured() {
+        LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
+        clearCharges();
+        TfrmMZSF_FYXX00_REG000* w = open(98812, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+            v->VisitId = 98812;
+            v->InsuranceRegNo = "YBGH98812";
+            v->Edit("edMZH000")->setText("000000098812");
+        });
+        name(w, "吴一", "女");
+        return w;
+    }
+    // The scheme as the simulator plays it, answering for 吴一's card.
+    void insuredScenario(const QString& mode, const QString& values = {}) {
+        scenario("[scenario]\nmode=" + mode + "\n[values]\ncardno=Y0000012\nid0000=440100000012\n" + values);
+    }
+    // A patient without charges of earlier tests (吴一 by default).
+    static void clearCharges(qint64 patient = 98812) {
+        testdb::exec(QString("delete from SF_BRJFB0 where BRID00 = %1; delete from SF_YBSF00 where JZDH00 in (select JZDH00 from "
+                             "SF_JZB000 where BRID00 = %1); delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 "
+                             "where BRID00 = %1); delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where "
+                             "BRID00 = %1); delete from SF_BRFY00 where BRID00 = %1; delete from SF_JZB000 where BRID00 = %1")
+                         .arg(patient));
+    }
+    QStringList ledger() const { return readGbkLines(file("yysfjk-sim-ledger.txt")).join("\n").split('\n', Qt::SkipEmptyParts); }
+    // The next waiting window left to end by itself; `during` looks at the world while it waits.
+    // Message windows before it are closed as the hook would answer them.
+    static void atWait(std::function<void(QWidget*)> during = {}) {
+        DialogHook::pushDriver([during](QWidget* d) {
+            if (!d->inherits("TfrmMZSF_Splash")) {
+                atWait(during);
+                return;
+            }
+            if (during) during(d);
+            waitUntilClosed(d);
         });
     }
     QString pdf_;
@@ -220,6 +306,19 @@ TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
              w->ComputeTotals();
          },
          "病人登记的总费用为零,请重新输入收费项目!"},
+        {"no account chosen",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             w->AccountCombo()->setCurrentIndex(-1);
+         },
+         "请先选择病人账户类别"},
+        {"the invoicing system not reached",
+         [this](TfrmMZSF_FYXX00_REG000* w) {
+             name(w, "郑二");
+             LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = "Y";
+             testdb::exec("delete from BM_KPYHDY");  // the cashier has no account there (last case: the fixture puts it back)
+         },
+         "连接开票软件未成功，请检查系统！"},
     };
     for (const Case& c : cases) {
         TfrmMZSF_FYXX00_REG000* w = open();
@@ -395,6 +494,703 @@ TEST_F(F12, AVisitFoundByTheSearchIsChargedAndTheSearchComesBack) {
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
     delete searchGuard.data();
     testdb::exec("delete from SF_BRXXB0 where GHID00 = 98813");
+}
+
+// An insured cash charge settles with the scheme while the cashier waits: the exception record
+// lies there during the wait and the charge is not yet visible; after the commit both sides hold
+// the charge, the record is closed and the payment takes only the patient's own part.
+TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommit) {
+    param("SF_SFCLYBJKDFS", "Y");
+    LoadedParameters.SF_DYYBFP = "1";
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    insuredScenario("slow", "delay=300\n");
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    ASSERT_EQ(w->InsuranceId, "440100000012");
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45") << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    bool pendingDuringWait = false;
+    QString settledDuringWait;
+    atWait([&](QWidget*) {
+        pendingDuringWait = InsuranceExceptionRecordPending();
+        settledDuringWait = testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812");
+    });
+    QString paid, recordAtPayment = "?";
+    atPayment([&](TfrmMZSF_CASHZF* pay) {
+        paid = pay->edYFJE00->text();
+        recordAtPayment = InsuranceExceptionRecordPending() ? "pending" : "closed";
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(pendingDuringWait) << "the record lies there while the scheme works";
+    EXPECT_EQ(settledDuringWait, "0") << "nothing committed before the reply";
+    EXPECT_EQ(recordAtPayment, "closed");
+    ASSERT_EQ(ledger().size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(ledger()[0], "charge DJ000001 45.00");
+    const QString j = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = 98812");
+    ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+    const QString shares = testdb::scalar("select concat_ws('|', YBDJH0, SFYB00, HJJE00, TCJJZF, GRZHZF, ZFJE00) from SF_JZB000 "
+                                          "where JZDH00 = " + j);
+    // the scheme's shares of an insured item: 70 % fund, 10 % personal account, the rest the patient's
+    EXPECT_EQ(shares, "DJ000001|Y|45.00|31.50|4.50|9.00");
+    EXPECT_EQ(paid, "9.00") << "the payment is the patient's own part";
+    EXPECT_EQ(testdb::scalar("select string_agg(JFJE00::text, ',') from SF_BRJFB0 b join SF_JZB000 s on s.JFDJH0 = b.DJH000 "
+                             "where s.JZDH00 = " + j),
+              "9.00");
+    EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00, '|', JSDJH0) from BM_YBJS00"), "11|" + j);
+    EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_YBSF00 where JZDH00 = " + j), "DJ000001");
+    EXPECT_FALSE(InsuranceExceptionRecordPending());
+    EXPECT_TRUE(QFileInfo::exists(pdf_)) << "the insured invoice printed (SF_DYYBFP 1)";
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+// Failures after the scheme took the request: the hospital side is rolled back whole and the
+// scheme's charge reversed ("门诊收费_冲销"), at once when its document is known, else by the next
+// press once the late reply is in; the next press then charges once.
+TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWritten) {
+    param("SF_SFCLYBJKDFS", "Y");
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    qint64 mainPid = 0;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql("select pg_backend_pid()");
+        q.Open();
+        mainPid = q.Field(0).AsInt64();
+        q.Close();
+        RollBackQuietly();
+    }
+    struct Case {
+        const char* what;
+        const char* mode;
+        const char* values;
+        std::function<void(QWidget*)> duringWait;
+        bool reversedAtOnce;  // else by the next press
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the insurance result refused by SP_SF_YBSF00_BCREG0", "normal", "grzfe0=99\n", {}, true,
+         "医保返回的各项支付之和与本次费用总额不符,不能保存!"},
+        {"the wait cancelled after the scheme took the request", "slow", "delay=1500\n",
+         [](QWidget* d) {
+             QTest::qWait(300);  // the simulator has taken the request and booked it
+             QTest::mouseClick(d->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+         },
+         false, "医保接口失败,原因:用户取消医院系统的医保接口操作!"},
+        {"the database restarted during the wait", "slow", "delay=600\n",
+         [mainPid](QWidget*) {
+             // every session of the desk ends, the main one with the charge on it first
+             testdb::exec(QString("select pg_terminate_backend(%1)").arg(mainPid));
+             testdb::exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
+                          "and pid <> pg_backend_pid() and backend_type = 'client backend'");
+         },
+         true, "医保收费未完成,将冲销医保费用!"},
+        {"a reply amount written 1,234.50", "normal", "zhzfe0=1,234.50\n", {}, true, "医保收费未完成,将冲销医保费用!"},
+        {"a negative reply amount", "normal", "zhzfe0=-3.00\n", {}, true, "医保返回的金额不合法!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int booked = ledger().size();
+        insuredScenario(c.mode, c.values);
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+        DialogHook::clear();
+        atWait(c.duringWait);
+        // the record stays until the scheme's charge is undone: it is closed only after a commit
+        QString recordDuringReversal = "no reversal";
+        atWait([&](QWidget*) { recordDuringReversal = InsuranceExceptionRecordPending() ? "pending" : "closed"; });
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(recordDuringReversal, c.reversedAtOnce ? "pending" : "no reversal");
+        EXPECT_TRUE(boxTexts().contains(QString::fromUtf8(c.shown))) << boxTexts().join('|').toStdString();
+        DialogHook::clear();  // the reversal's driver of a case without reversal
+        // nothing of the hospital side, and the unit is not left open
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        ExecSql("Commit");
+        for (const char* t : {"SF_BRFY00", "SF_JZB000", "SF_BRJFB0", "SF_YBSF00 y join SF_JZB000 j on j.JZDH00 = y.JZDH00"})
+            EXPECT_EQ(testdb::scalar(QString("select count(*) from %1 where BRID00 = 98812").arg(t)), "0") << t;
+        EXPECT_TRUE(w->OkButton()->isEnabled());
+        EXPECT_EQ(w->PatientId, 98812);
+        ASSERT_EQ(ledger().size(), booked + (c.reversedAtOnce ? 2 : 1)) << ledger().join('|').toStdString();
+        const QString doc = ledger()[booked].section(' ', 1, 1);
+        if (c.reversedAtOnce) {
+            EXPECT_EQ(ledger().last(), "reverse " + doc);
+            EXPECT_FALSE(InsuranceExceptionRecordPending());
+            EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00) from BM_YBJS00 where YBDJH0 = '" + doc + "'"), "31");
+        } else {
+            // unresolved: the pending row and the record wait for the reply
+            EXPECT_TRUE(InsuranceExceptionRecordPending());
+            EXPECT_EQ(testdb::scalar("select string_agg(concat(JSZT00, CLZT00), ',') from BM_YBJS00 where CLZT00 = '0'"), "00");
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
+            QTest::qWait(200);
+        }
+        // the next press: the late charge reversed first, then one charge
+        insuredScenario("normal");
+        DialogHook::clear();
+        confirmPayment();
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812"), "1") << boxTexts().join('|').toStdString();
+        const QStringList l = ledger();
+        ASSERT_GE(l.size(), 2);
+        EXPECT_EQ(l[l.size() - 2], "reverse " + doc) << l.join('|').toStdString();
+        EXPECT_TRUE(l.last().startsWith("charge ")) << l.join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_JZB000 where BRID00 = 98812"), l.last().section(' ', 1, 1));
+        EXPECT_EQ(testdb::scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'"), "0");
+        EXPECT_FALSE(InsuranceExceptionRecordPending());
+    }
+}
+
+// The payment dialog of a visit's charge: a charge committed before the dialog cannot be taken
+// back there, so the dialog offers no Cancel and ends only with the payment booked; a charge that
+// waits for the dialog ("Y" by Alt+C, "G" by its button) is undone whole by Cancel.
+TEST_F(F12, APaymentCancelledInTheDialogUndoesOnlyAChargeThatWaitsForIt) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98817, 'MZ98817', '王七', '男', 1, '0', '0', '0') on conflict do nothing;"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00) values "
+                 "(98817, '000000098817', 98817, to_char(current_date, 'YYYYMMDD'), 2001, '普通') on conflict do nothing");
+    param("SF_SFCLYBJKDFS", "N");
+    Sim sim(folder);
+    struct Case {
+        const char* what;
+        const char* defer;
+        bool insured;
+        const char* cancel;  // "none": Cancel not offered; "alt": Alt+C; "button"
+    };
+    const Case cases[] = {
+        {"a cash charge committed before the dialog", "N", false, "none"},
+        {"a charge the dialog commits, cancelled by Alt+C", "Y", false, "alt"},
+        {"a charge the dialog commits, cancelled by its button", "G", false, "button"},
+        {"an insured charge, committed with the scheme's result", "G", true, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedParameters.MZSF_FYBXJJZYXQC = c.defer;
+        const qint64 patient = c.insured ? 98812 : 98817;
+        clearCharges(patient);
+        TfrmMZSF_FYXX00_REG000* w = nullptr;
+        if (c.insured) {
+            insuredScenario("normal");
+            w = openInsured();
+        } else {
+            w = open(98817, 0, "1", [](TfrmMZSF_FYXX00_REG000* v) {
+                v->VisitId = 98817;
+                v->InsuranceRegNo = "0";
+                v->Edit("edMZH000")->setText("000000098817");
+            });
+            name(w, "王七");
+        }
+        typeItem(w);
+        DialogHook::clear();
+        const QString cancel = QString::fromUtf8(c.cancel);
+        bool offered = false;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            offered = pay->BtnCancel->isVisible();
+            if (cancel == "none") {
+                // neither Esc nor the window frame ends it without the payment
+                QTest::keyClick(pay, Qt::Key_Escape);
+                pay->close();
+                EXPECT_TRUE(pay->isVisible());
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+            } else if (cancel == "alt") {
+                EXPECT_EQ(pay->BtnCancel->width(), 0);
+                QTest::keyClick(pay, Qt::Key_C, Qt::AltModifier);
+                waitUntilClosed(pay);  // a mnemonic clicks after its animation
+            } else {
+                pay->BtnCancel->click();
+            }
+            EXPECT_FALSE(pay->isVisible());
+        });
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(offered, cancel != "none");
+        const QString where = QString("where BRID00 = %1").arg(patient);
+        if (cancel == "none") {
+            // settled and paid: the payment line of the cash part is there
+            const QString j = testdb::scalar("select JZDH00 from SF_JZB000 " + where);
+            ASSERT_FALSE(j.isEmpty()) << boxTexts().join('|').toStdString();
+            EXPECT_EQ(testdb::scalar("select concat(b.ZFFSMC, '|', b.ZFDJBZ) from SF_BRJFB0 b join SF_JZB000 s on s.JFDJH0 = b.DJH000 "
+                                     "where s.JZDH00 = " + j),
+                      "现金|1");
+            EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
+        } else {
+            for (const char* t : {"SF_BRFY00", "SF_JZB000", "SF_BRJFB0"})
+                EXPECT_EQ(testdb::scalar(QString("select count(*) from %1 ").arg(t) + where), "0") << t;
+            ASSERT_FALSE(guard.isNull());
+            EXPECT_TRUE(guard->OkButton()->isEnabled()) << "the cashier may press F12 again";
+            EXPECT_EQ(guard->PatientId, patient);
+        }
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+    }
+}
+
+// With SF_YBBNCZSSFZXJJZ on, the cashier is asked whether an insured visit settles as self-pay
+// before any figure of the charge is fixed: yes charges it as self-pay throughout (nothing goes to
+// the scheme, the settlement is not marked insured, the patient pays all), no settles it insured.
+TEST_F(F12, TheSelfPayQuestionComesBeforeTheChargeAndDecidesIt) {
+    LoadedParameters.SF_YBBNCZSSFZXJJZ = "Y";
+    Sim sim(folder);
+    insuredScenario("normal");
+    struct Case {
+        bool selfPay;
+        const char* marked;
+        const char* paid;
+        int schemeCharges;
+    } cases[] = {{true, "N", "45.00", 0}, {false, "Y", "9.00", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selfPay ? "self-pay" : "insured");
+        const int booked = ledger().size();
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        DialogHook::clear();
+        QString writtenAtQuestion = "?";
+        atQuestion(c.selfPay, [&](QMessageBox* box) {
+            EXPECT_EQ(box->text(), "现在不能进行医保刷卡结帐,是否转为按自费结帐？");
+            writtenAtQuestion = dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer() ? "written" : "nothing";
+        });
+        QString paid;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            paid = pay->edYFJE00->text();
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        });
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(writtenAtQuestion, "nothing");
+        int asked = 0;
+        for (const DialogHook::Shown& q : shownOf("question")) asked += q.text == "现在不能进行医保刷卡结帐,是否转为按自费结帐？";
+        EXPECT_EQ(asked, 1) << "asked once";
+        EXPECT_EQ(testdb::scalar("select concat(SFYB00, '|', HJJE00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98812"),
+                  QString("%1|45.00|%2").arg(c.marked, c.paid))
+            << boxTexts().join('|').toStdString();
+        EXPECT_EQ(paid, c.paid);
+        EXPECT_EQ(ledger().size(), booked + c.schemeCharges);
+    }
+}
+
+// The endings that hand an account charge to the settlement window commit it first: the window
+// (a stand-in here) finds the fees committed and unsettled, and nothing of the charge is left open
+// on the fee desk's unit. Declined, the whole charge is undone.
+TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98815, 'MZ98815', '冯五', '男', 11, '0', '0', '0') on conflict do nothing;"
+                 "insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00, SFYBXM) values (1001, '0', '0', 11, 1, 'N') "
+                 "on conflict do nothing;"
+                 "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98815, 1, 100, 100), (98812, 1, 100, 100) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0");
+    struct Opened {
+        QString fees, unitOpen;
+        TWindowRequest request;
+    };
+    QList<Opened> opened;
+    RegisterWindowClass("TfrmMZSF_FYJS00", [&opened](const TWindowRequest& r) {
+        opened.append({testdb::scalar("select string_agg(concat(JZDH00, '|', JFLBID, '|', HJJE00), ',') from SF_BRFY00 "
+                                      "where BRID00 = " + QString::number(r.arg("LoadPatient").toLongLong())),
+                       dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer() ? "open" : "ended", r});
+        auto* w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    });
+    struct Case {
+        const char* what;
+        qint64 patient;
+        const char* feeClass;
+        bool publicMedicalSite, settleAtOnce, yes;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"a public-medical patient", 98815, "11", true, false, true, "由于该病人是公费病人,系统将继续进行费用结算，是否继续?"},
+        {"a public-medical patient declining", 98815, "11", true, false, false, "由于该病人是公费病人,系统将继续进行费用结算，是否继续?"},
+        {"an insured card holder", 98812, "3", false, false, true,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+        {"an insured card holder, SF_YBFYDJSFLJJS on", 98812, "3", false, true, true,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+        {"an insured card holder declining", 98812, "3", false, false, false,
+         "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearCharges(c.patient);
+        opened.clear();
+        FeeEntrySites.PublicMedicalSettleSite = c.publicMedicalSite;
+        LoadedParameters.SF_YBFYDJSFLJJS = c.settleAtOnce ? "Y" : "N";
+        LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
+        TfrmMZSF_FYXX00_REG000* w = open(c.patient, 1, c.feeClass);
+        name(w, c.patient == 98815 ? "冯五" : "吴一");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        ASSERT_EQ(w->AccountCategory, 1);
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.yes);
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        ASSERT_FALSE(shownOf("question").isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(shownOf("question").last().text, QString::fromUtf8(c.question));
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+        if (c.yes) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].fees, "0|1|45.00") << "committed and unsettled when the window opens";
+            EXPECT_EQ(opened[0].unitOpen, "ended");
+            EXPECT_EQ(opened[0].request.arg("SetAccountCategory"), "1");
+            EXPECT_EQ(opened[0].request.arg("LoadPatient"), QString::number(c.patient));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(testdb::scalar(QString("select count(*) from SF_BRFY00 where BRID00 = %1").arg(c.patient)), "0");
+        }
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the fee-entry window closed";
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (!qobject_cast<TfrmMZSF_FYXX00_REG000*>(x) && x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
+    }
+    UnregisterWindowClass("TfrmMZSF_FYJS00");
+    FeeEntrySites = TFeeEntrySites();
+}
+
+// The server is three days ahead of the workstation: the server's day is the one that counts.
+TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
+    struct ServerAhead {
+        ServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select (clock_timestamp() + interval '3 days')::timestamp(0) $$");
+            AppClock::setServerTime(QDateTime::currentDateTime().addDays(3));
+        }
+        ~ServerAhead() {
+            testdb::exec("create or replace function sysdate() returns timestamp(0) language sql volatile as "
+                         "$$ select clock_timestamp()::timestamp(0) $$");
+            AppClock::reset();
+        }
+    } ahead;
+    const QString serverDay = testdb::scalar("select to_char(sysdate(), 'YYYYMMDD')");
+    const QString localDay = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_NE(serverDay, localDay);
+
+    // Two account invoices printed today allow no third account charge today.
+    LoadedParameters.SF_JZBRDTFPXZZS = 2;
+    // a public-medical patient, 80 % of whose fees go on his account
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98818, 'MZ98818', '陈六', '男', 2, '0', '0', '0') on conflict do nothing;"
+                 "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98818, 1, 100, 100) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0");
+    for (const QString& day : {serverDay, localDay}) {
+        SCOPED_TRACE(day == serverDay ? "printed on the server's day" : "printed on the workstation's day");
+        clearCharges(98818);
+        testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000011, 7990000012);"
+                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, ZFBZ00, FPDYRQ) values "
+                     "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
+                     "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
+                     "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
+        TfrmMZSF_FYXX00_REG000* w = open(98818, 1, "2");
+        name(w, "陈六");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        typeItem(w);
+        ASSERT_EQ(w->Edit("edJZJE00")->text(), "36") << "80 % on the account";
+        DialogHook::clear();
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        const bool refused = boxTexts().contains("该记帐病人当天已有打印2张发票，系统限制不能再进行当天费用登记结算");
+        EXPECT_EQ(refused, day == serverDay) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98818"), refused ? "0" : "1");
+        if (guard) guard->close();
+    }
+    clearCharges(98818);
+    LoadedParameters.SF_JZBRDTFPXZZS = 0;
+
+    // A new public-medical list of the day is numbered by the server's day.
+    const QString savedSite = SiteHospitalId;
+    SiteHospitalId = "A01";
+    LoginSession.LoginId = "demo";
+    testdb::exec("delete from SF_GYBB00 where BRID00 = 98811");
+    TfrmMZSF_FYXX00_REG000* w = open(98811);
+    w->PublicMedicalListSequence(98811);
+    EXPECT_EQ(w->PublicMedicalListSeq, serverDay + "DEMO001");
+    EXPECT_EQ(w->PublicMedicalNewList, "1");
+    SiteHospitalId = savedSite;
+}
+
+// A step of the charge that refuses undoes the whole press and says which: the walk-in it made is
+// gone, the cashier mends the entry and presses F12 again.
+TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
+    // the procedure a case stands in for comes back however the test ends
+    struct Restore {
+        QString definition = testdb::scalar("select pg_get_functiondef('sp_sf_yjcf00_xgzfbl_add'::regproc)");
+        ~Restore() { testdb::exec(definition); }
+    } restore;
+    ASSERT_FALSE(restore.definition.isEmpty());
+    struct Case {
+        const char* what;
+        const char* serial;
+        std::function<void()> before;
+        const char* message;
+    };
+    auto typedSerials = [] {
+        LoadedParameters.SF_PJHSC0 = "0";
+        testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    };
+    const Case cases[] = {
+        {"a serial of letters", "10000AB", typedSerials, "发票号10000AB不合法,只能是数字"},
+        {"a serial used already", "1000007",
+         [&] {
+             typedSerials();
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000021, 1, 1, '1000007') "
+                          "on conflict do nothing");
+         },
+         "发票号1000007已经使用过，请核对当前票据号！"},
+        {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},
+        {"the fee-class change log refused", "", [] {
+             LoadedParameters.SF_GFBRXJJSSFKXFB = "Y";
+             testdb::exec("create or replace procedure SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000 numeric, AD_JZDH00 numeric, "
+                          "AD_YFBBH0 numeric, AD_XFBBH0 numeric, AS_BZ0000 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar, "
+                          "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as "
+                          "$$ begin AS_YHMSG0 := '费别修改记录保存失败!'; AS_SYSMSG := 'SF_FBXGJL'; end $$");
+         },
+         "费别修改记录保存失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMZSF_FYXX00_REG000* w = open();
+        typeItem(w);
+        name(w, "路人戊");
+        c.before();
+        if (*c.serial) w->Edit("edFPXH00")->setText(c.serial);
+        const QString docs = testdb::scalar("select count(*) from SF_BRFY00");
+        DialogHook::clear();
+        w->btnOKClick();
+        const auto details = shownOf("detail");
+        ASSERT_EQ(details.size(), 1) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(details[0].title, "操作失败");
+        EXPECT_EQ(details[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00"), docs);
+        EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRXM00 = '路人戊'"), "0");
+        EXPECT_EQ(w->PatientId, 0) << "the walk-in went with the press";
+        EXPECT_TRUE(w->OkButton()->isEnabled());
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+        if (*c.serial) EXPECT_EQ(w->Edit("edFPXH00")->text(), c.serial) << "the cashier sees what was refused";
+        w->close();
+        LoadedParameters.SF_PJHSC0 = "1";
+        LoadedParameters.SF_GFBRXJJSSFKXFB = "N";
+        testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'; delete from SF_PJSYQK where PJH000 = 7990000021");
+    }
+}
+
+// An insured visit not yet registered with the scheme today is registered at the desk; when the
+// scheme refuses for the visits' limit ("ORA-20225") the cashier may charge it as self-pay, or stop
+// with nothing written.
+TEST_F(F12, AVisitOverTheSchemesLimitIsChargedAsSelfPayOrNotAtAll) {
+    Sim sim(folder);
+    insuredScenario("error", "error=ORA-20225: 普通门诊次数累积超限额\n");
+    const QString registerFirst = "该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?";
+    const QString selfPay = "此病人普通门诊次数累积超限额是否按自费结算?";
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "charged as self-pay" : "declined");
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        w->InsuranceRegNo = "0";
+        typeItem(w);
+        DialogHook::clear();
+        QString paid = "no payment";
+        atPayment(
+            [&](TfrmMZSF_CASHZF* pay) {
+                paid = pay->edYFJE00->text();
+                DialogHook::pushAnswer(true);
+                pay->BtnConfirm->click();
+            },
+            {{registerFirst, true}, {selfPay, yes}});
+        w->btnOKClick();
+        QApplication::processEvents();
+        QStringList asked;
+        for (const DialogHook::Shown& q : shownOf("question")) asked << q.text;
+        EXPECT_TRUE(asked.contains(selfPay)) << asked.join('|').toStdString() << " / " << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(ledger().isEmpty()) << "nothing charged with the scheme";
+        if (yes) {
+            EXPECT_EQ(testdb::scalar("select concat(SFYB00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98812"), "N|45.00");
+            EXPECT_EQ(paid, "45.00");
+        } else {
+            EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98812"), "0");
+            EXPECT_EQ(paid, "no payment");
+            EXPECT_TRUE(w->OkButton()->isEnabled());
+            EXPECT_EQ(w->InsuranceRegNo, "0");
+        }
+        EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 98812"), "YBGH98812") << "the registration untouched";
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+    }
+}
+
+// A scheme's cash part of 0.001 or 0.0049 is nothing to pay: the charge settles without the
+// payment dialog and with 0.00 in cash.
+TEST_F(F12, ASchemeCashPartBelowACentTakesNoPayment) {
+    Sim sim(folder);
+    for (const char* values : {"jjzfe0=40.499\nzhzfe0=4.5\ngrzfe0=0.001\n", "jjzfe0=40.4951\nzhzfe0=4.5\ngrzfe0=0.0049\n"}) {
+        SCOPED_TRACE(values);
+        insuredScenario("normal", values);
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        typeItem(w);
+        DialogHook::clear();
+        bool dialog = false;
+        atPayment([&](TfrmMZSF_CASHZF* pay) {
+            dialog = true;
+            DialogHook::pushAnswer(true);
+            pay->BtnConfirm->click();
+        });
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(testdb::scalar("select concat(ZFJE00, '|', TCJJZF, '|', GRZHZF) from SF_JZB000 where BRID00 = 98812"),
+                  "0.00|40.50|4.50")
+            << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(ledger().last().startsWith("charge ")) << "kept with the scheme";
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        DialogHook::clear();
+    }
+}
+
+// An insurance kind "z" is the railway scheme's, in either letter case: its charge goes to the
+// railway folder in the railway layout, and nothing to the city scheme's.
+TEST_F(F12, AKindZChargeGoesToTheRailwayFolder) {
+    const QString railway = QDir(tmp.path()).filePath("TLJK");
+    QDir().mkpath(railway);
+    LoginIniSettings.RailwayDir = railway;
+    InsuranceWaitTimeoutSeconds = 3;
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'z', '铁路医保', 'A') on conflict do nothing;"
+                 "update BM_BRXXB0 set YBLB00 = 'z' where BRID00 = 98812");
+    Sim sim(railway);
+    ASSERT_TRUE(sim.started());
+    QFile ini(QDir(railway).filePath("yysfjk-sim.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[scenario]\nmode=normal\n[values]\ncardno=Y0000012\nid0000=440100000012\n");
+    ini.close();
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    ASSERT_EQ(w->InsuranceKind, "z");
+    typeItem(w);
+    DialogHook::clear();
+    confirmPayment();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(CurrentExchangeDir, railway);
+    EXPECT_TRUE(RailwayPatientFlag);
+    const QStringList booked = readGbkLines(QDir(railway).filePath("yysfjk-sim-ledger.txt"));
+    ASSERT_EQ(booked.size(), 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select YBDJH0 from SF_JZB000 where BRID00 = 98812"), booked[0].section(' ', 1, 1));
+    EXPECT_FALSE(QFile::exists(file("yysfjk-sim.log"))) << "nothing went to the city scheme";
+    QFile log(QDir(railway).filePath("yysfjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString requests = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(requests.contains("[mzsfmx]")) << requests.toStdString();
+    EXPECT_FALSE(requests.contains("[yb0000]")) << "the railway layout has no ratio sections: " << requests.toStdString();
+}
+
+// Two fee-entry windows with different insured patients: each press sends its own patient's card
+// and settles its own patient, whichever window was loaded last.
+TEST_F(F12, TwoWindowsWithDifferentInsuredPatientsEachChargeTheirOwn) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB) values "
+                 "(98816, 'MZ98816', '郑三', '男', 3, 'K', '440100000016', 'Y0000016', '1') on conflict do nothing;"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values "
+                 "(98816, '000000098816', 98816, to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'YBGH98816') "
+                 "on conflict do nothing");
+    clearCharges(98816);
+    Sim sim(folder);
+    TfrmMZSF_FYXX00_REG000* a = openInsured();
+    typeItem(a);
+    TfrmMZSF_FYXX00_REG000* b = open(98816, 0, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+        v->VisitId = 98816;
+        v->InsuranceRegNo = "YBGH98816";
+        v->Edit("edMZH000")->setText("000000098816");
+    });
+    name(b, "郑三");
+    typeItem(b);
+    typeItem(b, 2);
+    struct Press {
+        TfrmMZSF_FYXX00_REG000* w;
+        qint64 patient;
+        const char *card, *person, *total;
+    };
+    for (const Press& p : {Press{a, 98812, "Y0000012", "440100000012", "45.00"}, Press{b, 98816, "Y0000016", "440100000016", "90.00"}}) {
+        SCOPED_TRACE(p.card);
+        scenario(QString("[scenario]\nmode=normal\n[values]\ncardno=%1\nid0000=%2\n").arg(p.card, p.person));
+        DialogHook::clear();
+        confirmPayment();
+        p.w->activateWindow();
+        p.w->btnOKClick();
+        QApplication::processEvents();
+        QFile log(file("yysfjk-sim.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        QString request;
+        for (const QString& l : lines)
+            if (l.contains("request [mzsf]")) request = l;
+        EXPECT_TRUE(request.contains(QString("cardno=%1").arg(p.card))) << request.toStdString();
+        EXPECT_TRUE(request.contains(QString("id0000=%1").arg(p.person))) << request.toStdString();
+        EXPECT_EQ(testdb::scalar(QString("select concat(s.HJJE00, '|', (s.YBDJH0 = y.YBDJH0)::text) from SF_JZB000 s join BM_YBJS00 y "
+                                         "on y.JSDJH0 = s.JZDH00 where s.BRID00 = %1 and y.BRID00 = %1").arg(p.patient)),
+                  QString("%1|true").arg(p.total))
+            << boxTexts().join('|').toStdString();
+    }
+}
+
+// F12 held down: the repeated key presses that reach the window while its charge runs are refused,
+// one charge.
+TEST_F(F12, F12HeldDownChargesOnce) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人己");
+    DialogHook::clear();
+    // Every window of the press is driven: the first payment is confirmed, a second payment dialog
+    // (a repeat that got through) is counted and closed, any other box is answered no.
+    auto payments = std::make_shared<int>(0);
+    std::function<void(QWidget*)> drive = [payments, &drive](QWidget* d) {
+        DialogHook::pushDriver(drive);
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+            if (++*payments == 1) {
+                pay->BtnConfirm->click();
+            } else {
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(d); box && box->text().startsWith("确认合计实收")) {
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
+        }
+    };
+    DialogHook::pushDriver(drive);
+    w->Grid()->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::postEvent(w->Grid(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier, QString(), i > 0));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QList<DialogHook::Shown> failures = shownOf("detail");
+    DialogHook::clear();
+    EXPECT_EQ(*payments, 1);
+    EXPECT_TRUE(failures.isEmpty()) << "the repeats are refused before they reach the server: " << failures.value(0).text.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人己'"), "1")
+        << boxTexts().join('|').toStdString();
+}
+
+// Without the insurance folder (Login.INI [YBJK] DIR missing) no request can go out: the charge is
+// refused with the request's message and nothing is written.
+TEST_F(F12, WithoutTheInsuranceFolderAnInsuredChargeIsRefused) {
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    typeItem(w);
+    LoginIniSettings.InsuranceDir.clear();
+    DialogHook::clear();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxTexts().contains("医保接口文件生成失败!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98812"), "0");
+    EXPECT_EQ(testdb::scalar("select concat(JSZT00, CLZT00) from BM_YBJS00"), "21") << "the exchange row closed as not charged";
+    EXPECT_FALSE(QFile::exists("request.txt")) << "no request in the program's own folder";
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
 }
 
 }  // namespace test_feeentrycharge
