@@ -3,81 +3,162 @@
 #include "charging/feeentrymodel.h"
 #include "foundation/db/datamodule.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <optional>
 
 namespace {
 
-QJsonValue jsonMoney(Money m) { return m.toDbText(); }
-QJsonValue jsonNumber(const QString& text) {
+// The save's rows as JSON text, written straight into one string: each value a text or null, as the
+// entry reads them (QJsonObject costs a charge's desk more than the rest of its save).
+class ChargeJsonText {
+public:
+    void beginArray() { open(u'['); }
+    void endArray() { close(u']'); }
+    void beginObject() { open(u'{'); }
+    void endObject() { close(u'}'); }
+    // "key": the value as a JSON text, or null
+    void field(QLatin1StringView key, const std::optional<QString>& value) {
+        separate();
+        out_ += u'"';
+        out_ += key;
+        out_ += QLatin1String("\":");
+        if (value) {
+            string(*value);
+        } else {
+            out_ += QLatin1String("null");
+        }
+    }
+    void key(QLatin1StringView key) {  // before a nested array
+        separate();
+        out_ += u'"';
+        out_ += key;
+        out_ += QLatin1String("\":");
+        first_ = true;
+        keyed_ = true;
+    }
+    void element(const QString& value) {
+        separate();
+        string(value);
+    }
+    const QString& text() const { return out_; }
+
+private:
+    void open(QChar c) {
+        if (!keyed_) separate();
+        keyed_ = false;
+        out_ += c;
+        first_ = true;
+    }
+    void close(QChar c) {
+        out_ += c;
+        first_ = false;
+    }
+    void separate() {
+        if (!first_) out_ += u',';
+        first_ = false;
+    }
+    void string(QStringView s) {
+        out_ += u'"';
+        for (const QChar c : s) {
+            switch (c.unicode()) {
+                case u'"': out_ += QLatin1String("\\\""); break;
+                case u'\\': out_ += QLatin1String("\\\\"); break;
+                case u'\n': out_ += QLatin1String("\\n"); break;
+                case u'\r': out_ += QLatin1String("\\r"); break;
+                case u'\t': out_ += QLatin1String("\\t"); break;
+                default:
+                    if (c.unicode() < 0x20)
+                        out_ += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                    else
+                        out_ += c;
+            }
+        }
+        out_ += u'"';
+    }
+    QString out_;
+    bool first_ = true;
+    bool keyed_ = false;
+};
+
+std::optional<QString> jsonMoney(Money m) { return m.toDbText(); }
+std::optional<QString> jsonNumber(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
     t.toLongLong(&ok);
-    return ok ? QJsonValue(t) : QJsonValue();
+    return ok ? std::optional<QString>(t) : std::nullopt;
 }
-QJsonValue jsonDecimal(const QString& text) {
+std::optional<QString> jsonDecimal(const QString& text) {
     const std::optional<Quantity> q = Quantity::tryParse(text.trimmed());
-    return q ? QJsonValue(q->toString()) : QJsonValue();
+    return q ? std::optional<QString>(q->toString()) : std::nullopt;
 }
-QString jsonText(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
+QString jsonList(const QStringList& values) {
+    ChargeJsonText j;
+    j.beginArray();
+    for (const QString& s : values) j.element(s.trimmed());
+    j.endArray();
+    return j.text();
+}
 QString zeroIfBlank(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
 
 }  // namespace
 
 TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
-    QJsonArray rows;
+    ChargeJsonText rows;
+    rows.beginArray();
     for (const TChargeRow& x : r.rows) {
-        QJsonObject o;
-        o[QStringLiteral("xmbh")] = jsonNumber(x.itemId);
-        o[QStringLiteral("xmmc")] = x.name;
-        o[QStringLiteral("xmgg")] = x.spec;
-        o[QStringLiteral("xmdw")] = x.unit;
-        o[QStringLiteral("xmdj")] = jsonDecimal(x.price);
-        o[QStringLiteral("xmsl")] = jsonDecimal(x.quantity);
-        o[QStringLiteral("hjje")] = jsonMoney(x.amount);
-        o[QStringLiteral("zfje")] = jsonMoney(x.cash);
-        o[QStringLiteral("jzje")] = jsonMoney(x.account);
-        o[QStringLiteral("gfje")] = jsonMoney(x.other);
-        o[QStringLiteral("qzfje")] = jsonMoney(x.fullSelfPay);
-        o[QStringLiteral("kdks")] = jsonNumber(x.orderDept);
-        o[QStringLiteral("kdys")] = jsonNumber(x.orderDoctor);
-        o[QStringLiteral("zxks")] = jsonNumber(x.dept);
-        o[QStringLiteral("zxys")] = jsonNumber(x.doctor);
-        o[QStringLiteral("sfydj")] = x.lineFlag.trimmed().isEmpty() ? QStringLiteral("1") : x.lineFlag.trimmed();
-        o[QStringLiteral("zfbl")] = x.ratio.trimmed();
-        rows.append(o);
+        rows.beginObject();
+        rows.field(QLatin1StringView("xmbh"), jsonNumber(x.itemId));
+        rows.field(QLatin1StringView("xmmc"), x.name);
+        rows.field(QLatin1StringView("xmgg"), x.spec);
+        rows.field(QLatin1StringView("xmdw"), x.unit);
+        rows.field(QLatin1StringView("xmdj"), jsonDecimal(x.price));
+        rows.field(QLatin1StringView("xmsl"), jsonDecimal(x.quantity));
+        rows.field(QLatin1StringView("hjje"), jsonMoney(x.amount));
+        rows.field(QLatin1StringView("zfje"), jsonMoney(x.cash));
+        rows.field(QLatin1StringView("jzje"), jsonMoney(x.account));
+        rows.field(QLatin1StringView("gfje"), jsonMoney(x.other));
+        rows.field(QLatin1StringView("qzfje"), jsonMoney(x.fullSelfPay));
+        rows.field(QLatin1StringView("kdks"), jsonNumber(x.orderDept));
+        rows.field(QLatin1StringView("kdys"), jsonNumber(x.orderDoctor));
+        rows.field(QLatin1StringView("zxks"), jsonNumber(x.dept));
+        rows.field(QLatin1StringView("zxys"), jsonNumber(x.doctor));
+        rows.field(QLatin1StringView("sfydj"), x.lineFlag.trimmed().isEmpty() ? QStringLiteral("1") : x.lineFlag.trimmed());
+        rows.field(QLatin1StringView("zfbl"), x.ratio.trimmed());
+        rows.endObject();
     }
-    QJsonArray docs;
+    rows.endArray();
+    ChargeJsonText docs;
+    docs.beginArray();
     for (const TChargeDocument& d : r.documents) {
-        QJsonObject o;
-        o[QStringLiteral("kind")] = d.kind;
-        o[QStringLiteral("doc")] = jsonNumber(d.number);
-        o[QStringLiteral("zxks")] = jsonNumber(d.dept);
-        o[QStringLiteral("zxys")] = jsonNumber(d.doctor);
-        QJsonArray lines;
+        const std::optional<QString> dept = jsonNumber(d.dept), doctor = jsonNumber(d.doctor);
+        docs.beginObject();
+        docs.field(QLatin1StringView("kind"), d.kind);
+        docs.field(QLatin1StringView("doc"), jsonNumber(d.number));
+        docs.field(QLatin1StringView("zxks"), dept);
+        docs.field(QLatin1StringView("zxys"), doctor);
+        docs.key(QLatin1StringView("lines"));
+        docs.beginArray();
         for (const TChargeDocLine& l : d.lines) {
-            QJsonObject x;
-            x[QStringLiteral("id")] = jsonNumber(l.lineId);
-            x[QStringLiteral("sfxmid")] = jsonNumber(l.itemId);
-            x[QStringLiteral("hjje")] = jsonMoney(l.amount);
-            x[QStringLiteral("zfje")] = jsonMoney(l.cash);
-            x[QStringLiteral("jzje")] = jsonMoney(l.account);
-            x[QStringLiteral("gfje")] = jsonMoney(l.other);
-            x[QStringLiteral("qzfje")] = jsonMoney(l.fullSelfPay);
-            x[QStringLiteral("qzfje0")] = jsonMoney(l.importedFullSelfPay);
-            x[QStringLiteral("zfbl")] = jsonDecimal(l.ratio);
-            x[QStringLiteral("zxks")] = jsonNumber(d.dept);
-            x[QStringLiteral("zxys")] = jsonNumber(d.doctor);
-            lines.append(x);
+            docs.beginObject();
+            docs.field(QLatin1StringView("id"), jsonNumber(l.lineId));
+            docs.field(QLatin1StringView("sfxmid"), jsonNumber(l.itemId));
+            docs.field(QLatin1StringView("hjje"), jsonMoney(l.amount));
+            docs.field(QLatin1StringView("zfje"), jsonMoney(l.cash));
+            docs.field(QLatin1StringView("jzje"), jsonMoney(l.account));
+            docs.field(QLatin1StringView("gfje"), jsonMoney(l.other));
+            docs.field(QLatin1StringView("qzfje"), jsonMoney(l.fullSelfPay));
+            docs.field(QLatin1StringView("qzfje0"), jsonMoney(l.importedFullSelfPay));
+            docs.field(QLatin1StringView("zfbl"), jsonDecimal(l.ratio));
+            docs.field(QLatin1StringView("zxks"), dept);
+            docs.field(QLatin1StringView("zxys"), doctor);
+            docs.endObject();
         }
-        o[QStringLiteral("lines")] = lines;
-        docs.append(o);
+        docs.endArray();
+        docs.endObject();
     }
-    QJsonArray regFees, decoction;
-    for (const QString& s : r.regFeeDocuments) regFees.append(s.trimmed());
-    for (const QString& s : r.decoctionClears) decoction.append(s.trimmed());
+    docs.endArray();
 
     StoredProc p(QStringLiteral("SP_SF_MZSF00_SAVE"));
     p.In("AD_CZY000", r.operatorId)
@@ -104,10 +185,10 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         .In("AD_GFHJ00", r.otherTotal.toDbText())
         .In("AD_CASHDUE", r.cashDue.toDbText())
         .In("AD_CASHRND", r.cashRounded.toDbText())
-        .In("AS_ROWS", jsonText(rows))
-        .In("AS_DOCS", jsonText(docs))
-        .In("AS_GHDJ", jsonText(regFees))
-        .In("AS_ZYDJS0", jsonText(decoction))
+        .In("AS_ROWS", rows.text())
+        .In("AS_DOCS", docs.text())
+        .In("AS_GHDJ", jsonList(r.regFeeDocuments))
+        .In("AS_ZYDJS0", jsonList(r.decoctionClears))
         .In("AS_GHZXJ", r.regFeeToCash ? QStringLiteral("Y") : QStringLiteral("N"))
         .In("AD_LSCFH0", r.lastImportedDoc.trimmed().toLongLong())
         .In("AS_LSCFXM", r.walkInNameToPrescription ? QStringLiteral("Y") : QStringLiteral("N"))
