@@ -30,6 +30,17 @@ begin
      where BM_PJLYQK.PJLYID = b.PJLYID;
 end $$;
 
+-- The next number of the cashier's active outpatient invoice book: locked, checked and advanced.
+create function SF_PJ_NEXTINVOICENO(an_CZY000 integer, out PJLYID numeric, out PJXH00 varchar)
+language plpgsql as $$
+declare
+    t record;
+begin
+    t := SF_PJ_TAKERECEIPTNO(an_CZY000, 1, '没有正在使用的门诊发票，请先领用发票！', '门诊发票已用完，请领用新的发票！');
+    PJLYID := t.PJLYID;
+    PJXH00 := t.PJXH00;
+end $$;
+
 -- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000` and
 -- writes it to the invoice's use row. A voided invoice keeps its row (ZFBZ00 '1').
 create function SF_PJ_TAKEINVOICENO(an_CZY000 integer, an_PJH000 numeric) returns varchar
@@ -38,8 +49,7 @@ declare
     t record;
     n integer;
 begin
-    select * into t from SF_PJ_TAKERECEIPTNO(an_CZY000, 1, '没有正在使用的门诊发票，请先领用发票！',
-                                             '门诊发票已用完，请领用新的发票！');
+    t := SF_PJ_NEXTINVOICENO(an_CZY000);
     update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = an_PJH000;
     get diagnostics n = row_count;
     if n = 0 then

@@ -1,7 +1,9 @@
 -- The outpatient charge: the walk-in patient, the fee document with its typed lines, the
 -- prescriptions and orders charged under it, the fee header, and for a cash patient the payment
 -- record, the settlement with its detail and invoice, and the insured result. Each procedure stays
--- callable alone; SP_SF_MZSF00_SAVE runs them as the steps of one save and names a failing one.
+-- callable alone; SP_SF_MZSF00_SAVE runs them as the steps of one save and names a failing one. The
+-- rows a procedure writes and a later one completes (the header, the settlement, its payment line
+-- and invoice) are written by shared functions, once and complete when the save runs the steps.
 -- Rows are locked late and in one order: the documents (by number, each row before its lines), the
 -- account row of an account patient, the registration-fee documents, the invoice book; the payment
 -- lines that follow in the same unit lock the prepayment account they take from last.
@@ -331,6 +333,60 @@ language sql stable as $$
      where f.BRID00 = p_brid and f.JFLBID = p_jflbid and f.JZDH00 = 0
 $$;
 
+-- The fee header over a document's lines, with SP_SF_BRFY00_REG000's checks. `p_jzdh` other than 0
+-- writes it settled under that settlement, as a cash charge saved in one call has it; 0 leaves it
+-- waiting for its settlement.
+create function kv_sf_fee_header(p_ybdjh varchar, p_mzh varchar, p_mzid numeric, p_jflbmc varchar,
+                                 p_brid numeric, p_xm varchar, p_brfb numeric, p_czy numeric,
+                                 p_czyxm varchar, p_czyks numeric, p_djh numeric, p_jzdh numeric,
+                                 out o_msg varchar, out o_sys varchar)
+language plpgsql as $$
+declare
+    v_lb integer;
+    v_lines bigint;
+    v_total numeric;
+    v_cash numeric;
+    v_owed numeric;
+    a SF_BRZHXX%rowtype;
+    v_now timestamp := sysdate();
+begin
+    o_msg := ''; o_sys := '';
+    select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(coalesce(p_jflbmc, ''));
+    if v_lb is null then
+        o_sys := concat('账户类别', coalesce(p_jflbmc, ''), '不存在');
+        o_msg := o_sys; return;
+    end if;
+    select count(*), coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) into v_lines, v_total, v_cash
+      from SF_FYMX00 where DJH000 = p_djh;
+    if v_lines = 0 then
+        o_sys := concat('费用单据', p_djh::text, '没有明细');
+        o_msg := o_sys; return;
+    end if;
+    if v_lb <> 0 then
+        select * into a from SF_BRZHXX where BRID00 = p_brid and JFLBID = v_lb for update;
+        if not found then
+            o_sys := concat('病人', p_brid::text, '没有', p_jflbmc, '账户');
+            o_msg := o_sys; return;
+        end if;
+        if a.SFDJ00 <> '0' then
+            o_sys := '账户已冻结'; o_msg := o_sys; return;
+        end if;
+        v_owed := case when v_lb = 1 then kv_sf_account_owed(p_brid, v_lb) else 0 end;
+        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
+                        < v_cash - 0.00001 then
+            o_sys := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
+                            coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
+            o_msg := '账户金额不够'; return;
+        end if;
+    end if;
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, YBDJH0, XM0000, BRFB00,
+                           JFLBMC, CZY000, CZYXM0, CZYKS0)
+    values (p_djh, p_brid, coalesce(p_jzdh, 0), p_mzid, v_total, coalesce(nullif(p_mzh, ''), '0'),
+            case when coalesce(p_jzdh, 0) <> 0 then 0 else v_lb end, to_char(v_now, 'YYYYMMDD'),
+            to_char(v_now, 'HH24:MI:SS'), coalesce(nullif(p_ybdjh, ''), '0'), p_xm, p_brfb, trim(p_jflbmc), p_czy, p_czyxm,
+            p_czyks);
+end $$;
+
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
 -- required (balance - stop limit + allowed arrears), after the fees already waiting on it for
@@ -341,46 +397,50 @@ create procedure SP_SF_BRFY00_REG000(AS_YBDJH0 varchar, AS_MZH000 varchar, AD_MZ
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 declare
-    v_lb integer;
-    v_total numeric;
-    v_cash numeric;
-    v_owed numeric;
-    a SF_BRZHXX%rowtype;
+    r record;
+begin
+    r := kv_sf_fee_header(AS_YBDJH0, AS_MZH000, AD_MZID00, AS_JFLBMC, AD_BRID00, AS_XM0000, AD_BRFB00, AD_CZY000,
+                          AS_CZYXM0, AD_CZYKS0, AD_DJH000, 0);
+    AS_YHMSG0 := r.o_msg; AS_SYSMSG := r.o_sys;
+end $$;
+
+-- The settlement row of a cash charge, after SP_SF_JFJZB0_REG000's check of the cash due
+-- (`p_cashdue`). SP_SF_JFJZB0_REG000 writes it before the settlement's invoice exists (`p_pjh` null),
+-- and SP_SF_JZMX00_REG000 brings it up to date; a charge saved in one call writes it complete.
+create function kv_sf_settlement_row(p_jzdh numeric, p_brid numeric, p_czy numeric, p_czyxm varchar,
+                                     p_jflbmc varchar, p_sfyb varchar, p_yblb varchar, p_cashdue numeric,
+                                     p_hjje numeric, p_zfje numeric, p_jzje numeric, p_gfje numeric,
+                                     p_xjfkje numeric, p_tcjjzf numeric, p_grzhzf numeric, p_jfdjh numeric,
+                                     p_mzid numeric, p_fbbh numeric, p_pjh numeric,
+                                     out o_msg varchar, out o_sys varchar)
+language plpgsql as $$
+declare
     v_now timestamp := sysdate();
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(coalesce(AS_JFLBMC, ''));
-    if v_lb is null then
-        AS_SYSMSG := concat('账户类别', coalesce(AS_JFLBMC, ''), '不存在');
-        AS_YHMSG0 := AS_SYSMSG; return;
+    o_msg := ''; o_sys := '';
+    if coalesce(p_cashdue, 0) < 0 then
+        o_msg := '现金支付金额不能为负数!'; o_sys := concat('ZFJE00=', p_cashdue::text); return;
     end if;
-    select coalesce(sum(HJJE00), 0), coalesce(sum(ZFJE00), 0) into v_total, v_cash from SF_FYMX00 where DJH000 = AD_DJH000;
-    if not exists (select 1 from SF_FYMX00 where DJH000 = AD_DJH000) then
-        AS_SYSMSG := concat('费用单据', AD_DJH000::text, '没有明细');
-        AS_YHMSG0 := AS_SYSMSG; return;
-    end if;
-    if v_lb <> 0 then
-        select * into a from SF_BRZHXX where BRID00 = AD_BRID00 and JFLBID = v_lb for update;
-        if not found then
-            AS_SYSMSG := concat('病人', AD_BRID00::text, '没有', AS_JFLBMC, '账户');
-            AS_YHMSG0 := AS_SYSMSG; return;
-        end if;
-        if a.SFDJ00 <> '0' then
-            AS_SYSMSG := '账户已冻结'; AS_YHMSG0 := AS_SYSMSG; return;
-        end if;
-        v_owed := case when v_lb = 1 then kv_sf_account_owed(AD_BRID00, v_lb) else 0 end;
-        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
-                        < v_cash - 0.00001 then
-            AS_SYSMSG := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
-                                coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
-            AS_YHMSG0 := '账户金额不够'; return;
-        end if;
-    end if;
-    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, YBDJH0, XM0000, BRFB00,
-                           JFLBMC, CZY000, CZYXM0, CZYKS0)
-    values (AD_DJH000, AD_BRID00, 0, AD_MZID00, v_total, coalesce(nullif(AS_MZH000, ''), '0'), v_lb,
-            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), coalesce(nullif(AS_YBDJH0, ''), '0'),
-            AS_XM0000, AD_BRFB00, trim(AS_JFLBMC), AD_CZY000, AS_CZYXM0, AD_CZYKS0);
+    insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, GFJE00,
+                           XJFKJE, TCJJZF, GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00, MZID00, FBBH00, PJH000)
+    values (p_jzdh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, p_czy, p_czyxm, '0',
+            coalesce(p_hjje, 0), coalesce(p_zfje, 0), coalesce(p_jzje, 0), coalesce(p_gfje, 0), coalesce(p_xjfkje, 0),
+            coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc, case when p_sfyb = 'Y' then 'Y' else 'N' end,
+            nullif(p_yblb, ''), p_mzid, p_fbbh, p_pjh);
+end $$;
+
+-- A cash charge's payment line 1: the cash due, until the payment dialog replaces it by the methods
+-- the patient used; with the settlement's invoice (`p_pjh`, `p_pjxh`) once it has one.
+create function kv_sf_cash_line(p_jfdjh numeric, p_brid numeric, p_jfje numeric, p_czy numeric,
+                                p_czyxm varchar, p_jzdh numeric, p_pjh numeric, p_pjxh varchar) returns void
+language plpgsql as $$
+declare
+    v_now timestamp := sysdate();
+begin
+    insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
+                           JZDH00, PJH000, PJXH00, PLBH00)
+    values (p_jfdjh, 1, p_brid, 0, coalesce(p_jfje, 0), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 1, '现金',
+            '0', p_czy, p_czyxm, p_jzdh, p_pjh::text, p_pjxh, case when p_pjh is not null then 1 end);
 end $$;
 
 -- SP_SF_JFJZB0_REG000: the payment record and the settlement of a cash charge. The payment line 1
@@ -398,24 +458,19 @@ create procedure SP_SF_JFJZB0_REG000(AD_BRID00 numeric, AS_JFLBMC varchar, AD_TC
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 declare
-    v_now timestamp := sysdate();
+    r record;
+    v_djh numeric := nextval('SQ_SF_BRJFB0_DJH000');
+    v_jzdh numeric := nextval('SQ_SF_JZB000_JZDH00');
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    if coalesce(AD_ZFJE00, 0) < 0 then
-        AS_YHMSG0 := '现金支付金额不能为负数!'; AS_SYSMSG := concat('ZFJE00=', AD_ZFJE00::text); return;
+    r := kv_sf_settlement_row(v_jzdh, AD_BRID00, AD_JFCZY0, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_ZPZH00, AD_ZFJE00,
+                              coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0),
+                              AD_ZFJE00, AD_JZJE00, 0, 0, AD_TCJJZF, AD_GRZHZF, v_djh, null, null, null);
+    AS_YHMSG0 := r.o_msg; AS_SYSMSG := r.o_sys;
+    if AS_YHMSG0 <> '' then
+        return;
     end if;
-    AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
-    AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
-    insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, TCJJZF,
-                           GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00)
-    values (AD_JZDH00, AD_BRID00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), AD_JFCZY0, AD_JFCZY0,
-            AS_CZYXM0, '0', coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0),
-            coalesce(AD_ZFJE00, 0), coalesce(AD_JZJE00, 0), coalesce(AD_TCJJZF, 0), coalesce(AD_GRZHZF, 0), AD_DJH000,
-            AS_JFLBMC, case when AS_SFYB00 = 'Y' then 'Y' else 'N' end, nullif(AS_ZPZH00, ''));
-    insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
-                           JZDH00)
-    values (AD_DJH000, 1, AD_BRID00, 0, coalesce(AD_ZFJE00, 0), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-            1, '现金', '0', AD_JFCZY0, AS_CZYXM0, AD_JZDH00);
+    perform kv_sf_cash_line(v_djh, AD_BRID00, AD_ZFJE00, AD_JFCZY0, AS_CZYXM0, v_jzdh, null, null);
+    AD_DJH000 := v_djh; AD_JZDH00 := v_jzdh;
     AD_TJDJH0 := 0; AD_GZDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0; AD_SYDJH0 := 0;
     AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
 end $$;
@@ -440,41 +495,73 @@ begin
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000;
 end $$;
 
--- Gives the settlement's invoice its serial: from the cashier's book when numbering is on
--- (SF_PJHSC0 "1", the book row locked), else the typed serial, which must lie in the cashier's
--- active book and be unused; "0" or blank leaves it without a serial.
-create function kv_sf_invoice_serial(p_czy numeric, p_pjh numeric, p_typed varchar) returns varchar
+-- The detail by invoice item of a settlement over the fee documents settled under it, and its
+-- invoice `p_pjh`: the use row with its serial and its lines. The serial comes from the cashier's
+-- book when numbering is on (SF_PJHSC0 "1", the book row locked, last of the charge's rows), else it
+-- is the typed one, which must lie in the cashier's active book and be unused; "0" or blank leaves
+-- the invoice without a serial. Returns the serial.
+create function kv_sf_settlement_invoice(p_jzdh numeric, p_pjh numeric, p_brid numeric, p_xm varchar,
+                                         p_xb varchar, p_typed varchar, p_czy numeric, p_czyxm varchar,
+                                         p_brzje numeric, p_zfje numeric, p_jzje numeric, p_gfje numeric,
+                                         p_jmje numeric, p_grzhzf numeric, p_tcjjzf numeric, p_xjfkje numeric)
+returns varchar
 language plpgsql as $$
 declare
-    b BM_PJLYQK%rowtype;
+    v_ghh varchar;
     v_typed varchar := trim(coalesce(p_typed, ''));
+    v_serial varchar;
+    v_book numeric;
+    t record;
+    b BM_PJLYQK%rowtype;
+    v_now timestamp := sysdate();
 begin
+    select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
+    -- the lines document by document (offset 0 keeps the join so): a table without statistics yet,
+    -- as in a new database, must not have every charge read all lines
+    insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+    select p_jzdh, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
+           case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
+      from SF_BRFY00 f
+     cross join lateral (select l.HJJE00, l.ZFJE00, l.FPXMID from SF_FYMX00 l where l.DJH000 = f.DJH000 offset 0) m
+      left join BM_FPXM00 x on x.FPXMID = m.FPXMID
+     where f.JZDH00 = p_jzdh
+     group by x.BH0000, x.XMMC00;
     if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-        return SF_PJ_TAKEINVOICENO(p_czy::integer, p_pjh);
+        t := SF_PJ_NEXTINVOICENO(p_czy::integer);
+        v_book := t.PJLYID;
+        v_serial := t.PJXH00;
+    elsif v_typed not in ('', '0') then
+        if v_typed !~ '^[0-9]+$' then
+            perform kv_raise(concat('发票号', v_typed, '不合法,只能是数字'));
+        end if;
+        select * into b from BM_PJLYQK k
+         where k.PJSYR0 = p_czy::integer and k.PJLXBM = 1 and k.SYBZ00 = 'Y' order by k.PJLYID limit 1 for update;
+        if not found then
+            perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
+        end if;
+        if length(v_typed) <> length(b.PJQSH0) or v_typed::numeric < b.PJQSH0::numeric
+           or v_typed::numeric > b.PJZZH0::numeric then
+            perform kv_raise(concat('发票号', v_typed, '不在您正在使用的发票(', b.PJQSH0, '-', b.PJZZH0, ')内'));
+        end if;
+        if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = v_typed) then
+            perform kv_raise(concat('发票号', v_typed, '已经使用过，请核对当前票据号！'));
+        end if;
+        if v_typed = b.PJDQH0 then
+            update BM_PJLYQK set PJDQH0 = lpad((v_typed::numeric + 1)::text, length(v_typed), '0') where PJLYID = b.PJLYID;
+        end if;
+        v_book := b.PJLYID;
+        v_serial := v_typed;
     end if;
-    if v_typed in ('', '0') then
-        return null;
-    end if;
-    if v_typed !~ '^[0-9]+$' then
-        perform kv_raise(concat('发票号', v_typed, '不合法,只能是数字'));
-    end if;
-    select * into b from BM_PJLYQK k
-     where k.PJSYR0 = p_czy and k.PJLXBM = 1 and k.SYBZ00 = 'Y' order by k.PJLYID limit 1 for update;
-    if not found then
-        perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
-    end if;
-    if length(v_typed) <> length(b.PJQSH0) or v_typed::numeric < b.PJQSH0::numeric
-       or v_typed::numeric > b.PJZZH0::numeric then
-        perform kv_raise(concat('发票号', v_typed, '不在您正在使用的发票(', b.PJQSH0, '-', b.PJZZH0, ')内'));
-    end if;
-    if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = v_typed) then
-        perform kv_raise(concat('发票号', v_typed, '已经使用过，请核对当前票据号！'));
-    end if;
-    update SF_PJSYQK set PJXH00 = v_typed, PJLYID = b.PJLYID where PJH000 = p_pjh;
-    if v_typed = b.PJDQH0 then
-        update BM_PJLYQK set PJDQH0 = lpad((v_typed::numeric + 1)::text, length(v_typed), '0') where PJLYID = b.PJLYID;
-    end if;
-    return v_typed;
+    insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
+                           TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00, PJXH00, PJLYID)
+    values (p_pjh, 1, coalesce(p_zfje, 0), p_pjh, p_brid, v_ghh, coalesce(p_brzje, 0), coalesce(p_zfje, 0),
+            coalesce(p_jzje, 0), coalesce(p_gfje, 0), coalesce(p_jmje, 0), coalesce(p_grzhzf, 0),
+            coalesce(p_tcjjzf, 0), coalesce(p_xjfkje, 0), p_czy, p_czyxm,
+            coalesce(nullif(trim(p_xm), ''), '未知'), coalesce(nullif(trim(p_xb), ''), '未知'),
+            to_char(v_now, 'YYYYMMDD'), '门诊发票', v_serial, v_book);
+    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    select p_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_JZMX00 where JZDH00 = p_jzdh;
+    return v_serial;
 end $$;
 
 -- SP_SF_JZMX00_REG000: the settlement's detail by invoice item, its invoice (use row, lines and
@@ -491,30 +578,13 @@ create procedure SP_SF_JZMX00_REG000(AD_BRID00 numeric, AS_BRXM00 varchar, AS_BR
 language plpgsql as $$
 declare
     v_pjh numeric;
-    v_ghh varchar;
-    v_now timestamp := sysdate();
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000 and JZDH00 = 0;
-    select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = AD_JZDH00;
-    insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
-    select AD_JZDH00, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
-           case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
-      from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
-      left join BM_FPXM00 x on x.FPXMID = m.FPXMID
-     where f.JZDH00 = AD_JZDH00
-     group by x.BH0000, x.XMMC00;
     v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
-                           TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00)
-    values (v_pjh, 1, coalesce(AD_ZFJE00, 0), v_pjh, AD_BRID00, v_ghh, coalesce(AD_BRZJE0, 0), coalesce(AD_ZFJE00, 0),
-            coalesce(AD_JZJE00, 0), coalesce(AD_GFJE00, 0), coalesce(AD_JMJE00, 0), coalesce(AD_GRZHZF, 0),
-            coalesce(AD_TCJJZF, 0), coalesce(AD_XJFKJE, 0), AD_JFCZY0, AS_CZYXM0,
-            coalesce(nullif(trim(AS_BRXM00), ''), '未知'), coalesce(nullif(trim(AS_BRXB00), ''), '未知'),
-            to_char(v_now, 'YYYYMMDD'), '门诊发票');
-    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
-    select v_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_JZMX00 where JZDH00 = AD_JZDH00;
-    AS_PJXH00 := kv_sf_invoice_serial(AD_JFCZY0, v_pjh, AS_YJJXH0);
+    AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, AD_BRID00, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_JFCZY0, AS_CZYXM0,
+                                          AD_BRZJE0, AD_ZFJE00, AD_JZJE00, AD_GFJE00, AD_JMJE00, AD_GRZHZF, AD_TCJJZF,
+                                          AD_XJFKJE);
     update SF_JZB000
        set PJH000 = v_pjh, MZID00 = AD_MZID00, HJJE00 = coalesce(AD_HJJE00, 0), ZFJE00 = coalesce(AD_ZFJE00, 0),
            XJFKJE = coalesce(AD_XJFKJE, 0), JZJE00 = coalesce(AD_JZJE00, 0), GFJE00 = coalesce(AD_GFJE00, 0),
@@ -658,7 +728,8 @@ end $$;
 -- kdys, zxks, zxys, sfydj, zfbl), the documents (AS_DOCS, JSON: kind '0'/'1', doc, zxks, zxys and
 -- lines with id, sfxmid, hjje, zfje, jzje, gfje, qzfje, qzfje0 as imported, zfbl) and the
 -- registration-fee documents kept on account (AS_GHDJ, a JSON array), and runs the procedures of
--- the charge as its steps. The totals the window passes must match the lines written, to the cent.
+-- the charge as its steps (few statements: a charge's statements are most of what it costs the
+-- server). The totals the window passes must match the lines written, to the cent.
 -- A failing step undoes every step (the caller's unit stays as it was before the call) and is
 -- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
 -- and payment line; account patients only the document and header.
@@ -684,14 +755,17 @@ declare
     v_id numeric;
     r record;
     d record;
+    res record;  -- a step's messages
     v_zf numeric; v_jz numeric; v_gf numeric;
     v_reg numeric;
-    f1 numeric; f2 numeric; f3 numeric; f4 numeric; f5 numeric; f6 numeric; f7 numeric; f8 numeric; f9 numeric;
-    v_pjxh varchar;
-    v_regfees numeric[] := array(select value::numeric from json_array_elements_text(coalesce(AS_GHDJ, '[]')::json));
+    v_pjh numeric;
+    v_regfees numeric[] := '{}';
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
+        if coalesce(AS_GHDJ, '[]') <> '[]' then
+            v_regfees := array(select value::numeric from json_array_elements_text(AS_GHDJ::json));
+        end if;
         -- the walk-in patient
         if v_brid = 0 then
             v_msg := ''; v_sys := '';
@@ -712,54 +786,60 @@ begin
         end if;
         AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
         -- the typed lines: SP_SF_FYMX00_REG000's step for every row at once
-        select o_msg, o_sys into v_msg, v_sys from kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
-        perform kv_sf_check_step('SP_SF_FYMX00_REG000', v_msg, v_sys);
+        res := kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
+        if res.o_msg <> '' then
+            perform kv_sf_step_failed('SP_SF_FYMX00_REG000', res.o_msg, res.o_sys);
+        end if;
         -- a temporary prescription's free registration
         if AS_LSCFGH = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
             update YF_MZCF00 set GHH000 = rpad(trim(AS_MZH000), 12) where CFLSH0 = AD_LSCFH0;
             v_created := true;
         end if;
         -- the documents, in one order of their numbers so two desks lock them alike
-        for d in select x.kind, x.doc, x.zxks, x.zxys, x.lines::text as lines
-                   from json_to_recordset(coalesce(AS_DOCS, '[]')::json)
-                        as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
-                  order by x.kind, x.doc loop
-            -- the document's own row before its lines, the lines by number: every desk locks alike
-            if d.kind = '0' then
-                perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
-            else
-                perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
-            end if;
-            if v_created and d.kind = '0' then
-                update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
-            end if;
-            for r in select * from json_to_recordset(d.lines::json)
-                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
-                if r.qzfje is distinct from r.qzfje0 then
-                    v_msg := ''; v_sys := '';
-                    call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
-                    perform kv_sf_check_step('SP_SF_YJCF00_QZFJE0', v_msg, v_sys);
+        if coalesce(AS_DOCS, '[]') <> '[]' then
+            for d in select x.kind, x.doc, x.zxks, x.zxys, x.lines::text as lines
+                       from json_to_recordset(AS_DOCS::json)
+                            as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
+                      order by x.kind, x.doc loop
+                -- the document's own row before its lines, the lines by number: every desk locks alike
+                if d.kind = '0' then
+                    perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
+                else
+                    perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
                 end if;
-                if AS_XGZFBL = 'Y' and r.zfbl is not null then
-                    v_msg := ''; v_sys := '';
-                    call SP_SF_YJCF00_XGZFBL(r.id, d.doc::text, r.sfxmid, AD_DJH000, r.zfbl, d.kind, AD_CZY000, AS_CZYXM0,
-                                             AS_ZFBLYY, AD_OLDYB0, v_msg, v_sys);
-                    perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
+                if v_created and d.kind = '0' then
+                    update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
+                end if;
+                for r in select * from json_to_recordset(d.lines::json)
+                         as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
+                    if r.qzfje is distinct from r.qzfje0 then
+                        v_msg := ''; v_sys := '';
+                        call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
+                        perform kv_sf_check_step('SP_SF_YJCF00_QZFJE0', v_msg, v_sys);
+                    end if;
+                    if AS_XGZFBL = 'Y' and r.zfbl is not null then
+                        v_msg := ''; v_sys := '';
+                        call SP_SF_YJCF00_XGZFBL(r.id, d.doc::text, r.sfxmid, AD_DJH000, r.zfbl, d.kind, AD_CZY000,
+                                                 AS_CZYXM0, AS_ZFBLYY, AD_OLDYB0, v_msg, v_sys);
+                        perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
+                    end if;
+                end loop;
+                v_msg := ''; v_sys := '';
+                if d.kind = '0' then
+                    call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
+                                      AD_SDRZH0, AD_SDCKID);
+                    perform kv_sf_check_step('SP_SF_YFCF00', v_msg, v_sys);
+                else
+                    call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
+                    perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
                 end if;
             end loop;
-            v_msg := ''; v_sys := '';
-            if d.kind = '0' then
-                call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
-                                  AD_SDRZH0, AD_SDCKID);
-                perform kv_sf_check_step('SP_SF_YFCF00', v_msg, v_sys);
-            else
-                call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
-                perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
-            end if;
-        end loop;
+        end if;
         -- decoction doses the load recorded
-        update YF_MZCF00 set ZYDJS0 = 0
-         where CFLSH0 in (select value::numeric from json_array_elements_text(coalesce(AS_ZYDJS0, '[]')::json));
+        if coalesce(AS_ZYDJS0, '[]') <> '[]' then
+            update YF_MZCF00 set ZYDJS0 = 0
+             where CFLSH0 in (select value::numeric from json_array_elements_text(AS_ZYDJS0::json));
+        end if;
         -- what the window passed against what the lines hold
         select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
           from SF_FYMX00 where DJH000 = AD_DJH000;
@@ -775,28 +855,40 @@ begin
                                              '; 窗口: 现金', coalesce(AD_ZFHJ00, 0)::text, ' 记账',
                                              coalesce(AD_JZHJ00, 0)::text, ' 其它', coalesce(AD_GFHJ00, 0)::text));
         end if;
-        -- the fee header
-        v_msg := ''; v_sys := '';
-        call SP_SF_BRFY00_REG000('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
-                                 AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, v_msg, v_sys);
-        perform kv_sf_check_step('SP_SF_BRFY00_REG000', v_msg, v_sys);
+        -- A cash charge is settled in this call: its rows are written once, complete, in the steps'
+        -- order (SP_SF_BRFY00_REG000, SP_SF_JFJZB0_REG000, SP_SF_BRGHXX_ADD000, SP_SF_JZMX00_REG000),
+        -- where the procedures called one by one write each row first and complete it later.
         if AD_JFLBID = 0 then
-            v_msg := ''; v_sys := '';
-            call SP_SF_JFJZB0_REG000(v_brid, AS_JFLBMC, 0, 0, AD_CASHDUE, AD_JZHJ00, AS_YBLB00, AD_CZY000, AS_CZYXM0,
-                                     AS_SFYB00, 'Y', AD_JFDJH0, AD_JZDH00, f1, f2, f3, f4, f5, f6, f7, f8, f9, v_msg, v_sys);
-            perform kv_sf_check_step('SP_SF_JFJZB0_REG000', v_msg, v_sys);
-            for v_id in select x from unnest(v_regfees) x order by 1 loop
-                v_msg := ''; v_sys := '';
-                call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
-                perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);
-            end loop;
-            v_msg := ''; v_sys := '';
-            call SP_SF_JZMX00_REG000(v_brid, AS_BRXM00, AS_BRXB00, AD_MZID00, AD_JFDJH0, AD_DJH000, AD_JZDH00, AS_YJJXH0,
-                                     AD_CZY000, AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00,
-                                     AD_JZHJ00, AD_GFHJ00, 0, 0, 0, 0, AD_CASHRND, AD_CASHDUE, '', AD_BRFB00, AS_YBLB00,
-                                     AS_YBBRLB, v_msg, v_sys, v_pjxh);
-            perform kv_sf_check_step('SP_SF_JZMX00_REG000', v_msg, v_sys);
-            AS_PJXH00 := v_pjxh;
+            AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
+        end if;
+        -- the fee header
+        res := kv_sf_fee_header('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
+                              AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00);
+        if res.o_msg <> '' then
+            perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
+        end if;
+        if AD_JFLBID = 0 then
+            -- the settlement
+            AD_JFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
+            res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_YBLB00, AD_CASHDUE,
+                                      AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, 0, 0,
+                                      AD_JFDJH0, AD_MZID00, AD_BRFB00, v_pjh);
+            if res.o_msg <> '' then
+                perform kv_sf_step_failed('SP_SF_JFJZB0_REG000', res.o_msg, res.o_sys);
+            end if;
+            if cardinality(v_regfees) > 0 then
+                for v_id in select x from unnest(v_regfees) x order by 1 loop
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
+                    perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);
+                end loop;
+            end if;
+            -- the settlement's detail and invoice (a refusal of its serial is raised), its payment line
+            AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, v_brid, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_CZY000,
+                                                  AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00,
+                                                  AD_GFHJ00, 0, 0, 0, AD_CASHDUE);
+            perform kv_sf_cash_line(AD_JFDJH0, v_brid, AD_CASHRND, AD_CZY000, AS_CZYXM0, AD_JZDH00, v_pjh, AS_PJXH00);
             if AS_XGFB00 = 'Y' then
                 v_msg := ''; v_sys := '';
                 call SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_BRFB00, AS_FBXGYY, AD_CZY000, AS_CZYXM0,

@@ -349,6 +349,86 @@ TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {
     testdb::exec("delete from SF_FYMX00 where DJH000 = 7990001");
 }
 
+// The entry writes a cash charge's rows once, complete; the procedures called one by one, as other
+// windows call them, write the same rows: header, settlement, payment line, detail and invoice, with
+// a registration-fee document settled too and the serial from the cashier's book.
+TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+                 "update BM_PJLYQK set PJDQH0 = '1000450' where PJLYID = 1;"
+                 "delete from SF_FYMX00 where DJH000 in (7990101, 7990102); delete from SF_BRFY00 where DJH000 in (7990101, 7990102);"
+                 "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, GHFYBZ) values "
+                 "(7990101, 9801, 0, 5, '000000009801', 0, 'Y'), (7990102, 9801, 0, 5, '000000009801', 0, 'Y');"
+                 "insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, ZFJE00, FPXMID) values "
+                 "(7990101, 1001, 5, 1, '挂号费', 5, 11), (7990102, 1001, 5, 1, '挂号费', 5, 11)");
+    TChargeRequest r = cash(false);
+    r.regFeeDocuments << "7990101";
+    r.cashTotal = r.cashDue = Money::parse("50");
+    r.cashRounded = Money::parse("50.00");
+    const TChargeResult e = SaveChargeOnServer(r);
+    ASSERT_TRUE(e.ok) << (e.step + e.userMessage + e.systemMessage).toStdString();
+
+    auto call = [](StoredProc& p) {
+        dm().ExecProc(p);
+        EXPECT_EQ(p.YHMSG0(), "") << p.name().toStdString() << ": " << p.SYSMSG().toStdString();
+    };
+    const qint64 djh = testdb::scalar("select nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
+    StoredProc line(QStringLiteral("SP_SF_FYMX00_REG000"));
+    line.In("AD_DJH000", djh).In("AD_XMBH00", 1001).In("AS_XMMC00", "胸部正位片").In("AS_XMGG00", "").In("AS_XMDW00", "次")
+        .In("AD_XMDJ00", "45").In("AD_XMSL00", "1").In("AD_HJJE00", "45").In("AD_ZFJE00", "45").In("AD_JZJE00", "0")
+        .In("AD_GFJE00", "0").In("AD_QZFJE0", "0").In("AD_KDKS00", 2001).In("AD_KDYS00", 201).In("AD_ZXKS00", 2001)
+        .In("AD_ZXYS00", 201).In("AS_SFYDJ0", "1").In("AS_ZFBL00", "1").Messages();
+    call(line);
+    StoredProc header(QStringLiteral("SP_SF_BRFY00_REG000"));
+    header.In("AS_YBDJH0", "0").In("AS_MZH000", "000000009801").In("AD_MZID00", 0).In("AS_JFLBMC", "门诊费用")
+        .In("AD_BRID00", kPatient).In("AS_XM0000", "钱八").In("AD_BRFB00", 1).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员")
+        .In("AD_CZYKS0", 0).In("AD_DJH000", djh).Messages();
+    call(header);
+    StoredProc settlement(QStringLiteral("SP_SF_JFJZB0_REG000"));
+    settlement.In("AD_BRID00", kPatient).In("AS_JFLBMC", "门诊费用").In("AD_TCJJZF", "0").In("AD_GRZHZF", "0")
+        .In("AD_ZFJE00", "50").In("AD_JZJE00", "0").In("AS_ZPZH00", "").In("AD_JFCZY0", 1).In("AS_CZYXM0", "演示收费员")
+        .In("AS_SFYB00", "N").In("AS_SFJF00", "Y").Out("AD_DJH000").Out("AD_JZDH00").Messages();
+    call(settlement);
+    const QString jfdjh = settlement.Text("AD_DJH000"), jzdh = settlement.Text("AD_JZDH00");
+    StoredProc regFee(QStringLiteral("SP_SF_BRGHXX_ADD000"));
+    regFee.In("AD_DJH000", 7990102).In("AD_JZDH00", jzdh).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 0)
+        .Messages();
+    call(regFee);
+    StoredProc detail(QStringLiteral("SP_SF_JZMX00_REG000"));
+    detail.In("AD_BRID00", kPatient).In("AS_BRXM00", "钱八").In("AS_BRXB00", "男").In("AD_MZID00", 0)
+        .In("AD_JFDJH0", jfdjh).In("AD_DJH000", djh).In("AD_JZDH00", jzdh).In("AS_YJJXH0", "0").In("AD_JFCZY0", 1)
+        .In("AS_CZYXM0", "演示收费员").In("AD_BRZJE0", "50").In("AD_HJJE00", "50").In("AD_JZJE00", "0").In("AD_GFJE00", "0")
+        .In("AD_JMJE00", "0").In("AD_ZZFKJE", "0").In("AD_GRZHZF", "0").In("AD_TCJJZF", "0").In("AD_ZFJE00", "50.00")
+        .In("AD_XJFKJE", "50").In("AS_JMYY00", "").In("AD_FBBH00", 1).In("AS_YBLB00", "").In("AS_YBBRLB", "")
+        .Messages().Out("AS_PJXH00");
+    call(detail);
+    EXPECT_EQ(e.invoiceSerial, "1000450");
+    EXPECT_EQ(detail.Text("AS_PJXH00"), "1000451");
+    ExecSql("Commit");
+
+    // every row of the settlement, without its numbers, times and the operator's department
+    auto rows = [](const QString& jz) {
+        return testdb::scalar(QString(
+            "with j as (select * from SF_JZB000 where JZDH00 = %1) select string_agg(t, E'\\n' order by t) from ("
+            " select concat('JZB ', to_jsonb(j) - 'jzdh00' - 'jzrq00' - 'jzsj00' - 'jfdjh0' - 'pjh000') t from j"
+            " union all select concat('BRFY ', to_jsonb(f) - 'djh000' - 'jzdh00' - 'czrq00' - 'czsj00')"
+            "   from SF_BRFY00 f where JZDH00 = %1"
+            " union all select concat('JFB ', to_jsonb(b) - 'djh000' - 'jzdh00' - 'jfrq00' - 'jfsj00' - 'pjh000' - 'pjxh00')"
+            "   from SF_BRJFB0 b where DJH000 = (select JFDJH0 from j)"
+            " union all select concat('PJ ', to_jsonb(q) - 'pjh000' - 'fzpjh0' - 'pjxh00' - 'xsrq00')"
+            "   from SF_PJSYQK q where PJH000 = (select PJH000 from j)"
+            " union all select concat('JZMX ', to_jsonb(m) - 'jzdh00') from SF_JZMX00 m where JZDH00 = %1"
+            " union all select concat('PJMX ', to_jsonb(m) - 'pjh000') from SF_PJSYMX m where PJH000 = (select PJH000 from j)"
+            " union all select concat('PJH ', (select PJH000 from j) = (select PJH000::numeric from SF_BRJFB0 b where DJH000 ="
+            "   (select JFDJH0 from j)), (select FZPJH0 from SF_PJSYQK where PJH000 = (select PJH000 from j)) = (select PJH000 from j))"
+            ") x").arg(jz));
+    };
+    const QString byEntry = rows(QString::number(e.settlementNo));
+    EXPECT_EQ(rows(jzdh), byEntry);
+    EXPECT_EQ(byEntry.count(QStringLiteral("BRFY ")), 2) << byEntry.toStdString();
+    EXPECT_TRUE(byEntry.contains(QStringLiteral("PJH tt"))) << byEntry.toStdString();
+    testdb::exec("delete from SF_FYMX00 where DJH000 in (7990101, 7990102)");
+}
+
 TEST_F(Charge, PublicMedicalListRowsTakeTheirSerialUnderALock) {
     TChargeRequest r = cash(false);
     r.publicMedicalRow = true;
