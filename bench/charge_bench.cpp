@@ -3,8 +3,8 @@
 // from the cashier's book, then the commit) against one pgbench TPC-B transaction on the same
 // throw-away server, with its round trips, and with the payment dialog's lines too; then 50
 // cashiers at once, each a process with its own data module and connection, patient and book:
-// charges per second against pgbench at 50 clients (at scale 50, a branch per client, and at scale 1
-// as the other benchmarks run it), and duplicate invoice numbers (0).
+// charges per second against pgbench at 50 clients (at scale 50, a branch per client, in turns with
+// the cashiers; and at scale 1 as the other benchmarks run it), and duplicate invoice numbers (0).
 //   charge_bench [--seconds S]
 #include "benchcluster.h"
 #include "benchtiming.h"
@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kCashiers = 50;
+constexpr int kRounds50 = 3;  // turns of the fifty cashiers and of pgbench at fifty clients
 
 // Ten typed lines of the examination items for cashier `c`'s own patient, the invoice from his book.
 TChargeRequest tenLines(int c) {
@@ -130,6 +131,54 @@ int cashier(const QStringList& args) {
     return 0;
 }
 
+struct CashierRound {
+    long done = 0, failed = 0;
+    double perSecond = 0, cpuMsPerCharge = 0;
+};
+
+// One round of the fifty cashier processes against the server for `seconds`.
+CashierRound runCashiers(const QString& server, int seconds) {
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> cashiers;
+    for (int c = 0; c < kCashiers; ++c) {
+        auto proc = std::make_unique<QProcess>();
+        proc->setProcessChannelMode(QProcess::SeparateChannels);
+        proc->start(QCoreApplication::applicationFilePath(),
+                    {"--cashier", QString::number(c), "--server", server, "--dir", dir.path(), "--seconds",
+                     QString::number(seconds)});
+        cashiers.push_back(std::move(proc));
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < kCashiers && wait.elapsed() < 60000) QThread::msleep(10);
+    QFile go(dir.path() + QStringLiteral("/go"));
+    go.open(QIODevice::WriteOnly);
+    go.close();
+    CashierRound r;
+    long longest = 0, cpuMs = 0;
+    for (auto& proc : cashiers) {
+        proc->waitForFinished(seconds * 1000 + 60000);
+        const QString out = QString::fromUtf8(proc->readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("done=(\\d+) failed=(\\d+) ms=(\\d+) cpu=(\\d+)")).match(out);
+        if (!m.hasMatch()) {
+            std::fprintf(stderr, "a cashier printed nothing: %s\n", qPrintable(QString::fromUtf8(proc->readAllStandardError())));
+            continue;
+        }
+        r.done += m.captured(1).toLong();
+        r.failed += m.captured(2).toLong();
+        longest = std::max(longest, m.captured(3).toLong());
+        cpuMs += m.captured(4).toLong();
+    }
+    r.perSecond = longest > 0 ? r.done / (longest / 1000.0) : 0;
+    r.cpuMsPerCharge = r.done > 0 ? static_cast<double>(cpuMs) / r.done : 0;
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,10 +225,6 @@ int main(int argc, char** argv) {
         const double tps = cluster.pgbenchTps(1, 1);
         tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double saveMs = median(save), paidMs = median(paid), tpcbMs = median(tpcb);
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
     // the same without the commit's flush to disk
@@ -187,48 +232,41 @@ int main(int argc, char** argv) {
         SaveChargeOnServer(tenLines(0));
         ExecSql(QStringLiteral("ROLLBACK"));
     });
-    const double tps50before = cluster.pgbenchTps(kCashiers, seconds);  // scale 1, as the other benchmarks run it
-
-    // fifty cashiers at once, each a process of its own, for the same time; they run on the server's
-    // machine, so the CPU they spend themselves is printed too
-    QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> cashiers;
-    for (int c = 0; c < kCashiers; ++c) {
-        auto proc = std::make_unique<QProcess>();
-        proc->setProcessChannelMode(QProcess::SeparateChannels);
-        proc->start(QCoreApplication::applicationFilePath(),
-                    {"--cashier", QString::number(c), "--server", cluster.serverName(), "--dir", dir.path(), "--seconds",
-                     QString::number(seconds)});
-        cashiers.push_back(std::move(proc));
-    }
-    QElapsedTimer wait;
-    wait.start();
-    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < kCashiers && wait.elapsed() < 60000) QThread::msleep(10);
-    QFile go(dir.path() + QStringLiteral("/go"));
-    go.open(QIODevice::WriteOnly);
-    go.close();
-    long done = 0, failed = 0, longest = 0, cpuMs = 0;
-    for (auto& proc : cashiers) {
-        proc->waitForFinished(seconds * 1000 + 60000);
-        const QString out = QString::fromUtf8(proc->readAllStandardOutput());
-        const auto m = QRegularExpression(QStringLiteral("done=(\\d+) failed=(\\d+) ms=(\\d+) cpu=(\\d+)")).match(out);
-        if (!m.hasMatch()) {
-            std::fprintf(stderr, "a cashier printed nothing: %s\n", qPrintable(QString::fromUtf8(proc->readAllStandardError())));
-            continue;
-        }
-        done += m.captured(1).toLong();
-        failed += m.captured(2).toLong();
-        longest = std::max(longest, m.captured(3).toLong());
-        cpuMs += m.captured(4).toLong();
-    }
-    const double perSecond50 = longest > 0 ? done / (longest / 1000.0) : 0;
-    const double clientCpuMs = done > 0 ? static_cast<double>(cpuMs) / done : 0;
-    const double tps50one = (tps50before + cluster.pgbenchTps(kCashiers, seconds)) / 2;
+    const double tps50one = cluster.pgbenchTps(kCashiers, seconds);  // scale 1, as the other benchmarks run it
     // at scale 1 pgbench's fifty clients queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
-    const long pgbenchCpu0 = cpuMsOf(RUSAGE_CHILDREN);
-    const double tps50 = cluster.pgbenchTps(kCashiers, seconds);
-    const double pgbenchCpuMs = tps50 > 0 ? (cpuMsOf(RUSAGE_CHILDREN) - pgbenchCpu0) / (tps50 * seconds) : 0;
+    // The charge tables have statistics now, as a working database has them (pgbench's -i gives its
+    // own tables theirs): plans made without them measure a new database's first minute instead.
+    try {
+        ExecSql(QStringLiteral("ANALYZE"));
+        ExecSql(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    }
+
+    // Fifty cashiers at once, each a process of its own, and pgbench's fifty clients, in turns for the
+    // same time each; the median of each: the machine's other load and the server's own state
+    // (checkpoints, the cache) change both alike. The cashiers run on the server's machine, so the CPU
+    // they spend themselves is printed too.
+    std::vector<double> charges50, tpcb50, clientCpu50, pgbenchCpu50;
+    long done = 0, failed = 0;
+    for (int round = 0; round < kRounds50; ++round) {
+        const CashierRound c = runCashiers(cluster.serverName(), seconds);
+        done += c.done;
+        failed += c.failed;
+        if (c.perSecond > 0) charges50.push_back(c.perSecond);
+        if (c.cpuMsPerCharge > 0) clientCpu50.push_back(c.cpuMsPerCharge);
+        const long pgbenchCpu0 = cpuMsOf(RUSAGE_CHILDREN);
+        const double tps = cluster.pgbenchTps(kCashiers, seconds);
+        if (tps > 0) {
+            tpcb50.push_back(tps);
+            pgbenchCpu50.push_back((cpuMsOf(RUSAGE_CHILDREN) - pgbenchCpu0) / (tps * seconds));
+        }
+    }
+    const double perSecond50 = charges50.empty() ? 0 : median(charges50);
+    const double tps50 = tpcb50.empty() ? 0 : median(tpcb50);
+    const double clientCpuMs = clientCpu50.empty() ? 0 : median(clientCpu50);
+    const double pgbenchCpuMs = pgbenchCpu50.empty() ? 0 : median(pgbenchCpu50);
 
     long twice = -1;
     try {
@@ -249,8 +287,9 @@ int main(int argc, char** argv) {
     reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
     reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
     reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
-    std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%\n", "50 cashiers: charges/s vs pgbench 50, scale 50",
-                perSecond50, tps50, tps50 > 0 ? 100.0 * perSecond50 / tps50 : 0.0);
+    std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of %d turns)\n",
+                "50 cashiers: charges/s vs pgbench 50, scale 50", perSecond50, tps50, tps50 > 0 ? 100.0 * perSecond50 / tps50 : 0.0,
+                kRounds50);
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%\n", "50 cashiers: charges/s vs pgbench 50, scale 1",
                 perSecond50, tps50one, tps50one > 0 ? 100.0 * perSecond50 / tps50one : 0.0);
     std::printf("50 cashiers: %ld charges, %ld failed, invoice numbers twice %ld\n", done, failed, twice);

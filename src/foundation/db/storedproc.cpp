@@ -1,8 +1,11 @@
 #include "foundation/db/storedproc.h"
 
 StoredProc::Param& StoredProc::param(const QString& name) {
-    for (auto& p : params_)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p;
+    // by lower-case name: a call sets fifty parameters, each looked up once
+    const QString key = name.toLower();
+    const auto known = index_.constFind(key);
+    if (known != index_.constEnd()) return params_[*known];
+    index_.insert(key, params_.size());
     params_.append({name, QVariant(), false, false});
     return params_.last();
 }
@@ -29,8 +32,8 @@ StoredProc& StoredProc::InOut(const QString& p, const QVariant& value) {
 bool StoredProc::commitsItself() const {
     if (selfCommit_) return true;
     for (const auto& p : params_) {
-        const QString n = p.name.toLower();
-        if (p.in && (n == QLatin1String("as_commit") || n == QLatin1String("pcommit")) &&
+        if (p.in && (p.name.compare(QLatin1String("as_commit"), Qt::CaseInsensitive) == 0 ||
+                     p.name.compare(QLatin1String("pcommit"), Qt::CaseInsensitive) == 0) &&
             p.value.toString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -51,7 +54,7 @@ QString StoredProc::callText() const {
     int n = 0;
     for (const Param& p : params_) {
         if (n > 0 || &p != &params_.first()) t += QLatin1String(", ");
-        t += p.name.toLower();
+        for (const QChar c : p.name) t += c.toLower();
         t += QLatin1String(" => ");
         if (p.in) {
             t += u'$';

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QList>
 #include <QPair>
+#include <QHash>
 #include <QMap>
 
 class StoredProc {
@@ -50,6 +51,7 @@ private:
     Param& param(const QString& name);
     QString name_;
     QList<Param> params_;
+    QHash<QString, qsizetype> index_;  // params_ by lower-case name
     QMap<QString, QVariant> outputs_;  // by lower-case name
     bool selfCommit_ = false;
 };
