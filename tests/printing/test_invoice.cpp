@@ -128,6 +128,8 @@ protected:
         ReissuedInvoiceAmounts.Clear();
         ClearPrintRoutines();
         RegisterInvoiceDirectPrint();
+        // the demo settles its invoices on the day it is made; the expected pages show one fixed day
+        testdb::exec("update SF_JZB000 set JZRQ00 = '20261217' where JZDH00 between 9000000000001 and 9000000000009");
     }
     void TearDown() override {
         SetInvoicePreviewObserver({});
