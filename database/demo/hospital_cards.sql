@@ -45,4 +45,4 @@ insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, SFDJ00) values
     (6, 1, 0, '0'), (7, 1, 0, '0'), (8, 1, 0, '0');
 
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00) values
-    (1, '000000000001', 1, '1', '20261217', 2001);
+    (1, '000000000001', 1, '1', to_char(current_date, 'YYYYMMDD'), 2001);

@@ -19,8 +19,8 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, Y
     (9701, 'MZ0000009701', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通'),
     (9702, 'MZ0000009702', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB9702', '1', '医保在职'),
     (9703, 'MZ0000009703', '何三', '女', '19991001', 1, '0', null, '0', null, '普通');
-update IC_YBBRLB set YBZXLB = '1', SFXNH0 = '0', MRZFBL = 0.1 where YBLB00 = 'A' and FBBH00 = 3;
-insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, FBMGZ0, SFMLXZ, MZZFSX) values ('1', '1', 3, '990000000000', 1, 0);
+update IC_YBBRLB set SFXNH0 = '0', MRZFBL = 0.1 where YBLB00 = 'A' and FBBH00 = 3;
+insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, FBMGZ0, SFMLXZ, MZZFSX) values ('A', '1', 3, '990000000000', 1, 0);
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values
     (9701, 1, 300.00, 300.00, 0, '0'), (9702, 1, 120.00, 100.00, 20.00, '0');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00) values
@@ -56,10 +56,10 @@ insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, C
     (7000103, 0, 9702, '000000009702', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药');
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values
     (7000205, 7000103, 50003, '二甲双胍片', '0.5g*60', '盒', 23.8, 2, 11);
-insert into BM_YBSFXM (YBZXLB, XMBH00, YBXMMC) values ('1', 'X50003', '盐酸二甲双胍片');
+insert into BM_YBSFXM (YBZXLB, XMBH00, YBXMMC) values ('A', 'X50003', '盐酸二甲双胍片');
 insert into BM_YBSFDY (SFXMID, SFYP00, YBZXLB, DYSFXM, YBXMBH, YBFPXM, YBFPMC, SFYBXM, SFSX00) values
-    (50003, 'Y', '1', null, 'X50003', '11', '西药费', 'Y', '甲');
-insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (50003, 'Y', 3, '1', '1', 0.1);
+    (50003, 'Y', 'A', null, 'X50003', '11', '西药费', 'Y', '甲');
+insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (50003, 'Y', 3, 'A', '1', 0.1);
 
 -- 何三: a prescription whose skin test was allergic.
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00) values

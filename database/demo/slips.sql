@@ -10,7 +10,7 @@ insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) values
     on conflict (SFXMID) do update set MZFPID = excluded.MZFPID;
 
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, ZSXX00, PJH000) values
-    (2, '000000000002', 1, '1', '20261217', 2001, '1', '3诊室', 900001);
+    (2, '000000000002', 1, '1', to_char(current_date, 'YYYYMMDD'), 2001, '1', '3诊室', 900001);
 insert into SF_BRFY00 (DJH000, MZID00, HJJE00) values (800001, 2, 7.00);
 insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, ZFBL00) values
     (800001, 1, 9001, 1.00, 1), (800001, 2, 9002, 5.00, 1), (800001, 3, 9003, 1.00, 1);

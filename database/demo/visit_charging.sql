@@ -34,11 +34,6 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
     (9822, '000000009822', 9822, '0', to_char(current_date, 'YYYYMMDD'), '09:05:00', 2001, '1', '1', 1, 3, 1,
      2001, 701, '陈医生', '普通', 'MZ0000009822');
 
--- The special diseases the visit load offers an insured patient of the city centre (the class's
--- centre kind is "1", see hospital_orders.sql).
-insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('TS101', '高血压病', '1'), ('TS102', '糖尿病', '1')
-    on conflict (BH0000) do nothing;
-
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, YFBMBH, YSGZH0, SRRQ00, CFLX00) values
     (9820101, 0, 9821, '000000009821', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药'),
     (9820102, 0, 9822, '000000009822', 7101, 701, to_char(current_date, 'YYYYMMDD'), '西药');

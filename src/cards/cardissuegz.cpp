@@ -1,9 +1,9 @@
 #include "cards/cardissuegz.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardinput.h"
 #include "cards/cardissuefields.h"
 #include "cards/cardissuewindow.h"
-#include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "cards/idcardreader.h"
 #include "cards/voicecaller.h"
@@ -16,6 +16,7 @@
 #include "foundation/text/dates.h"
 #include "foundation/text/idcard.h"
 #include "foundation/text/inifile.h"
+#include "foundation/ui/basewindows.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
@@ -226,7 +227,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     mkCombo("edBRMZ00", QStringLiteral("民族"), NationNames(), QStringLiteral("汉族"), false);
     mkEdit("edBRGJ00", QStringLiteral("国籍"), QStringLiteral("中国"));
     mkCombo("edBRDYFW", QStringLiteral("地域"), {QStringLiteral("本市"), QStringLiteral("外地")}, QStringLiteral("本市"), true);
-    mkEdit("edBRZJBH", QStringLiteral("证件号"));
+    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号")));
     mkCombo("edBRZJLX", QStringLiteral("类别"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"), true);
     mkCombo("edBRHYZK", QStringLiteral("婚姻"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
@@ -909,8 +910,7 @@ void TfrmMZSF_BuyCardInfo_GZ::handOverToRegistration(const QString& cardNo) {
             r.owner = window();
             reg = CreateRegisteredWindow(r);
             if (reg) {
-                QMdiSubWindow* sub = mdi->addSubWindow(reg);
-                sub->setAttribute(Qt::WA_DeleteOnClose);
+                QMdiSubWindow* sub = AddMdiChild(mdi, reg);
                 sub->show();
             }
         }

@@ -15,6 +15,7 @@
 #include "foundation/paths.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
+#include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
 #include "platform/smkdll/smkdll.h"
 #include "shell/loginini.h"
@@ -340,7 +341,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
             {QStringLiteral("本市"), QStringLiteral("本郊县(乡镇)"), QStringLiteral("其它"), QStringLiteral("本省其它地区"),
              QStringLiteral("外地")},
             QStringLiteral("本市"));
-    mkEdit("edBRZJBH", QStringLiteral("证件号码"));
+    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
     mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"));
     mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString());
@@ -772,8 +773,7 @@ bool TfrmMZSF_BuyCardInfo_SMK::openEarlierRegistration(const CardIssueEntry& e) 
     w->edBRXB00->setCurrentText(e.sex);
     w->edSFZH00->setText(e.idNo);
     if (mdi) {
-        QMdiSubWindow* sub = mdi->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = AddMdiChild(mdi, w);
         sub->show();
     }
     w->show();

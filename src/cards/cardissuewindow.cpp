@@ -1,6 +1,7 @@
 #include "cards/cardissuewindow.h"
 #include "cards/addresspicker.h"
 #include "cards/cardissuefields.h"
+#include "foundation/ui/basewindows.h"
 
 #include "cards/cardcheck.h"
 #include "cards/cardprocs.h"
@@ -117,6 +118,10 @@ QString IssueFieldName(const QObject* watched) {
     QString name = watched->objectName();
     if (name.endsWith(QStringLiteral("_edit"))) name.chop(5);
     return name;
+}
+
+void FitIdNumberWidth(QLineEdit* idNo) {
+    idNo->setMinimumWidth(idNo->fontMetrics().horizontalAdvance(QString(19, u'0')) + 12);
 }
 
 void PickContractUnit(QWidget* parent, QLineEdit* unitId, QLineEdit* unitName) {
@@ -335,7 +340,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     mkEdit("edYBZXMC", QStringLiteral("投保类别"));
     mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"));
-    mkEdit("edBRZJBH", QStringLiteral("证件号码"));
+    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
     mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
     mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames());
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
@@ -1066,8 +1071,7 @@ void TfrmMZSF_BuyCardInfo::patientKindClicked(int kind) {
         if (QWidget* w = CreateRegisteredWindow(r)) {
             auto* mdi = window()->findChild<QMdiArea*>();
             if (mdi) {
-                QMdiSubWindow* sub = mdi->addSubWindow(w);
-                sub->setAttribute(Qt::WA_DeleteOnClose);
+                QMdiSubWindow* sub = AddMdiChild(mdi, w);
                 sub->show();
             }
             w->show();

@@ -35,6 +35,8 @@ void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient);
 void WatchIssueFields(const QMap<QString, QWidget*>& fields, QObject* filter);
 // The field a watched widget stands for: its name, without a combo line edit's "_edit".
 QString IssueFieldName(const QObject* watched);
+// An identity-number edit wide enough for the 18 characters of a number.
+void FitIdNumberWidth(QLineEdit* idNo);
 // Space in the employer field: the contract-unit picker; OK fills in the unit's id and name.
 void PickContractUnit(QWidget* parent, QLineEdit* unitId, QLineEdit* unitName);
 

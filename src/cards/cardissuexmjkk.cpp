@@ -303,7 +303,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     mkCombo("edBRZJLX", QStringLiteral("证件类型"),
             {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证"), QStringLiteral("其他证件")},
             QStringLiteral("身份证"), true);
-    mkEdit("edBRZJBH", QStringLiteral("证件号码"));
+    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
     mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"), true);
     mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
     mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString(), true);

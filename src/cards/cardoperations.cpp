@@ -66,7 +66,7 @@ const QString kNoRows = QStringLiteral("系统查找不到满足条件的记录�
 
 void AddCardListColumns(TDBGridEh* grid, bool full) {
     if (full) grid->AddColumn(QStringLiteral("KLBMC0"), QStringLiteral("卡类别"), 80);
-    grid->AddColumn(QStringLiteral("ICKH00"), QStringLiteral("就诊卡号"), 130);
+    grid->AddColumn(QStringLiteral("ICKH00"), QStringLiteral("就诊卡号"), 150);  // a citizen card's 18 characters
     grid->AddColumn(QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70);
     grid->AddColumn(QStringLiteral("BRXB00"), QStringLiteral("性别"), 40);
     grid->AddColumn(QStringLiteral("BRCSRQ"), QStringLiteral("出生日期"), 80);

@@ -30,6 +30,8 @@ class TFrmMZSF_SMKBTDJ : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmMZSF_SMKBTDJ(QWidget* parent = nullptr);
+    // Wide enough for the lists' eleven columns side by side.
+    QSize sizeHint() const override { return {1060, 560}; }
 
     void QueryPending();
     void ReadCard();

@@ -439,7 +439,7 @@ void TfrmMZSF_FYXX00_REG000::RefreshGrid() {
         }
     }
     // The designed widths were drawn for a narrower font: a column grows to show its longest text
-    // (document numbers, specifications, department names), never shrinks below what it has.
+    // (document numbers, package sizes, department names), never shrinks below what it has.
     const QFontMetrics fm(grid_->font());
     for (int c = 0; c < kFeeVisibleCols; ++c) {
         int need = 0;

@@ -5,6 +5,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/printerhelpers.h"
+#include "printing/invoicelayouts.h"
 #include "printing/receipts/prepayreceiptforms.h"
 #include "printing/reportpreview.h"
 
@@ -126,7 +127,7 @@ QString PrintPrepayBalanceSlip(const QString& serial, qint64 patientId, qint64 s
     oldForm->marginLeftMm = newForm->marginLeftMm = P.SF_FPLEFT > 0 ? P.SF_FPLEFT : oldForm->marginLeftMm;
     newForm->pageWidthMm = listPageSize(P.SF_NEWFPWidth, newForm->pageWidthMm);
     newForm->pageHeightMm = listPageSize(P.SF_NEWFPHeigh, newForm->pageHeightMm);
-    oldForm->item(QStringLiteral("qrlbFPXH00"))->text = serial;
+    oldForm->item(QStringLiteral("qrlbFPXH00"))->text = PrintedNumber(serial);
     oldForm->item(QStringLiteral("QRFYCK00"))->text.clear();
     oldForm->item(QStringLiteral("QRFYCK01"))->text.clear();
     if (listOn(P.SF_MZFPSFXSQYXX)) {
@@ -152,7 +153,7 @@ QString PrintPrepayBalanceSlip(const QString& serial, qint64 patientId, qint64 s
     const QString balance = QStringLiteral("预交金账户余额:") + GetPrepayBalance(QString::number(patientId));
     oldForm->item(QStringLiteral("qrlbZHYE00"))->text = balance;
     newForm->item(QStringLiteral("qrlbZHYE00_NEW"))->text = balance;
-    newForm->item(QStringLiteral("qrlbFPXH00_NEW"))->text = serial;
+    newForm->item(QStringLiteral("qrlbFPXH00_NEW"))->text = PrintedNumber(serial);
     const bool useNew = listOn(P.SF_NEWFPGS) ? P.NEWFPGS.trimmed().isEmpty() || listOn(P.NEWFPGS) : listOn(P.NEWFPGS);
     ReportDocument doc = RenderReport(useNew ? *newForm : *oldForm);
     PrintReportDocument(doc, QString());

@@ -148,8 +148,8 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     q.Open();
     if (!q.IsEmpty()) {
         f.setText(QStringLiteral("qrlbBD"), CiS(q, "YBID00"));
-        f.setText(QStringLiteral("qrlbFPH"), CiS(q, "GHH000"));
-        f.setText(QStringLiteral("qrlbZYH"), CiS(q, "BRBLH0"));
+        f.setText(QStringLiteral("qrlbFPH"), PrintedNumber(CiS(q, "GHH000")));
+        f.setText(QStringLiteral("qrlbZYH"), PrintedNumber(CiS(q, "BRBLH0")));
     }
     q.Close();
     f.setText(QStringLiteral("qrlbFPXH00"), CiS(inv, "FPBH00"));

@@ -1,6 +1,7 @@
 #include "printing/invoiceforms.h"
 
 #include "printing/invoicelayouts.h"
+#include "printing/reportlayer.h"
 #include "printing/reportpreview.h"
 #include "foundation/ui/printerhelpers.h"
 
@@ -922,6 +923,15 @@ bool KeepsWidth(int form, const QString& name) {
     return false;
 }
 
+// Where a label's text lies across its line, in millimetres inside the band: a label that sizes
+// itself to its text grows from its left edge, or from its right edge when right aligned.
+std::pair<double, double> TextSpan(const ReportItem& it) {
+    if (!it.autoSize) return {it.rect.left(), it.rect.right()};
+    const double w = ReportTextWidthMm(it.text, it.font) + 0.5;
+    if (it.align & Qt::AlignRight) return {it.rect.right() - w, it.rect.right()};
+    return {it.rect.left(), it.rect.left() + w};
+}
+
 std::function<void(TFormRpPreview*)>& PreviewObserver() {
     static std::function<void(TFormRpPreview*)> observer;
     return observer;
@@ -1012,6 +1022,20 @@ void InvoiceForm::setEnabled(const QString& label, bool on) {
 
 void InvoiceForm::hideAboveBand(const QString& label) {
     if (ReportItem* it = QuickRep1.item(label)) it->visible = false;
+}
+
+void InvoiceForm::keepApart(const QStringList& labels) {
+    constexpr double kGapMm = 1.5;
+    const ReportItem* before = nullptr;
+    for (const QString& name : labels) {
+        ReportItem* it = QuickRep1.item(name);
+        if (!it || !it->visible || it->text.trimmed().isEmpty()) continue;
+        const bool sameLine = before && it->rect.top() < before->rect.bottom() && before->rect.top() < it->rect.bottom();
+        // only a label that starts after the text before it can be run into by it
+        const auto was = before ? TextSpan(*before) : std::make_pair(0.0, 0.0), span = TextSpan(*it);
+        if (sameLine && span.first > was.first && was.second + kGapMm > span.first) it->rect.translate(was.second + kGapMm - span.first, 0);
+        before = it;
+    }
 }
 
 ReportDocument InvoiceForm::render() { return RenderReport(QuickRep1); }

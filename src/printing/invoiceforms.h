@@ -6,6 +6,7 @@
 #include "printing/reportform.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TFormRpPreview;
@@ -50,6 +51,10 @@ public:
     void setEnabled(const QString& label, bool on);  // disabled labels do not print
     // Moves a label out of the printed area (above the band).
     void hideAboveBand(const QString& label);
+    // Labels of one printed line, left to right: each that would run into the text before it
+    // moves right until a small gap parts them; labels without text, and labels on another line,
+    // are left where they are.
+    void keepApart(const QStringList& labels);
 
     ReportDocument render();
     // The preview handler: the shared preview window with the invoice's kind, number, serial and

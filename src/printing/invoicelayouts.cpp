@@ -247,8 +247,23 @@ void FillSettleKindLine(InvoiceForm& f, const QString& settleKind) {
     f.setText(QStringLiteral("QR_FPDYXS"), caption);
 }
 
+QString PrintedNumber(const QString& number) {
+    const QString t = number.trimmed();
+    return t == u"0" ? QString() : t;
+}
+
+QString RecordAndRegistrationText(const QString& record, const QString& registration) {
+    const QString r = PrintedNumber(record), g = PrintedNumber(registration);
+    return g.isEmpty() ? r : r + u'(' + g + u')';
+}
+
+void KeepInvoiceLinesApart(InvoiceForm& f) {
+    f.keepApart({QStringLiteral("qrlbGHH"), QStringLiteral("qrlbFPXH00")});
+    f.keepApart({QStringLiteral("qrlbBD"), QStringLiteral("qrlbYear"), QStringLiteral("qrlbY"), QStringLiteral("qrlbR")});
+}
+
 void FillSerialBox(InvoiceForm& f, const QString& serialText, qint64 invoiceId) {
-    QString serial = serialText;
+    QString serial = PrintedNumber(serialText);
     if (LoadedParameters.SF_FZFPDYPJXHLX == u"1")
         serial = (serialText.contains(QLatin1String("NO:")) ? QStringLiteral("N0: ") : QString()) + QString::number(invoiceId);
     f.setText(QStringLiteral("qrlbFPXH00"), serial);
@@ -306,7 +321,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         f.setText(QString::fromLatin1(l), QString());
     if (full) f.setText(QStringLiteral("QRLabel29"), FinanceRegistrationLine(LoginIniSettings.InvoiceRegistrationYear));
     if (newL) f.setText(QStringLiteral("qrlbKPKH"), LoginIniSettings.InvoiceStationNo);
-    if (copy) f.setText(QStringLiteral("qrlbFPXH00"), serialText);
+    if (copy) f.setText(QStringLiteral("qrlbFPXH00"), PrintedNumber(serialText));
     else FillSerialBox(f, serialText, invoiceId);
     for (int k = 1; k <= 12; ++k) {
         f.setText(QStringLiteral("qrlbFeeItem_%1").arg(k), QString());
@@ -362,7 +377,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         f.setText(QStringLiteral("qrlbTSBZ00"), QStringLiteral("特殊病种:") + pat.diseaseName);
     f.setText(QStringLiteral("qrlbBD"), pat.ybid);
     f.setText(QStringLiteral("qrlbName"), Str(inv, "BRXM00"));
-    f.setText(QStringLiteral("qrlbGHH"), Str(inv, "BRBLH0").trimmed() + u'(' + Str(inv, "GHH000").trimmed() + u')');
+    f.setText(QStringLiteral("qrlbGHH"), RecordAndRegistrationText(Str(inv, "BRBLH0"), Str(inv, "GHH000")));
 
     // 9. insurance registration number in place of the invoice id
     bool ybdjhPlaced = false;
@@ -581,6 +596,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     } else {
         PlaceInvoiceItems(f, FitInvoiceItems(rows, copy ? 10 : 12));
     }
+    KeepInvoiceLinesApart(f);
     return true;
 }
 

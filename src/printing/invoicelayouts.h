@@ -83,8 +83,16 @@ Money RoundToInvoiceMask(Money m, const QString& mask);
 void SetInvoicePage(InvoiceForm& form, bool auditMarks);
 // "预交金结算" / "现金结算" with SF_FPDYXS "Y"; a full layout keeps the settle kind for its reprint.
 void FillSettleKindLine(InvoiceForm& form, const QString& settleKind);
+// A number kept as "0" or blank is no number (the serial of a desk that keeps none, a walk-in's
+// record and registration numbers): the invoice prints nothing for it.
+QString PrintedNumber(const QString& number);
+// "record(registration)", each part only where there is a number.
+QString RecordAndRegistrationText(const QString& record, const QString& registration);
 // The serial, or the invoice id with SF_FZFPDYPJXHLX "1" ("N0: " before it for an audit copy).
 void FillSerialBox(InvoiceForm& form, const QString& serialText, qint64 invoiceId);
+// The filled lines where a long text would run into the next field: the record and registration
+// numbers into the serial, an 18-digit insurance id into the date.
+void KeepInvoiceLinesApart(InvoiceForm& form);
 // "票据号…已作废" while the reprint window replaces a voided invoice.
 void FillVoidedInvoiceNote(InvoiceForm& form);
 // The k-th line into the k-th item slot; a zero line leaves its slot empty.

@@ -67,7 +67,7 @@ void WriteInvoiceText(const QString& serialText, qint64 invoiceId) {
     }
     auto str = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString(); };
     PortInvoiceFacts f;
-    f.serialText = serialText;
+    f.serialText = PrintedNumber(serialText);
     const QString ybghh = str("YBGHH0").trimmed();
     f.insured = !ybghh.isEmpty() && ybghh != u"0";
     const Money total = Money::fromDbText(str("BRZJE0"));
@@ -75,7 +75,7 @@ void WriteInvoiceText(const QString& serialText, qint64 invoiceId) {
     const qint64 settlement = q.FieldByName(QStringLiteral("JZDH00")).AsInt64();
     const QString ghh = str("GHH000");
     f.name = str("BRXM00");
-    f.recordText = str("BRBLH0").trimmed() + u'(' + ghh.trimmed() + u')';
+    f.recordText = RecordAndRegistrationText(str("BRBLH0"), ghh);
     const Money sbtcjj = Money::fromDbText(str("SBTCJJ"));
     const QString jzrq = str("JZRQ00");
     q.Close();

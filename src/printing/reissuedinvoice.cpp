@@ -99,7 +99,7 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
     const QString ybid = q.IsEmpty() ? QString() : Col(q, "YBID00");
     const int category = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("FBBH00")).AsInteger();
     f.setText(QStringLiteral("qrlbBD"), ybid);
-    f.setText(QStringLiteral("qrlbGHH"), q.IsEmpty() ? QString() : Col(q, "BRBLH0"));
+    f.setText(QStringLiteral("qrlbGHH"), q.IsEmpty() ? QString() : PrintedNumber(Col(q, "BRBLH0")));
     q.Close();
     f.setText(QStringLiteral("qrlbYear"), printDate.mid(0, 4));
     f.setText(QStringLiteral("qrlbY"), printDate.mid(4, 2));
@@ -167,6 +167,7 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
         return false;
     }
     PlaceInvoiceItems(f, FitInvoiceItems(rows, 12));
+    KeepInvoiceLinesApart(f);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
+#include "foundation/ui/basewindows.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
@@ -131,8 +132,7 @@ void TfrmMZSF_BRGH00::SpeedButton8Click() {
         if (!issue) return;
         issue->setAttribute(Qt::WA_DeleteOnClose);
         if (QMdiArea* mdi = MainMdiArea()) {
-            QMdiSubWindow* sub = mdi->addSubWindow(issue);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
+            QMdiSubWindow* sub = AddMdiChild(mdi, issue);
         }
     } else {
         issue->ReturnFlag = 1;

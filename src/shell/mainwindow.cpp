@@ -3,15 +3,16 @@
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
 
+#include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
-#include "foundation/parameterloader.h"
 #include "foundation/parametercache.h"
+#include "foundation/parameterloader.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
+#include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
-#include "cards/voicecaller.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/exchange.h"
 #include "platform/leddisp/leddisp.h"
@@ -422,8 +423,7 @@ QWidget* TfrmMain::openWindow(int kind, const TWindowRequest& request) {
     }
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     if (!sub) {
-        sub = mdi_->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub = AddMdiChild(mdi_, w);
     }
     w->show();
     sub->show();

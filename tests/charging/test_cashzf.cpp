@@ -81,7 +81,7 @@ protected:
     void charge(const char* due, bool committed = true) {
         const QString sql = QStringLiteral(
                                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00,"
-                                " ZFFSMC, JFBZ00, JZDH00) values (%1, 1, 1, 1, %2, '20261217', '10:00:00', 1, '现金',"
+                                " ZFFSMC, JFBZ00, JZDH00) values (%1, 1, 1, 1, %2, to_char(current_date, 'YYYYMMDD'), '10:00:00', 1, '现金',"
                                 " '0', 5001)")
                                 .arg(kDoc)
                                 .arg(due);

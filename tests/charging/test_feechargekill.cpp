@@ -8,6 +8,7 @@
 // locks gone and its prescription lock free for the next desk; an insured charge the scheme
 // settled is resolved by the next F12 (committed and closed, or reversed with the scheme).
 #include "../insurance/insurancefixture.h"
+#include "feeentrytyping.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
@@ -225,15 +226,7 @@ void chargeVisit(const QString& registrationNo, bool typeItem, const std::functi
     if (typeItem) {
         int row = 1;
         while (!w->Model().rows.Cell(FeeCol::Name, row).trimmed().isEmpty()) ++row;
-        w->Grid()->setCurrentCell(row - 1, 1);
-        w->Grid()->setFocus();
-        DialogHook::pushDriver([](QWidget* d) {
-            auto* edit = d->findChild<QLineEdit*>("edSRM");
-            QTest::keyClicks(edit, "bzwp");
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        QTest::keyClick(w->Grid(), 'x');
-        QTest::keyClick(w->Grid(), Qt::Key_Return);
+        feeentrytyping::TypeChestXray(w, row);
     }
     // the payment dialog confirmed when it comes; every other window is left to its answer
     std::function<void(QWidget*)> atPayment = [&atPayment](QWidget* d) {

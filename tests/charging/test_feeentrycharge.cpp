@@ -2,6 +2,8 @@
 // through the payment dialog to its printed invoice, a cancelled deferred payment, an account
 // charge left unsettled, a second press.
 #include "../insurance/insurancefixture.h"
+#include "feeentrytyping.h"
+#include "invoicelayout.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
@@ -65,16 +67,7 @@ protected:
         LoadedParameters.SF_PJDKDY = "N";
         LoadedParameters.NEWFPGS = "Y";
         LoadedParameters.GHYXTS = 1;
-        // the invoice layout as the printing tests set it
-        LoadedParameters.SF_FPGS00 = "0";
-        LoadedParameters.SF_FPWidth = 179;
-        LoadedParameters.SF_FPHeigh = 97.1;
-        LoadedParameters.SF_NEWFPWidth = 194;
-        LoadedParameters.SF_NEWFPHeigh = 106.1;
-        LoadedParameters.SF_FPTOP = 10;
-        LoadedParameters.SF_FPLEFT = 10;
-        LoadedParameters.XT_JEQZ00 = "0.00";
-        LoadedParameters.XT_YBJEQZ = "0.00";
+        testdb::UseInvoiceLayout(LoadedParameters);  // as the printing tests set it
         LoadedParameters.SF_SFYDDYJ = "Y";  // documents switch to their printer
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
@@ -136,17 +129,7 @@ protected:
         return w;
     }
     // The chest X-ray (45.00) typed into row 1 through the item picker.
-    void typeItem(TfrmMZSF_FYXX00_REG000* w, int row = 1) {
-        w->Grid()->setCurrentCell(row - 1, 1);
-        w->Grid()->setFocus();
-        DialogHook::pushDriver([](QWidget* d) {
-            auto* edit = d->findChild<QLineEdit*>("edSRM");
-            QTest::keyClicks(edit, "bzwp");
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        QTest::keyClick(w->Grid(), 'x');
-        QTest::keyClick(w->Grid(), Qt::Key_Return);
-    }
+    void typeItem(TfrmMZSF_FYXX00_REG000* w, int row = 1) { feeentrytyping::TypeChestXray(w, row); }
     void name(TfrmMZSF_FYXX00_REG000* w, const QString& n, const QString& sex = "男") {
         w->Edit("edBRXM00")->setText(n);
         w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);

@@ -1,4 +1,5 @@
 #include "cards/cardinput.h"
+#include "charging/chargeitempicker.h"
 #include "charging/documentimport.h"
 #include "charging/feeentrywindow.h"
 #include "charging/linecheck.h"
@@ -301,6 +302,33 @@ TEST_F(Visit, InsuredAccountVisitSwitchesToCashWithOneRegistrationFeeDocument) {
     EXPECT_EQ(w->RegFeeImported, 1);
 }
 
+// An insured visit of the city centre finds, under the one centre kind of its insurance class, the
+// centre's patient kind, its priced items with their ceilings and its drug mapping and ratio.
+TEST_F(Visit, AnInsuredVisitFindsItsCentresItemsAndMapping) {
+    TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 0);
+    EXPECT_EQ(w->InsuranceCentreKind, "A");
+    EXPECT_EQ(w->InsurancePatientKind, "1");
+    EXPECT_TRUE(VisitLoad::ReadPatientKind(w->InsuranceCentreKind, w->InsurancePatientKind).found);
+    TfrmMZSF_ShowAllSFXMMC p;
+    p.FeeClass = "3";
+    p.SetYBBRLB(w->InsurancePatientKind);
+    p.LoadItems(w->InsuranceCentreKind);
+    QStringList ceilings;
+    for (int i = 0; i < p.Query()->RecordCount(); ++i)
+        if (p.Query()->DisplayText(i, "SFXMID") == "1004") ceilings << p.Query()->DisplayText(i, "YBSFSX");
+    EXPECT_EQ(p.Query()->RecordCount(), 40);
+    EXPECT_EQ(ceilings, QStringList{"150"}) << "the head CT with its insurance ceiling";
+    int rx = 1;
+    while (rx < w->Model().rows.LastRow() && cell(w, rx, FeeCol::DocNo) != "7000103") ++rx;
+    ASSERT_EQ(cell(w, rx, FeeCol::DocNo), "7000103");
+    EXPECT_EQ(hidden(w, rx, FeeHid::InsItemCode), "X50003");
+    EXPECT_EQ(hidden(w, rx, FeeHid::InsItemName), "盐酸二甲双胍片");
+    EXPECT_EQ(testdb::scalar(QString("select ZFBL00 from VW_BM_YBSFDY where SFXMID = 50003 and SFYP00 = 'Y' "
+                                     "and FBBH00 = 3 and YBZXLB = '%1' and YBBRLB = '%2'")
+                                 .arg(w->InsuranceCentreKind, w->InsurancePatientKind)),
+              "0.1");
+}
+
 TEST_F(Visit, SpecialDiseaseDialogsChooseTheFilterAndACancelClearsIt) {
     LoadedParameters.SF_YBJSSAZTSBZ = "Y";
     LoadedParameters.SF_FYJSSFXXZTSBZ = "Y";
@@ -325,8 +353,8 @@ TEST_F(Visit, SpecialDiseaseChoiceRunsTheInsuranceDialogs) {
     LoadedParameters.SF_YBJSSAZTSBZ = "Y";
     LoadedParameters.SF_FYJSSFXXZTSBZ = "Y";
     FeeEntrySpecialDiseaseDialogs = StandardSpecialDiseaseDialogs();
-    testdb::exec("insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('TB01', '慢性肾病', '1'), ('TB02', '冠心病', '1') "
-                 "on conflict (BH0000) do update set YBZXLB = '1'");
+    testdb::exec("insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('TB01', '慢性肾病', 'A'), ('TB02', '冠心病', 'A') "
+                 "on conflict (BH0000) do update set YBZXLB = 'A'");
     testdb::exec("update YF_MZCF00 set TSBZBH = 'TB01' where CFLSH0 = 7000103");
     QStringList offered;
     bool presetChecked = false;
@@ -343,6 +371,8 @@ TEST_F(Visit, SpecialDiseaseChoiceRunsTheInsuranceDialogs) {
     TfrmMZSF_FYXX00_REG000* w = open(9702, 9702, "000000009702", "3", 0);
     EXPECT_TRUE(offered.contains("TB01_慢性肾病")) << offered.join(",").toStdString();
     EXPECT_TRUE(offered.contains("TB02_冠心病"));
+    EXPECT_TRUE(offered.contains("TS001_高血压病")) << "the city centre's own diseases";
+    EXPECT_TRUE(offered.contains("TS002_糖尿病"));
     EXPECT_TRUE(presetChecked);
     EXPECT_EQ(w->SpecialDiseaseCode, "TB01");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_YBTSBZ where BRID00 = 9702 and TSBZBH = 'TB01'"), "1");

@@ -157,6 +157,26 @@ TEST(OperateModel, AWindowThatClosesItselfTakesItsFrameWithIt) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
+// A plain window that frees itself on close (the card issue variants) takes its frame too.
+TEST(OperateModel, APlainWindowThatFreesItselfTakesItsFrameWithIt) {
+    MainWithArea m;
+    auto* plain = new QWidget;
+    plain->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMdiSubWindow> frame = AddMdiChild(m.area, plain);
+    frame->show();
+    plain->close();
+    QTRY_VERIFY(frame.isNull());
+    EXPECT_TRUE(m.area->subWindowList().isEmpty());
+
+    // Closing the frame frees the window once, and nothing else.
+    QPointer<QWidget> other = new QWidget;
+    QPointer<QMdiSubWindow> second = AddMdiChild(m.area, other);
+    second->show();
+    second->close();
+    QTRY_VERIFY(second.isNull());
+    EXPECT_TRUE(other.isNull());
+}
+
 TEST(OperateModel, WithoutAMainWindowItIsAWindowOfItsOwn) {
     QPointer<TfrmOperateModel> w = new TfrmOperateModel;
     EXPECT_EQ(w->SubWindow(), nullptr);

@@ -38,7 +38,7 @@ TEST_F(LoginLog, WritesTheRowAndTheDepartmentsHospital) {
     // The connection log row of this session, as the bootstrap writes it.
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql("insert into XT_XTLJ00 (IP0000, XTDM00, PROGRAM, SID000, SERIAL, LJRQ00, LJSJ00) "
-             "select ' 10.0.0.7 ', '4', 'kavrel+登录 ', sid, serial, '20261215', '08:00:00' from v$session "
+             "select ' 10.0.0.7 ', '4', 'kavrel+登录 ', sid, serial, to_char(current_date, 'YYYYMMDD'), '08:00:00' from v$session "
              "where audsid = userenv('SESSIONID')");
     q.ExecSQL();
     ExecSql("Commit");

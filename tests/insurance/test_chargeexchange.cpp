@@ -27,7 +27,7 @@ protected:
             "delete from BM_YBJS00; delete from BM_YBYCJL; delete from SF_JZB000 where BRID00 = 901;"
             " delete from SF_BRXXB0 where BRID00 = 901; delete from BM_BRXXB0 where BRID00 = 901;"
             " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) values (901, 'L901', '甲', 3, 'A');"
-            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, BXLB00) values (9901, 'G9901', 901, '20261217', '普通')");
+            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, BXLB00) values (9901, 'G9901', 901, to_char(current_date, 'YYYYMMDD'), '普通')");
         param("SF_SFCLYBJKDFS", "Y");
         LoginSession.OperatorId = 5;
         LoginSession.MachineName = "desk-1";

@@ -42,7 +42,7 @@ protected:
             "delete from SF_MZSF00_YBJK; delete from BM_SFCFMX_TEMP00; delete from BM_SFCF00_TEMP00;"
             " delete from SF_BRXXB0 where BRID00 = 901; delete from BM_BRXXB0 where BRID00 = 901;"
             " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) values (901, 'L901', '甲', 3, 'A');"
-            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, BXLB00) values (9901, 'G9901', 901, '20261217', '普通')");
+            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, BXLB00) values (9901, 'G9901', 901, to_char(current_date, 'YYYYMMDD'), '普通')");
         visit.patientId = 901;
         visit.visitId = 9901;
         visit.registrationNo = "G9901";

@@ -28,7 +28,7 @@ protected:
             " insert into BM_TSBZB0 (BH0000, MC0000, YBZXLB) values ('T01', '糖尿病', 'G1'), ('T02', '高血压', 'G1'),"
             " ('T09', '其他病', '0'), ('T30', '三组病', 'G3');"
             " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) values (901, 'L901', '甲', 3, 'Q1');"
-            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) values (9901, 'G9901', 901, '20261217');"
+            " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00) values (9901, 'G9901', 901, to_char(current_date, 'YYYYMMDD'));"
             " insert into XT_YBTSBZ (BRID00, GHID00, CFH000, FLAG00, TSBZBH, CZRQ00, CZSJ00) values"
             " (901, 9901, 'RX1', '0', 'T02', '20261217', '08:00:00'), (901, 1, '', '2', 'T01', '20261218', '08:00:00')");
         fixtureRowsOnMainUnit = true;

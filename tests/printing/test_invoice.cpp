@@ -16,6 +16,7 @@
 #include "printing/invoiceporttext.h"
 #include "printing/invoicetemplate.h"
 #include "printing/printframe.h"
+#include "printing/reportlayer.h"
 #include "printing/reportpreview.h"
 #include "printing/reissuedinvoice.h"
 #include "invoicelayout.h"
@@ -120,6 +121,8 @@ protected:
         ReissuedInvoiceAmounts.Clear();
         ClearPrintRoutines();
         RegisterInvoiceDirectPrint();
+        // the demo settles its invoices on the day it is made; the expected pages show one fixed day
+        testdb::exec("update SF_JZB000 set JZRQ00 = '20261217' where JZDH00 between 9000000000001 and 9000000000009");
     }
     void TearDown() override {
         SetInvoicePreviewObserver({});
@@ -383,6 +386,71 @@ TEST_F(Invoices, MasksSerialsAndTheAuditCopy) {
     testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 3");
     EXPECT_TRUE(cash.text("qrlbGHH").endsWith("(现)"));
     EXPECT_EQ(cash.text("qrlbZHYE00"), "");
+}
+
+// A serial the desk keeps none of ("0") and a walk-in's record and registration numbers ("0") print
+// as nothing; a long record number or an 18-digit insurance id keeps clear of the serial and the
+// date on its line.
+TEST_F(Invoices, MissingNumbersPrintNothingAndLongOnesKeepClear) {
+    struct Case {
+        const char *record, *registration, *text;
+    };
+    for (const Case& c : {Case{"MZ0000000001", "000000000101", "MZ0000000001(000000000101)"}, Case{"0", "0", ""},
+                          Case{" ", "", ""}, Case{"MZ0000000001", "0", "MZ0000000001"}, Case{"0", "000000000101", "(000000000101)"}})
+        EXPECT_EQ(RecordAndRegistrationText(c.record, c.registration), c.text) << c.record << "/" << c.registration;
+
+    const qint64 walkIn = MakeInvoice("30.00", {{"西药费", "30.00"}}, 7100000000021);
+    testdb::exec("delete from BM_BRXXB0 where BRID00 = 99021;"
+                 "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) values (99021, '0', '路人甲', '男', 1);"
+                 "update SF_PJSYQK set BRID00 = 99021, GHH000 = '0' where PJH000 = 7100000000021;"
+                 "update SF_JZB000 set BRID00 = 99021 where PJH000 = 7100000000021");
+    for (InvoiceFormKind kind : {InvoiceFormKind::PreviewOld, InvoiceFormKind::PrintOld, InvoiceFormKind::PreviewNew,
+                                 InvoiceFormKind::PrintNew, InvoiceFormKind::PrintOldMavu}) {
+        InvoiceForm f(kind);
+        ASSERT_TRUE(FillInvoiceForm(f, "0", "0", walkIn)) << f.className().toStdString();
+        EXPECT_EQ(f.text("qrlbFPXH00"), "") << f.className().toStdString();
+        EXPECT_EQ(f.text("qrlbGHH"), "") << f.className().toStdString();
+        EXPECT_EQ(f.text("qrlbName"), "路人甲");
+    }
+    LoadedParameters.SF_DYQBFP = "Y";
+    DialogHook::pushAnswer(true);
+    InvoiceForm copy(InvoiceFormKind::PreviewOld);
+    ASSERT_TRUE(FillInvoiceForm(copy, "0", "1", kPublicMedical, InvoiceFillMode::BlankPaperCopy));
+    EXPECT_EQ(copy.text("qrlbFPXH00"), "");
+    LoadedParameters.SF_DYQBFP = "N";
+    // the port text: no serial line text and no record text
+    PortTarget t;
+    t.kind = PortTarget::File;
+    t.name = folder.file("walkin.txt");
+    SetPortTarget("LPT1", t);
+    WriteInvoiceText("0", walkIn);
+    QFile port(t.name);
+    ASSERT_TRUE(port.open(QIODevice::ReadOnly));
+    const QStringList lines = gbk::decode(port.readAll().chopped(1)).split("\r\n");
+    EXPECT_EQ(lines[4].trimmed(), "");
+    EXPECT_EQ(lines[5].trimmed(), "路人甲");
+
+    // on the old stock the record numbers reach past the serial box, the insurance id past the year
+    auto spanOf = [](const ReportDocument& doc, const char* name) {
+        const auto ops = doc.textsNamed(0, name);
+        return ops.size() == 1 ? std::make_pair(ops[0].rect.left(), ops[0].rect.left() + ReportTextWidthMm(ops[0].text, ops[0].font))
+                               : std::make_pair(-1.0, -1.0);
+    };
+    InvoiceForm cash(InvoiceFormKind::PrintOld);
+    ASSERT_TRUE(FillInvoiceForm(cash, "1000010", "0", kCash));
+    const ReportDocument cashDoc = cash.render();
+    ASSERT_EQ(cash.text("qrlbGHH"), "MZ0000000001(000000000101)");
+    EXPECT_LT(spanOf(cashDoc, "qrlbGHH").second, spanOf(cashDoc, "qrlbFPXH00").first);
+    InvoiceForm insured(InvoiceFormKind::PrintOld);
+    ASSERT_TRUE(FillInvoiceForm(insured, "1000003", "0", kInsured));
+    const ReportDocument insuredDoc = insured.render();
+    ASSERT_EQ(insured.text("qrlbBD"), "440100197203010011");
+    EXPECT_LT(spanOf(insuredDoc, "qrlbBD").second, spanOf(insuredDoc, "qrlbYear").first);
+    EXPECT_LT(spanOf(insuredDoc, "qrlbYear").second, spanOf(insuredDoc, "qrlbY").first);
+    // a short serial stays where the form has it
+    InvoiceForm walkInForm(InvoiceFormKind::PrintOld);
+    ASSERT_TRUE(FillInvoiceForm(walkInForm, "1000010", "0", walkIn));
+    EXPECT_NEAR(spanOf(walkInForm.render(), "qrlbFPXH00").first, 10 + 122.8, 0.01);
 }
 
 // The card's balance serves the invoice printed for it; the view's balance stays the invoice's own.

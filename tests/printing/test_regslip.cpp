@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         // The database lives as long as the test program: put the demo registration back.
-        testdb::exec("update SF_BRXXB0 set GHRQ00 = '20261217' where GHID00 = 2");
+        testdb::exec("update SF_BRXXB0 set GHRQ00 = to_char(current_date, 'YYYYMMDD') where GHID00 = 2");
         testdb::exec("delete from SF_BRXXB0 where GHID00 = 3 or GHID00 between 10 and 14");
         testdb::exec("delete from SF_FYMX00 where DJH000 = 800002");
         testdb::exec("delete from SF_BRFY00 where DJH000 = 800002");

@@ -104,6 +104,12 @@ protected:
         LoginSession.LoginId = "DEMO";
         testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
         testdb::exec("delete from SF_BRXXB0 where GHRQ00 = to_char(current_date, 'YYYYMMDD')");
+        // 王芳's first morning table of the demo's fortnight: which number it has depends on the
+        // weekday the database was made
+        table_ = testdb::scalar("select min(GHHBID) from SF_YSGHHB where GHYSBH = 202 and GHQSSJ = '08:00:00' "
+                                "and GHMZSJ >= to_char(current_date, 'YYYYMMDD')")
+                     .toLongLong();
+        ASSERT_GT(table_, 0);
         savedSlipPrinter_ = LoginIniSettings.SlipPrinter;
         savedStartup_ = StartupDefaultPrinter;
         savedVoice_ = LoginIniSettings.VoiceShow;
@@ -157,7 +163,7 @@ protected:
         f.edYJJZH0->setEditText(account);
         f.edJFLBID->setText(accountId);
         f.State.PatientIdCard = 1;
-        f.State.NumberTableId = 8;
+        f.State.NumberTableId = table_;
         f.RefreshFeesCard();
     }
     // A new patient on the other-patient tab, first visit with the booklet.
@@ -177,7 +183,7 @@ protected:
         f.edYSXM00_2->setText("王芳");
         f.edYSXKH0_2->setText("202");
         f.State.PatientIdOther = 0;
-        f.State.NumberTableId = 8;
+        f.State.NumberTableId = table_;
         f.RefreshFeesOther();
     }
     void pressF4(TfrmMZSF_BRGH00& f) {
@@ -191,23 +197,24 @@ protected:
         return l;
     }
     qint64 count(const QString& sql) { return testdb::scalar(sql).toLongLong(); }
-    QString used8() { return testdb::scalar("select GHYGHS from SF_YSGHHB where GHHBID = 8"); }
+    QString usedNumbers() { return testdb::scalar(QString("select GHYGHS from SF_YSGHHB where GHHBID = %1").arg(table_)); }
     TempFolder folder;
     QPointer<TfrmMZSF_BRGH00> w;
     QString savedSlipPrinter_, savedStartup_, savedVoice_;
+    qint64 table_ = 0;
 };
 
 TEST_F(Save, CashCardHolderOnceWithItsSlip) {
     TfrmMZSF_BRGH00& f = open();
     fillCardHolder(f);
     ASSERT_EQ(f.edGHF000->text(), "1.00");
-    const QString before = used8();
+    const QString before = usedNumbers();
     DialogHook::pushAnswer(true);  // 确认对该病人进行挂号登记吗?
     pressF4(f);
     ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
     const QString no = f.Save.Saved.first().registrationNo;
     EXPECT_EQ(f.Save.BatchRegistrationNos, "0," + no);
-    EXPECT_EQ(used8().toInt(), before.toInt() + 1);
+    EXPECT_EQ(usedNumbers().toInt(), before.toInt() + 1);
     // fee document, settlement, receipt and payment as the slips read them
     EXPECT_EQ(testdb::scalar("select concat(r.GHJE00, '|', f.HJJE00, '|', j.HJJE00, '|', p.JFJE00, '|', p.ZFFS00, '|', r.GHDXH0)"
                              " from SF_BRXXB0 r join SF_BRFY00 f on f.MZID00 = r.GHID00 join sf_jzb000 j on j.JZDH00 = f.JZDH00"
@@ -295,7 +302,7 @@ TEST_F(Save, RefusalsBeforeAnythingIsWritten) {
     }
     // a table stopped between the pick and F4
     fillCardHolder(f);
-    testdb::exec("update SF_YSGHHB set TZBZ00 = '1' where GHHBID = 8");
+    testdb::exec(QString("update SF_YSGHHB set TZBZ00 = '1' where GHHBID = %1").arg(table_));
     DialogHook::pushAnswer(true);
     pressF4(f);
     EXPECT_TRUE(texts().join("|").contains("已停诊或停止挂号")) << texts().join("|").toStdString();
@@ -385,7 +392,7 @@ TEST_F(Save, F4DuringTheSaveIsOneBatch) {
     DialogHook::pushAnswer(true);
     pressF4(f);
     EXPECT_EQ(f.Save.Saved.size(), 2);
-    EXPECT_EQ(count("select count(*) from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8"), 2);
+    EXPECT_EQ(count(QString("select count(*) from SF_BRXXB0 where BRID00 = 1 and GHHBID = %1").arg(table_)), 2);
     EXPECT_TRUE(disabled) << "the action is off while the save runs";
     EXPECT_TRUE(f.Action1->isEnabled());
 }
@@ -403,7 +410,7 @@ TEST_F(Save, AHeldTableGivesAMessageAfterTheLockTimeOut) {
     ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
     QSqlQuery hold(other);
     ASSERT_TRUE(hold.exec("begin"));
-    ASSERT_TRUE(hold.exec("select 1 from SF_YSGHHB where GHHBID = 8 for update"));
+    ASSERT_TRUE(hold.exec(QString("select 1 from SF_YSGHHB where GHHBID = %1 for update").arg(table_)));
     TfrmMZSF_BRGH00& f = open();
     fillCardHolder(f);
     const qint64 regs = count("select count(*) from SF_BRXXB0");
@@ -481,13 +488,15 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
     testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, THBZ00, SFYY00) values (999, 'Y00000000999', 1, '20300101', '1', 'Y')");
     f.State.TakeOverVisitId = 999;
     OnlineAppointment.yyid00 = "5";
-    const QString before = used8();
+    const QString before = usedNumbers();
     DialogHook::pushAnswer(true);
     pressF4(f);
     QApplication::processEvents();
     EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 999"), "2");
-    EXPECT_EQ(testdb::scalar("select GHXZQK from SF_BRXXB0 where BRID00 = 1 and GHHBID = 8 order by GHID00 desc limit 1"), "Z");
-    EXPECT_EQ(used8(), before) << "the appointment holds its number already";
+    EXPECT_EQ(testdb::scalar(QString("select GHXZQK from SF_BRXXB0 where BRID00 = 1 and GHHBID = %1 order by GHID00 desc limit 1")
+                                 .arg(table_)),
+              "Z");
+    EXPECT_EQ(usedNumbers(), before) << "the appointment holds its number already";
     EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
     QTest::qWait(20);
     EXPECT_TRUE(w.isNull()) << "the window closes after a take-over";
@@ -495,10 +504,11 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
     // The procedure itself: a fee a cent off the tariff, and a typed slip number used before.
+    const QString today = testdb::scalar("select to_char(current_date, 'YYYYMMDD')");
     const auto call = [&](const QString& fee, const QString& slip, QString& msg, const QString& name = "张三") {
         StoredProc p("SP_SF_BRGHXX");
         const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", "普通门诊", 1, "1", name, "男", "19800101", "自费", "", "", "",
-                                 1, "演示收费员", 1002, 2101, 202, "王芳", 8, "1", fee, slip, 0, 0, fee, "20261217", "N", "N", "N",
+                                 1, "演示收费员", 1002, 2101, 202, "王芳", table_, "1", fee, slip, 0, 0, fee, today, "N", "N", "N",
                                  "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
         const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
                                "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",

@@ -56,16 +56,21 @@ TEST_F(Windows, NumberTableListQueriesTogglesAndPrints) {
     QTest::mouseClick(w.btnQuery, Qt::LeftButton);
     ASSERT_GT(w.qryYSGHHB->RecordCount(), 0) << "the demo's two weeks of tables";
     EXPECT_TRUE(w.btnEdit->isEnabled());
-    w.dbgYSGHHB->SetCurrentCell(1, 0);
-    const QString id = w.qryYSGHHB->DisplayText(1, "GHHBID");
+    // a table nobody has registered on yet (the demo leaves 王芳's afternoon of today nearly full)
+    int row = 1;
+    while (row + 1 < w.qryYSGHHB->RecordCount() &&
+           (w.qryYSGHHB->DisplayText(row, "GHYGHS") != "0" || w.qryYSGHHB->DisplayText(row, "GHYYHS") != "0"))
+        ++row;
+    w.dbgYSGHHB->SetCurrentCell(row, 0);
+    const QString id = w.qryYSGHHB->DisplayText(row, "GHHBID");
     EXPECT_EQ(w.btnStop->text(), "停诊(&T)");
     QTest::mouseClick(w.btnStop, Qt::LeftButton);
     EXPECT_EQ(testdb::scalar("select TZBZ00 from SF_YSGHHB where GHHBID = " + id), "1") << "committed";
-    EXPECT_EQ(w.dbgYSGHHB->Row(), 1) << "back on the same row";
+    EXPECT_EQ(w.dbgYSGHHB->Row(), row) << "back on the same row";
     EXPECT_EQ(w.btnStop->text(), "恢复(&T)");
     QTest::mouseClick(w.btnAddOn, Qt::LeftButton);
     EXPECT_EQ(w.btnAddOn->text(), "限号(&F)");
-    w.dbgYSGHHB->SetCurrentCell(2, 0);
+    w.dbgYSGHHB->SetCurrentCell(row + 1, 0);
     QTest::mouseClick(w.btnStop, Qt::LeftButton);
     grab(w, "kavrel_numbertable_list.png");
 
@@ -76,7 +81,7 @@ TEST_F(Windows, NumberTableListQueriesTogglesAndPrints) {
 
     // Deleting a table someone registered on meanwhile: the procedure refuses on the stored count.
     testdb::exec("update SF_YSGHHB set GHYYHS = 1 where GHHBID = " + id);
-    w.dbgYSGHHB->SetCurrentCell(1, 0);
+    w.dbgYSGHHB->SetCurrentCell(row, 0);
     DialogHook::pushDriver([](QWidget* d) { QTest::mouseClick(static_cast<TfrmMZSF_YSGHHB_Edit*>(d)->btnOK, Qt::LeftButton); });
     QTest::mouseClick(w.btnDelete, Qt::LeftButton);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_YSGHHB where GHHBID = " + id), "1");

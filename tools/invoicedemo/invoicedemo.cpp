@@ -37,6 +37,7 @@
 #include "printing/provincialinvoice.h"
 #include "printing/provincialreceipt.h"
 #include "printing/reissuedinvoice.h"
+#include "shell/credentials.h"
 #include "shell/loginini.h"
 
 #include <QApplication>
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
     }
     SetProgramFolder(QCoreApplication::applicationDirPath());
     ReadLoginIni();
+    // the installation's keys decode the bootstrap account of FirstLogin.INI
+    ReadInstallationSecrets(InstallationSecretsPath());
     TfrmDB db;
     // The workstation's own way in: the bootstrap account, then the main account's password.
     DialogHook::activate();

@@ -21,6 +21,7 @@
 #include "printing/regslip.h"
 #include "printing/reportpreview.h"
 #include "printing/slipport.h"
+#include "shell/credentials.h"
 #include "shell/loginini.h"
 
 #include <QApplication>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     SetProgramFolder(QCoreApplication::applicationDirPath());
     ReadLoginIni();
+    // the installation's keys decode the bootstrap account of FirstLogin.INI
+    ReadInstallationSecrets(InstallationSecretsPath());
     TfrmDB db;
     // The workstation's own way in: the bootstrap account, then the main account's password.
     DialogHook::activate();

@@ -119,8 +119,7 @@ TfrmOperateModel::TfrmOperateModel(QMdiArea* mdiArea) : TfrmRootModel(nullptr) {
     setWindowTitle(QStringLiteral("子窗体模板--业务类"));
     if (!mdiArea) mdiArea = MainMdiArea();
     if (mdiArea) {
-        sub_ = mdiArea->addSubWindow(this);
-        sub_->setAttribute(Qt::WA_DeleteOnClose);
+        sub_ = AddMdiChild(mdiArea, this);
     } else {
         setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -132,6 +131,16 @@ void TfrmOperateModel::closeEvent(QCloseEvent* event) {
     TfrmRootModel::closeEvent(event);
     // The frame frees itself and the window; closing the frame itself would close the window again.
     if (event->isAccepted() && sub_) sub_->deleteLater();
+}
+
+QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* window) {
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Also when the frame itself is being destroyed: a deferred delete of it is then dropped.
+    QObject::connect(window, &QObject::destroyed, area, [frame = QPointer<QMdiSubWindow>(sub)] {
+        if (frame) frame->deleteLater();
+    });
+    return sub;
 }
 
 QMainWindow* FindMainWindow() {

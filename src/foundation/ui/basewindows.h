@@ -27,6 +27,9 @@ void CentreOnScreen(QWidget* window);
 // handed on when a control ignores it), for filters that preview keys once.
 // The program's main window (the top-level window named "frmMain"), or null before it exists.
 QMainWindow* FindMainWindow();
+// Puts `window` into a frame of the MDI area that frees itself on close and goes with the window
+// when the window frees itself (no empty frame is left behind).
+QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* window);
 
 class KeyDeliveryTracker {
 public:
