@@ -131,9 +131,7 @@ void TfrmMZSF_BRGH00::SpeedButton8Click() {
         issue = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(CreateRegisteredWindow(r));
         if (!issue) return;
         issue->setAttribute(Qt::WA_DeleteOnClose);
-        if (QMdiArea* mdi = MainMdiArea()) {
-            QMdiSubWindow* sub = AddMdiChild(mdi, issue);
-        }
+        if (QMdiArea* mdi = MainMdiArea()) AddMdiChild(mdi, issue);
     } else {
         issue->ReturnFlag = 1;
         issue->SetMode(QStringLiteral("门诊病人购卡"));

@@ -31,7 +31,6 @@
 #include <QTextStream>
 
 namespace {
-bool insuredNotZero(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
 bool insuredCheckUpDept(const QString& d) {
     return d == QStringLiteral("公务员体检") || d == QStringLiteral("职工体检") || d == QStringLiteral("居民体检");
 }
