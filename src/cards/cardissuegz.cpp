@@ -3,6 +3,7 @@
 #include "cards/cardcheck.h"
 #include "cards/cardinput.h"
 #include "cards/cardissuefields.h"
+#include "cards/cardissueform.h"
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/idcardreader.h"
@@ -39,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,13 +128,6 @@ SimilarPatientQuery BuildSimilarPatientQuery(const QString& name, const QString&
     return q;
 }
 
-QLineEdit* TfrmMZSF_BuyCardInfo_GZ::edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(fields_.value(QString::fromLatin1(name)));
-}
-QComboBox* TfrmMZSF_BuyCardInfo_GZ::combo(const char* name) const {
-    return qobject_cast<QComboBox*>(fields_.value(QString::fromLatin1(name)));
-}
-
 TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMZSF_BuyCardInfo_GZ"));
     setWindowTitle(QStringLiteral("门诊病人建卡登记"));
@@ -141,45 +136,15 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     auto* root = new QVBoxLayout(this);
 
     auto* modes = new QHBoxLayout;
-    ordinary_ = new QRadioButton(QStringLiteral("非医保初诊病人(&C)"), this);
-    ordinary_->setObjectName(QStringLiteral("ckFYBCZ"));
+    ordinary_ = AddKindRadio(modes, this, QStringLiteral("非医保初诊病人(&C)"), "ckFYBCZ");
     ordinary_->setChecked(true);
-    insured_ = new QRadioButton(QStringLiteral("医保初诊病人(&G)"), this);
-    insured_->setObjectName(QStringLiteral("ckYBCZBR"));
-    modes->addWidget(ordinary_);
-    modes->addWidget(insured_);
+    insured_ = AddKindRadio(modes, this, QStringLiteral("医保初诊病人(&G)"), "ckYBCZBR");
     modes->addStretch();
     root->addLayout(modes);
 
     auto* group = new QGroupBox(QStringLiteral("病人基本信息"), this);
-    auto* g = new QGridLayout(group);
-    int cell = 0;
-    auto place = [&](const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, group);
-        l->setObjectName(QStringLiteral("lbl_") + w->objectName());
-        l->setBuddy(w);
-        g->addWidget(l, cell / 3, (cell % 3) * 2);
-        g->addWidget(w, cell / 3, (cell % 3) * 2 + 1);
-        ++cell;
-    };
-    auto mkEdit = [&](const char* name, const QString& caption, const QString& text = QString()) {
-        auto* e = new QLineEdit(text, group);
-        e->setObjectName(QString::fromLatin1(name));
-        fields_.insert(e->objectName(), e);
-        place(caption, e);
-        return e;
-    };
-    auto mkCombo = [&](const char* name, const QString& caption, const QStringList& items, const QString& def, bool editable) {
-        auto* c = new QComboBox(group);
-        c->setObjectName(QString::fromLatin1(name));
-        c->addItems(items);
-        c->setEditable(editable);
-        c->setCurrentText(def);
-        fields_.insert(c->objectName(), c);
-        place(caption, c);
-        return c;
-    };
-    auto* card = mkEdit("edICKH00", QStringLiteral("就诊卡*"));
+    IssueFormGrid g(group, fields_, 3, IssueComboKind::Plain);
+    auto* card = g.edit("edICKH00", QStringLiteral("就诊卡*"));
     card->setEnabled(false);
     readCard_ = new QPushButton(QStringLiteral("读卡(&R)"), group);
     readCard_->setObjectName(QStringLiteral("btnReadCard"));
@@ -191,18 +156,13 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     readers->addWidget(readCard_);
     readers->addWidget(idButton);
     readers->addStretch();
-    g->addLayout(readers, cell / 3, (cell % 3) * 2, 1, 2);
-    cell += 2;
-    mkEdit("edBRXM00", QStringLiteral("姓名*"));
-    mkCombo("edBRXB00", QStringLiteral("性别*"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
-    mkEdit("edBRLL00_2", QStringLiteral("年龄*"))->setMaxLength(2);
-    birth_ = new QDateEdit(AppClock::now().date(), group);
-    birth_->setObjectName(QStringLiteral("edBRCSRQ"));
-    birth_->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    birth_->setCalendarPopup(true);
-    fields_.insert(birth_->objectName(), birth_);
-    place(QStringLiteral("出生日期"), birth_);
-    mkEdit("edBRBLH0", QStringLiteral("病历号*"));
+    g.grid()->addLayout(readers, g.row(), g.column(), 1, 2);
+    g.skip(2);
+    g.edit("edBRXM00", QStringLiteral("姓名*"));
+    g.combo("edBRXB00", QStringLiteral("性别*"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
+    g.edit("edBRLL00_2", QStringLiteral("年龄*"))->setMaxLength(2);
+    birth_ = g.birthDate();
+    g.edit("edBRBLH0", QStringLiteral("病历号*"));
     feeClass_ = new TInputEditBDE(group);
     feeClass_->setObjectName(QStringLiteral("edBRFBMC"));
     {
@@ -218,32 +178,32 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
         o.InputFieldWBM = QStringLiteral("WB0000");
         feeClass_->setOrderField(QStringLiteral("FBBH00"));
     }
-    fields_.insert(feeClass_->objectName(), feeClass_);
-    place(QStringLiteral("费别*"), feeClass_);
-    mkCombo("edYBZXMC", QStringLiteral("类别*"), {}, QString(), true)->setEnabled(false);
-    mkEdit("edGFZH00", QStringLiteral("证号"));
-    mkEdit("edBRJTDZ", QStringLiteral("家庭地址"))->setToolTip(QStringLiteral("按下空格键，显示辅组输入界面"));
-    mkEdit("edBRDH00", QStringLiteral("家庭电话"));
-    mkCombo("edBRMZ00", QStringLiteral("民族"), NationNames(), QStringLiteral("汉族"), false);
-    mkEdit("edBRGJ00", QStringLiteral("国籍"), QStringLiteral("中国"));
-    mkCombo("edBRDYFW", QStringLiteral("地域"), {QStringLiteral("本市"), QStringLiteral("外地")}, QStringLiteral("本市"), true);
-    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号")));
-    mkCombo("edBRZJLX", QStringLiteral("类别"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
+    fields_.insert(feeClass_);
+    g.place(QStringLiteral("费别*"), feeClass_);
+    g.combo("edYBZXMC", QStringLiteral("类别*"), {}, QString(), true)->setEnabled(false);
+    g.edit("edGFZH00", QStringLiteral("证号"));
+    g.edit("edBRJTDZ", QStringLiteral("家庭地址"))->setToolTip(QStringLiteral("按下空格键，显示辅组输入界面"));
+    g.edit("edBRDH00", QStringLiteral("家庭电话"));
+    g.combo("edBRMZ00", QStringLiteral("民族"), NationNames(), QStringLiteral("汉族"), false);
+    g.edit("edBRGJ00", QStringLiteral("国籍"), QStringLiteral("中国"));
+    g.combo("edBRDYFW", QStringLiteral("地域"), {QStringLiteral("本市"), QStringLiteral("外地")}, QStringLiteral("本市"), true);
+    FitIdNumberWidth(g.edit("edBRZJBH", QStringLiteral("证件号")));
+    g.combo("edBRZJLX", QStringLiteral("类别"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
             QStringLiteral("身份证"), true);
-    mkCombo("edBRHYZK", QStringLiteral("婚姻"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
-    mkCombo("edBRXX00", QStringLiteral("血型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
+    g.combo("edBRHYZK", QStringLiteral("婚姻"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
+    g.combo("edBRXX00", QStringLiteral("血型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
             QString(), true);
-    mkEdit("edBRLXXM", QStringLiteral("联系人"));
-    mkEdit("edTYDWMC", QStringLiteral("工作单位"))->setMaxLength(100);
-    mkEdit("edBRLXDH", QStringLiteral("联系电话"));
+    g.edit("edBRLXXM", QStringLiteral("联系人"));
+    g.edit("edTYDWMC", QStringLiteral("工作单位"))->setMaxLength(100);
+    g.edit("edBRLXDH", QStringLiteral("联系电话"));
     preferential_ = new QCheckBox(QStringLiteral("优待"), group);
     preferential_->setObjectName(QStringLiteral("CheckBox_YD"));
     priority_ = new QCheckBox(QStringLiteral("优先"), group);
     priority_->setObjectName(QStringLiteral("CheckBox_YX"));
-    fields_.insert(preferential_->objectName(), preferential_);
-    fields_.insert(priority_->objectName(), priority_);
-    g->addWidget(preferential_, cell / 3 + 1, 0);
-    g->addWidget(priority_, cell / 3 + 1, 1);
+    fields_.insert(preferential_);
+    fields_.insert(priority_);
+    g.grid()->addWidget(preferential_, g.row() + 1, 0);
+    g.grid()->addWidget(priority_, g.row() + 1, 1);
     root->addWidget(group);
 
     // Kept and sent to the save, never shown; the account group among them.
@@ -254,12 +214,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
         {"edKL0000", QString()}, {"edJFLBMC", QString()}, {"edBJJE00", QStringLiteral("0")}, {"edTYJE00", QStringLiteral("0")},
         {"edYXQFJE", QStringLiteral("0")}, {"edYJJE00", QStringLiteral("0")}, {"edZPH000", QString()}, {"edZPYH00", QString()},
         {"edZZDW00", QString()}, {"edYJJPJH", QStringLiteral("0")}};
-    for (const auto& h : hidden) {
-        auto* e = new QLineEdit(h.second, this);
-        e->setObjectName(QString::fromLatin1(h.first));
-        e->hide();
-        fields_.insert(e->objectName(), e);
-    }
+    for (const auto& h : hidden) fields_.addHidden(this, h.first, h.second);
     edit("edKL0000")->setEchoMode(QLineEdit::Password);
     // The account group is never shown; its radio must not take the check from the mode radios.
     auto* account = new QWidget(this);
@@ -278,17 +233,10 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     buyCard_->setChecked(true);
     recordBookFee_ = new QCheckBox(QStringLiteral("病历本费(&S)"), this);
     recordBookFee_->setObjectName(QStringLiteral("ckGetBLF000"));
-    confirm_ = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirm"));
-    confirm_->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
     for (QWidget* w : {static_cast<QWidget*>(useInsuranceCard_), static_cast<QWidget*>(buyCard_),
                        static_cast<QWidget*>(recordBookFee_)})
         boxes->addWidget(w);
-    boxes->addStretch();
-    boxes->addWidget(confirm_);
-    boxes->addWidget(cancel);
+    confirm_ = AddConfirmCancel(boxes, this);
     root->addLayout(boxes);
 
     similar_ = new QTableWidget(0, 9, this);
@@ -307,7 +255,6 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     connect(readCard_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo_GZ::ReadCardClick);
     connect(idButton, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo_GZ::Button1Click);
     connect(confirm_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo_GZ::BtnConfirmClick);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(card, &QLineEdit::textChanged, this, [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
     connect(feeClass_, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_GZ::feeClassChanged);
     connect(edit("edBRLL00_2"), &QLineEdit::textEdited, this, &TfrmMZSF_BuyCardInfo_GZ::ageChanged);
@@ -744,11 +691,7 @@ CardIssueEntry TfrmMZSF_BuyCardInfo_GZ::entry() const {
 void TfrmMZSF_BuyCardInfo_GZ::BtnConfirmClick() {
     // A second click while the first save runs does nothing: one patient.
     if (saving_) return;
-    saving_ = true;
-    struct Reset {
-        bool& b;
-        ~Reset() { b = false; }
-    } reset{saving_};
+    const QScopedValueRollback<bool> reset(saving_, true);
 
     CardIssueEntry e = entry();
     auto stop = [this](const QString& message, const QString& caption, const char* focus) {

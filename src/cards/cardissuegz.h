@@ -5,17 +5,12 @@
 // in cash and either a clean window or the card handed to the registration window. Its save goes
 // through the card-issue rules of cards/cardissue.h with the settings of this window.
 #include "cards/cardissue.h"
+#include "cards/cardissueform.h"
 #include "cards/cardstock.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QTableWidget;
 class TInputEditBDE;
 
@@ -83,10 +78,10 @@ private:
     void clearAfterSave();
     void handOverToRegistration(const QString& cardNo);
     CardIssueEntry entry() const;
-    QLineEdit* edit(const char* name) const;
-    QComboBox* combo(const char* name) const;
+    QLineEdit* edit(const char* name) const { return fields_.edit(name); }
+    QComboBox* combo(const char* name) const { return fields_.combo(name); }
 
-    QMap<QString, QWidget*> fields_;
+    IssueFields fields_;
     QDateEdit* birth_;
     TInputEditBDE* feeClass_;
     QRadioButton* ordinary_;

@@ -2,6 +2,7 @@
 
 #include "cards/addresspicker.h"
 #include "cards/cardissuefields.h"
+#include "cards/cardissueform.h"
 #include "cards/cardissuewindow.h"
 #include "cards/cardoperations.h"
 #include "cards/cardreading.h"
@@ -34,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -44,6 +46,13 @@ QString smkTrim(const QString& s) { return s.trimmed(); }
 const QString kSmkOfficial = QStringLiteral("正式卡建卡");
 const QString kSmkOutside = QStringLiteral("外院卡建卡");
 const QString kSmkReadOnlyStyle = QStringLiteral("background: #d4d0c8");
+
+// A field the clerk cannot type in, grey as such.
+QLineEdit* smkReadOnly(QLineEdit* e) {
+    e->setReadOnly(true);
+    e->setStyleSheet(kSmkReadOnlyStyle);
+    return e;
+}
 
 // The Enter order: the field, the caption it offers to the jump and its own next field.
 struct SmkEnter {
@@ -239,13 +248,6 @@ CardIssueCheckContext CitizenCardCheckContext() {
 
 // ---------------------------------------------------------------- the window
 
-QLineEdit* TfrmMZSF_BuyCardInfo_SMK::edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(fields_.value(QString::fromLatin1(name)));
-}
-QComboBox* TfrmMZSF_BuyCardInfo_SMK::combo(const char* name) const {
-    return qobject_cast<QComboBox*>(fields_.value(QString::fromLatin1(name)));
-}
-
 TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMZSF_BuyCardInfo_SMK"));
     setWindowTitle(QStringLiteral("门诊病人建卡登记"));
@@ -253,168 +255,76 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     auto* root = new QVBoxLayout(this);
 
     auto* kinds = new QHBoxLayout;
-    official_ = new QRadioButton(QStringLiteral("正式卡建卡(&Z)"), this);
-    official_->setObjectName(QStringLiteral("rbZSKJK"));
+    official_ = AddKindRadio(kinds, this, QStringLiteral("正式卡建卡(&Z)"), "rbZSKJK");
     official_->setChecked(true);
-    outside_ = new QRadioButton(QStringLiteral("院外卡建卡(&W)"), this);
-    outside_->setObjectName(QStringLiteral("rbYWKJK"));
-    kinds->addWidget(official_);
-    kinds->addWidget(outside_);
+    outside_ = AddKindRadio(kinds, this, QStringLiteral("院外卡建卡(&W)"), "rbYWKJK");
     kinds->addStretch();
     root->addLayout(kinds);
 
     auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&A)"), this);
-    auto* pg = new QGridLayout(patient);
-    int cell = 0;
-    auto place = [&](const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, patient);
-        l->setObjectName(QStringLiteral("lbl_") + w->objectName());
-        l->setBuddy(w);
-        pg->addWidget(l, cell / 4, (cell % 4) * 2);
-        pg->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
-        ++cell;
-    };
-    auto mkEdit = [&](const char* name, const QString& caption, const QString& text = QString(), bool readOnly = false) {
-        auto* e = new QLineEdit(text, patient);
-        e->setObjectName(QString::fromLatin1(name));
-        if (readOnly) {
-            e->setReadOnly(true);
-            e->setStyleSheet(kSmkReadOnlyStyle);
-        }
-        fields_.insert(e->objectName(), e);
-        if (!caption.isEmpty()) place(caption, e);
-        return e;
-    };
-    auto mkCombo = [&](const char* name, const QString& caption, const QStringList& items, const QString& text,
-                       bool editable = true) {
-        auto* c = new QComboBox(patient);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(editable);
-        c->addItems(items);
-        c->setCurrentText(text);
-        fields_.insert(c->objectName(), c);
-        place(caption, c);
-        return c;
-    };
-    mkEdit("edBRXM00", QStringLiteral("姓    名"));
-    mkCombo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
-    birth_ = new QDateEdit(AppClock::now().date(), patient);
-    birth_->setObjectName(QStringLiteral("edBRCSRQ"));
-    birth_->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    birth_->setCalendarPopup(true);
-    fields_.insert(birth_->objectName(), birth_);
-    place(QStringLiteral("出生日期"), birth_);
-    {
-        // Years, "岁", months, "月" share one cell.
-        auto* age = new QWidget(patient);
-        auto* h = new QHBoxLayout(age);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* years = new QLineEdit(age);
-        years->setObjectName(QStringLiteral("edBRLL00_2"));
-        years->setMaxLength(3);
-        years->setFixedWidth(40);
-        auto* months = new QLineEdit(age);
-        months->setObjectName(QStringLiteral("edBRYY00_2"));
-        months->setMaxLength(2);
-        months->setFixedWidth(30);
-        auto* sui = new QLabel(QStringLiteral("岁"), age);
-        sui->setObjectName(QStringLiteral("lblSui"));
-        auto* yue = new QLabel(QStringLiteral("月"), age);
-        yue->setObjectName(QStringLiteral("lblYue"));
-        h->addWidget(years);
-        h->addWidget(sui);
-        h->addWidget(months);
-        h->addWidget(yue);
-        h->addStretch();
-        fields_.insert(years->objectName(), years);
-        fields_.insert(months->objectName(), months);
-        auto* l = new QLabel(QStringLiteral("年    龄"), patient);
-        l->setBuddy(years);
-        pg->addWidget(l, cell / 4, (cell % 4) * 2);
-        pg->addWidget(age, cell / 4, (cell % 4) * 2 + 1);
-        ++cell;
-    }
-    mkEdit("edBRBLH0", QStringLiteral("病 历 号"));
-    mkEdit("edBRFBMC", QStringLiteral("费    别"), QStringLiteral("自费"), true);
-    mkEdit("edYBZXMC", QStringLiteral("投保类别"), QStringLiteral("非医保"), true);
-    mkCombo("edBRDYFW", QStringLiteral("地域范围"),
+    IssueFormGrid f(patient, fields_, 4, IssueComboKind::Plain);
+    f.edit("edBRXM00", QStringLiteral("姓    名"));
+    f.combo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
+    birth_ = f.birthDate();
+    // Years, "岁", months, "月" share one cell.
+    f.ageCell(QString(), QString(), 40, 30);
+    f.edit("edBRBLH0", QStringLiteral("病 历 号"));
+    smkReadOnly(f.edit("edBRFBMC", QStringLiteral("费    别"), QStringLiteral("自费")));
+    smkReadOnly(f.edit("edYBZXMC", QStringLiteral("投保类别"), QStringLiteral("非医保")));
+    f.combo("edBRDYFW", QStringLiteral("地域范围"),
             {QStringLiteral("本市"), QStringLiteral("本郊县(乡镇)"), QStringLiteral("其它"), QStringLiteral("本省其它地区"),
              QStringLiteral("外地")},
-            QStringLiteral("本市"));
-    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
-    mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
-            QStringLiteral("身份证"));
-    mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString());
-    mkCombo("edBRXX00", QStringLiteral("血    型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
-            QString());
-    mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉"));
-    mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString());
-    mkCombo("edBRZTQK", QStringLiteral("职退情况"), {}, QString());
-    mkEdit("edBRJKQK", QStringLiteral("健康状况"));
-    mkEdit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
-    mkEdit("edBRDH00", QStringLiteral("家庭电话"));
-    mkEdit("edBRYB00", QStringLiteral("邮    编"));
-    mkEdit("edBRDZSF", QStringLiteral("地址(省)"));
-    mkEdit("edBRDZS0", QStringLiteral("市(县区)"));
-    mkEdit("edBRDZZ0", QStringLiteral("镇(乡、办事处)"));
-    mkEdit("edBRJTDZ", QStringLiteral("村(居委会)"));
+            QStringLiteral("本市"), true);
+    FitIdNumberWidth(f.edit("edBRZJBH", QStringLiteral("证件号码")));
+    f.combo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
+            QStringLiteral("身份证"), true);
+    f.combo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString(), true);
+    f.combo("edBRXX00", QStringLiteral("血    型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
+            QString(), true);
+    f.combo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉"), true);
+    f.combo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
+    f.combo("edBRZTQK", QStringLiteral("职退情况"), {}, QString(), true);
+    f.edit("edBRJKQK", QStringLiteral("健康状况"));
+    f.edit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
+    f.edit("edBRDH00", QStringLiteral("家庭电话"));
+    f.edit("edBRYB00", QStringLiteral("邮    编"));
+    f.edit("edBRDZSF", QStringLiteral("地址(省)"));
+    f.edit("edBRDZS0", QStringLiteral("市(县区)"));
+    f.edit("edBRDZZ0", QStringLiteral("镇(乡、办事处)"));
+    f.edit("edBRJTDZ", QStringLiteral("村(居委会)"));
     for (const char* n : kSmkAddress) edit(n)->setToolTip(QStringLiteral("按下空格键，显示辅组输入界面"));
-    mkCombo("edBRLX00", QStringLiteral("病人类型"), {QStringLiteral("初诊"), QStringLiteral("复诊")}, QStringLiteral("初诊"));
-    mkEdit("edBRLXXM", QStringLiteral("联 系 人"));
-    mkEdit("edBRLXDH", QStringLiteral("联系电话"));
-    mkEdit("edBRLXGX", QStringLiteral("关    系"))->setToolTip(QStringLiteral("与联系人关系"));
-    mkEdit("edBRLXDZ", QStringLiteral("联系地址"));
-    mkEdit("edTYDWMC", QStringLiteral("单位名称"))->setToolTip(QStringLiteral("按下空格键，选择合同单位"));
-    mkEdit("edJKKH00", QStringLiteral("卡    号"), QString(), true);
-    mkEdit("edMRN000", QStringLiteral("病 案 号"), QString(), true);
+    f.combo("edBRLX00", QStringLiteral("病人类型"), {QStringLiteral("初诊"), QStringLiteral("复诊")}, QStringLiteral("初诊"), true);
+    f.edit("edBRLXXM", QStringLiteral("联 系 人"));
+    f.edit("edBRLXDH", QStringLiteral("联系电话"));
+    f.edit("edBRLXGX", QStringLiteral("关    系"))->setToolTip(QStringLiteral("与联系人关系"));
+    f.edit("edBRLXDZ", QStringLiteral("联系地址"));
+    f.edit("edTYDWMC", QStringLiteral("单位名称"))->setToolTip(QStringLiteral("按下空格键，选择合同单位"));
+    smkReadOnly(f.edit("edJKKH00", QStringLiteral("卡    号")));
+    smkReadOnly(f.edit("edMRN000", QStringLiteral("病 案 号")));
     preferential_ = new QCheckBox(QStringLiteral("优    待"), patient);
     preferential_->setObjectName(QStringLiteral("ChkboxYD"));
-    fields_.insert(preferential_->objectName(), preferential_);
-    pg->addWidget(preferential_, cell / 4, (cell % 4) * 2 + 1);
-    for (const char* n : {"edTYDWID", "edICKH00"}) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(n));
-        e->hide();
-        fields_.insert(e->objectName(), e);
-    }
+    fields_.insert(preferential_);
+    f.placeUncaptioned(preferential_);
+    for (const char* n : {"edTYDWID", "edICKH00"}) fields_.addHidden(this, n);
     addressPicker_ = new TAddressPicker(patient);
     addressPicker_->installEventFilter(this);
     root->addWidget(patient);
 
     auto* account = new QGroupBox(QStringLiteral("病人账户信息(&G)"), this);
-    auto* ag = new QGridLayout(account);
-    auto* category = new QComboBox(account);
-    category->setObjectName(QStringLiteral("edJFLBMC"));
-    category->setEditable(true);
-    fields_.insert(category->objectName(), category);
-    ag->addWidget(new QLabel(QStringLiteral("账户类别"), account), 0, 0);
-    ag->addWidget(category, 0, 1);
-    auto* amount = new QLineEdit(account);
-    amount->setObjectName(QStringLiteral("edYJJE00"));
-    fields_.insert(amount->objectName(), amount);
-    ag->addWidget(new QLabel(QStringLiteral("预交金额"), account), 0, 2);
-    ag->addWidget(amount, 0, 3);
+    IssueFormGrid a(account, fields_, 4, IssueComboKind::Plain);
+    a.accountRow(QString(), true, cash_, transfer_);
     auto* payRow = new QHBoxLayout;
-    cash_ = new QRadioButton(QStringLiteral("现金(&X)"), account);
-    cash_->setObjectName(QStringLiteral("rbCash00"));
-    cash_->setChecked(true);
-    transfer_ = new QRadioButton(QStringLiteral("转账(&Y)"), account);
-    transfer_->setObjectName(QStringLiteral("rbYHZZ00"));
     payRow->addWidget(cash_);
     payRow->addWidget(transfer_);
     payRow->addStretch();
-    ag->addWidget(new QLabel(QStringLiteral("交款形式"), account), 0, 4);
-    ag->addLayout(payRow, 0, 5);
+    a.grid()->addWidget(new QLabel(QStringLiteral("交款形式"), account), 0, 4);
+    a.grid()->addLayout(payRow, 0, 5);
     const QPair<const char*, QString> bank[] = {{"edZPH000", QStringLiteral("银行账号")},
                                                 {"edZPYH00", QStringLiteral("开户银行")},
                                                 {"edZZDW00", QStringLiteral("转账单位")}};
     int col = 0;
     for (const auto& b : bank) {
-        auto* e = new QLineEdit(account);
-        e->setObjectName(QString::fromLatin1(b.first));
-        fields_.insert(e->objectName(), e);
-        ag->addWidget(new QLabel(b.second, account), 1, col);
-        ag->addWidget(e, 1, col + 1);
+        a.at(1, col, b.second, a.edit(b.first, QString()));
         col += 2;
     }
     const QPair<const char*, QString> limits[] = {{"edBJJE00", QStringLiteral("报警限额")},
@@ -422,43 +332,23 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
                                                   {"edYXQFJE", QStringLiteral("允许欠费")}};
     col = 0;
     for (const auto& l : limits) {
-        auto* e = new QLineEdit(QStringLiteral("0"), account);
-        e->setObjectName(QString::fromLatin1(l.first));
-        e->setReadOnly(true);
-        e->setStyleSheet(kSmkReadOnlyStyle);
-        fields_.insert(e->objectName(), e);
-        ag->addWidget(new QLabel(l.second, account), 2, col);
-        ag->addWidget(e, 2, col + 1);
+        a.at(2, col, l.second, smkReadOnly(a.edit(l.first, QString(), QStringLiteral("0"))));
         col += 2;
     }
     root->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("票据序号"), this));
-    auto* receipt = new QLineEdit(QStringLiteral("0"), this);
-    receipt->setObjectName(QStringLiteral("edYJJPJH"));
-    receipt->setToolTip(QStringLiteral("预交金票据的号码"));
-    receipt->setFixedWidth(120);
-    fields_.insert(receipt->objectName(), receipt);
-    bottom->addWidget(receipt);
+    AddReceiptNumberField(bottom, this, fields_)->setFixedWidth(120);
     recordBookFee_ = new QCheckBox(QStringLiteral("病历本费(&S)"), this);
     recordBookFee_->setObjectName(QStringLiteral("ckGetBLF000"));
     bottom->addWidget(recordBookFee_);
-    bottom->addStretch();
-    confirm_ = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirm"));
-    confirm_->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    bottom->addWidget(confirm_);
-    bottom->addWidget(cancel);
+    confirm_ = AddConfirmCancel(bottom, this);
     root->addLayout(bottom);
     root->addStretch();
 
     connect(official_, &QRadioButton::clicked, this, [this] { kindClicked(false); });
     connect(outside_, &QRadioButton::clicked, this, [this] { kindClicked(true); });
     connect(confirm_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cash_, &QRadioButton::toggled, this, &TfrmMZSF_BuyCardInfo_SMK::payKindChanged);
     connect(birth_, &QDateEdit::dateChanged, this, &TfrmMZSF_BuyCardInfo_SMK::birthDateChanged);
     connect(edit("edBRLL00_2"), &QLineEdit::textEdited, this, &TfrmMZSF_BuyCardInfo_SMK::ageEdited);
@@ -470,7 +360,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
         connect(edit(n), &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_SMK::fieldChanged);
     for (const char* n : {"edBRXB00", "edBRZJLX", "edBRHYZK", "edBRZTQK", "edBRMZ00", "edBRZY00", "edBRDYFW", "edJFLBMC"})
         connect(combo(n), &QComboBox::currentTextChanged, this, &TfrmMZSF_BuyCardInfo_SMK::fieldChanged);
-    connect(amount, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_SMK::updateConfirm);
+    connect(edit("edYJJE00"), &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_SMK::updateConfirm);
     WatchIssueFields(fields_, this);
     payKindChanged();
 }
@@ -694,6 +584,7 @@ void TfrmMZSF_BuyCardInfo_SMK::enterPressed(const QString& field) {
 }
 
 bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
+    if (IssueFieldVoice(watched, event, fields_)) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -722,16 +613,8 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-    } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
-        AmountFieldVoice(true, edit("edYJJE00"),
-                         edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() + QStringLiteral(" ") +
-                             edit("edBRFBMC")->text());
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == edit("edYJJE00")) {
-            AmountFieldVoice(false, edit("edYJJE00"), QString());
-        } else if (watched == edit("edBRXM00")) {
-            SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
-        } else if (watched == edit("edBRBLH0")) {
+        if (watched == edit("edBRBLH0")) {
             recordNumberLeft();
         } else if (watched == edit("edBRYY00_2")) {
             monthsLeft();
@@ -784,11 +667,7 @@ bool TfrmMZSF_BuyCardInfo_SMK::openEarlierRegistration(const CardIssueEntry& e) 
 void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick() {
     // A second click while the first save runs does nothing: one patient.
     if (saving_) return;
-    saving_ = true;
-    struct Reset {
-        bool& b;
-        ~Reset() { b = false; }
-    } reset{saving_};
+    const QScopedValueRollback<bool> reset(saving_, true);
 
     CardIssueEntry e = Entry();
     auto stop = [this](const CardIssueProblem& p) {

@@ -5,16 +5,11 @@
 // and after the save the holder's record goes to the service. Its checks and save are the card
 // issue's (cards/cardissue.h) with the settings of this window.
 #include "cards/cardissue.h"
+#include "cards/cardissueform.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TAddressPicker;
 
 // A citizen card: "PTYBPT" and the rest of the service's number after it.
@@ -88,10 +83,10 @@ private:
     bool openEarlierRegistration(const CardIssueEntry& e);
     void afterSave(const CardIssueEntry& e, const QString& cardNo);
     bool outsideKind() const;
-    QLineEdit* edit(const char* name) const;
-    QComboBox* combo(const char* name) const;
+    QLineEdit* edit(const char* name) const { return fields_.edit(name); }
+    QComboBox* combo(const char* name) const { return fields_.combo(name); }
 
-    QMap<QString, QWidget*> fields_;
+    IssueFields fields_;
     QDateEdit* birth_;
     QDate ageBirth_;  // the birth date the typed age gave
     QRadioButton* official_;

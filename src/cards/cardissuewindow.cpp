@@ -1,6 +1,7 @@
 #include "cards/cardissuewindow.h"
 #include "cards/addresspicker.h"
 #include "cards/cardissuefields.h"
+#include "cards/cardissueform.h"
 #include "foundation/ui/basewindows.h"
 
 #include "cards/cardcheck.h"
@@ -46,6 +47,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,8 +106,29 @@ void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient) 
         SendVoiceShowRequest(VoiceAct::Prepayment, amount->text());
 }
 
-void WatchIssueFields(const QMap<QString, QWidget*>& fields, QObject* filter) {
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+bool IssueFieldVoice(QObject* watched, QEvent* event, const IssueFields& fields) {
+    QLineEdit* amount = fields.edit("edYJJE00");
+    if (event->type() == QEvent::FocusIn && watched == amount) {
+        // The fee class is a combo in one window, a line edit in the others.
+        QWidget* feeClass = fields.value(QStringLiteral("edBRFBMC"));
+        const auto* c = qobject_cast<QComboBox*>(feeClass);
+        AmountFieldVoice(true, amount,
+                         fields.edit("edBRXM00")->text() + QStringLiteral(" ") + fields.combo("edBRXB00")->currentText() +
+                             QStringLiteral(" ") + (c ? c->currentText() : qobject_cast<QLineEdit*>(feeClass)->text()));
+        return true;
+    }
+    if (event->type() != QEvent::FocusOut) return false;
+    if (watched == amount)
+        AmountFieldVoice(false, amount, QString());
+    else if (watched == fields.edit("edBRXM00"))
+        SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
+    else
+        return false;
+    return true;
+}
+
+void WatchIssueFields(const IssueFields& fields, QObject* filter) {
+    for (auto it = fields.all().cbegin(); it != fields.all().cend(); ++it) {
         it.value()->installEventFilter(filter);
         if (auto* c = qobject_cast<QComboBox*>(it.value()); c && c->lineEdit()) {
             c->lineEdit()->setObjectName(it.key() + QStringLiteral("_edit"));
@@ -260,13 +283,6 @@ void TfrmMZSF_YGJK::TakeStaffRow(const QStringList& values, bool) {
 
 // ---------------------------------------------------------------- card issue window
 
-QLineEdit* TfrmMZSF_BuyCardInfo::edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(fields_.value(QString::fromLatin1(name)));
-}
-QComboBox* TfrmMZSF_BuyCardInfo::combo(const char* name) const {
-    return qobject_cast<QComboBox*>(fields_.value(QString::fromLatin1(name)));
-}
-
 TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMZSF_BuyCardInfo"));
     setWindowTitle(QStringLiteral("门诊病人建卡登记"));
@@ -275,16 +291,10 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     auto* root = new QVBoxLayout(this);
 
     auto* kinds = new QHBoxLayout;
-    kindOrdinary_ = new QRadioButton(QStringLiteral("非医保初诊病人(&A)"), this);
-    kindOrdinary_->setObjectName(QStringLiteral("ckFYBCZ"));
+    kindOrdinary_ = AddKindRadio(kinds, this, QStringLiteral("非医保初诊病人(&A)"), "ckFYBCZ");
     kindOrdinary_->setChecked(true);
-    kindInsured_ = new QRadioButton(QStringLiteral("医保初诊病人(&F)"), this);
-    kindInsured_->setObjectName(QStringLiteral("ckYBCZBR"));
-    kindStaff_ = new QRadioButton(QStringLiteral("本院员工(&V)"), this);
-    kindStaff_->setObjectName(QStringLiteral("ckFZBR"));
-    kinds->addWidget(kindOrdinary_);
-    kinds->addWidget(kindInsured_);
-    kinds->addWidget(kindStaff_);
+    kindInsured_ = AddKindRadio(kinds, this, QStringLiteral("医保初诊病人(&F)"), "ckYBCZBR");
+    kindStaff_ = AddKindRadio(kinds, this, QStringLiteral("本院员工(&V)"), "ckFZBR");
     kinds->addStretch();
     auto* otherRegion = new QPushButton(QStringLiteral("异地社保卡(&D)"), this);
     otherRegion->setObjectName(QStringLiteral("BtnYDSBK"));
@@ -294,69 +304,39 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
     root->addLayout(kinds);
 
     auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&A)"), this);
-    auto* pg = new QGridLayout(patient);
-    int cell = 0;
-    auto place = [&](const QString& caption, QWidget* w, int span = 1) {
-        auto* l = new QLabel(caption, patient);
-        l->setObjectName(QStringLiteral("lbl_") + w->objectName());
-        l->setBuddy(w);
-        const int r = cell / 4, c = (cell % 4) * 2;
-        pg->addWidget(l, r, c);
-        pg->addWidget(w, r, c + 1, 1, span * 2 - 1);
-        cell += span;
-    };
-    auto mkEdit = [&](const char* name, const QString& caption, const QString& text = QString()) {
-        auto* e = new QLineEdit(text, patient);
-        e->setObjectName(QString::fromLatin1(name));
-        fields_.insert(e->objectName(), e);
-        place(caption, e);
-        return e;
-    };
-    auto mkCombo = [&](const char* name, const QString& caption, const QStringList& items, const QString& def = QString()) {
-        auto* c = new TExpandComboBox(patient);
-        c->setObjectName(QString::fromLatin1(name));
-        c->addItems(items);
-        c->setEditable(true);
-        c->setCurrentText(def);
-        fields_.insert(c->objectName(), c);
-        place(caption, c);
-        return c;
-    };
-    mkEdit("edBRXM00", QStringLiteral("姓    名"));
-    mkCombo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"))->setEditable(false);
-    birth_ = new QDateEdit(AppClock::now().date(), patient);
-    birth_->setObjectName(QStringLiteral("edBRCSRQ"));
-    birth_->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    birth_->setCalendarPopup(true);
-    fields_.insert(birth_->objectName(), birth_);
-    place(QStringLiteral("出生日期"), birth_);
-    auto* years = mkEdit("edBRLL00_2", QStringLiteral("年    龄"));
+    IssueFormGrid f(patient, fields_, 4, IssueComboKind::Coded);
+    QGridLayout* pg = f.grid();
+    f.edit("edBRXM00", QStringLiteral("姓    名"));
+    f.combo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), true)
+        ->setEditable(false);
+    birth_ = f.birthDate();
+    auto* years = f.edit("edBRLL00_2", QStringLiteral("年    龄"));
     years->setMaxLength(3);
     years->setValidator(nullptr);
-    auto* months = mkEdit("edBRYY00_2", QStringLiteral("岁      月"));
+    auto* months = f.edit("edBRYY00_2", QStringLiteral("岁      月"));
     months->setMaxLength(2);
-    mkEdit("edBRBLH0", QStringLiteral("病 历 号"));
-    mkCombo("edBRFBMC", QStringLiteral("费    别"), {}, QStringLiteral("自费"));
-    mkEdit("edYBZXMC", QStringLiteral("投保类别"));
-    mkCombo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
-            QStringLiteral("身份证"));
-    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
-    mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"));
-    mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames());
-    mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")});
-    mkCombo("edBRZTQK", QStringLiteral("职退情况"), {});
-    mkEdit("edBRDYFW", QStringLiteral("地域范围"), QStringLiteral("本市"));
-    mkEdit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
-    mkEdit("edBRDZSF", QStringLiteral("地址(省)"));
-    mkEdit("edBRDZS0", QStringLiteral("市(县区)"));
-    mkEdit("edBRDZZ0", QStringLiteral("镇(乡、办事处)"));
-    mkEdit("edBRJTDZ", QStringLiteral("村(居委会)"));
-    mkEdit("edBRDH00", QStringLiteral("家庭电话"));
-    mkCombo("edTSSXLB", QStringLiteral("其他属性"), {}, QStringLiteral("普通"));
-    mkEdit("edTYDWMC", QStringLiteral("单位名称"));
-    mkEdit("edBRLXXM", QStringLiteral("家长或联系人"));
-    mkEdit("edBRLXDH", QStringLiteral("联系电话"));
-    mkEdit("edBRLXDZ", QStringLiteral("联系地址"));
+    f.edit("edBRBLH0", QStringLiteral("病 历 号"));
+    f.combo("edBRFBMC", QStringLiteral("费    别"), {}, QStringLiteral("自费"), true);
+    f.edit("edYBZXMC", QStringLiteral("投保类别"));
+    f.combo("edBRZJLX", QStringLiteral("证件类型"), {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证")},
+            QStringLiteral("身份证"), true);
+    FitIdNumberWidth(f.edit("edBRZJBH", QStringLiteral("证件号码")));
+    f.combo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"), true);
+    f.combo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString(), true);
+    f.combo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
+    f.combo("edBRZTQK", QStringLiteral("职退情况"), {}, QString(), true);
+    f.edit("edBRDYFW", QStringLiteral("地域范围"), QStringLiteral("本市"));
+    f.edit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
+    f.edit("edBRDZSF", QStringLiteral("地址(省)"));
+    f.edit("edBRDZS0", QStringLiteral("市(县区)"));
+    f.edit("edBRDZZ0", QStringLiteral("镇(乡、办事处)"));
+    f.edit("edBRJTDZ", QStringLiteral("村(居委会)"));
+    f.edit("edBRDH00", QStringLiteral("家庭电话"));
+    f.combo("edTSSXLB", QStringLiteral("其他属性"), {}, QStringLiteral("普通"), true);
+    f.edit("edTYDWMC", QStringLiteral("单位名称"));
+    f.edit("edBRLXXM", QStringLiteral("家长或联系人"));
+    f.edit("edBRLXDH", QStringLiteral("联系电话"));
+    f.edit("edBRLXDZ", QStringLiteral("联系地址"));
     {
         // The special-disease box sits in the contact address's row, right of the narrowed field.
         QLineEdit* address = edit("edBRLXDZ");
@@ -379,15 +359,15 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
         const QString cap = QString::fromLatin1(n) == QStringLiteral("edYBICKH") ? QStringLiteral("医保卡号")
                             : QString::fromLatin1(n) == QStringLiteral("edYBH000") ? QStringLiteral("医 保 号")
                                                                                     : QStringLiteral("医保账户");
-        mkEdit(n, cap)->setReadOnly(true);
+        f.edit(n, cap)->setReadOnly(true);
     }
     preferential_ = new QCheckBox(QStringLiteral("优待"), patient);
     preferential_->setObjectName(QStringLiteral("ChkboxYD"));
-    pg->addWidget(preferential_, cell / 4 + 1, 0);
+    pg->addWidget(preferential_, f.row() + 1, 0);
     walletBox_ = new QCheckBox(QStringLiteral("电子钱包帐户"), patient);
     walletBox_->setObjectName(QStringLiteral("ckDZQBYE"));
     walletBox_->hide();
-    pg->addWidget(walletBox_, cell / 4 + 1, 2);
+    pg->addWidget(walletBox_, f.row() + 1, 2);
     connect(walletBox_, &QCheckBox::clicked, this, [this](bool on) {
         if (on) ShowWalletBalance(true);
     });
@@ -414,31 +394,12 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
                                                   {"edBRLXGX", QString()}, {"edBRLX00", QStringLiteral("初诊")},
                                                   {"edBRXX00", QString()}, {"edTYDWID", QString()}, {"edICKH00", QString()},
                                                   {"edKL0000", QString()}, {"edDZQBYE", QString()}};
-    for (const auto& h : hidden) {
-        auto* e = new QLineEdit(h.second, this);
-        e->setObjectName(QString::fromLatin1(h.first));
-        e->hide();
-        fields_.insert(e->objectName(), e);
-    }
+    for (const auto& h : hidden) fields_.addHidden(this, h.first, h.second);
 
     auto* account = new QGroupBox(QStringLiteral("病人账户信息(&G)"), this);
-    auto* ag = new QGridLayout(account);
-    auto* category = new TExpandComboBox(account);
-    category->setObjectName(QStringLiteral("edJFLBMC"));
-    fields_.insert(category->objectName(), category);
-    ag->addWidget(new QLabel(QStringLiteral("账户类别"), account), 0, 0);
-    ag->addWidget(category, 0, 1);
-    auto* amount = new QLineEdit(account);
-    amount->setObjectName(QStringLiteral("edYJJE00"));
-    fields_.insert(amount->objectName(), amount);
-    ag->addWidget(new QLabel(QStringLiteral("预交金额"), account), 0, 2);
-    ag->addWidget(amount, 0, 3);
+    IssueFormGrid a(account, fields_, 4, IssueComboKind::Coded);
+    a.accountRow(QString(), false, cash_, transfer_);
     auto* payRow = new QHBoxLayout;
-    cash_ = new QRadioButton(QStringLiteral("现金(&X)"), account);
-    cash_->setObjectName(QStringLiteral("rbCash00"));
-    cash_->setChecked(true);
-    transfer_ = new QRadioButton(QStringLiteral("转账(&Y)"), account);
-    transfer_->setObjectName(QStringLiteral("rbYHZZ00"));
     bankCard_ = new QRadioButton(QStringLiteral("银行卡"), account);
     bankCard_->setObjectName(QStringLiteral("rbZZFS"));
     wallet_ = new QRadioButton(QStringLiteral("电子钱包"), account);
@@ -450,36 +411,20 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
             if (on) payKindChanged();
         });
     }
-    ag->addWidget(new QLabel(QStringLiteral("交款形式"), account), 1, 0);
-    ag->addLayout(payRow, 1, 1, 1, 3);
-    chequeLabel_ = new QLabel(QStringLiteral("银行账号"), account);
-    int r = 2;
-    for (const auto& f : {QPair<const char*, QLabel*>{"edZPH000", chequeLabel_},
-                          QPair<const char*, QLabel*>{"edZPYH00", new QLabel(QStringLiteral("开户银行"), account)},
-                          QPair<const char*, QLabel*>{"edZZDW00", new QLabel(QStringLiteral("转账单位"), account)}}) {
-        auto* e = new QLineEdit(account);
-        e->setObjectName(QString::fromLatin1(f.first));
-        fields_.insert(e->objectName(), e);
-        ag->addWidget(f.second, r, 0);
-        ag->addWidget(e, r, 1, 1, 3);
-        ++r;
+    a.grid()->addWidget(new QLabel(QStringLiteral("交款形式"), account), 1, 0);
+    a.grid()->addLayout(payRow, 1, 1, 1, 3);
+    const QPair<const char*, QString> bank[] = {{"edZPH000", QStringLiteral("银行账号")},
+                                                {"edZPYH00", QStringLiteral("开户银行")},
+                                                {"edZZDW00", QStringLiteral("转账单位")}};
+    for (int r = 0; r < 3; ++r) {
+        QLabel* l = a.at(r + 2, 0, bank[r].second, a.edit(bank[r].first, QString()), 3);
+        if (r == 0) chequeLabel_ = l;
     }
-    for (const char* n : {"edBJJE00", "edTYJE00", "edYXQFJE"}) {
-        auto* e = new QLineEdit(QStringLiteral("0"), account);
-        e->setObjectName(QString::fromLatin1(n));
-        e->setReadOnly(true);
-        e->hide();
-        fields_.insert(e->objectName(), e);
-    }
+    for (const char* n : {"edBJJE00", "edTYJE00", "edYXQFJE"}) fields_.addHidden(account, n, QStringLiteral("0"))->setReadOnly(true);
     root->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("票据序号"), this));
-    auto* receipt = new QLineEdit(QStringLiteral("0"), this);
-    receipt->setObjectName(QStringLiteral("edYJJPJH"));
-    receipt->setToolTip(QStringLiteral("预交金票据的号码"));
-    fields_.insert(receipt->objectName(), receipt);
-    bottom->addWidget(receipt);
+    AddReceiptNumberField(bottom, this, fields_);
     buyCard_ = new QCheckBox(QStringLiteral("分配新卡(&B)"), this);
     buyCard_->setObjectName(QStringLiteral("ckBuyCard"));
     buyCard_->setChecked(true);
@@ -498,19 +443,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent) {
                        static_cast<QWidget*>(recordBookFee_), static_cast<QWidget*>(blacklist_),
                        static_cast<QWidget*>(printBooklet_)})
         bottom->addWidget(w);
-    bottom->addStretch();
-    confirm_ = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirm"));
-    confirm_->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    bottom->addWidget(confirm_);
-    bottom->addWidget(cancel);
+    confirm_ = AddConfirmCancel(bottom, this);
     root->addLayout(bottom);
     root->addStretch();
 
     connect(confirm_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(kindOrdinary_, &QRadioButton::clicked, this, [this] { patientKindClicked(0); });
     connect(kindInsured_, &QRadioButton::clicked, this, [this] { patientKindClicked(1); });
     connect(kindStaff_, &QRadioButton::clicked, this, [this] { patientKindClicked(2); });
@@ -962,6 +899,7 @@ void TfrmMZSF_BuyCardInfo::recordNumberEnter() { EnterRecordNumber(edit("edBRBLH
 bool TfrmMZSF_BuyCardInfo::recordNumberLeave() { return LeaveRecordNumber(edit("edBRBLH0")); }
 
 bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
+    if (IssueFieldVoice(watched, event, fields_)) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -1008,16 +946,8 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
             const QString name = IssueFieldName(watched);
             if (fields_.contains(name) || watched == preferential_) return enterPressed(name);
         }
-    } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
-        AmountFieldVoice(true, edit("edYJJE00"),
-                         edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() + QStringLiteral(" ") +
-                             combo("edBRFBMC")->currentText());
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == edit("edYJJE00")) {
-            AmountFieldVoice(false, edit("edYJJE00"), QString());
-        } else if (watched == edit("edBRXM00")) {
-            SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
-        } else if (watched == edit("edBRBLH0")) {
+        if (watched == edit("edBRBLH0")) {
             recordNumberLeave();
         } else if (watched == edit("edBRYY00_2")) {
             monthsLeft();
@@ -1195,11 +1125,7 @@ CardIssueEntry TfrmMZSF_BuyCardInfo::Entry() const {
 void TfrmMZSF_BuyCardInfo::Confirm() {
     // A second click while the first save runs does nothing: one patient, one debit.
     if (saving_) return;
-    saving_ = true;
-    struct Reset {
-        bool& b;
-        ~Reset() { b = false; }
-    } reset{saving_};
+    const QScopedValueRollback<bool> reset(saving_, true);
     confirm_->setEnabled(false);
     struct Enable {
         QPushButton* b;

@@ -2,18 +2,13 @@
 // The card issue window "门诊病人建卡登记", the card purchase dialog it runs for a new card and the
 // staff picker the staff opener shows first. Their rules are in cards/cardissue.h.
 #include "cards/cardissue.h"
+#include "cards/cardissueform.h"
 
 #include <QDialog>
-#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TExpandComboBox;
 class TAddressPicker;
 class TInputEditBDE;
@@ -30,9 +25,13 @@ bool LeaveRecordNumber(QLineEdit* recordNo);
 // The voice caller at the amount field: entering it announces `patient`, leaving it the amount
 // (an empty amount becomes "0").
 void AmountFieldVoice(bool entering, QLineEdit* amount, const QString& patient);
+// The voice caller at a form's amount and name fields: entering the amount announces the patient
+// (name, sex, fee class), leaving it the amount, leaving the name clears the display. True when
+// `event` was one of these.
+bool IssueFieldVoice(QObject* watched, QEvent* event, const IssueFields& fields);
 // Enter moves on through a window's fields, also from its combos' own line edits: `filter` watches
 // them all, a combo's line edit named after its combo with "_edit".
-void WatchIssueFields(const QMap<QString, QWidget*>& fields, QObject* filter);
+void WatchIssueFields(const IssueFields& fields, QObject* filter);
 // The field a watched widget stands for: its name, without a combo line edit's "_edit".
 QString IssueFieldName(const QObject* watched);
 // An identity-number edit wide enough for the 18 characters of a number.
@@ -133,10 +132,10 @@ private:
     void afterSave(const CardIssueEntry& e);
     void printReceipt(const CardIssueEntry& e);
     void printRecordDocuments(const CardIssueEntry& e);
-    QLineEdit* edit(const char* name) const;
-    QComboBox* combo(const char* name) const;
+    QLineEdit* edit(const char* name) const { return fields_.edit(name); }
+    QComboBox* combo(const char* name) const { return fields_.combo(name); }
 
-    QMap<QString, QWidget*> fields_;
+    IssueFields fields_;
     QDateEdit* birth_;
     QDate reference_;
     QCheckBox* buyCard_;

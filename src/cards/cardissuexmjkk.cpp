@@ -2,6 +2,7 @@
 
 #include "cards/addresspicker.h"
 #include "cards/cardissuefields.h"
+#include "cards/cardissueform.h"
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/voicecaller.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,13 +202,6 @@ void MarkHealthCardSaved(const IssuedHealthCard& card, qint64 patientId, const Q
 
 // ---------------------------------------------------------------- the window
 
-QLineEdit* TfrmMZSF_BuyCardInfo_XMJKK::edit(const char* name) const {
-    return qobject_cast<QLineEdit*>(fields_.value(QString::fromLatin1(name)));
-}
-QComboBox* TfrmMZSF_BuyCardInfo_XMJKK::combo(const char* name) const {
-    return qobject_cast<QComboBox*>(fields_.value(QString::fromLatin1(name)));
-}
-
 TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMZSF_BuyCardInfo_XMJKK"));
     setWindowTitle(QStringLiteral("门诊病人建卡登记"));
@@ -220,9 +215,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
         const char* caption;
     } kinds[] = {{"rbZSKJK", "正式卡建卡(&Z)"}, {"rbLSKJK", "临时卡建卡(&L)"}, {"rbWYKJK", "外院卡建卡(&W)"}};
     for (int i = 0; i < 3; ++i) {
-        kinds_[i] = new QRadioButton(QString::fromUtf8(kinds[i].caption), this);
-        kinds_[i]->setObjectName(QString::fromLatin1(kinds[i].name));
-        top->addWidget(kinds_[i]);
+        kinds_[i] = AddKindRadio(top, this, QString::fromUtf8(kinds[i].caption), kinds[i].name);
         connect(kinds_[i], &QRadioButton::clicked, this, [this, i] { kindClicked(static_cast<HealthCardKind>(i)); });
     }
     kinds_[0]->setChecked(true);
@@ -230,151 +223,74 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     root->addLayout(top);
 
     auto* patient = new QGroupBox(QStringLiteral("病人基本信息(&A)"), this);
-    auto* pg = new QGridLayout(patient);
-    int cell = 0;
-    auto place = [&](const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, patient);
-        l->setObjectName(QStringLiteral("lbl_") + w->objectName());
-        l->setBuddy(w);
-        pg->addWidget(l, cell / 4, (cell % 4) * 2);
-        pg->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
-        ++cell;
-    };
-    auto mkEdit = [&](const char* name, const QString& caption, const QString& text = QString()) {
-        auto* e = new QLineEdit(text, patient);
-        e->setObjectName(QString::fromLatin1(name));
-        fields_.insert(e->objectName(), e);
-        if (!caption.isEmpty()) place(caption, e);
-        return e;
-    };
-    auto mkCombo = [&](const char* name, const QString& caption, const QStringList& items, const QString& def, bool editable) {
-        auto* c = new TExpandComboBox(patient);
-        c->setObjectName(QString::fromLatin1(name));
-        c->addItems(items);
-        c->setEditable(editable);
-        c->setCurrentText(def);
-        fields_.insert(c->objectName(), c);
-        place(caption, c);
-        return c;
-    };
-    mkEdit("edBRXM00", QStringLiteral("姓    名"));
-    mkCombo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
-    birth_ = new QDateEdit(AppClock::now().date(), patient);
-    birth_->setObjectName(QStringLiteral("edBRCSRQ"));
-    birth_->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-    birth_->setCalendarPopup(true);
-    fields_.insert(birth_->objectName(), birth_);
-    place(QStringLiteral("出生日期"), birth_);
-    {
-        // Years "岁" months "月" in one cell.
-        auto* age = new QWidget(patient);
-        age->setObjectName(QStringLiteral("pnlBRNL00"));
-        auto* h = new QHBoxLayout(age);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto* years = new QLineEdit(QStringLiteral("0"), age);
-        years->setObjectName(QStringLiteral("edBRLL00_2"));
-        years->setMaxLength(3);
-        years->setFixedWidth(44);
-        auto* months = new QLineEdit(QStringLiteral("0"), age);
-        months->setObjectName(QStringLiteral("edBRYY00_2"));
-        months->setMaxLength(2);
-        months->setFixedWidth(34);
-        auto* yearLabel = new QLabel(QStringLiteral("岁"), age);
-        yearLabel->setObjectName(QStringLiteral("lblSui"));
-        auto* monthLabel = new QLabel(QStringLiteral("月"), age);
-        monthLabel->setObjectName(QStringLiteral("lblYue"));
-        for (QWidget* w : {static_cast<QWidget*>(years), static_cast<QWidget*>(yearLabel), static_cast<QWidget*>(months),
-                           static_cast<QWidget*>(monthLabel)})
-            h->addWidget(w);
-        h->addStretch();
-        fields_.insert(years->objectName(), years);
-        fields_.insert(months->objectName(), months);
-        place(QStringLiteral("年    龄"), age);
-    }
-    mkEdit("edBRBLH0", QStringLiteral("病 历 号"));
-    mkEdit("edJKKH00", QStringLiteral("卡    号"));
+    IssueFormGrid f(patient, fields_, 4, IssueComboKind::Coded);
+    f.edit("edBRXM00", QStringLiteral("姓    名"));
+    f.combo("edBRXB00", QStringLiteral("性    别"), {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"), false);
+    birth_ = f.birthDate();
+    // Years "岁" months "月" in one cell.
+    f.ageCell(QStringLiteral("pnlBRNL00"), QStringLiteral("0"), 44, 34);
+    f.edit("edBRBLH0", QStringLiteral("病 历 号"));
+    f.edit("edJKKH00", QStringLiteral("卡    号"));
     for (const auto& ro : {QPair<const char*, const char*>{"edBRFBMC", "自费"}, QPair<const char*, const char*>{"edYBZXMC", "非医保"}}) {
-        QLineEdit* e = mkEdit(ro.first, QString::fromLatin1(ro.first) == QStringLiteral("edBRFBMC") ? QStringLiteral("费    别")
+        QLineEdit* e = f.edit(ro.first, QString::fromLatin1(ro.first) == QStringLiteral("edBRFBMC") ? QStringLiteral("费    别")
                                                                                                   : QStringLiteral("投保类别"),
                               QString::fromUtf8(ro.second));
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    mkCombo("edBRZJLX", QStringLiteral("证件类型"),
+    f.combo("edBRZJLX", QStringLiteral("证件类型"),
             {QStringLiteral("身份证"), QStringLiteral("军官证"), QStringLiteral("学生证"), QStringLiteral("其他证件")},
             QStringLiteral("身份证"), true);
-    FitIdNumberWidth(mkEdit("edBRZJBH", QStringLiteral("证件号码")));
-    mkCombo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"), true);
-    mkCombo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
-    mkCombo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString(), true);
-    mkCombo("edBRZTQK", QStringLiteral("职退情况"), {}, QString(), true);
-    mkCombo("edBRDYFW", QStringLiteral("地域范围"),
+    FitIdNumberWidth(f.edit("edBRZJBH", QStringLiteral("证件号码")));
+    f.combo("edBRMZ00", QStringLiteral("民    族"), NationNames(), QStringLiteral("汉族"), true);
+    f.combo("edBRHYZK", QStringLiteral("婚姻状况"), {QStringLiteral("已婚"), QStringLiteral("未婚")}, QString(), true);
+    f.combo("edBRZY00", QStringLiteral("职    业"), OccupationNames(), QString(), true);
+    f.combo("edBRZTQK", QStringLiteral("职退情况"), {}, QString(), true);
+    f.combo("edBRDYFW", QStringLiteral("地域范围"),
             {QStringLiteral("本市"), QStringLiteral("本郊县(乡镇)"), QStringLiteral("其它"), QStringLiteral("本省其它地区"),
              QStringLiteral("外地")},
             QStringLiteral("本市"), true);
-    mkEdit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
+    f.edit("edBRGJ00", QStringLiteral("国    籍"), QStringLiteral("中国"));
     const QString addressCaptions[] = {QStringLiteral("地址(省)"), QStringLiteral("市(县区)"), QStringLiteral("镇(乡、办事处)"),
                                        QStringLiteral("村(居委会)")};
-    for (int i = 0; i < 4; ++i) mkEdit(kJkAddressFields[i], addressCaptions[i])->setToolTip(QStringLiteral("按空格键选择"));
-    mkEdit("edBRDH00", QStringLiteral("家庭电话"));
-    mkEdit("edBRYB00", QStringLiteral("邮    编"));
-    mkCombo("edBRXX00", QStringLiteral("血    型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
+    for (int i = 0; i < 4; ++i) f.edit(kJkAddressFields[i], addressCaptions[i])->setToolTip(QStringLiteral("按空格键选择"));
+    f.edit("edBRDH00", QStringLiteral("家庭电话"));
+    f.edit("edBRYB00", QStringLiteral("邮    编"));
+    f.combo("edBRXX00", QStringLiteral("血    型"), {QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")},
             QString(), true);
-    mkEdit("edBRJKQK", QStringLiteral("健康状况"));
-    mkEdit("edBRLXXM", QStringLiteral("联 系 人"));
-    mkEdit("edBRLXDH", QStringLiteral("联系电话"));
-    mkEdit("edBRLXGX", QStringLiteral("关    系"))->setToolTip(QStringLiteral("与联系人关系"));
-    mkEdit("edBRLXDZ", QStringLiteral("联系地址"));
-    mkEdit("edTYDWMC", QStringLiteral("单位名称"))->setToolTip(QStringLiteral("按空格键选择合同单位"));
-    mkEdit("edBRLX00", QStringLiteral("病人类型"), QStringLiteral("初诊"));
-    mkEdit("edMRN000", QStringLiteral("病 案 号"))->setReadOnly(true);
+    f.edit("edBRJKQK", QStringLiteral("健康状况"));
+    f.edit("edBRLXXM", QStringLiteral("联 系 人"));
+    f.edit("edBRLXDH", QStringLiteral("联系电话"));
+    f.edit("edBRLXGX", QStringLiteral("关    系"))->setToolTip(QStringLiteral("与联系人关系"));
+    f.edit("edBRLXDZ", QStringLiteral("联系地址"));
+    f.edit("edTYDWMC", QStringLiteral("单位名称"))->setToolTip(QStringLiteral("按空格键选择合同单位"));
+    f.edit("edBRLX00", QStringLiteral("病人类型"), QStringLiteral("初诊"));
+    f.edit("edMRN000", QStringLiteral("病 案 号"))->setReadOnly(true);
     preferential_ = new QCheckBox(QStringLiteral("优待"), patient);
     preferential_->setObjectName(QStringLiteral("ChkboxYD"));
-    pg->addWidget(preferential_, cell / 4, (cell % 4) * 2 + 1);
-    fields_.insert(preferential_->objectName(), preferential_);
-    for (const char* n : {"edTYDWID", "edICKH00"}) mkEdit(n, QString())->hide();
+    f.placeUncaptioned(preferential_);
+    fields_.insert(preferential_);
+    for (const char* n : {"edTYDWID", "edICKH00"}) fields_.addHidden(patient, n);
     addressPicker_ = new TAddressPicker(patient);
     addressPicker_->installEventFilter(this);
     root->addWidget(patient);
 
     auto* account = new QGroupBox(QStringLiteral("病人账户信息(&G)"), this);
-    auto* ag = new QGridLayout(account);
-    auto* category = new TExpandComboBox(account);
-    category->setObjectName(QStringLiteral("edJFLBMC"));
-    category->setEditable(true);
-    category->setCurrentText(QStringLiteral("门诊预交金"));
-    fields_.insert(category->objectName(), category);
-    ag->addWidget(new QLabel(QStringLiteral("账户类别"), account), 0, 0);
-    ag->addWidget(category, 0, 1);
-    auto* amount = new QLineEdit(account);
-    amount->setObjectName(QStringLiteral("edYJJE00"));
-    fields_.insert(amount->objectName(), amount);
-    ag->addWidget(new QLabel(QStringLiteral("预交金额"), account), 0, 2);
-    ag->addWidget(amount, 0, 3);
+    IssueFormGrid a(account, fields_, 4, IssueComboKind::Coded);
+    a.accountRow(QStringLiteral("门诊预交金"), true, cash_, transfer_);
     auto* pay = new QHBoxLayout;
-    cash_ = new QRadioButton(QStringLiteral("现金(&X)"), account);
-    cash_->setObjectName(QStringLiteral("rbCash00"));
-    cash_->setChecked(true);
-    transfer_ = new QRadioButton(QStringLiteral("转账(&Y)"), account);
-    transfer_->setObjectName(QStringLiteral("rbYHZZ00"));
     pay->addWidget(cash_);
     pay->addWidget(transfer_);
     pay->addStretch();
-    ag->addWidget(new QLabel(QStringLiteral("交款形式"), account), 0, 4);
-    ag->addLayout(pay, 0, 5);
+    a.grid()->addWidget(new QLabel(QStringLiteral("交款形式"), account), 0, 4);
+    a.grid()->addLayout(pay, 0, 5);
     const struct {
         const char* name;
         const char* caption;
         int row, col;
     } accountEdits[] = {{"edBJJE00", "报警限额", 1, 0}, {"edTYJE00", "停用限额", 1, 2}, {"edYXQFJE", "允许欠费", 1, 4},
                         {"edZPH000", "转账支票号", 2, 0}, {"edZPYH00", "开户银行", 2, 2},  {"edZZDW00", "转账单位", 2, 4}};
-    for (const auto& a : accountEdits) {
-        auto* e = new QLineEdit(account);
-        e->setObjectName(QString::fromLatin1(a.name));
-        fields_.insert(e->objectName(), e);
-        ag->addWidget(new QLabel(QString::fromUtf8(a.caption), account), a.row, a.col);
-        ag->addWidget(e, a.row, a.col + 1);
-    }
+    for (const auto& e : accountEdits) a.at(e.row, e.col, QString::fromUtf8(e.caption), a.edit(e.name, QString()));
     for (const char* n : {"edBJJE00", "edTYJE00", "edYXQFJE"}) {
         edit(n)->setText(QStringLiteral("0"));
         edit(n)->setReadOnly(true);
@@ -382,29 +298,16 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     root->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("票据序号"), this));
-    auto* receipt = new QLineEdit(QStringLiteral("0"), this);
-    receipt->setObjectName(QStringLiteral("edYJJPJH"));
-    receipt->setToolTip(QStringLiteral("预交金票据的号码"));
-    fields_.insert(receipt->objectName(), receipt);
-    bottom->addWidget(receipt);
+    AddReceiptNumberField(bottom, this, fields_);
     recordBookFee_ = new QCheckBox(QStringLiteral("病历本费(&S)"), this);
     recordBookFee_->setObjectName(QStringLiteral("ckGetBLF000"));
     recordBookFee_->setChecked(true);
     bottom->addWidget(recordBookFee_);
-    bottom->addStretch();
-    confirm_ = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    confirm_->setObjectName(QStringLiteral("BtnConfirm"));
-    confirm_->setEnabled(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    bottom->addWidget(confirm_);
-    bottom->addWidget(cancel);
+    confirm_ = AddConfirmCancel(bottom, this);
     root->addLayout(bottom);
     root->addStretch();
 
     connect(confirm_, &QPushButton::clicked, this, &TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cash_, &QRadioButton::clicked, this, &TfrmMZSF_BuyCardInfo_XMJKK::payKindChanged);
     connect(transfer_, &QRadioButton::clicked, this, &TfrmMZSF_BuyCardInfo_XMJKK::payKindChanged);
     connect(birth_, &QDateEdit::dateChanged, this, &TfrmMZSF_BuyCardInfo_XMJKK::birthDateChanged);
@@ -416,7 +319,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     connect(preferential_, &QCheckBox::toggled, this, &TfrmMZSF_BuyCardInfo_XMJKK::changed);
     connect(recordBookFee_, &QCheckBox::toggled, this, &TfrmMZSF_BuyCardInfo_XMJKK::changed);
     // The amount's own change decides the confirm button alone.
-    connect(amount, &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_XMJKK::updateConfirm);
+    connect(edit("edYJJE00"), &QLineEdit::textChanged, this, &TfrmMZSF_BuyCardInfo_XMJKK::updateConfirm);
     WatchIssueFields(fields_, this);
     payKindChanged();
 }
@@ -613,6 +516,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::enterPressed(QWidget* field) {
 }
 
 bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event) {
+    if (IssueFieldVoice(watched, event, fields_)) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -639,16 +543,8 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
-    } else if (event->type() == QEvent::FocusIn && watched == edit("edYJJE00")) {
-        AmountFieldVoice(true, edit("edYJJE00"),
-                         edit("edBRXM00")->text() + QStringLiteral(" ") + combo("edBRXB00")->currentText() + QStringLiteral(" ") +
-                             edit("edBRFBMC")->text());
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == edit("edYJJE00")) {
-            AmountFieldVoice(false, edit("edYJJE00"), QString());
-        } else if (watched == edit("edBRXM00")) {
-            SendVoiceShowRequest(VoiceAct::Clear, QStringLiteral(" "));
-        } else if (watched == edit("edBRBLH0")) {
+        if (watched == edit("edBRBLH0")) {
             recordNumberLeft();
         } else if (watched == addressPicker_ && addressPicker_->Level() > 0) {
             addressPicker_->Close();
@@ -702,11 +598,7 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::issueCard(CardIssueEntry& e) {
 void TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick() {
     // A second click while the first save runs does nothing: one card, one patient.
     if (saving_) return;
-    saving_ = true;
-    struct Reset {
-        bool& b;
-        ~Reset() { b = false; }
-    } reset{saving_};
+    const QScopedValueRollback<bool> reset(saving_, true);
 
     CardIssueEntry e = Entry();
     // 1

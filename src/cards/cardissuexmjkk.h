@@ -5,18 +5,13 @@
 // kind is chosen and its holder fills the window. The card is then read, stocked and saved with the
 // patient in one unit through the card-issue rules of cards/cardissue.h with this window's settings.
 #include "cards/cardissue.h"
+#include "cards/cardissueform.h"
 #include "cards/healthcard.h"
 
-#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TAddressPicker;
 
 inline const QString kHealthCardKindCode = QStringLiteral("YB-XMJK");
@@ -112,10 +107,10 @@ private:
     bool issueCard(CardIssueEntry& e);
     void afterSave(const CardIssueEntry& e);
     void setSex(const QString& sex);
-    QLineEdit* edit(const char* name) const;
-    QComboBox* combo(const char* name) const;
+    QLineEdit* edit(const char* name) const { return fields_.edit(name); }
+    QComboBox* combo(const char* name) const { return fields_.combo(name); }
 
-    QMap<QString, QWidget*> fields_;
+    IssueFields fields_;
     QDateEdit* birth_;
     QRadioButton* kinds_[3];
     HealthCardKind kind_ = HealthCardKind::Formal;
