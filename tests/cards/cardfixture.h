@@ -19,12 +19,7 @@ namespace cardtest {
 // The test database as a desk started in a process of its own reaches it: the cluster of the run
 // and the database the parent names in `variable`.
 inline DbParams DeskDatabase(const char* variable) {
-    DbParams p;
-    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
-    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
-    p.user = QStringLiteral("postgres");
-    p.database = qEnvironmentVariable(variable);
-    return p;
+    return testdb::clusterParams(qEnvironmentVariable(variable));
 }
 
 class CardTest : public DbTest {

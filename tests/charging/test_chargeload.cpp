@@ -48,13 +48,7 @@ qint64 prescription(int p) { return 8400000 + p; }
 QString lineId(int p, int j) { return QString::number(84000000 + p * 10 + j); }
 
 DbParams childParams() {
-    DbParams p;
-    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
-    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
-    p.user = QStringLiteral("postgres");
-    p.database = qEnvironmentVariable("KAVREL_LOAD_DB");
-    p.applicationName = QStringLiteral("kavrel-load");
-    return p;
+    return testdb::clusterParams(qEnvironmentVariable("KAVREL_LOAD_DB"), QStringLiteral("kavrel-load"));
 }
 
 // Every desk starts when all have connected: the parent's go file.

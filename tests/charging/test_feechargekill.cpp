@@ -8,7 +8,7 @@
 // locks gone and its prescription lock free for the next desk; an insured charge the scheme
 // settled is resolved by the next F12 (committed and closed, or reversed with the scheme).
 #include "../insurance/insurancefixture.h"
-#include "feeentrytyping.h"
+#include "feeentrydesk.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
@@ -54,13 +54,7 @@ const char* const kMachine = "desk-kill";
 QString g_killDb;
 
 DbParams adminParams(const QString& database) {
-    DbParams p;
-    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
-    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
-    p.user = QStringLiteral("postgres");
-    p.database = database;
-    p.applicationName = QStringLiteral("kavrel-kill-check");
-    return p;
+    return testdb::clusterParams(database, QStringLiteral("kavrel-kill-check"));
 }
 
 QString serverLog() { return QDir(testdb::clusterDir()).filePath(QStringLiteral("server.log")); }
@@ -159,16 +153,7 @@ struct Desk {
         savedSession = LoginSession;
         savedCache = LoginSession.ParamCache;
         TLoadedParameters& P = LoadedParameters;
-        P = TLoadedParameters();
-        P.FZSRF0 = "拼音码";
-        P.IPTDRT = "Y";
-        P.SF_PJHSC0 = "1";
-        P.SF_FPLXBZ0 = "0";
-        P.SF_PJDKDY = "N";
-        P.NEWFPGS = "Y";
-        P.GHYXTS = 2;
-        testdb::UseInvoiceLayout(P);
-        P.SF_SFYDDYJ = "Y";
+        feeentrydesk::UseChargeDesk(P, 2);
         P.SF_DYYBFP = "1";       // the insured charge's invoice is printed too
         P.SF_YBJSSAZTSBZ = "N";  // no special disease is asked for at loading
         LoginSession.OperatorId = 1;
@@ -183,11 +168,8 @@ struct Desk {
         FeeEntrySites = TFeeEntrySites();
         const QString printed = QDir(folder).filePath(QStringLiteral("../printed"));
         QDir().mkpath(printed);
-        AddPdfPrinter("发票打印机", QDir(printed).filePath(QStringLiteral("invoice.pdf")));
-        AddPdfPrinter("默认打印机", QDir(printed).filePath(QStringLiteral("default.pdf")));
-        StartupDefaultPrinter = "默认打印机";
-        SetDefaultPrinter("默认打印机");
-        LoginIniSettings.InvoicePrinter = "发票打印机";
+        feeentrydesk::UsePdfPrinters(QDir(printed).filePath(QStringLiteral("invoice.pdf")),
+                                     QDir(printed).filePath(QStringLiteral("default.pdf")));
     }
     ~Desk() {
         LoadedParameters = savedParams;
@@ -226,7 +208,7 @@ void chargeVisit(const QString& registrationNo, bool typeItem, const std::functi
     if (typeItem) {
         int row = 1;
         while (!w->Model().rows.Cell(FeeCol::Name, row).trimmed().isEmpty()) ++row;
-        feeentrytyping::TypeChestXray(w, row);
+        feeentrydesk::TypeChestXray(w, row);
     }
     // the payment dialog confirmed when it comes; every other window is left to its answer
     std::function<void(QWidget*)> atPayment = [&atPayment](QWidget* d) {

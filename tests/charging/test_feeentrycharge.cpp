@@ -2,7 +2,7 @@
 // through the payment dialog to its printed invoice, a cancelled deferred payment, an account
 // charge left unsettled, a second press.
 #include "../insurance/insurancefixture.h"
-#include "feeentrytyping.h"
+#include "feeentrydesk.h"
 #include "invoicelayout.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
@@ -59,16 +59,7 @@ protected:
         ExchangeTest::SetUp();
         saved_ = LoadedParameters;
         savedSession_ = LoginSession;
-        LoadedParameters = TLoadedParameters();
-        LoadedParameters.FZSRF0 = "拼音码";
-        LoadedParameters.IPTDRT = "Y";
-        LoadedParameters.SF_PJHSC0 = "1";
-        LoadedParameters.SF_FPLXBZ0 = "0";
-        LoadedParameters.SF_PJDKDY = "N";
-        LoadedParameters.NEWFPGS = "Y";
-        LoadedParameters.GHYXTS = 1;
-        testdb::UseInvoiceLayout(LoadedParameters);  // as the printing tests set it
-        LoadedParameters.SF_SFYDDYJ = "Y";  // documents switch to their printer
+        feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.LoginLogNo = 6161;
@@ -91,11 +82,7 @@ protected:
             "insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00) values ('A', '1', 3) on conflict do nothing;"
             "update BM_BRXXB0 set YBLB00 = 'K', YBBRLB = '1' where BRID00 = 98812;");
         pdf_ = tmp.path() + "/invoice.pdf";
-        AddPdfPrinter("发票打印机", pdf_);
-        AddPdfPrinter("默认打印机", tmp.path() + "/default.pdf");
-        StartupDefaultPrinter = "默认打印机";
-        SetDefaultPrinter("默认打印机");
-        LoginIniSettings.InvoicePrinter = "发票打印机";
+        feeentrydesk::UsePdfPrinters(pdf_, tmp.path() + "/default.pdf");
         FeeEntrySites = TFeeEntrySites();
     }
     void TearDown() override {
@@ -129,7 +116,7 @@ protected:
         return w;
     }
     // The chest X-ray (45.00) typed into row 1 through the item picker.
-    void typeItem(TfrmMZSF_FYXX00_REG000* w, int row = 1) { feeentrytyping::TypeChestXray(w, row); }
+    void typeItem(TfrmMZSF_FYXX00_REG000* w, int row = 1) { feeentrydesk::TypeChestXray(w, row); }
     void name(TfrmMZSF_FYXX00_REG000* w, const QString& n, const QString& sex = "男") {
         w->Edit("edBRXM00")->setText(n);
         w->findChild<QComboBox*>("edXB0000")->setCurrentText(sex);

@@ -964,12 +964,7 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
 TEST(VisitSearchDesk, Child) {
     const QString step = qEnvironmentVariable("KAVREL_DESK_STEP");
     if (step.isEmpty()) GTEST_SKIP() << "runs as a desk only";
-    DbParams p;
-    p.host = qEnvironmentVariable("KAVREL_TEST_PGHOST");
-    p.port = qEnvironmentVariable("KAVREL_TEST_PGPORT").toInt();
-    p.user = QStringLiteral("postgres");
-    p.database = qEnvironmentVariable("KAVREL_DESK_DB");
-    p.applicationName = QStringLiteral("DESK-B");
+    const DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_DESK_DB"), QStringLiteral("DESK-B"));
     TfrmDB db;
     db.ConnectMain(p);
     Tparameter cache;

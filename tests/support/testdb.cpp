@@ -11,9 +11,8 @@
 #include <cstdlib>
 
 namespace testdb {
-namespace {
 
-DbParams adminParams() {
+DbParams clusterParams(const QString& database, const QString& applicationName) {
     const char* host = std::getenv("KAVREL_TEST_PGHOST");
     const char* port = std::getenv("KAVREL_TEST_PGPORT");
     if (!host || !port) {
@@ -24,10 +23,14 @@ DbParams adminParams() {
     p.host = QString::fromLocal8Bit(host);
     p.port = QString::fromLocal8Bit(port).toInt();
     p.user = QStringLiteral("postgres");
-    p.database = QStringLiteral("postgres");
-    p.applicationName = QStringLiteral("kavrel-test-admin");
+    p.database = database;
+    p.applicationName = applicationName;
     return p;
 }
+
+namespace {
+
+DbParams adminParams() { return clusterParams(QStringLiteral("postgres"), QStringLiteral("kavrel-test-admin")); }
 
 std::unique_ptr<DbConnection> conn;
 QString current;

@@ -15,6 +15,9 @@ inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toDbText().toSt
 namespace testdb {
 // Connection parameters of this program's own database (created on first use).
 DbParams params();
+// The run's cluster as its superuser reaches it, on `database`: for desks started as processes of
+// their own and for checks from outside the unit under test.
+DbParams clusterParams(const QString& database, const QString& applicationName = QString());
 // Runs SQL on a separate autocommit connection (fixtures and checks outside the unit under test).
 void exec(const QString& sql);
 QString scalar(const QString& sql);
