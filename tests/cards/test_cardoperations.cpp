@@ -522,6 +522,7 @@ TEST_F(CardOps, CitizenNumberMoveIsPendingUntilTheServiceTookIt) {
     open()->show();
     EXPECT_EQ(mark(), "5");
     EXPECT_EQ(serviceNumbers(), QStringList{"PT0901"});
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(lastText(), "市民卡换卡未能在市民卡系统中完成,请核对!");
     EXPECT_TRUE(DialogHook::shown().last().detail.contains("error:市民卡系统维护中")) << DialogHook::shown().last().detail.toStdString();
 
