@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -719,7 +720,7 @@ void TfrmMZSF_MZYJJ0_Reg000::cardKeyPressed(int key) {
 // already gave is not converted again.
 void TfrmMZSF_MZYJJ0_Reg000::cardEditLeft() {
     const QString text = edICKH00->text().trimmed();
-    if (text.isEmpty() || text == CardReadState.CardNo.trimmed()) return;
+    if (text.isEmpty() || text == CardReadState.CardNo.trimmed() || text == CheckedCard.CardNo.trimmed()) return;
     int key = Qt::Key_Return;
     try {
         if (!ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) edICKH00->clear();
@@ -740,7 +741,10 @@ void TfrmMZSF_MZYJJ0_Reg000::amountLeft() {
 }
 
 bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // leaving a field for another one of this window; a box or another window taking the focus is
+    // no leaving
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         if (watched == edICKH00) cardEditLeft();
         if (watched == edYJJE00) amountLeft();
     }

@@ -276,8 +276,8 @@ TEST_F(Prepay, CardEditTakesASwipeAndTheAmountIsCalledOut) {
     EXPECT_EQ(w->edICKH00->text(), "");
     EXPECT_TRUE(w->edBRXM00->text().isEmpty());
     EXPECT_EQ(boxes(), "") << "refused silently, nothing looked up";
-    auto leave = [](QWidget* edit) {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    auto leave = [](QWidget* edit, Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(edit, &out);
     };
     w->edICKH00->setText(";6200901=");
@@ -293,15 +293,16 @@ TEST_F(Prepay, CardEditTakesASwipeAndTheAmountIsCalledOut) {
     const TLoginIniSettings savedIni = LoginIniSettings;
     SetProgramFolder(folder.path());
     LoginIniSettings.VoiceShow = "Y";
-    auto called = [&](QLineEdit* amount, const char* text) {
+    auto called = [&](QLineEdit* amount, const char* text, Qt::FocusReason reason = Qt::TabFocusReason) {
         QFile::remove(folder.file("VoiceShowRequest.ini"));
         amount->setText(QString::fromUtf8(text));
-        leave(amount);
+        leave(amount, reason);
         QFile f(folder.file("VoiceShowRequest.ini"));
         return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
     };
     EXPECT_EQ(called(w->edYJJE00, "50.5"), "[Request]\r\nAct=4\r\nOutString=50.5\r\n");
     EXPECT_EQ(called(w->edYJJE00, ""), "") << "nothing to call out";
+    EXPECT_EQ(called(w->edYJJE00, "50.5", Qt::ActiveWindowFocusReason), "") << "a box taking the focus is no leaving";
     auto r = window("退预交金");
     EXPECT_EQ(called(r->edYJJE00, "20"), "[Request]\r\nAct=6\r\nOutString=20\r\n");
     SetProgramFolder(savedFolder);
