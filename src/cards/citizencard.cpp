@@ -152,8 +152,8 @@ void ResolveCitizenNumberMoves() {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     // the change procedure notes the replacement in the old card's remark
-    q.SetSql(QStringLiteral("select o.ICKH00, n.ICKH00 from IC_YHXX00 o join IC_YHXX00 n on o.BZ0000 = concat('换卡 ', n.ICKH00)"
-                            " where o.SCBZ00 = :mark order by o.ICKH00"));
+    q.SetSql(QStringLiteral("select o.ICKH00, n.ICKH00 from IC_YHXX00 o join IC_YHXX00 n on n.ICKH00 = substr(o.BZ0000, 4)"
+                            " where o.SCBZ00 = :mark and o.BZ0000 like '换卡 %' order by o.ICKH00"));
     q.Bind(QStringLiteral("mark"), kNumberMovePending);
     q.Open();
     for (; !q.Eof(); q.Next()) pending.append({q.Field(0).AsString(), q.Field(1).AsString()});
