@@ -55,8 +55,12 @@ std::optional<Money> ParsePrepayAmount(const QString& text) {
     return Money::parse(t);
 }
 
+bool EWalletRefundLimitsOn() {
+    return LoadedParameters.SF_DZQBTKFS != QLatin1String("0") && !LoadedParameters.SF_DZQBTKFS.isEmpty();
+}
+
 Money EWalletPaidIn(qint64 patientId) {
-    if (LoadedParameters.SF_DZQBTKFS == QLatin1String("0") || LoadedParameters.SF_DZQBTKFS.isEmpty()) return {};
+    if (!EWalletRefundLimitsOn()) return {};
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select coalesce(sum(JFJE00), 0) as S from SF_BRJFB0 where BRID00 = :brid and ZFFS00 = 18"));
@@ -334,7 +338,9 @@ EWalletPayment prepayWalletPayment(const TPrepayWindowValues& v, const TWalletHo
         p.name = holder.name;
         p.sex = holder.sex;
         p.birthDate = holder.birthDate;
+        p.idType = holder.idType;
         p.idNumber = holder.idNumber;
+        p.bankCardNo = holder.bankCardNo;
         p.socialCardNo = holder.socialCardNo;
         p.balanceBefore = holder.balanceBefore;
         p.balanceAfter = holder.balanceBefore;
@@ -452,7 +458,8 @@ TPrepaySaveResult SaveMovement(TPrepayWindowValues& v) {
             return r;
         }
         if (walletMethod) {
-            if (amount.abs() > paidIn || paidIn <= Money()) {
+            // with the limits off no e-wallet total is counted, so none caps the refund
+            if (EWalletRefundLimitsOn() && (amount.abs() > paidIn || paidIn <= Money())) {
                 ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("所扣电子钱包金额不足以退还!"), QString());
                 r.enableOk = false;
                 return r;

@@ -63,6 +63,8 @@ inline constexpr const char* kPrepayFollowUpWindow = "TfrmMZSF_FYXX00_Search";
 // search at hand, asks whether to go on to their charge; true when the cashier says Yes.
 bool AskPrescriptionFollowUp(const TPrepayWindowValues& v);
 
+// SF_DZQBTKFS other than "0": the e-wallet refunds are capped by what the patient paid in by it.
+bool EWalletRefundLimitsOn();
 // The e-wallet total paid in (SF_DZQBTKFS not "0"): the patient's e-wallet movements.
 Money EWalletPaidIn(qint64 patientId);
 // The most recent e-wallet (code 18) or bank-card (code 8) payments' part of the total:

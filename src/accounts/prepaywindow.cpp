@@ -2,13 +2,14 @@
 
 #include "accounts/prepaydialogs.h"
 #include "cards/cardcheck.h"
+#include "cards/cardpassword.h"
+#include "cards/cardreading.h"
 #include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
-#include "foundation/text/textscramble.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,7 +281,8 @@ void TfrmMZSF_MZYJJ0_Reg000::showEvent(QShowEvent* e) {
 
 void TfrmMZSF_MZYJJ0_Reg000::formShow() {
     SetupCardEdit(BitBtn1, edICKH00);
-    values_.AccountState = QStringLiteral("0");
+    // an opener's patient keeps the state its account was read with
+    if (values_.PatientId < 1) values_.AccountState = QStringLiteral("0");
     const QSignalBlocker block(edJFLBMC);
     DbQuery& q = dm().qryGeneral;
     q.Close();
@@ -393,6 +396,7 @@ void TfrmMZSF_MZYJJ0_Reg000::LoadPatient(qint64 patientId) {
         q.Close();
         BtnStat->setEnabled(false);
         prepayInfo(QStringLiteral("系统查找不到病人信息,请重新输入查询条件！"));
+        patientRefused_ = true;
         reject();
         return;
     }
@@ -423,23 +427,6 @@ bool TfrmMZSF_MZYJJ0_Reg000::ApproveRefundWithoutCard() {
     q.Close();
     if (!ok) ShowErrorBox(QStringLiteral("身份核对错误，请确认是否有权限审核"));
     return ok;
-}
-
-// The card's stored password is compared at the server with the typed one in the same scrambled
-// form; the stored one is never brought back and unscrambled here. Empty when it matches.
-QString TfrmMZSF_MZYJJ0_Reg000::typedPasswordMatches(const QString& cardNo) const {
-    const QString typed = edICKMM0->text().trimmed();
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select 1 from IC_YHXX00 where ICKH00 = :card and (coalesce(ICKMM0, '') = :typed"
-                            " or (:plain = '' and coalesce(ICKMM0, '') = ''))"));
-    q.Bind(QStringLiteral("card"), cardNo);
-    q.Bind(QStringLiteral("typed"), typed.isEmpty() ? QString() : ScrambleText(typed));
-    q.Bind(QStringLiteral("plain"), typed);
-    q.Open();
-    const bool ok = !q.IsEmpty();
-    q.Close();
-    return ok ? QString() : QStringLiteral("你所输入的就诊卡的密码不对，请重新输入密码!");
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::FindPatient() {
@@ -507,9 +494,9 @@ void TfrmMZSF_MZYJJ0_Reg000::FindPatient() {
         return;
     }
     if (values_.refund() && !card.isEmpty()) {
-        const QString wrong = typedPasswordMatches(card);
-        if (!wrong.isEmpty()) {
-            prepayPrompt(wrong);
+        // compared at the server: a card without password, a scrambled one, a staff card's login hash
+        if (!CardPasswordMatches(card, edICKMM0->text().trimmed())) {
+            prepayPrompt(QStringLiteral("你所输入的就诊卡的密码不对，请重新输入密码!"));
             ClearPatient();
             edICKMM0->selectAll();
             edICKMM0->setFocus();
@@ -702,7 +689,65 @@ void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch() {
         if (auto* read = w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))) read->click();
 }
 
+int TfrmMZSF_MZYJJ0_Reg000::exec() {
+    if (patientRefused_) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return TfrmRootModel::exec();
+}
+
+// A swipe typed into the card edit becomes the card's number at Enter; Enter then queries.
+void TfrmMZSF_MZYJJ0_Reg000::cardKeyPressed(int key) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    bool read = false;
+    try {
+        read = ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+    } catch (const std::exception&) {
+        edICKH00->clear();
+        return;
+    }
+    if (!enter) return;
+    if (!read) edICKH00->clear();
+    if (edICKH00->text().trimmed().isEmpty()) {
+        edICKH00->setFocus();
+        return;
+    }
+    if (BtnConfirm->isEnabled()) FindPatient();
+}
+
+// Leaving the card edit converts what was typed as Enter would; a number the reader or a swipe
+// already gave is not converted again.
+void TfrmMZSF_MZYJJ0_Reg000::cardEditLeft() {
+    const QString text = edICKH00->text().trimmed();
+    if (text.isEmpty() || text == CardReadState.CardNo.trimmed() || text == CheckedCard.CardNo.trimmed()) return;
+    int key = Qt::Key_Return;
+    try {
+        if (!ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key)) edICKH00->clear();
+    } catch (const std::exception&) {
+        edICKH00->clear();
+    }
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::amountLeft() {
+    QString amount = edYJJE00->text().trimmed();
+    if (amount.isEmpty()) return;
+    if (!values_.refund()) {
+        SendVoiceShowRequest(VoiceAct::Prepayment, amount);
+        return;
+    }
+    if (amount.startsWith(u'-')) amount.remove(0, 1);
+    SendVoiceShowRequest(VoiceAct::Refund, amount);
+}
+
 bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
+    // leaving a field for another one of this window; a box or another window taking the focus is
+    // no leaving
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (watched == edICKH00) cardEditLeft();
+        if (watched == edYJJE00) amountLeft();
+    }
     if (event->type() != QEvent::KeyPress) return TfrmRootModel::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -721,8 +766,12 @@ bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
         const qsizetype dot = now.indexOf(u'.');
         return dot >= 0 && now.size() - dot > 2 && edYJJE00->cursorPosition() > dot;
     }
+    if (watched == edICKH00) {
+        cardKeyPressed(k->key());
+        return enter;  // any other key goes on to the edit
+    }
     if (enter) {
-        if ((watched == edICKH00 && BtnConfirm->isEnabled()) || watched == edICKMM0 ||
+        if (watched == edICKMM0 ||
             (watched == edBRBLH0_1 && !edBRBLH0_1->text().trimmed().isEmpty())) {
             FindPatient();
             return true;

@@ -41,6 +41,8 @@ public:
     void ckWJZClick();
     void edJFLBMCChange();
     const TPrepayWindowValues& Values() const { return values_; }
+    // An opener's patient that is not found closes the window before it is shown: Rejected.
+    int exec() override;
 
     QGroupBox* GroupBox3;
     QLineEdit *edICKH00, *edICKMM0, *edBRBLH0_1;
@@ -73,10 +75,13 @@ private:
     void methodChanged();
     void focusAfter(PrepayFocus focus);
     void openFeeSearch();
-    QString typedPasswordMatches(const QString& cardNo) const;
+    void cardKeyPressed(int key);
+    void cardEditLeft();
+    void amountLeft();
     void collect();
 
     TPrepayWindowValues values_;
     QString modeText_;
     bool shown_ = false;
+    bool patientRefused_ = false;
 };

@@ -467,13 +467,21 @@ void TfrmMZSF_ChangeCard::btnOKClick() {
         const QString newPrefix = edICKH00->text().trimmed().left(6);
         const auto startsWithDigit = [](const QString& s) { return !s.isEmpty() && s.at(0).isDigit(); };
         if (newPrefix == QLatin1String("PTYBPT")) cardFlag_ = startsWithDigit(oldPrefix) ? QStringLiteral("2") : QStringLiteral("1");
-        if (!runChange(charge ? QStringLiteral("Y") : QStringLiteral("N"))) return;
         const QString newNo = edICKH00->text().trimmed();
-        if (newPrefix == QLatin1String("PTYBPT") && (oldNo.isEmpty() || startsWithDigit(oldPrefix))) {
-            SubmitCitizenRecord(newNo, 0);
-        } else if (oldPrefix == QLatin1String("PTYBPT") && !startsWithDigit(newNo)) {
-            const QString reply = ChangeCitizenCardSsid(oldNo.mid(4), newNo.mid(4));
-            if (reply.contains(QLatin1String("error"), Qt::CaseInsensitive)) ShowWarningBox(reply);
+        const bool registerNew = newPrefix == QLatin1String("PTYBPT") && (oldNo.isEmpty() || startsWithDigit(oldPrefix));
+        const bool moveNumber = !registerNew && oldPrefix == QLatin1String("PTYBPT") && !startsWithDigit(newNo);
+        const QString oldCard = edOLDICKH->text();
+        if (!runChange(charge ? QStringLiteral("Y") : QStringLiteral("N"), [&] {
+                if (moveNumber) MarkCitizenNumberMove(oldCard);
+            }))
+            return;
+        // The change is committed: a failure of the service is only shown; a number move left
+        // pending is settled when this window is next opened.
+        try {
+            if (registerNew) SubmitCitizenRecord(newNo, 0);
+            else if (moveNumber) MoveCitizenCardNumber(oldCard, newNo);
+        } catch (const std::runtime_error& e) {
+            ShowWarningBox(QString::fromUtf8(e.what()));
         }
     } catch (const EDatabaseError& e) {
         RollBackQuietly();
@@ -484,7 +492,19 @@ void TfrmMZSF_ChangeCard::btnOKClick() {
     accept();
 }
 
-bool TfrmMZSF_ChangeCard::runChange(const QString& chargeFee) {
+void TfrmMZSF_ChangeCard::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    try {
+        ResolveCitizenNumberMoves();
+    } catch (const EDatabaseError& err) {
+        RollBackQuietly();
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), err.message());
+    }
+}
+
+bool TfrmMZSF_ChangeCard::runChange(const QString& chargeFee, const std::function<void()>& beforeCommit) {
     StoredProc proc(QStringLiteral("SP_SF_ICK000_CHANGE"));
     proc.In(QStringLiteral("AS_ICKH00"), edICKH00->text())
         .In(QStringLiteral("AD_BRID00"), PatientId)
@@ -498,7 +518,7 @@ bool TfrmMZSF_ChangeCard::runChange(const QString& chargeFee) {
         .In(QStringLiteral("AS_YBZHYE"), 0)
         .Out(QStringLiteral("AD_JZDH00"))
         .Messages();
-    return RunCardProcUnit(proc);
+    return RunCardProcUnit(proc, beforeCommit);
 }
 
 bool OpenCardChange(QWidget* parent, const QString& mode, const TCardRow& row) {

@@ -118,10 +118,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // settles the citizen-card number moves left pending by earlier changes
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool feeCovered(Money balance) const;
-    bool runChange(const QString& cardFlag);
+    bool runChange(const QString& chargeFee, const std::function<void()>& beforeCommit);
     QString mode_;
     QString baseCardFlag_ = QStringLiteral("1");
     QString cardFlag_ = QStringLiteral("1");
@@ -129,6 +131,7 @@ private:
     int feeClass_ = 0;
     Money cardFee_;
     bool busy_ = false;
+    bool shown_ = false;
 };
 
 // Opens the card change dialog for one card row as the card windows do; true when it changed.

@@ -78,7 +78,7 @@ QPushButton* addActionRow(QDialog* w, QBoxLayout* top, const char* caption, cons
 }
 }  // namespace
 
-bool RunCardProcUnit(StoredProc& proc) {
+bool RunCardProcUnit(StoredProc& proc, const std::function<void()>& beforeCommit) {
     try {
         dm().ExecProc(proc);
         if (proc.Failed()) {
@@ -86,6 +86,7 @@ bool RunCardProcUnit(StoredProc& proc) {
             ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
             return false;
         }
+        if (beforeCommit) beforeCommit();
         ExecSql(QStringLiteral("Commit"));
         return true;
     } catch (const EDatabaseError& e) {

@@ -4,6 +4,7 @@
 // deposit returned to the patient's prepayment account, hospital magnetic cards stocked, and the
 // card query.
 #include <QDateTime>
+#include <functional>
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
@@ -19,8 +20,9 @@ class TGridQuery;
 class StoredProc;
 
 // One card procedure as its own unit: committed on success, rolled back with its message shown
-// ("操作失败") on a reported failure or a database error. True when it succeeded.
-bool RunCardProcUnit(StoredProc& proc);
+// ("操作失败") on a reported failure or a database error. True when it succeeded. `beforeCommit`
+// adds its writes to the same unit after the procedure succeeded.
+bool RunCardProcUnit(StoredProc& proc, const std::function<void()>& beforeCommit = {});
 
 // The in-use kinds of one class ('1' insurance, '0' hospital), wildcards left out.
 QStringList StockCardKinds(bool insurance);

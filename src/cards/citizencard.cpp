@@ -113,3 +113,90 @@ bool submitCitizenRecord(const QString& cardNo, int mode, bool resubmit) {
 bool SubmitCitizenRecord(const QString& cardNo, int mode) { return submitCitizenRecord(cardNo, mode, false); }
 
 bool ResubmitCitizenRecord(const QString& cardNo, int mode) { return submitCitizenRecord(cardNo, mode, true); }
+
+namespace {
+
+const QString kNumberMovePending = QStringLiteral("5");
+const QString kNumberMoved = QStringLiteral("4");
+
+// The service's number of a citizen card: the card number from its 5th character on.
+QString serviceNumber(const QString& card) { return card.trimmed().mid(4); }
+
+bool serviceHolds(const QString& card) {
+    CitizenRecordRead r;
+    const QString reply = ReadCitizenRecord(serviceNumber(card), r);
+    return !reply.isEmpty() && !CitizenServiceRefused(reply);
+}
+
+}  // namespace
+
+void MarkCitizenNumberMove(const QString& oldCard) {
+    // without the library at this desk nothing is sent, so nothing waits
+    if (CitizenServiceInstalled()) SetCitizenSubmissionMark(oldCard, kNumberMovePending);
+}
+
+bool MoveCitizenCardNumber(const QString& oldCard, const QString& newCard) {
+    const QString reply = ChangeCitizenCardSsid(serviceNumber(oldCard), serviceNumber(newCard));
+    if (reply.isEmpty()) return false;
+    if (CitizenServiceRefused(reply)) {
+        ShowWarningBox(reply);
+        return false;
+    }
+    recordAnswer(oldCard, kNumberMoved);
+    return true;
+}
+
+void ResolveCitizenNumberMoves() {
+    if (!CitizenServiceInstalled()) return;
+    QList<QPair<QString, QString>> pending;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    // the change procedure notes the replacement in the old card's remark
+    q.SetSql(QStringLiteral("select o.ICKH00, n.ICKH00 from IC_YHXX00 o join IC_YHXX00 n on n.ICKH00 = substr(o.BZ0000, 4)"
+                            " where o.SCBZ00 = :mark and o.BZ0000 like '换卡 %' order by o.ICKH00"));
+    q.Bind(QStringLiteral("mark"), kNumberMovePending);
+    q.Open();
+    for (; !q.Eof(); q.Next()) pending.append({q.Field(0).AsString(), q.Field(1).AsString()});
+    q.Close();
+    ExecSql(QStringLiteral("Commit"));
+    QStringList open;
+    for (const auto& [oldCard, newCard] : pending) {
+        try {
+            // of two desks settling the same move the second waits here and finds it done
+            q.Close();
+            q.SetSql(QStringLiteral("select SCBZ00 from IC_YHXX00 where ICKH00 = :ickh for update"));
+            q.Bind(QStringLiteral("ickh"), oldCard);
+            q.Open();
+            const bool still = !q.IsEmpty() && q.Field(0).AsString().trimmed() == kNumberMovePending;
+            q.Close();
+            if (!still) {
+                ExecSql(QStringLiteral("Commit"));
+                continue;
+            }
+            if (serviceHolds(newCard)) {
+                setSubmissionMark(oldCard, kNumberMoved);
+                continue;
+            }
+            QString reply;
+            if (serviceHolds(oldCard)) {
+                reply = ChangeCitizenCardSsid(serviceNumber(oldCard), serviceNumber(newCard));
+                if (!reply.isEmpty() && !CitizenServiceRefused(reply)) {
+                    recordAnswer(oldCard, kNumberMoved);
+                    continue;
+                }
+            } else {
+                reply = QStringLiteral("市民卡服务中查不到该病人的信息");
+            }
+            ExecSql(QStringLiteral("Commit"));
+            open << reply + QStringLiteral("(原卡号：") + oldCard + QStringLiteral(";新卡号：") + newCard + u')';
+        } catch (const EDatabaseError& e) {
+            RollBackQuietly();
+            open << e.message();
+        } catch (const std::runtime_error& e) {
+            RollBackQuietly();
+            open << QString::fromUtf8(e.what());
+        }
+    }
+    if (!open.isEmpty())
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("市民卡换卡未能在市民卡系统中完成,请核对!"), open.join(QStringLiteral("\r\n")));
+}

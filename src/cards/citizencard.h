@@ -13,3 +13,14 @@ void SetCitizenSubmissionMark(const QString& cardNo, const QString& mark);
 // row is re-read under lock first, so that of two desks handing over the same record the second
 // waits for the first and sends nothing once the record was accepted (true, no call).
 bool ResubmitCitizenRecord(const QString& cardNo, int mode);
+
+// A citizen card replaced by another citizen card: the holder's record at the service moves to the
+// new number. The old card's mark SCBZ00 "5" (number move pending) is written in the change's own
+// unit by MarkCitizenNumberMove, so it is committed before the service is called; the service's
+// acceptance turns it into "4". A refusal is shown and the mark stays, as it does when the answer
+// is lost. True when the service accepted.
+void MarkCitizenNumberMove(const QString& oldCard);
+bool MoveCitizenCardNumber(const QString& oldCard, const QString& newCard);
+// Settles the pending moves of every desk: a record the service holds under the new number is
+// done; one still under the old number is sent again; one under neither is left and shown.
+void ResolveCitizenNumberMoves();

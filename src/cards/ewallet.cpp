@@ -189,8 +189,8 @@ QString WriteWalletDayFile(const QString& folder, const QString& operation, cons
                            const EWalletPayment& p, const QString& accountCategory) {
     const bool payment = operation == QStringLiteral("0");
     const QString bar = QStringLiteral("|");
-    const QStringList holder = {p.patientId, p.cardNo,   p.walletAccount, p.name, p.sex, p.birthDate,
-                                QString(),   p.idNumber, QString(),       p.socialCardNo};
+    const QStringList holder = {p.patientId, p.cardNo,   p.walletAccount, p.name,      p.sex, p.birthDate,
+                                p.idType,    p.idNumber, p.bankCardNo,    p.socialCardNo};
     const QStringList lines = {
         QStringLiteral("[") + (payment ? QStringLiteral("缴款操作") : QStringLiteral("退款操作")) + QStringLiteral("]") +
             holder.join(bar),

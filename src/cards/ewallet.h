@@ -12,6 +12,7 @@
 struct EWalletPayment {
     QString patientId, name, sex, birthDate, cardNo;
     QString walletAccount, idNumber, socialCardNo;
+    QString idType, bankCardNo;  // the card holder's, of a refund; a deposit logs none
     qint64 amountFen = 0;
     qint64 balanceAfter = 0;
     QString date, time;  // server "YYYYMMDD", "HH24MISS"

@@ -491,11 +491,12 @@ TParamPair ReadPair(const QString& text, int yChars) {
             ParseFloatOrZero(text.mid(comma + 1, yChars))};
 }
 
-// "x,y" split at the first comma; a part that is no number keeps the fallback's value.
+// "x,y" split at the first comma; a part that is no number keeps the fallback's value. Without a
+// comma the whole text is y, as with the other pairs: "15" is top 12, left 15.
 TParamPair ReadInvoiceGrid(const QString& text, const TParamPair& fallback) {
     const qsizetype comma = text.indexOf(u',');
-    const QString x = comma < 0 ? text : text.left(comma);
-    const QString y = comma < 0 ? QString() : text.mid(comma + 1);
+    const QString x = comma < 0 ? QString() : text.left(comma);
+    const QString y = text.mid(comma + 1);
     return {ToNumber(x.trimmed()).value_or(fallback.X), ToNumber(y.trimmed()).value_or(fallback.Y)};
 }
 

@@ -5,7 +5,10 @@
 #include "accounts/prepaydialogs.h"
 #include "accounts/prepayrules.h"
 #include "accounts/prepaywindow.h"
+#include "cards/cardreading.h"
 #include "cards/ewallet.h"
+#include "foundation/appclock.h"
+#include "foundation/paths.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -16,6 +19,7 @@
 #include "platform/ickdll/ickdll.h"
 #include "platform/pjdy/pjdy.h"
 #include "printing/printframe.h"
+#include "shell/credentials.h"
 #include "shell/loginini.h"
 #include "shell/passwordverify.h"
 #include "shell/windowregistry.h"
@@ -27,6 +31,7 @@
 #include <QTableWidget>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -212,6 +217,168 @@ TEST_F(Prepay, RefundByCardWithPasswordAndItsCaps) {
     EXPECT_TRUE(journal().value(0).startsWith("MZSF_MZYJJD0_Print|17|1|0|"));
 }
 
+// Found by card for a refund: a card without password (never set, or deleted, which leaves the
+// scrambled empty text) takes an empty entry; a staff card holding its owner's login hash takes his
+// password; anything else is the wrong password.
+TEST_F(Prepay, RefundByCardWithoutPasswordOrWithAStaffCardsHash) {
+    ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath("Secrets.INI")));
+    const struct {
+        QString stored;
+        int staff;
+        const char* typed;
+        bool found;
+    } cases[] = {
+        {QString(), 0, "", true},
+        {ScrambleText(""), 0, "", true},
+        {ScrambleText(""), 0, "1234", false},
+        {ScrambleText("1234"), 0, "", false},
+        {HashPassword(7, "staff7"), 7, "staff7", true},
+        {HashPassword(7, "staff7"), 7, "staff8", false},
+    };
+    for (const auto& c : cases) {
+        testdb::exec(QStringLiteral("update IC_YHXX00 set ICKMM0 = %1, YGBH00 = %2 where ICKH00 = 'P901'")
+                         .arg(c.stored.isNull() ? QStringLiteral("null") : u'\'' + c.stored + u'\'',
+                              c.staff ? QString::number(c.staff) : QStringLiteral("null")));
+        auto w = window("退预交金");
+        w->edICKH00->setText("P901");
+        w->edICKMM0->setText(QString::fromUtf8(c.typed));
+        DialogHook::clear();
+        w->FindPatient();
+        EXPECT_EQ(w->edBRXM00->text() == "马一", c.found) << c.stored.toStdString() << " / " << c.typed << boxes().toStdString();
+        EXPECT_EQ(boxes().contains("你所输入的就诊卡的密码不对，请重新输入密码!"), !c.found) << c.typed;
+    }
+}
+
+// The card edit takes a swipe: at Enter the track becomes the card's number and the patient is
+// found by it; a number typed slowly where typing is not allowed is refused silently and leaves
+// the edit empty; leaving the edit converts what it holds. Leaving the amount tells the voice
+// caller the deposit (act 4) or the refund (act 6).
+TEST_F(Prepay, CardEditTakesASwipeAndTheAmountIsCalledOut) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+    testdb::exec("insert into IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) values ('CK', '磁卡', '0', '1') on conflict do nothing;"
+                 " delete from IC_KLDM00 where KLDH00 = 'JMCK';"
+                 " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values ('6200901', '6200901', 'CK', '1', 901);"
+                 " delete from XT_XTCS00 where NAME00 = 'XT_SGLRKH';"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SGLRKH', 'N')");
+    auto w = window("收预交金");
+    auto enter = [&](const char* text, qint64 msAgo) {
+        w->edICKH00->setText(QString::fromUtf8(text));
+        CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-msAgo);
+        QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    };
+    enter(";6200901=991?", 40);
+    EXPECT_EQ(w->edICKH00->text(), "6200901");
+    EXPECT_EQ(w->edBRXM00->text(), "马一") << boxes().toStdString();
+    w->ClearPatient();
+    DialogHook::clear();
+    enter("6200901", 300);
+    EXPECT_EQ(w->edICKH00->text(), "");
+    EXPECT_TRUE(w->edBRXM00->text().isEmpty());
+    EXPECT_EQ(boxes(), "") << "refused silently, nothing looked up";
+    auto leave = [](QWidget* edit, Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    w->edICKH00->setText(";6200901=");
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+    leave(w->edICKH00);
+    EXPECT_EQ(w->edICKH00->text(), "6200901");
+    w->edICKH00->setText("6200901x");
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-300);
+    leave(w->edICKH00);
+    EXPECT_EQ(w->edICKH00->text(), "");
+
+    const QString savedFolder = ProgramFolder();
+    const TLoginIniSettings savedIni = LoginIniSettings;
+    SetProgramFolder(folder.path());
+    LoginIniSettings.VoiceShow = "Y";
+    auto called = [&](QLineEdit* amount, const char* text, Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFile::remove(folder.file("VoiceShowRequest.ini"));
+        amount->setText(QString::fromUtf8(text));
+        leave(amount, reason);
+        QFile f(folder.file("VoiceShowRequest.ini"));
+        return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    };
+    EXPECT_EQ(called(w->edYJJE00, "50.5"), "[Request]\r\nAct=4\r\nOutString=50.5\r\n");
+    EXPECT_EQ(called(w->edYJJE00, ""), "") << "nothing to call out";
+    EXPECT_EQ(called(w->edYJJE00, "50.5", Qt::ActiveWindowFocusReason), "") << "a box taking the focus is no leaving";
+    auto r = window("退预交金");
+    EXPECT_EQ(called(r->edYJJE00, "20"), "[Request]\r\nAct=6\r\nOutString=20\r\n");
+    SetProgramFolder(savedFolder);
+    LoginIniSettings = savedIni;
+    qunsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
+// An opener's patient that is not found: the message, then the window closes before it is shown.
+// A found patient's account keeps the state it was read with when the window shows: a frozen
+// account is refused by the save.
+TEST_F(Prepay, OpenersPatientNotFoundOrWithAFrozenAccount) {
+    auto gone = std::make_unique<TfrmMZSF_MZYJJ0_Reg000>();
+    gone->SetMode("收预交金");
+    gone->LoadPatient(909);
+    EXPECT_TRUE(boxes().contains("系统查找不到病人信息,请重新输入查询条件！"));
+    bool shown = false;
+    DialogHook::pushDriver([&](QWidget*) { shown = true; });
+    EXPECT_EQ(RunModal(*gone), QDialog::Rejected);
+    gone.reset();
+    EXPECT_FALSE(shown) << "an empty window was shown";
+    DialogHook::clear();
+
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 901");
+    auto w = std::make_unique<TfrmMZSF_MZYJJ0_Reg000>();
+    w->SetMode("收预交金");
+    w->LoadPatient(901);
+    EXPECT_EQ(w->edZHZT00->text(), "账户已冻结");
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Values().AccountState, "1");
+    w->edBRZFFS->setCurrentText("现金");
+    w->edYJJE00->setText("10");
+    w->btnOKClick();
+    EXPECT_NE(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes().contains("该病人的账户的状态不是有效的状态,操作失败")) << boxes().toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 901"), "0");
+}
+
+// With SF_DZQBTKFS "0" no e-wallet limit applies: a refund to the e-wallet of a patient who never
+// paid by it is booked, and the day file names the holder as the card gives him, ID type and bank
+// card included.
+TEST_F(Prepay, EWalletRefundWithTheLimitsOff) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+    folder.write("ICK_SIM.ini", "[wallet]\nbalance=700\nidno=440104198001311234\nsbkh=S12345678\nname=马一\nsex=男\n"
+                                "birth=19800101\nidtype=01\nbankcard=6222000011112222\n");
+    const QString dir = folder.path() + "/wallet/";
+    QDir().mkpath(dir);
+    const QString savedDir = EWalletDir;
+    EWalletDir = dir;
+    LoginIniSettings.EWalletLogDir = dir;
+    LoadedParameters.SF_SFQYDZQB = "1";
+    LoadedParameters.SF_DZQBSFZYJJ = "Y";
+    LoadedParameters.SF_DZQBTKFS = "0";
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 901; update IC_YHXX00 set KLDH00 = 'YB-CPUK' where ICKH00 = 'P901';"
+                 " update SF_BRZHXX set ZZYE00 = 50, ZYE000 = 350 where BRID00 = 901");
+    auto w = window("退预交金");
+    w->LoadPatient(901);
+    w->edBRZFFS->setCurrentText("电子钱包");
+    ASSERT_EQ(w->edBRZFFS->currentText(), "电子钱包");
+    w->edYJJE00->setText("15");
+    w->btnOKClick();
+    EXPECT_EQ(w->result(), QDialog::Accepted) << boxes().toStdString();
+    EXPECT_EQ(movements(901), "-15.00/电子钱包/0020001;300.00+35.00=335.00");
+    EXPECT_EQ(testdb::scalar("select concat(JYJE00, '/', ZJLX00, '/', YHKH00) from SF_DZQBLS where BRID00 = 901"),
+              "-1500/01/6222000011112222");
+    QFile day(dir + "DZQB" + AppClock::now().toString("yyyyMMdd") + ".txt");
+    ASSERT_TRUE(day.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(day.readAll())
+                    .startsWith("[退款操作]901|P901|0|马一|男|19800101|01|440104198001311234|6222000011112222|S12345678\r\n"));
+    EWalletDir = savedDir;
+    qunsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
 // A card holder refunded without card passes only through the administrator's badge check.
 TEST_F(Prepay, RefundWithoutCardApprovedByTheAuditor) {
     param("SF_MZTYJJSFKZSYBLH", "Y");
@@ -360,7 +527,7 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     EXPECT_EQ(testdb::scalar("select concat(JYJE00, '/', CZQYE0, '/', JYHYE0, '/', XM0000, '/', CZBZ00, '/', ZFFSMC)"
                              " from SF_DZQBLS where BRID00 = 901 and CZBZ00 = '1'"),
               "-1500/0/0/马一/1/电子钱包");
-    EXPECT_TRUE(dayLog().contains("[退款操作]901|P901|0|马一|男|19800101||440104198001311234||S12345678"))
+    EXPECT_TRUE(dayLog().contains("[退款操作]901|P901|0|马一|男|19800101|01|440104198001311234||S12345678"))
         << dayLog().toStdString();
     EXPECT_TRUE(pendingFiles().isEmpty());
     EWalletDir = savedDir;

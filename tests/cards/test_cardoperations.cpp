@@ -76,7 +76,7 @@ protected:
             "delete from sf_jzmx00 where JZDH00 in (select JZDH00 from sf_jzb000 where BRID00 between 9801 and 9803);"
             "delete from sf_jzb000 where BRID00 between 9801 and 9803;"
             "delete from SF_BRJFB0 where BRID00 between 9801 and 9803; delete from SF_BRZHXX where BRID00 between 9801 and 9803;"
-            "delete from IC_YHXX00 where ICKH00 like 'KVC98%' or ICKH00 like 'KVB000%' or ICKH00 = '1000001980001' or ICKH00 = 'PTYBPT0001';"
+            "delete from IC_YHXX00 where ICKH00 like 'KVC98%' or ICKH00 like 'KVB000%' or ICKH00 = '1000001980001' or ICKH00 in ('PTYBPT0001', 'PTYBPT0901');"
             "delete from BM_BRXXB0 where BRID00 between 9801 and 9803 or BRBLH0 = 'KVNEW803'");
     }
     void TearDown() override {
@@ -430,22 +430,125 @@ TEST_F(CardOps, ReissueFeeFollowsTheBox) {
     EXPECT_EQ(account(9803), "15.50=15.50+0.00");
 }
 
-// The citizen-card flag is worked out at every OK: a retry with a hospital card sends "1" again.
+// The citizen-card flag is worked out at every OK from the cards as they stand: a change from a
+// card numbered with a digit to a citizen card sends "2"; refused (the account is frozen when the
+// card fee is taken), the retry with a hospital card sends "1" again.
 TEST_F(CardOps, CardFlagIsRecomputedAtEveryOk) {
-    testdb::exec("update SF_BRZHXX set ZYE000 = 100, XJYE00 = 100 where BRID00 = 9803;"
-                 "update IC_YHXX00 set ZT0000 = '1', BRID00 = 9801 where ICKH00 = 'PTYBPT0001'");
+    testdb::exec("update SF_BRZHXX set ZYE000 = 100, XJYE00 = 100, SFDJ00 = '1' where BRID00 = 9801;"
+                 "update IC_YHXX00 set ICKJE0 = 10 where ICKH00 = 'PTYBPT0001';"
+                 "insert into IC_YHXX00 (ICKH00, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, ICKJE0) values"
+                 " ('1000001980001', 'F9', 'SLE4442', '1', 9801, '0', 10)");
     TfrmMZSF_ChangeCard c;
-    c.PatientId = 9803;
-    c.SetMode("就诊卡补卡");
-    EXPECT_EQ(c.CardFlag(), "2");
+    c.PatientId = 9801;
+    c.SetMode("就诊卡换卡");
+    c.edOLDICKH->setText("1000001980001");
+    ASSERT_EQ(c.CardFlag(), "1");
+    ASSERT_TRUE(c.ckSQKF->isChecked());
     c.edICKH00->setText("PTYBPT0001");
-    c.btnOKClick();  // refused: no longer blank
-    EXPECT_EQ(lastText(), "该卡非法,请确认!");
+    c.btnOKClick();
+    EXPECT_NE(c.result(), QDialog::Accepted);
+    EXPECT_EQ(lastText(), "病人账户已冻结或停用") << "refused by the procedure";
+    EXPECT_EQ(c.CardFlag(), "2");
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '0' where BRID00 = 9801");
     c.edICKH00->setText("KVB0001");
     c.btnOKClick();
     EXPECT_EQ(c.result(), QDialog::Accepted) << lastText().toStdString();
-    EXPECT_EQ(c.CardFlag(), "2");
-    EXPECT_EQ(testdb::scalar("select BZ0000 from IC_YHXX00 where ICKH00 = 'KVB0001'"), "补卡 2");
+    EXPECT_EQ(c.CardFlag(), "1");
+    EXPECT_EQ(testdb::scalar("select BZ0000 from IC_YHXX00 where ICKH00 = 'KVB0001'"), "换卡 1");
+
+    // a card that is no longer blank is refused before the flag is worked out
+    testdb::exec("update SF_BRZHXX set ZYE000 = 100, XJYE00 = 100 where BRID00 = 9803;"
+                 "update IC_YHXX00 set ZT0000 = '1', BRID00 = 9801 where ICKH00 = 'PTYBPT0001'");
+    TfrmMZSF_ChangeCard r;
+    r.PatientId = 9803;
+    r.SetMode("就诊卡补卡");
+    EXPECT_EQ(r.CardFlag(), "2");
+    r.edICKH00->setText("PTYBPT0001");
+    r.btnOKClick();
+    EXPECT_EQ(lastText(), "该卡非法,请确认!");
+    r.edICKH00->setText("KVB0002");
+    r.btnOKClick();
+    EXPECT_EQ(r.result(), QDialog::Accepted) << lastText().toStdString();
+    EXPECT_EQ(testdb::scalar("select BZ0000 from IC_YHXX00 where ICKH00 = 'KVB0002'"), "补卡 2");
+}
+
+// A citizen card replaced by another citizen card: the old card's pending mark is committed with
+// the change, before the service is asked to move the holder's record, and stays when the library
+// fails or the service refuses. The change window settles it when it is next opened: sent again
+// while the service holds the old number, marked done without a call when the record already
+// stands under the new one, left and shown when the service holds neither.
+TEST_F(CardOps, CitizenNumberMoveIsPendingUntilTheServiceTookIt) {
+    dir.write("libSMK_DLL.so", "not a library");
+    dir.write("smk-sim-records.txt", "PT0901\t周一\t1\t19800101\t01\t440100198001010011\t中国\t\t\t\t\t\t\n");
+    testdb::exec("insert into IC_YHXX00 (ICKH00, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, ICKJE0) values"
+                 " ('PTYBPT0901', 'C1', 'SLE4442', '1', 9801, '0', 0)");
+    auto open = [] {
+        auto c = std::make_unique<TfrmMZSF_ChangeCard>();
+        c->PatientId = 9801;
+        c->SetMode("就诊卡换卡");
+        c->edOLDICKH->setText("PTYBPT0901");
+        return c;
+    };
+    auto mark = [] { return testdb::scalar("select SCBZ00 from IC_YHXX00 where ICKH00 = 'PTYBPT0901'"); };
+    auto serviceNumbers = [&] {
+        QFile f(dir.file("smk-sim-records.txt"));
+        QStringList numbers;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty()) numbers << QString::fromLatin1(line.left(line.indexOf('\t')));
+        return numbers;
+    };
+    auto calls = [&] {
+        QFile f(dir.file("smk-sim.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    auto c = open();
+    c->ckSQKF->setChecked(false);
+    c->edICKH00->setText("PTYBPT0001");
+    c->btnOKClick();
+    EXPECT_EQ(c->result(), QDialog::Accepted) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(shownTexts().contains("不能加载SMK_DLL.dll，请拷贝该文件到应用程序目录下！")) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(state("PTYBPT0001"), "1:9801");
+    EXPECT_EQ(state("PTYBPT0901"), "3:9801");
+    EXPECT_EQ(mark(), "5") << "written before the library was called";
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+
+    // the library in place, the service refusing: sent again, still pending, shown
+    QFile::remove(dir.file("libSMK_DLL.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so")));
+    dir.write("smk-sim.ini", "[service]\nssid=error:市民卡系统维护中\n");
+    DialogHook::clear();
+    open()->show();
+    EXPECT_EQ(mark(), "5");
+    EXPECT_EQ(serviceNumbers(), QStringList{"PT0901"});
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(lastText(), "市民卡换卡未能在市民卡系统中完成,请核对!");
+    EXPECT_TRUE(DialogHook::shown().last().detail.contains("error:市民卡系统维护中")) << DialogHook::shown().last().detail.toStdString();
+
+    // the service back: the move is made and done
+    dir.write("smk-sim.ini", "");
+    DialogHook::clear();
+    open()->show();
+    EXPECT_EQ(mark(), "4");
+    EXPECT_EQ(serviceNumbers(), QStringList{"PT0001"});
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    // the answer lost after the service moved it: done without another call
+    testdb::exec("update IC_YHXX00 set SCBZ00 = '5' where ICKH00 = 'PTYBPT0901'");
+    QFile::remove(dir.file("smk-sim.log"));
+    open()->show();
+    EXPECT_EQ(mark(), "4");
+    EXPECT_FALSE(calls().contains("PWebChangeSSID")) << calls().toStdString();
+
+    // the service holds neither number: left pending for the operator
+    testdb::exec("update IC_YHXX00 set SCBZ00 = '5' where ICKH00 = 'PTYBPT0901'");
+    dir.write("smk-sim-records.txt", "");
+    DialogHook::clear();
+    open()->show();
+    EXPECT_EQ(mark(), "5");
+    EXPECT_EQ(lastText(), "市民卡换卡未能在市民卡系统中完成,请核对!");
+    EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 
 // The restricted change window refuses OK without a card read.

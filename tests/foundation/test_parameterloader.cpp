@@ -198,6 +198,7 @@ TEST_F(Loader, SystemValuesAreConvertedByKind) {
         {"SF_RQDBOTTOMRIGHT", "123456", "0,1234"},
         {"MZ_FPGS00", "a,9", "12,9"},  // a part that is no number keeps 12 or 10
         {"MZ_FPGS00", "11,", "11,10"},
+        {"MZ_FPGS00", "15", "12,15"},  // no comma: the number is the left margin
         {"SF_GHDLX0", " 9 ", "9"},
         {"SF_MZSFJJBSJ", " 17:30:00 ", "17:30:00"},
         {"SF_FYQDBZXXNR", " v ", " v "},

@@ -1,6 +1,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
@@ -626,6 +627,33 @@ TEST(CityInvoice, MemoLinesPairTheFeeLines) {
     EXPECT_TRUE(four[0].endsWith("    6.00      "));
     for (int g : {0, 4, 11, 12, 16, 18}) EXPECT_EQ(CityInvoiceGroupCell(g), "") << g;
     EXPECT_EQ(CityInvoiceGroupCell(14), "qrlbFeeMoney_12");
+}
+
+// The city form's top and left margins as the loader reads MZ_FPGS00: a bare number is the left
+// margin and the top keeps 12; two numbers are top and left; a part that is no number keeps 12 or 10.
+TEST_F(Invoices, CityInvoiceMarginsAsTheParameterReads) {
+    const qint64 id = MakeInvoice("5", {{"西药费", "5"}});
+    testdb::exec(QStringLiteral("update SF_PJSYMX set XMBH00 = 1 where PJH000 = %1").arg(id));
+    const struct {
+        const char* stored;
+        double top, left;
+    } cases[] = {{"15", 12, 15}, {"8,5", 8, 5}, {"x", 12, 10}, {"7,", 7, 10}};
+    for (const auto& c : cases) {
+        testdb::exec(QStringLiteral("delete from XT_XTCS00 where NAME00 = 'MZ_FPGS00';"
+                                    " insert into XT_XTCS00 (NAME00, VALUE0) values ('MZ_FPGS00', '%1')")
+                         .arg(QLatin1String(c.stored)));
+        const TLoadedParameters kept = LoadedParameters;
+        const TLoginIniSettings keptIni = LoginIniSettings;
+        LoadParameters();
+        const TParamPair grid = LoadedParameters.MZ_FPGS00;
+        LoadedParameters = kept;
+        LoginIniSettings = keptIni;
+        LoadedParameters.MZ_FPGS00 = grid;
+        InvoiceForm f(InvoiceFormKind::CertPrint);
+        ASSERT_TRUE(FillCityInvoiceForm(f, id + 1000000000000)) << ShownBoxes().join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(f.QuickRep1.marginTopMm, c.top) << c.stored;
+        EXPECT_DOUBLE_EQ(f.QuickRep1.marginLeftMm, c.left) << c.stored;
+    }
 }
 
 TEST_F(Invoices, CityInvoiceOnItsFormWithGroupsAndMemo) {
