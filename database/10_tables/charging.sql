@@ -196,3 +196,55 @@ create table SF_FBXGJL (
     CZRQ00  varchar(8),
     CZSJ00  varchar(8)
 );
+
+-- Discount records of a visit's documents (SFYP00 'Y' a drug of a prescription, 'N' an order item);
+-- a letter-coded site stamps them with the charge's date and time, a refund books their reversal.
+create table if not exists SF_YHBRJL (
+    JLID00 numeric(14) primary key,
+    BRID00 numeric(12),
+    MZID00 numeric(12),
+    GHH000 varchar(12),
+    ICKH00 varchar(30),
+    BRXM00 varchar(30),
+    FBBH00 integer,
+    YBBRLB varchar(10),
+    YBLB00 varchar(10),
+    YHXMID numeric(14),             -- the discount item
+    SFYP00 varchar(1),
+    XMBM00 numeric(14),             -- item (drug or fee item)
+    MC0000 varchar(100),
+    GG0000 varchar(30),
+    DW0000 varchar(10),
+    YDJ000 numeric(14,4),           -- price before and after the discount, its ratio
+    XDJ000 numeric(14,4),
+    BL0000 numeric(8,4),
+    SL0000 numeric(14,4),
+    ZJE000 numeric(14,2),
+    SFYID0 numeric(14),
+    KDKS00 integer,
+    KDYS00 integer,
+    YJCFH0 varchar(20),             -- the prescription or order number
+    YJCFID numeric(14),             -- its line
+    YHBZID numeric(14),
+    JZRQ00 varchar(8),              -- charged: date YYYYMMDD and time HH24:MI:SS
+    JZSJ00 varchar(8)
+);
+create index if not exists SF_YHBRJL_YJCFH0 on SF_YHBRJL (YJCFH0, SFYP00);
+
+-- What the cashier chose to send to a patient's resident health record after a settlement: one
+-- row per settlement line and one closing row (FLAG00 '1'); the upload itself reads them.
+create table JK_MZZYSC (
+    JLID00  bigserial primary key,
+    MZZYID  numeric(12),            -- the visit
+    BRID00  numeric(12) not null,
+    XMBH00  integer not null default 0, -- the settlement line's item; 0 on the closing row
+    JZDH00  numeric(14) not null,
+    JZSCBZ  varchar(1),             -- '1' this settlement goes
+    MXSCBZ  varchar(1),             -- '1' this line goes
+    BRSCBZ  varchar(1),             -- '1' the patient's information goes
+    MZZYBZ  varchar(1),             -- '0' outpatient
+    FLAG00  varchar(1),             -- '0' a line, '1' the closing row
+    CZRQ00  varchar(8),
+    CZSJ00  varchar(8)
+);
+create index JK_MZZYSC_JZDH00 on JK_MZZYSC (JZDH00);

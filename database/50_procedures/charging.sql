@@ -371,8 +371,9 @@ begin
         if a.SFDJ00 <> '0' then
             o_sys := '账户已冻结'; o_msg := o_sys; return;
         end if;
-        v_owed := case when v_lb = 1 then kv_sf_account_owed(p_brid, v_lb) else 0 end;
-        if v_lb = 1 and a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
+        -- every account the desk checked (prepayment, contract unit) is checked again under its lock
+        v_owed := kv_sf_account_owed(p_brid, v_lb);
+        if a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
                         < v_cash - 0.00001 then
             o_sys := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
                             coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
@@ -732,7 +733,8 @@ end $$;
 -- server). The totals the window passes must match the lines written, to the cent.
 -- A failing step undoes every step (the caller's unit stays as it was before the call) and is
 -- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
--- and payment line; account patients only the document and header.
+-- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
+-- site) has each document executed by the login department AD_CZYKS0 and each order at once.
 create procedure SP_SF_MZSF00_SAVE(
     AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
     AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar, AD_MZID00 numeric, AS_MZH000 varchar,
@@ -746,7 +748,8 @@ create procedure SP_SF_MZSF00_SAVE(
     inout AD_BRID00 numeric,
     inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
-    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+    AS_ZMYY00 varchar default 'N')
 language plpgsql as $$
 declare
     v_brid numeric := coalesce(AD_BRID00, 0);
@@ -824,6 +827,15 @@ begin
                         perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
                     end if;
                 end loop;
+                if AS_ZMYY00 = 'Y' then
+                    -- a letter-coded site: the login department executes the document, and its
+                    -- discount records are stamped charged before the procedure's message counts
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_YJCF00_XGZXKS(d.doc::text, d.kind, AD_CZYKS0, AD_CZY000, v_msg, v_sys);
+                    update SF_YHBRJL set JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+                     where YJCFH0 = d.doc::text and SFYP00 = case when d.kind = '0' then 'Y' else 'N' end;
+                    perform kv_sf_check_step('SP_SF_YJCF00_XGZXKS', v_msg, v_sys);
+                end if;
                 v_msg := ''; v_sys := '';
                 if d.kind = '0' then
                     call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
@@ -832,6 +844,15 @@ begin
                 else
                     call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
                     perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
+                    if AS_ZMYY00 = 'Y' then
+                        -- executed at once; the procedure reports by exception, named here as a step
+                        begin
+                            call SP_YJ_YWZXGD(d.doc, 0, 0, AD_CZY000, AD_CZYKS0, 'Y', 'N');
+                        exception when others then
+                            get stacked diagnostics v_msg = message_text, v_sys = pg_exception_context;
+                            perform kv_sf_step_failed('SP_YJ_YWZXGD', v_msg, v_sys);
+                        end;
+                    end if;
                 end if;
             end loop;
         end if;
@@ -965,4 +986,29 @@ begin
             get stacked diagnostics AS_SYSMSG = message_text;
             AS_YHMSG0 := '医保返回的金额不合法!'; AS_STEP := 'SF_SF_YBFYJS';
     end;
+end $$;
+
+-- SP_JK_MZZYSC: one choice of the health-record option window: a settlement line (AS_FLAG00 '0')
+-- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception.
+create procedure SP_JK_MZZYSC(AD_MZZYID numeric, AD_BRID00 numeric, AD_XMBH00 numeric, AD_JZDH00 numeric,
+                              AS_JZSCBZ varchar, AS_MXSCBZ varchar, AS_BRSCBZ varchar, AS_MZZYBZ varchar,
+                              AS_FLAG00 varchar)
+language plpgsql as $$
+declare
+    v_now timestamp := sysdate();
+begin
+    if not exists (select 1 from SF_JZB000 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00) then
+        perform kv_raise(concat('结账单', coalesce(AD_JZDH00::text, ''), '不是该病人的结账记录!'));
+    end if;
+    if coalesce(AS_FLAG00, '') not in ('0', '1')
+       or coalesce(AS_JZSCBZ, '') not in ('0', '1') or coalesce(AS_MXSCBZ, '') not in ('0', '1')
+       or coalesce(AS_BRSCBZ, '') not in ('0', '1') then
+        perform kv_raise('上传标志不正确!');
+    end if;
+    if AS_FLAG00 = '0' and not exists (select 1 from sf_jzmx00 where JZDH00 = AD_JZDH00 and XMBH00 = AD_XMBH00) then
+        perform kv_raise(concat('结账单', AD_JZDH00::text, '没有项目', coalesce(AD_XMBH00::text, ''), '!'));
+    end if;
+    insert into JK_MZZYSC (MZZYID, BRID00, XMBH00, JZDH00, JZSCBZ, MXSCBZ, BRSCBZ, MZZYBZ, FLAG00, CZRQ00, CZSJ00)
+    values (AD_MZZYID, AD_BRID00, coalesce(AD_XMBH00, 0), AD_JZDH00, AS_JZSCBZ, AS_MXSCBZ, AS_BRSCBZ,
+            coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
 end $$;

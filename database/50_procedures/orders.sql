@@ -2,6 +2,8 @@
 
 -- ad_czbz00 0: the visit's open registration-fee document, now charged in cash; 0 when the visit
 -- has none. Asking again returns the same document, so switching accounts makes no new one.
+-- ad_czbz00 1 (the charge that took its lines as its own): that document handed to cash goes, its
+-- lines and header, so its fee is not owed twice; its number is returned, 0 when there was none.
 create procedure SP_SF_YJJGHZXJ_EDIT00(ad_ghid00 numeric, ad_czbz00 numeric, inout ad_djh000 numeric,
                                        inout as_YHMSG0 varchar, inout as_SYSMSG varchar)
 language plpgsql as $$
@@ -15,9 +17,21 @@ begin
         as_SYSMSG := concat('SF_BRXXB0.GHID00=', ad_ghid00);
         return;
     end if;
-    if coalesce(ad_czbz00, 0) <> 0 then
+    if coalesce(ad_czbz00, -1) not in (0, 1) then
         as_YHMSG0 := '操作标志不正确!';
         as_SYSMSG := concat('ad_czbz00=', ad_czbz00);
+        return;
+    end if;
+    if ad_czbz00 = 1 then
+        select DJH000 into v_doc from SF_BRFY00
+         where MZID00 = ad_ghid00 and GHFYBZ = 'Y' and JZDH00 = 0 and JFLBID = 0
+         order by DJH000 limit 1 for update;
+        if v_doc is null then
+            return;
+        end if;
+        delete from SF_FYMX00 where DJH000 = v_doc;
+        delete from SF_BRFY00 where DJH000 = v_doc;
+        ad_djh000 := v_doc;
         return;
     end if;
     select DJH000 into v_doc from SF_BRFY00

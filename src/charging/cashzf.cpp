@@ -825,7 +825,7 @@ void TfrmMZSF_CASHZF::BtnConfirmClick() {
     const QList<PaymentLine> lines = rules_.Lines();
     Money wallet;
     for (const PaymentLine& l : lines)
-        if (l.method == PayMethod::Wallet && l.yuan > Money()) wallet += l.yuan;
+        if (l.method == PayMethod::Wallet && l.booked > Money()) wallet += l.booked;  // the card pays what is booked
 
     QString original;
     bool debitTried = false, committing = false;

@@ -60,6 +60,7 @@ struct TChargeRequest {
     bool ratiosEditable = false;
     QString ratioChangeReason;
     int ratioOldInsured = 0;
+    bool letterCodedSite = false;   // the login department executes the documents (AS_ZMYY00)
     bool publicMedicalRow = false;  // at the cash step (not insured)
     QString publicMedicalSeq, publicMedicalCert, publicMedicalNewList;
     // the desk

@@ -13,6 +13,7 @@
 #include "charging/feeentrywindow.h"
 #include "charging/feelist.h"
 #include "charging/feepresettlement.h"
+#include "charging/healthrecordoptions.h"
 #include "charging/prescriptionlock.h"
 #include "charging/visitload.h"
 #include "foundation/db/datamodule.h"
@@ -29,6 +30,7 @@
 #include "insurance/lookups.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
+#include "printing/printframe.h"
 #include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
@@ -84,6 +86,20 @@ QWidget* chOpenRegistered(const QString& cls, const QString& mode, const QList<Q
     r.args = args;
     r.owner = owner;
     return CreateRegisteredWindow(r);
+}
+
+// What the prepayment account still holds for new fees: its balance less the fees on it that wait
+// for their settlement. An account charge books nothing yet, it adds to what the account owes, so
+// this is what falls by the charge (the e-wallet top-up after it is measured by it).
+Money chPrepayLeft(qint64 patientId) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("with p as (select cast(:b as numeric) as id) select coalesce((select a.ZYE000 from SF_BRZHXX a, p "
+                            "where a.BRID00 = p.id and a.JFLBID = 1), 0) - (select kv_sf_account_owed(p.id, 1) from p)"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Open();
+    const Money left = q.IsEmpty() ? Money() : Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return left;
 }
 
 }  // namespace
@@ -485,7 +501,11 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         x.orderDoctor = regDoctor.isEmpty() || regDoctor == u"0" ? x.doctor : regDoctor;
     }
     r.decoctionClears = DecoctionDosesToClear;
-    r.regFeeToCash = model_.FeeClass == 3 && chOn(P.SF_YJJGHZXJ) && AccountCategory == 0;
+    // the registration fee handed to cash goes with the charge only while its lines are charged here
+    bool regFeeLines = false;
+    for (int row = 1; row < model_.rows.RowCount() && !regFeeLines; ++row)
+        regFeeLines = model_.rows.InUse(row) && model_.rows.Hidden(FeeHid::DocKind, row).trimmed() == u"2";
+    r.regFeeToCash = model_.FeeClass == 3 && chOn(P.SF_YJJGHZXJ) && AccountCategory == 0 && regFeeLines;
     r.lastImportedDoc = LastImportedDocNo;
     r.walkInNameToPrescription = VisitId == 0 && chOn(P.SF_LSCFSFNFSRBRXM) && LastImportedDocMarker == u"0" && !r.name.isEmpty();
     r.tempPrescriptionRegistered = TempPrescriptionRegistered == u"1" && chOn(P.SF_MZLSCFSFCSMFH);
@@ -495,6 +515,7 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
     r.feeClassChangeReason = FeeClassChangeReason;
     r.ratioChangeReason = RatioChangeReason;
     r.ratioOldInsured = LoadedFeeClassNo == u"3" && r.feeClass != 3 ? 1 : 0;
+    r.letterCodedSite = model_.settings.letterCodedSite;
     r.publicMedicalRow = model_.settings.letterCodedSite && chText(*this, "edFBMC00").contains(QStringLiteral("市公医"));
     r.publicMedicalSeq = PublicMedicalListSeq;
     r.publicMedicalCert = PublicMedicalCertNo;
@@ -511,7 +532,7 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
     if (AccountCategory != 0 && chMoney(*this, "edDZQB") > Money() &&
         !(chCs("SF_YBBRFYDJKYJE_PT", "0") != u"0" && chText(*this, "edFBMC00") == QStringLiteral("医保"))) {
         EWalletAmount = chMoney(*this, "edDZQB");
-        PrepayBalanceBefore = Money::parse(GetPrepayBalance(QString::number(PatientId)));
+        PrepayBalanceBefore = chPrepayLeft(PatientId);
         AdjustPrepayStopLimit(static_cast<double>(PatientId), -EWalletAmount);
     }
 
@@ -536,6 +557,11 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         LastSystemMessage = res.systemMessage;
         LastFailedStep = res.step;
         RollbackPress(res.step != QStringLiteral("SP_SF_YJJGHZXJ_EDIT00"));
+        if (res.step == QStringLiteral("SP_YJ_YWZXGD")) {
+            // the order's execution reports by exception: its text under the window's caption
+            ShowDetailMessage(windowTitle(), res.userMessage, res.systemMessage);
+            return;
+        }
         const QString msg = res.step == QStringLiteral("SP_SF_BRFY00_REG000")
                                 ? QStringLiteral("病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!")
                                 : res.userMessage;
@@ -588,6 +614,12 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         // Cancel of a deferred charge rolled it back in the dialog
         RollbackPress(true);
         return;
+    }
+    // a deferred charge that no payment dialog committed (nothing due, or the change box only)
+    // is committed before its invoice prints and its window closes
+    if (chargeAwaitsPayment_) {
+        CommitWork();
+        chargeAwaitsPayment_ = false;
     }
     FollowOn();
 }
@@ -725,7 +757,9 @@ bool TfrmMZSF_FYXX00_REG000::CollectPayment() {
     if ((chOn(P.SF_YXSYDZQB) && P.SF_SFQYDZQB.trimmed() == u"1" && InsuranceCardKind == u"1" && ReadEWalletBalance()) ||
         EWalletDebit > Money())
         QMetaObject::invokeMethod(dlg.BtnDzqbzf, "click", Qt::QueuedConnection);
-    return RunModal(dlg) == QDialog::Accepted;
+    if (RunModal(dlg) != QDialog::Accepted) return false;
+    chargeAwaitsPayment_ = false;  // the dialog committed it with its payment lines
+    return true;
 }
 
 void TfrmMZSF_FYXX00_REG000::ShowCashChange(Money amount) {
@@ -766,6 +800,8 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
                             QStringLiteral("%"));
             PrintInvoiceAfterCharge(chText(*this, "edFPXH00"), QStringLiteral("0"), SettlementNo);
         }
+    } catch (const EPrintFrameError&) {
+        throw;  // the cashier hears of an invoice that did not print (the follow-on says so)
     } catch (const std::exception& e) {
         // reprinted from the reprint window; the log keeps why
         qWarning() << "charge invoice not printed:" << e.what();
@@ -777,7 +813,7 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
 bool TfrmMZSF_FYXX00_REG000::EWalletTopUpAfterCharge() {
     if (EWalletAmount <= Money()) return true;
     AdjustPrepayStopLimit(static_cast<double>(PatientId), EWalletAmount);
-    const Money fell = PrepayBalanceBefore - Money::parse(GetPrepayBalance(QString::number(PatientId)));
+    const Money fell = PrepayBalanceBefore - chPrepayLeft(PatientId);
     EWalletDebit = std::min(EWalletAmount, fell);
     if (EWalletDebit > Money()) {
         if (!TopUpPrepayFromEWallet(static_cast<double>(PatientId), EWalletDebit, EWalletRecordNo)) {
@@ -794,7 +830,16 @@ bool TfrmMZSF_FYXX00_REG000::EWalletTopUpAfterCharge() {
 }
 
 void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistration) {
-    QList<QPair<QString, QString>> args{{QStringLiteral("SetAccountCategory"), QString::number(category)},
+    // the window's prescriptions and orders, as the settlement takes them: "0 , no , no ..."
+    QString prescriptions = QStringLiteral("0"), orders = QStringLiteral("0");
+    for (int i = 1; i < model_.DocumentSlots.size() && i <= 600; ++i) {
+        const QString no = model_.DocumentSlots[i].trimmed();
+        if (no.isEmpty() || (i <= 300 && no == u"0")) continue;
+        (i <= 300 ? prescriptions : orders) += QStringLiteral(" , ") + no;
+    }
+    QList<QPair<QString, QString>> args{{QStringLiteral("PrescriptionList"), prescriptions},
+                                        {QStringLiteral("OrderList"), orders},
+                                        {QStringLiteral("SetAccountCategory"), QString::number(category)},
                                         {QStringLiteral("LoadPatient"), QString::number(PatientId)}};
     if (withRegistration) args.prepend({QStringLiteral("edGHH000"), chText(*this, "edMZH000")});
     if (EWalletAmount > Money()) {
@@ -858,6 +903,8 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
                     w->deleteLater();
             }
             if (FeeEntrySites.FeeListDeskSite && AskYesNo(QStringLiteral("是否打印本次的费用清单!"), QStringLiteral("提示"))) PrintFeeList();
+        } catch (const EPrintFrameError& e) {
+            ShowDetailMessage(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), e.message());
         } catch (...) {
             ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), IconWarning);
         }
@@ -878,15 +925,11 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
             const QString card = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
             q.Close();
             if (card.startsWith(QStringLiteral("PTYBPT")) || model_.FeeClass == 3) {
-                if (QWidget* w = chOpenRegistered(QStringLiteral("TFrmMZSF_JMJKDAOP"), QString(),
-                                                {{QStringLiteral("GHH000"), chText(*this, "edMZH000")},
-                                                 {QStringLiteral("BRID00"), QString::number(PatientId)},
-                                                 {QStringLiteral("GHID00"), QString::number(VisitId)},
-                                                 {QStringLiteral("JZDH00"), QString::number(SettlementNo)}},
-                                                this)) {
-                    if (auto* d = qobject_cast<QDialog*>(w)) RunModalAndDelete(d);
-                    else delete w;
-                }
+                TFrmMZSF_JMJKDAOP dlg(this);
+                dlg.RegistrationNo = chText(*this, "edMZH000");
+                dlg.PatientId = static_cast<double>(PatientId);
+                dlg.SettlementNo = QString::number(SettlementNo);
+                RunModal(dlg);
             }
         }
     } catch (...) {

@@ -504,7 +504,8 @@ void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row) {
 
 void TfrmMZSF_FYXX00_REG000::edHJJE00Change() {
     const bool on = !Edit(QStringLiteral("edHJJE00"))->text().isEmpty() && !Edit(QStringLiteral("edFPXH00"))->text().isEmpty();
-    btnOK_->setEnabled(on);
+    // the charge rewrites its totals while it runs: F12 stays off until the press ends
+    btnOK_->setEnabled(on && !pressing_);
     btnYJS000_->setEnabled(on);
 }
 

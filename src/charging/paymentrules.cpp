@@ -141,6 +141,19 @@ bool PaymentRules::ApplyWalletBalance(Money balance) {
                 any = true;
             }
         if (!any) return false;
+        // The card pays what is due, not the cash typed above it: no change comes out of the card.
+        Recalc();
+        Money over = amountDue > Money() ? received - amountDue : Money();
+        for (int i = static_cast<int>(rows.size()) - 1; i >= 0 && over > Money(); --i) {
+            PaymentRow& r = rows[i];
+            if (!Counts(i) || r.method.trimmed() != PayMethod::Wallet || Locked(i)) continue;
+            if (ReadRate(r.rate).value_or(Quantity()) != Quantity::of(1)) continue;
+            const Money y = ReadMoney(r.yuan);
+            if (y <= Money()) continue;
+            const Money give = y < over ? y : over;
+            r.amount = r.yuan = (y - give).toString(2);
+            over -= give;
+        }
     }
     Recalc();
     return true;
@@ -195,6 +208,19 @@ QList<PaymentLine> PaymentRules::Lines() const {
             left -= take;
         }
     }
-    if (!left.isZero()) out[firstCash >= 0 ? firstCash : 0].booked -= left;
+    // Without cash to give it back the change comes off the lines the hospital books itself, never
+    // off a bank card, whose amount is what the terminal took.
+    int firstOther = -1;
+    if (firstCash < 0)
+        for (int i = 0; i < out.size(); ++i) {
+            if (out[i].method == PayMethod::BankCard) continue;
+            if (firstOther < 0) firstOther = i;
+            if (left > Money() && out[i].booked > Money()) {
+                const Money take = out[i].booked < left ? out[i].booked : left;
+                out[i].booked -= take;
+                left -= take;
+            }
+        }
+    if (!left.isZero()) out[firstCash >= 0 ? firstCash : (firstOther >= 0 ? firstOther : 0)].booked -= left;
     return out;
 }

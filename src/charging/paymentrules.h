@@ -77,14 +77,15 @@ public:
     bool DeleteRow(int row);
 
     // The e-wallet balance taken once from the cash rows in grid order (none below 0) as a row of
-    // its own, or, when it covers the whole received total, the cash rows turned into e-wallet rows.
-    // False when nothing changed.
+    // its own, or, when it covers the whole received total, the cash rows turned into e-wallet rows
+    // paying no more than is due. False when nothing changed.
     bool ApplyWalletBalance(Money balance);
 
     // The first problem a confirmation stops at; `kinds(method)` lists the kinds a method accepts.
     std::optional<PaymentProblem> Check(const std::function<QStringList(const QString&)>& kinds) const;
     // The lines to book: the change comes off the cash rows in grid order (none below 0), the rest
-    // off the first cash row, else the first line, so the lines sum to due plus rounding.
+    // off the first cash row; without a cash row off the other lines but bank cards likewise, so
+    // the lines sum to due plus rounding.
     QList<PaymentLine> Lines() const;
 
 private:

@@ -350,6 +350,19 @@ TEST_F(WalletPayment, ASecondPressWhileTheFirstWaitsBooksNothingMore) {
     EXPECT_EQ(byMethod(), "1=27.00 18=73.00");
 }
 
+// Cash typed above the due and the wallet holding all of it: the card pays the due, no change.
+TEST_F(WalletPayment, AWholeConversionDebitsTheCardWhatIsBooked) {
+    charge("50");
+    open("50", {{"现金", "人民币", "60"}});
+    dlg->BtnDzqbzf->click();
+    ASSERT_EQ(dlg->SGrid->item(0, 1)->text(), "电子钱包");
+    EXPECT_EQ(dlg->edZHJE00->text(), "0.00") << "no change out of the card";
+    ASSERT_TRUE(confirm()) << texts().join("|").toStdString();
+    EXPECT_EQ(byMethod(), "18=50.00");
+    EXPECT_EQ(walletBalance(), 7300 - 5000);
+    EXPECT_EQ(walletRows(), "1|5000");
+}
+
 TEST_F(WalletPayment, AmountsInFenAreTheNearestFen) {
     charge("0.29");
     open("0.29", {{"电子钱包", "人民币", "0.29"}});

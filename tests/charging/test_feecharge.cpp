@@ -218,6 +218,75 @@ TEST_F(Charge, WalkInPatientIsCreatedAndAccountChargeWaitsUnsettledUnderItsAccou
     EXPECT_TRUE(shortOf.systemMessage.contains("本次费用45")) << shortOf.systemMessage.toStdString();
 }
 
+// A contract unit's account is checked again under its lock as the prepayment account is: what it
+// holds less what already waits on it must cover the charge.
+TEST_F(Charge, AContractUnitAccountShorterSinceTheDesksCheckRefusesTheCharge) {
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, TYJE00, YXQFJE) values (9802, 4, 60, 60, 0, 0) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 60, XJYE00 = 60, TYJE00 = 0, YXQFJE = 0");
+    TChargeRequest a = cash(false);
+    a.patientId = kAccountPatient;
+    a.accountName = "特约单位记账";
+    a.accountCategory = 4;
+    const TChargeResult first = SaveChargeOnServer(a);
+    ASSERT_TRUE(first.ok) << first.userMessage.toStdString();
+    ExecSql("Commit");
+    // 45.00 of the 60.00 wait on the account: a second charge of 45.00 is more than it holds
+    const TChargeResult second = SaveChargeOnServer(a);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.step, "SP_SF_BRFY00_REG000");
+    EXPECT_TRUE(second.systemMessage.contains("未结算费用45")) << second.systemMessage.toStdString();
+    RollBackQuietly();
+    EXPECT_EQ(count("SF_BRFY00 where BRID00 = 9802 and JFLBID = 4"), "1");
+    testdb::exec("delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9802 and JFLBID = 4);"
+                 "delete from SF_BRFY00 where BRID00 = 9802 and JFLBID = 4; delete from SF_BRZHXX where BRID00 = 9802 and JFLBID = 4");
+}
+
+// At a letter-coded site the login department executes what the charge takes: the order at once,
+// and the documents' discount records are stamped with the charge's time.
+TEST_F(Charge, ALetterCodedSiteHasTheLoginDepartmentExecuteTheDocuments) {
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 = 7320001; delete from YJ_YW0000 where YJDJH0 = 7320001;"
+                 "delete from SF_YHBRJL where JLID00 between 7330001 and 7330009;"
+                 "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, YJKS00, ZXR000) values (7320001, 9801, '000000009801', 2001, 201);"
+                 "insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (7320101, 7320001, 1001, 45, 1);"
+                 "insert into SF_YHBRJL (JLID00, BRID00, SFYP00, YJCFH0) values (7330001, 9801, 'Y', '7300001'), "
+                 "(7330002, 9801, 'N', '7320001'), (7330003, 9801, 'N', '7300001')");
+    TChargeRequest r = cash(true);
+    r.operatorDept = 3005;
+    TChargeDocument order{"1", "7320001", "2001", "201", {}};
+    order.lines << TChargeDocLine{"7320101", "1001", Money::parse("45"), Money::parse("45"), {}, {}, {}, {}, "1"};
+    r.documents << order;
+    r.cashTotal = r.cashDue = r.cashRounded = r.cashTotal + Money::parse("45");
+    r.letterCodedSite = true;
+    const TChargeResult res = SaveChargeOnServer(r);
+    ASSERT_TRUE(res.ok) << res.step.toStdString() << ": " << res.userMessage.toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select concat(YJKS00, '|', ZXR000, '|', SFDJH0) from YJ_YW0000 where YJDJH0 = 7320001"),
+              QString("3005|1|%1").arg(res.feeDocNo));
+    EXPECT_EQ(testdb::scalar("select string_agg(JLID00::text, ',' order by JLID00) from SF_YHBRJL where JLID00 between 7330001 "
+                             "and 7330009 and JZRQ00 = to_char(sysdate(), 'YYYYMMDD') and JZSJ00 is not null"),
+              "7330001,7330002")
+        << "a prescription's drugs and an order's items, nothing else";
+    // the order's execution refusing undoes the charge and is named
+    struct Restore {
+        QString definition = testdb::scalar("select pg_get_functiondef('sp_yj_ywzxgd'::regproc)");
+        ~Restore() { testdb::exec(definition); }
+    } restore;
+    testdb::exec("create or replace procedure SP_YJ_YWZXGD(PYJDJH0 numeric, PZXJLID numeric, PZXSL00 numeric, PZXR000 numeric, "
+                 "PZXKS00 numeric, PXTZDZX varchar, PCOMMIT varchar) language plpgsql as $$ begin "
+                 "raise exception '医技单%执行科室未开放', PYJDJH0; end $$");
+    testdb::exec("update YJ_YW0000 set SFDJH0 = 0 where YJDJH0 = 7320001");
+    TChargeRequest again = cash(false);
+    again.documents << order;
+    again.cashTotal = again.cashDue = again.cashRounded = Money::parse("90");
+    again.letterCodedSite = true;
+    const TChargeResult refused = SaveChargeOnServer(again);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.step, "SP_YJ_YWZXGD");
+    EXPECT_EQ(refused.userMessage, "医技单7320001执行科室未开放");
+    RollBackQuietly();
+    EXPECT_EQ(testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 7320001"), "0");
+}
+
 TEST_F(Charge, InsuredResultTakesTheSchemesSharesAndRefusesMangledAmounts) {
     TChargeRequest r = cash(false);
     r.insured = true;

@@ -6,6 +6,7 @@
 #include "invoicelayout.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
+#include "charging/healthrecordoptions.h"
 #include "charging/visitsearch.h"
 #include "foundation/appclock.h"
 #include "foundation/loadedparameters.h"
@@ -13,6 +14,8 @@
 #include "foundation/ui/printerhelpers.h"
 #include "printing/invoicedispatch.h"
 #include "shell/windowregistry.h"
+#include <QCheckBox>
+#include "platform/ickdll/ickdll.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -389,6 +392,7 @@ TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
     name(w, "路人丁");
     atPayment([w](TfrmMZSF_CASHZF* pay) {
         EXPECT_TRUE(w->ChargeInProgress());
+        EXPECT_FALSE(w->OkButton()->isEnabled()) << "the settled totals written do not turn F12 on again";
         w->btnOKClick();  // F12 again inside the payment dialog
         DialogHook::pushAnswer(true);
         pay->BtnConfirm->click();
@@ -814,6 +818,8 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
             EXPECT_EQ(opened[0].unitOpen, "ended");
             EXPECT_EQ(opened[0].request.arg("SetAccountCategory"), "1");
             EXPECT_EQ(opened[0].request.arg("LoadPatient"), QString::number(c.patient));
+            EXPECT_EQ(opened[0].request.arg("PrescriptionList"), "0") << "the window's lists, none charged here";
+            EXPECT_EQ(opened[0].request.arg("OrderList"), "0");
         } else {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_EQ(testdb::scalar(QString("select count(*) from SF_BRFY00 where BRID00 = %1").arg(c.patient)), "0");
@@ -1161,6 +1167,160 @@ TEST_F(F12, WithoutTheInsuranceFolderAnInsuredChargeIsRefused) {
     EXPECT_FALSE(QFile::exists("request.txt")) << "no request in the program's own folder";
     EXPECT_TRUE(w->OkButton()->isEnabled());
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+}
+
+}  // namespace test_feeentrycharge
+
+namespace test_feeentrycharge {
+
+// An insured visit whose registration fee waits on its account is charged in cash with the fee's
+// lines: the charge goes through, and the document it came from no longer waits to be owed twice.
+TEST_F(F12, ARegistrationFeeHandedToCashIsChargedOnceWithTheCharge) {
+    clearCharges(98812);
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, GHFYBZ) values "
+                 "(7990000101, 98812, 0, 98812, 1, '000000098812', 1, 'Y');"
+                 "insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, KDKS00, KDYS00) values "
+                 "(7990000101, 9001, 1, 1, '挂号费', 1, 1, 1, 2001, 201);"
+                 "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98812, 1, 100, 100) "
+                 "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0");
+    LoadedParameters.SF_YJJGHZXJ = "Y";
+    LoadedParameters.SF_FYJSSFXXZTSBZ = "N";
+    // an account visit: the load switches it to cash and hands the registration fee over
+    TfrmMZSF_FYXX00_REG000* w = open(98812, 1, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+        v->VisitId = 98812;
+        v->InsuranceRegNo = "0";
+        v->Edit("edMZH000")->setText("000000098812");
+    });
+    name(w, "吴一", "女");
+    ASSERT_EQ(w->AccountCategory, 0);
+    ASSERT_EQ(w->RegFeeDocNo, 7990000101) << boxTexts().join('|').toStdString();
+    w->findChild<QCheckBox*>("chkBFSYB")->setChecked(true);  // nothing goes to the scheme
+    int row = 1;
+    while (w->Model().rows.InUse(row)) ++row;
+    typeItem(w, row);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "46");
+    DialogHook::clear();
+    // an insured patient's settled charge offers the health-record options; all of it goes
+    param("JK_MZZYSFXZSCXX", "Y,N");
+    int recordLines = -1;
+    std::function<void(QWidget*)> record = [&](QWidget* d) {
+        auto* options = qobject_cast<TFrmMZSF_JMJKDAOP*>(d);
+        if (!options) {
+            DialogHook::pushDriver(record);
+            return;
+        }
+        recordLines = options->gridJZMX->rowCount();
+        DialogHook::pushAnswer(true);
+        options->btnOK->click();
+    };
+    atPayment([&](TfrmMZSF_CASHZF* pay) {
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+        DialogHook::pushDriver(record);  // the windows after the payment
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(boxTexts().contains("操作标志不正确!")) << boxTexts().join('|').toStdString();
+    EXPECT_GT(recordLines, 0) << "the record options came with the settlement's lines";
+    EXPECT_EQ(testdb::scalar("select count(*) from JK_MZZYSC k join SF_JZB000 s on s.JZDH00 = k.JZDH00 where s.BRID00 = 98812 "
+                             "and k.FLAG00 = '1'"),
+              "1");
+    EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98812"), "46.00|46.00")
+        << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.BRID00 = 98812 "
+                             "and f.JZDH00 <> 0 and m.XMBH00 = 9001"),
+              "1")
+        << "the registration fee is a line of the charge";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where DJH000 = 7990000101"), "0") << "its own document is gone";
+    LoadedParameters.SF_YJJGHZXJ = "N";
+}
+
+// A deferred charge ("Y" or "G") whose cash is only shown in the change box has no payment dialog
+// to commit it: it is committed before its invoice prints and its window closes.
+TEST_F(F12, ADeferredChargeWithoutThePaymentDialogIsCommittedBeforeItsWindowCloses) {
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00, YBID00, YBKH00) values "
+                 "(98819, 'MZ98819', '赵九', '男', 1, '0', '440100000019', 'Y0000019') on conflict do nothing");
+    param("SF_XJJSSFXSZFFS", "N");  // the change box instead of the payment dialog
+    for (const char* defer : {"Y", "G"}) {
+        SCOPED_TRACE(defer);
+        LoadedParameters.MZSF_FYBXJJZYXQC = defer;
+        clearCharges(98819);
+        TfrmMZSF_FYXX00_REG000* w = open(98819);
+        ASSERT_EQ(w->InsuranceId, "440100000019");
+        name(w, "赵九");
+        typeItem(w);
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget*) {});  // the change box, closed
+        QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+        EXPECT_EQ(testdb::scalar("select concat(HJJE00, '|', ZFJE00) from SF_JZB000 where BRID00 = 98819"), "45.00|45.00")
+            << "committed: " << boxTexts().join('|').toStdString();
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
+    }
+}
+
+// An account charge with the social-security card's e-wallet behind it: the account falls by what
+// the charge owes it, and the card tops it up by what it offered, at most that.
+TEST_F(F12, AnAccountChargeBackedByTheEWalletDebitsTheCard) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    const QString ick = tmp.path() + "/ICK_SIM.ini";
+    {
+        QFile f(ick);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\nsbkh=S98811\n"
+                "terminal=T00000000042\ncounter=0\n");
+    }
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(ick).constData(), 1);
+    struct Restore {
+        ~Restore() {
+            unsetenv("KAVREL_ICK_SCENARIO");
+            SetIckLibraryPath(QString());
+        }
+    } restore;
+    LoginIniSettings.EWalletLogDir = tmp.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    LoginSession.HospitalId = "001";
+    clearCharges(98811);
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 98811");
+    TfrmMZSF_FYXX00_REG000* w = open(98811, 1);
+    name(w, "周十");
+    w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+    w->ChangeAccountCategory();
+    ASSERT_EQ(w->AccountCategory, 1);
+    typeItem(w);
+    typeItem(w, 2);  // 90.00 against a balance of 60.00 and 40.00 on the card
+    w->Edit("edDZQB")->setText("40");
+    DialogHook::clear();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select concat(JZDH00, '|', JFLBID, '|', HJJE00) from SF_BRFY00 where BRID00 = 98811"), "0|1|90.00")
+        << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select concat(count(*), '|', sum(JYJE00)) from SF_DZQBLS where BRID00 = 98811"), "1|4000")
+        << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select concat(ZYE000, '|', TYJE00) from SF_BRZHXX where BRID00 = 98811 and JFLBID = 1"), "100.00|0.00")
+        << "topped up by the card, the stop limit given back";
+    EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini")) << "the journal goes after the commit";
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 98811");
+    clearCharges(98811);
+}
+
+// An invoice the printer would not print is said to the cashier; the charge stays committed.
+TEST_F(F12, AnInvoiceThatDoesNotPrintIsSaidToTheCashier) {
+    AddPdfPrinter("发票打印机", tmp.path() + "/no/such/folder/invoice.pdf");
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人戊");
+    DialogHook::clear();
+    confirmPayment();
+    w->btnOKClick();
+    QApplication::processEvents();
+    bool said = false;
+    for (const DialogHook::Shown& s : DialogHook::shown())
+        said = said || (s.text == "打印失败，请重新补打本发票!" && s.detail.contains("发票未能打印"));
+    EXPECT_TRUE(said) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人戊'"), "1");
 }
 
 }  // namespace test_feeentrycharge

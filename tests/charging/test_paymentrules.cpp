@@ -119,6 +119,47 @@ TEST(PaymentRules, WalletBalanceTakenOnceFromTheCashRows) {
     EXPECT_EQ(r.walletSum, Money::parse("50"));
 }
 
+// The card pays what is due: cash typed above the due gives no change out of a whole conversion.
+TEST(PaymentRules, AWholeWalletConversionPaysTheDueWithoutChange) {
+    PaymentRules r = payRules("87.50", {payRow("现金", "100")});
+    ASSERT_TRUE(r.ApplyWalletBalance(Money::parse("200")));
+    r.ComputeChange();
+    EXPECT_EQ(r.rows[0].method, "电子钱包");
+    EXPECT_EQ(r.rows[0].yuan, "87.50");
+    EXPECT_EQ(r.change, Money());
+    ASSERT_EQ(r.Lines().size(), 1);
+    EXPECT_EQ(r.Lines()[0].booked, Money::parse("87.50"));
+    // two cash rows: the last gives up the overpaid part first
+    r = payRules("50", {payRow("现金", "30"), payRow("现金", "40")});
+    ASSERT_TRUE(r.ApplyWalletBalance(Money::parse("73")));
+    r.ComputeChange();
+    EXPECT_EQ(r.rows[0].yuan, "30.00");
+    EXPECT_EQ(r.rows[1].yuan, "20.00");
+    EXPECT_EQ(r.walletSum, Money::parse("50"));
+    EXPECT_EQ(r.change, Money());
+}
+
+// Without a cash row the change comes off a line the hospital books itself, never off a bank card.
+TEST(PaymentRules, ChangeWithoutCashNeverComesOffABankCard) {
+    struct Case {
+        const char* what;
+        QList<PaymentRow> rows;
+        QList<const char*> booked;
+    } cases[] = {
+        {"card first, then the prepayment", {payRow("银行卡", "50", "工商银行", "1", "6222"), payRow("预交金", "50")}, {"50", "40"}},
+        {"card first, then two transfers", {payRow("银行卡", "80", "工商银行", "1", "6222"), payRow("转账", "6"), payRow("转账", "14")},
+         {"80", "0", "10"}},
+    };
+    for (const Case& c : cases) {
+        PaymentRules r = payRules("90", c.rows);
+        ASSERT_EQ(r.change, Money::parse("10")) << c.what;
+        const QList<PaymentLine> lines = r.Lines();
+        ASSERT_EQ(lines.size(), c.booked.size()) << c.what;
+        for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].booked, Money::parse(c.booked[i])) << c.what << " line " << i;
+        EXPECT_EQ(bookedSum(r), r.amountDue) << c.what;
+    }
+}
+
 TEST(PaymentRules, TypedAmountsAndConfirmationChecks) {
     for (const char* ok : {"", "-", ".", "-.", "12", "-12.5", "0.25"}) EXPECT_TRUE(PaymentRules::AcceptsAmountText(ok)) << ok;
     for (const char* bad : {"1e3", "１００", "1.2.3", "--1", "1-", " 1", "+1"})
