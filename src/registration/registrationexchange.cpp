@@ -144,14 +144,6 @@ void leaveToScheme(qint64 id) {
 
 }  // namespace
 
-bool RegistrationExchangePending() {
-    try {
-        return !openRows().isEmpty();
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
 bool SettlePendingRegistrationExchanges() {
     try {
         for (const OpenRow& r : openRows()) {

@@ -10,10 +10,9 @@
 #include <QString>
 
 struct TRegistrationExchange {
-    qint64 id = 0;
     QString operation;  // "门诊挂号_挂号" or "体检挂号_挂号"
     qint64 patientId = 0;
-    QString name, cardNo, personNo, serial;
+    QString name, cardNo, personNo;
     Money amount;
 };
 
@@ -28,5 +27,3 @@ bool ReverseRegistrationWithScheme(const QString& cardNo, const QString& personN
 // Before F4 writes anything: this workstation's open registration exchanges settled. False (after
 // its message) when one is left that the operator did not let go; the save stops.
 bool SettlePendingRegistrationExchanges();
-// True when this workstation has a registration exchange open.
-bool RegistrationExchangePending();

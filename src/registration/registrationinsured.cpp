@@ -13,7 +13,6 @@
 #include "foundation/ui/printerhelpers.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/diseasechoice.h"
-#include "insurance/exceptionrecord.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
 #include "registration/registrationexchange.h"
