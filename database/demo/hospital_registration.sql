@@ -105,3 +105,6 @@ select h.GHHBID, h.GHKSBH, h.GHZKBH, h.GHLBBH, h.GHYSBH, l.LBMC00, h.GHMZSJ, h.G
        'Y'
   from SF_YSGHHB h join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
  where h.GHMZSJ < to_char(current_date, 'YYYYMMDD');
+
+-- The doctors are staff of kind 1: the card-holder tab's free registration ("*") lists them.
+update BM_YGBM00 set YGXZ00 = concat(coalesce(YGXZ00, ''), '1') where SFYS00 = 'Y' and coalesce(YGXZ00, '') not like '%1%';

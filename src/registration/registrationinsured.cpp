@@ -13,9 +13,9 @@
 #include "foundation/ui/printerhelpers.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/diseasechoice.h"
-#include "insurance/exceptionrecord.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
+#include "registration/registrationexchange.h"
 #include "registration/registrationwindow.h"
 #include "shell/loginini.h"
 
@@ -103,11 +103,20 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
                                              : dept == QStringLiteral("职工体检") ? QStringLiteral("000003000006")
                                                                                   : QStringLiteral("000003000007"));
     // The durable record of the registration before the scheme sees it.
-    const Money regFee = State.FeesOther.RegFee;
-    OpenInsuranceExceptionRecord(static_cast<double>(State.PatientIdOther), edBRXM00_2->text().trimmed(), State.InsuranceCardNoOther,
-                                 LoginSession.OperatorId, ExceptionKind::Registration, regFee, 1);
+    TRegistrationExchange pending;
+    pending.operation = regOperation;
+    pending.patientId = State.PatientIdOther;
+    pending.name = edBRXM00_2->text().trimmed();
+    pending.cardNo = State.InsuranceCardNoOther;
+    pending.personNo = State.InsuranceIdOther;
+    pending.amount = State.FeesOther.RegFee;
+    S.RegistrationExchangeRow = OpenRegistrationExchange(pending);
+    const auto closePending = [&S](const QString& state) {
+        CloseRegistrationExchange(S.RegistrationExchangeRow, state);
+        S.RegistrationExchangeRow = 0;
+    };
     if (!WriteInsuranceRequest(regOperation, checkUp ? QString() : State.RuralCoopFlagOther)) {
-        CloseInsuranceExceptionRecord();
+        closePending(QStringLiteral("2"));
         ShowCaptionedBox(QStringLiteral("提示"), checkUp ? QStringLiteral("医保接口文件生成失败,医保操作失败!")
                                                         : QStringLiteral("医保病人挂号接口文件生成失败,医保操作失败!"),
                          2);
@@ -116,11 +125,13 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
     }
     const int waited = RunInsuranceExchangeWait(checkUp ? QStringLiteral("Timer_TJGH") : QStringLiteral("Timer_GH00"));
     if (waited != QDialog::Accepted) {
-        // No answer: the scheme may hold the registration; the record stays for the next F4.
+        // No answer: the scheme may hold the registration; the row stays for the next F4.
+        S.RegistrationExchangeRow = 0;
         RollBackQuietly();
         return false;
     }
     S.InsuranceRegSerial = X.value(checkUp ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0"));
+    NoteRegistrationSerial(S.RegistrationExchangeRow, S.InsuranceRegSerial);
     {
         // The scheme's serial with the visit at once: a reversal finds the visit by it.
         DbQuery& q = dm().qryGeneral;
@@ -134,19 +145,14 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
     // The reversal goes out while the registration is still in the unit: it finds the visit's
     // insurance kind there (a maternity registration is reversed as one); then the unit is undone.
     const auto reverseRegistration = [&] {
-        TInsuranceExchangeState& R = InsuranceExchangeState;
-        R.clear();
-        R.setValue(QStringLiteral("cardno"), cardNo);
-        R.setValue(QStringLiteral("id0000"), State.InsuranceIdOther);
-        R.setValue(checkUp ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0"), S.InsuranceRegSerial);
-        const QString op = checkUp ? QStringLiteral("体检挂号_冲销") : QStringLiteral("门诊挂号_冲销");
-        const bool undone = WriteInsuranceRequest(op, QStringLiteral("-1")) &&
-                            RunInsuranceExchangeWait(checkUp ? QStringLiteral("Timer_TJGHCX") : QStringLiteral("Timer_GHCX")) ==
-                                QDialog::Accepted &&
-                            R.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        const bool undone = ReverseRegistrationWithScheme(cardNo, State.InsuranceIdOther, S.InsuranceRegSerial, checkUp);
         RollBackQuietly();
-        if (undone) CloseInsuranceExceptionRecord();
-        else ShowErrorBox(QStringLiteral("医保挂号冲销未确认,下次挂号时将提示处理该异常记录!"));
+        if (undone) {
+            closePending(QStringLiteral("3"));
+        } else {
+            S.RegistrationExchangeRow = 0;  // open: the next F4 reverses it again
+            ShowErrorBox(QStringLiteral("医保挂号冲销未确认,下次挂号时将提示处理该异常记录!"));
+        }
     };
     const QString replyFee = X.rawValue(QStringLiteral("ghfy00"));
     if (replyFee.trimmed().isEmpty()) {
@@ -252,7 +258,8 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
             ShowDetailMessage(QStringLiteral("操作失败"), js.YHMSG0(), js.SYSMSG());
             return false;
         }
-        S.SelfPay += State.FeesOther.RegFee;
+        // The charge's rows are every fee line of the registration, its own fee among them: what
+        // the scheme leaves to the patient is the whole self-pay.
         settlement = S.SettlementNo;
         return true;
     };
@@ -266,7 +273,7 @@ bool TfrmMZSF_BRGH00::saveInsuredSteps(StoredProc& reg) {
         reverseRegistration();
         return false;
     }
-    CloseInsuranceExceptionRecord();
+    closePending(QStringLiteral("1"));
     S.InsuredCommitted = true;
     return true;
 }
@@ -406,6 +413,7 @@ void TfrmMZSF_BRGH00::SwipeInsuranceCardOther() {
     if (!rbYBBRGH->isChecked()) {
         clearOther();
         SetRegistrationFieldEditable(edBRXM00_2, true);
+        edGHCS00->setReadOnly(false);
         edBRXB00_2->setEnabled(true);
         edBRCSRQ_2->setEnabled(true);
         edBRFBMC_2->setEnabled(true);

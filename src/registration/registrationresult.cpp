@@ -1,6 +1,7 @@
 #include "registration/registrationresult.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
@@ -138,7 +139,7 @@ TFRMMZSF_BRZSGH::TFRMMZSF_BRZSGH(QWidget* feeEntry, QMdiArea* area) : TfrmOperat
 }
 
 void TFRMMZSF_BRZSGH::FormShow() {
-    for (TInputEditBDE* e : {InputEditBDE1, InputEditBDE2, InputEditBDE3}) e->TakeOperatorDefaults(30);
+    for (TInputEditBDE* e : {InputEditBDE1, InputEditBDE2, InputEditBDE3}) e->TakeOperatorDefaults(LoadedParameters.RTNRUM);
 }
 
 void TFRMMZSF_BRZSGH::InputEditBDE1Change() {

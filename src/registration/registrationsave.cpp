@@ -26,9 +26,11 @@
 #include "printing/regslipfields.h"
 #include "printing/slipport.h"
 #include "printing/invoicedispatch.h"
+#include "registration/registrationexchange.h"
 #include "registration/registrationresult.h"
 #include "registration/registrationwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -137,6 +139,27 @@ QString InsuredBirthDate(const QString& csrq00, const QString& id0000, const QSt
     return date.toString(QStringLiteral("yyyy.MM.dd"));
 }
 
+TRegistrationCharge ReadRegistrationCharge(const QString& registrationNo, bool namesByItem) {
+    TRegistrationCharge c;
+    DbQuery& q = dm().QueryTEMP;
+    q.Close();
+    // One entry per name in the order the lines were charged; reversal lines are not charges.
+    q.SetSql(QStringLiteral("select coalesce(nullif(trim(%1), ''), trim(m.XMMC00), '') as MC, sum(m.HJJE00) as JE, min(m.XH0000) "
+                            "from SF_BRXXB0 r join SF_BRFY00 h on h.MZID00 = r.GHID00 and h.GHFYBZ = 'Y' "
+                            "join SF_FYMX00 m on m.DJH000 = h.DJH000 and coalesce(m.CXBZ00, 'Z') = 'Z' "
+                            "left join BM_YYSFXM x on x.SFXMID = m.XMBH00 left join BM_FPXM00 i on i.FPXMID = x.MZFPID "
+                            "where r.GHH000 = :ghh group by 1 having sum(m.HJJE00) <> 0 order by 3")
+                 .arg(namesByItem ? QStringLiteral("m.XMMC00") : QStringLiteral("i.XMMC00")));
+    q.Bind("ghh", PadRight(registrationNo.trimmed(), 12));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const Money m = Money::fromDbText(q.Field(1).AsString());
+        c.total += m;
+        c.list += q.Field(0).AsString() + QStringLiteral(":") + m.toString(2) + QStringLiteral("元;");
+    }
+    q.Close();
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // F4
 
@@ -145,6 +168,9 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
     if (S.Running) return;  // F4 while a save runs: one batch
     const TLoadedParameters& P = LoadedParameters;
     const bool card = OnCardTab();
+    // F4 with the cursor still in the record number: leaving it is what the clerk meant, so its
+    // look-up runs first and the checks below see the fields the save will send.
+    if (!card && QApplication::focusWidget() == edBRBLH0_2) edBRBLH0_2Exit();
     if (edYJJZH0->currentText().trimmed().isEmpty() || edJFLBID->text().trimmed().isEmpty()) {
         saveBox(QStringLiteral("请选择病人的账户类别！"));
         edYJJZH0->setFocus();
@@ -160,6 +186,7 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
         // An e-wallet debit whose booking never committed is credited before anything new.
         if (P.SF_SFQYDZQB == QLatin1String("1") && !RecoverEWalletTopUp(LoginSession.OperatorId)) return;
         if (P.SF_SFCLYBJKDFS == QLatin1String("Y") && !ResolvePendingInsuranceException(LoginSession.OperatorId)) return;
+        if (!SettlePendingRegistrationExchanges()) return;
         S.Count = 1;
         S.RegistrationSaved = QStringLiteral("0");
         if (edYSXM00->text().trimmed().isEmpty()) edYSXKH0->clear();
@@ -175,6 +202,9 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
             edGHCS00->setFocus();
             return;
         }
+        // The checks decide on the fee the save charges: the tariff's, not what a field shows.
+        if (card) RefreshFeesCard();
+        else RefreshFeesOther();
         if (!(card ? checkCardTabBeforeSave() : checkOtherTabBeforeSave())) return;
         if (!CheckNumberAvailability()) return;
         if (P.SF_YBSFFSGHKSBM == QLatin1String("Y")) LoadDoctorInsuranceCodes();
@@ -564,6 +594,7 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
     S.WalletPatientId = patientId;
     S.WalletAdjusted = false;
     S.InsuredCommitted = false;
+    S.RegistrationExchangeRow = 0;
     try {
         QString ybsbk;
         if (patientId > 0) {
@@ -635,6 +666,9 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
                 return;
             }
             RegistrationCommitUnit();
+            // Without charge rows the registration exchange ends with this commit.
+            CloseRegistrationExchange(S.RegistrationExchangeRow, QStringLiteral("1"));
+            S.RegistrationExchangeRow = 0;
         }
         if (S.WalletW.sign() > 0) DeleteEWalletLog();
         S.PrintInvoiceAfterSave = QStringLiteral("0");
@@ -905,22 +939,40 @@ void TfrmMZSF_BRGH00::FillRegistrationSlipFields(const QString& registrationNo) 
                       ((!edGHKSMC->text().trimmed().isEmpty() && !edGHLBMC->text().trimmed().isEmpty()) ||
                        (!edGHKSMC_2->text().trimmed().isEmpty() && !edGHLBMC_2->text().trimmed().isEmpty()));
     const QString regPart = both ? fees.RegFee.toString(2) : total;
-    f.FeeText = regPart + QStringLiteral("元");
-    if (insuredOther && splitFee) f.FeeText += QStringLiteral("(自付:") + S.SelfPay.toString(2) + QStringLiteral(")");
-    f.AmountText = (insuredOther && !splitFee ? regPart : total) + QStringLiteral("元");
-    f.FeeList = insuredOther && !splitFee ? QString() : fees.ExtraFeeText;
+    if (insuredOther && !splitFee) {
+        // The slip covers the registration fee alone; the rest goes on the insured invoice.
+        f.FeeText = f.AmountText = regPart + QStringLiteral("元");
+        f.FeeList.clear();
+    } else {
+        // Both parts and the receipt part show what this registration charged, line by line as
+        // its fee document holds it, so they add up (a batch's later registrations carry no
+        // booklet or card).
+        const TRegistrationCharge charged = ReadRegistrationCharge(no, P.SF_GHDLX0 == QLatin1String("4"));
+        f.FeeText = charged.total.toString(2) + QStringLiteral("元");
+        if (insuredOther) {
+            Money selfPay = S.SelfPay;
+            for (const TSavedRegistration& r : S.Saved)
+                if (r.registrationNo == no) selfPay = r.selfPay;
+            f.FeeText += QStringLiteral("(自付:") + selfPay.toString(2) + QStringLiteral(")");
+        }
+        f.AmountText = f.FeeText;
+        f.FeeList = charged.list;
+    }
     f.PatientAddress = card ? edBRJTDZ->text() : edBRJTDZ_2->text();
     f.PatientPhone = card ? edBRDH00->text() : edBRDH00_2->text();
     // The registration's own date and serial as recorded, and the doctor's login id.
     DbQuery& q = dm().QueryTEMP;
     q.Close();
-    q.SetSql(QStringLiteral("select GHRQ00, coalesce(GHDXH0, '0') from SF_BRXXB0 where GHH000 = :ghh"));
+    q.SetSql(QStringLiteral("select r.GHRQ00, coalesce(r.GHDXH0, '0'), p.BRBLH0 from SF_BRXXB0 r "
+                            "left join BM_BRXXB0 p on p.BRID00 = r.BRID00 where r.GHH000 = :ghh"));
     q.Bind("ghh", PadRight(no, 12));
     q.Open();
     if (!q.IsEmpty()) {
         const QDate d = QDate::fromString(q.Field(0).AsString(), QStringLiteral("yyyyMMdd"));
         f.VisitDate = d.toString(QStringLiteral("yyyy-MM-dd"));
         f.SlipSerial = q.Field(1).AsString();
+        // The record number the patient is filed under, not what the edit held.
+        if (!q.Field(2).AsString().trimmed().isEmpty()) f.RecordNo = q.Field(2).AsString().trimmed();
     } else {
         f.SlipSerial = QStringLiteral("0");
     }

@@ -61,6 +61,8 @@ struct TRegistrationSave {
     bool WalletAdjusted = false;
     // The insured charge committed the registration itself; the request goes to the rural folder.
     bool InsuredCommitted = false;
+    // The pending row of this registration's exchange with the scheme; 0 when none is open.
+    qint64 RegistrationExchangeRow = 0;
     bool RequestToRural = false;
 };
 
@@ -87,6 +89,14 @@ bool ParseReplyAmount(const QString& text, Money& out);
 // The result popup's fee: the fee of one registration, for a batch followed by the sum of what
 // the committed registrations charged.
 QString ResultPopupFeeText(const QString& feeText, int count, Money total);
+
+// What one saved registration charged, from its fee document: the total and the slip's fee list
+// "name:0.00元;" per invoice item (per charge item with `namesByItem`).
+struct TRegistrationCharge {
+    Money total;
+    QString list;
+};
+TRegistrationCharge ReadRegistrationCharge(const QString& registrationNo, bool namesByItem);
 
 // Test seam: runs in place of the save's "Commit" when set.
 extern std::function<void()> RegistrationCommitHook;

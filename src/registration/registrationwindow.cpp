@@ -73,6 +73,9 @@ void selectEqual(QComboBox* c, const QString& text) {
     if (i >= 0) c->setCurrentIndex(i);
 }
 
+// The card-holder tab's staff picker: staff whose kinds include "1", not deleted.
+const QString kStaffKindDoctorFilter = QStringLiteral("YGXZ00 like '%1%' and CZBZ00 <> '2'");
+
 void lookupFields(TInputEditBDE* e, const QString& table, std::initializer_list<std::pair<const char*, const char*>> fields,
                   const char* bm, const char* mc, const char* py, const char* wb, const QString& filter = {}) {
     TQueryOption o;
@@ -486,7 +489,7 @@ void TfrmMZSF_BRGH00::setupLookups() {
                      {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"}, {"WBSM00", "五笔码"}, {"YGBH00", "编号"}},
                      "XKH000", "ZWXM00", "PYSM00", "WBSM00", filter);
     };
-    staff(edYSXM00_2_1, QStringLiteral("SFYS00 = 'Y' and CZBZ00 <> '2'"));
+    staff(edYSXM00_2_1, kStaffKindDoctorFilter);
     staff(edYSXM00_2_2, QStringLiteral("CZBZ00 <> '2'"));
     staff(edYSXM00_2_3, QStringLiteral("CZBZ00 = '1'"));
     staff(edYSXM00_2_4, QStringLiteral("CZBZ00 = '1'"));
@@ -707,7 +710,9 @@ void TfrmMZSF_BRGH00::ResetForNextPatient() {
         CheckBox1->setChecked(edYXJB00->currentText() == QStringLiteral("预约"));
         edICKH00->setFocus();
     } else {
-        rbFYBGH0->setChecked(true);
+        // Back to the plain registration as the clerk's own click does it: the insured swipe made
+        // the name read-only and hid the insurance category's choice.
+        if (!rbFYBGH0->isChecked()) rbFYBGH0->click();
         for (QLineEdit* e : {static_cast<QLineEdit*>(edGHLBMC_2), edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2,
                              static_cast<QLineEdit*>(edBRFBMC_2), edBRJTDZ_2, edBRDH00_2, edGFZH00_2, edTYDWMC_2,
                              static_cast<QLineEdit*>(edGHKSMC_2), edGHKSBH_2, edYSXM00_2, edYSXKH0_2, edGHF000_2, edGHFJF0_2,
@@ -768,9 +773,7 @@ void TfrmMZSF_BRGH00::ApplyRegistrationPresets() {
     edYSXM00_2->setText(c.doctorName);
     edYSXKH0_2->setText(c.doctorId);
     c.applyTo(State, false, false);
-    // The fee refresh of the other-patient tab comes with the registration fees; until then the
-    // tab shows the default fee text.
-    edGHF000_2->setText(DefaultFeeText(State, ckGetBLF000->isChecked(), LoadedParameters.SF_GHLBBH));
+    RefreshFeesOther();
 }
 
 void TfrmMZSF_BRGH00::BitBtn3Click() {
@@ -857,7 +860,8 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (watched == edYSXM00 ? edYSXM00KeyPress(text) : edYSXM00_2KeyPress(text)) return true;
     }
-    if (event->type() == QEvent::FocusOut && watched == edBRBLH0_2) edBRBLH0_2Exit();
+    // The save's own questions take the focus too: that is no leaving of the field.
+    if (event->type() == QEvent::FocusOut && watched == edBRBLH0_2 && !Save.Running) edBRBLH0_2Exit();
     if (event->type() == QEvent::FocusOut)
         for (TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4})
             if (watched == e && e->isVisible()) {
@@ -974,7 +978,7 @@ void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
     TInputEditBDE* picker = cardTab ? (activeOnly ? edYSXM00_2_4 : edYSXM00_2_1) : (activeOnly ? edYSXM00_2_3 : edYSXM00_2_2);
     TQueryOption o = picker->QueryOption();
     QString filter = activeOnly ? QStringLiteral("CZBZ00 = '1'") : QStringLiteral("CZBZ00 <> '2'");
-    if (cardTab && !activeOnly) filter = QStringLiteral("SFYS00 = 'Y' and CZBZ00 <> '2'");
+    if (cardTab && !activeOnly) filter = kStaffKindDoctorFilter;
     if (byDept) {
         // The typed department name is looked up bound; the condition carries only its numbers.
         QStringList depts;

@@ -8,7 +8,9 @@
 #include "foundation/ui/printerhelpers.h"
 #include "platform/ickdll/ickdll.h"
 #include "platform/porttext/porttext.h"
+#include "printing/regslipfields.h"
 #include "printing/reportpreview.h"
+#include "registration/registrationpresets.h"
 #include "registration/registrationresult.h"
 #include "registration/registrationsave.h"
 #include "registration/registrationwindow.h"
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -171,6 +174,7 @@ protected:
         f.ShowOtherTab();
         f.rbFYBGH0->setChecked(true);
         f.edBRBLH0_2->setText(record);
+        f.edBRXM00_2->setFocus();  // the clerk goes on to the name: the record number is left
         f.edBRXM00_2->setText("新病人");
         f.edBRXB00_2->setCurrentText("男");
         f.edBRLL00_2->setText("30");
@@ -284,7 +288,8 @@ TEST_F(Save, RefusalsBeforeAnythingIsWritten) {
         {"count 0", [&] { f.edGHCS00->setText("0"); }, "您所输入的病人挂号次数不正确,请重新输入!"},
         {"count a", [&] { f.edGHCS00->setText("a"); }, "您所输入的病人挂号次数不正确,请重新输入!"},
         {"no account", [&] { f.edJFLBID->clear(); }, "请选择病人的账户类别！"},
-        {"fee 0", [&] { f.edGHF000->setText("0"); }, "非法操作,系统入口错误,本处只允许挂号合计费不为零的病人挂号!"},
+        {"fee 0", [&] { f.edGHLBMC->setText("体检门诊"); }, "非法操作,系统入口错误,本处只允许挂号合计费不为零的病人挂号!"},
+        {"fee text 0 of a priced category", [&] { f.edGHF000->setText("0"); }, "确认对该病人进行挂号登记吗?"},
         {"record 0", [&] { f.edBRBLH0->setText("0"); }, "请输入病人的病历号！"},
         {"insured batch", [&] { f.State.InsuranceId = "YB1"; f.edGHCS00->setText("2"); },
          "医保病人的挂号不能是多次一起挂号,请先修改挂号次数后,再进行挂号操作!"},
@@ -559,6 +564,90 @@ TEST_F(Save, ResultPopupInsteadOfTheSlip) {
     EXPECT_FALSE(QFile::exists(folder.file("lpt1.txt"))) << "no slip with the popup";
 }
 
+// The presets choose a table: the fee shown and charged is the table's category by its tariff
+// (专家门诊 10.00), and F4 charges what the tariff says whatever the field shows meanwhile.
+TEST_F(Save, PresetTableIsChargedByItsTariff) {
+    const QString today = AppClock::now().date().toString("yyyyMMdd");
+    testdb::exec(QString("insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, "
+                         "GHYGHS, GHYYHS) values (990011, '%1', '00:00:00', '23:59:59', 2202, 205, 2, 20, 0, 0, 0)")
+                     .arg(today));
+    const TRegistrationPresets saved = RegistrationPresets;
+    const auto restore = qScopeGuard([&] { RegistrationPresets = saved; });
+    RegistrationPresets = {};
+    RegistrationPresets.FeeCategory = "自费";
+    RegistrationPresets.VisitKind = "复诊";
+    RegistrationPresets.DoctorName = "陈静";
+    RegistrationPresets.DepartmentName = "骨科";
+    RegistrationPresets.CategoryName = "专家门诊";
+    TfrmMZSF_BRGH00& f = open();
+    ASSERT_EQ(f.State.NumberTableId, 990011);
+    EXPECT_EQ(f.edGHF000_2->text(), "10.00") << "the chosen table's fee, not the default text";
+    f.edBRBLH0_2->setText("XR9201");
+    f.edBRXM00_2->setText("预设病人");
+    f.edBRXB00_2->setCurrentText("女");
+    f.edBRLL00_2->setText("40");
+    f.edGHF000_2->setText("0");  // a stale text: F4 goes by the tariff
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select concat(r.GHJE00, '|', h.HJJE00) from SF_BRXXB0 r join SF_BRFY00 h on h.MZID00 = r.GHID00"
+                             " where r.GHH000 = '" + f.Save.Saved.first().registrationNo + "'"),
+              "10.00|10.00");
+}
+
+// F4 while the cursor is still in the record number: the field is left first, so the checks see
+// what the save sends. A new number clears the name (asked for, nothing saved); a known patient's
+// number loads that patient, who is registered.
+TEST_F(Save, F4InTheRecordNumberChecksWhatTheSaveSends) {
+    TfrmMZSF_BRGH00& f = open();
+    fillOther(f, "XR9301");
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    f.activateWindow();
+    f.edBRBLH0_2->setFocus();
+    QTest::keyClick(f.edBRBLH0_2, Qt::Key_F4);
+    EXPECT_TRUE(f.Save.Saved.isEmpty());
+    EXPECT_EQ(lastText(), "请先输入病人姓名!") << texts().join(" | ").toStdString();
+    EXPECT_FALSE(texts().contains("确认对该病人进行挂号登记吗?"));
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
+
+    const QString known = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'MZ0000000003'");
+    ASSERT_FALSE(known.isEmpty());
+    fillOther(f, "MZ0000000003");
+    f.activateWindow();
+    f.edBRBLH0_2->setFocus();
+    DialogHook::clear();
+    DialogHook::activate();
+    DialogHook::pushAnswer(true);
+    QTest::keyClick(f.edBRBLH0_2, Qt::Key_F4);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select BRID00 from SF_BRXXB0 where GHH000 = '" + f.Save.Saved.first().registrationNo + "'"), known);
+}
+
+// The slip agrees with itself: a first visit with the booklet charges 挂号费 1.00, the booklet
+// 1.00 and the first-visit 材料费 1.00; both parts show the 3.00 paid and the receipt part lists
+// all of it by invoice item; the record number is the one the patient is filed under.
+TEST_F(Save, SlipPartsShowWhatWasCharged) {
+    TfrmMZSF_BRGH00& f = open();
+    fillOther(f, "*");
+    f.edSFCZ00_2->setCurrentText("初诊");
+    f.State.BookletFee = Money::parse("1.00");  // 病历工本费, the demo's SF_BLGBFSFXMBH
+    f.ckGetBLF000->setChecked(true);
+    f.RefreshFeesOther();
+    ASSERT_EQ(f.edGHF000_2->text(), "3.00") << f.edGHFJF0_2->text().toStdString();
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    const QString no = f.Save.Saved.first().registrationNo;
+    const TRegistrationSlipFields& s = RegistrationSlipFields;
+    EXPECT_EQ(s.RegistrationNo, no);
+    EXPECT_EQ(s.FeeText, "3.00元");
+    EXPECT_EQ(s.AmountText, "3.00元");
+    EXPECT_EQ(s.FeeList, "挂号费:1.00元;材料费:2.00元;");
+    EXPECT_EQ(s.RecordNo, testdb::scalar("select p.BRBLH0 from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00 = r.BRID00"
+                                         " where r.GHH000 = '" + no + "'"));
+    EXPECT_TRUE(s.RecordNo.startsWith("*") && s.RecordNo.size() > 1) << s.RecordNo.toStdString();
+}
+
 }  // namespace test_registrationsave
 
 namespace test_registrationsave {
@@ -571,6 +660,15 @@ protected:
         DialogHook::activate();
     }
 };
+
+// The three look-ups take the operator's number of rows.
+TEST_F(Formal, LookUpsTakeTheOperatorsRowCount) {
+    LoadedParameters.RTNRUM = 7;
+    QWidget feeEntry;
+    QPointer<TFRMMZSF_BRZSGH> f = new TFRMMZSF_BRZSGH(&feeEntry);
+    for (TInputEditBDE* e : {f->InputEditBDE1, f->InputEditBDE2, f->InputEditBDE3}) EXPECT_EQ(e->QueryOption().RecordNumber, 7);
+    delete f.data();
+}
 
 // The visit registered without department: the doctor proposes department and category, the
 // update takes the category's own fee row, and the fee entry gets the names.

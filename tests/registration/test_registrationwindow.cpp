@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -127,6 +128,23 @@ protected:
     TRegistrationPresets savedPresets_;
     QString savedFolder_;
 };
+
+// The card-holder tab's free registration lists staff whose kinds include "1", whatever their
+// doctor flag; deleted staff never.
+TEST_F(Window, CardTabStaffPickerListsStaffOfKindOne) {
+    testdb::exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, CZBZ00, SFYS00, YGXZ00) values "
+                 "(990101, '门诊护士甲', 'KV990101', '1', 'N', '31'), (990102, '挂名医生乙', 'KV990102', '1', 'Y', '2'), "
+                 "(990103, '离职医生丙', 'KV990103', '2', 'Y', '1')");
+    const auto cleanup = qScopeGuard([] { testdb::exec("delete from BM_YGBM00 where YGBH00 between 990101 and 990103"); });
+    TfrmMZSF_BRGH00& f = open();
+    const auto listed = [&] {
+        return testdb::scalar("select coalesce(string_agg(ZWXM00, ',' order by YGBH00), '') from BM_YGBM00 where YGBH00 > 990100 and (" +
+                              f.edYSXM00_2_1->QueryOption().FilterStr + ")");
+    };
+    EXPECT_EQ(listed(), "门诊护士甲");
+    f.StartFreeRegistration(true);
+    EXPECT_EQ(listed(), "门诊护士甲") << "the same list once \"*\" starts a free registration";
+}
 
 TEST_F(Window, QueueSlotTextOfTheDemoRegistration) {
     RegistrationSlipFields.BookletFeeLine = "old";
