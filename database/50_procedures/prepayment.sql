@@ -24,11 +24,20 @@ declare
     receipt_id numeric;
     patient record;
     receipt_no varchar;
+    owed numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
         AS_YHMSG0 := '账户类别' || coalesce(AS_JFLBMC, '') || '不存在';
+        return;
+    end if;
+    -- a deposit's parts are paid in (zero or more), a refund's (AS_CZBZ00 '1') paid out (zero or less)
+    AS_YHMSG0 := coalesce(kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH,
+                                           AS_ZPDWMC, AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end),
+                          kv_text_error(AS_ZFFSMC, 'SF_BRJFB0.ZFFSMC', '付款方式'),
+                          kv_text_error(AS_YJJXH0, 'SF_BRJFB0.PJXH00', '收据号'), '');
+    if AS_YHMSG0 <> '' then
         return;
     end if;
     select BRXM00, BRXB00 into patient from BM_BRXXB0 where BRID00 = AD_BRID00;
@@ -44,10 +53,14 @@ begin
         AS_YHMSG0 := '病人账户已冻结或停用';
         return;
     end if;
-    if AS_CZBZ00 = '1' and acc.ZYE000 + amount < 0 then
-        AS_YHMSG0 := '账户余额不足';
-        AS_SYSMSG := acc.ZYE000 || ' < ' || -amount;
-        return;
+    if AS_CZBZ00 = '1' and amount < 0 then
+        -- a refund leaves what the fees waiting on the account owe already
+        owed := kv_sf_account_owed(AD_BRID00, lb);
+        if acc.ZYE000 + amount < owed then
+            AS_YHMSG0 := '账户余额不足';
+            AS_SYSMSG := concat(acc.ZYE000, case when owed <> 0 then concat(' - ', owed, '(未结算费用)') end, ' < ', -amount);
+            return;
+        end if;
     end if;
     method := coalesce((select ZFFS00 from BM_ZFFS00 where ZFFSMC = AS_ZFFSMC),
                        case AS_ZFFSMC when '现金' then 1 when '转账' then 2 when '银行卡' then 8
@@ -83,7 +96,8 @@ end $$;
 
 -- The save of the deposit and refund window, one server entry: locks the patient's account row,
 -- checks again what the window checked on the balances it showed (the account's state, the
--- refund caps, the lowest non-cash amount, the card deposit), posts through SP_SF_BRZHXX and, for
+-- refund caps, the lowest non-cash amount, the card deposit) and that a refund leaves the fees
+-- waiting on the account covered, posts through SP_SF_BRZHXX and, for
 -- an insured top-up that pays off a negative cash balance by transfer, moves the cash balance
 -- into the transfer balance on the locked row. Every refusal raises, so nothing of the call
 -- stays; the caller's unit (its own, or its opener's) decides the commit.
@@ -109,6 +123,7 @@ declare
     lowest numeric;
     msg varchar; sysmsg varchar;
     netting boolean;
+    owed numeric;
 begin
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
@@ -161,6 +176,20 @@ begin
             if c <> 0 and t < a and AS_ZFFSMC not in ('电子钱包', '银行卡') then
                 perform kv_raise('您所输入的退款金额超过病人的转账余额,请重新输入!');
             end if;
+        end if;
+    end if;
+    msg := kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
+                            AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end);
+    if msg is not null then
+        perform kv_raise(msg);
+    end if;
+    if AS_CZBZ00 = '1' then
+        -- the fees waiting on the account for their settlement are owed out of it already, as the
+        -- charge's own check counts them
+        owed := kv_sf_account_owed(AD_BRID00, lb);
+        if owed > 0 and a > c + t - r - owed then
+            perform kv_raise(concat('病人有未结算费用', to_char(owed, 'FM9999999999990.00'), '元,退款金额不能超过',
+                                    to_char(greatest(c + t - r - owed, 0), 'FM9999999999990.00'), '元,请重新输入!'));
         end if;
     end if;
     if AS_ZFFSMC not in ('现金', '电子钱包') then
