@@ -2,8 +2,11 @@
 -- row lock. Cash moves the cash balance, every other method the transfer balance.
 -- Receipt numbers (system parameter SF_PJHSC0 "1" and a receipt hint other than "0"): the number
 -- printed is taken here from the operator's book in use, type 7, or type 2 for a refund when
--- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. The movement then carries the
--- receipt's use row (PJH000) and number (PJXH00). A first movement makes the account (two desks at
+-- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. With the numbering off a number
+-- typed by an operator who holds a book of the type is taken from it as typed (SF_PJ_TAKETYPEDNO);
+-- without a book it stays a note on the movement. The movement then carries the receipt's use row
+-- (PJH000) and number (PJXH00). A deposit's amounts are zero or more, a refund's (AS_CZBZ00 '1')
+-- zero or less, and a refund leaves what the fees waiting on the account owe. A first movement makes the account (two desks at
 -- once make one). It never commits: every caller ends its unit, whatever as_COMMIT says.
 -- as_KTZZBZ is the contract-unit top-up's kind, kept on the movement.
 create procedure SP_SF_BRZHXX(AD_BRID00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_JFLBMC varchar,
@@ -25,6 +28,7 @@ declare
     patient record;
     receipt_no varchar;
     owed numeric;
+    numbered boolean;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
@@ -66,13 +70,20 @@ begin
                        case AS_ZFFSMC when '现金' then 1 when '转账' then 2 when '银行卡' then 8
                                       when '电子钱包' then 18 else 2 end);
     AD_PJH000 := nextval('SQ_SF_BRJFB0_DJH000');
-    if SF_XT_GETCS('SF_PJHSC0', '') = '1' and coalesce(trim(AS_YJJXH0), '') not in ('', '0') then
-        receipt_type := case when AS_CZBZ00 = '1' and SF_XT_GETCS('SF_YJJPJ0', 'N') = 'N' then 2 else 7 end;
-        select * into receipt from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, receipt_type,
-               case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
-                                 else '没有正在使用的预交金收据，请先领用！' end,
-               case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
-                                 else '预交金收据已用完，请领用新的收据！' end);
+    receipt_type := case when AS_CZBZ00 = '1' and SF_XT_GETCS('SF_YJJPJ0', 'N') = 'N' then 2 else 7 end;
+    numbered := SF_XT_GETCS('SF_PJHSC0', '') = '1';
+    if coalesce(trim(AS_YJJXH0), '') not in ('', '0')
+       and (numbered or exists (select 1 from BM_PJLYQK where PJSYR0 = AD_CZY000 and PJLXBM = receipt_type and SYBZ00 = 'Y')) then
+        if numbered then
+            select * into receipt from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, receipt_type,
+                   case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
+                                     else '没有正在使用的预交金收据，请先领用！' end,
+                   case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
+                                     else '预交金收据已用完，请领用新的收据！' end);
+        else
+            -- typed on the paper of the operator's book: one paper, as every typed number
+            select * into receipt from SF_PJ_TAKETYPEDNO(AD_CZY000::integer, receipt_type, AS_YJJXH0, false, '');
+        end if;
         receipt_id := nextval('SQ_SF_PJSYQK_PJH000');
         insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0,
                                XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00)
