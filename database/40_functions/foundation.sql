@@ -22,10 +22,19 @@ $$ begin raise exception using message = concat(msg, '!*'), errcode = 'P0001'; e
 -- are the column's own ('TABLE.COLUMN'), read from the catalogue, so a widened column needs no
 -- change here. An entry refuses with the first message through its usual channel, before it writes.
 create function kv_column_limit(p_column text, out max_chars integer, out max_abs numeric, out digits integer)
-language plpgsql stable as $$
+language plpgsql volatile as $$
 declare
+    -- kept for the session once read: the catalogue look-up costs more than every check after it
+    key text := 'kv.limit_' || replace(lower(p_column), '.', '__');
+    known text := current_setting(key, true);
     a record;
 begin
+    if coalesce(known, '') <> '' then
+        max_chars := nullif(split_part(known, '|', 1), '')::integer;
+        max_abs := nullif(split_part(known, '|', 2), '')::numeric;
+        digits := nullif(split_part(known, '|', 3), '')::integer;
+        return;
+    end if;
     select t.typname, x.atttypmod into a
       from pg_attribute x join pg_type t on t.oid = x.atttypid
      where x.attrelid = to_regclass(split_part(p_column, '.', 1))
@@ -45,6 +54,7 @@ begin
     elsif a.typname = 'int8' then
         max_abs := 9223372036854775808; digits := 0;
     end if;
+    perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
 end $$;
 
 -- A text for the column: at most as many characters as it holds.

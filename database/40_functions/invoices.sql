@@ -6,7 +6,7 @@
 create function kv_pj_number_used(p_type integer, p_book numeric, p_no varchar) returns boolean
 language sql stable as $$
     select exists (select 1 from SF_PJSYQK q where q.PJXH00 = p_no and (q.PLBH00 = p_type or q.PJLYID = p_book))
-        or (p_type = 0 and exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no))
+        or (p_type = 0 and exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no and r.GHDXH0 <> '0'))
 $$;
 
 -- One number of a receipt type, whoever takes it, from a book or typed: held to the end of the

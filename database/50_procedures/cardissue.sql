@@ -113,7 +113,9 @@ end $$;
 -- is locked while it is handed out; the record number must be new. The account is opened and a
 -- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card deposit
 -- (none for a card stocked as another hospital's) and the record-book fee become open fee lines.
--- Refusals come back in AS_YHMSG0 with nothing written; PCOMMIT 'Y' is committed by the caller's
+-- The first deposit is paid in: each of its parts zero or more. Refusals (figures beyond their
+-- columns and texts longer than theirs among them) come back in AS_YHMSG0 with nothing written;
+-- PCOMMIT 'Y' is committed by the caller's
 -- data module after the call. With
 -- AS_JSBZ00 'Y' (the identity-card reader's window) the card fees are settled in cash at once and
 -- AD_JZDH00 names the settlement.

@@ -759,7 +759,9 @@ end $$;
 -- lines with id, sfxmid, hjje, zfje, jzje, gfje, qzfje, qzfje0 as imported, zfbl) and the
 -- registration-fee documents kept on account (AS_GHDJ, a JSON array), and runs the procedures of
 -- the charge as its steps (few statements: a charge's statements are most of what it costs the
--- server). The totals the window passes must match the lines written, to the cent.
+-- server). The totals the window passes must match the lines written, to the cent. A charge is
+-- never negative (a refund is a reversal of its own); a patient that is not there, totals missing
+-- or beyond their columns and texts longer than theirs are refused before the first step.
 -- A failing step undoes every step (the caller's unit stays as it was before the call) and is
 -- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
 -- and payment line; account patients only the document and header.

@@ -102,7 +102,8 @@ end $$;
 
 -- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
 -- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
--- 1 only. A line that fails undoes all lines (never the caller's own work) and is named.
+-- 1 only. The lines add up to the amount due that line 1 holds, less the rounding of the change,
+-- whatever its sign. A line that fails undoes all lines (never the caller's own work) and is named.
 create procedure SP_SF_BRZFMX_ALL(AD_DJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_ROWS text,
                                   AS_ZHHBMC varchar, AS_ZHHBJE numeric, AD_SSWRJE numeric, AD_TKBZ00 numeric,
                                   inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar, inout AS_YSJL00 text)

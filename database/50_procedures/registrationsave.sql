@@ -100,8 +100,10 @@ end $$;
 -- ('0'), or cash with the account paying first (ad_TCJJZF the marker 0.0000999). The slip serial
 -- and the invoice number come from the operator's books in use when SF_PJHSC0 is "1", else they
 -- are the typed ones, taken under the book's and the number's lock and refused when any paper
--- holds them (SF_PJ_TAKETYPEDNO). Locks are waited for at most 5 seconds: another desk holding the
--- table, book or account gives a message instead of a hang. The caller rolls a refusal back.
+-- holds them (SF_PJ_TAKETYPEDNO). The fee is charged, never paid out: zero or more; a missing fee,
+-- figures beyond their columns and texts longer than theirs are refused before the first write.
+-- Locks are waited for at most 5 seconds: another desk holding the table, book or account gives a
+-- message instead of a hang. The caller rolls a refusal back.
 create procedure SP_SF_BRGHXX(
     as_YBGHH0 varchar, as_ZPZH00 varchar, as_YBID00 varchar, as_YBKH00 varchar, as_BRBLH0 varchar,
     as_GHLBMC varchar, ad_BRID00 numeric, as_SFCZ00 varchar, as_XM0000 varchar, as_XB0000 varchar,
