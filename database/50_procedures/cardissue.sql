@@ -183,7 +183,8 @@ begin
         kv_text_error(trim(as_GRSFMC), 'BM_BRXXB0.GRSFMC', '个人身份'), kv_text_error(trim(as_SFBLWT), 'BM_BRXXB0.SFBLWT', '残疾标志'),
         kv_text_error(trim(as_CARD16), 'BM_BRXXB0.CARD16', '16位卡号'),
         kv_number_error(AD_TYDWID, 'BM_BRXXB0.TYDWID', '合同单位', 0, false),
-        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1));
+        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1, AD_CZY000),
+        kv_number_error(AD_YGBH00, 'BM_YGBM00.YGBH00', '员工编号', 0, false));
     if AS_YHMSG0 is not null then
         return;
     end if;
@@ -315,7 +316,8 @@ begin
         kv_patient_text_error(AS_BRXM00, AS_BRXB00, AS_BRCSRQ, AS_BRZJLX, AS_BRZJBH, AS_BRDH00, AS_BRJTDZ, null,
                               AS_BRZY00, AS_BRMZ00, null, AS_MRN000),
         kv_card_holder_text_error(AS_BRXX00, AS_BRHYZK, AS_BRGJ00, AS_BRDYFW, AS_BRYB00, AS_BRZTQK, AS_BRJKQK, v_card, AS_KL0000),
-        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1));
+        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1, AD_CZY000),
+        kv_number_error(AD_YGBH00, 'BM_YGBM00.YGBH00', '员工编号', 0, false));
     if AS_YHMSG0 is not null then
         return;
     end if;

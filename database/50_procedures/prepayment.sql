@@ -38,7 +38,7 @@ begin
     end if;
     -- a deposit's parts are paid in (zero or more), a refund's (AS_CZBZ00 '1') paid out (zero or less)
     AS_YHMSG0 := coalesce(kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH,
-                                           AS_ZPDWMC, AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end),
+                                           AS_ZPDWMC, AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end, AD_CZY000),
                           kv_text_error(AS_ZFFSMC, 'SF_BRJFB0.ZFFSMC', '付款方式'),
                           kv_text_error(AS_YJJXH0, 'SF_BRJFB0.PJXH00', '收据号'), '');
     if AS_YHMSG0 <> '' then
@@ -190,7 +190,7 @@ begin
         end if;
     end if;
     msg := kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
-                            AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end);
+                            AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end, AD_CZY000);
     if msg is not null then
         perform kv_raise(msg);
     end if;

@@ -49,6 +49,7 @@ TEST_F(CardIssueInputs, RefusesWhatNoDeskCanMeanBeforeItWrites) {
         {"a contact's phone longer than its column", {{"AS_BRLXDH", QString(31, u'1')}}, "联系人电话太长,不能超过30个字!"},
         {"a blood type longer than its column", {{"AS_BRXX00", QString(11, u'A')}}, "血型太长,不能超过10个字!"},
         {"a password text longer than its column", {{"AS_KL0000", QString(65, u'x')}}, "卡密码太长,不能超过64个字!"},
+        {"a staff number beyond its type", {{"AD_YGBH00", 5000000000LL}}, "员工编号超出范围,请重新输入!"},
         {"a cheque number longer than its column", {{"AS_ZPH000", QString(61, u'9')}}, "支票号码太长,不能超过60个字!"},
     }, kWritten);
     StoredProc ok = kIssue.make();
