@@ -16,3 +16,100 @@ $$ select YYID00 from XT_YYXX00 where FLAG00 in ('0', '1') order by FLAG00 desc,
 -- Raises a message for the user; the marker lets the client show just the message.
 create function kv_raise(msg text) returns void language plpgsql as
 $$ begin raise exception using message = concat(msg, '!*'), errcode = 'P0001'; end $$;
+
+-- The input checks of the desks' server entries, one way for all: each returns the message of a
+-- value its column cannot hold or no desk can mean, or NULL when the value is fine. The limits
+-- are the column's own ('TABLE.COLUMN'), read from the catalogue, so a widened column needs no
+-- change here. An entry refuses with the first message through its usual channel, before it writes.
+create function kv_column_limit(p_column text, out max_chars integer, out max_abs numeric, out digits integer)
+language plpgsql volatile as $$
+declare
+    -- kept for the session once read: the catalogue look-up costs more than every check after it
+    key text := 'kv.limit_' || replace(lower(p_column), '.', '__');
+    known text := current_setting(key, true);
+    a record;
+begin
+    if coalesce(known, '') <> '' then
+        max_chars := nullif(split_part(known, '|', 1), '')::integer;
+        max_abs := nullif(split_part(known, '|', 2), '')::numeric;
+        digits := nullif(split_part(known, '|', 3), '')::integer;
+        return;
+    end if;
+    select t.typname, x.atttypmod into a
+      from pg_attribute x join pg_type t on t.oid = x.atttypid
+     where x.attrelid = to_regclass(split_part(p_column, '.', 1))
+       and x.attname = lower(split_part(p_column, '.', 2)) and not x.attisdropped;
+    if not found then
+        raise exception 'kv_column_limit: no column %', p_column;
+    end if;
+    if a.typname in ('varchar', 'bpchar') and a.atttypmod > 4 then
+        max_chars := a.atttypmod - 4;
+    elsif a.typname = 'numeric' and a.atttypmod > 4 then
+        digits := (a.atttypmod - 4) & 65535;
+        max_abs := power(10::numeric, ((a.atttypmod - 4) >> 16) - digits);
+    elsif a.typname = 'int2' then
+        max_abs := 32768; digits := 0;
+    elsif a.typname = 'int4' then
+        max_abs := 2147483648; digits := 0;
+    elsif a.typname = 'int8' then
+        max_abs := 9223372036854775808; digits := 0;
+    end if;
+    perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
+end $$;
+
+-- A text for the column: at most as many characters as it holds.
+create function kv_text_error(p_value text, p_column text, p_label text) returns varchar
+language plpgsql stable as $$
+declare
+    n integer := (kv_column_limit(p_column)).max_chars;
+begin
+    if p_value is not null and n is not null and length(p_value) > n then
+        return concat(p_label, '太长,不能超过', n, '个字!');
+    end if;
+    return null;
+end $$;
+
+-- A number for the column: present when `p_required`, within the column's range once rounded to
+-- its digits, and of the entry's sign: 1 zero or more, 2 more than zero, -1 zero or less (refunds
+-- and reversals), 0 either.
+create function kv_number_error(p_value numeric, p_column text, p_label text, p_sign integer default 1,
+                                p_required boolean default true) returns varchar
+language plpgsql stable as $$
+declare
+    l record;
+begin
+    if p_value is null then
+        return case when p_required then concat(p_label, '不能为空!') end;
+    end if;
+    l := kv_column_limit(p_column);
+    if l.max_abs is not null and abs(round(p_value, coalesce(l.digits, 0))) >= l.max_abs then
+        return concat(p_label, '超出范围,请重新输入!');
+    end if;
+    if p_sign = 1 and p_value < 0 then
+        return concat(p_label, '不能为负数!');
+    elsif p_sign = 2 and p_value <= 0 then
+        return concat(p_label, '必须大于零!');
+    elsif p_sign = -1 and p_value > 0 then
+        return concat(p_label, '应该为负值!');
+    end if;
+    return null;
+end $$;
+
+-- The patient texts the registration, fee and card desks pass for a patient's master row.
+create function kv_patient_text_error(p_name text, p_sex text, p_birth text, p_idkind text, p_idno text, p_phone text,
+                                      p_address text, p_unit text, p_occupation text, p_nation text, p_gfzh text,
+                                      p_mrn text) returns varchar
+language sql stable as $$
+    select coalesce(kv_text_error(trim(p_name), 'BM_BRXXB0.BRXM00', '病人姓名'),
+                    kv_text_error(trim(p_sex), 'BM_BRXXB0.BRXB00', '性别'),
+                    kv_text_error(trim(p_birth), 'BM_BRXXB0.BRCSRQ', '出生日期'),
+                    kv_text_error(trim(p_idkind), 'BM_BRXXB0.BRZJLX', '证件类型'),
+                    kv_text_error(trim(p_idno), 'BM_BRXXB0.BRZJBH', '证件号码'),
+                    kv_text_error(trim(p_phone), 'BM_BRXXB0.BRDH00', '联系电话'),
+                    kv_text_error(trim(p_address), 'BM_BRXXB0.BRJTDZ', '家庭地址'),
+                    kv_text_error(trim(p_unit), 'BM_BRXXB0.TYDWMC', '工作单位'),
+                    kv_text_error(trim(p_occupation), 'BM_BRXXB0.BRZY00', '职业'),
+                    kv_text_error(trim(p_nation), 'BM_BRXXB0.BRMZ00', '民族'),
+                    kv_text_error(trim(p_gfzh), 'BM_BRXXB0.BRGFZH', '公费证号'),
+                    kv_text_error(trim(p_mrn), 'BM_BRXXB0.MRN000', '病案号'))
+$$;

@@ -1,8 +1,32 @@
 -- Invoice numbers and the texts the invoice layouts print.
 
+-- Whether a number of a receipt type is taken: a use row of the type or of the book `p_book`
+-- (a voided or skipped number stays taken), or for registration slips a registration carrying it.
+-- The caller holds the number's lock (kv_pj_lock_number).
+create function kv_pj_number_used(p_type integer, p_book numeric, p_no varchar) returns boolean
+language sql stable as $$
+    select exists (select 1 from SF_PJSYQK q where q.PJXH00 = p_no and (q.PLBH00 = p_type or q.PJLYID = p_book))
+        or (p_type = 0 and exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no and r.GHDXH0 <> '0'))
+$$;
+
+-- One number of a receipt type, whoever takes it, from a book or typed: held to the end of the
+-- caller's unit, so a second desk waits and then sees the first one's paper.
+create function kv_pj_lock_number(p_type integer, p_no varchar) returns void
+language sql as $$
+    select pg_advisory_xact_lock(7208, hashtext(concat(p_type, ':', p_no)))
+$$;
+
+-- The message of a number used already, in the texts the desks know.
+create function kv_pj_used_message(p_type integer, p_no varchar) returns varchar
+language sql immutable as $$
+    select case p_type when 0 then concat('挂号单号', p_no, '已经使用过,请核对当前挂号单号!')
+                       when 1 then concat('发票号', p_no, '已经使用过，请核对当前票据号！')
+                       else concat('票据号', p_no, '已经使用过，请核对当前票据号！') end
+$$;
+
 -- Takes the next number of the holder's book in use of a receipt type: the book row is locked so
 -- two desks of one holder never get the same number, the book is checked again under the lock
--- (a number past the book's end, or one a use row holds already, is refused) and the book
+-- (a number past the book's end, or one a paper holds already, is refused) and the book
 -- advances, all in the caller's unit. `as_NONE` and `as_USEDUP` are the type's messages.
 create function SF_PJ_TAKERECEIPTNO(an_CZY000 integer, an_PLBH00 integer, as_NONE varchar, as_USEDUP varchar,
                                     out PJLYID numeric, out PJXH00 varchar)
@@ -21,13 +45,72 @@ begin
        or (b.PJZZH0 ~ '^[0-9]+$' and b.PJDQH0::numeric > b.PJZZH0::numeric) then
         perform kv_raise(as_USEDUP);
     end if;
-    if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = b.PJDQH0) then
+    perform kv_pj_lock_number(an_PLBH00, b.PJDQH0);
+    if kv_pj_number_used(an_PLBH00, b.PJLYID, b.PJDQH0) then
         perform kv_raise(concat('票据号', b.PJDQH0, '已经使用过，请核对当前票据号！'));
     end if;
     PJLYID := b.PJLYID;
     PJXH00 := b.PJDQH0;
     update BM_PJLYQK set PJDQH0 = lpad((b.PJDQH0::numeric + 1)::text, length(b.PJDQH0), '0')
      where BM_PJLYQK.PJLYID = b.PJLYID;
+end $$;
+
+-- A number typed at the desk (numbering by the books off), for every paper: an invoice, a
+-- registration slip, a receipt. Under the lock of the typist's book in use of the type and of the
+-- number itself it must be free for every paper of its type. A number in the book that lies ahead
+-- of it moves the book past it, and the numbers skipped are kept as void papers of the book. A
+-- number outside the typist's book is refused unless `ab_OUTSIDE` (paper not kept in books, as
+-- registration slips may be): it is then checked alone and belongs to no book (PJLYID null).
+-- Refusals are raised; `as_NONE` is the type's message for a typist without a book.
+create function SF_PJ_TAKETYPEDNO(an_CZY000 integer, an_PLBH00 integer, as_TYPED varchar, ab_OUTSIDE boolean,
+                                  as_NONE varchar, out PJLYID numeric, out PJXH00 varchar)
+language plpgsql as $$
+declare
+    n varchar := trim(coalesce(as_TYPED, ''));
+    label varchar := case an_PLBH00 when 0 then '挂号单号' when 1 then '发票号' else '票据号' end;
+    b record;
+    has_book boolean;
+    in_book boolean := false;
+begin
+    if not ab_OUTSIDE and n !~ '^[0-9]+$' then
+        perform kv_raise(concat(label, n, '不合法,只能是数字'));
+    end if;
+    if length(n) > 30 then
+        perform kv_raise(concat(label, '不能超过30位!'));
+    end if;
+    select * into b from BM_PJLYQK k
+     where k.PJSYR0 = an_CZY000 and k.PJLXBM = an_PLBH00 and k.SYBZ00 = 'Y'
+     order by k.PJLYID limit 1 for update;
+    has_book := found;
+    if has_book and n ~ '^[0-9]+$' and b.PJQSH0 ~ '^[0-9]+$' and b.PJZZH0 ~ '^[0-9]+$' then
+        in_book := length(n) = length(b.PJQSH0) and n::numeric between b.PJQSH0::numeric and b.PJZZH0::numeric;
+    end if;
+    if not in_book and not ab_OUTSIDE then
+        if not has_book then
+            perform kv_raise(as_NONE);
+        end if;
+        perform kv_raise(concat(label, n, '不在您正在使用的', case an_PLBH00 when 1 then '发票' else '票据' end,
+                                '(', b.PJQSH0, '-', b.PJZZH0, ')内'));
+    end if;
+    perform kv_pj_lock_number(an_PLBH00, n);
+    if kv_pj_number_used(an_PLBH00, case when in_book then b.PJLYID end, n) then
+        perform kv_raise(kv_pj_used_message(an_PLBH00, n));
+    end if;
+    PJXH00 := n;
+    if not in_book then
+        return;
+    end if;
+    PJLYID := b.PJLYID;
+    if b.PJDQH0 ~ '^[0-9]+$' and n::numeric >= b.PJDQH0::numeric then
+        -- the papers between the book's number and the typed one are spoilt: each kept as void
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, ZFBZ00, PJZT00, ZFYY00, XSRQ00)
+        select nextval('SQ_SF_PJSYQK_PJH000'), an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
+               s.no, b.PJLYID, an_CZY000, '1', '1', concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD')
+          from (select lpad(g::text, length(n), '0') as no
+                  from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) s
+         where not kv_pj_number_used(an_PLBH00, b.PJLYID, s.no);
+        update BM_PJLYQK set PJDQH0 = lpad((n::numeric + 1)::text, length(n), '0') where BM_PJLYQK.PJLYID = b.PJLYID;
+    end if;
 end $$;
 
 -- The next number of the cashier's active outpatient invoice book: locked, checked and advanced.

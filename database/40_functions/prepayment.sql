@@ -27,3 +27,23 @@ create function SF_SF_YBFYJS(bcbxf0 numeric, jjzfe0 numeric, zhzfe0 numeric, dbz
 language sql immutable as $$
     select round(coalesce(grzfe0, 0) + coalesce(dbgrzf, 0) - coalesce(bjjjzf, 0), 2)
 $$;
+
+-- The figures and texts of one account movement as the desks pass them: the cash and transfer
+-- parts of the entry's sign (`p_sign` 1 a deposit, -1 a refund), the account's limits, the
+-- cheque, bank, unit and operator texts, the operator. NULL when all is fine (see kv_number_error).
+create function kv_deposit_error(p_xj numeric, p_zz numeric, p_bj numeric, p_ty numeric, p_yxqf numeric,
+                                 p_zph text, p_zpkhyh text, p_zpdwmc text, p_czyxm text, p_sign integer,
+                                 p_czy numeric)
+returns varchar
+language sql stable as $$
+    select coalesce(kv_number_error(p_xj, 'SF_BRJFB0.JFJE00', '现金金额', p_sign, false),
+                    kv_number_error(p_zz, 'SF_BRJFB0.JFJE00', '转账金额', p_sign, false),
+                    kv_number_error(p_bj, 'SF_BRZHXX.BJJE00', '报警金额', 0, false),
+                    kv_number_error(p_ty, 'SF_BRZHXX.TYJE00', '停用金额', 0, false),
+                    kv_number_error(p_yxqf, 'SF_BRZHXX.YXQFJE', '允许欠费金额', 0, false),
+                    kv_text_error(p_zph, 'SF_BRJFB0.ZPH000', '支票号码'),
+                    kv_text_error(p_zpkhyh, 'SF_BRJFB0.ZPKHYH', '开户银行'),
+                    kv_text_error(p_zpdwmc, 'SF_BRJFB0.ZPDWMC', '转账单位'),
+                    kv_text_error(p_czyxm, 'SF_BRJFB0.CZYXM0', '操作员姓名'),
+                    kv_number_error(p_czy, 'SF_BRJFB0.JFCZY0', '操作员', 0, false))
+$$;

@@ -57,6 +57,22 @@ begin
     end if;
 end $$;
 
+-- The texts of a card holder's record the two card-issue entries take beyond a patient's own
+-- (kv_patient_text_error), and the card's number and password.
+create function kv_card_holder_text_error(p_xx text, p_hyzk text, p_gj text, p_dyfw text, p_yb text, p_ztqk text,
+                                          p_jkqk text, p_card text, p_kl text) returns varchar
+language sql stable as $$
+    select coalesce(kv_text_error(trim(p_xx), 'BM_BRXXB0.BRXX00', '血型'),
+                    kv_text_error(trim(p_hyzk), 'BM_BRXXB0.BRHYZK', '婚姻状况'),
+                    kv_text_error(trim(p_gj), 'BM_BRXXB0.BRGJ00', '国籍'),
+                    kv_text_error(trim(p_dyfw), 'BM_BRXXB0.BRDYFW', '服务范围'),
+                    kv_text_error(trim(p_yb), 'BM_BRXXB0.BRYB00', '邮编'),
+                    kv_text_error(trim(p_ztqk), 'BM_BRXXB0.BRZTQK', '病人状态'),
+                    kv_text_error(trim(p_jkqk), 'BM_BRXXB0.BRJKQK', '健康状况'),
+                    kv_text_error(p_card, 'IC_YHXX00.ICKH00', '卡号'),
+                    kv_text_error(p_kl, 'IC_YHXX00.ICKMM0', '卡密码'))
+$$;
+
 -- The new patient's open card fees (card deposit, record book) settled in cash at once: one
 -- settlement and its receipt, the receipt number taken from the operator's outpatient invoice book
 -- under the book's lock. Returns the settlement number, 0 when there is nothing to pay. A missing
@@ -97,7 +113,9 @@ end $$;
 -- is locked while it is handed out; the record number must be new. The account is opened and a
 -- first deposit booked through SP_SF_BRZHXX, which takes its receipt number; the card deposit
 -- (none for a card stocked as another hospital's) and the record-book fee become open fee lines.
--- Refusals come back in AS_YHMSG0 with nothing written; PCOMMIT 'Y' is committed by the caller's
+-- The first deposit is paid in: each of its parts zero or more. Refusals (figures beyond their
+-- columns and texts longer than theirs among them) come back in AS_YHMSG0 with nothing written;
+-- PCOMMIT 'Y' is committed by the caller's
 -- data module after the call. With
 -- AS_JSBZ00 'Y' (the identity-card reader's window) the card fees are settled in cash at once and
 -- AD_JZDH00 names the settlement.
@@ -148,6 +166,27 @@ begin
     end if;
     if v_amt < 0 or round(v_amt, 2) <> v_amt then
         AS_YHMSG0 := '您所输入的预交金额不合法,请重新输入!'; AS_SYSMSG := concat('amount=', v_amt::text); return;
+    end if;
+    -- what the patient, card and first deposit rows cannot hold; a deposit's parts are paid in, never out
+    AS_YHMSG0 := coalesce(
+        kv_patient_text_error(AS_BRXM00, AS_BRXB00, AS_BRCSRQ, AS_BRZJLX, AS_BRZJBH, AS_BRDH00, AS_BRJTDZ, AS_TYDWMC,
+                              AS_BRZY00, AS_BRMZ00, AS_GFZH00, AS_MRN000),
+        kv_card_holder_text_error(AS_BRXX00, AS_BRHYZK, AS_BRGJ00, AS_BRDYFW, AS_BRYB00, AS_BRZTQK, AS_BRJKQK, v_card, AS_KL0000),
+        kv_text_error(trim(AS_BRSZSF), 'BM_BRXXB0.BRSZSF', '省份'), kv_text_error(trim(AS_BRSZS0), 'BM_BRXXB0.BRSZS0', '市县'),
+        kv_text_error(trim(AS_BRSZZ0), 'BM_BRXXB0.BRSZZ0', '乡镇'),
+        kv_text_error(trim(AS_BRLXGX), 'BM_BRXXB0.BRLXGX', '联系人关系'), kv_text_error(trim(AS_BRLXXM), 'BM_BRXXB0.BRLXXM', '联系人'),
+        kv_text_error(trim(AS_BRLXDZ), 'BM_BRXXB0.BRLXDZ', '联系人地址'), kv_text_error(trim(AS_BRLXDH), 'BM_BRXXB0.BRLXDH', '联系人电话'),
+        kv_text_error(trim(AS_BRLX00), 'BM_BRXXB0.BRLX00', '病人类型'), kv_text_error(trim(AS_YBLB00), 'BM_BRXXB0.YBLB00', '医保类别'),
+        kv_text_error(trim(AS_YBID00), 'BM_BRXXB0.YBID00', '医保号'), kv_text_error(trim(AS_YBKH00), 'BM_BRXXB0.YBKH00', '医保卡号'),
+        kv_text_error(trim(AS_TSSXMC), 'BM_BRXXB0.TSSXMC', '其他属性'), kv_text_error(trim(AS_BJJBIE), 'BM_BRXXB0.BJJB00', '保健级别'),
+        kv_text_error(trim(as_XZQH00), 'BM_BRXXB0.XZQH00', '行政区划'), kv_text_error(trim(as_GRSFEN), 'BM_BRXXB0.GRSFEN', '个人身份'),
+        kv_text_error(trim(as_GRSFMC), 'BM_BRXXB0.GRSFMC', '个人身份'), kv_text_error(trim(as_SFBLWT), 'BM_BRXXB0.SFBLWT', '残疾标志'),
+        kv_text_error(trim(as_CARD16), 'BM_BRXXB0.CARD16', '16位卡号'),
+        kv_number_error(AD_TYDWID, 'BM_BRXXB0.TYDWID', '合同单位', 0, false),
+        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1, AD_CZY000),
+        kv_number_error(AD_YGBH00, 'BM_YGBM00.YGBH00', '员工编号', 0, false));
+    if AS_YHMSG0 is not null then
+        return;
     end if;
     select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(AS_FBMC00);
     if v_fbbh is null then
@@ -272,6 +311,15 @@ begin
     end if;
     if v_amt < 0 or round(v_amt, 2) <> v_amt then
         AS_YHMSG0 := '您所输入的预交金额不合法,请重新输入!'; return;
+    end if;
+    AS_YHMSG0 := coalesce(
+        kv_patient_text_error(AS_BRXM00, AS_BRXB00, AS_BRCSRQ, AS_BRZJLX, AS_BRZJBH, AS_BRDH00, AS_BRJTDZ, null,
+                              AS_BRZY00, AS_BRMZ00, null, AS_MRN000),
+        kv_card_holder_text_error(AS_BRXX00, AS_BRHYZK, AS_BRGJ00, AS_BRDYFW, AS_BRYB00, AS_BRZTQK, AS_BRJKQK, v_card, AS_KL0000),
+        kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC, AS_CZYXM0, 1, AD_CZY000),
+        kv_number_error(AD_YGBH00, 'BM_YGBM00.YGBH00', '员工编号', 0, false));
+    if AS_YHMSG0 is not null then
+        return;
     end if;
     select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(AS_FBMC00);
     if v_fbbh is null then

@@ -27,6 +27,11 @@ begin
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
     end if;
+    AS_YHMSG0 := coalesce(kv_patient_text_error(AS_BRXM00, AS_BRXB00, null, null, null, null, null, null, null, null, null, null),
+                          kv_text_error(trim(AS_BRBLH0), 'BM_BRXXB0.BRBLH0', '病历号'), '');
+    if AS_YHMSG0 <> '' then
+        return;
+    end if;
     if trim(coalesce(AS_BRBLH0, '')) not in ('', '0') and exists (select 1 from BM_BRXXB0 where BRBLH0 = trim(AS_BRBLH0)) then
         AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
     end if;
@@ -37,8 +42,9 @@ begin
 end $$;
 
 -- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
--- in one statement: every item must exist and every line's parts add up to its amount, else the
--- first such line's message comes back and nothing is written.
+-- in one statement: every item must exist, every line's price and quantity be zero or more, its
+-- amount their product and its parts add up to it, else the first such line's message comes back
+-- and nothing is written. Typed lines are never negative: a refund is a reversal of its own.
 create function kv_sf_typed_lines(p_djh numeric, p_rows json, out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
@@ -55,10 +61,32 @@ begin
                with ordinality as r(xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks, kdys, zxks, zxys,
                                     sfydj, zfbl, n)
           left join BM_YYSFXM i on i.SFXMID = r.xmbh),
+    -- a line no desk can mean: an unknown item, no or a negative price or quantity, an amount that
+    -- is not price × quantity to the cent, a part or text its column cannot hold
+    checked as (
+        select x.*, coalesce(
+                   case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
+                   kv_number_error(xmdj, 'SF_FYMX00.XMDJ00', concat('项目', nm, '的单价')),
+                   kv_number_error(xmsl, 'SF_FYMX00.XMSL00', concat('项目', nm, '的数量')),
+                   kv_number_error(hjje, 'SF_FYMX00.HJJE00', concat('项目', nm, '的金额'), 0),
+                   case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
+                   kv_number_error(zfje, 'SF_FYMX00.ZFJE00', concat('项目', nm, '的现金金额'), 0, false),
+                   kv_number_error(jzje, 'SF_FYMX00.JZJE00', concat('项目', nm, '的记账金额'), 0, false),
+                   kv_number_error(gfje, 'SF_FYMX00.GFJE00', concat('项目', nm, '的其它金额'), 0, false),
+                   kv_number_error(qzfje, 'SF_FYMX00.QZFJE0', concat('项目', nm, '的自费金额'), 0, false),
+                   case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
+                        then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
+                   kv_text_error(nm, 'SF_FYMX00.XMMC00', '项目名称'),
+                   kv_text_error(xmgg, 'SF_FYMX00.XMGG00', concat('项目', nm, '的规格')),
+                   kv_text_error(xmdw, 'SF_FYMX00.XMDW00', concat('项目', nm, '的单位')),
+                   kv_text_error(sfydj, 'SF_FYMX00.SFYDJ0', concat('项目', nm, '的定价标志')),
+                   kv_number_error(kdks, 'SF_FYMX00.KDKS00', '开单科室', 0, false),
+                   kv_number_error(kdys, 'SF_FYMX00.KDYS00', '开单医生', 0, false),
+                   kv_number_error(zxks, 'SF_FYMX00.ZXKS00', '执行科室', 0, false),
+                   kv_number_error(zxys, 'SF_FYMX00.ZXYS00', '执行医生', 0, false)) as msg
+          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm from x) x),
     refused as (
-        select * from x
-         where unknown or abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - coalesce(hjje, 0)) > 0.01
-         order by n limit 1),
+        select * from checked where msg is not null order by n limit 1),
     written as (
         insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, ZFJE00,
                                JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID)
@@ -69,14 +97,12 @@ begin
           from x where not exists (select 1 from refused)
          order by n
         returning 1)
-    select f.xmbh, coalesce(nullif(trim(f.xmmc), ''), f.item_name) as xmmc, f.hjje, f.zfje, f.jzje, f.gfje, f.unknown into bad
+    select f.msg, f.xmdj, f.xmsl, f.hjje, f.zfje, f.jzje, f.gfje into bad
       from refused f left join (select count(*) from written) w on true;
-    if found and bad.unknown then
-        o_msg := concat('收费项目', bad.xmbh::text, '不存在!');
-    elsif found then
-        o_msg := concat('项目', trim(coalesce(bad.xmmc, '')), '的现金、记账和其它金额之和与合计金额不符!');
-        o_sys := concat('HJJE00=', bad.hjje::text, ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text,
-                        ' GFJE00=', bad.gfje::text);
+    if found then
+        o_msg := bad.msg;
+        o_sys := concat('XMDJ00=', bad.xmdj::text, ' XMSL00=', bad.xmsl::text, ' HJJE00=', bad.hjje::text,
+                        ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text, ' GFJE00=', bad.gfje::text);
     end if;
 end $$;
 
@@ -351,6 +377,16 @@ declare
     v_now timestamp := sysdate();
 begin
     o_msg := ''; o_sys := '';
+    if not exists (select 1 from BM_BRXXB0 where BRID00 = p_brid) then
+        o_sys := concat('病人ID=', coalesce(p_brid::text, ''), '不存在!');
+        o_msg := o_sys; return;
+    end if;
+    o_sys := coalesce(kv_text_error(p_xm, 'SF_BRFY00.XM0000', '病人姓名'), kv_text_error(p_czyxm, 'SF_BRFY00.CZYXM0', '操作员姓名'),
+                      kv_text_error(coalesce(nullif(p_mzh, ''), '0'), 'SF_BRFY00.MZH000', '挂号号'),
+                      kv_text_error(p_ybdjh, 'SF_BRFY00.YBDJH0', '医保单据号'), '');
+    if o_sys <> '' then
+        o_msg := o_sys; return;
+    end if;
     select JFLBID into v_lb from BM_BRJFLB where JFLBMC = trim(coalesce(p_jflbmc, ''));
     if v_lb is null then
         o_sys := concat('账户类别', coalesce(p_jflbmc, ''), '不存在');
@@ -421,6 +457,18 @@ begin
     o_msg := ''; o_sys := '';
     if coalesce(p_cashdue, 0) < 0 then
         o_msg := '现金支付金额不能为负数!'; o_sys := concat('ZFJE00=', p_cashdue::text); return;
+    end if;
+    o_msg := coalesce(kv_number_error(p_hjje, 'SF_JZB000.HJJE00', '费用合计', 0, false),
+                      kv_number_error(p_zfje, 'SF_JZB000.ZFJE00', '现金金额', 0, false),
+                      kv_number_error(p_jzje, 'SF_JZB000.JZJE00', '记账金额', 0, false),
+                      kv_number_error(p_gfje, 'SF_JZB000.GFJE00', '其它金额', 0, false),
+                      kv_number_error(p_xjfkje, 'SF_JZB000.XJFKJE', '现金金额', 0, false),
+                      kv_number_error(p_tcjjzf, 'SF_JZB000.TCJJZF', '统筹支付', 0, false),
+                      kv_number_error(p_grzhzf, 'SF_JZB000.GRZHZF', '个人账户支付', 0, false),
+                      kv_text_error(p_czyxm, 'SF_JZB000.CZYXM0', '操作员姓名'),
+                      kv_text_error(p_jflbmc, 'SF_JZB000.JFLBMC', '账户类别'), '');
+    if o_msg <> '' then
+        return;
     end if;
     insert into SF_JZB000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, CZYXM0, YBDJH0, HJJE00, ZFJE00, JZJE00, GFJE00,
                            XJFKJE, TCJJZF, GRZHZF, JFDJH0, JFLBMC, SFYB00, YBLB00, MZID00, FBBH00, PJH000)
@@ -499,8 +547,8 @@ end $$;
 -- The detail by invoice item of a settlement over the fee documents settled under it, and its
 -- invoice `p_pjh`: the use row with its serial and its lines. The serial comes from the cashier's
 -- book when numbering is on (SF_PJHSC0 "1", the book row locked, last of the charge's rows), else it
--- is the typed one, which must lie in the cashier's active book and be unused; "0" or blank leaves
--- the invoice without a serial. Returns the serial.
+-- is the typed one, which must lie in the cashier's active book and be free for every paper
+-- (SF_PJ_TAKETYPEDNO); "0" or blank leaves the invoice without a serial. Returns the serial.
 create function kv_sf_settlement_invoice(p_jzdh numeric, p_pjh numeric, p_brid numeric, p_xm varchar,
                                          p_xb varchar, p_typed varchar, p_czy numeric, p_czyxm varchar,
                                          p_brzje numeric, p_zfje numeric, p_jzje numeric, p_gfje numeric,
@@ -513,7 +561,6 @@ declare
     v_serial varchar;
     v_book numeric;
     t record;
-    b BM_PJLYQK%rowtype;
     v_now timestamp := sysdate();
 begin
     select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
@@ -532,26 +579,9 @@ begin
         v_book := t.PJLYID;
         v_serial := t.PJXH00;
     elsif v_typed not in ('', '0') then
-        if v_typed !~ '^[0-9]+$' then
-            perform kv_raise(concat('发票号', v_typed, '不合法,只能是数字'));
-        end if;
-        select * into b from BM_PJLYQK k
-         where k.PJSYR0 = p_czy::integer and k.PJLXBM = 1 and k.SYBZ00 = 'Y' order by k.PJLYID limit 1 for update;
-        if not found then
-            perform kv_raise('没有正在使用的门诊发票，请先领用发票！');
-        end if;
-        if length(v_typed) <> length(b.PJQSH0) or v_typed::numeric < b.PJQSH0::numeric
-           or v_typed::numeric > b.PJZZH0::numeric then
-            perform kv_raise(concat('发票号', v_typed, '不在您正在使用的发票(', b.PJQSH0, '-', b.PJZZH0, ')内'));
-        end if;
-        if exists (select 1 from SF_PJSYQK q where q.PJLYID = b.PJLYID and q.PJXH00 = v_typed) then
-            perform kv_raise(concat('发票号', v_typed, '已经使用过，请核对当前票据号！'));
-        end if;
-        if v_typed = b.PJDQH0 then
-            update BM_PJLYQK set PJDQH0 = lpad((v_typed::numeric + 1)::text, length(v_typed), '0') where PJLYID = b.PJLYID;
-        end if;
-        v_book := b.PJLYID;
-        v_serial := v_typed;
+        t := SF_PJ_TAKETYPEDNO(p_czy::integer, 1, v_typed, false, '没有正在使用的门诊发票，请先领用发票！');
+        v_book := t.PJLYID;
+        v_serial := t.PJXH00;
     end if;
     insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
                            TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00, PJXH00, PJLYID)
@@ -730,7 +760,9 @@ end $$;
 -- lines with id, sfxmid, hjje, zfje, jzje, gfje, qzfje, qzfje0 as imported, zfbl) and the
 -- registration-fee documents kept on account (AS_GHDJ, a JSON array), and runs the procedures of
 -- the charge as its steps (few statements: a charge's statements are most of what it costs the
--- server). The totals the window passes must match the lines written, to the cent.
+-- server). The totals the window passes must match the lines written, to the cent. A charge is
+-- never negative (a refund is a reversal of its own); a patient that is not there, totals missing
+-- or beyond their columns and texts longer than theirs are refused before the first step.
 -- A failing step undoes every step (the caller's unit stays as it was before the call) and is
 -- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
 -- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
@@ -766,6 +798,31 @@ declare
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
+        -- what no desk can mean, before the first write: a patient that is not there, totals that
+        -- are missing or beyond their columns (a charge is never negative), texts too long
+        v_msg := coalesce(
+            case when v_brid <> 0 and not exists (select 1 from BM_BRXXB0 where BRID00 = v_brid)
+                 then concat('病人ID=', v_brid::text, '不存在!') end,
+            kv_number_error(AD_ZFHJ00, 'SF_JZB000.ZFJE00', '现金合计', 0),
+            kv_number_error(AD_JZHJ00, 'SF_JZB000.JZJE00', '记账合计', 0),
+            kv_number_error(AD_GFHJ00, 'SF_JZB000.GFJE00', '其它合计', 0),
+            kv_number_error(AD_CASHDUE, 'SF_JZB000.XJFKJE', '应收现金', 1, AD_JFLBID = 0),
+            kv_number_error(AD_CASHRND, 'SF_JZB000.ZFJE00', '应收现金', 1, AD_JFLBID = 0),
+            kv_number_error(AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, 'SF_JZB000.HJJE00', '费用合计', 0, false),
+            kv_number_error(AD_CZY000, 'SF_BRFY00.CZY000', '操作员', 0),
+            kv_number_error(AD_CZYKS0, 'SF_BRFY00.CZYKS0', '操作员科室', 0, false),
+            kv_number_error(AD_BRFB00, 'SF_BRFY00.BRFB00', '费别', 0, false),
+            kv_number_error(AD_SFCKBH, 'YF_MZCF00.SDCKID', '收费窗口', 0, false),
+            kv_patient_text_error(AS_BRXM00, AS_BRXB00, null, null, null, null, null, null, null, null, null, null),
+            kv_text_error(trim(AS_BRBLH0), 'BM_BRXXB0.BRBLH0', '病历号'),
+            kv_text_error(trim(AS_MZH000), 'SF_BRFY00.MZH000', '挂号号'),
+            kv_text_error(trim(AS_JFLBMC), 'SF_BRFY00.JFLBMC', '账户类别'),
+            kv_text_error(AS_CZYXM0, 'SF_BRFY00.CZYXM0', '操作员姓名'),
+            kv_text_error(trim(AS_YJJXH0), 'SF_PJSYQK.PJXH00', '发票号'),
+            kv_text_error(trim(AS_YBLB00), 'SF_JZB000.YBLB00', '医保类别'));
+        if v_msg is not null then
+            perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', v_msg, '');
+        end if;
         if coalesce(AS_GHDJ, '[]') <> '[]' then
             v_regfees := array(select value::numeric from json_array_elements_text(AS_GHDJ::json));
         end if;

@@ -27,6 +27,21 @@ begin
         AS_YHMSG0 := '系统要求输入银行卡号!';
         return;
     end if;
+    -- a line takes the sign of what it pays: a charge's lines are paid in, a refund's paid out, and
+    -- the change may leave a cash line below zero; what its columns cannot hold is refused
+    AS_YHMSG0 := coalesce(kv_number_error(AD_ZFJE00, 'SF_BRJFB0.JFJE00', '支付金额', 0),
+                          kv_number_error(AD_WBJE00, 'SF_BRJFB0.WBJE00', '外币金额', 0, false),
+                          kv_number_error(AS_ZHHBJE, 'SF_BRJFB0.ZHHBJE', '找零金额', 0, false),
+                          kv_number_error(AD_SSWRJE, 'SF_BRJFB0.SSWRJE', '舍入金额', 0, false),
+                          kv_number_error(AD_DYCS00, 'SF_BRJFB0.XH0000', '支付行号', 2),
+                          kv_text_error(AS_WBHLMC, 'SF_BRJFB0.WBHLMC', '币种'),
+                          kv_text_error(AS_ZHHBMC, 'SF_BRJFB0.ZHHBMC', '找零币种'),
+                          kv_text_error(trim(AS_YHKH00), 'SF_BRJFB0.ZPZH00', '银行卡号'),
+                          kv_text_error(AS_ZPDWMC, 'SF_BRJFB0.ZPDWMC', '转账单位'),
+                          kv_text_error(AS_CZYXM0, 'SF_BRJFB0.CZYXM0', '操作员姓名'), '');
+    if AS_YHMSG0 <> '' then
+        return;
+    end if;
     select * into base from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
     if not found then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
@@ -87,7 +102,8 @@ end $$;
 
 -- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
 -- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
--- 1 only. A line that fails undoes all lines (never the caller's own work) and is named.
+-- 1 only. The lines add up to the amount due that line 1 holds, less the rounding of the change,
+-- whatever its sign. A line that fails undoes all lines (never the caller's own work) and is named.
 create procedure SP_SF_BRZFMX_ALL(AD_DJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_ROWS text,
                                   AS_ZHHBMC varchar, AS_ZHHBJE numeric, AD_SSWRJE numeric, AD_TKBZ00 numeric,
                                   inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar, inout AS_YSJL00 text)
@@ -97,10 +113,26 @@ declare
     n integer := 0;
     msg varchar;
     sys varchar;
+    base SF_BRJFB0%rowtype;
+    total numeric;
+    lines bigint;
+    given bigint;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- The charge's own record as it was, for SP_SF_BRZFMX_CX.
     select row_to_json(b)::text into AS_YSJL00 from SF_BRJFB0 b where DJH000 = AD_DJH000 and XH0000 = 1;
+    -- The lines replace the amount due that line 1 holds: less the rounding of the change they add
+    -- up to it to the cent. A document paid already is left to the lines' own refusal.
+    select * into base from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
+    if found and coalesce(base.ZFDJBZ, '0') <> '1' then
+        select coalesce(sum(x.zfje), 0), count(*), count(x.zfje) into total, lines, given
+          from json_to_recordset(AS_ROWS::json) as x(zfje numeric);
+        if lines > 0 and lines = given and round(total - coalesce(AD_SSWRJE, 0), 2) <> base.JFJE00 then
+            AS_YHMSG0 := '各支付方式金额之和与应收金额不符,请重新输入!';
+            AS_SYSMSG := concat('应收', base.JFJE00::text, ',支付合计', total::text, ',舍入', coalesce(AD_SSWRJE, 0)::text);
+            return;
+        end if;
+    end if;
     begin
         for r in select * from json_to_recordset(AS_ROWS::json)
                      as x(zfje numeric, wbhlmc varchar, wbje numeric, zffsmc varchar, yhkh varchar) loop

@@ -2,8 +2,11 @@
 -- row lock. Cash moves the cash balance, every other method the transfer balance.
 -- Receipt numbers (system parameter SF_PJHSC0 "1" and a receipt hint other than "0"): the number
 -- printed is taken here from the operator's book in use, type 7, or type 2 for a refund when
--- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. The movement then carries the
--- receipt's use row (PJH000) and number (PJXH00). A first movement makes the account (two desks at
+-- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. With the numbering off a number
+-- typed by an operator who holds a book of the type is taken from it as typed (SF_PJ_TAKETYPEDNO);
+-- without a book it stays a note on the movement. The movement then carries the receipt's use row
+-- (PJH000) and number (PJXH00). A deposit's amounts are zero or more, a refund's (AS_CZBZ00 '1')
+-- zero or less, and a refund leaves what the fees waiting on the account owe. A first movement makes the account (two desks at
 -- once make one). It never commits: every caller ends its unit, whatever as_COMMIT says.
 -- as_KTZZBZ is the contract-unit top-up's kind, kept on the movement.
 create procedure SP_SF_BRZHXX(AD_BRID00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_JFLBMC varchar,
@@ -24,11 +27,21 @@ declare
     receipt_id numeric;
     patient record;
     receipt_no varchar;
+    owed numeric;
+    numbered boolean;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
         AS_YHMSG0 := '账户类别' || coalesce(AS_JFLBMC, '') || '不存在';
+        return;
+    end if;
+    -- a deposit's parts are paid in (zero or more), a refund's (AS_CZBZ00 '1') paid out (zero or less)
+    AS_YHMSG0 := coalesce(kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH,
+                                           AS_ZPDWMC, AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end, AD_CZY000),
+                          kv_text_error(AS_ZFFSMC, 'SF_BRJFB0.ZFFSMC', '付款方式'),
+                          kv_text_error(AS_YJJXH0, 'SF_BRJFB0.PJXH00', '收据号'), '');
+    if AS_YHMSG0 <> '' then
         return;
     end if;
     select BRXM00, BRXB00 into patient from BM_BRXXB0 where BRID00 = AD_BRID00;
@@ -44,22 +57,33 @@ begin
         AS_YHMSG0 := '病人账户已冻结或停用';
         return;
     end if;
-    if AS_CZBZ00 = '1' and acc.ZYE000 + amount < 0 then
-        AS_YHMSG0 := '账户余额不足';
-        AS_SYSMSG := acc.ZYE000 || ' < ' || -amount;
-        return;
+    if AS_CZBZ00 = '1' and amount < 0 then
+        -- a refund leaves what the fees waiting on the account owe already
+        owed := kv_sf_account_owed(AD_BRID00, lb);
+        if acc.ZYE000 + amount < owed then
+            AS_YHMSG0 := '账户余额不足';
+            AS_SYSMSG := concat(acc.ZYE000, case when owed <> 0 then concat(' - ', owed, '(未结算费用)') end, ' < ', -amount);
+            return;
+        end if;
     end if;
     method := coalesce((select ZFFS00 from BM_ZFFS00 where ZFFSMC = AS_ZFFSMC),
                        case AS_ZFFSMC when '现金' then 1 when '转账' then 2 when '银行卡' then 8
                                       when '电子钱包' then 18 else 2 end);
     AD_PJH000 := nextval('SQ_SF_BRJFB0_DJH000');
-    if SF_XT_GETCS('SF_PJHSC0', '') = '1' and coalesce(trim(AS_YJJXH0), '') not in ('', '0') then
-        receipt_type := case when AS_CZBZ00 = '1' and SF_XT_GETCS('SF_YJJPJ0', 'N') = 'N' then 2 else 7 end;
-        select * into receipt from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, receipt_type,
-               case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
-                                 else '没有正在使用的预交金收据，请先领用！' end,
-               case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
-                                 else '预交金收据已用完，请领用新的收据！' end);
+    receipt_type := case when AS_CZBZ00 = '1' and SF_XT_GETCS('SF_YJJPJ0', 'N') = 'N' then 2 else 7 end;
+    numbered := SF_XT_GETCS('SF_PJHSC0', '') = '1';
+    if coalesce(trim(AS_YJJXH0), '') not in ('', '0')
+       and (numbered or exists (select 1 from BM_PJLYQK where PJSYR0 = AD_CZY000 and PJLXBM = receipt_type and SYBZ00 = 'Y')) then
+        if numbered then
+            select * into receipt from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, receipt_type,
+                   case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
+                                     else '没有正在使用的预交金收据，请先领用！' end,
+                   case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
+                                     else '预交金收据已用完，请领用新的收据！' end);
+        else
+            -- typed on the paper of the operator's book: one paper, as every typed number
+            select * into receipt from SF_PJ_TAKETYPEDNO(AD_CZY000::integer, receipt_type, AS_YJJXH0, false, '');
+        end if;
         receipt_id := nextval('SQ_SF_PJSYQK_PJH000');
         insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0,
                                XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00)
@@ -83,7 +107,8 @@ end $$;
 
 -- The save of the deposit and refund window, one server entry: locks the patient's account row,
 -- checks again what the window checked on the balances it showed (the account's state, the
--- refund caps, the lowest non-cash amount, the card deposit), posts through SP_SF_BRZHXX and, for
+-- refund caps, the lowest non-cash amount, the card deposit) and that a refund leaves the fees
+-- waiting on the account covered, posts through SP_SF_BRZHXX and, for
 -- an insured top-up that pays off a negative cash balance by transfer, moves the cash balance
 -- into the transfer balance on the locked row. Every refusal raises, so nothing of the call
 -- stays; the caller's unit (its own, or its opener's) decides the commit.
@@ -109,6 +134,7 @@ declare
     lowest numeric;
     msg varchar; sysmsg varchar;
     netting boolean;
+    owed numeric;
 begin
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
@@ -161,6 +187,20 @@ begin
             if c <> 0 and t < a and AS_ZFFSMC not in ('电子钱包', '银行卡') then
                 perform kv_raise('您所输入的退款金额超过病人的转账余额,请重新输入!');
             end if;
+        end if;
+    end if;
+    msg := kv_deposit_error(AD_XJYE00, AD_ZZYE00, AD_BJJE00, AD_TYJE00, AD_YXQFJE, AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
+                            AS_CZYXM0, case when AS_CZBZ00 = '1' then -1 else 1 end, AD_CZY000);
+    if msg is not null then
+        perform kv_raise(msg);
+    end if;
+    if AS_CZBZ00 = '1' then
+        -- the fees waiting on the account for their settlement are owed out of it already, as the
+        -- charge's own check counts them
+        owed := kv_sf_account_owed(AD_BRID00, lb);
+        if owed > 0 and a > c + t - r - owed then
+            perform kv_raise(concat('病人有未结算费用', to_char(owed, 'FM9999999999990.00'), '元,退款金额不能超过',
+                                    to_char(greatest(c + t - r - owed, 0), 'FM9999999999990.00'), '元,请重新输入!'));
         end if;
     end if;
     if AS_ZFFSMC not in ('现金', '电子钱包') then

@@ -98,9 +98,12 @@ end $$;
 -- the tariff's lines, refused when their sum is a cent or more from ad_GHF000; the settlement, the
 -- receipt and the payment: cash (AS_CZBZ00 '1'), from the prepayment account under its lock
 -- ('0'), or cash with the account paying first (ad_TCJJZF the marker 0.0000999). The slip serial
--- and the invoice number come from the operator's books in use when SF_PJHSC0 is "1", else the
--- typed ones, refused when used. Locks are waited for at most 5 seconds: another desk holding the
--- table, book or account gives a message instead of a hang. The caller rolls a refusal back.
+-- and the invoice number come from the operator's books in use when SF_PJHSC0 is "1", else they
+-- are the typed ones, taken under the book's and the number's lock and refused when any paper
+-- holds them (SF_PJ_TAKETYPEDNO). The fee is charged, never paid out: zero or more; a missing fee,
+-- figures beyond their columns and texts longer than theirs are refused before the first write.
+-- Locks are waited for at most 5 seconds: another desk holding the table, book or account gives a
+-- message instead of a hang. The caller rolls a refusal back.
 create procedure SP_SF_BRGHXX(
     as_YBGHH0 varchar, as_ZPZH00 varchar, as_YBID00 varchar, as_YBKH00 varchar, as_BRBLH0 varchar,
     as_GHLBMC varchar, ad_BRID00 numeric, as_SFCZ00 varchar, as_XM0000 varchar, as_XB0000 varchar,
@@ -163,6 +166,30 @@ begin
     end if;
     if v_fee < 0 then
         as_YHMSG0 := '挂号费不能小于零!'; return;
+    end if;
+    -- what the registration's rows cannot hold: refused before the first write
+    as_YHMSG0 := coalesce(
+        kv_number_error(ad_GHF000, 'SF_BRXXB0.GHJE00', '挂号费'),
+        kv_number_error(AS_YBZHYE, 'SF_PJSYQK.YBZHYE', '医保账户余额', 0, false),
+        kv_number_error(ad_GHY000, 'SF_BRXXB0.GHY000', '挂号员', 0),
+        kv_number_error(ad_GHKS00, 'SF_BRXXB0.GHKS00', '挂号科室', 0, false),
+        kv_number_error(ad_JZYS00, 'SF_BRXXB0.JZYS00', '就诊医生', 0, false),
+        kv_patient_text_error(as_XM0000, as_XB0000, as_CSRQ00, as_BRZJLX, as_BRZJBH, as_BRDH00, as_BRJTDZ, as_TYDWMC,
+                              as_BRZY00, as_BRMZ00, as_GFZH00, null),
+        kv_text_error(v_blh, 'BM_BRXXB0.BRBLH0', '病历号'),
+        kv_text_error(trim(as_BRHYZK), 'BM_BRXXB0.BRHYZK', '婚姻状况'),
+        kv_text_error(trim(as_YBID00), 'BM_BRXXB0.YBID00', '医保号'),
+        kv_text_error(trim(as_YBKH00), 'BM_BRXXB0.YBKH00', '医保卡号'),
+        kv_text_error(trim(as_ZPZH00), 'BM_BRXXB0.YBLB00', '医保类别'),
+        kv_text_error(trim(as_YBGHH0), 'SF_BRXXB0.YBGHH0', '医保挂号流水号'),
+        kv_text_error(trim(as_JZYSXM), 'SF_BRXXB0.JZYSXM', '医生姓名'),
+        kv_text_error(as_GHYXM0, 'SF_BRXXB0.GHYXM0', '挂号员姓名'),
+        kv_text_error(trim(as_jzsj00), 'SF_BRXXB0.JZSJ00', '就诊时间'),
+        kv_text_error(v_slip, 'SF_BRXXB0.GHDXH0', '挂号单号'),
+        kv_text_error(v_invoice, 'SF_PJSYQK.PJXH00', '发票号'),
+        '');
+    if as_YHMSG0 <> '' then
+        return;
     end if;
     select LBBH00 into v_lbbh from BM_GHLBB0 where LBMC00 = trim(coalesce(as_GHLBMC, ''));
     select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(coalesce(as_FBMC00, ''));
@@ -295,8 +322,8 @@ begin
                 select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
                                                               '挂号单已用完,请领用新的挂号单!');
                 v_slip := v_book.PJXH00;
-            elsif exists (select 1 from SF_BRXXB0 where GHDXH0 = v_slip and GHID00 <> v_ghid) then
-                as_YHMSG0 := concat('挂号单号', v_slip, '已经使用过,请核对当前挂号单号!'); return;
+            else
+                select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 0, v_slip, true, '');
             end if;
             update SF_BRXXB0 set GHDXH0 = v_slip where GHID00 = v_ghid;
         end if;
@@ -306,8 +333,9 @@ begin
                                                               '门诊发票已用完，请领用新的发票！');
                 v_invoice := v_book.PJXH00;
                 v_invoice_book := v_book.PJLYID;
-            elsif exists (select 1 from SF_PJSYQK where PLBH00 = 1 and PJXH00 = v_invoice) then
-                as_YHMSG0 := concat('发票号', v_invoice, '已经使用过,请核对当前发票号!'); return;
+            else
+                select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 1, v_invoice, true, '');
+                v_invoice_book := v_book.PJLYID;
             end if;
         else
             v_invoice := null;

@@ -1,0 +1,157 @@
+// What the charge and payment entries refuse of what no desk can mean, each with its message and
+// nothing written: NULL, negative or overflowing prices, quantities and totals, a line amount that
+// is not price × quantity, a patient that is not there, texts longer than their columns, payment
+// lines that do not add up to what is due.
+#include "entrycall.h"
+#include "foundation/db/datamodule.h"
+#include "testdb.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace test_entryinputs {
+
+namespace {
+
+const QStringList kWritten = {"BM_BRXXB0", "SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_JZMX00", "SF_PJSYQK", "SF_BRJFB0"};
+
+// One typed line: the chest X-ray at 45.00, with some of its keys replaced.
+QString rowsWith(const QVariantMap& changes = {}) {
+    QJsonObject row{{"xmbh", 1001}, {"xmmc", "胸部正位片"}, {"xmdw", "次"}, {"xmdj", 45}, {"xmsl", 1}, {"hjje", 45},
+                    {"zfje", 45}, {"jzje", 0}, {"gfje", 0}, {"qzfje", 0}, {"kdks", 2001}, {"kdys", 201},
+                    {"zxks", 2001}, {"zxys", 201}, {"sfydj", "1"}, {"zfbl", "1"}};
+    for (auto i = changes.begin(); i != changes.end(); ++i) row[i.key()] = QJsonValue::fromVariant(i.value());
+    return QString::fromUtf8(QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact));
+}
+
+// The fee desk's F12 for the cash patient 9811: one typed line, no documents, numbering off.
+const testdb::EntryCall kCharge{
+    "SP_SF_MZSF00_SAVE",
+    {{"AD_CZY000", 1}, {"AS_CZYXM0", "演示收费员"}, {"AD_CZYKS0", 2001}, {"AD_SFCKBH", 1}, {"AD_SDRZH0", 0},
+     {"AD_SDCKID", 1}, {"AS_BRXM00", "周八"}, {"AS_BRXB00", "男"}, {"AS_BRBLH0", "MZ9811"}, {"AD_MZID00", 0},
+     {"AS_MZH000", "0"}, {"AS_JFLBMC", "门诊费用"}, {"AD_JFLBID", 0}, {"AD_BRFB00", 1}, {"AS_YBLB00", "0"},
+     {"AS_YBBRLB", ""}, {"AS_SFYB00", "N"}, {"AS_SFQZF0", "N"}, {"AS_YJJXH0", "0"}, {"AD_ZFHJ00", "45"},
+     {"AD_JZHJ00", "0"}, {"AD_GFHJ00", "0"}, {"AD_CASHDUE", "45"}, {"AD_CASHRND", "45"}, {"AS_ROWS", rowsWith()},
+     {"AS_DOCS", "[]"}, {"AS_GHDJ", "[]"}, {"AS_ZYDJS0", "[]"}, {"AS_GHZXJ", "N"}, {"AD_LSCFH0", 0},
+     {"AS_LSCFXM", "N"}, {"AS_LSCFGH", "N"}, {"AS_XGFB00", "N"}, {"AD_YFBBH0", 0}, {"AS_FBXGYY", ""},
+     {"AS_XGZFBL", "N"}, {"AS_ZFBLYY", ""}, {"AD_OLDYB0", 0}, {"AS_GYBB00", "N"}, {"AS_GYSXH0", ""},
+     {"AS_GYZH00", ""}, {"AS_GYXLB0", ""}, {"AD_BRID00", 9811}},
+    {"AD_BRID00", "AD_DJH000", "AD_JFDJH0", "AD_JZDH00", "AS_PJXH00", "AS_STEP", "AS_YHMSG0", "AS_SYSMSG"}};
+
+class EntryInputs : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0';"
+                     "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00) values "
+                     "(9811, 'MZ9811', '周八', '男', 1, '0') on conflict do nothing");
+    }
+    void TearDown() override {
+        RollBackQuietly();
+        DbTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(EntryInputs, TheChargeRefusesWhatNoDeskCanMeanAndWritesNothing) {
+    const QString tooLong(31, u'长');
+    struct Case {
+        const char* what;
+        QVariantMap changes;
+        const char* step;
+        const char* message;
+    } cases[] = {
+        {"a line without a price", {{"AS_ROWS", rowsWith({{"xmdj", QVariant()}})}}, "SP_SF_FYMX00_REG000",
+         "项目胸部正位片的单价不能为空!"},
+        {"a negative price", {{"AS_ROWS", rowsWith({{"xmdj", -45}, {"hjje", -45}, {"zfje", -45}})}}, "SP_SF_FYMX00_REG000",
+         "项目胸部正位片的单价不能为负数!"},
+        {"a line without a quantity", {{"AS_ROWS", rowsWith({{"xmsl", QVariant()}})}}, "SP_SF_FYMX00_REG000",
+         "项目胸部正位片的数量不能为空!"},
+        {"a negative quantity", {{"AS_ROWS", rowsWith({{"xmsl", -1}, {"hjje", -45}, {"zfje", -45}})}},
+         "SP_SF_FYMX00_REG000", "项目胸部正位片的数量不能为负数!"},
+        {"an amount that is not price times quantity", {{"AS_ROWS", rowsWith({{"xmsl", 2}})}}, "SP_SF_FYMX00_REG000",
+         "项目胸部正位片的金额与单价乘数量不符!"},
+        {"a price beyond its column", {{"AS_ROWS", rowsWith({{"xmdj", 1e11}, {"hjje", 1e11}, {"zfje", 1e11}})}},
+         "SP_SF_FYMX00_REG000", "项目胸部正位片的单价超出范围,请重新输入!"},
+        {"an item name longer than its column", {{"AS_ROWS", rowsWith({{"xmmc", QString(101, u'片')}})}},
+         "SP_SF_FYMX00_REG000", "项目名称太长,不能超过100个字!"},
+        {"a patient that is not there", {{"AD_BRID00", 987654}}, "SP_SF_MZSF00_SAVE", "病人ID=987654不存在!"},
+        {"no cash due", {{"AD_CASHDUE", QVariant()}}, "SP_SF_MZSF00_SAVE", "应收现金不能为空!"},
+        {"a negative cash due", {{"AD_CASHDUE", "-45"}, {"AD_CASHRND", "-45"}}, "SP_SF_MZSF00_SAVE", "应收现金不能为负数!"},
+        {"a total beyond its column", {{"AD_ZFHJ00", "1e15"}}, "SP_SF_MZSF00_SAVE", "现金合计超出范围,请重新输入!"},
+        {"no total", {{"AD_JZHJ00", QVariant()}}, "SP_SF_MZSF00_SAVE", "记账合计不能为空!"},
+        {"a name longer than its column", {{"AS_BRXM00", tooLong}}, "SP_SF_MZSF00_SAVE", "病人姓名太长,不能超过30个字!"},
+        {"an operator number beyond its type", {{"AD_CZY000", 5000000000LL}}, "SP_SF_MZSF00_SAVE",
+         "操作员超出范围,请重新输入!"},
+    };
+    const QString before = testdb::rowCounts(kWritten);
+    for (const Case& c : cases) {
+        StoredProc p = kCharge.make(c.changes);
+        dm().ExecProc(p);
+        EXPECT_EQ(p.Text("AS_STEP"), c.step) << c.what << ": " << p.Text("AS_YHMSG0").toStdString();
+        EXPECT_EQ(p.Text("AS_YHMSG0"), QString::fromUtf8(c.message)) << c.what;
+        ExecSql("Commit");  // nothing of the refused call is on the unit
+        EXPECT_EQ(testdb::rowCounts(kWritten), before) << c.what;
+    }
+    StoredProc ok = kCharge.make();
+    dm().ExecProc(ok);
+    EXPECT_EQ(ok.Text("AS_YHMSG0"), "") << ok.Text("AS_STEP").toStdString();
+    EXPECT_GT(ok.Value("AD_JZDH00").toLongLong(), 0) << "the same call without the bad input is charged";
+}
+
+// The payment dialog's lines replace the cash due of line 1: they must add up to it (less the
+// rounding of the change), and each must fit its columns; a refused payment leaves line 1 as it was.
+TEST_F(EntryInputs, PaymentLinesAddUpToWhatIsDue) {
+    StoredProc charge = kCharge.make();
+    dm().ExecProc(charge);
+    ASSERT_EQ(charge.Text("AS_YHMSG0"), "");
+    const qint64 doc = charge.Value("AD_JFDJH0").toLongLong();
+    ExecSql("Commit");
+    const auto line = [](const QVariant& zfje, const QString& method = "现金", const QString& kind = "人民币") {
+        return QJsonObject{{"zfje", QJsonValue::fromVariant(zfje)}, {"zffsmc", method}, {"wbhlmc", kind},
+                           {"wbje", QJsonValue::fromVariant(zfje)}, {"yhkh", ""}};
+    };
+    const auto pay = [&](const QJsonArray& lines, const QString& rounding = "0") {
+        StoredProc p("SP_SF_BRZFMX_ALL");
+        p.In("AD_DJH000", doc).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员")
+            .In("AS_ROWS", QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)))
+            .In("AS_ZHHBMC", "人民币").In("AS_ZHHBJE", "0").In("AD_SSWRJE", rounding).In("AD_TKBZ00", 0)
+            .Messages().Out("AS_YSJL00");
+        dm().ExecProc(p);
+        return p.YHMSG0();
+    };
+    const QString lines = QString("SF_BRJFB0 where DJH000 = %1").arg(doc);
+    const QString lineOne = testdb::scalar("select concat(JFJE00, '|', ZFFSMC, '|', coalesce(ZFDJBZ, '-')) from " + lines +
+                                           " and XH0000 = 1");
+    struct Case {
+        const char* what;
+        QJsonArray lines;
+        const char* rounding;
+        const char* message;
+    } cases[] = {
+        {"lines short of the due", {line(30), line(10)}, "0", "各支付方式金额之和与应收金额不符,请重新输入!"},
+        {"lines beyond the due", {line(50)}, "0", "各支付方式金额之和与应收金额不符,请重新输入!"},
+        {"a rounding that does not make up the difference", {line("45.05")}, "0.04",
+         "各支付方式金额之和与应收金额不符,请重新输入!"},
+        {"a line without an amount", {line(QVariant()), line(45)}, "0", "第1行:支付金额不能为空!"},
+        {"a line beyond its column", {line("1e15"), line("-999999999999955")}, "0", "第1行:支付金额超出范围,请重新输入!"},
+        {"a currency name longer than its column", {line(45, "现金", QString(31, u'币'))}, "0", "第1行:币种太长,不能超过30个字!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pay(c.lines, c.rounding), QString::fromUtf8(c.message)) << c.what;
+        ExecSql("Commit");
+        EXPECT_EQ(testdb::scalar("select count(*) from " + lines), "1") << c.what;
+        EXPECT_EQ(testdb::scalar("select concat(JFJE00, '|', ZFFSMC, '|', coalesce(ZFDJBZ, '-')) from " + lines +
+                                 " and XH0000 = 1"),
+                  lineOne)
+            << c.what;
+    }
+    EXPECT_EQ(pay({line(40), line("5.05")}, "0.05"), "") << "the rounding of the change counts";
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select sum(JFJE00) from " + lines), "45.05");
+}
+
+}  // namespace test_entryinputs
