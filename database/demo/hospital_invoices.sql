@@ -4,7 +4,9 @@
 insert into BM_PJLXB0 (PLBH00, PLMC00) values (1, '门诊发票') on conflict do nothing;
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0) values
     (1, 1, 1, 'Y', '1000010', '1000001', '1000500'),
-    (2, 1, 2, 'Y', '2000001', '2000001', '2000500');
+    (2, 1, 2, 'Y', '2000001', '2000001', '2000500'),
+    -- cashier 1's previous book, used up; the reprint, receipt and merge demos hold its papers
+    (31, 1, 1, 'N', '0999500', '0999001', '0999500');
 -- 普通门诊 (1) comes with the registration demo.
 insert into BM_GHLBB0 (LBBH00, LBMC00) values (9, '体检门诊');
 insert into BM_TSBZB0 (BH0000, MC0000) values ('M001', '高血压');
