@@ -29,6 +29,7 @@
 #include "insurance/lookups.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
+#include "printing/recorddocs.h"
 #include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
@@ -863,11 +864,7 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
         }
     }
     // 3. treatment sheets
-    if (QWidget* w = chOpenRegistered(QStringLiteral("PrintTreatmentSheets"), QString(),
-                                    {{QStringLiteral("DJH000"), QString::number(FeeDocNo)},
-                                     {QStringLiteral("BRID00"), QString::number(PatientId)}},
-                                    this))
-        w->deleteLater();
+    PrintTreatmentSheets(FeeDocNo, PatientId);
     // 4. the health record
     try {
         if (chCs("JK_MZZYSFXZSCXX", "N,N").startsWith(u'Y') && SettlementNo != 0) {
