@@ -71,7 +71,8 @@ void f(bool all) {
 }
 
 // Every statement of the program's sources is prepared on the demo database: a table or column
-// that a statement names and the schema lacks fails here, not at a desk.
+// that a statement names and the schema lacks fails here, not at a desk. KAVREL_LIST_DYNAMIC=1
+// lists the statements with a part known only at run time (those are left to the tests that run them).
 TEST(Statements, EveryStatementOfTheProgramPreparesOnTheDemoSchema) {
     const QString src = sourceFolder();
     ASSERT_FALSE(src.isEmpty()) << "KAVREL_SOURCE_DIR names the source tree";
@@ -85,6 +86,7 @@ TEST(Statements, EveryStatementOfTheProgramPreparesOnTheDemoSchema) {
     for (const SqlStatement& s : statements) {
         if (s.dynamic) {
             ++dynamic;
+            if (qEnvironmentVariableIsSet("KAVREL_LIST_DYNAMIC")) std::cout << "dynamic: " << s.where().toStdString() << std::endl;
             continue;
         }
         for (const QString& v : s.variants) {
