@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -134,8 +135,12 @@ public:
         bool dynamic = false;
     };
 
-    bool is(qsizetype i, const char* text) const { return i < t_.size() && t_[i].text == QLatin1String(text); }
-    bool isStr(qsizetype i) const { return i < t_.size() && t_[i].kind == Tok::Str; }
+    bool is(qsizetype i, const char* text) const {
+        return i >= 0 && i < t_.size() && t_[i].kind != Tok::Str && t_[i].text == QLatin1String(text);
+    }
+    bool isStr(qsizetype i) const { return i >= 0 && i < t_.size() && t_[i].kind == Tok::Str; }
+    // Names the file's own code gives a text: a variable set before, a helper that returns one.
+    std::function<std::optional<Piece>(qsizetype)> resolve;
 
     // The wrappers a literal or constant stands in: the index of the opening parenthesis, or -1.
     qsizetype wrapperOpen(qsizetype i) const {
@@ -156,6 +161,7 @@ public:
             return Piece{{s}, i};
         }
         if (qsizetype open = wrapperOpen(i); open >= 0) {
+            if (is(open + 1, ")")) return Piece{{QString()}, open + 2};  // QString()
             auto inner = chain(open + 1, depth + 1);
             if (!inner || !is(inner->next, ")")) return std::nullopt;
             inner->next += 1;
@@ -165,6 +171,9 @@ public:
             !is(i + 1, ".") && !is(i + 1, "->") && !is(i + 1, "[") && !is(i - 1, ".") && !is(i - 1, "->") &&
             !is(i - 1, "::"))
             return Piece{{k_.value(t_[i].text)}, i + 1};
+        if (resolve && t_[i].kind == Tok::Ident && !is(i - 1, ".") && !is(i - 1, "->") && !is(i - 1, "::") &&
+            !is(i + 1, ".") && !is(i + 1, "->") && !is(i + 1, "::") && !is(i + 1, "["))
+            if (auto p = resolve(i)) return p;
         if (is(i, "(")) {
             // ( condition ? piece : piece ) or ( chain )
             qsizetype j = i + 1;
@@ -198,64 +207,83 @@ public:
         return out;
     }
 
-    // piece ( "+" piece )* ( ".arg(" pieces ")" )*; dynamic when a part cannot be known here.
+    // term ( "+" term )*, a term being a piece with its ".arg(...)" calls; dynamic when a part
+    // cannot be known here.
     std::optional<Piece> chain(qsizetype i, int depth = 0) const {
+        auto p = term(i, depth);
+        if (!p) return std::nullopt;
+        while (is(p->next, "+")) {
+            auto q = term(p->next + 1, depth);
+            if (!q) {
+                p->dynamic = true;
+                p->next = skipExpression(p->next + 1);
+                continue;
+            }
+            p->variants = cross(p->variants, q->variants);
+            p->dynamic = p->dynamic || q->dynamic;
+            p->next = q->next;
+        }
+        return p;
+    }
+
+    std::optional<Piece> term(qsizetype i, int depth) const {
         auto p = piece(i, depth);
         if (!p) return std::nullopt;
-        for (;;) {
-            if (is(p->next, "+")) {
-                auto q = piece(p->next + 1, depth);
-                if (!q) {
-                    p->dynamic = true;
-                    p->next = skipExpression(p->next + 1);
+        while (is(p->next, ".") && is(p->next + 1, "arg") && is(p->next + 2, "(")) {
+            qsizetype j = p->next + 3;
+            QList<QStringList> args;
+            bool known = true;
+            for (;;) {
+                auto a = chain(j, depth + 1);
+                if (!a || a->dynamic) {
+                    known = false;
+                    j = skipExpression(j);
+                } else {
+                    args << a->variants;
+                    j = a->next;
+                }
+                if (is(j, ",")) {
+                    ++j;
                     continue;
                 }
-                p->variants = cross(p->variants, q->variants);
-                p->dynamic = p->dynamic || q->dynamic;
-                p->next = q->next;
+                break;
+            }
+            if (!is(j, ")")) return std::nullopt;
+            p->next = j + 1;
+            if (!known) {
+                p->dynamic = true;
                 continue;
             }
-            if (is(p->next, ".") && is(p->next + 1, "arg") && is(p->next + 2, "(")) {
-                qsizetype j = p->next + 3;
-                QList<QStringList> args;
-                bool known = true;
-                for (;;) {
-                    auto a = chain(j, depth + 1);
-                    if (!a || a->dynamic) {
-                        known = false;
-                        j = skipExpression(j);
-                    } else {
-                        args << a->variants;
-                        j = a->next;
-                    }
-                    if (is(j, ",")) {
-                        ++j;
-                        continue;
-                    }
-                    break;
+            QStringList out;
+            for (const QString& v : p->variants) {
+                QStringList filled{v};
+                for (int k = 0; k < args.size(); ++k) {
+                    QStringList next;
+                    for (const QString& f : filled)
+                        for (const QString& a : args[k]) next << substitute(f, a);
+                    filled = next;
                 }
-                if (!is(j, ")")) return std::nullopt;
-                p->next = j + 1;
-                if (!known) {
-                    p->dynamic = true;
-                    continue;
-                }
-                QStringList out;
-                for (const QString& v : p->variants) {
-                    QStringList filled{v};
-                    for (int k = 0; k < args.size(); ++k) {
-                        QStringList next;
-                        for (const QString& f : filled)
-                            for (const QString& a : args[k]) next << substitute(f, a);
-                        filled = next;
-                    }
-                    out << filled;
-                }
-                p->variants = out.mid(0, 64);
-                continue;
+                out << filled;
             }
-            return p;
+            p->variants = out.mid(0, 64);
         }
+        return p;
+    }
+
+    // A value up to the next ";": a chain, or "condition ? chain : chain" (both are variants).
+    std::optional<Piece> value(qsizetype i) const {
+        if (auto p = chain(i); p && is(p->next, ";")) return p;
+        qsizetype q = i;
+        for (int level = 0; q < t_.size() && !(level == 0 && (is(q, ";") || is(q, "?"))); ++q) {
+            if (is(q, "(")) ++level;
+            else if (is(q, ")")) --level;
+        }
+        if (!is(q, "?")) return std::nullopt;
+        auto a = chain(q + 1);
+        if (!a || !is(a->next, ":")) return std::nullopt;
+        auto b = chain(a->next + 1);
+        if (!b || !is(b->next, ";")) return std::nullopt;
+        return Piece{a->variants + b->variants, b->next, a->dynamic || b->dynamic};
     }
 
     // QString::arg: the lowest-numbered placeholder takes the value.
@@ -294,10 +322,11 @@ Constants constantsOf(const QList<Tok>& t) {
     for (qsizetype i = 0; i + 2 < t.size(); ++i) {
         if (t[i].kind != Tok::Ident) continue;
         qsizetype j = i + 1;
-        if (t[j].text == u"[" && j + 1 < t.size() && t[j + 1].text == u"]") j += 2;
-        if (j >= t.size() || t[j].text != u"=") continue;
+        if (t[j].kind != Tok::Str && t[j].text == u"[" && j + 1 < t.size() && t[j + 1].text == u"]") j += 2;
+        if (j >= t.size() || t[j].kind == Tok::Str || t[j].text != u"=") continue;
         bool typed = false, constant = false;
         for (qsizetype b = std::max<qsizetype>(0, i - 5); b < i; ++b) {
+            if (t[b].kind == Tok::Str) continue;
             if (t[b].text == u"char" || t[b].text == u"QString" || t[b].text == u"QLatin1String") typed = true;
             if (t[b].text == u"const" || t[b].text == u"constexpr") constant = true;
             if (t[b].text == u";" || t[b].text == u"{" || t[b].text == u"}" || t[b].text == u"(") typed = constant = false;
@@ -323,7 +352,8 @@ public:
     explicit Branches(const QList<Tok>& t) : t_(t) {
         QList<qsizetype> stack;
         for (qsizetype i = 0; i < t.size(); ++i) {
-            if (t[i].text == u"{") {
+            if (t[i].kind == Tok::Str) {
+            } else if (t[i].text == u"{") {
                 parent_.insert(i, stack.isEmpty() ? -1 : stack.last());
                 stack << i;
             } else if (t[i].text == u"}" && !stack.isEmpty()) {
@@ -342,6 +372,14 @@ public:
             if (auto info = branchOf(b)) out << *info;
         return out;
     }
+    // The first token of the function body that holds token i (0 when none).
+    qsizetype functionStart(qsizetype i) const {
+        qsizetype found = 0;
+        for (qsizetype b = innermost_.value(i, -1); b >= 0; b = parent_.value(b, -1))
+            if (is(b - 1, ")") || is(b - 1, "const") || is(b - 1, "override") || is(b - 1, "noexcept")) found = b;
+        return found;
+    }
+    qsizetype closeOf(qsizetype open) const { return closeOf_.value(open, -1); }
     // A statement at token i that is the body of an if or else without braces.
     bool underUnbracedIf(qsizetype i) const {
         if (is(i - 1, "else")) return true;
@@ -363,7 +401,9 @@ public:
     }
 
 private:
-    bool is(qsizetype i, const char* text) const { return i >= 0 && i < t_.size() && t_[i].text == QLatin1String(text); }
+    bool is(qsizetype i, const char* text) const {
+        return i >= 0 && i < t_.size() && t_[i].kind != Tok::Str && t_[i].text == QLatin1String(text);
+    }
     qsizetype closeParen(qsizetype open) const {
         int level = 0;
         for (qsizetype i = open; i < t_.size(); ++i) {
@@ -409,6 +449,130 @@ struct Extension {
     bool optional = false;  // under an if
 };
 
+// The texts of a base with its extensions: without the optional ones, then with every extension
+// that one choice of the if/else branches takes (the first branch of every chain, then the second ...).
+QStringList combine(const QString& base, const QList<Extension>& ext, const Branches& branches) {
+    QString plain = base;
+    for (const Extension& e : ext)
+        if (!e.optional) plain += e.text;
+    QStringList out{plain};
+    int choices = 1;
+    for (const Extension& e : ext)
+        for (const auto& [head, branch] : e.path) choices = std::max(choices, branches.branchCount(head));
+    for (int choice = 0; choice < choices; ++choice) {
+        QString v = base;
+        for (const Extension& e : ext) {
+            bool taken = true;
+            for (const auto& [head, branch] : e.path)
+                taken = taken && branch == std::min(choice, branches.branchCount(head) - 1);
+            if (taken) v += e.text;
+        }
+        if (!out.contains(v)) out << v;
+    }
+    return out;
+}
+
+// Texts that the file's own code gives a name: a text variable (its last setting before the use,
+// with its extensions up to there) and a helper of the file that returns a text.
+class Names {
+public:
+    Names(const QList<Tok>& t, Chains& c, const Branches& b) : t_(t), c_(c), b_(b) {}
+
+    std::optional<Chains::Piece> at(qsizetype i) {
+        if (depth_ > 4) return std::nullopt;
+        ++depth_;
+        auto p = c_.is(i + 1, "(") ? helper(i) : variable(i);
+        --depth_;
+        return p;
+    }
+
+private:
+    bool statementStart(qsizetype j) const {
+        return j < 0 || c_.is(j, ";") || c_.is(j, "{") || c_.is(j, "}") || c_.is(j, ")") || c_.is(j, "else") ||
+               c_.is(j, "QString") || c_.is(j, "auto");
+    }
+
+    std::optional<Chains::Piece> variable(qsizetype i) {
+        const QString name = t_[i].text;
+        const qsizetype stop = b_.functionStart(i);
+        if (stop == 0) return std::nullopt;
+        for (qsizetype j = i - 1; j > stop; --j) {
+            if (t_[j].kind != Tok::Ident || t_[j].text != name || !c_.is(j + 1, "=") || !statementStart(j - 1)) continue;
+            auto def = c_.value(j + 2);
+            if (!def || def->dynamic) return std::nullopt;
+            QList<Extension> ext;
+            for (qsizetype k = def->next; k < i; ++k) {
+                if (t_[k].kind != Tok::Ident || t_[k].text != name || !c_.is(k + 1, "+=") || !statementStart(k - 1))
+                    continue;
+                auto e = c_.chain(k + 2);
+                if (!e || e->dynamic) return std::nullopt;
+                const auto path = b_.path(k, j);
+                ext.append({e->variants.first(), path, !path.isEmpty() || b_.underUnbracedIf(k)});
+            }
+            QStringList out;
+            for (const QString& base : def->variants)
+                for (const QString& v : combine(base, ext, b_))
+                    if (!out.contains(v) && out.size() < 16) out << v;
+            return Chains::Piece{out, i + 1};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Chains::Piece> helper(qsizetype i) {
+        const QString name = t_[i].text;
+        // the call's end
+        int level = 0;
+        qsizetype close = i + 1;
+        for (; close < t_.size(); ++close) {
+            if (c_.is(close, "(")) ++level;
+            else if (c_.is(close, ")") && --level == 0) break;
+        }
+        if (!helpers_.contains(name)) {
+            helpers_.insert(name, std::nullopt);  // while it is being read
+            helpers_.insert(name, returns(name));
+        }
+        const auto& v = helpers_.value(name);
+        if (!v) return std::nullopt;
+        return Chains::Piece{*v, close + 1};
+    }
+
+    // The texts a helper of the file returns: QString NAME(...) { ... return chain; ... }
+    std::optional<QStringList> returns(const QString& name) {
+        for (qsizetype d = 1; d + 1 < t_.size(); ++d) {
+            if (t_[d].kind != Tok::Ident || t_[d].text != name || !c_.is(d + 1, "(")) continue;
+            const bool typed = c_.is(d - 1, "QString") || (c_.is(d - 1, "::") && c_.is(d - 3, "QString"));
+            if (!typed) continue;
+            int level = 0;
+            qsizetype close = d + 1;
+            for (; close < t_.size(); ++close) {
+                if (c_.is(close, "(")) ++level;
+                else if (c_.is(close, ")") && --level == 0) break;
+            }
+            qsizetype open = close + 1;
+            if (c_.is(open, "const")) ++open;
+            if (!c_.is(open, "{")) continue;
+            const qsizetype end = b_.closeOf(open);
+            QStringList out;
+            for (qsizetype r = open; r < end; ++r) {
+                if (!c_.is(r, "return")) continue;
+                auto p = c_.value(r + 1);
+                if (!p || p->dynamic) return std::nullopt;
+                for (const QString& v : p->variants)
+                    if (!out.contains(v) && out.size() < 16) out << v;
+            }
+            if (out.isEmpty()) return std::nullopt;
+            return out;
+        }
+        return std::nullopt;
+    }
+
+    const QList<Tok>& t_;
+    Chains& c_;
+    const Branches& b_;
+    int depth_ = 0;
+    QHash<QString, std::optional<QStringList>> helpers_;
+};
+
 }  // namespace
 
 QList<SqlStatement> GatherSqlStatementsOfText(const QString& fileName, const QString& text) {
@@ -417,6 +581,8 @@ QList<SqlStatement> GatherSqlStatementsOfText(const QString& fileName, const QSt
     for (auto [name, value] : constantsOf(t).asKeyValueRange()) k.insert(name, value);
     Chains c(t, k);
     const Branches branches(t);
+    Names names(t, c, branches);
+    c.resolve = [&names](qsizetype i) { return names.at(i); };
     QList<SqlStatement> out;
     QList<QList<Extension>> extensions;
     QList<qsizetype> starts;
@@ -454,28 +620,15 @@ QList<SqlStatement> GatherSqlStatementsOfText(const QString& fileName, const QSt
             (c.is(p->next, ";") || c.is(p->next, ")")))
             variableStatement.insert(t[before - 1].text, int(out.size() - 1));
     }
-    // A statement with extensions: the texts with every extension that one choice of the if/else
-    // branches takes (the first branch of every chain, then the second, ...).
+    // A statement with extensions: the text without the optional ones, then those with every
+    // extension that one choice of the if/else branches takes.
     for (int n = 0; n < out.size(); ++n) {
-        const QList<Extension>& ext = extensions[n];
-        if (ext.isEmpty()) continue;
-        int choices = 1;
-        for (const Extension& e : ext)
-            for (const auto& [head, branch] : e.path) choices = std::max(choices, branches.branchCount(head));
-        const QString base = out[n].variants.first();
-        // the text without any of the optional extensions
-        for (const Extension& e : ext)
-            if (!e.optional) out[n].variants.first() += e.text;
-        for (int choice = 0; choice < choices; ++choice) {
-            QString v = base;
-            for (const Extension& e : ext) {
-                bool taken = true;
-                for (const auto& [head, branch] : e.path)
-                    taken = taken && branch == std::min(choice, branches.branchCount(head) - 1);
-                if (taken) v += e.text;
-            }
-            if (!out[n].variants.contains(v)) out[n].variants << v;
-        }
+        if (extensions[n].isEmpty()) continue;
+        QStringList all;
+        for (const QString& base : out[n].variants)
+            for (const QString& v : combine(base, extensions[n], branches))
+                if (!all.contains(v) && all.size() < 64) all << v;
+        out[n].variants = all;
     }
     return out;
 }

@@ -30,7 +30,7 @@ QString prepareFailure(DbConnection& c, const QString& sql) {
 }
 
 TEST(Statements, GatheringFollowsThePiecesOfAStatement) {
-    const QString text = R"(
+    const QString text = R"src(
 constexpr char kRows[] = " from T_B b where b.X = :x";
 void f(bool all) {
     q.SetSql(QStringLiteral("select a.ID, a.NAME "
@@ -52,9 +52,18 @@ void f(bool all) {
     other += QStringLiteral(" order by ID");
     q.SetSql(QStringLiteral("select ID from T_E where ") + condition(all));
 }
-)";
+QString fromPart(bool a) {
+    QString s = QStringLiteral(" from T_G where 1 = 1");
+    if (a) s += QStringLiteral(" and G = :g");
+    return s;
+}
+void g(bool a) {
+    const QString ids = a ? QStringLiteral("1, 2") : QStringLiteral("1");
+    q.SetSql(QStringLiteral("select ID") + fromPart(a) + QStringLiteral(" and H in (%1)").arg(ids));
+}
+)src";
     const QList<SqlStatement> s = GatherSqlStatementsOfText("f.cpp", text);
-    ASSERT_EQ(s.size(), 7);
+    ASSERT_EQ(s.size(), 8);
     EXPECT_EQ(s[0].variants, QStringList{"select a.ID, a.NAME from T_A a where a.ID = :id"});
     EXPECT_EQ(s[0].line, 4);
     EXPECT_EQ(s[1].variants, QStringList{"select ID from T_B b where b.X = :x order by 1"});
@@ -68,6 +77,11 @@ void f(bool all) {
                                           "select ID from T_F where 1 = 1 and B = :b order by ID",
                                           "select ID from T_F where 1 = 1 and C = :c order by ID"}));
     EXPECT_TRUE(s[6].dynamic);
+    // a helper's text and a variable's, with their variants
+    EXPECT_EQ(s[7].variants, (QStringList{"select ID from T_G where 1 = 1 and H in (1, 2)",
+                                          "select ID from T_G where 1 = 1 and H in (1)",
+                                          "select ID from T_G where 1 = 1 and G = :g and H in (1, 2)",
+                                          "select ID from T_G where 1 = 1 and G = :g and H in (1)"}));
 }
 
 // Every statement of the program's sources is prepared on the demo database: a table or column

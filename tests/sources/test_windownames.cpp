@@ -52,7 +52,7 @@ struct Scan {
 };
 
 bool is(const QList<SourceToken>& t, qsizetype i, const char* text) {
-    return i >= 0 && i < t.size() && t[i].text == QLatin1String(text);
+    return i >= 0 && i < t.size() && t[i].kind != SourceToken::Str && t[i].text == QLatin1String(text);
 }
 
 // The token after the matching closing bracket of the one at i.
@@ -152,7 +152,7 @@ public:
             for (const auto& [file, t] : tokens_) {
                 if (!fw.file.isEmpty() && fw.file != file) continue;
                 for (qsizetype i = 0; i + 1 < t.size(); ++i) {
-                    if (t[i].text != fw.function || !is(t, i + 1, "(")) continue;
+                    if (t[i].kind != SourceToken::Ident || t[i].text != fw.function || !is(t, i + 1, "(")) continue;
                     const auto args = arguments(t, i + 1);
                     if (args.size() <= fw.argument) continue;
                     const auto [from, to] = args[fw.argument];
