@@ -6,9 +6,11 @@
 // delete, with): adjacent literals, the literal wrappers (QStringLiteral, QLatin1String,
 // QString::fromUtf8 ...), named text constants of the sources (constexpr char kX[] = "..."), a
 // conditional between pieces (both branches are variants), joined by "+" and followed by .arg()
-// with such pieces. A text kept in a variable and extended by "var += piece" gives the variant
-// with each extension and the one with all of them. A chain with a part only known at run time
-// (a value, a helper's result) is kept as dynamic: its text is not complete here.
+// with such pieces, a text variable of the function (its last setting before the use) and a
+// helper of the file that returns a text. A text kept in a variable and extended by
+// "var += piece" gives the text without the extensions under an if and one text per choice of
+// the if/else branches. A chain with a part only known at run time (a value from data, a
+// parameter) is kept as dynamic: its text is not complete here, and the tests that run it check it.
 #include <QHash>
 #include <QList>
 #include <QPair>

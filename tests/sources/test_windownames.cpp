@@ -17,7 +17,6 @@ namespace {
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_JMJKDAOP",             // health record of a resident patient
-    "TFRMMZSF_IKYYGHHB",             // appointment number tables
     "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
     "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
     "TFRMMZSF_PYYB_TSBZ",            // district employees' special diseases
@@ -26,7 +25,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_FYXX00_REG000_GTYB",   // fee entry of the railway scheme
     "TFRMMZSF_FYXX00_TUIFEI",        // fee correction
     "TFRMMZSF_FYXX00_TUIKUAN",       // fee refund
-    "TFRMMZSF_FYJS00",               // settlement of account patients
     "TFRMMZSF_FP0000_CF0000",        // invoice split
     "TFRMMZSF_PJSYHD",               // receipt number check at set-up
     "TFRMMZSF_YYGH00",               // appointment registration

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -36,12 +37,14 @@ void rollBackOpenUnit() {
 KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool KavrelApplication::notify(QObject* receiver, QEvent* event) {
+    // the handler may have freed its own window before it failed
+    const QPointer<QObject> alive(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        HandleDispatchFailure(receiver, &e);
+        HandleDispatchFailure(alive.data(), &e);
     } catch (...) {
-        HandleDispatchFailure(receiver, nullptr);
+        HandleDispatchFailure(alive.data(), nullptr);
     }
     return false;
 }
