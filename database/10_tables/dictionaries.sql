@@ -37,3 +37,15 @@ create table BM_XS0000 (            -- addresses (counties, towns, streets)
     WBSM00  varchar(30),
     BZ0000  varchar(100)            -- remark
 );
+
+-- Departments that may register under the staff (职工) and follow-up (续诊) categories: one row
+-- per department and category, stopped rather than deleted.
+create table BM_ZGLBKS (
+    KSGHID  integer primary key,    -- from sq_BM_KSGHDY_KSGHID
+    BMBH00  integer not null,       -- department
+    BMMC00  varchar(50),            -- department name as entered
+    LBBH00  integer,                -- registration category
+    LBMC00  varchar(30) not null,   -- its name
+    YQBZ00  varchar(1) not null default '1' -- '1' active, else stopped
+);
+create index BM_ZGLBKS_BM on BM_ZGLBKS (BMBH00, LBMC00);

@@ -94,6 +94,7 @@ create table BM_YBBRLB (            -- insured-patient kinds of a centre
     FBMGZ0  varchar(20) default '990000000000', -- category rule code
     SFMLXZ  integer default 1,      -- catalogue limit
     MZZFSX  numeric(14,2) default 0, -- outpatient ceiling the cashier types
+    BRLBMC  varchar(30),            -- the kind's name, as the insurance reply states the patient's status
     primary key (YBZXLB, YBBRLB)
 );
 

@@ -7,4 +7,4 @@ create view VW_BM_BRQTLB as
     select QTLBBH, QTLBMC from BM_BRQTLB;
 
 create view VW_BM_FWBJ00 as
-    select QTLBMC, PYSM00, WBSM00, FWBH00 from BM_FWBJ00;
+    select QTLBMC, PYSM00, WBSM00, FWBH00, FWBH00 as QTLBBH from BM_FWBJ00;

@@ -20,7 +20,9 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, Y
     (9702, 'MZ0000009702', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB9702', '1', '医保在职'),
     (9703, 'MZ0000009703', '何三', '女', '19991001', 1, '0', null, '0', null, '普通');
 update IC_YBBRLB set SFXNH0 = '0', MRZFBL = 0.1 where YBLB00 = 'A' and FBBH00 = 3;
-insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, FBMGZ0, SFMLXZ, MZZFSX) values ('A', '1', 3, '990000000000', 1, 0);
+insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, FBMGZ0, SFMLXZ, MZZFSX, BRLBMC) values
+  ('A', '1', 3, '990000000000', 1, 0, '在职'),
+  ('A', '2', 3, '990000000000', 1, 0, '退休');
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values
     (9701, 1, 300.00, 300.00, 0, '0'), (9702, 1, 120.00, 100.00, 20.00, '0');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00) values

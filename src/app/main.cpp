@@ -1,10 +1,9 @@
 #include "foundation/session.h"
+#include "foundation/ui/dispatchguard.h"
 #include "shell/startup.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    KavrelApplication app(argc, argv);
     InitApplicationDefaults();
     return StartProgram();
 }

@@ -31,6 +31,7 @@
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
 #include "printing/printframe.h"
+#include "printing/recorddocs.h"
 #include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
@@ -910,11 +911,7 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
         }
     }
     // 3. treatment sheets
-    if (QWidget* w = chOpenRegistered(QStringLiteral("PrintTreatmentSheets"), QString(),
-                                    {{QStringLiteral("DJH000"), QString::number(FeeDocNo)},
-                                     {QStringLiteral("BRID00"), QString::number(PatientId)}},
-                                    this))
-        w->deleteLater();
+    PrintTreatmentSheets(FeeDocNo, PatientId);
     // 4. the health record
     try {
         if (chCs("JK_MZZYSFXZSCXX", "N,N").startsWith(u'Y') && SettlementNo != 0) {

@@ -13,6 +13,8 @@
 #include "insurance/exceptionrecord.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/invoicedispatch.h"
+#include "printing/printframe.h"
+#include "printing/reportpreview.h"
 #include "shell/windowregistry.h"
 #include <QCheckBox>
 #include "platform/ickdll/ickdll.h"
@@ -340,6 +342,34 @@ TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
     EXPECT_TRUE(text.contains("路人乙")) << text.toStdString();
     EXPECT_TRUE(text.contains("45.00")) << text.toStdString();
     EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
+}
+
+// With treatment sheets on, a charge ends with a sheet for each accounting item of its items: the
+// cashier is asked to load the sheets, the chest X-ray's 诊查 sheet takes the item's next number,
+// and a sheet left unprinted leaves that number recorded as void for the charge's document.
+TEST_F(F12, ACashChargePrintsTheTreatmentSheetsOfItsItems) {
+    LoadedParameters.SF_SFDYZLD = "Y";
+    SetPreviewsHidden(true);
+    const int next = testdb::scalar("select xmxlh0 from bm_yyhsxm where BH0000 = 'HS01'").toInt();
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "诊疗甲");
+    DialogHook::clear();
+    confirmPayment();
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxTexts().contains("请准备好打印机,放入诊疗单打印!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select xmxlh0 from bm_yyhsxm where BH0000 = 'HS01'").toInt(), next + 1);
+    EXPECT_EQ(testdb::scalar("select concat(z.BH0000, ':', z.xmxlh0) from SF_ZLDZF0 z join SF_BRFY00 f on f.DJH000 = z.DJH000 "
+                             "join BM_BRXXB0 b on b.BRID00 = f.BRID00 where b.BRXM00 = '诊疗甲'"),
+              QString("HS01:%1").arg(next));
+    QList<QPointer<TFormRpPreview>> sheets;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(t)) sheets << p;
+    EXPECT_EQ(sheets.size(), 1);
+    for (const QPointer<TFormRpPreview>& p : sheets) delete p.data();
+    SetPreviewsHidden(false);
+    testdb::exec(QString("delete from SF_ZLDZF0; update bm_yyhsxm set xmxlh0 = %1 where BH0000 = 'HS01'").arg(next));
 }
 
 // A deferred charge ("G") whose payment is cancelled: nothing kept, and the walk-in the press

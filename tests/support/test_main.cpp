@@ -1,10 +1,10 @@
 // Test programs run offscreen, and dialogs are answered by the hook so that nothing waits for a person.
 #include "foundation/db/datamodule.h"
+#include "foundation/ui/dispatchguard.h"
 #include "foundation/ui/messages.h"
 #include "foundation/session.h"
 #include "testdb.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     // A runtime folder of its own: the single-instance lock of the tests never meets a running program's.
     QTemporaryDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
+    KavrelApplication app(argc, argv);
     InitApplicationDefaults();
     DialogHook::activate();
     // A write left open while the program waits for the user fails the test that left it.

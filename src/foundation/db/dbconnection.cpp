@@ -1,4 +1,5 @@
 #include "foundation/db/dbconnection.h"
+#include "foundation/db/statementcheck.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -1022,5 +1023,16 @@ void DbConnection::rollback() {
         loseConnection();  // nothing of the unit was committed
         return;
     }
+    if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
+}
+
+void PrepareStatementOnly(DbConnection& connection, const QString& sql) {
+    if (connection.inTransaction() || !connection.isOpen())
+        throw EDatabaseError(QStringLiteral("ERROR:  只在没有打开事务的连接上检查语句"), QStringLiteral("25001"));
+    const QVariant handle = connection.raw().driver()->handle();
+    auto* c = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!c) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    const Translation t = translateNamed(sql);
+    PgResultPtr r(PQprepare(c, "", t.text.constData(), 0, nullptr));
     if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
 }

@@ -1,0 +1,1 @@
+create sequence sq_BM_KSGHDY_KSGHID;

@@ -1,0 +1,85 @@
+#include "foundation/ui/dispatchguard.h"
+
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/ui/messages.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+std::function<void(const QString&)> g_log;
+
+QWidget* ownerWidget(QObject* o) {
+    for (; o; o = o->parent()) {
+        if (auto* w = qobject_cast<QWidget*>(o)) return w->window();
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            const QList<QObject*> shownIn = a->associatedObjects();
+            for (QObject* s : shownIn)
+                if (auto* w = qobject_cast<QWidget*>(s)) return w->window();
+        }
+    }
+    return nullptr;
+}
+
+void rollBackOpenUnit() {
+    if (!frmDB || !frmDB->DBHis.inTransaction()) return;
+    try {
+        frmDB->DBHis.rollback();
+    } catch (const std::exception&) {
+        // a lost connection: the unit went with it
+    }
+}
+}  // namespace
+
+KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KavrelApplication::notify(QObject* receiver, QEvent* event) {
+    // the handler may have freed its own window before it failed
+    const QPointer<QObject> alive(receiver);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        HandleDispatchFailure(alive.data(), &e);
+    } catch (...) {
+        HandleDispatchFailure(alive.data(), nullptr);
+    }
+    return false;
+}
+
+QString DispatchWindowText(QObject* receiver) {
+    QWidget* w = ownerWidget(receiver);
+    if (!w) {
+        if (!receiver) return QStringLiteral("(none)");
+        return QString::fromLatin1(receiver->metaObject()->className()) + u' ' + receiver->objectName();
+    }
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), w->windowTitle());
+}
+
+void SetDispatchFailureLog(std::function<void(const QString&)> log) { g_log = std::move(log); }
+
+void HandleDispatchFailure(QObject* receiver, const std::exception* failure) {
+    // Everything here runs inside notify: nothing may leave it.
+    try {
+        const auto* db = dynamic_cast<const EDatabaseError*>(failure);
+        const QString text = db ? db->message()
+                             : failure ? QString::fromUtf8(failure->what())
+                                       : QStringLiteral("未知错误");
+        rollBackOpenUnit();
+        const QString window = DispatchWindowText(receiver);
+        const QString line = QStringLiteral("unhandled failure in %1: %2").arg(window, text);
+        if (g_log)
+            g_log(line);
+        else
+            qCritical().noquote() << line;
+        if (db)
+            ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), text);
+        else
+            ShowDetailMessage(QStringLiteral("错误"), text, window);
+    } catch (...) {
+        qCritical() << "failure while showing a failure";
+    }
+}

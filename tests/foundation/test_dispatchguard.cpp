@@ -1,0 +1,139 @@
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/dispatchguard.h"
+#include "foundation/ui/messages.h"
+#include "testdb.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+// Each file keeps its helpers to itself (the tests build in unity batches).
+namespace test_dispatchguard {
+
+namespace {
+
+// A window whose button writes a row on the main unit and then fails the way the case says.
+class DispatchGuard : public DbTest {
+protected:
+    static void SetUpTestSuite() { testdb::exec("create table if not exists t_guard (id integer primary key)"); }
+    void SetUp() override {
+        DbTest::SetUp();
+        testdb::exec("delete from t_guard");
+        DialogHook::clear();
+        SetDispatchFailureLog([this](const QString& line) { log << line; });
+        window.setObjectName("frmGuardTest");
+        window.setWindowTitle("收费测试");
+        button = new QPushButton("保存", &window);
+        button->setObjectName("btnSave");
+        (new QVBoxLayout(&window))->addWidget(button);
+        window.show();
+    }
+    void TearDown() override {
+        SetDispatchFailureLog(nullptr);
+        DbTest::TearDown();
+    }
+    static void writeRow(int id) {
+        DbQuery& q = dm().qryGeneral;
+        q.SetSql("insert into t_guard (id) values (:id)");
+        q.Bind("id", id);
+        q.ExecSQL();
+    }
+    static int rows() { return testdb::scalar("select count(*) from t_guard").toInt(); }
+
+    QWidget window;
+    QPushButton* button = nullptr;
+    QStringList log;
+};
+
+struct Case {
+    const char* what;
+    std::function<void()> fail;  // runs after the row is written
+    const char* title;
+    const char* text;             // the short text shown
+    const char* detailPart;       // a part of the detail memo
+};
+
+const Case kCases[] = {
+    {"database error",
+     [] {
+         DbQuery& q = dm().qryGeneral;
+         q.SetSql("select BRLBMC from no_such_table_here");
+         q.Open();
+     },
+     "操作失败", "relation \"no_such_table_here\" does not exist", "系统操作失败!"},
+    {"runtime error of a platform layer", [] { throw std::runtime_error("市民卡服务没有应答"); }, "错误",
+     "市民卡服务没有应答", "frmGuardTest"},
+    {"exception of no known type", [] { throw 42; }, "错误", "未知错误", "frmGuardTest"},
+};
+
+// A click whose slot throws: the program goes on, the written unit is gone, the failure is shown.
+TEST_F(DispatchGuard, FailureLeavingASlotIsShownAndItsUnitRolledBack) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        DialogHook::clear();
+        log.clear();
+        const auto connection = QObject::connect(button, &QPushButton::clicked, [&c] {
+            writeRow(1);
+            ASSERT_TRUE(dm().DBHis.unitWroteByClient());
+            c.fail();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QObject::disconnect(connection);
+
+        EXPECT_FALSE(dm().DBHis.inTransaction()) << "the unit of the broken action is ended";
+        EXPECT_EQ(rows(), 0) << "nothing of it was kept";
+        ASSERT_EQ(DialogHook::shown().size(), 1);
+        const DialogHook::Shown s = DialogHook::shown().first();
+        EXPECT_EQ(s.kind, "detail");
+        EXPECT_EQ(s.title, c.title);
+        EXPECT_EQ(s.text, c.text);
+        EXPECT_TRUE(s.detail.contains(c.detailPart)) << s.detail.toStdString();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains("frmGuardTest") && log[0].contains("收费测试")) << log[0].toStdString();
+
+        // The window works on: the next action writes and commits as usual.
+        writeRow(2);
+        ExecSql("Commit");
+        EXPECT_EQ(rows(), 1);
+        testdb::exec("delete from t_guard");
+    }
+}
+
+// A timer's handler runs from the event loop too: its failure is caught the same way.
+TEST_F(DispatchGuard, FailureOfATimerHandlerInsideTheEventLoop) {
+    bool ran = false;
+    QTimer::singleShot(0, &window, [&ran] {
+        ran = true;
+        writeRow(3);
+        throw std::runtime_error("打印机没有就绪");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ran && !DialogHook::shown().isEmpty(), 10000);
+    EXPECT_EQ(DialogHook::shown().first().text, "打印机没有就绪");
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(window.isVisible()) << "the window stays open";
+}
+
+// A handler that answers its own failure keeps its way: the guard sees nothing.
+TEST_F(DispatchGuard, HandledFailureIsLeftToItsHandler) {
+    const auto connection = QObject::connect(button, &QPushButton::clicked, [] {
+        try {
+            writeRow(4);
+            throw std::runtime_error("自己处理");
+        } catch (const std::exception&) {
+            RollBackQuietly();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(connection);
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+}  // namespace
+}  // namespace test_dispatchguard
