@@ -437,6 +437,7 @@ bool DebitWalletForDeposit(EWalletPayment& p, const QString& accountCategory, QS
         ShowWalletCardError(rc);
         return false;
     }
+    p.balanceBefore = 0;  // read only to tell an untouched card; the log and the row say 0
     pendingFile = WriteWalletDayFile(EWalletDir, QStringLiteral("0"), QStringLiteral("0"), p, accountCategory);
     RecordEWalletDebit(p, pendingFile);
     InsertEWalletRow(p, accountCategory);

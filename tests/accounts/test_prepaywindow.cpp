@@ -479,7 +479,7 @@ TEST_F(Prepay, EWalletDepositThroughTheSimulatedCard) {
     const QStringList lines = dayLog().split("\r\n");
     ASSERT_GE(lines.size(), 6) << dayLog().toStdString();
     EXPECT_EQ(lines[0], "[缴款操作]901|P901|6201000011112222|马一|男|19800101||440104198001311234||S12345678");
-    EXPECT_TRUE(lines[1].startsWith("提交成功：0|0|交易前：7300|交易后：4300|交易金额：3000|")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("提交成功：0|0|交易前：0|交易后：4300|交易金额：3000|")) << lines[1].toStdString();
     EXPECT_EQ(lines[4], "ErrorInfo:|1|演示收费员|门诊预交金|电子钱包|" + first + "|T00000000042");
     EXPECT_EQ(lines[5], QString(79, u'-'));
     EXPECT_FALSE(QFile::exists(EWalletJournalPath())) << "one way of journaling: no Dzqbrz.ini for a deposit";
