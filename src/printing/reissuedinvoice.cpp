@@ -45,7 +45,7 @@ namespace {
 const QString kReissueTitle = QStringLiteral("系统提示");
 
 QString Fig(Money m) { return m.format(QStringLiteral("0.00")); }
-QString Col(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
+QString ReissueCol(const DbQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); }
 
 }  // namespace
 
@@ -80,9 +80,9 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
         ShowCaptionedBox(kReissueTitle, QStringLiteral("系统查找不到满足条件的发票信息!"), IconQuestion);
         return false;
     }
-    const QString patientId = Col(q, "BRID00"), name = Col(q, "XM0000"), printDate = Col(q, "DYRQ00"),
-                  cashier = Col(q, "CZYXM0");
-    const QString ownReduction = Fig(Money::fromDbText(Col(q, "GFJE00")));
+    const QString patientId = ReissueCol(q, "BRID00"), name = ReissueCol(q, "XM0000"), printDate = ReissueCol(q, "DYRQ00"),
+                  cashier = ReissueCol(q, "CZYXM0");
+    const QString ownReduction = Fig(Money::fromDbText(ReissueCol(q, "GFJE00")));
     q.Close();
     // Yes means the zero invoice is not printed, as everywhere else the question is asked.
     if (A.BRZJE0.isZero() && AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kReissueTitle)) return false;
@@ -96,10 +96,10 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
                             "where a.BRID00 = :b"));
     q.Bind(QStringLiteral("b"), patientId.toLongLong());
     q.Open();
-    const QString ybid = q.IsEmpty() ? QString() : Col(q, "YBID00");
+    const QString ybid = q.IsEmpty() ? QString() : ReissueCol(q, "YBID00");
     const int category = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("FBBH00")).AsInteger();
     f.setText(QStringLiteral("qrlbBD"), ybid);
-    f.setText(QStringLiteral("qrlbGHH"), q.IsEmpty() ? QString() : PrintedNumber(Col(q, "BRBLH0")));
+    f.setText(QStringLiteral("qrlbGHH"), q.IsEmpty() ? QString() : PrintedNumber(ReissueCol(q, "BRBLH0")));
     q.Close();
     f.setText(QStringLiteral("qrlbYear"), printDate.mid(0, 4));
     f.setText(QStringLiteral("qrlbY"), printDate.mid(4, 2));
@@ -160,7 +160,7 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
     q.Bind(QStringLiteral("p"), invoiceId);
     q.Open();
     QList<InvoiceItemLine> rows;
-    for (; !q.Eof(); q.Next()) rows << InvoiceItemLine{Col(q, "XMMC00"), Money::fromDbText(Col(q, "XMJE00"))};
+    for (; !q.Eof(); q.Next()) rows << InvoiceItemLine{ReissueCol(q, "XMMC00"), Money::fromDbText(ReissueCol(q, "XMJE00"))};
     q.Close();
     if (rows.isEmpty()) {
         ShowCaptionedBox(QStringLiteral("发票显示"), QStringLiteral("系统无法找到该发票对应的项目的信息!"), IconQuestion);
@@ -212,8 +212,8 @@ void PreviewReissuedInvoice(const QString& serialText, const QString& settleKind
             q.SetSql(QStringLiteral("select BRID00, PJH000 from SF_JZB000 where JZDH00 = :j"));
             q.Bind(QStringLiteral("j"), number);
             q.Open();
-            const QString patientId = q.IsEmpty() ? QString() : Col(q, "BRID00");
-            const QString invoiceId = q.IsEmpty() ? QString() : Col(q, "PJH000");
+            const QString patientId = q.IsEmpty() ? QString() : ReissueCol(q, "BRID00");
+            const QString invoiceId = q.IsEmpty() ? QString() : ReissueCol(q, "PJH000");
             q.Close();
             TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
             t.SettlementNoText = QString::number(number);

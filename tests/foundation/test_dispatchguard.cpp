@@ -3,6 +3,7 @@
 #include "foundation/ui/messages.h"
 #include "testdb.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,45 @@ TEST_F(DispatchGuard, FailureOfATimerHandlerInsideTheEventLoop) {
     EXPECT_FALSE(dm().DBHis.inTransaction());
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(window.isVisible()) << "the window stays open";
+}
+
+// A failure inside a modal dialog of an action that goes on: what the action writes after it is
+// refused with its Commit, so nothing half of the action is kept.
+TEST_F(DispatchGuard, FailureInsideADialogOfAnActionThatGoesOnKeepsNothingOfIt) {
+    QString refused;
+    const auto connection = QObject::connect(button, &QPushButton::clicked, [&refused] {
+        writeRow(5);
+        QDialog dialog;
+        auto* ok = new QPushButton("确定", &dialog);
+        QObject::connect(ok, &QPushButton::clicked, [] {
+            writeRow(6);
+            throw std::runtime_error("电子钱包扣款失败");
+        });
+        QTimer::singleShot(0, &dialog, [&dialog, ok] {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            dialog.accept();
+        });
+        dialog.exec();
+        try {
+            writeRow(7);
+            ExecSql("Commit");
+        } catch (const EDatabaseError& e) {
+            refused = e.message();
+            throw;
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(connection);
+
+    EXPECT_EQ(rows(), 0) << "the rows after the undo were not committed alone";
+    EXPECT_TRUE(refused.contains("已被撤销")) << refused.toStdString();
+    ASSERT_EQ(DialogHook::shown().size(), 2);
+    EXPECT_EQ(DialogHook::shown().first().text, "电子钱包扣款失败");
+
+    // the next action starts clean
+    writeRow(8);
+    ExecSql("Commit");
+    EXPECT_EQ(rows(), 1);
 }
 
 // A handler that answers its own failure keeps its way: the guard sees nothing.

@@ -568,7 +568,7 @@ void DbConnection::applySessionSettings() {
 
 void DbConnection::close() {
     endUnitState();
-    unitLost_ = lostUnitWrote_ = false;
+    unitLost_ = lostUnitWrote_ = abandoned_ = false;
     opened_ = false;
     lost_ = false;
     conn_ = nullptr;
@@ -755,9 +755,10 @@ DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QLi
     if (unitLost_) {
         if (lostUnitWrote_)
             throw EDatabaseError(
-                QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存；请先回滚（RollBack）再重新操作"),
+                abandoned_ ? QStringLiteral("ERROR:  本次操作因错误已被撤销，没有保存；请先回滚（RollBack）再重新操作")
+                           : QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存；请先回滚（RollBack）再重新操作"),
                 kPgLostState);
-        unitLost_ = false;
+        unitLost_ = abandoned_ = false;
     }
     if (broken_)
         throw EDatabaseError(QStringLiteral("ERROR:  当前事务已被数据库中止，请回滚后重做"), QStringLiteral("25P02"));
@@ -776,7 +777,7 @@ DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QLi
             // new connection: nothing of it can have been committed.
             const bool unitScoped = mode_ == Mode::Transactional || beginPending_ || inTransaction_;
             if (IsConnectionLoss(e) && startsUnit && attempt == 0 && unitScoped && !reconnecting_) {
-                unitLost_ = lostUnitWrote_ = false;
+                unitLost_ = lostUnitWrote_ = abandoned_ = false;
                 ensureConnected();
                 if (mode_ == Mode::AutoCommit) {
                     beginPending_ = pending;
@@ -932,8 +933,11 @@ bool DbConnection::unitWroteAtServer() {
 
 void DbConnection::commit() {
     if (unitLost_) {
-        unitLost_ = lostUnitWrote_ = false;
-        throw EDatabaseError(QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存，提交失败"), kPgLostState);
+        const bool abandoned = abandoned_;
+        unitLost_ = lostUnitWrote_ = abandoned_ = false;
+        throw EDatabaseError(abandoned ? QStringLiteral("ERROR:  本次操作因错误已被撤销，没有保存，提交失败")
+                                       : QStringLiteral("ERROR:  与数据库的连接已断开，本次操作没有保存，提交失败"),
+                             kPgLostState);
     }
     if (!inTransaction_) {
         endUnitState();
@@ -1004,9 +1008,21 @@ void DbConnection::releaseSavepoint(const QString& name) {
     if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
 }
 
+void DbConnection::abandonUnit() {
+    const bool wrote = unitLost_ ? lostUnitWrote_ : inTransaction() && (wrote_ || unitWroteAtServer());
+    rollback();
+    if (wrote) {
+        unitLost_ = lostUnitWrote_ = abandoned_ = true;
+    }
+}
+
+void DbConnection::clearAbandonedUnit() {
+    if (abandoned_) unitLost_ = lostUnitWrote_ = abandoned_ = false;
+}
+
 void DbConnection::rollback() {
     if (unitLost_) {
-        unitLost_ = lostUnitWrote_ = false;
+        unitLost_ = lostUnitWrote_ = abandoned_ = false;
         endUnitState();
         return;
     }

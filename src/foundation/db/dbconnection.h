@@ -101,6 +101,12 @@ public:
     // What the open unit did, for the idle guard: whether a statement of it changed data (as the
     // client saw it), whether the server counts changed rows, and the unit's statement texts.
     bool unitWroteByClient() const { return wrote_; }
+    // Undoes the open unit under an action that goes on (a failure inside one of its modal dialogs
+    // or nested handlers): the action's further statements and its Commit fail until it rolls
+    // back, so nothing it writes after the undo is committed without what went before.
+    void abandonUnit();
+    // Ends the mark of abandonUnit once the action it broke is over.
+    void clearAbandonedUnit();
     bool unitWroteAtServer();
     const QStringList& unitStatements() const { return statements_; }
     quint64 unitSerial() const { return unitSerial_; }
@@ -139,6 +145,7 @@ private:
     bool lost_ = false;         // the connection is gone; the next statement reconnects
     bool unitLost_ = false;     // the open unit went with the connection: Commit must fail
     bool lostUnitWrote_ = false;
+    bool abandoned_ = false;    // unitLost_ set by abandonUnit, not by a lost connection
     bool inTransaction_ = false;
     bool beginPending_ = false;
     bool beginReadOnly_ = false;

@@ -24,14 +24,29 @@ QWidget* ownerWidget(QObject* o) {
     return nullptr;
 }
 
+// Handlers running now: more than one when the failure is inside a modal dialog of an action or a
+// handler it called, and that action goes on after the guard.
+int g_depth = 0;
+
 void rollBackOpenUnit() {
-    if (!frmDB || !frmDB->DBHis.inTransaction()) return;
+    if (!frmDB) return;
     try {
-        frmDB->DBHis.rollback();
+        if (g_depth > 1)
+            frmDB->DBHis.abandonUnit();
+        else if (frmDB->DBHis.inTransaction())
+            frmDB->DBHis.rollback();
     } catch (const std::exception&) {
         // a lost connection: the unit went with it
     }
 }
+
+struct DepthGuard {
+    DepthGuard() { ++g_depth; }
+    ~DepthGuard() {
+        // the action the mark broke is over: the next one starts clean
+        if (--g_depth == 0 && frmDB) frmDB->DBHis.clearAbandonedUnit();
+    }
+};
 }  // namespace
 
 KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -39,6 +54,7 @@ KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc
 bool KavrelApplication::notify(QObject* receiver, QEvent* event) {
     // the handler may have freed its own window before it failed
     const QPointer<QObject> alive(receiver);
+    const DepthGuard depth;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
