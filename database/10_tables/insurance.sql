@@ -106,7 +106,7 @@ create unique index BM_YBJS00_YBDJH0 on BM_YBJS00 (CZLBMC, YBDJH0) where YBDJH0 
 
 -- The rows of one insurance charge request, under one id (SQ_SF_TEMP00_ID0000): the detail lines
 -- and their sums per invoice item and insured flag. They belong to the caller's unit; rows older
--- than a day are purged by the next request.
+-- than a day are purged before the next request, in a short unit of its own.
 create table BM_SFCFMX_TEMP00 (
     ID0000  bigint not null,
     XH0000  integer not null,

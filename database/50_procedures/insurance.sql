@@ -2,14 +2,13 @@
 -- interface record.
 
 -- The detail rows of one request in one call (a JSON array of rows), and their sums per invoice
--- item and insured flag. Rows older than a day, of requests long ended, are purged first.
+-- item and insured flag. It runs in the caller's unit, which stays open through the scheme's wait:
+-- it only adds rows, so no other desk ever waits for it.
 create procedure SP_SF_SFCFMX_TEMP00(AD_ID0000 numeric, AS_ROWS text,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
-    delete from BM_SFCFMX_TEMP00 where JLSJ00 < localtimestamp(0) - interval '1 day';
-    delete from BM_SFCF00_TEMP00 where JLSJ00 < localtimestamp(0) - interval '1 day';
     insert into BM_SFCFMX_TEMP00 (ID0000, XH0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
                                   XMJE00, YSXM00, SFXMID)
     select AD_ID0000, r.xh, r.xmbh, r.sfyb, r.fpxm, r.xmmc, r.xmgg, r.xmdw, r.xmdj, r.xmsl, r.xmje, r.ysxm, r.sfxmid
@@ -19,6 +18,19 @@ begin
     insert into BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000)
     select AD_ID0000, FPXMMC, sum(XMJE00), SFYB00 from BM_SFCFMX_TEMP00 where ID0000 = AD_ID0000
      group by FPXMMC, SFYB00 order by FPXMMC, SFYB00;
+end $$;
+
+-- The request rows older than a day, of requests long ended, in a short unit of its own before a
+-- request is built. Rows another desk's purge holds are left for the next one: a purge never waits.
+create procedure SP_SF_SFCFMX_TEMP00_PURGE()
+language plpgsql as $$
+begin
+    delete from BM_SFCFMX_TEMP00 where ctid in (
+        select ctid from BM_SFCFMX_TEMP00 where JLSJ00 < localtimestamp(0) - interval '1 day'
+         limit 10000 for update skip locked);
+    delete from BM_SFCF00_TEMP00 where ctid in (
+        select ctid from BM_SFCF00_TEMP00 where JLSJ00 < localtimestamp(0) - interval '1 day'
+         limit 10000 for update skip locked);
 end $$;
 
 -- Checks of the request rows before they go out: 2 refuses (a negative quantity is a refund,

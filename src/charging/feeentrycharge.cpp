@@ -76,6 +76,10 @@ void chExchangeFolder(const QString& insuranceKind) {
     }
 }
 
+bool chAskSelfPay() {
+    return AskYesNoDefaultNo(QStringLiteral("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), QStringLiteral("确认"));
+}
+
 QString chRegNo(const QString& no) { return no.trimmed().isEmpty() ? QStringLiteral("0") : no.trimmed(); }
 
 // A window of another subsystem, opened through the registry; nullptr when none is registered.
@@ -101,6 +105,41 @@ Money chPrepayLeft(qint64 patientId) {
     const Money left = q.IsEmpty() ? Money() : Money::fromDbText(q.Field(0).AsString());
     q.Close();
     return left;
+}
+
+// The visit's registration with the scheme: this request's values only, its pending record
+// before it goes out, the wait. A refusal the scheme answered leaves nothing with it and closes
+// the record; without an answer the record stays for the next press. Registered: the reply is in
+// InsuranceExchangeState and the caller closes the record once the hospital has kept the serial.
+enum class ChDeskRegistration { NotWritten, NotRegistered, Registered };
+ChDeskRegistration chRegisterWithScheme(const TfrmMZSF_FYXX00_REG000& w, bool exam) {
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    ClearInsuranceReply();
+    const QString dept = chText(w, "edGHKS00");
+    s.setValue(QStringLiteral("ghksmc"), dept);
+    s.setValue(QStringLiteral("ghfy00"), QStringLiteral("0.00"));
+    s.setValue(QStringLiteral("cardno"), w.InsuranceCardNo);
+    s.setValue(QStringLiteral("id0000"), w.InsuranceId);
+    s.RegistrationNo = chText(w, "edMZH000");
+    if (exam) {
+        const bool residents = dept == QStringLiteral("居民体检");
+        s.setValue(QStringLiteral("tjksmc"), residents ? QStringLiteral("居民体检") : QStringLiteral("职工体检"));
+        s.setValue(QStringLiteral("bqbm00"), residents ? QStringLiteral("000003000007") : QStringLiteral("000003000006"));
+    }
+    QLineEdit* name = w.Edit(QStringLiteral("edBRXM00"));
+    OpenInsuranceExceptionRecord(static_cast<double>(w.PatientId), name ? name->text().trimmed() : QString(), w.InsuranceCardNo,
+                                 LoginSession.OperatorId, ExceptionKind::Registration, Money(), 1);
+    if (!WriteInsuranceRequest(exam ? QStringLiteral("体检挂号_挂号") : QStringLiteral("门诊挂号_挂号"),
+                               exam ? QString() : w.IsNewRuralScheme)) {
+        CloseInsuranceExceptionRecord();
+        return ChDeskRegistration::NotWritten;
+    }
+    if (RunInsuranceExchangeWait(exam ? QStringLiteral("Timer_TJGH") : QStringLiteral("Timer_GH00")) != QDialog::Accepted) {
+        if (s.has(QStringLiteral("success")) && s.rawValue(QStringLiteral("replyunreadable")).isEmpty())
+            CloseInsuranceExceptionRecord();
+        return ChDeskRegistration::NotRegistered;
+    }
+    return ChDeskRegistration::Registered;
 }
 
 }  // namespace
@@ -203,6 +242,7 @@ bool TfrmMZSF_FYXX00_REG000::CheckAccountBalance() {
             return false;
         InsurancePrepay = total;
     } else {
+        if (!SwipeForInsuranceBalance(swiped)) return false;
         InsurancePrepay = SpecialDiseaseCode.isEmpty() ? total : chMoney(*this, "edZFJE00");
         StopLimit = Money();
         InsuranceAccountBalance = Money();
@@ -224,24 +264,74 @@ bool TfrmMZSF_FYXX00_REG000::CheckAccountBalance() {
     return true;
 }
 
+// The visit's registration of the day with the scheme (made now when missing) and the insurance
+// card swiped for the personal-account balance, which the account then holds as the insurance's
+// prepay; false stops the press.
+bool TfrmMZSF_FYXX00_REG000::SwipeForInsuranceBalance(Money& swiped) {
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select max(r.YBGHH0) from SF_BRXXB0 r join BM_BMBM00 d on d.BMBH00 = r.GHKS00 "
+                                "where r.GHRQ00 = :d and r.GHID00 = cast(:v as numeric) and r.BRID00 = cast(:id as numeric)"));
+        q.Bind(QStringLiteral("d"), GetServerDateText(QStringLiteral("YYYYMMDD")));
+        q.Bind(QStringLiteral("v"), VisitId);
+        q.Bind(QStringLiteral("id"), PatientId);
+        q.Open();
+        InsuranceRegNo = chRegNo(q.IsEmpty() ? QString() : q.Field(0).AsString());
+    }
+    if (InsuranceRegNo == u"0") {
+        if (!AskYesNo(QStringLiteral("该医保病人本日就诊尚未在医保中心登记,是否插入医保卡登记后再做本操作?"), QStringLiteral("医保登记确认")))
+            return false;
+        const ChDeskRegistration done = chRegisterWithScheme(*this, false);
+        if (done == ChDeskRegistration::NotWritten) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"), IconWarning);
+            return false;
+        }
+        if (done == ChDeskRegistration::NotRegistered) {
+            InsuranceRegNo = QStringLiteral("0");
+            return false;
+        }
+        const QString dept = chText(*this, "edGHKS00");
+        const bool exam = dept == QStringLiteral("职工体检") || dept == QStringLiteral("居民体检");
+        InsuranceRegNo = InsuranceExchangeState.value(exam ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0"));
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("update sf_brxxb0 set ybghh0 = :yb, dblb00 = :db, dblbmc = :dbmc where GHID00 = cast(:v as numeric)"));
+        q.Bind(QStringLiteral("yb"), InsuranceRegNo);
+        q.Bind(QStringLiteral("db"), InsuranceExchangeState.value(QStringLiteral("dblb00")));
+        q.Bind(QStringLiteral("dbmc"), InsuranceExchangeState.value(QStringLiteral("dblbmc")));
+        q.Bind(QStringLiteral("v"), VisitId);
+        q.ExecSQL();
+        ExecSql(QStringLiteral("Commit"));
+        CloseInsuranceExceptionRecord();
+    } else if (!AskYesNo(QStringLiteral("请插入医保卡?"), QStringLiteral("确认"))) {
+        return false;
+    }
+    ClearInsuranceReply();
+    InsuranceExchangeState.setValue(QStringLiteral("cardno"), InsuranceCardNo);
+    InsuranceExchangeState.setValue(QStringLiteral("id0000"), InsuranceId);
+    if (!WriteInsuranceRequest(QStringLiteral("门诊收费_刷卡"), IsNewRuralScheme)) {
+        ShowCaptionedBox(QStringLiteral("医保收费请求"), QStringLiteral("医保收费刷卡接口文件生成失败！"), IconWarning);
+        return false;
+    }
+    if (RunInsuranceExchangeWait(QStringLiteral("Timer_SFSK")) != QDialog::Accepted) return false;
+    swiped = InsuranceExchangeState.amount(QStringLiteral("grzhye"));
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("update SF_BRZHXX set YBYJS0 = cast(:m as numeric), YBYZF0 = cast(:m as numeric) "
+                            "where BRID00 = cast(:id as numeric) and JFLBID = 1"));
+    q.Bind(QStringLiteral("m"), swiped.toDbText());
+    q.Bind(QStringLiteral("id"), PatientId);
+    q.ExecSQL();
+    ExecSql(QStringLiteral("Commit"));
+    return true;
+}
+
 // The insurance registration of a cash visit not yet registered today; false stops the press.
 bool TfrmMZSF_FYXX00_REG000::RegisterInsuranceAtDesk() {
     if (!AskYesNo(QStringLiteral("该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?"), QStringLiteral("医保登记确认")))
         return false;
     PromptInsertCard(2);
-    InsuranceExchangeState.setValue(QStringLiteral("ghksmc"), chText(*this, "edGHKS00"));
-    InsuranceExchangeState.setValue(QStringLiteral("ghf000"), QStringLiteral("0.00"));
-    InsuranceExchangeState.setValue(QStringLiteral("cardno"), InsuranceCardNo);
-    InsuranceExchangeState.setValue(QStringLiteral("id0000"), InsuranceId);
-    InsuranceExchangeState.RegistrationNo = chText(*this, "edMZH000");
     const bool exam = chExamVisit(*this);
-    const QString op = exam ? QStringLiteral("体检挂号_挂号") : QStringLiteral("门诊挂号_挂号");
-    if (exam)
-        InsuranceExchangeState.setValue(QStringLiteral("tjmc00"), chText(*this, "edGHKS00") == QStringLiteral("居民体检")
-                                                                      ? QStringLiteral("居民体检")
-                                                                      : QStringLiteral("职工体检"));
-    ClearInsuranceReply();
-    if (!WriteInsuranceRequest(op, QString())) {
+    const ChDeskRegistration done = chRegisterWithScheme(*this, exam);
+    if (done == ChDeskRegistration::NotWritten) {
         ShowCaptionedBox(QStringLiteral("提示"),
                          exam ? QStringLiteral("体检病人挂号接口文件生成失败,医保操作失败!")
                               : QStringLiteral("医保病人挂号接口文件生成失败,医保操作失败!"),
@@ -249,7 +339,7 @@ bool TfrmMZSF_FYXX00_REG000::RegisterInsuranceAtDesk() {
         RollbackPress(true);
         return false;
     }
-    if (RunInsuranceExchangeWait(exam ? QStringLiteral("Timer_TJGH") : QStringLiteral("Timer_GH00")) != QDialog::Accepted) {
+    if (done == ChDeskRegistration::NotRegistered) {
         if (InsuranceExchangeState.value(QStringLiteral("error")).contains(QStringLiteral("ORA-20225")) &&
             AskYesNo(QStringLiteral("此病人普通门诊次数累积超限额是否按自费结算?"), QStringLiteral("结算"))) {
             InsuranceRegNo = QStringLiteral("0");
@@ -279,6 +369,7 @@ bool TfrmMZSF_FYXX00_REG000::RegisterInsuranceAtDesk() {
         }
         ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
+        // the scheme holds the registration, the hospital not: the record stays for the next press
         RollBackQuietly();
         ShowDetailMessage(QStringLiteral("提示信息"),
                           QStringLiteral("修改挂号号为\"") + chText(*this, "edMZH000") + QStringLiteral("\"挂号信息表中的医保挂号号出错!"),
@@ -286,6 +377,7 @@ bool TfrmMZSF_FYXX00_REG000::RegisterInsuranceAtDesk() {
         btnOK_->setEnabled(true);
         return false;
     }
+    CloseInsuranceExceptionRecord();
     return true;
 }
 
@@ -296,6 +388,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         bool& f;
         ~Done() { f = false; }
     } done{pressing_};
+    selfPayChosen_.reset();
     const TLoadedParameters& P = LoadedParameters;
     try {
         // 1. work an earlier press left with the interfaces
@@ -388,7 +481,11 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
             InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"),
                                             GetInsuranceDeptCode(chText(*this, "edMZH000"), 1, static_cast<double>(PatientId)));
         }
-        // 11. the pre-settlement on the account
+        // 11. the pre-settlement on the account; figures it gave for other rows say nothing of these
+        if (!PresettlementStillFits(*this)) {
+            PresettledSelfPay = PresettledInsured = PresettledTotal = Money();
+            PresettledRequest = TChargeRequestResult();
+        }
         if (chText(*this, "edFBMC00") == QStringLiteral("医保") && PresettledInsured > Money())
             StoreInsurancePresettlement(static_cast<double>(PatientId));
         // 12., 13.
@@ -416,10 +513,10 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         if (AccountCategory == 0 && !model_.settings.letterCodedSite) {
             chExchangeFolder(InsuranceKind);
             if (chRegNo(InsuranceRegNo) == u"0" && chText(*this, "edFBMC00") == QStringLiteral("医保") &&
-                btnYJS000_->isVisible() && !(noSend && noSend->isChecked()) &&
-                (!chOn(P.SF_YBBNCZSSFZXJJZ) ||
-                 !AskYesNoDefaultNo(QStringLiteral("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), QStringLiteral("确认")))) {
-                if (!RegisterInsuranceAtDesk()) return;
+                btnYJS000_->isVisible() && !(noSend && noSend->isChecked())) {
+                // the answer stands for the whole press: the save does not ask again
+                if (chOn(P.SF_YBBNCZSSFZXJJZ)) selfPayChosen_ = chAskSelfPay();
+                if (!selfPayChosen_.value_or(false) && !RegisterInsuranceAtDesk()) return;
             }
         }
         // 18. the invoicing system
@@ -474,9 +571,10 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
     // self-pay answer charges self-pay throughout.
     const bool insuredReg = chRegNo(InsuranceRegNo) != u"0";
     bool insured = insuredReg && !model_.settings.letterCodedSite && !(noSend && noSend->isChecked());
-    if (insured && AccountCategory == 0 && chOn(P.SF_YBBNCZSSFZXJJZ) &&
-        AskYesNoDefaultNo(QStringLiteral("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), QStringLiteral("确认")))
-        insured = false;
+    if (insured && AccountCategory == 0 && chOn(P.SF_YBBNCZSSFZXJJZ)) {
+        if (!selfPayChosen_) selfPayChosen_ = chAskSelfPay();
+        if (*selfPayChosen_) insured = false;
+    }
 
     TChargeRequest r;
     r.patientId = PatientId;
@@ -650,6 +748,7 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
     x.writeRequest = [&]() {
         TChargeRequestResult rr;
         written = WriteChargeRequest(in.visit, in.rows, rr);
+        ShowChargeRequestFills(*this, in.rows);
         if (!written) ShowCaptionedBox(QStringLiteral("操作失败"), QStringLiteral("医保接口文件生成失败!"), IconWarning);
         return written;
     };

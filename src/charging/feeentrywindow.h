@@ -4,10 +4,12 @@
 // widget copies the header edits in and the figures out.
 #include "charging/feeentrymodel.h"
 #include "foundation/ui/basewindows.h"
+#include "insurance/chargerequest.h"
 
 #include <QStringList>
 #include <QTableWidget>
 #include <memory>
+#include <optional>
 
 class PrescriptionLock;
 struct DocumentImportContext;
@@ -119,6 +121,8 @@ public:
     // "预结算(F1)" of an insured visit (charging/feepresettlement.h); the figures it leaves.
     void btnYJS000Click();
     Money PresettledSelfPay, PresettledInsured, PresettledTotal;
+    // The request of those figures: its rows are what the charge must send for them to hold.
+    TChargeRequestResult PresettledRequest;
     // The pre-settlement's numbered message box.
     static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
 
@@ -163,6 +167,7 @@ private:
     void SetupVisitParts();
     // The charge's pieces (feeentrycharge.cpp).
     bool RegisterInsuranceAtDesk();
+    bool SwipeForInsuranceBalance(Money& swiped);
     bool InsuredCashSettlement(const struct TChargeRequest& request);
     void FollowOn();
     bool EWalletTopUpAfterCharge();
@@ -171,6 +176,8 @@ private:
     // Every rollback of a press: the unit, a patient the press created, the button.
     void RollbackPress(bool enableOk);
     bool pressing_ = false;
+    // The press's answer to the self-pay question, once asked.
+    std::optional<bool> selfPayChosen_;
     bool patientCreatedByPress_ = false;
     // The charge is still uncommitted for the payment dialog to commit (or its Cancel to undo).
     bool chargeAwaitsPayment_ = false;

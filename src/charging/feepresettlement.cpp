@@ -29,6 +29,7 @@ TPresettlementInput PresettlementInputOf(TfrmMZSF_FYXX00_REG000& w) {
     v.centreCategory = w.InsuranceCentreKind;
     v.insuranceName = w.InsuranceClassName;
     v.ruralCoopFlag = w.IsNewRuralScheme;
+    v.specialDisease = w.SpecialDiseaseCode;
     const FeeEntryModel& m = w.Model();
     const FeeGridRows& g = m.rows;
     for (int r = 1; r < g.RowCount(); ++r) {
@@ -52,6 +53,7 @@ TPresettlementInput PresettlementInputOf(TfrmMZSF_FYXX00_REG000& w) {
         row.reduction = Money::parse(g.Hidden(FeeHid::OtherAmount, r));
         row.ceiling = Money::parse(g.Hidden(FeeHid::InsAttribute, r));
         row.sourceItemCode = g.Hidden(FeeHid::ItemCode, r);
+        row.gridRow = r;
         in.rows << row;
     }
     for (int i = 1; i < m.DocumentSlots.size() && i <= 600; ++i)
@@ -74,10 +76,41 @@ void RunFeeEntryPresettlement(TfrmMZSF_FYXX00_REG000& w) {
     TPresettlementInput in = PresettlementInputOf(w);
     if (in.rows.isEmpty()) return;
     TPresettlementResult out;
-    if (RunPresettlement(in, out)) {
+    const bool shown = RunPresettlement(in, out);
+    ShowChargeRequestFills(w, in.rows);
+    if (shown) {
         w.PresettledSelfPay = out.selfPaid;
         w.PresettledInsured = out.insured;
         w.PresettledTotal = out.total;
+        w.PresettledRequest = out.request;
+        // the charge sends the disease the scheme priced
+        w.SpecialDiseaseCode = in.visit.specialDisease;
     }
     w.InsuranceRegNo = in.visit.insuranceRegSerial;
+}
+
+void ShowChargeRequestFills(TfrmMZSF_FYXX00_REG000& w, const QList<TChargeRequestRow>& rows) {
+    FeeGridRows& g = w.Model().rows;
+    bool changed = false;
+    for (const TChargeRequestRow& r : rows) {
+        if (r.gridRow < 1 || r.gridRow >= g.RowCount()) continue;
+        const int i = r.gridRow;
+        if (g.Hidden(FeeHid::InsItemName, i).trimmed().isEmpty() && !r.insuranceName.trimmed().isEmpty()) {
+            g.SetHidden(FeeHid::InsItemName, i, r.insuranceName);
+            changed = true;
+        }
+        for (const auto& [col, value] : {std::pair{int(FeeCol::Spec), r.spec}, std::pair{int(FeeCol::Unit), r.unit}}) {
+            if (g.Cell(col, i).trimmed().isEmpty() && !value.trimmed().isEmpty()) {
+                g.SetCell(col, i, value);
+                changed = true;
+            }
+        }
+    }
+    if (changed) w.RefreshGrid();
+}
+
+bool PresettlementStillFits(TfrmMZSF_FYXX00_REG000& w) {
+    if (!w.PresettledRequest.written) return true;
+    TPresettlementInput now = PresettlementInputOf(w);
+    return BuildChargeRequestLines(now.rows, now.visit) == w.PresettledRequest.sent;
 }

@@ -7,11 +7,13 @@
 
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
 #include "shell/loginini.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,6 +50,17 @@ void rollBack() { ExecSql(QStringLiteral("RollBack")); }
 }  // namespace
 
 QString CutToByteLength(const QString& text, int n) { return gbk::leftBytes(text, n); }
+
+void PurgeOldChargeRequestRows() {
+    try {
+        dm().RunShortTransaction([](DbQuery& q) {
+            q.SetSql(QStringLiteral("call SP_SF_SFCFMX_TEMP00_PURGE()"));
+            q.ExecSQL();
+        });
+    } catch (const EDatabaseError& e) {
+        qWarning().noquote() << "old charge request rows not purged:" << e.message();  // the next request tries again
+    }
+}
 
 QList<TChargeRequestLine> BuildChargeRequestLines(QList<TChargeRequestRow>& rows, const TChargeRequestVisit& visit) {
     const bool invoiceCodes = param("ZY_YBFPBH", "Y");
@@ -104,6 +117,7 @@ QList<TChargeRequestLine> BuildChargeRequestLines(QList<TChargeRequestRow>& rows
 bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& rows, TChargeRequestResult& result) {
     result = TChargeRequestResult();
     const QList<TChargeRequestLine> built = BuildChargeRequestLines(rows, visit);
+    PurgeOldChargeRequestRows();
     const qint64 id = GetSequenceValue(QStringLiteral("SQ_SF_TEMP00_ID0000"));
     {
         QJsonArray json;
@@ -306,6 +320,7 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
     }
     if (!visit.presettlement && param("SF_SFCLYBJKDFS", "Y"))
         writeLines(insuranceFolder(), QStringLiteral("request_ycjl.txt"), lines);
+    result.sent = built;
     result.written = true;
     return true;
 }

@@ -27,6 +27,7 @@ struct TChargeRequestRow {
     Money reduction;          // hidden 15
     Money ceiling;            // hidden 18
     QString sourceItemCode;   // hidden 19
+    int gridRow = 0;          // the window's row it was read from
 };
 
 // The visit and the patient's insurance data the request reads.
@@ -45,7 +46,6 @@ struct TChargeRequestVisit {
     bool presettlement = false;
     int presettlementDiseaseCount = 0;
     QString specialDisease;     // the visit's special-disease code; the request may change it
-    qint64 tempId = 0;          // a pre-settlement's rows, sent again by the charge (0: new rows)
 };
 
 // One row of BM_SFCFMX_TEMP00.
@@ -55,6 +55,7 @@ struct TChargeRequestLine {
     Quantity quantity;
     Money amount;
     QString doctor, itemId;
+    bool operator==(const TChargeRequestLine&) const = default;
 };
 
 struct TChargeRequestResult {
@@ -63,6 +64,7 @@ struct TChargeRequestResult {
     qint64 tempId = 0;
     QString operation;     // the operation the waiting window waits for
     QStringList lines;
+    QList<TChargeRequestLine> sent;  // the rows as the request carries them
 };
 
 // The text within n GBK bytes, a double-byte character that would be split dropped.
@@ -71,6 +73,10 @@ QString CutToByteLength(const QString& text, int n);
 // Step 1 without the database: the request rows of the fee rows by the parameters. Fills blank
 // insurance names, strengths and pack sizes, and units of the rows as the window shows them.
 QList<TChargeRequestLine> BuildChargeRequestLines(QList<TChargeRequestRow>& rows, const TChargeRequestVisit& visit);
+
+// Deletes the request rows older than a day in a short unit of its own, skipping rows another
+// desk is deleting; a failure is only logged.
+void PurgeOldChargeRequestRows();
 
 // Builds and writes the request; false (the flag "0") after a stop, with its message shown and,
 // where the steps say so, the unit rolled back.

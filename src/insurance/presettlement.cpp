@@ -219,6 +219,7 @@ bool RunPresettlement(TPresettlementInput& in, TPresettlementResult& out) {
         return false;
     }
     rollBackTrial();
+    out.request = request;
     out.selfPaid = S;
     out.insured = T - S;
     out.total = T;

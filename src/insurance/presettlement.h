@@ -25,6 +25,7 @@ struct TPresettlementResult {
     Money selfPaid, insured, total;   // S, T - S, T
     Money reductionUsed, arrearsUsed;
     QString text, due;                // what was shown
+    TChargeRequestResult request;     // what the scheme priced
 };
 
 // True when the result was shown. A second call while one runs does nothing.

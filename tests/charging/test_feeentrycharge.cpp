@@ -232,6 +232,67 @@ protected:
             waitUntilClosed(d);
         });
     }
+    // Every window of a press driven: the waits end by themselves (`atWait` looks first), the
+    // questions `answers` names are answered by their text (any other no), the payment is confirmed
+    // and any other window closed.
+    void driveAll(const QMap<QString, bool>& answers, std::function<void(QWidget*)> atWait = {}) {
+        auto self = std::make_shared<std::function<void(QWidget*)>>();
+        *self = [answers, atWait, self](QWidget* d) {
+            DialogHook::pushDriver(*self);
+            if (d->inherits("TfrmMZSF_Splash")) {
+                if (atWait) atWait(d);
+                waitUntilClosed(d);
+            } else if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+                pay->BtnConfirm->click();
+                if (pay->isVisible() && !pay->CanCloseFlag) {
+                    ADD_FAILURE() << "the payment dialog stayed open";
+                    pay->CanCloseFlag = true;
+                    pay->done(QDialog::Rejected);
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(d); box && !box->buttons().isEmpty()) {
+                const bool yes = box->text().startsWith("确认合计实收") || answers.value(box->text(), false);
+                const auto role = yes ? QMessageBox::YesRole : QMessageBox::NoRole;
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == role || box->buttons().size() == 1) {
+                        b->click();
+                        return;
+                    }
+            } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
+                dlg->reject();
+            }
+        };
+        DialogHook::pushDriver(*self);
+    }
+    // 吴一's visit not yet registered with the scheme today, the chest X-ray typed, the simulator
+    // answering normally (with `values`) and its log begun afresh.
+    TfrmMZSF_FYXX00_REG000* openUnregistered(const QString& values = {}) {
+        insuredScenario("normal", values);
+        QFile::remove(file("yysfjk-sim.log"));
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        w->InsuranceRegNo = "0";
+        DialogHook::clear();  // the last press's driver goes
+        typeItem(w);
+        DialogHook::clear();
+        return w;
+    }
+    // The lines of the last request of that section the simulator was sent.
+    QStringList sent(const QString& section) const {
+        QFile log(file("yysfjk-sim.log"));
+        if (!log.open(QIODevice::ReadOnly)) return {};
+        QString last;
+        for (const QString& l : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (l.contains("request [" + section + "]")) last = l;
+        last = last.mid(last.indexOf("request [") + 8);
+        last = last.left(last.lastIndexOf(" -> "));
+        QStringList lines = last.split(" | ");
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    QStringList asked() const {
+        QStringList r;
+        for (const DialogHook::Shown& q : shownOf("question")) r << q.text;
+        return r;
+    }
     QString pdf_;
     TLoadedParameters saved_;
     TLoginSession savedSession_;
@@ -733,6 +794,181 @@ TEST_F(F12, APaymentCancelledInTheDialogUndoesOnlyAChargeThatWaitsForIt) {
             EXPECT_EQ(guard->PatientId, patient);
         }
         EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+    }
+}
+
+// An insured cash visit not yet registered with the scheme today is registered at the desk: the
+// request carries the visit's department, the fee "0.00" and the patient's card and person (a
+// check-up visit its examination name and code), its pending record lies there while the scheme
+// works and is closed once the visit holds the serial; the charge then goes under that serial.
+TEST_F(F12, TheDeskRegistrationSendsTheVisitWithItsPendingRecord) {
+    Sim sim(folder);
+    const QString registerFirst = "该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?";
+    struct Case {
+        const char* dept;
+        const char* section;
+        QStringList request;
+        const char* serial;
+        const char* charge;
+    } cases[] = {
+        {"内科门诊", "mzgh",
+         {"[mzgh]", "request=TRUE", "id0000=440100000012", "cardno=Y0000012", "ghksmc=内科门诊", "ghfy00=0.00"},
+         "GH0000000001", "mzsf"},
+        {"职工体检", "tjdj",
+         {"[tjdj]", "request=TRUE", "cardno=Y0000012", "tjksmc=职工体检", "bqbm00=000003000006", "ghfy00=0.00"},
+         "TJ0000000009", "tjsf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dept);
+        TfrmMZSF_FYXX00_REG000* w = openUnregistered("tjlsh0=TJ0000000009\n");
+        w->Edit("edGHKS00")->setText(QString::fromUtf8(c.dept));
+        QStringList pendingAtWaits;
+        driveAll({{registerFirst, true}}, [&](QWidget*) { pendingAtWaits << (InsuranceExceptionRecordPending() ? "pending" : "none"); });
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(sent(c.section), c.request) << boxTexts().join('|').toStdString();
+        ASSERT_FALSE(pendingAtWaits.isEmpty());
+        EXPECT_EQ(pendingAtWaits.first(), "pending") << "the registration's record lies there while the scheme works";
+        EXPECT_FALSE(InsuranceExceptionRecordPending());
+        EXPECT_EQ(testdb::scalar("select trim(YBGHH0) from SF_BRXXB0 where GHID00 = 98812"), c.serial);
+        EXPECT_TRUE(sent(c.charge).contains(QString(c.charge == QString("tjsf") ? "tjlsh0=%1" : "mzlsh0=%1").arg(c.serial)))
+            << sent(c.charge).join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select SFYB00 from SF_JZB000 where BRID00 = 98812"), "Y") << boxTexts().join('|').toStdString();
+        testdb::exec("update SF_BRXXB0 set YBGHH0 = 'YBGH98812' where GHID00 = 98812");
+    }
+}
+
+// One press asks the self-pay question once: the answer given before the desk registration is
+// the one the save goes by.
+TEST_F(F12, OnePressAsksTheSelfPayQuestionOnce) {
+    LoadedParameters.SF_YBBNCZSSFZXJJZ = "Y";
+    Sim sim(folder);
+    const QString selfPay = "现在不能进行医保刷卡结帐,是否转为按自费结帐？";
+    const QString registerFirst = "该医保病人本日就诊未在医保中心挂号,是否先登记后再做本操作?";
+    struct Case {
+        bool selfPay;
+        const char* marked;
+        int registrations;
+    } cases[] = {{false, "Y", 1}, {true, "N", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selfPay ? "self-pay" : "insured");
+        TfrmMZSF_FYXX00_REG000* w = openUnregistered();
+        driveAll({{selfPay, c.selfPay}, {registerFirst, true}});
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_EQ(asked().count(selfPay), 1) << asked().join('|').toStdString();
+        EXPECT_EQ(sent("mzgh").isEmpty() ? 0 : 1, c.registrations);
+        EXPECT_EQ(testdb::scalar("select SFYB00 from SF_JZB000 where BRID00 = 98812"), c.marked) << boxTexts().join('|').toStdString();
+        testdb::exec("update SF_BRXXB0 set YBGHH0 = 'YBGH98812' where GHID00 = 98812");
+    }
+}
+
+// An insured patient charged on the prepayment account without a pre-settlement: the visit is
+// registered with the scheme when it is not yet, the insurance card is swiped, and the personal
+// account's balance the scheme gives is kept on the account and counted with the prepayment.
+TEST_F(F12, AnInsuredAccountChargeSwipesTheCardForTheInsuranceBalance) {
+    LoadedParameters.SF_SFYJSGNZDQY = "Y";
+    Sim sim(folder);
+    const QString insertCard = "请插入医保卡?";
+    const QString registerFirst = "该医保病人本日就诊尚未在医保中心登记,是否插入医保卡登记后再做本操作?";
+    const QString goOn = "病人费用登记成功! 由于该病人是医保持卡病人,系统将继续进行医保费用结算，是否继续?";
+    struct Case {
+        const char* serial;  // the visit's registration with the scheme
+        const char* balance; // the personal account the swipe reads
+        const char* asked;   // the question before the swipe
+        const char* short_;  // what the account still lacks; empty: enough
+        const char* serialAfter;
+    } cases[] = {
+        {"YBGH98812", "50", "请插入医保卡?", "", "YBGH98812"},
+        {"YBGH98812", "20", "请插入医保卡?", "15.00", "YBGH98812"},
+        {"0", "50", "该医保病人本日就诊尚未在医保中心登记,是否插入医保卡登记后再做本操作?", "", "GH0000000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.serial, c.balance).toStdString());
+        insuredScenario("normal", QString("grzhye=%1\n").arg(c.balance));
+        QFile::remove(file("yysfjk-sim.log"));
+        testdb::exec(QString("update SF_BRXXB0 set YBGHH0 = '%1' where GHID00 = 98812;"
+                             // arrears the server lets the account run into; the desk leaves them out here
+                             "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, YXQFJE) values (98812, 1, 10, 10, 100) "
+                             "on conflict (BRID00, JFLBID) do update set ZYE000 = 10, XJYE00 = 10, TYJE00 = 0, YXQFJE = 100, "
+                             "YBYJS0 = null, YBYZF0 = null")
+                         .arg(c.serial));
+        clearCharges();
+        LoadedParameters.SF_FYJSSFXXZTSBZ = "N";  // no special disease asked at loading
+        TfrmMZSF_FYXX00_REG000* w = open(98812, 1, "3", [](TfrmMZSF_FYXX00_REG000* v) {
+            v->VisitId = 98812;
+            v->Edit("edMZH000")->setText("000000098812");
+        });
+        name(w, "吴一", "女");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        ASSERT_EQ(w->AccountCategory, 1) << w->AccountCombo()->count();
+        DialogHook::clear();  // the last press's driver goes
+        typeItem(w);  // 45.00 against 10.00 of prepayment
+        DialogHook::clear();
+        driveAll({{insertCard, true}, {registerFirst, true}, {goOn, false}});
+        w->btnOKClick();
+        QApplication::processEvents();
+        const QStringList q = asked();
+        EXPECT_TRUE(q.contains(QString::fromUtf8(c.asked))) << q.join('|').toStdString();
+        EXPECT_EQ(q.contains(insertCard) && q.contains(registerFirst), false) << "the card is asked for once";
+        EXPECT_EQ(sent("mzsfsk").value(0), "[mzsfsk]") << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select concat(YBYJS0, '|', YBYZF0) from SF_BRZHXX where BRID00 = 98812 and JFLBID = 1"),
+                  QString("%1.00|%1.00").arg(c.balance))
+            << "kept on the account, committed";
+        EXPECT_EQ(testdb::scalar("select trim(YBGHH0) from SF_BRXXB0 where GHID00 = 98812"), c.serialAfter);
+        bool shortShown = false;
+        for (const QString& t : q) shortShown |= t.startsWith("病人账户金额不够");
+        if (QString(c.short_).isEmpty()) {
+            EXPECT_FALSE(shortShown) << q.join('|').toStdString();
+            EXPECT_TRUE(q.contains(goOn)) << "the charge was made: " << boxTexts().join("|").toStdString();
+        } else {
+            EXPECT_TRUE(q.join('|').contains(QString("至少要交:【%1元】").arg(c.short_))) << q.join('|').toStdString();
+            EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 = 98812"), "0");
+        }
+        testdb::exec("update SF_BRXXB0 set YBGHH0 = 'YBGH98812' where GHID00 = 98812; delete from SF_BRZHXX where BRID00 = 98812");
+    }
+}
+
+// A pre-settlement's figures hold for the rows it priced: F12 sends those rows, and once the grid
+// has changed since F1 the charge no longer goes by them.
+TEST_F(F12, TheChargeSendsWhatThePreSettlementPricedOrDropsItsFigures) {
+    Sim sim(folder);
+    const QString ask = "确定要进行预结算吗?";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a row added after F1" : "the rows F1 priced");
+        insuredScenario("normal");
+        QFile::remove(file("yysfjk-sim.log"));
+        // the account the press keeps a pre-settlement on (step 11)
+        testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (98812, 1, 0, 0) "
+                     "on conflict (BRID00, JFLBID) do update set YBYJS0 = null, YBYZF0 = null");
+        TfrmMZSF_FYXX00_REG000* w = openInsured();
+        DialogHook::clear();  // the last press's driver goes
+        typeItem(w);
+        DialogHook::clear();
+        driveAll({{ask, true}});
+        w->btnYJS000Click();
+        QApplication::processEvents();
+        ASSERT_EQ(w->PresettledTotal, Money::parse("45")) << boxTexts().join('|').toStdString();
+        const QStringList priced = sent("mzsfyjs");
+        DialogHook::clear();
+        if (changed) typeItem(w, 2);
+        DialogHook::clear();
+        driveAll({});
+        w->btnOKClick();
+        QApplication::processEvents();
+        const QStringList charged = sent("mzsf");
+        ASSERT_FALSE(charged.isEmpty()) << boxTexts().join('|').toStdString();
+        const auto detail = [](const QStringList& l, const char* head) { return l.mid(l.indexOf(head) + 1); };
+        const QString kept = testdb::scalar("select coalesce(YBYJS0::text, 'none') from SF_BRZHXX where BRID00 = 98812 and JFLBID = 1");
+        if (changed) {
+            EXPECT_EQ(kept, "none") << "F1 priced other rows";
+            EXPECT_NE(detail(charged, "[mzsfmx]"), detail(priced, "[mzsfyjsmx]"));
+        } else {
+            EXPECT_EQ(kept, "45.00");
+            EXPECT_EQ(detail(charged, "[mzsfmx]"), detail(priced, "[mzsfyjsmx]")) << "F12 sends what F1 priced";
+        }
+        testdb::exec("delete from SF_BRZHXX where BRID00 = 98812");
     }
 }
 

@@ -97,6 +97,31 @@ TEST_F(Presettlement, F1ShowsTheSharesAndLeavesNothing) {
     EXPECT_EQ(shownOf("box")[0].text, "职工体检或居民体检接口不能进行预结算！");
 }
 
+// F1 sends the visit's special disease as the window holds it (the charge sends the same) and
+// shows in the grid what the request filled in of blank cells.
+TEST_F(Presettlement, F1SendsTheWindowsDiseaseAndFillsTheGrid) {
+    Sim sim(folder);
+    scenario("[scenario]\nmode=normal\n");
+    TfrmMZSF_FYXX00_REG000* win = insuredWindow();
+    win->SpecialDiseaseCode = "GXY01";
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);  // "确定要进行预结算吗?"
+    win->btnYJS000Click();
+    ASSERT_EQ(win->PresettledTotal, Money::parse("120")) << (DialogHook::shown().isEmpty() ? "" : DialogHook::shown().last().text.toStdString());
+    QFile log(file("yysfjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString sent = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(sent.contains("bqbm00=GXY01 |")) << sent.toStdString();
+    EXPECT_EQ(win->SpecialDiseaseCode, "GXY01");
+    const FeeGridRows& g = win->Model().rows;
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(g.Cell(FeeCol::Spec, r), "次") << r;
+        EXPECT_EQ(g.Cell(FeeCol::Unit, r), "次") << r;
+        EXPECT_EQ(g.Hidden(FeeHid::InsItemName, r), g.Cell(FeeCol::Name, r)) << r;
+    }
+    EXPECT_EQ(win->PresettledRequest.sent.size(), 2);
+}
+
 TEST_F(Presettlement, PressedTwiceRunsOnce) {
     Sim sim(folder);
     scenario("[scenario]\nmode=normal\n");

@@ -217,6 +217,41 @@ TEST_F(Units, ShortUnitMeetingTheMainUnitsRowTimesOut) {
     EXPECT_EQ(testdb::scalar("select name from t_units where id = 1"), "main unit");
 }
 
+// A desk's main unit meeting a row another desk's unit holds (open through an outside program's
+// wait) gives up after its lock time-out with the lock message, instead of waiting for that
+// desk's commit.
+TEST_F(Units, MainUnitMeetingAnotherDesksRowTimesOut) {
+    insert(1, "desk two");
+    ExecSql("Commit");
+    DbConnection other(QStringLiteral("kvtest_other_desk"), DbConnection::Mode::Transactional);
+    other.open(testdb::params());
+    DbQuery o(&other);
+    o.SetSql("update t_units set name = 'desk two waits' where id = 1");
+    o.ExecSQL();
+    db->MainLockTimeoutMs = 300;
+    db->ConnectMain(testdb::params());
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql("select set_config('statement_timeout', '10000', false)");  // the test's own bound
+    q.Open();
+    q.Close();
+    ExecSql("Commit");
+    QElapsedTimer t;
+    t.start();
+    try {
+        q.SetSql("update t_units set name = 'desk one' where id = 1");
+        q.ExecSQL();
+        FAIL() << "the desk did not give up";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.sqlState(), "55P03") << e.message().toStdString();
+        EXPECT_TRUE(DbErrorShortText("msg", e.message()).contains("等待超时")) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+    ExecSql("RollBack");
+    other.commit();
+    other.close();
+    EXPECT_EQ(testdb::scalar("select name from t_units where id = 1"), "desk two waits");
+}
+
 TEST_F(Units, ValuesAreTypedServerParameters) {
     DbQuery& q = frmDB->qryGeneral;
     insert(1, "a");

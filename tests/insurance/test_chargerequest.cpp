@@ -5,6 +5,7 @@
 #include "foundation/text/gbk.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace test_chargerequest {
@@ -154,6 +155,35 @@ TEST_F(ChargeRequest, TheRequestFile) {
     EXPECT_TRUE(pre.contains("[symzsfmx]"));
     EXPECT_EQ(result.operation, "门诊收费_门诊收费预结算");
     ExecSql("RollBack");
+}
+
+// Request rows of earlier days go before a request is built, in a short unit of its own: gone even
+// when the request's unit is rolled back, and the rows another desk is deleting are skipped, not
+// waited for.
+TEST_F(ChargeRequest, DayOldRowsArePurgedWithoutTheCallersUnit) {
+    testdb::exec("delete from BM_SFCFMX_TEMP00; delete from BM_SFCF00_TEMP00;"
+                 "insert into BM_SFCFMX_TEMP00 (ID0000, XH0000, XMMC00, JLSJ00) values"
+                 " (-1, 1, 'old', localtimestamp(0) - interval '2 days'), (-2, 1, 'held', localtimestamp(0) - interval '2 days'),"
+                 " (-3, 1, 'today', localtimestamp(0) - interval '1 hour');"
+                 "insert into BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000, JLSJ00) values"
+                 " (-1, 'old', 1, 'Y', localtimestamp(0) - interval '2 days')");
+    DbConnection other(QStringLiteral("kvtest_other_desk"), DbConnection::Mode::Transactional);
+    other.open(testdb::params());  // another desk, in the middle of deleting one old row
+    DbQuery o(&other);
+    o.SetSql("delete from BM_SFCFMX_TEMP00 where ID0000 = -2");
+    o.ExecSQL();
+    QList<TChargeRequestRow> rows{row("阿莫西林", "30", "2", "60", "Y")};
+    TChargeRequestResult result;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(WriteChargeRequest(visit, rows, result));
+    EXPECT_LT(t.elapsed(), dm().ShortLockTimeoutMs) << "no wait for the other desk";
+    ExecSql("RollBack");
+    other.rollback();
+    EXPECT_EQ(testdb::scalar("select string_agg(XMMC00, ',' order by ID0000) from BM_SFCFMX_TEMP00"), "today,held");
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_SFCF00_TEMP00"), "0");
+    other.close();
+    testdb::exec("delete from BM_SFCFMX_TEMP00");
 }
 
 TEST_F(ChargeRequest, StopsBeforeAnythingIsSent) {

@@ -49,6 +49,7 @@ TfrmDB::~TfrmDB() {
 }
 
 void TfrmDB::ConnectMain(const DbParams& params, const QString& reportServerName) {
+    DBHis.setSessionSettings({QStringLiteral("SET lock_timeout = %1").arg(MainLockTimeoutMs)});
     DBHis.open(params);
     DbParams shortParams = params;
     shortParams.applicationName = params.applicationName + QStringLiteral("-short");

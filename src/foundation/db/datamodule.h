@@ -33,6 +33,9 @@ public:
     // one, on this connection.
     DbConnection DBReportPrimary{QStringLiteral("His_DB_ReportPrimary"), DbConnection::Mode::AutoCommit};
     int ShortLockTimeoutMs = 5000;
+    // The main unit waits this long for a row another desk holds (its unit may stay open through
+    // an outside program's wait), then fails with the lock error: set before ConnectMain.
+    int MainLockTimeoutMs = 30000;
 
     DbQuery qryGeneral{&DBHis};
     DbQuery qryCmd{&DBHis};
