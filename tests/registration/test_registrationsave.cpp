@@ -623,6 +623,32 @@ TEST_F(Save, F4InTheRecordNumberChecksWhatTheSaveSends) {
     EXPECT_EQ(testdb::scalar("select BRID00 from SF_BRXXB0 where GHH000 = '" + f.Save.Saved.first().registrationNo + "'"), known);
 }
 
+// F4 in the record number of a patient registered today: the number is left once, so the
+// same-day question comes once and the registration goes on with its answer.
+TEST_F(Save, F4InTheRecordNumberLeavesItOnce) {
+    TfrmMZSF_BRGH00& f = open();
+    const auto f4InTheRecordNumber = [&] {
+        f.edGHCS00->setFocus();
+        fillOther(f, "MZ0000000003");
+        f.activateWindow();
+        f.edBRBLH0_2->setFocus();
+        QTest::keyClick(f.edBRBLH0_2, Qt::Key_F4);
+    };
+    DialogHook::pushAnswer(true);
+    f4InTheRecordNumber();
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+
+    DialogHook::clear();
+    DialogHook::activate();
+    for (int i = 0; i < 3; ++i) DialogHook::pushAnswer(true);  // same day, possible duplicate, confirmation
+    f4InTheRecordNumber();
+    EXPECT_EQ(texts().filter("挂过号").size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00 = r.BRID00"
+                    " where p.BRBLH0 = 'MZ0000000003' and r.THBZ00 <> '0'"),
+              2);
+}
+
 // The slip agrees with itself: a first visit with the booklet charges 挂号费 1.00, the booklet
 // 1.00 and the first-visit 材料费 1.00; both parts show the 3.00 paid and the receipt part lists
 // all of it by invoice item; the record number is the one the patient is filed under.
