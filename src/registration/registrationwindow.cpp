@@ -980,6 +980,9 @@ void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
     QString filter = activeOnly ? QStringLiteral("CZBZ00 = '1'") : QStringLiteral("CZBZ00 <> '2'");
     if (cardTab && !activeOnly) filter = kStaffKindDoctorFilter;
     if (byDept) {
+        // By department either picker offers the department's staff of kind "1", not deleted (the
+        // active-only picker: active).
+        filter = kStaffKindDoctorFilter + (activeOnly ? QStringLiteral(" and CZBZ00 = '1'") : QString());
         // The typed department name is looked up bound; the condition carries only its numbers.
         QStringList depts;
         DbQuery& q = dm().QueryTEMP;
