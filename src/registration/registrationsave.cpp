@@ -168,9 +168,6 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
     if (S.Running) return;  // F4 while a save runs: one batch
     const TLoadedParameters& P = LoadedParameters;
     const bool card = OnCardTab();
-    // F4 with the cursor still in the record number: leaving it is what the clerk meant, so its
-    // look-up runs first and the checks below see the fields the save will send.
-    if (!card && QApplication::focusWidget() == edBRBLH0_2) edBRBLH0_2Exit();
     if (edYJJZH0->currentText().trimmed().isEmpty() || edJFLBID->text().trimmed().isEmpty()) {
         saveBox(QStringLiteral("请选择病人的账户类别！"));
         edYJJZH0->setFocus();
@@ -182,7 +179,11 @@ void TfrmMZSF_BRGH00::BitBtn2Click() {
         Save.Running = false;
         Action1->setEnabled(true);
     });
+    // F4 with the cursor still in the record number: leaving it is what the clerk meant, so its
+    // look-up runs first and the checks below see the fields the save will send. Running is set:
+    // the focus the look-up moves on is no second leaving.
     try {
+        if (!card && QApplication::focusWidget() == edBRBLH0_2) edBRBLH0_2Exit();
         // An e-wallet debit whose booking never committed is credited before anything new.
         if (P.SF_SFQYDZQB == QLatin1String("1") && !RecoverEWalletTopUp(LoginSession.OperatorId)) return;
         if (P.SF_SFCLYBJKDFS == QLatin1String("Y") && !ResolvePendingInsuranceException(LoginSession.OperatorId)) return;

@@ -711,8 +711,13 @@ void TfrmMZSF_BRGH00::ResetForNextPatient() {
         edICKH00->setFocus();
     } else {
         // Back to the plain registration as the clerk's own click does it: the insured swipe made
-        // the name read-only and hid the insurance category's choice.
-        if (!rbFYBGH0->isChecked()) rbFYBGH0->click();
+        // the name read-only and hid the insurance category's choice. The caption (the previous
+        // registration) is not the click's to reset.
+        if (!rbFYBGH0->isChecked()) {
+            const QString caption = windowTitle();
+            rbFYBGH0->click();
+            setWindowTitle(caption);
+        }
         for (QLineEdit* e : {static_cast<QLineEdit*>(edGHLBMC_2), edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2,
                              static_cast<QLineEdit*>(edBRFBMC_2), edBRJTDZ_2, edBRDH00_2, edGFZH00_2, edTYDWMC_2,
                              static_cast<QLineEdit*>(edGHKSMC_2), edGHKSBH_2, edYSXM00_2, edYSXKH0_2, edGHF000_2, edGHFJF0_2,
@@ -980,6 +985,9 @@ void TfrmMZSF_BRGH00::StartFreeRegistration(bool cardTab) {
     QString filter = activeOnly ? QStringLiteral("CZBZ00 = '1'") : QStringLiteral("CZBZ00 <> '2'");
     if (cardTab && !activeOnly) filter = kStaffKindDoctorFilter;
     if (byDept) {
+        // By department either picker offers the department's staff of kind "1", not deleted (the
+        // active-only picker: active).
+        filter = kStaffKindDoctorFilter + (activeOnly ? QStringLiteral(" and CZBZ00 = '1'") : QString());
         // The typed department name is looked up bound; the condition carries only its numbers.
         QStringList depts;
         DbQuery& q = dm().QueryTEMP;

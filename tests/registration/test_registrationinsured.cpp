@@ -130,6 +130,8 @@ TEST_F(Insured, RegisteredAndChargedThenCommittedOnce) {
     EXPECT_EQ(f.Save.Saved.first().selfPay.toString(2), "1.00");
     EXPECT_EQ(RegistrationSlipFields.FeeText, "1.00元(自付:1.00)");
     EXPECT_EQ(exchanges(), "11") << "the registration's exchange closed with the commit";
+    EXPECT_TRUE(f.windowTitle().startsWith("门诊病人挂号登记 -- [前一病人的挂号号:" + no.trimmed() + "、"))
+        << f.windowTitle().toStdString();
     // the next walk-in: a plain tab whose name and count can be typed
     EXPECT_TRUE(f.rbFYBGH0->isChecked());
     EXPECT_FALSE(f.edBRXM00_2->isReadOnly());

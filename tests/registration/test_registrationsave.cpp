@@ -593,6 +593,23 @@ TEST_F(Save, PresetTableIsChargedByItsTariff) {
     EXPECT_EQ(testdb::scalar("select concat(r.GHJE00, '|', h.HJJE00) from SF_BRXXB0 r join SF_BRFY00 h on h.MZID00 = r.GHID00"
                              " where r.GHH000 = '" + f.Save.Saved.first().registrationNo + "'"),
               "10.00|10.00");
+
+    // The zero-fee special registration refuses the preset table's fee, whatever the field shows.
+    f.SetMode("1");
+    f.ApplyRegistrationPresets();
+    ASSERT_EQ(f.State.NumberTableId, 990011);
+    f.edBRBLH0_2->setText("XR9202");
+    f.edBRXM00_2->setText("预设病人乙");
+    f.edBRXB00_2->setCurrentText("女");
+    f.edBRLL00_2->setText("40");
+    f.edGHF000_2->setText("0");
+    const qint64 regs = count("select count(*) from SF_BRXXB0");
+    DialogHook::clear();
+    DialogHook::activate();
+    DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_EQ(lastText(), "非法操作,系统入口错误,本处只允许挂号合计费为零的病人挂号!") << texts().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
 }
 
 // F4 while the cursor is still in the record number: the field is left first, so the checks see
@@ -621,6 +638,32 @@ TEST_F(Save, F4InTheRecordNumberChecksWhatTheSaveSends) {
     QTest::keyClick(f.edBRBLH0_2, Qt::Key_F4);
     ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
     EXPECT_EQ(testdb::scalar("select BRID00 from SF_BRXXB0 where GHH000 = '" + f.Save.Saved.first().registrationNo + "'"), known);
+}
+
+// F4 in the record number of a patient registered today: the number is left once, so the
+// same-day question comes once and the registration goes on with its answer.
+TEST_F(Save, F4InTheRecordNumberLeavesItOnce) {
+    TfrmMZSF_BRGH00& f = open();
+    const auto f4InTheRecordNumber = [&] {
+        f.edGHCS00->setFocus();
+        fillOther(f, "MZ0000000003");
+        f.activateWindow();
+        f.edBRBLH0_2->setFocus();
+        QTest::keyClick(f.edBRBLH0_2, Qt::Key_F4);
+    };
+    DialogHook::pushAnswer(true);
+    f4InTheRecordNumber();
+    ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+
+    DialogHook::clear();
+    DialogHook::activate();
+    for (int i = 0; i < 3; ++i) DialogHook::pushAnswer(true);  // same day, possible duplicate, confirmation
+    f4InTheRecordNumber();
+    EXPECT_EQ(texts().filter("挂过号").size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(count("select count(*) from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00 = r.BRID00"
+                    " where p.BRBLH0 = 'MZ0000000003' and r.THBZ00 <> '0'"),
+              2);
 }
 
 // The slip agrees with itself: a first visit with the booklet charges 挂号费 1.00, the booklet

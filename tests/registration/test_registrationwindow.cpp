@@ -146,6 +146,41 @@ TEST_F(Window, CardTabStaffPickerListsStaffOfKindOne) {
     EXPECT_EQ(listed(), "门诊护士甲") << "the same list once \"*\" starts a free registration";
 }
 
+// By department (YJ_XMZJYSWSSKS "Y") each picker of either tab lists the department's staff of
+// kind "1" who are not deleted; the active-only picker (SF_GHAXJYSXZLB) the active ones of them.
+TEST_F(Window, FreeRegistrationByDepartmentListsItsStaffOfKindOne) {
+    testdb::exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, CZBZ00, SFYS00, YGXZ00) values "
+                 "(990111, '科内医生甲', 'KV990111', '1', 'Y', '1'), (990112, '科内护士乙', 'KV990112', '1', 'N', '2'), "
+                 "(990113, '科内停用丙', 'KV990113', '0', 'Y', '1'), (990114, '科外医生丁', 'KV990114', '1', 'Y', '1')");
+    testdb::exec("insert into XT_YHBMQX (YGBH00, XTDM00, BMBH00, PLXH00) values (990111, '4', 2101, 1), (990112, '4', 2101, 1), "
+                 "(990113, '4', 2101, 1), (990114, '4', 2102, 1)");
+    const auto cleanup = qScopeGuard([] {
+        testdb::exec("delete from XT_YHBMQX where YGBH00 between 990111 and 990114");
+        testdb::exec("delete from BM_YGBM00 where YGBH00 between 990111 and 990114");
+    });
+    Tparameter* const savedCache = LoginSession.ParamCache;
+    const auto restore = qScopeGuard([savedCache] { LoginSession.ParamCache = savedCache; });
+    TfrmMZSF_BRGH00& f = open();
+    const auto listed = [&](TInputEditBDE* e) {
+        return testdb::scalar("select coalesce(string_agg(ZWXM00, ',' order by YGBH00), '') from BM_YGBM00 where YGBH00 > 990110 and (" +
+                              e->QueryOption().FilterStr + ")");
+    };
+    f.edGHKSMC->setText("呼吸内科");
+    f.edGHKSMC_2->setText("呼吸内科");
+    for (const char* active : {"0", "1"}) {
+        Tparameter params;
+        params.append({"YJ_XMZJYSWSSKS", "Y"});
+        params.append({"SF_GHAXJYSXZLB", active});
+        LoginSession.ParamCache = &params;
+        const QString expected = *active == '0' ? "科内医生甲,科内停用丙" : "科内医生甲";
+        f.StartFreeRegistration(true);
+        EXPECT_EQ(listed(*active == '0' ? f.edYSXM00_2_1 : f.edYSXM00_2_4), expected) << active;
+        f.StartFreeRegistration(false);
+        EXPECT_EQ(listed(*active == '0' ? f.edYSXM00_2_2 : f.edYSXM00_2_3), expected) << active;
+        LoginSession.ParamCache = savedCache;
+    }
+}
+
 TEST_F(Window, QueueSlotTextOfTheDemoRegistration) {
     RegistrationSlipFields.BookletFeeLine = "old";
     EXPECT_EQ(GetQueueSlotText("000000000002"), "08:30至09:00");
