@@ -401,6 +401,26 @@ TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人丁'"), "1");
 }
 
+// F12 pressed on a row still unpriced: the press prices it (the total changes) and stops at a row
+// check; F12 stays on, so the department typed in afterwards (no total changes) can be charged.
+TEST_F(F12, ACheckAfterTheRowIsPricedLeavesF12On) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人庚");
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    w->Grid()->item(0, FeeCol::Qty)->setText("2");
+    w->Grid()->item(0, FeeCol::Dept)->setText("");
+    QApplication::processEvents();
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45") << "the row is priced by the next Enter or F12";
+    ASSERT_TRUE(w->OkButton()->isEnabled());
+    DialogHook::clear();
+    w->btnOKClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(boxTexts().contains("请在第1行输入科室名称！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "90");
+    EXPECT_TRUE(w->OkButton()->isEnabled()) << "the cashier mends the row and presses F12 again";
+}
+
 // The cashier's round: F5 finds today's visit, Enter opens it filled in fee entry, F12 checks it,
 // the payment is confirmed and printed, and "next patient" brings the search back.
 TEST_F(F12, AVisitFoundByTheSearchIsChargedAndTheSearchComesBack) {
