@@ -825,7 +825,13 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
         typeItem(w);
         ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
         DialogHook::clear();
-        DialogHook::pushAnswer(c.yes);
+        // the window's lists as the settlement takes them: a prescription and two orders in its slots
+        atQuestion(c.yes, [w](QMessageBox*) {
+            w->Model().DocumentSlots[1] = "7300001";
+            w->Model().DocumentSlots[2] = "0";
+            w->Model().DocumentSlots[301] = "7320001";
+            w->Model().DocumentSlots[302] = "7320002";
+        });
         QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
         w->btnOKClick();
         QApplication::processEvents();
@@ -838,8 +844,8 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
             EXPECT_EQ(opened[0].unitOpen, "ended");
             EXPECT_EQ(opened[0].request.arg("SetAccountCategory"), "1");
             EXPECT_EQ(opened[0].request.arg("LoadPatient"), QString::number(c.patient));
-            EXPECT_EQ(opened[0].request.arg("PrescriptionList"), "0") << "the window's lists, none charged here";
-            EXPECT_EQ(opened[0].request.arg("OrderList"), "0");
+            EXPECT_EQ(opened[0].request.arg("PrescriptionList"), "0 , 7300001");
+            EXPECT_EQ(opened[0].request.arg("OrderList"), "0 , 7320001 , 7320002");
         } else {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_EQ(testdb::scalar(QString("select count(*) from SF_BRFY00 where BRID00 = %1").arg(c.patient)), "0");
