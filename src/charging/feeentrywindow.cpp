@@ -504,8 +504,8 @@ void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row) {
 
 void TfrmMZSF_FYXX00_REG000::edHJJE00Change() {
     const bool on = !Edit(QStringLiteral("edHJJE00"))->text().isEmpty() && !Edit(QStringLiteral("edFPXH00"))->text().isEmpty();
-    // the charge rewrites its totals while it runs: F12 stays off until the press ends
-    btnOK_->setEnabled(on && !pressing_);
+    // the charge rewrites its totals while it runs: F12 is then as the press's own steps set it
+    if (!pressing_) btnOK_->setEnabled(on);
     btnYJS000_->setEnabled(on);
 }
 

@@ -492,6 +492,26 @@ TEST_F(F12, ASecondPressWhileTheFirstRunsChargesOnce) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 s join BM_BRXXB0 b on b.BRID00 = s.BRID00 where b.BRXM00 = '路人丁'"), "1");
 }
 
+// F12 pressed on a row still unpriced: the press prices it (the total changes) and stops at a row
+// check; F12 stays on, so the department typed in afterwards (no total changes) can be charged.
+TEST_F(F12, ACheckAfterTheRowIsPricedLeavesF12On) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "路人庚");
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    w->Grid()->item(0, FeeCol::Qty)->setText("2");
+    w->Grid()->item(0, FeeCol::Dept)->setText("");
+    QApplication::processEvents();
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45") << "the row is priced by the next Enter or F12";
+    ASSERT_TRUE(w->OkButton()->isEnabled());
+    DialogHook::clear();
+    w->btnOKClick();
+    QApplication::processEvents();
+    ASSERT_TRUE(boxTexts().contains("请在第1行输入科室名称！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "90");
+    EXPECT_TRUE(w->OkButton()->isEnabled()) << "the cashier mends the row and presses F12 again";
+}
+
 // The cashier's round: F5 finds today's visit, Enter opens it filled in fee entry, F12 checks it,
 // the payment is confirmed and printed, and "next patient" brings the search back.
 TEST_F(F12, AVisitFoundByTheSearchIsChargedAndTheSearchComesBack) {
@@ -1071,7 +1091,13 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
         typeItem(w);
         ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
         DialogHook::clear();
-        DialogHook::pushAnswer(c.yes);
+        // the window's lists as the settlement takes them: a prescription and two orders in its slots
+        atQuestion(c.yes, [w](QMessageBox*) {
+            w->Model().DocumentSlots[1] = "7300001";
+            w->Model().DocumentSlots[2] = "0";
+            w->Model().DocumentSlots[301] = "7320001";
+            w->Model().DocumentSlots[302] = "7320002";
+        });
         QPointer<TfrmMZSF_FYXX00_REG000> guard(w);
         w->btnOKClick();
         QApplication::processEvents();
@@ -1084,8 +1110,8 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
             EXPECT_EQ(opened[0].unitOpen, "ended");
             EXPECT_EQ(opened[0].request.arg("SetAccountCategory"), "1");
             EXPECT_EQ(opened[0].request.arg("LoadPatient"), QString::number(c.patient));
-            EXPECT_EQ(opened[0].request.arg("PrescriptionList"), "0") << "the window's lists, none charged here";
-            EXPECT_EQ(opened[0].request.arg("OrderList"), "0");
+            EXPECT_EQ(opened[0].request.arg("PrescriptionList"), "0 , 7300001");
+            EXPECT_EQ(opened[0].request.arg("OrderList"), "0 , 7320001 , 7320002");
         } else {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_EQ(testdb::scalar(QString("select count(*) from SF_BRFY00 where BRID00 = %1").arg(c.patient)), "0");
