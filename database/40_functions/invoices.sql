@@ -1,11 +1,20 @@
 -- Invoice numbers and the texts the invoice layouts print.
 
--- Whether a number of a receipt type is taken: a use row of the type or of the book `p_book`
--- (a voided or skipped number stays taken), or for registration slips a registration carrying it.
+-- Whether a number of a receipt type is taken: a use row of the book `p_book`, or of the type
+-- outside any book or in a book of the same series (prefix): books of another prefix may repeat
+-- the numbers. A number outside every book (`p_book` null) is taken by any use row of the type. A
+-- voided or skipped number stays taken; for registration slips a registration carrying it too.
 -- The caller holds the number's lock (kv_pj_lock_number).
 create function kv_pj_number_used(p_type integer, p_book numeric, p_no varchar) returns boolean
 language sql stable as $$
-    select exists (select 1 from SF_PJSYQK q where q.PJXH00 = p_no and (q.PLBH00 = p_type or q.PJLYID = p_book))
+    select exists (select 1 from SF_PJSYQK q left join BM_PJLYQK k on k.PJLYID = q.PJLYID
+                    where q.PJXH00 = p_no
+                      and (q.PJLYID = p_book
+                           or (q.PLBH00 = p_type
+                               and (p_book is null or k.PJLYID is null
+                                    or coalesce(nullif(trim(k.PJQZMC), ''), ' ')
+                                       = (select coalesce(nullif(trim(b.PJQZMC), ''), ' ') from BM_PJLYQK b
+                                           where b.PJLYID = p_book)))))
         or (p_type = 0 and exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no and r.GHDXH0 <> '0'))
 $$;
 

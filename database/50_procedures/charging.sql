@@ -42,13 +42,15 @@ begin
 end $$;
 
 -- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
--- in one statement: every item must exist, every line's price and quantity be zero or more, its
--- amount their product and its parts add up to it, else the first such line's message comes back
--- and nothing is written. Typed lines are never negative: a refund is a reversal of its own.
+-- in one statement: every item must exist, every line's price, quantity and parts be zero or more,
+-- its amount their product and its parts add up to it, else the first such line's message comes
+-- back and nothing is written. Typed lines are never negative (a refund is a reversal of its own)
+-- but those of the whole-amount reduction item (TJ_ZEJMXMID), which take either sign.
 create function kv_sf_typed_lines(p_djh numeric, p_rows json, out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
     bad record;
+    v_reduction varchar := nullif(trim(SF_XT_GETCS('TJ_ZEJMXMID', '')), '');
 begin
     o_msg := ''; o_sys := '';
     with x as materialized (
@@ -66,14 +68,14 @@ begin
     checked as (
         select x.*, coalesce(
                    case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
-                   kv_number_error(xmdj, 'SF_FYMX00.XMDJ00', concat('项目', nm, '的单价')),
-                   kv_number_error(xmsl, 'SF_FYMX00.XMSL00', concat('项目', nm, '的数量')),
+                   kv_number_error(xmdj, 'SF_FYMX00.XMDJ00', concat('项目', nm, '的单价'), sg),
+                   kv_number_error(xmsl, 'SF_FYMX00.XMSL00', concat('项目', nm, '的数量'), sg),
                    kv_number_error(hjje, 'SF_FYMX00.HJJE00', concat('项目', nm, '的金额'), 0),
                    case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
-                   kv_number_error(zfje, 'SF_FYMX00.ZFJE00', concat('项目', nm, '的现金金额'), 0, false),
-                   kv_number_error(jzje, 'SF_FYMX00.JZJE00', concat('项目', nm, '的记账金额'), 0, false),
-                   kv_number_error(gfje, 'SF_FYMX00.GFJE00', concat('项目', nm, '的其它金额'), 0, false),
-                   kv_number_error(qzfje, 'SF_FYMX00.QZFJE0', concat('项目', nm, '的自费金额'), 0, false),
+                   kv_number_error(zfje, 'SF_FYMX00.ZFJE00', concat('项目', nm, '的现金金额'), sg, false),
+                   kv_number_error(jzje, 'SF_FYMX00.JZJE00', concat('项目', nm, '的记账金额'), sg, false),
+                   kv_number_error(gfje, 'SF_FYMX00.GFJE00', concat('项目', nm, '的其它金额'), sg, false),
+                   kv_number_error(qzfje, 'SF_FYMX00.QZFJE0', concat('项目', nm, '的自费金额'), sg, false),
                    case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
                         then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
                    kv_text_error(nm, 'SF_FYMX00.XMMC00', '项目名称'),
@@ -84,7 +86,8 @@ begin
                    kv_number_error(kdys, 'SF_FYMX00.KDYS00', '开单医生', 0, false),
                    kv_number_error(zxks, 'SF_FYMX00.ZXKS00', '执行科室', 0, false),
                    kv_number_error(zxys, 'SF_FYMX00.ZXYS00', '执行医生', 0, false)) as msg
-          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm from x) x),
+          from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
+                       case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x) x),
     refused as (
         select * from checked where msg is not null order by n limit 1),
     written as (

@@ -78,6 +78,10 @@ TEST_F(EntryInputs, TheChargeRefusesWhatNoDeskCanMeanAndWritesNothing) {
          "SP_SF_FYMX00_REG000", "项目胸部正位片的单价超出范围,请重新输入!"},
         {"an item name longer than its column", {{"AS_ROWS", rowsWith({{"xmmc", QString(101, u'片')}})}},
          "SP_SF_FYMX00_REG000", "项目名称太长,不能超过100个字!"},
+        {"a negative other part the totals agree with",
+         {{"AS_ROWS", rowsWith({{"zfje", 50}, {"gfje", -5}})}, {"AD_ZFHJ00", "50"}, {"AD_GFHJ00", "-5"},
+          {"AD_CASHDUE", "50"}, {"AD_CASHRND", "50"}},
+         "SP_SF_FYMX00_REG000", "项目胸部正位片的其它金额不能为负数!"},
         {"a patient that is not there", {{"AD_BRID00", 987654}}, "SP_SF_MZSF00_SAVE", "病人ID=987654不存在!"},
         {"no cash due", {{"AD_CASHDUE", QVariant()}}, "SP_SF_MZSF00_SAVE", "应收现金不能为空!"},
         {"a negative cash due", {{"AD_CASHDUE", "-45"}, {"AD_CASHRND", "-45"}}, "SP_SF_MZSF00_SAVE", "应收现金不能为负数!"},
@@ -152,6 +156,41 @@ TEST_F(EntryInputs, PaymentLinesAddUpToWhatIsDue) {
     EXPECT_EQ(pay({line(40), line("5.05")}, "0.05"), "") << "the rounding of the change counts";
     ExecSql("Commit");
     EXPECT_EQ(testdb::scalar("select sum(JFJE00) from " + lines), "45.05");
+}
+
+// The whole-amount reduction item (TJ_ZEJMXMID) is the one typed line the desk lets go negative:
+// the charge takes it, and still refuses an amount that is not its price times its quantity.
+TEST_F(EntryInputs, TheWholeAmountReductionLineMayBeNegative) {
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1002' where NAME00 = 'TJ_ZEJMXMID'");
+    ASSERT_EQ(testdb::scalar("select SF_XT_GETCS('TJ_ZEJMXMID', '')"), "1002");
+    struct Cleanup {
+        ~Cleanup() { testdb::exec("update XT_XTCS00 set VALUE0 = null where NAME00 = 'TJ_ZEJMXMID'"); }
+    } cleanup;
+    const auto rows = [](const QVariant& amount) {
+        QJsonArray a = QJsonDocument::fromJson(rowsWith().toUtf8()).array();
+        a.append(QJsonObject{{"xmbh", 1002}, {"xmmc", "整单减免"}, {"xmdw", "次"}, {"xmdj", 5}, {"xmsl", -1},
+                             {"hjje", QJsonValue::fromVariant(amount)}, {"zfje", QJsonValue::fromVariant(amount)},
+                             {"jzje", 0}, {"gfje", 0}, {"qzfje", 0}, {"kdks", 2001}, {"kdys", 201}, {"zxks", 2001},
+                             {"zxys", 201}, {"sfydj", "1"}, {"zfbl", "1"}});
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    };
+    const QVariantMap totals{{"AD_ZFHJ00", "40"}, {"AD_CASHDUE", "40"}, {"AD_CASHRND", "40"}};
+    QVariantMap wrong = totals;
+    wrong.insert("AS_ROWS", rows(-6));
+    StoredProc refused = kCharge.make(wrong);
+    dm().ExecProc(refused);
+    EXPECT_EQ(refused.Text("AS_YHMSG0"), "项目整单减免的金额与单价乘数量不符!");
+    ExecSql("Commit");
+    QVariantMap right = totals;
+    right.insert("AS_ROWS", rows(-5));
+    StoredProc ok = kCharge.make(right);
+    dm().ExecProc(ok);
+    ASSERT_EQ(ok.Text("AS_YHMSG0"), "") << ok.Text("AS_STEP").toStdString();
+    const qint64 settlement = ok.Value("AD_JZDH00").toLongLong();
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar(QString("select sum(m.HJJE00)::text from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 "
+                                     "where f.JZDH00 = %1").arg(settlement)),
+              "40.00");
 }
 
 }  // namespace test_entryinputs

@@ -124,6 +124,33 @@ TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {
     EXPECT_TRUE(again.userMessage.contains("已经收费")) << again.userMessage.toStdString();
 }
 
+// A number is one paper within its series: a used-up book of another prefix may have printed the
+// book's next number already, one of the same prefix may not.
+TEST_F(Charge, TheBooksNumberIsFreeOfAnotherSeriesButNotOfItsOwn) {
+    testdb::exec(
+        "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+        "update BM_PJLYQK set PJDQH0 = '1000290' where PJLYID = 1;"
+        "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0) values "
+        "(9971, 1, 2, 'N', 'B', '1000001', '1000500', '1000501'), (9972, 1, 2, 'N', ' ', '1000291', '1000291', '1000292');"
+        "insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000) values "
+        "(7990000001, 1, '1000290', 9971, 2), (7990000002, 1, '1000291', 9972, 2)");
+    struct Cleanup {
+        ~Cleanup() {
+            testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000001, 7990000002);"
+                         "delete from BM_PJLYQK where PJLYID in (9971, 9972)");
+        }
+    } cleanup;
+    const TChargeResult r = SaveChargeOnServer(cash(false));
+    ASSERT_TRUE(r.ok) << (r.step + r.userMessage + r.systemMessage).toStdString();
+    EXPECT_EQ(r.invoiceSerial, "1000290");
+    ExecSql("Commit");
+    const TChargeResult again = SaveChargeOnServer(cash(false));
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.userMessage.contains("票据号1000291已经使用过")) << again.userMessage.toStdString();
+    RollBackQuietly();
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), "1000291");
+}
+
 // Every refusal leaves the unit as it was before the call: no line, document, header or number.
 TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
     struct Case {
