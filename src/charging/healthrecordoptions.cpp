@@ -96,6 +96,7 @@ TFrmMZSF_JMJKDAOP::TFrmMZSF_JMJKDAOP(QWidget* parent) : TfrmRootModel(parent) {
         g->setObjectName(QString::fromLatin1(name));
         g->setHorizontalHeaderLabels(headers);
         g->verticalHeader()->hide();
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         return g;
@@ -184,6 +185,7 @@ void TFrmMZSF_JMJKDAOP::fillGrids() {
         gridJZMX->setItem(r, 0, tick);
         const QString cells[] = {l.settlementNo, l.itemNo, l.name, l.amount};
         for (int c = 0; c < 4; ++c) gridJZMX->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
+        gridJZMX->item(r, 4)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 
