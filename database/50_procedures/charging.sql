@@ -420,7 +420,8 @@ begin
         if a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) + v_swiped - v_owed
                         < v_cash - 0.00001 then
             o_sys := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
-                            coalesce(a.YXQFJE, 0)::text, ',医保刷卡余额', v_swiped::text,
+                            coalesce(a.YXQFJE, 0)::text,
+                            case when v_swiped > 0 then concat(',医保刷卡余额', v_swiped::text) end,
                             ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
             o_msg := '账户金额不够'; return;
         end if;
