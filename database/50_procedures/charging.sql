@@ -364,10 +364,12 @@ $$;
 
 -- The fee header over a document's lines, with SP_SF_BRFY00_REG000's checks. `p_jzdh` other than 0
 -- writes it settled under that settlement, as a cash charge saved in one call has it; 0 leaves it
--- waiting for its settlement.
+-- waiting for its settlement. `p_ybskye` is the insurance balance the desk's card swipe of this
+-- charge counted; it covers no more than the swipe kept on the prepayment account (YBYZF0).
 create function kv_sf_fee_header(p_ybdjh varchar, p_mzh varchar, p_mzid numeric, p_jflbmc varchar,
                                  p_brid numeric, p_xm varchar, p_brfb numeric, p_czy numeric,
                                  p_czyxm varchar, p_czyks numeric, p_djh numeric, p_jzdh numeric,
+                                 p_ybskye numeric default 0,
                                  out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
@@ -376,6 +378,7 @@ declare
     v_total numeric;
     v_cash numeric;
     v_owed numeric;
+    v_swiped numeric := 0;
     a SF_BRZHXX%rowtype;
     v_now timestamp := sysdate();
 begin
@@ -412,10 +415,17 @@ begin
         end if;
         -- every account the desk checked (prepayment, contract unit) is checked again under its lock
         v_owed := kv_sf_account_owed(p_brid, v_lb);
-        if a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) - v_owed
+        if coalesce(p_ybskye, 0) > 0 then
+            select least(p_ybskye, coalesce(max(YBYZF0), 0)) into v_swiped
+              from SF_BRZHXX where BRID00 = p_brid and JFLBID = 1;
+            v_swiped := greatest(v_swiped, 0);
+        end if;
+        if a.ZYE000 - coalesce(a.TYJE00, 0) + coalesce(a.YXQFJE, 0) + coalesce(a.YBZHYE, 0) + v_swiped - v_owed
                         < v_cash - 0.00001 then
             o_sys := concat('账户余额', a.ZYE000::text, ',停用金额', coalesce(a.TYJE00, 0)::text, ',允许欠费',
-                            coalesce(a.YXQFJE, 0)::text, ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
+                            coalesce(a.YXQFJE, 0)::text,
+                            case when v_swiped > 0 then concat(',医保刷卡余额', v_swiped::text) end,
+                            ',未结算费用', v_owed::text, ',本次费用', v_cash::text);
             o_msg := '账户金额不够'; return;
         end if;
     end if;
@@ -770,6 +780,7 @@ end $$;
 -- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
 -- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
 -- site) has each document executed by the login department AD_CZYKS0 and each order at once.
+-- AD_YBSKYE: the insurance balance this charge's card swipe counted on the account (see kv_sf_fee_header).
 create procedure SP_SF_MZSF00_SAVE(
     AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
     AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar, AD_MZID00 numeric, AS_MZH000 varchar,
@@ -784,7 +795,7 @@ create procedure SP_SF_MZSF00_SAVE(
     inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
-    AS_ZMYY00 varchar default 'N')
+    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0)
 language plpgsql as $$
 declare
     v_brid numeric := coalesce(AD_BRID00, 0);
@@ -944,7 +955,7 @@ begin
         end if;
         -- the fee header
         res := kv_sf_fee_header('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
-                              AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00);
+                              AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE);
         if res.o_msg <> '' then
             perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
         end if;

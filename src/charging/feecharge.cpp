@@ -204,6 +204,7 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         .In("AS_GYZH00", r.publicMedicalCert)
         .In("AS_GYXLB0", r.publicMedicalNewList)
         .In("AS_ZMYY00", r.letterCodedSite ? QStringLiteral("Y") : QStringLiteral("N"))
+        .In("AD_YBSKYE", r.swipedInsuranceBalance.toDbText())
         .InOut("AD_BRID00", r.patientId)
         .Out("AD_DJH000")
         .Out("AD_JFDJH0")

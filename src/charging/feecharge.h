@@ -47,6 +47,7 @@ struct TChargeRequest {
     QString invoiceSerial = QStringLiteral("0");
     Money cashTotal, accountTotal, otherTotal;  // the grid's totals
     Money cashDue, cashRounded;                 // the settlement's cash, unrounded and rounded
+    Money swipedInsuranceBalance;  // what this press's card swipe counted on the account (AD_YBSKYE)
     QVector<TChargeRow> rows;
     QVector<TChargeDocument> documents;
     QStringList regFeeDocuments;   // "挂号记账" rows' documents

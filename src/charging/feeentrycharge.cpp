@@ -243,6 +243,7 @@ bool TfrmMZSF_FYXX00_REG000::CheckAccountBalance() {
         InsurancePrepay = total;
     } else {
         if (!SwipeForInsuranceBalance(swiped)) return false;
+        swipedBalance_ = swiped;
         InsurancePrepay = SpecialDiseaseCode.isEmpty() ? total : chMoney(*this, "edZFJE00");
         StopLimit = Money();
         InsuranceAccountBalance = Money();
@@ -389,6 +390,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         ~Done() { f = false; }
     } done{pressing_};
     selfPayChosen_.reset();
+    swipedBalance_ = Money();
     const TLoadedParameters& P = LoadedParameters;
     try {
         // 1. work an earlier press left with the interfaces
@@ -586,6 +588,7 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
     r.registrationNo = chText(*this, "edMZH000");
     r.accountName = edYJJZH0_->currentText().trimmed();
     r.accountCategory = AccountCategory;
+    if (AccountCategory != 0 && pressing_) r.swipedInsuranceBalance = swipedBalance_;
     r.feeClass = ParseIntOrZero(chText(*this, "edFBBH00"));
     r.insuranceKind = InsuranceKind;
     r.insurancePatientKind = InsurancePatientKind;

@@ -178,6 +178,8 @@ private:
     bool pressing_ = false;
     // The press's answer to the self-pay question, once asked.
     std::optional<bool> selfPayChosen_;
+    // The insurance balance this press's card swipe counted; only this press's save counts it.
+    Money swipedBalance_;
     bool patientCreatedByPress_ = false;
     // The charge is still uncommitted for the payment dialog to commit (or its Cancel to undo).
     bool chargeAwaitsPayment_ = false;

@@ -37,7 +37,7 @@ const testdb::EntryCall kCharge{
      {"AS_DOCS", "[]"}, {"AS_GHDJ", "[]"}, {"AS_ZYDJS0", "[]"}, {"AS_GHZXJ", "N"}, {"AD_LSCFH0", 0},
      {"AS_LSCFXM", "N"}, {"AS_LSCFGH", "N"}, {"AS_XGFB00", "N"}, {"AD_YFBBH0", 0}, {"AS_FBXGYY", ""},
      {"AS_XGZFBL", "N"}, {"AS_ZFBLYY", ""}, {"AD_OLDYB0", 0}, {"AS_GYBB00", "N"}, {"AS_GYSXH0", ""},
-     {"AS_GYZH00", ""}, {"AS_GYXLB0", ""}, {"AD_BRID00", 9811}},
+     {"AS_GYZH00", ""}, {"AS_GYXLB0", ""}, {"AD_YBSKYE", "0"}, {"AD_BRID00", 9811}},
     {"AD_BRID00", "AD_DJH000", "AD_JFDJH0", "AD_JZDH00", "AS_PJXH00", "AS_STEP", "AS_YHMSG0", "AS_SYSMSG"}};
 
 class EntryInputs : public DbTest {
@@ -104,6 +104,34 @@ TEST_F(EntryInputs, TheChargeRefusesWhatNoDeskCanMeanAndWritesNothing) {
     dm().ExecProc(ok);
     EXPECT_EQ(ok.Text("AS_YHMSG0"), "") << ok.Text("AS_STEP").toStdString();
     EXPECT_GT(ok.Value("AD_JZDH00").toLongLong(), 0) << "the same call without the bad input is charged";
+}
+
+// An account charge counts the insurance balance the desk's card swipe of this charge counted, no
+// more than the swipe kept on the prepayment account: a swipe left there by an earlier press, or a
+// figure beyond what it kept, covers nothing.
+TEST_F(EntryInputs, AnAccountChargeCountsOnlyItsOwnCardSwipe) {
+    struct Case {
+        const char* what;
+        const char* passed;  // AD_YBSKYE
+        const char* kept;    // YBYZF0 on the account
+        bool charged;
+    } cases[] = {
+        {"the swipe of this charge", "50", "50", true},
+        {"no swipe in this press, an old one kept", "0", "50", false},
+        {"a figure the account does not keep", "50", "0", false},
+        {"more than the swipe kept", "50", "30", false},
+    };
+    for (const Case& c : cases) {
+        testdb::exec(QString("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, YXQFJE, YBYJS0, YBYZF0) "
+                             "values (9811, 1, 10, 10, 0, %1, %1) on conflict (BRID00, JFLBID) do update set ZYE000 = 10, "
+                             "XJYE00 = 10, TYJE00 = 0, YXQFJE = 0, YBZHYE = 0, SFDJ00 = '0', YBYJS0 = %1, YBYZF0 = %1")
+                         .arg(c.kept));
+        StoredProc p = kCharge.make({{"AS_JFLBMC", "门诊预交金"}, {"AD_JFLBID", 1}, {"AD_YBSKYE", c.passed}});
+        dm().ExecProc(p);
+        EXPECT_EQ(p.Text("AS_YHMSG0"), c.charged ? QString() : QStringLiteral("账户金额不够"))
+            << c.what << ": " << p.Text("AS_SYSMSG").toStdString();
+        RollBackQuietly();
+    }
 }
 
 // The payment dialog's lines replace the cash due of line 1: they must add up to it (less the

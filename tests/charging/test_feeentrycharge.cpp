@@ -907,10 +907,10 @@ TEST_F(F12, AnInsuredAccountChargeSwipesTheCardForTheInsuranceBalance) {
         SCOPED_TRACE(QString("%1 %2").arg(c.serial, c.balance).toStdString());
         insuredScenario("normal", QString("grzhye=%1\n").arg(c.balance));
         QFile::remove(file("yysfjk-sim.log"));
+        // no arrears: the save's own account check must count the swipe as the desk did
         testdb::exec(QString("update SF_BRXXB0 set YBGHH0 = '%1' where GHID00 = 98812;"
-                             // arrears the server lets the account run into; the desk leaves them out here
-                             "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, YXQFJE) values (98812, 1, 10, 10, 100) "
-                             "on conflict (BRID00, JFLBID) do update set ZYE000 = 10, XJYE00 = 10, TYJE00 = 0, YXQFJE = 100, "
+                             "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, YXQFJE) values (98812, 1, 10, 10, 0) "
+                             "on conflict (BRID00, JFLBID) do update set ZYE000 = 10, XJYE00 = 10, TYJE00 = 0, YXQFJE = 0, "
                              "YBYJS0 = null, YBYZF0 = null")
                          .arg(c.serial));
         clearCharges();
