@@ -4,6 +4,7 @@
 #include "testdb.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +158,49 @@ TEST_F(DispatchGuard, FailureInsideADialogOfAnActionThatGoesOnKeepsNothingOfIt) 
     writeRow(8);
     ExecSql("Commit");
     EXPECT_EQ(rows(), 1);
+}
+
+// A dialog whose own action began and failed inside it (its opener had nothing open) stays usable:
+// the operator's next try in it writes and commits. So does another window's action while a
+// window waits in a loop of its own (a preview kept open until it is closed).
+TEST_F(DispatchGuard, FailureOfAUnitBegunInsideANestedLoopLeavesTheNextTryFree) {
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal dialog" : "local loop");
+        testdb::exec("delete from t_guard");
+        DialogHook::clear();
+        int tries = 0;
+        QString secondTry;
+        QWidget other;
+        auto* ok = new QPushButton("确定", &other);
+        QObject::connect(ok, &QPushButton::clicked, [&] {
+            writeRow(20 + ++tries);
+            if (tries == 1) throw std::runtime_error("第一次失败");
+            ExecSql("Commit");
+            secondTry = "committed";
+        });
+        const auto connection = QObject::connect(button, &QPushButton::clicked, [&] {
+            QDialog dialog;
+            QEventLoop loop;
+            QTimer::singleShot(0, &other, [&] {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                modal ? dialog.accept() : loop.quit();
+            });
+            if (modal) {
+                other.setParent(&dialog);
+                dialog.exec();
+                other.setParent(nullptr);
+            } else {
+                loop.exec();
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QObject::disconnect(connection);
+        EXPECT_EQ(secondTry, "committed");
+        EXPECT_EQ(rows(), 1) << "the second try's row is kept";
+        ASSERT_EQ(DialogHook::shown().size(), 1) << DialogHook::shown().last().text.toStdString();
+        EXPECT_EQ(DialogHook::shown().first().text, "第一次失败");
+    }
 }
 
 // A handler that answers its own failure keeps its way: the guard sees nothing.

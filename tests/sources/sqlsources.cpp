@@ -231,12 +231,11 @@ public:
         if (!p) return std::nullopt;
         while (is(p->next, ".") && is(p->next + 1, "arg") && is(p->next + 2, "(")) {
             qsizetype j = p->next + 3;
-            QList<QStringList> args;
-            bool known = true;
+            QList<std::optional<QStringList>> args;  // none: known only at run time
             for (;;) {
                 auto a = chain(j, depth + 1);
                 if (!a || a->dynamic) {
-                    known = false;
+                    args << std::nullopt;
                     j = skipExpression(j);
                 } else {
                     args << a->variants;
@@ -250,20 +249,28 @@ public:
             }
             if (!is(j, ")")) return std::nullopt;
             p->next = j + 1;
-            if (!known) {
-                p->dynamic = true;
-                continue;
-            }
             QStringList out;
+            bool known = true;
             for (const QString& v : p->variants) {
                 QStringList filled{v};
-                for (int k = 0; k < args.size(); ++k) {
+                for (int k = 0; k < args.size() && known; ++k) {
                     QStringList next;
-                    for (const QString& f : filled)
-                        for (const QString& a : args[k]) next << substitute(f, a);
+                    for (const QString& f : filled) {
+                        if (args[k]) {
+                            for (const QString& a : *args[k]) next << substitute(f, a);
+                        } else if (auto s = listStandIn(f)) {
+                            next << *s;
+                        } else {
+                            known = false;
+                        }
+                    }
                     filled = next;
                 }
                 out << filled;
+            }
+            if (!known) {
+                p->dynamic = true;
+                continue;
             }
             p->variants = out.mid(0, 64);
         }
@@ -284,6 +291,22 @@ public:
         auto b = chain(a->next + 1);
         if (!b || !is(b->next, ";")) return std::nullopt;
         return Piece{a->variants + b->variants, b->next, a->dynamic || b->dynamic};
+    }
+
+    // A run-time value of the lowest placeholder that only ever stands as an "in" list (a list of
+    // ids or bound marks): an empty list stands in, so the rest of the text is checked.
+    static std::optional<QString> listStandIn(const QString& text) {
+        static const QRegularExpression ph(QStringLiteral("%(\\d+)"));
+        int lowest = 1000;
+        for (auto m = ph.globalMatch(text); m.hasNext();) lowest = std::min(lowest, m.next().captured(1).toInt());
+        if (lowest == 1000) return std::nullopt;
+        const QString n = QString::number(lowest);
+        QString out = text;
+        out.replace(QRegularExpression(QStringLiteral("\\bin\\s*\\(\\s*%%1\\s*\\)|\\bin\\s+%%1(?!\\d)").arg(n),
+                                       QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("in (null)"));
+        if (out.contains(QRegularExpression(QStringLiteral("%%1(?!\\d)").arg(n)))) return std::nullopt;
+        return out;
     }
 
     // QString::arg: the lowest-numbered placeholder takes the value.

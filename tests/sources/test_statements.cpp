@@ -61,9 +61,13 @@ void g(bool a) {
     const QString ids = a ? QStringLiteral("1, 2") : QStringLiteral("1");
     q.SetSql(QStringLiteral("select ID") + fromPart(a) + QStringLiteral(" and H in (%1)").arg(ids));
 }
+void h(const QStringList& ids, const QString& column) {
+    q.SetSql(QStringLiteral("select ID from T_H where ID in (%1) and K in %2").arg(ids.join(u','), listOf(ids)));
+    q.SetSql(QStringLiteral("select %1 from T_I where ID in (%2)").arg(column, ids.join(u',')));
+}
 )src";
     const QList<SqlStatement> s = GatherSqlStatementsOfText("f.cpp", text);
-    ASSERT_EQ(s.size(), 8);
+    ASSERT_EQ(s.size(), 10);
     EXPECT_EQ(s[0].variants, QStringList{"select a.ID, a.NAME from T_A a where a.ID = :id"});
     EXPECT_EQ(s[0].line, 4);
     EXPECT_EQ(s[1].variants, QStringList{"select ID from T_B b where b.X = :x order by 1"});
@@ -82,6 +86,10 @@ void g(bool a) {
                                           "select ID from T_G where 1 = 1 and H in (1)",
                                           "select ID from T_G where 1 = 1 and G = :g and H in (1, 2)",
                                           "select ID from T_G where 1 = 1 and G = :g and H in (1)"}));
+    // a run-time "in" list: an empty one stands in; a run-time column name stays unknown
+    EXPECT_FALSE(s[8].dynamic);
+    EXPECT_EQ(s[8].variants, QStringList{"select ID from T_H where ID in (null) and K in (null)"});
+    EXPECT_TRUE(s[9].dynamic);
 }
 
 // Every statement of the program's sources is prepared on the demo database: a table or column

@@ -16,7 +16,6 @@ namespace {
 // A name asked for that is neither registered, in the main menu's catalogue, nor here is a
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
-    "TFRMMZSF_JMJKDAOP",             // health record of a resident patient
     "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
     "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
     "TFRMMZSF_PYYB_TSBZ",            // district employees' special diseases
@@ -259,6 +258,11 @@ TEST(WindowNames, EveryNameAskedOfTheRegistryIsAWindowThatCanBeThere) {
             mismatches << a.where + u' ' + a.name;
     }
     EXPECT_TRUE(mismatches.isEmpty()) << "names nothing registers:\n" << mismatches.join(u'\n').toStdString();
+    // A window on the list that is built now: the list would hide its name going astray again.
+    QStringList built;
+    for (const QString& n : kWindowsToCome)
+        if (registered.contains(n)) built << n;
+    EXPECT_TRUE(built.isEmpty()) << "registered, no longer to come:\n" << built.join(u'\n').toStdString();
 
     QStringList unknown;
     for (const QString& u : scan.unresolved)

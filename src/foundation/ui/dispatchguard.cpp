@@ -27,11 +27,16 @@ QWidget* ownerWidget(QObject* o) {
 // Handlers running now: more than one when the failure is inside a modal dialog of an action or a
 // handler it called, and that action goes on after the guard.
 int g_depth = 0;
+// The unit of the main connection that was open when the innermost handler began (0: none). Only
+// that unit belongs to an action that goes on; one the failed handler began is its own.
+quint64 g_unitAtEntry = 0;
+
+quint64 openUnit() { return frmDB && frmDB->DBHis.inTransaction() ? frmDB->DBHis.unitSerial() : 0; }
 
 void rollBackOpenUnit() {
     if (!frmDB) return;
     try {
-        if (g_depth > 1)
+        if (g_depth > 1 && g_unitAtEntry != 0 && openUnit() == g_unitAtEntry)
             frmDB->DBHis.abandonUnit();
         else if (frmDB->DBHis.inTransaction())
             frmDB->DBHis.rollback();
@@ -41,8 +46,13 @@ void rollBackOpenUnit() {
 }
 
 struct DepthGuard {
-    DepthGuard() { ++g_depth; }
+    quint64 outerUnit = g_unitAtEntry;
+    DepthGuard() {
+        ++g_depth;
+        g_unitAtEntry = openUnit();
+    }
     ~DepthGuard() {
+        g_unitAtEntry = outerUnit;
         // the action the mark broke is over: the next one starts clean
         if (--g_depth == 0 && frmDB) frmDB->DBHis.clearAbandonedUnit();
     }

@@ -18,8 +18,8 @@ public:
 
 // What the guard does with a failure that left a handler of `receiver`: the open unit of the main
 // connection (the action's own: no written unit outlives the action) is rolled back (inside a modal
-// dialog or nested handler of an action that goes on, the action's further statements and its
-// Commit then fail until it rolls back), a database
+// dialog or nested handler of an action that goes on with a unit it had open, the action's further
+// statements and its Commit then fail until it rolls back), a database
 // error is shown by ShowDbError and any other failure in the detail message window, and a line
 // naming the handler's window goes to the log. `failure` is null for an exception of no known type.
 void HandleDispatchFailure(QObject* receiver, const std::exception* failure);
