@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev libqt6sql6-psql
+    qt6-base-dev libqt6sql6-psql qt6-translations-l10n
     libgtest-dev libgmock-dev
     postgresql-15 postgresql-client-15 libpq-dev libssl-dev
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils

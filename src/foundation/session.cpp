@@ -7,7 +7,11 @@
 #include "shell/loginini.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 TLoginSession LoginSession;
 Tallvar Allvar;
@@ -41,6 +45,31 @@ void InitApplicationDefaults() {
     LoadedParameters.SF_ZHTYJE = Money();
     // The text helpers know no windows; what they must show goes to the error box.
     SetTextFailureReporter(&ShowErrorBox);
+    InstallQtTranslations();
+}
+
+QString InstallQtTranslations(const QString& folder) {
+    static QPointer<QTranslator> installed;
+    auto* app = QCoreApplication::instance();
+    if (!app) return QString();
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    // qt_zh_CN gathers the module catalogues; qtbase_zh_CN alone holds the dialogs' texts.
+    for (const QString& name : {QStringLiteral("qt_zh_CN"), QStringLiteral("qtbase_zh_CN")}) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(name, dir)) {
+            QCoreApplication::installTranslator(translator);
+            installed = translator;
+            return name;
+        }
+        delete translator;
+    }
+    qWarning().noquote() << QStringLiteral("Qt's Chinese texts not found in %1 (package qt6-translations-l10n): "
+                                           "standard dialogs stay English").arg(dir);
+    return QString();
 }
 
 void WriteLoginLog() {

@@ -94,8 +94,15 @@ using taICKJ = std::array<QString, 4>;
 using taICKL = std::array<QString, 4>;
 using taaICKL = std::array<QStringList, 4>;
 
-// The application title, system code and cash rounding mask, before anything else runs.
+// The application title, system code and cash rounding mask, before anything else runs; also
+// Qt's own Chinese texts (InstallQtTranslations).
 void InitApplicationDefaults();
+
+// Qt's own texts (standard buttons, file, print and colour dialogs) in Chinese, whatever the
+// machine's locale, from `folder` (Qt's translations folder when empty). Replaces what an earlier
+// call installed. A catalogue that cannot be loaded is logged and the texts stay English. Returns
+// the catalogue loaded, empty when none.
+QString InstallQtTranslations(const QString& folder = QString());
 
 // The login log.
 void WriteLoginLog();
