@@ -250,8 +250,7 @@ TEST_F(CardIssueTest, WindowDrivenByTheClerk) {
     });
     QPointer<TfrmMZSF_BuyCardInfo> alive(w);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTest::qWait(10);
-    EXPECT_TRUE(alive.isNull()) << "a successful save closes the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 20000)) << "a successful save closes the window";
     EXPECT_EQ(testdb::scalar("select concat(b.BRXM00, '/', a.ZT0000, '/', c.ZYE000) from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00"
                              " join SF_BRZHXX c on c.BRID00 = b.BRID00 and c.JFLBID = 1 where a.ICKH00 = '6200101'"),
               "窗口病人/1/20.00");
@@ -366,8 +365,7 @@ TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
     w->findChild<QLineEdit*>("edYJJE00")->setText("5");
     QPointer<TfrmMZSF_BuyCardInfo> alive(w);
     w->Confirm();
-    QTest::qWait(10);
-    EXPECT_TRUE(alive.isNull()) << shownTexts().join("|").toStdString() << (alive ? alive->LastSave.message.toStdString() + alive->LastSave.detail.toStdString() : "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 20000)) << shownTexts().join("|").toStdString() << (alive ? alive->LastSave.message.toStdString() + alive->LastSave.detail.toStdString() : "");
     EXPECT_EQ(testdb::scalar("select concat(a.ZT0000, '/', a.YWCZ00, '/', b.BRXM00, '/', b.SFYB00, '/', b.YBKH00, '/', b.BJJB00)"
                              " from IC_YHXX00 a join BM_BRXXB0 b on b.BRID00 = a.BRID00 where b.BRBLH0 = 'YB2026001'"),
               "1/8/医保病人/Y/YB990001/02")

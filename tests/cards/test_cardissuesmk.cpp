@@ -303,8 +303,7 @@ TEST_F(CitizenCardIssueTest, OutsideCitizenCardIsStockedAndIssued) {
     DialogHook::clear();
     QPointer<TfrmMZSF_BuyCardInfo_SMK> alive(w);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTest::qWait(10);
-    EXPECT_TRUE(alive.isNull()) << "a successful save closes the window: " << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 20000)) << "a successful save closes the window: " << shownTexts().join("|").toStdString();
     EXPECT_EQ(cardRow("PTYBPT31000201"), "1/1/VU-NQYS/PTYBPT31000201//林市民") << "an outside card, no submission mark";
     EXPECT_EQ(testdb::scalar("select concat(BRXB00, '/', BRCSRQ, '/', BRMZ00, '/', BRZJBH, '/', BRLXDZ, '/', FBBH00, '/', YBLB00)"
                              " from BM_BRXXB0 where BRBLH0 = 'SMK2026001'"),

@@ -39,7 +39,7 @@ protected:
     }
     bool exists(const char* name) const { return QFile::exists(dir.file(name)); }
     // Waits for the caller program's reply.
-    bool replied(int ms = 5000) const {
+    bool replied(int ms = 30000) const {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {

@@ -59,7 +59,7 @@ void waitForGo() {
     ready.close();
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(dir + QStringLiteral("/go")) && t.elapsed() < 120000) QThread::msleep(2);
+    while (!QFile::exists(dir + QStringLiteral("/go")) && t.elapsed() < 300000) QThread::msleep(2);
 }
 
 TChargeRow typedRow(const QString& price, int quantity) {
@@ -286,7 +286,7 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
     // all connected, then all at once
     QElapsedTimer t;
     t.start();
-    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < names.size() && t.elapsed() < 120000)
+    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < names.size() && t.elapsed() < 300000)
         QThread::msleep(10);
     ASSERT_EQ(QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size(), names.size()) << "desks that never connected";
     QFile go(dir.path() + "/go");

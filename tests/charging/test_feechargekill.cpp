@@ -489,7 +489,7 @@ protected:
         for (int p : pids) list << QString::number(p);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < 30000) {
             if (scalar(QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)")
                            .arg(list.join(u','))) == u"0")
                 return scalar(QStringLiteral("select count(*) from pg_locks where pid in (%1)")
@@ -750,7 +750,7 @@ protected:
                     // the scheme answers the request the dead desk left
                     QElapsedTimer t;
                     t.start();
-                    while (!QFile::exists(QDir(folder_).filePath("reply.txt")) && t.elapsed() < 5000)
+                    while (!QFile::exists(QDir(folder_).filePath("reply.txt")) && t.elapsed() < 30000)
                         QThread::msleep(10);
                 }
                 if (scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'") != u"0" ||

@@ -640,6 +640,7 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
     Sim sim(folder);
     ASSERT_TRUE(sim.started());
     qint64 mainPid = 0;
+    qsizetype bookedBefore = 0;
     {
         DbQuery q(&dm().DBHis);
         q.SetSql("select pg_backend_pid()");
@@ -660,8 +661,9 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
         {"the insurance result refused by SP_SF_YBSF00_BCREG0", "normal", "grzfe0=99\n", {}, true,
          "医保返回的各项支付之和与本次费用总额不符,不能保存!"},
         {"the wait cancelled after the scheme took the request", "slow", "delay=1500\n",
-         [](QWidget* d) {
-             QTest::qWait(300);  // the simulator has taken the request and booked it
+         [&](QWidget* d) {
+             // the simulator has taken the request and booked it
+             ASSERT_TRUE(QTest::qWaitFor([&] { return ledger().size() > bookedBefore; }, 20000));
              QTest::mouseClick(d->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
          },
          false, "医保接口失败,原因:用户取消医院系统的医保接口操作!"},
@@ -679,6 +681,7 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int booked = ledger().size();
+        bookedBefore = booked;
         insuredScenario(c.mode, c.values);
         TfrmMZSF_FYXX00_REG000* w = openInsured();
         typeItem(w);
@@ -710,10 +713,7 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
             // unresolved: the pending row and the record wait for the reply
             EXPECT_TRUE(InsuranceExceptionRecordPending());
             EXPECT_EQ(testdb::scalar("select string_agg(concat(JSZT00, CLZT00), ',') from BM_YBJS00 where CLZT00 = '0'"), "00");
-            QElapsedTimer t;
-            t.start();
-            while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
-            QTest::qWait(200);
+            ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
         }
         // the next press: the late charge reversed first, then one charge
         insuredScenario("normal");

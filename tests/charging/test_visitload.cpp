@@ -189,8 +189,9 @@ TEST_F(Visit, AnotherDeskHoldingAPrescriptionRefusesItUntilThatDeskIsGone) {
 
     // The other desk crashes: its lock counts as free.
     other.reset();
-    for (int i = 0; i < 50 && testdb::scalar("select count(*) from pg_stat_activity where application_name = 'OtherDesk'") != "0"; ++i)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return testdb::scalar("select count(*) from pg_stat_activity where application_name = 'OtherDesk'") == "0"; },
+        30000));
     w->ImportDocument("7000101", "0");
     EXPECT_EQ(rowsOf(w, "7000101"), 2);
     EXPECT_EQ(testdb::scalar("select SDRZH0 from YF_MZCF00 where CFLSH0 = 7000101"), "4242");

@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "shell/loginini.h"
+#include "idlewait.h"
 #include "testdb.h"
 
 #include <QDialog>
@@ -22,9 +23,7 @@ namespace {
 
 // Lets the main thread's event loop go idle once, as the program does between user actions.
 void goIdle() {
-    QEventLoop loop;
-    QTimer::singleShot(30, &loop, &QEventLoop::quit);
-    loop.exec();
+    EXPECT_TRUE(testidle::goIdle()) << "the event loop never came to wait";
 }
 
 // Collects the guard's reports instead of failing the test; the harness's reporter comes back after.
@@ -78,15 +77,14 @@ TEST_F(Units, IdleEndsAUnitThatOnlyRead) {
     q.Open();
     ASSERT_TRUE(db->DBHis.inTransaction());
     EXPECT_EQ(serverState(db->DBHis.backendPid()), "idle in transaction");
-    goIdle();
-    EXPECT_FALSE(db->DBHis.inTransaction());
+    EXPECT_TRUE(testidle::idleUntil([this] { return !db->DBHis.inTransaction(); }));
     EXPECT_EQ(serverState(db->DBHis.backendPid()), "idle");
 }
 
 TEST_F(Units, IdleReportsAWriteLeftOpenOnceAndKeepsIt) {
     CaptureReports capture;
     insert(1, "left open");
-    goIdle();
+    EXPECT_TRUE(testidle::idleUntil([&] { return !capture.reports.isEmpty(); }));
     goIdle();
     ASSERT_EQ(capture.reports.size(), 1) << capture.reports.join("\n").toStdString();
     EXPECT_TRUE(capture.reports[0].contains("insert into t_units")) << capture.reports[0].toStdString();
@@ -98,14 +96,14 @@ TEST_F(Units, IdleReportsAWriteLeftOpenOnceAndKeepsIt) {
     DbQuery& q = frmDB->qryGeneral;
     q.SetSql("select f_units_insert(2) as id");
     q.Open();
-    goIdle();
+    EXPECT_TRUE(testidle::idleUntil([&] { return capture.reports.size() >= 2; }));
     EXPECT_EQ(capture.reports.size(), 2);
     ExecSql("RollBack");
 
     // A row locked for later is held as a write is.
     q.SetSql("select id from t_units where id = 1 for update");
     q.Open();
-    goIdle();
+    EXPECT_TRUE(testidle::idleUntil([&] { return capture.reports.size() >= 3; }));
     EXPECT_EQ(capture.reports.size(), 3);
     ExecSql("RollBack");
 }
@@ -117,11 +115,13 @@ TEST_F(Units, ModalFlowKeepsItsUnit) {
     q.Open();
     bool openInDialog = false;
     QDialog dialog;
-    QTimer::singleShot(50, &dialog, [&] {
+    // Looked at once the dialog's loop has gone idle, after the guard has had its turn.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &dialog, [&] {
+        if (!dialog.isVisible()) return;
         openInDialog = db->DBHis.inTransaction();
         dialog.accept();
     });
-    dialog.exec();  // the dialog's loop goes idle many times meanwhile
+    dialog.exec();
     EXPECT_TRUE(openInDialog);
     {
         TfrmDB::ModalFlow flow;
@@ -131,8 +131,7 @@ TEST_F(Units, ModalFlowKeepsItsUnit) {
         ExecSql("Commit");
     }
     q.Open();
-    goIdle();
-    EXPECT_FALSE(db->DBHis.inTransaction());
+    EXPECT_TRUE(testidle::idleUntil([this] { return !db->DBHis.inTransaction(); }));
     EXPECT_TRUE(capture.reports.isEmpty());
 }
 
@@ -350,7 +349,13 @@ TEST_F(Units, SessionEndedByTheServersIdleTimeoutGivesAClearMessage) {
     ExecSql("set idle_in_transaction_session_timeout = 200");
     ExecSql("Commit");
     insert(1);
-    QThread::msleep(600);  // the program waits without its event loop: the guard does not run
+    // The program waits without its event loop (the guard does not run) until the server ends it.
+    const QString pid = QString::number(db->DBHis.backendPid());
+    QElapsedTimer waited;
+    waited.start();
+    while (testdb::scalar("select count(*) from pg_stat_activity where pid = " + pid) != "0" &&
+           waited.elapsed() < 30000)
+        QThread::msleep(20);
     try {
         insert(2);
         FAIL() << "the ended session went unnoticed";

@@ -2,6 +2,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/session.h"
 #include "shell/mainwindow.h"
+#include "idlewait.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -334,27 +335,20 @@ TEST_F(Grid, IncrementalGridFillsAsItScrollsAndHoldsNoUnitMeanwhile) {
     grid_->resize(300, 400);
     grid_->verticalHeader()->setDefaultSectionSize(30);
     // Nothing stays open between batches: the idle loop finds no unit and the session is idle.
-    const auto idle = [] {
-        QEventLoop loop;
-        QTimer::singleShot(30, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-    idle();
-    EXPECT_FALSE(db->DBHis.inTransaction());
+    EXPECT_TRUE(testidle::idleUntil([this] { return !db->DBHis.inTransaction(); }));
     const QString pid = QString::number(db->DBHis.backendPid());
     EXPECT_EQ(testdb::scalar("select state from pg_stat_activity where pid = " + pid), "idle");
 
     // The view asks for batches while its end shows.
     grid_->show();
-    idle();
-    EXPECT_GT(query_->RecordCount(), 3);
+    EXPECT_TRUE(testidle::idleUntil([this] { return query_->RecordCount() > 3; }));
     grid_->resize(300, 80);
     while (query_->CanFetchMore()) {
         const int before = query_->RecordCount();
         grid_->scrollToBottom();
-        idle();
-        ASSERT_GT(query_->RecordCount(), before) << "scrolling to the end reads the next batch";
-        EXPECT_FALSE(db->DBHis.inTransaction());
+        ASSERT_TRUE(testidle::idleUntil([&] { return query_->RecordCount() > before; }))
+            << "scrolling to the end reads the next batch";
+        EXPECT_TRUE(testidle::idleUntil([this] { return !db->DBHis.inTransaction(); })) << "no unit held meanwhile";
     }
     EXPECT_EQ(query_->RecordCount(), 11);
     EXPECT_EQ(query_->DisplayText(10, "XM"), QStringLiteral("空9"));

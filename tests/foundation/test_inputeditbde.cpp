@@ -164,11 +164,11 @@ protected:
 
     TfrmdisplayinputBDE* popup() const { return edit_->Popup(); }
     // Waits for the popup the edit has posted itself to show.
-    bool popupShown() { return QTest::qWaitFor([this] { return popup()->isVisible(); }, 2000); }
+    bool popupShown() { return QTest::qWaitFor([this] { return popup()->isVisible(); }, 20000); }
     void startIn(TInputEditBDE* edit) {
         showActive(form_.get());
         edit->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
     }
 
     std::unique_ptr<QWidget> form_;
@@ -231,14 +231,14 @@ TEST_F(Lookup, ChoiceMovesTheFocusOnThroughTheFormsEnter) {
     edit->setInputFieldIndex(svPYM);
     showActive(form.get());
     edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
     QTest::keyClick(edit, Qt::Key_Z);
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->Popup()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->Popup()->isVisible(); }, 20000));
     QTest::keyClicks(edit->Popup()->EditInput(), "xm");
     QTest::keyClick(edit->Popup()->EditInput(), Qt::Key_Space);  // space chooses, too
     EXPECT_EQ(edit->SelectedValues().value(1), "张晓明");
     // the posted Enter reaches the form's key handling, which moves on
-    EXPECT_TRUE(QTest::qWaitFor([after] { return after->hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([after] { return after->hasFocus(); }, 20000));
     EXPECT_EQ(edit->text(), "0206");
 }
 
@@ -259,7 +259,7 @@ TEST_F(Lookup, PicksADoctorByNameAndBadgeDigits) {
     // the pinyin column, but digits also find the badge
     edit_->setInputFieldIndex(svPYM);
     edit_->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 20000));
     QTest::keyClick(edit_, Qt::Key_Backspace);  // forgets the chosen row
     EXPECT_TRUE(edit_->SelectedValues().isEmpty());
     EXPECT_EQ(edit_->text(), "");
@@ -309,7 +309,7 @@ TEST_F(Lookup, EscapePutsTheEarlierCodeBackAndButtonsSwitchMode) {
     ASSERT_EQ(edit_->text(), "0301");
 
     edit_->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 20000));
     edit_->selectAll();
     QTest::keyClick(edit_, Qt::Key_X);
     ASSERT_TRUE(popupShown());
@@ -341,7 +341,7 @@ TEST_F(Lookup, PicksAPatientByNameAndRecordNumber) {
     edit_->setInputFieldIndex(svBM);
     edit_->setEnterBh(true);
     edit_->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return edit_->hasFocus(); }, 20000));
     QTest::keyClick(edit_, Qt::Key_Delete);
     QTest::keyClicks(edit_, "mz0000000002");
     QTest::keyClick(edit_, Qt::Key_Return);

@@ -11,8 +11,10 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace insurance_fixture {
@@ -36,6 +38,19 @@ private:
     QProcess proc_;
     bool started_ = false;
 };
+
+// Bounded poll until the simulator has finished writing its last answer (its log's last line says
+// so); a late reply is read only once it is whole.
+inline bool simReplyWritten(const QString& folder, int timeoutMs = 30000) {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QFile log(QDir(folder).filePath(QStringLiteral("yysfjk-sim.log")));
+        if (log.open(QIODevice::ReadOnly) && log.readAll().endsWith(" reply written\n")) return true;
+        QTest::qWait(20);
+    } while (waited.elapsed() < timeoutMs);
+    return false;
+}
 
 inline QByteArray gbkLines(const QStringList& lines) {
     QByteArray b;

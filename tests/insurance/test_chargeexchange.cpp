@@ -180,10 +180,7 @@ TEST_F(ChargeExchange, ALateReplyIsReversedBeforeTheNextCharge) {
     InsuranceWaitTimeoutSeconds = 1;
     scenario("[scenario]\nmode=late\ndelay=1800\n");
     EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
-    QTest::qWait(300);
+    ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
     scenario("[scenario]\nmode=normal\n");
     DialogHook::clear();
     ASSERT_TRUE(PrepareInsuredCharge(5)) << [this] {
@@ -204,10 +201,7 @@ TEST_F(ChargeExchange, ALateReplyIsJournaledBeforeTheFilesAreDeleted) {
     InsuranceWaitTimeoutSeconds = 1;
     scenario("[scenario]\nmode=late\ndelay=1800\n");
     EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file("reply.txt")) && t.elapsed() < 5000) QTest::qWait(50);
-    QTest::qWait(300);
+    ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
     EXPECT_EQ(rows(), "00");
     JournalLateInsuranceReplies();
     DeleteInsuranceExchangeFiles();

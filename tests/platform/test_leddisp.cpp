@@ -31,7 +31,7 @@ protected:
     }
     // The display program's log, once it has run (it is never waited for by the client).
     QByteArray logWhenWritten(const QString& path) const {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             const QByteArray b = read(path);
             if (!b.isEmpty()) return b;

@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -249,7 +250,13 @@ TEST_F(NumberTables, TwoGenerationsAtOnceMakeEachTableOnce) {
         }
         secondDone = true;
     });
-    QThread::msleep(300);
+    // Bounded poll until the second session is seen waiting on a lock (or has wrongly finished).
+    QElapsedTimer waited;
+    waited.start();
+    while (!secondDone && waited.elapsed() < 30000 &&
+           testdb::scalar("select count(*) from pg_stat_activity where datname = current_database()"
+                          " and wait_event_type = 'Lock' and query ilike '%SP_SF_YSGHHB%'") == "0")
+        QThread::msleep(20);
     EXPECT_FALSE(secondDone) << "the second generation waits on the first one's tables";
     first.commit();
     second.join();

@@ -15,6 +15,7 @@
 #include "registration/registrationsave.h"
 #include "registration/registrationwindow.h"
 #include "shell/loginini.h"
+#include "idlewait.h"
 #include "testdb.h"
 #include "windowtest.h"
 
@@ -229,7 +230,7 @@ TEST_F(Save, CashCardHolderOnceWithItsSlip) {
     EXPECT_GT(QFileInfo(folder.file("slip.pdf")).size(), 0) << texts().join(" | ").toStdString();
     EXPECT_TRUE(f.edBRXM00->text().isEmpty()) << "ready for the next patient";
     EXPECT_TRUE(f.Action1->isEnabled());
-    QTest::qWait(20);
+    ASSERT_TRUE(testidle::goIdle());
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
 }
 
@@ -274,7 +275,7 @@ TEST_F(Save, PrepaymentAccountPaysUnderItsLock) {
     pressF4(f);
     EXPECT_EQ(count("select count(*) from SF_BRXXB0 where BRID00 = 1"), regs);
     EXPECT_TRUE(texts().join("|").contains("病人预交金余额不足")) << texts().join("|").toStdString();
-    QTest::qWait(20);
+    ASSERT_TRUE(testidle::goIdle());
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
 }
 
@@ -312,7 +313,7 @@ TEST_F(Save, RefusalsBeforeAnythingIsWritten) {
     pressF4(f);
     EXPECT_TRUE(texts().join("|").contains("已停诊或停止挂号")) << texts().join("|").toStdString();
     EXPECT_EQ(count("select count(*) from SF_BRXXB0"), regs);
-    QTest::qWait(20);
+    ASSERT_TRUE(testidle::goIdle());
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
 }
 
@@ -503,8 +504,7 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
               "Z");
     EXPECT_EQ(usedNumbers(), before) << "the appointment holds its number already";
     EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
-    QTest::qWait(20);
-    EXPECT_TRUE(w.isNull()) << "the window closes after a take-over";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w.isNull(); }, 20000)) << "the window closes after a take-over";
 }
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {

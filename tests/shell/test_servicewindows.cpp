@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -145,11 +146,19 @@ TEST_F(ServiceWindows, SwitchWritesTheServerAndStartsTheProgramAnewWithoutTheGua
     EXPECT_EQ(StartupMutex::held(), nullptr);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(loginIni(), gbk::encode("[MAIN]\r\n; 服务器\r\nSERVERNAME=host/kavrel_cx\r\nUSERNAME=kavrel\r\n[OTHER]\r\nX=1\r\n"));
-    for (int i = 0; i < 200 && !QFile::exists(dir.file("started.txt")); ++i) QThread::msleep(10);
-    QThread::msleep(50);
-    QFile started(dir.file("started.txt"));
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), (dir.path() + "\nSERVERNAME=host/kavrel_cx\r\n").toUtf8());
+    // The new instance writes down how it started; read once it has written all of it.
+    const QByteArray expected = (dir.path() + "\nSERVERNAME=host/kavrel_cx\r\n").toUtf8();
+    QByteArray written;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QFile started(dir.file("started.txt"));
+        written = started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+        if (written == expected) break;
+        QThread::msleep(20);
+    } while (waited.elapsed() < 30000);
+    ASSERT_TRUE(QFile::exists(dir.file("started.txt")));
+    EXPECT_EQ(written, expected);
     StartupMutex second("KavrelSwitchTest");
     EXPECT_FALSE(second.alreadyExisted()) << "the guard is free for the new instance";
 }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -123,13 +124,22 @@ TEST_F(Startup, OpensTheMainFrameAgainstTheDatabase) {
     loginThroughWindow("DEMO", "demo1234");
     QString title;
     qsizetype shownBeforeClose = -1;
-    QTimer::singleShot(300, [&] {
+    // Looked at once the main frame shows with its notice (bounded), then closed.
+    QTimer look;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* frame = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmMain") title = w->windowTitle();
+            if (w->objectName() == "frmMain" && w->isVisible()) frame = w;
+        if ((!frame || shown().isEmpty()) && waited.elapsed() < 30000) return;
+        look.stop();
+        if (frame) title = frame->windowTitle();
         shownBeforeClose = shown().size();
         DialogHook::pushAnswer(true);  // the close question
         QApplication::closeAllWindows();
     });
+    look.start(20);
     EXPECT_EQ(StartProgramIn(dir.path()), 0);
     EXPECT_EQ(shownBeforeClose, 1) << "only the screen-size notice";
     EXPECT_EQ(title, "示范一院--Kavrel");

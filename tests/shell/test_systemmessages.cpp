@@ -143,8 +143,7 @@ TEST_F(SystemMessages, TimerFollowsTheParameters) {
     EXPECT_EQ(MessageTimer()->interval(), 50);
     EXPECT_EQ(qApp->findChildren<QTimer*>("MessageTimer").size(), 1);
     prompt(1, "");
-    QTest::qWait(300);
-    ASSERT_NE(UserMessageForm(), nullptr) << "the tick made the pop-up";
+    ASSERT_TRUE(QTest::qWaitFor([] { return UserMessageForm() != nullptr; }, 20000)) << "the tick made the pop-up";
     EXPECT_TRUE(UserMessageForm()->TrayIconOn());
     MessageTimer()->stop();
     testdb::exec("update XT_XTCS00 set VALUE0 = 'soon' where NAME00 = 'HT_XTXXTSSJJG'");

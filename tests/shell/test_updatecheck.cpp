@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,7 +69,9 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     bool startedUpdater() {
-        for (int i = 0; i < 50 && !QFile::exists(prog.file("started.txt")); ++i) QThread::msleep(50);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(prog.file("started.txt")) && waited.elapsed() < 30000) QThread::msleep(20);
         return QFile::exists(prog.file("started.txt"));
     }
     const QString list = "[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=kavrel\r\n2=skins\\blue.qss\r\n[PublicFile]\r\n1=common.dat\r\n";
@@ -221,8 +224,9 @@ TEST_F(UpdateCheck, UpdaterCopiesTheChangedFilesAfterTheProgramHasEnded) {
     IniFile(prog.file("AutoUpdate.ini")).WriteString("Option", "ExeName", "kavrel-not-here");
 
     // The updater waits for the program (here a short-lived stand-in) before it copies.
+    // The stand-in runs until the test ends it, so a loaded machine cannot end it early.
     QProcess program;
-    program.start("sleep", {"1"});
+    program.start("sleep", {"600"});
     ASSERT_TRUE(program.waitForStarted());
     QProcess updater;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -232,6 +236,7 @@ TEST_F(UpdateCheck, UpdaterCopiesTheChangedFilesAfterTheProgramHasEnded) {
     ASSERT_TRUE(updater.waitForStarted());
     QThread::msleep(300);
     EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing is copied while the program runs";
+    program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));
     ASSERT_TRUE(updater.waitForFinished(10000));
     EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
