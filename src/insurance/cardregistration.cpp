@@ -108,7 +108,7 @@ bool RegisterInsuranceCard(qint64 patientId) {
                   : QStringLiteral("女");
     if (!storeInsuranceData(patientId, sex)) return false;
     if (LoadedParameters.SF_SFSYYGKJ != QLatin1String("Y"))
-        ShowCaptionedBox(QString(), QStringLiteral("请将医保卡放入院内读卡器中！"), IconInformation);
+        ShowInfoBox(QStringLiteral("请将医保卡放入院内读卡器中！"));
     QString kind = LoginIniSettings.InsuranceCardKind;
     if (!ReadCardNumber(QStringLiteral("2"), kind)) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"), IconWarning);

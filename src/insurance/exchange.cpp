@@ -322,7 +322,7 @@ bool WriteInsuranceRequest(const QString& operation, const QString& text) {
     if (!folderUsable(ybFolder)) {
         ShowCaptionedBox(QStringLiteral("提示"),
                          QStringLiteral("医保交换文件的目录") + ybFolder + QStringLiteral("创建不成功,医保操作失败!"),
-                         IconNone);
+                         IconQuestion);
         return false;
     }
     if (!nhFolder.isEmpty() && nhFolder != ybFolder && !folderUsable(nhFolder)) {

@@ -90,7 +90,7 @@ Verdict judge(const QString& timer) {
         return isTrue("success") ? Verdict() : fail(QStringLiteral("门诊收费预结算操作失败,") + ifaceFailed);
     if (timer == QLatin1String("Timer_MZCXZSF")) {
         if (!isTrue("success")) return fail(QStringLiteral("门诊收费操作失败,") + ifaceFailed);
-        if (!error.trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保提示:") + error, IconNone);
+        if (!error.trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保提示:") + error, IconQuestion);
         return {};
     }
     if (timer == QLatin1String("Timer_SFSK") || timer == QLatin1String("Timer_SFCX") ||
@@ -226,7 +226,7 @@ void TfrmMZSF_Splash::CancelExchange() {
     if (replyWaiting()) return;  // the reply is there: the next tick judges it
     stopTimers();
     withdrawRequest();
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"), IconNone);
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"), IconQuestion);
     done(QDialog::Rejected);
 }
 

@@ -73,10 +73,32 @@ TEST_F(InsuranceCardChange, TheInsuranceCardBecomesTheVisitCard) {
     ASSERT_TRUE(RegisterInsuranceCard(9761)) << shownTexts().join("|").toStdString();
     EXPECT_EQ(shownTexts().last(), "医保卡更换成功！");
     EXPECT_EQ(cardOf("YB976001"), "1/9761");
+    EXPECT_FALSE(shownTexts().contains("请将医保卡放入院内读卡器中！")) << "one reader serves both: nothing to move";
     EXPECT_NE(cardOf("1000001097601").left(1), "1") << "the old card is no longer valid";
     EXPECT_EQ(testdb::scalar("select concat(YBKH00, '/', YBID00, '/', BRXB00, '/', BRZTQK, '/', TYDWMC) from BM_BRXXB0 where BRID00 = 9761"),
               "YB976001/440100197001010011/女/退休/示范机械厂");
     EXPECT_EQ(testdb::scalar("select YBZHYE from SF_BRZHXX where BRID00 = 9761"), "66.6");
+}
+
+// Without the one reader for both cards the clerk is told to move the card, in the system's
+// information box.
+TEST_F(InsuranceCardChange, TheClerkMovesTheCardToTheHospitalsReader) {
+    LoadedParameters.SF_SFSYYGKJ = "N";
+    reply("邓医保");
+    insurance_fixture::Sim sim(folder_);
+    ASSERT_TRUE(sim.started());
+    cardInReader("976001", "YB-CPUK");
+    DialogHook::pushAnswer(true);
+    ASSERT_TRUE(RegisterInsuranceCard(9761)) << shownTexts().join("|").toStdString();
+    bool told = false;
+    for (const auto& s : DialogHook::shown()) {
+        if (s.text != QStringLiteral("请将医保卡放入院内读卡器中！")) continue;
+        told = true;
+        EXPECT_EQ(s.title, "Kavrel");
+        EXPECT_EQ(s.icon, IconInformation);
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(cardOf("YB976001"), "1/9761");
 }
 
 TEST_F(InsuranceCardChange, RefusalsChangeNoCard) {

@@ -45,6 +45,19 @@ TEST_F(ExchangeFiles, FolderThatCannotBeMade) {
     const auto boxes = shownOf("box");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("医保交换文件的目录") + CurrentExchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].icon, IconQuestion);
+
+    // A rural co-operative folder that cannot be made: its own notice, no icon of the question kind.
+    DialogHook::clear();
+    CurrentExchangeDir = QDir(tmp.path()).filePath("YBJK");
+    LoginIniSettings.RuralCoopDir = QDir(tmp.path()).filePath("missing/NHJK");
+    EXPECT_FALSE(WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), ""));
+    const auto coop = shownOf("box");
+    ASSERT_EQ(coop.size(), 1);
+    EXPECT_EQ(coop[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(coop[0].text, QStringLiteral("农合医疗交换文件的目录") + LoginIniSettings.RuralCoopDir +
+                                QStringLiteral("创建不成功,请与系统管理员联系!"));
 }
 
 // The one-card amount is sent in fen from a copy: a second request sends the same amount.

@@ -68,6 +68,8 @@ TEST_F(WaitingWindow, OverLimitChargeShowsTheNoteFirst) {
     const auto boxes = shownOf("box");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("医保提示:部分项目超限"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].icon, IconQuestion);
     EXPECT_EQ(RunInsuranceExchangeWait("no such timer"), QDialog::Rejected);
 }
 
@@ -146,6 +148,8 @@ TEST_F(WaitingWindow, NoReplyEndsWithCancel) {
     boxes = shownOf("box");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("医保接口失败,原因:用户取消医院系统的医保接口操作!"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes[0].icon, IconQuestion);
     EXPECT_TRUE(QFile::exists(file("request_ycjl.ini")));
 }
 
