@@ -625,10 +625,10 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event) {
         if ((watched == edit("edBRXM00") || watched == edit("edBRDH00")) && !k->text().isEmpty() &&
             QStringLiteral("/[\\]").contains(k->text().at(0)))
             return true;
-        if (watched == combo("edBRMZ00") && !enter) return true;
-        if (watched == edit("edBRLL00_2") && !enter && k->key() != Qt::Key_Backspace && !k->text().isEmpty() &&
-            !k->text().at(0).isDigit())
-            return true;
+        // Only typed characters are refused: Tab, the arrows and Delete still move and edit.
+        const bool typed = !k->text().isEmpty() && k->text().at(0).isPrint();
+        if (watched == combo("edBRMZ00") && typed) return true;
+        if (watched == edit("edBRLL00_2") && typed && !k->text().at(0).isDigit()) return true;
         if (watched == edit("edBRJTDZ") && k->key() == Qt::Key_Space) {
             TfrmMZSF_DZZDB0 picker(this);
             picker.SetSearchText(QString());
@@ -822,7 +822,8 @@ void TfrmMZSF_BuyCardInfo_GZ::takeCardFeeInCash() {
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::clearAfterSave() {
-    const QSignalBlocker block(this);
+    // The change rule stays out of the clearing: it would write an age back from the birth date.
+    const QScopedValueRollback<bool> quiet(changing_, true);
     for (const char* n : {"edICKH00", "edBRXM00", "edBRLL00_2", "edBRBLH0", "edGFZH00", "edBRDH00", "edBRJTDZ", "edBRZJBH",
                           "edTYDWMC", "edBRLXXM", "edBRLXDH", "edBRGJ00"})
         edit(n)->clear();
@@ -834,6 +835,7 @@ void TfrmMZSF_BuyCardInfo_GZ::clearAfterSave() {
     birth_->setDate(AppClock::now().date());
     preferential_->setChecked(false);
     priority_->setChecked(false);
+    updateConfirm();
     edit("edICKH00")->setFocus();
 }
 
