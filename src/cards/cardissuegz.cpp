@@ -529,9 +529,12 @@ void TfrmMZSF_BuyCardInfo_GZ::fillInsuranceClasses(bool setText) {
     for (q.First(); !q.Eof(); q.Next()) names << q.Field(0).AsString().trimmed();
     q.Close();
     const QSignalBlocker block(c);
+    // The list alone is refilled when the text is not to be set: a category from the insurance
+    // card stays.
+    const QString kept = c->currentText();
     c->clear();
     c->addItems(names);
-    c->setCurrentText(setText && !names.isEmpty() ? names.first() : QString());
+    c->setCurrentText(!setText ? kept : names.isEmpty() ? QString() : names.first());
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::feeClassChanged() {

@@ -378,6 +378,7 @@ TEST_F(IdCardIssueTest, InsuredFirstVisitThroughTheInterface) {
     EXPECT_EQ(w->findChild<QDateEdit*>("edBRCSRQ")->date().year(), QDate::currentDate().year() - 46);
     EXPECT_EQ(w->findChild<QLineEdit*>("edBRFBMC")->text(), "医保");
     EXPECT_EQ(w->findChild<QLineEdit*>("edYBICKH")->text(), "YB880001");
+    EXPECT_EQ(w->findChild<QComboBox*>("edYBZXMC")->currentText(), "市医保中心") << "the card's category stays";
     // Answered No: back to the first radio, nothing asked of the interface.
     QTest::mouseClick(w->findChild<QRadioButton*>("ckFYBCZ"), Qt::LeftButton);
     EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->text().isEmpty());
