@@ -124,6 +124,12 @@ TEST_F(StaffCardTest, BadgeEnterSearchesAndTransferFieldsFollowThePaymentKind) {
     card->setFocus();
     QTest::keyClick(card, Qt::Key_Return);
     EXPECT_EQ(w->focusWidget(), card);
+    // A number read on Enter moves on to the confirm button.
+    w->findChild<QLineEdit*>("edYJJE00")->setText("0");
+    card->setText("1000001900002");
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(card->text(), "1000001900002");
+    EXPECT_EQ(w->focusWidget(), w->findChild<QPushButton*>("BtnConfirm"));
     delete alive.data();
 }
 
