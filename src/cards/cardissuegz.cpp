@@ -529,9 +529,12 @@ void TfrmMZSF_BuyCardInfo_GZ::fillInsuranceClasses(bool setText) {
     for (q.First(); !q.Eof(); q.Next()) names << q.Field(0).AsString().trimmed();
     q.Close();
     const QSignalBlocker block(c);
+    // The list alone is refilled when the text is not to be set: a category from the insurance
+    // card stays.
+    const QString kept = c->currentText();
     c->clear();
     c->addItems(names);
-    c->setCurrentText(setText && !names.isEmpty() ? names.first() : QString());
+    c->setCurrentText(!setText ? kept : names.isEmpty() ? QString() : names.first());
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::feeClassChanged() {
@@ -625,10 +628,10 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event) {
         if ((watched == edit("edBRXM00") || watched == edit("edBRDH00")) && !k->text().isEmpty() &&
             QStringLiteral("/[\\]").contains(k->text().at(0)))
             return true;
-        if (watched == combo("edBRMZ00") && !enter) return true;
-        if (watched == edit("edBRLL00_2") && !enter && k->key() != Qt::Key_Backspace && !k->text().isEmpty() &&
-            !k->text().at(0).isDigit())
-            return true;
+        // Only typed characters are refused: Tab, the arrows and Delete still move and edit.
+        const bool typed = !k->text().isEmpty() && k->text().at(0).isPrint();
+        if (watched == combo("edBRMZ00") && typed) return true;
+        if (watched == edit("edBRLL00_2") && typed && !k->text().at(0).isDigit()) return true;
         if (watched == edit("edBRJTDZ") && k->key() == Qt::Key_Space) {
             TfrmMZSF_DZZDB0 picker(this);
             picker.SetSearchText(QString());
@@ -822,7 +825,8 @@ void TfrmMZSF_BuyCardInfo_GZ::takeCardFeeInCash() {
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::clearAfterSave() {
-    const QSignalBlocker block(this);
+    // The change rule stays out of the clearing: it would write an age back from the birth date.
+    const QScopedValueRollback<bool> quiet(changing_, true);
     for (const char* n : {"edICKH00", "edBRXM00", "edBRLL00_2", "edBRBLH0", "edGFZH00", "edBRDH00", "edBRJTDZ", "edBRZJBH",
                           "edTYDWMC", "edBRLXXM", "edBRLXDH", "edBRGJ00"})
         edit(n)->clear();
@@ -834,6 +838,7 @@ void TfrmMZSF_BuyCardInfo_GZ::clearAfterSave() {
     birth_->setDate(AppClock::now().date());
     preferential_->setChecked(false);
     priority_->setChecked(false);
+    updateConfirm();
     edit("edICKH00")->setFocus();
 }
 

@@ -198,7 +198,9 @@ TfrmZYSF_CardBuy::TfrmZYSF_CardBuy(QWidget* parent) : QDialog(parent) {
         passwordLabel_->hide();
         password_->hide();
     }
-    if ((!SiteCardReadFirst.isEmpty() && LoginSession.HospitalId == SiteCardReadFirst) || password_->hasFocus())
+    // The password would take the focus first when the card edit takes no focus of its own.
+    const bool passwordFirst = !password_->isHidden() && !(card_->focusPolicy() & Qt::TabFocus);
+    if ((!SiteCardReadFirst.isEmpty() && LoginSession.HospitalId == SiteCardReadFirst) || passwordFirst)
         read_->setFocus();
 }
 

@@ -525,8 +525,9 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event) {
             return k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab;  // no typing
         }
         if (watched == edit("edBRXM00") && (k->text() == QStringLiteral("[") || k->text() == QStringLiteral("]"))) return true;
-        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && !enter && k->key() != Qt::Key_Backspace &&
-            !k->text().isEmpty() && !k->text().at(0).isDigit())
+        // Digits only among typed characters: Tab and the editing keys still work.
+        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && !k->text().isEmpty() &&
+            k->text().at(0).isPrint() && !k->text().at(0).isDigit())
             return true;
         if (watched == edit("edTYDWMC") && k->key() == Qt::Key_Space) {
             PickContractUnit(this, edit("edTYDWID"), edit("edTYDWMC"));

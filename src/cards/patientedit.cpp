@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -160,6 +162,8 @@ TfrmMZSF_ShowPsnInfo::TfrmMZSF_ShowPsnInfo(QWidget* parent) : QWidget(parent) {
             edAgeMonths = new QLineEdit(age);
             edAgeMonths->setObjectName(QStringLiteral("edNLMonth"));
             edAgeMonths->setMaxLength(2);
+            for (QLineEdit* e : {edAgeYears, edAgeMonths})
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
             ageRow->addWidget(edAgeYears);
             lbYears_ = new QLabel(QStringLiteral("岁"), age);
             ageRow->addWidget(lbYears_);
@@ -691,7 +695,10 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent) 
     connect(grdPatients, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnSelect->isEnabled()) OpenSelected();
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edBRXM00, edBRBLH0}) w->installEventFilter(this);
+    // The arrow keys move the list from anywhere in the dialog.
+    for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edBRXM00, edBRBLH0, btnRead, btnFindCard, btnFindPerson,
+                                                      btnSelect, btnExit, tabs->tabBar()})
+        w->installEventFilter(this);
     SetupCardEdit(btnRead, edICKH00);
     updateButtons();
 }
@@ -719,15 +726,16 @@ bool TfrmMZSF_SearchPerson::eventFilter(QObject* watched, QEvent* event) {
         }
         const bool enter = isEnter(event);
         if (watched == edICKH00) {
-            if (enter) {
-                if (btnFindCard->isEnabled()) FindPatients();
-                return true;
-            }
+            // Enter too goes to the card read first: it turns a swiped track into the card number.
             int key = k->key();
             try {
                 ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
             } catch (const std::exception&) {
                 edICKH00->clear();
+            }
+            if (enter) {
+                if (btnFindCard->isEnabled()) FindPatients();
+                return true;
             }
             if (key == 0) return true;
         } else if (enter && (watched == edBRXM00 || watched == edBRBLH0)) {

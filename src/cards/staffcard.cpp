@@ -1,6 +1,7 @@
 #include "cards/staffcard.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardinput.h"
 #include "cards/cardissue.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
@@ -288,11 +289,22 @@ TfrmMZSF_YGGICK::TfrmMZSF_YGGICK(QWidget* parent) : QWidget(parent) {
         edit("edICKH00")->setText(cardNo);
     });
     connect(cash_, &QRadioButton::toggled, this, [this](bool on) {
-        for (const char* n : {"edZPH000", "edZPYH00", "edZZDW00"}) edit(n)->setReadOnly(on);
+        for (const char* n : {"edZPH000", "edZPYH00", "edZZDW00"}) {
+            edit(n)->setReadOnly(on);
+            edit(n)->setStyleSheet(on ? QStringLiteral("background: #d4d0c8") : QStringLiteral("background: white"));
+        }
         (on ? edit("edBJJE00") : edit("edZPH000"))->setFocus();
     });
     for (QLineEdit* e : findChildren<QLineEdit*>()) connect(e, &QLineEdit::textChanged, this, &TfrmMZSF_YGGICK::updateConfirm);
     edit("edICKH00")->installEventFilter(this);
+    connect(edit("edICKH00"), &QLineEdit::textChanged, this,
+            [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
+    connect(badge_, &QLineEdit::returnPressed, this, [this] {
+        if (!badge_->text().trimmed().isEmpty()) Search();
+    });
+    connect(badge_, &QLineEdit::editingFinished, this, [this] {
+        if (badge_->SelectedValues().size() > 2) edit("edBRXM00_1")->setText(badge_->SelectedValues().value(1));
+    });
     cash_->toggled(true);
 }
 
@@ -310,6 +322,11 @@ bool TfrmMZSF_YGGICK::eventFilter(QObject* watched, QEvent* event) {
             edit("edICKH00")->clear();
         }
         if (key == 0) return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // An empty card edit keeps the focus; a number moves on to the confirm button.
+            if (!edit("edICKH00")->text().trimmed().isEmpty() && confirm_->isEnabled()) confirm_->setFocus();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

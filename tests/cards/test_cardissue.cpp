@@ -664,3 +664,43 @@ TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
 }
 
 }  // namespace test_cardissue
+
+namespace test_cardissue {
+
+// The card purchase dialog: a failed read leaves nothing to confirm, a hidden password hands back
+// none, and the read button takes the focus where the password edit would otherwise have it.
+TEST_F(CardIssueTest, CardPurchaseDialog) {
+    DialogHook::activate();
+    reader("[card]\nstate=out\n");
+    LoadedParameters.SF_BRGKSFXSMMK = QStringLiteral("Y");
+    {
+        TfrmZYSF_CardBuy d;
+        auto* card = d.findChild<QLineEdit*>("edICKH00_1");
+        auto* ok = d.findChild<QPushButton*>("btnOK");
+        d.ReadIcCard();
+        EXPECT_TRUE(card->text().isEmpty());
+        EXPECT_FALSE(ok->isEnabled());
+        d.findChild<QLineEdit*>("edKL0000_1")->setText("9876");
+        EXPECT_EQ(d.Password(), "9876");
+    }
+    LoadedParameters.SF_BRGKSFXSMMK = QStringLiteral("N");
+    {
+        TfrmZYSF_CardBuy d;
+        d.findChild<QLineEdit*>("edKL0000_1")->setText("9876");
+        d.findChild<QLineEdit*>("edICKH00_1")->setText("6200101");
+        EXPECT_TRUE(d.findChild<QPushButton*>("btnOK")->isEnabled());
+        EXPECT_TRUE(d.Password().isEmpty()) << "the hidden password is not handed back";
+        EXPECT_NE(d.focusWidget(), d.findChild<QPushButton*>("BitBtn1")) << "the swipe edit keeps the focus";
+    }
+    // Without a magnetic kind the card edit takes no focus: the password edit would, so the read
+    // button does.
+    LoadedParameters.SF_BRGKSFXSMMK = QStringLiteral("Y");
+    testdb::KeptTables kinds({QStringLiteral("IC_KLDM00")});
+    testdb::exec("delete from IC_KLDM00 where KLDH00 in ('CK', 'JMCK')");
+    {
+        TfrmZYSF_CardBuy d;
+        EXPECT_EQ(d.focusWidget(), d.findChild<QPushButton*>("BitBtn1"));
+    }
+}
+
+}  // namespace test_cardissue

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,8 @@ TEST_F(IdCardIssueTest, SaveSettlesTheCardFeeInCashAndClears) {
     EXPECT_TRUE(w->findChild<QComboBox*>("edBRXB00")->currentText().isEmpty()) << "not its default";
     EXPECT_TRUE(w->findChild<QComboBox*>("edBRDYFW")->currentText().isEmpty());
     EXPECT_TRUE(w->findChild<QLineEdit*>("edICKH00")->text().isEmpty());
+    EXPECT_TRUE(w->findChild<QLineEdit*>("edBRLL00_2")->text().isEmpty()) << "the age is emptied, not taken from today";
+    EXPECT_FALSE(confirm->isEnabled());
     if (qEnvironmentVariableIsSet("KAVREL_CARDISSUEGZ_SHOT")) {
         fill(w, "7700001", "身份证病人", "GZ2026002");
         w->resize(900, 640);
@@ -375,12 +378,39 @@ TEST_F(IdCardIssueTest, InsuredFirstVisitThroughTheInterface) {
     EXPECT_EQ(w->findChild<QDateEdit*>("edBRCSRQ")->date().year(), QDate::currentDate().year() - 46);
     EXPECT_EQ(w->findChild<QLineEdit*>("edBRFBMC")->text(), "医保");
     EXPECT_EQ(w->findChild<QLineEdit*>("edYBICKH")->text(), "YB880001");
+    EXPECT_EQ(w->findChild<QComboBox*>("edYBZXMC")->currentText(), "市医保中心") << "the card's category stays";
     // Answered No: back to the first radio, nothing asked of the interface.
     QTest::mouseClick(w->findChild<QRadioButton*>("ckFYBCZ"), Qt::LeftButton);
     EXPECT_TRUE(w->findChild<QLineEdit*>("edBRXM00")->text().isEmpty());
     DialogHook::pushAnswer(false);
     QTest::mouseClick(insured, Qt::LeftButton);
     EXPECT_TRUE(w->findChild<QRadioButton*>("ckFYBCZ")->isChecked());
+    w->close();
+}
+
+// The age takes digits and the nation only a choice from its list, yet Tab still leaves both and the
+// arrow keys still choose a nation.
+TEST_F(IdCardIssueTest, AgeAndNationRefuseTypedTextOnly) {
+    auto* w = open(0);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    auto* age = w->findChild<QLineEdit*>("edBRLL00_2");
+    age->clear();
+    age->setFocus();
+    QTest::keyClicks(age, "3a");
+    EXPECT_EQ(age->text(), "3");
+    QTest::keyClick(age, Qt::Key_Tab);
+    EXPECT_NE(w->focusWidget(), age) << "Tab leaves the age";
+    auto* nation = w->findChild<QComboBox*>("edBRMZ00");
+    nation->setFocus();
+    const QString before = nation->currentText();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("回"));
+    QApplication::sendEvent(nation, &typed);
+    EXPECT_EQ(nation->currentText(), before) << "a typed letter chooses nothing";
+    QTest::keyClick(nation, Qt::Key_Down);
+    EXPECT_NE(nation->currentText(), before) << "the arrow chooses the next nation";
+    QTest::keyClick(nation, Qt::Key_Tab);
+    EXPECT_NE(w->focusWidget(), nation) << "Tab leaves the nation";
     w->close();
 }
 

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -551,6 +552,27 @@ TEST_F(CitizenCardIssueTest, EnterOrderJumpsAndRequiredFields) {
     w->BtnConfirmClick();
     EXPECT_EQ(shownTexts(), QStringList({" 联 系 人  不能为空，请重新输入!"}));
     EXPECT_EQ(QApplication::focusWidget(), field(w, "edBRLXXM"));
+    w->close();
+}
+
+// The sex takes no typing and the ages only digits, yet Tab leaves all three.
+TEST_F(CitizenCardIssueTest, TabLeavesTheSexAndTheAges) {
+    auto* w = open();
+    auto* sex = field<QComboBox>(w, "edBRXB00");
+    const QString before = sex->currentText();
+    sex->setFocus();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("女"));
+    QApplication::sendEvent(sex, &typed);
+    EXPECT_EQ(sex->currentText(), before);
+    QTest::keyClick(sex, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), sex);
+    auto* years = field(w, "edBRLL00_2");
+    years->clear();
+    years->setFocus();
+    QTest::keyClicks(years, "2x5");
+    EXPECT_EQ(years->text(), "25");
+    QTest::keyClick(years, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), years);
     w->close();
 }
 

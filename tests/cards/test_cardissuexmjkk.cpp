@@ -552,6 +552,9 @@ TEST_F(HealthCardIssue, FieldRules) {
     QTest::keyClicks(age, "4a5");
     EXPECT_EQ(age->text(), "45");
     EXPECT_EQ(birth->date().year(), today.year() - 45);
+    age->setFocus();
+    QTest::keyClick(age, Qt::Key_Tab);
+    EXPECT_NE(w->focusWidget(), age) << "Tab still leaves the years";
     // "[" and "]" stay out of the name.
     auto* name = ed(w, "edBRXM00");
     name->clear();

@@ -128,6 +128,17 @@ TEST_F(PatientEdit, FinderByCardAndByPrefixes) {
     f.edBRBLH0->setText("LN98");
     f.FindPatients();
     EXPECT_EQ(names(*f.qryPatients), (QStringList{"林四", "林三", "林二", "林一"})) << "any patient, newest first";
+    // the arrows move the list wherever the focus is
+    QTest::keyClick(f.btnSelect, Qt::Key_Down);
+    EXPECT_EQ(f.grdPatients->Row(), 1);
+    QTest::keyClick(f.btnExit, Qt::Key_Up);
+    EXPECT_EQ(f.grdPatients->Row(), 0);
+    // A swiped track ends with Enter: the card read turns it into the card number before the search.
+    f.tabs->setCurrentIndex(0);
+    f.edICKH00->setText(";1000001985101=");
+    QTest::keyClick(f.edICKH00, Qt::Key_Return);
+    EXPECT_EQ(f.edICKH00->text(), "1000001985101");
+    EXPECT_EQ(names(*f.qryPatients), QStringList{"林一"});
     TfrmMZSF_SearchPerson a;
     a.SetMode("预约挂号");
     EXPECT_EQ(a.windowTitle(), "门诊病人预约挂号->查询病人");
@@ -186,6 +197,12 @@ TEST_F(PatientEdit, BadInputIsRefused) {
     w->edAgeYears->setText("abc");
     QTest::keyClick(w->edAgeYears, Qt::Key_Return);
     EXPECT_EQ(w->edBRCSRQ->date(), before);
+    // the age edits take digits only
+    for (QLineEdit* age : {w->edAgeYears, w->edAgeMonths}) {
+        age->clear();
+        QTest::keyClicks(age, "1a2");
+        EXPECT_EQ(age->text(), "12") << age->objectName().toStdString();
+    }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace test_staffcard {
@@ -98,6 +100,37 @@ TEST_F(StaffCardTest, WindowSearchesAndSaves) {
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     EXPECT_EQ(testdb::scalar("select BRID00 from IC_YHXX00 where ICKH00 = '1000001900002'"), "90001");
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 90001"), "0") << "amount 0: no movement";
+}
+
+// Enter in the badge picker searches by the badge typed; the transfer fields are grey while cash is
+// chosen and white for a transfer.
+TEST_F(StaffCardTest, BadgeEnterSearchesAndTransferFieldsFollowThePaymentKind) {
+    auto* w = new TfrmMZSF_YGGICK;
+    QPointer<TfrmMZSF_YGGICK> alive(w);
+    w->show();
+    auto* badge = w->findChild<QLineEdit*>("edCZY000");
+    badge->setText("DEMOSH");
+    QTest::keyClick(badge, Qt::Key_Return);
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "演示审核员");
+    EXPECT_EQ(w->Patient.patientId, 90001);
+    auto* cheque = w->findChild<QLineEdit*>("edZPH000");
+    EXPECT_TRUE(cheque->isReadOnly());
+    EXPECT_TRUE(cheque->styleSheet().contains("#d4d0c8"));
+    w->findChild<QRadioButton*>("rbYHZZ00")->setChecked(true);
+    EXPECT_FALSE(cheque->isReadOnly());
+    EXPECT_TRUE(cheque->styleSheet().contains("white"));
+    // Enter in an empty card edit keeps the focus there.
+    auto* card = w->findChild<QLineEdit*>("edICKH00");
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), card);
+    // A number read on Enter moves on to the confirm button.
+    w->findChild<QLineEdit*>("edYJJE00")->setText("0");
+    card->setText("1000001900002");
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(card->text(), "1000001900002");
+    EXPECT_EQ(w->focusWidget(), w->findChild<QPushButton*>("BtnConfirm"));
+    delete alive.data();
 }
 
 }  // namespace test_staffcard
