@@ -335,6 +335,32 @@ TEST_F(WindowPicker, TypedCodePicksTheTableAndShowsTheFee) {
     EXPECT_EQ(DialogHook::shown().last().text, "您所选择的医生的挂号号表已不存在,请重新选择医生!");
 }
 
+// A full table that may add numbers: No to the add-on question keeps the clerk at the count, or,
+// without the count edit, at the save button on either tab.
+TEST_F(WindowPicker, RefusedAddOnFocusesTheCountOrTheSaveButton) {
+    testdb::exec("update SF_YSGHHB set GHYGHS = 3, SFZJGH = '1' where GHHBID = 990020");
+    struct Case {
+        bool cardTab, countShown;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, false}};
+    for (const Case& c : cases) {
+        if (c.cardTab) w->ShowCardTab(); else w->ShowOtherTab();
+        w->edGHCS00->setVisible(c.countShown);
+        w->State.NumberTableId = 990020;
+        (c.cardTab ? w->edYSXM00 : w->edYSXM00_2)->setText("张伟");
+        QWidget* before = c.cardTab ? static_cast<QWidget*>(w->edICKH00) : w->edBRXM00_2;
+        before->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), before);
+        DialogHook::clear();
+        DialogHook::pushAnswer(false);
+        EXPECT_FALSE(w->CheckNumberAvailability());
+        ASSERT_FALSE(DialogHook::shown().isEmpty());
+        EXPECT_EQ(DialogHook::shown().last().text, "限号已满，是否挂出第 (1)号加号!,是否增加?");
+        QWidget* expected = c.countShown ? static_cast<QWidget*>(w->edGHCS00) : w->BitBtn2;
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.cardTab << c.countShown;
+    }
+}
+
 TEST_F(WindowPicker, PickerScreenshot) {
     TfrmMZSF_ShowGHHB p;
     p.VisitTime = "00:00:00";
