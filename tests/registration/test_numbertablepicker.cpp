@@ -216,6 +216,29 @@ TEST_F(Picker, SameDayQuestionAndPublicCareLimit) {
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << "nothing on another day";
 }
 
+// Enter in a combo or the department code goes to the doctor code; each code edit shows its
+// own match radios.
+TEST_F(Picker, EnterLeadsToTheDoctorCodeAndTheRadiosFollowTheFocus) {
+    TfrmMZSF_ShowGHHB p;
+    p.VisitTime = "00:00:00";
+    p.SetMode("0");
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    for (QWidget* from : std::initializer_list<QWidget*>{p.edGHLBMC, p.edSFXMLB, p.edKSM}) {
+        from->setFocus();
+        if (from == p.edKSM) {
+            EXPECT_TRUE(p.CKKSPYM->isVisible());
+            EXPECT_FALSE(p.CKPYM->isVisible());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), p.edSRM) << from->objectName().toStdString();
+        EXPECT_TRUE(p.isVisible()) << "Enter there picks nothing";
+        EXPECT_TRUE(p.CKPYM->isVisible());
+        EXPECT_FALSE(p.CKKSPYM->isVisible());
+    }
+}
+
 TEST(Availability, CountsPriorityAndAddOn) {
     const auto counts = [](qint64 ordinary, qint64 appointment, qint64 over, const char* addOn) {
         TNumberCounts c;
