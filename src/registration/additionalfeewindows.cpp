@@ -190,10 +190,11 @@ TfrmMZSF_GHFJF0::TfrmMZSF_GHFJF0(QMdiArea* area) : TfrmOperateModel(area) {
     v->addLayout(buttons);
     v->addWidget(StatusBar1);
 
-    InstallPickerKeys(edBMMC00, true, [this] {
+    // The key that opens the picker is its first search letter.
+    InstallPickerKeys(edBMMC00, true, std::function<void(const QString&)>([this](const QString& key) {
         QString id, name;
-        if (PickRegistrationDepartment(this, id, name)) edBMMC00->setText(name);
-    });
+        if (PickRegistrationDepartment(this, id, name, key)) edBMMC00->setText(name);
+    }));
     connect(btnQuery, &QPushButton::clicked, this, &TfrmMZSF_GHFJF0::LoadFeeRules);
     connect(btnAdd, &QPushButton::clicked, this, [this] { openDialog(QStringLiteral("添加")); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { openDialog(QStringLiteral("修改")); });

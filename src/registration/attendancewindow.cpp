@@ -260,12 +260,7 @@ void TfrmMZSF_YSTZQR::exportList() {
 
 void TfrmMZSF_YSTZQR::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
     TfrmRootModel::FormKeyDown(sender, key, shift);
-    if (IsEnterKey(key) && IsWithinForm(dbgYSGHHB, sender)) {
-        key = 0;
-        dtpKSRQ00->setFocus();
-        return;
-    }
-    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
+    ListWindowEnter(this, dbgYSGHHB, dtpKSRQ00, sender, key);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSTZQR, [](const TWindowRequest&) { return new TfrmMZSF_YSTZQR; });

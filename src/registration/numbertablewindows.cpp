@@ -271,6 +271,16 @@ void TfrmMZSF_YSGHHB_Edit::Save() {
     if (TNumberTables::Save(e, as_CZBZ00) == TMaintenanceResult::Saved) accept();
 }
 
+void TfrmMZSF_YSGHHB_Edit::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    if (key == Qt::Key_Escape) {
+        key = 0;
+        reject();
+        return;
+    }
+    if (!EnterOnButton(sender, key)) EnterToNextControl(key);
+}
+
 // ---- list ----
 
 TfrmMZSF_YSGHHB::TfrmMZSF_YSGHHB(QMdiArea* area) : TfrmOperateModel(area) {
@@ -444,6 +454,11 @@ void TfrmMZSF_YSGHHB::regenerate() {
     dtpKSRQ00->setDate(d.dtpKSRQ00->date());
     dtpJSRQ00->setDate(d.dtpJSRQ00->date());
     LoadNumberTables();
+}
+
+void TfrmMZSF_YSGHHB::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    ListWindowEnter(this, dbgYSGHHB, dtpKSRQ00, sender, key);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGHHB, [](const TWindowRequest&) { return new TfrmMZSF_YSGHHB; });

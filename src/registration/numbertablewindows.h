@@ -36,6 +36,8 @@ public:
     void FillFrom(const TGridQuery& rows, int row, bool withDetail);
     TNumberTableEntry Entry() const;
     void Save();
+    // Enter moves to the next control; Esc leaves as "退出(&X)" does.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
     QString Mode;
     QString as_CZBZ00 = QStringLiteral("0");
     qint64 TableId = 0;
@@ -58,6 +60,8 @@ class TfrmMZSF_YSGHHB : public TfrmOperateModel {
 public:
     explicit TfrmMZSF_YSGHHB(QMdiArea* area = nullptr);
     void LoadNumberTables();
+    // Enter moves to the next control; in the list it goes back to the first date.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
     QDateEdit *dtpKSRQ00, *dtpJSRQ00;
     QLineEdit *edKSMC, *edYS;
     TDBGridEh* dbgYSGHHB;

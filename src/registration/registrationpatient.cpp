@@ -209,7 +209,10 @@ bool TfrmMZSF_BRGH00::fillCardHolder(bool byCard) {
             PickOnlineAppointment(edICKH00->text(), edBRXM00->text(), false);
             if (!edICKH00->text().trimmed().isEmpty() && edLNYD00->isEnabled()) edLNYD00->setFocus();
         }
+        // Past the public-care limit the clerk must choose another fee category: an earlier
+        // patient's choice in the look-up is not this one's.
         if (P.SF_GYBRDTGHXDCS > 0 && P.SF_GYBRDTGHXDCS <= State.PublicCareCountToday) {
+            edBRFBMC->ForgetChoice();
             edBRFBMC->setFocus();
         }
     }

@@ -61,11 +61,13 @@ QString FormalRegistrationFee(const QString& categoryNo) {
 }
 
 namespace {
+// The number column `bm` is carried in the chosen row but not listed.
 void resultLookup(TInputEditBDE* e, const QString& table, std::initializer_list<std::pair<const char*, const char*>> fields,
             const char* bm, const char* mc, const char* py, const char* wb) {
     TQueryOption o;
     o.TableName = table;
-    for (const auto& f : fields) o.AddField(QLatin1String(f.first), QString::fromUtf8(f.second), 80);
+    for (const auto& f : fields)
+        o.AddField(QLatin1String(f.first), QString::fromUtf8(f.second), 80, QLatin1String(f.first) != QLatin1String(bm));
     o.InputFieldBM = QLatin1String(bm);
     o.InputFieldMC = QLatin1String(mc);
     o.InputFieldPYM = QLatin1String(py);

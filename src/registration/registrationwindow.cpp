@@ -411,6 +411,12 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QMdiArea* area) : TfrmOperateModel(area) {
     connect(edLNYD00_2, &QComboBox::currentIndexChanged, this, [this] {
         if (!edBRFBMC_2->text().trimmed().isEmpty()) RefreshFeesOther();
     });
+    // The clerk's own choice of the preference needs the fee category first; the window's resets
+    // and presets set it without asking.
+    connect(edLNYD00_2, &QComboBox::activated, this, [this] {
+        if (edBRFBMC_2->text().trimmed().isEmpty())
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先输入病人费别的值1！"), 2);
+    });
     // Unticking the visit time, a new time or the priority away from "预约" drops the choice.
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         JZSJ01->setEnabled(on);
@@ -1107,20 +1113,22 @@ bool TfrmMZSF_BRGH00::CheckNumberAvailability() {
     }
     const qint64 count = edGHCS00->text().trimmed().toLongLong();
     const TAvailabilityResult r = NumberAvailability(c, count, (card ? edYXJB00 : edYXJB00_2)->currentText());
-    const auto focusCount = [&] {
+    // Without the count edit the focus goes to the save button: after a refused add-on on either
+    // tab, after too few numbers on the other-patient tab.
+    const auto focusCount = [&](bool buttonOnCardTab) {
         if (edGHCS00->isVisible()) edGHCS00->setFocus();
-        else if (!card) BitBtn2->setFocus();
+        else if (!card || buttonOnCardTab) BitBtn2->setFocus();
     };
     switch (r.kind) {
         case TAvailability::Pass: return true;
         case TAvailability::AskAddOn:
             if (AskYesNo(r.message, r.caption)) return true;
-            focusCount();
+            focusCount(true);
             return false;
         default:
             ShowCaptionedBox(r.caption, r.message, 2);
             if (r.newCount > 0) edGHCS00->setText(QString::number(r.newCount));
-            focusCount();
+            focusCount(false);
             return false;
     }
 }

@@ -20,7 +20,7 @@
 namespace {
 class PickerKeyFilter : public QObject {
 public:
-    PickerKeyFilter(QLineEdit* edit, bool letters, std::function<void()> open)
+    PickerKeyFilter(QLineEdit* edit, bool letters, std::function<void(const QString&)> open)
         : QObject(edit), letters_(letters), open_(std::move(open)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
@@ -28,7 +28,7 @@ public:
         const bool letter = letters_ && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z &&
                             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (k->key() == Qt::Key_Space || letter) {
-            open_();
+            open_(letter ? k->text() : QString());
             return true;
         }
         return false;
@@ -36,7 +36,7 @@ public:
 
 private:
     bool letters_;
-    std::function<void()> open_;
+    std::function<void(const QString&)> open_;
 };
 }  // namespace
 
@@ -57,13 +57,18 @@ QVBoxLayout* MaintenanceDialogBody(QWidget* dialog, QLayout* form, std::initiali
     return v;
 }
 
-void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open) {
+void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void(const QString&)> open) {
     edit->installEventFilter(new PickerKeyFilter(edit, letters, std::move(open)));
 }
 
-bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name) {
+void InstallPickerKeys(QLineEdit* edit, bool letters, std::function<void()> open) {
+    InstallPickerKeys(edit, letters, std::function<void(const QString&)>([open = std::move(open)](const QString&) { open(); }));
+}
+
+bool PickRegistrationDepartment(QWidget* parent, QString& id, QString& name, const QString& search) {
     TfrmMZSF_ShowBMMC p(parent);
     p.SetDeptKind(QStringLiteral("挂号科室"));
+    if (!search.isEmpty()) p.SetSearchText(search);
     if (RunModal(p) != QDialog::Accepted || p.FieldText(QStringLiteral("BMBH00")).isEmpty()) return false;
     id = p.FieldText(QStringLiteral("BMBH00"));
     name = p.FieldText(QStringLiteral("BMMC00"));
@@ -92,6 +97,19 @@ bool EnterOnButton(QObject* sender, int& key) {
     if (!button || !IsEnterKey(key) || qobject_cast<QCheckBox*>(sender) || qobject_cast<QRadioButton*>(sender)) return false;
     key = 0;
     button->click();
+    return true;
+}
+
+bool ListWindowEnter(QWidget* form, QWidget* list, QWidget* back, QObject* sender, int& key) {
+    if (!IsEnterKey(key)) return false;
+    if (IsWithinForm(list, sender)) {
+        key = 0;
+        back->setFocus();
+        return true;
+    }
+    if (EnterOnButton(sender, key)) return true;
+    key = 0;
+    SelectNextControl(form, true);
     return true;
 }
 

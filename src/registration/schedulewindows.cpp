@@ -415,4 +415,9 @@ void TfrmMZSF_YSPBB0::openDialog(const QString& mode) {
         reloadAt(row);
 }
 
+void TfrmMZSF_YSPBB0::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    ListWindowEnter(this, dbgYSPBB0, edKSMC, sender, key);
+}
+
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSPBB0, [](const TWindowRequest&) { return new TfrmMZSF_YSPBB0; });

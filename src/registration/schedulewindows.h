@@ -52,6 +52,8 @@ public:
     QPushButton *btnQuery, *btnAdd, *btnEdit, *btnDelete, *btnStop, *btnOpenAll, *btnStopAll, *btnSelfService,
         *btnGetYYS, *btnGenerate, *btnPrint, *btnExit;
     QString SortClause;
+    // Enter moves to the next control; in the list it goes back to the department filter.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
 private:
     void rowChanged();

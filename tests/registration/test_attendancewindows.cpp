@@ -5,6 +5,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/pickers.h"
 #include "printing/reportpreview.h"
 #include "registration/additionalfeewindows.h"
 #include "registration/attendancewindow.h"
@@ -67,6 +68,17 @@ TEST_F(Maintenance, FeeRuleChecksBeforeAnythingIsSent) {
 TEST_F(Maintenance, FeeRulesAddEditDeleteThroughTheDialog) {
     TfrmMZSF_GHFJF0 w;
     EXPECT_FALSE(w.btnEdit->isEnabled()) << "empty until queried";
+    // A letter in the department filter opens the picker searching for it; the letter itself
+    // does not stay in the filter.
+    QString searched = "none";
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* p = qobject_cast<TfrmMZSF_ShowBMMC*>(d);
+        ASSERT_TRUE(p);
+        searched = p->SearchEdit()->text();
+    });
+    QTest::keyClick(w.edBMMC00, Qt::Key_H);
+    EXPECT_EQ(searched, "h");
+    EXPECT_EQ(w.edBMMC00->text(), "");
     QTest::mouseClick(w.btnQuery, Qt::LeftButton);
     ASSERT_EQ(w.qryFJGHF0->RecordCount(), 3) << "the demo's rules";
     EXPECT_TRUE(w.btnEdit->isEnabled());

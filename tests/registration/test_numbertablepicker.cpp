@@ -216,6 +216,29 @@ TEST_F(Picker, SameDayQuestionAndPublicCareLimit) {
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << "nothing on another day";
 }
 
+// Enter in a combo or the department code goes to the doctor code; each code edit shows its
+// own match radios.
+TEST_F(Picker, EnterLeadsToTheDoctorCodeAndTheRadiosFollowTheFocus) {
+    TfrmMZSF_ShowGHHB p;
+    p.VisitTime = "00:00:00";
+    p.SetMode("0");
+    p.show();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    for (QWidget* from : std::initializer_list<QWidget*>{p.edGHLBMC, p.edSFXMLB, p.edKSM}) {
+        from->setFocus();
+        if (from == p.edKSM) {
+            EXPECT_TRUE(p.CKKSPYM->isVisible());
+            EXPECT_FALSE(p.CKPYM->isVisible());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), p.edSRM) << from->objectName().toStdString();
+        EXPECT_TRUE(p.isVisible()) << "Enter there picks nothing";
+        EXPECT_TRUE(p.CKPYM->isVisible());
+        EXPECT_FALSE(p.CKKSPYM->isVisible());
+    }
+}
+
 TEST(Availability, CountsPriorityAndAddOn) {
     const auto counts = [](qint64 ordinary, qint64 appointment, qint64 over, const char* addOn) {
         TNumberCounts c;
@@ -333,6 +356,32 @@ TEST_F(WindowPicker, TypedCodePicksTheTableAndShowsTheFee) {
     testdb::exec("delete from SF_YSGHHB where GHHBID = 990020");
     EXPECT_FALSE(w->CheckNumberAvailability());
     EXPECT_EQ(DialogHook::shown().last().text, "您所选择的医生的挂号号表已不存在,请重新选择医生!");
+}
+
+// A full table that may add numbers: No to the add-on question keeps the clerk at the count, or,
+// without the count edit, at the save button on either tab.
+TEST_F(WindowPicker, RefusedAddOnFocusesTheCountOrTheSaveButton) {
+    testdb::exec("update SF_YSGHHB set GHYGHS = 3, SFZJGH = '1' where GHHBID = 990020");
+    struct Case {
+        bool cardTab, countShown;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, false}};
+    for (const Case& c : cases) {
+        if (c.cardTab) w->ShowCardTab(); else w->ShowOtherTab();
+        w->edGHCS00->setVisible(c.countShown);
+        w->State.NumberTableId = 990020;
+        (c.cardTab ? w->edYSXM00 : w->edYSXM00_2)->setText("张伟");
+        QWidget* before = c.cardTab ? static_cast<QWidget*>(w->edICKH00) : w->edBRXM00_2;
+        before->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), before);
+        DialogHook::clear();
+        DialogHook::pushAnswer(false);
+        EXPECT_FALSE(w->CheckNumberAvailability());
+        ASSERT_FALSE(DialogHook::shown().isEmpty());
+        EXPECT_EQ(DialogHook::shown().last().text, "限号已满，是否挂出第 (1)号加号!,是否增加?");
+        QWidget* expected = c.countShown ? static_cast<QWidget*>(w->edGHCS00) : w->BitBtn2;
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.cardTab << c.countShown;
+    }
 }
 
 TEST_F(WindowPicker, PickerScreenshot) {

@@ -349,6 +349,30 @@ TEST_F(Fields, DemoPatientsOfTheRegistration) {
     EXPECT_EQ(lastText(), "该公医病人当天挂号已达2次,系统限定当天已不能再进行挂号了！");
     EXPECT_EQ(w->State.PatientIdCard, 0) << "reset for the next patient";
 
+    // Where the site lets the clerk go on, the fee look-up is entered afresh: the category an
+    // earlier patient was given there is forgotten, and leaving it keeps this patient's own.
+    LoadedParameters.SF_GFBRSFKAZFGH = "Y";
+    w->edBRFBMC_0->hide();
+    w->edBRFBMC->show();
+    w->edBRFBMC->setEnterBh(true);
+    w->edBRFBMC->setInputFieldIndex(svMC);
+    ASSERT_TRUE(w->edBRFBMC->LookupByText("自费"));
+    ASSERT_GT(w->edBRFBMC->SelectedValues().size(), 1);
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    w->edICKH00->setText("1000001002601");
+    w->LoadCardHolder();
+    EXPECT_EQ(lastText(), "该公医病人当天挂公医号已达2次,系统限定当天已不能再挂公医号了,费别修改为“自费”后才可以再挂号！是否继续？");
+    ASSERT_NE(w->State.PatientIdCard, 0);
+    EXPECT_TRUE(w->edBRFBMC->SelectedValues().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w->edBRFBMC);
+    const QString loaded = w->State.FeeClassCode;
+    w->edLNYD00->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->State.FeeClassCode, loaded) << "no stale choice taken";
+    LoadedParameters.SF_GFBRSFKAZFGH = "N";
+    w->ResetForNextPatient();
+
     // The card with the password 1234, kept in the stored form.
     w->edICKMM0->show();
     for (const char* typed : {"4321", "1234"}) {

@@ -286,6 +286,22 @@ TEST_F(Patient, FieldHandlers) {
     EXPECT_TRUE(w->edYSXM00_2->text().isEmpty());
     EXPECT_EQ(w->State.NumberTableId, 0);
 
+    // The clerk's choice of the preference needs the fee category; the window's own setting does not ask.
+    w->edBRFBMC_2->clear();
+    DialogHook::clear();
+    w->edLNYD00_2->setCurrentText("是");
+    w->edLNYD00_2->setCurrentText("否");
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    w->edLNYD00_2->setFocus();
+    QTest::keyClick(w->edLNYD00_2, Qt::Key_End);
+    EXPECT_EQ(w->edLNYD00_2->currentText(), "是");
+    EXPECT_EQ(lastText(), "请先输入病人费别的值1！");
+    DialogHook::clear();
+    w->edBRFBMC_2->setText("自费");
+    QTest::keyClick(w->edLNYD00_2, Qt::Key_Home);
+    EXPECT_EQ(w->edLNYD00_2->currentText(), "否");
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+
     // The doctor's insurance codes.
     testdb::exec("update BM_BMBM00 set YYKSBM = 'YB2101' where BMBH00 = 2101");
     w->edYSXKH0_2->setText("201");

@@ -710,6 +710,16 @@ TEST_F(Formal, LookUpsTakeTheOperatorsRowCount) {
     QWidget feeEntry;
     QPointer<TFRMMZSF_BRZSGH> f = new TFRMMZSF_BRZSGH(&feeEntry);
     for (TInputEditBDE* e : {f->InputEditBDE1, f->InputEditBDE2, f->InputEditBDE3}) EXPECT_EQ(e->QueryOption().RecordNumber, 7);
+    // The doctor's, department's and category's numbers are carried, not listed.
+    const struct {
+        TInputEditBDE* edit;
+        const char* hidden;
+    } numbers[] = {{f->InputEditBDE1, "YGBH00"}, {f->InputEditBDE2, "BMBH00"}, {f->InputEditBDE3, "LBBH00"}};
+    for (const auto& n : numbers) {
+        const TQueryOption& o = n.edit->QueryOption();
+        for (int i = 0; i < o.FieldNumber; ++i)
+            EXPECT_EQ(o.FieldVisible(i), o.FieldName(i) != QLatin1String(n.hidden)) << o.FieldName(i).toStdString();
+    }
     delete f.data();
 }
 

@@ -132,6 +132,30 @@ TEST_F(Windows, AUsedTableKeepsItsDayTimesAndPeopleInTheDialog) {
     QStringList rooms;
     for (int i = 0; i < d.cbCKMC00->count(); ++i) rooms << d.cbCKMC00->itemText(i);
     EXPECT_EQ(rooms, QStringList{"骨科诊室"});
+
+    // Enter moves on; Esc leaves as "退出(&X)" does, without OK.
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.edGHXHS0->setFocus();
+    QTest::keyClick(d.edGHXHS0, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d.edYYXHS0);
+    QTest::keyClick(d.edYYXHS0, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST_F(Windows, EnterInTheNumberTableListGoesBackToTheFirstDate) {
+    TfrmMZSF_YSGHHB w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.dtpJSRQ00->setDate(AppClock::now().date().addDays(13));
+    QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+    ASSERT_GT(w.qryYSGHHB->RecordCount(), 0);
+    w.dbgYSGHHB->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(IsWithinForm(w.dtpKSRQ00, QApplication::focusWidget()));
 }
 
 TEST_F(Windows, ScheduleListTabsStopAllAndPreset) {
@@ -154,6 +178,16 @@ TEST_F(Windows, ScheduleListTabsStopAllAndPreset) {
     w.edKSMC->clear();
     w.tabXQ->setCurrentIndex(0);
     grab(w, "kavrel_schedule_list.png");
+
+    // Enter moves on from the filters and goes back from the list to the department filter.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.edKSMC->setFocus();
+    QTest::keyClick(w.edKSMC, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), w.edKSMC) << "Enter leaves the department filter";
+    w.dbgYSPBB0->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.edKSMC);
 
     // "添加" on the Sunday tab presets Sunday.
     w.tabXQ->setCurrentIndex(7);

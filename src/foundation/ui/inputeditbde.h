@@ -106,6 +106,8 @@ public:
 
     // The texts of every column of the row last chosen; index 0 is what the edit shows.
     const QStringList& SelectedValues() const { return selected_; }
+    // Forgets the row last chosen: leaving the edit then counts as leaving it without a choice.
+    void ForgetChoice() { selected_.clear(); }
 
     // The direct look-up (only with EnterBh): true exactly when one row matches the text.
     bool LookupByText(const QString& text);
