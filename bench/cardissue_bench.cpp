@@ -4,6 +4,7 @@
 //   cardissue_bench [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ and removes it.
 #include "benchcluster.h"
+#include "benchtiming.h"
 #include "cards/cardissue.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -127,18 +128,14 @@ int main(int argc, char** argv) {
             e.feeClass = QStringLiteral("自费");
             e.accountCategory = QStringLiteral("门诊预交金");
             e.amountText = QStringLiteral("10");
-            qsizetype statements = 0;
-            CardIssueServices().stepDone = [&](const QString& step) {
-                if (step == QStringLiteral("marks")) statements = dm.DBHis.unitStatements().size();
-            };
-            const CardIssueResult r = SaveCardIssue(e, {});
+            CardIssueResult r;
+            const int trips = roundTripsOf([&] { r = SaveCardIssue(e, {}); });
             if (!r.saved) {
                 std::fprintf(stderr, "save refused: %s\n", qPrintable(r.message));
                 return 1;
             }
-            std::printf("card issue save through the data module: %d round trips (its statements and COMMIT)\n",
-                        int(statements) + 1);
-            std::printf("  the same rows by bare SQL: 7 round trips (begin, 5 statements, commit)\n");
+            std::printf("card issue save through the data module: %d round trips (its statements and COMMIT)\n", trips);
+            tableRow(QStringLiteral("card issue save: round trips"), trips, -1, "round trips");
         } catch (const EDatabaseError& ex) {
             std::fprintf(stderr, "database: %s\n", qPrintable(ex.message()));
             return 1;
@@ -151,6 +148,7 @@ int main(int argc, char** argv) {
         if (call < 0 || plain < 0) return 1;
         std::printf("%d desk(s), %d saves each: registration call %8.1f us per save, bare SQL %8.1f us, ratio %.2f\n",
                     desks, rounds, call, plain, plain > 0 ? call / plain : 0.0);
+        tableRow(QStringLiteral("card issue save, %1 desk(s) vs bare SQL").arg(desks), call, plain, "us");
     }
     return 0;
 }

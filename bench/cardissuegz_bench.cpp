@@ -4,6 +4,7 @@
 // against the same rows written by bare SQL in one transaction.
 //   cardissuegz_bench [--patients N] [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ and removes it.
+#include "benchtiming.h"
 #include "benchcluster.h"
 #include "cards/cardissuegz.h"
 #include "foundation/db/datamodule.h"
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
         }
         const double bareSave = double(t.nsecsElapsed()) / 1000.0 / saves;
         std::printf("identity-card window save, %d saves: through the card-issue rules %8.1f us, bare SQL %8.1f us"
-                    " (11 round trips), ratio %.2f\n",
+                    ", ratio %.2f\n",
                     saves, save, bareSave, bareSave > 0 ? save / bareSave : 0.0);
+        tableRow(QStringLiteral("identity-card window save vs bare SQL"), save, bareSave, "us");
     } catch (const EDatabaseError& ex) {
         std::fprintf(stderr, "database: %s\n", qPrintable(ex.message()));
         return 1;

@@ -3,10 +3,12 @@
 // from the cashier's book, then the commit) against one pgbench TPC-B transaction on the same
 // throw-away server, with its round trips, and with the payment dialog's lines too; then 50
 // cashiers at once, each a process with its own data module and connection, patient and book:
-// charges per second against pgbench at 50 clients (at scale 50, a branch per client, in turns with
-// the cashiers; and at scale 1 as the other benchmarks run it), and duplicate invoice numbers (0).
+// charges per second against pgbench at 50 clients and scale 50 (a branch per client, in turns with
+// the cashiers), and duplicate invoice numbers (0). Each charge ends as the cashier's window ends
+// it: the settled totals read back after the commit, which F12 shows before the payment.
 //   charge_bench [--seconds S]
 #include "benchcluster.h"
+#include "benchdesks.h"
 #include "benchtiming.h"
 #include "charging/feecharge.h"
 #include "foundation/db/datamodule.h"
@@ -14,16 +16,8 @@
 #include "foundation/session.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
-#include <sys/resource.h>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -88,95 +82,16 @@ void chargeSave(int c, bool pay) {
         if (p.Failed()) lastRefusal = QStringLiteral("SP_SF_BRZFMX_ALL: ") + p.YHMSG0();
     }
     ExecSql(QStringLiteral("COMMIT"));
-}
-
-long cpuMsOf(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000L + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000L;
-}
-
-// A cashier's process: waits for the go file, saves for `seconds`, prints what it did.
-int cashier(const QStringList& args) {
-    const int c = args.value(args.indexOf("--cashier") + 1).toInt();
-    const QString server = args.value(args.indexOf("--server") + 1);
-    const QString dir = args.value(args.indexOf("--dir") + 1);
-    const int seconds = args.value(args.indexOf("--seconds") + 1).toInt();
-    DbParams p = DbParams::fromServerName(server);
-    p.user = QStringLiteral("postgres");
-    TfrmDB module;
-    module.DBHis.open(p);  // the cashier's one connection: the save needs no other
-    QFile ready(dir + QStringLiteral("/ready-%1").arg(c));
-    ready.open(QIODevice::WriteOnly);
-    ready.close();
-    while (!QFile::exists(dir + QStringLiteral("/go"))) QThread::msleep(1);
-    long done = 0, failed = 0;
-    const long cpu0 = cpuMsOf(RUSAGE_SELF);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < seconds * 1000) {
-        try {
-            lastRefusal.clear();
-            chargeSave(c, false);
-            if (lastRefusal.isEmpty()) ++done;
-            else ++failed;
-        } catch (const EDatabaseError& e) {
-            RollBackQuietly();
-            ++failed;
-            std::fprintf(stderr, "cashier %d: %s\n", c, qPrintable(e.message()));
-        }
+    // the settled totals the window shows, in the read-only unit the idle guard then ends
+    if (s.ok) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select hjje00, zfje00, jzje00 from sf_jzb000 where jzdh00 = cast(:j as numeric)"));
+        q.Bind(QStringLiteral("j"), s.settlementNo);
+        q.Open();
+        if (q.IsEmpty()) lastRefusal = QStringLiteral("the settlement's totals are missing");
+        q.Close();
+        ExecSql(QStringLiteral("RollBack"));
     }
-    const long long ms = t.elapsed();
-    std::printf("done=%ld failed=%ld ms=%lld cpu=%ld\n", done, failed, ms, cpuMsOf(RUSAGE_SELF) - cpu0);
-    return 0;
-}
-
-struct CashierRound {
-    long done = 0, failed = 0;
-    double perSecond = 0, cpuMsPerCharge = 0;
-};
-
-// One round of the fifty cashier processes against the server for `seconds`.
-CashierRound runCashiers(const QString& server, int seconds) {
-    QTemporaryDir dir;
-    std::vector<std::unique_ptr<QProcess>> cashiers;
-    for (int c = 0; c < kCashiers; ++c) {
-        auto proc = std::make_unique<QProcess>();
-        proc->setProcessChannelMode(QProcess::SeparateChannels);
-        proc->start(QCoreApplication::applicationFilePath(),
-                    {"--cashier", QString::number(c), "--server", server, "--dir", dir.path(), "--seconds",
-                     QString::number(seconds)});
-        cashiers.push_back(std::move(proc));
-    }
-    QElapsedTimer wait;
-    wait.start();
-    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < kCashiers && wait.elapsed() < 60000) QThread::msleep(10);
-    QFile go(dir.path() + QStringLiteral("/go"));
-    go.open(QIODevice::WriteOnly);
-    go.close();
-    CashierRound r;
-    long longest = 0, cpuMs = 0;
-    for (auto& proc : cashiers) {
-        proc->waitForFinished(seconds * 1000 + 60000);
-        const QString out = QString::fromUtf8(proc->readAllStandardOutput());
-        const auto m = QRegularExpression(QStringLiteral("done=(\\d+) failed=(\\d+) ms=(\\d+) cpu=(\\d+)")).match(out);
-        if (!m.hasMatch()) {
-            std::fprintf(stderr, "a cashier printed nothing: %s\n", qPrintable(QString::fromUtf8(proc->readAllStandardError())));
-            continue;
-        }
-        r.done += m.captured(1).toLong();
-        r.failed += m.captured(2).toLong();
-        longest = std::max(longest, m.captured(3).toLong());
-        cpuMs += m.captured(4).toLong();
-    }
-    r.perSecond = longest > 0 ? r.done / (longest / 1000.0) : 0;
-    r.cpuMsPerCharge = r.done > 0 ? static_cast<double>(cpuMs) / r.done : 0;
-    return r;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -184,7 +99,12 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.contains(QStringLiteral("--cashier"))) return cashier(args);
+    if (isDeskRun(args))
+        return runDesk(args, [](int c) {
+            lastRefusal.clear();
+            chargeSave(c, false);
+            return lastRefusal.isEmpty();
+        });
     const int seconds = BenchArg(args, "--seconds", 5);
 
     BenchCluster cluster(QStringLiteral("kv_chargebench"), 54361, true);
@@ -207,13 +127,9 @@ int main(int argc, char** argv) {
     }
     LoginSession.OperatorId = 1000;
 
-    // round trips: the statements sent, and the commit
-    quint64 before = DbConnection::StatementCount();
-    chargeSave(0, false);
-    const quint64 trips = DbConnection::StatementCount() - before + 1;
-    before = DbConnection::StatementCount();
-    chargeSave(0, true);
-    const quint64 tripsPaid = DbConnection::StatementCount() - before + 1;
+    // round trips, as the data module counts its exchanges with the server
+    const int trips = roundTripsOf([] { chargeSave(0, false); });
+    const int tripsPaid = roundTripsOf([] { chargeSave(0, true); });
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
 
     cluster.pgbenchInit(1);
@@ -225,15 +141,14 @@ int main(int argc, char** argv) {
         const double tps = cluster.pgbenchTps(1, 1);
         tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
     }
-    const double saveMs = median(save), paidMs = median(paid), tpcbMs = median(tpcb);
+    const double saveMs = benchMedian(save), paidMs = benchMedian(paid), tpcbMs = benchMedian(tpcb);
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
     // the same without the commit's flush to disk
     const double entryMs = perRoundMs(100, [] {
         SaveChargeOnServer(tenLines(0));
         ExecSql(QStringLiteral("ROLLBACK"));
     });
-    const double tps50one = cluster.pgbenchTps(kCashiers, seconds);  // scale 1, as the other benchmarks run it
-    // at scale 1 pgbench's fifty clients queue on its one branch row; at scale 50 each has its own
+    // at scale 1 pgbench's fifty clients would queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
     // The charge tables have statistics now, as a working database has them (pgbench's -i gives its
     // own tables theirs): plans made without them measure a new database's first minute instead.
@@ -251,22 +166,22 @@ int main(int argc, char** argv) {
     std::vector<double> charges50, tpcb50, clientCpu50, pgbenchCpu50;
     long done = 0, failed = 0;
     for (int round = 0; round < kRounds50; ++round) {
-        const CashierRound c = runCashiers(cluster.serverName(), seconds);
+        const DeskRound c = runDesks(cluster.serverName(), kCashiers, seconds);
         done += c.done;
         failed += c.failed;
         if (c.perSecond > 0) charges50.push_back(c.perSecond);
-        if (c.cpuMsPerCharge > 0) clientCpu50.push_back(c.cpuMsPerCharge);
-        const long pgbenchCpu0 = cpuMsOf(RUSAGE_CHILDREN);
+        if (c.cpuMsPerSave > 0) clientCpu50.push_back(c.cpuMsPerSave);
+        const long pgbenchCpu0 = benchCpuMs(RUSAGE_CHILDREN);
         const double tps = cluster.pgbenchTps(kCashiers, seconds);
         if (tps > 0) {
             tpcb50.push_back(tps);
-            pgbenchCpu50.push_back((cpuMsOf(RUSAGE_CHILDREN) - pgbenchCpu0) / (tps * seconds));
+            pgbenchCpu50.push_back((benchCpuMs(RUSAGE_CHILDREN) - pgbenchCpu0) / (tps * seconds));
         }
     }
-    const double perSecond50 = charges50.empty() ? 0 : median(charges50);
-    const double tps50 = tpcb50.empty() ? 0 : median(tpcb50);
-    const double clientCpuMs = clientCpu50.empty() ? 0 : median(clientCpu50);
-    const double pgbenchCpuMs = pgbenchCpu50.empty() ? 0 : median(pgbenchCpu50);
+    const double perSecond50 = benchMedian(charges50);
+    const double tps50 = benchMedian(tpcb50);
+    const double clientCpuMs = benchMedian(clientCpu50);
+    const double pgbenchCpuMs = benchMedian(pgbenchCpu50);
 
     long twice = -1;
     try {
@@ -281,18 +196,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     }
 
-    std::printf("10-line cash charge (one entry: lines, settlement, invoice number; the commit): %llu round trips,"
-                " %llu with the payment lines\n",
-                static_cast<unsigned long long>(trips), static_cast<unsigned long long>(tripsPaid));
+    std::printf("10-line cash charge (one entry: lines, settlement, invoice number; the commit; the totals read):"
+                " %d round trips, %d with the payment lines\n",
+                trips, tripsPaid);
+    tableRow(QStringLiteral("10-line charge: round trips"), trips, -1, "round trips");
+    tableRow(QStringLiteral("10-line charge with payment: round trips"), tripsPaid, -1, "round trips");
     reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
     reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
     reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of %d turns)\n",
                 "50 cashiers: charges/s vs pgbench 50, scale 50", perSecond50, tps50, tps50 > 0 ? 100.0 * perSecond50 / tps50 : 0.0,
                 kRounds50);
-    std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%\n", "50 cashiers: charges/s vs pgbench 50, scale 1",
-                perSecond50, tps50one, tps50one > 0 ? 100.0 * perSecond50 / tps50one : 0.0);
+    tableRow(QStringLiteral("50 cashiers: charges/s vs pgbench 50, scale 50"), perSecond50, tps50, "per second");
     std::printf("50 cashiers: %ld charges, %ld failed, invoice numbers twice %ld\n", done, failed, twice);
+    tableRow(QStringLiteral("50 cashiers: failed charges"), failed, -1, "charges");
+    tableRow(QStringLiteral("50 cashiers: invoice numbers twice"), twice, -1, "numbers");
     std::printf("50 cashiers: the cashier's own CPU %.2f ms a charge, pgbench's client %.2f ms a transaction\n",
                 clientCpuMs, pgbenchCpuMs);
     return 0;

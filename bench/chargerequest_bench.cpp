@@ -45,19 +45,19 @@ int main(int argc, char** argv) {
                       .arg(1000 + i);
     }
     const QString rowsText = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-    int callTrips = 0, bareTrips = 0;
+    int callTrips = 0;
     double callMs = 0, bareMs = 0;
     try {
         dm.ConnectMain(p);
-        callMs = perRoundMs(rounds, [&] {
-            const qsizetype before = dm.DBHis.unitStatements().size();
+        auto call = [&] {
             const qint64 id = GetSequenceValue(QStringLiteral("SQ_SF_TEMP00_ID0000"));
             StoredProc sp(QStringLiteral("SP_SF_SFCFMX_TEMP00"));
             sp.In("AD_ID0000", id).In("AS_ROWS", rowsText).Messages();
             dm.ExecProc(sp);
-            callTrips = static_cast<int>(dm.DBHis.unitStatements().size() - before);
             ExecSql(QStringLiteral("RollBack"));
-        });
+        };
+        callTrips = roundTripsOf(call);
+        callMs = perRoundMs(rounds, call);
         QSqlDatabase raw = dm.DBHis.raw();
         qint64 bareId = 1000000;
         bareMs = perRoundMs(rounds, [&] {
@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
                                   " XMDW00, XMDJ00, XMSL00, XMJE00, YSXM00, SFXMID) values ") +
                    values.join(u',').arg(++bareId));
             q.exec(QStringLiteral("rollback"));
-            bareTrips = 1;
         });
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
@@ -75,7 +74,8 @@ int main(int argc, char** argv) {
     }
     std::printf("50-row charge request, %d rounds\n", rounds);
     reportRatio("id + array call (rows and sums)", callMs, bareMs);
-    std::printf("round trips: %d (id and call), bare INSERT %d\n", callTrips, bareTrips);
+    std::printf("round trips: %d (id, call and the rollback)\n", callTrips);
+    tableRow(QStringLiteral("50-row charge request: round trips"), callTrips, -1, "round trips");
 
     // A reply already in the folder: how long until the waiting window has read and judged it.
     QTemporaryDir folder;
@@ -92,5 +92,6 @@ int main(int argc, char** argv) {
         RunInsuranceExchangeWait(QStringLiteral("TimerMZSF_YJS"));
     });
     std::printf("reply in the folder to the end of the wait: %.1f ms (mean of %d)\n", waitMs, waits);
+    tableRow(QStringLiteral("reply in the folder to the end of the wait"), waitMs, -1, "ms");
     return 0;
 }

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
         const double module = medianMs(runs, [&] { (void)dm.DBHis.execute(sql, binds, true); });
         std::printf("  %s %6d rows  picker %8.2f  bare %8.2f  ratio %5.2f  (module %6.2f)%s\n", c.name, rows, own, bare,
                     own / bare, module, rows == bareRows || (rows + 1 == bareRows && picker.Query()->CanFetchMore()) ? "" : "  (row counts differ)");
+        tableRow(QStringLiteral("charge-item picker %1").arg(QString::fromUtf8(c.name).trimmed()), own, bare, "ms");
         if (plans) {
             std::printf("    first batch:\n");
             printPlan(dm.DBShort, sql, binds);
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
             std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n",
                         "  every row of it              ", all, whole, wholeBare, whole / wholeBare,
                         all == wholeRows ? "" : "  (row counts differ)");
+        if (all != rows)
+            tableRow(QStringLiteral("charge-item picker %1, scrolled to the end").arg(QString::fromUtf8(c.name).trimmed()), whole,
+                     wholeBare, "ms");
         picker.hide();
     }
     if (dm.DBHis.inTransaction()) ExecSql("RollBack");

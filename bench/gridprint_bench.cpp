@@ -3,6 +3,7 @@
 // shared report form, and the peak memory.
 //   gridprint_bench [--rows N]
 // Needs no database: the grid is an item view over rows held in memory.
+#include "benchtiming.h"
 #include "printing/gridreport.h"
 #include "printing/printgrid.h"
 #include "foundation/loadedparameters.h"
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
     std::printf("  reopen saved sheet              %8.1f ms  (%d rows)\n", reopen, back.RowCount());
     std::printf("  sheet as pages                  %8.1f ms  (%d pages)\n", layout, sheetPages.pageCount());
     std::printf("  sheet pages to PDF              %8.1f ms\n", pdf);
+    tableRow(QStringLiteral("grid sheet of %1 rows: fill").arg(rows), fill, -1, "ms");
+    tableRow(QStringLiteral("grid sheet of %1 rows: xlsx save").arg(rows), save, -1, "ms");
+    tableRow(QStringLiteral("grid sheet of %1 rows: pages to PDF").arg(rows), pdf, -1, "ms");
+    tableRow(QStringLiteral("grid report of %1 rows: render").arg(rows), render, -1, "ms");
     std::printf("  grid report build               %8.1f ms\n", build);
     std::printf("  grid report render              %8.1f ms  (%d pages, first page after %d ms)\n", render, doc.pageCount(),
                 firstPageMs);

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     const qint64 invoice = 7000000000006;  // five items
     const QString pdf = dir.filePath("bench.pdf");
 
-    const double bare = perRoundMs(rounds, [&] {
+    // the bare reads of the same invoice: its row and its items
+    auto bareReads = [&] {
         DbQuery& q = dm().qryGeneral;
         q.SetSql("select * from vw_sf_fp0000 where PJH000 = :p");
         q.Bind("p", invoice);
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
         q.Bind("p", invoice);
         q.Open();
         q.Close();
-    });
+    };
+    const double bare = perRoundMs(rounds, bareReads);
     const double dataOnly = perRoundMs(rounds, [&] {
         InvoiceForm f(InvoiceFormKind::PrintNew);
         FillInvoiceForm(f, "1000006", "0", invoice);
@@ -113,9 +115,14 @@ int main(int argc, char** argv) {
     const double settle = perRoundMs(std::max(1, rounds / 5), [&] { PrintInvoiceAfterCharge("1", "0", settlement); });
     reportRatio("five-invoice settlement, end to end", settle, bare * 5);
     ExecSql("RollBack");
-    // statements of one invoice on the new data-only form, counted from its path: the invoice row,
-    // the card deposit (3), the patient, the registration type, the insurance registration, the
-    // account category, the prepayment balance and the item rows
-    std::printf("round trips per invoice (new data-only, uninsured): 10; bare: 2\n");
+    // the exchanges with the server of one invoice on the new data-only form, and of the bare reads
+    const int trips = roundTripsOf([&] {
+        InvoiceForm f(InvoiceFormKind::PrintNew);
+        FillInvoiceForm(f, "1000006", "0", invoice);
+    });
+    const int bareTrips = roundTripsOf(bareReads);
+    ExecSql("RollBack");
+    std::printf("round trips per invoice (new data-only, uninsured): %d; bare: %d\n", trips, bareTrips);
+    tableRow(QStringLiteral("invoice fill: round trips"), trips, bareTrips, "round trips");
     return 0;
 }

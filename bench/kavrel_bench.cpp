@@ -4,6 +4,7 @@
 // It starts a throw-away cluster of its own with a database made from database/ (never the demo
 // database) and a program folder of its own for the start-up runs, and removes both afterwards.
 #include "benchcluster.h"
+#include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
 #include "shell/startup.h"
@@ -14,11 +15,14 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 namespace {
@@ -78,10 +82,11 @@ int startupChild(const QString& programFolder) {
                 else
                     std::printf("not the login window: %s \"%s\"\n", w->metaObject()->className(),
                                 qPrintable(w->windowTitle()));
-                std::fflush(stdout);
                 break;
             }
-        QApplication::closeAllWindows();
+        // Ends at once: closing the login window would ask its closing question and wait.
+        std::fflush(stdout);
+        std::_Exit(0);
     });
     return StartProgramIn(programFolder);
 }
@@ -142,20 +147,33 @@ int main(int argc, char** argv) {
 
     DbQuery& q = dm.qryGeneral;
     const QString select = "select name from kv_bench where id = :id";
-    const Figure bound = perCallMicros(
-        rounds,
-        [&] {
-            q.SetSql(select);
-            q.Bind("id", 1);
-            q.Open();
-        },
-        bare([&] {
-            QSqlQuery b(raw);
-            b.prepare(select);
-            b.bindValue(":id", 1);
-            b.exec();
-            b.next();
-        }));
+    auto ours = [&] {
+        q.SetSql(select);
+        q.Bind("id", 1);
+        q.Open();
+    };
+    // The bare statement prepared once and run again with its value bound, as a program that keeps
+    // its statement would; and the same through libpq itself on the same connection.
+    QSqlQuery kept(raw);
+    kept.prepare(select);
+    const Figure bound = perCallMicros(rounds, ours, bare([&] {
+                                           kept.bindValue(":id", 1);
+                                           kept.exec();
+                                           kept.next();
+                                       }));
+    const QVariant handle = raw.driver()->handle();
+    PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!conn) {
+        std::fprintf(stderr, "no libpq connection behind the driver\n");
+        return 1;
+    }
+    PQclear(PQprepare(conn, "kv_bench_sel", "select name from kv_bench where id = $1", 1, nullptr));
+    const Figure boundPq = perCallMicros(rounds, ours, bare([&] {
+                                             const char* values[1] = {"1"};
+                                             PGresult* r = PQexecPrepared(conn, "kv_bench_sel", 1, values, nullptr, nullptr, 0);
+                                             if (PQntuples(r) > 0) (void)PQgetvalue(r, 0, 0);
+                                             PQclear(r);
+                                         }));
 
     const Figure proc = perCallMicros(
         rounds,
@@ -168,9 +186,17 @@ int main(int argc, char** argv) {
 
     std::printf("statements per figure: %d\n", rounds);
     std::printf("ExecSql                 %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", execSql.a, execSql.b, execSql.ratio);
-    std::printf("bound select (qryGeneral)%7.1f us   bare QtSql %8.1f us   ratio %.2f\n", bound.a, bound.b, bound.ratio);
+    std::printf("bound select (qryGeneral)%7.1f us   QtSql prepared once %8.1f us   ratio %.2f\n", bound.a, bound.b,
+                bound.ratio);
+    std::printf("bound select (qryGeneral)%7.1f us   PQexecPrepared %8.1f us   ratio %.2f\n", boundPq.a, boundPq.b,
+                boundPq.ratio);
     std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc.a, proc.b, proc.ratio);
+    tableRow(QStringLiteral("ExecSql vs bare QtSql"), execSql.a, execSql.b, "us");
+    tableRow(QStringLiteral("bound select vs QtSql prepared once"), bound.a, bound.b, "us");
+    tableRow(QStringLiteral("bound select vs PQexecPrepared"), boundPq.a, boundPq.b, "us");
+    tableRow(QStringLiteral("stored procedure call vs bare QtSql"), proc.a, proc.b, "us");
 
+    kept = QSqlQuery();  // its statement goes before its connection
     dm.DisconnectAll();
     QList<double> starts;
     for (int i = 0; i < 5; ++i) {
@@ -197,6 +223,7 @@ int main(int argc, char** argv) {
         std::sort(starts.begin(), starts.end());
         std::printf("process start to login window: median %.0f ms (min %.0f, max %.0f, %lld runs)\n",
                     starts[starts.size() / 2], starts.first(), starts.last(), static_cast<long long>(starts.size()));
+        tableRow(QStringLiteral("process start to login window (median)"), starts[starts.size() / 2], -1, "ms");
     }
     return 0;
 }

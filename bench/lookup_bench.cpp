@@ -1,8 +1,11 @@
 // Prints the time from a keystroke in a look-up edit to its popup list filled, against a doctor
 // dictionary of 50,000 rows in a throw-away database of its own (made from database/ and dropped
 // afterwards).
-//   lookup_bench --server host:port [--user name] [--rows N] [--rounds N]
+//   lookup_bench [--server host:port] [--user name] [--rows N] [--rounds N]
+// Without --server it starts a cluster of its own (benchcluster.h).
 // The host may be a socket folder (a cluster of tools/kavrel-db cluster-start).
+#include "benchcluster.h"
+#include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/dbgrid.h"
@@ -18,11 +21,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
 struct Args {
+    bool server = false;
     QString host = QStringLiteral("/var/run/postgresql");
     int port = 5432;
     QString user = QStringLiteral("postgres");
@@ -34,6 +39,7 @@ Args parse(const QStringList& a) {
     Args r;
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == "--server") {
+            r.server = true;
             const int colon = a[i + 1].lastIndexOf(u':');
             r.host = colon < 0 ? a[i + 1] : a[i + 1].left(colon);
             if (colon >= 0) r.port = a[i + 1].mid(colon + 1).toInt();
@@ -102,7 +108,15 @@ std::pair<std::vector<double>, std::vector<double>> measure(TInputEditBDE* edit,
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const Args a = parse(app.arguments());
+    Args a = parse(app.arguments());
+    std::optional<BenchCluster> cluster;
+    if (!a.server) {
+        cluster.emplace(QStringLiteral("kv_lookup_cluster"), 54375, false);
+        if (!cluster->ok()) return 1;
+        a.host = cluster->socket();
+        a.port = cluster->port();
+        a.user = QStringLiteral("postgres");
+    }
     const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/../..");
     const QString db = QStringLiteral("kv_lookup_bench_%1").arg(getpid());
     if (!run(root + QStringLiteral("/tools/kavrel-db"),
@@ -191,6 +205,10 @@ int main(int argc, char** argv) {
                 const Stats so = stats(open), sr = stats(refine);
                 std::printf("%-28s %9.2f %8.2f %8.2f %11.2f %8.2f %8.2f\n", c.name, so.median, so.p95, so.max, sr.median,
                             sr.p95, sr.max);
+                tableRow(QStringLiteral("doctor look-up %1: first key (median)").arg(QString::fromUtf8(c.name).trimmed()), so.median,
+                         -1, "ms");
+                tableRow(QStringLiteral("doctor look-up %1: further key (median)").arg(QString::fromUtf8(c.name).trimmed()),
+                         sr.median, -1, "ms");
             }
             // What the server does with the prefix search.
             const TLookupStatement s = BuildLookupStatement(o, svPYM, pvXHPP, dvOracle, "", "", "zh", true);

@@ -2,6 +2,7 @@
 // bare INSERT ... SELECT of the same rows (no unique key to meet, no existing tables), in a
 // throw-away cluster of its own.
 //   numbertable_bench [rounds]
+#include "benchtiming.h"
 #include "benchcluster.h"
 #include "foundation/db/datamodule.h"
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
                 std::printf("  generation (SP_SF_YSGHHB)  median %.1f ms\n", g);
                 std::printf("  bare INSERT ... SELECT     median %.1f ms\n", b);
                 std::printf("  ratio                      %.2f\n", g / b);
+                tableRow(QStringLiteral("number tables of four weeks from 300 schedules"), g, b, "ms");
                 std::printf("  again over the same range  %.1f ms (nothing to make)\n", repeat);
             }
         }

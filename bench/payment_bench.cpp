@@ -1,8 +1,10 @@
 // Prints the cost of confirming a five-line payment (the one array call and the commit) against
-// the same five lines written by bare SQL on the same connection, and the round trips of each.
+// the same five lines written by bare SQL on the same connection, and the confirmation's round trips
+// as the data module counts them.
 //   payment_bench [--rounds N]
 // It starts a throw-away cluster of its own with a database made from database/ and removes it.
 #include "benchcluster.h"
+#include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 
@@ -18,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -53,36 +56,42 @@ int main(int argc, char** argv) {
         dm.ConnectMain(p);
         ExecSql("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) values (1, 'MZ1', '张三')");
         ExecSql("insert into BM_WBHLB0 values ('美元', 7.1, 1)");
+        // the prepayment line pays from the patient's deposit account
+        ExecSql("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, SFDJ00) values (1, 1, 100000000, 100000000, '0')");
         ExecSql("Commit");
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
         return 1;
     }
     QSqlDatabase raw = dm.DBHis.raw();
-    qint64 doc = 1;
+    qint64 doc = 0;  // payment documents are numbered from the sequence, as the charge numbers them
     qint64 arrayNs = 0, bareNs = 0;
-    int arrayTrips = 0, bareTrips = 0;
+    int arrayTrips = 0;
     QElapsedTimer t;
     try {
         for (int r = 0; r < rounds; ++r) {
             // The data module's confirmation: the array call and "commit".
-            chargeRecord(++doc);
-            const qsizetype before = dm.DBHis.unitStatements().size();
+            doc = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+            chargeRecord(doc);
+            std::optional<RoundTripCounter> counter;
+            if (r == 0) counter.emplace();
             t.start();
             StoredProc all(QStringLiteral("SP_SF_BRZFMX_ALL"));
             all.In("AD_DJH000", doc).In("AD_CZY000", 5).In("AS_CZYXM0", QStringLiteral("收费员")).In("AS_ROWS", rowsText)
                 .In("AS_ZHHBMC", QStringLiteral("人民币")).In("AS_ZHHBJE", "0").In("AD_SSWRJE", "0").In("AD_TKBZ00", 0)
                 .Messages().Out("AS_YSJL00");
             dm.ExecProc(all);
-            if (r == 0) arrayTrips = static_cast<int>(dm.DBHis.unitStatements().size() - before) + 1;
             ExecSql("commit");
             arrayNs += t.nsecsElapsed();
+            if (counter) arrayTrips = counter->trips();
+            counter.reset();
             if (all.Failed()) {
-                std::fprintf(stderr, "refused: %s\n", qPrintable(all.YHMSG0()));
+                std::fprintf(stderr, "refused: %s (%s)\n", qPrintable(all.YHMSG0()), qPrintable(all.SYSMSG()));
                 return 1;
             }
             // The same five lines by bare SQL on the same connection and unit.
-            chargeRecord(++doc);
+            doc = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
+            chargeRecord(doc);
             t.start();
             QSqlQuery q(raw);
             q.prepare("update SF_BRJFB0 set JFJE00 = 10, ZFFS00 = 1, ZFFSMC = '现金', WBHLMC = '人民币', WBJE00 = 10,"
@@ -106,9 +115,18 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
+            // the prepayment line's debit of the account and its movement, as the array call books them
+            q.prepare("update SF_BRZHXX set XJYE00 = XJYE00 - 10, ZYE000 = ZYE000 - 10 where BRID00 = 1 and JFLBID = 1");
+            q.exec();
+            q.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,"
+                      " JZDH00) values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 1, 1, -10, '20261217', '10:00:00', 19, '预交金', '5', ?)");
+            q.addBindValue(doc);
+            if (!q.exec()) {
+                std::fprintf(stderr, "bare movement: %s\n", qPrintable(q.lastError().text()));
+                return 1;
+            }
             ExecSql("commit");
             bareNs += t.nsecsElapsed();
-            if (r == 0) bareTrips = 5 + 1;
         }
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
@@ -117,8 +135,9 @@ int main(int argc, char** argv) {
     std::printf("five-line payment, %d rounds\n", rounds);
     std::printf("  array call + commit   %8.1f us per confirmation, %d round trips\n", arrayNs / 1000.0 / rounds,
                 arrayTrips);
-    std::printf("  bare SQL + commit     %8.1f us per confirmation, %d round trips\n", bareNs / 1000.0 / rounds,
-                bareTrips);
+    std::printf("  bare SQL + commit     %8.1f us per confirmation\n", bareNs / 1000.0 / rounds);
     std::printf("  ratio                 %8.2f\n", static_cast<double>(arrayNs) / static_cast<double>(bareNs));
+    tableRow(QStringLiteral("five-line payment vs bare SQL"), arrayNs / 1000.0 / rounds, bareNs / 1000.0 / rounds, "us");
+    tableRow(QStringLiteral("five-line payment: round trips"), arrayTrips, -1, "round trips");
     return 0;
 }

@@ -1,5 +1,6 @@
 // Print benchmark: a grid report of 10,000 rows laid out, shown in the shared preview and written
 // to PDF. Prints the time to the first preview page, the layout and PDF times and the peak memory.
+#include "benchtiming.h"
 #include "printing/reportform.h"
 #include "printing/reportpreview.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         const qint64 all = t.elapsed();
         std::printf("preview: first page shown after %lld ms; all %d pages after %lld ms\n",
                     static_cast<long long>(firstPage), w->PageCount, static_cast<long long>(all));
+        tableRow(QStringLiteral("preview: first page shown"), double(firstPage), -1, "ms");
         delete w;
     }
 
@@ -103,5 +105,8 @@ int main(int argc, char** argv) {
     std::printf("layout: %lld ms, PDF: %lld ms (%s, %.1f MB)\n", static_cast<long long>(layout),
                 static_cast<long long>(write), ok ? "written" : "FAILED", QFileInfo(pdf).size() / 1048576.0);
     std::printf("peak memory: %.1f MB (%.1f MB at start)\n", PeakRssKb() / 1024.0, rssStart / 1024.0);
+    tableRow(QStringLiteral("grid report of %1 rows: layout").arg(kRows), double(layout), -1, "ms");
+    tableRow(QStringLiteral("grid report of %1 rows: PDF").arg(kRows), double(write), -1, "ms");
+    tableRow(QStringLiteral("grid report of %1 rows: peak memory").arg(kRows), PeakRssKb() / 1024.0, -1, "MB");
     return ok ? 0 : 1;
 }

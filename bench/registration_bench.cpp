@@ -39,12 +39,11 @@ int main(int argc, char** argv) {
 
         // FormShow: the window built once, its set-up run again each round.
         auto* w = new TfrmMZSF_BRGH00;
-        const quint64 before = DbConnection::StatementCount();
-        w->FormShow();
-        const quint64 trips = DbConnection::StatementCount() - before;
+        const int trips = roundTripsOf([&] { w->FormShow(); });
         const double show = perRoundMs(rounds, [&] { w->FormShow(); });
-        std::printf("registration window FormShow                 %9.3f ms   %llu statements\n", show,
-                    static_cast<unsigned long long>(trips));
+        std::printf("registration window FormShow                 %9.3f ms   %d round trips\n", show, trips);
+        tableRow(QStringLiteral("registration window FormShow"), show, -1, "ms");
+        tableRow(QStringLiteral("registration window FormShow: round trips"), trips, -1, "round trips");
         delete w;
         ExecSql(QStringLiteral("RollBack"));
 
@@ -140,9 +139,7 @@ int main(int argc, char** argv) {
             reg->ShowCardTab();
             const QString card = QStringLiteral("1000001002602");
             reg->edICKH00->setText(card);
-            const quint64 b0 = DbConnection::StatementCount();
-            reg->LoadCardHolder();
-            const quint64 loadTrips = DbConnection::StatementCount() - b0;
+            const int loadTrips = roundTripsOf([&] { reg->LoadCardHolder(); });
             const double load = perRoundMs(rounds, [&] {
                 reg->edICKH00->setText(card);
                 reg->LoadCardHolder();
@@ -153,8 +150,8 @@ int main(int argc, char** argv) {
             });
             std::printf("card holder %s (%s)\n", qPrintable(card), filled ? "tab filled" : "NOT FILLED");
             reportRatio("  LoadCardHolder, Enter to a filled tab", load, bareView);
-            std::printf("  round trips of one load                      %llu statements\n",
-                        static_cast<unsigned long long>(loadTrips));
+            std::printf("  round trips of one load                      %d\n", loadTrips);
+            tableRow(QStringLiteral("LoadCardHolder: round trips"), loadTrips, -1, "round trips");
             delete reg;
             DialogHook::deactivate();
             ExecSql(QStringLiteral("RollBack"));

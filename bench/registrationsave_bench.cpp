@@ -2,46 +2,30 @@
 // payment document number, the one server entry that counts the number table, writes the
 // registration with its fee, settlement, receipt and payment and takes the slip serial from the
 // clerk's book, the commit) against one pgbench TPC-B transaction on the same throw-away server,
-// with its round trips; then 20 clerks at once (each his own patient and book, four shared
-// tables): registrations per second, refusals after a lock wait, and duplicate numbers (0).
+// with its round trips; then 50 clerks at once, each a process with the window's read and save
+// (each his own patient and book, four shared number tables): registrations per second against
+// pgbench at 50 clients and scale 50, refusals, saves over 50 ms, and duplicate numbers (0).
 //   registrationsave_bench [--seconds S]
 #include "benchcluster.h"
+#include "benchdesks.h"
 #include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kClerks = 20;
-
-// The call as the card-holder tab sends it, for clerk `c` on table 990001 + c % 4.
-QString callText(int c, qint64 doc) {
-    return QStringLiteral("call SP_SF_BRGHXX('0', '0', '0', '0', 'BR%1', '普通门诊', %2, '1', '病人', '男', '19800101', '自费', '', '',"
-                          " '', %3, 'bench', 1002, 2101, 202, '王芳', %4, '1', 1.00, '1', 0, 0, 1.00, '20261217', 'N', 'N', 'N',"
-                          " '', '', '身份证', '', '', '', 'N', '普通', '0', '0', '', '', 0, %5, 0)")
-        .arg(c)
-        .arg(9000 + c)
-        .arg(1000 + c)
-        .arg(990001 + c % 4)
-        .arg(doc);
-}
+constexpr int kClerks = 50;
 
 QString lastMessage;
 
-void windowSave(int c) {
+bool windowSave(int c) {
     DbQuery& q = dm().qryGeneral;
     q.SetSql(QStringLiteral("select YBSBK0 from VW_BM_BRXXB0 where BRID00 = :id limit 1"));
     q.Bind(QStringLiteral("id"), 9000 + c);
@@ -63,7 +47,12 @@ void windowSave(int c) {
     p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
     dm().ExecProc(p);
     lastMessage = p.YHMSG0();
+    if (!lastMessage.isEmpty()) {
+        ExecSql(QStringLiteral("RollBack"));
+        return false;
+    }
     ExecSql(QStringLiteral("COMMIT"));
+    return true;
 }
 
 }  // namespace
@@ -71,6 +60,7 @@ void windowSave(int c) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (isDeskRun(args)) return runDesk(args, windowSave);
     const int seconds = BenchArg(args, "--seconds", 5);
 
     BenchCluster cluster(QStringLiteral("kv_regbench"), 54347, true);
@@ -80,9 +70,11 @@ int main(int argc, char** argv) {
     try {
         module.ConnectMain(p);
         ExecSql(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00) select 9000 + g, concat('BR', g), concat('病人', g), 1"
-                               " from generate_series(0, 19) g"));
+                               " from generate_series(0, 49) g"));
         ExecSql(QStringLiteral("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQSH0, PJZZH0, PJDQH0)"
-                               " select 9000 + g, 0, 1000 + g, 'Y', '0000001', '9999999', '0000001' from generate_series(0, 19) g"));
+                               " select 9000 + g, 0, 1000 + g, 'Y',"
+                               " ((10 + g) * 1000000 + 1)::text, ((10 + g) * 1000000 + 999999)::text, ((10 + g) * 1000000 + 1)::text"
+                               " from generate_series(0, 49) g"));
         ExecSql(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, TZBZ00)"
                                " select 990001 + g, '20300101', concat('0', g, ':00:00'), '12:00:00', 2101, 202, 1, 1000000, 0, '0'"
                                " from generate_series(0, 3) g"));
@@ -93,54 +85,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const quint64 before = DbConnection::StatementCount();
-    windowSave(0);
-    const quint64 trips = DbConnection::StatementCount() - before;
+    const int trips = roundTripsOf([] { windowSave(0); });
     if (!lastMessage.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastMessage));
     const double saveMs = perRoundMs(300, [] { windowSave(0); });
 
+    // one clerk against pgbench's one client (scale 1: a branch for the client)
     cluster.pgbenchInit(1);
     const double tps1 = cluster.pgbenchTps(1, seconds);
-
-    std::atomic<bool> stop{false};
-    std::atomic<long> done{0}, refused{0}, waited{0};
-    std::vector<std::thread> clerks;
-    for (int c = 0; c < kClerks; ++c) {
-        clerks.emplace_back([&, c] {
-            const QString name = QStringLiteral("clerk%1").arg(c);
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-                db.setHostName(p.host);
-                db.setPort(p.port);
-                db.setDatabaseName(p.database);
-                db.setUserName(p.user);
-                if (db.open()) {
-                    QSqlQuery q(db);
-                    qint64 doc = 50000000 + c * 10000000LL;
-                    while (!stop) {
-                        QElapsedTimer t;
-                        t.start();
-                        db.transaction();
-                        if (q.exec(callText(c, ++doc)) && q.next() && q.value(QStringLiteral("as_yhmsg0")).toString().isEmpty() &&
-                            db.commit()) {
-                            ++done;
-                        } else {
-                            db.rollback();
-                            ++refused;
-                        }
-                        if (t.elapsed() > 50) ++waited;  // a call that stood in a lock queue
-                    }
-                }
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
+    // fifty clerks against pgbench's fifty clients at scale 50, in turns, the median of each
+    cluster.pgbenchInit(kClerks);
+    try {
+        ExecSql(QStringLiteral("ANALYZE"));
+        ExecSql(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     }
-    QElapsedTimer t;
-    t.start();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    stop = true;
-    for (auto& th : clerks) th.join();
-    const double perSecond = done / (t.nsecsElapsed() / 1e9);
+    std::vector<double> clerks50, tps50s;
+    long done = 0, refused = 0, waited = 0;
+    for (int round = 0; round < 3; ++round) {
+        const DeskRound d = runDesks(cluster.serverName(), kClerks, seconds);
+        done += d.done;
+        refused += d.failed;
+        waited += d.slow;
+        if (d.perSecond > 0) clerks50.push_back(d.perSecond);
+        const double tps = cluster.pgbenchTps(kClerks, seconds);
+        if (tps > 0) tps50s.push_back(tps);
+    }
+    const double perSecond = benchMedian(clerks50), tps50 = benchMedian(tps50s);
 
     QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
     check.setHostName(p.host);
@@ -161,12 +132,16 @@ int main(int argc, char** argv) {
     }
 
     const double tpcbMs = tps1 > 0 ? 1000.0 / tps1 : 0;
-    std::printf("cash registration (e-wallet mark, document number, one entry, commit): %llu round trips\n",
-                static_cast<unsigned long long>(trips));
+    std::printf("cash registration (e-wallet mark, document number, one entry, commit): %d round trips\n", trips);
+    tableRow(QStringLiteral("registration save: round trips"), trips, -1, "round trips");
     reportRatio("1 clerk: registration vs pgbench TPC-B", saveMs, tpcbMs);
-    std::printf("%d clerks on 4 shared tables: %.1f registrations/s, %ld refused, %ld calls over 50 ms\n", kClerks, perSecond,
-                refused.load(), waited.load());
+    std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of 3 turns)\n",
+                "50 clerks: registrations/s vs pgbench 50, scale 50", perSecond, tps50, tps50 > 0 ? 100.0 * perSecond / tps50 : 0.0);
+    tableRow(QStringLiteral("50 clerks: registrations/s vs pgbench 50, scale 50"), perSecond, tps50, "per second");
+    std::printf("50 clerks on 4 shared tables: %ld registrations, %ld refused, %ld saves over 50 ms\n", done, refused, waited);
+    tableRow(QStringLiteral("50 clerks: refused registrations"), refused, -1, "registrations");
     std::printf("duplicate registration numbers %ld, duplicate slip serials %ld, tables whose count differs %ld\n", dupNumbers,
                 dupSerials, countMismatch);
+    tableRow(QStringLiteral("50 clerks: duplicate registration numbers"), dupNumbers, -1, "numbers");
     return 0;
 }

@@ -1,8 +1,9 @@
 // Registration slip figures: the default-layout slip to a PDF printer and the port slip to a file,
 // each against the bare drawing or writing of the same texts; the type "3" fee recomputation against
-// its bare SELECT (needs the database of Login.INI next to the program; skipped without it).
+// its bare SELECT, on a throw-away cluster of its own with the demo hospital (benchcluster.h).
 //
 //   slip_bench [--rounds 200]
+#include "benchcluster.h"
 #include "benchtiming.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -15,7 +16,6 @@
 #include "printing/regslip.h"
 #include "printing/slipforms.h"
 #include "printing/slipport.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,15 +104,14 @@ int main(int argc, char** argv) {
 
     // 3. The type "3" recomputation on the database against its bare SELECT.
     SetProgramFolder(QCoreApplication::applicationDirPath());
-    ReadLoginIni();
-    DbParams params = DbParams::fromServerName(LoginIniSettings.ServerName);
-    params.user = LoginIniSettings.UserName;
+    BenchCluster cluster(QStringLiteral("kv_slipbench"), 54371, true);
+    if (!cluster.ok()) return 1;
     TfrmDB db;
     try {
-        db.ConnectMain(params);
+        db.ConnectMain(cluster.params());
     } catch (const EDatabaseError& e) {
-        std::printf("type \"3\" recomputation: skipped (database: %s)\n", qPrintable(e.message()));
-        return 0;
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
+        return 1;
     }
     const double recomputeMs = perRoundMs(rounds, [&] {
         TRegistrationSlipFields f = slip;

@@ -7,6 +7,7 @@
 #include "benchtiming.h"
 #include "charging/feeentrywindow.h"
 #include "charging/prescriptionlock.h"
+#include "charging/visitload.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     LoadedParameters.SF_SFZDTJYJD = "Y";
+    // The insured visit asks for its special disease; the cashier answers "none" (an ordinary visit).
+    FeeEntrySpecialDiseaseDialogs.inputBox = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>();
+    };
+    FeeEntrySpecialDiseaseDialogs.picker = [](qint64, const QString&, const QString&) {
+        return std::optional<std::pair<QString, QString>>();
+    };
     QSqlDatabase raw = dm.DBHis.raw();
     std::printf("loading a visit of 5 x 10 prescription lines and 3 orders, per load over %d runs\n", runs);
     const double empty = perRoundMs(runs, [&] {

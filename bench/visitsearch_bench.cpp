@@ -7,6 +7,7 @@
 #include "benchtiming.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 
@@ -103,24 +104,46 @@ int main(int argc, char** argv) {
         QString bareSql;
         DbBinds bareBinds;
     };
-    const QString bareByNo = QStringLiteral("select * from SF_BRXXB0 where GHH000 = :g order by GHH000 desc");
-    const QString bareByPatient = QStringLiteral("select * from SF_BRXXB0 where BRID00 = :b order by GHH000 desc");
-    const QString bareByRecord = QStringLiteral(
-        "select r.* from BM_BRXXB0 b join SF_BRXXB0 r on r.BRID00 = b.BRID00 where b.BRBLH0 ~>=~ :lo and b.BRBLH0 ~<~ :hi"
+    // The bare statements select the registrations the window lists, under the same rules: a
+    // registration proper that stands, in the date range, and in fee entry still valid today (or
+    // the patient's latest check-up registration); without the view's names and the count of
+    // unbilled prescriptions.
+    const QString fromDay = QDate::currentDate().addDays(-365).toString(QStringLiteral("yyyyMMdd"));
+    const QString toDay = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString validityDay = VisitValidityDay(VisitSearchClock());
+    const QString checkup = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
+    const QString standing = QStringLiteral(
+        " and r.SFYY00 = 'N' and coalesce(r.THRQ00, '') = '' and coalesce(r.THBZ00, '1') <> '0'");
+    const QString entryRule = standing + QStringLiteral(
+        " and ((r.GHLB00 = :tjlb and r.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x where x.BRID00 = r.BRID00"
+        " and x.GHLB00 = :tjlb)) or (coalesce(r.GHLB00, '') <> :tjlb and coalesce(r.GHRQ00, '') between :rq1 and :rq2"
+        " and r.GHRQ00 > to_char(to_date(:vday, 'YYYYMMDD') - coalesce(r.GHYXTS, 1), 'YYYYMMDD')))"
         " order by r.GHH000 desc");
+    const QString refundRule = standing + QStringLiteral(" and coalesce(r.GHRQ00, '') between :rq1 and :rq2 order by r.GHH000 desc");
+    const DbBinds entryBinds{{"tjlb", checkup}, {"rq1", fromDay}, {"rq2", toDay}, {"vday", validityDay}};
+    const DbBinds refundBinds{{"rq1", fromDay}, {"rq2", toDay}};
+    const QString byNo = QStringLiteral("select r.* from SF_BRXXB0 r where r.GHH000 = :g");
+    const QString byPatient = QStringLiteral("select r.* from SF_BRXXB0 r where r.BRID00 = :b");
+    const QString byRecord = QStringLiteral(
+        "select r.* from BM_BRXXB0 b join SF_BRXXB0 r on r.BRID00 = b.BRID00 where b.BRBLH0 ~>=~ :lo and b.BRBLH0 ~<~ :hi");
     const QString hi = QString::fromUcs4(U"\U0010FFFF");
+    auto with = [](DbBinds a, const DbBinds& b) {
+        a.append(b);
+        return a;
+    };
     const QString invoiceNo = QString::number(7000000 + visits / 20);
     const QString invoiceReg = QString::number(1000000 + visits / 2).rightJustified(12, u'0');
+    const DbBinds prefix{{"lo", QStringLiteral("B1234")}, {"hi", QStringLiteral("B1234") + hi}};
     const Way ways[] = {
-        {"fee entry, registration number", &entry, 1, {}, latest, {}, {}, bareByNo, {{"g", latest}}},
-        {"fee entry, record-number prefix", &entry, 1, {}, {}, QStringLiteral("B1234"), {}, bareByRecord,
-         {{"lo", QStringLiteral("B1234")}, {"hi", QStringLiteral("B1234") + hi}}},
-        {"fee entry, card", &entry, 0, QStringLiteral("BV777"), {}, {}, {}, bareByPatient, {{"b", 100777}}},
-        {"refund, registration number", &refund, 1, {}, older, {}, {}, bareByNo, {{"g", older}}},
-        {"refund, record-number prefix", &refund, 1, {}, {}, QStringLiteral("B1234"), {}, bareByRecord,
-         {{"lo", QStringLiteral("B1234")}, {"hi", QStringLiteral("B1234") + hi}}},
-        {"refund, card", &refund, 0, QStringLiteral("BV777"), {}, {}, {}, bareByPatient, {{"b", 100777}}},
-        {"refund, invoice", &refund, 1, {}, {}, {}, invoiceNo, bareByNo, {{"g", invoiceReg}}},
+        {"fee entry, registration number", &entry, 1, {}, latest, {}, {}, byNo + entryRule, with({{"g", latest}}, entryBinds)},
+        {"fee entry, record-number prefix", &entry, 1, {}, {}, QStringLiteral("B1234"), {}, byRecord + entryRule,
+         with(prefix, entryBinds)},
+        {"fee entry, card", &entry, 0, QStringLiteral("BV777"), {}, {}, {}, byPatient + entryRule, with({{"b", 100777}}, entryBinds)},
+        {"refund, registration number", &refund, 1, {}, older, {}, {}, byNo + refundRule, with({{"g", older}}, refundBinds)},
+        {"refund, record-number prefix", &refund, 1, {}, {}, QStringLiteral("B1234"), {}, byRecord + refundRule,
+         with(prefix, refundBinds)},
+        {"refund, card", &refund, 0, QStringLiteral("BV777"), {}, {}, {}, byPatient + refundRule, with({{"b", 100777}}, refundBinds)},
+        {"refund, invoice", &refund, 1, {}, {}, {}, invoiceNo, byNo + refundRule, with({{"g", invoiceReg}}, refundBinds)},
     };
     for (const Way& way : ways) {
         way.w->PageControl1->setCurrentIndex(way.page);
@@ -132,14 +155,13 @@ int main(int argc, char** argv) {
         const double ms = perRoundMs(rounds, [&] {
             way.w->ListVisits();
             listed = int(way.w->Rows().size());
-            if (listed == 0)
-                for (const DialogHook::Shown& m : DialogHook::shown()) std::fprintf(stderr, "%s\n", qPrintable(m.text));
             ExecSql(QStringLiteral("RollBack"));
             DialogHook::clear();
         });
         int bareRows = 0;
         const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, way.bareSql, way.bareBinds); });
-        std::printf("%s: %d listed, %d bare rows\n", way.what, listed, bareRows);
+        std::printf("%s: %d listed, %d bare rows%s\n", way.what, listed, bareRows,
+                    listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
         reportRatio(way.what, ms, bareMs);
     }
     bare.close();
