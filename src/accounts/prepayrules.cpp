@@ -253,6 +253,11 @@ bool checkPrepayMovement(TPrepayWindowValues& v, TPrepaySaveResult& r, Money& am
         return false;
     }
     const std::optional<Money> typed = ParsePrepayAmount(v.Amount);
+    // A negative deposit (the minus cannot be typed, only pasted) is told as such.
+    const QString unsigned_ = v.Amount.trimmed().mid(1);
+    if (!typed && !v.refund() && v.Amount.trimmed().startsWith(u'-') && ParsePrepayAmount(unsigned_) &&
+        !ParsePrepayAmount(unsigned_)->isZero())
+        return stop(QStringLiteral("系统提示"), QStringLiteral("您所输入的交款金额应该为大于0的值,请重新输入!"), PrepayFocus::Amount);
     if (!typed)
         return stop(QStringLiteral("系统提示"), QStringLiteral("您所输入的金额不是有效的数值型数据，请重新输入！!"), PrepayFocus::None);
     if (typed->isZero()) return stop(QStringLiteral("信息提示"), QStringLiteral("病人的预交金额不能为零!"), PrepayFocus::Amount);

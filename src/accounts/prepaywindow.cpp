@@ -220,7 +220,8 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent) : TfrmRootModel(
         d.LoadPendingCharges(values_.PatientId);
         RunModal(d);
     });
-    for (QLineEdit* e : {edICKH00, edICKMM0, edBRBLH0_1, edYJJE00, edZZDW00, edZPHM00}) e->installEventFilter(this);
+    for (QLineEdit* e : {edICKH00, edICKMM0, edBRBLH0_1, edYJJE00, edZZDW00, edZPHM00, edKHYH00->lineEdit()})
+        e->installEventFilter(this);
     resize(820, 520);
 }
 
@@ -776,7 +777,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
             FindPatient();
             return true;
         }
-        if (watched == edZZDW00) {
+        if (watched == edZZDW00 || watched == edKHYH00->lineEdit()) {
             edZPHM00->setFocus();
             return true;
         }

@@ -4,6 +4,7 @@
 #include "cards/cardissue.h"
 
 #include "cards/cardprocs.h"
+#include "cards/cardrecycle.h"
 #include "cards/frontpagesheet.h"
 #include "foundation/text/dates.h"
 #include "printing/templateprint.h"
@@ -516,6 +517,8 @@ void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText) {
             }
             q.Close();
             withCard = QStringLiteral("1");
+            // The receipt names the card deposit it includes.
+            CardFeeLabel = CardDepositLabel();
         }
         if (CardIssueServices().printPrepayReceipt)
             CardIssueServices().printPrepayReceipt({r.payKind, r.name, r.recordNo, r.amount, QString(), r.unit, r.bank,

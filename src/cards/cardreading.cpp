@@ -249,6 +249,14 @@ bool ReadPatientCard(const QString& requiredState, const QString& outputChoice, 
     return true;
 }
 
+void ReadSwipedCardNumber(QWidget* edit, int& key) {
+    try {
+        ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edit, key);
+    } catch (const std::exception&) {
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) line->clear();
+    }
+}
+
 bool ReadCardNumber(const QString& purpose, QString& kind) {
     TCardReaderState& rs = CardReaderState;
     TLoginIniSettings& ini = LoginIniSettings;
@@ -266,9 +274,12 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
         ini.ReaderInInterface = QStringLiteral("0");
         ini.InsuranceReaderInInterface = QStringLiteral("1");
     }
-    if (ini.ReaderInInterface == QLatin1String("1") &&
-        !DetectInsurancePrograms(CardSystemParameter(QStringLiteral("IC_YBYYJKLM"), QString())))
-        ini.ReaderInInterface = QStringLiteral("0");
+    // The detection runs whatever the port flag says: the insurance reads below ask whether the
+    // program runs now, not at some earlier detection.
+    const QString windowClass = ini.ReaderInInterface == QLatin1String("1")
+                                    ? CardSystemParameter(QStringLiteral("IC_YBYYJKLM"), QString())
+                                    : QString();
+    if (!DetectInsurancePrograms(windowClass)) ini.ReaderInInterface = QStringLiteral("0");
     const bool insuranceRunning = InsuranceProgramFlag == QLatin1String("Y");
 
     IcKindRow kindRow;
@@ -304,6 +315,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
                 continue;
             }
             QString card, inner;
+            bool cardAnswered = false;
             try {
                 const bool tieYkt = (rs.CurrentModel == QLatin1String("YKT-1B1") || rs.CurrentModel == QLatin1String("YKT-1")) &&
                                     (tryKind == QLatin1String("YB-FZYB") || tryKind == QLatin1String("YB-FJYB") ||
@@ -332,7 +344,11 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
                         ReadCardViaInsuranceProgram(QStringLiteral("0"), a, b);
                     }
                     error = ickdll::ICK_DKH(QStringLiteral("1"), rs.CurrentPort, rs.CurrentModel, tryKind, card, inner);
-                    if (error == 0 && blankCardNumber(card)) error = 24;
+                    if (error == 0) {
+                        // A card this reader read is not tried as another kind, even when its number is blank.
+                        cardAnswered = true;
+                        if (blankCardNumber(card)) error = 24;
+                    }
                 }
             } catch (const std::exception&) {
                 if (lastReader) reportCardError(QStringLiteral("读卡号失败"));
@@ -341,7 +357,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
             }
             CardReadState.CardNo = card;
             CardReadState.InnerNo = inner;
-            if (error == 0) break;
+            if (error == 0 || cardAnswered) break;
             if ((purpose == QLatin1String("0") && ini.StaffCardKind2.trimmed().isEmpty()) || error < 23) break;
         }
         if (error == 0 || lastReader) break;

@@ -29,6 +29,9 @@ extern QStringList CardNumberFileSiteCode;
 // the face number ("0") or the record number (any other). Required states: "1" valid, "0"
 // blank, "2" valid and longer than 7 characters, "9" a card of this hospital without a look-up.
 bool ReadPatientCard(const QString& requiredState, const QString& outputChoice, QWidget* edit, int& key);
+// ReadPatientCard for a valid card shown by its number; the edit is emptied when the read fails
+// with an exception.
+void ReadSwipedCardNumber(QWidget* edit, int& key);
 
 // Purposes of an IC read: "0" staff card, "1" patient card, "2" insurance kinds only, "3"
 // hospital kinds only. True when a number was read into CardReadState.CardNo/InnerNo; `kind`

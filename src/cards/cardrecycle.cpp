@@ -76,6 +76,12 @@ bool depositExempt(double patientId) {
     }
 }
 
+}  // namespace
+
+QString CardDepositLabel() { return depositItem().label; }
+
+namespace {
+
 QString recycleMode(const CardRewriteDevice& d) { return d.yb96 == 1 ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // Field rules of the card-issue windows, by variant.

@@ -31,6 +31,9 @@ bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device);
 // Clears the card's deposit (amount and fee code 0); the caller commits.
 void ClearCardDeposit(const QString& cardNo);
 
+// The card deposit's label on receipts: the name of the fee item IC_SFDM names and ":", else
+// "诊疗卡押金:".
+QString CardDepositLabel();
 // The deposit item's name, ":" and its price when the patient has the deposit among his unsettled
 // fees, else empty.
 void GetCardDepositText(QString& text, double patientId);

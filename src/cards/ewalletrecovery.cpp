@@ -231,7 +231,7 @@ bool TopUpPrepayFromEWallet(double patientId, Money amount, qint64& movementNo) 
     movementNo = p.Value("AD_PJH000").toLongLong();
     if (!p.Failed()) return true;
     ExecSql(QStringLiteral("Rollback"));
-    ShowDetailMessage(QString(), QStringLiteral("电子钱包院内充值失败!"), p.YHMSG0() + QStringLiteral("\r\n") + p.SYSMSG());
+    ShowDetailMessage(QStringLiteral("电子钱包院内充值失败!"), p.YHMSG0(), p.SYSMSG());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "cards/patientsearch.h"
 
 #include "cards/cardcheck.h"
+#include "cards/cardreading.h"
 #include "cards/patientaccount.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/text/dates.h"
@@ -181,7 +182,13 @@ void TfrmMZSF_BRXXB0::showEvent(QShowEvent* e) {
 bool TfrmMZSF_BRXXB0::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == edICKH00) {
+            // A swipe becomes the card number; a number typed where only swipes count is emptied.
+            int key = k->key();
+            ReadSwipedCardNumber(edICKH00, key);
+        }
+        if (enter) {
             focusNextChild();
             return true;
         }

@@ -146,6 +146,29 @@ TEST(PrepayAmount, PlainDecimalTextOnly) {
         EXPECT_FALSE(ParsePrepayAmount(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
+// An amount the save cannot take is refused before anything is written, each with its own message.
+TEST_F(Prepay, AmountsRefusedBeforeTheSave) {
+    struct Case {
+        const char* amount;
+        const char* mode;
+        const char* box;
+    } cases[] = {
+        {"-20", "0", "系统提示:您所输入的交款金额应该为大于0的值,请重新输入!"},
+        {"-20", "1", "系统提示:您所输入的金额不是有效的数值型数据，请重新输入！!"},
+        {"2O", "0", "系统提示:您所输入的金额不是有效的数值型数据，请重新输入！!"},
+        {"0", "0", "信息提示:病人的预交金额不能为零!"},
+    };
+    for (const Case& c : cases) {
+        TPrepayWindowValues v = cashDeposit();
+        v.Amount = QString::fromUtf8(c.amount);
+        v.ModeFlag = QString::fromUtf8(c.mode);
+        DialogHook::clear();
+        EXPECT_FALSE(SaveMovement(v).committed) << c.amount;
+        EXPECT_EQ(boxes(), QString::fromUtf8(c.box)) << c.amount << c.mode;
+    }
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 901"), "0");
+}
+
 // Newest first: e-wallet 100, cash 150, e-wallet 100; the balance of 300 is 150 from the e-wallet.
 TEST_F(Prepay, BalanceSplitsByTheNewestPayments) {
     testdb::exec("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00) values"
@@ -309,6 +332,25 @@ TEST_F(Prepay, CardEditTakesASwipeAndTheAmountIsCalledOut) {
     LoginIniSettings = savedIni;
     qunsetenv("KAVREL_ICK_SCENARIO");
     SetIckLibraryPath(QString());
+}
+
+// Enter walks the transfer fields: the bank and the transfer unit lead to the cheque number, the
+// cheque number to OK.
+TEST_F(Prepay, EnterWalksTheTransferFields) {
+    auto w = window("收预交金");
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->LoadPatient(901);
+    w->edBRZFFS->setCurrentText("转账");
+    w->edYJJE00->setText("10");
+    ASSERT_TRUE(w->edKHYH00->isEnabled());
+    for (QWidget* from : {static_cast<QWidget*>(w->edKHYH00->lineEdit()), static_cast<QWidget*>(w->edZZDW00)}) {
+        w->edYJJE00->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->edZPHM00) << from->objectName().toStdString();
+    }
+    QTest::keyClick(w->edZPHM00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->btnOK);
 }
 
 // An opener's patient that is not found: the message, then the window closes before it is shown.

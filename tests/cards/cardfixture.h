@@ -39,6 +39,8 @@ protected:
         s.InsuranceCardKind = "YB-CPUK";
         s.ReaderInInterface = s.AutoC = s.AutoO = s.ErrorDisplayMode = "0";
         s.CardFileDir.clear();
+        s.InsuranceProgram.clear();
+        s.RailwayProgram.clear();
         InsuranceProgramFlag = "N";
         LoginSession.HospitalId = "001";
         LoginSession.SystemCode = "4";

@@ -5,6 +5,7 @@
 #include "cards/cardissue.h"
 #include "cards/cardissuewindow.h"
 #include "cards/frontpagesheet.h"
+#include "printing/receipts/prepayreceipt.h"
 #include "printing/reportform.h"
 #include "printing/reportlayer.h"
 #include "foundation/db/datamodule.h"
@@ -141,6 +142,35 @@ TEST_F(CardIssueTest, OrdinaryPatientWithCashDeposit) {
         << "card deposit and record book as open fees";
     EXPECT_EQ(testdb::scalar("select count(*) from BM_TYZD00 where YXBZ00 = '1' and BH0000 = '" + id + "'"), "1");
     EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 71"), "0070002");
+}
+
+// The deposit receipt of an issue with a card names the card deposit by the fee item IC_SFDM names,
+// or by the plain word when no item is set.
+TEST_F(CardIssueTest, ReceiptNamesTheCardDeposit) {
+    auto& services = CardIssueServices();
+    const auto saved = services.printPrepayReceipt;
+    QStringList printed;
+    QString labelAtPrint;
+    services.printPrepayReceipt = [&](const QStringList& f) {
+        printed = f;
+        labelAtPrint = CardFeeLabel;
+    };
+    const QString savedLabel = CardFeeLabel;
+    struct Case {
+        const char* item;
+        const char* label;
+    } cases[] = {{"900", "诊疗卡工本费:"}, {"0", "诊疗卡押金:"}};
+    for (const Case& c : cases) {
+        testdb::exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '%1' where NAME00 = 'IC_SFDM'").arg(c.item));
+        CardFeeLabel.clear();
+        printed.clear();
+        PrintIssueReceipt({"现金", "新病人", "T2026001", "50", "", "", "", "1", "0070001", "1000001000103"}, "失败");
+        ASSERT_FALSE(printed.isEmpty()) << c.item;
+        EXPECT_EQ(printed.value(12), "1") << "a receipt with a card";
+        EXPECT_EQ(labelAtPrint, QString::fromUtf8(c.label)) << c.item;
+    }
+    services.printPrepayReceipt = saved;
+    CardFeeLabel = savedLabel;
 }
 
 TEST_F(CardIssueTest, RefusalsLeaveNothingWritten) {

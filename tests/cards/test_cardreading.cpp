@@ -10,6 +10,7 @@
 #include "foundation/text/gbk.h"
 #include "foundation/text/idcard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <atomic>
@@ -96,6 +97,11 @@ TEST_F(CardTest, ReadersAndKindsTriedInTurn) {
     cardInReader("880011", "YB-CPUK");
     ASSERT_TRUE(readPatientCard(&kind));
     EXPECT_EQ(kind, "YB-CPUK");
+    // A card the reader read with a blank number is refused as it is, not tried as the next kind.
+    DialogHook::clear();
+    cardInReader("FFFFFFFFFFFFFFFFFF");
+    EXPECT_FALSE(readPatientCard(&kind));
+    EXPECT_EQ(shownTexts(), QStringList{"读卡失败:MW-RD-Norvane:SLE4442:24"});
 
     // A staff read tries only the staff kinds; a purpose of hospital kinds refuses an insurance kind.
     cardInReader("1000001900001");
@@ -219,7 +225,9 @@ TEST_F(CardTest, InsuranceCardReadThroughTheInterfaceProgram) {
     TempFolder exchange;
     CurrentExchangeDir = exchange.path() + "/";
     InterfaceReplyWait = {20, 10, 100, 1};
-    InsuranceProgramFlag = "Y";
+    // The interface program runs now; the flag of an earlier detection says it did not.
+    LoginIniSettings.InsuranceProgram = QCoreApplication::applicationFilePath();
+    InsuranceProgramFlag = "N";
     LoginIniSettings.AutoO = "1";
     LoginIniSettings.PatientCardKinds = "YB-SFZH;";
     ExecSql("insert into IC_KLDM00 values ('YB-SFZH', '身份证医保', '1', 'SFZH', '4')");
@@ -242,6 +250,7 @@ TEST_F(CardTest, InsuranceCardReadThroughTheInterfaceProgram) {
     }
     EXPECT_EQ(shownTexts().value(0), "请先在院内卡具上将该医保卡入库！如果入库不成功，那该卡可能是作废卡！");
     EXPECT_TRUE(CardReadState.CardNo.isEmpty());
+    LoginIniSettings.InsuranceProgram.clear();
     InterfaceReplyWait = TInterfaceReplyWait();
     CurrentExchangeDir.clear();
 }

@@ -2,6 +2,7 @@
 // and none is taken or credited twice, whatever happens between the card and the database.
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -134,6 +135,16 @@ TEST_F(EWallet, APaymentIsDebitedLoggedAndCommitted) {
                                  "CZYXM0", "DJH000", "ZDJBH0", "CZQYE0"}));
     EXPECT_TRUE(lines.contains("BRXM00=张三"));
     EXPECT_TRUE(lines.contains("ZDJBH0=T00000000042"));
+}
+
+// A refused credit shows the procedure's own message under the credit's caption and undoes the unit.
+TEST_F(EWallet, RefusedCreditShowsTheProceduresMessage) {
+    qint64 movement = -1;
+    EXPECT_FALSE(TopUpPrepayFromEWallet(99999, Money::fromYuan(5), movement));
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().value(0).title, "电子钱包院内充值失败!");
+    EXPECT_EQ(DialogHook::shown().value(0).text, "病人ID=99999不存在");
+    EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 
 TEST_F(EWallet, AmountsInFen) {

@@ -1,3 +1,5 @@
+#include "cardfixture.h"
+#include "cards/cardreading.h"
 #include "cards/patientsearch.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
@@ -85,6 +87,22 @@ TEST_F(PatientSearch, WindowOpensTheListOrSaysNothingWasFound) {
     SaveWindowShot(w, "kavrel-brxxb0.png");
     SaveWindowShot(*list, "kavrel-showdetailbrxx00.png");
     list->close();
+}
+
+using SearchBySwipe = cardtest::CardTest;
+
+// The card edit of the search takes a swipe the way every card edit does: the track becomes the
+// card number before the search is started.
+TEST_F(SearchBySwipe, SwipedTrackBecomesTheCardNumber) {
+    ExecSql("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'XT_SGLRKH'");
+    TfrmMZSF_BRXXB0 w;
+    w.show();
+    ASSERT_FALSE(w.edICKH00->isReadOnly());
+    QTest::keyClicks(w.edICKH00, ";6200001=991?");
+    QTest::keyClick(w.edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w.edICKH00->text(), "6200001");
+    EXPECT_EQ(CardReadState.PatientId, "5");
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << shownTexts().join("|").toStdString();
 }
 
 }  // namespace
