@@ -122,9 +122,9 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                          .arg(settled);
         }
     }
-    q.sql = QLatin1String(kReplanMark) +
-            QStringLiteral(
-                " select v.*, w.NWJZ00 as SFYJCF,"
+    // One text per set of filled conditions, each prepared once on the session and its plan kept.
+    q.sql = QStringLiteral(
+                "select v.*, w.NWJZ00 as SFYJCF,"
                 " case when v.YBGHH0 <> '0' and w.NWJZ00 = 0 then 1 else 0 end as HSBZ00"
                 " from VW_SF_BRGH00 v"
                 " cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"

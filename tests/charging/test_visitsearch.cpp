@@ -358,6 +358,34 @@ TEST_F(Search, ByCardListsTheCardPatientsVisits) {
     EXPECT_TRUE(w->Rows().isEmpty());
 }
 
+// Each set of filled conditions is one statement text, prepared once on the session and planned
+// with its kept plan from then on, not planned anew at every search.
+TEST_F(Search, EachSetOfConditionsKeepsOnePreparedStatement) {
+    auto visitSearchStatements = [] {
+        DbQuery q(&dm().DBHis);
+        // the pattern is put together so that this statement does not match itself
+        q.SetSql("select count(*) from pg_prepared_statements where statement like '%' || 'from VW_SF_BRGH00' || ' v%'");
+        q.Open();
+        return q.Field(0).AsString().toInt();
+    };
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    w->PageControl1->setCurrentIndex(0);
+    const int before = visitSearchStatements();
+    for (const char* card : {"VS9804", "VS9801", "VS9804"}) {
+        w->edICKH00->setText(card);
+        w->ListVisits();
+    }
+    EXPECT_EQ(visitSearchStatements(), before + 1);
+    w->PageControl1->setCurrentIndex(1);
+    w->edICKH00->clear();
+    for (const char* prefix : {"VS9", "VS"}) {
+        w->edBRBLH0->setText(prefix);
+        w->ListVisits();
+    }
+    EXPECT_EQ(visitSearchStatements(), before + 2);
+    ASSERT_FALSE(w->Rows().isEmpty());
+}
+
 TEST_F(Search, InvoiceOfADocumentWithoutRegistrationOpensTheRefund) {
     testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00) values (9800601, 98006010, 9802)");
     testdb::exec(
