@@ -451,6 +451,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
 
     // An account visit.
     Edit(QStringLiteral("edFPXH00"))->setEnabled(false);
+    findChild<QWidget*>(QStringLiteral("sptFPXH00"))->setEnabled(false);
     const bool insuranceItems = isOn(P.SF_SFXMYBJK);
     auto selectAccount = [this](const QString& text) {
         const QSignalBlocker block(edYJJZH0_);
