@@ -22,6 +22,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -792,9 +793,40 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
         key = 0;
         return true;
     }
-    if ((sender == edBRXM00_ || sender == edBRXM001_) && enter) {
+    if (sender == edBRXM00_ && enter) {
         if (edBRXM00_->text().trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("请选择病人姓名"), IconWarning);
         edXB0000_->setFocus();
+        key = 0;
+        return true;
+    }
+    if (sender == edBRXM001_ && enter) {
+        if (!edBRXM001_->text().trimmed().isEmpty() && edXB0000_->isEnabled()) edXB0000_->setFocus();
+        key = 0;
+        return true;
+    }
+    if (sender == edXB0000_ || sender == edXB0000_->lineEdit()) {
+        if (key == Qt::Key_Down && edXB0000_->isEnabled() && !edXB0000_->view()->isVisible()) {
+            edXB0000_->showPopup();
+            key = 0;
+            return true;
+        }
+        if (enter || key == Qt::Key_Tab) {
+            // Only "男" or "女" leaves the sex; a valid one goes on to the grid.
+            const QString sex = edXB0000_->currentText().trimmed();
+            const bool valid = edXB0000_->findText(sex) >= 0;
+            if (!valid && !sex.isEmpty()) {
+                key = 0;
+                return true;
+            }
+            if (enter) {
+                if (valid) grid_->setFocus();
+                key = 0;
+                return true;
+            }
+        }
+    }
+    if (sender == Edit(QStringLiteral("edFPXH00")) && enter) {
+        if (!Edit(QStringLiteral("edFPXH00"))->text().trimmed().isEmpty() && btnOK_->isEnabled()) btnOK_->setFocus();
         key = 0;
         return true;
     }

@@ -341,6 +341,46 @@ TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
     EXPECT_EQ(w->Model().FeeClass, 1);
 }
 
+// The header's Enter keys: the typed name goes on to a valid sex, the sex to the grid, the invoice
+// number to the OK button; what is not valid stays.
+TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
+    LoadedParameters.SF_LSCFSFNFSRBRXM = "Y";
+    TfrmMZSF_FYXX00_REG000* w = openWindow();
+    QApplication::setActiveWindow(w);
+    auto* name = w->Edit("edBRXM001");
+    auto* sex = w->findChild<QComboBox*>("edXB0000");
+    ASSERT_TRUE(name->isVisible() && !name->isReadOnly() && sex->isEnabled());
+    auto enterIn = [](QWidget* target) {
+        target->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    name->clear();
+    DialogHook::clear();
+    enterIn(name);
+    EXPECT_EQ(QApplication::focusWidget(), name) << "a blank name stays";
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    name->setText("王五");
+    enterIn(name);
+    EXPECT_EQ(QApplication::focusWidget(), sex);
+
+    sex->setEditText("未知");
+    enterIn(sex);
+    EXPECT_EQ(QApplication::focusWidget(), sex) << "only a listed sex leaves the combo";
+    sex->setCurrentIndex(sex->findText("女"));
+    enterIn(sex);
+    EXPECT_EQ(QApplication::focusWidget(), w->Grid());
+
+    auto* invoice = w->Edit("edFPXH00");
+    invoice->setReadOnly(false);
+    invoice->setText("1000010");
+    w->Edit("edHJJE00")->setText("10");
+    ASSERT_TRUE(w->OkButton()->isEnabled());
+    enterIn(invoice);
+    EXPECT_EQ(QApplication::focusWidget(), w->OkButton());
+}
+
 class Picker : public FeeEntry {
 protected:
     static void SetUpTestSuite() {
