@@ -428,6 +428,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
             if (!g.InUse(r)) continue;
             auto focus = [&](int col) {
                 grid_->setFocus();
+                grid_->setCurrentCell(r - 1, col);
                 SelectCell(r, col);
             };
             if (wholeReduction.isEmpty() || g.Hidden(FeeHid::ItemId, r).trimmed() != wholeReduction) {

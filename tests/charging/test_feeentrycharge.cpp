@@ -372,6 +372,24 @@ TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
     }
 }
 
+// A refused row puts the grid's cursor on the cell to mend.
+TEST_F(F12, ARefusedRowPutsTheCursorOnItsCell) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "郑二");
+    w->Model().rows.SetCell(FeeCol::Dept, 1, "");
+    w->Model().CurrentRow = 1;
+    w->Model().CurrentCol = FeeCol::Name;
+    w->RefreshGrid();
+    ASSERT_EQ(w->Grid()->currentColumn(), int(FeeCol::Name));
+    DialogHook::clear();
+    w->btnOKClick();
+    ASSERT_TRUE(boxTexts().contains("请在第1行输入科室名称！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Grid()->currentRow(), 0);
+    EXPECT_EQ(w->Grid()->currentColumn(), int(FeeCol::Dept));
+    w->close();
+}
+
 TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
     TfrmMZSF_FYXX00_REG000* w = open();
     typeItem(w);
