@@ -243,6 +243,30 @@ protected:
 
 }  // namespace
 
+// Opening the search clears the customer display to "0.00", only where a display folder is known.
+TEST_F(Search, OpeningClearsTheCustomerDisplayWhereThereIsOne) {
+    cache_.append({"SF_LEDDISPJK", "Y"});
+    const QString savedDir = LedDisplayDir;
+    TempFolder folder;
+    for (const QString& dir : {QString(), folder.path()}) {
+        LedDisplayDir = dir;
+        DialogHook::clear();
+        auto* w = new TfrmMZSF_FYXX00_Search;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        windows_.append(w);
+        w->SetMode("收费登记");
+        w->show();
+        QApplication::processEvents();
+        for (const DialogHook::Shown& s : DialogHook::shown())
+            EXPECT_FALSE(s.text.contains("收费显示屏文件的目录")) << dir.toStdString();
+        w->close();
+    }
+    QFile f(folder.file("leddisp.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).trimmed(), "0.00");
+    LedDisplayDir = savedDir;
+}
+
 TEST_F(Search, ListRulesByMode) {
     // Fee entry: today's visits and only the latest check-up registration, whatever its date.
     EXPECT_EQ(listed(conditions("收费登记")), QStringList({"9809", "9808", "9807", "9806", "9805", "9804", "9801"}));
