@@ -798,12 +798,13 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
         return true;
     };
     x.commit = [this] { CommitWork(); };
-    const QString printer = LoadedParameters.SF_YBPrinterM;
-    const InsuredChargeOutcome outcome = RunInsuredChargeExchange(x);
+    // the interface program prints on the insurance printer while it works; every ending puts the
+    // start-up printer back
+    InsuredChargeOutcome outcome = InsuredChargeOutcome::NotCharged;
+    RunSwitchedDocument(P.SF_YBPrinterM, [&] { outcome = RunInsuredChargeExchange(x); });
     if (outcome == InsuredChargeOutcome::Charged) return true;
     // every other ending rolled the hospital side back
     RollbackPress(outcome != InsuredChargeOutcome::Reversed || !saved.userMessage.isEmpty() || written);
-    Q_UNUSED(printer);
     return false;
 }
 

@@ -650,6 +650,28 @@ TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommi
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
 }
 
+// The scheme works with the insurance printer as the default; the start-up printer is back after.
+TEST_F(F12, TheSchemeWorksWithTheInsurancePrinter) {
+    AddPdfPrinter("医保打印机", tmp.path() + "/yb.pdf");
+    LoadedParameters.SF_YBPrinterM = "医保打印机";
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    insuredScenario("normal");
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    DialogHook::clear();
+    QString printerDuringWait;
+    driveAll({}, [&](QWidget*) {
+        if (printerDuringWait.isEmpty()) printerDuringWait = CurrentDefaultPrinterName();
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812"), "1") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(printerDuringWait, "医保打印机");
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+}
+
 // Failures after the scheme took the request: the hospital side is rolled back whole and the
 // scheme's charge reversed ("门诊收费_冲销"), at once when its document is known, else by the next
 // press once the late reply is in; the next press then charges once.
