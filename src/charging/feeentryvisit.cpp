@@ -853,6 +853,10 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp() {
     if (!c.ok) {
         ShowCaptionedBox(QStringLiteral("非法操作"), c.message, IconWarning);
         model_.CurrentCol = c.focusCol;
+    } else if (model_.CurrentCol == FeeCol::Qty) {
+        // a quantity changes the totals at once
+        model_.SplitRowAmount();
+        model_.PriceRow();
     }
     RefreshGrid();
 }

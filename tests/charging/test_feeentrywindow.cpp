@@ -381,6 +381,27 @@ TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
     EXPECT_EQ(QApplication::focusWidget(), w->OkButton());
 }
 
+// A key released on the quantity reprices the grid: the totals follow the new quantity.
+TEST_F(FeeEntry, AKeyReleasedOnTheQuantityRepricesTheTotals) {
+    TfrmMZSF_FYXX00_REG000* w = openWindow();
+    FeeGridRows& g = w->Model().rows;
+    g.SetCell(FeeCol::Name, 1, "换药");
+    g.SetCell(FeeCol::Price, 1, "10");
+    g.SetCell(FeeCol::Qty, 1, "1");
+    g.SetCell(FeeCol::Dept, 1, "内科门诊");
+    g.SetCell(FeeCol::Doctor, 1, "张伟");
+    g.SetHidden(FeeHid::Ratio, 1, "1");
+    w->Model().CurrentRow = 1;
+    w->PriceRow();
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "10");
+    g.SetCell(FeeCol::Qty, 1, "3");
+    w->Model().CurrentRow = 1;
+    w->Model().CurrentCol = FeeCol::Qty;
+    w->SGridSFXM00KeyUp();
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "30");
+    EXPECT_EQ(g.Cell(FeeCol::Cash, 1), "30");
+}
+
 class Picker : public FeeEntry {
 protected:
     static void SetUpTestSuite() {
