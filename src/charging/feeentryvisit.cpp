@@ -861,11 +861,27 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp() {
     RefreshGrid();
 }
 
+void TfrmMZSF_FYXX00_REG000::OpenNameAndSexEntry(bool name, bool sex) {
+    nameEntryOpen_ = nameEntryOpen_ || name;
+    sexEntryOpen_ = sexEntryOpen_ || sex;
+    if (nameEntryOpen_) {
+        for (QLineEdit* e : {edBRXM00_, edBRXM001_}) {
+            setEditable(e, true);
+            e->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    if (sexEntryOpen_) {
+        setEditable(edXB0000_, true);
+        edXB0000_->setFocusPolicy(Qt::StrongFocus);
+        if (sex) edXB0000_->setCurrentIndex(std::max(0, edXB0000_->findText(QStringLiteral("男"))));
+    }
+}
+
 void TfrmMZSF_FYXX00_REG000::FormActivate() {
     const bool free = VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM.trimmed() == QLatin1String("Y");
-    setEditable(edBRXM00_, free);
-    edBRXM001_->setEnabled(free);
-    setEditable(edXB0000_, free);
+    setEditable(edBRXM00_, free || nameEntryOpen_);
+    edBRXM001_->setEnabled(free || nameEntryOpen_);
+    setEditable(edXB0000_, free || sexEntryOpen_);
     auto* record = Edit(QStringLiteral("edBRBLH0"));
     record->setReadOnly(!free);
 }

@@ -374,12 +374,12 @@ void TfrmMZSF_FYXX00_REG000::FormShow() {
     model_.settings.creditCeilingOn = LoadedParameters.SF_SFSYJZSX == QLatin1String("Y");
     Panel10_->setVisible(model_.settings.creditCeilingOn);
     model_.settings.breakdownVisible = model_.settings.creditCeilingOn;
-    const bool freeName = VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM == QLatin1String("Y");
+    const bool freeName = (VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM == QLatin1String("Y")) || nameEntryOpen_;
     for (QLineEdit* e : {edBRXM00_, edBRXM001_}) {
         e->setEnabled(freeName || e == edBRXM001_);
         e->setReadOnly(!freeName);
     }
-    edXB0000_->setEnabled(freeName);
+    edXB0000_->setEnabled(freeName || sexEntryOpen_);
     cxzbox1_->setChecked(false);
     cxzbox1_->setEnabled(LoadedParameters.SF_SFXMYBJK == QLatin1String("Y"));
     const bool proxy = LoadedParameters.SF_SFYXSFCDLYJXM == QLatin1String("Y");
