@@ -231,18 +231,10 @@ void TfrmZYSF_SelectDJH000::BtnConfirmClick() {
         }
         q.Close();
         w->LoadVisit(category);
-        // A walk-in without a name or sex on the document gets them typed here.
-        if (auto* name = w->Edit(QStringLiteral("edBRXM00")); name && name->text().trimmed().isEmpty()) {
-            name->setReadOnly(false);
-            name->setEnabled(true);
-            name->setFocusPolicy(Qt::StrongFocus);
-            name->setStyleSheet(QStringLiteral("background: white"));
-            if (auto* sex = w->findChild<QComboBox*>(QStringLiteral("edXB0000")); sex && sex->currentText().trimmed().isEmpty()) {
-                sex->setEnabled(true);
-                sex->setFocusPolicy(Qt::StrongFocus);
-                sex->setCurrentIndex(std::max(0, sex->findText(QStringLiteral("男"))));
-            }
-        }
+        // A name or sex the documents lack is typed here.
+        const bool noName = w->Edit(QStringLiteral("edBRXM00"))->text().trimmed().isEmpty();
+        auto* sex = w->findChild<QComboBox*>(QStringLiteral("edXB0000"));
+        w->OpenNameAndSexEntry(noName, sex && sex->currentText().trimmed().isEmpty());
         for (const QString& n : numbers) w->ImportDocument(n, kind);
         w->show();
         accept();

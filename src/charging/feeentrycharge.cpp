@@ -428,6 +428,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
             if (!g.InUse(r)) continue;
             auto focus = [&](int col) {
                 grid_->setFocus();
+                grid_->setCurrentCell(r - 1, col);
                 SelectCell(r, col);
             };
             if (wholeReduction.isEmpty() || g.Hidden(FeeHid::ItemId, r).trimmed() != wholeReduction) {
@@ -797,12 +798,13 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
         return true;
     };
     x.commit = [this] { CommitWork(); };
-    const QString printer = LoadedParameters.SF_YBPrinterM;
-    const InsuredChargeOutcome outcome = RunInsuredChargeExchange(x);
+    // the interface program prints on the insurance printer while it works; every ending puts the
+    // start-up printer back
+    InsuredChargeOutcome outcome = InsuredChargeOutcome::NotCharged;
+    RunSwitchedDocument(P.SF_YBPrinterM, [&] { outcome = RunInsuredChargeExchange(x); });
     if (outcome == InsuredChargeOutcome::Charged) return true;
     // every other ending rolled the hospital side back
     RollbackPress(outcome != InsuredChargeOutcome::Reversed || !saved.userMessage.isEmpty() || written);
-    Q_UNUSED(printer);
     return false;
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -451,6 +452,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
 
     // An account visit.
     Edit(QStringLiteral("edFPXH00"))->setEnabled(false);
+    findChild<QWidget*>(QStringLiteral("sptFPXH00"))->setEnabled(false);
     const bool insuranceItems = isOn(P.SF_SFXMYBJK);
     auto selectAccount = [this](const QString& text) {
         const QSignalBlocker block(edYJJZH0_);
@@ -791,9 +793,40 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
         key = 0;
         return true;
     }
-    if ((sender == edBRXM00_ || sender == edBRXM001_) && enter) {
+    if (sender == edBRXM00_ && enter) {
         if (edBRXM00_->text().trimmed().isEmpty()) ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("请选择病人姓名"), IconWarning);
         edXB0000_->setFocus();
+        key = 0;
+        return true;
+    }
+    if (sender == edBRXM001_ && enter) {
+        if (!edBRXM001_->text().trimmed().isEmpty() && edXB0000_->isEnabled()) edXB0000_->setFocus();
+        key = 0;
+        return true;
+    }
+    if (sender == edXB0000_ || sender == edXB0000_->lineEdit()) {
+        if (key == Qt::Key_Down && edXB0000_->isEnabled() && !edXB0000_->view()->isVisible()) {
+            edXB0000_->showPopup();
+            key = 0;
+            return true;
+        }
+        if (enter || key == Qt::Key_Tab) {
+            // Only "男" or "女" leaves the sex; a valid one goes on to the grid.
+            const QString sex = edXB0000_->currentText().trimmed();
+            const bool valid = edXB0000_->findText(sex) >= 0;
+            if (!valid && !sex.isEmpty()) {
+                key = 0;
+                return true;
+            }
+            if (enter) {
+                if (valid) grid_->setFocus();
+                key = 0;
+                return true;
+            }
+        }
+    }
+    if (sender == Edit(QStringLiteral("edFPXH00")) && enter) {
+        if (!Edit(QStringLiteral("edFPXH00"))->text().trimmed().isEmpty() && btnOK_->isEnabled()) btnOK_->setFocus();
         key = 0;
         return true;
     }
@@ -820,15 +853,35 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp() {
     if (!c.ok) {
         ShowCaptionedBox(QStringLiteral("非法操作"), c.message, IconWarning);
         model_.CurrentCol = c.focusCol;
+    } else if (model_.CurrentCol == FeeCol::Qty) {
+        // a quantity changes the totals at once
+        model_.SplitRowAmount();
+        model_.PriceRow();
     }
     RefreshGrid();
 }
 
+void TfrmMZSF_FYXX00_REG000::OpenNameAndSexEntry(bool name, bool sex) {
+    nameEntryOpen_ = nameEntryOpen_ || name;
+    sexEntryOpen_ = sexEntryOpen_ || sex;
+    if (nameEntryOpen_) {
+        for (QLineEdit* e : {edBRXM00_, edBRXM001_}) {
+            setEditable(e, true);
+            e->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    if (sexEntryOpen_) {
+        setEditable(edXB0000_, true);
+        edXB0000_->setFocusPolicy(Qt::StrongFocus);
+        if (sex) edXB0000_->setCurrentIndex(std::max(0, edXB0000_->findText(QStringLiteral("男"))));
+    }
+}
+
 void TfrmMZSF_FYXX00_REG000::FormActivate() {
     const bool free = VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM.trimmed() == QLatin1String("Y");
-    setEditable(edBRXM00_, free);
-    edBRXM001_->setEnabled(free);
-    setEditable(edXB0000_, free);
+    setEditable(edBRXM00_, free || nameEntryOpen_);
+    edBRXM001_->setEnabled(free || nameEntryOpen_);
+    setEditable(edXB0000_, free || sexEntryOpen_);
     auto* record = Edit(QStringLiteral("edBRBLH0"));
     record->setReadOnly(!free);
 }

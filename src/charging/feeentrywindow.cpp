@@ -238,7 +238,9 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     Label20_ = new QLabel(QStringLiteral("0张处方单"), this);
     Label20_->setObjectName(QStringLiteral("Label20"));
     foot->addWidget(Label20_);
-    foot->addWidget(new QLabel(QStringLiteral("发票号"), this));
+    auto* invoiceLabel = new QLabel(QStringLiteral("发票号"), this);
+    invoiceLabel->setObjectName(QStringLiteral("sptFPXH00"));
+    foot->addWidget(invoiceLabel);
     auto* invoice = new QLineEdit(this);
     invoice->setObjectName(QStringLiteral("edFPXH00"));
     invoice->setMaximumWidth(90);
@@ -372,12 +374,12 @@ void TfrmMZSF_FYXX00_REG000::FormShow() {
     model_.settings.creditCeilingOn = LoadedParameters.SF_SFSYJZSX == QLatin1String("Y");
     Panel10_->setVisible(model_.settings.creditCeilingOn);
     model_.settings.breakdownVisible = model_.settings.creditCeilingOn;
-    const bool freeName = VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM == QLatin1String("Y");
+    const bool freeName = (VisitId == 0 && LoadedParameters.SF_LSCFSFNFSRBRXM == QLatin1String("Y")) || nameEntryOpen_;
     for (QLineEdit* e : {edBRXM00_, edBRXM001_}) {
         e->setEnabled(freeName || e == edBRXM001_);
         e->setReadOnly(!freeName);
     }
-    edXB0000_->setEnabled(freeName);
+    edXB0000_->setEnabled(freeName || sexEntryOpen_);
     cxzbox1_->setChecked(false);
     cxzbox1_->setEnabled(LoadedParameters.SF_SFXMYBJK == QLatin1String("Y"));
     const bool proxy = LoadedParameters.SF_SFYXSFCDLYJXM == QLatin1String("Y");
@@ -653,7 +655,7 @@ void TfrmMZSF_FYXX00_REG000::FormKeyDown(QObject* sender, int& key, Qt::Keyboard
                 break;
             case Qt::Key_F1:
                 key = 0;
-                btnYJS000Click();
+                if (btnYJS000_->isEnabled()) btnYJS000Click();
                 break;
             case Qt::Key_Escape: key = 0; ExitClick(); break;
             default: break;

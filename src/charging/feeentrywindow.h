@@ -89,6 +89,9 @@ public:
     QStringList DecoctionDosesToClear;
 
     void LoadVisit(int accountCategory);
+    // A walk-in charged by document number whose documents carry no name (or no sex): those
+    // fields are typed here, whatever the walk-in setting says; a blank sex starts as "男".
+    void OpenNameAndSexEntry(bool name, bool sex);
     // The main menu's fee entry without a visit: a self-pay walk-in on the cash account, the card
     // read into the visit-number edit; loads the window with LoadVisit(0).
     void PrepareWalkIn();
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<PrescriptionLock> locks_;
     QPushButton* BitBtn1_ = nullptr;
     bool loadingVisit_ = false;  // the grid is drawn once the load's imports are in
+    bool nameEntryOpen_ = false, sexEntryOpen_ = false;  // OpenNameAndSexEntry
 
     void FormShow();
     void SelectCell(int row, int col);  // SGridSFXM00SelectCell, model rows

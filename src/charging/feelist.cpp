@@ -95,8 +95,10 @@ ReportDocument PrintFeeListOf(const QString& name, const QString& recordNo, cons
         form->item(QStringLiteral("qrlbDate"))->text = date;
         form->item(QStringLiteral("qrlbSumAmount"))->text = total + QStringLiteral(" 元");
         form->item(QStringLiteral("qrlbCZYXM"))->text = cashier;
+        // in the order of the items' national codes
         q.SetSql(QStringLiteral("select m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00 from VW_SF_RQDMX3 m "
-                                "left join BM_FPXM00 x on x.BH0000 = m.XMBH00 where m.JZDH00 = :j order by x.BH0000, m.DJH000, m.XH0000"));
+                                "left join BM_YYSFXM i on i.SFXMID = m.XMBH00 where m.JZDH00 = :j "
+                                "order by i.GJBM00, m.DJH000, m.XH0000"));
         q.Bind(QStringLiteral("j"), settlementNo);
         q.Open();
         ReportQueryData data(q);

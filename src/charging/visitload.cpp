@@ -172,8 +172,8 @@ QString CeilingReminder(qint64 visitId, const QString& feeClassList) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral(
         "select f.FBMC00, k.MZZFSX from bm_ybbrlb k join BM_BRFBB0 f on f.FBBH00 = k.FBBH00 "
-        "where k.FBBH00 = (select p.FBBH00 from SF_BRXXB0 r join BM_BRXXB0 p on p.BRID00 = r.BRID00 "
-        "                  where r.GHID00 = cast(:ghid as numeric)) "
+        "where k.FBBH00 = (select coalesce(r.FBBH00, p.FBBH00) from SF_BRXXB0 r "
+        "                  left join BM_BRXXB0 p on p.BRID00 = r.BRID00 where r.GHID00 = cast(:ghid as numeric)) "
         "and k.FBBH00::text = any(string_to_array(:list, ',')) and k.MZZFSX > 0 order by k.YBZXLB, k.YBBRLB limit 1"));
     q.Bind(QStringLiteral("ghid"), visitId);
     q.Bind(QStringLiteral("list"), classes.join(u','));

@@ -96,7 +96,8 @@ struct Account {
 Account ReadAccount(qint64 patientId, int category);
 // YBSBK0 of the patient's account view: "1" a social-security card with e-wallet.
 QString ReadInsuranceCardKind(qint64 patientId);
-// The reminder of a fee class listed in SF_SFTSJZSX; empty when none applies.
+// The reminder of a fee class listed in SF_SFTSJZSX, by the fee class the visit was registered in;
+// empty when none applies.
 QString CeilingReminder(qint64 visitId, const QString& feeClassList);
 
 // The public-medical list sequence of this operator for the patient: the open one, or a new one

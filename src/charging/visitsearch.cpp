@@ -285,7 +285,9 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     dtpTo->setDate(today);
     if (GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y"))
         DBGrid1->setToolTip(QStringLiteral("紫色表示该挂号号有处方或医技项目"));
-    if (GetCS(QStringLiteral("SF_LEDDISPJK"), QStringLiteral("N")) == QLatin1String("Y")) ShowOnLedDisplay(QStringLiteral("0.00"));
+    // without a display folder there is no display to clear
+    if (GetCS(QStringLiteral("SF_LEDDISPJK"), QStringLiteral("N")) == QLatin1String("Y") && !LedDisplayDir.isEmpty())
+        ShowOnLedDisplay(QStringLiteral("0.00"));
     if (PageControl1->currentIndex() == 0) edICKH00->setFocus();
     else edGHH000->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "invoicelayout.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
+#include "charging/feelist.h"
 #include "charging/healthrecordoptions.h"
 #include "charging/visitsearch.h"
 #include "foundation/appclock.h"
@@ -15,6 +16,7 @@
 #include "printing/invoicedispatch.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
+#include "printing/reportlayer.h"
 #include "shell/windowregistry.h"
 #include <QCheckBox>
 #include "platform/ickdll/ickdll.h"
@@ -372,6 +374,24 @@ TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
     }
 }
 
+// A refused row puts the grid's cursor on the cell to mend.
+TEST_F(F12, ARefusedRowPutsTheCursorOnItsCell) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "郑二");
+    w->Model().rows.SetCell(FeeCol::Dept, 1, "");
+    w->Model().CurrentRow = 1;
+    w->Model().CurrentCol = FeeCol::Name;
+    w->RefreshGrid();
+    ASSERT_EQ(w->Grid()->currentColumn(), int(FeeCol::Name));
+    DialogHook::clear();
+    w->btnOKClick();
+    ASSERT_TRUE(boxTexts().contains("请在第1行输入科室名称！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Grid()->currentRow(), 0);
+    EXPECT_EQ(w->Grid()->currentColumn(), int(FeeCol::Dept));
+    w->close();
+}
+
 TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
     TfrmMZSF_FYXX00_REG000* w = open();
     typeItem(w);
@@ -630,6 +650,28 @@ TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommi
     EXPECT_FALSE(InsuranceExceptionRecordPending());
     EXPECT_TRUE(QFileInfo::exists(pdf_)) << "the insured invoice printed (SF_DYYBFP 1)";
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
+}
+
+// The scheme works with the insurance printer as the default; the start-up printer is back after.
+TEST_F(F12, TheSchemeWorksWithTheInsurancePrinter) {
+    AddPdfPrinter("医保打印机", tmp.path() + "/yb.pdf");
+    LoadedParameters.SF_YBPrinterM = "医保打印机";
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    insuredScenario("normal");
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    DialogHook::clear();
+    QString printerDuringWait;
+    driveAll({}, [&](QWidget*) {
+        if (printerDuringWait.isEmpty()) printerDuringWait = CurrentDefaultPrinterName();
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812"), "1") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(printerDuringWait, "医保打印机");
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }
 
 // Failures after the scheme took the request: the hospital side is rolled back whole and the
@@ -1596,6 +1638,27 @@ TEST_F(F12, AnAccountChargeBackedByTheEWalletDebitsTheCard) {
     EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini")) << "the journal goes after the commit";
     testdb::exec("delete from SF_DZQBLS where BRID00 = 98811");
     clearCharges(98811);
+}
+
+// The fee list of a settlement: its lines in the order of the items' national codes, the total in
+// yuan and the settlement's cashier; MZRQD0 "1" prints it without a preview.
+TEST_F(F12, TheFeeListOrdersItsLinesByNationalCode) {
+    testdb::exec("insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, SFJE00, GJBM00) values "
+                 "(97101, 'FL001', '乙项', 5, 'G002'), (97102, 'FL002', '甲项', 3, 'G001');"
+                 "insert into SF_JZB000 (JZDH00, BRID00, HJJE00, JZY000) values (97100, 98811, 8, 1);"
+                 "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00) values (97100, 98811, 97100, 8);"
+                 "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00) values "
+                 "(97100, 1, 97101, '乙项', 5, 1, 5), (97100, 2, 97102, '甲项', 3, 1, 3)");
+    LoadedParameters.MZRQD0 = "1";
+    const ReportDocument doc = PrintFeeListOf("周十", "MZ98811", "8.00", 97100);
+    ASSERT_EQ(doc.pageCount(), 1);
+    QStringList names;
+    for (const ReportOp& op : doc.textsNamed(0, "XMMC00")) names << op.text;
+    EXPECT_EQ(names, (QStringList{"甲项", "乙项"}));
+    ASSERT_EQ(doc.textsNamed(0, "qrlbSumAmount").size(), 1);
+    EXPECT_EQ(doc.textsNamed(0, "qrlbSumAmount")[0].text, "8.00 元");
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 97100; delete from SF_BRFY00 where DJH000 = 97100;"
+                 "delete from SF_JZB000 where JZDH00 = 97100; delete from BM_YYSFXM where SFXMID in (97101, 97102)");
 }
 
 // An invoice the printer would not print is said to the cashier; the charge stays committed.

@@ -341,6 +341,67 @@ TEST_F(FeeEntry, TheMenuEntryOpensAWindowWithoutAVisit) {
     EXPECT_EQ(w->Model().FeeClass, 1);
 }
 
+// The header's Enter keys: the typed name goes on to a valid sex, the sex to the grid, the invoice
+// number to the OK button; what is not valid stays.
+TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
+    LoadedParameters.SF_LSCFSFNFSRBRXM = "Y";
+    TfrmMZSF_FYXX00_REG000* w = openWindow();
+    QApplication::setActiveWindow(w);
+    auto* name = w->Edit("edBRXM001");
+    auto* sex = w->findChild<QComboBox*>("edXB0000");
+    ASSERT_TRUE(name->isVisible() && !name->isReadOnly() && sex->isEnabled());
+    auto enterIn = [](QWidget* target) {
+        target->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    name->clear();
+    DialogHook::clear();
+    enterIn(name);
+    EXPECT_EQ(QApplication::focusWidget(), name) << "a blank name stays";
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    name->setText("王五");
+    enterIn(name);
+    EXPECT_EQ(QApplication::focusWidget(), sex);
+
+    sex->setEditText("未知");
+    enterIn(sex);
+    EXPECT_EQ(QApplication::focusWidget(), sex) << "only a listed sex leaves the combo";
+    sex->setCurrentIndex(sex->findText("女"));
+    enterIn(sex);
+    EXPECT_EQ(QApplication::focusWidget(), w->Grid());
+
+    auto* invoice = w->Edit("edFPXH00");
+    invoice->setReadOnly(false);
+    invoice->setText("1000010");
+    w->Edit("edHJJE00")->setText("10");
+    ASSERT_TRUE(w->OkButton()->isEnabled());
+    enterIn(invoice);
+    EXPECT_EQ(QApplication::focusWidget(), w->OkButton());
+}
+
+// A key released on the quantity reprices the grid: the totals follow the new quantity.
+TEST_F(FeeEntry, AKeyReleasedOnTheQuantityRepricesTheTotals) {
+    TfrmMZSF_FYXX00_REG000* w = openWindow();
+    FeeGridRows& g = w->Model().rows;
+    g.SetCell(FeeCol::Name, 1, "换药");
+    g.SetCell(FeeCol::Price, 1, "10");
+    g.SetCell(FeeCol::Qty, 1, "1");
+    g.SetCell(FeeCol::Dept, 1, "内科门诊");
+    g.SetCell(FeeCol::Doctor, 1, "张伟");
+    g.SetHidden(FeeHid::Ratio, 1, "1");
+    w->Model().CurrentRow = 1;
+    w->PriceRow();
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "10");
+    g.SetCell(FeeCol::Qty, 1, "3");
+    w->Model().CurrentRow = 1;
+    w->Model().CurrentCol = FeeCol::Qty;
+    w->SGridSFXM00KeyUp();
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "30");
+    EXPECT_EQ(g.Cell(FeeCol::Cash, 1), "30");
+}
+
 class Picker : public FeeEntry {
 protected:
     static void SetUpTestSuite() {

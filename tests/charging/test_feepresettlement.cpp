@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,21 @@ TEST_F(Presettlement, F1SendsTheWindowsDiseaseAndFillsTheGrid) {
         EXPECT_EQ(g.Hidden(FeeHid::InsItemName, r), g.Cell(FeeCol::Name, r)) << r;
     }
     EXPECT_EQ(win->PresettledRequest.sent.size(), 2);
+}
+
+// F1 is the button's key: without an invoice number the button is off and the key asks nothing.
+TEST_F(Presettlement, F1DoesNothingWhileTheButtonIsOff) {
+    Sim sim(folder);
+    scenario("[scenario]\nmode=normal\n");
+    TfrmMZSF_FYXX00_REG000* win = insuredWindow();
+    win->Edit("edFPXH00")->clear();
+    ASSERT_FALSE(win->findChild<QPushButton*>("btnYJS000")->isEnabled());
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    QTest::keyClick(win->Grid(), Qt::Key_F1);
+    EXPECT_EQ(shownOf("question").size(), 0);
+    EXPECT_TRUE(win->PresettledTotal.isZero());
+    DialogHook::clear();
 }
 
 TEST_F(Presettlement, PressedTwiceRunsOnce) {

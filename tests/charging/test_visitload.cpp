@@ -303,6 +303,26 @@ TEST_F(Visit, InsuredAccountVisitSwitchesToCashWithOneRegistrationFeeDocument) {
     EXPECT_EQ(w->RegFeeImported, 1);
 }
 
+// The ceiling reminder names the fee class the visit was registered in, which the patient master
+// may since have changed; an account visit has no invoice number to type.
+TEST_F(Visit, TheCeilingReminderFollowsTheRegistrationsFeeClass) {
+    testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (7, '离休') on conflict (FBBH00) do nothing");
+    testdb::exec("insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, MZZFSX) values ('LX', 'LX', 7, 200)");
+    testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, FBBH00) values "
+                 "(9797, 'G9797', 9701, to_char(sysdate(), 'YYYYMMDD'), 7)");
+    EXPECT_EQ(VisitLoad::CeilingReminder(9797, "5,7"), "该病人费别为离休,请记得输入记账上限200元");
+    EXPECT_EQ(VisitLoad::CeilingReminder(9797, "5"), "");
+    testdb::exec("update SF_BRXXB0 set FBBH00 = 1 where GHID00 = 9797");
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 7 where BRID00 = 9701");
+    EXPECT_EQ(VisitLoad::CeilingReminder(9797, "5,7"), "");
+
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9701");
+    TfrmMZSF_FYXX00_REG000* w = open(9701, 9797, "G9797", "1", 1, "1000007000001");
+    EXPECT_FALSE(w->Edit("edFPXH00")->isEnabled());
+    EXPECT_FALSE(w->findChild<QWidget*>("sptFPXH00")->isEnabled());
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 9797; delete from BM_YBBRLB where YBZXLB = 'LX'");
+}
+
 // An insured visit of the city centre finds, under the one centre kind of its insurance class, the
 // centre's patient kind, its priced items with their ceilings and its drug mapping and ratio.
 TEST_F(Visit, AnInsuredVisitFindsItsCentresItemsAndMapping) {

@@ -243,6 +243,30 @@ protected:
 
 }  // namespace
 
+// Opening the search clears the customer display to "0.00", only where a display folder is known.
+TEST_F(Search, OpeningClearsTheCustomerDisplayWhereThereIsOne) {
+    cache_.append({"SF_LEDDISPJK", "Y"});
+    const QString savedDir = LedDisplayDir;
+    TempFolder folder;
+    for (const QString& dir : {QString(), folder.path()}) {
+        LedDisplayDir = dir;
+        DialogHook::clear();
+        auto* w = new TfrmMZSF_FYXX00_Search;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        windows_.append(w);
+        w->SetMode("收费登记");
+        w->show();
+        QApplication::processEvents();
+        for (const DialogHook::Shown& s : DialogHook::shown())
+            EXPECT_FALSE(s.text.contains("收费显示屏文件的目录")) << dir.toStdString();
+        w->close();
+    }
+    QFile f(folder.file("leddisp.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()).trimmed(), "0.00");
+    LedDisplayDir = savedDir;
+}
+
 TEST_F(Search, ListRulesByMode) {
     // Fee entry: today's visits and only the latest check-up registration, whatever its date.
     EXPECT_EQ(listed(conditions("收费登记")), QStringList({"9809", "9808", "9807", "9806", "9805", "9804", "9801"}));
@@ -1227,6 +1251,51 @@ TEST_F(DocumentNumber, OrdersAndWalkIns) {
     testdb::exec("update YF_MZCF00 set BRID00 = 9804, GHH000 = '000000009807' where CFLSH0 = 9800102");
     EXPECT_EQ(confirm(true, "9800102"), nullptr);
     EXPECT_EQ(boxTexts().last(), "该病人是持卡病人,不能在该处操作,程序入口不对!");
+}
+
+// A walk-in's documents without a name or sex: the cashier types them, and showing or activating
+// the window does not close them again; a blank sex starts as "男".
+TEST_F(DocumentNumber, AWalkInWithoutANameOrSexTypesThem) {
+    testdb::exec(
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJBH) values "
+        "(9809, 'VSX9809', '林九', null, '19890909', 1, '0', null)");
+    testdb::exec(
+        "insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, CFZT00, BCCFH0) values "
+        "(9800107, 0, null, '000000000000', '0', null), (9800108, 0, 9809, '000000000000', '0', null)");
+    TfrmMZSF_FYXX00_REG000* w = confirm(true, "9800107");
+    ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
+    auto* sex = w->findChild<QComboBox*>("edXB0000");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (const char* name : {"edBRXM00", "edBRXM001"}) {
+            EXPECT_TRUE(w->Edit(name)->isEnabled()) << name;
+            EXPECT_FALSE(w->Edit(name)->isReadOnly()) << name;
+            EXPECT_EQ(w->Edit(name)->focusPolicy(), Qt::StrongFocus) << name;
+        }
+        EXPECT_TRUE(sex->isEnabled());
+        EXPECT_EQ(sex->currentText(), "男");
+        w->FormActivate();
+    }
+    closeFeeWindows();
+    // A name on the documents stays as it is; only the missing sex is typed.
+    w = confirm(true, "9800108");
+    ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
+    sex = w->findChild<QComboBox*>("edXB0000");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(w->Edit("edBRXM00")->text(), "林九");
+        EXPECT_TRUE(w->Edit("edBRXM00")->isReadOnly());
+        EXPECT_TRUE(sex->isEnabled());
+        EXPECT_EQ(sex->currentText(), "男");
+        w->FormActivate();
+    }
+    closeFeeWindows();
+    // Documents with both keep the window's usual closed header.
+    w = confirm(true, "9800106");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Edit("edBRXM00")->isReadOnly());
+    EXPECT_FALSE(w->findChild<QComboBox*>("edXB0000")->isEnabled());
+    closeFeeWindows();
 }
 
 }  // namespace test_visitsearch
