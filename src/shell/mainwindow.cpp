@@ -319,6 +319,9 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::tmrZDZXTimer() {
+    // The lock is on only where the hook counts activity (whole minutes above 0): a fraction would
+    // otherwise lock once, its minutes after the start, however busy the operator is.
+    if (!idleHook_) return;
     bool ok = false;
     const double minutes = IdleLockMinutes.trimmed().toDouble(&ok);
     if (!ok || minutes <= 0) return;

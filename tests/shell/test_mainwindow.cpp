@@ -295,7 +295,7 @@ TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
         if (value) testdb::exec(QString("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '%1')").arg(value));
         open();
         EXPECT_FALSE(main->IdleHookInstalled()) << (value ? value : "(missing)");
-        if (value && QString(value) != "1.5") {
+        if (value) {
             for (int i = 0; i < 200; ++i) main->tmrZDZXTimer();
             EXPECT_EQ(openedCount("TfrmLogout"), 0) << value;
         }
