@@ -296,8 +296,11 @@ TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
         open();
         EXPECT_FALSE(main->IdleHookInstalled()) << (value ? value : "(missing)");
         if (value) {
-            for (int i = 0; i < 200; ++i) main->tmrZDZXTimer();
+            // A lock window that came up anyway is closed again, so the count shows it.
+            DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+            for (int i = 0; i < 200 && openedCount("TfrmLogout") == 0; ++i) main->tmrZDZXTimer();
             EXPECT_EQ(openedCount("TfrmLogout"), 0) << value;
+            DialogHook::clear();
         }
     }
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
