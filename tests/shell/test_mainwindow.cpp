@@ -336,6 +336,30 @@ TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
 }
 
+TEST_F(MainWin, IdleLockWaitsUntilAFlowsUncommittedWorkHasEnded) {
+    reg("TfrmLogout", true);
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1')");
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    ASSERT_TRUE(main->IdleHookInstalled());
+    // One lock window is closed again when it comes, so a lock at the wrong time shows in the count.
+    DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    {
+        // The payment dialog over a charge it commits itself: the charge is written, not committed.
+        TfrmDB::ModalFlow flow;
+        ExecSql("insert into XT_ERROR0 (E_ID00, E_MSG0) values (-3022, 'charge of the flow')");
+        for (int i = 0; i < 200 && openedCount("TfrmLogout") == 0; ++i) main->tmrZDZXTimer();
+        EXPECT_EQ(openedCount("TfrmLogout"), 0) << "no lock while the flow's work is open";
+        EXPECT_TRUE(frmDB->DBHis.inTransaction());
+        ExecSql("RollBack");
+    }
+    main->tmrZDZXTimer();
+    EXPECT_EQ(openedCount("TfrmLogout"), 1) << "the lock comes at the first tick after the work ended";
+    DialogHook::clear();
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+}
+
 TEST_F(MainWin, UserSwitchClosesTheWindowsAndAppliesTheNewOperatorsRights) {
     reg("TfrmLogout", true);
     reg("TfrmMZSF_FYXX00_Search", true);
