@@ -118,6 +118,14 @@ protected:
         return false;
     }
     int mdiCount() const { return main->mdiArea()->subWindowList().size(); }
+    // The main window of the administrator with the idle-lock parameter given and a lock window to open.
+    void openWithIdleLock(const QString& value) {
+        reg("TfrmLogout", true);
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+        testdb::exec(QString("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '%1')").arg(value));
+        loginAs(0, "系统管理员", "门诊收费处");
+        open();
+    }
 
     TempFolder dir;
     std::unique_ptr<TfrmMain> main;
@@ -307,11 +315,7 @@ TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
 }
 
 TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
-    reg("TfrmLogout", true);
-    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
-    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1,5,,')");
-    loginAs(0, "系统管理员", "门诊收费处");
-    open();
+    openWithIdleLock("1,5,,");
     ASSERT_TRUE(main->IdleHookInstalled());
     EXPECT_EQ(IdleLockMinutes, "1");
 
@@ -337,11 +341,7 @@ TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
 }
 
 TEST_F(MainWin, IdleLockWaitsUntilAFlowsUncommittedWorkHasEnded) {
-    reg("TfrmLogout", true);
-    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
-    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1')");
-    loginAs(0, "系统管理员", "门诊收费处");
-    open();
+    openWithIdleLock("1");
     ASSERT_TRUE(main->IdleHookInstalled());
     // One lock window is closed again when it comes, so a lock at the wrong time shows in the count.
     DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
