@@ -146,12 +146,12 @@ void LoadCardReaderSettings() {
         s.Models[0] = QStringLiteral("MW-CPU");
         LoginIniSettings.CardReaderModels = QStringLiteral("MW-CPU;") + s.Models[1].trimmed() + u';';
     }
-    // A combined reader reads only the insurance CPU card, unless its list starts with one it reads.
+    // A combined reader reads one kind: the insurance CPU card, unless its list starts with one it reads.
     for (int r = 0; r < 2; ++r) {
         if (s.Models[r] != combined) continue;
-        const QString first = s.KindLists[r].value(0);
-        if (first == QLatin1String("YB-FZYB") || first == QLatin1String("YB-CPUK")) continue;
-        s.KindLists[r] = QStringList{QStringLiteral("YB-CPUK"), kCardKindListEnd};
+        QString first = s.KindLists[r].value(0);
+        if (first != QLatin1String("YB-FZYB") && first != QLatin1String("YB-CPUK")) first = QStringLiteral("YB-CPUK");
+        s.KindLists[r] = QStringList{first, kCardKindListEnd};
     }
     SelectFirstReader();
 }

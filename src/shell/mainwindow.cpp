@@ -319,6 +319,9 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::tmrZDZXTimer() {
+    // The lock is on only where the hook counts activity (whole minutes above 0): a fraction would
+    // otherwise lock once, its minutes after the start, however busy the operator is.
+    if (!idleHook_) return;
     bool ok = false;
     const double minutes = IdleLockMinutes.trimmed().toDouble(&ok);
     if (!ok || minutes <= 0) return;
@@ -327,6 +330,12 @@ void TfrmMain::tmrZDZXTimer() {
         return;
     }
     if (logoutOpen_) return;
+    // Unlocking writes the login record and the workstation and commits them on the main session:
+    // while a flow holds written work there uncommitted (the payment dialog over its opener's
+    // charge, the insurance wait) that commit would end it half done, so the lock waits for it.
+    if (frmDB && frmDB->DBHis.inTransaction() &&
+        (frmDB->DBHis.unitWroteByClient() || frmDB->DBHis.unitWroteAtServer()))
+        return;
     idle_->stop();
     ShowLogoutForm(0);
 }

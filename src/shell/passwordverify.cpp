@@ -130,7 +130,9 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
         if (loginIdAsPassword) newPassword = loginId.trimmed();
         const QString hash = HashPassword(op.employeeNo, newPassword);
         if (!hash.isEmpty()) {
-            oneTimeLoginUpdate(q, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :yhkl00 WHERE YGBH00 = :ygbh00 AND YHKL00 IS NULL"),
+            // A blank hash is no hash (the check above read it so): it is filled as a missing one.
+            oneTimeLoginUpdate(q, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :yhkl00 WHERE YGBH00 = :ygbh00 "
+                                                 "AND trim(coalesce(YHKL00, '')) = ''"),
                           {{QStringLiteral("yhkl00"), hash}, {QStringLiteral("ygbh00"), op.employeeNo}});
             // The new password is named by what it equals, never shown itself.
             const QString note = loginIdAsPassword ? QStringLiteral("原密码为空，新密码与用户名相同。")

@@ -77,6 +77,12 @@ TEST_F(CardTest, CombinedReaderAtLogin) {
     EXPECT_EQ(CardReaderState.KindLists[0], (QStringList{"YB-CPUK", "END"}));
     EXPECT_EQ(CardReaderState.TryKinds[0], "YB-CPUK");
     EXPECT_EQ(CardReaderState.TryKinds[1], "END");
+
+    // A list that starts with a kind the combined reader reads keeps that kind, and only that one.
+    LoginIniSettings.PatientCardKinds = "YB-CPUK,SLE4442;";
+    LoadCardReaderSettings();
+    EXPECT_EQ(CardReaderState.KindLists[0], (QStringList{"YB-CPUK", "END"}));
+    EXPECT_EQ(CardReaderState.TryKinds[1], "END");
 }
 
 TEST_F(CardTest, SettingsWindowWritesTheIckSection) {

@@ -118,6 +118,14 @@ protected:
         return false;
     }
     int mdiCount() const { return main->mdiArea()->subWindowList().size(); }
+    // The main window of the administrator with the idle-lock parameter given and a lock window to open.
+    void openWithIdleLock(const QString& value) {
+        reg("TfrmLogout", true);
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+        testdb::exec(QString("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '%1')").arg(value));
+        loginAs(0, "系统管理员", "门诊收费处");
+        open();
+    }
 
     TempFolder dir;
     std::unique_ptr<TfrmMain> main;
@@ -295,20 +303,19 @@ TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
         if (value) testdb::exec(QString("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '%1')").arg(value));
         open();
         EXPECT_FALSE(main->IdleHookInstalled()) << (value ? value : "(missing)");
-        if (value && QString(value) != "1.5") {
-            for (int i = 0; i < 200; ++i) main->tmrZDZXTimer();
+        if (value) {
+            // A lock window that came up anyway is closed again, so the count shows it.
+            DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+            for (int i = 0; i < 200 && openedCount("TfrmLogout") == 0; ++i) main->tmrZDZXTimer();
             EXPECT_EQ(openedCount("TfrmLogout"), 0) << value;
+            DialogHook::clear();
         }
     }
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
 }
 
 TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
-    reg("TfrmLogout", true);
-    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
-    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_XTZDZXSJJG', '1,5,,')");
-    loginAs(0, "系统管理员", "门诊收费处");
-    open();
+    openWithIdleLock("1,5,,");
     ASSERT_TRUE(main->IdleHookInstalled());
     EXPECT_EQ(IdleLockMinutes, "1");
 
@@ -330,6 +337,26 @@ TEST_F(MainWin, IdleLockFiresAfterTheMinutesWithoutKeyOrMouse) {
     EXPECT_EQ(openedCount("TfrmLogout"), 1);
     EXPECT_EQ(seenWhileOpen, 1);
     EXPECT_EQ(g_opened.last().tag, 0) << "lock mode";
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+}
+
+TEST_F(MainWin, IdleLockWaitsUntilAFlowsUncommittedWorkHasEnded) {
+    openWithIdleLock("1");
+    ASSERT_TRUE(main->IdleHookInstalled());
+    // One lock window is closed again when it comes, so a lock at the wrong time shows in the count.
+    DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    {
+        // The payment dialog over a charge it commits itself: the charge is written, not committed.
+        TfrmDB::ModalFlow flow;
+        ExecSql("insert into XT_ERROR0 (E_ID00, E_MSG0) values (-3022, 'charge of the flow')");
+        for (int i = 0; i < 200 && openedCount("TfrmLogout") == 0; ++i) main->tmrZDZXTimer();
+        EXPECT_EQ(openedCount("TfrmLogout"), 0) << "no lock while the flow's work is open";
+        EXPECT_TRUE(frmDB->DBHis.inTransaction());
+        ExecSql("RollBack");
+    }
+    main->tmrZDZXTimer();
+    EXPECT_EQ(openedCount("TfrmLogout"), 1) << "the lock comes at the first tick after the work ended";
+    DialogHook::clear();
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
 }
 

@@ -118,6 +118,17 @@ TEST_F(PasswordVerify, OldFormOperatorsMoveToTheHash) {
     EXPECT_EQ(shown().value(0).text, "用户EMPTY03 已经启用新密码算法，原密码为空，新密码与用户名相同。");
     EXPECT_EQ(verify("EMPTY03", ""), -4);
     EXPECT_EQ(verify("EMPTY03", "EMPTY03"), 303);
+
+    // A hash column left blank (not null) is checked in the old form like a missing one, and filled so.
+    for (const char* blank : {"", "  "}) {
+        DialogHook::clear();
+        testdb::exec(QString("update BM_YGBM00 set YHKL00 = '%1', DLMM00 = '%2' where YGBH00 = 302")
+                         .arg(blank, EncodeOldCredential("老密码")));
+        EXPECT_EQ(verify("OLD02", "老密码"), 302) << "[" << blank << "]";
+        EXPECT_EQ(testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 302"), HashPassword(302, "老密码"))
+            << "[" << blank << "]";
+        EXPECT_EQ(shown().size(), 1);
+    }
 }
 
 TEST_F(PasswordVerify, DatabaseWithoutTheAlgorithmFlag) {
