@@ -1,6 +1,7 @@
 #include "cardfixture.h"
 #include "windowshot.h"
 #include "cards/cardstock.h"
+#include "foundation/appclock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/dbgrid.h"
 
@@ -173,9 +174,11 @@ TEST_F(CardStock, MagneticCardsTypedOrSwiped) {
     EXPECT_EQ(lastText(), "该卡号：KVT6200001在数据库中已经存在，请确认");
     EXPECT_FALSE(w.btnStock->isEnabled());
     w.edICKH00->clear();
-    // Typed slowly: refused under XT_SGLRKH "N".
+    // Typed slowly: refused under XT_SGLRKH "N". The first key's time is taken; set back as if the
+    // number had taken 250 ms to type, so no pause of the test decides it.
     QTest::keyClicks(w.edICKH00, "6300001");
-    QTest::qWait(250);
+    ASSERT_TRUE(w.Swipe.CardInputStartTime.isValid());
+    w.Swipe.CardInputStartTime = AppClock::now().addMSecs(-250);
     QTest::keyClick(w.edICKH00, Qt::Key_Return);
     ASSERT_TRUE(w.btnStock->isEnabled());
     EXPECT_EQ(w.Swipe.CardSwipedFlag(), "N");
@@ -183,8 +186,10 @@ TEST_F(CardStock, MagneticCardsTypedOrSwiped) {
     EXPECT_EQ(lastText(), "您所输入的卡号非法,系统要求从读卡器中读取!");
     EXPECT_TRUE(w.edICKH00->text().isEmpty());
     EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = '6300001'"), "0");
-    // Swiped: the reader's keys come within 200 ms.
+    // Swiped: the reader's keys come within 200 ms (the first key's time as if just now, however
+    // slowly a loaded machine delivered them).
     QTest::keyClicks(w.edICKH00, "6300001");
+    w.Swipe.CardInputStartTime = AppClock::now().addMSecs(-5);
     QTest::keyClick(w.edICKH00, Qt::Key_Return);
     EXPECT_EQ(w.Swipe.CardSwipedFlag(), "Y");
     DialogHook::pushAnswer(true);

@@ -29,7 +29,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The display program's log, once it has run (it is never waited for by the client).
+    // A file the display program writes, once it has run (it is never waited for by the client).
     QByteArray logWhenWritten(const QString& path) const {
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
@@ -72,8 +72,10 @@ TEST_F(LedDisplay, AFailingProgramIsNotReported) {
     installDisplayProgram(LedDisplayDir);
     dir.write("leddisp-sim.ini", "[LED]\nfail=1\n");
     EXPECT_TRUE(ShowOnLedDisplay("5.00"));
-    QThread::msleep(300);
+    // once the program has run and failed: nothing shown, nothing reported
+    ASSERT_FALSE(logWhenWritten(dir.file("leddisp-failed.txt")).isEmpty());
     EXPECT_TRUE(read(dir.file("leddisp.log")).isEmpty());
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
 }
 
 TEST_F(LedDisplay, AFolderThatCannotBeMadeShowsTheBoxOncePerCall) {

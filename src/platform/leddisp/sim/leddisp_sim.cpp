@@ -1,6 +1,7 @@
 // The customer LED display as a program: reads the file named on its command line (leddisp.txt)
 // from its own folder and shows its one line. Scenario leddisp-sim.ini beside it, section [LED]:
-//   fail=1     end with exit code 1 at once, showing nothing
+//   fail=1     end with exit code 1 at once, showing nothing (it leaves leddisp-failed.txt, so a
+//              test knows the program has run)
 // With --window after the file name the line shows in a small window for a few seconds; otherwise it is appended to leddisp.log, one line per run.
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,11 @@ int main(int argc, char** argv) {
     QCoreApplication* app = wantWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv);
     const QDir own(QCoreApplication::applicationDirPath());
     QSettings scenario(own.filePath(QStringLiteral("leddisp-sim.ini")), QSettings::IniFormat);
-    if (scenario.value(QStringLiteral("LED/fail")).toString() == QStringLiteral("1")) return 1;
+    if (scenario.value(QStringLiteral("LED/fail")).toString() == QStringLiteral("1")) {
+        QFile ran(own.filePath(QStringLiteral("leddisp-failed.txt")));
+        if (ran.open(QIODevice::Append)) ran.write("1\n");
+        return 1;
+    }
     const QString name = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("leddisp.txt");
     QFile in(own.filePath(QFileInfo(name).fileName()));
     if (!in.open(QIODevice::ReadOnly)) return 2;
