@@ -105,6 +105,10 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     memos[QStringLiteral("MemoCZRQ00")] = jzrq.left(4) + QStringLiteral("年") + jzrq.mid(4, 2) + QStringLiteral("月") +
                                           jzrq.mid(6, 2) + QStringLiteral("日");
     memos[QStringLiteral("MemoCZYXM0")] = LoginSession.OperatorName;
+    // the template's date captions take the wide colon
+    QString& dates = memos[QStringLiteral("qrlbFYRQ00")];
+    for (const QString& caption : {QStringLiteral("费用日期"), QStringLiteral("结算日期")})
+        if (dates.startsWith(caption + u':')) dates.replace(caption.size(), 1, QStringLiteral("："));
     const QString ybid = form.text(QStringLiteral("qrlbBD")).trimmed();
     if (!ybid.isEmpty() && ybid != u"0") {
         memos[QStringLiteral("qrlbTCZF")] = TemplateMoney(q, "TCJJZF");
@@ -121,7 +125,8 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     q.Close();
     if (!LoginSession.ServerHospitalId.isEmpty() && SiteShowsReductionTotals.contains(LoginSession.ServerHospitalId)) {
         q.SetSql(QStringLiteral("select SF_SF_GETJZSYJECSJE(:j) as T, abs(coalesce((select sum(m.HJJE00) from SF_BRFY00 f "
-                                "join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.JZDH00 = :j), 0)) as YH from dual"));
+                                "join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.JZDH00 = :j and m.JMBZ00 = '2' and m.CXBZ00 = 'Z'), 0)) "
+                                "as YH from dual"));
         q.Bind(QStringLiteral("j"), settlement);
         q.Open();
         memos[QStringLiteral("qrlbJECSTS")] = q.FieldByName(QStringLiteral("T")).AsString();

@@ -261,6 +261,27 @@ TEST_F(Invoices, TemplateInvoice) {
     EXPECT_FALSE(LineContaining(facts.pageTexts[0], "壹佰贰拾元整").isEmpty());
     EXPECT_FALSE(LineContaining(facts.pageTexts[0], "商保基金支付:10.00元").isEmpty());
     EXPECT_EQ(LineContaining(facts.pageTexts[0], "qrlb"), "");  // every memo took its value
+    EXPECT_TRUE(LineContaining(facts.pageTexts[0], "优惠:").isEmpty());
+
+    // the fee dates with the template's wide colon; at a site with reduction totals, the discount
+    // is the settlement's reduction lines only
+    LoadedParameters.SF_FZFPSFDYFYQZRQ = "Y";
+    const QString savedServer = LoginSession.ServerHospitalId;
+    LoginSession.ServerHospitalId = "H-REDUCE";
+    SiteShowsReductionTotals = QStringList{"H-REDUCE"};
+    testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, CXBZ00, JMBZ00) values "
+                 "(8000000000003, 1, 120.00, 1, 'Z', null), (8000000000003, 2, -5.00, 2, 'Z', '2'),"
+                 " (8000000000003, 2, 7.00, 3, 'C', '2')");
+    QFile::remove(pdf);
+    PrintInvoiceNewLayout("1000003", "0", kInsured);
+    const PdfFacts reduced = ReadPdf(pdf);
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 8000000000003");
+    SiteShowsReductionTotals.clear();
+    LoginSession.ServerHospitalId = savedServer;
+    ASSERT_EQ(reduced.pages, 1);
+    EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "优惠:5.00元").isEmpty()) << reduced.pageTexts[0].toStdString();
+    EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "费用日期：").isEmpty());
+    LoadedParameters.SF_FZFPSFDYFYQZRQ = "N";
     // a missing memo is named; a missing template says so
     ReportDocument bare;
     bare.pages << ReportPage{};
@@ -527,6 +548,23 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(DialogHook::shown().first().text, "   您是否要拆分发票！");
+
+    // no split: the receipt printed at once is the one in hand, not the fields left by the last
+    const QString journal = folder.file("pjdy-after-charge.log");
+    qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    ProvincialReceiptFields = SampleReceipt();
+    CurrentInvoiceId = kFiveItems;
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    EXPECT_EQ(ProvincialReceiptFields.Serial, "1000006");
+    EXPECT_EQ(ProvincialReceiptFields.Total, "107.00");
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(j.readAll().contains("|107.00|"));
+    qunsetenv("KAVREL_PJDY_JOURNAL");
+    SetPjdyLibraryPath(QString());
 }
 
 TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
