@@ -122,7 +122,28 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
         line("BJZFE0", "qrlbBJZFE0", QStringLiteral("保健基金:"));
     }
     const qint64 settlement = q.FieldByName(QStringLiteral("JZDH00")).AsInt64();
+    // the template's cash is the self-paid text, a transfer noted after it at that site; no site
+    // splits it into cash and transfer
+    const Money transfer = Money::fromDbText(q.FieldByName(QStringLiteral("ZZFK00")).AsString());
+    QString& cash = memos[QStringLiteral("qrlbXJJE")];
+    cash = memos.value(QStringLiteral("qrlbGRZF"));
+    if (!LoginSession.HospitalId.isEmpty() && SiteShowsTransferPayment.contains(LoginSession.HospitalId) && !transfer.isZero())
+        cash += QStringLiteral("(转") + transfer.toString(2) + u')';
     q.Close();
+    // every item line of the invoice in its slot; the template has no health-check summary line
+    q.SetSql(QStringLiteral("select XMMC00, XMJE00 from VW_SF_PJSYMX where PJH000 = :p and XMJE00 <> 0 order by XMBH00"));
+    q.Bind(QStringLiteral("p"), invoiceId);
+    q.Open();
+    QList<InvoiceItemLine> rows;
+    for (; !q.Eof(); q.Next())
+        rows << InvoiceItemLine{q.FieldByName(QStringLiteral("XMMC00")).AsString(), Money::fromDbText(q.FieldByName(QStringLiteral("XMJE00")).AsString())};
+    q.Close();
+    const QList<InvoiceItemLine> lines = FitInvoiceItems(rows, 12);
+    for (int k = 1; k <= 12; ++k) {
+        const bool filled = k <= lines.size();
+        memos[QStringLiteral("qrlbFeeItem_%1").arg(k)] = filled ? lines[k - 1].name : QString();
+        memos[QStringLiteral("qrlbFeeMoney_%1").arg(k)] = filled ? lines[k - 1].amount.toString(2) : QString();
+    }
     if (!LoginSession.ServerHospitalId.isEmpty() && SiteShowsReductionTotals.contains(LoginSession.ServerHospitalId)) {
         q.SetSql(QStringLiteral("select SF_SF_GETJZSYJECSJE(:j) as T, abs(coalesce((select sum(m.HJJE00) from SF_BRFY00 f "
                                 "join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.JZDH00 = :j and m.JMBZ00 = '2' and m.CXBZ00 = 'Z'), 0)) "

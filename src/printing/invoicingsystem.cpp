@@ -161,7 +161,7 @@ QString KpBuildInvoiceText(qint64 settlementNo) {
     QString dept = QStringLiteral("--");
     QString regClass;
     q.Close();
-    q.SetSql(QStringLiteral("select d.BMMC00, l.LBMC00 from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00"
+    q.SetSql(QStringLiteral("select d.BMMC00, l.LBMC00 from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.JZKS00"
                             " left join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00 where r.GHID00 = :g"));
     q.Bind(QStringLiteral("g"), inv.FieldByName(QStringLiteral("MZID00")).AsInt64());
     q.Open();

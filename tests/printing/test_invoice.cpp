@@ -282,6 +282,29 @@ TEST_F(Invoices, TemplateInvoice) {
     EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "优惠:5.00元").isEmpty()) << reduced.pageTexts[0].toStdString();
     EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "费用日期：").isEmpty());
     LoadedParameters.SF_FZFPSFDYFYQZRQ = "N";
+
+    // the template lists every item also where the layouts print one health-check line; its cash is
+    // the self-paid text even at a site that splits cash and transfer
+    LoadedParameters.SF_TJPJDYSFTSXS = "Y";
+    SiteSplitCashAndTransfer = QStringList{"H-SPLIT"};
+    LoginSession.ServerHospitalId = "H-SPLIT";
+    testdb::exec("update SF_PJSYQK set XJFKJE = 100, ZZFK00 = 50 where PJH000 = 7000000000005");
+    InvoiceForm layout(InvoiceFormKind::PreviewOld);
+    ASSERT_TRUE(FillInvoiceForm(layout, "1000005", "0", kHealthCheck));
+    EXPECT_EQ(layout.text("qrlbFeeMoney_1"), "150.00");  // the layouts' one line
+    EXPECT_EQ(layout.text("qrlbFeeMoney_2"), "");
+    EXPECT_EQ(layout.text("qrlbXJJE"), "100.00");  // the layouts' split
+    QFile::remove(pdf);
+    PrintInvoiceNewLayout("1000005", "0", kHealthCheck);
+    const PdfFacts check = ReadPdf(pdf);
+    testdb::exec("update SF_PJSYQK set XJFKJE = 150, ZZFK00 = 0 where PJH000 = 7000000000005");
+    SiteSplitCashAndTransfer.clear();
+    LoginSession.ServerHospitalId = savedServer;
+    LoadedParameters.SF_TJPJDYSFTSXS = "N";
+    ASSERT_EQ(check.pages, 1);
+    EXPECT_FALSE(LineContaining(check.pageTexts[0], "90.00").isEmpty()) << check.pageTexts[0].toStdString();
+    EXPECT_FALSE(LineContaining(check.pageTexts[0], "60.00").isEmpty());
+    EXPECT_TRUE(LineContaining(check.pageTexts[0], "100.00").isEmpty());
     // a missing memo is named; a missing template says so
     ReportDocument bare;
     bare.pages << ReportPage{};
@@ -483,6 +506,23 @@ TEST_F(Invoices, InsuranceBalanceBelongsToItsInvoice) {
     EXPECT_EQ(InsuranceAccountBalanceText, "");  // not written from the invoice
     EXPECT_EQ(first.text("qrlbGRZH"), "50.00");
     EXPECT_EQ(first.text("qrlbSBTCJJ"), "商保基金支付:10.00元");
+    // the balance line by SF_XNHBRBXSYBZHJE: "N" always, any value but "Y" never on the standard
+    // forms; the variant forms print it whatever the parameter holds
+    const struct {
+        const char* setting;
+        InvoiceFormKind form;
+        bool shown;
+    } balanceCases[] = {{"N", InvoiceFormKind::PrintOld, true},
+                        {"X", InvoiceFormKind::PrintOld, false},
+                        {"X", InvoiceFormKind::PreviewNew, false},
+                        {"X", InvoiceFormKind::PrintOldMavu, true}};
+    for (const auto& c : balanceCases) {
+        LoadedParameters.SF_XNHBRBXSYBZHJE = c.setting;
+        InvoiceForm f(c.form);
+        ASSERT_TRUE(FillInvoiceForm(f, "1000003", "0", kInsured));
+        EXPECT_EQ(f.text("qrlbYBZHYE"), c.shown ? "医保账户余额:365.20" : "") << c.setting;
+    }
+    LoadedParameters.SF_XNHBRBXSYBZHJE = "N";
 
     InsuranceAccountBalanceText = "88.00";
     int previews = 0;

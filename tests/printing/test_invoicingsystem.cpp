@@ -209,6 +209,15 @@ TEST_F(InvoiceHandOver, TheInvoiceTextByteForByte) {
     EXPECT_EQ(KpBuildInvoiceText(kJz + 99), "");
 }
 
+// The department sent is the one that treated the visit, not the clinic it was registered at.
+TEST_F(InvoiceHandOver, TheDepartmentIsTheTreatingOne) {
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (720791, '挂号门诊'), (720792, '治疗科室');"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHKS00, JZKS00) values (720790, '000000000777', 720701, 720791, 720792)");
+    const QString text = KpBuildInvoiceText(kJz);
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 720790; delete from BM_BMBM00 where BMBH00 in (720791, 720792)");
+    EXPECT_TRUE(text.contains("科室=治疗科室\t")) << text.toStdString();
+}
+
 TEST_F(InvoiceHandOver, HandOverVoidAndTheLogAroundThem) {
     ASSERT_EQ(KpConnect(), 1);
     const QString t1 = KpGetCurrentTicketNo("MZ01");
