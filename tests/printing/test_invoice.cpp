@@ -263,48 +263,56 @@ TEST_F(Invoices, TemplateInvoice) {
     EXPECT_EQ(LineContaining(facts.pageTexts[0], "qrlb"), "");  // every memo took its value
     EXPECT_TRUE(LineContaining(facts.pageTexts[0], "优惠:").isEmpty());
 
+    // The template printed for an invoice at a site of the given set: its page text.
+    auto printAtSite = [&](const char* serial, qint64 id, QStringList& sites, const QString& site) {
+        const QString kept = LoginSession.ServerHospitalId;
+        sites = QStringList{site};
+        LoginSession.ServerHospitalId = site;
+        QFile::remove(pdf);
+        PrintInvoiceNewLayout(serial, "0", id);
+        const PdfFacts printedFacts = ReadPdf(pdf);
+        sites.clear();
+        LoginSession.ServerHospitalId = kept;
+        EXPECT_EQ(printedFacts.pages, 1);
+        return printedFacts.pageTexts.value(0);
+    };
+
     // the fee dates with the template's wide colon; at a site with reduction totals, the discount
     // is the settlement's reduction lines only
     LoadedParameters.SF_FZFPSFDYFYQZRQ = "Y";
-    const QString savedServer = LoginSession.ServerHospitalId;
-    LoginSession.ServerHospitalId = "H-REDUCE";
-    SiteShowsReductionTotals = QStringList{"H-REDUCE"};
     testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, CXBZ00, JMBZ00) values "
                  "(8000000000003, 1, 120.00, 1, 'Z', null), (8000000000003, 2, -5.00, 2, 'Z', '2'),"
                  " (8000000000003, 2, 7.00, 3, 'C', '2')");
-    QFile::remove(pdf);
-    PrintInvoiceNewLayout("1000003", "0", kInsured);
-    const PdfFacts reduced = ReadPdf(pdf);
+    const QString reduced = printAtSite("1000003", kInsured, SiteShowsReductionTotals, "H-REDUCE");
     testdb::exec("delete from SF_FYMX00 where DJH000 = 8000000000003");
-    SiteShowsReductionTotals.clear();
-    LoginSession.ServerHospitalId = savedServer;
-    ASSERT_EQ(reduced.pages, 1);
-    EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "优惠:5.00元").isEmpty()) << reduced.pageTexts[0].toStdString();
-    EXPECT_FALSE(LineContaining(reduced.pageTexts[0], "费用日期：").isEmpty());
     LoadedParameters.SF_FZFPSFDYFYQZRQ = "N";
+    EXPECT_FALSE(LineContaining(reduced, "优惠:5.00元").isEmpty()) << reduced.toStdString();
+    EXPECT_FALSE(LineContaining(reduced, "费用日期：").isEmpty());
 
     // the template lists every item also where the layouts print one health-check line; its cash is
     // the self-paid text even at a site that splits cash and transfer
     LoadedParameters.SF_TJPJDYSFTSXS = "Y";
+    // a category-99 patient paying part by transfer
+    const QString category = testdb::scalar("select FBBH00 from BM_BRXXB0 where BRID00 = 2");
+    testdb::exec("update SF_PJSYQK set XJFKJE = 100, ZZFK00 = 50 where PJH000 = 7000000000005;"
+                 "update BM_BRXXB0 set FBBH00 = 99 where BRID00 = 2");
     SiteSplitCashAndTransfer = QStringList{"H-SPLIT"};
+    const QString savedServer = LoginSession.ServerHospitalId;
     LoginSession.ServerHospitalId = "H-SPLIT";
-    testdb::exec("update SF_PJSYQK set XJFKJE = 100, ZZFK00 = 50 where PJH000 = 7000000000005");
     InvoiceForm layout(InvoiceFormKind::PreviewOld);
-    ASSERT_TRUE(FillInvoiceForm(layout, "1000005", "0", kHealthCheck));
+    const bool filled = FillInvoiceForm(layout, "1000005", "0", kHealthCheck);
+    LoginSession.ServerHospitalId = savedServer;
+    ASSERT_TRUE(filled);
     EXPECT_EQ(layout.text("qrlbFeeMoney_1"), "150.00");  // the layouts' one line
     EXPECT_EQ(layout.text("qrlbFeeMoney_2"), "");
     EXPECT_EQ(layout.text("qrlbXJJE"), "100.00");  // the layouts' split
-    QFile::remove(pdf);
-    PrintInvoiceNewLayout("1000005", "0", kHealthCheck);
-    const PdfFacts check = ReadPdf(pdf);
-    testdb::exec("update SF_PJSYQK set XJFKJE = 150, ZZFK00 = 0 where PJH000 = 7000000000005");
-    SiteSplitCashAndTransfer.clear();
-    LoginSession.ServerHospitalId = savedServer;
+    const QString check = printAtSite("1000005", kHealthCheck, SiteSplitCashAndTransfer, "H-SPLIT");
+    testdb::exec(QStringLiteral("update SF_PJSYQK set XJFKJE = 150, ZZFK00 = 0 where PJH000 = 7000000000005;"
+                                "update BM_BRXXB0 set FBBH00 = %1 where BRID00 = 2").arg(category));
     LoadedParameters.SF_TJPJDYSFTSXS = "N";
-    ASSERT_EQ(check.pages, 1);
-    EXPECT_FALSE(LineContaining(check.pageTexts[0], "90.00").isEmpty()) << check.pageTexts[0].toStdString();
-    EXPECT_FALSE(LineContaining(check.pageTexts[0], "60.00").isEmpty());
-    EXPECT_TRUE(LineContaining(check.pageTexts[0], "100.00").isEmpty());
+    EXPECT_FALSE(LineContaining(check, "90.00").isEmpty()) << check.toStdString();
+    EXPECT_FALSE(LineContaining(check, "60.00").isEmpty());
+    EXPECT_TRUE(LineContaining(check, "100.00").isEmpty());
     // a missing memo is named; a missing template says so
     ReportDocument bare;
     bare.pages << ReportPage{};
