@@ -995,6 +995,78 @@ TEST_F(Invoices, PortTextOfThePreviewedInvoice) {
     EXPECT_THROW(WriteInvoiceText("1000006", kFiveItems), EPortTextError);
 }
 
+// The settlement's invoices to the port: the regional kinds are refused in one two-line box, a
+// settlement is announced by its count and each sheet by the stock prompt, all with one serial.
+TEST_F(Invoices, PortTextOfASettlement) {
+    PortTarget t;
+    t.kind = PortTarget::File;
+    t.name = folder.file("lpt1-settlement.txt");
+    SetPortTarget("LPT1", t);
+    for (const char* kind : {"1", "2"}) {
+        LoadedParameters.SF_FPLXBZ0 = kind;
+        DialogHook::clear();
+        PrintInvoiceToPort("1000006", 9000000000006);
+        const QString place = QString(kind) == "1" ? "厦门格式" : "广州格式";
+        EXPECT_EQ(ShownBoxes(), QStringList{"提示:对不起，本系统暂不支持对" + place +
+                                            "的发票的端口打印，\r请与系统管理员联系,更改打印参数类型！"});
+        EXPECT_FALSE(QFileInfo::exists(t.name));
+    }
+    LoadedParameters.SF_FPLXBZ0 = "0";
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00) values (8900000000101, 8900000000111, 1, '20261217');"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00) values"
+                 " (8900000000111, 8900000000111, 1, '000000000101', 1, 1), (8900000000112, 8900000000111, 1, '000000000101', 2, 2),"
+                 " (8900000000113, 8900000000111, 1, '000000000101', 3, 3)");
+    DialogHook::clear();
+    PrintInvoiceToPort("A77", 8900000000101);
+    const QStringList boxes = ShownBoxes();
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000111; delete from SF_JZB000 where JZDH00 = 8900000000101");
+    ASSERT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes[0], "提示:本次有3张发票！");
+    EXPECT_EQ(boxes.count("提示:请准备好发票，开始打印！"), 3);
+    QFile f(t.name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = gbk::decode(f.readAll()).split("\r\n");
+    ASSERT_GT(lines.size(), 6);
+    EXPECT_EQ(lines[4], QString(66, ' ') + "A77");  // the last sheet, with the one serial
+    EXPECT_TRUE(lines[6].contains("8900000000113"));
+    DialogHook::clear();
+    PrintInvoiceToPort("A77", 8900000000999);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:没有发票可打印！"});
+}
+
+// At the site that chooses its template, the button pressed names the file; a missing one and no
+// choice say so.
+TEST_F(Invoices, TemplateChosenByTheCashier) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/省财政厅门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("院内非正式门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    LoadedParameters.SF_FPGS00 = "FR3";
+    SetDefaultPrinter("发票打印机");
+    const QString savedServer = LoginSession.ServerHospitalId;
+    LoginSession.ServerHospitalId = "H-CHOOSE";
+    SiteChoosesInvoiceTemplate = QStringList{"H-CHOOSE"};
+    const struct {
+        int button;
+        const char* box;  // empty: printed
+    } cases[] = {{1, ""}, {2, "vizoda门诊发票.fr3 打印模板不存在，请和管理员联系！"}, {0, "提示:未选择发票格式！"}};
+    for (const auto& c : cases) {
+        QFile::remove(folder.file("invoice.pdf"));
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.button);
+        PrintInvoiceNewLayout("1000006", "0", kFiveItems);
+        const QString shown = ShownBoxes().join('|');
+        if (QString(c.box).isEmpty()) {
+            EXPECT_EQ(ReadPdf(folder.file("invoice.pdf")).pages, 1) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.contains(c.box)) << shown.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+        }
+    }
+    SiteChoosesInvoiceTemplate.clear();
+    LoginSession.ServerHospitalId = savedServer;
+    SetPrintTemplateFolder(QString());
+}
+
 // Two desks of one cashier draw from one book: the second waits for the first's unit and then gets
 // the next number; a used-up book is a clear error.
 TEST_F(Invoices, InvoiceNumbersComeFromTheBookUnderItsLock) {
