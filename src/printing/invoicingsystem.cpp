@@ -264,10 +264,12 @@ QString KpBuildInvoiceText(qint64 settlementNo) {
         kpField(t, QStringLiteral("自付比例"), KpS(l, "ZFBL00"));
     };
     if (healthCheck) {
+        // read before the list query is set up: the parameter read runs on the same query
+        const QString leftOut = xtcs(QStringLiteral("TJ_ZEJMXMID"));
         q.SetSql(QStringLiteral("select * from VW_SF_RQDMX3 where JZDH00 = :j and coalesce(XMBH00::text, '') <> :x"
                                 " order by DJH000, XH0000 limit 1"));
         q.Bind(QStringLiteral("j"), settlementNo);
-        q.Bind(QStringLiteral("x"), xtcs(QStringLiteral("TJ_ZEJMXMID")));
+        q.Bind(QStringLiteral("x"), leftOut);
         q.Open();
         if (!q.IsEmpty()) listLine(q, shortest(sum), shortest(sum));
         q.Close();
