@@ -785,6 +785,75 @@ TEST_F(Invoices, CityInvoiceOnItsFormWithGroupsAndMemo) {
                  "delete from SF_BRJFB0 where DJH000 = 8800000000002");
 }
 
+// An insured patient's city invoice: the insured cells, the balance read from the card, and the
+// two optional lines (non-insurance fee, prepayment total) of an account settlement.
+TEST_F(Invoices, CityInvoiceInsuredCellsAndOptions) {
+    LoadedParameters.SF_MZFPSFXSFYBF = "Y";
+    LoadedParameters.SF_XMFPSFXSYJJZE = "Y";
+    InsuranceAccountBalanceText = " 66.00 ";
+    InvoiceForm f(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(f, 9000000000003)) << ShownBoxes().join('|').toStdString();
+    EXPECT_EQ(f.text("qrlbBD"), "440100197203010011");
+    EXPECT_EQ(f.text("qrlbGGZHZF"), "50.00");
+    EXPECT_EQ(f.text("qrlbTCJJZF"), "40.00");
+    EXPECT_EQ(f.text("qrlbSBTCJJ"), "商保基金支付:10.00元");
+    EXPECT_TRUE(f.text("qrlbbckbcs").startsWith("就诊次数:"));
+    EXPECT_EQ(f.text("qrlbYBZHYE"), "医保账户余额:66.00");
+    EXPECT_EQ(f.text("qrlbHJJE"), "120.00");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹佰贰拾元整");
+    EXPECT_EQ(f.text("QRLabel10"), "非医保费:");
+    EXPECT_EQ(f.text("qrlbfybf00"), "0.00");
+    EXPECT_TRUE(f.text("qrlbZHYE00").startsWith("预交金账户余额:"));
+    EXPECT_TRUE(f.text("qrlbYJJZE").startsWith("预交金总额:"));
+    EXPECT_EQ(f.text("qrlbFeeMoney_1"), "80.00");
+    EXPECT_EQ(f.text("qrlbFeeMoney_5"), "40.00");  // group 6
+    // without the options both lines stay blank
+    LoadedParameters.SF_MZFPSFXSFYBF = "N";
+    LoadedParameters.SF_XMFPSFXSYJJZE = "N";
+    InvoiceForm plain(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(plain, 9000000000003));
+    EXPECT_EQ(plain.text("QRLabel10"), "");
+    EXPECT_EQ(plain.text("qrlbfybf00"), "");
+    EXPECT_EQ(plain.text("qrlbYJJZE"), "");
+}
+
+// The reprint of one invoice: previewed first with MZFP00 "N", else printed at once; the printed
+// mark is set and the default printer comes back.
+TEST_F(Invoices, ReprintOfOneInvoice) {
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_EQ(w->DocumentNo, "7000000000006");
+    });
+    LoadedParameters.MZFP00 = "N";
+    InvoicePrintedMark = "N";
+    ReprintInvoice("1000006", "0", kFiveItems);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(InvoicePrintedMark, "Y");
+    EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+    LoadedParameters.MZFP00 = "";
+    ReprintInvoice("1000006", "0", kFiveItems);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(ReadPdf(folder.file("invoice.pdf")).pages, 1);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+}
+
+// The serial of the invoice a refund settlement reversed; none without a reversal or an invoice.
+TEST_F(Invoices, RefundedInvoiceSerial) {
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, CXJZDH) values (8900000000201, 8900000000211, 1, 0),"
+                 " (8900000000202, 8900000000212, 1, 8900000000201);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, PJXH00) values (8900000000211, 8900000000211, 1, ' R0211 '),"
+                 " (8900000000212, 8900000000212, 1, 'R0212')");
+    const QString reversed = GetRefundedInvoiceSerial(8900000000212);
+    const QString none = GetRefundedInvoiceSerial(8900000000211);
+    const QString unknown = GetRefundedInvoiceSerial(8900000000299);
+    testdb::exec("delete from SF_PJSYQK where PJH000 in (8900000000211, 8900000000212);"
+                 "delete from SF_JZB000 where JZDH00 in (8900000000201, 8900000000202)");
+    EXPECT_EQ(reversed, "R0211");
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(unknown, "");
+}
+
 // The provincial receipt goes to the slip library as its 31 texts, each at most 255 GBK bytes cut
 // between two characters; the journal line is compared byte for byte.
 TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
