@@ -953,6 +953,58 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
 }
 
+// The provincial template from fields a caller set: loaded by invoice id (the first argument in
+// the number memo, the bank-card note after the self-payment, no dates) and one page of a split
+// (its own figures and words); neither loads the fields again.
+TEST_F(Invoices, ProvincialTemplateFromPreparedFields) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/Quellmoor门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("Quellmoor门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    auto prepared = [] {
+        ClearProvincialInvoiceReportFields();
+        TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
+        t.Serial = "S9";
+        t.PatientName = "赵六";
+        t.CardNo = "C7";
+        t.RecordNo = "R5";
+        t.IssueDate = "20261217";
+        t.SelfPay = "3";
+        t.Booked = "9.5";
+        t.Total = "12.50";
+        t.AmountInFigures = "7.00";
+        t.AmountInWords = "柒元整";
+        t.SelfPayDrugs = t.SelfPayItems = t.SelfPayTotal = "0.00";
+        t.BankCardAmount = "0.00";
+        ProvincialReceiptFields.BankCardNote = " (其中银行卡2.00)";
+    };
+    auto page = [&](int n, const char* preloaded) {
+        QFile::remove(folder.file("invoice.pdf"));
+        PrintProvincialInvoiceReport("7100000000099", "", "", "Y", n, preloaded, "N", "");
+        const PdfFacts f = ReadPdf(folder.file("invoice.pdf"));
+        EXPECT_EQ(f.pages, 1);
+        return f.pageTexts.value(0);
+    };
+    prepared();
+    const QString byId = page(1, "Y");
+    EXPECT_FALSE(LineContaining(byId, "NO:S9").isEmpty()) << byId.toStdString();
+    EXPECT_FALSE(LineContaining(byId, "7100000000099").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "C7").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "R5").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "(其中银行卡2.00)").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "壹拾贰元伍角整").isEmpty());
+    EXPECT_EQ(LineContaining(byId, "2026"), "") << "no dates with prepared fields";
+    EXPECT_EQ(ProvincialInvoiceReportFields.Serial, "S9") << "not loaded again";
+
+    prepared();
+    const QString split = page(2, "N");
+    EXPECT_FALSE(LineContaining(split, "柒元整").isEmpty()) << split.toStdString();
+    EXPECT_FALSE(LineContaining(split, "7.00").isEmpty());
+    EXPECT_EQ(LineContaining(split, "壹拾贰元伍角整"), "");
+    EXPECT_FALSE(LineContaining(split, "2026").isEmpty());
+    EXPECT_EQ(ProvincialInvoiceReportFields.Serial, "S9");
+    SetPrintTemplateFolder(QString());
+}
+
 // Kind "1" previewed on the full layout: other groups collect in the last cell, and 套打 prints the
 // same settlement once on the data-only form.
 TEST_F(Invoices, CityInvoicePreviewCollectsOtherGroupsAndPrintsOnStock) {
