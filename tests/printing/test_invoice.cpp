@@ -953,6 +953,32 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
 }
 
+// Every memo of the shipped invoice templates lies on its page, so each value can print.
+TEST(ShippedInvoiceTemplates, EveryMemoLiesOnThePage) {
+    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/";
+    const struct {
+        const char* file;
+        QStringList memos;
+    } templates[] = {
+        {"省财政厅门诊发票.fr3", InvoiceTemplateMemos() + OptionalInvoiceTemplateMemos()},
+        {"Quellmoor门诊发票.fr3", {"M_FPH000", "M_FPBH00", "M_YEAR", "M_MONTH", "M_DAY", "M_JSFS00", "M_BRXM00", "M_SFYKH0",
+                                   "M_jzkh00", "M_YBJZ00", "M_GRJF00", "M_YYF000", "M_ZCF000", "M_ZLF000", "M_QTF000", "M_JEXX00",
+                                   "M_JEDX00", "M_YHKJS", "M_ZFYJE0", "M_zfxmje", "M_zfblje", "M_YBZHYE", "M_XSBFB0"}},
+    };
+    for (const auto& t : templates) {
+        ReportDocument doc;
+        ASSERT_TRUE(doc.load(dir + t.file)) << t.file;
+        ASSERT_FALSE(doc.pages.isEmpty());
+        const ReportPage& page = doc.pages[0];
+        const QRectF sheet(0, 0, page.widthMm, page.heightMm);
+        for (const QString& m : t.memos) {
+            const auto it = std::find_if(page.ops.begin(), page.ops.end(), [&](const ReportOp& op) { return op.name == m; });
+            ASSERT_NE(it, page.ops.end()) << t.file << " " << m.toStdString();
+            EXPECT_TRUE(sheet.contains(it->rect)) << t.file << " " << m.toStdString();
+        }
+    }
+}
+
 // The provincial template from fields a caller set: loaded by invoice id (the first argument in
 // the number memo, the bank-card note after the self-payment, no dates) and one page of a split
 // (its own figures and words); neither loads the fields again.
