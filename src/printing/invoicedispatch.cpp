@@ -229,7 +229,7 @@ void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKin
     }
     if (action == AfterChargeAction::RefusePort) {
         // nothing printed: the caller keeps its own mark
-        ShowCaptionedBox(QString(), QStringLiteral("本系统不支持瑞口打印！"), IconNone);
+        ShowTypedBox(QStringLiteral("本系统不支持瑞口打印！"), IconNone);
         return;
     }
     InvoicePrintedMark = QStringLiteral("Y");

@@ -75,7 +75,7 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     const QString path = FindFileNoCase(PrintTemplateFolder(), QFileInfo(fileName).fileName());
     ReportDocument doc;
     if (!QFileInfo(path).isFile() || !doc.load(path) || doc.pages.isEmpty()) {
-        ShowCaptionedBox(QString(), fileName + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
+        ShowTypedBox(fileName + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
         return;
     }
     QSet<QString> present;
@@ -84,8 +84,7 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     for (const QString& m : InvoiceTemplateMemos())
         if (!present.contains(m)) missing << m;
     if (!missing.isEmpty()) {
-        ShowCaptionedBox(QString(), fileName + QStringLiteral(" 打印模板缺少以下项目：") + missing.join(QStringLiteral("、")),
-                         IconNone);
+        ShowTypedBox(fileName + QStringLiteral(" 打印模板缺少以下项目：") + missing.join(QStringLiteral("、")), IconNone);
         return;
     }
     // the memos take the old full layout's values (one vocabulary), then the template's own ones

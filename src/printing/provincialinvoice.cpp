@@ -133,8 +133,7 @@ void PrintProvincialInvoiceReport(const QString& S_, const QString& P, const QSt
         const QString path = FindFileNoCase(PrintTemplateFolder(), ProvincialInvoiceTemplateName());
         ReportDocument doc;
         if (!QFileInfo(path).isFile() || !doc.load(path) || doc.pages.isEmpty()) {
-            ShowCaptionedBox(QString(), ProvincialInvoiceTemplateName() + QStringLiteral(" 打印模板不存在，请和管理员联系！"),
-                             IconNone);
+            ShowTypedBox(ProvincialInvoiceTemplateName() + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
             return;
         }
         const TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;

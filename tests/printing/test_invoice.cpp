@@ -324,7 +324,7 @@ TEST_F(Invoices, TemplateInvoice) {
     QFile::remove(folder.file("省财政厅门诊发票.fr3"));
     DialogHook::clear();
     PrintInvoiceNewLayout("1000003", "0", kInsured);
-    EXPECT_TRUE(ShownBoxes().join('|').contains("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"});
     SetPrintTemplateFolder(QString());
 }
 
@@ -584,7 +584,7 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     InvoicePrintedMark = "N";
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     EXPECT_EQ(InvoicePrintedMark, "N");
-    EXPECT_TRUE(ShownBoxes().join('|').contains("本系统不支持瑞口打印！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:本系统不支持瑞口打印！"});  // the application's title
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");  // switched back
 
     // a count left by another settlement's fee entry does not send this one to the preview
@@ -948,7 +948,7 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     QFile::remove(folder.file("Quellmoor门诊发票.fr3"));
     DialogHook::clear();
     PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
-    EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"});
     SetPrintTemplateFolder(QString());
     testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
 }
