@@ -330,6 +330,23 @@ TEST_F(InvoiceHandOver, ATakenTicketOrALateReplyLeavesAFailedRow) {
     EXPECT_EQ(simLog().count("PZrPj"), 2);
 }
 
+// A log row that cannot be written: the clerk is told in the log's own box and nothing is handed
+// over or voided without its row.
+TEST_F(InvoiceHandOver, NoLogRowNoHandOver) {
+    ASSERT_EQ(KpConnect(), 1);
+    testdb::exec("alter table sf_zrkpqk add constraint kvt_no_log check (pjxh00 <> '00001001')");
+    KpTransferInvoice("MZ01", KpGetCurrentTicketNo("MZ01"), 1, kJz);
+    const bool voided = KpVoidInvoice("MZ01", "00001001", kJz);
+    testdb::exec("alter table sf_zrkpqk drop constraint kvt_no_log");
+    EXPECT_FALSE(voided);
+    ASSERT_EQ(boxes().size(), 2) << boxes().join('|').toStdString();
+    EXPECT_EQ(boxes()[0], "错误！|记录转入开票信息时发生错误");
+    EXPECT_EQ(boxes()[1], "错误！|记录转入开票信息时发生错误");
+    EXPECT_EQ(simLog().count("PZrPj"), 0);
+    EXPECT_EQ(simLog().count("PDelPj"), 0);
+    EXPECT_EQ(testdb::scalar("select count(*) from sf_zrkpqk"), "0");
+}
+
 TEST_F(InvoiceHandOver, ARegistrationIsLoggedUnderItsOwnNumber) {
     Tparameter cache;
     cache.append({"SF_KP_MZGHPDYPLBH", "GH01"});
