@@ -98,3 +98,7 @@ create table sf_zrkpqk (            -- hand-overs to and voids at the external i
 );
 create index sf_zrkpqk_jzdh00 on sf_zrkpqk (jzdh00, zrkpid) where jzdh00 <> 0;
 create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';
+
+-- The reduction mark of a fee line: '2' a line given as a discount, summed on the template invoice
+-- of the sites that print their reduction totals.
+alter table SF_FYMX00 add column if not exists JMBZ00 varchar(1);

@@ -218,13 +218,18 @@ void PrintInvoiceAfterCharge(const QString& serialText, const QString& settleKin
     AfterChargeFacts facts{p.SF_SFQYXFP_GZ, p.SF_FPLXBZ0, p.MZFP00, 0, p.SF_PJDKDY};
     if (facts.invoiceKind == u"2") facts.groupCount = GroupCountOf(settlementNo);
     AfterChargeAction action = RouteAfterCharge(facts);
-    if (action == AfterChargeAction::AskSplit)
-        action = AskYesNoDefaultNo(QStringLiteral("   您是否要拆分发票！"), QStringLiteral("提示框"))
-                     ? AfterChargeAction::PreviewSettlement
-                     : (facts.portPrinting != u"N" ? AfterChargeAction::RefusePort : AfterChargeAction::PrintSettlement);
+    if (action == AfterChargeAction::AskSplit) {
+        if (AskYesNoDefaultNo(QStringLiteral("   您是否要拆分发票！"), QStringLiteral("提示框"))) {
+            action = AfterChargeAction::PreviewSettlement;
+        } else {
+            // the one receipt in hand is printed from its own fields
+            LoadProvincialReceiptFields(settlementNo, CurrentInvoiceId);
+            action = facts.portPrinting != u"N" ? AfterChargeAction::RefusePort : AfterChargeAction::PrintSettlement;
+        }
+    }
     if (action == AfterChargeAction::RefusePort) {
         // nothing printed: the caller keeps its own mark
-        ShowCaptionedBox(QString(), QStringLiteral("本系统不支持瑞口打印！"), IconNone);
+        ShowTypedBox(QStringLiteral("本系统不支持瑞口打印！"), IconNone);
         return;
     }
     InvoicePrintedMark = QStringLiteral("Y");

@@ -438,7 +438,8 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
             QString balance = InsuranceAccountBalanceText.trimmed();
             if (balance.isEmpty()) balance = inv.FieldByName(QStringLiteral("YBZHYE")).IsNull() ? QString() : Money2(Col(inv, "YBZHYE"));
             if (!balance.isEmpty()) {
-                bool show = true;
+                // "N" always, "Y" only for a card that is not the insurance id, anything else never
+                bool show = var || P.SF_XNHBRBXSYBZHJE == u"N";
                 if (!var && P.SF_XNHBRBXSYBZHJE == u"Y") {
                     DbQuery& q = dm().qryGeneral;
                     q.Close();

@@ -75,7 +75,7 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     const QString path = FindFileNoCase(PrintTemplateFolder(), QFileInfo(fileName).fileName());
     ReportDocument doc;
     if (!QFileInfo(path).isFile() || !doc.load(path) || doc.pages.isEmpty()) {
-        ShowCaptionedBox(QString(), fileName + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
+        ShowTypedBox(fileName + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
         return;
     }
     QSet<QString> present;
@@ -84,8 +84,7 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     for (const QString& m : InvoiceTemplateMemos())
         if (!present.contains(m)) missing << m;
     if (!missing.isEmpty()) {
-        ShowCaptionedBox(QString(), fileName + QStringLiteral(" 打印模板缺少以下项目：") + missing.join(QStringLiteral("、")),
-                         IconNone);
+        ShowTypedBox(fileName + QStringLiteral(" 打印模板缺少以下项目：") + missing.join(QStringLiteral("、")), IconNone);
         return;
     }
     // the memos take the old full layout's values (one vocabulary), then the template's own ones
@@ -105,6 +104,10 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
     memos[QStringLiteral("MemoCZRQ00")] = jzrq.left(4) + QStringLiteral("年") + jzrq.mid(4, 2) + QStringLiteral("月") +
                                           jzrq.mid(6, 2) + QStringLiteral("日");
     memos[QStringLiteral("MemoCZYXM0")] = LoginSession.OperatorName;
+    // the template's date captions take the wide colon
+    QString& dates = memos[QStringLiteral("qrlbFYRQ00")];
+    for (const QString& caption : {QStringLiteral("费用日期"), QStringLiteral("结算日期")})
+        if (dates.startsWith(caption + u':')) dates.replace(caption.size(), 1, QStringLiteral("："));
     const QString ybid = form.text(QStringLiteral("qrlbBD")).trimmed();
     if (!ybid.isEmpty() && ybid != u"0") {
         memos[QStringLiteral("qrlbTCZF")] = TemplateMoney(q, "TCJJZF");
@@ -118,10 +121,32 @@ void PrintInvoiceFastReport(const QString& serialText, bool preview, qint64 invo
         line("BJZFE0", "qrlbBJZFE0", QStringLiteral("保健基金:"));
     }
     const qint64 settlement = q.FieldByName(QStringLiteral("JZDH00")).AsInt64();
+    // the template's cash is the self-paid text, a transfer noted after it at that site; no site
+    // splits it into cash and transfer
+    const Money transfer = Money::fromDbText(q.FieldByName(QStringLiteral("ZZFK00")).AsString());
+    QString& cash = memos[QStringLiteral("qrlbXJJE")];
+    cash = memos.value(QStringLiteral("qrlbGRZF"));
+    if (!LoginSession.HospitalId.isEmpty() && SiteShowsTransferPayment.contains(LoginSession.HospitalId) && !transfer.isZero())
+        cash += QStringLiteral("(转") + transfer.toString(2) + u')';
     q.Close();
+    // every item line of the invoice in its slot; the template has no health-check summary line
+    q.SetSql(QStringLiteral("select XMMC00, XMJE00 from VW_SF_PJSYMX where PJH000 = :p and XMJE00 <> 0 order by XMBH00"));
+    q.Bind(QStringLiteral("p"), invoiceId);
+    q.Open();
+    QList<InvoiceItemLine> rows;
+    for (; !q.Eof(); q.Next())
+        rows << InvoiceItemLine{q.FieldByName(QStringLiteral("XMMC00")).AsString(), Money::fromDbText(q.FieldByName(QStringLiteral("XMJE00")).AsString())};
+    q.Close();
+    const QList<InvoiceItemLine> lines = FitInvoiceItems(rows, 12);
+    for (int k = 1; k <= 12; ++k) {
+        const bool filled = k <= lines.size();
+        memos[QStringLiteral("qrlbFeeItem_%1").arg(k)] = filled ? lines[k - 1].name : QString();
+        memos[QStringLiteral("qrlbFeeMoney_%1").arg(k)] = filled ? lines[k - 1].amount.toString(2) : QString();
+    }
     if (!LoginSession.ServerHospitalId.isEmpty() && SiteShowsReductionTotals.contains(LoginSession.ServerHospitalId)) {
         q.SetSql(QStringLiteral("select SF_SF_GETJZSYJECSJE(:j) as T, abs(coalesce((select sum(m.HJJE00) from SF_BRFY00 f "
-                                "join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.JZDH00 = :j), 0)) as YH from dual"));
+                                "join SF_FYMX00 m on m.DJH000 = f.DJH000 where f.JZDH00 = :j and m.JMBZ00 = '2' and m.CXBZ00 = 'Z'), 0)) "
+                                "as YH from dual"));
         q.Bind(QStringLiteral("j"), settlement);
         q.Open();
         memos[QStringLiteral("qrlbJECSTS")] = q.FieldByName(QStringLiteral("T")).AsString();

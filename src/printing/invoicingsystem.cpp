@@ -12,6 +12,8 @@
 #include "insurance/exchange.h"
 #include "printing/invoicelayouts.h"
 
+#include <functional>
+
 namespace {
 
 // The account of the last successful lookup; the clear password lives only here.
@@ -161,7 +163,7 @@ QString KpBuildInvoiceText(qint64 settlementNo) {
     QString dept = QStringLiteral("--");
     QString regClass;
     q.Close();
-    q.SetSql(QStringLiteral("select d.BMMC00, l.LBMC00 from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.GHKS00"
+    q.SetSql(QStringLiteral("select d.BMMC00, l.LBMC00 from SF_BRXXB0 r left join BM_BMBM00 d on d.BMBH00 = r.JZKS00"
                             " left join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00 where r.GHID00 = :g"));
     q.Bind(QStringLiteral("g"), inv.FieldByName(QStringLiteral("MZID00")).AsInt64());
     q.Open();
@@ -264,10 +266,12 @@ QString KpBuildInvoiceText(qint64 settlementNo) {
         kpField(t, QStringLiteral("自付比例"), KpS(l, "ZFBL00"));
     };
     if (healthCheck) {
+        // read before the list query is set up: the parameter read runs on the same query
+        const QString leftOut = xtcs(QStringLiteral("TJ_ZEJMXMID"));
         q.SetSql(QStringLiteral("select * from VW_SF_RQDMX3 where JZDH00 = :j and coalesce(XMBH00::text, '') <> :x"
                                 " order by DJH000, XH0000 limit 1"));
         q.Bind(QStringLiteral("j"), settlementNo);
-        q.Bind(QStringLiteral("x"), xtcs(QStringLiteral("TJ_ZEJMXMID")));
+        q.Bind(QStringLiteral("x"), leftOut);
         q.Open();
         if (!q.IsEmpty()) listLine(q, shortest(sum), shortest(sum));
         q.Close();
@@ -283,12 +287,26 @@ QString KpBuildInvoiceText(qint64 settlementNo) {
     return t;
 }
 
+namespace {
+// A write of the transfer log; a failure is said in the log's own box (the short unit has rolled
+// itself back) and answered false.
+bool KpLogged(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const std::exception&) {
+        ShowCaptionedBox(QStringLiteral("错误！"), QStringLiteral("记录转入开票信息时发生错误"), IconError);
+        return false;
+    }
+}
+}  // namespace
+
 qint64 KpBeginTransferLog(const QString& ticketType, const QString& ticketNo, const QString& state, qint64 settlementNo,
                           const QString& registrationNo, QString* refusal) {
     qint64 id = 0;
     QString refused;
     // the checks and the pending row are one server step, one desk at a time per settlement
-    dm().RunShortTransaction([&](DbQuery& s) {
+    if (!KpLogged([&] { dm().RunShortTransaction([&](DbQuery& s) {
         s.SetSql(QStringLiteral("select ZRKPID, REFUSAL from SF_KP_BEGINTRANSFER(:t, :j, :g, :n, :c, :cn, :z)"));
         s.Bind(QStringLiteral("t"), ticketType);
         s.Bind(QStringLiteral("j"), settlementNo);
@@ -300,18 +318,21 @@ qint64 KpBeginTransferLog(const QString& ticketType, const QString& ticketNo, co
         s.Open();
         id = s.FieldByName(QStringLiteral("ZRKPID")).AsInt64();
         refused = KpS(s, "REFUSAL");
-    });
+    }); }))
+        id = 0;
     if (refusal) *refusal = refused;
     return id;
 }
 
 void KpFinishTransferLog(qint64 logId, bool succeeded, const QString& reply) {
-    dm().RunShortTransaction([&](DbQuery& s) {
-        s.SetSql(QStringLiteral("update sf_zrkpqk set cgbz00 = :c, bz0000 = :b where zrkpid = :i"));
-        s.Bind(QStringLiteral("c"), succeeded ? QStringLiteral("1") : QStringLiteral("0"));
-        s.Bind(QStringLiteral("b"), reply.left(200));
-        s.Bind(QStringLiteral("i"), logId);
-        s.ExecSQL();
+    KpLogged([&] {
+        dm().RunShortTransaction([&](DbQuery& s) {
+            s.SetSql(QStringLiteral("update sf_zrkpqk set cgbz00 = :c, bz0000 = :b where zrkpid = :i"));
+            s.Bind(QStringLiteral("c"), succeeded ? QStringLiteral("1") : QStringLiteral("0"));
+            s.Bind(QStringLiteral("b"), reply.left(200));
+            s.Bind(QStringLiteral("i"), logId);
+            s.ExecSQL();
+        });
     });
 }
 
@@ -331,6 +352,7 @@ void KpTransferInvoice(const QString& ticketType, const QString& ticketNo, int p
         const QString text = KpBuildInvoiceText(settlementNo);
         QString refusal;
         logId = KpBeginTransferLog(ticketType, ticketNo, QStringLiteral("0"), settlementNo, QString(), &refusal);
+        if (logId == 0 && refusal.isEmpty()) return;  // no log row: nothing is handed over
         if (!refusal.isEmpty()) {
             ShowCaptionedBox(QStringLiteral("转入开票不成功"), refusal, IconError);
             return;
@@ -358,6 +380,7 @@ bool KpVoidInvoice(const QString& ticketType, const QString& ticketNo, qint64 se
     }
     try {
         const qint64 logId = KpBeginTransferLog(ticketType, ticketNo, QStringLiteral("1"), settlementNo, QString());
+        if (logId == 0) return false;
         const QString reply = kpjk::PDelPj(KpTicketText(ticketType, ticketNo));
         const bool ok = reply.contains(QStringLiteral("成功"));
         KpFinishTransferLog(logId, ok, reply);
@@ -408,6 +431,7 @@ void KpTransferRegistrationInvoice(const QString& registrationNo) {
         const QString text = KpBuildRegistrationInvoiceText(registrationNo);
         // the registration number keeps its own text (letters, leading zeros); no settlement
         const qint64 logId = KpBeginTransferLog(type, ticket, QStringLiteral("0"), 0, registrationNo.trimmed());
+        if (logId == 0) return;
         const QString reply = kpjk::PZrPj(text, LoadedParameters.SF_KP_FPZRDYMS, type);
         const bool ok = reply.contains(QStringLiteral("成功"));
         KpFinishTransferLog(logId, ok, reply);

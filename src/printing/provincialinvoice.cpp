@@ -32,10 +32,10 @@ struct TemplateMemo {
 const TemplateMemo kMemos[] = {
     {"M_FPBH00", "", 145, 12, 40},     {"M_FPH000", "票据号:", 20, 12, 40}, {"M_YEAR", "", 100, 20, 12},
     {"M_MONTH", "年", 115, 20, 8},      {"M_DAY", "月", 126, 20, 8},        {"M_JSFS00", "结算方式:", 20, 28, 40},
-    {"M_BRXM00", "姓名:", 20, 20, 70}, {"M_SFYKH0", "收费员:", 140, 92, 30}, {"M_jzkh00", "门诊号:", 100, 28, 50},
+    {"M_BRXM00", "姓名:", 20, 20, 70}, {"M_SFYKH0", "收费员:", 145, 20, 30}, {"M_jzkh00", "门诊号:", 100, 28, 50},
     {"M_YYF000", "药费:", 20, 40, 30}, {"M_ZCF000", "诊查费:", 70, 40, 30}, {"M_ZLF000", "治疗费:", 120, 40, 30},
     {"M_QTF000", "其他:", 155, 40, 25}, {"M_JEDX00", "合计(大写):", 20, 60, 100}, {"M_JEXX00", "￥", 145, 60, 35},
-    {"M_YBJZ00", "医保/公医记账金额:", 20, 70, 40}, {"M_GRJF00", "个人缴费金额:", 110, 70, 70},
+    {"M_YBJZ00", "医保/公医记账金额:", 20, 70, 40}, {"M_GRJF00", "个人缴费金额:", 110, 70, 55},
     {"M_YHKJS", "", 20, 78, 60},        {"M_ZFYJE0", "", 85, 78, 50},        {"M_zfxmje", "", 135, 78, 45},
     {"M_zfblje", "", 20, 84, 80},       {"M_YBZHYE", "", 110, 84, 40},       {"M_XSBFB0", "", 150, 84, 35},
 };
@@ -133,8 +133,7 @@ void PrintProvincialInvoiceReport(const QString& S_, const QString& P, const QSt
         const QString path = FindFileNoCase(PrintTemplateFolder(), ProvincialInvoiceTemplateName());
         ReportDocument doc;
         if (!QFileInfo(path).isFile() || !doc.load(path) || doc.pages.isEmpty()) {
-            ShowCaptionedBox(QString(), ProvincialInvoiceTemplateName() + QStringLiteral(" 打印模板不存在，请和管理员联系！"),
-                             IconNone);
+            ShowTypedBox(ProvincialInvoiceTemplateName() + QStringLiteral(" 打印模板不存在，请和管理员联系！"), IconNone);
             return;
         }
         const TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;

@@ -261,6 +261,58 @@ TEST_F(Invoices, TemplateInvoice) {
     EXPECT_FALSE(LineContaining(facts.pageTexts[0], "壹佰贰拾元整").isEmpty());
     EXPECT_FALSE(LineContaining(facts.pageTexts[0], "商保基金支付:10.00元").isEmpty());
     EXPECT_EQ(LineContaining(facts.pageTexts[0], "qrlb"), "");  // every memo took its value
+    EXPECT_TRUE(LineContaining(facts.pageTexts[0], "优惠:").isEmpty());
+
+    // The template printed for an invoice at a site of the given set: its page text.
+    auto printAtSite = [&](const char* serial, qint64 id, QStringList& sites, const QString& site) {
+        const QString kept = LoginSession.ServerHospitalId;
+        sites = QStringList{site};
+        LoginSession.ServerHospitalId = site;
+        QFile::remove(pdf);
+        PrintInvoiceNewLayout(serial, "0", id);
+        const PdfFacts printedFacts = ReadPdf(pdf);
+        sites.clear();
+        LoginSession.ServerHospitalId = kept;
+        EXPECT_EQ(printedFacts.pages, 1);
+        return printedFacts.pageTexts.value(0);
+    };
+
+    // the fee dates with the template's wide colon; at a site with reduction totals, the discount
+    // is the settlement's reduction lines only
+    LoadedParameters.SF_FZFPSFDYFYQZRQ = "Y";
+    testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, CXBZ00, JMBZ00) values "
+                 "(8000000000003, 1, 120.00, 1, 'Z', null), (8000000000003, 2, -5.00, 2, 'Z', '2'),"
+                 " (8000000000003, 2, 7.00, 3, 'C', '2')");
+    const QString reduced = printAtSite("1000003", kInsured, SiteShowsReductionTotals, "H-REDUCE");
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 8000000000003");
+    LoadedParameters.SF_FZFPSFDYFYQZRQ = "N";
+    EXPECT_FALSE(LineContaining(reduced, "优惠:5.00元").isEmpty()) << reduced.toStdString();
+    EXPECT_FALSE(LineContaining(reduced, "费用日期：").isEmpty());
+
+    // the template lists every item also where the layouts print one health-check line; its cash is
+    // the self-paid text even at a site that splits cash and transfer
+    LoadedParameters.SF_TJPJDYSFTSXS = "Y";
+    // a category-99 patient paying part by transfer
+    const QString category = testdb::scalar("select FBBH00 from BM_BRXXB0 where BRID00 = 2");
+    testdb::exec("update SF_PJSYQK set XJFKJE = 100, ZZFK00 = 50 where PJH000 = 7000000000005;"
+                 "update BM_BRXXB0 set FBBH00 = 99 where BRID00 = 2");
+    SiteSplitCashAndTransfer = QStringList{"H-SPLIT"};
+    const QString savedServer = LoginSession.ServerHospitalId;
+    LoginSession.ServerHospitalId = "H-SPLIT";
+    InvoiceForm layout(InvoiceFormKind::PreviewOld);
+    const bool filled = FillInvoiceForm(layout, "1000005", "0", kHealthCheck);
+    LoginSession.ServerHospitalId = savedServer;
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(layout.text("qrlbFeeMoney_1"), "150.00");  // the layouts' one line
+    EXPECT_EQ(layout.text("qrlbFeeMoney_2"), "");
+    EXPECT_EQ(layout.text("qrlbXJJE"), "100.00");  // the layouts' split
+    const QString check = printAtSite("1000005", kHealthCheck, SiteSplitCashAndTransfer, "H-SPLIT");
+    testdb::exec(QStringLiteral("update SF_PJSYQK set XJFKJE = 150, ZZFK00 = 0 where PJH000 = 7000000000005;"
+                                "update BM_BRXXB0 set FBBH00 = %1 where BRID00 = 2").arg(category));
+    LoadedParameters.SF_TJPJDYSFTSXS = "N";
+    EXPECT_FALSE(LineContaining(check, "90.00").isEmpty()) << check.toStdString();
+    EXPECT_FALSE(LineContaining(check, "60.00").isEmpty());
+    EXPECT_TRUE(LineContaining(check, "100.00").isEmpty());
     // a missing memo is named; a missing template says so
     ReportDocument bare;
     bare.pages << ReportPage{};
@@ -272,7 +324,7 @@ TEST_F(Invoices, TemplateInvoice) {
     QFile::remove(folder.file("省财政厅门诊发票.fr3"));
     DialogHook::clear();
     PrintInvoiceNewLayout("1000003", "0", kInsured);
-    EXPECT_TRUE(ShownBoxes().join('|').contains("省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:省财政厅门诊发票.fr3 打印模板不存在，请和管理员联系！"});
     SetPrintTemplateFolder(QString());
 }
 
@@ -462,6 +514,23 @@ TEST_F(Invoices, InsuranceBalanceBelongsToItsInvoice) {
     EXPECT_EQ(InsuranceAccountBalanceText, "");  // not written from the invoice
     EXPECT_EQ(first.text("qrlbGRZH"), "50.00");
     EXPECT_EQ(first.text("qrlbSBTCJJ"), "商保基金支付:10.00元");
+    // the balance line by SF_XNHBRBXSYBZHJE: "N" always, any value but "Y" never on the standard
+    // forms; the variant forms print it whatever the parameter holds
+    const struct {
+        const char* setting;
+        InvoiceFormKind form;
+        bool shown;
+    } balanceCases[] = {{"N", InvoiceFormKind::PrintOld, true},
+                        {"X", InvoiceFormKind::PrintOld, false},
+                        {"X", InvoiceFormKind::PreviewNew, false},
+                        {"X", InvoiceFormKind::PrintOldMavu, true}};
+    for (const auto& c : balanceCases) {
+        LoadedParameters.SF_XNHBRBXSYBZHJE = c.setting;
+        InvoiceForm f(c.form);
+        ASSERT_TRUE(FillInvoiceForm(f, "1000003", "0", kInsured));
+        EXPECT_EQ(f.text("qrlbYBZHYE"), c.shown ? "医保账户余额:365.20" : "") << c.setting;
+    }
+    LoadedParameters.SF_XNHBRBXSYBZHJE = "N";
 
     InsuranceAccountBalanceText = "88.00";
     int previews = 0;
@@ -515,7 +584,7 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     InvoicePrintedMark = "N";
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     EXPECT_EQ(InvoicePrintedMark, "N");
-    EXPECT_TRUE(ShownBoxes().join('|').contains("本系统不支持瑞口打印！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:本系统不支持瑞口打印！"});  // the application's title
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");  // switched back
 
     // a count left by another settlement's fee entry does not send this one to the preview
@@ -527,6 +596,23 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(DialogHook::shown().first().text, "   您是否要拆分发票！");
+
+    // no split: the receipt printed at once is the one in hand, not the fields left by the last
+    const QString journal = folder.file("pjdy-after-charge.log");
+    qputenv("KAVREL_PJDY_JOURNAL", QFile::encodeName(journal));
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    ProvincialReceiptFields = SampleReceipt();
+    CurrentInvoiceId = kFiveItems;
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
+    PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
+    EXPECT_EQ(ProvincialReceiptFields.Serial, "1000006");
+    EXPECT_EQ(ProvincialReceiptFields.Total, "107.00");
+    QFile j(journal);
+    ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(j.readAll().contains("|107.00|"));
+    qunsetenv("KAVREL_PJDY_JOURNAL");
+    SetPjdyLibraryPath(QString());
 }
 
 TEST_F(Invoices, DirectPrintAndReprintFromThePreview) {
@@ -699,6 +785,75 @@ TEST_F(Invoices, CityInvoiceOnItsFormWithGroupsAndMemo) {
                  "delete from SF_BRJFB0 where DJH000 = 8800000000002");
 }
 
+// An insured patient's city invoice: the insured cells, the balance read from the card, and the
+// two optional lines (non-insurance fee, prepayment total) of an account settlement.
+TEST_F(Invoices, CityInvoiceInsuredCellsAndOptions) {
+    LoadedParameters.SF_MZFPSFXSFYBF = "Y";
+    LoadedParameters.SF_XMFPSFXSYJJZE = "Y";
+    InsuranceAccountBalanceText = " 66.00 ";
+    InvoiceForm f(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(f, 9000000000003)) << ShownBoxes().join('|').toStdString();
+    EXPECT_EQ(f.text("qrlbBD"), "440100197203010011");
+    EXPECT_EQ(f.text("qrlbGGZHZF"), "50.00");
+    EXPECT_EQ(f.text("qrlbTCJJZF"), "40.00");
+    EXPECT_EQ(f.text("qrlbSBTCJJ"), "商保基金支付:10.00元");
+    EXPECT_TRUE(f.text("qrlbbckbcs").startsWith("就诊次数:"));
+    EXPECT_EQ(f.text("qrlbYBZHYE"), "医保账户余额:66.00");
+    EXPECT_EQ(f.text("qrlbHJJE"), "120.00");
+    EXPECT_EQ(f.text("qrlbHJDXJE"), "壹佰贰拾元整");
+    EXPECT_EQ(f.text("QRLabel10"), "非医保费:");
+    EXPECT_EQ(f.text("qrlbfybf00"), "0.00");
+    EXPECT_TRUE(f.text("qrlbZHYE00").startsWith("预交金账户余额:"));
+    EXPECT_TRUE(f.text("qrlbYJJZE").startsWith("预交金总额:"));
+    EXPECT_EQ(f.text("qrlbFeeMoney_1"), "80.00");
+    EXPECT_EQ(f.text("qrlbFeeMoney_5"), "40.00");  // group 6
+    // without the options both lines stay blank
+    LoadedParameters.SF_MZFPSFXSFYBF = "N";
+    LoadedParameters.SF_XMFPSFXSYJJZE = "N";
+    InvoiceForm plain(InvoiceFormKind::CertPrint);
+    ASSERT_TRUE(FillCityInvoiceForm(plain, 9000000000003));
+    EXPECT_EQ(plain.text("QRLabel10"), "");
+    EXPECT_EQ(plain.text("qrlbfybf00"), "");
+    EXPECT_EQ(plain.text("qrlbYJJZE"), "");
+}
+
+// The reprint of one invoice: previewed first with MZFP00 "N", else printed at once; the printed
+// mark is set and the default printer comes back.
+TEST_F(Invoices, ReprintOfOneInvoice) {
+    int previews = 0;
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        EXPECT_EQ(w->DocumentNo, "7000000000006");
+    });
+    LoadedParameters.MZFP00 = "N";
+    InvoicePrintedMark = "N";
+    ReprintInvoice("1000006", "0", kFiveItems);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(InvoicePrintedMark, "Y");
+    EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+    LoadedParameters.MZFP00 = "";
+    ReprintInvoice("1000006", "0", kFiveItems);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(ReadPdf(folder.file("invoice.pdf")).pages, 1);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+}
+
+// The serial of the invoice a refund settlement reversed; none without a reversal or an invoice.
+TEST_F(Invoices, RefundedInvoiceSerial) {
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, CXJZDH) values (8900000000201, 8900000000211, 1, 0),"
+                 " (8900000000202, 8900000000212, 1, 8900000000201);"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, PJXH00) values (8900000000211, 8900000000211, 1, ' R0211 '),"
+                 " (8900000000212, 8900000000212, 1, 'R0212')");
+    const QString reversed = GetRefundedInvoiceSerial(8900000000212);
+    const QString none = GetRefundedInvoiceSerial(8900000000211);
+    const QString unknown = GetRefundedInvoiceSerial(8900000000299);
+    testdb::exec("delete from SF_PJSYQK where PJH000 in (8900000000211, 8900000000212);"
+                 "delete from SF_JZB000 where JZDH00 in (8900000000201, 8900000000202)");
+    EXPECT_EQ(reversed, "R0211");
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(unknown, "");
+}
+
 // The provincial receipt goes to the slip library as its 31 texts, each at most 255 GBK bytes cut
 // between two characters; the journal line is compared byte for byte.
 TEST_F(Invoices, ProvincialReceiptTextsReachTheSlipLibrary) {
@@ -793,9 +948,87 @@ TEST_F(Invoices, ProvincialInvoiceTemplate) {
     QFile::remove(folder.file("Quellmoor门诊发票.fr3"));
     DialogHook::clear();
     PrintProvincialInvoiceReport(QString::number(settlement), QString::number(id), "1", "Y", 1, "N", "N", "");
-    EXPECT_TRUE(ShownBoxes().join('|').contains("Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"));
+    EXPECT_EQ(ShownBoxes(), QStringList{"Kavrel:Quellmoor门诊发票.fr3 打印模板不存在，请和管理员联系！"});
     SetPrintTemplateFolder(QString());
     testdb::exec("delete from BM_FPXM00 where FPXMID in (951, 953)");
+}
+
+// Every memo of the shipped invoice templates lies on its page, so each value can print.
+TEST(ShippedInvoiceTemplates, EveryMemoLiesOnThePage) {
+    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/";
+    const struct {
+        const char* file;
+        QStringList memos;
+    } templates[] = {
+        {"省财政厅门诊发票.fr3", InvoiceTemplateMemos() + OptionalInvoiceTemplateMemos()},
+        {"Quellmoor门诊发票.fr3", {"M_FPH000", "M_FPBH00", "M_YEAR", "M_MONTH", "M_DAY", "M_JSFS00", "M_BRXM00", "M_SFYKH0",
+                                   "M_jzkh00", "M_YBJZ00", "M_GRJF00", "M_YYF000", "M_ZCF000", "M_ZLF000", "M_QTF000", "M_JEXX00",
+                                   "M_JEDX00", "M_YHKJS", "M_ZFYJE0", "M_zfxmje", "M_zfblje", "M_YBZHYE", "M_XSBFB0"}},
+    };
+    for (const auto& t : templates) {
+        ReportDocument doc;
+        ASSERT_TRUE(doc.load(dir + t.file)) << t.file;
+        ASSERT_FALSE(doc.pages.isEmpty());
+        const ReportPage& page = doc.pages[0];
+        const QRectF sheet(0, 0, page.widthMm, page.heightMm);
+        for (const QString& m : t.memos) {
+            const auto it = std::find_if(page.ops.begin(), page.ops.end(), [&](const ReportOp& op) { return op.name == m; });
+            ASSERT_NE(it, page.ops.end()) << t.file << " " << m.toStdString();
+            EXPECT_TRUE(sheet.contains(it->rect)) << t.file << " " << m.toStdString();
+        }
+    }
+}
+
+// The provincial template from fields a caller set: loaded by invoice id (the first argument in
+// the number memo, the bank-card note after the self-payment, no dates) and one page of a split
+// (its own figures and words); neither loads the fields again.
+TEST_F(Invoices, ProvincialTemplateFromPreparedFields) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/Quellmoor门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("Quellmoor门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    auto prepared = [] {
+        ClearProvincialInvoiceReportFields();
+        TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
+        t.Serial = "S9";
+        t.PatientName = "赵六";
+        t.CardNo = "C7";
+        t.RecordNo = "R5";
+        t.IssueDate = "20261217";
+        t.SelfPay = "3";
+        t.Booked = "9.5";
+        t.Total = "12.50";
+        t.AmountInFigures = "7.00";
+        t.AmountInWords = "柒元整";
+        t.SelfPayDrugs = t.SelfPayItems = t.SelfPayTotal = "0.00";
+        t.BankCardAmount = "0.00";
+        ProvincialReceiptFields.BankCardNote = " (其中银行卡2.00)";
+    };
+    auto page = [&](int n, const char* preloaded) {
+        QFile::remove(folder.file("invoice.pdf"));
+        PrintProvincialInvoiceReport("7100000000099", "", "", "Y", n, preloaded, "N", "");
+        const PdfFacts f = ReadPdf(folder.file("invoice.pdf"));
+        EXPECT_EQ(f.pages, 1);
+        return f.pageTexts.value(0);
+    };
+    prepared();
+    const QString byId = page(1, "Y");
+    EXPECT_FALSE(LineContaining(byId, "NO:S9").isEmpty()) << byId.toStdString();
+    EXPECT_FALSE(LineContaining(byId, "7100000000099").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "C7").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "R5").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "(其中银行卡2.00)").isEmpty());
+    EXPECT_FALSE(LineContaining(byId, "壹拾贰元伍角整").isEmpty());
+    EXPECT_EQ(LineContaining(byId, "2026"), "") << "no dates with prepared fields";
+    EXPECT_EQ(ProvincialInvoiceReportFields.Serial, "S9") << "not loaded again";
+
+    prepared();
+    const QString split = page(2, "N");
+    EXPECT_FALSE(LineContaining(split, "柒元整").isEmpty()) << split.toStdString();
+    EXPECT_FALSE(LineContaining(split, "7.00").isEmpty());
+    EXPECT_EQ(LineContaining(split, "壹拾贰元伍角整"), "");
+    EXPECT_FALSE(LineContaining(split, "2026").isEmpty());
+    EXPECT_EQ(ProvincialInvoiceReportFields.Serial, "S9");
+    SetPrintTemplateFolder(QString());
 }
 
 // Kind "1" previewed on the full layout: other groups collect in the last cell, and 套打 prints the
@@ -907,6 +1140,78 @@ TEST_F(Invoices, PortTextOfThePreviewedInvoice) {
     t.failAtOpen = true;
     SetPortTarget("LPT1", t);
     EXPECT_THROW(WriteInvoiceText("1000006", kFiveItems), EPortTextError);
+}
+
+// The settlement's invoices to the port: the regional kinds are refused in one two-line box, a
+// settlement is announced by its count and each sheet by the stock prompt, all with one serial.
+TEST_F(Invoices, PortTextOfASettlement) {
+    PortTarget t;
+    t.kind = PortTarget::File;
+    t.name = folder.file("lpt1-settlement.txt");
+    SetPortTarget("LPT1", t);
+    for (const char* kind : {"1", "2"}) {
+        LoadedParameters.SF_FPLXBZ0 = kind;
+        DialogHook::clear();
+        PrintInvoiceToPort("1000006", 9000000000006);
+        const QString place = QString(kind) == "1" ? "厦门格式" : "广州格式";
+        EXPECT_EQ(ShownBoxes(), QStringList{"提示:对不起，本系统暂不支持对" + place +
+                                            "的发票的端口打印，\r请与系统管理员联系,更改打印参数类型！"});
+        EXPECT_FALSE(QFileInfo::exists(t.name));
+    }
+    LoadedParameters.SF_FPLXBZ0 = "0";
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00) values (8900000000101, 8900000000111, 1, '20261217');"
+                 "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00) values"
+                 " (8900000000111, 8900000000111, 1, '000000000101', 1, 1), (8900000000112, 8900000000111, 1, '000000000101', 2, 2),"
+                 " (8900000000113, 8900000000111, 1, '000000000101', 3, 3)");
+    DialogHook::clear();
+    PrintInvoiceToPort("A77", 8900000000101);
+    const QStringList boxes = ShownBoxes();
+    testdb::exec("delete from SF_PJSYQK where FZPJH0 = 8900000000111; delete from SF_JZB000 where JZDH00 = 8900000000101");
+    ASSERT_EQ(boxes.size(), 4) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes[0], "提示:本次有3张发票！");
+    EXPECT_EQ(boxes.count("提示:请准备好发票，开始打印！"), 3);
+    QFile f(t.name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = gbk::decode(f.readAll()).split("\r\n");
+    ASSERT_GT(lines.size(), 6);
+    EXPECT_EQ(lines[4], QString(66, ' ') + "A77");  // the last sheet, with the one serial
+    EXPECT_TRUE(lines[6].contains("8900000000113"));
+    DialogHook::clear();
+    PrintInvoiceToPort("A77", 8900000000999);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:没有发票可打印！"});
+}
+
+// At the site that chooses its template, the button pressed names the file; a missing one and no
+// choice say so.
+TEST_F(Invoices, TemplateChosenByTheCashier) {
+    const QString shipped = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../templates/省财政厅门诊发票.fr3";
+    ASSERT_TRUE(QFile::copy(shipped, folder.file("院内非正式门诊发票.fr3")));
+    SetPrintTemplateFolder(folder.path());
+    LoadedParameters.SF_FPGS00 = "FR3";
+    SetDefaultPrinter("发票打印机");
+    const QString savedServer = LoginSession.ServerHospitalId;
+    LoginSession.ServerHospitalId = "H-CHOOSE";
+    SiteChoosesInvoiceTemplate = QStringList{"H-CHOOSE"};
+    const struct {
+        int button;
+        const char* box;  // empty: printed
+    } cases[] = {{1, ""}, {2, "vizoda门诊发票.fr3 打印模板不存在，请和管理员联系！"}, {0, "提示:未选择发票格式！"}};
+    for (const auto& c : cases) {
+        QFile::remove(folder.file("invoice.pdf"));
+        DialogHook::clear();
+        DialogHook::pushAnswer(c.button);
+        PrintInvoiceNewLayout("1000006", "0", kFiveItems);
+        const QString shown = ShownBoxes().join('|');
+        if (QString(c.box).isEmpty()) {
+            EXPECT_EQ(ReadPdf(folder.file("invoice.pdf")).pages, 1) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.contains(c.box)) << shown.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+        }
+    }
+    SiteChoosesInvoiceTemplate.clear();
+    LoginSession.ServerHospitalId = savedServer;
+    SetPrintTemplateFolder(QString());
 }
 
 // Two desks of one cashier draw from one book: the second waits for the first's unit and then gets

@@ -209,6 +209,62 @@ TEST_F(InvoiceHandOver, TheInvoiceTextByteForByte) {
     EXPECT_EQ(KpBuildInvoiceText(kJz + 99), "");
 }
 
+// The header's balance, card fee and item codes by their parameters, and a health-check
+// settlement condensed to one item and one list line.
+TEST_F(InvoiceHandOver, FieldsByTheirParameters) {
+    auto setClass = [](int c) { testdb::exec(QStringLiteral("update BM_BRXXB0 set FBBH00 = %1 where BRID00 = 720701").arg(c)); };
+    // the reply's balance serves a fee class-3 patient; another class sends 0.00; none the invoice's
+    const struct {
+        const char* replied;
+        int feeClass;
+        const char* sent;
+    } balances[] = {{"88.00", 3, "帐户余额=88.00\t"}, {"88.00", 1, "帐户余额=0.00\t"}, {"", 1, "帐户余额=0.00\t"}};
+    for (const auto& b : balances) {
+        setClass(b.feeClass);
+        InsuranceExchangeState.clear();
+        if (*b.replied) InsuranceExchangeState.setValue("grzhye", b.replied);
+        EXPECT_TRUE(KpBuildInvoiceText(kJz).contains(b.sent)) << b.sent;
+    }
+    InsuranceExchangeState.clear();
+
+    // the card fee taken out of the non-insured amount, never below 0; codes with a leading 0 for class 3
+    LoadedParameters.SF_KP_ICKFSFDDLC = "Y";
+    LoadedParameters.IC_SFDM = 1;
+    LoadedParameters.SF_CSBSYBFPSFFKCL = "Y";
+    setClass(3);
+    const QString fee = KpBuildInvoiceText(kJz);
+    EXPECT_TRUE(fee.contains("非医保费用=0\t")) << fee.toStdString();
+    EXPECT_TRUE(fee.contains("IC卡费=10\t"));
+    EXPECT_TRUE(fee.contains("收费项目=01\t金额=10.00\t收费项目=05\t金额=2.50\t"));
+    LoadedParameters.SF_KP_ICKFSFDDLC = "N";
+    LoadedParameters.SF_CSBSYBFPSFFKCL = "N";
+
+    // fee class 99 with the health-check condensing: one item, one list line past the left-out item
+    LoadedParameters.SF_TJPJDYSFTSXS = "Y";
+    setClass(99);
+    testdb::exec("insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00, SFYBXM)"
+                 " values (7207000000001, 0, 7, '体检减免', 1, 1, -1, 1, 'N');"
+                 "delete from XT_XTCS00 where NAME00 in ('SF_TJPJDYXSFPBH', 'TJ_ZEJMXMID');"
+                 "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_TJPJDYXSFPBH', '88'), ('TJ_ZEJMXMID', '7')");
+    const QString check = KpBuildInvoiceText(kJz);
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_TJPJDYXSFPBH', 'TJ_ZEJMXMID');"
+                 "delete from SF_FYMX00 where DJH000 = 7207000000001 and XH0000 = 0");
+    setClass(1);
+    EXPECT_EQ(check.count("收费项目="), 1) << check.toStdString();
+    EXPECT_TRUE(check.contains("收费项目=88\t金额=12.50\t"));
+    EXPECT_EQ(check.count("项目名称="), 1);
+    EXPECT_TRUE(check.contains("项目名称=  阿莫西林\t单价=12.5\t数量=2\t金额=12.5\t是否医保=否\t"));
+}
+
+// The department sent is the one that treated the visit, not the clinic it was registered at.
+TEST_F(InvoiceHandOver, TheDepartmentIsTheTreatingOne) {
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00) values (720791, '挂号门诊'), (720792, '治疗科室');"
+                 "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHKS00, JZKS00) values (720790, '000000000777', 720701, 720791, 720792)");
+    const QString text = KpBuildInvoiceText(kJz);
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 720790; delete from BM_BMBM00 where BMBH00 in (720791, 720792)");
+    EXPECT_TRUE(text.contains("科室=治疗科室\t")) << text.toStdString();
+}
+
 TEST_F(InvoiceHandOver, HandOverVoidAndTheLogAroundThem) {
     ASSERT_EQ(KpConnect(), 1);
     const QString t1 = KpGetCurrentTicketNo("MZ01");
@@ -272,6 +328,23 @@ TEST_F(InvoiceHandOver, ATakenTicketOrALateReplyLeavesAFailedRow) {
     EXPECT_EQ(testdb::scalar("select concat(pjzt00, cgbz00, bz0000) from sf_zrkpqk where jzdh00 = 7207000000051"),
               "00发票内容为空，未转入");
     EXPECT_EQ(simLog().count("PZrPj"), 2);
+}
+
+// A log row that cannot be written: the clerk is told in the log's own box and nothing is handed
+// over or voided without its row.
+TEST_F(InvoiceHandOver, NoLogRowNoHandOver) {
+    ASSERT_EQ(KpConnect(), 1);
+    testdb::exec("alter table sf_zrkpqk add constraint kvt_no_log check (pjxh00 <> '00001001')");
+    KpTransferInvoice("MZ01", KpGetCurrentTicketNo("MZ01"), 1, kJz);
+    const bool voided = KpVoidInvoice("MZ01", "00001001", kJz);
+    testdb::exec("alter table sf_zrkpqk drop constraint kvt_no_log");
+    EXPECT_FALSE(voided);
+    ASSERT_EQ(boxes().size(), 2) << boxes().join('|').toStdString();
+    EXPECT_EQ(boxes()[0], "错误！|记录转入开票信息时发生错误");
+    EXPECT_EQ(boxes()[1], "错误！|记录转入开票信息时发生错误");
+    EXPECT_EQ(simLog().count("PZrPj"), 0);
+    EXPECT_EQ(simLog().count("PDelPj"), 0);
+    EXPECT_EQ(testdb::scalar("select count(*) from sf_zrkpqk"), "0");
 }
 
 TEST_F(InvoiceHandOver, ARegistrationIsLoggedUnderItsOwnNumber) {

@@ -108,6 +108,9 @@ TEST_F(ProvincialReceipt, AllSelfPaidAndTheNamedSchemes) {
     EXPECT_EQ(ProvincialReceiptFields.Amount14, "");
     EXPECT_EQ(ProvincialReceiptFields.SelfPay, "3.30");
     EXPECT_EQ(ProvincialReceiptFields.Booked, "16.70");
+    // settled in another class than the patient's own: the class caption and the plain scheme name
+    EXPECT_EQ(ProvincialReceiptFields.RatioLabel, "结算类别:");
+    EXPECT_EQ(ProvincialReceiptFields.SchemeLine, "番禺医保");
 
     // Railway: the balance in the name line.
     settlement(kSettlement + 2, kInvoice + 2, 92, "Z");
