@@ -650,14 +650,17 @@ TEST_F(CardIssueTest, SexAndAgesRefuseTypedTextOnly) {
     auto* sex = w->findChild<QComboBox*>("edBRXB00");
     sex->setCurrentText(QStringLiteral("男"));
     sex->setFocus();
+    // The keys go where the clerk's would: to the widget holding the focus.
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing == sex || typing == sex->lineEdit());
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("女"));
-    QApplication::sendEvent(sex, &typed);
-    QTest::keyClick(sex, Qt::Key_Backspace);
+    QApplication::sendEvent(typing, &typed);
+    QTest::keyClick(typing, Qt::Key_Backspace);
     EXPECT_EQ(sex->currentText(), "男") << "neither typing nor Backspace edits the sex";
-    QTest::keyClick(sex, Qt::Key_Down);
+    QTest::keyClick(typing, Qt::Key_Down);
     EXPECT_EQ(sex->currentText(), "女") << "the arrow chooses the other sex";
-    QTest::keyClick(sex, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), sex) << "Tab leaves the sex";
+    QTest::keyClick(typing, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), typing) << "Tab leaves the sex";
     for (const char* name : {"edBRLL00_2", "edBRYY00_2"}) {
         auto* age = w->findChild<QLineEdit*>(name);
         age->clear();
