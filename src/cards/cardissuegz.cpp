@@ -629,7 +629,7 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event) {
             QStringLiteral("/[\\]").contains(k->text().at(0)))
             return true;
         // Only typed characters are refused: Tab, the arrows and Delete still move and edit.
-        const bool typed = !k->text().isEmpty() && k->text().at(0).isPrint();
+        const bool typed = TypesACharacter(k);
         if (watched == combo("edBRMZ00") && typed) return true;
         if (watched == edit("edBRLL00_2") && typed && !k->text().at(0).isDigit()) return true;
         if (watched == edit("edBRJTDZ") && k->key() == Qt::Key_Space) {

@@ -591,10 +591,8 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event) {
         const QString typed = k->text();
         if (watched == addressPicker_) return QWidget::eventFilter(watched, event);
         if (watched == edit("edBRXM00") && (typed == QStringLiteral("[") || typed == QStringLiteral("]"))) return true;
-        // typing is refused; Tab still leaves
-        if (watched == combo("edBRXB00") && !enter && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return true;
-        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && !typed.isEmpty() && typed.at(0).isPrint() &&
-            !typed.at(0).isDigit())
+        if (watched == combo("edBRXB00") && !enter && !ChoosesOrLeaves(k)) return true;  // typing is refused
+        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && TypesACharacter(k) && !typed.at(0).isDigit())
             return true;
         if (k->key() == Qt::Key_Space) {
             for (int level = 1; level <= 4; ++level)

@@ -143,6 +143,18 @@ QString IssueFieldName(const QObject* watched) {
     return name;
 }
 
+bool TypesACharacter(const QKeyEvent* key) { return !key->text().isEmpty() && key->text().at(0).isPrint(); }
+
+bool ChoosesOrLeaves(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home:
+    case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_F4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FitIdNumberWidth(QLineEdit* idNo) {
     idNo->setMinimumWidth(idNo->fontMetrics().horizontalAdvance(QString(19, u'0')) + 12);
 }
@@ -908,12 +920,10 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event) {
         if (watched == birth_ && !enter) edit("edBRLL00_2")->setText(QString::number(AppClock::now().date().year() - birth_->date().year()));
         if (watched == combo("edBRXB00")) {
             if (enter) birth_->setFocus();
-            return true;  // typing is refused
+            if (!ChoosesOrLeaves(k)) return true;  // typing is refused
         }
-        if (watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) {
-            const QString s = k->text();
-            if (!enter && k->key() != Qt::Key_Backspace && !s.isEmpty() && !s.at(0).isDigit()) return true;
-        }
+        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && TypesACharacter(k) && !k->text().at(0).isDigit())
+            return true;
         if (watched == edit("edBRBLH0") && enter) {
             recordNumberEnter();
             if (!JumpByFocusSettings(QStringLiteral("病 历 号"))) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class TExpandComboBox;
 class TAddressPicker;
@@ -34,6 +35,12 @@ bool IssueFieldVoice(QObject* watched, QEvent* event, const IssueFields& fields)
 void WatchIssueFields(const IssueFields& fields, QObject* filter);
 // The field a watched widget stands for: its name, without a combo line edit's "_edit".
 QString IssueFieldName(const QObject* watched);
+// A key that types a character. Fields that refuse typing refuse only these, so Tab, the arrows
+// and the editing keys still move and edit there.
+bool TypesACharacter(const QKeyEvent* key);
+// The keys a combo that takes no typing still takes: Tab leaves it, the arrows, Home, End, the page
+// keys and F4 choose from its list. Editing keys stay out, as its text may be editable.
+bool ChoosesOrLeaves(const QKeyEvent* key);
 // An identity-number edit wide enough for the 18 characters of a number.
 void FitIdNumberWidth(QLineEdit* idNo);
 // Space in the employer field: the contract-unit picker; OK fills in the unit's id and name.

@@ -522,12 +522,12 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (watched == combo("edBRXB00")) {
             if (enter) birth_->setFocus();
-            return k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab;  // no typing
+            return !ChoosesOrLeaves(k);  // no typing
         }
         if (watched == edit("edBRXM00") && (k->text() == QStringLiteral("[") || k->text() == QStringLiteral("]"))) return true;
         // Digits only among typed characters: Tab and the editing keys still work.
-        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && !k->text().isEmpty() &&
-            k->text().at(0).isPrint() && !k->text().at(0).isDigit())
+        if ((watched == edit("edBRLL00_2") || watched == edit("edBRYY00_2")) && TypesACharacter(k) &&
+            !k->text().at(0).isDigit())
             return true;
         if (watched == edit("edTYDWMC") && k->key() == Qt::Key_Space) {
             PickContractUnit(this, edit("edTYDWID"), edit("edTYDWMC"));

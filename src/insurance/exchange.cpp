@@ -548,15 +548,13 @@ void ReadInsuranceReply(const QString& operation) {
 }
 
 void ParseInsuranceReplyLine(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) return;
-    const QString key = line.left(eq).trimmed();
-    if (!TInsuranceExchangeState::isTextKey(key) && !TInsuranceExchangeState::isAmountKey(key) && !extraSlotOf(key))
-        return;
     TInsuranceExchangeState& s = InsuranceExchangeState;
-    s.setValue(key, line.mid(eq + 1));
+    const qsizetype eq = line.indexOf(u'=');
+    const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
+    if (eq >= 0 && (TInsuranceExchangeState::isTextKey(key) || TInsuranceExchangeState::isAmountKey(key) || extraSlotOf(key)))
+        s.setValue(key, line.mid(eq + 1));
     // An insured person whose number is the card number (the rural co-operative scheme) gets the
-    // ordinary work and card states when the interface names none.
+    // ordinary work and card states when the interface names none, whatever line came last.
     if (s.value(QStringLiteral("id0000")) == s.value(QStringLiteral("cardno"))) {
         if (s.value(QStringLiteral("gzztmc")).isEmpty()) s.setValue(QStringLiteral("gzztmc"), QStringLiteral("在职"));
         if (s.value(QStringLiteral("icztmc")).isEmpty()) s.setValue(QStringLiteral("icztmc"), QStringLiteral("有效"));

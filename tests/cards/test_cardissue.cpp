@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -666,6 +667,44 @@ TEST_F(CardIssueTest, SecondConfirmWhileSaving) {
 }  // namespace test_cardissue
 
 namespace test_cardissue {
+
+// The sex takes no typing and the ages only digits, yet Tab leaves them and the arrows choose a sex.
+TEST_F(CardIssueTest, SexAndAgesRefuseTypedTextOnly) {
+    DialogHook::activate();
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_BRNLSFXSDY = QStringLiteral("Y");
+    auto* w = new TfrmMZSF_BuyCardInfo;
+    w->SetMode(QStringLiteral("门诊病人购卡"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    auto* sex = w->findChild<QComboBox*>("edBRXB00");
+    sex->setCurrentText(QStringLiteral("男"));
+    sex->setFocus();
+    // The keys go where the clerk's would: to the widget holding the focus.
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing == sex || typing == sex->lineEdit());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("女"));
+    QApplication::sendEvent(typing, &typed);
+    QTest::keyClick(typing, Qt::Key_Backspace);
+    EXPECT_EQ(sex->currentText(), "男") << "neither typing nor Backspace edits the sex";
+    QTest::keyClick(typing, Qt::Key_Down);
+    EXPECT_EQ(sex->currentText(), "女") << "the arrow chooses the other sex";
+    QTest::keyClick(typing, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), typing) << "Tab leaves the sex";
+    for (const char* name : {"edBRLL00_2", "edBRYY00_2"}) {
+        auto* age = w->findChild<QLineEdit*>(name);
+        age->clear();
+        age->setFocus();
+        QTest::keyClicks(age, "1a2");
+        EXPECT_EQ(age->text(), "12") << name;
+        QTest::keyClick(age, Qt::Key_Backspace);
+        EXPECT_EQ(age->text(), "1") << name;
+        QTest::keyClick(age, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), age) << name << ": Tab leaves the age";
+    }
+    w->close();
+    LoadedParameters = saved;
+}
 
 TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
     DialogHook::activate();

@@ -555,7 +555,7 @@ TEST_F(CitizenCardIssueTest, EnterOrderJumpsAndRequiredFields) {
     w->close();
 }
 
-// The sex takes no typing and the ages only digits, yet Tab leaves all three.
+// The sex takes no typing and the ages only digits, yet Tab leaves all three and the arrows choose a sex.
 TEST_F(CitizenCardIssueTest, TabLeavesTheSexAndTheAges) {
     auto* w = open();
     auto* sex = field<QComboBox>(w, "edBRXB00");
@@ -564,6 +564,8 @@ TEST_F(CitizenCardIssueTest, TabLeavesTheSexAndTheAges) {
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("女"));
     QApplication::sendEvent(sex, &typed);
     EXPECT_EQ(sex->currentText(), before);
+    QTest::keyClick(sex, before == QStringLiteral("男") ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_NE(sex->currentText(), before) << "the arrow chooses the other sex";
     QTest::keyClick(sex, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), sex);
     auto* years = field(w, "edBRLL00_2");

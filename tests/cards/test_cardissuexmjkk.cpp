@@ -555,6 +555,16 @@ TEST_F(HealthCardIssue, FieldRules) {
     age->setFocus();
     QTest::keyClick(age, Qt::Key_Tab);
     EXPECT_NE(w->focusWidget(), age) << "Tab still leaves the years";
+    // The sex takes no typing, but the arrows choose and Tab leaves.
+    auto* sex = cb(w, "edBRXB00");
+    sex->setCurrentText(QStringLiteral("男"));
+    sex->setFocus();
+    QTest::keyClicks(sex, "x");
+    EXPECT_EQ(sex->currentText(), "男");
+    QTest::keyClick(sex, Qt::Key_Down);
+    EXPECT_EQ(sex->currentText(), "女") << "the arrow chooses the other sex";
+    QTest::keyClick(sex, Qt::Key_Tab);
+    EXPECT_NE(w->focusWidget(), sex);
     // "[" and "]" stay out of the name.
     auto* name = ed(w, "edBRXM00");
     name->clear();

@@ -3,8 +3,11 @@
 #include "cards/cardissue.h"
 #include "cards/staffcard.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +133,27 @@ TEST_F(StaffCardTest, BadgeEnterSearchesAndTransferFieldsFollowThePaymentKind) {
     QTest::keyClick(card, Qt::Key_Return);
     EXPECT_EQ(card->text(), "1000001900002");
     EXPECT_EQ(w->focusWidget(), w->findChild<QPushButton*>("BtnConfirm"));
+    delete alive.data();
+}
+
+// Leaving the badge picker with a chosen row puts that staff member's name into the name search.
+TEST_F(StaffCardTest, AChosenBadgeFillsTheNameSearch) {
+    auto* w = new TfrmMZSF_YGGICK;
+    QPointer<TfrmMZSF_YGGICK> alive(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    auto* badge = w->findChild<TInputEditBDE*>("edCZY000");
+    badge->setInputFieldIndex(svBM);
+    badge->setFocus();
+    QTest::keyClick(badge, 'D');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->Popup() && badge->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(badge->Popup()->EditInput(), "EMOSH");
+    QTest::keyClick(badge->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !badge->Popup()->isVisible(); }, 20000));
+    ASSERT_EQ(badge->text(), "DEMOSH");
+    w->findChild<QLineEdit*>("edBRXB00_1")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00_1")->text(), "演示审核员");
     delete alive.data();
 }
 

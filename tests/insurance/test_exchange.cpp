@@ -126,6 +126,11 @@ TEST_F(ExchangeFiles, ReplyReading) {
     EXPECT_EQ(s.value("icztmc"), QStringLiteral("有效"));
     EXPECT_TRUE(s.value("error").isEmpty());  // lines after an empty line are not read
     InsuranceExtraAmountKeys = {};
+    // The ordinary states follow every line, also one of a key the state does not hold.
+    ClearInsuranceReply();
+    ParseInsuranceReplyLine(QStringLiteral("unknown=1"));
+    EXPECT_EQ(s.value("gzztmc"), QStringLiteral("在职"));
+    EXPECT_EQ(s.value("icztmc"), QStringLiteral("有效"));
 
     struct Case {
         QByteArray bytes;
