@@ -46,7 +46,7 @@ bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
         // The edit had its Enter and passed it on to the form, where it would press the default
         // button: that is the character that is swallowed.
         return event->type() == QEvent::KeyPress && event == swallowing_ &&
-               static_cast<QKeyEvent*>(event)->timestamp() == swallowingStamp_;
+               static_cast<QKeyEvent*>(event)->timestamp() == swallowingStamp_ && watched != swallowingReceiver_;
     }
     swallowing_ = nullptr;
     if (!active_ || !IsWithinForm(form_, watched)) return false;
@@ -73,5 +73,6 @@ bool TFormKey::handleKey(QObject* receiver, QKeyEvent* e) {
     }
     swallowing_ = e;
     swallowingStamp_ = e->timestamp();
+    swallowingReceiver_ = receiver;  // the edit itself still gets it
     return false;
 }

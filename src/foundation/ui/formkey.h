@@ -47,5 +47,6 @@ private:
     // The Enter given to an edit, stopped when the edit hands it on.
     const QEvent* swallowing_ = nullptr;
     quint64 swallowingStamp_ = 0;
+    const QObject* swallowingReceiver_ = nullptr;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFormKey::TMoveOptions)
