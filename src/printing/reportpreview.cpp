@@ -373,8 +373,10 @@ void TFormRpPreview::UpdateStatus() {
         cdPrintPart->setChecked(on(p.SF_YJJTKDSFTD));
         cdPrintPart->setEnabled(true);
     }
-    // A receipt shown for browsing is never printed again onto stationery.
-    if ((k == QLatin1String("4") || k == QLatin1String("5")) && SerialText == QStringLiteral("查询浏览")) {
+    // A receipt shown for browsing is never printed again onto stationery. Its receipt number is
+    // the serial of the sheets and the document number of the two-part receipt.
+    const QString browsing = QStringLiteral("查询浏览");
+    if ((k == QLatin1String("4") || k == QLatin1String("5")) && (SerialText == browsing || DocumentNo == browsing)) {
         cdPrintPart->setChecked(false);
         cdPrintPart->setEnabled(false);
     } else if (k == QLatin1String("9") || k == QLatin1String("20")) {
@@ -424,9 +426,12 @@ void TFormRpPreview::BtnPrintClick() {
         if (cdPrintPart->isChecked() && OverlayBoxShown(cdPrintPart)) {
             const DirectPrintRoutine routine = DirectRoutines().value(DocumentKind);
             // A kind without a routine prints nothing; Print comes back at the next page move.
-            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) {
+            if (!routine) return;
+            if (routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) {
                 Printed = true;
                 close();
+            } else {
+                btnPrint->setEnabled(true);  // refused (its message shown): the cashier may try again
             }
             return;
         }
