@@ -49,9 +49,6 @@ bool KeyDeliveryTracker::firstDelivery(QObject* receiver, QEvent* event) {
     if (event == last_ && ke->timestamp() == timestamp_ && w && previous && w != previous &&
         w->isAncestorOf(previous))
         return false;
-    // The same event at the same receiver again: an application filter installed while the event
-    // was being filtered (a look-up edit that takes the focus) makes Qt run the filters once more.
-    if (event == last_ && ke->timestamp() == timestamp_ && receiver == receiver_.data()) return false;
     last_ = event;
     timestamp_ = ke->timestamp();
     receiver_ = receiver;
