@@ -307,15 +307,21 @@ void TFormRpPreview::render() {
 
 void TFormRpPreview::PreparePages() { render(); }
 
-void TFormRpPreview::ShowPreview() {
+bool TFormRpPreview::ShowPreview() {
     showMaximized();
     const bool modal = DocumentKind == QLatin1String("9") || DocumentKind == QLatin1String("20");
     QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-    if (modal) {
-        QEventLoop loop;
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (!modal) return false;
+    // The window frees itself once closed: what it printed is read while it closes.
+    bool printed = false;
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, [this, &printed, &loop] {
+        printed = Printed;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return printed;
 }
 
 void TFormRpPreview::showEvent(QShowEvent* e) {
