@@ -6,6 +6,7 @@
 #include "printing/reportpreview.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 bool g_previewsHidden = false;
@@ -54,15 +55,17 @@ void PrintFormDirect(ReportForm& form) {
 }
 
 TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
-                                 const QString& serialText) {
+                                 const QString& serialText, bool* printed) {
     auto* preview = new TFormRpPreview;  // frees itself when closed
     preview->DocumentKind = documentKind;
     preview->DocumentNo = documentNo;
     preview->SerialText = serialText;
     preview->PrinterName = CurrentDefaultPrinterName();  // the document's printer, also after the put-back
     preview->SetDocument(RenderReport(form));
-    if (!g_previewsHidden) preview->ShowPreview();
-    return preview;
+    QPointer<TFormRpPreview> guard(preview);
+    const bool done = !g_previewsHidden && preview->ShowPreview();
+    if (printed) *printed = done;
+    return guard.data();  // null once a modal preview has closed and freed itself
 }
 
 void SetPreviewsHidden(bool hidden) { g_previewsHidden = hidden; }

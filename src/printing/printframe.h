@@ -39,10 +39,11 @@ void SetDataLabel(ReportForm& form, const QString& name, const QString& text);
 // Prints the form on the current default printer; throws EPrintFrameError when the printer could
 // not print (its message has been shown).
 void PrintFormDirect(ReportForm& form);
-// Shows the form's pages in the shared preview, non-modal; the pages are made at once, so the form
-// may be freed when this returns. The window frees itself when closed.
+// Shows the form's pages in the shared preview; the pages are made at once, so the form may be
+// freed when this returns. The window frees itself when closed: a modal one (kinds "9" and "20")
+// has closed when this returns, which then answers null and sets `printed` when it printed.
 TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
-                                 const QString& serialText);
+                                 const QString& serialText, bool* printed = nullptr);
 // Tests: previews are created but not shown when set.
 void SetPreviewsHidden(bool hidden);
 

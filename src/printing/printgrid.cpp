@@ -258,8 +258,12 @@ void TfrmPrintGrid::FillSheet() {
     F1Book1->Reload();
     F1Book1->SelectCell(1, 1);
     if (!filled || !frmDB || !frmDB->DBHis.isOpen()) return;
-    // Nothing was written: the transaction the grid's reading left open ends here.
+    // Nothing was written here: the transaction the grid's reading left open ends. A unit that
+    // wrote belongs to the flow that opened this window, which commits or rolls it back itself.
+    DbConnection& his = frmDB->DBHis;
+    if (!his.inTransaction() || his.unitWroteByClient()) return;
     try {
+        if (his.unitWroteAtServer()) return;
         ExecSql(QStringLiteral("RollBack"));
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("结束事务失败"), e.message());

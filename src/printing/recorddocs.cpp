@@ -11,7 +11,6 @@
 #include "printing/reportpreview.h"
 #include "shell/loginini.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -184,9 +183,9 @@ void PrintTreatmentSheets(qint64 feeDocumentNo, qint64 patientId) {
                                        QStringLiteral("金额:  ") + amount.toString(2),
                                        QStringLiteral("操作员:") + LoginSession.LoginId};
             for (int i = 0; i < 7; ++i) SetDataLabel(*form, QStringLiteral("hsxm0%1").arg(i + 1), lines[i]);
-            QPointer<TFormRpPreview> preview =
-                PreviewFormPages(*form, QStringLiteral("20"), QString::number(feeDocumentNo), QString::number(number));
-            if (!preview || !preview->Printed) recordVoidSheet(code, number, feeDocumentNo);
+            bool printed = false;
+            PreviewFormPages(*form, QStringLiteral("20"), QString::number(feeDocumentNo), QString::number(number), &printed);
+            if (!printed) recordVoidSheet(code, number, feeDocumentNo);
         }
     } catch (...) {
         // The charge stands; numbers already taken stay taken.

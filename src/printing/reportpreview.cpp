@@ -307,15 +307,21 @@ void TFormRpPreview::render() {
 
 void TFormRpPreview::PreparePages() { render(); }
 
-void TFormRpPreview::ShowPreview() {
+bool TFormRpPreview::ShowPreview() {
     showMaximized();
     const bool modal = DocumentKind == QLatin1String("9") || DocumentKind == QLatin1String("20");
     QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
-    if (modal) {
-        QEventLoop loop;
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (!modal) return false;
+    // The window frees itself once closed: what it printed is read while it closes.
+    bool printed = false;
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, [this, &printed, &loop] {
+        printed = Printed;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return printed;
 }
 
 void TFormRpPreview::showEvent(QShowEvent* e) {
@@ -373,8 +379,10 @@ void TFormRpPreview::UpdateStatus() {
         cdPrintPart->setChecked(on(p.SF_YJJTKDSFTD));
         cdPrintPart->setEnabled(true);
     }
-    // A receipt shown for browsing is never printed again onto stationery.
-    if ((k == QLatin1String("4") || k == QLatin1String("5")) && SerialText == QStringLiteral("查询浏览")) {
+    // A receipt shown for browsing is never printed again onto stationery. Its receipt number is
+    // the serial of the sheets and the document number of the two-part receipt.
+    const QString browsing = QStringLiteral("查询浏览");
+    if ((k == QLatin1String("4") || k == QLatin1String("5")) && (SerialText == browsing || DocumentNo == browsing)) {
         cdPrintPart->setChecked(false);
         cdPrintPart->setEnabled(false);
     } else if (k == QLatin1String("9") || k == QLatin1String("20")) {
@@ -424,9 +432,12 @@ void TFormRpPreview::BtnPrintClick() {
         if (cdPrintPart->isChecked() && OverlayBoxShown(cdPrintPart)) {
             const DirectPrintRoutine routine = DirectRoutines().value(DocumentKind);
             // A kind without a routine prints nothing; Print comes back at the next page move.
-            if (routine && routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) {
+            if (!routine) return;
+            if (routine({DocumentKind, DocumentNo, SerialText, SettleKind, Captured})) {
                 Printed = true;
                 close();
+            } else {
+                btnPrint->setEnabled(true);  // refused (its message shown): the cashier may try again
             }
             return;
         }

@@ -107,8 +107,9 @@ public:
     // Pages prepared elsewhere (a saved report, a template run).
     void SetDocument(const ReportDocument& doc);
     const ReportDocument& Document() const { return doc_; }
-    // Shows the window: modal for kinds "9" and "20" (returns when closed), otherwise non-modal.
-    void ShowPreview();
+    // Shows the window: modal for kinds "9" and "20" (returns when closed, true when its print
+    // button printed), otherwise non-modal (false). A modal window is gone when this returns.
+    bool ShowPreview();
     // Makes the report's remaining pages now (tests, printing without showing).
     void PreparePages();
 

@@ -5,12 +5,15 @@
 #include "foundation/appclock.h"
 #include "foundation/ui/ccadvcontrols.h"
 #include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/formkey.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -31,20 +34,50 @@ QLabel* NameLabel(QWidget* parent, const QString& name, int left, int top) {
     return l;
 }
 
-// Rows of a list SQL into the combo: ids from column 1, texts from column 2.
-void FillComboFromSql(TCCAdvComboBox* combo, const QString& sql) {
-    DbQuery q(&dm().DBHis);
+// Opens a parameter's list SQL; a failing one is shown ("下拉框编辑") and leaves the query closed.
+bool OpenListSql(DbQuery& q, const QString& sql) {
     q.SetSql(sql);
     try {
         q.Open();
+        return true;
     } catch (const EDatabaseError&) {
         ShowCaptionedBox(QStringLiteral("下拉框编辑"), QStringLiteral("无效的SQL语句：") + sql, IconWarning);
-        return;
+        return false;
     }
+}
+
+// Rows of a list SQL into the combo: ids from column 1, texts from column 2.
+void FillComboFromSql(TCCAdvComboBox* combo, const QString& sql) {
+    DbQuery q(&dm().DBHis);
+    if (!OpenListSql(q, sql)) return;
     for (; !q.Eof(); q.Next()) {
         combo->ItemsId() << q.Field(0).AsString();
         combo->addItem(q.FieldCount() > 1 ? q.Field(1).AsString() : q.Field(0).AsString());
     }
+}
+
+// A look-up edit over the table a list SQL reads: its columns are name, code, pinyin and wubi code,
+// and the typed text is searched in the pinyin code.
+void SetupLookupFromSql(TInputEditBDE* edit, const QString& sql) {
+    DbQuery q(&dm().DBHis);
+    if (!OpenListSql(q, sql)) return;
+    const qsizetype from = sql.indexOf(QLatin1String("from"));
+    const QString table = from < 0 ? QString() : sql.mid(from + 4).trimmed().section(u' ', 0, 0).trimmed();
+    // The table name goes into the look-up's own SQL text: only a plain (qualified) name is taken.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+    if (!plainName.match(table).hasMatch()) return;
+    TQueryOption& o = edit->QueryOption();
+    o.TableName = table;
+    static const QStringList titles{QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("拼音码"),
+                                    QStringLiteral("五笔码")};
+    for (int c = 0; c < q.FieldCount(); ++c)
+        o.AddField(q.FieldName(c), titles.value(c), c == 0 ? 180 : 80, c != 4);
+    o.InputFieldMC = q.FieldCount() > 0 ? q.FieldName(0) : QString();
+    o.InputFieldBM = q.FieldCount() > 1 ? q.FieldName(1) : QString();
+    o.InputFieldPYM = q.FieldCount() > 2 ? q.FieldName(2) : QString();
+    o.InputFieldWBM = q.FieldCount() > 3 ? q.FieldName(3) : QString();
+    edit->setDataBaseName(QStringLiteral("His_DB"));
+    edit->setInputFieldIndex(svPYM);
 }
 
 }  // namespace
@@ -82,6 +115,8 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bottom);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* keys = new TFormKey(this);  // Enter moves to the next input
+    keys->setActive(true);
 }
 
 QDate TFrm_Tpl_ParamValue::defaultDate(const QString& sysId, int tempId) const {
@@ -123,8 +158,10 @@ void TFrm_Tpl_ParamValue::BuildParamControls(const QList<TSqlParam>& params, con
                 const qsizetype bar = p.ComboStr.indexOf(QLatin1String("||"));
                 const QString ids = bar < 0 ? p.ComboStr : p.ComboStr.left(bar);
                 const QString texts = bar < 0 ? QString() : p.ComboStr.mid(bar + 2);
-                c->setItemsId(ids.split(u'|'));
-                c->addItems(texts.split(u'|'));
+                if (!texts.isEmpty()) {  // an empty list text has no items
+                    c->setItemsId(ids.split(u'|'));
+                    c->addItems(texts.split(u'|'));
+                }
             }
             c->setMaxVisibleItems(std::max(1, c->count()));
             c->setCurrentIndex(c->count() > 0 ? 0 : -1);
@@ -161,23 +198,11 @@ void TFrm_Tpl_ParamValue::BuildParamControls(const QList<TSqlParam>& params, con
         case 6: {
             auto* l = new QLabel(name, PnlCtrl);
             l->setGeometry(left - 48, top + 3, 40, kControlHeight);
-            auto* c = new TCCAdvComboBox(PnlCtrl);
-            c->setEditable(true);
-            c->setInsertPolicy(QComboBox::NoInsert);
-            if (!p.ComboStr.trimmed().isEmpty()) FillComboFromSql(c, p.ComboStr);
-            // The list shows the names (first column); the value is the code (second column).
-            QStringList names, codes;
-            for (int i = 0; i < c->count(); ++i) {
-                names << c->ItemsId().value(i);
-                codes << c->itemText(i);
-            }
-            c->clear();
-            c->addItems(names);
-            c->setItemsId(codes);
-            c->setCurrentIndex(-1);
-            c->setGeometry(left, top, kControlWidth, kControlHeight);
-            c->setObjectName(name);
-            Controls << c;
+            auto* e = new TInputEditBDE(PnlCtrl);
+            if (!p.ComboStr.trimmed().isEmpty()) SetupLookupFromSql(e, p.ComboStr);
+            e->setGeometry(left, top, kControlWidth, kControlHeight);
+            e->setObjectName(name);
+            Controls << e;
             right = std::max(right, left + kControlWidth);
             const int placedTop = top;
             top += 36;
@@ -221,13 +246,17 @@ void TFrm_Tpl_ParamValue::ReadParamValues(QList<TSqlParam>& params, QString& oth
             p.DisplayText = p.SqlValue = static_cast<TCCAdvEdit*>(w)->text();
             break;
         case 2:
-        case 3:
-        case 6: {
+        case 3: {
             auto* c = static_cast<TCCAdvComboBox*>(w);
             const int i2 = c->currentIndex();
-            const bool chosen = i2 >= 0 && (p.EditType != 6 || c->currentText() == c->itemText(i2));
-            p.DisplayText = chosen ? c->itemText(i2) : QString();
-            p.SqlValue = chosen ? c->ItemsId().value(i2) : (p.EditType == 6 ? QStringLiteral("0") : QString());
+            p.DisplayText = i2 >= 0 ? c->itemText(i2) : QString();
+            p.SqlValue = i2 >= 0 ? c->ItemsId().value(i2) : QString();
+            break;
+        }
+        case 6: {  // the chosen row's first column is shown, its second bound
+            const QStringList& row = static_cast<TInputEditBDE*>(w)->SelectedValues();
+            p.DisplayText = row.isEmpty() ? QString() : row.value(0);
+            p.SqlValue = row.isEmpty() ? QStringLiteral("0") : row.value(1);
             break;
         }
         case 4: {

@@ -731,6 +731,10 @@ bool TFrm_Tpl_Preview::PrintPages(int from, int to) {
     building_ = true;  // no second print while this one runs
     updateStatus();
     setWindowTitle(QStringLiteral("打印预览 - 创建打印页..."));
+    struct Hourglass {  // while the pages go out, also when printing fails
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    } hourglass;
     const int count = Pages.pageCount();
     const bool ok = PrintReportDocument(Pages, PrinterName, from, to, [this, count](int page, int percent) {
         setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%%4）...")

@@ -128,7 +128,7 @@ void PrintPrepayReceiptTemplate(const QString& documentNo, const QString& mode, 
 }
 
 void PrintPrepayBalanceTemplate(const QString& documentNo, const QString& mode, const QString& /*kind*/,
-                                double deduction, const QString& deductionSwitch) {
+                                Money deduction, const QString& deductionSwitch) {
     PrintTemplateQuery(
         QStringLiteral(
             "select a.BRID00, a.BRXM00, a.CZYXM0, a.RQNIAN, a.RQYUE0, a.RQRI00, "
@@ -137,7 +137,7 @@ void PrintPrepayBalanceTemplate(const QString& documentNo, const QString& mode, 
             "case when :kcbz00 <> '0' then cast(:kcje00 as numeric) else 0 end, ')') as jcje00 "
             "from VW_SF_BRJFXX a where a.DJH000 = :djh000"),
         {{QStringLiteral("kcbz00"), deductionSwitch.isEmpty() ? QStringLiteral("0") : deductionSwitch},
-         {QStringLiteral("kcje00"), deduction},
+         {QStringLiteral("kcje00"), deduction.toString(2)},  // exact decimal text, never a binary float
          {QStringLiteral("djh000"), documentNo.trimmed().toDouble()}},
         mode, QString::number(LoadedParameters.SF_PRINTYJJPJZDY));
 }

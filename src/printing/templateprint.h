@@ -1,5 +1,6 @@
 #pragma once
 // The routines by which the rest of the client prints through a print template.
+#include "foundation/text/money.h"
 #include "printing/regslipfields.h"
 #include "printing/templatepreview.h"
 
@@ -19,7 +20,7 @@ void PrintOrderTemplateMasterDetail(const QString& masterSql, const QVariantMap&
 void PrintRecordFrontPageTemplate(const QString& recordNo);
 void PrintPrepayReceiptTemplate(const QString& documentNo, const QString& mode, const QString& kind);
 void PrintPrepayBalanceTemplate(const QString& documentNo, const QString& mode, const QString& kind,
-                                double deduction, const QString& deductionSwitch);
+                                Money deduction, const QString& deductionSwitch);
 void PrintCheckupUnitInvoiceTemplate(const QString& invoiceId);
 void PrintRegistrationSlipTemplate();
 

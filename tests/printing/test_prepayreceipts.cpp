@@ -289,6 +289,15 @@ TEST_F(Receipts, BrowsingPreviewCannotReprintOntoStationery) {
     previews().first()->UpdateStatus();
     EXPECT_FALSE(previews().first()->cdPrintPart->isEnabled());
     EXPECT_FALSE(previews().first()->cdPrintPart->isChecked());
+    // The two-part receipt of the other formats carries the receipt number in its stub's serial.
+    for (TFormRpPreview* p : previews()) delete p;
+    ASSERT_TRUE(previews().isEmpty());
+    LoadedParameters.SF_YJJDGS0 = "13";
+    PrintPrepayReceipt(t);
+    ASSERT_EQ(previews().size(), 1);
+    previews().first()->UpdateStatus();
+    EXPECT_FALSE(previews().first()->cdPrintPart->isEnabled());
+    EXPECT_FALSE(previews().first()->cdPrintPart->isChecked());
 }
 
 TEST_F(Receipts, ReportTemplateRouteFillsTheMovementOrSaysTheTemplateIsMissing) {

@@ -153,7 +153,7 @@ TEST_F(Preview, OverlayPrintRunsTheKindsRoutineAndErrorsKeepTheWindow) {
     RegisterDirectPrint("1", [&](const DirectPrintRequest& q) {
         calls << q;
         if (q.documentNo == "bad") throw std::runtime_error("printer jammed");
-        return true;
+        return q.documentNo != "refused";  // a routine that refuses, as an invoice number that is none
     });
     {
         QPointer<TFormRpPreview> w = new TFormRpPreview;
@@ -165,15 +165,20 @@ TEST_F(Preview, OverlayPrintRunsTheKindsRoutineAndErrorsKeepTheWindow) {
         FlushDeletes();
         ASSERT_FALSE(w.isNull());  // the routine failed: the window stays, Print is back
         EXPECT_TRUE(w->btnPrint->isEnabled());
+        w->DocumentNo = "refused";
+        w->BtnPrintClick();
+        FlushDeletes();
+        ASSERT_FALSE(w.isNull());  // refused: open, and Print is back for another try
+        EXPECT_TRUE(w->btnPrint->isEnabled());
         w->DocumentNo = "88";
         w->BtnPrintClick();
         FlushDeletes();
         EXPECT_TRUE(w.isNull());
     }
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[1].documentNo, "88");
-    EXPECT_EQ(calls[1].serialText, "S1");
-    EXPECT_EQ(calls[1].settleKind, "0");
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[2].documentNo, "88");
+    EXPECT_EQ(calls[2].serialText, "S1");
+    EXPECT_EQ(calls[2].settleKind, "0");
     // A kind without a routine prints nothing and stays open.
     QPointer<TFormRpPreview> k = new TFormRpPreview;
     k->DocumentKind = "1-1";

@@ -244,6 +244,26 @@ TEST_F(PrintGridTest, WindowRollsBackAfterTheFillSavesReopensAndReportsAFailedSa
     PrintGrid(grid, "标题", "", "", "");
 }
 
+TEST_F(PrintGridTest, TheFillLeavesAUnitThatWroteToItsFlow) {
+    OpenTen();
+    TfrmDB::ModalFlow flow;  // a flow that wrote, then prints its grid before it commits
+    ExecSql("insert into XT_XTCS00 (NAME00, VALUE0) values ('KV_PRINTGRID_FLOW', 'Y')");
+    ASSERT_TRUE(dm().DBHis.inTransaction());
+    bool kept = false;
+    DialogHook::pushDriver([&](QWidget* w) {
+        kept = dm().DBHis.inTransaction();
+        w->close();
+    });
+    PrintGrid(grid, "标题", "", "", "");
+    EXPECT_TRUE(kept);
+    ASSERT_TRUE(dm().DBHis.inTransaction());
+    DbQuery q(&dm().DBHis);
+    q.SetSql("select count(*) from XT_XTCS00 where NAME00 = 'KV_PRINTGRID_FLOW'");
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsInteger(), 1);  // the flow's row is still there to commit
+    ExecSql("RollBack");
+}
+
 TEST_F(PrintGridTest, PrintedSheetRepeatsItsTitleRows) {
     query->SetSql("select g as N, 'P' || g as XM, g * 0.5 as JE from generate_series(1, 120) g");
     query->Open();

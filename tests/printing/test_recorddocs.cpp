@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 namespace test_recorddocs {
 namespace {
@@ -128,6 +129,30 @@ TEST_F(RecordDocs, TreatmentSheetsNumberedPerItemAndUnprintedOnesVoided) {
     // a second charge of the same items: the next numbers
     PrintTreatmentSheets(880001, 1);
     EXPECT_EQ(testdb::scalar("select xmxlh0 from bm_yyhsxm where BH0000 = 'HS01'"), "43");
+}
+
+// Shown as the cashier sees them: each sheet's modal preview has closed and freed itself when the
+// next one opens; the printed sheet keeps its number, the one closed unprinted is recorded void.
+TEST_F(RecordDocs, ShownSheetsPrintedOrClosedAsTheCashierChose) {
+    SetPreviewsHidden(false);
+    int acted = 0;
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (TFormRpPreview* p : previews()) {
+            if (!p->isVisible() || p->property("acted").toBool()) continue;
+            p->setProperty("acted", true);
+            if (acted++ == 0) p->BtnPrintClick();  // the first sheet is printed
+            else p->close();                       // the second is closed unprinted
+            return;
+        }
+    });
+    driver.start();
+    PrintTreatmentSheets(880001, 1);
+    driver.stop();
+    EXPECT_EQ(acted, 2);
+    EXPECT_TRUE(QFile::exists(folder.file("default.pdf")));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_ZLDZF0"), "1");
 }
 
 TEST_F(RecordDocs, TreatmentSheetsOffOrForNoDocumentDoNothing) {

@@ -4,6 +4,7 @@
 #include "foundation/parametercache.h"
 #include "foundation/ui/ccadvcontrols.h"
 #include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/templateparams.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QSet>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace test_template {
@@ -431,11 +433,13 @@ TEST_F(Templates, PrepayReceiptMarksAndBalanceColumns) {
     EXPECT_EQ(mark(), "稽核");
     EXPECT_EQ(PrepayReceiptReprintMark, "N");  // reset afterwards
 
-    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "1");
+    PrintPrepayBalanceTemplate("501", "0", "0", Money::parse("10.25"), "1");
     const int last = g_shown.pageCount() - 1;
     EXPECT_EQ(g_shown.textsNamed(last, "edJEDesign").value(0).text, "壹佰元整(￥100.00)");
     EXPECT_EQ(g_shown.textsNamed(last, "edJCDesign").value(0).text, "(￥89.75)");
-    PrintPrepayBalanceTemplate("501", "0", "0", 10.25, "0");  // no deduction
+    PrintPrepayBalanceTemplate("501", "0", "0", Money::parse("0.1"), "1");  // to the fen, no float noise
+    EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥99.90)");
+    PrintPrepayBalanceTemplate("501", "0", "0", Money::parse("10.25"), "0");  // no deduction
     EXPECT_EQ(g_shown.textsNamed(g_shown.pageCount() - 1, "edJCDesign").value(0).text, "(￥100.00)");
     testdb::exec("delete from SF_BRJFB0 where DJH000 = 501");
 }
@@ -490,6 +494,58 @@ TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {
     EXPECT_TRUE(other.isEmpty());
     delete LoginSession.ParamCache;
     LoginSession.ParamCache = nullptr;
+}
+
+TEST_F(Templates, LookupParameterAndEnterBetweenTheInputs) {
+    QList<TSqlParam> params;
+    auto add = [&](const QString& name, int editType, const QString& combo = {}) {
+        TSqlParam p;
+        p.ParamName = name, p.EditType = static_cast<quint8>(editType), p.ComboStr = combo;
+        params << p;
+    };
+    add("XM", 0);
+    add("KS", 6, "select bmmc00, bh0000, pysm00, wbsm00, bmbh00 from bm_bmbm00 where flag00 = '1'");
+    add("KS2", 6, "select bmmc00, bh0000, pysm00, wbsm00 from bm_bmbm00");
+    add("LB", 3, "1|2");  // ids without texts: no items
+    TFrm_Tpl_ParamValue dlg;
+    dlg.BuildParamControls(params, "4", 1);
+
+    // Enter in an input moves to the next one, and is not taken as OK.
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.Controls[0]->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.Controls[0]->hasFocus(); }, 20000));
+    // The look-up edit that takes the focus is not passed over: its filter, installed as it
+    // takes the focus, once made the form's Enter run twice.
+    QTest::keyClick(dlg.Controls[0], Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.Controls[1]->hasFocus(); }, 20000));
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.hide();
+
+    auto* ks = qobject_cast<TInputEditBDE*>(dlg.Controls[1]);
+    ASSERT_NE(ks, nullptr);
+    const TQueryOption& o = ks->QueryOption();
+    EXPECT_EQ(o.TableName, "bm_bmbm00");
+    ASSERT_EQ(o.FieldNumber, 5);
+    EXPECT_EQ(o.FieldCaption(0), "名称");
+    EXPECT_EQ(o.FieldCaption(3), "五笔码");
+    EXPECT_EQ(o.FieldWidth(0), 180);
+    EXPECT_EQ(o.FieldWidth(1), 80);
+    EXPECT_FALSE(o.FieldVisible(4));
+    EXPECT_TRUE(o.FieldVisible(3));
+    EXPECT_EQ(o.InputFieldPYM.toLower(), "pysm00");
+    EXPECT_EQ(ks->InputFieldIndex(), svPYM);
+    EXPECT_EQ(static_cast<TCCAdvComboBox*>(dlg.Controls[3])->count(), 0);
+    ks->setEnterBh(true);
+    ASSERT_TRUE(ks->LookupByText("NKMZ"));  // found by its pinyin code
+    QString other;
+    dlg.ReadParamValues(params, other);
+    EXPECT_EQ(params[1].DisplayText, "内科门诊");
+    EXPECT_EQ(params[1].SqlValue, testdb::scalar("select bh0000 from bm_bmbm00 where pysm00 = 'NKMZ'"));
+    EXPECT_EQ(params[2].DisplayText, "");  // no row chosen
+    EXPECT_EQ(params[2].SqlValue, "0");
+    EXPECT_EQ(params[3].SqlValue, "");
 }
 
 TEST_F(Templates, OtherSqlAndBoundParametersReachTheGrid) {

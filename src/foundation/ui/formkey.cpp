@@ -42,6 +42,14 @@ TFormKey::~TFormKey() {
 }
 
 bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
+    // The same press at the same control once more: an application filter installed while the
+    // press was being filtered (a look-up edit that the press gave the focus) makes Qt run the
+    // filters again. Handled once, or the focus would move on past that edit.
+    if (event->type() == QEvent::KeyRelease) handled_ = nullptr;  // that press is over
+    if (event->type() == QEvent::KeyPress && event == handled_ && watched == handledReceiver_ &&
+        static_cast<QKeyEvent*>(event)->key() == handledKey_ &&
+        static_cast<QKeyEvent*>(event)->timestamp() == handledStamp_)
+        return false;
     if (!keys_.firstDelivery(watched, event)) {
         // The edit had its Enter and passed it on to the form, where it would press the default
         // button: that is the character that is swallowed.
@@ -50,6 +58,10 @@ bool TFormKey::eventFilter(QObject* watched, QEvent* event) {
     }
     swallowing_ = nullptr;
     if (!active_ || !IsWithinForm(form_, watched)) return false;
+    handled_ = event;
+    handledReceiver_ = watched;
+    handledStamp_ = static_cast<QKeyEvent*>(event)->timestamp();
+    handledKey_ = static_cast<QKeyEvent*>(event)->key();
     return handleKey(watched, static_cast<QKeyEvent*>(event));
 }
 

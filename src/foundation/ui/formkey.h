@@ -47,5 +47,10 @@ private:
     // The Enter given to an edit, stopped when the edit hands it on.
     const QEvent* swallowing_ = nullptr;
     quint64 swallowingStamp_ = 0;
+    // The press last handled, so that a second run of the filters over it changes nothing.
+    const QEvent* handled_ = nullptr;
+    const QObject* handledReceiver_ = nullptr;
+    quint64 handledStamp_ = 0;
+    int handledKey_ = 0;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFormKey::TMoveOptions)

@@ -429,7 +429,7 @@ bool route(Routine routine, const TPrepayReceiptTexts& texts) {
     if (f == QLatin1String("4")) return guarded([&] { return twoCopy(c); });
     if (f == QLatin1String("6") && !refund && preview && LoadedParameters.SF_PRINTYJJPJZDY >= 1) {
         PrintPrepayBalanceTemplate(c.t.MovementNo, QStringLiteral("0"), QStringLiteral("0"),
-                                   ParseFloatOrZero(c.t.CardDeposit), c.t.CardDepositFlag);
+                                   Money::parse(c.t.CardDeposit), c.t.CardDepositFlag);
         return true;
     }
     if (PrepaySlipLayout(f) >= 0) return slipLibrary(c, f);
