@@ -352,7 +352,13 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         return false;
     }
     const Money total = Col(inv, "BRZJE0");
-    if (total.isZero() && AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kSysTitle)) return false;
+    if (total.isZero()) {
+        // Yes stops, except on the old layout's direct print: there Yes goes on to its own
+        // zero-total box and No drops the invoice silently
+        const bool oldDirectPrint = oldL && !full && !copy;
+        const bool yes = AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kSysTitle);
+        if (yes != oldDirectPrint) return false;
+    }
 
     // 7. pharmacy queue (old standard form, previewed or printed on stock)
     if (oldL && !copy && !var && P.SF_MZFPSFXSQYXX == u"Y") MarkDispensingAnnounced(f, settlement);

@@ -84,8 +84,8 @@ bool FillReissuedInvoiceForm(InvoiceForm& f, const QString& serialText, const QS
                   cashier = ReissueCol(q, "CZYXM0");
     const QString ownReduction = Fig(Money::fromDbText(ReissueCol(q, "GFJE00")));
     q.Close();
-    // Yes means the zero invoice is not printed, as everywhere else the question is asked.
-    if (A.BRZJE0.isZero() && AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kReissueTitle)) return false;
+    // a split or merge may leave a paper of total 0: Yes shows and prints it, No drops it
+    if (A.BRZJE0.isZero() && !AskYesNo(QStringLiteral("发票的合计金额为零,是否不打印该发票吗?"), kReissueTitle)) return false;
 
     f.setText(QStringLiteral("qrlbName"), name);
     f.setText(QStringLiteral("qrlbFPH"), QString::number(invoiceId));

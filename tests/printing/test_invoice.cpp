@@ -683,17 +683,22 @@ TEST_F(Invoices, OldLayoutPrintsOnStockByTheFormSet) {
         EXPECT_FALSE(LineContaining(facts.pageTexts[0], "31.00").isEmpty()) << c.set;
         if (QString(c.set) == "0") KeepForLooking(pdf);
     }
-    // Zero total: Yes declines the print, No goes on to the zero-total box; nothing printed either way.
-    LoadedParameters.SF_FPGS00 = "0";
+    // Zero total, on both form sets: Yes goes on to the zero-total box, No drops the invoice
+    // without a word; nothing printed either way.
     const qint64 zero = MakeInvoice("0", {{"西药费", "0"}});
-    for (bool answer : {true, false}) {
-        QFile::remove(pdf);
-        DialogHook::clear();
-        DialogHook::pushAnswer(answer);
-        PrintInvoiceOldLayout("1000006", "0", zero);
-        EXPECT_FALSE(QFileInfo::exists(pdf));
-        const QString shown = ShownBoxes().join('|');
-        EXPECT_EQ(shown.contains("该发票的合计金额为零"), !answer) << shown.toStdString();
+    const QString question = "系统提示:发票的合计金额为零,是否不打印该发票吗?";
+    for (const char* set : {"0", "1"}) {
+        LoadedParameters.SF_FPGS00 = set;
+        for (bool answer : {true, false}) {
+            QFile::remove(pdf);
+            DialogHook::clear();
+            DialogHook::pushAnswer(answer);
+            PrintInvoiceOldLayout("1000006", "0", zero);
+            EXPECT_FALSE(QFileInfo::exists(pdf)) << set << answer;
+            QStringList expected{question};
+            if (answer) expected << "发票提示:结账单号:8100000000001该发票的合计金额为零,系统自动不打印该发票";
+            EXPECT_EQ(ShownDialogs(), expected) << set << answer;
+        }
     }
 }
 
@@ -1366,7 +1371,7 @@ TEST_F(Invoices, ReissuedPreviewPrintsOnStockThroughItsOwnRoute) {
     EXPECT_FALSE(LineContaining(printed.pageTexts[0], "预交金结算").isEmpty()) << printed.pageTexts[0].toStdString();
     EXPECT_FALSE(LineContaining(printed.pageTexts[0], "伍拾陆元伍角整").isEmpty());
 
-    // no use row, no lines, a zero total answered Yes: nothing shown, the mark cleared
+    // no use row, a zero total answered No: nothing shown, the mark cleared
     struct Case {
         qint64 invoice;
         const char* amount;
@@ -1375,7 +1380,7 @@ TEST_F(Invoices, ReissuedPreviewPrintsOnStockThroughItsOwnRoute) {
     };
     const Case cases[] = {
         {7199999999999, "5", false, "系统提示:系统查找不到满足条件的发票信息!"},
-        {merged, "0", true, "系统提示:发票的合计金额为零,是否不打印该发票吗?"},
+        {merged, "0", false, "系统提示:发票的合计金额为零,是否不打印该发票吗?"},
     };
     for (const Case& c : cases) {
         DialogHook::clear();
@@ -1386,16 +1391,32 @@ TEST_F(Invoices, ReissuedPreviewPrintsOnStockThroughItsOwnRoute) {
         EXPECT_EQ(previews, 1);
         EXPECT_EQ(ReissuePreviewMark, "N");
     }
-    // answered No, the zero invoice is previewed like any other
-    SetInvoicePreviewObserver([&](TFormRpPreview*) { ++previews; });
+    // answered Yes, the zero invoice is previewed like any other, and 套打 prints it on stock
+    const QString defaultPdf = folder.file("default.pdf");
+    QFile::remove(defaultPdf);
+    SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+        ++previews;
+        DialogHook::pushAnswer(true);
+        w->BtnPrintClick();
+    });
     DialogHook::clear();
-    DialogHook::pushAnswer(false);
+    DialogHook::pushAnswer(true);
     PreviewReissuedInvoice(" ", "", merged);
     EXPECT_EQ(previews, 2);
-    InvoiceForm zero(InvoiceFormKind::PreviewNew);
-    DialogHook::pushAnswer(false);
-    ASSERT_TRUE(FillReissuedInvoiceForm(zero, " ", "", merged));
-    EXPECT_EQ(zero.text("qrlbHJJE"), "0.00");
+    EXPECT_EQ(ShownDialogs(), QStringList(2, "系统提示:发票的合计金额为零,是否不打印该发票吗?"));
+    const PdfFacts zeroPrinted = ReadPdf(defaultPdf);
+    ASSERT_EQ(zeroPrinted.pages, 1);
+    EXPECT_FALSE(LineContaining(zeroPrinted.pageTexts[0], "零元").isEmpty()) << zeroPrinted.pageTexts[0].toStdString();
+    for (InvoiceFormKind kind : {InvoiceFormKind::PreviewNew, InvoiceFormKind::PrintNew}) {
+        InvoiceForm zero(kind);
+        DialogHook::pushAnswer(true);
+        ASSERT_TRUE(FillReissuedInvoiceForm(zero, " ", "", merged));
+        EXPECT_EQ(zero.text("qrlbHJJE"), "0.00");
+        InvoiceForm dropped(kind);
+        DialogHook::pushAnswer(false);
+        EXPECT_FALSE(FillReissuedInvoiceForm(dropped, " ", "", merged));
+    }
+    SetInvoicePreviewObserver([&](TFormRpPreview*) { ++previews; });
     testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1").arg(merged));
     DialogHook::clear();
     ReissuedInvoiceAmounts.BRZJE0 = Money::parse("56.5");
