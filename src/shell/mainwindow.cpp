@@ -331,9 +331,10 @@ void TfrmMain::tmrZDZXTimer() {
     }
     if (logoutOpen_) return;
     // Unlocking writes the login record and the workstation and commits them on the main session:
-    // while a flow holds written work there uncommitted (the payment dialog over its opener's
-    // charge, the insurance wait) that commit would end it half done, so the lock waits for it.
-    if (frmDB && frmDB->DBHis.inTransaction() &&
+    // while a modal flow holds written work there uncommitted (the payment dialog over its opener's
+    // charge) that commit would end it half done, so the lock waits for it. Outside a modal flow
+    // nothing may hold written work, and the desk locks whatever was left open.
+    if (frmDB && TfrmDB::ModalRunning() && frmDB->DBHis.inTransaction() &&
         (frmDB->DBHis.unitWroteByClient() || frmDB->DBHis.unitWroteAtServer()))
         return;
     idle_->stop();

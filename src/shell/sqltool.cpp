@@ -7,6 +7,7 @@
 #include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "platform/reportcontrol/reportcontrol.h"
 #include "printing/printgrid.h"
 #include "shell/menurights.h"
 #include "shell/windowregistry.h"
@@ -218,8 +219,7 @@ bool TfrmMZSF_SqlInput::RegisterControl(const QString& fileName) {
     const QFileInfo file(fileName);
     if (!file.exists() || file.suffix().isEmpty()) return false;
     const QString ext = file.suffix().toUpper();
-    // Controls registered with the system's component registry have no counterpart here.
-    if (ext == QLatin1String("OCX") || ext == QLatin1String("DLL")) return false;
+    if (ext == QLatin1String("OCX") || ext == QLatin1String("DLL")) return RegisterControlLibrary(file.absoluteFilePath());
     ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统注册不成功!"), IconInformation);
     return false;
 }

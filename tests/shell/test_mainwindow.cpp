@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace test_mainwindow {
 
@@ -356,6 +357,45 @@ TEST_F(MainWin, IdleLockWaitsUntilAFlowsUncommittedWorkHasEnded) {
     }
     main->tmrZDZXTimer();
     EXPECT_EQ(openedCount("TfrmLogout"), 1) << "the lock comes at the first tick after the work ended";
+    DialogHook::clear();
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
+}
+
+// Whether the lock waits is told by the unit's written work inside a modal flow only: a flow that has
+// only read locks, a write the server made (a block or procedure) waits like one the client sent,
+// and written work left open in the plain main window does not keep an idle desk unlocked.
+TEST_F(MainWin, IdleLockWaitsOnlyForAModalFlowsWrittenWork) {
+    struct Case {
+        const char* name;
+        bool inFlow;
+        const char* sql;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"a flow that only read", true, "select count(*) from XT_ERROR0", true},
+        {"a flow whose write the server made", true,
+         "do $$ begin insert into XT_ERROR0 (E_ID00, E_MSG0) values (-3023, 'flow at the server'); end $$", false},
+        {"work left open in the plain main window", false,
+         "insert into XT_ERROR0 (E_ID00, E_MSG0) values (-3024, 'left open')", true},
+    };
+    openWithIdleLock("1");
+    ASSERT_TRUE(main->IdleHookInstalled());
+    for (const Case& c : cases) {
+        // One lock window is closed again when it comes, so a lock at the wrong time shows in the count.
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+        QTest::keyClick(main->mdiArea(), Qt::Key_Shift);
+        const int before = openedCount("TfrmLogout");
+        {
+            std::optional<TfrmDB::ModalFlow> flow;
+            if (c.inFlow) flow.emplace();
+            ExecSql(c.sql);
+            ASSERT_TRUE(frmDB->DBHis.inTransaction()) << c.name;
+            for (int i = 0; i < 200 && openedCount("TfrmLogout") == before; ++i) main->tmrZDZXTimer();
+            EXPECT_EQ(openedCount("TfrmLogout") - before, c.locks ? 1 : 0) << c.name;
+        }
+        ExecSql("RollBack");
+    }
     DialogHook::clear();
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'");
 }

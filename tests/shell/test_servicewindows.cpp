@@ -273,13 +273,46 @@ TEST_F(SqlTool, HandInCheckWithoutANumberAsksForOne) {
     EXPECT_EQ(lastBox(), "您未输入缴款单号,系统无法进行缴款校验!");
 }
 
-TEST_F(SqlTool, ReportControlCannotBeRegisteredHere) {
+TEST_F(SqlTool, ReportControlIsRegisteredThroughItsLibrary) {
     TfrmMZSF_SqlInput tool;
     tool.RegisterReportControl();
     EXPECT_EQ(lastBox(), "在路径" + ProgramFolder() + ",\n\r未找到要注册文件TTF16.ocx!");
     dir.write("TTF16.ocx", "MZ");
     tool.RegisterReportControl();
-    EXPECT_EQ(lastBox(), "操作失败,请稍候再试!");
+    EXPECT_EQ(lastBox(), "操作失败,请稍候再试!") << "a file that is no library";
+    // The control's library under the control's name: registered when its entry answers 0 or more.
+    const QString control = QString(KAVREL_BIN_DIR) + "/libTTF16.so";
+    struct Case {
+        const char* file;
+        const char* answer;  // the entry's answer, null: unset
+        const char* caption;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"TTF16.ocx", nullptr, "恭喜", "恭喜,注册成功!"},
+        {"TTF16.ocx", "1", "恭喜", "恭喜,注册成功!"},
+        {"TTF16.ocx", "-2147467259", "操作失败", "操作失败,请稍候再试!"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dir.file(c.file));
+        ASSERT_TRUE(QFile::copy(control, dir.file(c.file)));
+        if (c.answer)
+            qputenv("KAVREL_TTF16_REGISTER_RESULT", c.answer);
+        else
+            qunsetenv("KAVREL_TTF16_REGISTER_RESULT");
+        tool.RegisterReportControl();
+        ASSERT_FALSE(DialogHook::shown().isEmpty());
+        EXPECT_EQ(DialogHook::shown().last().title, c.caption) << (c.answer ? c.answer : "unset");
+        EXPECT_EQ(lastBox(), c.box) << (c.answer ? c.answer : "unset");
+    }
+    qunsetenv("KAVREL_TTF16_REGISTER_RESULT");
+    // A library without the entry point is not registered; the extension counts in any letter case.
+    QFile::remove(dir.file("TTF16.ocx"));
+    ASSERT_TRUE(QFile::copy(QString(KAVREL_BIN_DIR) + "/libEraseTempFile.so", dir.file("TTF16.ocx")));
+    tool.RegisterReportControl();
+    EXPECT_EQ(lastBox(), "操作失败,请稍候再试!") << "no DllRegisterServer";
+    ASSERT_TRUE(QFile::copy(control, dir.file("ttf16.Dll")));
+    EXPECT_TRUE(TfrmMZSF_SqlInput::RegisterControl(dir.file("ttf16.Dll")));
     dir.write("TTF16.txt", "x");
     EXPECT_FALSE(TfrmMZSF_SqlInput::RegisterControl(dir.file("TTF16.txt")));
     EXPECT_EQ(lastBox(), "系统注册不成功!");

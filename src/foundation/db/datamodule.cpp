@@ -28,6 +28,8 @@ bool modalRunning() {
 TfrmDB::ModalFlow::ModalFlow() { ++g_modalFlows; }
 TfrmDB::ModalFlow::~ModalFlow() { --g_modalFlows; }
 
+bool TfrmDB::ModalRunning() { return modalRunning(); }
+
 void TfrmDB::SetOpenUnitReporter(std::function<void(const QString&)> reporter) {
     g_openUnitReporter = std::move(reporter);
 }

@@ -86,6 +86,8 @@ public:
         ModalFlow(const ModalFlow&) = delete;
         ModalFlow& operator=(const ModalFlow&) = delete;
     };
+    // Whether a modal dialog or flow runs now (the guard's test of "inside a user action").
+    static bool ModalRunning();
 
 private:
     void onMainReconnected();
