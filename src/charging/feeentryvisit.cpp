@@ -812,14 +812,9 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
         }
         if (enter || key == Qt::Key_Tab) {
             // Only "男" or "女" leaves the sex; a valid one goes on to the grid.
-            const QString sex = edXB0000_->currentText().trimmed();
-            const bool valid = edXB0000_->findText(sex) >= 0;
-            if (!valid && !sex.isEmpty()) {
-                key = 0;
-                return true;
-            }
-            if (enter) {
-                if (valid) grid_->setFocus();
+            const bool valid = edXB0000_->findText(edXB0000_->currentText().trimmed()) >= 0;
+            if (valid && enter) grid_->setFocus();
+            if (!valid || enter) {
                 key = 0;
                 return true;
             }

@@ -372,6 +372,10 @@ TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
     QTest::keyClick(sex, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), sex) << "nor does Tab leave it";
+    sex->setEditText("");
+    QTest::keyClick(sex, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sex) << "a blank sex is none of the two";
     sex->setCurrentIndex(sex->findText("女"));
     enterIn(sex);
     EXPECT_EQ(QApplication::focusWidget(), w->Grid());
