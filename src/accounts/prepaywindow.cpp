@@ -777,7 +777,8 @@ bool TfrmMZSF_MZYJJ0_Reg000::eventFilter(QObject* watched, QEvent* event) {
             FindPatient();
             return true;
         }
-        if (watched == edZZDW00 || watched == edKHYH00->lineEdit()) {
+        // the bank combo takes the key itself and hands it to its line edit past the filters
+        if (watched == edZZDW00 || watched == edKHYH00 || watched == edKHYH00->lineEdit()) {
             edZPHM00->setFocus();
             return true;
         }

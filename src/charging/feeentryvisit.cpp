@@ -812,14 +812,9 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
         }
         if (enter || key == Qt::Key_Tab) {
             // Only "男" or "女" leaves the sex; a valid one goes on to the grid.
-            const QString sex = edXB0000_->currentText().trimmed();
-            const bool valid = edXB0000_->findText(sex) >= 0;
-            if (!valid && !sex.isEmpty()) {
-                key = 0;
-                return true;
-            }
-            if (enter) {
-                if (valid) grid_->setFocus();
+            const bool valid = edXB0000_->findText(edXB0000_->currentText().trimmed()) >= 0;
+            if (valid && enter) grid_->setFocus();
+            if (!valid || enter) {
                 key = 0;
                 return true;
             }
@@ -847,7 +842,22 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
 }
 
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp() {
-    if (grid_->Editing()) return;
+    if (grid_->Editing()) return;  // an open cell editor reports its own keys
+    CheckLineOnKeyUp();
+}
+
+void TfrmMZSF_FYXX00_REG000::GridEditorKeyUp(QObject* editor, const QKeyEvent* key) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || key->isAutoRepeat() || !grid_->Editing() || !grid_->isAncestorOf(line)) return;
+    // The cell takes what is typed only when the editor closes; the totals follow a quantity
+    // while it is typed, once it reads as a number.
+    const QString typed = line->text().trimmed();
+    if (model_.CurrentCol != FeeCol::Qty || !FeeEntryModel::IsPlainDecimal(typed)) return;
+    model_.rows.SetCell(FeeCol::Qty, model_.CurrentRow, typed);
+    CheckLineOnKeyUp();
+}
+
+void TfrmMZSF_FYXX00_REG000::CheckLineOnKeyUp() {
     CopyHeaderToModel();
     const FeeLineCheck c = CheckCurrentLine(model_, LoadedParameters.TJ_ZEJMXMID);
     if (!c.ok) {

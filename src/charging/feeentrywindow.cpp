@@ -601,6 +601,7 @@ bool TfrmMZSF_FYXX00_REG000::OwnKey(QObject* receiver) const {
 }
 
 bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) GridEditorKeyUp(watched, static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::KeyPress) return TfrmOperateModel::eventFilter(watched, event);
     if (!OwnKey(watched)) return false;  // the pickers opened from here take their own keys
     const bool first = charKeys_.firstDelivery(watched, event);

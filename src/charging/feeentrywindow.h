@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QPushButton;
 class QFrame;
 class TInputEditBDE;
@@ -113,6 +114,8 @@ public:
     void BitBtn1Click();
     static QString NewRecordNumber();
     void SGridSFXM00KeyUp();
+    // A key released in the editor of a grid cell; the quantity cell's editor reprices at once.
+    void GridEditorKeyUp(QObject* editor, const QKeyEvent* key);
     void FormActivate();
 
     void ChangeAccountCategory();
@@ -210,6 +213,7 @@ private:
     void ExitClick();
     void edHJJE00Change();
     void ShowBox(const QString& caption, const QString& text);
+    void CheckLineOnKeyUp();  // SGridSFXM00KeyUp on the line as the model holds it
 
     // A key of this window, not of a dialog opened from it.
     bool OwnKey(QObject* receiver) const;

@@ -344,9 +344,12 @@ TEST_F(Prepay, EnterWalksTheTransferFields) {
     w->edBRZFFS->setCurrentText("转账");
     w->edYJJE00->setText("10");
     ASSERT_TRUE(w->edKHYH00->isEnabled());
-    for (QWidget* from : {static_cast<QWidget*>(w->edKHYH00->lineEdit()), static_cast<QWidget*>(w->edZZDW00)}) {
-        w->edYJJE00->setFocus();
-        QTest::keyClick(from, Qt::Key_Return);
+    // The key goes where the application sends it: to the field that has the focus.
+    for (QWidget* from : {static_cast<QWidget*>(w->edKHYH00), static_cast<QWidget*>(w->edZZDW00)}) {
+        from->setFocus();
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), w->edZPHM00) << from->objectName().toStdString();
     }
     QTest::keyClick(w->edZPHM00, Qt::Key_Return);

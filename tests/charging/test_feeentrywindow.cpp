@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +369,13 @@ TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
     sex->setEditText("未知");
     enterIn(sex);
     EXPECT_EQ(QApplication::focusWidget(), sex) << "only a listed sex leaves the combo";
+    QTest::keyClick(sex, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sex) << "nor does Tab leave it";
+    sex->setEditText("");
+    QTest::keyClick(sex, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), sex) << "a blank sex is none of the two";
     sex->setCurrentIndex(sex->findText("女"));
     enterIn(sex);
     EXPECT_EQ(QApplication::focusWidget(), w->Grid());
@@ -379,6 +387,12 @@ TEST_F(FeeEntry, HeaderEnterKeysMoveOnOnlyFromValidValues) {
     ASSERT_TRUE(w->OkButton()->isEnabled());
     enterIn(invoice);
     EXPECT_EQ(QApplication::focusWidget(), w->OkButton());
+
+    // Down opens the sex list.
+    sex->setFocus();
+    QTest::keyClick(sex, Qt::Key_Down);
+    EXPECT_TRUE(sex->view()->isVisible());
+    sex->hidePopup();
 }
 
 // A key released on the quantity reprices the grid: the totals follow the new quantity.
@@ -400,6 +414,29 @@ TEST_F(FeeEntry, AKeyReleasedOnTheQuantityRepricesTheTotals) {
     w->SGridSFXM00KeyUp();
     EXPECT_EQ(w->Edit("edHJJE00")->text(), "30");
     EXPECT_EQ(g.Cell(FeeCol::Cash, 1), "30");
+
+    // Typed into the cell: the key opens the cell's editor, which gets its release; the totals
+    // follow what the editor holds while it stays open.
+    QApplication::setActiveWindow(w);
+    w->Grid()->setCurrentCell(0, FeeCol::Qty);
+    w->Grid()->setFocus();
+    QApplication::processEvents();
+    QTest::keyPress(w->Grid(), '4');
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(w->Grid()->isAncestorOf(editor));
+    QTest::keyRelease(editor, '4');
+    QApplication::processEvents();
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "40");
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "the editor stays open for the next digit";
+    QTest::keyClick(editor, '5');
+    QApplication::processEvents();
+    EXPECT_EQ(editor->text(), "45");
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "450");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(w, 1, FeeCol::Qty), "45");
+    EXPECT_EQ(w->Edit("edHJJE00")->text(), "450");
 }
 
 class Picker : public FeeEntry {
