@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +50,58 @@ QList<UpdEntry> updSectionEntries(const IniFile& list, const QString& section) {
         out.append({name, UpdateListRelativePath(name)});
     }
     return out;
+}
+
+// Why a file or folder of the update folder cannot be trusted; empty when it can: owned by root or
+// by the program folder's owner and writable by no one else.
+QString updUntrustedNode(const QString& path, uid_t owner) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("无法读取");
+    if (st.st_uid != 0 && st.st_uid != owner) return QStringLiteral("属主不是root或程序目录的属主");
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return QStringLiteral("可被组或其他用户写入");
+    return {};
+}
+
+// The program runs what the update folder holds, so the folder, its list and every listed file it
+// has must be beyond the reach of other users, and no link may lead out of it. Empty when sound,
+// else the message naming the first fault.
+QString updShareRefusal(const QString& shareFolder, const QString& programFolder, const QList<UpdEntry>& entries) {
+    const auto refuse = [&](const QString& what, const QString& why) {
+        return QStringLiteral("升级目录") + shareFolder + QStringLiteral("不可信,未升级!\n") + what + QStringLiteral(": ") + why;
+    };
+    struct stat prog {};
+    const uid_t owner = ::stat(QFile::encodeName(programFolder).constData(), &prog) == 0 ? prog.st_uid : 0;
+    const QString share = QFileInfo(shareFolder).canonicalFilePath();
+    if (share.isEmpty()) return refuse(shareFolder, QStringLiteral("无法读取"));
+    if (const QString why = updUntrustedNode(share, owner); !why.isEmpty()) return refuse(shareFolder, why);
+    QList<UpdEntry> files{{kFileList, kFileList}};
+    files += entries;
+    for (const UpdEntry& e : files) {
+        if (e.Relative.isEmpty()) return refuse(e.Name, QStringLiteral("指向升级目录以外"));
+        const QString located = updLocate(shareFolder, e.Relative);
+        if (!QFileInfo::exists(located)) {
+            if (e.Relative == kFileList) return refuse(e.Name, QStringLiteral("无法读取"));
+            continue;  // nothing of it is copied
+        }
+        const QString canonical = QFileInfo(located).canonicalFilePath();
+        if (canonical.isEmpty() || !canonical.startsWith(share + u'/'))
+            return refuse(e.Name, QStringLiteral("链接指向升级目录以外"));
+        // The file and the folders between it and the update folder: a writable one lets a file be swapped.
+        for (QString p = canonical; p != share; p = QFileInfo(p).path())
+            if (const QString why = updUntrustedNode(p, owner); !why.isEmpty()) return refuse(e.Name, why);
+    }
+    return {};
+}
+
+// The files an update of the program copies: its own section, then the shared files.
+QList<UpdEntry> updProgramEntries(const IniFile& list, const QString& programId) {
+    QList<UpdEntry> entries;
+    const QString section = programId == QLatin1String("ALL")
+                                ? QString()
+                                : list.ReadString(QStringLiteral("ExeIDList"), programId.trimmed(), QString()).trimmed();
+    if (!section.isEmpty()) entries += updSectionEntries(list, section);
+    entries += updSectionEntries(list, QStringLiteral("PublicFile"));
+    return entries;
 }
 
 }  // namespace
@@ -175,6 +228,10 @@ bool CheckForUpdate(const QString& programId, int mode) {
                          IconError);
         return false;
     }
+    if (const QString refusal = updShareRefusal(shareFolder, programFolder, {}); !refusal.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("错误提示"), refusal, IconError);
+        return false;
+    }
     if (!CopyIfChanged(sharedList, FindFileNoCase(programFolder, kFileList))) return false;
 
     const IniFile list(FindFileNoCase(programFolder, kFileList));
@@ -184,7 +241,13 @@ bool CheckForUpdate(const QString& programId, int mode) {
         changed = SectionHasChangedFile(section, shareFolder, programFolder);
         if (!changed) changed = SectionHasChangedFile(QStringLiteral("PublicFile"), shareFolder, programFolder);
     }
-    return changed && LaunchUpdater(programId, mode);
+    if (!changed) return false;
+    if (const QString refusal = updShareRefusal(shareFolder, programFolder, updProgramEntries(list, programId));
+        !refusal.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("错误提示"), refusal, IconError);
+        return false;
+    }
+    return LaunchUpdater(programId, mode);
 }
 
 bool LaunchUpdater(const QString& programId, int mode) {
@@ -227,12 +290,7 @@ TUpdateResult RunUpdate(const QString& programFolderIn, const QString& programId
     }
     const QString shareFolder = WithTrailingBackslash(path);
     const IniFile list(FindFileNoCase(programFolder, kFileList));
-    QList<UpdEntry> entries;
-    const QString section = programId == QLatin1String("ALL")
-                                ? QString()
-                                : list.ReadString(QStringLiteral("ExeIDList"), programId.trimmed(), QString()).trimmed();
-    if (!section.isEmpty()) entries += updSectionEntries(list, section);
-    entries += updSectionEntries(list, QStringLiteral("PublicFile"));
+    const QList<UpdEntry> entries = updProgramEntries(list, programId);
     const QString canonicalProgram = QFileInfo(programFolder).canonicalFilePath() + u'/';
     for (const UpdEntry& e : entries) {
         bool outside = e.Relative.isEmpty();
@@ -247,6 +305,8 @@ TUpdateResult RunUpdate(const QString& programFolderIn, const QString& programId
             return r;
         }
     }
+    r.Message = updShareRefusal(shareFolder, programFolder, entries);
+    if (!r.Message.isEmpty()) return r;
     for (const UpdEntry& e : entries) {
         const QString source = updLocate(shareFolder, e.Relative);
         if (!updFileAge(source)) continue;

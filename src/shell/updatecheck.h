@@ -4,7 +4,7 @@
 // system, not by the program), named in the program folder's AutoUpdate.ini; the folder's
 // UpdateFileList.ini names the files of each program. When a listed file differs from the local
 // one the updater is started and the program ends; the updater copies the files once the program
-// has ended.
+// has ended. An update folder that other users could have written to is not used (see RunUpdate).
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +40,9 @@ QString UpdaterProgramName();
 
 // What the updater does once the program has ended: copies every changed file of the program's
 // section and of "PublicFile" from the update folder into the program folder. A list that names a
-// file outside the program folder is refused as a whole: nothing is copied.
+// file outside the program folder is refused as a whole: nothing is copied. So is an update folder
+// whose folder, list or listed files are owned by someone other than root or the program folder's
+// owner, writable by group or others, or reached through a link leading out of it.
 struct TUpdateResult {
     bool Ok = false;
     QStringList Copied;   // relative names

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace test_updatecheck {
 
@@ -37,12 +39,16 @@ protected:
     void SetUp() override {
         DialogHook::clear();
         ResetTerminationRequest();
+        // Folders and files as an administrator sets them up: writable by their owner only.
+        oldMask = ::umask(022);
+        ::chmod(QFile::encodeName(share.path()).constData(), 0755);
         SetProgramFolder(prog.path());
         old = QDateTime::currentDateTime().addDays(-2);
         fresh = QDateTime::currentDateTime().addDays(-1);
     }
     void TearDown() override {
         ResetTerminationRequest();
+        ::umask(oldMask);
     }
     void autoUpdate(const QString& serverList, const QString& mode = "1") {
         prog.write("AutoUpdate.ini", ("[Option]\r\nAutoUpdateMode=" + mode + "\r\nDefaultServer=main\r\n[ServerList]\r\nmain=" +
@@ -68,6 +74,16 @@ protected:
         QFile::setPermissions(prog.file(UpdaterProgramName()),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // Both folders empty again, with the settings, the stand-in updater and the list.
+    void startOver() {
+        QDir(share.path()).removeRecursively();
+        QDir(prog.path()).removeRecursively();
+        QDir().mkpath(share.path());
+        QDir().mkpath(prog.path());
+        autoUpdate(share.path());
+        fakeUpdater();
+        fileList(list);
+    }
     bool startedUpdater() {
         QElapsedTimer waited;
         waited.start();
@@ -77,6 +93,7 @@ protected:
     const QString list = "[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=kavrel\r\n2=skins\\blue.qss\r\n[PublicFile]\r\n1=common.dat\r\n";
     TempFolder prog, share;
     QDateTime old, fresh;
+    mode_t oldMask = 022;
 };
 
 TEST_F(UpdateCheck, OffOrUnsetMeansNoLookAtAll) {
@@ -125,13 +142,7 @@ TEST_F(UpdateCheck, WhatCountsAsChanged) {
         {"in a subfolder", [&] { both("skins/blue.qss", old, fresh); }, true},
     };
     for (const Case& c : cases) {
-        QDir(share.path()).removeRecursively();
-        QDir(prog.path()).removeRecursively();
-        QDir().mkpath(share.path());
-        QDir().mkpath(prog.path());
-        autoUpdate(share.path());
-        fakeUpdater();
-        fileList(list);
+        startOver();
         c.arrange();
         ResetTerminationRequest();
         EXPECT_EQ(CheckForUpdate("4", 1), c.update) << c.what;
@@ -211,6 +222,85 @@ TEST_F(UpdateCheck, ListNamingAPathOutsideTheProgramFolderIsRefused) {
         EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing of a refused list is copied";
     }
     EXPECT_EQ(UpdateListRelativePath("skins\\blue.qss"), "skins/blue.qss");
+}
+
+void chmodTo(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// An update folder other users could have written to: the check says so and starts no updater,
+// and the updater copies nothing. A sound folder still updates.
+TEST_F(UpdateCheck, UpdateFolderOthersCouldWriteIsRefused) {
+    TempFolder elsewhere;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* refusal;  // in the updater's message; empty: the update goes ahead
+    } cases[] = {
+        {"sound folder", [] {}, ""},
+        {"world-writable listed file", [&] { chmodTo(share.file("kavrel"), 0666); }, "不可信,未升级!"},
+        {"group-writable update folder", [&] { chmodTo(share.path(), 0775); }, "不可信,未升级!"},
+        {"world-writable list", [&] { chmodTo(share.file("UpdateFileList.ini"), 0646); }, "不可信,未升级!"},
+        {"group-writable subfolder", [&] { chmodTo(share.file("skins"), 0775); }, "不可信,未升级!"},
+        {"link out of the update folder",
+         [&] {
+             elsewhere.write("kavrel", "planted");
+             setAge(elsewhere.file("kavrel"), fresh);
+             QFile::remove(share.file("kavrel"));
+             ASSERT_TRUE(QFile::link(elsewhere.file("kavrel"), share.file("kavrel")));
+         },
+         "链接指向升级目录以外"},
+        {"name with ..",
+         [&] {
+             fileList("[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=kavrel\r\n2=skins/../../x/kavrel\r\n");
+         },
+         "程序目录以外"},
+        {"listed file owned by another user",
+         [&] {
+             // Only root can give a file away; the case is skipped otherwise.
+             ASSERT_EQ(::chown(QFile::encodeName(share.file("kavrel")).constData(), 65534, 65534), 0);
+         },
+         "属主不是root或程序目录的属主"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "listed file owned by another user" && ::geteuid() != 0) continue;
+        startOver();
+        both("kavrel", old, fresh);
+        both("skins/blue.qss", old, fresh);
+        c.arrange();
+        DialogHook::clear();
+        ResetTerminationRequest();
+        const bool refused = *c.refusal != 0;
+        EXPECT_EQ(CheckForUpdate("4", 1), !refused);
+        EXPECT_EQ(TerminationRequested(), !refused);
+        if (refused) {
+            EXPECT_EQ(DialogHook::shown().size(), 1);
+            for (const auto& box : DialogHook::shown()) {
+                EXPECT_EQ(box.title, "错误提示");
+                EXPECT_TRUE(box.text.startsWith("升级目录" + WithTrailingBackslash(share.path()) + "不可信,未升级!"))
+                    << box.text.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(DialogHook::shown().isEmpty());
+            EXPECT_TRUE(startedUpdater());
+        }
+        // The updater run on the list as it stands copies nothing of a refused folder.
+        QFile::remove(prog.file("UpdateFileList.ini"));
+        ASSERT_TRUE(QFile::copy(share.file("UpdateFileList.ini"), prog.file("UpdateFileList.ini")));
+        const TUpdateResult r = RunUpdate(prog.path(), "4");
+        EXPECT_EQ(r.Ok, !refused);
+        if (refused) {
+            EXPECT_TRUE(r.Message.contains(c.refusal)) << r.Message.toStdString();
+            EXPECT_TRUE(r.Copied.isEmpty());
+            EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel");
+            EXPECT_EQ(readAll(prog.file("skins/blue.qss")), "old skins/blue.qss");
+        } else {
+            EXPECT_EQ(r.Copied, QStringList({"kavrel", "skins/blue.qss"}));
+            EXPECT_EQ(readAll(prog.file("kavrel")), "new kavrel");
+        }
+        chmodTo(share.path(), 0755);
+    }
 }
 
 TEST_F(UpdateCheck, UpdaterCopiesTheChangedFilesAfterTheProgramHasEnded) {
