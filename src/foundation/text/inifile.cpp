@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -45,7 +46,9 @@ void IniFile::load() const {
     lines_.clear();
     QFile f(path_);
     if (!f.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes = f.read(4 * 1024 * 1024);  // a settings file is small; garbage beyond this is ignored
+    // A settings file is small; garbage beyond 4 MB is ignored (and no 4 MB buffer is taken for a small file).
+    constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    QByteArray bytes = f.read(f.size() > 0 ? std::min(f.size(), kMaxBytes) : kMaxBytes);
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         utf8_ = true;
