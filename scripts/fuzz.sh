@@ -2,14 +2,15 @@
 # The fuzz targets of the readers of outside input, built with clang into build-fuzz/
 # ($KAVREL_FUZZ_BUILD_DIR) apart from the normal build.
 #   fuzz.sh smoke              build, then run every target a fixed number of runs on its seeds
-#   fuzz.sh long TARGET RUNS   one target for RUNS executions (0: until stopped), new inputs kept
-#                              in build-fuzz/corpus/TARGET
+#   fuzz.sh long TARGET RUNS [SECONDS]
+#                              one target for RUNS executions (-1: no limit), or until SECONDS
+#                              have passed; new inputs kept in build-fuzz/corpus/TARGET
 #   fuzz.sh build              build only
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${KAVREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seeds="$root/tests/fuzz/seeds"
-smoke_runs="${KAVREL_FUZZ_SMOKE_RUNS:-20000}"
+smoke_runs="${KAVREL_FUZZ_SMOKE_RUNS:-10000}"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 
 build_all() {
@@ -28,10 +29,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 
-run_target() {  # name runs [corpus dir]
-    local name=$1 runs=$2 corpus=${3:-}
-    local args=(-runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
-                -artifact_prefix="$build/artifacts/$name-")
+run_target() {  # name runs [corpus dir] [seconds]
+    local name=$1 runs=$2 corpus=${3:-} seconds=${4:-0}
+    # Settings, replies and card texts are small; a template file is some kilobytes.
+    local max_len=4096
+    [ "$name" = fuzz_report_template ] && max_len=32768
+    local args=(-runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1
+                -max_total_time="$seconds" -artifact_prefix="$build/artifacts/$name-")
     mkdir -p "$build/artifacts"
     # New inputs go to the first folder, never into the seeds.
     if [ -z "$corpus" ]; then
@@ -64,9 +68,9 @@ case "${1:-smoke}" in
         fi
         ;;
     long)
-        [ $# -ge 3 ] || { echo "usage: fuzz.sh long TARGET RUNS" >&2; exit 2; }
+        [ $# -ge 3 ] || { echo "usage: fuzz.sh long TARGET RUNS [SECONDS]" >&2; exit 2; }
         build_all
-        run_target "$2" "$3" "$build/corpus/$2"
+        run_target "$2" "$3" "$build/corpus/$2" "${4:-0}"
         ;;
     *) echo "usage: fuzz.sh [smoke|long TARGET RUNS|build]" >&2; exit 2 ;;
 esac

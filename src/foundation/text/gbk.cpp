@@ -6,11 +6,29 @@
 namespace gbk {
 namespace {
 
+// One encoder per thread: finding the converter by name costs far more than a character. Its
+// error count only grows, so each use compares it with the count before.
+class GbkEncoder : public QStringEncoder {
+public:
+    GbkEncoder() : QStringEncoder("GBK", QStringConverter::Flag::Stateless) {}
+    QByteArray encode(QStringView text, bool* ok) {
+        const qsizetype before = state.invalidChars;
+        QByteArray out = QStringEncoder::encode(text);
+        *ok = state.invalidChars == before;
+        return out;
+    }
+};
+
+GbkEncoder& gbkEncoder() {
+    thread_local GbkEncoder enc;
+    return enc;
+}
+
 // GBK of one character (a code point, possibly a surrogate pair); empty when GBK has none.
 QByteArray encodeOne(QStringView ch) {
-    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
-    QByteArray out = enc.encode(ch);
-    if (enc.hasError() || out.isEmpty()) return {};
+    bool ok = false;
+    QByteArray out = gbkEncoder().encode(ch, &ok);
+    if (!ok || out.isEmpty()) return {};
     // Some encoders substitute instead of reporting; a lone substitution byte for a non-ASCII
     // character means "not representable".
     if (out.size() == 1 && static_cast<unsigned char>(out[0]) < 0x80 && ch.size() == 1 && ch[0].unicode() >= 0x80)
@@ -32,9 +50,9 @@ void forEachCodePoint(const QString& text, F f) {
 
 QByteArray encode(const QString& text) {
     // Fast path: the whole text converts cleanly.
-    QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
-    QByteArray whole = enc.encode(text);
-    if (!enc.hasError() && !whole.contains('?') ) return whole;
+    bool ok = false;
+    QByteArray whole = gbkEncoder().encode(text, &ok);
+    if (ok && !whole.contains('?')) return whole;
     QByteArray out;
     out.reserve(text.size() * 2);
     forEachCodePoint(text, [&](QStringView ch) {
@@ -49,7 +67,7 @@ QByteArray encode(const QString& text) {
 }
 
 QString decode(const QByteArray& bytes) {
-    QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
     return dec.decode(bytes);
 }
 
