@@ -22,6 +22,19 @@ TEST(Gbk, ByteLengthsAndCuts) {
     EXPECT_EQ(gbk::decode(gbk::encode(QStringLiteral("门诊收费"))), QStringLiteral("门诊收费"));
 }
 
+// Bytes cut inside a double-byte character: the broken character is marked, and nothing of it
+// reaches the next text decoded.
+TEST(Gbk, TextCutInsideACharacter) {
+    const QByteArray whole = gbk::encode(QStringLiteral("张三"));
+    EXPECT_EQ(gbk::decode(whole.left(3)), QStringLiteral("张") + QChar(QChar::ReplacementCharacter));
+    EXPECT_EQ(gbk::decode("AB"), "AB");
+    EXPECT_EQ(gbk::decode(QByteArray("X\xd6")), QStringLiteral("X") + QChar(QChar::ReplacementCharacter));
+    EXPECT_EQ(gbk::decode(QByteArray("a\x80\xff")).size(), 3);  // single bytes of the code page
+    EXPECT_EQ(gbk::encode(QStringLiteral("a") + QChar(0xD800)), QByteArray("a?"));  // half a pair
+    EXPECT_EQ(gbk::encode(QChar(0xDC00) + QStringLiteral("z")), QByteArray("?z"));
+    EXPECT_EQ(gbk::encode(QStringLiteral("z")), QByteArray("z"));
+}
+
 TEST(IniFile, WindowsRules) {
     TempFolder dir;
     dir.write("a.ini", gbk::encode(QStringLiteral("; note\r\n[Main]\r\nServerName = host:1/db \r\nQuoted=\"a b\"\r\n"

@@ -6,15 +6,18 @@
 namespace gbk {
 namespace {
 
-// One encoder per thread: finding the converter by name costs far more than a character. Its
-// error count only grows, so each use compares it with the count before.
+// One converter of each way per thread: finding the converter by name costs far more than a
+// character. A converter keeps half a character for the next call, whatever its flags say, so each
+// use starts afresh; its error count only grows, so each use compares it with the count before.
 class GbkEncoder : public QStringEncoder {
 public:
     GbkEncoder() : QStringEncoder("GBK", QStringConverter::Flag::Stateless) {}
     QByteArray encode(QStringView text, bool* ok) {
+        resetState();
         const qsizetype before = state.invalidChars;
         QByteArray out = QStringEncoder::encode(text);
-        *ok = state.invalidChars == before;
+        // Half a surrogate pair at the end is kept for a next call, not reported.
+        *ok = state.invalidChars == before && !(!text.isEmpty() && text.back().isHighSurrogate());
         return out;
     }
 };
@@ -68,7 +71,18 @@ QByteArray encode(const QString& text) {
 
 QString decode(const QByteArray& bytes) {
     thread_local QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
-    return dec.decode(bytes);
+    dec.resetState();
+    QString text = dec.decode(bytes);
+    // The converter keeps a lead byte at the end for a next call instead of reporting it: a text
+    // cut inside its last character ends in U+FFFD like any other broken sequence.
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        i += (b < 0x81 || b == 0xFF) ? 1 : 2;
+    }
+    if (i > n) text.append(QChar(QChar::ReplacementCharacter));
+    return text;
 }
 
 int byteLength(const QString& text) { return static_cast<int>(encode(text).size()); }
