@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(kpjk::PGetCurPh(QStringLiteral("01")).size() <= KPJK_TICKET_LEN, "ticket within its buffer");
     const QString reply = kpjk::PZrPj(QStringLiteral("<&票据></&票据>"), 0, QStringLiteral("01"));
     fuzz::check(reply.size() <= KPJK_ISSUE_REPLY_LEN, "reply within its buffer");
-    reply.contains(QStringLiteral("成功"));
+    (void)reply.contains(QStringLiteral("成功"));
     fuzz::check(kpjk::PDelPj(QStringLiteral("01,0001")).size() <= KPJK_VOID_REPLY_LEN, "void reply within its buffer");
     // The buffer helper on its own, with any reported length.
     if (size >= 4) {

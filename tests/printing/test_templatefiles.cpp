@@ -36,4 +36,23 @@ TEST(TemplateFiles, ATemplateCutShortIsRefusedWhole) {
     }
 }
 
+// Found by the fuzz target of the template files (input kept in tests/fuzz/findings): a text item
+// placed billions of millimetres to the right makes the text export pad the line to that column,
+// gigabytes of blanks. Disabled until the export bounds its columns (printing/reportlayer.cpp).
+TEST(TemplateFiles, DISABLED_TextFarOffThePageExportsWithoutHugeLines) {
+    const QString found = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/../tests/fuzz/findings/report_template-oom.fr3");
+    ReportDocument doc;
+    if (doc.load(found)) {
+        EXPECT_LT(doc.plainText().size(), 1000000);
+        EXPECT_LT(doc.csvText().size(), 1000000);
+    }
+    ReportDocument far;
+    far.pages << ReportPage{};
+    ReportOp op;
+    op.text = "far";
+    op.rect = QRectF(4.0e9, 10, 20, 5);
+    far.pages[0].ops << op;
+    EXPECT_LT(far.plainText().size(), 1000000);
+}
+
 }  // namespace test_templatefiles
