@@ -24,7 +24,7 @@ targets() {
     for f in "$root"/tests/fuzz/fuzz_*.cpp; do basename "$f" .cpp; done
 }
 
-# Leaks in Qt's own lasting caches are no finding of ours; crashes, hangs and our leaks are.
+# A crash, a hang (an input over 10 s), a leak and undefined behaviour each end a run as a finding.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
