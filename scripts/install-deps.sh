@@ -9,6 +9,7 @@ packages=(
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
     libxlsxwriter-dev libzint-dev
     cups-client
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,129 +19,10 @@
 #include <QSaveFile>
 #include <QSet>
 
-TInsuranceExchangeState InsuranceExchangeState;
 QString InsuranceProgramFlag = QStringLiteral("N");
 QString RailwayProgramFlag = QStringLiteral("N");
 bool RailwayPatientFlag = false;
 QString InsuranceVisitKind = QStringLiteral("普通");
-
-namespace {
-
-const QSet<QString>& textKeys() {
-    static const QSet<QString> keys = [] {
-        const char* const names[] = {
-            "success", "error", "cardno", "id0000", "xming0", "xbie00", "brnl00", "csrq00", "dwmc00",
-            "icztmc", "gzztmc", "dqmc00", "fzxmc0", "xzqh00", "grsfen", "grsfmc", "sfblwt", "card16",
-            "valid0", "bnghyy", "grzhye", "ghksmc", "ghfy00", "ghlsh0", "cxlsh0", "ghrq00", "ghsj00",
-            "sfrxm0", "sfrq00", "sfsj00", "cxdjh0", "djlsh0", "mzlsh0", "tjlsh0", "bqbm00", "bqbmmc",
-            "cfxms0", "sftsmz", "sftsbz", "sjsfrq", "cxbz00", "dblb00", "dblbmc", "bjjbie", "bntjyy",
-            "tjksmc", "cardid", "name", "cardstatus", "ttc", "lockdate", "locktime", "posid", "ctc",
-            "balance", "lockmac", "settletype", "tradetype", "unlockdate", "unlocktime", "checkdata",
-            "forcemac", "settlecount", "settleamount", "forcecount", "forceamount", "datestamp", "black",
-            "datetime"};
-        QSet<QString> s;
-        for (const char* n : names) s.insert(QLatin1String(n));
-        return s;
-    }();
-    return keys;
-}
-
-const QSet<QString>& amountKeys() {
-    static const QSet<QString> keys = [] {
-        const char* const names[] = {"zhzfe0", "grzfe0", "jjzfe0", "dbzhzf", "dbgrzf", "dbjjzf",
-                                     "bjjjzf", "bcbxf0", "sybxzf", "ndtjxe", "bckbcs", "gwybz0",
-                                     "fybfy0", "ylzfje", "cfdxje", "sbzfe0", "bjzfe0", "bcsfcs"};
-        QSet<QString> s;
-        for (const char* n : names) s.insert(QLatin1String(n));
-        return s;
-    }();
-    return keys;
-}
-
-// Reply values a reply read leaves alone: the one-card card and the caller's one-card operator.
-bool keptAtClear(const QString& key) {
-    return key == QLatin1String("cxlsh0") || key == QLatin1String("cardid") ||
-           key == QLatin1String("operid") || key == QLatin1String("opername");
-}
-
-int extraSlotOf(const QString& key) {
-    if (key.isEmpty()) return 0;
-    for (int i = 1; i <= 13; ++i)
-        if (InsuranceExtraAmountKeys[i] == key) return i;
-    return 0;
-}
-
-QString shortestAmountText(Money m) {
-    QString t = money_detail::unitsText(m.units(), Money::kDecimals);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0')) t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t;
-}
-
-}  // namespace
-
-// ---- TInsuranceExchangeState
-
-bool TInsuranceExchangeState::isTextKey(const QString& key) { return textKeys().contains(key); }
-bool TInsuranceExchangeState::isAmountKey(const QString& key) { return amountKeys().contains(key); }
-
-QString TInsuranceExchangeState::value(const QString& key) const {
-    if (isAmountKey(key)) return shortestAmountText(amounts_.value(key));
-    if (const int slot = extraSlotOf(key)) return shortestAmountText(extra_[slot]);
-    return texts_.value(key);
-}
-
-Money TInsuranceExchangeState::amount(const QString& key) const {
-    if (isAmountKey(key)) return amounts_.value(key);
-    if (const int slot = extraSlotOf(key)) return extra_[slot];
-    return Money::parse(texts_.value(key));
-}
-
-Money TInsuranceExchangeState::extraAmount(int slot) const {
-    return slot >= 1 && slot <= 13 ? extra_[slot] : Money();
-}
-
-void TInsuranceExchangeState::setValue(const QString& key, const QString& value) {
-    const QString k = key.trimmed();
-    const QString v = value.trimmed();
-    if (k.isEmpty()) return;
-    raw_[k] = v;
-    if (isAmountKey(k)) {
-        amounts_[k] = Money::parse(v);
-    } else if (const int slot = extraSlotOf(k); slot && !isTextKey(k)) {
-        extra_[slot] = Money::parse(v);
-    } else if (k == QLatin1String("sfsj00")) {
-        texts_[k] = v.isEmpty() ? v : CompleteTimeText(v);
-    } else {
-        texts_[k] = v;
-    }
-    recut();
-}
-
-void TInsuranceExchangeState::recut() {
-    const QString dt = texts_.value(QStringLiteral("datetime"));
-    oneCardDate_ = dt.left(8);
-    oneCardTime_ = dt.mid(8, 8);
-}
-
-QString TInsuranceExchangeState::rawText() const {
-    QStringList lines;
-    for (auto it = raw_.cbegin(); it != raw_.cend(); ++it) lines << it.key() + u'=' + it.value();
-    return lines.join(QStringLiteral("\r\n"));
-}
-
-void TInsuranceExchangeState::clear() {
-    raw_.clear();
-    for (const QString& k : textKeys())
-        if (!keptAtClear(k)) texts_.remove(k);
-    texts_[QStringLiteral("bjjbie")] = QStringLiteral("04");
-    amounts_.clear();
-    for (Money& m : extra_) m = Money();
-    oneCardDate_.clear();
-    oneCardTime_.clear();
-}
 
 // ---- the operation table
 
@@ -228,20 +109,6 @@ bool readBytes(const QString& path, QByteArray& bytes) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     bytes = f.readAll();
     return f.error() == QFileDevice::NoError;
-}
-
-QStringList splitLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(u'\r', u'\n');
-    QStringList lines = t.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty() && t.endsWith(u'\n')) lines.removeLast();
-    return lines;
-}
-
-bool isGbkText(const QByteArray& bytes, QString& text) {
-    text = gbk::decode(bytes);
-    return !text.contains(QChar(QChar::ReplacementCharacter));
 }
 
 }  // namespace insurance_files
@@ -433,13 +300,6 @@ QString replySectionOf(const QString& operation) {
     return op ? op->replySection : QString();
 }
 
-void failReply(const QString& error) {
-    // Marked apart from a refusal of the scheme: an answer that could not be read says nothing.
-    InsuranceExchangeState.setValue(QStringLiteral("replyunreadable"), QStringLiteral("1"));
-    InsuranceExchangeState.setValue(QStringLiteral("success"), QStringLiteral("FALSE"));
-    InsuranceExchangeState.setValue(QStringLiteral("error"), error);
-}
-
 bool isCardSwipe(const QString& operation) {
     return operation == QStringLiteral("门诊挂号_刷卡") || operation == QStringLiteral("门诊收费_刷卡") ||
            operation == QStringLiteral("体检挂号_刷卡") || operation == QStringLiteral("体检收费_刷卡");
@@ -468,7 +328,7 @@ void syncInsuranceBlacklist() {
             const QString msg = QStringLiteral("医保接口返回值行政区号:[XZQH00=") + s.value(QStringLiteral("xzqh00")) +
                                 QStringLiteral("]在表BM_DQFZX0中找不到所对应的分中心名称,请与系统管理员联系!");
             ShowCaptionedBox(QStringLiteral("提示"), msg, IconNone);
-            failReply(msg);
+            FailInsuranceReply(msg);
             return;
         }
         s.setValue(QStringLiteral("fzxmc0"), centre);
@@ -515,53 +375,20 @@ bool IsInsuranceReplyReady(const QString& /*operation*/) {
 }
 
 void ReadInsuranceReply(const QString& operation) {
-    ClearInsuranceReply();
+    ClearInsuranceReply();  // nothing of an earlier reply stays when this one cannot be read
     g_seen = SeenReply();
     const QString expected = replySectionOf(operation);
     const QString path = replyPath();
     QByteArray bytes;
     if (path.isEmpty() || !readBytes(path, bytes))
         throw std::runtime_error(QStringLiteral("无法读取医保接口返回文件reply.txt").toStdString());
-    QString text;
-    if (!isGbkText(bytes, text)) {
-        failReply(QStringLiteral("接口文件编码不对！"));
-        return;
-    }
-    const QStringList lines = splitLines(text);
-    QString first = lines.value(0);
-    if (first.contains(QLatin1String("[sy"))) first.remove(1, 2);
-    if (first.trimmed() != expected) {
-        failReply(QStringLiteral("接口文件类型不对！"));
-        return;
-    }
-    for (int i = 2; i < lines.size(); ++i) {
-        if (lines[i].isEmpty()) break;
-        ParseInsuranceReplyLine(lines[i]);
-    }
+    if (!ParseInsuranceReply(bytes, expected).isEmpty()) return;
     TInsuranceExchangeState& s = InsuranceExchangeState;
-    if (!s.value(QStringLiteral("id0000")).isEmpty() && s.value(QStringLiteral("cardno")).isEmpty())
-        s.setValue(QStringLiteral("cardno"), s.value(QStringLiteral("id0000")));
 
     if (GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) != QLatin1String("N") && isCardSwipe(operation) &&
         s.value(QStringLiteral("success")) == QLatin1String("TRUE") && s.value(QStringLiteral("error")).isEmpty())
         syncInsuranceBlacklist();
 }
-
-void ParseInsuranceReplyLine(const QString& line) {
-    TInsuranceExchangeState& s = InsuranceExchangeState;
-    const qsizetype eq = line.indexOf(u'=');
-    const QString key = eq < 0 ? QString() : line.left(eq).trimmed();
-    if (eq >= 0 && (TInsuranceExchangeState::isTextKey(key) || TInsuranceExchangeState::isAmountKey(key) || extraSlotOf(key)))
-        s.setValue(key, line.mid(eq + 1));
-    // An insured person whose number is the card number (the rural co-operative scheme) gets the
-    // ordinary work and card states when the interface names none, whatever line came last.
-    if (s.value(QStringLiteral("id0000")) == s.value(QStringLiteral("cardno"))) {
-        if (s.value(QStringLiteral("gzztmc")).isEmpty()) s.setValue(QStringLiteral("gzztmc"), QStringLiteral("在职"));
-        if (s.value(QStringLiteral("icztmc")).isEmpty()) s.setValue(QStringLiteral("icztmc"), QStringLiteral("有效"));
-    }
-}
-
-void ClearInsuranceReply() { InsuranceExchangeState.clear(); }
 
 QString InsuranceSectionPrefix(const QString& registrationNo) {
     const QString kind = registrationKind(

@@ -8,7 +8,7 @@
 // The reader-held flag ("1" while an interface program may hold the card reader, "0" when it is
 // free) is LoginIniSettings.ReaderInInterface, kept in memory. The exchange folder in use is
 // CurrentExchangeDir (shell/loginini.h); both come from this workstation's Login.INI.
-#include "foundation/text/money.h"
+#include "insurance/exchangestate.h"
 
 #include <QDialog>
 #include <QHash>
@@ -22,48 +22,6 @@ class QLabel;
 class QTimer;
 class QToolButton;
 
-// The values of the last insurance reply, one per reply key, plus the values the callers set
-// before a request ("cardno", "id0000", "ghksmc", "ghfy00", "cxdjh0", "operid", "amount" ...).
-class TInsuranceExchangeState {
-public:
-    // The trimmed text of a key; an amount in its shortest decimal form; empty when unset.
-    QString value(const QString& key) const;
-    // An amount key, or one of the 13 extra amounts by its reply key; other keys read as a number.
-    Money amount(const QString& key) const;
-    // Extra amount 1 to 13 (named by BM_YBBCLX); 0 for a slot without a name.
-    Money extraAmount(int slot) const;
-    // Stores a value as a reply line would (trimmed; an amount key is parsed).
-    void setValue(const QString& key, const QString& value);
-    // The trimmed text a key was given since the last clear, before any parsing (empty: not given).
-    QString rawValue(const QString& key) const { return raw_.value(key.trimmed()); }
-    bool has(const QString& key) const { return raw_.contains(key.trimmed()); }
-    // Every key given since the last clear as "key=value" lines, in key order.
-    QString rawText() const;
-    // The one-card date and time, recut from "datetime" after every reply line.
-    QString oneCardDate() const { return oneCardDate_; }
-    QString oneCardTime() const { return oneCardTime_; }
-
-    // Empties the reply values: "bjjbie" becomes "04"; "cxlsh0", "cardid", "operid" and
-    // "opername" and the caller's own request values stay.
-    void clear();
-
-    static bool isTextKey(const QString& key);
-    static bool isAmountKey(const QString& key);
-
-    // Request values the callers own.
-    QString RegistrationNo;  // the registration the maternity mark goes to (GHH000)
-    QString DeptCode;        // sent as "Yyksbm" when SF_YBSFFSGHKSBM is "Y"
-    QString PatientName;     // offered in the rural co-operative name prompt
-
-private:
-    void recut();
-    QHash<QString, QString> texts_;
-    QHash<QString, Money> amounts_;
-    QMap<QString, QString> raw_;
-    Money extra_[14];
-    QString oneCardDate_, oneCardTime_;
-};
-extern TInsuranceExchangeState InsuranceExchangeState;
 
 // The exchange's process values.
 extern QString InsuranceProgramFlag;  // "Y" when the insurance program ran at the last detection
@@ -91,8 +49,6 @@ bool WriteInsuranceRequest(const QString& operation, const QString& text);
 bool IsInsuranceReplyReady(const QString& operation);
 // Clears the state and reads the reply into it; the outcome is in "success" and "error".
 void ReadInsuranceReply(const QString& operation);
-void ParseInsuranceReplyLine(const QString& line);
-void ClearInsuranceReply();
 // Deletes request.txt and reply.txt of both folders (main window show and program exit).
 void DeleteInsuranceExchangeFiles();
 

@@ -336,4 +336,22 @@ TEST_F(Swipe, RefusedSwipes) {
     EXPECT_EQ(shownTexts().last(), "在数据库中不存在磁卡类型，请联系管理员！");
 }
 
+// Card texts of 10,000 bytes, from the card reader and from a magnetic swipe: refused with the
+// reader's message, nothing of them kept as the card read.
+TEST_F(Swipe, CardTextsOfTenThousandBytesAreRefused) {
+    const QByteArray longNumber(10000, '1');
+    QString kind;
+    for (const QByteArray& field : {QByteArray("cardno="), QByteArray("cardno=1000001000001\ninnerno=")}) {
+        DialogHook::clear();
+        reader("[card]\nkind=SLE4442\n" + field + longNumber + "\n");
+        EXPECT_FALSE(ReadCardNumber("1", kind)) << field.constData();
+        EXPECT_EQ(shownTexts().size(), 1) << field.constData();
+        EXPECT_TRUE(CardReadState.CardNo.isEmpty() && CardReadState.InnerNo.isEmpty()) << field.constData();
+    }
+    DialogHook::clear();
+    EXPECT_FALSE(swipe(edit, QString::fromLatin1(";" + longNumber + "="), 20));
+    EXPECT_EQ(shownTexts(), QStringList{"该卡为非法卡！"});
+    EXPECT_TRUE(CardReadState.CardNo.isEmpty() && CardReadState.PatientId.isEmpty());
+}
+
 }  // namespace test_cardreading

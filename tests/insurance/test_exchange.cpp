@@ -148,6 +148,42 @@ TEST_F(ExchangeFiles, ReplyReading) {
     }
 }
 
+// A reply the program cannot take leaves nothing of its own behind: not the values before the
+// refused part, not the mark of the refusal once the next reply has been read.
+TEST_F(ExchangeFiles, RefusedReplyLeavesNothingOfItsOwn) {
+    const QString swipe = QStringLiteral("[mzghsk]");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString error;     // the reason of a refusal; empty when read
+        QString success;   // "success" afterwards
+    } cases[] = {
+        {"not GBK after good lines", QByteArray("[mzghsk]\r\nreply=TRUE\r\nsuccess=TRUE\r\ncardno=Y1\r\ngrzhye=88.8\r\nxming0=\xff\xfe\r\n"),
+         QStringLiteral("接口文件编码不对！"), "FALSE"},
+        {"another operation's section", gbkLines({"[mzsf]", "reply=TRUE", "success=TRUE", "cardno=Y1", "grzhye=88.8"}),
+         QStringLiteral("接口文件类型不对！"), "FALSE"},
+        {"cut inside the success line", QByteArray("[mzghsk]\r\nreply=TRUE\r\nsuccess=TR"), {}, "TR"},
+        {"cut before any value", QByteArray("[mzghsk]\r\nrep"), {}, ""},
+        {"empty", QByteArray(), QStringLiteral("接口文件类型不对！"), "FALSE"},
+    };
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseInsuranceReply(c.bytes, swipe), c.error);
+        EXPECT_EQ(s.value("success"), c.success);
+        EXPECT_NE(s.value("success"), "TRUE");
+        EXPECT_EQ(s.value("error"), c.error);
+        EXPECT_TRUE(s.value("cardno").isEmpty());
+        EXPECT_EQ(s.amount("grzhye"), Money());
+        EXPECT_EQ(s.rawValue("replyunreadable").isEmpty(), c.error.isEmpty());
+        // The next reply is read whole and carries no mark of this one.
+        EXPECT_EQ(ParseInsuranceReply(gbkLines({"[mzghsk]", "reply=TRUE", "success=TRUE", "cardno=Y2"}), swipe), "");
+        EXPECT_EQ(s.value("cardno"), "Y2");
+        EXPECT_TRUE(s.rawValue("replyunreadable").isEmpty());
+        EXPECT_TRUE(s.value("replyunreadable").isEmpty());
+    }
+}
+
 TEST_F(ExchangeFiles, ReplyReadiness) {
     const QString op = QStringLiteral("门诊挂号_刷卡");
     EXPECT_FALSE(IsInsuranceReplyReady(op));

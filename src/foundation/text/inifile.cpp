@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -43,15 +44,22 @@ void IniFile::load() const {
     if (loaded_) return;
     loaded_ = true;
     lines_.clear();
+    unwritable_.clear();
     QFile f(path_);
     if (!f.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes = f.read(4 * 1024 * 1024);  // a settings file is small; garbage beyond this is ignored
+    // A settings file is small; garbage beyond 4 MB is ignored (and no 4 MB buffer is taken for a small file).
+    constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    QByteArray bytes = f.read(f.size() > 0 ? std::min(f.size(), kMaxBytes) : kMaxBytes);
+    if (!f.atEnd()) unwritable_ = QStringLiteral("文件太大");
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         utf8_ = true;
         text = QString::fromUtf8(bytes.mid(3));
+        if (unwritable_.isEmpty() && text.toUtf8() != bytes.mid(3)) unwritable_ = QStringLiteral("文件不是UTF-8编码");
     } else {
         text = gbk::decode(bytes);
+        if (unwritable_.isEmpty() && text.contains(QChar(QChar::ReplacementCharacter)))
+            unwritable_ = QStringLiteral("文件不是GBK编码");
     }
     text.replace(QChar(u'\0'), QChar(u'\n'));
     for (QString& l : text.split(u'\n')) {
@@ -124,6 +132,8 @@ QStringList IniFile::ReadSection(const QString& section) const {
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     load();
+    if (!unwritable_.isEmpty())
+        throw std::runtime_error(QStringLiteral("无法写入%1: %2").arg(path_, unwritable_).toStdString());
     std::vector<QString> out = lines_;
     int secStart = -1, secEnd = -1;
     for (int i = 0; i < static_cast<int>(out.size()); ++i) {

@@ -21,6 +21,9 @@ public:
     QStringList ReadSection(const QString& section) const;  // key names, in file order
 
     // Rewrites the file, keeping every other line as it was; creates section and file when needed.
+    // A file that is not GBK (nor UTF-8 with its mark), or larger than a settings file is read, is
+    // not rewritten: its other lines would not survive. Throws std::runtime_error then, as when
+    // the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
     // A folder or file name from a setting in its local form: "\" becomes "/", a drive letter is
@@ -34,5 +37,6 @@ private:
     QString path_;
     mutable bool loaded_ = false;
     mutable bool utf8_ = false;
+    mutable QString unwritable_;  // why the loaded file must not be rewritten; empty when it may
     mutable std::vector<QString> lines_;
 };

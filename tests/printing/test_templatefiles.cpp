@@ -1,0 +1,58 @@
+// The shipped report templates cut short, as a copy broken off or a full disk leaves them: the load
+// refuses and the document keeps what it held, so nothing half of a template is printed.
+#include "printing/reportlayer.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace test_templatefiles {
+
+TEST(TemplateFiles, ATemplateCutShortIsRefusedWhole) {
+    TempFolder dir;
+    const QStringList shipped = QDir(QStringLiteral(KAVREL_SOURCE_TEMPLATES)).entryList({"*.fr3"}, QDir::Files);
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const QString& name : shipped) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        ReportDocument held;
+        held.title = "held";
+        held.pages << ReportPage{};
+        for (const qsizetype cut : {whole.size() / 2, whole.size() - 1, qsizetype(16), qsizetype(1)}) {
+            SCOPED_TRACE(cut);
+            dir.write("cut.fr3", whole.left(cut));
+            ReportDocument doc = held;
+            EXPECT_FALSE(doc.load(dir.file("cut.fr3")));
+            EXPECT_EQ(doc.title, "held");
+            EXPECT_EQ(doc.pageCount(), 1);
+            EXPECT_TRUE(doc.pages[0].ops.isEmpty());
+        }
+        dir.write("whole.fr3", whole);
+        ReportDocument doc;
+        EXPECT_TRUE(doc.load(dir.file("whole.fr3")));
+    }
+}
+
+// Found by the fuzz target of the template files (input kept in tests/fuzz/findings): a text item
+// placed billions of millimetres to the right makes the text export pad the line to that column,
+// gigabytes of blanks. Disabled until the export bounds its columns (printing/reportlayer.cpp).
+TEST(TemplateFiles, DISABLED_TextFarOffThePageExportsWithoutHugeLines) {
+    const QString found = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/../tests/fuzz/findings/report_template-oom.fr3");
+    ReportDocument doc;
+    if (doc.load(found)) {
+        EXPECT_LT(doc.plainText().size(), 1000000);
+        EXPECT_LT(doc.csvText().size(), 1000000);
+    }
+    ReportDocument far;
+    far.pages << ReportPage{};
+    ReportOp op;
+    op.text = "far";
+    op.rect = QRectF(4.0e9, 10, 20, 5);
+    far.pages[0].ops << op;
+    EXPECT_LT(far.plainText().size(), 1000000);
+}
+
+}  // namespace test_templatefiles
