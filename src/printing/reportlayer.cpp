@@ -17,6 +17,9 @@
 
 namespace {
 
+// The widest line the text export writes: an A3 sheet across is about 165 columns.
+constexpr int kMaxTextColumn = 1000;
+
 constexpr double kLayoutDpi = 720;  // layout measures: fine enough that rounding never shows
 constexpr double kMmPerInch = 25.4;
 constexpr quint32 kReportFileMagic = 0x4B565250;  // "KVRP"
@@ -352,7 +355,10 @@ QList<QList<PlacedText>> PageLines(const ReportDocument& doc, int page) {
     for (const ReportOp& op : doc.pages[page].ops)
         if (op.kind == ReportOp::Text || op.kind == ReportOp::RichText) {
             const QString t = doc.resolvedText(op, page);
-            if (!t.trimmed().isEmpty()) texts << PlacedText{op.rect.top(), op.rect.left(), op.rect.height(), t};
+            // a damaged file's NaN would break the sort's ordering, so it counts as the page edge
+            const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+            if (!t.trimmed().isEmpty())
+                texts << PlacedText{finite(op.rect.top()), finite(op.rect.left()), finite(op.rect.height()), t};
         }
     std::stable_sort(texts.begin(), texts.end(), [](const PlacedText& a, const PlacedText& b) { return a.top < b.top; });
     QList<QList<PlacedText>> lines;
@@ -382,7 +388,10 @@ QString ReportDocument::plainText() const {
         for (const auto& line : PageLines(*this, p)) {
             QString l;
             for (const PlacedText& t : line) {
-                const int col = static_cast<int>(std::lround(t.left / 2.54));  // ten columns an inch
+                // ten columns an inch; a text placed off the page starts no further than a wide
+                // sheet's last column, so a damaged file cannot pad a line out to gigabytes
+                const double at = std::isfinite(t.left) ? std::clamp(t.left / 2.54, 0.0, double(kMaxTextColumn)) : 0.0;
+                const int col = static_cast<int>(std::lround(at));
                 const int have = gbk::byteLength(l);
                 l += QString(std::max(have > 0 ? 1 : 0, col - have), u' ') + t.text.simplified();
             }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace test_templatefiles {
 
@@ -37,22 +38,27 @@ TEST(TemplateFiles, ATemplateCutShortIsRefusedWhole) {
 }
 
 // Found by the fuzz target of the template files (input kept in tests/fuzz/findings): a text item
-// placed billions of millimetres to the right makes the text export pad the line to that column,
-// gigabytes of blanks. Disabled until the export bounds its columns (printing/reportlayer.cpp).
-TEST(TemplateFiles, DISABLED_TextFarOffThePageExportsWithoutHugeLines) {
+// placed billions of millimetres to the right, or at no number at all, once made the text export
+// pad the line to that column, gigabytes of blanks.
+TEST(TemplateFiles, TextFarOffThePageExportsWithoutHugeLines) {
     const QString found = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/../tests/fuzz/findings/report_template-oom.fr3");
     ReportDocument doc;
-    if (doc.load(found)) {
-        EXPECT_LT(doc.plainText().size(), 1000000);
-        EXPECT_LT(doc.csvText().size(), 1000000);
-    }
+    ASSERT_TRUE(doc.load(found));
+    EXPECT_LT(doc.plainText().size(), 1000000);
+    EXPECT_LT(doc.csvText().size(), 1000000);
+
     ReportDocument far;
     far.pages << ReportPage{};
-    ReportOp op;
-    op.text = "far";
-    op.rect = QRectF(4.0e9, 10, 20, 5);
-    far.pages[0].ops << op;
-    EXPECT_LT(far.plainText().size(), 1000000);
+    for (const double left : {4.0e9, -4.0e9, std::numeric_limits<double>::quiet_NaN(), 25.4}) {
+        ReportOp op;
+        op.text = "far";
+        op.rect = QRectF(left, 10, 20, 5);
+        far.pages[0].ops << op;
+    }
+    // sorted by place: the one far left and the one at no number stand at the edge, the one an
+    // inch in at its tenth column, the one far right at the thousandth
+    const QString line = QStringLiteral("far far   far");
+    EXPECT_EQ(far.plainText(), line + QString(1000 - line.size(), u' ') + QStringLiteral("far"));
 }
 
 }  // namespace test_templatefiles
