@@ -160,16 +160,23 @@ int main(int argc, char** argv) {
         // and each run's slowest batch after the first against its first.
         int all = 0;
         std::vector<double> firstMs, slowestMs;
+        int firstRows = 0, slowestRows = 0;
         const double whole = medianMs(std::min(runs, 5), [&] {
             QElapsedTimer t;
             t.start();
             picker.Query()->Open();
             firstMs.push_back(t.nsecsElapsed() / 1e6);
+            firstRows = picker.Query()->RecordCount();
             double slowest = 0;
             while (picker.Query()->CanFetchMore()) {
+                const int before = picker.Query()->RecordCount();
                 t.restart();
                 picker.Query()->FetchMore();
-                slowest = std::max(slowest, t.nsecsElapsed() / 1e6);
+                const double ms = t.nsecsElapsed() / 1e6;
+                if (ms > slowest) {
+                    slowest = ms;
+                    slowestRows = picker.Query()->RecordCount() - before;
+                }
             }
             slowestMs.push_back(slowest);
             all = picker.Query()->RecordCount();
@@ -191,8 +198,9 @@ int main(int argc, char** argv) {
         if (all != rows) {
             tableRow(QStringLiteral("charge-item picker %1, scrolled to the end").arg(QString::fromUtf8(c.name).trimmed()), whole,
                      wholeBare, "ms");
-            std::printf("  %s slowest batch after the first %8.2f  first %8.2f  ratio %5.2f\n",
-                        "  its batches                  ", slowestBatch, firstBatch, slowestBatch / firstBatch);
+            std::printf("  %s slowest batch after the first %8.2f (%d rows)  first %8.2f (%d rows)  ratio %5.2f\n",
+                        "  its batches                  ", slowestBatch, slowestRows, firstBatch, firstRows,
+                        slowestBatch / firstBatch);
             tableRow(QStringLiteral("charge-item picker %1, slowest batch against the first").arg(QString::fromUtf8(c.name).trimmed()),
                      slowestBatch, firstBatch, "ms");
         }
