@@ -1,5 +1,6 @@
 // What the charge-item picker costs over 50,000 generated items, each case against the bare SELECT
-// of the same statement and rows on the same connection, and what repricing a 300-row grid costs.
+// of the same statement and rows on the same connection, each list scrolled to its end against its
+// whole statement and its slowest batch against its first, and what repricing a 300-row grid costs.
 //   feeentry_bench [--runs N] [--plans]
 // Makes a cluster and a demo database of its own (benchcluster.h).
 #include "benchcluster.h"
@@ -155,13 +156,35 @@ int main(int argc, char** argv) {
                 printPlan(dm.DBShort, picker.Query()->LastFetchSql(), picker.Query()->LastFetchParams());
             }
         }
-        // Every row of the search: the list scrolled to its end, against the whole statement bare.
+        // Every row of the search: the list scrolled to its end, against the whole statement bare;
+        // and each run's slowest batch after the first against its first.
         int all = 0;
+        std::vector<double> firstMs, slowestMs;
+        int firstRows = 0, slowestRows = 0;
         const double whole = medianMs(std::min(runs, 5), [&] {
+            QElapsedTimer t;
+            t.start();
             picker.Query()->Open();
-            picker.Query()->FetchAll();
+            firstMs.push_back(t.nsecsElapsed() / 1e6);
+            firstRows = picker.Query()->RecordCount();
+            double slowest = 0;
+            while (picker.Query()->CanFetchMore()) {
+                const int before = picker.Query()->RecordCount();
+                t.restart();
+                picker.Query()->FetchMore();
+                const double ms = t.nsecsElapsed() / 1e6;
+                if (ms > slowest) {
+                    slowest = ms;
+                    slowestRows = picker.Query()->RecordCount() - before;
+                }
+            }
+            slowestMs.push_back(slowest);
             all = picker.Query()->RecordCount();
         });
+        std::sort(firstMs.begin(), firstMs.end());
+        std::sort(slowestMs.begin(), slowestMs.end());
+        const double firstBatch = firstMs[firstMs.size() / 2];
+        const double slowestBatch = slowestMs[slowestMs.size() / 2];
         const QString wholeSql = QStringLiteral("select * from (%1) kv_page order by BH0000, SFXMID, YBBRLB, FBBH00")
                                      .arg(picker.Query()->Sql());
         int wholeRows = 0;
@@ -172,9 +195,15 @@ int main(int argc, char** argv) {
             std::printf("  %s %6d rows  scrolled to the end %8.2f  bare %8.2f  ratio %5.2f%s\n",
                         "  every row of it              ", all, whole, wholeBare, whole / wholeBare,
                         all == wholeRows ? "" : "  (row counts differ)");
-        if (all != rows)
+        if (all != rows) {
             tableRow(QStringLiteral("charge-item picker %1, scrolled to the end").arg(QString::fromUtf8(c.name).trimmed()), whole,
                      wholeBare, "ms");
+            std::printf("  %s slowest batch after the first %8.2f (%d rows)  first %8.2f (%d rows)  ratio %5.2f\n",
+                        "  its batches                  ", slowestBatch, slowestRows, firstBatch, firstRows,
+                        slowestBatch / firstBatch);
+            tableRow(QStringLiteral("charge-item picker %1, slowest batch against the first").arg(QString::fromUtf8(c.name).trimmed()),
+                     slowestBatch, firstBatch, "ms");
+        }
         picker.hide();
     }
     if (dm.DBHis.inTransaction()) ExecSql("RollBack");

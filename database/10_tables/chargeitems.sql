@@ -22,7 +22,8 @@ create table BM_SFXMJG (            -- an item's pricing for one insurance centr
     SFYBXM  varchar(1) not null default 'N',   -- 'Y' an insurance item
     primary key (YBZXLB, FBBH00, YBBRLB, SFXMID)
 );
-create index BM_SFXMJG_SFXMID on BM_SFXMJG (SFXMID);
+-- An item's prices in the order the price view lists them.
+create index BM_SFXMJG_SFXMID on BM_SFXMJG (SFXMID, YBBRLB, FBBH00);
 
 create table SF_ZHSFXM (            -- combined items
     ZHXMID  integer primary key,

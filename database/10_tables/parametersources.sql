@@ -42,7 +42,10 @@ create index BM_YYSFXM_LK_WB on BM_YYSFXM (lower(WBSM00) text_pattern_ops);
 create index BM_YYSFXM_TG_BH on BM_YYSFXM using gin (lower(BH0000) gin_trgm_ops);
 create index BM_YYSFXM_TG_PY on BM_YYSFXM using gin (lower(PYSM00) gin_trgm_ops);
 create index BM_YYSFXM_TG_WB on BM_YYSFXM using gin (lower(WBSM00) gin_trgm_ops);
-create index BM_YYSFXM_BH on BM_YYSFXM (BH0000, SFXMID);
+-- Lists in code order: the folded codes beside the key let a typed prefix be checked in the index
+-- itself, so a list read in batches walks only index entries to the next batch's rows and its end.
+create index BM_YYSFXM_BH on BM_YYSFXM (BH0000, SFXMID, lower(BH0000) text_pattern_ops,
+                                        lower(PYSM00) text_pattern_ops, lower(WBSM00) text_pattern_ops);
 create index BM_YYSFXM_GJBM00 on BM_YYSFXM (GJBM00);
 
 create table BM_YBBCLX (            -- reply keys of the insurance interface's extra amounts

@@ -4,7 +4,11 @@ create view VW_SF_YYSFXM as
     select j.YBZXLB, j.YBBRLB, j.FBBH00, i.SFXMID, i.XH0000, i.BH0000, i.XMMC00, i.BZ0000, i.GG0000,
            i.DW0000, i.SFJE00, i.SFJE00 as ZFJE00, j.ZFBL00, i.PYSM00, i.WBSM00, j.JMBL00, i.YBFPMC,
            i.YBFPXM, j.YBXMBH, j.YBSFSX, j.SFYBXM, j.JMJE00, j.SCZFJE, i.GJBM00, i.LSCL00, i.JSXM00
-      from BM_YYSFXM i join BM_SFXMJG j on j.SFXMID = i.SFXMID
+      from BM_YYSFXM i
+     -- Each item's prices are read beside it (the ordered subquery stays a per-item read), so a
+     -- list in code order that stops after a batch reads only that batch's items and prices
+     -- instead of every price of the centre.
+     cross join lateral (select p.* from BM_SFXMJG p where p.SFXMID = i.SFXMID order by p.YBBRLB, p.FBBH00) j
      where i.SYBZ00 = 'Y';
 
 create view VW_BM_YYSFXM as

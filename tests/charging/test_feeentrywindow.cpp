@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -542,6 +543,121 @@ TEST_F(Picker, CombinedItemSearchMatchesCharacters) {
     }
     z.SearchEdit()->clear();
     EXPECT_EQ(z.ItemList()->rowCount(), 2);
+}
+
+// Prices of one centre ("S") with ties in the code the list shows: two items under one code, an
+// item with several prices, codes differing only in case, items without a code (listed last), an
+// item out of use and a price of another centre.
+class PickerScroll : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        saved_ = LoadedParameters;
+        LoadedParameters = TLoadedParameters();
+        LoadedParameters.FZSRF0 = "拼音码";
+        LoadedParameters.IPTDRT = "Y";
+    }
+    void TearDown() override {
+        LoadedParameters = saved_;
+        DbTest::TearDown();
+    }
+    static void SetUpTestSuite() {
+        TearDownTestSuite();
+        testdb::exec(
+            "insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, SFJE00, PYSM00, SYBZ00) values "
+            "(9201, 'S92001', '滚动甲', 1, 'TKGA', 'Y'), (9202, 'S92001', '滚动乙', 2, 'TKGB', 'Y'), "
+            "(9203, 'S92000', '滚动丙', 3, 'TKGC', 'Y'), (9204, null, '滚动丁', 4, 'TKGD', 'Y'), "
+            "(9205, null, '滚动戊', 5, 'TKGE', 'Y'), (9206, 's92002', '滚动己', 6, 'TKGF', 'Y'), "
+            "(9207, 'S92003', '滚动停用', 7, 'TKGG', 'N')");
+        testdb::exec("insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00) values "
+                     "(9201, 'S', '1', 1, 1), (9201, 'S', '11', 1, 0.5), (9201, 'S', '1', 2, 0.2), (9201, 'S', '21', 2, 1), "
+                     "(9202, 'S', '1', 1, 1), (9202, 'S', '11', 2, 1), (9203, 'S', '11', 1, 1), (9203, 'X', '1', 1, 1), "
+                     "(9204, 'S', '1', 2, 1), (9204, 'S', '1', 1, 1), (9205, 'S', '21', 1, 1), "
+                     "(9206, 'S', '11', 1, 1), (9206, 'S', '1', 1, 1), (9207, 'S', '1', 1, 1)");
+    }
+    static void TearDownTestSuite() {
+        testdb::exec("delete from BM_SFXMJG where SFXMID between 9200 and 9299");
+        testdb::exec("delete from BM_YYSFXM where SFXMID between 9200 and 9299");
+    }
+    // Batches of two rows, so that batches end inside ties.
+    class SmallBatches : public TfrmMZSF_ShowAllSFXMMC {
+    protected:
+        int FetchBatch() const override { return 2; }
+    };
+    static QStringList rowTexts(const QList<QStringList>& rows) {
+        QStringList r;
+        for (const QStringList& row : rows) r << row.join(u'|');
+        return r;
+    }
+    TLoadedParameters saved_;
+};
+
+TEST_F(PickerScroll, ScrollingToTheEndListsTheRowsOfTheWholeStatementInItsOrder) {
+    struct Case {
+        const char* name;
+        const char* feeClass;
+        int button;  // -1: the list on opening
+        const char* typed;
+        QStringList keys;  // SFXMID/YBBRLB/FBBH00 of the rows, in order
+    };
+    const Case cases[] = {
+        {"every fee class", "", 1, "tkg",
+         {"9203/11/1", "9201/1/1", "9201/1/2", "9201/11/1", "9201/21/2", "9202/1/1", "9202/11/2", "9206/1/1",
+          "9206/11/1", "9204/1/1", "9204/1/2", "9205/21/1"}},
+        {"one fee class", "1", 1, "tkg", {"9203/11/1", "9201/1/1", "9201/11/1", "9202/1/1", "9206/1/1", "9206/11/1", "9204/1/1", "9205/21/1"}},
+        {"code prefix in either case", "", 0, "s92",
+         {"9203/11/1", "9201/1/1", "9201/1/2", "9201/11/1", "9201/21/2", "9202/1/1", "9202/11/2", "9206/1/1", "9206/11/1"}},
+        {"list on opening, one row per item", "1", -1, "", {"9201/1/1", "9202/1/1", "9206/1/1", "9204/1/1"}},
+        {"list on opening, every fee class", "", -1, "", {"9201/1/1", "9201/1/2", "9202/1/1", "9206/1/1", "9204/1/1", "9204/1/2"}},
+    };
+    static const QStringList kKeys{"BH0000", "SFXMID", "YBBRLB", "FBBH00"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallBatches p;
+        p.FeeClass = c.feeClass;
+        p.SetYBBRLB("1");
+        p.LoadItems("S");
+        if (c.button >= 0) {
+            p.MatchRadio(c.button)->setChecked(true);
+            p.SearchEdit()->setText(QString::fromUtf8(c.typed));
+        }
+        ASSERT_EQ(p.Query()->RecordCount(), 2);
+        // The whole statement once, ordered by the list's keys.
+        DbQuery whole(&db->DBHis);
+        whole.SetSql("select * from (" + p.Query()->Sql() + ") q order by " + kKeys.join(", "));
+        for (const auto& b : p.Query()->Params()) whole.Bind(b.first, b.second);
+        QList<QStringList> expected;
+        for (whole.Open(); !whole.Eof(); whole.Next()) {
+            QStringList row;
+            for (int f = 0; f < whole.FieldCount(); ++f) row << (whole.Field(f).IsNull() ? "<null>" : whole.Field(f).AsString());
+            expected << row;
+        }
+        // Down to the last row, as the cashier scrolls: each step past the rows read reads a batch.
+        int batches = 1;
+        for (int step = 0; step < 40 && (p.CurrentRow() < p.Query()->RecordCount() - 1 || p.Query()->CanFetchMore()); ++step) {
+            const int read = p.Query()->RecordCount();
+            QTest::keyClick(p.SearchEdit(), Qt::Key_Down);
+            if (p.Query()->RecordCount() > read) ++batches;
+        }
+        EXPECT_FALSE(p.Query()->CanFetchMore());
+        EXPECT_EQ(p.CurrentRow(), p.Query()->RecordCount() - 1);
+        EXPECT_GE(batches, 2);
+        QList<QStringList> listed;
+        QStringList keys;
+        for (int r = 0; r < p.Query()->RecordCount(); ++r) {
+            QStringList row;
+            for (int f = 0; f < p.Query()->FieldCount(); ++f) {
+                const DbField v = p.Query()->Field(r, f);
+                row << (v.IsNull() ? "<null>" : v.AsString());
+            }
+            listed << row;
+            keys << p.Query()->DisplayText(r, "SFXMID") + u'/' + p.Query()->DisplayText(r, "YBBRLB") + u'/' +
+                        p.Query()->DisplayText(r, "FBBH00");
+        }
+        EXPECT_EQ(rowTexts(listed), rowTexts(expected));
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(p.Grid()->model()->rowCount(), p.Query()->RecordCount());
+    }
 }
 
 }  // namespace test_feeentrywindow

@@ -53,7 +53,9 @@ void TGridQuery::Read(const QString& sql, const DbBinds& binds, QList<QList<DbFi
 }
 
 bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
-    const QString base = QStringLiteral("select * from (") + sql_ + QStringLiteral(") kv_page");
+    // Each batch is planned for its own values: a plan kept without them cannot turn a typed prefix
+    // into an index range or see where the batch starts, and reads every match at every batch.
+    const QString base = QLatin1String(kReplanMark) + QStringLiteral(" select * from (") + sql_ + QStringLiteral(") kv_page");
     const QString order = QStringLiteral(" order by ") + keys_.join(QStringLiteral(", "));
     const auto limited = [](int rows) { return QStringLiteral(" limit %1").arg(rows); };
     const qsizetype before = into.size();
