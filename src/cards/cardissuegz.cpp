@@ -12,6 +12,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
@@ -23,7 +24,6 @@
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -13,13 +13,13 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
 #include "platform/smkdll/smkdll.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

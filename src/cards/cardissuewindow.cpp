@@ -17,6 +17,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
@@ -32,7 +33,6 @@
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -19,6 +19,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
@@ -32,7 +33,6 @@
 #include "printing/invoicingsystem.h"
 #include "printing/printframe.h"
 #include "printing/recorddocs.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
@@ -14,7 +15,6 @@
 #include "insurance/exchange.h"
 #include "insurance/schemebridges.h"
 #include "registration/registrationresult.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QComboBox>

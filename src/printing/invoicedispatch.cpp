@@ -3,6 +3,7 @@
 #include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
@@ -13,7 +14,6 @@
 #include "printing/provincialinvoice.h"
 #include "printing/reissuedinvoice.h"
 #include "platform/pjdy/pjdy.h"
-#include "shell/loginini.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;

@@ -5,6 +5,7 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
@@ -15,7 +16,6 @@
 #include "printing/reportpreview.h"
 #include "printing/slipport.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 
 #include <QHash>
 #include <QPointer>
