@@ -10,7 +10,7 @@
 #include "foundation/ui/messagewindow.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
-#include "shell/passwordverify.h"
+#include "foundation/userpassword.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
