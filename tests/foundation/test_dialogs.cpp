@@ -589,12 +589,19 @@ TEST_F(DialogsDb, ApproverDecisions) {
 }
 
 TEST_F(DialogsDb, ApproverRefusesWithoutAVerifierAndPassesDatabaseErrorsOn) {
+    // This program links no login, so no check is handed in: every password is refused.
     SetUserPasswordVerifier({});
     answer("SH01", "anything");
     EXPECT_FALSE(CheckApprover("审核", "审核人"));
     EXPECT_EQ(lastWarning(), "密码不对!");
 
     // Own badge under "YN" is refused before any look-up: no connection needed.
+    SetUserPasswordVerifier([](DbQuery& q, const QString&, const QString&, const QString&) {
+        q.Close();
+        q.SetSql("select 101");
+        q.Open();
+        return 101;
+    });
     frmDB->DBHis.close();
     LoadedParameters.SF_HKSFSH = "YN";
     answer("Demo", "ok");
