@@ -7,7 +7,6 @@
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/idcardreader.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -24,6 +23,7 @@
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -8,7 +8,6 @@
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
 #include "cards/citizencard.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -20,6 +19,7 @@
 #include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
 #include "platform/smkdll/smkdll.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -12,7 +12,6 @@
 #include "cards/ewallet.h"
 #include "cards/frontpagesheet.h"
 #include "cards/staffcard.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -32,6 +31,7 @@
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "printing/templateprint.h"
 #include "shell/windowregistry.h"
 

@@ -1,7 +1,6 @@
 #include "charging/openvisit.h"
 
 #include "cards/cardcheck.h"
-#include "cards/voicecaller.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
@@ -14,6 +13,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "insurance/schemebridges.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationresult.h"
 #include "shell/windowregistry.h"
 

@@ -1,6 +1,5 @@
 #include "printing/invoicedispatch.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -14,6 +13,7 @@
 #include "printing/provincialinvoice.h"
 #include "printing/reissuedinvoice.h"
 #include "platform/pjdy/pjdy.h"
+#include "platform/voicecaller/voicecaller.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;

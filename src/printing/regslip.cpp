@@ -1,7 +1,6 @@
 #include "printing/regslip.h"
 #include "printing/invoicingsystem.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -12,6 +11,7 @@
 #include "foundation/ui/messages.h"
 #include "platform/pjdy/pjdy.h"
 #include "platform/porttext/porttext.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "printing/slipport.h"

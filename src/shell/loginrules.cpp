@@ -2,7 +2,6 @@
 
 #include "cards/cardreader.h"
 #include "cards/cardreading.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loginini.h"
@@ -11,6 +10,7 @@
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/bootstrap.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"

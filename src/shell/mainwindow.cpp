@@ -3,7 +3,6 @@
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -17,6 +16,7 @@
 #include "insurance/chargeexchange.h"
 #include "insurance/exchange.h"
 #include "platform/leddisp/leddisp.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/actioncatalogue.h"
 #include "shell/startup.h"
 #include "shell/windowregistry.h"

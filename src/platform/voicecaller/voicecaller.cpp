@@ -1,4 +1,4 @@
-#include "cards/voicecaller.h"
+#include "platform/voicecaller/voicecaller.h"
 
 #include "foundation/loginini.h"
 #include "foundation/paths.h"
