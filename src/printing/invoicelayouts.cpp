@@ -1,5 +1,6 @@
 #include "printing/invoicelayouts.h"
 
+#include "accounts/accounthelpers.h"
 #include "cards/cardrecycle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
