@@ -7,9 +7,9 @@
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/text/gbk.h"
 #include "insurance/exchange.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -8,6 +8,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -17,7 +18,6 @@
 #include "printing/invoicelayouts.h"
 #include "printing/invoicetemplate.h"
 #include "printing/printframe.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

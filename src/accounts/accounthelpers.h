@@ -1,9 +1,8 @@
 #pragma once
 // The patient account routines the other windows share: balances for invoices and receipts, the
-// module right of restricted fee classes, the e-wallet credit and its recovery, the stop-limit
-// adjustment while charging and the insurance pre-settlement kept on the account. None commits;
-// the caller ends its unit (the e-wallet recovery alone runs as a unit of its own).
-#include "cards/ewalletrecovery.h"
+// module right of restricted fee classes, the stop-limit adjustment while charging and the
+// insurance pre-settlement kept on the account. None commits; the caller ends its unit. The
+// e-wallet credit and its recovery are the card's (cards/ewalletrecovery.h).
 #include "foundation/text/money.h"
 
 #include <QString>

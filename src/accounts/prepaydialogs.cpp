@@ -5,7 +5,7 @@
 #include "foundation/session.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
-#include "shell/passwordverify.h"
+#include "foundation/userpassword.h"
 
 #include <QEvent>
 #include <QGridLayout>

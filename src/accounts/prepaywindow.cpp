@@ -4,13 +4,13 @@
 #include "cards/cardcheck.h"
 #include "cards/cardpassword.h"
 #include "cards/cardreading.h"
-#include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
 #include "foundation/ui/messages.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

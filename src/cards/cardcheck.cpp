@@ -5,10 +5,10 @@
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -16,12 +16,12 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/textscramble.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 #include <QFile>
 #include <QSet>

@@ -7,11 +7,11 @@
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/idcardreader.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
@@ -23,7 +23,7 @@
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
-#include "shell/loginini.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -12,11 +12,11 @@
 #include "cards/ewallet.h"
 #include "cards/frontpagesheet.h"
 #include "cards/staffcard.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
@@ -31,8 +31,8 @@
 #include "foundation/ui/pickers.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

@@ -5,7 +5,6 @@
 #include "cards/cardissueform.h"
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -15,6 +14,7 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>

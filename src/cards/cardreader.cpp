@@ -1,8 +1,8 @@
 #include "cards/cardreader.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 TCardReaderState CardReaderState;
 

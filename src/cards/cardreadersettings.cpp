@@ -3,8 +3,8 @@
 
 #include "cards/cardreader.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/text/inifile.h"
-#include "shell/loginini.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

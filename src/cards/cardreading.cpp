@@ -5,6 +5,7 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -13,7 +14,6 @@
 #include "foundation/ui/usermaskedit.h"
 #include "insurance/exchange.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
@@ -15,7 +16,6 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/usermaskedit.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 
 #include <QComboBox>
 #include <QDateEdit>

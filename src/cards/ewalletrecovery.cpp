@@ -5,10 +5,10 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exceptionrecord.h"
-#include "shell/loginini.h"
 
 #include <QDir>
 #include <QFile>

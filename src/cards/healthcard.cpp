@@ -2,13 +2,13 @@
 
 #include "cards/cardreader.h"
 
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 
 #include <QFile>
 #include <QSaveFile>

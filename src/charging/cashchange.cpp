@@ -1,8 +1,8 @@
 #include "charging/cashchange.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
+#include "platform/voicecaller/voicecaller.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
 #include "charging/cashzf.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -8,6 +7,7 @@
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
 #include "platform/leddisp/leddisp.h"
+#include "platform/voicecaller/voicecaller.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,6 @@
 #include "cards/cardcheck.h"
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
-#include "cards/voicecaller.h"
 #include "charging/cashchange.h"
 #include "charging/cashzf.h"
 #include "charging/feecharge.h"
@@ -19,6 +18,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
@@ -28,11 +28,11 @@
 #include "insurance/exceptionrecord.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
 #include "printing/printframe.h"
 #include "printing/recorddocs.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "charging/openvisit.h"
 
 #include "cards/cardcheck.h"
-#include "cards/voicecaller.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
@@ -13,8 +13,8 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "insurance/schemebridges.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationresult.h"
-#include "shell/loginini.h"
 #include "shell/windowregistry.h"
 
 #include <QComboBox>

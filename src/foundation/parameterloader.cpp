@@ -2,13 +2,12 @@
 
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/text/inifile.h"
 #include "foundation/text/numbers.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
-#include "registration/registrationpresets.h"
-#include "shell/loginini.h"
 
 #include <QHash>
 #include <algorithm>

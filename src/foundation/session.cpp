@@ -2,9 +2,9 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,9 +3,9 @@
 
 #include "insurance/exchangefiles.h"
 
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 #include "shell/processcheck.h"
 
 #include <QFileInfo>

@@ -7,11 +7,11 @@
 #include "cards/cardstock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
-#include "shell/loginini.h"
 
 #include <QDialog>
 

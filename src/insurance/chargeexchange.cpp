@@ -1,5 +1,6 @@
 #include "insurance/chargeexchange.h"
 
+#include "cards/ewalletrecovery.h"
 #include "insurance/exceptionrecord.h"
 #include "insurance/exchange.h"
 #include "insurance/exchangefiles.h"

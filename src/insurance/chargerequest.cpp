@@ -8,10 +8,10 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 #include <QDebug>
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/messages.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
-#include "shell/loginini.h"
 
 #include <QDir>
 #include <QElapsedTimer>

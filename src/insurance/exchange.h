@@ -7,7 +7,7 @@
 //
 // The reader-held flag ("1" while an interface program may hold the card reader, "0" when it is
 // free) is LoginIniSettings.ReaderInInterface, kept in memory. The exchange folder in use is
-// CurrentExchangeDir (shell/loginini.h); both come from this workstation's Login.INI.
+// CurrentExchangeDir (foundation/loginini.h); both come from this workstation's Login.INI.
 #include "insurance/exchangestate.h"
 
 #include <QDialog>

@@ -6,11 +6,11 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "printing/invoicedispatch.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
@@ -13,7 +13,7 @@
 #include "printing/provincialinvoice.h"
 #include "printing/reissuedinvoice.h"
 #include "platform/pjdy/pjdy.h"
-#include "shell/loginini.h"
+#include "platform/voicecaller/voicecaller.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;

@@ -1,8 +1,10 @@
 #include "printing/invoicelayouts.h"
 
+#include "accounts/accounthelpers.h"
 #include "cards/cardrecycle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -11,7 +13,6 @@
 #include "printing/invoiceforms.h"
 #include "printing/invoicetemplate.h"
 #include "printing/printframe.h"
-#include "shell/loginini.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -2,7 +2,6 @@
 // One outpatient invoice filled onto its form: the old and the new layout, each as a previewed
 // full layout and a data-only print onto stock, in the standard or the variant form set; the
 // blank-paper copy of the whole settlement; and the values the invoice printers share.
-#include "accounts/accounthelpers.h"
 #include "foundation/text/money.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "printing/invoicingsystem.h"
 
+#include "accounts/accounthelpers.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"

@@ -2,10 +2,10 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
-#include "shell/loginini.h"
 
 #include <QCheckBox>
 #include <QComboBox>

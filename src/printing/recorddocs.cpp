@@ -3,13 +3,13 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
 #include "printing/reportlayer.h"
 #include "printing/reportpreview.h"
-#include "shell/loginini.h"
 
 
 namespace {

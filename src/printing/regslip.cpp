@@ -1,21 +1,21 @@
 #include "printing/regslip.h"
 #include "printing/invoicingsystem.h"
 
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
 #include "platform/pjdy/pjdy.h"
 #include "platform/porttext/porttext.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "printing/slipport.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 
 #include <QHash>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "cards/cardrecycle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/invoicedispatch.h"
@@ -13,7 +14,6 @@
 #include "printing/provincialinvoice.h"
 #include "printing/provincialreceipt.h"
 #include "printing/reportlayer.h"
-#include "shell/loginini.h"
 
 #include <QDateTime>
 

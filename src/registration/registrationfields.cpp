@@ -6,7 +6,6 @@
 #include "cards/cardissuewindow.h"
 #include "cards/cardreading.h"
 #include "cards/ewallet.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -16,6 +15,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/pickers.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationwindow.h"
 #include "shell/windowregistry.h"
 

@@ -5,6 +5,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/numbers.h"
@@ -17,7 +18,6 @@
 #include "insurance/lookups.h"
 #include "registration/registrationexchange.h"
 #include "registration/registrationwindow.h"
-#include "shell/loginini.h"
 
 #include <QCheckBox>
 #include <QComboBox>

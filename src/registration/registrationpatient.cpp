@@ -1,6 +1,5 @@
 // Identifying the patient of a registration: the card holder and the other patient.
 #include "cards/cardcheck.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -10,6 +9,7 @@
 #include "foundation/text/textscramble.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationchecks.h"
 #include "registration/registrationwindow.h"
 

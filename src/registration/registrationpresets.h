@@ -1,24 +1,10 @@
 #pragma once
-// The registration presets of this workstation, Login.INI section [特殊挂号]: the registration
-// window fills its other-patient fields and its number-table choice from them when it opens.
+// The registration's presets and queue slots. The presets themselves are a section of the
+// workstation's Login.INI, read with it (foundation/loginini.h); here are the rules that place a
+// registration in the day's sessions and its queue.
+#include "foundation/loginini.h"
+
 #include <QString>
-
-struct TRegistrationPresets {
-    QString FeeCategory;        // 费别
-    QString InsuranceCategory;  // 投保类别
-    QString MaritalState;       // 婚姻状况
-    QString VisitKind;          // 初复诊
-    QString Preference;         // 优待
-    QString Priority;           // 优先级别
-    QString DoctorName;         // 医生姓名
-    QString DepartmentName;     // 挂号科室
-    QString CategoryName;       // 挂号类别
-};
-
-extern TRegistrationPresets RegistrationPresets;
-
-// Reads the presets from Login.INI in the program folder; a missing file or key gives empty texts.
-void ReadRegistrationPresets();
 
 // The session of the day a clock time "HH:MM" falls in ("上午", "午间", "下午", "夜诊"); empty
 // outside the clinic hours.

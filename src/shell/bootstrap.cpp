@@ -1,12 +1,12 @@
 #include "shell/bootstrap.h"
 
 #include "foundation/appclock.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 #include "shell/passwordverify.h"
 
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 #include "shell/loginrules.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"

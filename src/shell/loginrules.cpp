@@ -2,16 +2,16 @@
 
 #include "cards/cardreader.h"
 #include "cards/cardreading.h"
-#include "cards/voicecaller.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "shell/bootstrap.h"
-#include "shell/loginini.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"
 

@@ -7,12 +7,12 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "platform/publicdll/publicdll.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

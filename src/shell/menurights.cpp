@@ -1,9 +1,9 @@
 #include "shell/menurights.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 
 #include <QProcess>
 #include <QStringList>

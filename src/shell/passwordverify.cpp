@@ -6,11 +6,6 @@
 
 namespace {
 
-VerifyUserPasswordFn& passwordVerifierOverride() {
-    static VerifyUserPasswordFn fn;
-    return fn;
-}
-
 struct LoginOperatorRow {
     bool found = false;
     qint64 employeeNo = 0;
@@ -144,11 +139,6 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
     return static_cast<int>(op.employeeNo);
 }
 
+[[maybe_unused]] const bool kPasswordCheckHandedIn = (SetSystemPasswordVerifier(verifyOperatorPassword), true);
+
 }  // namespace
-
-void SetUserPasswordVerifier(VerifyUserPasswordFn fn) { passwordVerifierOverride() = std::move(fn); }
-
-int VerifyUserPassword(DbQuery& q, const QString& systemCode, const QString& loginId, const QString& password) {
-    if (passwordVerifierOverride()) return passwordVerifierOverride()(q, systemCode, loginId, password);
-    return verifyOperatorPassword(q, systemCode, loginId, password);
-}

@@ -2,11 +2,11 @@
 
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QMainWindow>

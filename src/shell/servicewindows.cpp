@@ -1,12 +1,12 @@
 #include "shell/servicewindows.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "shell/instanceguard.h"
-#include "shell/loginini.h"
 #include "shell/loginrules.h"
 #include "shell/windowregistry.h"
 

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
@@ -9,7 +10,6 @@
 #include "platform/erasetempfile/erasetempfile.h"
 #include "shell/credentials.h"
 #include "shell/instanceguard.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QLocale>

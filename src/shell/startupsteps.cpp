@@ -2,12 +2,12 @@
 #include "shell/startup.h"
 
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "shell/bootstrap.h"
-#include "shell/loginini.h"
 #include "shell/loginwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/passwordwindows.h"

@@ -2,12 +2,12 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "shell/bootstrap.h"
-#include "shell/loginini.h"
 
 #include <QFile>
 

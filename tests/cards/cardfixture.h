@@ -3,12 +3,12 @@
 // scenario file of the test's own, the workstation's card settings at their defaults and dialogs
 // answered by the hook.
 #include "cards/cardreader.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QFile>

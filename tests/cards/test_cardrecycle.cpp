@@ -3,6 +3,7 @@
 #include "cards/cardrecycle.h"
 #include "cards/cardreader.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
@@ -10,7 +11,6 @@
 #include "foundation/ui/ccadvcontrols.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QApplication>

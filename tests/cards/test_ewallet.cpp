@@ -4,11 +4,11 @@
 #include "cards/ewalletrecovery.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 // fee grid the way a cashier does.
 #include "charging/feeentrywindow.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "invoicelayout.h"
-#include "shell/loginini.h"
 
 #include <QLineEdit>
 #include <QTest>

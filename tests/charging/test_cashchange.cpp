@@ -1,8 +1,8 @@
 // The cash-change dialog: the change as the patient's money is typed, and the amounts announced.
 #include "charging/cashchange.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QFile>

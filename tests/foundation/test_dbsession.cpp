@@ -2,9 +2,9 @@
 // the caller, values as server parameters, and the report connection.
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
-#include "shell/loginini.h"
 #include "idlewait.h"
 #include "testdb.h"
 

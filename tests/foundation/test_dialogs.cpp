@@ -10,7 +10,7 @@
 #include "foundation/ui/messagewindow.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
-#include "shell/passwordverify.h"
+#include "foundation/userpassword.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -589,12 +589,19 @@ TEST_F(DialogsDb, ApproverDecisions) {
 }
 
 TEST_F(DialogsDb, ApproverRefusesWithoutAVerifierAndPassesDatabaseErrorsOn) {
+    // This program links no login, so no check is handed in: every password is refused.
     SetUserPasswordVerifier({});
     answer("SH01", "anything");
     EXPECT_FALSE(CheckApprover("审核", "审核人"));
     EXPECT_EQ(lastWarning(), "密码不对!");
 
     // Own badge under "YN" is refused before any look-up: no connection needed.
+    SetUserPasswordVerifier([](DbQuery& q, const QString&, const QString&, const QString&) {
+        q.Close();
+        q.SetSql("select 101");
+        q.Open();
+        return 101;
+    });
     frmDB->DBHis.close();
     LoadedParameters.SF_HKSFSH = "YN";
     answer("Demo", "ok");

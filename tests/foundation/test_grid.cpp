@@ -1,7 +1,6 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/session.h"
-#include "shell/mainwindow.h"
 #include "idlewait.h"
 #include "testdb.h"
 
@@ -9,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -244,10 +244,14 @@ TEST_F(Grid, TitleClickMarksTheColumn) {
 }
 
 TEST(MainWindowHelpers, MdiChildByNameAndStatusText) {
-    TfrmMain main;
+    // The helpers find the program's frame by its name and its MDI area as its child.
+    QMainWindow main;
+    main.setObjectName("frmMain");
+    auto* mdi = new QMdiArea;
+    main.setCentralWidget(mdi);
     auto* child = new QWidget;
     child->setObjectName("frmMZSF_BRGH00");
-    main.mdiArea()->addSubWindow(child);
+    mdi->addSubWindow(child);
     EXPECT_TRUE(CheckMdiChildOpen("frmmzsf_brgh00"));
     EXPECT_TRUE(CheckMdiChildOpen("FRMMZSF_BRGH00"));
     EXPECT_FALSE(CheckMdiChildOpen("frmMZSF_FYXX00_REG000"));

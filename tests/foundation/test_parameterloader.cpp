@@ -1,11 +1,10 @@
 #include "foundation/text/gbk.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
-#include "registration/registrationpresets.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

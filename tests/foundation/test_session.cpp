@@ -1,7 +1,7 @@
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/session.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

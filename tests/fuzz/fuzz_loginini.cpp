@@ -1,9 +1,9 @@
 // Login.INI as the start reads it: any bytes give settings or the one refusal ([ICK] YB96 not a
 // number), and the port printer targets of [Printer] parse.
 #include "fuzzsupport.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "platform/porttext/porttext.h"
-#include "shell/loginini.h"
 
 #include <QDir>
 #include <stdexcept>

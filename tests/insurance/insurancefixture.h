@@ -3,11 +3,11 @@
 // program played by yysfjk-sim, and a parameter cache a test fills.
 #include "insurance/exchange.h"
 
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QDir>

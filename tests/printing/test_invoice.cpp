@@ -1,6 +1,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -22,7 +23,6 @@
 #include "printing/reissuedinvoice.h"
 #include "invoicelayout.h"
 #include "printtestutil.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

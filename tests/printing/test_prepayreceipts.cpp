@@ -1,4 +1,5 @@
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
@@ -10,7 +11,6 @@
 #include "printing/recorddocs.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

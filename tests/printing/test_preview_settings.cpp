@@ -1,11 +1,11 @@
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/pagesettings.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -11,7 +12,6 @@
 #include "printing/reportpreview.h"
 #include "printing/slipforms.h"
 #include "printtestutil.h"
-#include "shell/loginini.h"
 #include "regsliptestutil.h"
 #include "testdb.h"
 

@@ -1,11 +1,11 @@
 #include "foundation/appclock.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
 #include "shell/bootstrap.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QDate>

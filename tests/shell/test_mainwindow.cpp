@@ -1,13 +1,14 @@
 #include "cards/cardissuesmk.h"
 #include "cards/cardissuexmjkk.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
+#include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
 #include "shell/actioncatalogue.h"
-#include "shell/loginini.h"
 #include "shell/mainwindow.h"
 #include "shell/menurights.h"
 #include "shell/windowregistry.h"
@@ -170,6 +171,12 @@ TEST(MainWindowText, DelimitedFieldAndNumericText) {
     EXPECT_EQ(TfrmMain::GetDelimitedField("a,b", ",", 3), "");
     EXPECT_TRUE(TfrmMain::IsNumericText("2.5"));
     EXPECT_FALSE(TfrmMain::IsNumericText("abc"));
+}
+
+TEST(MainWindowHelpers, TheFrameIsTheOneTheLowerLayersFind) {
+    TfrmMain main;
+    EXPECT_EQ(FindMainWindow(), &main);
+    EXPECT_EQ(TfrmOperateModel::MainMdiArea(), main.mdiArea());
 }
 
 TEST_F(MainWin, MenuFollowsTheOperatorsRights) {

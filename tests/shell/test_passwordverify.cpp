@@ -1,4 +1,5 @@
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
@@ -180,6 +181,12 @@ TEST_F(PasswordVerify, ApproverChecksAcceptTheDemoApprover) {
     DialogHook::pushAnswer(QStringList{"DEMO", "demo1234"});
     EXPECT_FALSE(CheckApproverByParam("审核", "审核人", "SF_TKSHR", "N")) << "not in the list";
     EXPECT_EQ(shown().last().text, "审核人不存在,请重新输入审核人胸卡号和密码!");
+
+    // The login's check reads on the data module: its database errors reach the approver's caller.
+    LoginSession.ParamCache = nullptr;
+    frmDB->DBHis.close();
+    DialogHook::pushAnswer(QStringList{"DEMOSH", "shenhe1234"});
+    EXPECT_THROW(CheckApprover("退费审核", "审核人"), EDatabaseError);
     LoginSession = saved;
 }
 

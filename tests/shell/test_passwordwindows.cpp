@@ -1,9 +1,9 @@
 #include "foundation/appclock.h"
+#include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 #include "shell/passwordwindows.h"
 #include "testdb.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/session.h"
 #include "foundation/parametercache.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "shell/instanceguard.h"
-#include "shell/loginini.h"
 #include "shell/startup.h"
 #include "testdb.h"
 

@@ -1,10 +1,10 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/ui/messages.h"
-#include "shell/loginini.h"
 #include "shell/workstation.h"
 #include "testdb.h"
 

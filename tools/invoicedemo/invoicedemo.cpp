@@ -25,6 +25,7 @@
 #include "shell/bootstrap.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -38,7 +39,6 @@
 #include "printing/provincialreceipt.h"
 #include "printing/reissuedinvoice.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QDir>

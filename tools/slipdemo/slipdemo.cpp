@@ -13,6 +13,7 @@
 #include "shell/bootstrap.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
@@ -22,7 +23,6 @@
 #include "printing/reportpreview.h"
 #include "printing/slipport.h"
 #include "shell/credentials.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QDir>

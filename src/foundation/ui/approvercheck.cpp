@@ -6,7 +6,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
-#include "shell/passwordverify.h"
+#include "foundation/userpassword.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "platform/publicdll/publicdll.h"
 
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 #include "platform/publicdll/kavrel_publicdll.h"
-#include "shell/loginini.h"
 
 #include <QApplication>
 #include <QDir>

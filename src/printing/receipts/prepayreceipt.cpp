@@ -3,6 +3,7 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/numbers.h"
@@ -14,7 +15,6 @@
 #include "printing/receipts/prepayreceiptforms.h"
 #include "printing/reportpreview.h"
 #include "printing/templateprint.h"
-#include "shell/loginini.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -1,6 +1,6 @@
+#include "foundation/loginini.h"
 #include "foundation/text/gbk.h"
 #include "foundation/paths.h"
-#include "registration/registrationpresets.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "foundation/loginini.h"
 #include "foundation/text/gbk.h"
 #include "foundation/paths.h"
 #include "foundation/ui/printerhelpers.h"
-#include "shell/loginini.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "cards/voicecaller.h"
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
-#include "shell/loginini.h"
+#include "platform/voicecaller/voicecaller.h"
 #include "testdb.h"
 
 #include <QDir>

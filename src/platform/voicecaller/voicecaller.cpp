@@ -1,10 +1,10 @@
-#include "cards/voicecaller.h"
+#include "platform/voicecaller/voicecaller.h"
 
+#include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
 #include "foundation/text/inifile.h"
-#include "shell/loginini.h"
 
 #include <QFile>
 #include <QSaveFile>
