@@ -599,6 +599,20 @@ TEST_F(Templates, OtherSqlAndBoundParametersReachTheGrid) {
     EXPECT_TRUE(PageTexts(w2.Pages, 0).contains("外科门诊"));
 }
 
+TEST_F(Templates, AmountCellsPrintToTheFen) {
+    TemplateRows t(81);
+    t.head("金额", "", 148, 100);
+    t.grid("select CAST(12.5 AS numeric(14,2)) as JE, CAST(2 AS numeric(14,4)) as SL", 1200, 600);
+    t.col(0, "金额", "JE", 600);
+    t.col(1, "数量", "SL", 600);
+    TFrm_Tpl_Preview w;
+    ASSERT_TRUE(w.LoadTemplate("4", 81));
+    w.RenderAll();
+    const QStringList texts = PageTexts(w.Pages, 0);
+    EXPECT_TRUE(texts.contains("12.50")) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains("2"));  // a quantity as it is
+}
+
 TEST(TemplatePageRange, Texts) {
     struct Case {
         const char* text;
