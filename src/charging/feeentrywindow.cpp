@@ -4,6 +4,7 @@
 #include "charging/chargeitempicker.h"
 #include "charging/combineditems.h"
 #include "charging/prescriptionlock.h"
+#include "charging/visitload.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -131,7 +132,17 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
     dept->addWidget(deptNo);
     head->addWidget(new QLabel(QStringLiteral("挂号科室"), this), 2, 0, Qt::AlignRight);
     head->addLayout(dept, 2, 1);
-    place(2, 1, QStringLiteral("就诊科室"), edit(QStringLiteral("edJZKS00")));
+    // The visit's department by its name; the number beside it is what the charge passes on.
+    auto* visitDeptName = edit(QStringLiteral("edJZKSMC"));
+    auto* visitDeptNo = edit(QStringLiteral("edJZKS00"), 50);
+    auto* visitDept = new QHBoxLayout;
+    visitDept->setContentsMargins(0, 0, 0, 0);
+    visitDept->addWidget(visitDeptName);
+    visitDept->addWidget(visitDeptNo);
+    head->addWidget(new QLabel(QStringLiteral("就诊科室"), this), 2, 2, Qt::AlignRight);
+    head->addLayout(visitDept, 2, 3);
+    connect(visitDeptNo, &QLineEdit::textChanged, visitDeptName,
+            [visitDeptName](const QString& no) { visitDeptName->setText(VisitLoad::ReadDepartmentName(no)); });
     auto* docNo = edit(QStringLiteral("edJZYS00"), 50);
     auto* docName = edit(QStringLiteral("edJZYSxm"));
     auto* doc = new QHBoxLayout;

@@ -67,7 +67,7 @@ void fill(QTableWidget* t, DbQuery& q, const QStringList& fields) {
             auto* it = new QTableWidgetItem;
             for (int f = 0; f < fields.size(); ++f)
                 it->setData(Qt::UserRole + f, q.FieldByName(fields[f]).AsString());
-            it->setText(q.FieldByName(fields.value(c)).AsString());
+            it->setText(q.FieldByName(fields.value(c)).DisplayText());
             t->setItem(r, c, it);
         }
     }

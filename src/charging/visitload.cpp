@@ -5,6 +5,8 @@
 #include "foundation/text/numbers.h"
 #include "printing/invoicingsystem.h"
 
+#include <limits>
+
 TFeeEntryShared FeeEntryShared;
 SpecialDiseaseDialogs FeeEntrySpecialDiseaseDialogs = StandardSpecialDiseaseDialogs();
 std::function<QString(int mode)> FeeEntryInvoicingStatus = KpConnectAndDescribe;
@@ -163,6 +165,17 @@ QString ReadInsuranceCardKind(qint64 patientId) {
     q.Bind(QStringLiteral("id"), patientId);
     q.Open();
     return q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString().trimmed();
+}
+
+QString ReadDepartmentName(const QString& deptNo) {
+    bool ok = false;
+    const qint64 no = deptNo.trimmed().toLongLong(&ok);
+    if (!ok || no <= 0 || no > std::numeric_limits<int>::max()) return {};
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select BMMC00 from BM_BMBM00 where BMBH00 = :no"));
+    q.Bind(QStringLiteral("no"), static_cast<int>(no));
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
 }
 
 QString CeilingReminder(qint64 visitId, const QString& feeClassList) {

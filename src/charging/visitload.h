@@ -108,6 +108,10 @@ struct PublicMedicalList {
 };
 PublicMedicalList NextPublicMedicalList(qint64 patientId, const QString& todayText);
 
+// The name of the department numbered `deptNo` (the visit's department); empty for a blank or
+// unknown number.
+QString ReadDepartmentName(const QString& deptNo);
+
 // "HZF" followed by the next record-number value.
 QString NewRecordNumber();
 

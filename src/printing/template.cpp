@@ -137,8 +137,8 @@ void TemplateData::Fill(DbQuery& q) {
         row.reserve(columns_.size());
         for (int c = 0; c < columns_.size(); ++c) {
             const DbField f = q.Field(c);
-            // Texts and decimal numbers as the system shows them (shortest decimal form).
-            row << (f.IsNull() ? QVariant() : f.Value().typeId() == QMetaType::QString ? QVariant(f.AsString()) : f.Value());
+            // Texts and decimal numbers as the system shows them (an amount with its two decimals).
+            row << (f.IsNull() ? QVariant() : f.Value().typeId() == QMetaType::QString ? QVariant(f.DisplayText()) : f.Value());
         }
         rows_ << row;
     }

@@ -52,6 +52,7 @@ protected:
         RollBackQuietly();
         DbTest::TearDown();
     }
+    testdb::KeptParameters keptNumbering_{{"SF_PJHSC0"}};
 };
 
 }  // namespace

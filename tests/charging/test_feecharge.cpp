@@ -5,7 +5,9 @@
 #include "charging/feecharge.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/parameterloader.h"
 #include "foundation/session.h"
+#include "printing/invoicelayouts.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +31,10 @@ protected:
         LoginSession.LoginLogNo = 5151;
         fixture();
     }
+    // Numbering off unless a test turns it on (the demo's own value is put back after the test).
     void fixture() {
+        if (!keepShippedNumbering_) testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'");
         testdb::exec(
-            "delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0';"
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00) values "
             "(9801, 'MZ9801', '钱八', '男', 1, '0'), (9802, 'MZ9802', '孙九', '女', 1, '0') on conflict do nothing;"
             "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, TYJE00, YXQFJE) values (9802, 1, 50, 50, 0, 0) "
@@ -46,7 +49,7 @@ protected:
     }
     void TearDown() override {
         RollBackQuietly();
-        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+        testdb::exec("update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
         LoginSession = savedSession_;
         DbTest::TearDown();
     }
@@ -91,9 +94,42 @@ protected:
         return r;
     }
     TLoginSession savedSession_;
+    testdb::KeptParameters keptNumbering_{{"SF_PJHSC0"}};
+    bool keepShippedNumbering_ = false;
+};
+
+// The demo hospital as it is shipped: its parameters, its cashier and his invoice book.
+class DemoBooks : public Charge {
+protected:
+    DemoBooks() { keepShippedNumbering_ = true; }
 };
 
 }  // namespace
+
+// The demo numbers its invoices from the books: the fee desk shows DEMO's next number from his
+// book and his charge prints it, the number the README names.
+TEST_F(DemoBooks, TheDemoCashiersChargePrintsTheNextNumberOfHisBook) {
+    testdb::exec("update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+    const TLoadedParameters kept = LoadedParameters;
+    const TLoginIniSettings keptIni = LoginIniSettings;
+    LoadParameters();
+    const QString numbering = LoadedParameters.SF_PJHSC0;
+    const QString shown = GetCurrentInvoiceNo();
+    LoadedParameters = kept;
+    LoginIniSettings = keptIni;
+    EXPECT_EQ(numbering, "1");
+    EXPECT_EQ(shown, "1000010");  // what the fee-entry window shows as its invoice number
+    TChargeRequest r = cash(false);
+    r.invoiceSerial = shown;
+    const TChargeResult res = SaveChargeOnServer(r);
+    ASSERT_TRUE(res.ok) << (res.step + res.userMessage + res.systemMessage).toStdString();
+    EXPECT_EQ(res.invoiceSerial, "1000010");
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.PJH000 where s.JZDH00 = " +
+                             QString::number(res.settlementNo)),
+              "1000010");
+    EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), "1000011");
+}
 
 TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {
     testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1')");

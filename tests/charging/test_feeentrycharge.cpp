@@ -96,7 +96,7 @@ protected:
         for (QPointer<TfrmMZSF_FYXX00_REG000>& w : windows_)
             if (w) delete w.data();
         RollBackQuietly();
-        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
+        testdb::exec("update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
         LoadedParameters = saved_;
         LoginSession = savedSession_;
         ExchangeTest::TearDown();
@@ -298,6 +298,7 @@ protected:
     QString pdf_;
     TLoadedParameters saved_;
     TLoginSession savedSession_;
+    testdb::KeptParameters keptNumbering_{{"SF_PJHSC0"}};
     QList<QPointer<TfrmMZSF_FYXX00_REG000>> windows_;
 };
 

@@ -444,6 +444,7 @@ TEST_F(Search, ChoosingAVisitOpensFeeEntryFilled) {
     EXPECT_TRUE(feeWindows().isEmpty());
     DialogHook::clear();
 
+    testdb::exec("update SF_BRXXB0 set JZKS00 = 2002 where GHID00 = 9801");
     w->edGHH000->setText("000000009801");
     w->ListVisits();
     QTest::keyClick(w->DBGrid1, Qt::Key_Return);  // Enter chooses the row
@@ -455,6 +456,8 @@ TEST_F(Search, ChoosingAVisitOpensFeeEntryFilled) {
     EXPECT_EQ(f->Edit("edMZH000")->text(), "000000009801");
     EXPECT_EQ(f->Edit("edBRXM00")->text(), "林一");
     EXPECT_EQ(f->Edit("edCSRQ00")->text(), "1980年01月01日");
+    EXPECT_EQ(f->Edit("edJZKS00")->text(), "2002");  // the number the charge passes on
+    EXPECT_EQ(f->Edit("edJZKSMC")->text(), "外科门诊");  // and the department by its name
     EXPECT_EQ(f->Mode, "收费登记");
     closeFeeWindows();
 }

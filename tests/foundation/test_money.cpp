@@ -1,5 +1,6 @@
 #include "foundation/text/money.h"
 #include "foundation/text/numbers.h"
+#include "foundation/ui/dbgrid.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,25 @@ TEST(Money, TextsAndDoublesAtTheEdges) {
     };
     for (const Case& c : cases) EXPECT_EQ(M(c.amount).format(c.mask), c.text) << c.amount << " " << c.mask;
     EXPECT_EQ(M("1234567.891").toString(), "1234567.89");
+}
+
+// What a cashier reads: amounts with two decimals; prices, quantities and numbers as they are.
+TEST(Money, ShownAsACashierReadsIt) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    } amounts[] = {{"12.5", "12.50"},  {"0", "0.00"},     {"-3.1", "-3.10"},
+                   {"-0.004", "0.00"}, {"1234567.891", "1234567.89"}, {"999999999999.99", "999999999999.99"}};
+    for (const Case& c : amounts) EXPECT_EQ(M(c.text).toString(), c.shown) << c.text;
+    const Case delivered[] = {
+        {"12.50", "12.50"}, {"12.5", "12.50"}, {"0.00", "0.00"}, {"-0.00", "0.00"}, {"-3.10", "-3.10"},
+        {"999999999999.99", "999999999999.99"}, {"+7.5", "7.50"},
+        // not amounts to the fen: prices and quantities to four places, counts and numbers
+        {"12.5000", "12.5"}, {"2.0000", "2"}, {"3.1416", "3.1416"}, {"-0.0000", "0"}, {"501", "501"},
+        {"0.333333333333", "0.333333333333"},
+        // not a plain decimal: left alone
+        {"1e-05", "1e-05"}, {"", ""}, {"abc", "abc"}};
+    for (const Case& c : delivered) EXPECT_EQ(DecimalDisplayText(c.text), c.shown) << c.text;
 }
 
 TEST(Money, DatabaseNumericText) {
@@ -246,6 +266,22 @@ TEST_F(MoneyDb, NumericRoundTrip) {
         q.Open();
         EXPECT_EQ(Money::fromDbText(q.Field(0).AsString()), M(a) * 3) << a;
     }
+}
+
+// A grid shows an amount column with its two decimals, a price, quantity or number as before.
+TEST_F(MoneyDb, GridCellsShowAmountsToTheFen) {
+    TGridQuery q;
+    q.SetSql("select CAST(12.5 AS numeric(14,2)) as je, CAST(12.5 AS numeric(14,4)) as dj, "
+             "CAST(2 AS numeric(14,4)) as sl, CAST(501 AS numeric) as djh, 3 as cs, "
+             "sum(CAST(x AS numeric(14,2))) as hj from (values (0.25), (1.05)) v(x)");
+    q.Open();
+    EXPECT_EQ(q.DisplayText(0, "JE"), "12.50");
+    EXPECT_EQ(q.DisplayText(0, "DJ"), "12.5");
+    EXPECT_EQ(q.DisplayText(0, "SL"), "2");
+    EXPECT_EQ(q.DisplayText(0, "DJH"), "501");
+    EXPECT_EQ(q.DisplayText(0, "CS"), "3");
+    EXPECT_EQ(q.DisplayText(0, "HJ"), "1.30");
+    EXPECT_EQ(q.Field(0, q.FieldIndex("JE")).AsString(), "12.5");  // what the windows' rules read is unchanged
 }
 
 }  // namespace

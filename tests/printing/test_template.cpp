@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QTimeEdit>
@@ -134,6 +135,24 @@ TEST_F(Templates, DemoTemplatePreviewsWithItsParameterHeaderAndTotals) {
     EXPECT_FALSE(ShowTemplatePreview(1));
     EXPECT_EQ(g_showCount, 1);
     EXPECT_FALSE(ShowTemplatePreview(999));  // no such template: nothing to load
+}
+
+TEST_F(Templates, DemoTemplateAsksItsParameterByItsCaption) {
+    QStringList labels;
+    DialogHook::pushDriver([&](QWidget* w) {
+        auto* dlg = static_cast<TFrm_Tpl_ParamValue*>(w);
+        for (const QLabel* l : dlg->PnlCtrl->findChildren<QLabel*>()) labels << l->text();
+        auto* kind = static_cast<TCCAdvComboBox*>(dlg->Controls.value(0));
+        ASSERT_NE(kind, nullptr);
+        kind->setCurrentIndex(kind->findText("职能科室"));
+        dlg->BtnOk->click();
+    });
+    ASSERT_TRUE(ShowTemplatePreview(1));
+    EXPECT_EQ(labels, QStringList{"科室性质"});  // the caption the operator reads, not a code
+    const QStringList texts = PageTexts(g_shown, 0);
+    EXPECT_TRUE(texts.contains("职能科室"));  // the caption's value on the page
+    EXPECT_TRUE(texts.contains("门诊收费处"));
+    EXPECT_FALSE(texts.contains("内科门诊"));  // the value chose the rows
 }
 
 TEST_F(Templates, DemoTemplatePrintsToPdfWhereALabelSaysItIs) {
@@ -578,6 +597,20 @@ TEST_F(Templates, OtherSqlAndBoundParametersReachTheGrid) {
     w2.RenderAll();
     EXPECT_TRUE(PageTexts(w2.Pages, 0).contains("内科门诊"));
     EXPECT_TRUE(PageTexts(w2.Pages, 0).contains("外科门诊"));
+}
+
+TEST_F(Templates, AmountCellsPrintToTheFen) {
+    TemplateRows t(81);
+    t.head("金额", "", 148, 100);
+    t.grid("select CAST(12.5 AS numeric(14,2)) as JE, CAST(2 AS numeric(14,4)) as SL", 1200, 600);
+    t.col(0, "金额", "JE", 600);
+    t.col(1, "数量", "SL", 600);
+    TFrm_Tpl_Preview w;
+    ASSERT_TRUE(w.LoadTemplate("4", 81));
+    w.RenderAll();
+    const QStringList texts = PageTexts(w.Pages, 0);
+    EXPECT_TRUE(texts.contains("12.50")) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains("2"));  // a quantity as it is
 }
 
 TEST(TemplatePageRange, Texts) {

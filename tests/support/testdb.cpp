@@ -113,6 +113,21 @@ KeptTables::~KeptTables() {
     exec(sql + QStringLiteral("reset session_replication_role;"));
 }
 
+KeptParameters::KeptParameters(const QStringList& names) {
+    static int kept = 0;
+    table_ = QStringLiteral("kv_kept_xtcs_%1").arg(++kept);
+    QStringList quoted;
+    for (const QString& n : names) quoted << QStringLiteral("'%1'").arg(n);
+    names_ = quoted.join(u',');
+    exec(QStringLiteral("drop table if exists %1; create table %1 as select * from XT_XTCS00 where NAME00 in (%2)")
+             .arg(table_, names_));
+}
+
+KeptParameters::~KeptParameters() {
+    exec(QStringLiteral("delete from XT_XTCS00 where NAME00 in (%2); insert into XT_XTCS00 select * from %1; drop table %1")
+             .arg(table_, names_));
+}
+
 QString scalar(const QString& sql) {
     DbResult r = admin(databaseName()).execute(sql, {}, true);
     if (r.rows.isEmpty() || r.rows.first().isEmpty()) return QString();

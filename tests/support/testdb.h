@@ -40,6 +40,20 @@ public:
 private:
     QStringList tables_;
 };
+
+// System parameters (XT_XTCS00 rows) a fixture changes, put back as they were when it is done, so
+// that the tests after it find the demo's own values.
+class KeptParameters {
+public:
+    explicit KeptParameters(const QStringList& names);
+    ~KeptParameters();
+    KeptParameters(const KeptParameters&) = delete;
+    KeptParameters& operator=(const KeptParameters&) = delete;
+
+private:
+    QString table_;
+    QString names_;
+};
 }  // namespace testdb
 
 // Each test gets a data module connected to the program's database. At the end of a test the idle

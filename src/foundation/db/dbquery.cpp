@@ -1,5 +1,7 @@
 #include "foundation/db/dbquery.h"
 
+#include "foundation/text/money.h"
+
 namespace {
 QString shortestDecimal(QString s) {
     if (s.contains(u'.') && !s.contains(u'e') && !s.contains(u'E')) {
@@ -16,6 +18,11 @@ QString DbField::AsString() const {
     if (numeric_) return shortestDecimal(v_.toString());
     if (v_.typeId() == QMetaType::Bool) return v_.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return v_.toString();
+}
+
+QString DbField::DisplayText() const {
+    if (numeric_ && v_.typeId() == QMetaType::QString && !v_.isNull()) return DecimalDisplayText(v_.toString());
+    return AsString();
 }
 
 int DbField::AsInteger() const {

@@ -14,6 +14,8 @@ public:
     DbField(QVariant v, bool numeric) : v_(std::move(v)), numeric_(numeric) {}
     bool IsNull() const { return v_.isNull(); }
     QString AsString() const;   // NULL gives ""; numbers in their shortest decimal form
+    // The text a grid or a print shows: as AsString, but an amount keeps its two decimals ("12.50").
+    QString DisplayText() const;
     int AsInteger() const;      // NULL or bad text gives 0
     qint64 AsInt64() const;
     double AsFloat() const;

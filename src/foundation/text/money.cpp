@@ -1,5 +1,7 @@
 #include "foundation/text/money.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -155,6 +157,24 @@ std::optional<qint64> parseScaled(const QString& text, int scaleDigits, qint64 m
 QString unitsText(qint64 units, int decimals) { return wideUnitsText(units, decimals); }
 
 }  // namespace money_detail
+
+QString DecimalDisplayText(const QString& dbText) {
+    static const QRegularExpression plain(QStringLiteral("^[+-]?[0-9]+(\\.([0-9]*))?$"));
+    const QString t = dbText.trimmed();
+    const QRegularExpressionMatch m = plain.match(t);
+    if (!m.hasMatch()) return dbText;
+    const qsizetype decimals = m.capturedLength(2);
+    QString s = t.startsWith(u'+') ? t.mid(1) : t;
+    if (decimals == 1 || decimals == 2) {
+        if (decimals == 1) s += u'0';
+        return s == QLatin1String("-0.00") ? QStringLiteral("0.00") : s;
+    }
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0')) s.chop(1);
+        if (s.endsWith(u'.')) s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
 
 Quantity Quantity::parse(const QString& text) { return tryParse(text).value_or(Quantity()); }
 

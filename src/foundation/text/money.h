@@ -125,6 +125,12 @@ private:
     qint64 units_ = 0;
 };
 
+// A decimal as the database delivers it, shown in a window or on a print: an amount kept to the
+// fen or the jiao (one or two decimals, as the amount columns are) with two decimals, "12.50";
+// any other number (prices and quantities to four places, counts, numbers) in its shortest form,
+// "2" for "2.0000". Text that is not a plain decimal is left as it is.
+QString DecimalDisplayText(const QString& dbText);
+
 namespace money_detail {
 // Exact decimal reading shared by Money, Quantity and the text helpers: the trimmed text as a
 // number (sign, digits, optional point and exponent) in units of 10^-scaleDigits, rounded once by

@@ -158,7 +158,7 @@ DbField TGridQuery::Field(int row, int field) const {
 }
 
 QString TGridQuery::DisplayText(int row, const QString& fieldName) const {
-    return Field(row, FieldIndex(fieldName)).AsString();
+    return Field(row, FieldIndex(fieldName)).DisplayText();
 }
 
 // ---- TColumnEh ---------------------------------------------------------------------------------

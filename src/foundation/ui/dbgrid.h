@@ -58,7 +58,8 @@ public:
     QString FieldName(int index) const { return fields_.value(index); }
     int FieldIndex(const QString& name) const;  // -1 when there is no such field
     DbField Field(int row, int field) const;
-    // The text a grid cell shows: the field's text, empty for NULL or an unknown field.
+    // The text a grid cell shows: the field's text (an amount with its two decimals), empty for
+    // NULL or an unknown field.
     QString DisplayText(int row, const QString& fieldName) const;
 
 signals:
