@@ -39,7 +39,8 @@ public:
         // The cluster's own account passes through to its folder.
         QFile::setPermissions(work_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ExeGroup | QFile::ExeOther);
-        if (!Tool({QStringLiteral("cluster-start"), dir(), QString::number(port)})) return;
+        // pg_stat_statements is loaded, tracking nothing until a benchmark asks for its statements
+        if (!Tool({QStringLiteral("cluster-start"), dir(), QString::number(port), QStringLiteral("--stats")})) return;
         started_ = true;
         QStringList create{QStringLiteral("create"), database};
         if (demo) create << QStringLiteral("--demo");
@@ -58,6 +59,7 @@ public:
     QString dir() const { return work_.path() + QStringLiteral("/pg"); }
     QString socket() const { return dir() + QStringLiteral("/sock"); }
     int port() const { return port_; }
+    QString database() const { return database_; }
     // The Login.INI form: "socket:port/database".
     QString serverName() const { return QStringLiteral("%1:%2/%3").arg(socket()).arg(port_).arg(database_); }
 

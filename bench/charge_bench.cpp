@@ -5,11 +5,14 @@
 // cashiers at once, each a process with its own data module and connection, patient and book:
 // charges per second against pgbench at 50 clients and scale 50 (a branch per client, in turns with
 // the cashiers), and duplicate invoice numbers (0). Each charge ends as the cashier's window ends
-// it: the settled totals read back after the commit, which F12 shows before the payment.
+// it: the settled totals read back after the commit, which F12 shows before the payment. What the
+// server's backends wait on during the cashiers' turns is sampled and printed, and one more turn of
+// the cashiers, not counted, prints the statements by server time.
 //   charge_bench [--seconds S]
 #include "benchcluster.h"
 #include "benchdesks.h"
 #include "benchtiming.h"
+#include "benchwaits.h"
 #include "charging/feecharge.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -165,8 +168,11 @@ int main(int argc, char** argv) {
     // they spend themselves is printed too.
     std::vector<double> charges50, tpcb50, clientCpu50, pgbenchCpu50;
     long done = 0, failed = 0;
+    WaitSampler waits(cluster);
     for (int round = 0; round < kRounds50; ++round) {
+        waits.start();
         const DeskRound c = runDesks(cluster.serverName(), kCashiers, seconds);
+        waits.stop();
         done += c.done;
         failed += c.failed;
         if (c.perSecond > 0) charges50.push_back(c.perSecond);
@@ -182,6 +188,13 @@ int main(int argc, char** argv) {
     const double tps50 = benchMedian(tpcb50);
     const double clientCpuMs = benchMedian(clientCpu50);
     const double pgbenchCpuMs = benchMedian(pgbenchCpu50);
+    // the statements of one more turn, each nested one counted (which costs time: not a figure)
+    if (benchTrackStatements(cluster, true)) {
+        const DeskRound c = runDesks(cluster.serverName(), kCashiers, seconds);
+        done += c.done;
+        failed += c.failed;
+        benchTrackStatements(cluster, false);
+    }
 
     long twice = -1;
     try {
@@ -213,5 +226,8 @@ int main(int argc, char** argv) {
     tableRow(QStringLiteral("50 cashiers: invoice numbers twice"), twice, -1, "numbers");
     std::printf("50 cashiers: the cashier's own CPU %.2f ms a charge, pgbench's client %.2f ms a transaction\n",
                 clientCpuMs, pgbenchCpuMs);
+    waits.print("50 cashiers");
+    reportFigure("50 cashiers: backends waiting on locks", waits.lockWaiters(), "backends");
+    benchPrintStatements(cluster, "50 cashiers, one more turn");
     return 0;
 }

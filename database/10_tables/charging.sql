@@ -108,9 +108,8 @@ create table sf_jzmx00 (            -- settlement lines
     JMJE00  numeric(14,2) not null default 0,  -- reduction, its reason and who approved it
     JMYY00  varchar(60),
     JMSHR0  varchar(30),
-    primary key (JZDH00, XH0000)
+    primary key (JZDH00, XH0000)   -- also the key of every read: a settlement's few lines
 );
-create index sf_jzmx00_XMBH00 on sf_jzmx00 (JZDH00, XMBH00);
 
 -- Guarantees for patients' accounts and the payment methods the set-up checks.
 create table SF_BRDB00 (            -- guarantees for patients' accounts

@@ -20,7 +20,7 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJFFRQ  varchar(8),             -- issue date
     PJTZRQ  varchar(8),             -- stop date, set when the book is used up
     YYID00  integer
-);
+) with (fillfactor = 10);  -- every charge locks and advances its book: a few books to a page, with room to update in place
 create index BM_PJLYQK_PJSYR0 on BM_PJLYQK (PJSYR0, PJLXBM, SYBZ00);
 
 create table BM_JKB000 (            -- cashiers' hand-in sheets

@@ -57,16 +57,36 @@ begin
     perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
 end $$;
 
+-- The messages of kv_text_error and kv_number_error against limits read already: a statement that
+-- checks many rows of one column reads its limits once, and these expand into it.
+create function kv_text_limit_error(p_value text, p_max_chars integer, p_label text) returns varchar
+language sql stable as $$
+    select case when p_value is not null and p_max_chars is not null and length(p_value) > p_max_chars
+                then concat(p_label, '太长,不能超过', p_max_chars, '个字!') end
+$$;
+
+create function kv_number_limit_error(p_value numeric, p_max_abs numeric, p_digits integer, p_label text,
+                                      p_sign integer default 1, p_required boolean default true) returns varchar
+language sql stable as $$
+    select case when p_value is null then case when p_required then concat(p_label, '不能为空!') end
+                when p_max_abs is not null and abs(round(p_value, coalesce(p_digits, 0))) >= p_max_abs
+                    then concat(p_label, '超出范围,请重新输入!')
+                when p_sign = 1 and p_value < 0 then concat(p_label, '不能为负数!')
+                when p_sign = 2 and p_value <= 0 then concat(p_label, '必须大于零!')
+                when p_sign = -1 and p_value > 0 then concat(p_label, '应该为负值!') end
+$$;
+
 -- A text for the column: at most as many characters as it holds.
 create function kv_text_error(p_value text, p_column text, p_label text) returns varchar
 language plpgsql stable as $$
 declare
-    n integer := (kv_column_limit(p_column)).max_chars;
+    n integer;
 begin
-    if p_value is not null and n is not null and length(p_value) > n then
-        return concat(p_label, '太长,不能超过', n, '个字!');
+    if p_value is null then
+        return null;
     end if;
-    return null;
+    n := (kv_column_limit(p_column)).max_chars;
+    return kv_text_limit_error(p_value, n, p_label);
 end $$;
 
 -- A number for the column: present when `p_required`, within the column's range once rounded to
@@ -82,17 +102,7 @@ begin
         return case when p_required then concat(p_label, '不能为空!') end;
     end if;
     l := kv_column_limit(p_column);
-    if l.max_abs is not null and abs(round(p_value, coalesce(l.digits, 0))) >= l.max_abs then
-        return concat(p_label, '超出范围,请重新输入!');
-    end if;
-    if p_sign = 1 and p_value < 0 then
-        return concat(p_label, '不能为负数!');
-    elsif p_sign = 2 and p_value <= 0 then
-        return concat(p_label, '必须大于零!');
-    elsif p_sign = -1 and p_value > 0 then
-        return concat(p_label, '应该为负值!');
-    end if;
-    return null;
+    return kv_number_limit_error(p_value, l.max_abs, l.digits, p_label, p_sign, p_required);
 end $$;
 
 -- The patient texts the registration, fee and card desks pass for a patient's master row.

@@ -6,17 +6,25 @@
 -- voided or skipped number stays taken; for registration slips a registration carrying it too.
 -- The caller holds the number's lock (kv_pj_lock_number).
 create function kv_pj_number_used(p_type integer, p_book numeric, p_no varchar) returns boolean
-language sql stable as $$
-    select exists (select 1 from SF_PJSYQK q left join BM_PJLYQK k on k.PJLYID = q.PJLYID
-                    where q.PJXH00 = p_no
-                      and (q.PJLYID = p_book
-                           or (q.PLBH00 = p_type
-                               and (p_book is null or k.PJLYID is null
-                                    or coalesce(nullif(trim(k.PJQZMC), ''), ' ')
-                                       = (select coalesce(nullif(trim(b.PJQZMC), ''), ' ') from BM_PJLYQK b
-                                           where b.PJLYID = p_book)))))
-        or (p_type = 0 and exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no and r.GHDXH0 <> '0'))
-$$;
+language plpgsql stable as $$
+begin
+    -- PL/pgSQL keeps these plans for the session; the body of an SQL function called here would be
+    -- parsed and planned anew in every unit, with a lock on each index of the tables it reads
+    if exists (select 1 from SF_PJSYQK q left join BM_PJLYQK k on k.PJLYID = q.PJLYID
+                where q.PJXH00 = p_no
+                  and (q.PJLYID = p_book
+                       or (q.PLBH00 = p_type
+                           and (p_book is null or k.PJLYID is null
+                                or coalesce(nullif(trim(k.PJQZMC), ''), ' ')
+                                   = (select coalesce(nullif(trim(b.PJQZMC), ''), ' ') from BM_PJLYQK b
+                                       where b.PJLYID = p_book))))) then
+        return true;
+    end if;
+    if p_type = 0 then
+        return exists (select 1 from SF_BRXXB0 r where r.GHDXH0 = p_no and r.GHDXH0 <> '0');
+    end if;
+    return false;
+end $$;
 
 -- One number of a receipt type, whoever takes it, from a book or typed: held to the end of the
 -- caller's unit, so a second desk waits and then sees the first one's paper.

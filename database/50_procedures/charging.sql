@@ -51,6 +51,22 @@ language plpgsql as $$
 declare
     bad record;
     v_reduction varchar := nullif(trim(SF_XT_GETCS('TJ_ZEJMXMID', '')), '');
+    -- the columns' limits, read once for all lines
+    dj record := kv_column_limit('SF_FYMX00.XMDJ00');
+    sl record := kv_column_limit('SF_FYMX00.XMSL00');
+    hj record := kv_column_limit('SF_FYMX00.HJJE00');
+    zf record := kv_column_limit('SF_FYMX00.ZFJE00');
+    jz record := kv_column_limit('SF_FYMX00.JZJE00');
+    gf record := kv_column_limit('SF_FYMX00.GFJE00');
+    qz record := kv_column_limit('SF_FYMX00.QZFJE0');
+    mc record := kv_column_limit('SF_FYMX00.XMMC00');
+    gg record := kv_column_limit('SF_FYMX00.XMGG00');
+    dw record := kv_column_limit('SF_FYMX00.XMDW00');
+    yd record := kv_column_limit('SF_FYMX00.SFYDJ0');
+    kk record := kv_column_limit('SF_FYMX00.KDKS00');
+    ky record := kv_column_limit('SF_FYMX00.KDYS00');
+    zk record := kv_column_limit('SF_FYMX00.ZXKS00');
+    zy record := kv_column_limit('SF_FYMX00.ZXYS00');
 begin
     o_msg := ''; o_sys := '';
     with x as materialized (
@@ -68,24 +84,24 @@ begin
     checked as (
         select x.*, coalesce(
                    case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
-                   kv_number_error(xmdj, 'SF_FYMX00.XMDJ00', concat('项目', nm, '的单价'), sg),
-                   kv_number_error(xmsl, 'SF_FYMX00.XMSL00', concat('项目', nm, '的数量'), sg),
-                   kv_number_error(hjje, 'SF_FYMX00.HJJE00', concat('项目', nm, '的金额'), 0),
+                   kv_number_limit_error(xmdj, dj.max_abs, dj.digits, concat('项目', nm, '的单价'), sg),
+                   kv_number_limit_error(xmsl, sl.max_abs, sl.digits, concat('项目', nm, '的数量'), sg),
+                   kv_number_limit_error(hjje, hj.max_abs, hj.digits, concat('项目', nm, '的金额'), 0),
                    case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
-                   kv_number_error(zfje, 'SF_FYMX00.ZFJE00', concat('项目', nm, '的现金金额'), sg, false),
-                   kv_number_error(jzje, 'SF_FYMX00.JZJE00', concat('项目', nm, '的记账金额'), sg, false),
-                   kv_number_error(gfje, 'SF_FYMX00.GFJE00', concat('项目', nm, '的其它金额'), sg, false),
-                   kv_number_error(qzfje, 'SF_FYMX00.QZFJE0', concat('项目', nm, '的自费金额'), sg, false),
+                   kv_number_limit_error(zfje, zf.max_abs, zf.digits, concat('项目', nm, '的现金金额'), sg, false),
+                   kv_number_limit_error(jzje, jz.max_abs, jz.digits, concat('项目', nm, '的记账金额'), sg, false),
+                   kv_number_limit_error(gfje, gf.max_abs, gf.digits, concat('项目', nm, '的其它金额'), sg, false),
+                   kv_number_limit_error(qzfje, qz.max_abs, qz.digits, concat('项目', nm, '的自费金额'), sg, false),
                    case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
                         then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
-                   kv_text_error(nm, 'SF_FYMX00.XMMC00', '项目名称'),
-                   kv_text_error(xmgg, 'SF_FYMX00.XMGG00', concat('项目', nm, '的规格')),
-                   kv_text_error(xmdw, 'SF_FYMX00.XMDW00', concat('项目', nm, '的单位')),
-                   kv_text_error(sfydj, 'SF_FYMX00.SFYDJ0', concat('项目', nm, '的定价标志')),
-                   kv_number_error(kdks, 'SF_FYMX00.KDKS00', '开单科室', 0, false),
-                   kv_number_error(kdys, 'SF_FYMX00.KDYS00', '开单医生', 0, false),
-                   kv_number_error(zxks, 'SF_FYMX00.ZXKS00', '执行科室', 0, false),
-                   kv_number_error(zxys, 'SF_FYMX00.ZXYS00', '执行医生', 0, false)) as msg
+                   kv_text_limit_error(nm, mc.max_chars, '项目名称'),
+                   kv_text_limit_error(xmgg, gg.max_chars, concat('项目', nm, '的规格')),
+                   kv_text_limit_error(xmdw, dw.max_chars, concat('项目', nm, '的单位')),
+                   kv_text_limit_error(sfydj, yd.max_chars, concat('项目', nm, '的定价标志')),
+                   kv_number_limit_error(kdks, kk.max_abs, kk.digits, '开单科室', 0, false),
+                   kv_number_limit_error(kdys, ky.max_abs, ky.digits, '开单医生', 0, false),
+                   kv_number_limit_error(zxks, zk.max_abs, zk.digits, '执行科室', 0, false),
+                   kv_number_limit_error(zxys, zy.max_abs, zy.digits, '执行医生', 0, false)) as msg
           from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
                        case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x) x),
     refused as (
@@ -558,7 +574,7 @@ begin
 end $$;
 
 -- The detail by invoice item of a settlement over the fee documents settled under it, and its
--- invoice `p_pjh`: the use row with its serial and its lines. The serial comes from the cashier's
+-- invoice `p_pjh`: its lines and the use row with its serial. The serial comes from the cashier's
 -- book when numbering is on (SF_PJHSC0 "1", the book row locked, last of the charge's rows), else it
 -- is the typed one, which must lie in the cashier's active book and be free for every paper
 -- (SF_PJ_TAKETYPEDNO); "0" or blank leaves the invoice without a serial. Returns the serial.
@@ -578,15 +594,20 @@ declare
 begin
     select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
     -- the lines document by document (offset 0 keeps the join so): a table without statistics yet,
-    -- as in a new database, must not have every charge read all lines
-    insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
-    select p_jzdh, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
-           case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
-      from SF_BRFY00 f
-     cross join lateral (select l.HJJE00, l.ZFJE00, l.FPXMID from SF_FYMX00 l where l.DJH000 = f.DJH000 offset 0) m
-      left join BM_FPXM00 x on x.FPXMID = m.FPXMID
-     where f.JZDH00 = p_jzdh
-     group by x.BH0000, x.XMMC00;
+    -- as in a new database, must not have every charge read all lines; the invoice's lines are the
+    -- same, written by the same statement
+    with detail as (
+        insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+        select p_jzdh, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
+               case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
+          from SF_BRFY00 f
+         cross join lateral (select l.HJJE00, l.ZFJE00, l.FPXMID from SF_FYMX00 l where l.DJH000 = f.DJH000 offset 0) m
+          left join BM_FPXM00 x on x.FPXMID = m.FPXMID
+         where f.JZDH00 = p_jzdh
+         group by x.BH0000, x.XMMC00
+        returning XH0000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    select p_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from detail order by XH0000;
     if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
         t := SF_PJ_NEXTINVOICENO(p_czy::integer);
         v_book := t.PJLYID;
@@ -603,8 +624,6 @@ begin
             coalesce(p_tcjjzf, 0), coalesce(p_xjfkje, 0), p_czy, p_czyxm,
             coalesce(nullif(trim(p_xm), ''), '未知'), coalesce(nullif(trim(p_xb), ''), '未知'),
             to_char(v_now, 'YYYYMMDD'), '门诊发票', v_serial, v_book);
-    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
-    select p_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_JZMX00 where JZDH00 = p_jzdh;
     return v_serial;
 end $$;
 

@@ -458,6 +458,58 @@ TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack
     EXPECT_EQ(account(), "30.00|30.00|1");
 }
 
+// A charge of many typed lines over three invoice items: each fee line keeps the values it was sent
+// (number, item, price, quantity, amount and its parts), the detail has one line per invoice item
+// adding up its fee lines, and the invoice has the detail's lines.
+TEST_F(Charge, ManyTypedLinesKeepEachLinesValues) {
+    TChargeRequest r = cash(false);
+    r.rows.clear();
+    r.cashTotal = r.otherTotal = Money();
+    const QStringList items{"1001", "1002", "1007", "1008", "1009", "1015", "1016"};
+    QStringList expected;
+    for (int i = 0; i < 30; ++i) {
+        TChargeRow x;
+        x.itemId = items[i % items.size()];
+        x.name = QString("项目%1").arg(i + 1);
+        x.unit = "次";
+        const Money price = Money::parse(QString("%1.%2").arg(3 + i * 7 % 40).arg(5 + i % 90, 2, 10, QChar('0')));
+        const int quantity = i % 4 + 1;
+        x.price = price.toString(2);
+        x.quantity = QString::number(quantity);
+        x.amount = price * quantity;
+        x.other = i % 5 == 0 ? Money::parse("1.25") : Money();  // a reduction on some lines
+        x.cash = x.amount - x.other;
+        x.dept = x.orderDept = "2001";
+        x.doctor = x.orderDoctor = "201";
+        x.ratio = "1";
+        r.rows << x;
+        r.cashTotal += x.cash;
+        r.otherTotal += x.other;
+        expected << QString("%1:%2:%3:%4.0000:%5:%6:%7").arg(i + 1).arg(x.itemId).arg(price.toString(4)).arg(quantity)
+                        .arg(x.amount.toString(2), x.cash.toString(2), x.other.toString(2));
+    }
+    r.cashDue = r.cashRounded = r.cashTotal;
+    const TChargeResult c = SaveChargeOnServer(r);
+    ASSERT_TRUE(c.ok) << (c.step + c.userMessage + c.systemMessage).toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(XH0000, ':', XMBH00, ':', XMDJ00, ':', XMSL00, ':', HJJE00, ':', ZFJE00, "
+                             "':', GFJE00), ',' order by XH0000) from SF_FYMX00 where DJH000 = " + QString::number(c.feeDocNo)),
+              expected.join(','));
+    const QString j = QString::number(c.settlementNo);
+    // the detail against the fee lines summed by invoice item, and the invoice's lines against the detail
+    const QString detail = testdb::scalar("select string_agg(concat(XMBH00, ':', XMJE00, ':', ZFBL00), ',' order by XH0000) "
+                                          "from SF_JZMX00 where JZDH00 = " + j);
+    EXPECT_EQ(detail.count(','), 2) << detail.toStdString();
+    EXPECT_EQ(detail, testdb::scalar("select string_agg(concat(BH0000, ':', s, ':', round(z / s, 4)), ',' order by BH0000) from ("
+                                     "select x.BH0000, sum(l.HJJE00) s, sum(l.ZFJE00) z from SF_FYMX00 l join BM_FPXM00 x "
+                                     "on x.FPXMID = l.FPXMID where l.DJH000 = " + QString::number(c.feeDocNo) + " group by x.BH0000) f"));
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(XMBH00, ':', XMMC00, ':', XMJE00, ':', ZFBL00), ',' order by XMBH00) "
+                             "from SF_PJSYMX where PJH000 = (select PJH000 from SF_JZB000 where JZDH00 = " + j + ")"),
+              testdb::scalar("select string_agg(concat(XMBH00, ':', XMMC00, ':', XMJE00, ':', ZFBL00), ',' order by XMBH00) "
+                             "from SF_JZMX00 where JZDH00 = " + j));
+    EXPECT_EQ(testdb::scalar("select sum(XMJE00)::text from SF_JZMX00 where JZDH00 = " + j), (r.cashTotal + r.otherTotal).toString(2));
+}
+
 // The typed-line procedure called alone writes one line numbered after the document's lines, with
 // the item's invoice item and the ratio it was given.
 TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {

@@ -1,0 +1,159 @@
+#pragma once
+// What the server's backends do while many desks work: pg_stat_activity sampled every 50 ms on a
+// connection of its own and counted by wait event, and the statements that took the server's
+// time (pg_stat_statements, which benchmark clusters load tracking nothing until asked here).
+#include "benchcluster.h"
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A superuser connection of libpq's own to the benchmark's database (a thread may use it alone).
+inline PGconn* benchPqConnect(const BenchCluster& cluster) {
+    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres")
+                                .arg(cluster.socket())
+                                .arg(cluster.port())
+                                .arg(cluster.database())
+                                .toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "sampler: %s", PQerrorMessage(c));
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// Runs `sql` on `c`; false (and the server's message) when it fails.
+inline bool benchPqRun(PGconn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+// Counts the other client backends of the database by what they do, every `everyMs` from start()
+// to stop(): an active backend by its wait event ("CPU" when it waits on nothing), an idle one
+// (waiting for its desk) by its state.
+class WaitSampler {
+public:
+    explicit WaitSampler(const BenchCluster& cluster, int everyMs = 50) : cluster_(cluster), everyMs_(everyMs) {}
+    ~WaitSampler() { stop(); }
+    WaitSampler(const WaitSampler&) = delete;
+    WaitSampler& operator=(const WaitSampler&) = delete;
+
+    void start() {
+        running_ = true;
+        thread_ = std::thread([this] { loop(); });
+    }
+    void stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    int samples() const { return samples_; }
+    // Backends in `event` per sample, on average.
+    double mean(const std::string& event) const {
+        const auto it = counts_.find(event);
+        return it == counts_.end() || samples_ == 0 ? 0 : double(it->second) / samples_;
+    }
+    // Active backends waiting on a lock of any kind (heavyweight or light-weight), per sample.
+    double lockWaiters() const {
+        long n = 0;
+        for (const auto& [event, count] : counts_)
+            if (event.rfind("LWLock:", 0) == 0 || event.rfind("Lock:", 0) == 0) n += count;
+        return samples_ == 0 ? 0 : double(n) / samples_;
+    }
+
+    void print(const char* title) const {
+        std::printf("%s: backends by wait event, mean of %d samples every %d ms\n", title, samples_, everyMs_);
+        std::vector<std::pair<long, std::string>> rows;
+        long all = 0;
+        for (const auto& [event, count] : counts_) {
+            rows.emplace_back(count, event);
+            all += count;
+        }
+        std::sort(rows.rbegin(), rows.rend());
+        for (const auto& [count, event] : rows)
+            std::printf("  %-44s %6.1f backends  %5.1f%%\n", event.c_str(), double(count) / std::max(samples_, 1),
+                        all > 0 ? 100.0 * count / all : 0.0);
+    }
+
+private:
+    void loop() {
+        PGconn* c = benchPqConnect(cluster_);
+        if (!c) return;
+        static const char* sql =
+            "select case when state = 'active' then coalesce(wait_event_type || ':' || wait_event, 'CPU')"
+            " else concat(state, ' ', wait_event_type, ':', wait_event) end, count(*)"
+            "  from pg_stat_activity where backend_type = 'client backend' and datname = current_database()"
+            "   and pid <> pg_backend_pid() group by 1";
+        while (running_) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(everyMs_);
+            PGresult* r = PQexec(c, sql);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                ++samples_;
+                for (int i = 0; i < PQntuples(r); ++i) counts_[PQgetvalue(r, i, 0)] += std::atol(PQgetvalue(r, i, 1));
+            }
+            PQclear(r);
+            std::this_thread::sleep_until(next);
+        }
+        PQfinish(c);
+    }
+
+    const BenchCluster& cluster_;
+    const int everyMs_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    int samples_ = 0;
+    std::map<std::string, long> counts_;
+};
+
+// Has the database's new sessions track every statement, nested ones too, counted afresh from now
+// on; or (`on` false) none, what was counted kept for benchPrintStatements.
+inline bool benchTrackStatements(const BenchCluster& cluster, bool on) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return false;
+    const std::string db = cluster.database().toStdString();
+    const bool ok = benchPqRun(c, "create extension if not exists pg_stat_statements") &&
+                    benchPqRun(c, ("alter database " + db + " set pg_stat_statements.track = " + (on ? "'all'" : "'none'")).c_str()) &&
+                    (!on || benchPqRun(c, "select pg_stat_statements_reset()"));
+    PQfinish(c);
+    return ok;
+}
+
+// The `limit` statements of the database that took the server most time, nested ones included
+// (a procedure's time holds its statements' too).
+inline void benchPrintStatements(const BenchCluster& cluster, const char* title, int limit = 15) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return;
+    const std::string sql =
+        "select calls, round(total_exec_time::numeric, 0), round(mean_exec_time::numeric, 3), rows,"
+        "       left(regexp_replace(query, '\\s+', ' ', 'g'), 96)"
+        "  from pg_stat_statements where dbid = (select oid from pg_database where datname = current_database())"
+        " order by total_exec_time desc limit " +
+        std::to_string(limit);
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        std::printf("%s: statements by server time (nested ones included)\n", title);
+        std::printf("  %9s %9s %9s %9s  %s\n", "calls", "total ms", "mean ms", "rows", "statement");
+        for (int i = 0; i < PQntuples(r); ++i)
+            std::printf("  %9s %9s %9s %9s  %s\n", PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2),
+                        PQgetvalue(r, i, 3), PQgetvalue(r, i, 4));
+    } else {
+        std::fprintf(stderr, "pg_stat_statements: %s", PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    PQfinish(c);
+}
