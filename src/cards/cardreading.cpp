@@ -1,5 +1,6 @@
 #include "cards/cardreading.h"
 
+#include "cards/cardnumbercheck.h"
 #include "cards/cardqueries.h"
 #include "cards/cardreader.h"
 #include "foundation/appclock.h"
@@ -45,28 +46,6 @@ void reportCardError(const QString& text) {
         ReportError(text, LoginIniSettings.ErrorDisplayMode);
     } catch (const EFileWriteError&) {
     }
-}
-
-bool allOf(const QString& s, QChar c) {
-    for (QChar x : s)
-        if (x != c) return false;
-    return true;
-}
-
-// Numbers the library reads from an unwritten or wiped card.
-bool blankCardNumber(const QString& n) {
-    if (n.startsWith(QLatin1String("9D01")) && allOf(n.mid(14, 10), u'0')) return true;
-    if (n.size() > 30) return allOf(n.mid(14, 15), u'F') || allOf(n.mid(14, 15), u'0');
-    return allOf(n.left(15), u'F') || allOf(n.left(15), u'0');
-}
-
-// The position of the first character a card number may not hold, or -1.
-int badCardCharacter(const QString& n) {
-    for (int i = 0; i < n.size(); ++i) {
-        const QChar c = n[i];
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'@')) return i;
-    }
-    return -1;
 }
 
 struct IcKindRow {
@@ -347,7 +326,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
                     if (error == 0) {
                         // A card this reader read is not tried as another kind, even when its number is blank.
                         cardAnswered = true;
-                        if (blankCardNumber(card)) error = 24;
+                        if (IsBlankCardNumber(card)) error = 24;
                     }
                 }
             } catch (const std::exception&) {
@@ -377,7 +356,7 @@ bool ReadCardNumber(const QString& purpose, QString& kind) {
 
     if (!viaInsurance) {
         for (const QString* n : {&CardReadState.CardNo, &CardReadState.InnerNo}) {
-            const int bad = badCardCharacter(*n);
+            const int bad = BadCardCharacter(*n);
             if (bad >= 0) {
                 clearReadNumbers();
                 reportCardError(QStringLiteral("读卡号失败，该卡不是合法卡片！:") + QString::number(bad));
