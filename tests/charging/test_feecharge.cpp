@@ -12,8 +12,6 @@
 
 namespace test_feecharge {
 
-namespace {
-
 constexpr qint64 kPatient = 9801;
 constexpr qint64 kAccountPatient = 9802;
 
@@ -92,8 +90,6 @@ protected:
     }
     TLoginSession savedSession_;
 };
-
-}  // namespace
 
 TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {
     testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1')");
