@@ -160,14 +160,14 @@ namespace {
 
 struct RenderCancelled {};
 
-struct Accumulator {
-    double sum = 0;
-    int count = 0;
-};
-
 }  // namespace
 
 struct ReportRenderer::State {
+    struct Accumulator {
+        double sum = 0;
+        int count = 0;
+    };
+
     ReportForm& form;
     ReportDocument* doc = nullptr;
     PageDone onPage;

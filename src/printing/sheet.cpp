@@ -174,7 +174,8 @@ ReportDocument TSheetModel::ToDocument(double pageWidthMm, double pageHeightMm, 
                 op.font.pointSize = f.fontSize * scale;
                 op.font.bold = f.bold, op.font.italic = f.italic, op.font.underline = f.underline;
                 op.align = int(f.hAlign | f.vAlign);
-                op.flags = ReportOp::Clip | (f.wordWrap ? ReportOp::WordWrap : 0);
+                op.flags = ReportOp::Clip;
+                if (f.wordWrap) op.flags |= ReportOp::WordWrap;
                 page.ops << op;
             }
             auto line = [&](QPointF a, QPointF b) {

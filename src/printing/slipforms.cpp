@@ -313,7 +313,7 @@ QStringList SlipFeeListLines(const QString& feeList) {
 
 QString SlipConsultationAmount(const QString& feeList) {
     const QString list = feeList.trimmed();
-    for (const QString key : {QStringLiteral("诊疗费:"), QStringLiteral("诊察费:")}) {
+    for (const QString& key : {QStringLiteral("诊疗费:"), QStringLiteral("诊察费:")}) {
         const qsizetype at = list.indexOf(key);
         if (at < 0) continue;
         const QString after = list.mid(at + key.size());
@@ -407,7 +407,7 @@ void FillSlipForm(ReportForm& form, SlipLayout layout, bool preview, const TRegi
             set(QStringLiteral("qrlbNL"), f.PatientAge);
             set(QStringLiteral("qrlbGHY"), QStringLiteral("挂号员：") + f.OperatorText);
             set(QStringLiteral("qrlbJZSJ"), queueTime);
-            for (const QString part : {QStringLiteral("2"), QStringLiteral("3")}) {
+            for (const QString& part : {QStringLiteral("2"), QStringLiteral("3")}) {
                 set(QStringLiteral("qrlbBLH") + part, QStringLiteral("病历号：") + f.RecordNo);
                 set(QStringLiteral("qrlbDZ") + part, f.PatientAddress);
                 set(QStringLiteral("qrlbDH") + part, QStringLiteral("电话：") + f.PatientPhone);

@@ -332,7 +332,7 @@ bool TfrmMZSF_BRGH00::BuildRegistrationChargeRequest() {
     S.RequestItemAmount = total.toString(2);
     L << QStringLiteral("cfxms0=") + S.RequestItemCount << QStringLiteral("bcsfcs=1");
     const bool rural = cardNo == personNo || State.RuralCoopFlagOther == QLatin1String("1");
-    for (const QString flag : {QStringLiteral("Y"), QStringLiteral("N")}) {
+    for (const QString& flag : {QStringLiteral("Y"), QStringLiteral("N")}) {
         q.SetSql(QStringLiteral("select NAME00, VALUE0 from BM_SFCF00_TEMP00 where ID0000 = :id and BZ0000 = :bz order by NAME00"));
         q.Bind("id", S.InsuranceChargeId);
         q.Bind("bz", flag);

@@ -11,8 +11,6 @@
 
 namespace test_depositinputs {
 
-namespace {
-
 constexpr qint64 kPatient = 9821;
 
 // The window's save of a cash deposit of 50 for 吴九.
@@ -62,8 +60,6 @@ protected:
         }
     }
 };
-
-}  // namespace
 
 TEST_F(DepositInputs, ARefundLeavesWhatTheWaitingFeesOwe) {
     const QString before = written();

@@ -41,7 +41,6 @@
 #include <thread>
 
 namespace test_prepaywindow {
-namespace {
 
 class Prepay : public DbTest {
 protected:
@@ -135,8 +134,6 @@ protected:
     TLoadedParameters savedParams_;
     TLoginSession savedSession_;
 };
-
-}  // namespace
 
 TEST(PrepayAmount, PlainDecimalTextOnly) {
     EXPECT_EQ(ParsePrepayAmount("100"), Money::fromYuan(100));
@@ -683,7 +680,9 @@ TEST_F(Prepay, InsuredTopUpNetsTheNegativeCashBalance) {
         DialogHook::clear();
         w->btnOKClick();
         EXPECT_EQ(w->result() == QDialog::Accepted, c.accepted) << c.amount << boxes().toStdString();
-        if (!c.accepted) EXPECT_TRUE(boxes().contains("该病人至少要补交 50.00 元 请重新输入金额!")) << boxes().toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(boxes().contains("该病人至少要补交 50.00 元 请重新输入金额!")) << boxes().toStdString();
+        }
         EXPECT_EQ(testdb::scalar("select concat(XJYE00, '+', ZZYE00, '=', ZYE000) from SF_BRZHXX where BRID00 = 901"),
                   QString::fromUtf8(c.balances));
     }

@@ -55,7 +55,9 @@ TEST(CardIssueAmount, PlainDecimalTextOnly) {
     for (const Case& c : cases) {
         Money m;
         EXPECT_EQ(ReadDepositAmount(QString::fromUtf8(c.text), m), c.reading) << c.text;
-        if (c.reading == AmountReading::Ok) EXPECT_EQ(m.toString(), QString::fromLatin1(c.amount)) << c.text;
+        if (c.reading == AmountReading::Ok) {
+            EXPECT_EQ(m.toString(), QString::fromLatin1(c.amount)) << c.text;
+        }
     }
     Money m;
     ReadDepositAmount("0.29", m);
@@ -437,7 +439,7 @@ TEST_F(CardIssueTest, RailwayOrInsuranceFolder) {
         EXPECT_EQ(RailwayPatientFlag, c.railwayFlag) << c.railway << c.insurance;
         const bool asked = !DialogHook::shown().isEmpty() && DialogHook::shown().first().text == "是否铁路医保病人,确认吗?";
         EXPECT_EQ(asked, c.answer.isValid()) << c.railway << c.insurance;
-        if (!c.ok) EXPECT_TRUE(shownTexts().contains("没有配置医保接口或铁路医保路径，不能操作！"));
+        if (!c.ok) { EXPECT_TRUE(shownTexts().contains("没有配置医保接口或铁路医保路径，不能操作！")); }
     }
     RailwayInsuredCategoryExists = false;
     RailwayPatientFlag = false;

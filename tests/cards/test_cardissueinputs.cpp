@@ -9,8 +9,6 @@
 
 namespace test_cardissueinputs {
 
-namespace {
-
 const QStringList kWritten = {"BM_BRXXB0", "SF_BRZHXX", "SF_BRJFB0", "SF_BRFY00", "SF_PJSYQK"};
 
 // A new patient without a card, 10.00 paid in cash.
@@ -36,8 +34,6 @@ protected:
         DbTest::TearDown();
     }
 };
-
-}  // namespace
 
 TEST_F(CardIssueInputs, RefusesWhatNoDeskCanMeanBeforeItWrites) {
     testdb::expectRefusedWritingNothing(kIssue, {

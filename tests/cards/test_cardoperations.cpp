@@ -26,8 +26,6 @@
 
 namespace test_cardoperations {
 
-namespace {
-
 class CardOps : public cardtest::CardTest {
 protected:
     void SetUp() override {
@@ -118,8 +116,6 @@ protected:
     TLoadedParameters savedParams_;
 };
 
-}  // namespace
-
 TEST(CardOperationModes, EachModeSetsItsCaptionsFilterAndCode) {
     struct Case { const char* mode; const char* caption; const char* ok; const char* code; bool patients; };
     const Case cases[] = {
@@ -180,7 +176,7 @@ TEST_F(CardOps, PrefixesMatchTheirCharactersAsTyped) {
         w.QueryCards();
         EXPECT_EQ(listed(*w.qryCards), c.cards) << c.record << c.id;
         EXPECT_EQ(w.btnOK->isEnabled(), !c.cards.isEmpty());
-        if (c.cards.isEmpty()) EXPECT_EQ(lastText(), "系统查找不到满足条件的记录！");
+        if (c.cards.isEmpty()) { EXPECT_EQ(lastText(), "系统查找不到满足条件的记录！"); }
     }
 }
 

@@ -12,8 +12,6 @@ namespace test_insurancecardregistration {
 
 using namespace cardtest;
 
-namespace {
-
 void writeFile(const QString& path, const QByteArray& text) {
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -60,8 +58,6 @@ protected:
     TLoadedParameters saved_;
     QString folder_;
 };
-
-}  // namespace
 
 TEST_F(InsuranceCardChange, TheInsuranceCardBecomesTheVisitCard) {
     EXPECT_TRUE(InsuranceCardChangeAvailable()) << "the card windows' buttons are switched on";

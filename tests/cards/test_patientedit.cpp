@@ -21,8 +21,6 @@
 
 namespace test_patientedit {
 
-namespace {
-
 class PatientEdit : public cardtest::CardTest {
 protected:
     void SetUp() override {
@@ -89,8 +87,6 @@ QStringList names(const TGridQuery& q) {
     for (int r = 0; r < q.RecordCount(); ++r) out << q.DisplayText(r, "BRXM00");
     return out;
 }
-
-}  // namespace
 
 TEST(BirthFromAge, YearsAndMonthsCountBackFromToday) {
     const QDate today(2026, 3, 17), old(1990, 5, 31);

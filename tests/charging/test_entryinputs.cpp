@@ -13,8 +13,6 @@
 
 namespace test_entryinputs {
 
-namespace {
-
 const QStringList kWritten = {"BM_BRXXB0", "SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_JZMX00", "SF_PJSYQK", "SF_BRJFB0"};
 
 // One typed line: the chest X-ray at 45.00, with some of its keys replaced.
@@ -54,8 +52,6 @@ protected:
     }
     testdb::KeptParameters keptNumbering_{{"SF_PJHSC0"}};
 };
-
-}  // namespace
 
 TEST_F(EntryInputs, TheChargeRefusesWhatNoDeskCanMeanAndWritesNothing) {
     const QString tooLong(31, u'长');

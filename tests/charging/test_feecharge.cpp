@@ -14,8 +14,6 @@
 
 namespace test_feecharge {
 
-namespace {
-
 constexpr qint64 kPatient = 9801;
 constexpr qint64 kAccountPatient = 9802;
 
@@ -103,8 +101,6 @@ class DemoBooks : public Charge {
 protected:
     DemoBooks() { keepShippedNumbering_ = true; }
 };
-
-}  // namespace
 
 // The demo numbers its invoices from the books: the fee desk shows DEMO's next number from his
 // book and his charge prints it, the number the README names.

@@ -42,8 +42,6 @@ namespace test_feechargekill {
 
 using namespace insurance_fixture;
 
-namespace {
-
 constexpr qint64 kCashPatient = 98831, kInsuredPatient = 98832;
 constexpr qint64 kRegFeeDoc = 7988301;                     // the cash visit's registration fee on account
 constexpr qint64 kCashRx = 7988311, kInsuredRx = 7988312;  // one prescription each
@@ -259,8 +257,6 @@ QString registrationOf(const QString& flow) {
     return flow == QLatin1String("insured") ? QStringLiteral("000000098832") : QStringLiteral("000000098831");
 }
 
-}  // namespace
-
 // Runs in the child process only: the flow on the parent's kill database, ended by SIGKILL once the
 // server has answered the desk's exchange number KAVREL_KILL_AT (0: the whole flow), or, with
 // KAVREL_KILL_AT -1, as soon as its insurance request has gone out. Every exchange is journaled
@@ -345,8 +341,6 @@ TEST(FeeChargeKill, Child) {
         journal.write((QStringLiteral("shown ") + QString(x).replace(u'\n', u' ') + u'\n').toUtf8());
     journal.write("done\n");
 }
-
-namespace {
 
 // One run of the child: its journal and how it ended.
 struct ChildRun {
@@ -775,8 +769,6 @@ protected:
     int desks_ = 7000;
     std::map<QString, int> resolved_;  // how the next F12 resolved what a kill left
 };
-
-}  // namespace
 
 TEST_F(FeeChargeKillTest, CashChargeIsWholeOrNothingAtEveryKill) {
     EXPECT_GT(killEverywhere(QStringLiteral("cash")), 10);

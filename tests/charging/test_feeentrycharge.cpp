@@ -45,8 +45,6 @@ namespace test_feeentrycharge {
 
 using namespace insurance_fixture;
 
-namespace {
-
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -302,8 +300,6 @@ protected:
     QList<QPointer<TfrmMZSF_FYXX00_REG000>> windows_;
 };
 
-}  // namespace
-
 TEST_F(F12, ChecksStopThePressWithTheirMessageAndWriteNothing) {
     struct Case {
         const char* what;
@@ -418,7 +414,7 @@ TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
               "现金|45.00|1");
     // the book's number, printed on the invoice printer
     EXPECT_EQ(testdb::scalar("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.PJH000 where s.JZDH00 = " + j), serial);
-    if (guard) EXPECT_EQ(guard->Edit("edFPXH00")->text(), serial) << "the number used shows";
+    if (guard) { EXPECT_EQ(guard->Edit("edFPXH00")->text(), serial) << "the number used shows"; }
     ASSERT_TRUE(QFileInfo::exists(pdf_));
     const QString text = pdfText(pdf_);
     EXPECT_TRUE(text.contains("路人乙")) << text.toStdString();
@@ -1287,7 +1283,9 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
         EXPECT_EQ(w->PatientId, 0) << "the walk-in went with the press";
         EXPECT_TRUE(w->OkButton()->isEnabled());
         EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
-        if (*c.serial) EXPECT_EQ(w->Edit("edFPXH00")->text(), c.serial) << "the cashier sees what was refused";
+        if (*c.serial) {
+            EXPECT_EQ(w->Edit("edFPXH00")->text(), c.serial) << "the cashier sees what was refused";
+        }
         w->close();
         LoadedParameters.SF_PJHSC0 = "1";
         LoadedParameters.SF_GFBRXJJSSFKXFB = "N";

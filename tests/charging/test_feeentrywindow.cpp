@@ -23,8 +23,6 @@
 
 namespace test_feeentrywindow {
 
-namespace {
-
 QStringList pickerColumn(const TLookupPicker& p, const QString& field) {
     QStringList r;
     for (int i = 0; i < p.Query()->RecordCount(); ++i) r << p.Query()->DisplayText(i, field);
@@ -96,8 +94,6 @@ std::function<void(QWidget*)> pickByPinyin(const char* rest) {
         QTest::keyClick(edit, Qt::Key_Return);
     };
 }
-
-}  // namespace
 
 TEST_F(FeeEntry, SetUpOffersCashOnlyAndTheInvoiceBook) {
     TfrmMZSF_FYXX00_REG000* w = openWindow();

@@ -11,8 +11,6 @@
 
 namespace test_healthrecord {
 
-namespace {
-
 class HealthRecord : public DbTest {
 protected:
     void SetUp() override {
@@ -45,8 +43,6 @@ protected:
     }
     TFrmMZSF_JMJKDAOP dlg;
 };
-
-}  // namespace
 
 TEST_F(HealthRecord, TheTicksSayWhatGoesAndTheClosingCallSaysTheBoxes) {
     ASSERT_EQ(dlg.gridJZMX->rowCount(), 3);

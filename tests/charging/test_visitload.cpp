@@ -26,8 +26,6 @@
 
 namespace test_visitload {
 
-namespace {
-
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -126,8 +124,6 @@ protected:
     Tparameter* savedCache_ = nullptr;
     QList<QPointer<TfrmMZSF_FYXX00_REG000>> windows_;
 };
-
-}  // namespace
 
 TEST_F(Visit, CashVisitLoadsRegistrationFeePrescriptionsAndDecoctionAndLocksThem) {
     TfrmMZSF_FYXX00_REG000* w = open(9701, 9701, "000000009701", "1", 0);
@@ -486,7 +482,7 @@ TEST_F(Visit, LineChecksRefuseNegativesSelfPayAboveCashAndRatiosAboveOne) {
         const FeeLineCheck r = CheckCurrentLine(m, "");
         EXPECT_EQ(r.ok, c.ok) << c.self << " " << c.ratio;
         EXPECT_EQ(r.message, QString(c.message));
-        if (!c.ok) EXPECT_EQ(m.rows.Cell(FeeCol::SelfPay, 1), "0");
+        if (!c.ok) { EXPECT_EQ(m.rows.Cell(FeeCol::SelfPay, 1), "0"); }
     }
 }
 
@@ -499,7 +495,7 @@ TEST_F(Visit, QuantityChangeRefusesBadNumbersAndAHeldPrescription) {
     for (const Case& c : cases) {
         QString t = c.typed;
         EXPECT_EQ(OrderPickers::QuantityAccepted(t), c.ok) << c.typed;
-        if (c.ok) EXPECT_EQ(t, c.stored);
+        if (c.ok) { EXPECT_EQ(t, c.stored); }
     }
     TfrmZYSF_YFCFXX_ADD000 picker;
     picker.edGHH000->setText("000000009701");

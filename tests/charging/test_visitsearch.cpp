@@ -31,8 +31,6 @@
 
 namespace test_visitsearch {
 
-namespace {
-
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -240,8 +238,6 @@ protected:
     QStringList registered_;
     QList<TWindowRequest> requests_;
 };
-
-}  // namespace
 
 // Opening the search clears the customer display to "0.00", only where a display folder is known.
 TEST_F(Search, OpeningClearsTheCustomerDisplayWhereThereIsOne) {
@@ -715,8 +711,6 @@ TEST_F(Search, ARegistrationGivenBackWhileListedIsRefusedWhenChosen) {
     closeFeeWindows();
 }
 
-namespace {
-
 // District and railway bridges that answer from a script.
 class ScriptedBridges : public ISchemeBridges {
 public:
@@ -771,8 +765,6 @@ private:
         return true;
     }
 };
-
-}  // namespace
 
 TEST_F(Search, ResidentsSchemeFlow) {
     cache_.append({"SF_SFQYPYJMYBJK", "Y"});

@@ -29,7 +29,7 @@ void typeText(QWidget* w, const QString& text) {
     for (char32_t c : text.toUcs4()) {
         const QString s = QString::fromUcs4(&c, 1);
         const bool latin = c < 0x80 && QChar::isLetterOrNumber(c);
-        const int key = latin ? QChar::toUpper(c) : Qt::Key_unknown;
+        const int key = latin ? int(QChar::toUpper(c)) : int(Qt::Key_unknown);
         QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(key), s, Qt::NoModifier);
     }
 }

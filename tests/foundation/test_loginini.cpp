@@ -13,8 +13,6 @@
 // Each file keeps its helpers to itself (the tests build in unity batches).
 namespace test_loginini {
 
-namespace {
-
 class LoginIni : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,8 +119,6 @@ TEST_F(LoginIni, FileNameLetterCaseDoesNotMatter) {
     ReadLoginIni();
     EXPECT_EQ(LoginIniSettings.UserName, "lower");
 }
-
-}  // namespace
 
 // A workstation without a print server prints into a folder, one file per job.
 TEST_F(LoginIni, PdfPrintersWriteOneFilePerJobIntoTheirFolder) {

@@ -61,7 +61,7 @@ TEST_F(IckLibrary, FailuresOfTheScenario) {
         scenario(c.text);
         QString card, inner;
         EXPECT_EQ(ickdll::ICK_DKH("1", 1, "MW-RD-Norvane", "SLE4442", card, inner), c.code) << c.text;
-        if (c.code == ICK_ERR_CARD_REMOVED) EXPECT_EQ(card, "123") << "half the number came over";
+        if (c.code == ICK_ERR_CARD_REMOVED) { EXPECT_EQ(card, "123") << "half the number came over"; }
     }
     QString card, inner;
     EXPECT_EQ(ickdll::ICK_DKH("9", 1, "MW-RD-Norvane", "SLE4442", card, inner), ICK_ERR_BAD_ARGUMENT);

@@ -20,7 +20,6 @@
 #include <QFile>
 
 namespace test_prepayreceipts {
-namespace {
 
 QList<TFormRpPreview*> previews() {
     QList<TFormRpPreview*> out;
@@ -98,8 +97,6 @@ protected:
     TLoginSession savedSession_;
     QString savedCardLabel_;
 };
-
-}  // namespace
 
 TEST(ReceiptPageValues, ReadUntilTheFirstNumberThatCannotBeRead) {
     struct {
@@ -418,7 +415,7 @@ TEST(PrepayTemplates, ShippedDefaultTemplatesHoldTheNamedTexts) {
                  {"MZBLSY.fr3", &RecordFrontPageDefaultTemplate, {"BRXM00", "BRBLH0", "GHH000"}}};
     for (const auto& c : cases) {
         const QString path = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(c.file);
-        if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(c.make().save(path));
+        if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) { ASSERT_TRUE(c.make().save(path)); }
         ReportDocument doc;
         ASSERT_TRUE(doc.load(path)) << c.file;
         for (const char* n : c.names) EXPECT_FALSE(doc.textsNamed(0, QString::fromUtf8(n)).isEmpty()) << n;

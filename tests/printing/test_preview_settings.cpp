@@ -23,8 +23,6 @@
 
 namespace test_preview_settings {
 
-namespace {
-
 // A report of `rows` lines, 20 lines a page.
 struct ListReport {
     ReportRows rows{{"NO"}};
@@ -60,8 +58,6 @@ protected:
     TempFolder folder;
     TLoadedParameters saved_;
 };
-
-}  // namespace
 
 TEST_F(Preview, FirstPageShowsBeforeTheLastIsMadeAndStatusFollowsThePages) {
     ListReport r(90);  // 5 pages

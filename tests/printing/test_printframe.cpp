@@ -11,7 +11,6 @@
 #include <QFile>
 
 namespace test_printframe {
-namespace {
 
 class Frame : public ::testing::Test {
 protected:
@@ -37,8 +36,6 @@ protected:
     TempFolder folder;
     QString savedSwitch_, savedStartup_;
 };
-
-}  // namespace
 
 TEST_F(Frame, TheStartupPrinterComesBackOnEveryPath) {
     QString during;

@@ -15,8 +15,6 @@
 
 namespace test_printgrid {
 
-namespace {
-
 class PrintGridTest : public DbTest {
 protected:
     void SetUp() override {
@@ -49,8 +47,6 @@ protected:
     TDBGridEh* grid = nullptr;
     TGridQuery* query = nullptr;
 };
-
-}  // namespace
 
 TEST_F(PrintGridTest, SheetLayoutOfTitleSubtitleDataNoteAndSpacer) {
     OpenTen();

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 namespace test_recorddocs {
-namespace {
 
 QList<TFormRpPreview*> previews() {
     QList<TFormRpPreview*> out;
@@ -64,8 +63,6 @@ protected:
     TLoadedParameters saved_;
     TLoginSession savedSession_;
 };
-
-}  // namespace
 
 TEST(BookletMargins, TopBeforeTheCommaLeftAfterIt) {
     EXPECT_EQ(ParseBookletMargins("15,8").top, 15);

@@ -21,7 +21,6 @@
 #include <QFile>
 
 namespace test_regslip {
-namespace {
 
 TRegistrationSlipFields demoSlip() { return regsliptest::DemoSlip(); }
 
@@ -102,8 +101,6 @@ protected:
     TLoadedParameters saved_;
     QString savedSlipPrinter_, savedStartup_, savedVoice_;
 };
-
-}  // namespace
 
 // Types "3" and "9" recompute the fees from the database and hand the library exactly these texts.
 TEST_F(Slips, LibraryJournalOfKindsThreeAndNine) {
@@ -257,7 +254,9 @@ TEST_F(Slips, EveryLayoutPreviewsAndStationeryPrintsItsDataOnlyForm) {
         const QString shown = preview->Document().plainText();
         EXPECT_TRUE(shown.contains("张三")) << type.toStdString();
         EXPECT_FALSE(shown.contains("qrlb")) << type.toStdString();
-        if (type.isEmpty() || type == "2" || type == "4") EXPECT_TRUE(shown.contains(caption)) << type.toStdString();
+        if (type.isEmpty() || type == "2" || type == "4") {
+            EXPECT_TRUE(shown.contains(caption)) << type.toStdString();
+        }
         const QString previewPdf = folder.file(QStringLiteral("preview%1.pdf").arg(type.isEmpty() ? "0" : type));
         ASSERT_TRUE(preview->Document().writePdf(previewPdf));
         KeepForLooking(previewPdf);
@@ -272,7 +271,7 @@ TEST_F(Slips, EveryLayoutPreviewsAndStationeryPrintsItsDataOnlyForm) {
         const PdfFacts pdf = ReadPdf(folder.file("slip.pdf"));
         ASSERT_EQ(pdf.pages, 1) << type.toStdString();
         EXPECT_TRUE(pdf.pageTexts[0].contains("张三")) << type.toStdString();
-        if (type != "7") EXPECT_FALSE(pdf.pageTexts[0].contains(caption)) << type.toStdString();
+        if (type != "7") { EXPECT_FALSE(pdf.pageTexts[0].contains(caption)) << type.toStdString(); }
         if (type.isEmpty()) {
             EXPECT_NEAR(pdf.widthMm, 224.1, 0.5);
             EXPECT_NEAR(pdf.heightMm, 85.73, 0.5);

@@ -8,7 +8,6 @@
 #include <QFile>
 
 namespace test_slipport {
-namespace {
 
 QString sp(int n) { return QString(n, u' '); }
 
@@ -30,8 +29,6 @@ struct PortFixture : ::testing::Test {
         return t.name;
     }
 };
-
-}  // namespace
 
 // The stationery's columns, written out by hand: the second serial at column 17 + 8 + 34 = 59.
 TEST_F(PortFixture, SlipTextIsTheStationeryLayoutByteForByte) {

@@ -25,8 +25,6 @@
 
 namespace test_template {
 
-namespace {
-
 // The last preview an entry point showed, kept for the checks.
 ReportDocument g_shown;
 QList<QStringList> g_sheet;
@@ -108,8 +106,6 @@ protected:
     QStringList boxes() const { return ShownBoxes(); }
     TempFolder folder;
 };
-
-}  // namespace
 
 TEST_F(Templates, DemoTemplatePreviewsWithItsParameterHeaderAndTotals) {
     DialogHook::pushAnswer(true);  // the parameter dialog confirmed with its defaults (全部)

@@ -72,7 +72,7 @@ TEST(NumberTableEntry, CountsAndDetailAreCheckedInTheDialogsOrder) {
         const TFieldRefusal r = CheckNumberTableEntry(e);
         EXPECT_EQ(r.field, QString::fromUtf8(c.refusedOn)) << c.field << "=" << c.value;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.field << "=" << c.value;
-        if (!*c.refusedOn) EXPECT_TRUE(e.usedAppt == "0") << "a blank used count is sent as 0";
+        if (!*c.refusedOn) { EXPECT_TRUE(e.usedAppt == "0") << "a blank used count is sent as 0"; }
     }
 }
 

@@ -213,7 +213,7 @@ TEST_F(Fields, DepartmentLimitsTheCategoriesAndTakesItsNumber) {
         if (!QTest::qWaitFor([this] { return w->edGHKSMC_2->Popup() && w->edGHKSMC_2->Popup()->isVisible(); }, 20000)) return;
         QTest::keyClicks(w->edGHKSMC_2->Popup()->EditInput(), py + 1);
         QTest::keyClick(w->edGHKSMC_2->Popup()->EditInput(), Qt::Key_Return);
-        QTest::qWaitFor([this] { return !w->edGHKSMC_2->Popup()->isVisible(); }, 20000);
+        (void)QTest::qWaitFor([this] { return !w->edGHKSMC_2->Popup()->isVisible(); }, 20000);
     };
     pickDept("HXNK");
     ASSERT_EQ(w->edGHKSMC_2->text(), "呼吸内科");
@@ -243,14 +243,14 @@ TEST_F(Fields, AddressPickerAndCardSwipeTiming) {
     EXPECT_EQ(w->Edit_DZMC->geometry(), w->edBRJTDZ_2->geometry());
     EXPECT_TRUE(w->edBRJTDZ_2->text().isEmpty()) << "the space is no text";
     QTest::keyClick(w->Edit_DZMC, Qt::Key_S);
-    QTest::qWaitFor([this] { return w->Edit_DZMC->Popup() && w->Edit_DZMC->Popup()->isVisible(); }, 20000);
+    (void)QTest::qWaitFor([this] { return w->Edit_DZMC->Popup() && w->Edit_DZMC->Popup()->isVisible(); }, 20000);
     ASSERT_TRUE(w->Edit_DZMC->Popup() && w->Edit_DZMC->Popup()->isVisible());
     EXPECT_TRUE(w->Edit_DZMC->isVisible()) << "its list opening keeps the picker";
     QTest::keyClicks(w->Edit_DZMC->Popup()->EditInput(), "FSDC");
     w->grab().save("/tmp/kavrel_registration_address_picker.png");
     w->Edit_DZMC->Popup()->grab().save("/tmp/kavrel_registration_address_list.png");
     QTest::keyClick(w->Edit_DZMC->Popup()->EditInput(), Qt::Key_Return);
-    QTest::qWaitFor([this] { return !w->Edit_DZMC->Popup()->isVisible(); }, 20000);
+    (void)QTest::qWaitFor([this] { return !w->Edit_DZMC->Popup()->isVisible(); }, 20000);
     // The Enter that chose the place moves on to the phone.
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == w->edBRDH00_2; }, 20000));
     EXPECT_EQ(w->edBRJTDZ_2->text(), "示范市东城区");

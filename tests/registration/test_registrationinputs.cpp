@@ -9,8 +9,6 @@
 
 namespace test_registrationinputs {
 
-namespace {
-
 const QStringList kWritten = {"BM_BRXXB0", "SF_BRXXB0", "SF_BRFY00", "SF_FYMX00", "SF_JZB000", "SF_PJSYQK", "SF_BRJFB0"};
 
 class RegistrationInputs : public DbTest {
@@ -44,8 +42,6 @@ protected:
     qint64 table_ = 0;
     testdb::EntryCall call_;
 };
-
-}  // namespace
 
 TEST_F(RegistrationInputs, RefusesWhatNoDeskCanMeanBeforeItWrites) {
     testdb::expectRefusedWritingNothing(call_, {

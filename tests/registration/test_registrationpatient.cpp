@@ -158,7 +158,7 @@ TEST_F(Patient, RecordNumberLookUpForTheConfiguredFeeClass) {
         w->edBRBLH0->setFocus();
         QTest::keyClick(w->edBRBLH0, Qt::Key_Return);
         EXPECT_EQ(w->edBRXM00->text(), QString::fromUtf8(c.name)) << c.typed;
-        if (!*c.name) EXPECT_EQ(lastText(), "系统查找不到该病历号对应的病人的账户信息，请重新输入卡号进行查找!") << c.typed;
+        if (!*c.name) { EXPECT_EQ(lastText(), "系统查找不到该病历号对应的病人的账户信息，请重新输入卡号进行查找!") << c.typed; }
     }
     w->edBRBLH0->clear();
     QTest::keyClick(w->edBRBLH0, Qt::Key_Return);

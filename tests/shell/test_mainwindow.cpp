@@ -34,8 +34,6 @@
 
 namespace test_mainwindow {
 
-namespace {
-
 // Windows the tests register in place of the business windows: each records what it was asked.
 struct Opened {
     QString className;
@@ -146,14 +144,14 @@ TEST(ActionCatalogue, AllActionsWithTheirNamesAndEveryEntryBound) {
     // Entries that had a click handler of their own are bound to their actions, so rights govern them.
     QMap<QString, QString> boundTo;
     for (const TMenuEntryDef& e : MenuCatalogue()) {
-        if (*e.action) EXPECT_TRUE(names.contains(e.action)) << e.action;
+        if (*e.action) { EXPECT_TRUE(names.contains(e.action)) << e.action; }
         boundTo[QString::fromUtf8(e.text)] = e.action;
     }
     EXPECT_EQ(boundTo["门诊票据作废操作查询"], "Action_CX_PJZFCZCX");
     EXPECT_EQ(boundTo["报表纸张设置"], "Action_XT_BBPageSetup");
     EXPECT_EQ(boundTo["门诊医师工作量统计(Ostrel)"], "Action_SF_YSGZLTJ");
     for (const TActionDef& a : ActionCatalogue())
-        if (QString(a.name) == "Action_SF_YSGZLTJ") EXPECT_EQ(QString(a.windowClass), "TfrmMZSF_YSGZL0");
+        if (QString(a.name) == "Action_SF_YSGZLTJ") { EXPECT_EQ(QString(a.windowClass), "TfrmMZSF_YSGZL0"); }
 }
 
 TEST(MenuRights, RightsKeyCutsBeforeParenthesisElseAmpersand) {
@@ -202,7 +200,7 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
     }
     // The card clerk's menus hold nothing of fee entry: the whole menu is switched off.
     for (QMenu* m : main->TopMenus())
-        if (m->title() == "费用管理(&L)") EXPECT_FALSE(m->menuAction()->isVisible());
+        if (m->title() == "费用管理(&L)") { EXPECT_FALSE(m->menuAction()->isVisible()); }
 }
 
 TEST_F(MainWin, ModuleNamesMatchWithoutCaseAndTrailingBlanks) {
@@ -666,8 +664,6 @@ TEST_F(MainWin, CardClerkOpensTheCardReaderSettings) {
     ASSERT_NE(settings, nullptr);
     settings->close();
 }
-
-}  // namespace
 
 TEST_F(MainWin, AModalWindowThatFreesItselfIsFreedOnce) {
     RegisterWindowClass("TfrmMZSF_FYXX00_Search", [](const TWindowRequest&) -> QWidget* { return new SelfDeletingDialog; });

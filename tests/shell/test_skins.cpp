@@ -55,7 +55,7 @@ TEST_F(Skins, ChosenSkinIsStoredAndAppliedAtTheNextLogin) {
         form.ComboBox1->setCurrentText("海蓝.qss");
         EXPECT_TRUE(qApp->styleSheet().contains("#2f6db5")) << "the choice shows at once";
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        (void)QTest::qWaitForWindowExposed(&form);
         form.grab().save("/tmp/kavrel-skin-window.png");
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         EXPECT_EQ(form.result(), QDialog::Accepted);

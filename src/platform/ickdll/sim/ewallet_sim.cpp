@@ -115,7 +115,7 @@ ICK_EXPORT int SBK_YKT_ICPURCHASE(const char* hospitalId, int amountFen, const c
     icksim::CopyOut(walletAccount, ICK_TEXT_LEN, w->get("account"));
     icksim::CopyOut(idNumber, ICK_TEXT_LEN, w->get("idno"));
     icksim::CopyOut(socialCardNo, ICK_TEXT_LEN, w->get("sbkh"));
-    char serial[8];
+    char serial[12];  // six digits, room for any int
     std::snprintf(serial, sizeof serial, "%06d", count);
     const std::string record = padTo(std::string(timeStamp) + serial + std::string(hospitalId), 30) +
                                padTo(w->get("terminal"), 12) + std::to_string(amountFen);

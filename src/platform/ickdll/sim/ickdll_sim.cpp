@@ -98,7 +98,7 @@ ICK_EXPORT int CK_DKH(const char* mode, const char* kind, const char* swiped, ch
     return ICK_OK;
 }
 
-ICK_EXPORT int ICK_ErrorString(char* text, int code, const char* model, const char* kind) {
+ICK_EXPORT int ICK_ErrorString(char* text, int code, const char* /*model*/, const char* /*kind*/) {
     if (!text) return ICK_ERR_BAD_ARGUMENT;
     const char* msg;
     switch (code) {
@@ -119,8 +119,8 @@ ICK_EXPORT int ICK_ErrorString(char* text, int code, const char* model, const ch
 }
 
 // Rewrites the card of the port whose inner number is innerNo; the scenario file keeps the new number.
-ICK_EXPORT int ICK_HSXK(const char* mode, int port, const char* model, const char* kind, const char* newCardNo,
-                        const char* innerNo) {
+ICK_EXPORT int ICK_HSXK(const char* mode, int port, const char* /*model*/, const char* kind,
+                        const char* newCardNo, const char* innerNo) {
     if (!mode || !kind || !newCardNo || !innerNo || !*newCardNo) return ICK_ERR_BAD_ARGUMENT;
     if (std::strcmp(mode, "1") != 0 && std::strcmp(mode, "0") != 0) return ICK_ERR_BAD_ARGUMENT;
     const icksim::Scenario sc = icksim::LoadScenario();

@@ -227,7 +227,7 @@ void answer(const QDir& dir) {
             QList<QPair<QString, QString>> parts = shares(requestLines);
             // the scheme settles the person the request names, whoever the card reads give
             for (const QString& l : requestLines)
-                for (const QString key : {QStringLiteral("cardno"), QStringLiteral("id0000")})
+                for (const QString& key : {QStringLiteral("cardno"), QStringLiteral("id0000")})
                     if (l.startsWith(key + u'=') && !l.mid(key.size() + 1).trimmed().isEmpty())
                         parts.append({key, l.mid(key.size() + 1).trimmed()});
             answered.values = parts + s.values;  // the scenario's own values win

@@ -235,8 +235,8 @@ KPJK_EXPORT int PGetCurPh(const char* ticketType, char* ticket) {
     return answer(no, ticket, kTicketLen);
 }
 
-KPJK_EXPORT int PZrPj(const char* invoiceText, int printMode, const char* ticketType, const char* reserved,
-                      char* reply) {
+KPJK_EXPORT int PZrPj(const char* invoiceText, int printMode, const char* ticketType,
+                      const char* /*reserved*/, char* reply) {
     const std::string type = simkit::GbkToUtf8(text(ticketType));
     log("PZrPj " + type + " " + std::to_string(printMode));
     const int size = 1800;
