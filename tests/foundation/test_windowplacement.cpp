@@ -1,5 +1,6 @@
 // Windows open whole: at least their laid-out size, inside the work area, centred on their parent
-// or the work area; MDI frames likewise inside their area.
+// or the work area; MDI frames likewise inside their area; the program's own icon on all of them.
+#include "foundation/ui/programicon.h"
 #include "foundation/ui/windowplacement.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,23 @@ TEST(WindowPlacement, MdiFramesOpenWholeInTheirArea) {
     EXPECT_LE(std::abs(sub->geometry().center().x() - viewport.center().x()), 1);
     EXPECT_LE(std::abs(sub->geometry().center().y() - viewport.center().y()), 1);
 
+}
+
+TEST(ProgramIcon, TheProgramsCrossOnEveryWindowAndFrame) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull()) << "the icon is in the program's resources";
+    const QImage img = icon.pixmap(64, 64).toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixelColor(32, 32), QColor(Qt::white)) << "the cross";
+    EXPECT_EQ(img.pixelColor(14, 14).green() > img.pixelColor(14, 14).red() + 60, true) << "on the clinic's colour";
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), icon.cacheKey()) << "the application's icon";
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    QMdiSubWindow* sub = area->addSubWindow(new QLabel(QStringLiteral("子窗体")));
+    QDialog dlg;
+    for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(sub), static_cast<QWidget*>(&dlg)})
+        EXPECT_EQ(w->windowIcon().cacheKey(), icon.cacheKey()) << w->metaObject()->className();
 }
 
 }  // namespace test_windowplacement

@@ -3,6 +3,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/programicon.h"
 #include "foundation/ui/windowplacement.h"
 
 #include <QAction>
@@ -61,6 +62,7 @@ struct DepthGuard {
 }  // namespace
 
 KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(ProgramIcon());
     InstallWindowPlacement();
 }
 
