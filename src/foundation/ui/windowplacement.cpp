@@ -109,12 +109,12 @@ void PlaceWindow(QWidget* w) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QMargins frame = frameOf(w);
     if (w->windowState() & Qt::WindowMaximized) {
-        // Where nothing maximises it, the window's own geometry is all it gets.
-        w->setGeometry(area.marginsRemoved(frame));
+        // Where nothing maximises it (no window manager), the window's own geometry is all it gets.
+        w->setGeometry(area.marginsRemoved(knownFrame(w)));
         return;
     }
+    const QMargins frame = frameOf(w);
     TWindowPlacement p;
     p.area = area;
     p.frame = frame;
