@@ -121,6 +121,7 @@ protected:
 };
 
 TEST_F(Login, OperatorWithPasswordChoosesADepartmentAndIsLoggedIn) {
+    LoginIniSettings.TestVersion = "N";  // as this desk's Login.INI has it
     rules.FormShow();
     EXPECT_TRUE(rules.View.QueryDbWarning.isEmpty());
     typeAndCheck("demo", "demo1234");  // the badge in lower case

@@ -436,6 +436,19 @@ TEST_F(MainWin, ALockLeftThroughLogoutShowsTheNewSessionAsTheLoginRecordHasIt) {
     ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath("Secrets.INI")));
     const QString lastLogin = testdb::scalar("select coalesce(max(LSH000), 0) from XT_XTRZ00");
     const QString lastLogRow = testdb::scalar("select coalesce(max(CZID00), 0) from XT_XTCZRZ");
+    const QString cardClerkPassword = testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 4");
+    testdb::exec(QString("update BM_YGBM00 set YHKL00 = '%1' where YGBH00 = 4").arg(HashPassword(4, "card1234")));
+    // What the logins leave on the server goes, also when the test stops early.
+    struct Restore {
+        QString lastLogin, lastLogRow, password;
+        ~Restore() {
+            frmDB->DBHis.rollback();
+            testdb::exec("update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'; update XT_SQIPDZ set ZT0000 = '0'; "
+                         "delete from XT_XTCZRZ where CZID00 > " + lastLogRow + "; delete from XT_XTRZ00 where LSH000 > " +
+                         lastLogin + "; update BM_YGBM00 set YHKL00 = '" + password + "' where YGBH00 = 4");
+            InstallationSecrets = TInstallationSecrets();
+        }
+    } restore{lastLogin, lastLogRow, cardClerkPassword};
     reg("TfrmMZSF_SFYXJRJZ");
     loginAs(1, "演示收费员", "门诊收费处");
     LoginSession.LoginId = "DEMO";
@@ -472,11 +485,6 @@ TEST_F(MainWin, ALockLeftThroughLogoutShowsTheNewSessionAsTheLoginRecordHasIt) {
     EXPECT_EQ(mdiCount(), 0) << "the windows of the operator before are closed";
     EXPECT_FALSE(entryVisible("Action_FY_SFDJ")) << "the card clerk's rights";
     EXPECT_TRUE(entryVisible("Action_card_YNKRK"));
-
-    frmDB->DBHis.rollback();
-    testdb::exec("update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'; update XT_SQIPDZ set ZT0000 = '0'; "
-                 "delete from XT_XTCZRZ where CZID00 > " + lastLogRow + "; delete from XT_XTRZ00 where LSH000 > " + lastLogin);
-    InstallationSecrets = TInstallationSecrets();
 }
 
 TEST_F(MainWin, MissingTriggerEndsTheProgramBeforeTheParametersLoad) {
