@@ -441,7 +441,9 @@ TEST_F(MainWin, ALockLeftThroughLogoutShowsTheNewSessionAsTheLoginRecordHasIt) {
     // What the logins leave on the server goes, also when the test stops early.
     struct Restore {
         QString lastLogin, lastLogRow, password;
+        TLoginIniSettings ini = LoginIniSettings;
         ~Restore() {
+            LoginIniSettings = ini;
             frmDB->DBHis.rollback();
             testdb::exec("update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'; update XT_SQIPDZ set ZT0000 = '0'; "
                          "delete from XT_XTCZRZ where CZID00 > " + lastLogRow + "; delete from XT_XTRZ00 where LSH000 > " +
@@ -454,7 +456,10 @@ TEST_F(MainWin, ALockLeftThroughLogoutShowsTheNewSessionAsTheLoginRecordHasIt) {
     LoginSession.LoginId = "DEMO";
     LoginSession.DeptId = 1001;
     LoginSession.HospitalId = "001";
+    LoginIniSettings = TLoginIniSettings();  // nothing another test's settings left
     LoginIniSettings.LoginType = "0";
+    LoginIniSettings.TestVersion = "N";
+    LoginIniSettings.DeptOnly = "0";  // every department the operator may work in
     WriteLoginLog();
     RegisterWindow();
     open();
