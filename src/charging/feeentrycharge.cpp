@@ -23,6 +23,7 @@
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/windowplacement.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/chargerequest.h"
 #include "insurance/exceptionrecord.h"
@@ -849,7 +850,7 @@ bool TfrmMZSF_FYXX00_REG000::CollectPayment() {
     dlg.edZHJE00->setText(QStringLiteral("0"));
     dlg.StartPayment(static_cast<double>(PaymentDocNo));
     dlg.edYJJZF0->setText(GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")).trimmed());
-    dlg.move(x() + (width() - dlg.width()) / 2, 220);
+    PlaceAtDesignedTop(&dlg, 220, this);  // below the header, centred on this window
     const QString defer = P.MZSF_FYBXJJZYXQC.trimmed().left(1).toUpper();
     // Cancel undoes a charge the dialog is to commit; one committed before (an insured charge with
     // the scheme's result) can no longer be taken back there.

@@ -19,6 +19,7 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/windowplacement.h"
 #include "insurance/exceptionrecord.h"
 #include "insurance/lookups.h"
 #include "platform/porttext/porttext.h"
@@ -1036,7 +1037,7 @@ void TfrmMZSF_BRGH00::ShowPaymentAfterSave() {
     dlg.edHL0000->setText(QStringLiteral("1.00"));
     dlg.edZHJE00->setText(QStringLiteral("0"));
     dlg.StartPayment(static_cast<double>(doc));
-    dlg.move(dlg.x(), 250);
+    PlaceAtDesignedTop(&dlg, 250);
     RunModal(dlg);
 }
 

@@ -4,12 +4,12 @@
 // fit, and the session filled at the end. The window (shell/loginwindow.h) only shows TLoginView
 // and hands the operator's actions here.
 #include "foundation/db/dbquery.h"
+#include "shell/buildinfo.h"
 
 #include <QString>
 #include <QStringList>
 
-// The version this program is built for, and the database version it needs.
-inline const QString BuiltInVersion = QStringLiteral("05.00.120516.003");
+// The database version the program needs (its own version, BuiltInVersion, comes from the build).
 inline const QString RequiredDatabaseVersion = QStringLiteral("05.00.120516");
 // The hospital a database without hospital row stands for.
 inline const QString DefaultHospitalName = QStringLiteral("本院");

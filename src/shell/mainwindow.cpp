@@ -348,6 +348,8 @@ void TfrmMain::ShowLogoutForm(int mode) {
     r.owner = this;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     logoutOpen_ = true;
+    const int operatorBefore = LoginSession.OperatorId;
+    const int deptBefore = LoginSession.DeptId;
     std::unique_ptr<QWidget> w(CreateRegisteredWindow(r));
     QApplication::restoreOverrideCursor();
     if (w) {
@@ -358,6 +360,15 @@ void TfrmMain::ShowLogoutForm(int mode) {
     if (w && LoginSession.LoginSucceeded) {
         StartupSteps::ShowUnreadSystemMessages(LoginSession.SystemCode);
         StartupSteps::StartMessageTimer();
+        // A lock the operator left through 注销 is a user switch: the windows of the one before close
+        // and rights, title and status follow the new session, as the menu's switch does.
+        const bool switched = w->property("tag").toInt() == 1 || LoginSession.OperatorId != operatorBefore ||
+                              LoginSession.DeptId != deptBefore;
+        if (mode == 0 && switched) {
+            closeAllMdiChildren();
+            BuildMainMenu();
+            SetupMainWindow();
+        }
     }
 }
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kBuildTime = QStringLiteral("2012-06-05 15:35:00");
 const QString kTester = QStringLiteral("1");
 
 QString bracketNote(const QString& value, const QString& same) {
@@ -56,7 +55,7 @@ TAboutInfo LoadAboutInfo() {
     a.DatabaseVersion = QStringLiteral("【") + RequiredDatabaseVersion + QStringLiteral("】");
     a.DatabaseVersionNote = bracketNote(readDatabaseVersion(), RequiredDatabaseVersion);
     a.Tester = kTester;
-    a.BuildTime = kBuildTime;
+    a.BuildTime = BuildTime();
     a.ServerName = LoginSession.DbHostName;
     a.InstanceName = LoginSession.DbInstanceName;
     if (LoginIniSettings.TestVersion == QLatin1String("Y"))

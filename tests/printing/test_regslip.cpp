@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace test_regslip {
 
@@ -282,6 +284,26 @@ TEST_F(Slips, EveryLayoutPreviewsAndStationeryPrintsItsDataOnlyForm) {
         EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
     }
     EXPECT_TRUE(details().isEmpty()) << details().join(" ").toStdString();
+}
+
+// The slip's preview opens on the whole work area, so the slip shows whole at its zoom (100 %)
+// wherever the screen is as wide as the slip: never the toolbar's width with the slip cut off.
+TEST_F(Slips, SlipPreviewOpensLargeEnoughForTheWholeSlip) {
+    LoadedParameters.MZGHD0 = "N";
+    LoadedParameters.SF_GHDLX0 = "";
+    PreviewRegistrationSlip();
+    TFormRpPreview* preview = previewOnly();
+    ASSERT_TRUE(preview);
+    QApplication::processEvents();
+    const QRect area = preview->screen()->availableGeometry();
+    EXPECT_EQ(preview->frameGeometry(), area);
+    EXPECT_EQ(preview->QRPreview->zoom(), 100);
+    const QSize page = preview->QRPreview->widget()->size();  // the slip at its zoom, with its margin
+    const QSize shown = preview->QRPreview->viewport()->size();
+    EXPECT_NEAR(page.width(), 224.1 / 25.4 * 96 + 24, 2);
+    EXPECT_GE(shown.height(), page.height()) << "the whole slip's height";
+    EXPECT_GE(shown.width(), std::min(page.width(), area.width() - 8)) << "its width as far as the screen has room";
+    preview->close();
 }
 
 // Two previews open at once: each 套打 prints its own patient, whatever the fields hold by then.

@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override {
         db.reset();
-        testdb::exec("update XT_YYXT00 set DLFS00 = '0', XTBB00 = '5.0版', BMXZ00 = '0123' where XTDM00 = '4'");
+        testdb::exec("update XT_YYXT00 set DLFS00 = '0', XTBB00 = '05.00.120516.003', BMXZ00 = '0123' where XTDM00 = '4'");
         testdb::exec("update XT_DBMS00 set DBBB00 = '05.00.120516'");
         testdb::exec("update BM_BMBM00 set YYID00 = '001' where BMBH00 in (1001, 1002)");
         testdb::exec("update XT_ZBQX00 set XTDM00 = '4' where ZBDM00 = 'SHY'");
@@ -121,6 +121,7 @@ protected:
 };
 
 TEST_F(Login, OperatorWithPasswordChoosesADepartmentAndIsLoggedIn) {
+    LoginIniSettings.TestVersion = "N";  // as this desk's Login.INI has it
     rules.FormShow();
     EXPECT_TRUE(rules.View.QueryDbWarning.isEmpty());
     typeAndCheck("demo", "demo1234");  // the badge in lower case
@@ -130,7 +131,7 @@ TEST_F(Login, OperatorWithPasswordChoosesADepartmentAndIsLoggedIn) {
     EXPECT_EQ(rules.View.DeptNames, (QStringList{"门诊收费处", "挂号处"}));
     EXPECT_EQ(rules.DeptIds, (QStringList{"1001", "1002"}));
     EXPECT_FALSE(rules.View.SubmitBySelf) << "two departments: the operator chooses";
-    EXPECT_EQ(LoginIniSettings.TestVersion, "Z") << "the demo's release name lets the login go on";
+    EXPECT_EQ(LoginIniSettings.TestVersion, "N") << "the demo runs the program's own release: no build marker";
 
     rules.View.DeptText = "挂号处";
     rules.Submit();
@@ -253,9 +254,11 @@ TEST_F(Login, VersionChecks) {
         const char* programVersion;
         const char* box;  // start of the box; empty: the login goes on
         bool logFile;
+        const char* marker = "N";  // the build marker the login leaves
     } cases[] = {
         {"05.00.120516", "05.00.120516.007", "", false},
         {"05.00.120601", "05.00.120516", "", false},
+        {"05.00.120516", "5.0版", "", false, "Z"},  // an old release's name: the about box warns
         {"05.00.120515", "5.0版", "数据库版本低，软件无法运行", false},
         {"06.01.120516", "5.0版", "数据库版本错误，软件无法运行", false},
         {"05.00.120516", "04.00.1", "软件版本错误，软件无法运行，请联系管理员！\n要求的版本为:04.00.1\n本软件版本为:05.00.120516.003", true},
@@ -268,11 +271,13 @@ TEST_F(Login, VersionChecks) {
         for (const QString& f : QDir(dir.path()).entryList({"error*.log"})) QFile::remove(dir.file(f));
         testdb::exec(QString("update XT_DBMS00 set DBBB00 = '%1'").arg(c.dbVersion));
         testdb::exec(QString("update XT_YYXT00 set XTBB00 = '%1' where XTDM00 = '4'").arg(QString::fromUtf8(c.programVersion)));
+        LoginIniSettings.TestVersion = "N";
         TLoginRules r;
         r.FormShow();
         r.View.User = "DEMO";
         r.View.Password = "demo1234";
         r.PasswordExit();
+        EXPECT_EQ(LoginIniSettings.TestVersion, c.marker) << c.programVersion;
         const QString box = QString::fromUtf8(c.box);
         if (box.isEmpty()) {
             EXPECT_TRUE(shownTexts().isEmpty()) << c.dbVersion << " " << c.programVersion;

@@ -1,5 +1,6 @@
 #include "cards/cardissuesmk.h"
 #include "cards/cardissuexmjkk.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/parametercache.h"
@@ -9,14 +10,18 @@
 #include "foundation/ui/basewindows.h"
 #include "foundation/ui/messages.h"
 #include "shell/actioncatalogue.h"
+#include "shell/credentials.h"
+#include "shell/lockwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/menurights.h"
 #include "shell/windowregistry.h"
+#include "shell/workstation.h"
 #include "testdb.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,6 +433,68 @@ TEST_F(MainWin, UserSwitchClosesTheWindowsAndAppliesTheNewOperatorsRights) {
     EXPECT_FALSE(entryVisible("Action_FY_SFDJ"));
     EXPECT_TRUE(entryVisible("Action_card_YNKRK"));
     EXPECT_EQ(main->StatusPanel(0)->text(), "演示制卡员");
+}
+
+// Locked, then 注销 at the lock window and a login as another operator: the main window follows
+// the switch as the menu's switch does, and its status names whom the new login record names.
+TEST_F(MainWin, ALockLeftThroughLogoutShowsTheNewSessionAsTheLoginRecordHasIt) {
+    ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath("Secrets.INI")));
+    const QString lastLogin = testdb::scalar("select coalesce(max(LSH000), 0) from XT_XTRZ00");
+    const QString lastLogRow = testdb::scalar("select coalesce(max(CZID00), 0) from XT_XTCZRZ");
+    const QString cardClerkPassword = testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 4");
+    testdb::exec(QString("update BM_YGBM00 set YHKL00 = '%1' where YGBH00 = 4").arg(HashPassword(4, "card1234")));
+    // What the logins leave on the server goes, also when the test stops early.
+    struct Restore {
+        QString lastLogin, lastLogRow, password;
+        TLoginIniSettings ini = LoginIniSettings;
+        ~Restore() {
+            LoginIniSettings = ini;
+            frmDB->DBHis.rollback();
+            testdb::exec("update BM_CKBM00 set ZT0000 = '3' where CKBH00 = '01'; update XT_SQIPDZ set ZT0000 = '0'; "
+                         "delete from XT_XTCZRZ where CZID00 > " + lastLogRow + "; delete from XT_XTRZ00 where LSH000 > " +
+                         lastLogin + "; update BM_YGBM00 set YHKL00 = '" + password + "' where YGBH00 = 4");
+            InstallationSecrets = TInstallationSecrets();
+        }
+    } restore{lastLogin, lastLogRow, cardClerkPassword};
+    reg("TfrmMZSF_SFYXJRJZ");
+    loginAs(1, "演示收费员", "门诊收费处");
+    LoginSession.LoginId = "DEMO";
+    LoginSession.DeptId = 1001;
+    LoginSession.HospitalId = "001";
+    LoginIniSettings = TLoginIniSettings();  // nothing another test's settings left
+    LoginIniSettings.LoginType = "0";
+    LoginIniSettings.TestVersion = "N";
+    LoginIniSettings.DeptOnly = "0";  // every department the operator may work in
+    WriteLoginLog();
+    RegisterWindow();
+    open();
+    main->ActionByName("Action_BB_SFYXJRJZ")->trigger();  // a window of the cashier's
+    ASSERT_EQ(mdiCount(), 1);
+    ASSERT_EQ(main->StatusPanel(0)->text(), "演示收费员");
+    DialogHook::pushDriver([](QWidget* dlg) {
+        auto* f = qobject_cast<TfrmLogout*>(dlg);
+        ASSERT_TRUE(f) << "the real lock window";
+        QTest::mouseClick(f->btnZX, Qt::LeftButton);
+        f->edtUser->setText("CARD");
+        DialogHook::pushAnswer(true);  // the window of the department before is no longer in use
+        f->edtPasswd->setFocus();
+        f->edtPasswd->setText("card1234");
+        QTest::keyClick(f->edtPasswd, Qt::Key_Return);  // one department: submitted at once
+    });
+    main->ActionByName("Action_XT_lock00")->trigger();
+    QStringList shown;
+    for (const auto& d : DialogHook::shown()) shown << d.text;
+    ASSERT_TRUE(LoginSession.LoginSucceeded) << shown.join("|").toStdString();
+    const QString recorded = testdb::scalar(
+        QString("select y.ZWXM00 || '|' || b.BMMC00 from XT_XTRZ00 r join BM_YGBM00 y on y.YGBH00 = r.YGBH00 "
+                "join BM_BMBM00 b on b.BMBH00 = r.DLKS00 where r.LSH000 = %1")
+            .arg(LoginSession.LoginLogNo));
+    EXPECT_EQ(recorded, "演示制卡员|挂号处");
+    EXPECT_EQ(main->StatusPanel(0)->text() + "|" + main->StatusPanel(1)->text(), recorded);
+    EXPECT_EQ(main->windowTitle(), TfrmMain::TitleFor(LoginSession.HospitalShortName));
+    EXPECT_EQ(mdiCount(), 0) << "the windows of the operator before are closed";
+    EXPECT_FALSE(entryVisible("Action_FY_SFDJ")) << "the card clerk's rights";
+    EXPECT_TRUE(entryVisible("Action_card_YNKRK"));
 }
 
 TEST_F(MainWin, MissingTriggerEndsTheProgramBeforeTheParametersLoad) {

@@ -12,7 +12,9 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -98,6 +100,32 @@ TEST_F(ServiceWindows, AboutShowsVersionsAndNotesOnlyWhereTheyDiffer) {
         if (c.marker == "Y") about.grab().save("/tmp/kavrel-about.png");
         about.close();
     }
+}
+
+// The about box shows the build's own version and compile time, and on the demo hospital, which
+// runs this release, neither a version note nor the build marker.
+TEST_F(ServiceWindows, AboutShowsTheBuildsVersionAndCompileTime) {
+    const QString demoRelease = testdb::scalar("select XTBB00 from XT_YYXT00 where XTDM00 = '4'");
+    EXPECT_EQ(demoRelease, BuiltInVersion) << "the demo rows name the project's version (CMakeLists.txt)";
+    LoginSession.SystemVersion = demoRelease;
+    LoginIniSettings.TestVersion = "N";
+    TfrmAbout about;
+    about.show();
+    QApplication::processEvents();
+    auto label = [&](const char* name) { return about.findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(label("lbProgramVersion"), "【" + BuiltInVersion + "】");
+    EXPECT_EQ(label("lbSystemVersionNote"), "");
+    EXPECT_EQ(label("lbBuildMarker"), "");
+    // Built after the file that holds it was written and before this program was linked.
+    const QDateTime built = QDateTime::fromString(label("lbBuildTime"), "yyyy-MM-dd HH:mm:ss");
+    ASSERT_TRUE(built.isValid()) << label("lbBuildTime").toStdString();
+    QDateTime written = QFileInfo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/src/shell/buildinfo.cpp").lastModified();
+    ASSERT_TRUE(written.isValid()) << "KAVREL_SOURCE_DIR names the sources";
+    written.setTime(QTime(written.time().hour(), written.time().minute(), written.time().second()));
+    EXPECT_GE(built, written) << built.toString().toStdString() << " < " << written.toString().toStdString();
+    EXPECT_LE(built, QFileInfo(QCoreApplication::applicationFilePath()).lastModified());
+    EXPECT_FALSE(about.windowIcon().isNull());
+    EXPECT_EQ(about.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey()) << "the program's icon";
 }
 
 TEST_F(ServiceWindows, SwitchOnlyWarnsWithoutATargetOrOnTheCurrentDatabase) {

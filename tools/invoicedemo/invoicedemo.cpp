@@ -28,6 +28,7 @@
 #include "foundation/loginini.h"
 #include "foundation/paths.h"
 #include "foundation/session.h"
+#include "foundation/ui/dispatchguard.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/cityinvoice.h"
@@ -126,7 +127,7 @@ int Reissued(qint64 id, const QList<qint64>& merged, bool provincial, bool data,
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    KavrelApplication app(argc, argv);  // the program's windows: its icon, whole on the screen
     InitApplicationDefaults();
     const QStringList args = app.arguments();
     const QString provincialFile = argAfter(args, "--write-provincial-template", QString());

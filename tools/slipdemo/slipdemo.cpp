@@ -9,6 +9,7 @@
 // --pdf:  the slip printer is a PDF file (default slip.pdf); --port: the port text goes to a file.
 // --preview: the shared preview first (MZGHD0 "N"); 套打 prints the data-only form.
 #include "foundation/db/datamodule.h"
+#include "foundation/ui/dispatchguard.h"
 #include "foundation/ui/messages.h"
 #include "shell/bootstrap.h"
 #include "foundation/db/dberror.h"
@@ -77,7 +78,7 @@ bool fillFromDatabase(const QString& registrationNo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    KavrelApplication app(argc, argv);  // the program's windows: its icon, whole on the screen
     InitApplicationDefaults();
     const QStringList args = app.arguments();
     SetProgramFolder(QCoreApplication::applicationDirPath());

@@ -3,6 +3,8 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/programicon.h"
+#include "foundation/ui/windowplacement.h"
 
 #include <QAction>
 #include <QDebug>
@@ -59,7 +61,10 @@ struct DepthGuard {
 };
 }  // namespace
 
-KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(ProgramIcon());
+    InstallWindowPlacement();
+}
 
 bool KavrelApplication::notify(QObject* receiver, QEvent* event) {
     // the handler may have freed its own window before it failed

@@ -9,7 +9,8 @@
 
 class QObject;
 
-// The application object of the program and of the test programs.
+// The application object of the program and of the test programs; its windows show the program's
+// icon and open whole (windowplacement.h).
 class KavrelApplication : public QApplication {
 public:
     KavrelApplication(int& argc, char** argv);
