@@ -48,8 +48,7 @@ protected:
         LoadedParameters = saved_;
         LoginSession = savedSession_;
         InstallationSecrets = savedSecrets_;
-        DialogHook::clear();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     void account(const QString& xkh, const QString& user, const QString& tzh, const QString& password,
