@@ -166,6 +166,10 @@ ReportDocument PreviewPages(const std::function<void()>& show) {
     });
     timer.start(20);
     show();
+    // The closed preview is nobody's: freed here, so no later test finds it among the windows.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(w)) p->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return pages;
 }
 
