@@ -89,7 +89,7 @@ protected:
         SetPreviewsHidden(false);
         SetPjdyLibraryPath(QString());
         qunsetenv("KAVREL_PJDY_JOURNAL");
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     void param(const char* name, const char* value) { cache.append({name, value}); }

@@ -27,6 +27,8 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         fixtureRowsOnMainUnit = true;  // the tests change demo rows on the unit that TearDown rolls back
+        savedIni_ = LoginIniSettings;
+        savedExchangeDir_ = CurrentExchangeDir;
         SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
         setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
         SetProgramFolder(dir.path());
@@ -52,6 +54,9 @@ protected:
         DialogHook::clear();
         unsetenv("KAVREL_ICK_SCENARIO");
         SetIckLibraryPath(QString());
+        // The exchange folders a test points at lie in its own folder, which is gone now.
+        LoginIniSettings = savedIni_;
+        CurrentExchangeDir = savedExchangeDir_;
         DbTest::TearDown();
     }
     // The card in the simulated reader(s).
@@ -66,6 +71,10 @@ protected:
         return out;
     }
     TempFolder dir;
+
+private:
+    TLoginIniSettings savedIni_;
+    QString savedExchangeDir_;
 };
 
 }  // namespace cardtest

@@ -103,6 +103,7 @@ protected:
                      " delete from SF_JZB000 where BRID00 in (select BRID00 from BM_BRXXB0 where BRBLH0 like 'GZ%');"
                      " delete from SF_PJSYQK where BRID00 in (select BRID00 from BM_BRXXB0 where BRBLH0 like 'GZ%');"
                      " update IC_YHXX00 set ZT0000 = '0', BRID00 = null where ICKH00 = '7700001';"
+                     " delete from IC_YHXX00 where ICKH00 = '7700002';"
                      " delete from BM_BRXXB0 where BRBLH0 like 'GZ%'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1;"
                      " update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'");
         LoadedParameters = saved;

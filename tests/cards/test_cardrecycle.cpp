@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <memory>
 
 namespace test_cardrecycle {
 
@@ -29,8 +30,17 @@ namespace {
 
 class CardServices : public DbTest {
 protected:
+    // The suite empties the card, patient, fee and item tables; the demo rows come back after it.
+    static inline std::unique_ptr<testdb::KeptTables> kept;
+    static void SetUpTestSuite() {
+        kept = std::make_unique<testdb::KeptTables>(
+            QStringList{"IC_YHXX00", "XT_XTCS00", "SF_FYMX00", "SF_BRFY00", "BM_BRXXB0", "BM_YYSFXM"});
+    }
+    static void TearDownTestSuite() { kept.reset(); }
     void SetUp() override {
         DbTest::SetUp();
+        savedParams_ = LoadedParameters;
+        savedCache_ = LoginSession.ParamCache;
         DialogHook::clear();
         SetProgramFolder(dir.path());
         SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
@@ -50,7 +60,8 @@ protected:
     void TearDown() override {
         unsetenv("KAVREL_ICK_SCENARIO");
         SetIckLibraryPath(QString());
-        LoginSession.ParamCache = nullptr;
+        LoginSession.ParamCache = savedCache_;
+        LoadedParameters = savedParams_;
         LoginIniSettings.Yb96 = 0;
         CardReaderState = TCardReaderState();
         DbTest::TearDown();
@@ -67,6 +78,8 @@ protected:
         return CardLibraryRewriter();
     }
     TempFolder dir;
+    TLoadedParameters savedParams_;
+    Tparameter* savedCache_ = nullptr;
 };
 
 TEST_F(CardServices, ARecycledCardGetsANewNumberAndIsStockedBlank) {

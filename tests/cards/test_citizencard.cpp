@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace test_citizencard {
 
@@ -16,6 +17,11 @@ namespace {
 
 class CitizenCard : public DbTest {
 protected:
+    // The suite empties the card and patient tables; the demo rows come back after it, so the card
+    // suites run later in the program still find the demo hospital's cards.
+    static inline std::unique_ptr<testdb::KeptTables> kept;
+    static void SetUpTestSuite() { kept = std::make_unique<testdb::KeptTables>(QStringList{"IC_YHXX00", "BM_BRXXB0"}); }
+    static void TearDownTestSuite() { kept.reset(); }
     void SetUp() override {
         DbTest::SetUp();
         DialogHook::clear();

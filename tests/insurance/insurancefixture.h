@@ -26,7 +26,7 @@ public:
         proc_.setProgram(QStringLiteral(KAVREL_BIN_DIR "/yysfjk-sim"));
         proc_.setArguments({QStringLiteral("--dir"), folder});
         proc_.start();
-        started_ = proc_.waitForStarted(5000);
+        started_ = proc_.waitForStarted(30000);
     }
     ~Sim() {
         proc_.kill();

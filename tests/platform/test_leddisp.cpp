@@ -29,15 +29,17 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // A file the display program writes, once it has run (it is never waited for by the client).
-    QByteArray logWhenWritten(const QString& path) const {
+    // A file the display program writes, once it has run (it is never waited for by the client),
+    // read when it holds `line` (or anything at all); what it holds by then when that never comes.
+    QByteArray logWhenWritten(const QString& path, const QByteArray& line = QByteArray()) const {
         QDeadlineTimer deadline(30000);
+        QByteArray b;
         while (!deadline.hasExpired()) {
-            const QByteArray b = read(path);
-            if (!b.isEmpty()) return b;
+            b = read(path);
+            if (!b.isEmpty() && (line.isEmpty() || b.contains(line))) return b;
             QThread::msleep(20);
         }
-        return {};
+        return b;
     }
     void installDisplayProgram(const QString& folder) {
         ASSERT_TRUE(QFile::copy(KAVREL_BIN_DIR "/leddisp.exe", folder + "/leddisp.exe"));
@@ -62,8 +64,9 @@ TEST_F(LedDisplay, TheLineIsWrittenAndShownByTheProgram) {
     ASSERT_TRUE(ShowOnLedDisplay("3.00"));
     ASSERT_TRUE(ShowOnLedDisplay("90.00"));
     EXPECT_EQ(read(dir.path() + "/led/leddisp.txt"), "90.00\r\n") << "only the last text stays";
-    const QByteArray log = logWhenWritten(dir.path() + "/led/leddisp.log");
-    EXPECT_TRUE(log.endsWith("90.00\n") || log.contains("90.00\n")) << log.toStdString();
+    // Each start shows what the file holds then: the first one may still have seen 3.00.
+    const QByteArray log = logWhenWritten(dir.path() + "/led/leddisp.log", "90.00\n");
+    EXPECT_TRUE(log.contains("90.00\n")) << log.toStdString();
     EXPECT_TRUE(DialogHook::shown().isEmpty());
 }
 

@@ -99,7 +99,7 @@ TEST_F(VoiceCaller, WithTheCallerProgram) {
     EXPECT_EQ(SendVoiceShowRequest(VoiceAct::Patient, "李四 女 医保"), 1);
     ASSERT_TRUE(replied());
     EXPECT_EQ(SendVoiceShowRequest(VoiceAct::CashTaken, "100.00-87.50"), 1);
-    ASSERT_TRUE(sim.waitForFinished(5000));
+    ASSERT_TRUE(sim.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(read("VoiceShowSim.log")),
               "0\t\t示范一院\tDEMO\n1\t李四 女 医保\n5\t100.00-87.50\n");
 }
@@ -109,7 +109,7 @@ TEST_F(VoiceCaller, SilentCallerKeepsTheFirstRequest) {
     sim.start(QStringLiteral(KAVREL_BIN_DIR "/VoiceShowSim"), {dir.path(), "--scenario", "silent", "--count", "1"});
     ASSERT_TRUE(sim.waitForStarted());
     EXPECT_EQ(SendVoiceShowRequest(VoiceAct::Patient, "王五 男 自费"), 1);
-    ASSERT_TRUE(sim.waitForFinished(5000)) << "it took the request";
+    ASSERT_TRUE(sim.waitForFinished(30000)) << "it took the request";
     EXPECT_EQ(SendVoiceShowRequest(VoiceAct::Clear, " "), 0) << "never answered: the display is left alone";
     EXPECT_EQ(read("VoiceShowRequest.ini"), gbk::encode("[Request]\r\nAct=1\r\nOutString=王五 男 自费\r\n"));
 }

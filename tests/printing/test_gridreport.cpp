@@ -166,6 +166,10 @@ ReportDocument PreviewPages(const std::function<void()>& show) {
     });
     timer.start(20);
     show();
+    // The closed preview is nobody's: freed here, so no later test finds it among the windows.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(w)) p->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return pages;
 }
 
@@ -204,7 +208,7 @@ TEST(GridReportPreview, RecordTextsPageCountAndOrientation) {
     const ReportDocument wide = PreviewPages([&] { PreviewGridReport(p); });
     ASSERT_GE(wide.pageCount(), 1);
     EXPECT_NEAR(wide.pages[0].widthMm, 110, 0.01);  // landscape swaps the sides
-    DialogHook::deactivate();
+    DialogHook::clear();  // the hook stays on for the tests after this one
 }
 
 TEST(GridReportPreview, AFailureWhileBuildingIsShownAndNothingPreviewed) {
@@ -220,7 +224,7 @@ TEST(GridReportPreview, AFailureWhileBuildingIsShownAndNothingPreviewed) {
     EXPECT_EQ(DialogHook::shown()[0].title, QStringLiteral("警告"));
     EXPECT_TRUE(DialogHook::shown()[0].text.startsWith(QStringLiteral("系统出现故障!请稍后重试!")));
     EXPECT_EQ(DialogHook::shown()[0].icon, IconError);
-    DialogHook::deactivate();
+    DialogHook::clear();  // the hook stays on for the tests after this one
 }
 
 TEST(GridReportPreview, WithNoteAndBadPageSettings) {
@@ -242,7 +246,7 @@ TEST(GridReportPreview, WithNoteAndBadPageSettings) {
     LoadedParameters.SF_USER_PageWidth = "";
     EXPECT_THROW(PreviewGridReportWithNote(&view, "工作量", "", ""), std::invalid_argument);
     LoadedParameters = saved;
-    DialogHook::deactivate();
+    DialogHook::clear();  // the hook stays on for the tests after this one
 }
 
 }  // namespace test_gridreport

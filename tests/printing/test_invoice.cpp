@@ -132,8 +132,7 @@ protected:
         LoginIniSettings = savedIni_;
         StartupDefaultPrinter = savedStartup_;
         RemovePdfPrinters();
-        DialogHook::clear();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
 

@@ -48,8 +48,7 @@ protected:
         LoadedParameters = saved_;
         LoginSession = savedSession_;
         InstallationSecrets = savedSecrets_;
-        DialogHook::clear();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     void account(const QString& xkh, const QString& user, const QString& tzh, const QString& password,
@@ -157,9 +156,12 @@ protected:
         InvoicingSystem::TearDown();
     }
     static void cleanup() {
-        testdb::exec("delete from sf_zrkpqk; delete from SF_FYMX00 where DJH000 >= 7207000000000;"
-                     "delete from SF_BRFY00 where DJH000 >= 7207000000000; delete from SF_PJSYMX where PJH000 >= 7207000000000;"
-                     "delete from SF_PJSYQK where PJH000 >= 7207000000000; delete from SF_JZB000 where JZDH00 >= 7207000000000;"
+        // Only this suite's numbers: the invoice suites' settlements lie above them.
+        testdb::exec("delete from sf_zrkpqk; delete from SF_FYMX00 where DJH000 between 7207000000000 and 7207999999999;"
+                     "delete from SF_BRFY00 where DJH000 between 7207000000000 and 7207999999999;"
+                     "delete from SF_PJSYMX where PJH000 between 7207000000000 and 7207999999999;"
+                     "delete from SF_PJSYQK where PJH000 between 7207000000000 and 7207999999999;"
+                     "delete from SF_JZB000 where JZDH00 between 7207000000000 and 7207999999999;"
                      "delete from BM_BRXXB0 where BRID00 = 720701");
     }
     static void settlement(qint64 jz, qint64 pj, int feeLines = 2) {

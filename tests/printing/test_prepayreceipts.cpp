@@ -73,7 +73,7 @@ protected:
         RemovePdfPrinters();
         SetPjdyLibraryPath(QString());
         qunsetenv("KAVREL_PJDY_JOURNAL");
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     QStringList journal() const {

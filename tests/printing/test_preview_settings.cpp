@@ -52,7 +52,7 @@ protected:
         RemovePdfPrinters();
         LoadedParameters = saved_;
         SiteOverlayPrintsHandInSheet.clear();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
     }
     QStringList boxes() const { return ShownBoxes(); }
     TempFolder folder;
@@ -264,7 +264,7 @@ protected:
         RemovePdfPrinters();
         LoadedParameters = saved_;
         LoginIniSettings = savedIni_;
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     QString stored(int op, const QString& name) {

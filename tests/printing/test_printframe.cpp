@@ -31,7 +31,7 @@ protected:
         SetPrintTemplateFolder(QString());
         SetPreviewsHidden(false);
         RemovePdfPrinters();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
     }
     TempFolder folder;
     QString savedSwitch_, savedStartup_;

@@ -26,7 +26,7 @@ protected:
         grid->SetDataSet(query);
     }
     void TearDown() override {
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     // Ten records, a hidden code column and four visible ones.

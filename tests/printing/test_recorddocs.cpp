@@ -56,7 +56,7 @@ protected:
         LoginSession = savedSession_;
         SetPreviewsHidden(false);
         RemovePdfPrinters();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     TempFolder folder;

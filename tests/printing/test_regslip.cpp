@@ -80,7 +80,7 @@ protected:
         qunsetenv("KAVREL_PJDY_JOURNAL");
         qunsetenv("KAVREL_PJDY_DELAY_MS");
         ClearPortTargets();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     QStringList journal() const {

@@ -100,7 +100,7 @@ protected:
     void TearDown() override {
         SetTemplatePreviewShower(nullptr);
         RemovePdfPrinters();
-        DialogHook::deactivate();
+        DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     QStringList boxes() const { return ShownBoxes(); }

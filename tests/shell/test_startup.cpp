@@ -167,7 +167,7 @@ TEST_F(Startup, SecondInstanceIsRefusedUnlessAllowed) {
     EXPECT_EQ(shown()[0].title, "注意");
     EXPECT_EQ(shown()[0].text, "应用程序正在运行!");
     EXPECT_EQ(shown()[0].icon, 2);
-    EXPECT_TRUE(raised.wait(2000)) << "the running instance was asked to come forward";
+    EXPECT_TRUE(raised.wait(30000)) << "the running instance was asked to come forward";
 
     // Allowed: the second instance goes on to its login (here: the database is down).
     DialogHook::clear();

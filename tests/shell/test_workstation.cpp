@@ -63,6 +63,8 @@ protected:
 };
 
 TEST_F(Workstation, RegisteredMachineTakesItsWindow) {
+    // Other tests of the program log window switches too: only this test's rows are counted.
+    const QString lastLogRow = testdb::scalar("select coalesce(max(CZID00), 0) from XT_XTCZRZ");
     EXPECT_TRUE(RegisterWindow());
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(LoginSession.LocalIp, "127.0.0.1");
@@ -72,7 +74,9 @@ TEST_F(Workstation, RegisteredMachineTakesItsWindow) {
     EXPECT_EQ(LoginSession.WindowState, "0");
     EXPECT_EQ(state("01"), "0") << "marked working, committed";
     EXPECT_EQ(testdb::scalar("select ZT0000 from XT_SQIPDZ where JQBH00 = '1'"), "1");
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTCZRZ where DATAID = '01' and CZNR00 like '%窗口01状态3->0'"), "1");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTCZRZ where DATAID = '01' and CZNR00 like '%窗口01状态3->0'"
+                             " and CZID00 > " + lastLogRow),
+              "1");
 }
 
 TEST_F(Workstation, UnregisteredMachine) {

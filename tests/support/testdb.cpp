@@ -139,7 +139,16 @@ QString scalar(const QString& sql) {
 void DbTest::SetUp() {
     db = std::make_unique<TfrmDB>();
     ASSERT_EQ(frmDB, db.get());
-    db->ConnectMain(testdb::params());
+    // A machine busy with other desks can take longer than the module's connect timeout to let a
+    // session in: the test waits for its session a few timeouts more, as a desk would log in again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db->ConnectMain(testdb::params());
+            return;
+        } catch (const std::exception& e) {
+            if (attempt == 6 || !QString::fromUtf8(e.what()).contains(QLatin1String("timeout expired"))) throw;
+        }
+    }
 }
 
 void DbTest::TearDown() {
