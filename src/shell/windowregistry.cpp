@@ -5,8 +5,10 @@
 
 namespace {
 // Function-local so that registrations from other files' static initialisers find it constructed.
-QHash<QString, WindowFactory>& windowFactories() {
-    static QHash<QString, WindowFactory> map;
+// A class registered again is stood in for: the newest factory builds it, and taking that one away
+// brings the one before back (a test's stand-in gives the real window its place back).
+QHash<QString, QList<WindowFactory>>& windowFactories() {
+    static QHash<QString, QList<WindowFactory>> map;
     return map;
 }
 }  // namespace
@@ -18,10 +20,15 @@ QString TWindowRequest::arg(const QString& name, const QString& def) const {
 }
 
 void RegisterWindowClass(const QString& className, WindowFactory factory) {
-    windowFactories().insert(className.toUpper(), std::move(factory));
+    windowFactories()[className.toUpper()].append(std::move(factory));
 }
 
-void UnregisterWindowClass(const QString& className) { windowFactories().remove(className.toUpper()); }
+void UnregisterWindowClass(const QString& className) {
+    auto it = windowFactories().find(className.toUpper());
+    if (it == windowFactories().end()) return;
+    it->removeLast();
+    if (it->isEmpty()) windowFactories().erase(it);
+}
 
 bool IsWindowClassRegistered(const QString& className) {
     return !className.isEmpty() && windowFactories().contains(className.toUpper());
@@ -31,8 +38,8 @@ QStringList RegisteredWindowClasses() { return windowFactories().keys(); }
 
 QWidget* CreateRegisteredWindow(const TWindowRequest& request) {
     auto it = windowFactories().constFind(request.className.toUpper());
-    if (it == windowFactories().constEnd() || !*it) return nullptr;
-    QWidget* w = (*it)(request);
+    if (it == windowFactories().constEnd() || it->isEmpty() || !it->last()) return nullptr;
+    QWidget* w = it->last()(request);
     if (w && w->objectName().isEmpty()) w->setObjectName(request.className.mid(1));
     return w;
 }

@@ -36,6 +36,7 @@ struct TWindowRequest {
 using WindowFactory = std::function<QWidget*(const TWindowRequest&)>;
 
 void RegisterWindowClass(const QString& className, WindowFactory factory);
+// Takes away the newest registration of the class; one it stood in for comes back.
 void UnregisterWindowClass(const QString& className);
 bool IsWindowClassRegistered(const QString& className);
 QStringList RegisteredWindowClasses();

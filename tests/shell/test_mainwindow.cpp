@@ -253,6 +253,7 @@ TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
     UnregisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK");
     struct Restore {
         ~Restore() {
+            UnregisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK");  // the stand-in below, when it was put in
             RegisterWindowClass("TfrmMZSF_BuyCardInfo_SMK",
                                 [](const TWindowRequest&) -> QWidget* { return new TfrmMZSF_BuyCardInfo_SMK; });
             RegisterWindowClass("TfrmMZSF_BuyCardInfo_XMJKK",
@@ -276,6 +277,23 @@ TEST_F(MainWin, OneKeyOnTwoEntriesRunsTheFirstEnabledInMenuOrder) {
     QApplication::processEvents();
     EXPECT_EQ(openedCount("TfrmMZSF_BuyCardInfo_XMJKK"), 1) << "the card menu comes first";
     EXPECT_EQ(openedCount("TfrmMZSF_BRGH00"), 1);
+}
+
+// A stand-in registered over a real window gives the real one its place back when it is taken away.
+TEST(WindowRegistry, AStandInGivesTheRealWindowBack) {
+    ASSERT_TRUE(IsWindowClassRegistered("TfrmLogout"));
+    RegisterWindowClass("TfrmLogout", [](const TWindowRequest&) -> QWidget* { return new QLabel("stand-in"); });
+    TWindowRequest r;
+    r.className = "TfrmLogout";
+    std::unique_ptr<QWidget> standIn(CreateRegisteredWindow(r));
+    EXPECT_TRUE(qobject_cast<QLabel*>(standIn.get()));
+    UnregisterWindowClass("TfrmLogout");
+    std::unique_ptr<QWidget> real(CreateRegisteredWindow(r));
+    EXPECT_TRUE(qobject_cast<TfrmLogout*>(real.get()));
+    RegisterWindowClass("TfrmKavrelNoSuchWindow", makeTestWindow);
+    UnregisterWindowClass("TfrmKavrelNoSuchWindow");
+    UnregisterWindowClass("TfrmKavrelNoSuchWindow");  // once more than registered: nothing happens
+    EXPECT_FALSE(IsWindowClassRegistered("TfrmKavrelNoSuchWindow"));
 }
 
 TEST_F(MainWin, EditKeysStayWithEditsAndCtrlWReachesItsEntry) {
