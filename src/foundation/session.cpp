@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
@@ -20,7 +21,25 @@ TSysPara SysPara;
 namespace {
 bool g_terminate = false;
 int g_exitCode = 0;
-}
+
+// The file dialog's words for a folder, a drive and the like, which Qt's Chinese catalogue leaves
+// out: the dialog would list every folder as "Folder".
+class FileTypeWords : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        static const QHash<QByteArray, QString> words = {
+            {"Folder", QStringLiteral("文件夹")},     {"File Folder", QStringLiteral("文件夹")},
+            {"Drive", QStringLiteral("驱动器")},      {"File", QStringLiteral("文件")},
+            {"Shortcut", QStringLiteral("快捷方式")}, {"Alias", QStringLiteral("快捷方式")},
+            {"Unknown", QStringLiteral("未知")},
+        };
+        return words.value(QByteArray(source));
+    }
+};
+}  // namespace
 
 void RequestTermination(int exitCode) {
     g_terminate = true;
@@ -49,12 +68,13 @@ void InitApplicationDefaults() {
 }
 
 QString InstallQtTranslations(const QString& folder) {
-    static QPointer<QTranslator> installed;
+    static QPointer<QTranslator> installed, words;
     auto* app = QCoreApplication::instance();
     if (!app) return QString();
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
+    for (QPointer<QTranslator>* t : {&installed, &words}) {
+        if (!*t) continue;
+        QCoreApplication::removeTranslator(*t);
+        delete t->data();
     }
     const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     // qt_zh_CN gathers the module catalogues; qtbase_zh_CN alone holds the dialogs' texts.
@@ -63,6 +83,8 @@ QString InstallQtTranslations(const QString& folder) {
         if (translator->load(name, dir)) {
             QCoreApplication::installTranslator(translator);
             installed = translator;
+            words = new FileTypeWords(app);
+            QCoreApplication::installTranslator(words);
             return name;
         }
         delete translator;

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
@@ -292,6 +293,25 @@ TEST(CCAdvComboBoxAndDatePicker, IdsAndChineseWeekdays) {
     for (int col = 0; col < model->columnCount(); ++col)
         header << model->data(model->index(0, col)).toString();
     EXPECT_EQ(header.mid(header.size() - 7), QStringList({"一", "二", "三", "四", "五", "六", "日"}));
+}
+
+// A plain date picker's calendar, as the visit search's and the number tables' have, speaks as the
+// in-house one does when it drops down, whatever the machine's locale: 十二月, 一 to 日 from Monday.
+TEST(CCAdvComboBoxAndDatePicker, PlainDatePickersDropChineseCalendars) {
+    QDateEdit edit(QDate(2026, 12, 17));
+    edit.setCalendarPopup(true);
+    QCalendarWidget* cal = edit.calendarWidget();
+    ASSERT_NE(cal, nullptr);
+    cal->window()->show();  // dropped down
+    auto* month = cal->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("十二月"));
+    EXPECT_EQ(cal->firstDayOfWeek(), Qt::Monday);
+    QAbstractItemModel* model = cal->findChild<QTableView*>()->model();
+    QStringList header;
+    for (int col = 0; col < model->columnCount(); ++col) header << model->data(model->index(0, col)).toString();
+    EXPECT_EQ(header.mid(header.size() - 7), QStringList({"一", "二", "三", "四", "五", "六", "日"}));
+    cal->window()->hide();
 }
 
 // A form of three edits and a default button, with the key component on it.

@@ -1,8 +1,11 @@
 // Qt's own dialogs and standard buttons speak Chinese after the program's start-up.
 #include "foundation/session.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +34,10 @@ ButtonTexts StandardButtonTexts() {
             plain(message.button(QMessageBox::Yes)), plain(message.button(QMessageBox::No))};
 }
 
+// How the file dialog's type column names a folder and the file system's root.
+QString FolderType() { return QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())); }
+QString DriveType() { return QAbstractFileIconProvider().type(QFileInfo(QDir::rootPath())); }
+
 void ExpectChinese(const ButtonTexts& t) {
     EXPECT_EQ(t.cancel, QStringLiteral("取消"));
     EXPECT_EQ(t.save, QStringLiteral("保存"));
@@ -48,6 +55,14 @@ TEST(QtTranslations, StartUpMakesStandardButtonsChinese) {
     ExpectChinese(StandardButtonTexts());
 }
 
+// Qt's catalogue has no word for a folder; the dialog's list must not read "Folder" beside 名称.
+TEST(QtTranslations, FileDialogNamesFoldersInChinese) {
+    if (!CataloguesPresent()) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    EXPECT_EQ(FolderType(), QStringLiteral("文件夹"));
+    EXPECT_EQ(DriveType(), QStringLiteral("驱动器"));
+    EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Name"), QStringLiteral("名称")) << "the catalogue still answers";
+}
+
 TEST(QtTranslations, MissingCatalogueIsLoggedAndTheProgramGoesOn) {
     if (!CataloguesPresent()) GTEST_SKIP() << "qt6-translations-l10n is not installed";
     static QStringList warnings;
@@ -63,7 +78,9 @@ TEST(QtTranslations, MissingCatalogueIsLoggedAndTheProgramGoesOn) {
     EXPECT_TRUE(warnings.front().contains(empty.path())) << warnings.front().toStdString();
     // The earlier catalogue is taken away, not left stacked: the texts are Qt's English.
     EXPECT_EQ(StandardButtonTexts().cancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(FolderType(), QStringLiteral("Folder"));
 
     EXPECT_EQ(InstallQtTranslations(), QStringLiteral("qt_zh_CN"));
     ExpectChinese(StandardButtonTexts());
+    EXPECT_EQ(FolderType(), QStringLiteral("文件夹"));
 }

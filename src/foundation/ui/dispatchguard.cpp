@@ -4,6 +4,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/programicon.h"
+#include "foundation/ui/usermaskedit.h"
 #include "foundation/ui/windowplacement.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ struct DepthGuard {
 KavrelApplication::KavrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon());
     InstallWindowPlacement();
+    InstallChineseCalendars();
 }
 
 bool KavrelApplication::notify(QObject* receiver, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -33,6 +34,30 @@ void UseChineseWeekdays(QCalendarWidget* calendar) {
     calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+}
+
+namespace {
+class ChineseCalendars : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || event->spontaneous()) return false;
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(watched);
+            calendar && calendar->locale().language() != QLocale::Chinese)
+            UseChineseWeekdays(calendar);
+        return false;
+    }
+};
+}  // namespace
+
+void InstallChineseCalendars() {
+    static QPointer<ChineseCalendars> filter;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (filter || !app) return;
+    filter = new ChineseCalendars(app);
+    app->installEventFilter(filter);
 }
 
 TUserMaskEdit::TUserMaskEdit(QWidget* parent) : QLineEdit(parent), picker_(new QDateEdit(this)) {

@@ -8,6 +8,9 @@ class QDateEdit;
 
 // The calendars of the system name the weekdays "一" to "日", from Monday.
 void UseChineseWeekdays(QCalendarWidget* calendar);
+// Applies it to every calendar of the program as it is shown, those of plain date pickers too:
+// otherwise they take the machine's locale and show English month and day names.
+void InstallChineseCalendars();
 
 class TUserMaskEdit : public QLineEdit {
     Q_OBJECT
