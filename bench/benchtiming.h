@@ -9,77 +9,60 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlRecord>
-#include <QHash>
-#include <QPair>
 #include <algorithm>
 #include <libpq-fe.h>
 #include <vector>
 #include <cstdio>
 #include <functional>
 
-// A statement run bare on the connection's libpq handle, as a program that keeps its statement
-// would: prepared once per text and connection, then one PQexecPrepared with the values bound, every
-// row read; the number of rows. Named values (:name) become $n in the order they first appear.
+// A statement run bare on the connection's libpq handle: one PQexecParams with its values bound
+// (one round trip, planned for those values, so the indexed plan a program sending it would get),
+// every row read; the number of rows, -1 when it failed. Named values (:name) become $n in the
+// order they first appear.
 inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
     const QVariant handle = db.driver()->handle();
     PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
     if (!conn) return -1;
-    struct Kept {
-        QByteArray name;
-        QStringList params;
-    };
-    // Kept for the process: the server forgets them with the connection.
-    static auto* kept = new QHash<QPair<PGconn*, QString>, Kept>;
-    auto it = kept->find({conn, sql});
-    if (it == kept->end()) {
-        Kept k;
-        QString text;
-        QChar quote;
-        for (qsizetype i = 0; i < sql.size(); ++i) {
-            const QChar c = sql[i];
-            if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-            } else if (c == u'\'' || c == u'"') {
-                quote = c;
-            } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
-                text += QStringLiteral("::");
-                ++i;
-                continue;
-            } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
-                qsizetype e = i + 1;
-                while (e < sql.size() && (sql[e].isLetterOrNumber() || sql[e] == u'_')) ++e;
-                const QString name = sql.mid(i + 1, e - i - 1);
-                qsizetype n = -1;
-                for (qsizetype j = 0; j < k.params.size(); ++j)
-                    if (k.params[j].compare(name, Qt::CaseInsensitive) == 0) n = j;
-                if (n < 0) {
-                    k.params << name;
-                    n = k.params.size() - 1;
-                }
-                text += u'$' + QString::number(n + 1);
-                i = e - 1;
-                continue;
+    QString text;
+    QStringList params;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            text += QStringLiteral("::");
+            ++i;
+            continue;
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
+            qsizetype e = i + 1;
+            while (e < sql.size() && (sql[e].isLetterOrNumber() || sql[e] == u'_')) ++e;
+            const QString name = sql.mid(i + 1, e - i - 1);
+            qsizetype n = -1;
+            for (qsizetype j = 0; j < params.size(); ++j)
+                if (params[j].compare(name, Qt::CaseInsensitive) == 0) n = j;
+            if (n < 0) {
+                params << name;
+                n = params.size() - 1;
             }
-            text += c;
+            text += u'$' + QString::number(n + 1);
+            i = e - 1;
+            continue;
         }
-        k.name = "kv_bare_" + QByteArray::number(kept->size() + 1);
-        PGresult* r = PQprepare(conn, k.name.constData(), text.toUtf8().constData(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok) std::fprintf(stderr, "bare statement: %s", PQresultErrorMessage(r));
-        PQclear(r);
-        if (!ok) return -1;
-        it = kept->insert({conn, sql}, k);
+        text += c;
     }
     std::vector<QByteArray> texts;
     std::vector<const char*> values;
-    texts.reserve(it->params.size());
-    for (const QString& name : it->params) {
+    texts.reserve(params.size());
+    for (const QString& name : params) {
         const auto b = std::find_if(binds.begin(), binds.end(),
                                     [&](const auto& x) { return x.first.compare(name, Qt::CaseInsensitive) == 0; });
         texts.push_back(b == binds.end() || b->second.isNull() ? QByteArray() : b->second.toString().toUtf8());
         values.push_back(b == binds.end() || b->second.isNull() ? nullptr : texts.back().constData());
     }
-    PGresult* r = PQexecPrepared(conn, it->name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     int n = -1;
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         n = PQntuples(r);
