@@ -7,6 +7,7 @@
 #include "benchtiming.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -186,6 +187,22 @@ int main(int argc, char** argv) {
                     listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
         reportRatio(way.what, ms, bareMs);
         reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
+    }
+    // How the server ran the window's kept statements: a statement whose plan made without values
+    // looks dearer than the ones made with them is planned again at every run.
+    try {
+        const DbResult kept = dataModule.DBHis.execute(QStringLiteral(
+            "select generic_plans, custom_plans, statement from pg_prepared_statements"
+            " where statement like '%' || 'from VW_SF_BRGH00' || ' v cross' || '%' order by prepare_time"));
+        for (const auto& row : kept.rows) {
+            const QString text = row.value(2).toString();
+            const qsizetype at = text.indexOf(QStringLiteral(" where "));
+            std::printf("kept statement: %s generic, %s custom plans:%s\n", qPrintable(row.value(0).toString()),
+                        qPrintable(row.value(1).toString()), qPrintable(text.mid(at, 160).replace(u'\n', u' ')));
+        }
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     }
     bare.close();
     dataModule.DisconnectAll();
