@@ -87,14 +87,18 @@ inline double perRoundMs(int rounds, const std::function<void()>& fn) {
 // With KAVREL_BENCH_TABLE naming a file, each figure is also appended to it as one tab-separated
 // row (measure, ours, bare, ratio, unit) for bench/run-all's table; "-" where a figure has no bare
 // side.
-inline void tableRow(const QString& what, double ours, double bare, const char* unit) {
+// `ratio` below 0: ours / bare.
+inline void tableRow(const QString& what, double ours, double bare, const char* unit, double ratio = -1) {
     const QByteArray path = qgetenv("KAVREL_BENCH_TABLE");
     if (path.isEmpty()) return;
     QFile f(QString::fromLocal8Bit(path));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     auto num = [](double v) { return v >= 0 ? QByteArray::number(v, 'f', 3) : QByteArray("-"); };
     f.write(what.toUtf8() + '\t' + num(ours) + '\t' + num(bare) + '\t' +
-            (bare > 0 && ours >= 0 ? QByteArray::number(ours / bare, 'f', 2) : QByteArray("-")) + '\t' + unit + '\n');
+            (ratio >= 0 ? QByteArray::number(ratio, 'f', 2)
+             : bare > 0 && ours >= 0 ? QByteArray::number(ours / bare, 'f', 2)
+                                     : QByteArray("-")) +
+            '\t' + unit + '\n');
 }
 
 inline void reportRatio(const char* what, double ms, double bareMs) {
