@@ -7,23 +7,72 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <vector>
 #include <cstdio>
 #include <functional>
 
-// A statement run bare on the connection: prepared, bound, every row read; the number of rows.
+// A statement run bare on the connection's libpq handle: one PQexecParams with its values bound
+// (one round trip, planned for those values, so the indexed plan a program sending it would get),
+// every row read; the number of rows, -1 when it failed. Named values (:name) become $n in the
+// order they first appear.
 inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const auto& b : binds) q.bindValue(u':' + b.first, b.second);
-    q.exec();
-    int n = 0;
-    const int cols = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c) (void)q.value(c);
-        ++n;
+    const QVariant handle = db.driver()->handle();
+    PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!conn) return -1;
+    QString text;
+    QStringList params;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            text += QStringLiteral("::");
+            ++i;
+            continue;
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')) {
+            qsizetype e = i + 1;
+            while (e < sql.size() && (sql[e].isLetterOrNumber() || sql[e] == u'_')) ++e;
+            const QString name = sql.mid(i + 1, e - i - 1);
+            qsizetype n = -1;
+            for (qsizetype j = 0; j < params.size(); ++j)
+                if (params[j].compare(name, Qt::CaseInsensitive) == 0) n = j;
+            if (n < 0) {
+                params << name;
+                n = params.size() - 1;
+            }
+            text += u'$' + QString::number(n + 1);
+            i = e - 1;
+            continue;
+        }
+        text += c;
     }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    texts.reserve(params.size());
+    for (const QString& name : params) {
+        const auto b = std::find_if(binds.begin(), binds.end(),
+                                    [&](const auto& x) { return x.first.compare(name, Qt::CaseInsensitive) == 0; });
+        texts.push_back(b == binds.end() || b->second.isNull() ? QByteArray() : b->second.toString().toUtf8());
+        values.push_back(b == binds.end() || b->second.isNull() ? nullptr : texts.back().constData());
+    }
+    PGresult* r = PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    int n = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        n = PQntuples(r);
+        const int cols = PQnfields(r);
+        for (int row = 0; row < n; ++row)
+            for (int c = 0; c < cols; ++c) (void)PQgetvalue(r, row, c);
+    } else {
+        std::fprintf(stderr, "bare statement: %s", PQresultErrorMessage(r));
+    }
+    PQclear(r);
     return n;
 }
 
@@ -38,14 +87,18 @@ inline double perRoundMs(int rounds, const std::function<void()>& fn) {
 // With KAVREL_BENCH_TABLE naming a file, each figure is also appended to it as one tab-separated
 // row (measure, ours, bare, ratio, unit) for bench/run-all's table; "-" where a figure has no bare
 // side.
-inline void tableRow(const QString& what, double ours, double bare, const char* unit) {
+// `ratio` below 0: ours / bare.
+inline void tableRow(const QString& what, double ours, double bare, const char* unit, double ratio = -1) {
     const QByteArray path = qgetenv("KAVREL_BENCH_TABLE");
     if (path.isEmpty()) return;
     QFile f(QString::fromLocal8Bit(path));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     auto num = [](double v) { return v >= 0 ? QByteArray::number(v, 'f', 3) : QByteArray("-"); };
     f.write(what.toUtf8() + '\t' + num(ours) + '\t' + num(bare) + '\t' +
-            (bare > 0 && ours >= 0 ? QByteArray::number(ours / bare, 'f', 2) : QByteArray("-")) + '\t' + unit + '\n');
+            (ratio >= 0 ? QByteArray::number(ratio, 'f', 2)
+             : bare > 0 && ours >= 0 ? QByteArray::number(ours / bare, 'f', 2)
+                                     : QByteArray("-")) +
+            '\t' + unit + '\n');
 }
 
 inline void reportRatio(const char* what, double ms, double bareMs) {

@@ -191,10 +191,11 @@ int main(int argc, char** argv) {
     std::printf("bound select (qryGeneral)%7.1f us   PQexecPrepared %8.1f us   ratio %.2f\n", boundPq.a, boundPq.b,
                 boundPq.ratio);
     std::printf("stored procedure call   %8.1f us   bare QtSql %8.1f us   ratio %.2f\n", proc.a, proc.b, proc.ratio);
-    tableRow(QStringLiteral("ExecSql vs bare QtSql"), execSql.a, execSql.b, "us");
-    tableRow(QStringLiteral("bound select vs QtSql prepared once"), bound.a, bound.b, "us");
-    tableRow(QStringLiteral("bound select vs PQexecPrepared"), boundPq.a, boundPq.b, "us");
-    tableRow(QStringLiteral("stored procedure call vs bare QtSql"), proc.a, proc.b, "us");
+    // the ratio printed above, the median of the chunk pairs, not the one of the means
+    tableRow(QStringLiteral("ExecSql vs bare QtSql"), execSql.a, execSql.b, "us", execSql.ratio);
+    tableRow(QStringLiteral("bound select vs QtSql prepared once"), bound.a, bound.b, "us", bound.ratio);
+    tableRow(QStringLiteral("bound select vs PQexecPrepared"), boundPq.a, boundPq.b, "us", boundPq.ratio);
+    tableRow(QStringLiteral("stored procedure call vs bare QtSql"), proc.a, proc.b, "us", proc.ratio);
 
     kept = QSqlQuery();  // its statement goes before its connection
     dm.DisconnectAll();

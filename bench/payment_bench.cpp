@@ -69,6 +69,16 @@ int main(int argc, char** argv) {
     int arrayTrips = 0;
     QElapsedTimer t;
     try {
+        // The bare side keeps its statements prepared, as a program written for this would.
+        QSqlQuery upd(raw), ins(raw), debit(raw), movement(raw);
+        upd.prepare("update SF_BRJFB0 set JFJE00 = 10, ZFFS00 = 1, ZFFSMC = '现金', WBHLMC = '人民币', WBJE00 = 10,"
+                    " ZHHBMC = '人民币', ZHHBJE = 0, SSWRJE = 0 where DJH000 = ? and XH0000 = 1");
+        ins.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC,"
+                    " JFBZ00, JZDH00, WBHLMC, WBJE00, ZPZH00) values (?, ?, 1, 1, 10, '20261217', '10:00:00', ?, ?,"
+                    " '0', ?, ?, 10, ?)");
+        debit.prepare("update SF_BRZHXX set XJYE00 = XJYE00 - 10, ZYE000 = ZYE000 - 10 where BRID00 = 1 and JFLBID = 1");
+        movement.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,"
+                         " JZDH00) values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 1, 1, -10, '20261217', '10:00:00', 19, '预交金', '5', ?)");
         for (int r = 0; r < rounds; ++r) {
             // The data module's confirmation: the array call and "commit".
             doc = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
@@ -93,36 +103,23 @@ int main(int argc, char** argv) {
             doc = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
             chargeRecord(doc);
             t.start();
-            QSqlQuery q(raw);
-            q.prepare("update SF_BRJFB0 set JFJE00 = 10, ZFFS00 = 1, ZFFSMC = '现金', WBHLMC = '人民币', WBJE00 = 10,"
-                      " ZHHBMC = '人民币', ZHHBJE = 0, SSWRJE = 0 where DJH000 = ? and XH0000 = 1");
-            q.addBindValue(doc);
-            q.exec();
+            upd.bindValue(0, doc);
+            upd.exec();
             const int codes[5] = {1, 8, 2, 1, 19};
             for (int i = 1; i < 5; ++i) {
-                q.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC,"
-                          " JFBZ00, JZDH00, WBHLMC, WBJE00, ZPZH00) values (?, ?, 1, 1, 10, '20261217', '10:00:00', ?, ?,"
-                          " '0', ?, ?, 10, ?)");
-                q.addBindValue(doc);
-                q.addBindValue(i + 1);
-                q.addBindValue(codes[i]);
-                q.addBindValue(QString::fromUtf8(kMethods[i][0]));
-                q.addBindValue(doc);
-                q.addBindValue(QString::fromUtf8(kMethods[i][1]));
-                q.addBindValue(QString::fromUtf8(kMethods[i][2]));
-                if (!q.exec()) {
-                    std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
+                const QVariant values[] = {doc, i + 1, codes[i], QString::fromUtf8(kMethods[i][0]), doc,
+                                           QString::fromUtf8(kMethods[i][1]), QString::fromUtf8(kMethods[i][2])};
+                for (int k = 0; k < 7; ++k) ins.bindValue(k, values[k]);
+                if (!ins.exec()) {
+                    std::fprintf(stderr, "bare insert: %s\n", qPrintable(ins.lastError().text()));
                     return 1;
                 }
             }
             // the prepayment line's debit of the account and its movement, as the array call books them
-            q.prepare("update SF_BRZHXX set XJYE00 = XJYE00 - 10, ZYE000 = ZYE000 - 10 where BRID00 = 1 and JFLBID = 1");
-            q.exec();
-            q.prepare("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,"
-                      " JZDH00) values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 1, 1, -10, '20261217', '10:00:00', 19, '预交金', '5', ?)");
-            q.addBindValue(doc);
-            if (!q.exec()) {
-                std::fprintf(stderr, "bare movement: %s\n", qPrintable(q.lastError().text()));
+            debit.exec();
+            movement.bindValue(0, doc);
+            if (!movement.exec()) {
+                std::fprintf(stderr, "bare movement: %s\n", qPrintable(movement.lastError().text()));
                 return 1;
             }
             ExecSql("commit");

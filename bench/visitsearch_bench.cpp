@@ -7,6 +7,7 @@
 #include "benchtiming.h"
 #include "charging/visitsearch.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -160,9 +161,48 @@ int main(int argc, char** argv) {
         });
         int bareRows = 0;
         const double bareMs = perRoundMs(rounds, [&] { bareRows = bareSelect(bare, way.bareSql, way.bareBinds); });
-        std::printf("%s: %d listed, %d bare rows%s\n", way.what, listed, bareRows,
+        // The window's list statement alone through the data module: what the search costs beside its
+        // other reads (server time, parameters, the registration's fee class) and the list's filling.
+        TVisitSearchConditions c;
+        c.mode = way.w->Mode;
+        c.byCard = way.page == 0 && !way.card.isEmpty();
+        c.cardPatient = c.byCard ? QStringLiteral("100777") : QStringLiteral("0");
+        c.regNoPrefix = way.regNo;
+        c.recordNoPrefix = way.recordNo;
+        c.invoiceRegNo = way.invoice.isEmpty() ? QString() : invoiceReg;
+        c.fromDate = fromDay;
+        c.toDate = toDay;
+        c.validityDay = validityDay;
+        c.checkupCategory = checkup;
+        c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
+        c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
+        const TVisitListQuery list = BuildVisitListQuery(c);
+        int statementRows = 0;
+        const double statementMs = perRoundMs(rounds, [&] {
+            statementRows = int(dataModule.DBHis.execute(list.sql, list.binds, true).rows.size());
+            ExecSql(QStringLiteral("RollBack"));
+        });
+        std::printf("%s: %d listed, %d bare rows, %d rows of the list statement%s\n", way.what, listed, bareRows,
+                    statementRows,
                     listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
         reportRatio(way.what, ms, bareMs);
+        reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
+    }
+    // How the server ran the window's kept statements: a statement whose plan made without values
+    // looks dearer than the ones made with them is planned again at every run.
+    try {
+        const DbResult kept = dataModule.DBHis.execute(QStringLiteral(
+            "select generic_plans, custom_plans, statement from pg_prepared_statements"
+            " where statement like '%' || 'from VW_SF_BRGH00' || ' v cross' || '%' order by prepare_time"));
+        for (const auto& row : kept.rows) {
+            const QString text = row.value(2).toString();
+            const qsizetype at = text.indexOf(QStringLiteral(" where "));
+            std::printf("kept statement: %s generic, %s custom plans:%s\n", qPrintable(row.value(0).toString()),
+                        qPrintable(row.value(1).toString()), qPrintable(text.mid(at, 160).replace(u'\n', u' ')));
+        }
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
     }
     bare.close();
     dataModule.DisconnectAll();

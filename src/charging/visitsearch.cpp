@@ -77,8 +77,12 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
     }
     if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
-    if (!c.recordNoPrefix.isEmpty())
-        where += prefixCondition(QStringLiteral("v.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh"));
+    if (!c.recordNoPrefix.isEmpty()) {
+        // The prefix's patients first, as an array the visits' patient index serves: the kept plan
+        // cannot see how few patients a prefix names and would otherwise walk a year of visits.
+        where += QStringLiteral(" and v.BRID00 = any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")
+                     .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
+    }
     if (!c.invoiceRegNo.isEmpty()) {
         where += QStringLiteral(" and v.GHH000 = :fpghh");
         q.binds.append({QStringLiteral("fpghh"), c.invoiceRegNo});

@@ -563,7 +563,7 @@ protected:
             "insert into BM_YYSFXM (SFXMID, BH0000, XMMC00, SFJE00, PYSM00, SYBZ00) values "
             "(9201, 'S92001', '滚动甲', 1, 'TKGA', 'Y'), (9202, 'S92001', '滚动乙', 2, 'TKGB', 'Y'), "
             "(9203, 'S92000', '滚动丙', 3, 'TKGC', 'Y'), (9204, null, '滚动丁', 4, 'TKGD', 'Y'), "
-            "(9205, null, '滚动戊', 5, 'TKGE', 'Y'), (9206, 's92002', '滚动己', 6, 'TKGF', 'Y'), "
+            "(9205, null, '滚动戊', 5, 'TKGE', 'Y'), (9206, 's92001', '滚动己', 6, 'TKGF', 'Y'), "
             "(9207, 'S92003', '滚动停用', 7, 'TKGG', 'N')");
         testdb::exec("insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00) values "
                      "(9201, 'S', '1', 1, 1), (9201, 'S', '11', 1, 0.5), (9201, 'S', '1', 2, 0.2), (9201, 'S', '21', 2, 1), "

@@ -166,6 +166,32 @@ TEST_F(Units, AReplannedTextIsNeverPrepared) {
     ExecSql("RollBack");
 }
 
+// A statement kept prepared on the session still runs after its table changed under it (another
+// column in its result): as the first statement of a unit and inside a unit that goes on.
+TEST_F(Units, AKeptStatementRunsAfterItsTableChanged) {
+    insert(1, "kept");
+    ExecSql("Commit");
+    DbQuery& q = frmDB->qryGeneral;
+    auto columns = [&q] {
+        q.SetSql("select * from t_units where id = :n");
+        q.Bind("n", 1);
+        q.Open();
+        EXPECT_EQ(q.Field(1).AsString(), "kept");
+        return q.FieldCount();
+    };
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(columns(), 2);
+    ExecSql("RollBack");
+    testdb::exec("alter table t_units add column extra integer default 7");
+    EXPECT_EQ(columns(), 3) << "first statement of a unit";
+    EXPECT_EQ(q.Field(2).AsInteger(), 7);
+    ExecSql("RollBack");
+    testdb::exec("alter table t_units drop column extra");
+    insert(2);
+    EXPECT_EQ(columns(), 2) << "inside a unit";
+    ExecSql("Commit");
+    EXPECT_EQ(count(), 2) << "the unit went on";
+}
+
 TEST_F(Units, TransactionTextsAreRecognisedOrRefused) {
     struct Case {
         const char* text;

@@ -332,6 +332,20 @@ TEST_F(Grid, IncrementalFetchKeepsTheOrderAndTheConditionAcrossBatches) {
     EXPECT_FALSE(query_->Active());
 }
 
+// A batch that ends on an empty text (not NULL) goes on with the rows after it.
+TEST_F(Grid, IncrementalFetchContinuesAfterAnEmptyText) {
+    const QString sql = QStringLiteral(
+        "select T, N, XM from (values ('', 2, '零2'), ('a', 1, '甲1'), (null, 1, '空1'), ('', 1, '零1'), ('b', 1, '乙1'))"
+        " A(T, N, XM)");
+    for (const int batch : {1, 2}) {
+        query_->SetIncremental(batch, {"T", "N"});
+        query_->SetSql(sql);
+        query_->Open();
+        for (int i = 0; i < 10 && query_->CanFetchMore(); ++i) query_->FetchMore();
+        EXPECT_EQ(Column("XM"), (QStringList{"零1", "零2", "甲1", "乙1", "空1"})) << "batch " << batch;
+    }
+}
+
 TEST_F(Grid, IncrementalGridFillsAsItScrollsAndHoldsNoUnitMeanwhile) {
     query_->SetIncremental(3, {"T", "N"});
     query_->SetSql(kKeyed);

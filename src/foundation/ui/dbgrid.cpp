@@ -68,8 +68,14 @@ bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
         QStringList after;
         for (int i = 0; i < keys_.size(); ++i) {
             const QString name = QStringLiteral("kv_key%1").arg(i);
+            const QVariant v = last.value(keyFields_[i]).Value();
+            // An empty text would travel as NULL, and nothing compares after NULL.
+            if (v.typeId() == QMetaType::QString && !v.isNull() && v.toString().isEmpty()) {
+                after << QStringLiteral("''");
+                continue;
+            }
             after << u':' + name;
-            binds.append({name, last.value(keyFields_[i]).Value()});
+            binds.append({name, v});
         }
         const QString rest = keys_.size() > 1 ? QStringLiteral("(%1) > (%2)")
                                                     .arg(keys_.mid(1).join(QStringLiteral(", ")),
