@@ -147,6 +147,11 @@ protected:
         f.write(gbkLines(lines));
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    // Lets the reply of a scenario with "hold=release" go (the simulator waits for this file).
+    void releaseReply() const {
+        QFile f(file(QStringLiteral("release")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     TempFolder tmp;
     QString folder;
