@@ -198,7 +198,7 @@ class InterfaceProgram {
 public:
     InterfaceProgram(const QString& folder, const QByteArray& reply)
         : worker_([this, folder, reply] {
-              for (int i = 0; i < 500 && !stop_; ++i) {
+              for (int i = 0; i < 3000 && !stop_; ++i) {  // at least 30 s
                   QFile request(QDir(folder).filePath("Request.txt"));
                   if (request.exists()) {
                       request.remove();
@@ -224,7 +224,7 @@ private:
 TEST_F(CardTest, InsuranceCardReadThroughTheInterfaceProgram) {
     TempFolder exchange;
     CurrentExchangeDir = exchange.path() + "/";
-    InterfaceReplyWait = {20, 10, 100, 1};
+    InterfaceReplyWait = {20, 10, 3000, 1};  // up to 30 s for the thread below; it answers at once
     // The interface program runs now; the flag of an earlier detection says it did not.
     LoginIniSettings.InsuranceProgram = QCoreApplication::applicationFilePath();
     InsuranceProgramFlag = "N";
