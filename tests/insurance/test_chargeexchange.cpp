@@ -194,6 +194,24 @@ TEST_F(ChargeExchange, RefusedOrUnansweredChargesTakeNothing) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_YBYCJL where CZLB00 = '1'"), "1");
 }
 
+// A charge reply cut inside its success line (the interface program stopped while writing it) says
+// nothing of the charge the scheme booked: the cashier is told the reply is incomplete, and the
+// row and the record stay for the next charge, as when no reply came.
+TEST_F(ChargeExchange, AReplyCutInsideItsSuccessLineLeavesTheChargeOpen) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=truncated\n");
+    DialogHook::clear();
+    EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
+    EXPECT_EQ(ledger(), QStringList({"charge DJ000001 120.00"})) << "the scheme booked it";
+    EXPECT_EQ(settled(), "0");
+    EXPECT_EQ(rows(), "00");
+    EXPECT_TRUE(InsuranceExceptionRecordPending());
+    QStringList shown;
+    for (const DialogHook::Shown& d : DialogHook::shown()) shown << d.text + " / " + d.detail;
+    EXPECT_TRUE(shown.join('|').contains("医保接口操作失败,接口文件不完整！")) << shown.join('|').toStdString();
+}
+
 TEST_F(ChargeExchange, ALateReplyIsReversedBeforeTheNextCharge) {
     Sim sim(folder);
     lateReplyScenario();
