@@ -341,11 +341,19 @@ TEST_F(Swipe, RefusedSwipes) {
 TEST_F(Swipe, CardTextsOfTenThousandBytesAreRefused) {
     const QByteArray longNumber(10000, '1');
     QString kind;
-    for (const QByteArray& field : {QByteArray("cardno="), QByteArray("cardno=1000001000001\ninnerno=")}) {
+    const struct {
+        QByteArray field;
+        QString shown;  // the start of the one message
+    } cases[] = {
+        {"cardno=", "该卡不是本院合法使用卡片！"},
+        {"cardno=1000001000001\ninnerno=", "该卡不是合法卡片！:1000001000001:"},
+    };
+    for (const auto& [field, shown] : cases) {
         DialogHook::clear();
         reader("[card]\nkind=SLE4442\n" + field + longNumber + "\n");
         EXPECT_FALSE(ReadCardNumber("1", kind)) << field.constData();
-        EXPECT_EQ(shownTexts().size(), 1) << field.constData();
+        ASSERT_EQ(shownTexts().size(), 1) << field.constData();
+        EXPECT_TRUE(shownTexts()[0].startsWith(shown)) << shownTexts()[0].toStdString();
         EXPECT_TRUE(CardReadState.CardNo.isEmpty() && CardReadState.InnerNo.isEmpty()) << field.constData();
     }
     DialogHook::clear();
