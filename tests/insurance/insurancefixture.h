@@ -89,7 +89,8 @@ inline void UseExchangeFolder(const QString& folder) {
     InsuranceExchangeState.clear();
     InsuranceProgramFlag = QStringLiteral("N");
     RailwayProgramFlag = QStringLiteral("N");
-    InterfaceReplyWait = TInterfaceReplyWait{100, 50, 60, 1};
+    // Up to 30 s for the simulator's answer to a card read: the wait ends as soon as it is there.
+    InterfaceReplyWait = TInterfaceReplyWait{100, 50, 600, 1};
     InsuranceWaitTimeoutSeconds = 20;
 }
 
