@@ -1377,7 +1377,6 @@ TEST_F(F12, AKindZChargeGoesToTheRailwayFolder) {
     const QString railway = QDir(tmp.path()).filePath("TLJK");
     QDir().mkpath(railway);
     LoginIniSettings.RailwayDir = railway;
-    InsuranceWaitTimeoutSeconds = 3;
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'z', '铁路医保', 'A') on conflict do nothing;"
                  "update BM_BRXXB0 set YBLB00 = 'z' where BRID00 = 98812");
     Sim sim(railway);
