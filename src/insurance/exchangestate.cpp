@@ -192,6 +192,18 @@ QString ParseInsuranceReply(const QByteArray& bytes, const QString& expectedSect
         ParseInsuranceReplyLine(lines[i]);
     }
     TInsuranceExchangeState& s = InsuranceExchangeState;
+    // A file that ends inside its success line ("success=TR") was cut while being written: it says
+    // neither yes nor no, so nothing of it is taken, as with an unreadable file.
+    const QString last = lines.value(lines.size() - 1);
+    const QString success = s.value(QStringLiteral("success")).trimmed();
+    if (!text.endsWith(u'\n') && last.section(u'=', 0, 0).trimmed() == QLatin1String("success") &&
+        success.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0 &&
+        success.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0) {
+        ClearInsuranceReply();
+        const QString error = QStringLiteral("接口文件不完整！");
+        FailInsuranceReply(error);
+        return error;
+    }
     if (!s.value(QStringLiteral("id0000")).isEmpty() && s.value(QStringLiteral("cardno")).isEmpty())
         s.setValue(QStringLiteral("cardno"), s.value(QStringLiteral("id0000")));
     return {};

@@ -9,12 +9,21 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "platform/ickdll/ickdll.h"
+#include "idlewait.h"
 #include "testdb.h"
 
 #include <QFile>
 #include <cstdlib>
 
 namespace cardtest {
+
+// Lets what a window's show, click or close posted run to the end (the event loop comes to wait)
+// and frees the windows closed meanwhile, however slow the machine; a fixed pause of a few
+// milliseconds may end before a busy machine has run the events posted by the first ones.
+inline void settle() {
+    EXPECT_TRUE(testidle::goIdle()) << "the event loop came to rest";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The test database as a desk started in a process of its own reaches it: the cluster of the run
 // and the database the parent names in `variable`.

@@ -259,7 +259,7 @@ TEST_F(CardIssueTest, WindowDrivenByTheClerk) {
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* name = w->findChild<QLineEdit*>("edBRXM00");
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("窗口病人"));
@@ -377,7 +377,7 @@ TEST_F(CardIssueTest, InsuredPatientWithTheInsuranceCardAsVisitCard) {
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     DialogHook::pushAnswer(true);  // the insurance card is in the interface's reader
     QTest::mouseClick(w->findChild<QRadioButton*>("ckYBCZBR"), Qt::LeftButton);
     EXPECT_EQ(CurrentExchangeDir, folder) << "only the insurance folder is configured";
@@ -459,7 +459,7 @@ TEST_F(CardIssueTest, InsuredKindStocksTheInsuranceCardAtOnce) {
     reader("[card]\nkind=YB-CPUK\ncardno=990002\ninnerno=YBN00990002\n");
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* insured = w->findChild<QRadioButton*>("ckYBCZBR");
     auto* ordinary = w->findChild<QRadioButton*>("ckFYBCZ");
     // Yes to the hospital reader, No to the interface's reader: back, the card stays stocked.
@@ -519,7 +519,7 @@ TEST_F(CardIssueTest, RuralCooperativePatient) {
     ASSERT_TRUE(sim.started());
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     DialogHook::pushAnswer(true);                        // the card is in the interface's reader
     DialogHook::pushAnswer(true);                        // a co-operative patient
     DialogHook::pushAnswer(QStringLiteral("NH778899"));  // his certificate number
@@ -561,7 +561,7 @@ TEST_F(CardIssueTest, MonthsFieldAndContractUnit) {
     w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
     QApplication::setActiveWindow(w);
-    QTest::qWait(10);
+    cardtest::settle();
     auto* years = w->findChild<QLineEdit*>("edBRLL00_2");
     auto* months = w->findChild<QLineEdit*>("edBRYY00_2");
     auto* birth = w->findChild<QDateEdit*>("edBRCSRQ");
@@ -606,7 +606,7 @@ TEST_F(CardIssueTest, SpecialDiseaseBoxBesideTheContactAddress) {
     DialogHook::activate();
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* box = w->findChild<QCheckBox*>("chk_ybtsbz");
     auto* address = w->findChild<QLineEdit*>("edBRLXDZ");
     EXPECT_FALSE(box->isVisible());
@@ -615,7 +615,7 @@ TEST_F(CardIssueTest, SpecialDiseaseBoxBesideTheContactAddress) {
     w->findChild<QRadioButton*>("ckYBCZBR")->setChecked(true);
     box->setChecked(true);
     w->PlaceSpecialDiseaseBox();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(address->width(), 195);
@@ -634,7 +634,7 @@ TEST_F(CardIssueTest, SecondConfirmWhileSaving) {
     auto* w = new TfrmMZSF_BuyCardInfo;
     w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     w->findChild<QLineEdit*>("edBRXM00")->setText(QStringLiteral("双击病人"));
     w->findChild<QLineEdit*>("edBRLL00_2")->setText("30");
     w->findChild<QLineEdit*>("edBRBLH0")->setText("D2026001");
@@ -658,7 +658,7 @@ TEST_F(CardIssueTest, SecondConfirmWhileSaving) {
     };
     QTest::mouseClick(confirm, Qt::LeftButton);
     CardIssueServices().stepDone = nullptr;
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_EQ(again, 2);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(testdb::scalar("select concat(count(distinct b.BRID00), '/', count(j.DJH000)) from BM_BRXXB0 b"
@@ -714,7 +714,7 @@ TEST_F(CardIssueTest, EnterOrderAndTheFocusSettingsJump) {
     w->SetMode(QStringLiteral("门诊病人购卡"));
     w->show();
     QApplication::setActiveWindow(w);
-    QTest::qWait(10);
+    cardtest::settle();
     auto* country = w->findChild<QLineEdit*>("edBRGJ00");
     country->setFocus();
     QTest::keyClick(country, Qt::Key_Return);

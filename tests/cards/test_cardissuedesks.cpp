@@ -140,7 +140,7 @@ TEST(IdCardIssueClerk, Child) {
     auto* w = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(CreateRegisteredWindow(r));
     ASSERT_NE(w, nullptr);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto edit = [w](const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); };
     int saved = 0, told = 0;
     for (int i = 0; i < kPeople; ++i) {

@@ -142,7 +142,7 @@ TEST_F(IdCardIssueTest, SaveSettlesTheCardFeeInCashAndClears) {
     auto* w = open(0);
     ASSERT_NE(w, nullptr);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     fill(w, "7700001", "身份证病人", "GZ2026001");
     auto* confirm = w->findChild<QPushButton*>("BtnConfirm");
     ASSERT_TRUE(confirm->isEnabled());
@@ -200,12 +200,12 @@ TEST_F(IdCardIssueTest, HandsTheCardToTheRegistrationWindow) {
     auto* w = open(1);
     mdi->addSubWindow(w)->show();
     main.show();
-    QTest::qWait(10);
+    cardtest::settle();
     fill(w, "7700001", "挂号病人", "GZ2026003");
     DialogHook::pushAnswer(true);
     QPointer<TfrmMZSF_BuyCardInfo_GZ> alive(w);
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_EQ(regCard->text(), "7700001");
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "closed after the hand-over";
 }
@@ -217,7 +217,7 @@ TEST_F(IdCardIssueTest, CardEditTakesOnlyBlankStockedCards) {
     auto* w = open(0);
     w->show();
     QApplication::setActiveWindow(w);
-    QTest::qWait(10);
+    cardtest::settle();
     auto* card = w->findChild<QLineEdit*>("edICKH00");
     card->setEnabled(true);
     card->setFocus();
@@ -260,7 +260,7 @@ TEST_F(IdCardIssueTest, StaffClassNeedsACardBeginning888) {
     LoadedParameters.SF_ZGFBJLKKHXZ = "Y";
     auto* w = open(0);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* card = w->findChild<QLineEdit*>("edICKH00");
     auto* feeClass = w->findChild<QLineEdit*>("edBRFBMC");
     for (const char* number : {"7700001", "8870001", "8880001"}) {
@@ -293,7 +293,7 @@ TEST_F(IdCardIssueTest, SimilarPatientsWhileTyping) {
                  " values ('7700009', '7700009', 'CK', '1', 990001, '0', '0') on conflict do nothing");
     auto* w = open(0);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* grid = w->findChild<QTableWidget*>("grdSimilar");
     w->findChild<QComboBox*>("edBRXB00")->setCurrentText("女");
     w->findChild<QLineEdit*>("edBRXM00")->setText("同名病人");
@@ -330,7 +330,7 @@ TEST_F(IdCardIssueTest, IdentityCardReadFillsTheWindow) {
                                 "id=440104198512311234\nauthority=示范市公安局\nvalidity=2015010120350101\n");
     auto* w = open(0);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     w->Button1Click();
     EXPECT_EQ(w->findChild<QLineEdit*>("edBRXM00")->text(), "李四");
     EXPECT_EQ(w->findChild<QComboBox*>("edBRXB00")->currentText(), "女");
@@ -367,7 +367,7 @@ TEST_F(IdCardIssueTest, InsuredFirstVisitThroughTheInterface) {
     ASSERT_TRUE(sim.started());
     auto* w = open(0);
     w->show();
-    QTest::qWait(10);
+    cardtest::settle();
     auto* insured = w->findChild<QRadioButton*>("ckYBCZBR");
     ASSERT_TRUE(insured->isEnabled());
     DialogHook::pushAnswer(true);

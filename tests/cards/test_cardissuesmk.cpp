@@ -194,7 +194,7 @@ protected:
         if (!w) return nullptr;
         w->show();
         QApplication::setActiveWindow(w);
-        QTest::qWait(10);
+        cardtest::settle();
         return w;
     }
     template <class T = QLineEdit>
@@ -351,7 +351,7 @@ TEST_F(CitizenCardIssueTest, OfficialCardAndTheHoldersRecordSubmitted) {
     };
     DialogHook::clear();
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_EQ(markAtCommit, "0");
     EXPECT_EQ(cardRow("PTYBPT31000101"), "1/0/VU-NQYS/PT31000101/1/正式卡病人") << shownTexts().join("|").toStdString();
     EXPECT_TRUE(serviceRecords().contains("PT31000101\t正式卡病人\t1\t"));
@@ -368,7 +368,7 @@ TEST_F(CitizenCardIssueTest, OfficialCardAndTheHoldersRecordSubmitted) {
     citizenCardInReader("PT31000102");
     DialogHook::clear();
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_TRUE(shownTexts().contains("error:身份证号码校验错误"));
     EXPECT_EQ(cardRow("PTYBPT31000102"), "1/0/VU-NQYS/PT31000102/0/被拒病人");
     EXPECT_EQ(testdb::scalar("select BRXM00 from VW_IC_SMBTDJ where SCBZ00 = '0' and ICKH00 = 'PTYBPT31000102'"), "被拒病人");
@@ -413,7 +413,7 @@ TEST_F(CitizenCardIssueTest, ServiceLibraryThatDoesNotLoadAfterTheCommit) {
     citizenCardInReader("PT31000101");
     DialogHook::clear();
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     ASSERT_EQ(DialogHook::shown().size(), 1) << shownTexts().join("|").toStdString();
     const DialogHook::Shown shown = DialogHook::shown().first();
     EXPECT_EQ(shown.text, "病人首页登记出现未知的错误,请稍侯再试!");
@@ -446,7 +446,7 @@ TEST_F(CitizenCardIssueTest, EarlierRegistrationOpensTheCardOperations) {
     citizenCardInReader("PT31000101");
     DialogHook::pushAnswer(true);
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_TRUE(shownTexts().contains("找到病人相关登记信息，是否查看具体内容？是：查看,否：直接办卡"));
     TfrmMZSF_LostCardInfo* ops = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -466,7 +466,7 @@ TEST_F(CitizenCardIssueTest, EarlierRegistrationOpensTheCardOperations) {
     DialogHook::clear();
     DialogHook::pushAnswer(false);
     w->BtnConfirmClick();
-    QTest::qWait(10);
+    cardtest::settle();
     EXPECT_EQ(cardRow("PTYBPT31000101"), "1/0/VU-NQYS/PT31000101/1/王市民") << shownTexts().join("|").toStdString();
 }
 

@@ -236,7 +236,7 @@ protected:
         w->resize(1100, 640);
         w->show();
         QApplication::setActiveWindow(w);
-        QTest::qWait(10);
+        cardtest::settle();
         return w;
     }
     static QLineEdit* ed(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
@@ -254,7 +254,7 @@ protected:
         auto* b = w->findChild<QPushButton*>("BtnConfirm");
         ASSERT_TRUE(b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(10);
+        cardtest::settle();
     }
     QString detailTexts() const {
         QStringList out;

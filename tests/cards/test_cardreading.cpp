@@ -198,7 +198,7 @@ class InterfaceProgram {
 public:
     InterfaceProgram(const QString& folder, const QByteArray& reply)
         : worker_([this, folder, reply] {
-              for (int i = 0; i < 500 && !stop_; ++i) {
+              for (int i = 0; i < 3000 && !stop_; ++i) {  // at least 30 s
                   QFile request(QDir(folder).filePath("Request.txt"));
                   if (request.exists()) {
                       request.remove();
@@ -224,7 +224,7 @@ private:
 TEST_F(CardTest, InsuranceCardReadThroughTheInterfaceProgram) {
     TempFolder exchange;
     CurrentExchangeDir = exchange.path() + "/";
-    InterfaceReplyWait = {20, 10, 100, 1};
+    InterfaceReplyWait = {20, 10, 3000, 1};  // up to 30 s for the thread below; it answers at once
     // The interface program runs now; the flag of an earlier detection says it did not.
     LoginIniSettings.InsuranceProgram = QCoreApplication::applicationFilePath();
     InsuranceProgramFlag = "N";
@@ -341,11 +341,19 @@ TEST_F(Swipe, RefusedSwipes) {
 TEST_F(Swipe, CardTextsOfTenThousandBytesAreRefused) {
     const QByteArray longNumber(10000, '1');
     QString kind;
-    for (const QByteArray& field : {QByteArray("cardno="), QByteArray("cardno=1000001000001\ninnerno=")}) {
+    const struct {
+        QByteArray field;
+        QString shown;  // the start of the one message
+    } cases[] = {
+        {"cardno=", "该卡不是本院合法使用卡片！"},
+        {"cardno=1000001000001\ninnerno=", "该卡不是合法卡片！:1000001000001:"},
+    };
+    for (const auto& [field, shown] : cases) {
         DialogHook::clear();
         reader("[card]\nkind=SLE4442\n" + field + longNumber + "\n");
         EXPECT_FALSE(ReadCardNumber("1", kind)) << field.constData();
-        EXPECT_EQ(shownTexts().size(), 1) << field.constData();
+        ASSERT_EQ(shownTexts().size(), 1) << field.constData();
+        EXPECT_TRUE(shownTexts()[0].startsWith(shown)) << shownTexts()[0].toStdString();
         EXPECT_TRUE(CardReadState.CardNo.isEmpty() && CardReadState.InnerNo.isEmpty()) << field.constData();
     }
     DialogHook::clear();

@@ -82,7 +82,7 @@ protected:
         auto* w = qobject_cast<TFrmMZSF_SMKBTDJ*>(CreateRegisteredWindow(r));
         if (w) {
             w->show();
-            QTest::qWait(10);
+            cardtest::settle();
             // The demo hospital's pending cards stay out of these lists.
             w->gbSearch->edBRBLH0->setText("SMKT");
         }

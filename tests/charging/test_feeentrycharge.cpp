@@ -141,11 +141,12 @@ protected:
             ADD_FAILURE() << "no such button: " << box->text().toStdString();
         });
     }
+    // Beyond the wait's own time-out (20 s here), so a slow reply ends the wait itself.
     static void waitUntilClosed(QWidget* d) {
         QPointer<QWidget> guard(d);
         QElapsedTimer t;
         t.start();
-        while (guard && guard->isVisible() && t.elapsed() < 15000) QTest::qWait(20);
+        while (guard && guard->isVisible() && t.elapsed() < 30000) QTest::qWait(20);
     }
     // The payment dialog worked by `act` when it comes; any window before it is noted and closed,
     // but for the waits of an insured charge and the questions `answers` gives (by their text).
@@ -207,9 +208,10 @@ protected:
         name(w, "吴一", "女");
         return w;
     }
-    // The scheme as the simulator plays it, answering for 吴一's card.
-    void insuredScenario(const QString& mode, const QString& values = {}) {
-        scenario("[scenario]\nmode=" + mode + "\n[values]\ncardno=Y0000012\nid0000=440100000012\n" + values);
+    // The scheme as the simulator plays it, answering for 吴一's card; `how` holds further lines of
+    // its scenario (delay=, hold=).
+    void insuredScenario(const QString& mode, const QString& values = {}, const QString& how = {}) {
+        scenario("[scenario]\nmode=" + mode + "\n" + how + "[values]\ncardno=Y0000012\nid0000=440100000012\n" + values);
     }
     // A patient without charges of earlier tests (吴一 by default).
     static void clearCharges(qint64 patient = 98812) {
@@ -606,7 +608,7 @@ TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommi
     LoadedParameters.SF_DYYBFP = "1";
     Sim sim(folder);
     ASSERT_TRUE(sim.started());
-    insuredScenario("slow", "delay=300\n");
+    insuredScenario("slow", {}, "delay=300\n");
     TfrmMZSF_FYXX00_REG000* w = openInsured();
     ASSERT_EQ(w->InsuranceId, "440100000012");
     typeItem(w);
@@ -692,36 +694,40 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
         const char* what;
         const char* mode;
         const char* values;
+        const char* how;  // the scenario's further lines
         std::function<void(QWidget*)> duringWait;
         bool reversedAtOnce;  // else by the next press
         const char* shown;
     };
     const Case cases[] = {
-        {"the insurance result refused by SP_SF_YBSF00_BCREG0", "normal", "grzfe0=99\n", {}, true,
+        {"the insurance result refused by SP_SF_YBSF00_BCREG0", "normal", "grzfe0=99\n", "", {}, true,
          "医保返回的各项支付之和与本次费用总额不符,不能保存!"},
-        {"the wait cancelled after the scheme took the request", "slow", "delay=1500\n",
+        // the reply is held until the cancel has ended the wait, and comes before the next press
+        {"the wait cancelled after the scheme took the request", "slow", "", "hold=release\ndelay=300\n",
          [&](QWidget* d) {
              // the simulator has taken the request and booked it
              ASSERT_TRUE(QTest::qWaitFor([&] { return ledger().size() > bookedBefore; }, 20000));
              QTest::mouseClick(d->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
          },
          false, "医保接口失败,原因:用户取消医院系统的医保接口操作!"},
-        {"the database restarted during the wait", "slow", "delay=600\n",
-         [mainPid](QWidget*) {
-             // every session of the desk ends, the main one with the charge on it first
+        {"the database restarted during the wait", "slow", "", "hold=release\ndelay=300\n",
+         [this, mainPid](QWidget*) {
+             // every session of the desk ends, the main one with the charge on it first; the reply
+             // comes only after that
              testdb::exec(QString("select pg_terminate_backend(%1)").arg(mainPid));
              testdb::exec("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
                           "and pid <> pg_backend_pid() and backend_type = 'client backend'");
+             releaseReply();
          },
          true, "医保收费未完成,将冲销医保费用!"},
-        {"a reply amount written 1,234.50", "normal", "zhzfe0=1,234.50\n", {}, true, "医保收费未完成,将冲销医保费用!"},
-        {"a negative reply amount", "normal", "zhzfe0=-3.00\n", {}, true, "医保返回的金额不合法!"},
+        {"a reply amount written 1,234.50", "normal", "zhzfe0=1,234.50\n", "", {}, true, "医保收费未完成,将冲销医保费用!"},
+        {"a negative reply amount", "normal", "zhzfe0=-3.00\n", "", {}, true, "医保返回的金额不合法!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int booked = ledger().size();
         bookedBefore = booked;
-        insuredScenario(c.mode, c.values);
+        insuredScenario(c.mode, c.values, c.how);
         TfrmMZSF_FYXX00_REG000* w = openInsured();
         typeItem(w);
         ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
@@ -752,6 +758,7 @@ TEST_F(F12, InsuredChargeFailingAfterTheSchemeTookItIsReversedWithNothingHalfWri
             // unresolved: the pending row and the record wait for the reply
             EXPECT_TRUE(InsuranceExceptionRecordPending());
             EXPECT_EQ(testdb::scalar("select string_agg(concat(JSZT00, CLZT00), ',') from BM_YBJS00 where CLZT00 = '0'"), "00");
+            releaseReply();
             ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
         }
         // the next press: the late charge reversed first, then one charge
@@ -1370,7 +1377,6 @@ TEST_F(F12, AKindZChargeGoesToTheRailwayFolder) {
     const QString railway = QDir(tmp.path()).filePath("TLJK");
     QDir().mkpath(railway);
     LoginIniSettings.RailwayDir = railway;
-    InsuranceWaitTimeoutSeconds = 3;
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (3, 'z', '铁路医保', 'A') on conflict do nothing;"
                  "update BM_BRXXB0 set YBLB00 = 'z' where BRID00 = 98812");
     Sim sim(railway);

@@ -89,7 +89,8 @@ inline void UseExchangeFolder(const QString& folder) {
     InsuranceExchangeState.clear();
     InsuranceProgramFlag = QStringLiteral("N");
     RailwayProgramFlag = QStringLiteral("N");
-    InterfaceReplyWait = TInterfaceReplyWait{100, 50, 60, 1};
+    // Up to 30 s for the simulator's answer to a card read: the wait ends as soon as it is there.
+    InterfaceReplyWait = TInterfaceReplyWait{100, 50, 600, 1};
     InsuranceWaitTimeoutSeconds = 20;
 }
 
@@ -147,6 +148,11 @@ protected:
         f.write(gbkLines(lines));
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    // Lets the reply of a scenario with "hold=release" go (the simulator waits for this file).
+    void releaseReply() const {
+        QFile f(file(QStringLiteral("release")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     TempFolder tmp;
     QString folder;

@@ -10,7 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace test_chargeexchange {
@@ -75,6 +77,23 @@ protected:
         return x;
     }
     QStringList ledger() const { return readGbkLines(file("yysfjk-sim-ledger.txt")).join("\n").split('\n', Qt::SkipEmptyParts); }
+    // A reply that comes after the desk gave up: the scheme books the charge and holds its reply
+    // until releaseReply, and the desk's one-second wait counts from the booking, so the wait ends
+    // unanswered however slow the machine is.
+    void lateReplyScenario() {
+        scenario("[scenario]\nmode=late\nhold=release\n");
+        InsuranceWaitTimeoutSeconds = 1;
+        const qsizetype booked = ledger().size();
+        DialogHook::pushDriver([this, booked](QWidget* d) {
+            QPointer<QWidget> wait(d);
+            auto* timeout = d->findChild<QTimer*>(QStringLiteral("TimerTimeout"));
+            ASSERT_NE(timeout, nullptr);
+            timeout->stop();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ledger().size() > booked; }, 30000)) << "the scheme took the charge";
+            timeout->start(InsuranceWaitTimeoutSeconds * 1000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !wait || !wait->isVisible(); }, 30000)) << "the wait ended";
+        });
+    }
     QString rows() { return testdb::scalar("select string_agg(concat(JSZT00, CLZT00), ',' order by ID0000) from BM_YBJS00"); }
     QString settled() { return testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 901"); }
 };
@@ -175,11 +194,29 @@ TEST_F(ChargeExchange, RefusedOrUnansweredChargesTakeNothing) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_YBYCJL where CZLB00 = '1'"), "1");
 }
 
+// A charge reply cut inside its success line (the interface program stopped while writing it) says
+// nothing of the charge the scheme booked: the cashier is told the reply is incomplete, and the
+// row and the record stay for the next charge, as when no reply came.
+TEST_F(ChargeExchange, AReplyCutInsideItsSuccessLineLeavesTheChargeOpen) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=truncated\n");
+    DialogHook::clear();
+    EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
+    EXPECT_EQ(ledger(), QStringList({"charge DJ000001 120.00"})) << "the scheme booked it";
+    EXPECT_EQ(settled(), "0");
+    EXPECT_EQ(rows(), "00");
+    EXPECT_TRUE(InsuranceExceptionRecordPending());
+    QStringList shown;
+    for (const DialogHook::Shown& d : DialogHook::shown()) shown << d.text + " / " + d.detail;
+    EXPECT_TRUE(shown.join('|').contains("医保接口操作失败,接口文件不完整！")) << shown.join('|').toStdString();
+}
+
 TEST_F(ChargeExchange, ALateReplyIsReversedBeforeTheNextCharge) {
     Sim sim(folder);
-    InsuranceWaitTimeoutSeconds = 1;
-    scenario("[scenario]\nmode=late\ndelay=1800\n");
+    lateReplyScenario();
     EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
+    releaseReply();
     ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
     scenario("[scenario]\nmode=normal\n");
     DialogHook::clear();
@@ -198,9 +235,9 @@ TEST_F(ChargeExchange, ALateReplyIsReversedBeforeTheNextCharge) {
 // first, so the charge it reports is still reversed at the next charge.
 TEST_F(ChargeExchange, ALateReplyIsJournaledBeforeTheFilesAreDeleted) {
     Sim sim(folder);
-    InsuranceWaitTimeoutSeconds = 1;
-    scenario("[scenario]\nmode=late\ndelay=1800\n");
+    lateReplyScenario();
     EXPECT_EQ(RunInsuredChargeExchange(charge()), InsuredChargeOutcome::Unknown);
+    releaseReply();
     ASSERT_TRUE(simReplyWritten(folder)) << "the late reply comes";
     EXPECT_EQ(rows(), "00");
     JournalLateInsuranceReplies();

@@ -162,7 +162,9 @@ TEST_F(ExchangeFiles, RefusedReplyLeavesNothingOfItsOwn) {
          QStringLiteral("接口文件编码不对！"), "FALSE"},
         {"another operation's section", gbkLines({"[mzsf]", "reply=TRUE", "success=TRUE", "cardno=Y1", "grzhye=88.8"}),
          QStringLiteral("接口文件类型不对！"), "FALSE"},
-        {"cut inside the success line", QByteArray("[mzghsk]\r\nreply=TRUE\r\nsuccess=TR"), {}, "TR"},
+        {"cut inside the success line", QByteArray("[mzghsk]\r\nreply=TRUE\r\nsuccess=TR"), QStringLiteral("接口文件不完整！"), "FALSE"},
+        {"cut inside the success line after values", QByteArray("[mzghsk]\r\nreply=TRUE\r\ncardno=Y1\r\ngrzhye=88.8\r\nsuccess="),
+         QStringLiteral("接口文件不完整！"), "FALSE"},
         {"cut before any value", QByteArray("[mzghsk]\r\nrep"), {}, ""},
         {"empty", QByteArray(), QStringLiteral("接口文件类型不对！"), "FALSE"},
     };

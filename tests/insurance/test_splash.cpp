@@ -87,7 +87,7 @@ TEST_F(WaitingWindow, AgainstTheSimulator) {
         {"mode=half\ndelay=500", QDialog::Accepted, {}},
         {"mode=wrongsection", QDialog::Rejected, QStringLiteral("接口文件类型不对！")},
         {"mode=error\nerror=ORA-20225: 医保中心拒绝该交易", QDialog::Rejected, QStringLiteral("ORA-20225: 医保中心拒绝该交易")},
-        {"mode=truncated", QDialog::Rejected, {}},
+        {"mode=truncated", QDialog::Rejected, QStringLiteral("接口文件不完整！")},
         {"mode=notgbk", QDialog::Rejected, QStringLiteral("接口文件编码不对！")},
     };
     for (const Case& c : cases) {

@@ -327,8 +327,8 @@ TEST_F(UpdateCheck, UpdaterCopiesTheChangedFilesAfterTheProgramHasEnded) {
     QThread::msleep(300);
     EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing is copied while the program runs";
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(5000));
-    ASSERT_TRUE(updater.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_TRUE(updater.waitForFinished(30000));
     EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
     EXPECT_EQ(readAll(prog.file("kavrel")), "new kavrel");
     EXPECT_EQ(readAll(prog.file("skins/blue.qss")), "new skins/blue.qss");

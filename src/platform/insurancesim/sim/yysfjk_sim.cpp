@@ -8,6 +8,9 @@
 //   [scenario]
 //   mode=normal | slow | half | wrongsection | error | silent | truncated | notgbk
 //   delay=ms              before a slow reply (3000), or between the halves of a half-written one (400)
+//   hold=NAME             a charge's slow or late reply waits instead until the file FOLDER/NAME
+//                         is there (the sim takes it away), so a test says when the reply comes;
+//                         the reversals and other requests keep their delay
 //   (truncated stops for good inside the success line; notgbk adds bytes that are not GBK)
 //   error=...             the error text of mode error
 //   [values]
@@ -42,6 +45,7 @@ namespace {
 struct Scenario {
     QString mode = QStringLiteral("normal");
     int delay = -1;  // slow: 3000, half: 400
+    QString hold;    // a file that releases a slow or late reply instead of the delay
     QString error = QStringLiteral("ORA-20225: 医保中心拒绝该交易");
     QList<QPair<QString, QString>> values;
 };
@@ -66,6 +70,7 @@ Scenario readScenario(const QDir& dir) {
             if (key == QLatin1String("mode")) s.mode = value.toLower();
             else if (key == QLatin1String("delay")) s.delay = value.toInt();
             else if (key == QLatin1String("error")) s.error = value;
+            else if (key == QLatin1String("hold")) s.hold = value;
         } else if (section == QLatin1String("values")) {
             s.values.append({key, value});
         }
@@ -177,6 +182,19 @@ void writeRaw(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The pause of a slow or late reply: `delay` ms, or for a charge until the test puts the hold file
+// there (at most two minutes, so a test that never releases does not keep the sim forever).
+void pauseBeforeReply(const QDir& dir, const QString& section, const Scenario& s, int defaultMs) {
+    if (s.hold.isEmpty() || !isCharge(section)) {
+        QThread::msleep(static_cast<unsigned long>(s.delay < 0 ? defaultMs : s.delay));
+        return;
+    }
+    logLine(dir, QStringLiteral("reply held until ") + s.hold);
+    const QString release = dir.filePath(s.hold);
+    for (int waited = 0; !QFile::exists(release) && waited < 120000; waited += 10) QThread::msleep(10);
+    QFile::remove(release);
+}
+
 void answer(const QDir& dir) {
     const QString requestPath = findNoCase(dir, QStringLiteral("request.txt"));
     if (requestPath.isEmpty()) return;
@@ -245,12 +263,12 @@ void answer(const QDir& dir) {
         if (last.open(QIODevice::WriteOnly | QIODevice::Truncate)) last.write(bytes);
     }
     if (s.mode == QLatin1String("cut")) bytes = bytes.left(bytes.indexOf("\r\n", bytes.indexOf("success=")) + 2);
-    if (s.mode == QLatin1String("late")) QThread::msleep(static_cast<unsigned long>(s.delay < 0 ? 5000 : s.delay));
+    if (s.mode == QLatin1String("late")) pauseBeforeReply(dir, section, s, 5000);
     if (s.mode == QLatin1String("duplicate")) {
         writeRaw(replyPath, bytes);
         QThread::msleep(200);
     }
-    if (s.mode == QLatin1String("slow")) QThread::msleep(static_cast<unsigned long>(s.delay < 0 ? 3000 : s.delay));
+    if (s.mode == QLatin1String("slow")) pauseBeforeReply(dir, section, s, 3000);
     if (s.mode == QLatin1String("truncated")) {
         writeRaw(replyPath, bytes.left(bytes.indexOf("success=") + 10));  // "success=TR"
         logLine(dir, QStringLiteral("reply cut short"));
