@@ -4,6 +4,7 @@
 #include "printing/reportlayer.h"
 
 #include <gtest/gtest.h>
+#include <zint.h>
 #include <QFileInfo>
 
 #include <QFile>
@@ -69,4 +70,14 @@ void ExpectGoldenPdfText(const ReportDocument& doc, const QString& name, const Q
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+}
+
+std::vector<bool> ReferenceCode128Modules(const QByteArray& data) {
+    zint_symbol* sym = ZBarcode_Create();
+    sym->symbology = BARCODE_CODE128;
+    ZBarcode_Encode(sym, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+    std::vector<bool> out;
+    for (int c = 0; c < sym->width; ++c) out.push_back((sym->encoded_data[0][c >> 3] >> (c & 7)) & 1);
+    ZBarcode_Delete(sym);
+    return out;
 }
