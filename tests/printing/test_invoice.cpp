@@ -1543,5 +1543,48 @@ TEST_F(Invoices, SharesRoundTheSelfPaidPartOnceAndBookTheRest) {
                      .arg(settlement));
 }
 
+// The provincial receipt names its "其中" cells only when their amounts are there, and the old
+// layout's second queue line and invoice-kind label never print, with the queue shown or not.
+TEST_F(Invoices, ReceiptSubCellsAndTheLabelsThatStayBlank) {
+    struct Case {
+        const char *amount13, *amount15, *drugs, *items;
+    };
+    const Case cases[] = {{"", "", "", ""},
+                          {"3.00", "", "其中自费药", ""},
+                          {" ", "2.00", "", "其中自费项目"},
+                          {"3.00", "2.00", "其中自费药", "其中自费项目"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount13) + "/" + c.amount15);
+        TProvincialReceiptFields r = SampleReceipt();
+        r.Amount13 = QString::fromLatin1(c.amount13);
+        r.Amount15 = QString::fromLatin1(c.amount15);
+        ProvincialReceiptFields = r;
+        InvoiceForm f(InvoiceFormKind::ProvincialReceipt);
+        FillProvincialReceiptForm(f, 9000000000031);
+        EXPECT_EQ(f.text("qrlbMC0013"), QString::fromUtf8(c.drugs));
+        EXPECT_EQ(f.text("qrlbFJ02"), QString::fromUtf8(c.items));
+        const ReportDocument doc = f.render();
+        EXPECT_EQ(doc.plainText().contains("其中自费药"), *c.drugs != 0);
+        EXPECT_EQ(doc.plainText().contains("其中自费项目"), *c.items != 0);
+    }
+    for (const char* queue : {"Y", "N"}) {
+        LoadedParameters.SF_MZFPSFXSQYXX = QString::fromLatin1(queue);
+        for (InvoiceFormKind kind : {InvoiceFormKind::PreviewOld, InvoiceFormKind::PrintOld}) {
+            InvoiceForm f(kind);
+            ASSERT_TRUE(FillInvoiceForm(f, "1000006", "0", kFiveItems));
+            EXPECT_EQ(f.text("QRFYCK01"), "") << queue;
+            if (f.has("qrlbFPLB00")) {
+                EXPECT_EQ(f.text("qrlbFPLB00"), "") << queue;
+            }
+            for (const ReportOp& op : f.render().pages.value(0).ops) {
+                if (op.name == u"QRFYCK01" || op.name == u"qrlbFPLB00") {
+                    EXPECT_TRUE(op.text.isEmpty()) << queue;
+                }
+            }
+        }
+    }
+    ExecSql("RollBack");
+}
+
 }  // namespace
 }  // namespace test_invoice
