@@ -315,36 +315,38 @@ bool LoadPrescriptionFeeList(const QString& settlementNo, const QString& registr
             const qint64 id = proc.Text(QStringLiteral("AD_ID0000")).toLongLong();
             const qint64 settlement = d.settlementNo.toLongLong();
             q.Close();
-            q.SetSql(QStringLiteral("select t.*, length(t.BZ0001) as LENBZ1 from BM_MZCFQD_TEMP00 t "
-                                    "where t.ID0000 = :id order by t.DYID00"));
+            // read and deleted by one statement
+            q.SetSql(QStringLiteral("with t as (delete from BM_MZCFQD_TEMP00 where ID0000 = :id returning *) "
+                                    "select t.*, length(t.BZ0001) as LENBZ1 from t order by t.DYID00"));
             q.Bind(QStringLiteral("id"), id);
             q.Open();
             d.rows = CfRowsOf(q);
             q.Close();
-            q.SetSql(QStringLiteral("delete from BM_MZCFQD_TEMP00 where ID0000 = :id"));
-            q.Bind(QStringLiteral("id"), id);
-            q.ExecSQL();
+            // the server's time with the visit row, or alone when there is no row
+            const QString now = QStringLiteral("select clock_timestamp()::timestamp(0) as KV_NOW, "
+                                               "to_char(current_date, 'YYYYMMDD') as KV_TODAY");
             if (reg.given) {
-                q.SetSql(QStringLiteral("select * from VW_SF_JZXX00 where JZDH00 = :j and GHH000 = :g limit 1"));
+                q.SetSql(now + QStringLiteral(", v.* from (select 1) one left join (select * from VW_SF_JZXX00 "
+                                              "where JZDH00 = :j and GHH000 = :g limit 1) v on true"));
                 q.Bind(QStringLiteral("j"), settlement).Bind(QStringLiteral("g"), reg.number.trimmed());
             } else {
-                q.SetSql(QStringLiteral("select j.JZRQ00, j.JZDH00, j.HJJE00 as BRZJE0, p.XM0000, p.XB0000 "
-                                        "from SF_JZB000 j join SF_PJSYQK p on j.PJH000 = p.FZPJH0 "
-                                        "where j.JZDH00 = :j order by p.PJH000 limit 1"));
+                q.SetSql(now + QStringLiteral(", v.* from (select 1) one left join (select j.JZRQ00, j.JZDH00, "
+                                              "j.HJJE00 as BRZJE0, p.XM0000, p.XB0000 from SF_JZB000 j join SF_PJSYQK p "
+                                              "on j.PJH000 = p.FZPJH0 where j.JZDH00 = :j order by p.PJH000 limit 1) v on true"));
                 q.Bind(QStringLiteral("j"), settlement);
             }
             q.Open();
+            d.serverTime = q.FieldByName(QStringLiteral("KV_NOW")).AsDateTime();
+            d.serverDate = q.FieldByName(QStringLiteral("KV_TODAY")).AsString();
+            // no visit row: the row's columns all empty, so no row at all
+            const bool found = !q.FieldByName(QStringLiteral("JZDH00")).IsNull();
             d.visit = CfRowsOf(q);
+            if (!found) d.visit.clear();
             q.Close();
             if (quib) {
                 d.deposits = PrepayAmountIn(q, settlement, QStringLiteral("0"));
                 d.balance = PrepayAmountIn(q, settlement, QStringLiteral("1"));
             }
-            q.SetSql(QStringLiteral("select clock_timestamp()::timestamp(0) as NOW, to_char(current_date, 'YYYYMMDD') as TODAY"));
-            q.Open();
-            d.serverTime = q.Field(0).AsDateTime();
-            d.serverDate = q.Field(1).AsString();
-            q.Close();
             ok = true;
         },
         true);
