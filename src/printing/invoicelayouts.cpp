@@ -82,21 +82,23 @@ QString FinanceRegistrationLine(const QString& registration) {
 }
 
 Money SumSelfPayAndBooked(const QString& kind, qint64 number) {
-    QString sql;
-    if (kind == u"1") sql = QStringLiteral("select sum(XMJE00 * ZFBL00) as S from SF_PJSYMX where PJH000 = :n");
-    else if (kind == u"2") sql = QStringLiteral("select sum(XMJE00 * (1 - ZFBL00)) as S from SF_PJSYMX where PJH000 = :n");
-    else if (kind == u"3") sql = QStringLiteral("select sum(XMJE00 * ZFBL00) as S from SF_JZMX00 where JZDH00 = :n");
-    else if (kind == u"4") sql = QStringLiteral("select sum(XMJE00 * (1 - ZFBL00)) as S from SF_JZMX00 where JZDH00 = :n");
-    else if (kind == u"5") sql = QStringLiteral("select sum(XMJE00) as S from SF_JZMX00 where JZDH00 = :n");
-    else return Money();
+    const bool invoice = kind == u"1" || kind == u"2";
+    if (!invoice && kind != u"3" && kind != u"4" && kind != u"5") return Money();
     DbQuery& q = dm().QueryTEMP;
     q.Close();
-    q.SetSql(sql);
+    // the product's every decimal comes back, so the share is rounded once, here
+    q.SetSql(invoice ? QStringLiteral("select sum(XMJE00 * ZFBL00)::text as ZFJE00, sum(XMJE00) as HJJE00 "
+                                      "from SF_PJSYMX where PJH000 = :n")
+                     : QStringLiteral("select sum(XMJE00 * ZFBL00)::text as ZFJE00, sum(XMJE00) as HJJE00 "
+                                      "from SF_JZMX00 where JZDH00 = :n"));
     q.Bind(QStringLiteral("n"), number);
     q.Open();
-    const Money m = q.IsEmpty() ? Money() : Col(q, "S");
+    const Money selfPay = q.IsEmpty() ? Money() : Money::parse(Str(q, "ZFJE00"), 2, RoundMode::HalfAway);
+    const Money total = q.IsEmpty() ? Money() : Col(q, "HJJE00");
     q.Close();
-    return m;
+    if (kind == u"1" || kind == u"3") return selfPay;
+    if (kind == u"2" || kind == u"4") return total - selfPay;
+    return total;
 }
 
 QString GetCurrentInvoiceNo() {

@@ -49,7 +49,9 @@ QString GetInsuranceInvoiceText(const QString& kind, qint64 number);
 void MarkDispensingAnnounced(InvoiceForm& f, qint64 settlement);
 QString FinanceRegistrationLine(const QString& registration);
 // Kinds "1"/"2": self-paid / booked share of an invoice's lines; "3"/"4"/"5": self-paid share,
-// booked share and total of a settlement's lines; any other kind 0.
+// booked share and total of a settlement's lines; any other kind 0. The self-paid share is rounded
+// once to the cent (halves away from zero) and the booked share is the exact total less it, so the
+// two printed side by side add up to the lines; the total is exact.
 Money SumSelfPayAndBooked(const QString& kind, qint64 number);
 // The operator's next invoice number of the active book when SF_PJHSC0 is "1", else "0". Only
 // shown: the number an invoice carries is taken by the server when it is charged.

@@ -424,6 +424,33 @@ TEST_F(F12, CashChargeOfAWalkInGoesToItsPrintedInvoice) {
     EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "the window closed after the charge";
 }
 
+// With SF_SFDYQD "Y" a cash charge ends with its prescription fee list on the printer of other
+// documents; the list's rows are gone from the server once it has printed.
+TEST_F(F12, ACashChargePrintsItsPrescriptionFeeList) {
+    LoadedParameters.SF_SFDYQD = "Y";
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    LoadedParameters.MZFP00 = "";
+    const QString keptPrinter = LoginIniSettings.OtherPrinter;
+    const QString list = QFileInfo(pdf_).absolutePath() + "/list.pdf";
+    AddPdfPrinter("清单打印机", list);
+    LoginIniSettings.OtherPrinter = "清单打印机";
+    TfrmMZSF_FYXX00_REG000* w = open();
+    typeItem(w);
+    name(w, "清单甲");
+    DialogHook::clear();
+    confirmPayment();
+    w->btnOKClick();
+    QApplication::processEvents();
+    LoginIniSettings.OtherPrinter = keptPrinter;
+    ASSERT_TRUE(QFileInfo::exists(list)) << boxTexts().join('|').toStdString();
+    const QString text = pdfText(list);
+    EXPECT_TRUE(text.contains("清单甲")) << text.toStdString();
+    EXPECT_TRUE(text.contains("45.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("其他 收费项目")) << text.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_MZCFQD_TEMP00"), "0");
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+}
+
 // With treatment sheets on, a charge ends with a sheet for each accounting item of its items: the
 // cashier is asked to load the sheets, the chest X-ray's 诊查 sheet takes the item's next number,
 // and a sheet left unprinted leaves that number recorded as void for the charge's document.

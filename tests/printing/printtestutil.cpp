@@ -1,6 +1,11 @@
 #include "printtestutil.h"
 
 #include "foundation/ui/messages.h"
+#include "printing/reportlayer.h"
+
+#include <gtest/gtest.h>
+#include <zint.h>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QProcess>
@@ -47,5 +52,32 @@ QStringList ShownBoxes() {
     QStringList out;
     for (const auto& s : DialogHook::shown())
         if (s.kind == QLatin1String("box")) out << s.title + u':' + s.text;
+    return out;
+}
+
+void ExpectGoldenPdfText(const ReportDocument& doc, const QString& name, const QString& pdf) {
+    ASSERT_TRUE(doc.writePdf(pdf));
+    KeepForLooking(pdf);
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_EQ(facts.pages, 1);
+    const QString text = facts.pageTexts.value(0);
+    const QString dir = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/");
+    QFile f(dir + name + QStringLiteral(".txt"));
+    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+}
+
+std::vector<bool> ReferenceCode128Modules(const QByteArray& data) {
+    zint_symbol* sym = ZBarcode_Create();
+    sym->symbology = BARCODE_CODE128;
+    ZBarcode_Encode(sym, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+    std::vector<bool> out;
+    for (int c = 0; c < sym->width; ++c) out.push_back((sym->encoded_data[0][c >> 3] >> (c & 7)) & 1);
+    ZBarcode_Delete(sym);
     return out;
 }

@@ -1,23 +1,13 @@
 #include "printing/barcodereport.h"
 
 #include <gtest/gtest.h>
-#include <zint.h>
+#include "printtestutil.h"
 
 #include <QPainter>
 
 namespace test_barcodereport {
 
 namespace {
-
-std::vector<bool> ReferenceModules(const QByteArray& data) {
-    zint_symbol* sym = ZBarcode_Create();
-    sym->symbology = BARCODE_CODE128;
-    ZBarcode_Encode(sym, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
-    std::vector<bool> out;
-    for (int c = 0; c < sym->width; ++c) out.push_back((sym->encoded_data[0][c >> 3] >> (c & 7)) & 1);
-    ZBarcode_Delete(sym);
-    return out;
-}
 
 struct ListForm {
     ReportRows rows{{"GHH000", "XM0000"}};
@@ -60,7 +50,7 @@ TEST(ReportBarcode, PrintsTheFieldAsCode128CWhenEnabled) {
     EXPECT_EQ(first, 10);
     std::vector<bool> modules;
     for (int x = first; x < first + 101 * 6; x += 6) modules.push_back(px[x]);
-    EXPECT_EQ(modules, ReferenceModules("123456789012"));
+    EXPECT_EQ(modules, ReferenceCode128Modules("123456789012"));
     EXPECT_NEAR(bar->rect.left(), 10 + 32.0146, 0.01);
     EXPECT_GT(bar->rect.width(), 606 / 600.0 * 25.4);
     // Without text the bars fill the control's height less 20 pixels.

@@ -65,23 +65,9 @@ QStringList ShownDialogs() {
 
 QString GoldenDir() { return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/"); }
 
-// The text of a rendered document as pdftotext lays it out, compared with its expected file;
-// KAVREL_UPDATE_GOLDEN writes the file instead.
+// The golden files of this suite lie beside it.
 void ExpectGolden(const ReportDocument& doc, const QString& name, const TempFolder& folder) {
-    const QString pdf = folder.file(name + QStringLiteral(".pdf"));
-    ASSERT_TRUE(doc.writePdf(pdf));
-    KeepForLooking(pdf);
-    const PdfFacts facts = ReadPdf(pdf);
-    ASSERT_EQ(facts.pages, 1);
-    const QString text = facts.pageTexts.value(0);
-    QFile f(GoldenDir() + name + QStringLiteral(".txt"));
-    if (qEnvironmentVariableIsSet("KAVREL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(f.readAll())) << name.toStdString();
+    ExpectGoldenPdfText(doc, name, folder.file(name + QStringLiteral(".pdf")));
 }
 
 class Invoices : public DbTest {
@@ -1275,7 +1261,7 @@ TEST_F(Invoices, DispensingMarkNeverCommitsTheSessionNorWaits) {
     ASSERT_TRUE(FillInvoiceForm(again, "1000006", "0", kFiveItems));
     EXPECT_EQ(again.text("QRFYCK00"), queue);
     ExecSql("RollBack");
-    testdb::exec("delete from YF_CFDL00; delete from YF_MZCF00; delete from SF_BRFY00 where DJH000 = 8100000000001");
+    testdb::exec("delete from YF_CFDL00; delete from YF_MZCF00 where CFLSH0 in (1, 2); delete from SF_BRFY00 where DJH000 = 8100000000001");
 }
 
 // A merged invoice: its figures are the sums of the invoices it replaced, its slots its own lines
@@ -1507,6 +1493,97 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
         EXPECT_EQ(ShownDialogs(), c.shown) << c.printFlag;
     }
     EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+}
+
+// The self-paid share is rounded once to the cent and the booked share is the rest, so the two add up
+// to the lines; kinds "3" and "4" of a settlement add up to its kind "5".
+TEST_F(Invoices, SharesRoundTheSelfPaidPartOnceAndBookTheRest) {
+    struct Case {
+        const char* name;
+        QList<QPair<const char*, const char*>> lines;  // amount, self-pay ratio
+        const char *selfPay, *booked, *total;
+    };
+    const Case cases[] = {
+        {"half of 10.01", {{"10.01", "0.5"}}, "5.01", "5.00", "10.01"},
+        {"ratio 0", {{"10.01", "0"}}, "0.00", "10.01", "10.01"},
+        {"ratio 1", {{"10.01", "1"}}, "10.01", "0.00", "10.01"},
+        {"two halves rounded together", {{"10.01", "0.5"}, {"3.33", "0.5"}}, "6.67", "6.67", "13.34"},
+        {"a refund mirrors its charge", {{"-10.01", "0.5"}}, "-5.01", "-5.00", "-10.01"},
+        {"no lines", {}, "0.00", "0.00", "0.00"},
+    };
+    const qint64 invoice = 7190000000001, settlement = 9190000000001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1; delete from SF_JZMX00 where JZDH00 = %2")
+                         .arg(invoice)
+                         .arg(settlement));
+        int k = 0;
+        for (const auto& l : c.lines) {
+            ++k;
+            testdb::exec(QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values (%1, %2, '西药费', %3, %4);"
+                                        "insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values (%5, %2, %2, '西药费', %3, %4)")
+                             .arg(invoice)
+                             .arg(k)
+                             .arg(QLatin1String(l.first), QLatin1String(l.second))
+                             .arg(settlement));
+        }
+        EXPECT_EQ(SumSelfPayAndBooked("1", invoice).toString(), QLatin1String(c.selfPay));
+        EXPECT_EQ(SumSelfPayAndBooked("2", invoice).toString(), QLatin1String(c.booked));
+        EXPECT_EQ(SumSelfPayAndBooked("3", settlement).toString(), QLatin1String(c.selfPay));
+        EXPECT_EQ(SumSelfPayAndBooked("4", settlement).toString(), QLatin1String(c.booked));
+        EXPECT_EQ(SumSelfPayAndBooked("5", settlement).toString(), QLatin1String(c.total));
+        EXPECT_EQ(SumSelfPayAndBooked("3", settlement) + SumSelfPayAndBooked("4", settlement),
+                  SumSelfPayAndBooked("5", settlement));
+        // the shares are exact to the cent: nothing below it is left for a format to round
+        EXPECT_EQ(SumSelfPayAndBooked("1", invoice).units() % Money::kUnitsPerFen, 0);
+    }
+    EXPECT_TRUE(SumSelfPayAndBooked("6", settlement).isZero());
+    testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1; delete from SF_JZMX00 where JZDH00 = %2")
+                     .arg(invoice)
+                     .arg(settlement));
+}
+
+// The provincial receipt names its "其中" cells only when their amounts are there, and the old
+// layout's second queue line and invoice-kind label never print, with the queue shown or not.
+TEST_F(Invoices, ReceiptSubCellsAndTheLabelsThatStayBlank) {
+    struct Case {
+        const char *amount13, *amount15, *drugs, *items;
+    };
+    const Case cases[] = {{"", "", "", ""},
+                          {"3.00", "", "其中自费药", ""},
+                          {" ", "2.00", "", "其中自费项目"},
+                          {"3.00", "2.00", "其中自费药", "其中自费项目"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount13) + "/" + c.amount15);
+        TProvincialReceiptFields r = SampleReceipt();
+        r.Amount13 = QString::fromLatin1(c.amount13);
+        r.Amount15 = QString::fromLatin1(c.amount15);
+        ProvincialReceiptFields = r;
+        InvoiceForm f(InvoiceFormKind::ProvincialReceipt);
+        FillProvincialReceiptForm(f, 9000000000031);
+        EXPECT_EQ(f.text("qrlbMC0013"), QString::fromUtf8(c.drugs));
+        EXPECT_EQ(f.text("qrlbFJ02"), QString::fromUtf8(c.items));
+        const ReportDocument doc = f.render();
+        EXPECT_EQ(doc.plainText().contains("其中自费药"), *c.drugs != 0);
+        EXPECT_EQ(doc.plainText().contains("其中自费项目"), *c.items != 0);
+    }
+    for (const char* queue : {"Y", "N"}) {
+        LoadedParameters.SF_MZFPSFXSQYXX = QString::fromLatin1(queue);
+        for (InvoiceFormKind kind : {InvoiceFormKind::PreviewOld, InvoiceFormKind::PrintOld}) {
+            InvoiceForm f(kind);
+            ASSERT_TRUE(FillInvoiceForm(f, "1000006", "0", kFiveItems));
+            EXPECT_EQ(f.text("QRFYCK01"), "") << queue;
+            if (f.has("qrlbFPLB00")) {
+                EXPECT_EQ(f.text("qrlbFPLB00"), "") << queue;
+            }
+            for (const ReportOp& op : f.render().pages.value(0).ops) {
+                if (op.name == u"QRFYCK01" || op.name == u"qrlbFPLB00") {
+                    EXPECT_TRUE(op.text.isEmpty()) << queue;
+                }
+            }
+        }
+    }
+    ExecSql("RollBack");
 }
 
 }  // namespace

@@ -18,8 +18,11 @@ protected:
         DbTest::SetUp();
         testdb::exec(
             "delete from BM_FPXM00 where FPXMID >= 900; delete from BM_CWKM00;"
-            "delete from SF_PJSYMX where PJH000 >= 8100000000000; delete from SF_PJSYQK where PJH000 >= 8100000000000;"
-            "delete from SF_JZB000 where JZDH00 >= 8200000000000; delete from SF_BRJFB0 where DJH000 >= 8300000000000;"
+            // only this suite's numbers: the demo settlements 9000000000001.. stay for the other suites
+            "delete from SF_PJSYMX where PJH000 between 8100000000000 and 8199999999999;"
+            "delete from SF_PJSYQK where PJH000 between 8100000000000 and 8199999999999;"
+            "delete from SF_JZB000 where JZDH00 between 8200000000000 and 8299999999999;"
+            "delete from SF_BRJFB0 where DJH000 between 8300000000000 and 8399999999999;"
             "delete from SF_PYYBDJ; delete from SF_GTYBDJ;"
             "delete from BM_BRFBB0 where FBBH00 >= 90; delete from IC_YBBRLB where FBBH00 >= 90;"
             "delete from BM_BRXXB0 where BRID00 = 820001;"

@@ -28,7 +28,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_PJSYHD",               // receipt number check at set-up
     "TFRMMZSF_YYGH00",               // appointment registration
     "TFRMBB_FORM",                   // integrated reports
-    "PRINTPRESCRIPTIONFEELIST",      // the prescription list's print routine, asked for by name until it is built
 };
 
 struct Asked {

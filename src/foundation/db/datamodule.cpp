@@ -126,20 +126,31 @@ void TfrmDB::CheckIdleUnit() {
         qCritical().noquote() << text;
 }
 
-void TfrmDB::ExecProc(StoredProc& proc) {
+namespace {
+void callProcOn(DbConnection& c, StoredProc& proc) {
     QList<QVariant> values;
     for (const auto& p : proc.params())
         if (p.in) values << p.value;
-    DbResult r = DBHis.executePositional(proc.callText(), values);
+    DbResult r = c.executePositional(proc.callText(), values);
     QMap<QString, QVariant> out;
     if (!r.rows.isEmpty()) {
-        for (int c = 0; c < r.columns.size(); ++c) {
-            QVariant v = r.rows.first().value(c);
-            if (r.numericColumn.value(c) && !v.isNull()) v = DbField(v, true).AsString();
-            out.insert(r.columns[c].toLower(), v);
+        for (int i = 0; i < r.columns.size(); ++i) {
+            QVariant v = r.rows.first().value(i);
+            if (r.numericColumn.value(i) && !v.isNull()) v = DbField(v, true).AsString();
+            out.insert(r.columns[i].toLower(), v);
         }
     }
     proc.setOutputs(out);
+}
+}  // namespace
+
+void TfrmDB::ExecProcIn(DbQuery& unit, StoredProc& proc) {
+    if (!unit.connection()) throw EDatabaseError(QStringLiteral("ERROR:  数据库未连接"), QStringLiteral("08003"));
+    callProcOn(*unit.connection(), proc);
+}
+
+void TfrmDB::ExecProc(StoredProc& proc) {
+    callProcOn(DBHis, proc);
     if (proc.commitsItself()) {
         if (proc.Failed())
             DBHis.rollback();

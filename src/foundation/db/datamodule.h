@@ -56,6 +56,9 @@ public:
     // itself is committed (or, when it reports a failure, rolled back) right after the call.
     // Database errors propagate as EDatabaseError.
     void ExecProc(StoredProc& proc);
+    // The same call inside a unit of its own (a report or short unit): runs on that unit's
+    // connection and leaves the ending to the unit.
+    void ExecProcIn(DbQuery& unit, StoredProc& proc);
 
     // Runs `unit` on the short-transaction connection inside a transaction of its own: committed
     // when it returns, rolled back when it throws (the exception goes on).

@@ -1,0 +1,3 @@
+create sequence SQ_BM_MZCFQD_TEMP00_ID0000;
+-- Serials of the settlement statements, one per statement issued.
+create sequence SQ_BM_JSD000_LSH000 start with 100001;
