@@ -57,6 +57,31 @@ begin
     perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
 end $$;
 
+-- The limits of several columns at once, in their order: an entry that checks many values reads
+-- them in one call, kept for the session as one setting.
+create function kv_column_limits(p_columns text[], out max_chars integer[], out max_abs numeric[], out digits integer[])
+language plpgsql volatile as $$
+declare
+    key text := 'kv.limits_' || md5(array_to_string(p_columns, ','));
+    known text := current_setting(key, true);
+    l record;
+begin
+    if coalesce(known, '') <> '' then
+        max_chars := split_part(known, '|', 1)::integer[];
+        max_abs := split_part(known, '|', 2)::numeric[];
+        digits := split_part(known, '|', 3)::integer[];
+        return;
+    end if;
+    max_chars := '{}'; max_abs := '{}'; digits := '{}';
+    for i in 1 .. coalesce(array_length(p_columns, 1), 0) loop
+        l := kv_column_limit(p_columns[i]);
+        max_chars := array_append(max_chars, l.max_chars);
+        max_abs := array_append(max_abs, l.max_abs);
+        digits := array_append(digits, l.digits);
+    end loop;
+    perform set_config(key, concat(max_chars::text, '|', max_abs::text, '|', digits::text), false);
+end $$;
+
 -- The messages of kv_text_error and kv_number_error against limits read already: a statement that
 -- checks many rows of one column reads its limits once, and these expand into it.
 create function kv_text_limit_error(p_value text, p_max_chars integer, p_label text) returns varchar
