@@ -1042,12 +1042,12 @@ create procedure SP_SF_MZSF00_SAVE(
     inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
-    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
-    inout AD_HJJE00 numeric default null, inout AD_ZFJE00 numeric default null, inout AD_JZJE00 numeric default null)
+    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0)
 language plpgsql as $$
+declare
+    v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
-    AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
     begin
         call kv_sf_charge_save(AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_SFCKBH, AD_SDRZH0, AD_SDCKID, AS_BRXM00, AS_BRXB00,
                                AS_BRBLH0, AD_MZID00, AS_MZH000, AS_JFLBMC, AD_JFLBID, AD_BRFB00, AS_YBLB00, AS_YBBRLB,
@@ -1055,17 +1055,17 @@ begin
                                AS_ROWS, AS_DOCS, AS_GHDJ, AS_ZYDJS0, AS_GHZXJ, AD_LSCFH0, AS_LSCFXM, AS_LSCFGH, AS_XGFB00,
                                AD_YFBBH0, AS_FBXGYY, AS_XGZFBL, AS_ZFBLYY, AD_OLDYB0, AS_GYBB00, AS_GYSXH0, AS_GYZH00,
                                AS_GYXLB0, AD_BRID00, AD_DJH000, AD_JFDJH0, AD_JZDH00, AS_PJXH00, AS_STEP, AS_YHMSG0,
-                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, AD_HJJE00, AD_ZFJE00, AD_JZJE00);
+                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz);
     exception
         when sqlstate 'KV002' then
             get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;
-            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null; AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
+            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
         when sqlstate 'P0001' then
             -- a refusal raised inside a step (the invoice number)
             get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_context;
             AS_YHMSG0 := replace(AS_YHMSG0, '!*', '');
             AS_STEP := 'SP_SF_JZMX00_REG000';
-            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null; AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
+            AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     end;
 end $$;
 
