@@ -1,6 +1,7 @@
 #include "foundation/text/money.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -96,8 +97,9 @@ QString wideUnitsText(__int128 units, int decimals) {
     // sends passes here
     const bool negative = units < 0;
     unsigned __int128 a = negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
-    char16_t buf[96];
-    int pos = 96, n = 0;
+    const int size = 42 + std::max(decimals, 0);  // 39 digits at most, the point, the sign
+    QVarLengthArray<char16_t, 96> buf(size);
+    int pos = size, n = 0;
     auto digit = [&](unsigned d) {
         if (decimals > 0 && n == decimals) buf[--pos] = u'.';
         buf[--pos] = static_cast<char16_t>(u'0' + d);
@@ -113,7 +115,7 @@ QString wideUnitsText(__int128 units, int decimals) {
         b /= 10;
     } while (b > 0 || n <= decimals);
     if (negative) buf[--pos] = u'-';
-    return QString(reinterpret_cast<const QChar*>(buf + pos), 96 - pos);
+    return QString(reinterpret_cast<const QChar*>(buf.data() + pos), size - pos);
 }
 
 qint64 clampUnits(__int128 v) {
