@@ -5,9 +5,9 @@
 // cashiers at once, each a process with its own data module and connection, patient and book:
 // charges per second against pgbench at 50 clients and scale 50 (a branch per client, in turns with
 // the cashiers), and duplicate invoice numbers (0). Each charge ends as the cashier's window ends
-// it: the settled totals read back after the commit, which F12 shows before the payment. What the
-// server's backends wait on during the cashiers' turns is sampled and printed, and one more turn of
-// the cashiers, not counted, prints the statements by server time.
+// it: the commit, and the settled totals F12 shows before the payment, which come back with the
+// save. What the server's backends wait on during the cashiers' turns is sampled and printed, and
+// one more turn of the cashiers, not counted, prints the statements by server time.
 //   charge_bench [--seconds S]
 #include "benchcluster.h"
 #include "benchdesks.h"
@@ -85,16 +85,8 @@ void chargeSave(int c, bool pay) {
         if (p.Failed()) lastRefusal = QStringLiteral("SP_SF_BRZFMX_ALL: ") + p.YHMSG0();
     }
     ExecSql(QStringLiteral("COMMIT"));
-    // the settled totals the window shows, in the read-only unit the idle guard then ends
-    if (s.ok) {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select hjje00, zfje00, jzje00 from sf_jzb000 where jzdh00 = cast(:j as numeric)"));
-        q.Bind(QStringLiteral("j"), s.settlementNo);
-        q.Open();
-        if (q.IsEmpty()) lastRefusal = QStringLiteral("the settlement's totals are missing");
-        q.Close();
-        ExecSql(QStringLiteral("RollBack"));
-    }
+    // the settled totals the window shows come back with the save, as the settlement row holds them
+    if (s.ok && (!s.settledKnown || s.settledTotal != r.cashDue)) lastRefusal = QStringLiteral("the settlement's totals are missing");
 }
 
 }  // namespace

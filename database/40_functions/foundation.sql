@@ -21,20 +21,11 @@ $$ begin raise exception using message = concat(msg, '!*'), errcode = 'P0001'; e
 -- value its column cannot hold or no desk can mean, or NULL when the value is fine. The limits
 -- are the column's own ('TABLE.COLUMN'), read from the catalogue, so a widened column needs no
 -- change here. An entry refuses with the first message through its usual channel, before it writes.
-create function kv_column_limit(p_column text, out max_chars integer, out max_abs numeric, out digits integer)
-language plpgsql volatile as $$
+create function kv_column_limit_read(p_column text, out max_chars integer, out max_abs numeric, out digits integer)
+language plpgsql stable as $$
 declare
-    -- kept for the session once read: the catalogue look-up costs more than every check after it
-    key text := 'kv.limit_' || replace(lower(p_column), '.', '__');
-    known text := current_setting(key, true);
     a record;
 begin
-    if coalesce(known, '') <> '' then
-        max_chars := nullif(split_part(known, '|', 1), '')::integer;
-        max_abs := nullif(split_part(known, '|', 2), '')::numeric;
-        digits := nullif(split_part(known, '|', 3), '')::integer;
-        return;
-    end if;
     select t.typname, x.atttypmod into a
       from pg_attribute x join pg_type t on t.oid = x.atttypid
      where x.attrelid = to_regclass(split_part(p_column, '.', 1))
@@ -54,7 +45,52 @@ begin
     elsif a.typname = 'int8' then
         max_abs := 9223372036854775808; digits := 0;
     end if;
+end $$;
+
+-- The limits of one column, kept for the session once read: the catalogue look-up costs more than
+-- every check after it.
+create function kv_column_limit(p_column text, out max_chars integer, out max_abs numeric, out digits integer)
+language plpgsql volatile as $$
+declare
+    key text := 'kv.limit_' || replace(lower(p_column), '.', '__');
+    known text := current_setting(key, true);
+    l record;
+begin
+    if coalesce(known, '') <> '' then
+        max_chars := nullif(split_part(known, '|', 1), '')::integer;
+        max_abs := nullif(split_part(known, '|', 2), '')::numeric;
+        digits := nullif(split_part(known, '|', 3), '')::integer;
+        return;
+    end if;
+    l := kv_column_limit_read(p_column);
+    max_chars := l.max_chars; max_abs := l.max_abs; digits := l.digits;
     perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
+end $$;
+
+-- The limits of several columns at once, in their order: an entry that checks many values reads
+-- them in one call, kept for the session as one setting (a session's first charge sets a few
+-- settings, not one per column: each new one costs the session a sort of all its settings).
+create function kv_column_limits(p_columns text[], out max_chars integer[], out max_abs numeric[], out digits integer[])
+language plpgsql volatile as $$
+declare
+    key text := 'kv.limits_' || md5(array_to_string(p_columns, ','));
+    known text := current_setting(key, true);
+    l record;
+begin
+    if coalesce(known, '') <> '' then
+        max_chars := split_part(known, '|', 1)::integer[];
+        max_abs := split_part(known, '|', 2)::numeric[];
+        digits := split_part(known, '|', 3)::integer[];
+        return;
+    end if;
+    max_chars := '{}'; max_abs := '{}'; digits := '{}';
+    for i in 1 .. coalesce(array_length(p_columns, 1), 0) loop
+        l := kv_column_limit_read(p_columns[i]);
+        max_chars := array_append(max_chars, l.max_chars);
+        max_abs := array_append(max_abs, l.max_abs);
+        digits := array_append(digits, l.digits);
+    end loop;
+    perform set_config(key, concat(max_chars::text, '|', max_abs::text, '|', digits::text), false);
 end $$;
 
 -- The messages of kv_text_error and kv_number_error against limits read already: a statement that

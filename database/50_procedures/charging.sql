@@ -52,21 +52,10 @@ declare
     bad record;
     v_reduction varchar := nullif(trim(SF_XT_GETCS('TJ_ZEJMXMID', '')), '');
     -- the columns' limits, read once for all lines
-    dj record := kv_column_limit('SF_FYMX00.XMDJ00');
-    sl record := kv_column_limit('SF_FYMX00.XMSL00');
-    hj record := kv_column_limit('SF_FYMX00.HJJE00');
-    zf record := kv_column_limit('SF_FYMX00.ZFJE00');
-    jz record := kv_column_limit('SF_FYMX00.JZJE00');
-    gf record := kv_column_limit('SF_FYMX00.GFJE00');
-    qz record := kv_column_limit('SF_FYMX00.QZFJE0');
-    mc record := kv_column_limit('SF_FYMX00.XMMC00');
-    gg record := kv_column_limit('SF_FYMX00.XMGG00');
-    dw record := kv_column_limit('SF_FYMX00.XMDW00');
-    yd record := kv_column_limit('SF_FYMX00.SFYDJ0');
-    kk record := kv_column_limit('SF_FYMX00.KDKS00');
-    ky record := kv_column_limit('SF_FYMX00.KDYS00');
-    zk record := kv_column_limit('SF_FYMX00.ZXKS00');
-    zy record := kv_column_limit('SF_FYMX00.ZXYS00');
+    l record := kv_column_limits(array['SF_FYMX00.XMDJ00', 'SF_FYMX00.XMSL00', 'SF_FYMX00.HJJE00', 'SF_FYMX00.ZFJE00',
+                                       'SF_FYMX00.JZJE00', 'SF_FYMX00.GFJE00', 'SF_FYMX00.QZFJE0', 'SF_FYMX00.XMMC00',
+                                       'SF_FYMX00.XMGG00', 'SF_FYMX00.XMDW00', 'SF_FYMX00.SFYDJ0', 'SF_FYMX00.KDKS00',
+                                       'SF_FYMX00.KDYS00', 'SF_FYMX00.ZXKS00', 'SF_FYMX00.ZXYS00']);
 begin
     o_msg := ''; o_sys := '';
     with x as materialized (
@@ -84,24 +73,24 @@ begin
     checked as (
         select x.*, coalesce(
                    case when unknown then concat('收费项目', xmbh::text, '不存在!') end,
-                   kv_number_limit_error(xmdj, dj.max_abs, dj.digits, concat('项目', nm, '的单价'), sg),
-                   kv_number_limit_error(xmsl, sl.max_abs, sl.digits, concat('项目', nm, '的数量'), sg),
-                   kv_number_limit_error(hjje, hj.max_abs, hj.digits, concat('项目', nm, '的金额'), 0),
+                   kv_number_limit_error(xmdj, l.max_abs[1], l.digits[1], concat('项目', nm, '的单价'), sg),
+                   kv_number_limit_error(xmsl, l.max_abs[2], l.digits[2], concat('项目', nm, '的数量'), sg),
+                   kv_number_limit_error(hjje, l.max_abs[3], l.digits[3], concat('项目', nm, '的金额'), 0),
                    case when abs(xmdj * xmsl - hjje) >= 0.01 then concat('项目', nm, '的金额与单价乘数量不符!') end,
-                   kv_number_limit_error(zfje, zf.max_abs, zf.digits, concat('项目', nm, '的现金金额'), sg, false),
-                   kv_number_limit_error(jzje, jz.max_abs, jz.digits, concat('项目', nm, '的记账金额'), sg, false),
-                   kv_number_limit_error(gfje, gf.max_abs, gf.digits, concat('项目', nm, '的其它金额'), sg, false),
-                   kv_number_limit_error(qzfje, qz.max_abs, qz.digits, concat('项目', nm, '的自费金额'), sg, false),
+                   kv_number_limit_error(zfje, l.max_abs[4], l.digits[4], concat('项目', nm, '的现金金额'), sg, false),
+                   kv_number_limit_error(jzje, l.max_abs[5], l.digits[5], concat('项目', nm, '的记账金额'), sg, false),
+                   kv_number_limit_error(gfje, l.max_abs[6], l.digits[6], concat('项目', nm, '的其它金额'), sg, false),
+                   kv_number_limit_error(qzfje, l.max_abs[7], l.digits[7], concat('项目', nm, '的自费金额'), sg, false),
                    case when abs(coalesce(zfje, 0) + coalesce(jzje, 0) + coalesce(gfje, 0) - hjje) > 0.01
                         then concat('项目', nm, '的现金、记账和其它金额之和与合计金额不符!') end,
-                   kv_text_limit_error(nm, mc.max_chars, '项目名称'),
-                   kv_text_limit_error(xmgg, gg.max_chars, concat('项目', nm, '的规格')),
-                   kv_text_limit_error(xmdw, dw.max_chars, concat('项目', nm, '的单位')),
-                   kv_text_limit_error(sfydj, yd.max_chars, concat('项目', nm, '的定价标志')),
-                   kv_number_limit_error(kdks, kk.max_abs, kk.digits, '开单科室', 0, false),
-                   kv_number_limit_error(kdys, ky.max_abs, ky.digits, '开单医生', 0, false),
-                   kv_number_limit_error(zxks, zk.max_abs, zk.digits, '执行科室', 0, false),
-                   kv_number_limit_error(zxys, zy.max_abs, zy.digits, '执行医生', 0, false)) as msg
+                   kv_text_limit_error(nm, l.max_chars[8], '项目名称'),
+                   kv_text_limit_error(xmgg, l.max_chars[9], concat('项目', nm, '的规格')),
+                   kv_text_limit_error(xmdw, l.max_chars[10], concat('项目', nm, '的单位')),
+                   kv_text_limit_error(sfydj, l.max_chars[11], concat('项目', nm, '的定价标志')),
+                   kv_number_limit_error(kdks, l.max_abs[12], l.digits[12], '开单科室', 0, false),
+                   kv_number_limit_error(kdys, l.max_abs[13], l.digits[13], '开单医生', 0, false),
+                   kv_number_limit_error(zxks, l.max_abs[14], l.digits[14], '执行科室', 0, false),
+                   kv_number_limit_error(zxys, l.max_abs[15], l.digits[15], '执行医生', 0, false)) as msg
           from (select x.*, coalesce(nullif(trim(x.xmmc), ''), x.item_name) as nm,
                        case when x.xmbh::text = v_reduction then 0 else 1 end as sg from x) x),
     refused as (
@@ -396,6 +385,7 @@ declare
     v_owed numeric;
     v_swiped numeric := 0;
     a SF_BRZHXX%rowtype;
+    l record;  -- the columns' limits
     v_now timestamp := sysdate();
 begin
     o_msg := ''; o_sys := '';
@@ -403,9 +393,11 @@ begin
         o_sys := concat('病人ID=', coalesce(p_brid::text, ''), '不存在!');
         o_msg := o_sys; return;
     end if;
-    o_sys := coalesce(kv_text_error(p_xm, 'SF_BRFY00.XM0000', '病人姓名'), kv_text_error(p_czyxm, 'SF_BRFY00.CZYXM0', '操作员姓名'),
-                      kv_text_error(coalesce(nullif(p_mzh, ''), '0'), 'SF_BRFY00.MZH000', '挂号号'),
-                      kv_text_error(p_ybdjh, 'SF_BRFY00.YBDJH0', '医保单据号'), '');
+    l := kv_column_limits(array['SF_BRFY00.XM0000', 'SF_BRFY00.CZYXM0', 'SF_BRFY00.MZH000', 'SF_BRFY00.YBDJH0']);
+    o_sys := coalesce(kv_text_limit_error(p_xm, l.max_chars[1], '病人姓名'),
+                      kv_text_limit_error(p_czyxm, l.max_chars[2], '操作员姓名'),
+                      kv_text_limit_error(coalesce(nullif(p_mzh, ''), '0'), l.max_chars[3], '挂号号'),
+                      kv_text_limit_error(p_ybdjh, l.max_chars[4], '医保单据号'), '');
     if o_sys <> '' then
         o_msg := o_sys; return;
     end if;
@@ -481,21 +473,25 @@ create function kv_sf_settlement_row(p_jzdh numeric, p_brid numeric, p_czy numer
                                      out o_msg varchar, out o_sys varchar)
 language plpgsql as $$
 declare
+    l record;  -- the columns' limits
     v_now timestamp := sysdate();
 begin
     o_msg := ''; o_sys := '';
     if coalesce(p_cashdue, 0) < 0 then
         o_msg := '现金支付金额不能为负数!'; o_sys := concat('ZFJE00=', p_cashdue::text); return;
     end if;
-    o_msg := coalesce(kv_number_error(p_hjje, 'SF_JZB000.HJJE00', '费用合计', 0, false),
-                      kv_number_error(p_zfje, 'SF_JZB000.ZFJE00', '现金金额', 0, false),
-                      kv_number_error(p_jzje, 'SF_JZB000.JZJE00', '记账金额', 0, false),
-                      kv_number_error(p_gfje, 'SF_JZB000.GFJE00', '其它金额', 0, false),
-                      kv_number_error(p_xjfkje, 'SF_JZB000.XJFKJE', '现金金额', 0, false),
-                      kv_number_error(p_tcjjzf, 'SF_JZB000.TCJJZF', '统筹支付', 0, false),
-                      kv_number_error(p_grzhzf, 'SF_JZB000.GRZHZF', '个人账户支付', 0, false),
-                      kv_text_error(p_czyxm, 'SF_JZB000.CZYXM0', '操作员姓名'),
-                      kv_text_error(p_jflbmc, 'SF_JZB000.JFLBMC', '账户类别'), '');
+    l := kv_column_limits(array['SF_JZB000.HJJE00', 'SF_JZB000.ZFJE00', 'SF_JZB000.JZJE00', 'SF_JZB000.GFJE00',
+                                'SF_JZB000.XJFKJE', 'SF_JZB000.TCJJZF', 'SF_JZB000.GRZHZF', 'SF_JZB000.CZYXM0',
+                                'SF_JZB000.JFLBMC']);
+    o_msg := coalesce(kv_number_limit_error(p_hjje, l.max_abs[1], l.digits[1], '费用合计', 0, false),
+                      kv_number_limit_error(p_zfje, l.max_abs[2], l.digits[2], '现金金额', 0, false),
+                      kv_number_limit_error(p_jzje, l.max_abs[3], l.digits[3], '记账金额', 0, false),
+                      kv_number_limit_error(p_gfje, l.max_abs[4], l.digits[4], '其它金额', 0, false),
+                      kv_number_limit_error(p_xjfkje, l.max_abs[5], l.digits[5], '现金金额', 0, false),
+                      kv_number_limit_error(p_tcjjzf, l.max_abs[6], l.digits[6], '统筹支付', 0, false),
+                      kv_number_limit_error(p_grzhzf, l.max_abs[7], l.digits[7], '个人账户支付', 0, false),
+                      kv_text_limit_error(p_czyxm, l.max_chars[8], '操作员姓名'),
+                      kv_text_limit_error(p_jflbmc, l.max_chars[9], '账户类别'), '');
     if o_msg <> '' then
         return;
     end if;
@@ -786,7 +782,7 @@ begin
     end if;
 end $$;
 
--- SP_SF_MZSF00_SAVE: one save of the fee-entry window in one call. It takes the header, the typed
+-- kv_sf_charge_save: one save of the fee-entry window in one call. It takes the header, the typed
 -- rows (AS_ROWS, JSON: xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks,
 -- kdys, zxks, zxys, sfydj, zfbl), the documents (AS_DOCS, JSON: kind '0'/'1', doc, zxks, zxys and
 -- lines with id, sfxmid, hjje, zfje, jzje, gfje, qzfje, qzfje0 as imported, zfbl) and the
@@ -795,11 +791,243 @@ end $$;
 -- server). The totals the window passes must match the lines written, to the cent. A charge is
 -- never negative (a refund is a reversal of its own); a patient that is not there, totals missing
 -- or beyond their columns and texts longer than theirs are refused before the first step.
--- A failing step undoes every step (the caller's unit stays as it was before the call) and is
--- named in AS_STEP with its messages. Cash patients (AD_JFLBID 0) get their settlement, invoice
+-- A failing step raises KV002 (its message, the system message as detail, the step as hint) or a
+-- kv_raise refusal, and the failed statement's undo takes every step back: the desk calls it so,
+-- without a subtransaction of its own. Cash patients (AD_JFLBID 0) get their settlement, invoice
 -- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
 -- site) has each document executed by the login department AD_CZYKS0 and each order at once.
 -- AD_YBSKYE: the insurance balance this charge's card swipe counted on the account (see kv_sf_fee_header).
+-- AD_HJJE00, AD_ZFJE00, AD_JZJE00: a cash charge's settled totals as the settlement row holds them.
+create procedure kv_sf_charge_save(
+    AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
+    AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar, AD_MZID00 numeric, AS_MZH000 varchar,
+    AS_JFLBMC varchar, AD_JFLBID numeric, AD_BRFB00 numeric, AS_YBLB00 varchar, AS_YBBRLB varchar,
+    AS_SFYB00 varchar, AS_SFQZF0 varchar, AS_YJJXH0 varchar,
+    AD_ZFHJ00 numeric, AD_JZHJ00 numeric, AD_GFHJ00 numeric, AD_CASHDUE numeric, AD_CASHRND numeric,
+    AS_ROWS text, AS_DOCS text, AS_GHDJ text, AS_ZYDJS0 text,
+    AS_GHZXJ varchar, AD_LSCFH0 numeric, AS_LSCFXM varchar, AS_LSCFGH varchar,
+    AS_XGFB00 varchar, AD_YFBBH0 numeric, AS_FBXGYY varchar, AS_XGZFBL varchar, AS_ZFBLYY varchar, AD_OLDYB0 numeric,
+    AS_GYBB00 varchar, AS_GYSXH0 varchar, AS_GYZH00 varchar, AS_GYXLB0 varchar,
+    inout AD_BRID00 numeric,
+    inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
+    inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
+    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
+    inout AD_HJJE00 numeric default null, inout AD_ZFJE00 numeric default null, inout AD_JZJE00 numeric default null)
+language plpgsql as $$
+declare
+    v_brid numeric := coalesce(AD_BRID00, 0);
+    v_created boolean := false;
+    v_msg varchar; v_sys varchar;
+    v_id numeric;
+    r record;
+    d record;
+    res record;  -- a step's messages
+    l record;    -- columns' limits
+    v_zf numeric; v_jz numeric; v_gf numeric;
+    v_reg numeric;
+    v_pjh numeric;
+    v_regfees numeric[] := '{}';
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
+    AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
+    -- what no desk can mean, before the first write: a patient that is not there, totals that
+    -- are missing or beyond their columns (a charge is never negative), texts too long
+    -- (kv_number_error and kv_text_error against the columns' limits read in one call)
+    l := kv_column_limits(array['SF_JZB000.ZFJE00', 'SF_JZB000.JZJE00', 'SF_JZB000.GFJE00', 'SF_JZB000.XJFKJE',
+                                'SF_JZB000.HJJE00', 'SF_BRFY00.CZY000', 'SF_BRFY00.CZYKS0', 'SF_BRFY00.BRFB00',
+                                'YF_MZCF00.SDCKID', 'BM_BRXXB0.BRXM00', 'BM_BRXXB0.BRXB00', 'BM_BRXXB0.BRBLH0',
+                                'SF_BRFY00.MZH000', 'SF_BRFY00.JFLBMC', 'SF_BRFY00.CZYXM0', 'SF_PJSYQK.PJXH00',
+                                'SF_JZB000.YBLB00']);
+    v_msg := coalesce(
+        case when v_brid <> 0 and not exists (select 1 from BM_BRXXB0 where BRID00 = v_brid)
+             then concat('病人ID=', v_brid::text, '不存在!') end,
+        kv_number_limit_error(AD_ZFHJ00, l.max_abs[1], l.digits[1], '现金合计', 0),
+        kv_number_limit_error(AD_JZHJ00, l.max_abs[2], l.digits[2], '记账合计', 0),
+        kv_number_limit_error(AD_GFHJ00, l.max_abs[3], l.digits[3], '其它合计', 0),
+        kv_number_limit_error(AD_CASHDUE, l.max_abs[4], l.digits[4], '应收现金', 1, AD_JFLBID = 0),
+        kv_number_limit_error(AD_CASHRND, l.max_abs[1], l.digits[1], '应收现金', 1, AD_JFLBID = 0),
+        kv_number_limit_error(AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, l.max_abs[5], l.digits[5], '费用合计', 0, false),
+        kv_number_limit_error(AD_CZY000, l.max_abs[6], l.digits[6], '操作员', 0),
+        kv_number_limit_error(AD_CZYKS0, l.max_abs[7], l.digits[7], '操作员科室', 0, false),
+        kv_number_limit_error(AD_BRFB00, l.max_abs[8], l.digits[8], '费别', 0, false),
+        kv_number_limit_error(AD_SFCKBH, l.max_abs[9], l.digits[9], '收费窗口', 0, false),
+        kv_text_limit_error(trim(AS_BRXM00), l.max_chars[10], '病人姓名'),
+        kv_text_limit_error(trim(AS_BRXB00), l.max_chars[11], '性别'),
+        kv_text_limit_error(trim(AS_BRBLH0), l.max_chars[12], '病历号'),
+        kv_text_limit_error(trim(AS_MZH000), l.max_chars[13], '挂号号'),
+        kv_text_limit_error(trim(AS_JFLBMC), l.max_chars[14], '账户类别'),
+        kv_text_limit_error(AS_CZYXM0, l.max_chars[15], '操作员姓名'),
+        kv_text_limit_error(trim(AS_YJJXH0), l.max_chars[16], '发票号'),
+        kv_text_limit_error(trim(AS_YBLB00), l.max_chars[17], '医保类别'));
+    if v_msg is not null then
+        perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', v_msg, '');
+    end if;
+    if coalesce(AS_GHDJ, '[]') <> '[]' then
+        v_regfees := array(select value::numeric from json_array_elements_text(AS_GHDJ::json));
+    end if;
+    -- the walk-in patient
+    if v_brid = 0 then
+        v_msg := ''; v_sys := '';
+        call SP_SF_BRXXB0_ADD000(AD_CZY000, AS_BRXM00, AS_BRXB00, coalesce(nullif(trim(AS_BRBLH0), ''), '0'),
+                                 v_brid, v_msg, v_sys);
+        perform kv_sf_check_step('SP_SF_BRXXB0_ADD000', v_msg, v_sys);
+        v_created := true;
+        -- a walk-in's prescription takes the name and sex typed at the desk
+        if AS_LSCFXM = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
+            update YF_MZCF00 set BRXM00 = trim(AS_BRXM00), XB0000 = trim(AS_BRXB00) where CFLSH0 = AD_LSCFH0;
+        end if;
+    end if;
+    -- the registration fee on account becomes cash
+    if AS_GHZXJ = 'Y' then
+        v_msg := ''; v_sys := ''; v_reg := 0;
+        call SP_SF_YJJGHZXJ_EDIT00(AD_MZID00, 1, v_reg, v_msg, v_sys);
+        perform kv_sf_check_step('SP_SF_YJJGHZXJ_EDIT00', v_msg, v_sys);
+    end if;
+    AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
+    -- the typed lines: SP_SF_FYMX00_REG000's step for every row at once
+    res := kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
+    if res.o_msg <> '' then
+        perform kv_sf_step_failed('SP_SF_FYMX00_REG000', res.o_msg, res.o_sys);
+    end if;
+    -- a temporary prescription's free registration
+    if AS_LSCFGH = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
+        update YF_MZCF00 set GHH000 = rpad(trim(AS_MZH000), 12) where CFLSH0 = AD_LSCFH0;
+        v_created := true;
+    end if;
+    -- the documents, in one order of their numbers so two desks lock them alike
+    if coalesce(AS_DOCS, '[]') <> '[]' then
+        for d in select x.kind, x.doc, x.zxks, x.zxys, x.lines::text as lines
+                   from json_to_recordset(AS_DOCS::json)
+                        as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
+                  order by x.kind, x.doc loop
+            -- the document's own row before its lines, the lines by number: every desk locks alike
+            if d.kind = '0' then
+                perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
+            else
+                perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
+            end if;
+            if v_created and d.kind = '0' then
+                update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
+            end if;
+            for r in select * from json_to_recordset(d.lines::json)
+                     as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
+                if r.qzfje is distinct from r.qzfje0 then
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
+                    perform kv_sf_check_step('SP_SF_YJCF00_QZFJE0', v_msg, v_sys);
+                end if;
+                if AS_XGZFBL = 'Y' and r.zfbl is not null then
+                    v_msg := ''; v_sys := '';
+                    call SP_SF_YJCF00_XGZFBL(r.id, d.doc::text, r.sfxmid, AD_DJH000, r.zfbl, d.kind, AD_CZY000,
+                                             AS_CZYXM0, AS_ZFBLYY, AD_OLDYB0, v_msg, v_sys);
+                    perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
+                end if;
+            end loop;
+            if AS_ZMYY00 = 'Y' then
+                -- a letter-coded site: the login department executes the document, and its
+                -- discount records are stamped charged before the procedure's message counts
+                v_msg := ''; v_sys := '';
+                call SP_SF_YJCF00_XGZXKS(d.doc::text, d.kind, AD_CZYKS0, AD_CZY000, v_msg, v_sys);
+                update SF_YHBRJL set JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+                 where YJCFH0 = d.doc::text and SFYP00 = case when d.kind = '0' then 'Y' else 'N' end;
+                perform kv_sf_check_step('SP_SF_YJCF00_XGZXKS', v_msg, v_sys);
+            end if;
+            v_msg := ''; v_sys := '';
+            if d.kind = '0' then
+                call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
+                                  AD_SDRZH0, AD_SDCKID);
+                perform kv_sf_check_step('SP_SF_YFCF00', v_msg, v_sys);
+            else
+                call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
+                perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
+                if AS_ZMYY00 = 'Y' then
+                    -- executed at once; the procedure reports by exception, named here as a step
+                    begin
+                        call SP_YJ_YWZXGD(d.doc, 0, 0, AD_CZY000, AD_CZYKS0, 'Y', 'N');
+                    exception when others then
+                        get stacked diagnostics v_msg = message_text, v_sys = pg_exception_context;
+                        perform kv_sf_step_failed('SP_YJ_YWZXGD', v_msg, v_sys);
+                    end;
+                end if;
+            end if;
+        end loop;
+    end if;
+    -- decoction doses the load recorded
+    if coalesce(AS_ZYDJS0, '[]') <> '[]' then
+        update YF_MZCF00 set ZYDJS0 = 0
+         where CFLSH0 in (select value::numeric from json_array_elements_text(AS_ZYDJS0::json));
+    end if;
+    -- what the window passed against what the lines hold
+    select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
+      from SF_FYMX00 where DJH000 = AD_DJH000;
+    if AD_JFLBID = 0 and cardinality(v_regfees) > 0 then
+        select v_zf + coalesce(sum(ZFJE00), 0), v_jz + coalesce(sum(JZJE00), 0), v_gf + coalesce(sum(GFJE00), 0)
+          into v_zf, v_jz, v_gf
+          from SF_FYMX00 where DJH000 = any(v_regfees);
+    end if;
+    if abs(v_zf - coalesce(AD_ZFHJ00, 0)) > 0.01 or abs(v_jz - coalesce(AD_JZHJ00, 0)) > 0.01
+       or abs(v_gf - coalesce(AD_GFHJ00, 0)) > 0.01 then
+        perform kv_sf_step_failed('SF_FYMX00', '收费合计与费用明细不符,请重新计算后再收费!',
+                                  concat('明细: 现金', v_zf::text, ' 记账', v_jz::text, ' 其它', v_gf::text,
+                                         '; 窗口: 现金', coalesce(AD_ZFHJ00, 0)::text, ' 记账',
+                                         coalesce(AD_JZHJ00, 0)::text, ' 其它', coalesce(AD_GFHJ00, 0)::text));
+    end if;
+    -- A cash charge is settled in this call: its rows are written once, complete, in the steps'
+    -- order (SP_SF_BRFY00_REG000, SP_SF_JFJZB0_REG000, SP_SF_BRGHXX_ADD000, SP_SF_JZMX00_REG000),
+    -- where the procedures called one by one write each row first and complete it later.
+    if AD_JFLBID = 0 then
+        AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
+    end if;
+    -- the fee header
+    res := kv_sf_fee_header('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
+                          AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE);
+    if res.o_msg <> '' then
+        perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
+    end if;
+    if AD_JFLBID = 0 then
+        -- the settlement
+        AD_JFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+        v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
+        res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_YBLB00, AD_CASHDUE,
+                                  AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, 0, 0,
+                                  AD_JFDJH0, AD_MZID00, AD_BRFB00, v_pjh);
+        if res.o_msg <> '' then
+            perform kv_sf_step_failed('SP_SF_JFJZB0_REG000', res.o_msg, res.o_sys);
+        end if;
+        if cardinality(v_regfees) > 0 then
+            for v_id in select x from unnest(v_regfees) x order by 1 loop
+                v_msg := ''; v_sys := '';
+                call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
+                perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);
+            end loop;
+        end if;
+        -- the settlement's detail and invoice (a refusal of its serial is raised), its payment line
+        AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, v_brid, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_CZY000,
+                                              AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00,
+                                              AD_GFHJ00, 0, 0, 0, AD_CASHDUE);
+        perform kv_sf_cash_line(AD_JFDJH0, v_brid, AD_CASHRND, AD_CZY000, AS_CZYXM0, AD_JZDH00, v_pjh, AS_PJXH00);
+        if AS_XGFB00 = 'Y' then
+            v_msg := ''; v_sys := '';
+            call SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_BRFB00, AS_FBXGYY, AD_CZY000, AS_CZYXM0,
+                                         v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL_ADD', v_msg, v_sys);
+        end if;
+        if AS_GYBB00 = 'Y' then
+            v_msg := ''; v_sys := '';
+            call SP_SF_GYBRFYBB_RZ0000(v_brid, AS_BRXM00, AD_JZDH00, AD_CZY000, AS_CZYXM0, AS_GYSXH0, 0, AS_GYZH00,
+                                       AS_GYXLB0, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
+        end if;
+        -- the settled totals as stored, which the window shows next: no read of its own after the commit
+        select HJJE00, ZFJE00, JZJE00 into AD_HJJE00, AD_ZFJE00, AD_JZJE00 from SF_JZB000 where JZDH00 = AD_JZDH00;
+    end if;
+    AD_BRID00 := v_brid;
+end $$;
+
+-- SP_SF_MZSF00_SAVE: kv_sf_charge_save for callers that go on in the same statement: a failing
+-- step undoes every step (the caller's unit stays as it was before the call) and is named in
+-- AS_STEP with its messages.
 create procedure SP_SF_MZSF00_SAVE(
     AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
     AS_BRXM00 varchar, AS_BRXB00 varchar, AS_BRBLH0 varchar, AD_MZID00 numeric, AS_MZH000 varchar,
@@ -817,203 +1045,17 @@ create procedure SP_SF_MZSF00_SAVE(
     AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0)
 language plpgsql as $$
 declare
-    v_brid numeric := coalesce(AD_BRID00, 0);
-    v_created boolean := false;
-    v_msg varchar; v_sys varchar;
-    v_id numeric;
-    r record;
-    d record;
-    res record;  -- a step's messages
-    v_zf numeric; v_jz numeric; v_gf numeric;
-    v_reg numeric;
-    v_pjh numeric;
-    v_regfees numeric[] := '{}';
+    v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
-        -- what no desk can mean, before the first write: a patient that is not there, totals that
-        -- are missing or beyond their columns (a charge is never negative), texts too long
-        v_msg := coalesce(
-            case when v_brid <> 0 and not exists (select 1 from BM_BRXXB0 where BRID00 = v_brid)
-                 then concat('病人ID=', v_brid::text, '不存在!') end,
-            kv_number_error(AD_ZFHJ00, 'SF_JZB000.ZFJE00', '现金合计', 0),
-            kv_number_error(AD_JZHJ00, 'SF_JZB000.JZJE00', '记账合计', 0),
-            kv_number_error(AD_GFHJ00, 'SF_JZB000.GFJE00', '其它合计', 0),
-            kv_number_error(AD_CASHDUE, 'SF_JZB000.XJFKJE', '应收现金', 1, AD_JFLBID = 0),
-            kv_number_error(AD_CASHRND, 'SF_JZB000.ZFJE00', '应收现金', 1, AD_JFLBID = 0),
-            kv_number_error(AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, 'SF_JZB000.HJJE00', '费用合计', 0, false),
-            kv_number_error(AD_CZY000, 'SF_BRFY00.CZY000', '操作员', 0),
-            kv_number_error(AD_CZYKS0, 'SF_BRFY00.CZYKS0', '操作员科室', 0, false),
-            kv_number_error(AD_BRFB00, 'SF_BRFY00.BRFB00', '费别', 0, false),
-            kv_number_error(AD_SFCKBH, 'YF_MZCF00.SDCKID', '收费窗口', 0, false),
-            kv_patient_text_error(AS_BRXM00, AS_BRXB00, null, null, null, null, null, null, null, null, null, null),
-            kv_text_error(trim(AS_BRBLH0), 'BM_BRXXB0.BRBLH0', '病历号'),
-            kv_text_error(trim(AS_MZH000), 'SF_BRFY00.MZH000', '挂号号'),
-            kv_text_error(trim(AS_JFLBMC), 'SF_BRFY00.JFLBMC', '账户类别'),
-            kv_text_error(AS_CZYXM0, 'SF_BRFY00.CZYXM0', '操作员姓名'),
-            kv_text_error(trim(AS_YJJXH0), 'SF_PJSYQK.PJXH00', '发票号'),
-            kv_text_error(trim(AS_YBLB00), 'SF_JZB000.YBLB00', '医保类别'));
-        if v_msg is not null then
-            perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', v_msg, '');
-        end if;
-        if coalesce(AS_GHDJ, '[]') <> '[]' then
-            v_regfees := array(select value::numeric from json_array_elements_text(AS_GHDJ::json));
-        end if;
-        -- the walk-in patient
-        if v_brid = 0 then
-            v_msg := ''; v_sys := '';
-            call SP_SF_BRXXB0_ADD000(AD_CZY000, AS_BRXM00, AS_BRXB00, coalesce(nullif(trim(AS_BRBLH0), ''), '0'),
-                                     v_brid, v_msg, v_sys);
-            perform kv_sf_check_step('SP_SF_BRXXB0_ADD000', v_msg, v_sys);
-            v_created := true;
-            -- a walk-in's prescription takes the name and sex typed at the desk
-            if AS_LSCFXM = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
-                update YF_MZCF00 set BRXM00 = trim(AS_BRXM00), XB0000 = trim(AS_BRXB00) where CFLSH0 = AD_LSCFH0;
-            end if;
-        end if;
-        -- the registration fee on account becomes cash
-        if AS_GHZXJ = 'Y' then
-            v_msg := ''; v_sys := ''; v_reg := 0;
-            call SP_SF_YJJGHZXJ_EDIT00(AD_MZID00, 1, v_reg, v_msg, v_sys);
-            perform kv_sf_check_step('SP_SF_YJJGHZXJ_EDIT00', v_msg, v_sys);
-        end if;
-        AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
-        -- the typed lines: SP_SF_FYMX00_REG000's step for every row at once
-        res := kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
-        if res.o_msg <> '' then
-            perform kv_sf_step_failed('SP_SF_FYMX00_REG000', res.o_msg, res.o_sys);
-        end if;
-        -- a temporary prescription's free registration
-        if AS_LSCFGH = 'Y' and coalesce(AD_LSCFH0, 0) <> 0 then
-            update YF_MZCF00 set GHH000 = rpad(trim(AS_MZH000), 12) where CFLSH0 = AD_LSCFH0;
-            v_created := true;
-        end if;
-        -- the documents, in one order of their numbers so two desks lock them alike
-        if coalesce(AS_DOCS, '[]') <> '[]' then
-            for d in select x.kind, x.doc, x.zxks, x.zxys, x.lines::text as lines
-                       from json_to_recordset(AS_DOCS::json)
-                            as x(kind varchar, doc numeric, zxks numeric, zxys numeric, lines json)
-                      order by x.kind, x.doc loop
-                -- the document's own row before its lines, the lines by number: every desk locks alike
-                if d.kind = '0' then
-                    perform 1 from YF_MZCF00 where CFLSH0 = d.doc for update;
-                else
-                    perform 1 from YJ_YW0000 where YJDJH0 = d.doc for update;
-                end if;
-                if v_created and d.kind = '0' then
-                    update YF_MZCF00 set BRID00 = v_brid where CFLSH0 = d.doc;
-                end if;
-                for r in select * from json_to_recordset(d.lines::json)
-                         as y(id numeric, sfxmid numeric, qzfje numeric, qzfje0 numeric, zfbl numeric) order by y.id loop
-                    if r.qzfje is distinct from r.qzfje0 then
-                        v_msg := ''; v_sys := '';
-                        call SP_SF_YJCF00_QZFJE0(r.id, r.qzfje, d.kind, v_msg, v_sys);
-                        perform kv_sf_check_step('SP_SF_YJCF00_QZFJE0', v_msg, v_sys);
-                    end if;
-                    if AS_XGZFBL = 'Y' and r.zfbl is not null then
-                        v_msg := ''; v_sys := '';
-                        call SP_SF_YJCF00_XGZFBL(r.id, d.doc::text, r.sfxmid, AD_DJH000, r.zfbl, d.kind, AD_CZY000,
-                                                 AS_CZYXM0, AS_ZFBLYY, AD_OLDYB0, v_msg, v_sys);
-                        perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL', v_msg, v_sys);
-                    end if;
-                end loop;
-                if AS_ZMYY00 = 'Y' then
-                    -- a letter-coded site: the login department executes the document, and its
-                    -- discount records are stamped charged before the procedure's message counts
-                    v_msg := ''; v_sys := '';
-                    call SP_SF_YJCF00_XGZXKS(d.doc::text, d.kind, AD_CZYKS0, AD_CZY000, v_msg, v_sys);
-                    update SF_YHBRJL set JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
-                     where YJCFH0 = d.doc::text and SFYP00 = case when d.kind = '0' then 'Y' else 'N' end;
-                    perform kv_sf_check_step('SP_SF_YJCF00_XGZXKS', v_msg, v_sys);
-                end if;
-                v_msg := ''; v_sys := '';
-                if d.kind = '0' then
-                    call SP_SF_YFCF00(d.doc::text, AD_DJH000, coalesce(AD_SFCKBH, 0), AS_SFQZF0, v_msg, v_sys, d.lines,
-                                      AD_SDRZH0, AD_SDCKID);
-                    perform kv_sf_check_step('SP_SF_YFCF00', v_msg, v_sys);
-                else
-                    call SP_SF_YJDJ00(d.doc, AD_DJH000, d.zxks, d.zxys, v_msg, v_sys, d.lines);
-                    perform kv_sf_check_step('SP_SF_YJDJ00', v_msg, v_sys);
-                    if AS_ZMYY00 = 'Y' then
-                        -- executed at once; the procedure reports by exception, named here as a step
-                        begin
-                            call SP_YJ_YWZXGD(d.doc, 0, 0, AD_CZY000, AD_CZYKS0, 'Y', 'N');
-                        exception when others then
-                            get stacked diagnostics v_msg = message_text, v_sys = pg_exception_context;
-                            perform kv_sf_step_failed('SP_YJ_YWZXGD', v_msg, v_sys);
-                        end;
-                    end if;
-                end if;
-            end loop;
-        end if;
-        -- decoction doses the load recorded
-        if coalesce(AS_ZYDJS0, '[]') <> '[]' then
-            update YF_MZCF00 set ZYDJS0 = 0
-             where CFLSH0 in (select value::numeric from json_array_elements_text(AS_ZYDJS0::json));
-        end if;
-        -- what the window passed against what the lines hold
-        select coalesce(sum(ZFJE00), 0), coalesce(sum(JZJE00), 0), coalesce(sum(GFJE00), 0) into v_zf, v_jz, v_gf
-          from SF_FYMX00 where DJH000 = AD_DJH000;
-        if AD_JFLBID = 0 and cardinality(v_regfees) > 0 then
-            select v_zf + coalesce(sum(ZFJE00), 0), v_jz + coalesce(sum(JZJE00), 0), v_gf + coalesce(sum(GFJE00), 0)
-              into v_zf, v_jz, v_gf
-              from SF_FYMX00 where DJH000 = any(v_regfees);
-        end if;
-        if abs(v_zf - coalesce(AD_ZFHJ00, 0)) > 0.01 or abs(v_jz - coalesce(AD_JZHJ00, 0)) > 0.01
-           or abs(v_gf - coalesce(AD_GFHJ00, 0)) > 0.01 then
-            perform kv_sf_step_failed('SF_FYMX00', '收费合计与费用明细不符,请重新计算后再收费!',
-                                      concat('明细: 现金', v_zf::text, ' 记账', v_jz::text, ' 其它', v_gf::text,
-                                             '; 窗口: 现金', coalesce(AD_ZFHJ00, 0)::text, ' 记账',
-                                             coalesce(AD_JZHJ00, 0)::text, ' 其它', coalesce(AD_GFHJ00, 0)::text));
-        end if;
-        -- A cash charge is settled in this call: its rows are written once, complete, in the steps'
-        -- order (SP_SF_BRFY00_REG000, SP_SF_JFJZB0_REG000, SP_SF_BRGHXX_ADD000, SP_SF_JZMX00_REG000),
-        -- where the procedures called one by one write each row first and complete it later.
-        if AD_JFLBID = 0 then
-            AD_JZDH00 := nextval('SQ_SF_JZB000_JZDH00');
-        end if;
-        -- the fee header
-        res := kv_sf_fee_header('0', coalesce(nullif(trim(AS_MZH000), ''), '0'), AD_MZID00, AS_JFLBMC, v_brid, AS_BRXM00,
-                              AD_BRFB00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_DJH000, AD_JZDH00, AD_YBSKYE);
-        if res.o_msg <> '' then
-            perform kv_sf_step_failed('SP_SF_BRFY00_REG000', res.o_msg, res.o_sys);
-        end if;
-        if AD_JFLBID = 0 then
-            -- the settlement
-            AD_JFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
-            v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
-            res := kv_sf_settlement_row(AD_JZDH00, v_brid, AD_CZY000, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_YBLB00, AD_CASHDUE,
-                                      AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, 0, 0,
-                                      AD_JFDJH0, AD_MZID00, AD_BRFB00, v_pjh);
-            if res.o_msg <> '' then
-                perform kv_sf_step_failed('SP_SF_JFJZB0_REG000', res.o_msg, res.o_sys);
-            end if;
-            if cardinality(v_regfees) > 0 then
-                for v_id in select x from unnest(v_regfees) x order by 1 loop
-                    v_msg := ''; v_sys := '';
-                    call SP_SF_BRGHXX_ADD000(v_id, AD_JZDH00, AD_CZY000, AS_CZYXM0, AD_CZYKS0, v_msg, v_sys);
-                    perform kv_sf_check_step('SP_SF_BRGHXX_ADD000', v_msg, v_sys);
-                end loop;
-            end if;
-            -- the settlement's detail and invoice (a refusal of its serial is raised), its payment line
-            AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, v_brid, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_CZY000,
-                                                  AS_CZYXM0, AD_JZHJ00 + AD_CASHDUE + AD_GFHJ00, AD_CASHRND, AD_JZHJ00,
-                                                  AD_GFHJ00, 0, 0, 0, AD_CASHDUE);
-            perform kv_sf_cash_line(AD_JFDJH0, v_brid, AD_CASHRND, AD_CZY000, AS_CZYXM0, AD_JZDH00, v_pjh, AS_PJXH00);
-            if AS_XGFB00 = 'Y' then
-                v_msg := ''; v_sys := '';
-                call SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_BRFB00, AS_FBXGYY, AD_CZY000, AS_CZYXM0,
-                                             v_msg, v_sys);
-                perform kv_sf_check_step('SP_SF_YJCF00_XGZFBL_ADD', v_msg, v_sys);
-            end if;
-            if AS_GYBB00 = 'Y' then
-                v_msg := ''; v_sys := '';
-                call SP_SF_GYBRFYBB_RZ0000(v_brid, AS_BRXM00, AD_JZDH00, AD_CZY000, AS_CZYXM0, AS_GYSXH0, 0, AS_GYZH00,
-                                           AS_GYXLB0, v_msg, v_sys);
-                perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
-            end if;
-        end if;
-        AD_BRID00 := v_brid;
+        call kv_sf_charge_save(AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_SFCKBH, AD_SDRZH0, AD_SDCKID, AS_BRXM00, AS_BRXB00,
+                               AS_BRBLH0, AD_MZID00, AS_MZH000, AS_JFLBMC, AD_JFLBID, AD_BRFB00, AS_YBLB00, AS_YBBRLB,
+                               AS_SFYB00, AS_SFQZF0, AS_YJJXH0, AD_ZFHJ00, AD_JZHJ00, AD_GFHJ00, AD_CASHDUE, AD_CASHRND,
+                               AS_ROWS, AS_DOCS, AS_GHDJ, AS_ZYDJS0, AS_GHZXJ, AD_LSCFH0, AS_LSCFXM, AS_LSCFGH, AS_XGFB00,
+                               AD_YFBBH0, AS_FBXGYY, AS_XGZFBL, AS_ZFBLYY, AD_OLDYB0, AS_GYBB00, AS_GYSXH0, AS_GYZH00,
+                               AS_GYXLB0, AD_BRID00, AD_DJH000, AD_JFDJH0, AD_JZDH00, AS_PJXH00, AS_STEP, AS_YHMSG0,
+                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz);
     exception
         when sqlstate 'KV002' then
             get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;

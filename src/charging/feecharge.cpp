@@ -160,7 +160,9 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
     }
     docs.endArray();
 
-    StoredProc p(QStringLiteral("SP_SF_MZSF00_SAVE"));
+    // The save without a subtransaction of its own: a failing step raises, and the data module's
+    // undo of the failed statement takes every step back.
+    StoredProc p(QStringLiteral("kv_sf_charge_save"));
     p.In("AD_CZY000", r.operatorId)
         .In("AS_CZYXM0", r.operatorName)
         .In("AD_CZYKS0", r.operatorDept)
@@ -211,9 +213,30 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         .Out("AD_JZDH00")
         .Out("AS_PJXH00")
         .Out("AS_STEP")
+        .Out("AD_HJJE00")
+        .Out("AD_ZFJE00")
+        .Out("AD_JZJE00")
         .Messages();
-    dm().ExecProc(p);
     TChargeResult out;
+    try {
+        dm().ExecProc(p);
+    } catch (const EDatabaseError& e) {
+        // as SP_SF_MZSF00_SAVE reports them: a step's refusal, or one raised inside a step (the invoice number)
+        const EDatabaseError::Fields& f = e.fields();
+        if (e.sqlState() == QLatin1String("KV002")) {
+            out.step = f.hint.trimmed();
+            out.userMessage = f.primary.trimmed();
+            out.systemMessage = f.detail;
+            return out;
+        }
+        if (e.sqlState() == QLatin1String("P0001")) {
+            out.step = QStringLiteral("SP_SF_JZMX00_REG000");
+            out.userMessage = QString(f.primary).remove(QLatin1String("!*")).trimmed();
+            out.systemMessage = f.context;
+            return out;
+        }
+        throw;
+    }
     out.step = p.Text(QStringLiteral("AS_STEP")).trimmed();
     out.userMessage = p.YHMSG0();
     out.systemMessage = p.SYSMSG();
@@ -224,6 +247,13 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         out.paymentDocNo = p.Text(QStringLiteral("AD_JFDJH0")).toLongLong();
         out.settlementNo = p.Text(QStringLiteral("AD_JZDH00")).toLongLong();
         out.invoiceSerial = p.Text(QStringLiteral("AS_PJXH00")).trimmed();
+        const QString total = p.Text(QStringLiteral("AD_HJJE00"));
+        out.settledKnown = !total.isEmpty();
+        if (out.settledKnown) {
+            out.settledTotal = Money::fromDbText(total);
+            out.settledCash = Money::fromDbText(p.Text(QStringLiteral("AD_ZFJE00")));
+            out.settledAccount = Money::fromDbText(p.Text(QStringLiteral("AD_JZJE00")));
+        }
     }
     return out;
 }

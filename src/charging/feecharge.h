@@ -1,7 +1,7 @@
 #pragma once
 // The charge of the fee-entry window as the server takes it: the header, the typed rows, the
 // imported documents with each line's figures as the grid holds them, and the registration-fee
-// documents, saved by one call of SP_SF_MZSF00_SAVE on the open unit (no commit), and the second
+// documents, saved by one call of SP_SF_MZSF00_SAVE's steps on the open unit (no commit), and the second
 // call after an insurance reply. The window builds the request from its grid; the kill and load
 // programs and the tests build it themselves.
 #include "foundation/text/money.h"
@@ -75,10 +75,14 @@ struct TChargeResult {
     bool ok = false;
     qint64 patientId = 0, feeDocNo = 0, paymentDocNo = 0, settlementNo = 0;
     QString invoiceSerial;
+    // a cash charge's settled totals as the settlement row holds them (settledKnown), before any insurance step
+    bool settledKnown = false;
+    Money settledTotal, settledCash, settledAccount;
     QString step, userMessage, systemMessage;
 };
 
-// One call on the main unit; the unit stays open for the caller's commit. Database errors propagate.
+// One call on the main unit; the unit stays open for the caller's commit. A refused charge comes back
+// with its step and messages, nothing of it kept; other database errors propagate.
 TChargeResult SaveChargeOnServer(const TChargeRequest& request);
 
 // The second call of an insured cash charge: the reply's amounts (keys of the reply file) give the

@@ -696,18 +696,23 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         chargeAwaitsPayment_ = defer == u'Y' || defer == u'G';
         if (!chargeAwaitsPayment_) CommitWork();
     }
-    // the settled totals
-    {
+    // the settled totals: as the save wrote them, or as the insurance step left them
+    auto showSettled = [&](Money total, Money cash, Money account) {
+        chSetText(*this, "edHJJE00", total.toString(2));
+        chSetText(*this, "edZFJE00", cash.toString(2));
+        chSetText(*this, "edJZJE00", account.toString(2));
+        CashDue = cash;
+    };
+    if (!r.insured && res.settledKnown) {
+        showSettled(res.settledTotal, res.settledCash, res.settledAccount);
+    } else {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select hjje00, zfje00, jzje00 from sf_jzb000 where jzdh00 = cast(:j as numeric)"));
         q.Bind(QStringLiteral("j"), SettlementNo);
         q.Open();
-        if (!q.IsEmpty()) {
-            chSetText(*this, "edHJJE00", Money::fromDbText(q.Field(0).AsString()).toString(2));
-            chSetText(*this, "edZFJE00", Money::fromDbText(q.Field(1).AsString()).toString(2));
-            chSetText(*this, "edJZJE00", Money::fromDbText(q.Field(2).AsString()).toString(2));
-            CashDue = Money::fromDbText(q.Field(1).AsString());
-        }
+        if (!q.IsEmpty())
+            showSettled(Money::fromDbText(q.Field(0).AsString()), Money::fromDbText(q.Field(1).AsString()),
+                        Money::fromDbText(q.Field(2).AsString()));
         q.Close();
     }
     if (!UsedInvoiceSerial.isEmpty()) chSetText(*this, "edFPXH00", UsedInvoiceSerial);

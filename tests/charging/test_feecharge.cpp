@@ -277,6 +277,39 @@ TEST_F(Charge, WalkInPatientIsCreatedAndAccountChargeWaitsUnsettledUnderItsAccou
     EXPECT_TRUE(shortOf.systemMessage.contains("本次费用45")) << shortOf.systemMessage.toStdString();
 }
 
+// The save comes back with the settled totals the window shows; a refusal after steps that wrote
+// (the totals checked against the lines written) takes every step back, leaves the unit's earlier
+// work and comes back with the step and messages SP_SF_MZSF00_SAVE gives for it.
+TEST_F(Charge, ARefusedChargeInsideAUnitKeepsTheUnitsEarlierWork) {
+    const TChargeResult ok = SaveChargeOnServer(cash(false));
+    ASSERT_TRUE(ok.ok) << ok.userMessage.toStdString();
+    ASSERT_TRUE(ok.settledKnown);
+    EXPECT_EQ(QString("%1|%2|%3").arg(ok.settledTotal.toDbText(), ok.settledCash.toDbText(), ok.settledAccount.toDbText()),
+              testdb::scalar("select concat(HJJE00::numeric(18, 4), '|', ZFJE00::numeric(18, 4), '|', JZJE00::numeric(18, 4))"
+                             " from SF_JZB000 where JZDH00 = " + QString::number(ok.settlementNo)));
+    EXPECT_EQ(ok.settledTotal, Money::parse("45"));
+    ExecSql("Commit");
+    const QString before = count("SF_BRFY00 where BRID00 = 9801") + "|" +
+                           count("SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.BRID00 = 9801");
+    TChargeRequest drift = cash(false);
+    drift.cashTotal = Money::parse("40");
+    // the unit's earlier write, then the charge as its second statement
+    ExecSql("update BM_BRXXB0 set BRXB00 = '女' where BRID00 = 9801");
+    const TChargeResult refused = SaveChargeOnServer(drift);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.settledKnown);
+    EXPECT_EQ(refused.step, "SF_FYMX00");
+    EXPECT_EQ(refused.userMessage, "收费合计与费用明细不符,请重新计算后再收费!");
+    EXPECT_EQ(refused.systemMessage, "明细: 现金45.00 记账0.00 其它0.00; 窗口: 现金40.0000 记账0.0000 其它0.0000");
+    DbQuery q(&dm().DBHis);
+    q.SetSql("select concat(b.BRXB00, '|', (select count(*) from SF_BRFY00 where BRID00 = 9801), '|', (select count(*) from "
+             "SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.BRID00 = 9801)) from BM_BRXXB0 b where b.BRID00 = 9801");
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsString(), "女|" + before) << "the earlier write stays, nothing of the refused charge";
+    q.Close();
+    RollBackQuietly();
+}
+
 // A contract unit's account is checked again under its lock as the prepayment account is: what it
 // holds less what already waits on it must cover the charge.
 TEST_F(Charge, AContractUnitAccountShorterSinceTheDesksCheckRefusesTheCharge) {

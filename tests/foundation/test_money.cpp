@@ -128,6 +128,21 @@ TEST(Money, DatabaseNumericText) {
     EXPECT_EQ(Money::fromDbText("1e-05"), Money());
     for (const char* a : {"0", "0.0001", "-0.0001", "12345678901.2345", "-9999999999999.99"})
         EXPECT_EQ(Money::fromDbText(M(a).toDbText()), M(a)) << a;
+    // the text itself: leading zero, four decimals, the sign, the largest amount, more decimals than kept
+    struct Case {
+        Money m;
+        int decimals;
+        const char* text;
+    };
+    const Case texts[] = {{M("0.0001"), -1, "0.0001"},
+                          {M("-0.05"), -1, "-0.0500"},
+                          {M("7"), -1, "7.0000"},
+                          {Money::fromUnits(Money::kMaxUnits), -1, "90000000000000.0000"},
+                          {-Money::fromUnits(Money::kMaxUnits), 8, "-90000000000000.00000000"},
+                          {M("12.5"), 0, "13"},
+                          {M("-0.4"), 0, "0"}};
+    for (const Case& c : texts)
+        EXPECT_EQ(c.decimals < 0 ? c.m.toDbText() : c.m.toString(c.decimals), c.text) << c.text;
 }
 
 TEST(Money, ExactSumsAndComparisons) {

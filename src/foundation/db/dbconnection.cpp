@@ -908,7 +908,13 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
         }
         if (state == QLatin1String("55P03"))
             err = QStringLiteral("ERROR:  所需的数据正被其他操作占用，等待超时，操作没有完成\n") + err;
-        throw EDatabaseError(err.isEmpty() ? sql : err, state);
+        auto field = [&](int code) {
+            const char* f = PQresultErrorField(r.get(), code);
+            return f ? QString::fromUtf8(f) : QString();
+        };
+        throw EDatabaseError(err.isEmpty() ? sql : err, state)
+            .withFields({field(PG_DIAG_MESSAGE_PRIMARY), field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT),
+                         field(PG_DIAG_CONTEXT)});
     }
     if (model && !firstOfUnit && (res.size() <= static_cast<size_t>(stmtIndex + 1) || !pgOk(res[stmtIndex + 1])))
         broken_ = true;

@@ -1,10 +1,12 @@
 #include "foundation/text/money.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -91,18 +93,29 @@ __int128 roundScaled(__int128 num, int exp10, RoundMode mode) {
 }
 
 QString wideUnitsText(__int128 units, int decimals) {
+    // written from the right into a buffer, in 64 bits once the value fits: every amount a save
+    // sends passes here
     const bool negative = units < 0;
-    __int128 a = negative ? -units : units;
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + static_cast<int>(a % 10)));
+    unsigned __int128 a = negative ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+    const int size = 42 + std::max(decimals, 0);  // 39 digits at most, the point, the sign
+    QVarLengthArray<char16_t, 96> buf(size);
+    int pos = size, n = 0;
+    auto digit = [&](unsigned d) {
+        if (decimals > 0 && n == decimals) buf[--pos] = u'.';
+        buf[--pos] = static_cast<char16_t>(u'0' + d);
+        ++n;
+    };
+    while (a > std::numeric_limits<quint64>::max()) {
+        digit(static_cast<unsigned>(a % 10));
         a /= 10;
-    } while (a > 0);
-    if (decimals > 0) {
-        if (digits.size() <= decimals) digits = QString(decimals - digits.size() + 1, u'0') + digits;
-        digits.insert(digits.size() - decimals, u'.');
     }
-    return negative ? QStringLiteral("-") + digits : digits;
+    quint64 b = static_cast<quint64>(a);
+    do {
+        digit(static_cast<unsigned>(b % 10));
+        b /= 10;
+    } while (b > 0 || n <= decimals);
+    if (negative) buf[--pos] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf.data() + pos), size - pos);
 }
 
 qint64 clampUnits(__int128 v) {
