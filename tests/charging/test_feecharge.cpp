@@ -284,11 +284,11 @@ TEST_F(Charge, ARefusedChargeInsideAUnitKeepsTheUnitsEarlierWork) {
     const TChargeResult ok = SaveChargeOnServer(cash(false));
     ASSERT_TRUE(ok.ok) << ok.userMessage.toStdString();
     ASSERT_TRUE(ok.settledKnown);
+    EXPECT_EQ(ok.settledTotal, Money::parse("45"));
+    ExecSql("Commit");  // the settlement is seen from another session only once committed
     EXPECT_EQ(QString("%1|%2|%3").arg(ok.settledTotal.toDbText(), ok.settledCash.toDbText(), ok.settledAccount.toDbText()),
               testdb::scalar("select concat(HJJE00::numeric(18, 4), '|', ZFJE00::numeric(18, 4), '|', JZJE00::numeric(18, 4))"
                              " from SF_JZB000 where JZDH00 = " + QString::number(ok.settlementNo)));
-    EXPECT_EQ(ok.settledTotal, Money::parse("45"));
-    ExecSql("Commit");
     const QString before = count("SF_BRFY00 where BRID00 = 9801") + "|" +
                            count("SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.BRID00 = 9801");
     TChargeRequest drift = cash(false);
