@@ -1,4 +1,7 @@
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "printing/daylists/daylistprint.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
 #include "printtestutil.h"
@@ -24,6 +27,8 @@ void AddFees() {
         "delete from SF_BRFY00 where DJH000 between 9830100 and 9830199;"
         "delete from IC_YHXX00 where ICKH00 in ('DLK98301', 'DLK98302');"
         "delete from BM_BRXXB0 where BRID00 between 98301 and 98309;"
+        "delete from SF_BRZHXX where BRID00 between 98301 and 98309;"
+        "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000) values (98301, 1, 30.00);"
         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) values"
         " (98301, 'DL%0001', '日清%甲', '男', '19800101', 1),"
         " (98302, 'DL_0002', '日清_乙', '女', '19900202', 3),"
@@ -68,8 +73,44 @@ protected:
         DialogHook::activate();
         DialogHook::clear();
         AddFees();
+        saved_ = LoadedParameters;
+        TLoadedParameters& p = LoadedParameters;
+        p.SF_USER_PageWidth = "210";
+        p.SF_USER_PageHeigh = "297";
+        p.SF_USER_PageDirect = "0";
+        p.SF_RQDTOPLEFT = {0, 0};
+        p.SF_RQDBOTTOMRIGHT = {0, 0};
+        p.SF_MZRQDSFXSZHYE = "N";
+        p.SF_RQDZFBLSFTXNJYY = "N";
+        p.SF_RQDZZ0_SETUP0 = "N";
+        p.MZRQD0 = "N";
+        LoginSession.OperatorName = "日清收费员";
+        LoginSession.HospitalName = "演示人民医院";
     }
+    void TearDown() override {
+        LoadedParameters = saved_;
+        DbTest::TearDown();
+    }
+    // The lists of 1 to 3 March named "日清…", as the window's query finds them.
+    static TDayListConditions MarchLists() {
+        TDayListSearch s = March(1, 3);
+        s.name = "日清";
+        return BuildDayListConditions(s);
+    }
+    static QVariantMap ListOf(int patient, const char* day) {
+        for (const QVariantMap& m : ReadDayLists(MarchLists()))
+            if (m.value("MZID00").toInt() == patient && m.value("QDH000").toString() == day) return m;
+        return {};
+    }
+    TLoadedParameters saved_;
 };
+
+QStringList Texts(const ReportDocument& doc, const char* name) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const ReportOp& op : doc.textsNamed(p, name)) out << op.text;
+    return out;
+}
 
 // The typed texts are prefixes of characters: "%", "_" and a quote match only themselves.
 TEST_F(DayListWindow, TypedPrefixesMatchTheirCharacters) {
@@ -187,6 +228,120 @@ TEST_F(DayListWindow, WindowSearchesShowsItemsAndFollowsTheList) {
     EXPECT_EQ(w->Lists().size(), 6);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Each layout value chooses one form per command; "fyqd" and unlisted values are the default.
+TEST_F(DayListWindow, LayoutsOfTheTwoCommands) {
+    using K = DayListFormKind;
+    const struct {
+        const char* layout;
+        K single, all;
+    } cases[] = {
+        {"Y", K::Ovra, K::WardRqdOrfa},       {"NY", K::OvraSmall, K::WardRqd1}, {"YN", K::MzRqdNew, K::WardRqdNew},
+        {"Vanquo", K::MzRqdNew1, K::WardRqdNew1}, {"N", K::MzRqd, K::WardRqd},     {"fyqd", K::MzRqd, K::WardRqd},
+        {"XX", K::MzRqd, K::WardRqd},         {"", K::MzRqd, K::WardRqd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        EXPECT_EQ(DayListFormFor(DayListPrintKind::Single, c.layout), c.single);
+        EXPECT_EQ(DayListFormFor(DayListPrintKind::All, c.layout), c.all);
+        LoadedParameters.SF_RQDZZ0_SETUP0 = c.layout;
+        auto one = MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {});
+        ASSERT_TRUE(one->refusal.isEmpty());
+        const ReportDocument doc = RenderReport(*one->report);
+        EXPECT_GE(doc.pageCount(), 1);
+        if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) {
+            const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistprint_" + c.layout;
+            doc.writePdf(out + "_single.pdf");
+            RenderReport(*MakeDayListPrint(DayListPrintKind::All, {}, MarchLists())->report).writePdf(out + "_all.pdf");
+        }
+        // every layout prints the list's items and its total
+        QStringList names = Texts(doc, "XMMC00") + Texts(doc, "qrlbMC_1") + Texts(doc, "qrlbMC_2");
+        names.removeAll(QString());
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"注射费", "阿莫西林胶囊"}));
+        auto all = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+        EXPECT_EQ(all->lists.RecordCount(), 5);
+        EXPECT_EQ(all->listItems.totalRows(), 6) << "one item query for every list";
+    }
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "FYQD";
+    auto t = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+    EXPECT_FALSE(t->refusal.isEmpty());
+    OutputDayListPrint(*t);
+    EXPECT_EQ(ShownBoxes().size(), 1);
+}
+
+// The single list's texts: date, total, the category rule, the time span and the balance line.
+TEST_F(DayListWindow, SingleListTextsFollowTheListAndItsCategory) {
+    auto p = MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {});  // category 1
+    ReportDocument doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "qrlbDate"), QStringList{"2025年03月01日"});
+    EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"15.50 元"});
+    EXPECT_EQ(Texts(doc, "qrlbzfje00"), QStringList{""});
+    EXPECT_EQ(Texts(doc, "QRLabel8"), QStringList{"单价(元)"});
+    EXPECT_EQ(Texts(doc, "qrlbSJD"), QStringList{"08:00:00至09:00:00"});
+    EXPECT_EQ(Texts(doc, "qrlbCZYXM"), QStringList{"日清收费员"});
+    p = MakeDayListPrint(DayListPrintKind::Single, ListOf(98304, "20250301"), {});  // category 5
+    doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "qrlbzfje00"), QStringList{"自付金额:2.00元"});
+    EXPECT_EQ(Texts(doc, "QRLabel8"), QStringList{"单价(元)/自付"});
+    // the balance of the patient's outpatient account, only when asked for and there
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "YN";
+    for (auto [show, patient, text] : {std::tuple{"Y", 98301, "账户余额:30.00"}, std::tuple{"N", 98301, ""},
+                                       std::tuple{"Y", 98304, ""}}) {
+        LoadedParameters.SF_MZRQDSFXSZHYE = show;
+        p = MakeDayListPrint(DayListPrintKind::Single, ListOf(patient, "20250301"), {});
+        doc = RenderReport(*p->report);
+        EXPECT_EQ(Texts(doc, "QrlbZHYE"), QStringList{QString::fromUtf8(text)}) << show << patient;
+        EXPECT_EQ(Texts(doc, "QRLabel1"), QStringList{"演示人民医院门诊费用日清单"});
+    }
+    EXPECT_EQ(Texts(doc, "ZFBL00"), QStringList{"100.00"}) << "the ratio as a percentage";
+}
+
+// Print-all: every list of the last query, its items and sums its own, the category read per patient.
+TEST_F(DayListWindow, PrintAllPrintsEveryListOfTheLastQuery) {
+    auto p = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+    ReportDocument doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "ghXM0000"), (QStringList{"日清%甲", "日清_乙", "日清丁", "日清%甲", "日清'丙"}));
+    EXPECT_EQ(Texts(doc, "sumHJJE00"), (QStringList{"15.50", "4.00", "2.00", "7.00", "6.00"}));
+    EXPECT_EQ(Texts(doc, "qrlbYYMC").value(0), "演示人民医院");
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "Y";
+    p = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+    doc = RenderReport(*p->report);
+    // categories 1 and 3 print no self-pay total; 5 and 2 do (amount x ratio)
+    EXPECT_EQ(Texts(doc, "QRLZFJE00"), (QStringList{"", "", "2.00", "", "6.00"}));
+    EXPECT_EQ(Texts(doc, "qrlbHJJE00"), (QStringList{"15.50", "4.00", "2.00", "7.00", "6.00"}));
+}
+
+// Page settings: a width that is not a number stops the print before anything is read; a margin of
+// 0 or below keeps the form's own; "0" is portrait, any other direction landscape.
+TEST_F(DayListWindow, PageSettingsOfThePrints) {
+    for (const char* bad : {"abc", ""}) {
+        LoadedParameters.SF_USER_PageWidth = bad;
+        EXPECT_THROW(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {}), std::invalid_argument) << bad;
+    }
+    LoadedParameters.SF_USER_PageWidth = "200";
+    LoadedParameters.SF_RQDTOPLEFT = {0, -3};
+    LoadedParameters.SF_RQDBOTTOMRIGHT = {7, 6};
+    auto p = MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {});
+    EXPECT_DOUBLE_EQ(p->report->pageWidthMm, 200);
+    EXPECT_DOUBLE_EQ(p->report->marginTopMm, 10);
+    EXPECT_DOUBLE_EQ(p->report->marginLeftMm, 10);
+    EXPECT_DOUBLE_EQ(p->report->marginBottomMm, 7);
+    EXPECT_DOUBLE_EQ(p->report->marginRightMm, 6);
+    EXPECT_FALSE(p->report->landscape);
+    LoadedParameters.SF_USER_PageDirect = "1";
+    EXPECT_TRUE(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->report->landscape);
+}
+
+// The single list prints at once only for MZRQD0 "1", print-all only for "Y".
+TEST_F(DayListWindow, PrintOrPreviewByTheOperatorFlag) {
+    for (auto [flag, single, all] : {std::tuple{"1", true, false}, std::tuple{"Y", false, true},
+                                     std::tuple{"N", false, false}, std::tuple{"", false, false}}) {
+        LoadedParameters.MZRQD0 = flag;
+        EXPECT_EQ(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->direct, single) << flag;
+        EXPECT_EQ(MakeDayListPrint(DayListPrintKind::All, {}, MarchLists())->direct, all) << flag;
+    }
 }
 
 }  // namespace test_daylistwindow

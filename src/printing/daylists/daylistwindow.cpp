@@ -8,6 +8,7 @@
 #include "foundation/text/money.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "printing/daylists/daylistprint.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -236,6 +237,9 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     connect(BtnQuery, &QPushButton::clicked, this, [this] { BtnQueryClick(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(btnPrintZYRQD, &QPushButton::clicked, this, [this] { btnPrintZYRQDClick(); });
+    connect(btnAll, &QPushButton::clicked, this, [this] { btnAllClick(); });
+    connect(btnHZPrint, &QPushButton::clicked, this, [this] { btnHZPrintClick(); });
     connect(edICKH00, &QLineEdit::textChanged, this, [](const QString& t) {
         if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
     });
@@ -314,6 +318,23 @@ void TfrmMZSF_MZRiQingDanCir::BitBtn1Click() {
     ReadCardChecked(QStringLiteral("1"), cardNo);
     edICKH00->setText(cardNo);
     if (!edICKH00->text().trimmed().isEmpty()) RunListQuery();
+}
+
+void TfrmMZSF_MZRiQingDanCir::btnPrintZYRQDClick() {
+    const int row = CurrentList();
+    if (row < 0) return;
+    auto print = MakeDayListPrint(DayListPrintKind::Single, lists_[row], conditions_);
+    OutputDayListPrint(*print);
+}
+
+void TfrmMZSF_MZRiQingDanCir::btnAllClick() {
+    if (lists_.isEmpty()) return;
+    auto print = MakeDayListPrint(DayListPrintKind::All, {}, conditions_);
+    OutputDayListPrint(*print);
+}
+
+void TfrmMZSF_MZRiQingDanCir::btnHZPrintClick() {
+    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊汇总清单打印尚未提供，清单未打印。"), IconInformation);
 }
 
 int TfrmMZSF_MZRiQingDanCir::CurrentList() const {

@@ -46,6 +46,9 @@ public:
     void LoadListDetail();
     void BtnQueryClick();
     void BitBtn1Click();
+    void btnPrintZYRQDClick();
+    void btnAllClick();
+    void btnHZPrintClick();
 
     const QList<QVariantMap>& Lists() const { return lists_; }
     const QList<QVariantMap>& Items() const { return items_; }

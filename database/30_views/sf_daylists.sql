@@ -43,3 +43,21 @@ create index SF_BRFY00_BRID00_CZRQ00 on SF_BRFY00 (BRID00, CZRQ00);
 create index SF_BRFY00_PF_XM on SF_BRFY00 ((coalesce(XM0000, '')) text_pattern_ops);
 create index SF_BRFY00_PF_CZYXM on SF_BRFY00 (CZYXM0 text_pattern_ops);
 create index SF_BRJFB0_BRID00_ZFFS00 on SF_BRJFB0 (BRID00, ZFFS00, JFRQ00);
+
+-- The items with the self-pay ratio as a percentage (2), and with the time each was charged, for
+-- the listings that order by item and amount (8).
+create view VW_SF_RQDMX2 as
+select m.QDH000, m.XM0000, m.MZID00, m.MZH000, m.GHID00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00,
+       m.XMSL00, m.HJJE00, m.BH0000, m.FPXMMC, m.ZFBL00 * 100 as ZFBL00, m.ZFJE00, m.GFJE00, m.GJBM00, m.GJBM01,
+       m.YBLB00, m.JZJE00, m.DJH000, m.XH0000
+  from VW_SF_RQDMX0 m;
+create view VW_SF_RQDMX8 as
+select m.*, f.CZSJ00 from VW_SF_RQDMX0 m join SF_BRFY00 f on f.DJH000 = m.DJH000;
+
+-- The city invoice's settlement lines keep their columns; the day lists' follow them.
+create or replace view VW_SF_RQDMX4 as
+select r.JZDH00, r.DJH000, r.XH0000, r.XMBH00, r.XMMC00, r.XMDJ00, r.XMSL00, r.HJJE00, r.SFYBXM,
+       d.QDH000, d.XM0000, d.MZID00, d.MZH000, d.GHID00, d.XMGG00, d.XMDW00, d.ZFJE00, d.GFJE00, d.JZJE00,
+       d.BH0000, d.FPXMMC, d.ZFBL00, d.GJBM00, d.GJBM01, d.YBLB00
+  from VW_SF_RQDMX3 r
+  join VW_SF_RQDMX0 d on d.DJH000 = r.DJH000 and d.XH0000 = r.XH0000;
