@@ -74,6 +74,7 @@ protected:
         DialogHook::clear();
         AddFees();
         saved_ = LoadedParameters;
+        session_ = LoginSession;
         TLoadedParameters& p = LoadedParameters;
         p.SF_USER_PageWidth = "210";
         p.SF_USER_PageHeigh = "297";
@@ -89,6 +90,7 @@ protected:
     }
     void TearDown() override {
         LoadedParameters = saved_;
+        LoginSession = session_;
         DbTest::TearDown();
     }
     // The lists of 1 to 3 March named "日清…", as the window's query finds them.
@@ -103,6 +105,7 @@ protected:
         return {};
     }
     TLoadedParameters saved_;
+    decltype(LoginSession) session_;
 };
 
 QStringList Texts(const ReportDocument& doc, const char* name) {
@@ -342,6 +345,68 @@ TEST_F(DayListWindow, PrintOrPreviewByTheOperatorFlag) {
         EXPECT_EQ(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->direct, single) << flag;
         EXPECT_EQ(MakeDayListPrint(DayListPrintKind::All, {}, MarchLists())->direct, all) << flag;
     }
+}
+
+// The patient's summary over the window's period: every list of the patient in it, summed per item,
+// in the layout and site the settings choose; what was paid counts only within the period.
+TEST_F(DayListWindow, SummaryOfThePatientsPeriod) {
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 9830190 and 9830199;"
+                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, JFBZ00, ZFFS00) values"
+                 " (9830190, 1, 98301, 1, 50.00, '20250302', '08:00:00', '0', 1),"
+                 " (9830191, 1, 98301, 1, 80.00, '20240105', '08:00:00', '0', 1),"   // before the period
+                 " (9830192, 1, 98301, 1, 20.00, '20250301', '08:00:00', '0', 8)");   // paid by card
+    const QVariantMap first = ListOf(98301, "20250301");
+    using K = DayListFormKind;
+    const struct {
+        const char* layout;
+        const char* siteSet;  // which site set holds the session's hospital
+        K form;
+        bool templ;
+    } cases[] = {
+        {"N", "", K::Summary, false},        {"XX", "", K::Summary, false},           {"NY", "", K::SummarySmall, false},
+        {"YN", "", K::MzRqdNew, false},      {"Vanquo", "", K::MzRqdNew1, false},      {"FYQD", "", K::Summary, true},
+        {"FYQD", "day", K::SummaryXp, false}, {"FYQD", "form", K::MzRqdNew, false},   {"FYQD", "quick", K::Summary, false},
+        {"N", "day", K::SummaryXp, false},
+    };
+    LoginSession.HospitalId = LoginSession.ServerHospitalId = "H9830";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.siteSet);
+        SummaryByFeeDaySite = QString(c.siteSet) == "day" ? QStringList{"H9830"} : QStringList{};
+        SummaryOnDayListFormSite = QString(c.siteSet) == "form" ? QStringList{"H9830"} : QStringList{};
+        SummaryQuickReportSite = QString(c.siteSet) == "quick" ? QStringList{"H9830"} : QStringList{};
+        bool templ = false;
+        EXPECT_EQ(DayListSummaryForm(c.layout, templ), c.form);
+        EXPECT_EQ(templ, c.templ);
+    }
+    SummaryByFeeDaySite = SummaryOnDayListFormSite = SummaryQuickReportSite = {};
+    // "N": both days of the patient, also the list of the other operator
+    auto p = MakeDayListSummary(first, QDate(2025, 3, 1), QDate(2025, 3, 3));
+    ReportDocument doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"22.50 元"});
+    EXPECT_EQ(Texts(doc, "qrlbDate"), QStringList{"2025年03月01日 至 2025年03月02日"});
+    EXPECT_EQ(Texts(doc, "qrlbzfje00"), QStringList{""}) << "category 1";
+    EXPECT_EQ(Texts(doc, "QRLabel8"), QStringList{"单价(元)"});
+    EXPECT_EQ(Texts(doc, "XMMC00").size(), 3);
+    // "YN" with the paid and balance texts: only the cash payment within the period
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "YN";
+    LoadedParameters.SF_MZRQDSFXSJFJE = "Y";
+    LoadedParameters.SF_MZRQDSFXSZHYE = "Y";
+    p = MakeDayListSummary(first, QDate(2025, 3, 1), QDate(2025, 3, 3));
+    doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "qrlbJFJE"), QStringList{"交款金额:50.00"});
+    EXPECT_EQ(Texts(doc, "QrlbZHYE"), QStringList{"账户余额:30.00"});
+    EXPECT_EQ(Texts(doc, "QRLabel1"), QStringList{"演示人民医院门诊费用清单"});
+    // a period without lists: an empty summary totalling 0.00
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "N";
+    p = MakeDayListSummary(first, QDate(2025, 4, 1), QDate(2025, 4, 2));
+    doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"0.00 元"});
+    EXPECT_TRUE(Texts(doc, "XMMC00").isEmpty());
+    // the template layout is refused with its box
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "FYQD";
+    p = MakeDayListSummary(first, QDate(2025, 3, 1), QDate(2025, 3, 3));
+    EXPECT_FALSE(p->refusal.isEmpty());
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 9830190 and 9830199");
 }
 
 }  // namespace test_daylistwindow

@@ -98,6 +98,30 @@ DbBinds ListBinds(const QVariantMap& list) {
 
 QString Hospital() { return LoginSession.HospitalName.trimmed(); }
 
+// "账户余额:" and the patient's outpatient prepayment balance, when asked for and the account is there.
+QString BalanceText(DbQuery& q, qint64 patient) {
+    if (LoadedParameters.SF_MZRQDSFXSZHYE.trimmed() != u"Y") return {};
+    q.SetSql(QStringLiteral("select ZYE000 from SF_BRZHXX where JFLBID = 1 and BRID00 = :b"));
+    q.Bind(QStringLiteral("b"), patient);
+    q.Open();
+    const QString text = q.IsEmpty() ? QString() : QStringLiteral("账户余额:") + Amount(q.Field(0).AsString());
+    q.Close();
+    return text;
+}
+
+// The header of the day-list form's two reports, as a list and a summary fill it.
+void FillNewFormHeader(ReportForm& f, DayListFormKind form, const QString& title, const QString& name, const QString& recordNo,
+                       const QString& date, const QString& total, const QString& balance) {
+    const bool first = form == DayListFormKind::MzRqdNew;
+    Set(f, first ? "QRLabel1" : "QRLabel17", title);
+    Set(f, first ? "qrlbName" : "qrlbName1", name);
+    Set(f, first ? "qrlbMZH" : "qrlbMZH1", recordNo);
+    Set(f, first ? "qrlbDate" : "qrlbDate1", date);
+    Set(f, first ? "qrlbSumAmount" : "qrlbSumAmount1", total);
+    Set(f, first ? "qrlbCZYXM" : "qrlbCZYXM1", LoginSession.OperatorName);
+    Set(f, first ? "QrlbZHYE" : "QrlbZHYE1", balance);
+}
+
 void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
     ReportForm& f = *p.report;
     ReportRows head;
@@ -110,14 +134,7 @@ void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
     }
     auto h = [&](const char* field) { return head.Value(QString::fromLatin1(field)).toString().trimmed(); };
     Load(q, p.items, ItemSelect(p.form) + QStringLiteral(" where") + kListKey + ItemOrder(p.form), ListBinds(key));
-    QString balance;
-    if (LoadedParameters.SF_MZRQDSFXSZHYE.trimmed() == u"Y") {
-        q.SetSql(QStringLiteral("select ZYE000 from SF_BRZHXX where JFLBID = 1 and BRID00 = :b"));
-        q.Bind(QStringLiteral("b"), h("MZID00").toLongLong());
-        q.Open();
-        if (!q.IsEmpty()) balance = QStringLiteral("账户余额:") + Amount(q.Field(0).AsString());
-        q.Close();
-    }
+    const QString balance = BalanceText(q, h("MZID00").toLongLong());
     const QString date = ListDate(h("CZRQ00"));
     const QString total = Amount(h("HJJE00")) + QStringLiteral(" 元");
     const bool insured = IsInsuredCategory(h("FBBH00"));
@@ -154,22 +171,11 @@ void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
         break;
     }
     case DayListFormKind::MzRqdNew:
-        Set(f, "QRLabel1", Hospital() + QStringLiteral("门诊费用日清单"));
-        Set(f, "qrlbName", h("XM0000"));
-        Set(f, "qrlbMZH", h("BRBLH0"));
-        Set(f, "qrlbDate", date);
-        Set(f, "qrlbSumAmount", total);
-        Set(f, "qrlbCZYXM", op);
-        Set(f, "QrlbZHYE", balance);
+        FillNewFormHeader(f, p.form, Hospital() + QStringLiteral("门诊费用日清单"), h("XM0000"), h("BRBLH0"), date, total, balance);
         break;
     default:  // the second report
-        Set(f, "QRLabel17", QStringLiteral("福建省") + Hospital() + QStringLiteral("门诊费用日清单"));
-        Set(f, "qrlbName1", h("XM0000"));
-        Set(f, "qrlbMZH1", h("BRBLH0"));
-        Set(f, "qrlbDate1", SessionDateTextCn);
-        Set(f, "qrlbSumAmount1", total);
-        Set(f, "qrlbCZYXM1", op);
-        Set(f, "QrlbZHYE1", balance);
+        FillNewFormHeader(f, p.form, QStringLiteral("福建省") + Hospital() + QStringLiteral("门诊费用日清单"), h("XM0000"),
+                          h("BRBLH0"), SessionDateTextCn, total, balance);
         break;
     }
 }
@@ -223,17 +229,18 @@ DayListFormKind DayListFormFor(DayListPrintKind kind, const QString& layout) {
     return all ? DayListFormKind::WardRqd : DayListFormKind::MzRqd;
 }
 
-void ApplyDayListPage(ReportForm& form) {
+void ApplyDayListPage(ReportForm& form, bool margins) {
     const TLoadedParameters& P = LoadedParameters;
     const double width = PageNumber(P.SF_USER_PageWidth);
     const double height = PageNumber(P.SF_USER_PageHeigh);
     form.pageWidthMm = width;
     form.pageHeightMm = height;
+    form.landscape = P.SF_USER_PageDirect.trimmed() != u"0";
+    if (!margins) return;
     if (P.SF_RQDTOPLEFT.X > 0) form.marginTopMm = P.SF_RQDTOPLEFT.X;
     if (P.SF_RQDTOPLEFT.Y > 0) form.marginLeftMm = P.SF_RQDTOPLEFT.Y;
     if (P.SF_RQDBOTTOMRIGHT.X > 0) form.marginBottomMm = P.SF_RQDBOTTOMRIGHT.X;
     if (P.SF_RQDBOTTOMRIGHT.Y > 0) form.marginRightMm = P.SF_RQDBOTTOMRIGHT.Y;
-    form.landscape = P.SF_USER_PageDirect.trimmed() != u"0";
 }
 
 std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVariantMap& list,
@@ -278,4 +285,151 @@ void OutputDayListPrint(TDayListPrint& print) {
     } else {
         PreviewReport(*print.report, QStringLiteral("9"));
     }
+}
+
+QStringList SummaryOnDayListFormSite;
+QStringList SummaryByFeeDaySite;
+QStringList SummaryQuickReportSite;
+
+namespace {
+
+bool AtSite(const QStringList& set, const QString& id) { return !id.trimmed().isEmpty() && set.contains(id.trimmed()); }
+
+QString PeriodText(const QString& from, const QString& to) { return ListDate(from) + QStringLiteral(" 至 ") + ListDate(to); }
+
+// The item statement of a summary form over the patient's lists of the period (alias m).
+QString SummaryItems(DayListFormKind form) {
+    const QString period = QStringLiteral(
+        " where m.QDH000 >= :lvQDH000 and m.QDH000 <= :lvQDH001 and m.MZID00 = :lvMZID00 and m.XM0000 = :lvXM0000");
+    switch (form) {
+    case DayListFormKind::MzRqdNew: {
+        const bool joined = LoadedParameters.SF_RQDZFBLSFTXNJYY.trimmed() != u"N";
+        const QString ratio = joined ? QStringLiteral("concat(m.YBLB00, m.ZFBL00, '%')") : QStringLiteral("m.ZFBL00");
+        return QStringLiteral("select m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, %1 as ZFBL00,"
+                              " sum(m.XMSL00) as XMSL00, sum(m.HJJE00) as HJJE00 from %2 m")
+                   .arg(ratio, joined ? QStringLiteral("VW_SF_RQDMX4") : QStringLiteral("VW_SF_RQDMX2")) +
+               period + QStringLiteral(" group by m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, ") + ratio +
+               QStringLiteral(" having sum(m.HJJE00) <> 0 order by m.GJBM01");
+    }
+    case DayListFormKind::MzRqdNew1:
+        return QStringLiteral("select m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, max(m.ZFBL00) as ZFBL00,"
+                              " sum(m.XMSL00) as XMSL00, sum(m.HJJE00) as HJJE00 from VW_SF_RQDMX2 m") +
+               period + QStringLiteral(" group by m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00 order by m.GJBM01");
+    case DayListFormKind::SummaryXp:
+        return QStringLiteral("select trim(m.QDH000) as QDH000, m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00,"
+                              " sum(m.XMSL00) as XMSL00, sum(m.HJJE00) as HJJE00 from VW_SF_RQDMX2 m") +
+               period +
+               QStringLiteral(" group by trim(m.QDH000), m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00"
+                              " order by 1, m.GJBM01");
+    default:
+        return QStringLiteral("select m.FPXMMC, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, sum(m.XMSL00) as XMSL00,"
+                              " sum(m.HJJE00) as HJJE00 from VW_SF_RQDMX0 m") +
+               period + QStringLiteral(" group by m.FPXMMC, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00 order by m.FPXMMC, m.XMMC00");
+    }
+}
+
+}  // namespace
+
+DayListFormKind DayListSummaryForm(const QString& layout, bool& templatePrint) {
+    const QString v = layout.trimmed();
+    const bool fyqd = v == u"FYQD";
+    templatePrint = false;
+    if (v == u"NY") return DayListFormKind::SummarySmall;
+    if (v == u"YN" || (fyqd && AtSite(SummaryOnDayListFormSite, LoginSession.HospitalId))) return DayListFormKind::MzRqdNew;
+    if (v == u"Vanquo") return DayListFormKind::MzRqdNew1;
+    const QString server = LoginSession.ServerHospitalId;
+    const bool byDay = AtSite(SummaryByFeeDaySite, server);
+    if (fyqd && !byDay && !AtSite(SummaryQuickReportSite, server)) templatePrint = true;
+    return byDay ? DayListFormKind::SummaryXp : DayListFormKind::Summary;
+}
+
+std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const QDate& from, const QDate& to) {
+    auto p = std::make_unique<TDayListPrint>();
+    p->layout = LoadedParameters.SF_RQDZZ0_SETUP0.trimmed();
+    p->direct = LoadedParameters.MZRQD0.trimmed() == u"1";
+    bool templatePrint = false;
+    p->form = DayListSummaryForm(p->layout, templatePrint);
+    if (templatePrint) {
+        p->refusal = QStringLiteral("门诊汇总清单打印模板尚未提供，清单未打印。");
+        return p;
+    }
+    p->report = MakeDayListForm(p->form, {nullptr, nullptr, &p->items, {}});
+    ApplyDayListPage(*p->report, false);
+    ReportForm& f = *p->report;
+    const QString d1 = from.toString(QStringLiteral("yyyyMMdd")), d2 = to.toString(QStringLiteral("yyyyMMdd"));
+    const DbBinds binds = {{QStringLiteral("lvQDH000"), d1},
+                           {QStringLiteral("lvQDH001"), d2},
+                           {QStringLiteral("lvMZID00"), list.value(QStringLiteral("MZID00")).toString().toLongLong()},
+                           {QStringLiteral("lvXM0000"), list.value(QStringLiteral("XM0000")).toString()}};
+    dm().RunReport([&](DbQuery& q) {
+        ReportRows head;
+        Load(q, head,
+             QStringLiteral("select max(v.MZID00) as MZID00, max(v.XM0000) as XM0000, max(v.XB0000) as XB0000,"
+                            " max(v.BRBLH0) as BRBLH0, max(v.CZYXM0) as CZYXM0, coalesce(sum(v.HJJE00), 0) as HJJE00,"
+                            " max(v.CZRQ00) as MAXRQ0, min(v.CZRQ00) as MINRQ0, coalesce(sum(v.ZFJE00), 0) as ZFJE00,"
+                            " max(v.FBBH00) as FBBH00 from VW_SF_RQD000 v where v.QDH000 >= :lvQDH000 and v.QDH000 <= :lvQDH001"
+                            " and v.MZID00 = :lvMZID00 and v.XM0000 = :lvXM0000"),
+             binds);
+        head.First();
+        auto h = [&](const char* field) { return head.Value(QString::fromLatin1(field)).toString().trimmed(); };
+        Load(q, p->items, SummaryItems(p->form), binds);
+        const qint64 patient = list.value(QStringLiteral("MZID00")).toString().toLongLong();
+        const QString balance = BalanceText(q, patient);
+        QString paid;
+        if (LoadedParameters.SF_MZRQDSFXSJFJE.trimmed() == u"Y") {
+            // what the patient paid in cash within the summary's period, not over a lifetime
+            q.SetSql(QStringLiteral("select coalesce(sum(JFJE00), 0) from SF_BRJFB0 where BRID00 = :b and ZFFS00 = 1"
+                                    " and JFRQ00 >= :d1 and JFRQ00 <= :d2"));
+            q.Bind(QStringLiteral("b"), patient);
+            q.Bind(QStringLiteral("d1"), d1);
+            q.Bind(QStringLiteral("d2"), d2);
+            q.Open();
+            paid = QStringLiteral("交款金额:") + Amount(q.Field(0).AsString());
+            q.Close();
+        }
+        // no list in the period: the period asked for
+        const QString period = h("MINRQ0").isEmpty() ? PeriodText(d1, d2) : PeriodText(h("MINRQ0"), h("MAXRQ0"));
+        const QString total = Amount(h("HJJE00")) + QStringLiteral(" 元");
+        const bool insured = IsInsuredCategory(h("FBBH00"));
+        const QString selfPay = insured ? QString() : QStringLiteral("自付金额:") + Amount(h("ZFJE00")) + QStringLiteral("元");
+        const QString price = insured ? QStringLiteral("单价(元)") : QStringLiteral("单价(元)/自付");
+        const QString name = h("XM0000").isEmpty() ? list.value(QStringLiteral("XM0000")).toString().trimmed() : h("XM0000");
+        switch (p->form) {
+        case DayListFormKind::MzRqdNew: {
+            FillNewFormHeader(f, p->form, Hospital() + QStringLiteral("门诊费用清单"), name, h("BRBLH0"), period, total, balance);
+            Set(f, "qrlbJFJE", paid);
+            const bool wrap = LoadedParameters.ZY_QDDYSFGJNRCDZDHH.trimmed().toUpper() == u"Y";
+            for (const char* n : {"XMMC00", "XMGG00", "GJBM00"}) {
+                ReportItem* it = f.item(QString::fromLatin1(n));
+                it->wordWrap = wrap;
+                it->stretch = wrap;
+                if (!wrap) it->beforePrint = nullptr;
+            }
+            if (wrap) f.item(QStringLiteral("XMGG00"))->align = Qt::AlignLeft | Qt::AlignVCenter;
+            break;
+        }
+        case DayListFormKind::MzRqdNew1:
+            FillNewFormHeader(f, p->form, QStringLiteral("福建省") + Hospital() + QStringLiteral("门诊费用日清单"), name, h("BRBLH0"),
+                              SessionDateTextCn, total, balance);
+            break;
+        default: {
+            const QString sx = p->form == DayListFormKind::SummaryXp ? QStringLiteral("_XP") : QString();
+            const QString lower = sx.toLower();
+            auto set = [&](const QString& n, const QString& text) {
+                if (ReportItem* i = f.item(n)) i->text = text;
+            };
+            set(QStringLiteral("qrlbName") + sx, name);
+            set(QStringLiteral("qrlbBRXB") + sx, h("XB0000"));
+            set(QStringLiteral("qrlbMZH") + sx, h("BRBLH0"));
+            set(QStringLiteral("qrlbDate") + sx, period);
+            set(QStringLiteral("qrlbSumAmount") + lower, total);
+            set(QStringLiteral("qrlbCZYXM") + sx, LoginSession.OperatorName);
+            set(QStringLiteral("qrlbYYMC") + sx, Hospital());
+            set(QStringLiteral("qrlbzfje00") + lower, selfPay);
+            set(sx.isEmpty() ? QStringLiteral("QRLabel8") : QStringLiteral("QRLabelZFJE_XP"), price);
+            break;
+        }
+        }
+    });
+    return p;
 }

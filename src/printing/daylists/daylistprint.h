@@ -27,8 +27,22 @@ struct TDayListPrint {
 DayListFormKind DayListFormFor(DayListPrintKind kind, const QString& layout);
 
 // Page width and length from the operator's settings; a text that is not a number throws the
-// conversion error before anything is read or printed.
-void ApplyDayListPage(ReportForm& form);
+// conversion error before anything is read or printed. The margin settings apply when asked.
+void ApplyDayListPage(ReportForm& form, bool margins = true);
+
+// Hospitals whose summary of the template layout prints on the day-list form (compared with the
+// session's hospital id), on the summary form's per-day report, or on the summary form instead
+// of the template (both compared with the server's hospital id). Empty matches nothing.
+extern QStringList SummaryOnDayListFormSite;
+extern QStringList SummaryByFeeDaySite;
+extern QStringList SummaryQuickReportSite;
+
+// The summary form of the current layout and sites.
+DayListFormKind DayListSummaryForm(const QString& layout, bool& templatePrint);
+
+// The patient's summary over a period: every list of the list's patient and name whose day lies
+// from `from` to `to`, summed per item.
+std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const QDate& from, const QDate& to);
 
 // Reads and fills the print of `list` (single) or of the lists under `conditions` (all).
 std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVariantMap& list,

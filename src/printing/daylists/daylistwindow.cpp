@@ -334,7 +334,10 @@ void TfrmMZSF_MZRiQingDanCir::btnAllClick() {
 }
 
 void TfrmMZSF_MZRiQingDanCir::btnHZPrintClick() {
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊汇总清单打印尚未提供，清单未打印。"), IconInformation);
+    const int row = CurrentList();
+    if (row < 0) return;
+    auto print = MakeDayListSummary(lists_[row], edFromCZRQ->date(), edEndCZRQ->date());
+    OutputDayListPrint(*print);
 }
 
 int TfrmMZSF_MZRiQingDanCir::CurrentList() const {
