@@ -23,7 +23,8 @@ select f.CZRQ00 as QDH000, coalesce(f.XM0000, '') as XM0000, f.BRID00 as MZID00,
        m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, to_char(m.XMDJ00, 'FM9999999990.0000') as XMDJ00, m.XMSL00,
        m.HJJE00, p.BH0000, p.XMMC00 as FPXMMC, m.ZFBL00, m.ZFJE00, m.GFJE00, i.GJBM00,
        coalesce(i.GJBM00, '') as GJBM01, b.YBLB00, m.JZJE00,
-       m.DJH000, m.XH0000, f.JZDH00, f.CZYXM0
+       m.DJH000, m.XH0000, f.JZDH00, f.CZYXM0,
+       case when m.YDJLX0 = '0' then 'Y' else 'N' end as SFYP00  -- a prescription's line is a drug
   from SF_FYMX00 m
   join SF_BRFY00 f on f.DJH000 = m.DJH000
   join BM_BRXXB0 b on b.BRID00 = f.BRID00
@@ -49,7 +50,7 @@ create index SF_BRJFB0_BRID00_ZFFS00 on SF_BRJFB0 (BRID00, ZFFS00, JFRQ00);
 create view VW_SF_RQDMX2 as
 select m.QDH000, m.XM0000, m.MZID00, m.MZH000, m.GHID00, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00,
        m.XMSL00, m.HJJE00, m.BH0000, m.FPXMMC, m.ZFBL00 * 100 as ZFBL00, m.ZFJE00, m.GFJE00, m.GJBM00, m.GJBM01,
-       m.YBLB00, m.JZJE00, m.DJH000, m.XH0000
+       m.YBLB00, m.JZJE00, m.DJH000, m.XH0000, m.SFYP00
   from VW_SF_RQDMX0 m;
 create view VW_SF_RQDMX8 as
 select m.*, f.CZSJ00 from VW_SF_RQDMX0 m join SF_BRFY00 f on f.DJH000 = m.DJH000;
@@ -61,3 +62,17 @@ select r.JZDH00, r.DJH000, r.XH0000, r.XMBH00, r.XMMC00, r.XMDJ00, r.XMSL00, r.H
        d.BH0000, d.FPXMMC, d.ZFBL00, d.GJBM00, d.GJBM01, d.YBLB00
   from VW_SF_RQDMX3 r
   join VW_SF_RQDMX0 d on d.DJH000 = r.DJH000 and d.XH0000 = r.XH0000;
+
+-- The fee documents of the special day list: one row per document with its patient and visit.
+create view VW_SF_TQDTS0 as
+select b.BRBLH0, coalesce(f.MZH000, '') as MZH000, f.BRID00, coalesce(f.MZID00, 0) as MZID00,
+       coalesce(f.XM0000, '') as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, f.CZRQ00, f.HJJE00
+  from SF_BRFY00 f
+  join BM_BRXXB0 b on b.BRID00 = f.BRID00;
+
+-- Self-pay ratios per item and insured-patient kind, with the kind's key ("centre|kind") beside its
+-- name: two kinds of one name stay apart.
+create view VW_SF_XMZFBL as
+select z.SFXMID, z.SFYP00, b.BRLBMC, z.ZFBL00, z.YBZXLB, z.YBBRLB, concat(z.YBZXLB, '|', z.YBBRLB) as LBKEY, z.FBBH00
+  from BM_YBZFBL z
+  join BM_YBBRLB b on b.YBZXLB = z.YBZXLB and b.YBBRLB = z.YBBRLB;

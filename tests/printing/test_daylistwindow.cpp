@@ -2,6 +2,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/daylists/daylistprint.h"
+#include "printing/daylists/daylistspecial.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
 #include "printtestutil.h"
@@ -43,7 +44,7 @@ void AddFees() {
         " (9830105, 98303, 983031, 'G98304', '20250303', '10:00:00', '日清''丙', '日清收费员', 6.00),"
         " (9830106, 98304, 983041, 'G98305', '20250301', '11:00:00', '日清丁', '日清收费员', 2.00);"
         "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00) values"
-        " (9830101, 1, null, '阿莫西林胶囊', '0.25g*24', '盒', 12.5, 1, 12.50, 0.1, 1.25),"
+        " (9830101, 1, 98301, '阿莫西林胶囊', '0.25g*24', '盒', 12.5, 1, 12.50, 0.1, 1.25),"
         " (9830102, 1, null, '注射费', '', '次', 3, 1, 3.00, 1, 3.00),"
         " (9830103, 1, null, '血常规', '', '次', 7, 1, 7.00, 0.2, 1.40),"
         " (9830104, 1, null, '挂号费', '', '次', 4, 1, 4.00, 1, 4.00),"
@@ -407,6 +408,117 @@ TEST_F(DayListWindow, SummaryOfThePatientsPeriod) {
     p = MakeDayListSummary(first, QDate(2025, 3, 1), QDate(2025, 3, 3));
     EXPECT_FALSE(p->refusal.isEmpty());
     testdb::exec("delete from SF_BRJFB0 where DJH000 between 9830190 and 9830199");
+}
+
+// The special day list: name and visit number are patterns as typed, the record number a prefix of
+// characters; one line per visit with its first and last fee day.
+TEST_F(DayListWindow, SpecialVisitSearch) {
+    const struct {
+        const char* name;
+        const char* visit;
+        const char* record;
+        QStringList found;
+    } cases[] = {
+        {"日清丁", "", "", {"日清丁"}},               // no wildcard added: the exact name
+        {"日清%", "", "", {"日清%甲", "日清%甲", "日清_乙", "日清'丙", "日清丁"}},
+        {"日清_甲", "", "", {"日清%甲", "日清%甲"}},  // "_" typed is any one character
+        {"", "G9830%", "", {"日清%甲", "日清%甲", "日清_乙", "日清'丙", "日清丁"}},
+        {"", "G98301", "", {"日清%甲"}},
+        {"", "", "DL%", {"日清%甲", "日清%甲"}},      // a prefix: "%" is a character here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "|" + c.visit + "|" + c.record);
+        TSpecialVisitSearch s;
+        s.from = QDate(2025, 3, 1), s.to = QDate(2025, 3, 3);
+        s.name = QString::fromUtf8(c.name), s.visitNo = c.visit, s.recordNo = QString::fromUtf8(c.record);
+        EXPECT_EQ(Names(QueryVisits(s)), c.found);
+    }
+    TSpecialVisitSearch s;
+    s.from = QDate(2025, 3, 1), s.to = QDate(2025, 3, 1);
+    s.visitNo = "G98301";
+    const QList<QVariantMap> one = QueryVisits(s);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].value("QSRQ00").toString(), "20250301");
+    EXPECT_EQ(Money::parse(one[0].value("HJJE00").toString()), Money::fromFen(1550));
+    s.to = QDate(2025, 2, 28);  // before the from-date
+    EXPECT_TRUE(QueryVisits(s).isEmpty());
+    s.to = QDate(2025, 3, 3);
+    s.visitNo.clear();
+    s.cardNo = "DLK98301";
+    EXPECT_EQ(QueryVisits(s).size(), 2);
+    s.cardNo = "DLK98302";  // lost
+    EXPECT_TRUE(QueryVisits(s).isEmpty());
+}
+
+// The ratio of an item is that of the chosen category's key: two categories of one name neither
+// multiply the lines nor mix their ratios.
+TEST_F(DayListWindow, SpecialPrintTakesTheRatioOfTheChosenCategory) {
+    testdb::exec("delete from BM_YBZFBL where SFXMID = 98301; delete from BM_YBBRLB where YBZXLB = 'DLC';"
+                 "insert into BM_YBBRLB (YBZXLB, YBBRLB, BRLBMC) values ('DLC', '1', '日清在职'), ('DLC', '2', '日清在职');"
+                 "insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values"
+                 " (98301, 'N', 1, 'DLC', '1', 0.2), (98301, 'N', 1, 'DLC', '2', 0.5)");
+    TSpecialVisitSearch s;
+    s.from = QDate(2025, 3, 1), s.to = QDate(2025, 3, 1);
+    s.visitNo = "G98301";
+    const QVariantMap visit = QueryVisits(s).value(0);
+    const struct {
+        const char* layout;
+        DayListFormKind form;
+    } layouts[] = {{"N", DayListFormKind::Summary}, {"ny", DayListFormKind::Summary}, {"NY", DayListFormKind::SummarySmall},
+                   {"YN", DayListFormKind::MzRqdNew}, {"Vanquo", DayListFormKind::MzRqdNew1}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        LoadedParameters.SF_RQDZZ0_SETUP0 = l.layout;
+        for (auto [key, self, price] : {std::tuple{"DLC|1", "2.50", "12.5000[0.2000]"}, std::tuple{"DLC|2", "6.25", "12.5000[0.5000]"}}) {
+            auto p = MakeSpecialVisitPrint(visit, key);
+            EXPECT_EQ(p->form, l.form);
+            EXPECT_EQ(p->items.RecordCount(), 2) << key;
+            const ReportDocument doc = RenderReport(*p->report);
+            const QStringList prices = Texts(doc, "XMDJ00");
+            if (l.form == DayListFormKind::MzRqdNew1) {
+                EXPECT_TRUE(prices.contains("12.5000")) << prices.join('|').toStdString();
+            } else {
+                EXPECT_TRUE(prices.contains(QString::fromUtf8(price))) << prices.join('|').toStdString();
+                EXPECT_TRUE(prices.contains("3.0000[]")) << "an item without a ratio";
+            }
+            if (l.form == DayListFormKind::Summary || l.form == DayListFormKind::SummarySmall) {
+                EXPECT_EQ(Texts(doc, "qrlbzfje00"), QStringList{QStringLiteral("自付金额：%1元").arg(self)}) << key;
+                EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"15.50元"});
+            }
+        }
+    }
+    auto refused = MakeSpecialVisitPrint(visit, {});
+    EXPECT_FALSE(refused->refusal.isEmpty());
+    testdb::exec("delete from BM_YBZFBL where SFXMID = 98301; delete from BM_YBBRLB where YBZXLB = 'DLC'");
+}
+
+TEST_F(DayListWindow, SpecialWindowSearchesAndPrintsItsVisit) {
+    TWindowRequest request;
+    request.className = "TfrmMZSF_MZRiQingDanTSDY";
+    auto* w = qobject_cast<TfrmMZSF_MZRiQingDanTSDY*>(CreateRegisteredWindow(request));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_FALSE(w->btnPrintMZRQD->isEnabled());
+    w->edFromCZRQ->setDate(QDate(2025, 3, 1));
+    w->edEndCZRQ->setDate(QDate(2025, 3, 3));
+    w->edICKH00->setText("DLK98301");
+    w->edXM->setText("日清%");
+    w->BtnQueryClick();  // the card typed before is ignored
+    EXPECT_TRUE(w->edICKH00->text().isEmpty());
+    EXPECT_EQ(w->Visits().size(), 5);
+    EXPECT_TRUE(w->btnPrintMZRQD->isEnabled());
+    w->edICKH00->setText("DLK98301");
+    w->QueryVisitsNow();  // a search of its own (Enter, the reader) uses the card
+    EXPECT_EQ(w->Visits().size(), 2);
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) w->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistspecial.png");
+    w->edEndCZRQ->setDate(QDate(2025, 2, 1));
+    DialogHook::clear();
+    w->BtnQueryClick();
+    EXPECT_FALSE(w->btnPrintMZRQD->isEnabled());
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << "an empty search shows no message";
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace test_daylistwindow

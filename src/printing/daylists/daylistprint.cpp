@@ -433,3 +433,76 @@ std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const
     });
     return p;
 }
+
+std::unique_ptr<TDayListPrint> MakeSpecialVisitPrint(const QVariantMap& visit, const QString& categoryKey) {
+    auto p = std::make_unique<TDayListPrint>();
+    p->layout = LoadedParameters.SF_RQDZZ0_SETUP0;  // the exact value: "ny" is the default layout
+    p->direct = LoadedParameters.MZRQD0.trimmed() == u"1";
+    if (categoryKey.isEmpty()) {
+        p->refusal = QStringLiteral("没有选择费别，不能按费别的自付比例打印清单！");
+        return p;
+    }
+    const QString v = p->layout;
+    p->form = v == u"NY" ? DayListFormKind::SummarySmall
+              : v == u"YN" ? DayListFormKind::MzRqdNew
+              : v == u"Vanquo" ? DayListFormKind::MzRqdNew1
+                               : DayListFormKind::Summary;
+    const bool onDayListForm = p->form == DayListFormKind::MzRqdNew || p->form == DayListFormKind::MzRqdNew1;
+    const bool withRatio = p->form != DayListFormKind::MzRqdNew1;
+    p->report = MakeDayListForm(p->form, {nullptr, nullptr, &p->items, {}});
+    ApplyDayListPage(*p->report, false);
+    ReportForm& f = *p->report;
+    auto val = [&](const char* field) { return visit.value(QString::fromLatin1(field)).toString().trimmed(); };
+    const QString first = onDayListForm ? QStringLiteral("m.GJBM00") : QStringLiteral("m.FPXMMC");
+    // at most one ratio per item: that of the chosen category's key, never of its name
+    const QString price = withRatio ? QStringLiteral("concat(m.XMDJ00, '[', r.ZFBL00, ']')") : QStringLiteral("m.XMDJ00");
+    const QString sql =
+        QStringLiteral("select %1, m.XMMC00, m.XMGG00, m.XMDW00, r.ZFBL00, %2 as XMDJ00, sum(m.XMSL00) as XMSL00,"
+                       " sum(m.HJJE00) as HJJE00 from %3 m"
+                       " left join lateral (select max(z.ZFBL00) as ZFBL00 from VW_SF_XMZFBL z where z.SFXMID = m.XMBH00"
+                       " and z.SFYP00 = m.SFYP00 and z.LBKEY = :lb) r on true"
+                       " where m.QDH000 >= :d1 and m.QDH000 <= :d2 and m.GHID00 = :ghid and m.XM0000 = :xm"
+                       " group by %1, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMBH00, m.SFYP00, r.ZFBL00")
+            .arg(first, price, onDayListForm ? QStringLiteral("VW_SF_RQDMX2") : QStringLiteral("VW_SF_RQDMX0")) +
+        (onDayListForm ? QStringLiteral(" order by m.GJBM00") : QString());
+    dm().RunReport([&](DbQuery& q) {
+        Load(q, p->items, sql,
+             {{QStringLiteral("lb"), categoryKey},
+              {QStringLiteral("d1"), val("QSRQ00")},
+              {QStringLiteral("d2"), val("ZZRQ00")},
+              {QStringLiteral("ghid"), val("MZID00").toLongLong()},
+              {QStringLiteral("xm"), visit.value(QStringLiteral("XM0000")).toString()}});
+    });
+    Money total, selfPay;
+    for (p->items.First(); !p->items.Eof(); p->items.Next()) {
+        const Money amount = Money::parse(p->items.Value(QStringLiteral("HJJE00")).toString());
+        total += amount;
+        selfPay += amount.times(Quantity::parse(p->items.Value(QStringLiteral("ZFBL00")).toString()), 2, RoundMode::HalfAway);
+    }
+    const QString period = PeriodText(val("QSRQ00"), val("ZZRQ00"));
+    const QString totalText = total.toString(2) + QStringLiteral("元");
+    const QString login = LoginSession.LoginIdUpper.isEmpty() ? LoginSession.LoginId.toUpper() : LoginSession.LoginIdUpper;
+    switch (p->form) {
+    case DayListFormKind::MzRqdNew:
+        FillNewFormHeader(f, p->form, Hospital() + QStringLiteral("门诊费用清单"), val("XM0000"), val("BRBLH0"), period, totalText, {});
+        Set(f, "qrlbCZYXM", login);
+        break;
+    case DayListFormKind::MzRqdNew1:
+        FillNewFormHeader(f, p->form, QStringLiteral("福建省") + Hospital() + QStringLiteral("门诊费用日清单"), val("XM0000"),
+                          val("BRBLH0"), SessionDateTextCn, totalText, {});
+        Set(f, "qrlbCZYXM1", login);
+        break;
+    default:
+        Set(f, "qrlbName", val("XM0000"));
+        Set(f, "qrlbBRXB", val("XB0000"));
+        Set(f, "qrlbMZH", val("BRBLH0"));
+        Set(f, "qrlbDate", period);
+        Set(f, "QRLabel8", QStringLiteral("单价(元)/自付"));
+        Set(f, "qrlbSumAmount", totalText);
+        Set(f, "qrlbzfje00", QStringLiteral("自付金额：") + selfPay.toString(2) + QStringLiteral("元"));
+        Set(f, "qrlbCZYXM", login);
+        Set(f, "qrlbYYMC", Hospital());
+        break;
+    }
+    return p;
+}

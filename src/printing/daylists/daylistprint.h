@@ -48,5 +48,9 @@ std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const
 std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVariantMap& list,
                                                 const TDayListConditions& conditions);
 
+// The special day list's summed list of one visit line (QSRQ00, ZZRQ00, MZID00, XM0000) with the
+// self-pay ratios of the fee category `categoryKey` ("centre|kind"); refused without a category.
+std::unique_ptr<TDayListPrint> MakeSpecialVisitPrint(const QVariantMap& visit, const QString& categoryKey);
+
 // Prints or previews a made print (the preview modal); shows its refusal instead when it has one.
 void OutputDayListPrint(TDayListPrint& print);

@@ -29,15 +29,10 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_MZRiQingDanCir, [](const TWindowRequest& r) { re
 
 namespace {
 
-struct GridColumn {
-    const char* field;
-    const char* title;
-    int width;
-};
-const GridColumn kListColumns[] = {{"QDH000", "清单号", 80}, {"BRBLH0", "病历号", 110}, {"XM0000", "姓名", 80},
+const DayListGridColumn kListColumns[] = {{"QDH000", "清单号", 80}, {"BRBLH0", "病历号", 110}, {"XM0000", "姓名", 80},
                                    {"XB0000", "性别", 40},   {"CSRQ00", "出生日期", 76}, {"HJJE00", "合计金额", 80},
                                    {"CZRQ00", "操作日期", 76}, {"CZYXM0", "操作员", 80}};
-const GridColumn kItemColumns[] = {{"QDH000", "清单号", 80}, {"XMBH00", "编码", 70}, {"XMMC00", "名称", 180},
+const DayListGridColumn kItemColumns[] = {{"QDH000", "清单号", 80}, {"XMBH00", "编码", 70}, {"XMMC00", "名称", 180},
                                    {"XMGG00", "规格", 90},   {"XMDW00", "单位", 50}, {"XMDJ00", "单价", 70},
                                    {"XMSL00", "数量", 60},   {"HJJE00", "金额", 80}};
 
@@ -50,24 +45,11 @@ void AddPrefix(TDayListConditions& c, const QString& column, const QString& type
     c.binds.append({name + QStringLiteral("hi"), typed + QString::fromUcs4(U"\U0010FFFF")});
 }
 
-QList<QVariantMap> ReadRows(const QString& sql, const DbBinds& binds) {
-    QList<QVariantMap> rows;
-    // a short read of its own: nothing stays open while the window waits
-    dm().RunReport([&](DbQuery& q) {
-        q.SetSql(sql);
-        for (const auto& [name, value] : binds) q.Bind(name, value);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            QVariantMap m;
-            for (int i = 0; i < q.FieldCount(); ++i) m.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
-            rows << m;
-        }
-        q.Close();
-    });
-    return rows;
-}
+QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-void SetUpGrid(QTableWidget* g, const GridColumn* cols, int n) {
+}  // namespace
+
+void SetUpDayListGrid(QTableWidget* g, const DayListGridColumn* cols, int n) {
     g->setColumnCount(n);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,7 +62,7 @@ void SetUpGrid(QTableWidget* g, const GridColumn* cols, int n) {
     }
 }
 
-void FillGrid(QTableWidget* g, const GridColumn* cols, int n, const QList<QVariantMap>& rows) {
+void FillDayListGrid(QTableWidget* g, const DayListGridColumn* cols, int n, const QList<QVariantMap>& rows) {
     const QSignalBlocker block(g);
     g->clearContents();
     g->setRowCount(int(rows.size()));
@@ -98,9 +80,43 @@ void FillGrid(QTableWidget* g, const GridColumn* cols, int n, const QList<QVaria
         }
 }
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QGridLayout* AddDayListSearchBox(QVBoxLayout* top, QWidget* owner, const QString& caption, QDateEdit*& from, QDateEdit*& to) {
+    auto* box = new QGroupBox(caption, owner);
+    auto* g = new QGridLayout(box);
+    AddDayListLabel(g, "操作日期", 0, 0);
+    from = DayListNamed(new QDateEdit(box), "edFromCZRQ");
+    to = DayListNamed(new QDateEdit(box), "edEndCZRQ");
+    for (QDateEdit* d : {from, to}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+    }
+    g->addWidget(from, 0, 1);
+    AddDayListLabel(g, "至", 0, 2);
+    g->addWidget(to, 0, 3);
+    top->addWidget(box);
+    return g;
+}
 
-}  // namespace
+void AddDayListLabel(QGridLayout* g, const char* text, int row, int col) {
+    g->addWidget(new QLabel(QString::fromUtf8(text), g->parentWidget()), row, col);
+}
+
+QList<QVariantMap> ReadDayListRows(const QString& sql, const DbBinds& binds) {
+    QList<QVariantMap> rows;
+    // a short read of its own: nothing stays open while the window waits
+    dm().RunReport([&](DbQuery& q) {
+        q.SetSql(sql);
+        for (const auto& [name, value] : binds) q.Bind(name, value);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            QVariantMap m;
+            for (int i = 0; i < q.FieldCount(); ++i) m.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
+            rows << m;
+        }
+        q.Close();
+    });
+    return rows;
+}
 
 TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
     TDayListConditions c;
@@ -120,7 +136,7 @@ TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
 }
 
 QList<QVariantMap> ReadDayLists(const TDayListConditions& c) {
-    return ReadRows(QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + c.where +
+    return ReadDayListRows(QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + c.where +
                         QStringLiteral(" order by v.QDH000, v.MZID00"),
                     c.binds);
 }
@@ -128,7 +144,7 @@ QList<QVariantMap> ReadDayLists(const TDayListConditions& c) {
 QList<QVariantMap> ReadDayListItems(const QVariantMap& list) {
     // the list's key; the record number padded as the lists hand it on matches the stored one
     const QString mzh = list.value(QStringLiteral("MZH000")).toString().leftJustified(30, u' ');
-    return ReadRows(QStringLiteral("select m.* from VW_SF_RQDMX0 m where m.QDH000 = :qdh and m.MZH000 = rtrim(:mzh)"
+    return ReadDayListRows(QStringLiteral("select m.* from VW_SF_RQDMX0 m where m.QDH000 = :qdh and m.MZH000 = rtrim(:mzh)"
                                    " and m.XM0000 = :xm and m.MZID00 = :mzid and m.GHID00 = :ghid order by m.DJH000, m.XH0000"),
                     {{QStringLiteral("qdh"), list.value(QStringLiteral("QDH000"))},
                      {QStringLiteral("mzh"), mzh},
@@ -143,24 +159,11 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     setAttribute(Qt::WA_DeleteOnClose);
     auto* top = new QVBoxLayout(this);
 
-    auto* box = new QGroupBox(QStringLiteral("查询门诊日清单信息(&S)"), this);
-    auto* g = new QGridLayout(box);
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    auto label = [&](const char* text, int row, int col) { g->addWidget(new QLabel(QString::fromUtf8(text), box), row, col); };
-    label("操作日期", 0, 0);
-    edFromCZRQ = named(new QDateEdit(box), "edFromCZRQ");
-    edEndCZRQ = named(new QDateEdit(box), "edEndCZRQ");
-    for (QDateEdit* d : {edFromCZRQ, edEndCZRQ}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-        d->installEventFilter(this);
-    }
-    g->addWidget(edFromCZRQ, 0, 1);
-    label("至", 0, 2);
-    g->addWidget(edEndCZRQ, 0, 3);
+    QGridLayout* g = AddDayListSearchBox(top, this, QStringLiteral("查询门诊日清单信息(&S)"), edFromCZRQ, edEndCZRQ);
+    QWidget* box = g->parentWidget();
+    auto named = [](auto* w, const char* name) { return DayListNamed(w, name); };
+    auto label = [&](const char* text, int row, int col) { AddDayListLabel(g, text, row, col); };
+    for (QDateEdit* d : {edFromCZRQ, edEndCZRQ}) d->installEventFilter(this);
     label("操作员", 0, 4);
     edCZYXM = named(new TInputEditBDE(box), "edCZYXM");
     g->addWidget(edCZYXM, 0, 5);
@@ -189,7 +192,6 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     connect(edCZYXM, &QLineEdit::returnPressed, this, [this] {
         if (!edCZYXM->text().trimmed().isEmpty()) RunListQuery();
     });
-    top->addWidget(box);
 
     TQueryOption& o = edCZYXM->QueryOption();
     o.TableName = QStringLiteral("VW_ZY_SFY000");
@@ -219,7 +221,7 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     top->addLayout(bar);
 
     DBGrid1 = named(new QTableWidget(this), "DBGrid1");
-    SetUpGrid(DBGrid1, kListColumns, int(std::size(kListColumns)));
+    SetUpDayListGrid(DBGrid1, kListColumns, int(std::size(kListColumns)));
     DBGrid1->setMinimumSize(700, 220);
     top->addWidget(DBGrid1, 2);
 
@@ -228,7 +230,7 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     dl->setContentsMargins(0, 0, 0, 0);
     dl->addWidget(new QLabel(QStringLiteral("该门诊日清单对应的明细信息:"), PLShowDetailInfo));
     DBGrid2 = named(new QTableWidget(PLShowDetailInfo), "DBGrid2");
-    SetUpGrid(DBGrid2, kItemColumns, int(std::size(kItemColumns)));
+    SetUpDayListGrid(DBGrid2, kItemColumns, int(std::size(kItemColumns)));
     DBGrid2->setMinimumHeight(160);
     dl->addWidget(DBGrid2);
     PLShowDetailInfo->setVisible(false);
@@ -287,7 +289,7 @@ void TfrmMZSF_MZRiQingDanCir::RunListQuery() {
 }
 
 void TfrmMZSF_MZRiQingDanCir::FillLists() {
-    FillGrid(DBGrid1, kListColumns, int(std::size(kListColumns)), lists_);
+    FillDayListGrid(DBGrid1, kListColumns, int(std::size(kListColumns)), lists_);
     if (!lists_.isEmpty()) {
         const QSignalBlocker block(DBGrid1);
         DBGrid1->setCurrentCell(0, 0);
@@ -304,7 +306,7 @@ void TfrmMZSF_MZRiQingDanCir::ListRowChanged() {
 void TfrmMZSF_MZRiQingDanCir::LoadListDetail() {
     const int row = CurrentList();
     items_ = row >= 0 ? ReadDayListItems(lists_[row]) : QList<QVariantMap>();
-    FillGrid(DBGrid2, kItemColumns, int(std::size(kItemColumns)), items_);
+    FillDayListGrid(DBGrid2, kItemColumns, int(std::size(kItemColumns)), items_);
 }
 
 void TfrmMZSF_MZRiQingDanCir::BtnQueryClick() {

@@ -32,10 +32,36 @@ struct TDayListConditions {
 
 TDayListConditions BuildDayListConditions(const TDayListSearch& s);
 
+// Rows of one statement, read in a short unit of its own on the report connection; field names in
+// capitals, values as texts.
+QList<QVariantMap> ReadDayListRows(const QString& sql, const DbBinds& binds);
+
 // The lists under the conditions, ordered by list number and patient, on the report connection.
 QList<QVariantMap> ReadDayLists(const TDayListConditions& c);
 // The items of one list (its row as ReadDayLists gave it).
 QList<QVariantMap> ReadDayListItems(const QVariantMap& list);
+
+// The result grids of the day-list windows: columns by field, read-only, whole rows selected;
+// amounts with two decimals.
+struct DayListGridColumn {
+    const char* field;
+    const char* title;
+    int width;
+};
+// The search box both day-list windows start with: its caption and the period ("操作日期" from
+// "至" to, today's date format) on the first row of its grid, which the window fills further.
+class QGridLayout;
+class QVBoxLayout;
+QGridLayout* AddDayListSearchBox(QVBoxLayout* top, QWidget* owner, const QString& caption, QDateEdit*& from, QDateEdit*& to);
+template <class W>
+W* DayListNamed(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+void AddDayListLabel(QGridLayout* g, const char* text, int row, int col);
+
+void SetUpDayListGrid(QTableWidget* g, const DayListGridColumn* cols, int n);
+void FillDayListGrid(QTableWidget* g, const DayListGridColumn* cols, int n, const QList<QVariantMap>& rows);
 
 class TfrmMZSF_MZRiQingDanCir : public QWidget {
     Q_OBJECT
