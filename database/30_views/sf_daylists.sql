@@ -3,7 +3,7 @@
 -- filters the fee documents before they are summed.
 create view VW_SF_RQD000 as
 select f.CZRQ00 as QDH000, f.BRID00 as MZID00, coalesce(f.MZH000, '') as MZH000,
-       concat_ws('|', f.CZRQ00, f.BRID00, coalesce(f.MZID00, 0)) as QDHZYH,
+       concat_ws('|', f.CZRQ00, f.BRID00, coalesce(f.MZID00, 0), coalesce(f.XM0000, '')) as QDHZYH,  -- the name last: it may hold '|'
        b.BRBLH0, coalesce(f.XM0000, '') as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00,
        sum(f.HJJE00) as HJJE00, f.CZRQ00, max(f.CZYXM0) as CZYXM0, b.FBBH00,
        coalesce(sum(m.ZFJE00), 0) as ZFJE00, coalesce(sum(m.GFJE00), 0) as GFJE00,

@@ -317,6 +317,34 @@ TEST_F(DayListWindow, PrintAllPrintsEveryListOfTheLastQuery) {
     EXPECT_EQ(Texts(doc, "qrlbHJJE00"), (QStringList{"15.50", "4.00", "2.00", "7.00", "6.00"}));
 }
 
+// Two lists of one day, patient and visit that differ only in the name charged are two groups: each
+// prints its own items and totals on the ward forms, the two-column one included.
+TEST_F(DayListWindow, ListsDifferingOnlyInNamePrintApart) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0, HJJE00) values"
+                 " (9830108, 98304, 983041, 'G98305', '20250301', '12:00:00', '日清丁子', '日清收费员', 5.00);"
+                 "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00) values"
+                 " (9830108, 1, null, '尿常规', '', '次', 5, 1, 5.00, 1, 5.00)");
+    const struct {
+        const char* layout;
+        const char* total;  // the name of the list's total
+        const char* itemName;
+    } cases[] = {{"N", "sumHJJE00", "XMMC00"}, {"NY", "sumHJJE00", "XMMC00"}, {"YN", "sumHJJE00", "XMMC00"}, {"Y", "qrlbHJJE00", "qrlbMC_1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        LoadedParameters.SF_RQDZZ0_SETUP0 = c.layout;
+        auto p = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+        ASSERT_EQ(p->lists.RecordCount(), 6);
+        const ReportDocument doc = RenderReport(*p->report);
+        EXPECT_EQ(Texts(doc, "ghXM0000"), (QStringList{"日清%甲", "日清_乙", "日清丁", "日清丁子", "日清%甲", "日清'丙"}));
+        EXPECT_EQ(Texts(doc, c.total), (QStringList{"15.50", "4.00", "2.00", "5.00", "7.00", "6.00"}));
+        QStringList names = Texts(doc, c.itemName);
+        names.removeAll(QString());
+        QStringList expected{"阿莫西林胶囊", "注射费", "挂号费", "诊查费", "尿常规", "血常规", "换药"};
+        if (QString(c.layout) == "Y") expected.removeAll("注射费");  // beside the first on its one line
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // Page settings: a width that is not a number stops the print before anything is read; a margin of
 // 0 or below keeps the form's own; "0" is portrait, any other direction landscape.
 TEST_F(DayListWindow, PageSettingsOfThePrints) {

@@ -182,7 +182,7 @@ void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
 
 void FillAll(TDayListPrint& p, DbQuery& q, const TDayListConditions& c) {
     ReportForm& f = *p.report;
-    Load(q, p.lists, QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + c.where + QStringLiteral(" order by v.QDH000, v.MZID00"),
+    Load(q, p.lists, QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + c.where + QStringLiteral(" order by v.QDH000, v.MZID00, v.GHID00, v.XM0000"),
          c.binds);
     // the items of every list in one query, in list order
     const QString ofLists = QStringLiteral(
