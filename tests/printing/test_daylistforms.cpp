@@ -256,6 +256,31 @@ TEST(DayListBlanks, ABlankAfterEveryElevenOrTwelveCharacters) {
     EXPECT_EQ(Texts(RenderReport(*f1), "XMMC00"), QStringList{"复方甘草口服溶液一号瓶复方甘草口服溶液一号瓶甲"});
 }
 
+// The outpatient day-list forms' type: the title 12 pt bold, the totals 11 pt, every other header,
+// item and footer line 9 pt, the item lines of the two-column form 8 pt.
+TEST_F(DayListForms, OutpatientFormsFontSizes) {
+    const QStringList totals{"lbHJJE", "qrlbSumAmount", "qrlbSumAmount1", "qrlbzfje00"};
+    for (DayListFormKind kind : {DayListFormKind::Ovra, DayListFormKind::MzRqd, DayListFormKind::MzRqdNew, DayListFormKind::MzRqdNew1,
+                                 DayListFormKind::MzRqdWyvo}) {
+        SCOPED_TRACE(int(kind));
+        ReportRows items = Items(5);
+        auto f = MakeDayListForm(kind, {nullptr, nullptr, &items, {}});
+        const ReportDocument doc = RenderReport(*f);
+        int lines = 0;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const ReportOp& op : doc.pages[p].ops) {
+                if (op.kind != ReportOp::Text || op.text.trimmed().isEmpty()) continue;
+                const bool title = op.name == u"QRLabel1" || op.name == u"QRLabel17";
+                const bool twoColumnItem = kind == DayListFormKind::Ovra && op.name.startsWith(u"qrlb") && op.name.contains(u'_');
+                const double pt = title ? 12 : totals.contains(op.name) ? 11 : twoColumnItem ? 8 : 9;
+                EXPECT_DOUBLE_EQ(op.font.pointSize, pt) << op.name.toStdString() << " " << op.text.toStdString();
+                EXPECT_EQ(op.font.bold, title || totals.contains(op.name)) << op.name.toStdString();
+                ++lines;
+            }
+        EXPECT_GT(lines, 20);
+    }
+}
+
 // Every form as it prints, its text at its positions against the expected page.
 TEST_F(DayListForms, GoldenPages) {
     LoadedParameters.SF_MZQDSFXSJMJE = "N";

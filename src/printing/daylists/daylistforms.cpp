@@ -529,8 +529,9 @@ void MakeOvra(ReportForm& f, const DayListRows& rows) {
                 {60, 50, 30});
     AddLabel(title, QStringLiteral("QRLabel4"), 145, 10, 10, QStringLiteral("日期:"));
     AddLabel(title, QStringLiteral("qrlbDate"), 155, 10, w - 155, {});
-    AddHalfHeads(title, 0, 17.5, half, QStringLiteral("QRLabel8"), body, 1);
-    AddHalfHeads(title, mid, 17.5, half, QStringLiteral("QRLabel19"), body, 2);
+    // the heads are header lines (9 pt); only the item lines are 8 pt
+    AddHalfHeads(title, 0, 17.5, half, QStringLiteral("QRLabel8"), F(9), 1);
+    AddHalfHeads(title, mid, 17.5, half, QStringLiteral("QRLabel19"), F(9), 2);
     AddHalf(line, 0, half, 1, body);
     AddHalf(line, mid, half, 2, body);
     line.add(ReportItem::MakeLine(QStringLiteral("lnL"), {0, 0}, {0, 5}));
@@ -639,7 +640,6 @@ void MakeOutpatientForm(ReportForm& f, DayListFormKind kind, const DayListRows& 
     if (isNew) {
         // fixed size, wrapping, not stretching: the blanks below give them places to break
         for (const char* n : {"GJBM00", "XMMC00", "XMGG00"}) line.item(QString::fromLatin1(n))->wordWrap = true;
-        for (ReportItem& i : line.items) i.font.pointSize = 8;
     }
     if (kind == DayListFormKind::MzRqdNew) {
         auto blanks = [](int every) {
@@ -685,10 +685,10 @@ void MakeOutpatientForm(ReportForm& f, DayListFormKind kind, const DayListRows& 
     default:
         AddLabel(sum, QStringLiteral("lbHJJE"), 2, 1, 22, QStringLiteral("合计金额:"), big);
         AddLabel(sum, QStringLiteral("qrlbSumAmount"), 24, 1, w - 26, {}, big, kRight);
-        AddLabel(sum, QStringLiteral("qrlbYYMC"), 0, 8, 62, QStringLiteral("结算日期：2004年12月12日 10:30:01"), F(8));
-        AddLabel(sum, QStringLiteral("QRLabel14"), 62, 8, 34, QStringLiteral("打印日期:"), F(8));
-        AddLabel(sum, QStringLiteral("lbCZY"), 0, 12.5, 12, QStringLiteral("操作员:"), F(8));
-        AddLabel(sum, QStringLiteral("qrlbCZYXM"), 12, 12.5, 40, {}, F(8));
+        AddLabel(sum, QStringLiteral("qrlbYYMC"), 0, 8, 66, QStringLiteral("结算日期：2004年12月12日 10:30:01"));
+        AddLabel(sum, QStringLiteral("QRLabel14"), 66, 8, w - 66, QStringLiteral("打印日期:"));
+        AddLabel(sum, QStringLiteral("lbCZY"), 0, 12.5, 14, QStringLiteral("操作员:"));
+        AddLabel(sum, QStringLiteral("qrlbCZYXM"), 14, 12.5, 40, {});
         break;
     }
 }
