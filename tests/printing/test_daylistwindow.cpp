@@ -345,6 +345,24 @@ TEST_F(DayListWindow, ListsDifferingOnlyInNamePrintApart) {
     }
 }
 
+// With the insurance class before the ratio, the settled items print the ratio as a percentage
+// ("乙10%"), on the single list, print-all and the summary alike.
+TEST_F(DayListWindow, JoinedRatioIsAPercentage) {
+    testdb::exec("update SF_BRFY00 set JZDH00 = 9830101 where DJH000 in (9830101, 9830102);"
+                 "update BM_BRXXB0 set YBLB00 = '乙' where BRID00 = 98301");
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "YN";
+    LoadedParameters.SF_RQDZFBLSFTXNJYY = "Y";
+    const QStringList expected{"乙10%", "乙100%"};
+    ReportDocument doc = RenderReport(*MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->report);
+    EXPECT_EQ(Texts(doc, "ZFBL00"), expected) << "single list";
+    doc = RenderReport(*MakeDayListPrint(DayListPrintKind::All, {}, MarchLists())->report);
+    EXPECT_EQ(Texts(doc, "ZFBL00"), expected) << "print-all: only the settled items";
+    doc = RenderReport(*MakeDayListSummary(ListOf(98301, "20250301"), QDate(2025, 3, 1), QDate(2025, 3, 1))->report);
+    QStringList summary = Texts(doc, "ZFBL00");
+    summary.sort();  // the items have no national code to order them
+    EXPECT_EQ(summary, expected) << "summary";
+}
+
 // Page settings: a width that is not a number stops the print before anything is read; a margin of
 // 0 or below keeps the form's own; "0" is portrait, any other direction landscape.
 TEST_F(DayListWindow, PageSettingsOfThePrints) {

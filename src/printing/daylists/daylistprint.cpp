@@ -50,6 +50,10 @@ void Load(DbQuery& q, ReportDataSource& into, const QString& sql, const DbBinds&
     q.Close();
 }
 
+// The insurance class and the self-pay ratio as a percentage, "甲20%": the settlement lines keep the
+// ratio as a fraction.
+QString JoinedRatio() { return QStringLiteral("concat(m.YBLB00, trim_scale(m.ZFBL00 * 100), '%')"); }
+
 // The item source and order of a layout; "YN" reads the settlement lines with the insurance class
 // before the ratio when SF_RQDZFBLSFTXNJYY is not "N".
 QString ItemSelect(DayListFormKind form) {
@@ -57,10 +61,9 @@ QString ItemSelect(DayListFormKind form) {
     case DayListFormKind::MzRqdNew:
     case DayListFormKind::WardRqdNew:
         if (LoadedParameters.SF_RQDZFBLSFTXNJYY.trimmed() != u"N")
-            return QStringLiteral(
-                "select m.QDH000, m.MZID00, m.XM0000, m.GHID00, m.GJBM00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00,"
-                " m.HJJE00, m.ZFJE00, m.GFJE00, m.JZJE00, m.BH0000, concat(m.YBLB00, m.ZFBL00, '%') as ZFBL00, m.GJBM01"
-                " from VW_SF_RQDMX4 m");
+            return QStringLiteral("select m.QDH000, m.MZID00, m.XM0000, m.GHID00, m.GJBM00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00,"
+                                  " m.XMSL00, m.HJJE00, m.ZFJE00, m.GFJE00, m.JZJE00, m.BH0000, ") +
+                   JoinedRatio() + QStringLiteral(" as ZFBL00, m.GJBM01 from VW_SF_RQDMX4 m");
         return QStringLiteral("select m.* from VW_SF_RQDMX2 m");
     case DayListFormKind::MzRqdNew1:
     case DayListFormKind::WardRqdNew1: return QStringLiteral("select m.* from VW_SF_RQDMX2 m");
@@ -304,7 +307,7 @@ QString SummaryItems(DayListFormKind form) {
     switch (form) {
     case DayListFormKind::MzRqdNew: {
         const bool joined = LoadedParameters.SF_RQDZFBLSFTXNJYY.trimmed() != u"N";
-        const QString ratio = joined ? QStringLiteral("concat(m.YBLB00, m.ZFBL00, '%')") : QStringLiteral("m.ZFBL00");
+        const QString ratio = joined ? JoinedRatio() : QStringLiteral("m.ZFBL00");
         return QStringLiteral("select m.GJBM00, m.GJBM01, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, %1 as ZFBL00,"
                               " sum(m.XMSL00) as XMSL00, sum(m.HJJE00) as HJJE00 from %2 m")
                    .arg(ratio, joined ? QStringLiteral("VW_SF_RQDMX4") : QStringLiteral("VW_SF_RQDMX2")) +
