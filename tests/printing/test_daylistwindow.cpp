@@ -5,6 +5,7 @@
 #include "printing/daylists/daylistspecial.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
+#include "printing/printframe.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -268,11 +269,39 @@ TEST_F(DayListWindow, LayoutsOfTheTwoCommands) {
         EXPECT_EQ(all->lists.RecordCount(), 5);
         EXPECT_EQ(all->listItems.totalRows(), 6) << "one item query for every list";
     }
+}
+
+// The template layouts with their template missing from the folder the prints read: each command's
+// own box, nothing printed; a template that is there is not printed without its data either.
+TEST_F(DayListWindow, TemplateLayoutsShowTheirMissingTemplateBoxes) {
+    const QString savedFolder = PrintTemplateFolder();
+    TempFolder folder;
+    SetPrintTemplateFolder(folder.path());
     LoadedParameters.SF_RQDZZ0_SETUP0 = "FYQD";
-    auto t = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
-    EXPECT_FALSE(t->refusal.isEmpty());
-    OutputDayListPrint(*t);
-    EXPECT_EQ(ShownBoxes().size(), 1);
+    LoginSession.HospitalId = LoginSession.ServerHospitalId = "H9830";
+    SummaryByFeeDaySite = SummaryOnDayListFormSite = SummaryQuickReportSite = {};
+    const QVariantMap list = ListOf(98301, "20250301");
+    auto single = [&] { return MakeDayListPrint(DayListPrintKind::Single, list, {}); };
+    auto all = [&] { return MakeDayListPrint(DayListPrintKind::All, {}, MarchLists()); };
+    auto summary = [&] { return MakeDayListSummary(list, QDate(2025, 3, 1), QDate(2025, 3, 3)); };
+    for (auto [make, box] : {std::pair<std::function<std::unique_ptr<TDayListPrint>()>, const char*>{single, "提示:门诊日清单打印模板不存在，请和管理员联系！"},
+                             {all, "提示:门诊费用日清单打印模板不存在，请和管理员联系！"},
+                             {summary, "提示:[门诊汇总清单.fr3]打印模板不存在，请和管理员联系！"}}) {
+        DialogHook::clear();
+        auto p = make();
+        EXPECT_EQ(p->report, nullptr);
+        OutputDayListPrint(*p);
+        EXPECT_EQ(ShownBoxes(), QStringList{QString::fromUtf8(box)});
+    }
+    folder.write("MZFYRQD.fr3", "x");
+    folder.write("门诊汇总清单.fr3", "x");
+    for (const auto& make : {std::function<std::unique_ptr<TDayListPrint>()>(single), std::function<std::unique_ptr<TDayListPrint>()>(all),
+                             std::function<std::unique_ptr<TDayListPrint>()>(summary)}) {
+        auto p = make();
+        EXPECT_EQ(p->report, nullptr);
+        EXPECT_FALSE(p->refusal.contains("不存在")) << p->refusal.toStdString();
+    }
+    SetPrintTemplateFolder(savedFolder);
 }
 
 // The single list's texts: date, total, the category rule, the time span and the balance line.
@@ -449,10 +478,6 @@ TEST_F(DayListWindow, SummaryOfThePatientsPeriod) {
     doc = RenderReport(*p->report);
     EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"0.00 元"});
     EXPECT_TRUE(Texts(doc, "XMMC00").isEmpty());
-    // the template layout is refused with its box
-    LoadedParameters.SF_RQDZZ0_SETUP0 = "FYQD";
-    p = MakeDayListSummary(first, QDate(2025, 3, 1), QDate(2025, 3, 3));
-    EXPECT_FALSE(p->refusal.isEmpty());
     testdb::exec("delete from SF_BRJFB0 where DJH000 between 9830190 and 9830199");
 }
 

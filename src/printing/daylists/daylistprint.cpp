@@ -3,12 +3,15 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
+#include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "shell/mainwindow.h"
 
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace {
@@ -246,6 +249,15 @@ void ApplyDayListPage(ReportForm& form, bool margins) {
     if (P.SF_RQDBOTTOMRIGHT.Y > 0) form.marginRightMm = P.SF_RQDBOTTOMRIGHT.Y;
 }
 
+namespace {
+// The template layouts: a missing file gets its own box. A template that is there cannot be filled
+// yet (the template pages carry no data bands), so nothing prints rather than an empty list.
+QString TemplateRefusal(const QString& file, const QString& missingText) {
+    if (!QFileInfo(FindFileNoCase(PrintTemplateFolder(), file)).isFile()) return missingText;
+    return QStringLiteral("打印模板[%1]的明细数据暂不能填入，清单未打印。").arg(file);
+}
+}  // namespace
+
 std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVariantMap& list,
                                                 const TDayListConditions& conditions) {
     auto p = std::make_unique<TDayListPrint>();
@@ -254,8 +266,9 @@ std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVa
     const QString mzrqd0 = LoadedParameters.MZRQD0.trimmed();
     p->direct = kind == DayListPrintKind::Single ? mzrqd0 == u"1" : mzrqd0 == u"Y";
     if (p->layout == u"FYQD") {
-        // the template print needs data bands the template format does not have yet
-        p->refusal = QStringLiteral("门诊日清单打印模板尚未提供，清单未打印。");
+        p->refusal = TemplateRefusal(QStringLiteral("MZFYRQD.fr3"), kind == DayListPrintKind::Single
+                                                                      ? QStringLiteral("门诊日清单打印模板不存在，请和管理员联系！")
+                                                                      : QStringLiteral("门诊费用日清单打印模板不存在，请和管理员联系！"));
         return p;
     }
     p->form = DayListFormFor(kind, p->layout);
@@ -353,7 +366,7 @@ std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const
     bool templatePrint = false;
     p->form = DayListSummaryForm(p->layout, templatePrint);
     if (templatePrint) {
-        p->refusal = QStringLiteral("门诊汇总清单打印模板尚未提供，清单未打印。");
+        p->refusal = TemplateRefusal(QStringLiteral("门诊汇总清单.fr3"), QStringLiteral("[门诊汇总清单.fr3]打印模板不存在，请和管理员联系！"));
         return p;
     }
     p->report = MakeDayListForm(p->form, {nullptr, nullptr, &p->items, {}});
