@@ -5,7 +5,10 @@
 #include "printing/daylists/daylistspecial.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
+#include "foundation/db/dbconnection.h"
+#include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
+#include "printing/reportpreview.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -254,7 +257,7 @@ TEST_F(DayListWindow, LayoutsOfTheTwoCommands) {
         auto one = MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {});
         ASSERT_TRUE(one->refusal.isEmpty());
         const ReportDocument doc = RenderReport(*one->report);
-        EXPECT_GE(doc.pageCount(), 1);
+        EXPECT_EQ(doc.pageCount(), 1) << "two items on an A4 page";
         if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) {
             const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistprint_" + c.layout;
             doc.writePdf(out + "_single.pdf");
@@ -265,9 +268,26 @@ TEST_F(DayListWindow, LayoutsOfTheTwoCommands) {
         names.removeAll(QString());
         names.sort();
         EXPECT_EQ(names, (QStringList{"注射费", "阿莫西林胶囊"}));
+        // the exchanges of print-all do not grow with the lists: one item query for all of them
+        int trips = 0;
+        DbConnection::SetRoundTripObserver([&](const DbConnection&, int) { ++trips; });
         auto all = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+        const int tripsOfFive = std::exchange(trips, 0);
         EXPECT_EQ(all->lists.RecordCount(), 5);
-        EXPECT_EQ(all->listItems.totalRows(), 6) << "one item query for every list";
+        EXPECT_EQ(all->listItems.totalRows(), 6);
+        testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, XM0000, CZYXM0, HJJE00) values"
+                     " (9830109, 98304, 983043, 'G98307', '20250302', '日清丁', '日清收费员', 1.00),"
+                     " (9830110, 98303, 983032, 'G98308', '20250301', '日清''丙', '日清收费员', 1.00);"
+                     "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00) values"
+                     " (9830109, 1, null, '注射费', '', '次', 1, 1, 1.00, 1, 1.00), (9830110, 1, null, '注射费', '', '次', 1, 1, 1.00, 1, 1.00)");
+        trips = 0;
+        all = MakeDayListPrint(DayListPrintKind::All, {}, MarchLists());
+        DbConnection::SetRoundTripObserver({});
+        EXPECT_EQ(all->lists.RecordCount(), 7);
+        EXPECT_EQ(all->listItems.totalRows(), 8);
+        EXPECT_EQ(trips, tripsOfFive) << "seven lists read in as many exchanges as five";
+        EXPECT_LE(tripsOfFive, 5) << "begin, the lists, their items, the categories, commit";
+        testdb::exec("delete from SF_FYMX00 where DJH000 in (9830109, 9830110); delete from SF_BRFY00 where DJH000 in (9830109, 9830110)");
     }
 }
 
@@ -413,14 +433,59 @@ TEST_F(DayListWindow, PageSettingsOfThePrints) {
     EXPECT_TRUE(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->report->landscape);
 }
 
-// The single list prints at once only for MZRQD0 "1", print-all only for "Y".
+// The single list prints at once only for MZRQD0 "1", print-all only for "Y"; otherwise the modal
+// preview opens on the list's pages and nothing reaches the printer.
 TEST_F(DayListWindow, PrintOrPreviewByTheOperatorFlag) {
+    TempFolder folder;
+    const QString savedPrinter = CurrentDefaultPrinterName();
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    AddPdfPrinter("日清打印机", folder.file("daylist.pdf"));
+    SetDefaultPrinter("日清打印机");
+    ASSERT_EQ(CurrentDefaultPrinterName(), "日清打印机");
+    // What one output did: the preview's pages (closed as soon as it is up) or the printed file's.
+    auto output = [&](TDayListPrint& p, int& previewPages) {
+        QFile::remove(folder.file("daylist.pdf"));
+        previewPages = -1;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* preview = qobject_cast<TFormRpPreview*>(w); preview && preview->isVisible())
+                        // after the pages it has queued are made
+                        QMetaObject::invokeMethod(
+                            preview,
+                            [&previewPages, preview] {
+                                previewPages = preview->PageCount;
+                                preview->close();
+                            },
+                            Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        OutputDayListPrint(p);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QFileInfo::exists(folder.file("daylist.pdf")) ? ReadPdf(folder.file("daylist.pdf")) : PdfFacts{};
+    };
     for (auto [flag, single, all] : {std::tuple{"1", true, false}, std::tuple{"Y", false, true},
                                      std::tuple{"N", false, false}, std::tuple{"", false, false}}) {
+        SCOPED_TRACE(flag);
         LoadedParameters.MZRQD0 = flag;
-        EXPECT_EQ(MakeDayListPrint(DayListPrintKind::Single, ListOf(98301, "20250301"), {})->direct, single) << flag;
-        EXPECT_EQ(MakeDayListPrint(DayListPrintKind::All, {}, MarchLists())->direct, all) << flag;
+        for (auto [kind, direct] : {std::pair{DayListPrintKind::Single, single}, std::pair{DayListPrintKind::All, all}}) {
+            auto p = MakeDayListPrint(kind, ListOf(98301, "20250301"), MarchLists());
+            EXPECT_EQ(p->direct, direct);
+            int previewPages = -1;
+            const PdfFacts printed = output(*p, previewPages);
+            const int pages = kind == DayListPrintKind::Single ? 1 : RenderReport(*p->report).pageCount();
+            if (direct) {
+                EXPECT_EQ(previewPages, -1) << "no preview";
+                EXPECT_EQ(printed.pages, pages);
+                EXPECT_FALSE(LineContaining(printed.pageTexts.value(0), "阿莫西林胶囊").isEmpty());
+            } else {
+                EXPECT_EQ(printed.pages, 0) << "nothing printed";
+                EXPECT_EQ(previewPages, pages);
+            }
+        }
     }
+    SetDefaultPrinter(savedPrinter);
 }
 
 // The patient's summary over the window's period: every list of the patient in it, summed per item,
