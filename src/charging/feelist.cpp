@@ -5,18 +5,12 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/printerhelpers.h"
+#include "printing/daylists/daylistforms.h"
 #include "printing/invoicelayouts.h"
 #include "printing/receipts/prepayreceiptforms.h"
 #include "printing/reportpreview.h"
 
 namespace {
-
-ReportFontSpec listFont(double pt, bool bold = false) {
-    ReportFontSpec f;
-    f.pointSize = pt;
-    f.bold = bold;
-    return f;
-}
 
 bool listOn(const QString& v) { return v.trimmed() == QLatin1String("Y"); }
 
@@ -26,48 +20,8 @@ double listPageSize(double value, double def) { return value > 0 ? value : def; 
 }  // namespace
 
 std::unique_ptr<ReportForm> MakeFeeListForm() {
-    auto form = std::make_unique<ReportForm>();
+    auto form = MakeDayListForm(DayListFormKind::MzRqdNew, {});
     form->title = QStringLiteral("门诊费用清单");
-    form->pageWidthMm = 210;
-    form->pageHeightMm = 140;
-    form->printIfEmpty = true;
-    ReportBand& title = form->addBand(ReportBand::Title, 24, QStringLiteral("TitleBand1"));
-    const double w = form->printableWidth();
-    title.add(ReportItem::MakeLabel(QStringLiteral("QRLabel1"), QRectF(0, 0, w, 8), QStringLiteral("门诊费用清单"), listFont(14, true),
-                                    Qt::AlignHCenter | Qt::AlignVCenter));
-    title.add(ReportItem::MakeLabel(QStringLiteral("QRLabel5"), QRectF(0, 10, 12, 5), QStringLiteral("姓名:"), listFont(10)));
-    title.add(ReportItem::MakeLabel(QStringLiteral("qrlbName"), QRectF(12, 10, 35, 5), QString(), listFont(10)));
-    title.add(ReportItem::MakeLabel(QStringLiteral("QRLabel6"), QRectF(50, 10, 16, 5), QStringLiteral("病历号:"), listFont(10)));
-    title.add(ReportItem::MakeLabel(QStringLiteral("qrlbMZH"), QRectF(66, 10, 50, 5), QString(), listFont(10)));
-    title.add(ReportItem::MakeLabel(QStringLiteral("QRLabel4"), QRectF(118, 10, 20, 5), QStringLiteral("结算日期:"), listFont(10)));
-    title.add(ReportItem::MakeLabel(QStringLiteral("qrlbDate"), QRectF(138, 10, 52, 5), QString(), listFont(10)));
-    ReportBand& head = form->addBand(ReportBand::ColumnHeader, 6, QStringLiteral("ColumnHeaderBand1"));
-    const struct {
-        const char* name;
-        const char* caption;
-        double left, width;
-        int align;
-    } cols[] = {{"XMMC00", "项目名称", 0, 80, Qt::AlignLeft}, {"XMDJ00", "单价", 80, 30, Qt::AlignRight},
-                {"XMSL00", "数量", 110, 25, Qt::AlignRight}, {"HJJE00", "金额", 135, 30, Qt::AlignRight},
-                {"ZFBL00", "自付比例", 165, 25, Qt::AlignRight}};
-    ReportBand& detail = form->addBand(ReportBand::Detail, 5.5, QStringLiteral("DetailBand1"));
-    for (const auto& c : cols) {
-        head.add(ReportItem::MakeLabel(QStringLiteral("h") + QLatin1String(c.name), QRectF(c.left, 0, c.width, 5.5),
-                                       QString::fromUtf8(c.caption), listFont(10, true), c.align | Qt::AlignVCenter)
-                     .withFrame(false, true, false, true));
-        const QString mask = QLatin1String(c.name) == u"XMMC00" ? QString()
-                             : QLatin1String(c.name) == u"XMDJ00" ? QStringLiteral("0.0000")
-                             : QLatin1String(c.name) == u"XMSL00" ? QString()
-                                                                 : QStringLiteral("0.00");
-        detail.add(ReportItem::MakeField(QLatin1String(c.name), QRectF(c.left, 0, c.width, 5.5), QLatin1String(c.name), mask,
-                                         listFont(10), c.align | Qt::AlignVCenter));
-    }
-    ReportBand& sum = form->addBand(ReportBand::Summary, 12, QStringLiteral("SummaryBand1"));
-    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabel7"), QRectF(100, 1, 20, 5), QStringLiteral("合计:"), listFont(10)));
-    sum.add(ReportItem::MakeLabel(QStringLiteral("qrlbSumAmount"), QRectF(120, 1, 45, 5), QString(), listFont(10),
-                                  Qt::AlignRight | Qt::AlignVCenter));
-    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabel8"), QRectF(0, 6, 16, 5), QStringLiteral("收费员:"), listFont(10)));
-    sum.add(ReportItem::MakeLabel(QStringLiteral("qrlbCZYXM"), QRectF(16, 6, 40, 5), QString(), listFont(10)));
     return form;
 }
 
@@ -92,12 +46,14 @@ ReportDocument PrintFeeListOf(const QString& name, const QString& recordNo, cons
         form->item(QStringLiteral("QRLabel1"))->text = LoginSession.HospitalName.trimmed() + QStringLiteral("门诊费用清单");
         form->item(QStringLiteral("qrlbName"))->text = name;
         form->item(QStringLiteral("qrlbMZH"))->text = recordNo;
+        form->item(QStringLiteral("QRLabel4"))->text = QStringLiteral("结算日期:");
         form->item(QStringLiteral("qrlbDate"))->text = date;
         form->item(QStringLiteral("qrlbSumAmount"))->text = total + QStringLiteral(" 元");
         form->item(QStringLiteral("qrlbCZYXM"))->text = cashier;
         // in the order of the items' national codes
-        q.SetSql(QStringLiteral("select m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00 from VW_SF_RQDMX3 m "
-                                "left join BM_YYSFXM i on i.SFXMID = m.XMBH00 where m.JZDH00 = :j "
+        q.SetSql(QStringLiteral("select f.CZRQ00 as QDH000, i.GJBM00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, "
+                                "m.XMSL00, m.HJJE00, m.ZFBL00 from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 "
+                                "left join BM_YYSFXM i on i.SFXMID = m.XMBH00 where f.JZDH00 = :j and f.JZDH00 <> 0 "
                                 "order by i.GJBM00, m.DJH000, m.XH0000"));
         q.Bind(QStringLiteral("j"), settlementNo);
         q.Open();

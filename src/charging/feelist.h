@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-// TfrmMZSF_PreviewRQD_new: the title labels and the detail over VW_SF_RQDMX3.
+// The fee list form: the first report of TfrmMZSF_PreviewRQD_new.
 std::unique_ptr<ReportForm> MakeFeeListForm();
 
 // The fee list of a settlement; printed at once when the operator flag MZRQD0 is "1", else previewed.
