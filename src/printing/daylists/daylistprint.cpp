@@ -131,7 +131,7 @@ void FillNewFormHeader(ReportForm& f, DayListFormKind form, const QString& title
 void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
     ReportForm& f = *p.report;
     ReportRows head;
-    Load(q, head, QStringLiteral("select v.* from VW_SF_RQD000 v where") + QString(kListKey).replace(QStringLiteral("m."), QStringLiteral("v.")),
+    Load(q, head, QStringLiteral("select m.* from VW_SF_RQD000 m where") + kListKey,
          ListBinds(key));
     head.First();
     if (head.Eof()) {
