@@ -1,10 +1,9 @@
 -- Draws the serial of one settlement statement and records its issue (printed 'P' or previewed
 -- 'V'); the desk calls it in a short unit of its own once the statement's items are found.
-create function SF_SF_JSDLSH(p_jzdh numeric, p_kind integer, p_czy integer, p_czyxm varchar, p_mode varchar)
-returns numeric
+create function SF_SF_JSDLSH(p_jzdh numeric, p_kind integer, p_czy integer, p_czyxm varchar, p_mode varchar,
+                             out o_lsh numeric, out o_dyrq varchar)
 language plpgsql as $$
 declare
-    v_lsh numeric;
     v_now timestamp := sysdate();
 begin
     if p_jzdh is null or not exists (select 1 from SF_JZB000 where JZDH00 = p_jzdh) then
@@ -13,9 +12,19 @@ begin
     if p_mode is null or p_mode not in ('P', 'V') then
         perform kv_raise(concat('结算单的打印方式', coalesce(p_mode, ''), '不正确'));
     end if;
-    v_lsh := nextval('SQ_BM_JSD000_LSH000');
+    o_lsh := nextval('SQ_BM_JSD000_LSH000');
+    o_dyrq := to_char(v_now, 'YYYYMMDD');
     insert into BM_JSD000 (LSH000, JZDH00, DYLB00, CZY000, CZYXM0, DYRQ00, DYSJ00, DYFS00)
-    values (v_lsh, p_jzdh, case when p_kind = 1 then 1 else 0 end, p_czy, left(p_czyxm, 30),
-            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_mode);
-    return v_lsh;
+    values (o_lsh, p_jzdh, case when p_kind = 1 then 1 else 0 end, p_czy, left(p_czyxm, 30),
+            o_dyrq, to_char(v_now, 'HH24:MI:SS'), p_mode);
+end $$;
+
+-- A previewed statement was printed from its preview.
+create function SF_SF_JSDDY(p_lsh numeric) returns void
+language plpgsql as $$
+begin
+    update BM_JSD000 set DYFS00 = 'P' where LSH000 = p_lsh;
+    if not found then
+        perform kv_raise(concat('结算单流水号', coalesce(p_lsh::text, ''), '不存在'));
+    end if;
 end $$;

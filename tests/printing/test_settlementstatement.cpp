@@ -173,7 +173,7 @@ TEST_F(Statements, EachStatementHasARecordedSerial) {
     EXPECT_FALSE(LineContaining(page, "西药费").isEmpty());
     EXPECT_TRUE(LineContaining(page, "补制票据").isEmpty());
 
-    const QString other = testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'P')").arg(s));
+    const QString other = testdb::scalar(QStringLiteral("select o_lsh from SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'P')").arg(s));
     ASSERT_TRUE(PrintSettlementStatement(1, s));
     const QString again = testdb::scalar(QStringLiteral("select max(LSH000) from BM_JSD000 where JZDH00 = %1").arg(s));
     EXPECT_FALSE(LineContaining(PrintedPage(), "[注意：补制票据]").isEmpty());
@@ -184,6 +184,7 @@ TEST_F(Statements, EachStatementHasARecordedSerial) {
     // the server refuses what no desk can mean
     EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDLSH(1, 0, 1, 'x', 'P')"));
     EXPECT_ANY_THROW(testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 1, 'x', 'Q')").arg(s)));
+    EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDDY(-1)"));
     EXPECT_EQ(Logged(s), before + 3);
 }
 
@@ -231,13 +232,14 @@ TEST_F(Statements, RefusedStatementsTakeNoSerial) {
 TEST_F(Statements, ThePreviewPrintsAndCloses) {
     LoadedParameters.MZJSD0 = "N";
     SetPreviewsHidden(false);
-    bool seen = false;
+    bool seen = false, printIt = true;  // the operator prints from the preview, or closes it
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && p->PageCount > 0 && !seen) {
                 seen = true;
-                p->BtnPrintClick();
+                if (printIt) p->BtnPrintClick();
+                else p->close();
             }
     });
     timer.start(20);
@@ -247,8 +249,18 @@ TEST_F(Statements, ThePreviewPrintsAndCloses) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TFormRpPreview*>(w), nullptr);
     EXPECT_FALSE(LineContaining(PrintedPage(), "过路客").isEmpty());
-    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',') from BM_JSD000 where JZDH00 = 9000000000042"), "V");
+    // printed from the preview: the serial's row says printed
+    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',') from BM_JSD000 where JZDH00 = 9000000000042"), "P");
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    // a preview closed without printing stays logged as previewed
+    seen = false, printIt = false;
+    timer.start(20);
+    EXPECT_TRUE(PrintSettlementStatement(0, 9000000000042));
+    timer.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("statement.pdf")));
+    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',' order by LSH000) from BM_JSD000 where JZDH00 = 9000000000042"),
+              "P,V");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 
+
 namespace {
 
 const char* const kStMoneyColumns[] = {"GRZHZF", "TCJJZF", "ZFJE00", "BRZJE0", "XJFKJE", "ZZFKJE", "ZYE000", "YBZHYE"};
@@ -82,7 +83,7 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo) {
     const bool preview = PreviewFlagSaysPreview(P.MZJSD0);
     QString serial;
     dm().RunShortTransaction([&](DbQuery& s) {
-        s.SetSql(QStringLiteral("select SF_SF_JSDLSH(:j, :k, :c, :n, :m) as LSH000"));
+        s.SetSql(QStringLiteral("select o_lsh as LSH000 from SF_SF_JSDLSH(:j, :k, :c, :n, :m)"));
         s.Bind(QStringLiteral("j"), settlementNo)
             .Bind(QStringLiteral("k"), kind)
             .Bind(QStringLiteral("c"), LoginSession.OperatorId)
@@ -93,9 +94,24 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo) {
         s.Close();
     });
     // 2, 4, 5, 7, 8
-    return RunTemplateDocument(StTemplateName(), QStringLiteral("[门诊医疗费用结算单]模板不存在，请和管理员联系！"),
-                               LoginIniSettings.InvoicePrinter, P.MZJSD0,
-                               SettlementStatementMemos(kind, row, total, items, serial));
+    bool done = false;
+    RunSwitchedDocument(LoginIniSettings.InvoicePrinter, [&] {
+        ReportDocument doc;
+        if (!LoadTemplateDocument(StTemplateName(), QStringLiteral("[门诊医疗费用结算单]模板不存在，请和管理员联系！"), doc))
+            return;
+        const TemplateOutput out = OutputTemplateDocument(std::move(doc), P.MZJSD0,
+                                                          SettlementStatementMemos(kind, row, total, items, serial));
+        // printed from its preview: the serial's row says so
+        if (out == TemplateOutput::Printed && preview)
+            dm().RunShortTransaction([&](DbQuery& s) {
+                s.SetSql(QStringLiteral("select SF_SF_JSDDY(:l)"));
+                s.Bind(QStringLiteral("l"), serial.toLongLong());
+                s.Open();
+                s.Close();
+            });
+        done = out != TemplateOutput::Nothing;
+    });
+    return done;
 }
 
 ReportDocument SettlementStatementDefaultTemplate() {
