@@ -173,7 +173,8 @@ TEST_F(Statements, EachStatementHasARecordedSerial) {
     EXPECT_FALSE(LineContaining(page, "西药费").isEmpty());
     EXPECT_TRUE(LineContaining(page, "补制票据").isEmpty());
 
-    const QString other = testdb::scalar(QStringLiteral("select o_lsh from SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'P')").arg(s));
+    const QString other = testdb::scalar(QStringLiteral("select o_lsh from SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'D')").arg(s));
+    testdb::exec(QStringLiteral("select SF_SF_JSDDY(%1)").arg(other));
     ASSERT_TRUE(PrintSettlementStatement(1, s));
     const QString again = testdb::scalar(QStringLiteral("select max(LSH000) from BM_JSD000 where JZDH00 = %1").arg(s));
     EXPECT_FALSE(LineContaining(PrintedPage(), "[注意：补制票据]").isEmpty());
@@ -184,6 +185,7 @@ TEST_F(Statements, EachStatementHasARecordedSerial) {
     // the server refuses what no desk can mean
     EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDLSH(1, 0, 1, 'x', 'P')"));
     EXPECT_ANY_THROW(testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 1, 'x', 'Q')").arg(s)));
+    EXPECT_ANY_THROW(testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 1, 'x', 'P')").arg(s)));  // printed only once it is
     EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDDY(-1)"));
     EXPECT_EQ(Logged(s), before + 3);
 }
@@ -261,6 +263,33 @@ TEST_F(Statements, ThePreviewPrintsAndCloses) {
     EXPECT_FALSE(QFileInfo::exists(folder.file("statement.pdf")));
     EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',' order by LSH000) from BM_JSD000 where JZDH00 = 9000000000042"),
               "P,V");
+}
+
+// A template that is there but cannot be read is refused like a missing one, before any serial; a
+// print that fails after the draw leaves the serial logged as sent to print, never as printed.
+TEST_F(Statements, UnreadableTemplateAndFailedPrint) {
+    const qint64 s = 9000000000041;
+    const int before = Logged(s);
+    {
+        QFile bad(folder.file(QString::fromUtf8(kSettlementStatementTemplate)));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a report");
+    }
+    SetPrintTemplateFolder(folder.path());
+    EXPECT_FALSE(PrintSettlementStatement(0, s));
+    ASSERT_EQ(ShownBoxes().size(), 1);
+    EXPECT_TRUE(ShownBoxes().first().endsWith(":[门诊医疗费用结算单]模板不存在，请和管理员联系！"));
+    EXPECT_EQ(Logged(s), before);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    AddPdfPrinter("发票打印机", folder.file("no such folder/statement.pdf"));
+    DialogHook::clear();
+    EXPECT_FALSE(PrintSettlementStatement(0, s));
+    EXPECT_EQ(Logged(s), before + 1);
+    EXPECT_EQ(testdb::scalar(QStringLiteral("select DYFS00 from BM_JSD000 where JZDH00 = %1 order by LSH000 desc limit 1").arg(s)),
+              "D");
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ class ReportDocument;
 inline constexpr char kSettlementStatementTemplate[] = "门诊医疗费用结算单.fr3";
 
 // Kind 1: a statement issued again (its note shows); any other kind: the first issue. Previews
-// (MZJSD0 "N") or prints at once; answers whether it was shown or printed. A missing template or a
-// settlement without items is said in a box and takes no serial.
+// (MZJSD0 "N") or prints at once; answers whether it was shown or printed. A missing template, a
+// template that cannot be read or a settlement without items is said in a box and takes no serial;
+// the serial's log row says printed ('P') only once the statement reached the printer.
 bool PrintSettlementStatement(int kind, qint64 settlementNo);
 
 // What the template's texts receive: the statement row's columns by name (amounts with two
