@@ -1,7 +1,9 @@
+#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/session.h"
+#include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
@@ -61,7 +63,7 @@ TEST(StatementMemos, ItemsFillTheTwelveSlots) {
         const QList<InvoiceItemLine> items = Items(c.items);
         Money all;
         for (const auto& i : items) all += i.amount;
-        const QMap<QString, QString> m = SettlementStatementMemos(0, {}, all, items, "100001");
+        const QMap<QString, QString> m = SettlementStatementMemos(0, {}, all, items, "100001", "20261217");
         Money inSlots;
         for (int n = 1; n <= 12; ++n) {
             const QString item = QStringLiteral("qrlbFeeItem_%1").arg(n), money = QStringLiteral("qrlbFeeMoney_%1").arg(n);
@@ -96,13 +98,14 @@ TEST(StatementMemos, WordsNoteAndAmounts) {
         SCOPED_TRACE(c.total);
         const Money total = Money::parse(QString::fromLatin1(c.total));
         const QMap<QString, QString> m = SettlementStatementMemos(c.kind, {{"GRZHZF", "50"}, {"JZRQ00", "20261217"}}, total,
-                                                                  {{"西药费", total}}, "1");
+                                                                  {{"西药费", total}}, "1", "20261218");
         EXPECT_EQ(m.value("qrlbHJDXJE"), QString::fromUtf8(c.words));
         EXPECT_EQ(m.contains("MemoTS"), c.noteCleared);
         EXPECT_EQ(m.value("MemoTS"), "");
         EXPECT_EQ(m.value("BRZJE0"), total.format("0.00"));
         EXPECT_EQ(m.value("GRZHZF"), "50.00");
         EXPECT_EQ(m.value("JZRQ00"), "2026.12.17");
+        EXPECT_EQ(m.value("MemoDYRQ"), "2026.12.18");
     }
 }
 
@@ -163,10 +166,18 @@ private:
 TEST_F(Statements, EachStatementHasARecordedSerial) {
     const qint64 s = 9000000000041;
     const int before = Logged(s);
+    // the desk's clock three years off: the statement prints the server's date, the one logged
+    AppClock::setServerTime(QDateTime::currentDateTime().addYears(3));
     ASSERT_TRUE(PrintSettlementStatement(0, s));
+    AppClock::reset();
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
     const QString first = testdb::scalar(QStringLiteral("select max(LSH000) from BM_JSD000 where JZDH00 = %1").arg(s));
     const QString page = PrintedPage();
+    const QString logged = testdb::scalar(QStringLiteral("select DYRQ00 from BM_JSD000 where LSH000 = %1").arg(first));
+    ASSERT_EQ(logged.size(), 8);
+    const QString line = LineContaining(page, "打印日期");
+    EXPECT_TRUE(line.mid(line.indexOf("打印日期")).contains(FormatYYYYMMDDText(logged))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QDate::currentDate().addYears(3).toString("yyyy.MM.dd")));
     EXPECT_FALSE(LineContaining(page, "孙一").isEmpty()) << page.toStdString();
     EXPECT_FALSE(LineContaining(page, first).isEmpty());
     EXPECT_FALSE(LineContaining(page, "壹佰陆拾贰元陆角整").isEmpty());

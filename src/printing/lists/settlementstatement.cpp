@@ -1,6 +1,5 @@
 #include "printing/lists/settlementstatement.h"
 
-#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -21,7 +20,8 @@ QString StTemplateName() { return QString::fromUtf8(kSettlementStatementTemplate
 }  // namespace
 
 QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QString>& row, Money total,
-                                                const QList<InvoiceItemLine>& items, const QString& serial) {
+                                                const QList<InvoiceItemLine>& items, const QString& serial,
+                                                const QString& printDate) {
     QMap<QString, QString> memos = row;
     for (const char* c : kStMoneyColumns) {
         const QString name = QString::fromLatin1(c);
@@ -33,7 +33,7 @@ QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QS
     memos[QStringLiteral("LSH000")] = serial;
     memos[QStringLiteral("qrlbHJDXJE")] = MoneyToChinese(total.abs());
     if (kind != 1) memos[QStringLiteral("MemoTS")] = QString();  // hidden unless issued again
-    memos[QStringLiteral("MemoDYRQ")] = AppClock::now().toString(QStringLiteral("yyyy.MM.dd"));
+    memos[QStringLiteral("MemoDYRQ")] = FormatYYYYMMDDText(printDate);
     const QList<InvoiceItemLine> fitted = FitInvoiceItems(items, kStSlots);
     for (int n = 0; n < fitted.size(); ++n) {
         memos[QStringLiteral("qrlbFeeItem_%1").arg(n + 1)] = fitted[n].name;
@@ -80,9 +80,9 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo) {
         }
         // The serial: drawn once the statement can go out and recorded with it, in a short unit of
         // its own; the row says printed only once the pages reached the printer.
-        QString serial;
+        QString serial, printDate;
         dm().RunShortTransaction([&](DbQuery& s) {
-            s.SetSql(QStringLiteral("select o_lsh as LSH000 from SF_SF_JSDLSH(:j, :k, :c, :n, :m)"));
+            s.SetSql(QStringLiteral("select o_lsh as LSH000, o_dyrq as DYRQ00 from SF_SF_JSDLSH(:j, :k, :c, :n, :m)"));
             s.Bind(QStringLiteral("j"), settlementNo)
                 .Bind(QStringLiteral("k"), kind)
                 .Bind(QStringLiteral("c"), LoginSession.OperatorId)
@@ -90,11 +90,12 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo) {
                 .Bind(QStringLiteral("m"), preview ? QStringLiteral("V") : QStringLiteral("D"));
             s.Open();
             serial = s.Field(0).AsString();
+            printDate = s.Field(1).AsString();  // the server's date, as the serial's row has it
             s.Close();
         });
         // 5, 7, 8
         const TemplateOutput out = OutputTemplateDocument(std::move(doc), P.MZJSD0,
-                                                          SettlementStatementMemos(kind, row, total, items, serial));
+                                                          SettlementStatementMemos(kind, row, total, items, serial, printDate));
         if (out == TemplateOutput::Printed)
             dm().RunShortTransaction([&](DbQuery& s) {
                 s.SetSql(QStringLiteral("select SF_SF_JSDDY(:l)"));

@@ -20,9 +20,10 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo);
 // What the template's texts receive: the statement row's columns by name (amounts with two
 // decimals), LSH000 the serial, the items in slots 1 to 12 (the twelfth sums the rest under
 // "其他"), the total in words and MemoTS emptied unless kind 1. Slots without an item are left out,
-// so they keep the template's text.
+// so they keep the template's text. MemoDYRQ the print date, given as the server's YYYYMMDD.
 QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QString>& row, Money total,
-                                                const QList<InvoiceItemLine>& items, const QString& serial);
+                                                const QList<InvoiceItemLine>& items, const QString& serial,
+                                                const QString& printDate);
 
 // The default layout of the template file: the 26 named objects and the row's columns.
 ReportDocument SettlementStatementDefaultTemplate();
