@@ -94,8 +94,10 @@ TEST(StatementMemos, WordsNoteAndAmounts) {
         {2, "9999999999999.99", "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分", true},
         {0, "10000000000000.00", "", true},           // above the words' range: "金额溢出." and no words
     };
+    DialogHook::activate();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
+        DialogHook::clear();
         const Money total = Money::parse(QString::fromLatin1(c.total));
         const QMap<QString, QString> m = SettlementStatementMemos(c.kind, {{"GRZHZF", "50"}, {"JZRQ00", "20261217"}}, total,
                                                                   {{"西药费", total}}, "1", "20261218");
@@ -106,6 +108,10 @@ TEST(StatementMemos, WordsNoteAndAmounts) {
         EXPECT_EQ(m.value("GRZHZF"), "50.00");
         EXPECT_EQ(m.value("JZRQ00"), "2026.12.17");
         EXPECT_EQ(m.value("MemoDYRQ"), "2026.12.18");
+        // only the amount beyond the words' range says so, once
+        const bool over = QByteArray(c.words).isEmpty();
+        ASSERT_EQ(DialogHook::shown().size(), over ? 1 : 0);
+        if (over) { EXPECT_EQ(DialogHook::shown().first().text, "金额溢出."); }
     }
 }
 
