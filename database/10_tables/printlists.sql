@@ -26,6 +26,6 @@ create table BM_JSD000 (
     CZYXM0  varchar(30),
     DYRQ00  varchar(8),             -- server date and time of the issue
     DYSJ00  varchar(8),
-    DYFS00  varchar(1) not null     -- 'P' printed at once, 'V' shown in the preview
+    DYFS00  varchar(1) not null     -- 'P' printed; until then 'V' shown in the preview, 'D' sent to print
 );
 create index BM_JSD000_JZDH00 on BM_JSD000 (JZDH00);

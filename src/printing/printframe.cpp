@@ -76,31 +76,37 @@ void SetPrintTemplateFolder(const QString& folder) {
     g_templateFolder = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+bool LoadTemplateDocument(const QString& fileName, const QString& missingText, ReportDocument& doc) {
+    // A bare name only: a name with a folder part would leave the template folder.
+    const QString path = FindFileNoCase(PrintTemplateFolder(), QFileInfo(fileName).fileName());
+    if (QFileInfo(path).isFile() && doc.load(path)) return true;
+    ShowInfoBox(missingText);
+    return false;
+}
+
+TemplateOutput OutputTemplateDocument(ReportDocument doc, const QString& previewFlag, const QMap<QString, QString>& memos) {
+    for (ReportPage& page : doc.pages)
+        for (ReportOp& op : page.ops)
+            if (const auto it = memos.constFind(op.name); it != memos.constEnd()) op.text = *it;
+    if (!PreviewFlagSaysPreview(previewFlag)) return PrintReportDocument(doc, QString()) ? TemplateOutput::Printed : TemplateOutput::Nothing;
+    auto* preview = new TFormRpPreview;  // modal (kind "9"): gone when ShowPreview returns
+    preview->DocumentKind = QStringLiteral("9");
+    preview->PrinterName = CurrentDefaultPrinterName();
+    preview->SetDocument(doc);
+    if (g_previewsHidden) {
+        delete preview;
+        return TemplateOutput::Previewed;
+    }
+    return preview->ShowPreview() ? TemplateOutput::Printed : TemplateOutput::Previewed;
+}
+
 bool RunTemplateDocument(const QString& fileName, const QString& missingText, const QString& printer,
                          const QString& previewFlag, const QMap<QString, QString>& memos) {
     bool done = false;
     RunSwitchedDocument(printer, [&] {
-        // A bare name only: a name with a folder part would leave the template folder.
-        const QString path = FindFileNoCase(PrintTemplateFolder(), QFileInfo(fileName).fileName());
         ReportDocument doc;
-        if (!QFileInfo(path).isFile() || !doc.load(path)) {
-            ShowInfoBox(missingText);
-            return;
-        }
-        for (ReportPage& page : doc.pages)
-            for (ReportOp& op : page.ops)
-                if (const auto it = memos.constFind(op.name); it != memos.constEnd()) op.text = *it;
-        if (PreviewFlagSaysPreview(previewFlag)) {
-            auto* preview = new TFormRpPreview;
-            preview->DocumentKind = QStringLiteral("9");
-            preview->PrinterName = CurrentDefaultPrinterName();
-            preview->SetDocument(doc);
-            if (!g_previewsHidden) preview->ShowPreview();
-            else delete preview;
-            done = true;
-        } else {
-            done = PrintReportDocument(doc, QString());
-        }
+        if (LoadTemplateDocument(fileName, missingText, doc))
+            done = OutputTemplateDocument(std::move(doc), previewFlag, memos) != TemplateOutput::Nothing;
     });
     return done;
 }

@@ -56,5 +56,12 @@ void SetPrintTemplateFolder(const QString& folder);
 // previewed (preview flag "N") or printed. False when nothing was shown or printed.
 bool RunTemplateDocument(const QString& fileName, const QString& missingText, const QString& printer,
                          const QString& previewFlag, const QMap<QString, QString>& memos);
+// The two halves of a template document, for a document that must know it has its template before
+// it takes a number and whether it went to paper: the load (a missing or unreadable file shows
+// `missingText`, false), and the filling and output, which answers how the pages went out (printed
+// also when printed from the preview).
+bool LoadTemplateDocument(const QString& fileName, const QString& missingText, ReportDocument& doc);
+enum class TemplateOutput { Nothing, Previewed, Printed };
+TemplateOutput OutputTemplateDocument(ReportDocument doc, const QString& previewFlag, const QMap<QString, QString>& memos);
 // A named 宋体 text of a default template page (the names are what RunTemplateDocument fills).
 ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize = 11, bool bold = false);

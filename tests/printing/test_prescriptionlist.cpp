@@ -221,11 +221,20 @@ TEST_F(Lists, HeadNoteRemarkAndTheHospitalLines) {
         const char* remark;
         const char* shown;
     };
-    const Case cases[] = {{"处方清单备注显示内容", ""}, {"请核对药品", "请核对药品"}, {"", ""}};
+    // the label starts with a caption of its own, so a label left alone shows it and an empty remark
+    // set on it does not
+    const Case cases[] = {{"处方清单备注显示内容", "<caption>"}, {"请核对药品", "请核对药品"}, {"", ""}, {"  ", "  "}};
     for (const Case& c : cases) {
         LoadedParameters.SF_FYQDBZXXNR_BZ0000 = QString::fromUtf8(c.remark);
-        const ReportDocument doc = Render(kThreeWindows, "000000009841", false);
-        EXPECT_EQ(TextOf(doc, "qrlbHeadNote"), QString::fromUtf8(c.shown)) << c.remark;
+        TPrescriptionFeeListData data;
+        ASSERT_TRUE(LoadPrescriptionFeeList(QString::number(kThreeWindows), "000000009841", false, data));
+        data.serverTime = QDateTime(QDate(2026, 12, 17), QTime(10, 30, 5));
+        data.serverDate = "20261217";
+        TfrmMZSF_CFQD00_Preview form(false);
+        form.QuickRep1.item("qrlbHeadNote")->text = "<caption>";
+        form.Fill(data);
+        EXPECT_EQ(form.QuickRep1.item("qrlbHeadNote")->text, QString::fromUtf8(c.shown)) << c.remark;
+        const ReportDocument doc = RenderReport(form.QuickRep1);
         EXPECT_EQ(TextOf(doc, "qrlbFootNote"), "谢谢您的合作");
         EXPECT_EQ(TextOf(doc, "qrlbYYBZ"), "地址:示范路1号   电话:0592-1234567");
         EXPECT_EQ(TextOf(doc, "qrlbDYRQ"), "2026.12.17 10:30:05");
@@ -251,23 +260,49 @@ TEST_F(Lists, RowHooksOnOwnRows) {
     EXPECT_NEAR(names[3].rect.width(), 141 * 25.4 / 96, 1e-9);  // not set back
 }
 
+// MZFP00 empty or "Y" prints at once, no preview.
 TEST_F(Lists, PrintsOnTheOtherPrinterFromTheRegistryAndLeavesNoRows) {
-    ASSERT_TRUE(IsWindowClassRegistered("PrintPrescriptionFeeList"));
-    TWindowRequest r;
-    r.className = "PrintPrescriptionFeeList";
-    r.args = {{"JZDH00", QString::number(kThreeWindows)}, {"GHH000", "000000009841"}};
-    EXPECT_EQ(CreateRegisteredWindow(r), nullptr);
-    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    for (const char* flag : {"", "Y"}) {
+        SCOPED_TRACE(flag);
+        LoadedParameters.MZFP00 = QString::fromLatin1(flag);
+        QFile::remove(folder.file("list.pdf"));
+        ASSERT_TRUE(IsWindowClassRegistered("PrintPrescriptionFeeList"));
+        TWindowRequest r;
+        r.className = "PrintPrescriptionFeeList";
+        r.args = {{"JZDH00", QString::number(kThreeWindows)}, {"GHH000", "000000009841"}};
+        EXPECT_EQ(CreateRegisteredWindow(r), nullptr);
+        EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+        const PdfFacts pdf = ReadPdf(folder.file("list.pdf"));  // a (hidden) preview would print nothing
+        ASSERT_EQ(pdf.pages, 1);
+        EXPECT_NEAR(pdf.widthMm, 210, 0.5);
+        EXPECT_NEAR(pdf.heightMm, 200, 0.5);
+        EXPECT_TRUE(QRegularExpression(R"(门\s*诊\s*费\s*用\s*清\s*单)").match(pdf.pageTexts.value(0)).hasMatch());
+        EXPECT_TRUE(QRegularExpression(R"(第\s*1\s*-\s*1\s*页)").match(pdf.pageTexts.value(0)).hasMatch())
+            << pdf.pageTexts.value(0).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.file("default.pdf")));
+        EXPECT_EQ(ListRowsLeft(), 0);
+        EXPECT_TRUE(ShownBoxes().isEmpty());
+    }
+}
+
+// A list longer than a page: every page's footer counts the pages ("第 1 - 2 页", "第 2 - 2 页").
+TEST_F(Lists, ALongListCountsItsPages) {
+    TPrescriptionFeeListData data;
+    ASSERT_TRUE(LoadPrescriptionFeeList(QString::number(kThreeWindows), "000000009841", false, data));
+    data.rows = ReportRows({"FYCK00", "MC0000", "SL0000", "JE0000", "LENBZ1"});
+    for (int k = 1; k <= 45; ++k) data.rows.append({{}, QStringLiteral("药品%1").arg(k), "1", "1.00", {}});
+    TfrmMZSF_CFQD00_Preview form(false);
+    form.Fill(data);
+    SetDefaultPrinter("其他打印机");
+    PrintFormDirect(form.QuickRep1);
+    SetDefaultPrinter("默认打印机");
     const PdfFacts pdf = ReadPdf(folder.file("list.pdf"));
-    ASSERT_EQ(pdf.pages, 1);
-    EXPECT_NEAR(pdf.widthMm, 210, 0.5);
-    EXPECT_NEAR(pdf.heightMm, 200, 0.5);
-    EXPECT_TRUE(QRegularExpression(R"(门\s*诊\s*费\s*用\s*清\s*单)").match(pdf.pageTexts.value(0)).hasMatch());
-    EXPECT_TRUE(QRegularExpression(R"(第\s*1\s*-\s*1\s*页)").match(pdf.pageTexts.value(0)).hasMatch())
-        << pdf.pageTexts.value(0).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder.file("default.pdf")));
-    EXPECT_EQ(ListRowsLeft(), 0);
-    EXPECT_TRUE(ShownBoxes().isEmpty());
+    ASSERT_EQ(pdf.pages, 2);
+    KeepForLooking(folder.file("list.pdf"));
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(第\s*%1\s*-\s*2\s*页)").arg(page)).match(pdf.pageTexts.value(page - 1)).hasMatch())
+            << pdf.pageTexts.value(page - 1).toStdString();
+    EXPECT_TRUE(pdf.pageTexts.value(1).contains("药品45"));
 }
 
 TEST_F(Lists, RefusalsShowTheirBoxAndPrintNothing) {
@@ -298,8 +333,9 @@ TEST_F(Lists, RefusalsShowTheirBoxAndPrintNothing) {
     EXPECT_EQ(ListRowsLeft(), 0);
 }
 
-// The caller's open unit is left as it was: the list's rows are written, read and deleted in a unit
-// of the print's own, and a second desk's list has its own id.
+// The caller's open unit is left as it was: each list's rows are written, read and deleted in a
+// unit of the print's own, committed, so the caller's unit holds nothing of them; two lists have
+// their own ids and each is deleted by its print; a desk's list still being built is not touched.
 TEST_F(Lists, ACallersOpenUnitAndAnotherDeskAreLeftAlone) {
     ExecSql("update XT_XTCS00 set BZ0000 = 'open unit' where NAME00 = 'SF_SFDYQD'");
     DbConnection other(QStringLiteral("other_desk"), DbConnection::Mode::Transactional);
@@ -309,16 +345,28 @@ TEST_F(Lists, ACallersOpenUnitAndAnotherDeskAreLeftAlone) {
         "call SP_SF_MZCFQD_TEMPTJ('000000009841', '9000000000041', null, null, null)", {}, true);
     ASSERT_EQ(theirs.rows.size(), 1);
     const QString theirId = theirs.rows.first().value(0).toString();
+    const QString theirRows = "select count(*) from BM_MZCFQD_TEMP00 where ID0000 = " + theirId;
+    const int built = other.execute(theirRows, {}, true).rows.first().value(0).toInt();
+    ASSERT_GT(built, 0);
 
     PrintPrescriptionFeeList(QString::number(kThreeWindows), "000000009841");
     EXPECT_TRUE(QFileInfo::exists(folder.file("list.pdf")));
+    PrintPrescriptionFeeList(QString::number(kWalkIn), "0");
+    EXPECT_EQ(ReadPdf(folder.file("list.pdf")).pages, 1);
+    // the caller's unit: still open, its own change unseen outside, and no lock of the list table,
+    // which any write or delete of list rows in it would hold until it ends
     EXPECT_TRUE(dm().DBHis.inTransaction());
     EXPECT_NE(testdb::scalar("select BZ0000 from XT_XTCS00 where NAME00 = 'SF_SFDYQD'"), "open unit");
-    // our rows are gone; the other desk's are its own until it reads and deletes them
-    other.execute("delete from BM_MZCFQD_TEMP00 where ID0000 = " + theirId, {}, false);
-    other.commit();
+    const QString locks = "select count(*) from pg_locks where pid = pg_backend_pid() and relation = '%1'::regclass";
+    EXPECT_EQ(dm().DBHis.execute(locks.arg("bm_mzcfqd_temp00"), {}, true).rows.first().value(0).toInt(), 0);
+    EXPECT_GT(dm().DBHis.execute(locks.arg("xt_xtcs00"), {}, true).rows.first().value(0).toInt(), 0);
+    // from a second session: both prints' rows gone, each under an id of its own after the other desk's
     EXPECT_EQ(ListRowsLeft(), 0);
-    EXPECT_GT(testdb::scalar("select last_value from SQ_BM_MZCFQD_TEMP00_ID0000").toLongLong(), theirId.toLongLong());
+    EXPECT_GE(testdb::scalar("select last_value from SQ_BM_MZCFQD_TEMP00_ID0000").toLongLong(), theirId.toLongLong() + 2);
+    // the other desk's list is as it built it; that desk gives it up
+    EXPECT_EQ(other.execute(theirRows, {}, true).rows.first().value(0).toInt(), built);
+    other.rollback();
+    EXPECT_EQ(ListRowsLeft(), 0);
     ExecSql("RollBack");
     EXPECT_NE(testdb::scalar("select BZ0000 from XT_XTCS00 where NAME00 = 'SF_SFDYQD'"), "open unit");
 }

@@ -1,7 +1,9 @@
+#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/session.h"
+#include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
@@ -61,7 +63,7 @@ TEST(StatementMemos, ItemsFillTheTwelveSlots) {
         const QList<InvoiceItemLine> items = Items(c.items);
         Money all;
         for (const auto& i : items) all += i.amount;
-        const QMap<QString, QString> m = SettlementStatementMemos(0, {}, all, items, "100001");
+        const QMap<QString, QString> m = SettlementStatementMemos(0, {}, all, items, "100001", "20261217");
         Money inSlots;
         for (int n = 1; n <= 12; ++n) {
             const QString item = QStringLiteral("qrlbFeeItem_%1").arg(n), money = QStringLiteral("qrlbFeeMoney_%1").arg(n);
@@ -92,17 +94,24 @@ TEST(StatementMemos, WordsNoteAndAmounts) {
         {2, "9999999999999.99", "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分", true},
         {0, "10000000000000.00", "", true},           // above the words' range: "金额溢出." and no words
     };
+    DialogHook::activate();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
+        DialogHook::clear();
         const Money total = Money::parse(QString::fromLatin1(c.total));
         const QMap<QString, QString> m = SettlementStatementMemos(c.kind, {{"GRZHZF", "50"}, {"JZRQ00", "20261217"}}, total,
-                                                                  {{"西药费", total}}, "1");
+                                                                  {{"西药费", total}}, "1", "20261218");
         EXPECT_EQ(m.value("qrlbHJDXJE"), QString::fromUtf8(c.words));
         EXPECT_EQ(m.contains("MemoTS"), c.noteCleared);
         EXPECT_EQ(m.value("MemoTS"), "");
         EXPECT_EQ(m.value("BRZJE0"), total.format("0.00"));
         EXPECT_EQ(m.value("GRZHZF"), "50.00");
         EXPECT_EQ(m.value("JZRQ00"), "2026.12.17");
+        EXPECT_EQ(m.value("MemoDYRQ"), "2026.12.18");
+        // only the amount beyond the words' range says so, once
+        const bool over = QByteArray(c.words).isEmpty();
+        ASSERT_EQ(DialogHook::shown().size(), over ? 1 : 0);
+        if (over) { EXPECT_EQ(DialogHook::shown().first().text, "金额溢出."); }
     }
 }
 
@@ -163,17 +172,26 @@ private:
 TEST_F(Statements, EachStatementHasARecordedSerial) {
     const qint64 s = 9000000000041;
     const int before = Logged(s);
+    // the desk's clock three years off: the statement prints the server's date, the one logged
+    AppClock::setServerTime(QDateTime::currentDateTime().addYears(3));
     ASSERT_TRUE(PrintSettlementStatement(0, s));
+    AppClock::reset();
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
     const QString first = testdb::scalar(QStringLiteral("select max(LSH000) from BM_JSD000 where JZDH00 = %1").arg(s));
     const QString page = PrintedPage();
+    const QString logged = testdb::scalar(QStringLiteral("select DYRQ00 from BM_JSD000 where LSH000 = %1").arg(first));
+    ASSERT_EQ(logged.size(), 8);
+    const QString line = LineContaining(page, "打印日期");
+    EXPECT_TRUE(line.mid(line.indexOf("打印日期")).contains(FormatYYYYMMDDText(logged))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QDate::currentDate().addYears(3).toString("yyyy.MM.dd")));
     EXPECT_FALSE(LineContaining(page, "孙一").isEmpty()) << page.toStdString();
     EXPECT_FALSE(LineContaining(page, first).isEmpty());
     EXPECT_FALSE(LineContaining(page, "壹佰陆拾贰元陆角整").isEmpty());
     EXPECT_FALSE(LineContaining(page, "西药费").isEmpty());
     EXPECT_TRUE(LineContaining(page, "补制票据").isEmpty());
 
-    const QString other = testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'P')").arg(s));
+    const QString other = testdb::scalar(QStringLiteral("select o_lsh from SF_SF_JSDLSH(%1, 0, 2, '收费员乙', 'D')").arg(s));
+    testdb::exec(QStringLiteral("select SF_SF_JSDDY(%1)").arg(other));
     ASSERT_TRUE(PrintSettlementStatement(1, s));
     const QString again = testdb::scalar(QStringLiteral("select max(LSH000) from BM_JSD000 where JZDH00 = %1").arg(s));
     EXPECT_FALSE(LineContaining(PrintedPage(), "[注意：补制票据]").isEmpty());
@@ -184,6 +202,8 @@ TEST_F(Statements, EachStatementHasARecordedSerial) {
     // the server refuses what no desk can mean
     EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDLSH(1, 0, 1, 'x', 'P')"));
     EXPECT_ANY_THROW(testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 1, 'x', 'Q')").arg(s)));
+    EXPECT_ANY_THROW(testdb::scalar(QStringLiteral("select SF_SF_JSDLSH(%1, 0, 1, 'x', 'P')").arg(s)));  // printed only once it is
+    EXPECT_ANY_THROW(testdb::scalar("select SF_SF_JSDDY(-1)"));
     EXPECT_EQ(Logged(s), before + 3);
 }
 
@@ -231,13 +251,14 @@ TEST_F(Statements, RefusedStatementsTakeNoSerial) {
 TEST_F(Statements, ThePreviewPrintsAndCloses) {
     LoadedParameters.MZJSD0 = "N";
     SetPreviewsHidden(false);
-    bool seen = false;
+    bool seen = false, printIt = true;  // the operator prints from the preview, or closes it
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && p->PageCount > 0 && !seen) {
                 seen = true;
-                p->BtnPrintClick();
+                if (printIt) p->BtnPrintClick();
+                else p->close();
             }
     });
     timer.start(20);
@@ -247,7 +268,44 @@ TEST_F(Statements, ThePreviewPrintsAndCloses) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TFormRpPreview*>(w), nullptr);
     EXPECT_FALSE(LineContaining(PrintedPage(), "过路客").isEmpty());
-    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',') from BM_JSD000 where JZDH00 = 9000000000042"), "V");
+    // printed from the preview: the serial's row says printed
+    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',') from BM_JSD000 where JZDH00 = 9000000000042"), "P");
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+    // a preview closed without printing stays logged as previewed
+    seen = false, printIt = false;
+    timer.start(20);
+    EXPECT_TRUE(PrintSettlementStatement(0, 9000000000042));
+    timer.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("statement.pdf")));
+    EXPECT_EQ(testdb::scalar("select string_agg(DYFS00, ',' order by LSH000) from BM_JSD000 where JZDH00 = 9000000000042"),
+              "P,V");
+}
+
+// A template that is there but cannot be read is refused like a missing one, before any serial; a
+// print that fails after the draw leaves the serial logged as sent to print, never as printed.
+TEST_F(Statements, UnreadableTemplateAndFailedPrint) {
+    const qint64 s = 9000000000041;
+    const int before = Logged(s);
+    {
+        QFile bad(folder.file(QString::fromUtf8(kSettlementStatementTemplate)));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a report");
+    }
+    SetPrintTemplateFolder(folder.path());
+    EXPECT_FALSE(PrintSettlementStatement(0, s));
+    ASSERT_EQ(ShownBoxes().size(), 1);
+    EXPECT_TRUE(ShownBoxes().first().endsWith(":[门诊医疗费用结算单]模板不存在，请和管理员联系！"));
+    EXPECT_EQ(Logged(s), before);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    AddPdfPrinter("发票打印机", folder.file("no such folder/statement.pdf"));
+    DialogHook::clear();
+    EXPECT_FALSE(PrintSettlementStatement(0, s));
+    EXPECT_EQ(Logged(s), before + 1);
+    EXPECT_EQ(testdb::scalar(QStringLiteral("select DYFS00 from BM_JSD000 where JZDH00 = %1 order by LSH000 desc limit 1").arg(s)),
+              "D");
     EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }
 

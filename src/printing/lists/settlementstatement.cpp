@@ -1,18 +1,14 @@
 #include "printing/lists/settlementstatement.h"
 
-#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
-#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
 #include "printing/reportlayer.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -24,7 +20,8 @@ QString StTemplateName() { return QString::fromUtf8(kSettlementStatementTemplate
 }  // namespace
 
 QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QString>& row, Money total,
-                                                const QList<InvoiceItemLine>& items, const QString& serial) {
+                                                const QList<InvoiceItemLine>& items, const QString& serial,
+                                                const QString& printDate) {
     QMap<QString, QString> memos = row;
     for (const char* c : kStMoneyColumns) {
         const QString name = QString::fromLatin1(c);
@@ -36,7 +33,7 @@ QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QS
     memos[QStringLiteral("LSH000")] = serial;
     memos[QStringLiteral("qrlbHJDXJE")] = MoneyToChinese(total.abs());
     if (kind != 1) memos[QStringLiteral("MemoTS")] = QString();  // hidden unless issued again
-    memos[QStringLiteral("MemoDYRQ")] = AppClock::now().toString(QStringLiteral("yyyy.MM.dd"));
+    memos[QStringLiteral("MemoDYRQ")] = FormatYYYYMMDDText(printDate);
     const QList<InvoiceItemLine> fitted = FitInvoiceItems(items, kStSlots);
     for (int n = 0; n < fitted.size(); ++n) {
         memos[QStringLiteral("qrlbFeeItem_%1").arg(n + 1)] = fitted[n].name;
@@ -68,34 +65,47 @@ bool PrintSettlementStatement(int kind, qint64 settlementNo) {
                                      Money::fromDbText(q.FieldByName(QStringLiteral("XMJE00")).AsString())};
         q.Close();
     });
-    // 3
-    if (!QFileInfo(FindFileNoCase(PrintTemplateFolder(), StTemplateName())).isFile()) {
-        ShowInfoBox(QStringLiteral("[门诊医疗费用结算单]模板不存在，请和管理员联系！"));
-        return false;
-    }
-    // 6
-    if (items.isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("发票显示"), QStringLiteral("系统无法找到该发票对应的项目的信息!"), IconQuestion);
-        return false;
-    }
-    // The serial: drawn once for this statement and recorded with it, in a short unit of its own.
     const bool preview = PreviewFlagSaysPreview(P.MZJSD0);
-    QString serial;
-    dm().RunShortTransaction([&](DbQuery& s) {
-        s.SetSql(QStringLiteral("select SF_SF_JSDLSH(:j, :k, :c, :n, :m) as LSH000"));
-        s.Bind(QStringLiteral("j"), settlementNo)
-            .Bind(QStringLiteral("k"), kind)
-            .Bind(QStringLiteral("c"), LoginSession.OperatorId)
-            .Bind(QStringLiteral("n"), LoginSession.OperatorName)
-            .Bind(QStringLiteral("m"), preview ? QStringLiteral("V") : QStringLiteral("P"));
-        s.Open();
-        serial = s.Field(0).AsString();
-        s.Close();
+    bool done = false;
+    // 2
+    RunSwitchedDocument(LoginIniSettings.InvoicePrinter, [&] {
+        // 3, 4
+        ReportDocument doc;
+        if (!LoadTemplateDocument(StTemplateName(), QStringLiteral("[门诊医疗费用结算单]模板不存在，请和管理员联系！"), doc))
+            return;
+        // 6
+        if (items.isEmpty()) {
+            ShowCaptionedBox(QStringLiteral("发票显示"), QStringLiteral("系统无法找到该发票对应的项目的信息!"), IconQuestion);
+            return;
+        }
+        // The serial: drawn once the statement can go out and recorded with it, in a short unit of
+        // its own; the row says printed only once the pages reached the printer.
+        QString serial, printDate;
+        dm().RunShortTransaction([&](DbQuery& s) {
+            s.SetSql(QStringLiteral("select o_lsh as LSH000, o_dyrq as DYRQ00 from SF_SF_JSDLSH(:j, :k, :c, :n, :m)"));
+            s.Bind(QStringLiteral("j"), settlementNo)
+                .Bind(QStringLiteral("k"), kind)
+                .Bind(QStringLiteral("c"), LoginSession.OperatorId)
+                .Bind(QStringLiteral("n"), LoginSession.OperatorName)
+                .Bind(QStringLiteral("m"), preview ? QStringLiteral("V") : QStringLiteral("D"));
+            s.Open();
+            serial = s.Field(0).AsString();
+            printDate = s.Field(1).AsString();  // the server's date, as the serial's row has it
+            s.Close();
+        });
+        // 5, 7, 8
+        const TemplateOutput out = OutputTemplateDocument(std::move(doc), P.MZJSD0,
+                                                          SettlementStatementMemos(kind, row, total, items, serial, printDate));
+        if (out == TemplateOutput::Printed)
+            dm().RunShortTransaction([&](DbQuery& s) {
+                s.SetSql(QStringLiteral("select SF_SF_JSDDY(:l)"));
+                s.Bind(QStringLiteral("l"), serial.toLongLong());
+                s.Open();
+                s.Close();
+            });
+        done = out != TemplateOutput::Nothing;
     });
-    // 2, 4, 5, 7, 8
-    return RunTemplateDocument(StTemplateName(), QStringLiteral("[门诊医疗费用结算单]模板不存在，请和管理员联系！"),
-                               LoginIniSettings.InvoicePrinter, P.MZJSD0,
-                               SettlementStatementMemos(kind, row, total, items, serial));
+    return done;
 }
 
 ReportDocument SettlementStatementDefaultTemplate() {
