@@ -28,11 +28,9 @@ int main(int argc, char** argv) {
     const int rounds = BenchArg(args, "--rounds", 30);
     BenchCluster cluster(QStringLiteral("kv_listbench"), 54363, true);
     if (!cluster.ok()) return 1;
-    DbParams params = DbParams::fromServerName(cluster.serverName());
-    params.user = QStringLiteral("postgres");
     TfrmDB db;
     try {
-        db.ConnectMain(params);
+        db.ConnectMain(cluster.params());
     } catch (const EDatabaseError& e) {
         std::printf("database: %s\n", qPrintable(e.message()));
         return 1;

@@ -236,7 +236,7 @@ TEST(DayListBlanks, ABlankAfterEveryElevenOrTwelveCharacters) {
         {"", 11, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(InsertBreakBlanks(c.in, c.every), c.out) << c.in.toStdString();
-    // on the form: name and specification at 11, the national code at 12; the handlers can go
+    // on the form: name and size (规格) at 11, the national code at 12; the handlers can go
     ReportRows items(kItemFields);
     QVariantList row = Item("20261201", 7, "张三", 1);
     row[4] = "复方甘草口服溶液一号瓶复方甘草口服溶液一号瓶甲";  // 23 characters

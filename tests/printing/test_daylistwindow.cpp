@@ -2,7 +2,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/daylists/daylistprint.h"
-#include "printing/daylists/daylistspecial.h"
+#include "printing/daylists/daylistbyvisit.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
 #include "foundation/db/dbconnection.h"
@@ -647,7 +647,7 @@ TEST_F(DayListWindow, SpecialWindowSearchesAndPrintsItsVisit) {
     w->edICKH00->setText("DLK98301");
     w->QueryVisitsNow();  // a search of its own (Enter, the reader) uses the card
     EXPECT_EQ(w->Visits().size(), 2);
-    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) w->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistspecial.png");
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) w->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistbyvisit.png");
     w->edEndCZRQ->setDate(QDate(2025, 2, 1));
     DialogHook::clear();
     w->BtnQueryClick();

@@ -1,4 +1,4 @@
-#include "printing/daylists/daylistspecial.h"
+#include "printing/daylists/daylistbyvisit.h"
 
 #include "cards/cardcheck.h"
 #include "cards/cardinput.h"
