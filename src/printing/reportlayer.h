@@ -86,7 +86,8 @@ struct ReportPage {
 // is a detail). Objects lie in millimetres from the band's top; their texts may hold
 //   [SET.FIELD]            the field of the current row of data set SET
 //   [SUM(SET.FIELD)]       the sum of the field over the rows the footer closes
-//   [...:0.00]             with a mask: "0.00" two decimals, "年月日" a yyyymmdd text as 2025年03月01日
+//   [...:0.00]             with a mask: "0.00" two decimals, "%" a fraction as a percentage (0.2 as
+//                          20%), "年月日" a yyyymmdd text as 2025年03月01日
 // Field names compare without regard to case.
 struct ReportDataBand {
     enum Kind : quint8 { Data, Footer };

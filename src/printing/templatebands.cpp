@@ -22,6 +22,10 @@ const QRegularExpression& RefPattern() {
 QString Masked(const QString& value, const QString& mask) {
     const QString m = mask.trimmed();
     if (m == u"0.00") return Money::parse(value).toString(2);
+    if (m == u"%") {
+        if (value.trimmed().isEmpty()) return {};
+        return Quantity::fromUnits(Quantity::parse(value).units() * 100).toString() + u'%';
+    }
     if (m == u"年月日") {
         const QString d = value.trimmed();
         if (d.size() < 8) return d;

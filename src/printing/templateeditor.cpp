@@ -66,9 +66,9 @@ TfrmReportTemplateEditor::TfrmReportTemplateEditor(const QString& fileName, QWid
     TreeLayout->setObjectName(QStringLiteral("TreeLayout"));
     TreeLayout->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("类型/数据集"), QStringLiteral("文本"), QStringLiteral("位置(mm)")});
     TreeLayout->header()->setSectionResizeMode(QHeaderView::Interactive);
-    TreeLayout->setColumnWidth(0, 150);
-    TreeLayout->setColumnWidth(1, 130);
-    TreeLayout->setColumnWidth(2, 190);
+    TreeLayout->setColumnWidth(0, 130);
+    TreeLayout->setColumnWidth(1, 110);
+    TreeLayout->setColumnWidth(2, 170);
     ll->addWidget(TreeLayout, 1);
 
     auto* box = new QGroupBox(QStringLiteral("对象"), left);
@@ -114,6 +114,7 @@ TfrmReportTemplateEditor::TfrmReportTemplateEditor(const QString& fileName, QWid
     scroll->setWidgetResizable(true);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setSizes({380, 480});
 
     auto* bar = new QHBoxLayout;
     BtnCheck = new QPushButton(QStringLiteral("检查(&C)"), this);
@@ -217,7 +218,7 @@ void TfrmReportTemplateEditor::drawLayout() {
         mark.penMm = 0.4;
         view.pages[0].ops << mark;
     }
-    ImgLayout->setPixmap(QPixmap::fromImage(view.pageImage(0, 90)));
+    ImgLayout->setPixmap(QPixmap::fromImage(view.pageImage(0, 55)));  // the whole width of the page in view
 }
 
 ReportOp* TfrmReportTemplateEditor::selected() {

@@ -430,6 +430,13 @@ TEST_F(DayListTemplate, EditorChangesWhatThePrintReads) {
     EXPECT_EQ(Texts(shown_[0], 0, "Memo17"), QStringList{"演示人民医院门诊费用日清单"});
     // the patient's name caption changed and moved down 2 mm
     ed->SelectObjectNamed("MemoXM");
+    if (!qEnvironmentVariableIsEmpty("KAVREL_PRINT_OUT")) {  // to be looked at
+        ed->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/template_editor.png");
+        w.grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylist_window.png");
+        TempFolder out;
+        shown_[0].writePdf(out.file("fyqd_all.pdf"));
+        KeepForLooking(out.file("fyqd_all.pdf"));
+    }
     const double top = ed->EdTop->value();
     ed->EdText->setText("病人姓名:[MZBRXX.XM0000]");
     ed->EdTop->setValue(top + 2);

@@ -197,7 +197,7 @@ struct Col {
 const Col kCols[] = {
     {15, 22, "编码", "GJBM00", "", false},    {37, 53, "名称", "XMMC00", "", false},    {90, 24, "规格", "XMGG00", "", false},
     {114, 10, "单位", "XMDW00", "", false},   {124, 21, "单价", "XMDJ00", "", true},    {145, 14, "数量", "XMSL00", "", true},
-    {159, 20, "金额", "HJJE00", "0.00", true}, {180, 15, "自付比例", "ZFBL00", "", true},
+    {159, 20, "金额", "HJJE00", "0.00", true}, {180, 15, "自付比例", "ZFBL00", "%", true},
 };
 
 ReportDataBand Heads(const QString& name, double top) {
