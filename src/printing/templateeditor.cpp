@@ -3,6 +3,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
 
+#include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -307,4 +308,12 @@ bool TfrmReportTemplateEditor::BtnSaveClick() {
     modified_ = false;
     MemoCheck->setPlainText(QStringLiteral("模板已保存：") + FileName);
     return true;
+}
+
+void TfrmReportTemplateEditor::closeEvent(QCloseEvent* event) {
+    if (modified_ && AskYesNo(QStringLiteral("模板已修改，是否保存？"), QStringLiteral("提示")) && !BtnSaveClick()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

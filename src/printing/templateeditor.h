@@ -51,6 +51,10 @@ public:
     ReportDocument Doc;
     QString FileName;
 
+protected:
+    // A changed template not saved: asks whether to save it; a failed save keeps the editor open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void fillTree();
     void drawLayout();

@@ -453,7 +453,14 @@ TEST_F(DayListTemplate, EditorChangesWhatThePrintReads) {
     QTest::mouseClick(ed->BtnSave, Qt::LeftButton);
     EXPECT_TRUE(ed->MemoCheck->toPlainText().startsWith("模板已保存")) << ed->MemoCheck->toPlainText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(file + ".new"));
+    // a change left unsaved is asked about on closing; No leaves the file as saved
+    ed->SelectObjectNamed("MemoXB");
+    ed->EdText->setText("不保存");
+    QTest::mouseClick(ed->BtnApply, Qt::LeftButton);
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
     QTest::mouseClick(ed->BtnClose, Qt::LeftButton);
+    EXPECT_EQ(DialogHook::shown().size(), 1);
     shown_.clear();
     w.SetCurrentList(0);
     w.btnPrintZYRQDClick();
@@ -461,6 +468,7 @@ TEST_F(DayListTemplate, EditorChangesWhatThePrintReads) {
     const QList<ReportOp> xm = shown_[0].textsNamed(0, "MemoXM");
     ASSERT_EQ(xm.size(), 1);
     EXPECT_EQ(xm[0].text, "病人姓名:模板甲");
+    EXPECT_EQ(Texts(shown_[0], 0, "MemoXB"), QStringList{"性别:男"});
     EXPECT_NEAR(xm[0].rect.top(), DayListDefaultTemplate().bandsTopMm + top + 2, 1e-6);
 }
 
