@@ -149,6 +149,7 @@ struct Filler {
     }
 
     void run(const ReportDataBand& b, bool topLevel) {
+        if (!set(b.dataset)) return;  // an unchecked template: a band without its set prints nothing
         const QList<int> rows = rowsOf(b);
         const QString key = set(b.dataset)->name.toUpper();
         const int saved = current.value(key, -1);

@@ -300,6 +300,21 @@ TEST_F(DayListTemplate, PrintAllPrintsEveryListWithItsItems) {
     }
 }
 
+// Two lists of one day and visit charged under two names: each list prints its own items only.
+TEST_F(DayListTemplate, ListsDifferingOnlyInNameKeepTheirItems) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0, HJJE00) values"
+                 " (9835105, 98351, 983511, 'G98351', '20250402', '11:00:00', '模板甲婴', '模板收费员', 6.00);"
+                 "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00) values"
+                 " (9835105, 1, null, '换药', '', '次', 6, 1, 6.00, 1, 6.00)");
+    auto p = MakeDayListPrint(DayListPrintKind::All, {}, BuildDayListConditions(April()));
+    ASSERT_TRUE(p->refusal.isEmpty()) << p->refusal.toStdString();
+    ASSERT_EQ(p->pages.pageCount(), 4);
+    QStringList pages;
+    for (int pg = 0; pg < 4; ++pg) pages << Texts(p->pages, pg, "MemoXM").join("") + "=" + ItemLines(p->pages, pg).join(",");
+    EXPECT_TRUE(pages.contains("姓名:模板甲=" + Sorted({"阿莫西林胶囊 2 25.00", "注射费 1 3.00"}).join(","))) << pages.join("|").toStdString();
+    EXPECT_TRUE(pages.contains("姓名:模板甲婴=换药 1 6.00")) << pages.join("|").toStdString();
+}
+
 // The summary: one head over the period, the period's items summed.
 TEST_F(DayListTemplate, SummaryPrintsThePeriod) {
     auto p = MakeDayListSummary(ListOf(98351, "20250402"), QDate(2025, 4, 1), QDate(2025, 4, 3));
@@ -312,6 +327,11 @@ TEST_F(DayListTemplate, SummaryPrintsThePeriod) {
     EXPECT_EQ(Texts(doc, 0, "MemoRQ"), QStringList{"日期:2025年04月02日 至 2025年04月03日"});
     EXPECT_EQ(ItemLines(doc, 0), Sorted({"阿莫西林胶囊 2 25.00", "注射费 1 3.00", "血常规 1 7.00"}));
     EXPECT_EQ(Texts(doc, 0, "MemoHJJE"), QStringList{"35.00"});
+    if (!qEnvironmentVariableIsEmpty("KAVREL_PRINT_OUT")) {
+        TempFolder out;
+        doc.writePdf(out.file("fyqd_summary.pdf"));
+        KeepForLooking(out.file("fyqd_summary.pdf"));
+    }
 }
 
 // A missing template shows its box and nothing goes out; a template naming an unknown column is

@@ -232,7 +232,10 @@ ReportPage FixedPage(const char* operatorObject) {
     ReportPage page;
     page.ops << d.text(QStringLiteral("Memo17"), kL, 10, kR - kL, QStringLiteral("Memo17"), 16, Qt::AlignCenter, 9);
     page.ops << Designer::line(kL, 281, kR, 281);
-    page.ops << d.text(QString::fromLatin1(operatorObject), kL, 282, 70, QString::fromLatin1(operatorObject));
+    // the summary's object takes the bare name: its caption stands before it
+    const bool bare = QLatin1String(operatorObject) == QLatin1String("M_czy");
+    if (bare) page.ops << d.text(QStringLiteral("MemoCZY"), kL, 282, 14, QStringLiteral("操作员:"));
+    page.ops << d.text(QString::fromLatin1(operatorObject), bare ? kL + 13 : kL, 282, 70, QString::fromLatin1(operatorObject));
     ReportOp no = d.text(QStringLiteral("MemoPage"), 125, 282, kR - 125, QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9,
                          Qt::AlignRight | Qt::AlignVCenter);
     no.flags |= ReportOp::PageVars;
