@@ -102,7 +102,12 @@ TEST(DayListTemplateFiles, TheShippedTemplatesAreTheDefaults) {
             EXPECT_EQ(doc.bands[b].name, def.bands[b].name);
             EXPECT_EQ(doc.bands[b].dataset, def.bands[b].dataset);
             EXPECT_EQ(doc.bands[b].master, def.bands[b].master);
-            EXPECT_EQ(doc.bands[b].ops.size(), def.bands[b].ops.size());
+            ASSERT_EQ(doc.bands[b].ops.size(), def.bands[b].ops.size());
+            for (int i = 0; i < doc.bands[b].ops.size(); ++i) {  // the same objects at the same places
+                EXPECT_EQ(doc.bands[b].ops[i].name, def.bands[b].ops[i].name);
+                EXPECT_EQ(doc.bands[b].ops[i].text, def.bands[b].ops[i].text);
+                EXPECT_EQ(doc.bands[b].ops[i].rect, def.bands[b].ops[i].rect) << doc.bands[b].ops[i].name.toStdString();
+            }
         }
         EXPECT_EQ(doc.bandsTopMm, def.bandsTopMm);
         EXPECT_EQ(doc.bandsBottomMm, def.bandsBottomMm);
@@ -165,6 +170,41 @@ TEST(DayListTemplateFill, AListAPageAndItsHeadOnEveryPage) {
     EXPECT_EQ(Texts(doc, 1, "MemoHJJE"), QStringList{"77.50"});
     EXPECT_EQ(Texts(doc, 0, "XMMC00").size() + Texts(doc, 1, "XMMC00").size(), 63);
     EXPECT_EQ(doc.resolvedText(doc.textsNamed(1, "MemoPage").first(), 1), "第 2 页 共 3 页");
+}
+
+// A long patient name (23 characters), a long record and visit number print whole on both shipped
+// templates: each head text fits its box, and no two boxes of a line overlap.
+TEST(DayListTemplateFill, LongNamesPrintWhole) {
+    const QString name = QString(23, QChar(0x5F20));  // 张 x 23
+    QList<TemplateDataSet> lists = TwoLists();
+    lists[0].rows[0] = {"20261201", "7001", QString(30, u'G'), name, "男", QString(20, u'B'), "20261201", "17.50", "3.50", "91"};
+    lists[1].rows[0][3] = lists[0].rows[0][3];  // its items stay under it
+    TemplateDataSet summary{QStringLiteral("MZBRXX"),
+                            {"XM0000", "XB0000", "BRBLH0", "CZYXM0", "HJJE00", "MAXRQ0", "MINRQ0", "ZFJE00", "FBBH00", "QDHZYH"},
+                            {{name, "男", QString(20, u'B'), "收费员甲", "17.50", "20261203", "20261201", "3.50", "2", "x"}},
+                            {},
+                            {}};
+    TemplateDataSet items = lists[1];
+    items.master = "MZBRXX";
+    items.keys.clear();
+    const std::pair<const char*, ReportDocument> docs[] = {
+        {"day list", FillTemplateBands(DayListDefaultTemplate(), lists)},
+        {"summary", FillTemplateBands(DayListSummaryDefaultTemplate(), {summary, items})}};
+    for (const auto& [what, doc] : docs) {
+        SCOPED_TRACE(what);
+        QList<ReportOp> head;
+        for (const char* n : {"MemoXM", "MemoXB", "MemoBLH", "MemoQDH", "MemoRQ", "MemoMZH"})
+            if (const QList<ReportOp> ops = doc.textsNamed(0, QString::fromLatin1(n)); !ops.isEmpty()) head << ops.first();
+        ASSERT_GE(head.size(), 4);
+        EXPECT_TRUE(head.first().text.contains(name));
+        for (const ReportOp& op : head) {
+            EXPECT_LE(ReportTextWidthMm(op.text, op.font), op.rect.width() + 1e-6) << op.name.toStdString();
+            for (const ReportOp& other : head)
+                if (&other != &op) {
+                    EXPECT_FALSE(op.rect.intersects(other.rect)) << op.name.toStdString() << " " << other.name.toStdString();
+                }
+        }
+    }
 }
 
 // A template naming what the print does not give is refused before anything is filled, and says
@@ -298,6 +338,18 @@ TEST_F(DayListTemplate, PrintAllPrintsEveryListWithItsItems) {
         EXPECT_EQ(Texts(doc, pg, "MemoHJJE"), sums[pg]) << pg;
         EXPECT_EQ(ItemLines(doc, pg), lines[pg]) << pg;
     }
+}
+
+// A list gone since the query (its fee documents refunded away) is refused as on the other layouts,
+// not previewed as an empty page.
+TEST_F(DayListTemplate, AListGoneSinceTheQueryPrintsNothing) {
+    const QVariantMap list = ListOf(98352, "20250402");
+    ASSERT_FALSE(list.isEmpty());
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 9835103; delete from SF_BRFY00 where DJH000 = 9835103");
+    DialogHook::clear();
+    OutputDayListPrint(*MakeDayListPrint(DayListPrintKind::Single, list, {}));
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:系统没有查找到满足条件的记录!"});
+    EXPECT_TRUE(shown_.isEmpty());
 }
 
 // Two lists of one day and visit charged under two names: each list prints its own items only.

@@ -259,6 +259,11 @@ void MakeTemplatePrint(TDayListPrint& p, DayListTemplateKind kind, const QVarian
         return;
     }
     const QList<TemplateDataSet> sets = ReadDayListTemplateSets(kind, list, c, from, to);
+    // a list gone since the query (its fees refunded) prints no empty page, as on the other layouts
+    if (kind == DayListTemplateKind::Single && (sets.isEmpty() || sets.first().rows.isEmpty())) {
+        p.refusal = QStringLiteral("系统没有查找到满足条件的记录!");
+        return;
+    }
     const QString fault = DayListTemplateFault(kind, tpl, sets);
     if (!fault.isEmpty()) {
         p.refusal = QStringLiteral("打印模板[%1]与打印的数据不符：%2。清单未打印。").arg(file, fault);

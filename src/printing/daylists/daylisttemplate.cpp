@@ -258,8 +258,9 @@ ReportDocument DefaultTemplate(const QString& title, const char* operatorObject,
     master.heightMm = 18;
     master.newPage = pagePerList;
     master.reprint = true;  // the head again atop a page the items run onto
-    master.ops << d.text(QStringLiteral("MemoXM"), kL, 1, 50, QStringLiteral("姓名:[MZBRXX.XM0000]"))
-               << d.text(QStringLiteral("MemoXB"), 65, 1, 22, QStringLiteral("性别:[MZBRXX.XB0000]"));
+    // room for a name of 23 characters
+    master.ops << d.text(QStringLiteral("MemoXM"), kL, 1, 90, QStringLiteral("姓名:[MZBRXX.XM0000]"))
+               << d.text(QStringLiteral("MemoXB"), 105, 1, 22, QStringLiteral("性别:[MZBRXX.XB0000]"));
     master.ops << headOps;
     doc.bands << master << ItemBand();
     ReportDataBand footer;
@@ -281,18 +282,17 @@ ReportDocument DayListDefaultTemplate() {
     Designer d;
     // one list a page
     return DefaultTemplate(QStringLiteral("门诊费用日清单"), "MemoCZYXM",
-                           {d.text(QStringLiteral("MemoBLH"), 87, 1, 50, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
-                            d.text(QStringLiteral("MemoQDH"), 137, 1, kR - 137, QStringLiteral("清单号:[MZBRXX.QDH000]"), 9,
-                                   Qt::AlignRight | Qt::AlignVCenter),
-                            d.text(QStringLiteral("MemoRQ"), kL, 6.5, 60, QStringLiteral("日期:[MZBRXX.CZRQ00:年月日]")),
-                            d.text(QStringLiteral("MemoMZH"), 87, 6.5, kR - 87, QStringLiteral("门诊号:[MZBRXX.MZH000]"))},
+                           {d.text(QStringLiteral("MemoBLH"), 127, 1, kR - 127, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
+                            d.text(QStringLiteral("MemoRQ"), kL, 6.5, 50, QStringLiteral("日期:[MZBRXX.CZRQ00:年月日]")),
+                            d.text(QStringLiteral("MemoQDH"), 65, 6.5, 50, QStringLiteral("清单号:[MZBRXX.QDH000]")),
+                            d.text(QStringLiteral("MemoMZH"), 115, 6.5, kR - 115, QStringLiteral("门诊号:[MZBRXX.MZH000]"))},
                            QStringLiteral("[SUM(MZQDMX.HJJE00):0.00]"), true);
 }
 
 ReportDocument DayListSummaryDefaultTemplate() {
     Designer d;
     return DefaultTemplate(QStringLiteral("门诊费用汇总清单"), "M_czy",
-                           {d.text(QStringLiteral("MemoBLH"), 87, 1, kR - 87, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
+                           {d.text(QStringLiteral("MemoBLH"), 127, 1, kR - 127, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
                             d.text(QStringLiteral("MemoRQ"), kL, 6.5, kR - kL,
                                    QStringLiteral("日期:[MZBRXX.MINRQ0:年月日] 至 [MZBRXX.MAXRQ0:年月日]"))},
                            QStringLiteral("[MZBRXX.HJJE00:0.00]"), false);
