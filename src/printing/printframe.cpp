@@ -11,6 +11,7 @@
 namespace {
 bool g_previewsHidden = false;
 QString g_templateFolder;
+std::function<void(const ReportDocument&)> g_templateHook;
 
 bool isDataLabel(const ReportItem& item) {
     return item.name.startsWith(QLatin1String("qrlb"), Qt::CaseInsensitive) ||
@@ -88,6 +89,7 @@ TemplateOutput OutputTemplateDocument(ReportDocument doc, const QString& preview
     for (ReportPage& page : doc.pages)
         for (ReportOp& op : page.ops)
             if (const auto it = memos.constFind(op.name); it != memos.constEnd()) op.text = *it;
+    if (g_templateHook) g_templateHook(doc);
     if (!PreviewFlagSaysPreview(previewFlag)) return PrintReportDocument(doc, QString()) ? TemplateOutput::Printed : TemplateOutput::Nothing;
     auto* preview = new TFormRpPreview;  // modal (kind "9"): gone when ShowPreview returns
     preview->DocumentKind = QStringLiteral("9");
@@ -110,6 +112,8 @@ bool RunTemplateDocument(const QString& fileName, const QString& missingText, co
     });
     return done;
 }
+
+void SetTemplateOutputHook(std::function<void(const ReportDocument&)> hook) { g_templateHook = std::move(hook); }
 
 ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize, bool bold) {
     ReportOp op;

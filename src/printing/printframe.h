@@ -63,5 +63,8 @@ bool RunTemplateDocument(const QString& fileName, const QString& missingText, co
 bool LoadTemplateDocument(const QString& fileName, const QString& missingText, ReportDocument& doc);
 enum class TemplateOutput { Nothing, Previewed, Printed };
 TemplateOutput OutputTemplateDocument(ReportDocument doc, const QString& previewFlag, const QMap<QString, QString>& memos);
+// Tests: sees every template document as it goes out, after its texts are filled; an exception
+// thrown there goes on to the caller.
+void SetTemplateOutputHook(std::function<void(const ReportDocument&)> hook);
 // A named 宋体 text of a default template page (the names are what RunTemplateDocument fills).
 ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize = 11, bool bold = false);

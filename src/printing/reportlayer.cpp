@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,8 @@ constexpr int kMaxTextColumn = 1000;
 constexpr double kLayoutDpi = 720;  // layout measures: fine enough that rounding never shows
 constexpr double kMmPerInch = 25.4;
 constexpr quint32 kReportFileMagic = 0x4B565250;  // "KVRP"
-constexpr qint32 kReportFileVersion = 1;
+constexpr qint32 kReportFileVersion = 1;       // pages only
+constexpr qint32 kReportFileBandsVersion = 2;  // pages and data bands
 
 const QString kMonoCjk = QStringLiteral("WenQuanYi Zen Hei Mono");
 const QString kPropCjk = QStringLiteral("WenQuanYi Zen Hei");
@@ -291,20 +293,59 @@ QDataStream& operator>>(QDataStream& s, ReportFontSpec& f) {
 
 }  // namespace
 
+namespace {
+
+void WriteOp(QDataStream& s, const ReportOp& op) {
+    s << quint8(op.kind) << op.rect << op.text << op.name << op.font << qint32(op.align) << op.flags << op.penMm << op.pen
+      << op.fill << op.image;
+}
+
+void WriteOps(QDataStream& s, const QList<ReportOp>& ops) {
+    s << qint32(ops.size());
+    for (const ReportOp& op : ops) WriteOp(s, op);
+}
+
+bool ReadOps(QDataStream& s, QList<ReportOp>& ops) {
+    qint32 n = 0;
+    s >> n;
+    if (n < 0) return false;
+    for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        ReportOp op;
+        quint8 kind = 0;
+        qint32 align = 0;
+        s >> kind >> op.rect >> op.text >> op.name >> op.font >> align >> op.flags >> op.penMm >> op.pen >> op.fill >>
+            op.image;
+        op.kind = static_cast<ReportOp::Kind>(kind);
+        op.align = align;
+        ops << op;
+    }
+    return s.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
 bool ReportDocument::save(const QString& fileName) const {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
     QDataStream s(&file);
     s.setVersion(QDataStream::Qt_6_4);
-    s << kReportFileMagic << kReportFileVersion << title << qint32(pages.size());
+    s << kReportFileMagic << (bands.isEmpty() ? kReportFileVersion : kReportFileBandsVersion) << title << qint32(pages.size());
     for (const ReportPage& p : pages) {
-        s << p.widthMm << p.heightMm << qint32(p.ops.size());
-        for (const ReportOp& op : p.ops)
-            s << quint8(op.kind) << op.rect << op.text << op.name << op.font << qint32(op.align) << op.flags
-              << op.penMm << op.pen << op.fill << op.image;
+        s << p.widthMm << p.heightMm;
+        WriteOps(s, p.ops);
     }
-    file.close();
-    return s.status() == QDataStream::Ok && file.error() == QFile::NoError;
+    if (!bands.isEmpty()) {
+        s << bandsTopMm << bandsBottomMm << qint32(bands.size());
+        for (const ReportDataBand& b : bands) {
+            s << quint8(b.kind) << b.name << b.dataset << b.master << b.heightMm << b.newPage << b.reprint;
+            WriteOps(s, b.ops);
+        }
+    }
+    if (s.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool ReportDocument::load(const QString& fileName) {
@@ -316,27 +357,37 @@ bool ReportDocument::load(const QString& fileName) {
     qint32 version = 0, count = 0;
     QString t;
     s >> magic >> version >> t >> count;
-    if (magic != kReportFileMagic || version != kReportFileVersion || count < 0) return false;
+    if (magic != kReportFileMagic || (version != kReportFileVersion && version != kReportFileBandsVersion) || count < 0)
+        return false;
     QList<ReportPage> loaded;
     for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         ReportPage p;
-        qint32 n = 0;
-        s >> p.widthMm >> p.heightMm >> n;
-        for (qint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
-            ReportOp op;
-            quint8 kind = 0;
-            qint32 align = 0;
-            s >> kind >> op.rect >> op.text >> op.name >> op.font >> align >> op.flags >> op.penMm >> op.pen >>
-                op.fill >> op.image;
-            op.kind = static_cast<ReportOp::Kind>(kind);
-            op.align = align;
-            p.ops << op;
-        }
+        s >> p.widthMm >> p.heightMm;
+        if (!ReadOps(s, p.ops)) return false;
         loaded << p;
     }
     if (s.status() != QDataStream::Ok) return false;
+    double top = 0, bottom = 0;
+    QList<ReportDataBand> loadedBands;
+    if (version == kReportFileBandsVersion) {
+        qint32 n = 0;
+        s >> top >> bottom >> n;
+        if (n < 0) return false;
+        for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+            ReportDataBand b;
+            quint8 kind = 0;
+            s >> kind >> b.name >> b.dataset >> b.master >> b.heightMm >> b.newPage >> b.reprint;
+            if (kind > ReportDataBand::Footer || !ReadOps(s, b.ops)) return false;
+            b.kind = static_cast<ReportDataBand::Kind>(kind);
+            loadedBands << b;
+        }
+        if (s.status() != QDataStream::Ok) return false;
+    }
     title = t;
     pages = loaded;
+    bandsTopMm = top;
+    bandsBottomMm = bottom;
+    bands = loadedBands;
     finished = true;
     return true;
 }

@@ -78,10 +78,39 @@ struct ReportPage {
     QList<ReportOp> ops;
 };
 
+// A data band of a report template: a strip of objects printed once per row of a named data set,
+// flowing down the pages between bandsTopMm and bandsBottomMm under the fixed objects of the
+// template's first page (which every page repeats). A band with a master is a detail band: it prints
+// the rows of its data set that belong to the master band's current row, under that row. A footer
+// band closes the band named as its master, after that band's last row (per master row when that band
+// is a detail). Objects lie in millimetres from the band's top; their texts may hold
+//   [SET.FIELD]            the field of the current row of data set SET
+//   [SUM(SET.FIELD)]       the sum of the field over the rows the footer closes
+//   [...:0.00]             with a mask: "0.00" two decimals, "%" a fraction as a percentage (0.2 as
+//                          20%), "年月日" a yyyymmdd text as 2025年03月01日
+// Field names compare without regard to case.
+struct ReportDataBand {
+    enum Kind : quint8 { Data, Footer };
+    Kind kind = Data;
+    QString name;            // "MasterData1", "DetailData1", "Footer1"
+    QString dataset;         // data bands: the data set whose rows the band prints
+    QString master;          // detail bands: the master band; footers: the band they close
+    double heightMm = 6;
+    bool newPage = false;    // top-level data bands: each row after the first starts a page
+    bool reprint = false;    // data bands with details: printed again atop a page its details run onto
+    QList<ReportOp> ops;
+};
+
+// The report file ("KVRP"): magic, version, title, the pages with their operations; version 2 adds
+// after the pages the band area (top and bottom in mm) and the data bands with their operations.
+// A file without data bands is written as version 1, as before; both versions are read.
 class ReportDocument {
 public:
     QString title;
     QList<ReportPage> pages;
+    // Templates only: where the data bands flow, and the bands in the order they were laid out.
+    double bandsTopMm = 0, bandsBottomMm = 0;
+    QList<ReportDataBand> bands;
     bool finished = true;  // false while a renderer is still adding pages
 
     int pageCount() const { return static_cast<int>(pages.size()); }
@@ -102,7 +131,8 @@ public:
                const std::function<void(int page, int percent)>& progress = {}) const;
     bool writePdf(const QString& fileName) const;
 
-    // Prepared pages in the system's own file format; load replaces the pages.
+    // Prepared pages in the system's own file format; load replaces the pages. The save writes a
+    // new file beside the old one and renames it over the old, so a failed save leaves the old whole.
     bool save(const QString& fileName) const;
     bool load(const QString& fileName);
 

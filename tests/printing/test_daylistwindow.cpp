@@ -292,7 +292,7 @@ TEST_F(DayListWindow, LayoutsOfTheTwoCommands) {
 }
 
 // The template layouts with their template missing from the folder the prints read: each command's
-// own box, nothing printed; a template that is there is not printed without its data either.
+// own box, nothing printed; a file there that is no template is refused with a box of its own.
 TEST_F(DayListWindow, TemplateLayoutsShowTheirMissingTemplateBoxes) {
     const QString savedFolder = PrintTemplateFolder();
     TempFolder folder;

@@ -1,5 +1,7 @@
 #include "printing/daylists/daylistprint.h"
 
+#include "printing/daylists/daylisttemplate.h"
+
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -92,16 +94,6 @@ QString ItemOrder(DayListFormKind form) {
     }
 }
 
-const QString kListKey = QStringLiteral(
-    " m.QDH000 = :lvQDH000 and m.MZID00 = :lvMZID00 and m.XM0000 = :lvXM0000 and m.GHID00 = :lvGHID00");
-
-DbBinds ListBinds(const QVariantMap& list) {
-    return {{QStringLiteral("lvQDH000"), list.value(QStringLiteral("QDH000")).toString()},
-            {QStringLiteral("lvMZID00"), list.value(QStringLiteral("MZID00")).toString().toLongLong()},
-            {QStringLiteral("lvXM0000"), list.value(QStringLiteral("XM0000")).toString()},
-            {QStringLiteral("lvGHID00"), list.value(QStringLiteral("GHID00")).toString().toLongLong()}};
-}
-
 QString Hospital() { return LoginSession.HospitalName.trimmed(); }
 
 // "账户余额:" and the patient's outpatient prepayment balance, when asked for and the account is there.
@@ -131,15 +123,15 @@ void FillNewFormHeader(ReportForm& f, DayListFormKind form, const QString& title
 void FillSingle(TDayListPrint& p, DbQuery& q, const QVariantMap& key) {
     ReportForm& f = *p.report;
     ReportRows head;
-    Load(q, head, QStringLiteral("select m.* from VW_SF_RQD000 m where") + kListKey,
-         ListBinds(key));
+    Load(q, head, QStringLiteral("select m.* from VW_SF_RQD000 m where") + DayListKeyCondition(),
+         DayListKeyBinds(key));
     head.First();
     if (head.Eof()) {
         p.refusal = QStringLiteral("系统没有查找到满足条件的记录!");
         return;
     }
     auto h = [&](const char* field) { return head.Value(QString::fromLatin1(field)).toString().trimmed(); };
-    Load(q, p.items, ItemSelect(p.form) + QStringLiteral(" where") + kListKey + ItemOrder(p.form), ListBinds(key));
+    Load(q, p.items, ItemSelect(p.form) + QStringLiteral(" where") + DayListKeyCondition() + ItemOrder(p.form), DayListKeyBinds(key));
     const QString balance = BalanceText(q, h("MZID00").toLongLong());
     const QString date = ListDate(h("CZRQ00"));
     const QString total = Amount(h("HJJE00")) + QStringLiteral(" 元");
@@ -250,11 +242,41 @@ void ApplyDayListPage(ReportForm& form, bool margins) {
 }
 
 namespace {
-// The template layouts: a missing file gets its own box. A template that is there cannot be filled
-// yet (the template pages carry no data bands), so nothing prints rather than an empty list.
-QString TemplateRefusal(const QString& file, const QString& missingText) {
-    if (!QFileInfo(FindFileNoCase(PrintTemplateFolder(), file)).isFile()) return missingText;
-    return QStringLiteral("打印模板[%1]的明细数据暂不能填入，清单未打印。").arg(file);
+// The template layouts: a missing file gets its own box, a template the data sets cannot fill a box
+// that says why; otherwise the filled pages with the title and the operator in their objects.
+void MakeTemplatePrint(TDayListPrint& p, DayListTemplateKind kind, const QVariantMap& list, const TDayListConditions& c,
+                       const QDate& from = {}, const QDate& to = {}) {
+    p.templatePrint = true;
+    const QString file = DayListTemplateFile(kind);
+    ReportDocument tpl;
+    const QString path = FindFileNoCase(PrintTemplateFolder(), file);
+    if (!QFileInfo(path).isFile()) {
+        p.refusal = DayListTemplateMissingText(kind);
+        return;
+    }
+    if (!tpl.load(path)) {
+        p.refusal = QStringLiteral("打印模板[%1]不能读取，清单未打印。").arg(file);
+        return;
+    }
+    const QList<TemplateDataSet> sets = ReadDayListTemplateSets(kind, list, c, from, to);
+    // a list gone since the query (its fees refunded) prints no empty page, as on the other layouts
+    if (kind == DayListTemplateKind::Single && (sets.isEmpty() || sets.first().rows.isEmpty())) {
+        p.refusal = QStringLiteral("系统没有查找到满足条件的记录!");
+        return;
+    }
+    const QString fault = DayListTemplateFault(kind, tpl, sets);
+    if (!fault.isEmpty()) {
+        p.refusal = QStringLiteral("打印模板[%1]与打印的数据不符：%2。清单未打印。").arg(file, fault);
+        return;
+    }
+    const QMap<QString, QString> memos = DayListTemplateMemos(kind);
+    auto fill = [&](QList<ReportOp>& ops) {
+        for (ReportOp& op : ops)
+            if (const auto it = memos.constFind(op.name); it != memos.constEnd()) op.text = *it;
+    };
+    if (!tpl.pages.isEmpty()) fill(tpl.pages.first().ops);
+    for (ReportDataBand& b : tpl.bands) fill(b.ops);
+    p.pages = FillTemplateBands(tpl, sets);
 }
 }  // namespace
 
@@ -266,9 +288,8 @@ std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVa
     const QString mzrqd0 = LoadedParameters.MZRQD0.trimmed();
     p->direct = kind == DayListPrintKind::Single ? mzrqd0 == u"1" : mzrqd0 == u"Y";
     if (p->layout == u"FYQD") {
-        p->refusal = TemplateRefusal(QStringLiteral("MZFYRQD.fr3"), kind == DayListPrintKind::Single
-                                                                      ? QStringLiteral("门诊日清单打印模板不存在，请和管理员联系！")
-                                                                      : QStringLiteral("门诊费用日清单打印模板不存在，请和管理员联系！"));
+        MakeTemplatePrint(*p, kind == DayListPrintKind::Single ? DayListTemplateKind::Single : DayListTemplateKind::All, list,
+                          conditions);
         return p;
     }
     p->form = DayListFormFor(kind, p->layout);
@@ -291,8 +312,12 @@ std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVa
 }
 
 void OutputDayListPrint(TDayListPrint& print) {
-    if (!print.refusal.isEmpty() || !print.report) {
+    if (!print.refusal.isEmpty() || (!print.report && !print.templatePrint)) {
         ShowCaptionedBox(QStringLiteral("提示"), print.refusal, IconInformation);
+        return;
+    }
+    if (print.templatePrint) {  // the template layouts always show their pages first
+        OutputTemplateDocument(print.pages, QStringLiteral("N"), {});
         return;
     }
     if (print.direct) {
@@ -366,7 +391,7 @@ std::unique_ptr<TDayListPrint> MakeDayListSummary(const QVariantMap& list, const
     bool templatePrint = false;
     p->form = DayListSummaryForm(p->layout, templatePrint);
     if (templatePrint) {
-        p->refusal = TemplateRefusal(QStringLiteral("门诊汇总清单.fr3"), QStringLiteral("[门诊汇总清单.fr3]打印模板不存在，请和管理员联系！"));
+        MakeTemplatePrint(*p, DayListTemplateKind::Summary, list, {}, from, to);
         return p;
     }
     p->report = MakeDayListForm(p->form, {nullptr, nullptr, &p->items, {}});

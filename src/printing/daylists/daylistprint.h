@@ -21,6 +21,8 @@ struct TDayListPrint {
     QHash<QString, int> categories;  // patient -> category, for the two-column ward form
     bool direct = false;             // print at once, no preview
     QString refusal;                 // set when nothing is to print: the box to show
+    bool templatePrint = false;      // the template layout: `pages` filled from the template
+    ReportDocument pages;
 };
 
 // The form of a layout for a command ("N" and unlisted values: the default forms).

@@ -8,11 +8,18 @@
 #include "foundation/text/money.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/paths.h"
 #include "printing/daylists/daylistprint.h"
+#include "printing/daylists/daylisttemplate.h"
+#include "printing/printframe.h"
+#include "printing/templateeditor.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -249,7 +257,46 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
         PLShowDetailInfo->setVisible(on);
         if (on) LoadListDetail();
     });
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { ListRowChanged(); });
+    AttachRowChange();
+    auto* edit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), this);
+    edit->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(edit, &QShortcut::activated, this, [this] { EditListTemplate(); });
+}
+
+void TfrmMZSF_MZRiQingDanCir::AttachRowChange() {
+    if (!rowChange_) rowChange_ = connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { ListRowChanged(); });
+}
+
+void TfrmMZSF_MZRiQingDanCir::RunListPrint(const std::function<void()>& print) {
+    if (LoadedParameters.SF_RQDZZ0_SETUP0.trimmed() != u"FYQD") return print();
+    struct Reattach {
+        TfrmMZSF_MZRiQingDanCir* w;
+        ~Reattach() { w->AttachRowChange(); }
+    } reattach{this};
+    disconnect(rowChange_);
+    rowChange_ = {};
+    print();
+}
+
+void TfrmMZSF_MZRiQingDanCir::EditListTemplate() {
+    const QString folder = PrintTemplateFolder();
+    const QString path = FindFileNoCase(folder, QString::fromUtf8(kDayListTemplate));
+    if (!QFileInfo(path).isFile()) {
+        ShowCaptionedBox(QStringLiteral("提示"),
+                         QStringLiteral("系统找不到程序目录 ") + QDir::toNativeSeparators(folder) +
+                             QStringLiteral(" 下的 MZFYRQD.fr3 文件，请确认是否存在该文件！"),
+                         IconInformation);
+        return;
+    }
+    auto* editor = new TfrmReportTemplateEditor(path, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->Provided = [] { return DayListTemplateFields(DayListTemplateKind::All); };
+    editor->RequiredObjects = DayListTemplateObjects(DayListTemplateKind::All);
+    editor->PreviewData = [this] {
+        return lists_.isEmpty() ? QList<TemplateDataSet>() : ReadDayListTemplateSets(DayListTemplateKind::All, {}, conditions_);
+    };
+    editor->PreviewMemos = DayListTemplateMemos(DayListTemplateKind::All);
+    editor->show();
 }
 
 void TfrmMZSF_MZRiQingDanCir::showEvent(QShowEvent* event) {
@@ -325,14 +372,18 @@ void TfrmMZSF_MZRiQingDanCir::BitBtn1Click() {
 void TfrmMZSF_MZRiQingDanCir::btnPrintZYRQDClick() {
     const int row = CurrentList();
     if (row < 0) return;
-    auto print = MakeDayListPrint(DayListPrintKind::Single, lists_[row], conditions_);
-    OutputDayListPrint(*print);
+    RunListPrint([&] {
+        auto print = MakeDayListPrint(DayListPrintKind::Single, lists_[row], conditions_);
+        OutputDayListPrint(*print);
+    });
 }
 
 void TfrmMZSF_MZRiQingDanCir::btnAllClick() {
     if (lists_.isEmpty()) return;
-    auto print = MakeDayListPrint(DayListPrintKind::All, {}, conditions_);
-    OutputDayListPrint(*print);
+    RunListPrint([&] {
+        auto print = MakeDayListPrint(DayListPrintKind::All, {}, conditions_);
+        OutputDayListPrint(*print);
+    });
 }
 
 void TfrmMZSF_MZRiQingDanCir::btnHZPrintClick() {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QDateEdit;
@@ -75,6 +76,10 @@ public:
     void btnPrintZYRQDClick();
     void btnAllClick();
     void btnHZPrintClick();
+    // Ctrl+F12: the template editor on MZFYRQD.fr3 of the folder the prints read.
+    void EditListTemplate();
+    // False while a template print runs: moving through its lists must not reload the detail.
+    bool RowChangeAttached() const { return bool(rowChange_); }
 
     const QList<QVariantMap>& Lists() const { return lists_; }
     const QList<QVariantMap>& Items() const { return items_; }
@@ -107,6 +112,11 @@ protected:
 private:
     void FillLists();
     void ListRowChanged();
+    void AttachRowChange();
+    // Runs a print with the row-change handler detached for the template layout, attached again on
+    // every way out.
+    void RunListPrint(const std::function<void()>& print);
+    QMetaObject::Connection rowChange_;
     TDayListSearch Search() const;
     bool shown_ = false;
     QList<QVariantMap> lists_, items_;
