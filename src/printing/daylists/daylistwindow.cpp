@@ -125,7 +125,10 @@ TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
     AddPrefix(c, QStringLiteral("v.BRBLH0"), s.recordNo.trimmed(), QStringLiteral("blh"));
     AddPrefix(c, QStringLiteral("v.CZYXM0"), s.operatorName.trimmed(), QStringLiteral("czy"));
     if (!s.cardNo.trimmed().isEmpty()) {
-        c.where += QStringLiteral(" and v.MZID00 in (select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :ickh and k.ZT0000 = '1')");
+        // the card's patients read first: a set the server can look up in the view's fee documents,
+        // where a join to the card table would sum the whole period before it filters
+        c.where += QStringLiteral(
+            " and v.MZID00 = any (array(select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :ickh and k.ZT0000 = '1'))");
         c.binds.append({QStringLiteral("ickh"), s.cardNo.trimmed()});
     }
     // from the first day up to, not including, the day after the last
