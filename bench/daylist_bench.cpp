@@ -98,18 +98,23 @@ void DayListQueryFigures(const QStringList& args) {
         QString bareWhere;
         DbBinds bareBinds;
     };
-    TDayListSearch byName, byCard;
-    byName.from = byCard.from = today.addDays(-365);
-    byName.to = byCard.to = today.addDays(-1);
+    TDayListSearch byName, byCard, byOperator;
+    byName.from = byCard.from = byOperator.from = today.addDays(-365);
+    byName.to = byCard.to = byOperator.to = today.addDays(-1);
     byName.name = QStringLiteral("病人1234");
     byCard.cardNo = QStringLiteral("KA12340");
-    DbBinds nameBinds = year, cardBinds = year;
+    byOperator.operatorName = QStringLiteral("忙日");
+    DbBinds nameBinds = year, cardBinds = year, operatorBinds = year;
     nameBinds.append({{"lo", byName.name}, {"hi", byName.name + hi}});
     cardBinds.append({"b", 12340});
+    operatorBinds.append({{"lo", byOperator.operatorName}, {"hi", byOperator.operatorName + hi}});
     const Way ways[] = {
         {"RunListQuery, a year, name prefix", byName,
          QStringLiteral("coalesce(f.XM0000, '') ~>=~ :lo and coalesce(f.XM0000, '') ~<~ :hi") + yearRange, nameBinds},
         {"RunListQuery, a year, card", byCard, QStringLiteral("f.BRID00 = :b") + yearRange, cardBinds},
+        // one operator on each of the busy day's lists: the documents' operator is the lists'
+        {"RunListQuery, a year, operator prefix", byOperator,
+         QStringLiteral("f.CZYXM0 ~>=~ :lo and f.CZYXM0 ~<~ :hi") + yearRange, operatorBinds},
     };
     for (const Way& w : ways) {
         int rows = 0, bareRows = 0;

@@ -265,6 +265,30 @@ TEST_F(DayListInputs, PeriodEdges) {
     }
 }
 
+// A list's operator is the largest of its documents' operators: a prefix of it finds the list with
+// every document's total, a prefix of another of its operators does not.
+TEST_F(DayListInputs, OperatorPrefixMatchesTheListsOperator) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0, HJJE00) values"
+                 " (9850103, 98501, 985011, 'G98501', '20250410', '11:00:00', '输入甲', '另一收费员', 1.00)");
+    const struct {
+        const char* prefix;
+        QStringList days;
+        QStringList totals;
+    } cases[] = {{"日清", {"20250410", "20250411"}, {"13.00", "5.00"}}, {"另一", {}, {}}, {"日清收费员", {"20250410", "20250411"}, {"13.00", "5.00"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.prefix);
+        TDayListSearch s = April(10, 11);
+        s.operatorName = QString::fromUtf8(k.prefix);
+        QStringList days, totals;
+        for (const QVariantMap& m : ReadDayLists(BuildDayListConditions(s))) {
+            days << m.value("QDH000").toString();
+            totals << Money::parse(m.value("HJJE00").toString()).toString(2);
+        }
+        EXPECT_EQ(days, k.days);
+        EXPECT_EQ(totals, k.totals);
+    }
+}
+
 // At the window: a page setting that is no number stops each print command with the conversion
 // error shown, and nothing reaches the printer.
 TEST_F(DayListInputs, WindowShowsTheConversionErrorAndPrintsNothing) {
