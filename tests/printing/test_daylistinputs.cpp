@@ -250,6 +250,24 @@ TEST_F(DayListInputs, PeriodEdges) {
         auto all = MakeDayListPrint(DayListPrintKind::All, {}, BuildDayListConditions(April(k.from, k.to)));
         EXPECT_EQ(all->lists.RecordCount(), k.listDays.size());
         EXPECT_EQ(all->listItems.totalRows(), 2 * k.listDays.size());
+        // the period alone: every list of its days with the items of each, as one list shows them
+        TDayListSearch period = April(k.from, k.to);
+        period.name.clear();
+        const TDayListConditions byPeriod = BuildDayListConditions(period);
+        ASSERT_TRUE(byPeriod.periodOnly);
+        all = MakeDayListPrint(DayListPrintKind::All, {}, byPeriod);
+        int items = 0;
+        QStringList lists;
+        for (const QVariantMap& m : ReadDayLists(byPeriod)) {
+            items += int(ReadDayListItems(m).size());
+            lists << m.value("QDHZYH").toString();
+        }
+        QStringList printed;
+        for (all->lists.First(); !all->lists.Eof(); all->lists.Next()) printed << all->lists.Value("QDHZYH").toString();
+        printed.sort(), lists.sort();
+        EXPECT_EQ(printed, lists);
+        EXPECT_EQ(all->listItems.totalRows(), items);
+        EXPECT_GE(lists.size(), k.listDays.size());
         const ReportDocument doc = RenderReport(*MakeDayListSummary(list, QDate(2025, 4, k.from), QDate(2025, 4, k.to))->report);
         EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{QString::fromUtf8(k.summaryTotal)});
         EXPECT_EQ(ItemNames(doc), k.summaryItems);

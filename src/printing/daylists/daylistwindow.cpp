@@ -137,6 +137,7 @@ TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
             " and v.MZID00 = any (array(select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :ickh and k.ZT0000 = '1'))");
         c.binds.append({QStringLiteral("ickh"), s.cardNo.trimmed()});
     }
+    c.periodOnly = c.where.isEmpty();
     // from the first day up to, not including, the day after the last
     c.where += QStringLiteral(" and v.CZRQ00 >= :rq1 and v.CZRQ00 < :rq2");
     c.binds.append({QStringLiteral("rq1"), Day(s.from)});
