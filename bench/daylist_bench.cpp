@@ -178,7 +178,20 @@ void DayListQueryFigures(const QStringList& args) {
                                   " where f.CZRQ00 = :d order by 1, 3, m.DJH000, m.XH0000"),
                    busyBinds);
     });
+    // the same two statements through the data module, their rows not turned into the print's texts
+    const double statementsMs = perRoundMs(rounds, [&] {
+        dataModule.RunReport([&](DbQuery&) {
+            DbConnection& c = dataModule.DBReport;
+            c.execute(QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + busyConditions.where +
+                          QStringLiteral(" order by v.QDH000, v.MZID00, v.GHID00, v.XM0000"),
+                      busyConditions.binds, true);
+            c.execute(QStringLiteral("select m.* from VW_SF_RQDMX0 m where m.QDH000 >= :rq1 and m.QDH000 < :rq2"
+                                     " order by m.QDH000, m.MZID00, m.DJH000, m.XH0000"),
+                      busyConditions.binds, true);
+        });
+    });
     std::printf("print-all of the busy day: %d lists, %d items, %d statements sent\n", printedLists, printedItems, statements);
+    reportRatio("print-all of the busy day: its two statements alone", statementsMs, allBareMs);
     reportFigure("print-all of the busy day: statements sent", statements, "statements");
     reportRatio("print-all of the busy day: reads", allMs, allBareMs);
     bare.close();

@@ -126,9 +126,12 @@ TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
     AddPrefix(c, QStringLiteral("v.CZYXM0"), s.operatorName.trimmed(), QStringLiteral("czy"));
     if (!s.operatorName.trimmed().isEmpty())
         // a list's operator is the largest of its documents', so one of its documents of the period
-        // has the prefix: its patients, found on the operator index, narrow the sums to theirs
+        // has the prefix: the patients and days of those, found on the operator index, narrow the
+        // sums to theirs
         c.where += QStringLiteral(
-            " and v.MZID00 = any (array(select f.BRID00 from SF_BRFY00 f where f.CZYXM0 ~>=~ :czylo"
+            " and v.MZID00 = any (array(select distinct f.BRID00 from SF_BRFY00 f where f.CZYXM0 ~>=~ :czylo"
+            " and f.CZYXM0 ~<~ :czyhi and f.CZRQ00 >= :rq1 and f.CZRQ00 < :rq2))"
+            " and v.CZRQ00 = any (array(select distinct f.CZRQ00 from SF_BRFY00 f where f.CZYXM0 ~>=~ :czylo"
             " and f.CZYXM0 ~<~ :czyhi and f.CZRQ00 >= :rq1 and f.CZRQ00 < :rq2))");
     if (!s.cardNo.trimmed().isEmpty()) {
         // the card's patients read first: a set the server can look up in the view's fee documents,
