@@ -284,7 +284,8 @@ TEST_F(DayListInputs, PeriodEdges) {
 }
 
 // A list's operator is the largest of its documents' operators: a prefix of it finds the list with
-// every document's total, a prefix of another of its operators does not.
+// every document's total, in the query and in print-all; a prefix of another of its operators does
+// not.
 TEST_F(DayListInputs, OperatorPrefixMatchesTheListsOperator) {
     testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0, HJJE00) values"
                  " (9850103, 98501, 985011, 'G98501', '20250410', '11:00:00', '输入甲', '另一收费员', 1.00)");
@@ -304,6 +305,10 @@ TEST_F(DayListInputs, OperatorPrefixMatchesTheListsOperator) {
         }
         EXPECT_EQ(days, k.days);
         EXPECT_EQ(totals, k.totals);
+        // print-all under the same conditions: those lists, each with its items
+        auto all = MakeDayListPrint(DayListPrintKind::All, {}, BuildDayListConditions(s));
+        EXPECT_EQ(all->lists.RecordCount(), k.days.size());
+        EXPECT_EQ(all->listItems.totalRows(), 2 * k.days.size());
     }
 }
 
