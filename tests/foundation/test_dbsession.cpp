@@ -522,6 +522,39 @@ TEST_F(Units, ReportsOnTheMainServerSeeOnlyCommittedRowsAndLeaveTheUnitAlone) {
     EXPECT_EQ(count(), 2);
 }
 
+// A report's statements read one moment: a row another desk commits between them shows only in the
+// next run. A statement that fails ends the run: rolled back, nothing left open on the server.
+TEST_F(Units, AReportReadsOneMomentAndAFailureEndsIt) {
+    insert(1, "committed");
+    ExecSql("Commit");
+    auto countIn = [](DbQuery& q) {
+        q.SetSql("select count(*) from t_units");
+        q.Open();
+        const int n = q.Field(0).AsInteger();
+        q.Close();
+        return n;
+    };
+    int before = -1, after = -1;
+    frmDB->RunReport([&](DbQuery& q) {
+        before = countIn(q);
+        testdb::exec("insert into t_units values (2, 'other desk')");
+        after = countIn(q);
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1) << "the run's second statement read the moment of its first";
+    EXPECT_THROW(frmDB->RunReport([&](DbQuery& q) {
+        countIn(q);
+        q.SetSql("select 1 / (count(*) - count(*)) from t_units");
+        q.Open();
+    }),
+                 EDatabaseError);
+    EXPECT_FALSE(db->DBReport.inTransaction());
+    EXPECT_EQ(serverState(db->DBReport.backendPid()), "idle");
+    int next = -1;
+    frmDB->RunReport([&](DbQuery& q) { next = countIn(q); });
+    EXPECT_EQ(next, 2);
+}
+
 }  // namespace
 
 }  // namespace test_dbsession

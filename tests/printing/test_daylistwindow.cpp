@@ -9,6 +9,7 @@
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
+#include "daylisttestutil.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -71,32 +72,11 @@ QStringList Names(const QList<QVariantMap>& rows, const char* field = "XM0000") 
 
 }  // namespace
 
-class DayListWindow : public DbTest {
+class DayListWindow : public daylisttest::DayListTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        DialogHook::activate();
-        DialogHook::clear();
+        DayListTest::SetUp();
         AddFees();
-        saved_ = LoadedParameters;
-        session_ = LoginSession;
-        TLoadedParameters& p = LoadedParameters;
-        p.SF_USER_PageWidth = "210";
-        p.SF_USER_PageHeigh = "297";
-        p.SF_USER_PageDirect = "0";
-        p.SF_RQDTOPLEFT = {0, 0};
-        p.SF_RQDBOTTOMRIGHT = {0, 0};
-        p.SF_MZRQDSFXSZHYE = "N";
-        p.SF_RQDZFBLSFTXNJYY = "N";
-        p.SF_RQDZZ0_SETUP0 = "N";
-        p.MZRQD0 = "N";
-        LoginSession.OperatorName = "日清收费员";
-        LoginSession.HospitalName = "演示人民医院";
-    }
-    void TearDown() override {
-        LoadedParameters = saved_;
-        LoginSession = session_;
-        DbTest::TearDown();
     }
     // The lists of 1 to 3 March named "日清…", as the window's query finds them.
     static TDayListConditions MarchLists() {
@@ -109,16 +89,9 @@ protected:
             if (m.value("MZID00").toInt() == patient && m.value("QDH000").toString() == day) return m;
         return {};
     }
-    TLoadedParameters saved_;
-    decltype(LoginSession) session_;
 };
 
-QStringList Texts(const ReportDocument& doc, const char* name) {
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const ReportOp& op : doc.textsNamed(p, name)) out << op.text;
-    return out;
-}
+using daylisttest::Texts;
 
 // The typed texts are prefixes of characters: "%", "_" and a quote match only themselves.
 TEST_F(DayListWindow, TypedPrefixesMatchTheirCharacters) {

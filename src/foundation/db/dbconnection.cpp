@@ -559,8 +559,12 @@ void DbConnection::applySessionSettings() {
     }
     // A new session knows none of the old one's prepared statements.
     impl_->prepared.clear();
+    // A read-only unit (a report's run) reads one moment: its header, items and totals agree though
+    // a desk commits between its statements. It waits for no desk's row lock and, writing nothing,
+    // never fails to serialize.
     for (const auto& [name, text] : {std::pair{"kv_sp", kPgSavepointSql}, std::pair{"kv_rl", kPgReleaseSql},
-                                     std::pair{"kv_begin", "BEGIN"}, std::pair{"kv_begin_ro", "BEGIN READ ONLY"}}) {
+                                     std::pair{"kv_begin", "BEGIN"},
+                                     std::pair{"kv_begin_ro", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}}) {
         PgResultPtr r(PQprepare(c, name, text, 0, nullptr));
         if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     }

@@ -182,11 +182,13 @@ void FillAll(TDayListPrint& p, DbQuery& q, const TDayListConditions& c) {
     ReportForm& f = *p.report;
     Load(q, p.lists, QStringLiteral("select v.* from VW_SF_RQD000 v where 1 = 1") + c.where + QStringLiteral(" order by v.QDH000, v.MZID00, v.GHID00, v.XM0000"),
          c.binds);
-    // the items of every list in one query, in list order
-    const QString ofLists = QStringLiteral(
-                                " where exists (select 1 from VW_SF_RQD000 v where v.QDH000 = m.QDH000 and v.MZID00 = m.MZID00"
-                                " and v.XM0000 = m.XM0000 and v.GHID00 = m.GHID00") +
-                            c.where + QStringLiteral(")");
+    // the items of every list in one query, in list order; a period alone selects them by their
+    // day, without summing the lists again
+    const QString ofLists = c.periodOnly ? QStringLiteral(" where m.QDH000 >= :rq1 and m.QDH000 < :rq2")
+                                         : QStringLiteral(
+                                               " where exists (select 1 from VW_SF_RQD000 v where v.QDH000 = m.QDH000 and v.MZID00 = m.MZID00"
+                                               " and v.XM0000 = m.XM0000 and v.GHID00 = m.GHID00") +
+                                               c.where + QStringLiteral(")");
     Load(q, p.listItems, ItemSelect(p.form) + ofLists + ItemOrder(p.form), c.binds);
     if (p.form == DayListFormKind::WardRqdOrfa) {
         q.SetSql(QStringLiteral("select b.BRID00, b.FBBH00 from BM_BRXXB0 b where b.BRID00 in (select v.MZID00 from VW_SF_RQD000 v"

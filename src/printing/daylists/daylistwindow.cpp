@@ -132,10 +132,23 @@ TDayListConditions BuildDayListConditions(const TDayListSearch& s) {
     AddPrefix(c, QStringLiteral("v.XM0000"), s.name.trimmed(), QStringLiteral("xm"));
     AddPrefix(c, QStringLiteral("v.BRBLH0"), s.recordNo.trimmed(), QStringLiteral("blh"));
     AddPrefix(c, QStringLiteral("v.CZYXM0"), s.operatorName.trimmed(), QStringLiteral("czy"));
+    if (!s.operatorName.trimmed().isEmpty())
+        // a list's operator is the largest of its documents', so one of its documents of the period
+        // has the prefix: the patients and days of those, found on the operator index, narrow the
+        // sums to theirs
+        c.where += QStringLiteral(
+            " and v.MZID00 = any (array(select distinct f.BRID00 from SF_BRFY00 f where f.CZYXM0 ~>=~ :czylo"
+            " and f.CZYXM0 ~<~ :czyhi and f.CZRQ00 >= :rq1 and f.CZRQ00 < :rq2))"
+            " and v.CZRQ00 = any (array(select distinct f.CZRQ00 from SF_BRFY00 f where f.CZYXM0 ~>=~ :czylo"
+            " and f.CZYXM0 ~<~ :czyhi and f.CZRQ00 >= :rq1 and f.CZRQ00 < :rq2))");
     if (!s.cardNo.trimmed().isEmpty()) {
-        c.where += QStringLiteral(" and v.MZID00 in (select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :ickh and k.ZT0000 = '1')");
+        // the card's patients read first: a set the server can look up in the view's fee documents,
+        // where a join to the card table would sum the whole period before it filters
+        c.where += QStringLiteral(
+            " and v.MZID00 = any (array(select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :ickh and k.ZT0000 = '1'))");
         c.binds.append({QStringLiteral("ickh"), s.cardNo.trimmed()});
     }
+    c.periodOnly = c.where.isEmpty();
     // from the first day up to, not including, the day after the last
     c.where += QStringLiteral(" and v.CZRQ00 >= :rq1 and v.CZRQ00 < :rq2");
     c.binds.append({QStringLiteral("rq1"), Day(s.from)});

@@ -29,6 +29,7 @@ struct TDayListSearch {
 struct TDayListConditions {
     QString where;  // " and ..." fragments over VW_SF_RQD000 (alias v)
     DbBinds binds;
+    bool periodOnly = false;  // the period (:rq1, :rq2) alone: the lists are those of its days
 };
 
 TDayListConditions BuildDayListConditions(const TDayListSearch& s);
