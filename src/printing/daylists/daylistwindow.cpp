@@ -4,10 +4,12 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/daylists/daylistprint.h"
 #include "shell/windowregistry.h"
 
@@ -262,6 +264,7 @@ void TfrmMZSF_MZRiQingDanCir::showEvent(QShowEvent* event) {
     edFromCZRQ->setDate(today);
     edEndCZRQ->setDate(today);
     edCZYXM->TakeOperatorDefaults(edCZYXM->QueryOption().RecordNumber);
+    SetImeName(edXM, LoadedParameters.HZSRF0);
 }
 
 TDayListSearch TfrmMZSF_MZRiQingDanCir::Search() const {
