@@ -14,6 +14,7 @@
 #include "printing/daylists/daylistwindow.h"
 #include "printing/reportlayer.h"
 #include "shell/mainwindow.h"
+#include "shell/windowregistry.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -378,6 +379,32 @@ TEST_F(DayListInvoice, WindowFromItsActionSearchesAndPrints) {
         EXPECT_FALSE(QFileInfo::exists(out.file("list.pdf")));
         again->close();
     }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The demo's invoiced settlement: a new user finds today's invoice of 日清李二 with the window as it
+// starts (today, the cashier's own name) and prints its list with the ratios of 在职.
+TEST_F(DayListInvoice, TheDemosInvoiceIsFoundAndPrinted) {
+    TWindowRequest request;
+    request.className = "TfrmMZSF_MZFPQingDanTSDY";
+    auto* w = qobject_cast<TfrmMZSF_MZFPQingDanTSDY*>(CreateRegisteredWindow(request));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->edFromCZRQ->setDate(w->edFromCZRQ->date().addDays(-7));  // the demo was made on a day of this week
+    w->edJZDH00->setText("97809000001");
+    w->BtnQuery->click();
+    ASSERT_EQ(w->Invoices().size(), 1);
+    EXPECT_EQ(w->Invoices()[0].value("BRXM00").toString(), "日清李二");
+    EXPECT_EQ(w->edCZY000->text(), "演示收费员");
+    ASSERT_TRUE(w->EcboxYBLB->SelectValue("A|1"));
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) w->grab().save(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistbyinvoice-demo.png");
+    auto p = MakeInvoiceSettlementPrint(w->Invoices()[0], w->EcboxYBLB->CurrentValue());
+    const ReportDocument doc = RenderReport(*p->report);
+    EXPECT_EQ(Texts(doc, "XMDJ00"), (QStringList{"68.0000[0.2000]", "20.0000[0.1000]", "16.3000[0.3000]"}));
+    EXPECT_EQ(Texts(doc, "qrlbSumAmount"), QStringList{"104.30 元"});
+    if (qEnvironmentVariableIsSet("KAVREL_PRINT_OUT")) doc.writePdf(qEnvironmentVariable("KAVREL_PRINT_OUT") + "/daylistbyinvoice-demo.pdf");
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
