@@ -26,8 +26,8 @@ TEST(InputMethod, AnEditAsksForItsNamedInputMethodOnTakingTheFocus) {
     QApplication::setActiveWindow(&window);
     ClearInputMethodSwitches();
 
-    SetImeName(name, "  搜狗拼音输入法 ");
-    EXPECT_EQ(ImeNameOf(name), "搜狗拼音输入法");
+    SetImeName(name, "  演示拼音输入法 ");
+    EXPECT_EQ(ImeNameOf(name), "演示拼音输入法");
     EXPECT_FALSE(name->inputMethodHints() & Qt::ImhPreferLatin);
     EXPECT_TRUE(ImeNameOf(card).isEmpty());
     for (int i = 0; i < 2; ++i) {
@@ -35,7 +35,7 @@ TEST(InputMethod, AnEditAsksForItsNamedInputMethodOnTakingTheFocus) {
         name->setFocus();
         ASSERT_TRUE(name->hasFocus());
     }
-    EXPECT_EQ(InputMethodSwitches(), (QStringList{"edXM:搜狗拼音输入法", "edXM:搜狗拼音输入法"}));
+    EXPECT_EQ(InputMethodSwitches(), (QStringList{"edXM:演示拼音输入法", "edXM:演示拼音输入法"}));
 
     SetImeName(name, "   ");
     ClearInputMethodSwitches();

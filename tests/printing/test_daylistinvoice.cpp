@@ -35,19 +35,19 @@ namespace {
 
 // Settlements 98350001.. of March 2025 with their invoices: 1 for 发票甲 over two fee days, 2 for
 // 发票乙 by another cashier with a registration number of pattern characters, 3 of 发票乙 voided
-// (state "1"), 4 of 发票甲 without fee documents.
+// (state "1"), 4 of 发票甲 without fee documents; 发票乙's card is lost.
 void AddInvoices() {
     testdb::exec(
         "delete from SF_FYMX00 where DJH000 between 9835100 and 9835199;"
         "delete from SF_BRFY00 where DJH000 between 9835100 and 9835199;"
         "delete from SF_PJSYQK where PJH000 between 98350000001 and 98350000009;"
         "delete from SF_JZB000 where JZDH00 between 98350001 and 98350009;"
-        "delete from IC_YHXX00 where ICKH00 = 'DIK98351';"
+        "delete from IC_YHXX00 where ICKH00 in ('DIK98351', 'DIK98352');"
         "delete from BM_BRXXB0 where BRID00 between 98351 and 98352;"
         "delete from BM_YBZFBL where SFXMID between 98351 and 98353; delete from BM_YBBRLB where YBZXLB = 'DIC';"
         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) values"
         " (98351, 'DI0001', '发票甲', '男', '19800101', 3), (98352, 'DI0002  ', '发票乙', '女', '19900202', 1);"
-        "insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) values ('DIK98351', '1', 98351);"
+        "insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) values ('DIK98351', '1', 98351), ('DIK98352', '2', 98352);"
         "insert into SF_BRFY00 (DJH000, BRID00, MZID00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0, HJJE00, JZDH00) values"
         " (9835101, 98351, 983511, 'GH98351', '20250301', '08:00:00', '发票甲', '演示收费员', 15.50, 98350001),"
         " (9835102, 98351, 983511, 'GH98351', '20250302', '09:00:00', '发票甲', '演示收费员', 20.00, 98350001),"
@@ -197,6 +197,7 @@ TEST_F(DayListInvoice, QueryByTypedValues) {
         {"", "", "", "演示%", "", {}},
         {"", "", "", "", "DIK98351", {"1", "4"}},
         {"", "", "", "", "DIK%", {}},
+        {"", "", "", "", "DIK98352", {}},  // a lost card
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.invoice) + "|" + c.record + "|" + c.registration + "|" + c.op + "|" + c.card);
@@ -392,7 +393,10 @@ TEST_F(DayListInvoice, TheDemosInvoiceIsFoundAndPrinted) {
     ASSERT_NE(w, nullptr);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    w->edFromCZRQ->setDate(w->edFromCZRQ->date().addDays(-7));  // the demo was made on a day of this week
+    // the demo's invoice is of the day the database was made, which may lie before today
+    const QDate made = QDate::fromString(testdb::scalar("select FPDYRQ from SF_PJSYQK where PJH000 = 97809000001"), "yyyyMMdd");
+    ASSERT_TRUE(made.isValid());
+    if (made < w->edFromCZRQ->date()) w->edFromCZRQ->setDate(made);
     w->edJZDH00->setText("97809000001");
     w->BtnQuery->click();
     ASSERT_EQ(w->Invoices().size(), 1);
@@ -413,7 +417,7 @@ TEST_F(DayListInvoice, TheDemosInvoiceIsFoundAndPrinted) {
 // take the focus; the other fields ask for none, and a blank setting asks for nothing.
 TEST_F(DayListInvoice, NameFieldsAskForTheOperatorsInputMethod) {
     OpenMain();
-    for (const char* ime : {"搜狗拼音输入法", ""}) {
+    for (const char* ime : {"演示拼音输入法", ""}) {
         SCOPED_TRACE(ime);
         LoadedParameters.HZSRF0 = ime;
         QWidget* special = OpenThrough<TfrmMZSF_MZRiQingDanTSDY>("Action_CX_RQDTSDY");
