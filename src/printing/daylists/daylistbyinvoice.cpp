@@ -32,7 +32,7 @@ const DayListGridColumn kInvoiceColumns[] = {{"GHH000", "挂号号", 100}, {"BRB
                                              {"BRXB00", "性别", 40},    {"HJJE00", "合计金额", 80}, {"FPDYRQ", "操作日期", 76},
                                              {"FPDYSJ", "操作日期", 70}};
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString InvoiceDayKey(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
 // The rows of a statement into a report's rows, field names in capitals, values as texts.
 ReportRows ReadReportRows(DbQuery& q, const QString& sql, const DbBinds& binds) {
@@ -84,8 +84,8 @@ QList<QVariantMap> QueryInvoices(const TInvoiceListSearch& s) {
         where += QStringLiteral(" and f.CZYXM0 = :czy");
         binds.append({QStringLiteral("czy"), s.operatorName.trimmed()});
     }
-    binds.append({QStringLiteral("rq1"), Day(s.from)});
-    binds.append({QStringLiteral("rq2"), Day(s.to)});
+    binds.append({QStringLiteral("rq1"), InvoiceDayKey(s.from)});
+    binds.append({QStringLiteral("rq2"), InvoiceDayKey(s.to)});
     return ReadDayListRows(QStringLiteral("select f.* from vw_sf_fp0000 f where f.FPDYRQ >= :rq1 and f.FPDYRQ <= :rq2"
                                           " and f.PJZT00 <> '1'") +
                                where + QStringLiteral(" order by f.FPDYRQ, f.FPDYSJ, f.PJH000"),
