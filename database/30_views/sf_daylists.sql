@@ -76,3 +76,12 @@ create view VW_SF_XMZFBL as
 select z.SFXMID, z.SFYP00, b.BRLBMC, z.ZFBL00, z.YBZXLB, z.YBBRLB, concat(z.YBZXLB, '|', z.YBBRLB) as LBKEY, z.FBBH00
   from BM_YBZFBL z
   join BM_YBBRLB b on b.YBZXLB = z.YBZXLB and b.YBBRLB = z.YBBRLB;
+
+-- The items of one settlement, for the invoice day list: the list's items with the settlement
+-- number and the unit price as a number beside its text.
+create view VW_SF_RQDMX1 as
+select m.JZDH00, m.XM0000, m.MZID00, m.MZH000, m.XMBH00, m.XMMC00, m.XMGG00, m.XMDW00, m.XMSL00, m.HJJE00,
+       m.BH0000, m.FPXMMC, m.XMDJ00, m.XMDJ00::numeric as XMDJ01, m.SFYP00, m.ZFBL00, m.QDH000, m.GHID00,
+       m.DJH000, m.XH0000
+  from VW_SF_RQDMX0 m
+ where m.JZDH00 <> 0;

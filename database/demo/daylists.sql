@@ -41,3 +41,14 @@ insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9
     on conflict do nothing;
 -- The cashiers' role opens the special day-list print too.
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4138') on conflict do nothing;
+-- An invoiced settlement to look at in 门诊发票日清单特殊打印: the two fee documents of 日清李二 (two days
+-- ago and today) settled today by 演示收费员, invoice 97809000001 printed today; the cashiers' role
+-- opens that window too.
+insert into SF_JZB000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, JZY000, HJJE00, FBBH00, ZFJE00, JZJE00, XJFKJE) values
+    (97809001, 97809000001, 9780202, 97802, to_char(current_date, 'YYYYMMDD'), '15:10:00', 1, 1, 104.30, 3, 20.49, 83.81, 20.49);
+insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, XJFKJE, CZY000, CZYXM0,
+                       SFDY00, XM0000, XB0000, FPDYRQ, FPDYSJ) values
+    (97809000001, 1, 97809000001, '9780001', 97802, 'RQ9780202', 104.30, 20.49, 83.81, 20.49, 1, '演示收费员',
+     'Y', '日清李二', '女', to_char(current_date, 'YYYYMMDD'), '15:10:20');
+update SF_BRFY00 set JZDH00 = 97809001 where DJH000 in (97800004, 97800005);
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4139') on conflict do nothing;

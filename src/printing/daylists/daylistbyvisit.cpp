@@ -4,8 +4,10 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/daylists/daylistwindow.h"
 #include "shell/windowregistry.h"
 
@@ -68,6 +70,16 @@ QList<QPair<QString, QString>> LoadFeeCategories() {
              QStringLiteral("select BRLBMC, concat(YBZXLB, '|', YBBRLB) as LBKEY from bm_ybbrlb order by YBZXLB, YBBRLB"), {}))
         out << qMakePair(r.value(QStringLiteral("BRLBMC")).toString(), r.value(QStringLiteral("LBKEY")).toString());
     return out;
+}
+
+void LoadFeeCategoryList(TExpandComboBox* box) {
+    QStringList keys;
+    for (const auto& [name, key] : LoadFeeCategories()) {
+        box->addItem(name);
+        keys << key;
+    }
+    box->setValues(keys);
+    box->setCurrentIndex(keys.isEmpty() ? -1 : 0);
 }
 
 TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(parent) {
@@ -142,13 +154,8 @@ void TfrmMZSF_MZRiQingDanTSDY::showEvent(QShowEvent* event) {
     const QDate today = AppClock::now().date();
     edFromCZRQ->setDate(today);
     edEndCZRQ->setDate(today);
-    QStringList keys;
-    for (const auto& [name, key] : LoadFeeCategories()) {
-        EcboxYBLB->addItem(name);
-        keys << key;
-    }
-    EcboxYBLB->setValues(keys);
-    if (!keys.isEmpty()) EcboxYBLB->setCurrentIndex(0);
+    LoadFeeCategoryList(EcboxYBLB);
+    SetImeName(edXM, LoadedParameters.HZSRF0);
     shown_ = true;
 }
 

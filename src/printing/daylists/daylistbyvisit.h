@@ -26,6 +26,9 @@ QList<QVariantMap> QueryVisits(const TSpecialVisitSearch& s);
 
 // The fee categories of bm_ybbrlb: names and their keys ("centre|kind"), as the database gives them.
 QList<QPair<QString, QString>> LoadFeeCategories();
+// The fee-category list of the special day-list windows: the names with their keys as values, the
+// first one chosen; empty, and nothing chosen, without categories.
+void LoadFeeCategoryList(TExpandComboBox* box);
 
 
 class TfrmMZSF_MZRiQingDanTSDY : public QWidget {

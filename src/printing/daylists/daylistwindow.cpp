@@ -4,12 +4,14 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/paths.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/daylists/daylistprint.h"
 #include "printing/daylists/daylisttemplate.h"
 #include "printing/printframe.h"
@@ -322,6 +324,7 @@ void TfrmMZSF_MZRiQingDanCir::showEvent(QShowEvent* event) {
     edFromCZRQ->setDate(today);
     edEndCZRQ->setDate(today);
     edCZYXM->TakeOperatorDefaults(edCZYXM->QueryOption().RecordNumber);
+    SetImeName(edXM, LoadedParameters.HZSRF0);
 }
 
 TDayListSearch TfrmMZSF_MZRiQingDanCir::Search() const {
