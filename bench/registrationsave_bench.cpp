@@ -1,14 +1,16 @@
-// Prints the cost of one cash registration as F4 saves it (the patient's e-wallet mark, the
-// payment document number, the one server entry that counts the number table, writes the
-// registration with its fee, settlement, receipt and payment and takes the slip serial from the
-// clerk's book, the commit) against one pgbench TPC-B transaction on the same throw-away server,
-// with its round trips; then 50 clerks at once, each a process with the window's read and save
-// (each his own patient and book, four shared number tables): registrations per second against
-// pgbench at 50 clients and scale 50, refusals, saves over 50 ms, and duplicate numbers (0).
+// Prints the cost of one cash registration as F4 saves it with the e-wallet off (the one server
+// entry that takes the slip serial from the clerk's book, writes the fee, settlement, receipt and
+// payment and, last, counts the number table and writes the registration; the commit) against one
+// pgbench TPC-B transaction on the same throw-away server, with its round trips and the locks the
+// unit holds at its commit; then 50 clerks at once, each a process with the window's save (each
+// his own patient and book, four shared number tables): registrations per second against pgbench
+// at 50 clients and scale 50, refusals, saves over 50 ms, duplicate numbers (0), what the
+// backends wait on, and the statements by server time of one more turn.
 //   registrationsave_bench [--seconds S]
 #include "benchcluster.h"
 #include "benchdesks.h"
 #include "benchtiming.h"
+#include "benchwaits.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
@@ -24,14 +26,10 @@ namespace {
 constexpr int kClerks = 50;
 
 QString lastMessage;
+long locksHeld = -1;
+bool countLocks = false;
 
 bool windowSave(int c) {
-    DbQuery& q = dm().qryGeneral;
-    q.SetSql(QStringLiteral("select YBSBK0 from VW_BM_BRXXB0 where BRID00 = :id limit 1"));
-    q.Bind(QStringLiteral("id"), 9000 + c);
-    q.Open();
-    q.Close();
-    const qint64 j = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
     StoredProc p(QStringLiteral("SP_SF_BRGHXX"));
     const QVariantList in = {"0", "0", "0", "0", QStringLiteral("BR%1").arg(c), "普通门诊", 9000 + c, "1", "病人", "男", "19800101",
                              "自费", "", "", "", 1000 + c, "bench", 1002, 2101, 202, "王芳", 990001 + c % 4, "1", "1.00", "1", 0, 0,
@@ -43,13 +41,21 @@ bool windowSave(int c) {
                            "as_BRZY00", "as_BRMZ00", "as_BRZJLX", "as_BRZJBH", "as_TYDWMC", "as_BRJTDZ", "as_SFNLYD", "as_HZLB00",
                            "as_ICKH00", "as_FPXH00", "as_jzsj00"};
     for (int i = 0; i < in.size(); ++i) p.In(names[i], in[i]);
-    p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", j).In("as_HZXH00", 0);
+    p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", 0).In("as_HZXH00", 0);
     p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
     dm().ExecProc(p);
     lastMessage = p.YHMSG0();
     if (!lastMessage.isEmpty()) {
         ExecSql(QStringLiteral("RollBack"));
         return false;
+    }
+    if (countLocks) {
+        // what the unit holds at its commit: every lock it took stays to the end
+        DbQuery& q = dm().qryGeneral;
+        q.SetSql(QStringLiteral("select count(*) from pg_locks where pid = pg_backend_pid()"));
+        q.Open();
+        locksHeld = q.Field(0).AsString().toLong();
+        q.Close();
     }
     ExecSql(QStringLiteral("COMMIT"));
     return true;
@@ -88,6 +94,9 @@ int main(int argc, char** argv) {
     const int trips = roundTripsOf([] { windowSave(0); });
     if (!lastMessage.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastMessage));
     const double saveMs = perRoundMs(300, [] { windowSave(0); });
+    countLocks = true;
+    windowSave(0);
+    countLocks = false;
 
     // one clerk against pgbench's one client (scale 1: a branch for the client)
     cluster.pgbenchInit(1);
@@ -102,8 +111,11 @@ int main(int argc, char** argv) {
     }
     std::vector<double> clerks50, tps50s;
     long done = 0, refused = 0, waited = 0;
+    WaitSampler waits(cluster);
     for (int round = 0; round < 3; ++round) {
+        waits.start();
         const DeskRound d = runDesks(cluster.serverName(), kClerks, seconds);
+        waits.stop();
         done += d.done;
         refused += d.failed;
         waited += d.slow;
@@ -112,6 +124,13 @@ int main(int argc, char** argv) {
         if (tps > 0) tps50s.push_back(tps);
     }
     const double perSecond = benchMedian(clerks50), tps50 = benchMedian(tps50s);
+    // the statements of one more turn, each nested one counted (which costs time: not a figure)
+    if (benchTrackStatements(cluster, true)) {
+        const DeskRound d = runDesks(cluster.serverName(), kClerks, seconds);
+        done += d.done;
+        refused += d.failed;
+        benchTrackStatements(cluster, false);
+    }
 
     QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
     check.setHostName(p.host);
@@ -132,7 +151,7 @@ int main(int argc, char** argv) {
     }
 
     const double tpcbMs = tps1 > 0 ? 1000.0 / tps1 : 0;
-    std::printf("cash registration (e-wallet mark, document number, one entry, commit): %d round trips\n", trips);
+    std::printf("cash registration (one entry, commit): %d round trips\n", trips);
     tableRow(QStringLiteral("registration save: round trips"), trips, -1, "round trips");
     reportRatio("1 clerk: registration vs pgbench TPC-B", saveMs, tpcbMs);
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of 3 turns)\n",
@@ -143,5 +162,11 @@ int main(int argc, char** argv) {
     std::printf("duplicate registration numbers %ld, duplicate slip serials %ld, tables whose count differs %ld\n", dupNumbers,
                 dupSerials, countMismatch);
     tableRow(QStringLiteral("50 clerks: duplicate registration numbers"), dupNumbers, -1, "numbers");
+    tableRow(QStringLiteral("50 clerks: duplicate slip serials"), dupSerials, -1, "serials");
+    tableRow(QStringLiteral("50 clerks: number tables whose count differs"), countMismatch, -1, "tables");
+    reportFigure("registration save: locks held at the commit", locksHeld, "locks");
+    waits.print("50 clerks");
+    reportFigure("50 clerks: backends waiting on locks", waits.lockWaiters(), "backends");
+    benchPrintStatements(cluster, "50 clerks, one more turn", 25);
     return 0;
 }
