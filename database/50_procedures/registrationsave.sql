@@ -62,9 +62,9 @@ begin
 end $$;
 
 -- The waiting slot of the next number of a table: the first of its time slots with numbers left
--- (the last when none is left); the whole clinic without a detail.
--- "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
-create function kv_registration_slot(p_ghhbid numeric) returns varchar
+-- (the last when none is left), the registration `p_leave_out` not counted; the whole clinic
+-- without a detail. "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
+create function kv_registration_slot(p_ghhbid numeric, p_leave_out numeric default null) returns varchar
 language plpgsql stable as $$
 declare
     t record;
@@ -78,7 +78,7 @@ begin
     if not found then
         return null;
     end if;
-    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid) x
+    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid, p_leave_out) x
      order by (x.used < x.quota) desc, case when x.used < x.quota then x.slot else -x.slot end limit 1;
     if found then
         slot_from := s.slot_from;
@@ -160,6 +160,8 @@ declare
     v_date varchar := to_char(now, 'YYYYMMDD');
     v_time varchar := to_char(now, 'HH24:MI:SS');
     v_table SF_YSGHHB%rowtype;
+    v_locked SF_YSGHHB%rowtype;
+    v_slot varchar;
     v_on_table boolean := coalesce(ad_GHHBID, 0) > 0;
     -- the key is bigint: a numeric comparison would pass its index by (no whole number: no table)
     v_table_id bigint := case when ad_GHHBID > 0 and ad_GHHBID = trunc(ad_GHHBID) and ad_GHHBID < 9.2e18
@@ -269,6 +271,9 @@ begin
         as_YHMSG0 := kv_registration_table_refusal(v_table, v_appointment or v_booked, v_takeover);
         if as_YHMSG0 <> '' then
             return;
+        end if;
+        if v_booked then
+            v_date := v_table.GHMZSJ;
         end if;
     elsif v_booked and trim(coalesce(as_GHRQ00, '')) ~ '^[0-9]{8}$' then
         v_date := trim(as_GHRQ00);
@@ -431,14 +436,31 @@ begin
         end if;
     end if;
 
-    -- the number table locked, checked again and counted, and the registration on the server's date
-    -- (an appointment: the clinic's date): from here to the commit every other desk of the clinic waits
+    -- the registration on the server's date (an appointment: the clinic's date), in the waiting slot
+    -- its table gives as it stands
+    if v_on_table then
+        v_slot := kv_registration_slot(v_table_id);
+    end if;
+    insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
+                           GHYXTS, GHHBID, JZYSXM, FBBH00, SFYY00, GHJE00, GHFZJE, JZYS00, GHY000, GHYXM0, SFCZ00,
+                           GHXZQK, GHDXH0, JZSJ00, SFNLYD, SFSBLF, YBGHH0, BXLB00, PJH000)
+    values (v_ghid, v_ghh, v_brid, case when v_prepay then '1' else '0' end, v_date,
+            nullif(coalesce(ad_GHKS00, 0), 0), '1', v_lbbh::text, v_time,
+            v_slot, v_hzlb,
+            case when SF_XT_GETCS('GHYXTS', '1') ~ '^[0-9]{1,4}$' then greatest(SF_XT_GETCS('GHYXTS', '1')::integer, 1) else 1 end, nullif(coalesce(ad_GHHBID, 0), 0),
+            trim(as_JZYSXM), v_fbbh, case when v_booked then 'Y' else 'N' end, v_fee, v_fee,
+            nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), v_reg_slip,
+            nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
+            coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end, v_reg_receipt);
+
+    -- the number table locked, checked again and counted: from here to the commit every other desk
+    -- of the clinic waits, so only what the count decides is left
     if v_on_table then
         -- locked and counted in one block: a row locked in a block and updated outside it would
         -- carry both as a multixact, which every waiting desk has to look up
         begin
-            select * into v_table from SF_YSGHHB where GHHBID = v_table_id for update;
-            as_YHMSG0 := kv_registration_table_refusal(v_table, v_appointment or v_booked, v_takeover);
+            select * into v_locked from SF_YSGHHB where GHHBID = v_table_id for update;
+            as_YHMSG0 := kv_registration_table_refusal(v_locked, v_appointment or v_booked, v_takeover);
             if as_YHMSG0 = '' and (v_appointment or v_booked) then
                 update SF_YSGHHB set GHYGHS = GHYGHS + 1, GHYYHS = GHYYHS + 1 where GHHBID = v_table_id;
             elsif as_YHMSG0 = '' and not v_takeover then
@@ -450,21 +472,16 @@ begin
         if as_YHMSG0 <> '' then
             return;
         end if;
-        if v_booked then
-            v_date := v_table.GHMZSJ;
+        -- the slot among the others' now that none is on its way (a table with a detail counts them),
+        -- and the day and hours of a table changed meanwhile
+        if v_locked.YYXHMX is not null
+           or (v_locked.GHMZSJ, v_locked.GHQSSJ, v_locked.GHJSSJ) is distinct from (v_table.GHMZSJ, v_table.GHQSSJ, v_table.GHJSSJ) then
+            v_table := v_locked;
+            v_slot := kv_registration_slot(v_table_id, v_ghid);
+            update SF_BRXXB0 set HZSJD0 = v_slot, GHRQ00 = case when v_booked then v_table.GHMZSJ else GHRQ00 end
+             where GHID00 = v_ghid and (HZSJD0 is distinct from v_slot or (v_booked and GHRQ00 is distinct from v_table.GHMZSJ));
         end if;
     end if;
-    insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
-                           GHYXTS, GHHBID, JZYSXM, FBBH00, SFYY00, GHJE00, GHFZJE, JZYS00, GHY000, GHYXM0, SFCZ00,
-                           GHXZQK, GHDXH0, JZSJ00, SFNLYD, SFSBLF, YBGHH0, BXLB00, PJH000)
-    values (v_ghid, v_ghh, v_brid, case when v_prepay then '1' else '0' end, v_date,
-            nullif(coalesce(ad_GHKS00, 0), 0), '1', v_lbbh::text, v_time,
-            case when v_on_table then kv_registration_slot(v_table_id) end, v_hzlb,
-            case when SF_XT_GETCS('GHYXTS', '1') ~ '^[0-9]{1,4}$' then greatest(SF_XT_GETCS('GHYXTS', '1')::integer, 1) else 1 end, nullif(coalesce(ad_GHHBID, 0), 0),
-            trim(as_JZYSXM), v_fbbh, case when v_booked then 'Y' else 'N' end, v_fee, v_fee,
-            nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), v_reg_slip,
-            nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
-            coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end, v_reg_receipt);
 exception when lock_not_available then
     as_YHMSG0 := '其他操作员正在使用该记录,请稍后再试!';
     as_SYSMSG := SQLERRM;
