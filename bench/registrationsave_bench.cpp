@@ -5,7 +5,8 @@
 // unit holds at its commit; then 50 clerks at once, each a process with the window's save (each
 // his own patient and book, four shared number tables): registrations per second against pgbench
 // at 50 clients and scale 50, refusals, saves over 50 ms, duplicate numbers (0), what the
-// backends wait on, and the statements by server time of one more turn.
+// backends wait on, and the statements by server time of one more turn; and one turn with each
+// clerk on a table of his own, as each pgbench client has a branch of its own.
 //   registrationsave_bench [--seconds S]
 #include "benchcluster.h"
 #include "benchdesks.h"
@@ -24,15 +25,18 @@
 namespace {
 
 constexpr int kClerks = 50;
+constexpr int kTables = 50;  // the tables made; the desks share the first KAVREL_BENCH_REG_TABLES (4)
 
 QString lastMessage;
 long locksHeld = -1;
 bool countLocks = false;
 
 bool windowSave(int c) {
+    static const int tables = qEnvironmentVariableIntValue("KAVREL_BENCH_REG_TABLES") > 0
+                                  ? qEnvironmentVariableIntValue("KAVREL_BENCH_REG_TABLES") : 4;
     StoredProc p(QStringLiteral("SP_SF_BRGHXX"));
     const QVariantList in = {"0", "0", "0", "0", QStringLiteral("BR%1").arg(c), "普通门诊", 9000 + c, "1", "病人", "男", "19800101",
-                             "自费", "", "", "", 1000 + c, "bench", 1002, 2101, 202, "王芳", 990001 + c % 4, "1", "1.00", "1", 0, 0,
+                             "自费", "", "", "", 1000 + c, "bench", 1002, 2101, 202, "王芳", 990001 + c % tables, "1", "1.00", "1", 0, 0,
                              "1.00", "20261217", "N", "N", "N", "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
     const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
                            "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",
@@ -82,8 +86,10 @@ int main(int argc, char** argv) {
                                " ((10 + g) * 1000000 + 1)::text, ((10 + g) * 1000000 + 999999)::text, ((10 + g) * 1000000 + 1)::text"
                                " from generate_series(0, 49) g"));
         ExecSql(QStringLiteral("insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, TZBZ00)"
-                               " select 990001 + g, '20300101', concat('0', g, ':00:00'), '12:00:00', 2101, 202, 1, 1000000, 0, '0'"
-                               " from generate_series(0, 3) g"));
+                               " select 990001 + g, '20300101',"
+                               " case when g < 4 then concat('0', g, ':00:00') else to_char(time '04:00' + make_interval(mins => g), 'HH24:MI:SS') end,"
+                               " '12:00:00', 2101, 202, 1, 1000000, 0, '0' from generate_series(0, %1) g")
+                    .arg(kTables - 1));
         ExecSql(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
         ExecSql(QStringLiteral("COMMIT"));
     } catch (const EDatabaseError& e) {
@@ -124,6 +130,13 @@ int main(int argc, char** argv) {
         if (tps > 0) tps50s.push_back(tps);
     }
     const double perSecond = benchMedian(clerks50), tps50 = benchMedian(tps50s);
+    // the same clerks each on a number table of his own, as pgbench's clients each on a branch of
+    // their own: what the four shared tables' locks cost (one turn)
+    qputenv("KAVREL_BENCH_REG_TABLES", QByteArray::number(kTables));
+    const DeskRound own = runDesks(cluster.serverName(), kClerks, seconds);
+    qunsetenv("KAVREL_BENCH_REG_TABLES");
+    done += own.done;
+    refused += own.failed;
     // the statements of one more turn, each nested one counted (which costs time: not a figure)
     if (benchTrackStatements(cluster, true)) {
         const DeskRound d = runDesks(cluster.serverName(), kClerks, seconds);
@@ -145,7 +158,7 @@ int main(int argc, char** argv) {
         q.exec(QStringLiteral("select count(*) from (select GHY000, GHDXH0 from SF_BRXXB0 where GHDXH0 <> '0' group by 1, 2"
                               " having count(*) > 1) d"));
         if (q.next()) dupSerials = q.value(0).toLongLong();
-        q.exec(QStringLiteral("select count(*) from SF_YSGHHB h where GHHBID between 990001 and 990004 and"
+        q.exec(QStringLiteral("select count(*) from SF_YSGHHB h where GHHBID between 990001 and 990050 and"
                               " GHYGHS <> (select count(*) from SF_BRXXB0 r where r.GHHBID = h.GHHBID)"));
         if (q.next()) countMismatch = q.value(0).toLongLong();
     }
@@ -157,7 +170,11 @@ int main(int argc, char** argv) {
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of 3 turns)\n",
                 "50 clerks: registrations/s vs pgbench 50, scale 50", perSecond, tps50, tps50 > 0 ? 100.0 * perSecond / tps50 : 0.0);
     tableRow(QStringLiteral("50 clerks: registrations/s vs pgbench 50, scale 50"), perSecond, tps50, "per second");
-    std::printf("50 clerks on 4 shared tables: %ld registrations, %ld refused, %ld saves over 50 ms\n", done, refused, waited);
+    std::printf("50 clerks, every turn: %ld registrations, %ld refused, %ld saves over 50 ms on the 4 shared tables\n", done, refused, waited);
+    std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (one turn)\n",
+                "50 clerks, each his own table: registrations/s", own.perSecond, tps50, tps50 > 0 ? 100.0 * own.perSecond / tps50 : 0.0);
+    tableRow(QStringLiteral("50 clerks, each his own number table: registrations/s vs pgbench 50, scale 50"), own.perSecond, tps50,
+             "per second");
     tableRow(QStringLiteral("50 clerks: refused registrations"), refused, -1, "registrations");
     std::printf("duplicate registration numbers %ld, duplicate slip serials %ld, tables whose count differs %ld\n", dupNumbers,
                 dupSerials, countMismatch);

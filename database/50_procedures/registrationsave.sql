@@ -131,8 +131,8 @@ end $$;
 -- Locks are waited for at most 5 seconds: another desk holding the table, book or account gives a
 -- message instead of a hang. The caller rolls a refusal back.
 -- Every desk registering for one clinic waits for its table's row lock, held from the count to the
--- commit: the table is locked, checked again and counted last, with the registration's row; it is
--- checked first without the lock, so a full or stopped table is refused before the first write.
+-- commit: the table is locked, checked again and counted last; it is checked first without the
+-- lock, so a full or stopped table is refused before the card, the fee and the books.
 create procedure SP_SF_BRGHXX(
     as_YBGHH0 varchar, as_ZPZH00 varchar, as_YBID00 varchar, as_YBKH00 varchar, as_BRBLH0 varchar,
     as_GHLBMC varchar, ad_BRID00 numeric, as_SFCZ00 varchar, as_XM0000 varchar, as_XB0000 varchar,
@@ -265,7 +265,7 @@ begin
     v_insured := coalesce(trim(as_YBKH00), '0') not in ('', '0')
                  and (coalesce(trim(as_YBID00), '0') not in ('', '0') or coalesce(trim(v_patient_ybid), '0') not in ('', '0'));
 
-    -- the number table as it stands: a full or stopped one refused before anything is written
+    -- the number table as it stands: a full or stopped one refused before the card, the fee and the books
     if v_on_table then
         select * into v_table from SF_YSGHHB where GHHBID = v_table_id;
         as_YHMSG0 := kv_registration_table_refusal(v_table, v_appointment or v_booked, v_takeover);
