@@ -192,6 +192,7 @@ declare
     v_patient_ybid varchar;
     v_patient_fbbh integer;
     v_lines_lbbh integer;
+    v_limits record;
     v_lines kv_registration_fee_line[];  -- the tariff's lines: the fee checked against them, then charged
     v_hzlb varchar;
 begin
@@ -205,26 +206,31 @@ begin
     if v_fee < 0 then
         as_YHMSG0 := '挂号费不能小于零!'; return;
     end if;
-    -- what the registration's rows cannot hold: refused before the first write
+    -- what the registration's rows cannot hold: refused before the first write (the columns' limits
+    -- read in one call, kept for the session)
+    v_limits := kv_column_limits(array['SF_BRXXB0.GHJE00', 'SF_PJSYQK.YBZHYE', 'SF_BRXXB0.GHY000', 'SF_BRXXB0.GHKS00',
+                                       'SF_BRXXB0.JZYS00', 'BM_BRXXB0.BRBLH0', 'BM_BRXXB0.BRHYZK', 'BM_BRXXB0.YBID00',
+                                       'BM_BRXXB0.YBKH00', 'BM_BRXXB0.YBLB00', 'SF_BRXXB0.YBGHH0', 'SF_BRXXB0.JZYSXM',
+                                       'SF_BRXXB0.GHYXM0', 'SF_BRXXB0.JZSJ00', 'SF_BRXXB0.GHDXH0', 'SF_PJSYQK.PJXH00']);
     as_YHMSG0 := coalesce(
-        kv_number_error(ad_GHF000, 'SF_BRXXB0.GHJE00', '挂号费'),
-        kv_number_error(AS_YBZHYE, 'SF_PJSYQK.YBZHYE', '医保账户余额', 0, false),
-        kv_number_error(ad_GHY000, 'SF_BRXXB0.GHY000', '挂号员', 0),
-        kv_number_error(ad_GHKS00, 'SF_BRXXB0.GHKS00', '挂号科室', 0, false),
-        kv_number_error(ad_JZYS00, 'SF_BRXXB0.JZYS00', '就诊医生', 0, false),
+        kv_number_limit_error(ad_GHF000, v_limits.max_abs[1], v_limits.digits[1], '挂号费'),
+        kv_number_limit_error(AS_YBZHYE, v_limits.max_abs[2], v_limits.digits[2], '医保账户余额', 0, false),
+        kv_number_limit_error(ad_GHY000, v_limits.max_abs[3], v_limits.digits[3], '挂号员', 0),
+        kv_number_limit_error(ad_GHKS00, v_limits.max_abs[4], v_limits.digits[4], '挂号科室', 0, false),
+        kv_number_limit_error(ad_JZYS00, v_limits.max_abs[5], v_limits.digits[5], '就诊医生', 0, false),
         kv_patient_text_error(as_XM0000, as_XB0000, as_CSRQ00, as_BRZJLX, as_BRZJBH, as_BRDH00, as_BRJTDZ, as_TYDWMC,
                               as_BRZY00, as_BRMZ00, as_GFZH00, null),
-        kv_text_error(v_blh, 'BM_BRXXB0.BRBLH0', '病历号'),
-        kv_text_error(trim(as_BRHYZK), 'BM_BRXXB0.BRHYZK', '婚姻状况'),
-        kv_text_error(trim(as_YBID00), 'BM_BRXXB0.YBID00', '医保号'),
-        kv_text_error(trim(as_YBKH00), 'BM_BRXXB0.YBKH00', '医保卡号'),
-        kv_text_error(trim(as_ZPZH00), 'BM_BRXXB0.YBLB00', '医保类别'),
-        kv_text_error(trim(as_YBGHH0), 'SF_BRXXB0.YBGHH0', '医保挂号流水号'),
-        kv_text_error(trim(as_JZYSXM), 'SF_BRXXB0.JZYSXM', '医生姓名'),
-        kv_text_error(as_GHYXM0, 'SF_BRXXB0.GHYXM0', '挂号员姓名'),
-        kv_text_error(trim(as_jzsj00), 'SF_BRXXB0.JZSJ00', '就诊时间'),
-        kv_text_error(v_slip, 'SF_BRXXB0.GHDXH0', '挂号单号'),
-        kv_text_error(v_invoice, 'SF_PJSYQK.PJXH00', '发票号'),
+        kv_text_limit_error(v_blh, v_limits.max_chars[6], '病历号'),
+        kv_text_limit_error(trim(as_BRHYZK), v_limits.max_chars[7], '婚姻状况'),
+        kv_text_limit_error(trim(as_YBID00), v_limits.max_chars[8], '医保号'),
+        kv_text_limit_error(trim(as_YBKH00), v_limits.max_chars[9], '医保卡号'),
+        kv_text_limit_error(trim(as_ZPZH00), v_limits.max_chars[10], '医保类别'),
+        kv_text_limit_error(trim(as_YBGHH0), v_limits.max_chars[11], '医保挂号流水号'),
+        kv_text_limit_error(trim(as_JZYSXM), v_limits.max_chars[12], '医生姓名'),
+        kv_text_limit_error(as_GHYXM0, v_limits.max_chars[13], '挂号员姓名'),
+        kv_text_limit_error(trim(as_jzsj00), v_limits.max_chars[14], '就诊时间'),
+        kv_text_limit_error(v_slip, v_limits.max_chars[15], '挂号单号'),
+        kv_text_limit_error(v_invoice, v_limits.max_chars[16], '发票号'),
         '');
     if as_YHMSG0 <> '' then
         return;
