@@ -479,9 +479,10 @@ begin
             return;
         end if;
         -- the slot among the others' now that none is on its way (a table with a detail counts them),
-        -- and the day and hours of a table changed meanwhile
+        -- and the detail, day and hours of a table changed meanwhile
         if v_locked.YYXHMX is not null
-           or (v_locked.GHMZSJ, v_locked.GHQSSJ, v_locked.GHJSSJ) is distinct from (v_table.GHMZSJ, v_table.GHQSSJ, v_table.GHJSSJ) then
+           or (v_locked.YYXHMX, v_locked.GHMZSJ, v_locked.GHQSSJ, v_locked.GHJSSJ)
+              is distinct from (v_table.YYXHMX, v_table.GHMZSJ, v_table.GHQSSJ, v_table.GHJSSJ) then
             v_table := v_locked;
             v_slot := kv_registration_slot(v_table_id, v_ghid);
             update SF_BRXXB0 set HZSJD0 = v_slot, GHRQ00 = case when v_booked then v_table.GHMZSJ else GHRQ00 end
