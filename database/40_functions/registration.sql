@@ -40,8 +40,9 @@ end $$;
 -- The time slots of a number table: its clinic hours split evenly into as many slots as its
 -- appointment detail YYXHMX has parts, each with its quota, its bounds in seconds from midnight of
 -- the clinic day (past 86400 for a clinic past midnight) and the table's active registrations whose
--- waiting slot starts in it. No rows when the table has no detail.
-create function kv_number_table_slots(ad_ghhbid numeric)
+-- waiting slot starts in it, but for the registration `ad_leave_out`. No rows when the table has no
+-- detail.
+create function kv_number_table_slots(ad_ghhbid numeric, ad_leave_out numeric default null)
 returns table (slot integer, slot_from integer, slot_to integer, quota integer, used integer)
 language plpgsql stable as $$
 declare
@@ -73,6 +74,7 @@ begin
         select count(*) into used
           from SF_BRXXB0 r
          where r.GHHBID = table_id and r.THBZ00 = '1' and length(r.HZSJD0) >= 16
+           and r.GHID00 is distinct from ad_leave_out
            and ((extract(epoch from substr(r.HZSJD0, 9, 8)::time)::integer - start_s + 86400) % 86400)
                between (slot_from - start_s) and (slot_to - start_s) - 1;
         return next;

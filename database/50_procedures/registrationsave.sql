@@ -5,12 +5,14 @@
 -- row not for appointments, without those waived under the elderly preference), the additional
 -- fees of visit kind, category and department (the department's own rules, else those for every
 -- department), the booklet and the card. One row per line, in the order they are charged.
+create type kv_registration_fee_line as (xh integer, item integer, name varchar, price numeric, invoice_item integer);
 create function kv_registration_fee_lines(p_lbbh integer, p_visit varchar, p_ks integer, p_preferential boolean,
                                           p_insured boolean, p_booklet boolean, p_card_item varchar,
                                           p_card_fee numeric)
-returns table (xh integer, item integer, name varchar, price numeric, invoice_item integer)
+returns setof kv_registration_fee_line
 language plpgsql stable as $$
 declare
+    l kv_registration_fee_line;
     n integer := 0;
     r record;
     excluded integer := -1;
@@ -25,8 +27,8 @@ begin
               where g.GHLBBH = p_lbbh and g.SFYY00 = 'N' and (not p_preferential or g.YDJM00 = 'N')
               order by g.GHFID0 limit 1 loop
         n := n + 1;
-        xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
-        return next;
+        l := row(n, r.SFXMID, r.XMMC00, r.p, r.MZFPID);
+        return next l;
     end loop;
     if p_ks is not null then
         any_dept := exists (select 1 from SF_FJGHF0 f where f.FJBRLB = p_visit and f.FJGHLB = p_lbbh and f.FJGHKS = p_ks
@@ -37,8 +39,8 @@ begin
                     and ((any_dept and f.FJGHKS = p_ks) or (not any_dept and f.FJGHKS is null))
                   order by f.FJID00 loop
             n := n + 1;
-            xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
-            return next;
+            l := row(n, r.SFXMID, r.XMMC00, r.p, r.MZFPID);
+            return next l;
         end loop;
     end if;
     if p_booklet then
@@ -46,23 +48,23 @@ begin
         for r in select x.SFXMID, x.XMMC00, round(coalesce(x.SFJE00, 0), 2) as p, x.MZFPID
                    from BM_YYSFXM x where item_text ~ '^[0-9]{1,9}$' and x.SFXMID = item_text::integer loop
             n := n + 1;
-            xh := n; item := r.SFXMID; name := r.XMMC00; price := r.p; invoice_item := r.MZFPID;
-            return next;
+            l := row(n, r.SFXMID, r.XMMC00, r.p, r.MZFPID);
+            return next l;
         end loop;
     end if;
     if coalesce(p_card_fee, 0) > 0 then
         n := n + 1;
-        xh := n; item := case when p_card_item ~ '^[0-9]{1,9}$' then p_card_item::integer end;
-        select x.XMMC00, x.MZFPID into name, invoice_item from BM_YYSFXM x where x.SFXMID = item;
-        name := coalesce(name, '卡费'); price := round(p_card_fee, 2);
-        return next;
+        l := row(n, case when p_card_item ~ '^[0-9]{1,9}$' then p_card_item::integer end, null, round(p_card_fee, 2), null);
+        select x.XMMC00, x.MZFPID into l.name, l.invoice_item from BM_YYSFXM x where x.SFXMID = l.item;
+        l.name := coalesce(l.name, '卡费');
+        return next l;
     end if;
 end $$;
 
 -- The waiting slot of the next number of a table: the first of its time slots with numbers left
--- (the last when none is left); the whole clinic without a detail.
--- "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
-create function kv_registration_slot(p_ghhbid numeric) returns varchar
+-- (the last when none is left), the registration `p_leave_out` not counted; the whole clinic
+-- without a detail. "YYYYMMDDHH:MM:SS-YYYYMMDDHH:MM:SS".
+create function kv_registration_slot(p_ghhbid numeric, p_leave_out numeric default null) returns varchar
 language plpgsql stable as $$
 declare
     t record;
@@ -70,12 +72,13 @@ declare
     slot_from integer;
     slot_to integer;
     day_from date;
+    table_id bigint := p_ghhbid;  -- a numeric comparison would pass the key's index by
 begin
-    select GHMZSJ, GHQSSJ, GHJSSJ into t from SF_YSGHHB where GHHBID = p_ghhbid;
+    select GHMZSJ, GHQSSJ, GHJSSJ into t from SF_YSGHHB where GHHBID = table_id;
     if not found then
         return null;
     end if;
-    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid) x
+    select x.slot_from, x.slot_to into s from kv_number_table_slots(p_ghhbid, p_leave_out) x
      order by (x.used < x.quota) desc, case when x.used < x.quota then x.slot else -x.slot end limit 1;
     if found then
         slot_from := s.slot_from;
@@ -92,18 +95,44 @@ begin
                   '-', to_char(day_from + (slot_to / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_to % 86400), 'HH24:MI:SS'));
 end $$;
 
+-- Why a number table takes no registration of the kind asked for, '' when it takes one: missing,
+-- stopped, or without numbers left (appointments and bookings count against the appointment
+-- numbers; a take-over takes no new number).
+create function kv_registration_table_refusal(t SF_YSGHHB, p_appointment boolean, p_takeover boolean) returns varchar
+language plpgsql stable as $$
+begin
+    if t.GHHBID is null then
+        return '您所选择的医生的挂号号表已不存在,请重新选择医生!';
+    elsif t.TZBZ00 <> '0' then
+        return '您所选择的医生的挂号号表已停诊或停止挂号,请重新选择医生!';
+    elsif p_appointment then
+        if t.YYXHS0 <= t.GHYYHS then
+            return '您所选择的医生的挂号号表的预约号数已不够用!';
+        end if;
+    elsif not p_takeover then
+        -- the picker's rule: walk-in numbers left beyond those kept for advance registration
+        if t.SFZJGH <> '1' and t.GHXHS0 - t.YYXHS0 <= t.GHYGHS - t.GHYYHS + t.TQYYS0 then
+            return '您所选择的医生的挂号号表的号数已不够用!';
+        end if;
+    end if;
+    return '';
+end $$;
+
 -- One registration, in the caller's unit (the window commits). For a new patient (ad_BRID00 0)
--- the patient first; then, under the number table's row lock, the table checked again and counted;
--- the registration on the server's date (an appointment: the clinic's date); its fee document with
--- the tariff's lines, refused when their sum is a cent or more from ad_GHF000; the settlement, the
--- receipt and the payment: cash (AS_CZBZ00 '1'), from the prepayment account under its lock
--- ('0'), or cash with the account paying first (ad_TCJJZF the marker 0.0000999). The slip serial
--- and the invoice number come from the operator's books in use when SF_PJHSC0 is "1", else they
--- are the typed ones, taken under the book's and the number's lock and refused when any paper
--- holds them (SF_PJ_TAKETYPEDNO). The fee is charged, never paid out: zero or more; a missing fee,
--- figures beyond their columns and texts longer than theirs are refused before the first write.
+-- the patient first; then the number table checked; its fee document with the tariff's lines,
+-- refused when their sum is a cent or more from ad_GHF000; the settlement, the receipt and the
+-- payment: cash (AS_CZBZ00 '1'), from the prepayment account under its lock ('0'), or cash with
+-- the account paying first (ad_TCJJZF the marker 0.0000999); the registration on the server's date
+-- (an appointment: the clinic's date). The slip serial and the invoice number come from the
+-- operator's books in use when SF_PJHSC0 is "1", else they are the typed ones, taken under the
+-- book's and the number's lock and refused when any paper holds them (SF_PJ_TAKETYPEDNO). The fee
+-- is charged, never paid out: zero or more; a missing fee, figures beyond their columns and texts
+-- longer than theirs are refused before the first write.
 -- Locks are waited for at most 5 seconds: another desk holding the table, book or account gives a
 -- message instead of a hang. The caller rolls a refusal back.
+-- Every desk registering for one clinic waits for its table's row lock, held from the count to the
+-- commit: the table is locked, checked again and counted last; it is checked first without the
+-- lock, so a full or stopped table is refused before the card, the fee and the books.
 create procedure SP_SF_BRGHXX(
     as_YBGHH0 varchar, as_ZPZH00 varchar, as_YBID00 varchar, as_YBKH00 varchar, as_BRBLH0 varchar,
     as_GHLBMC varchar, ad_BRID00 numeric, as_SFCZ00 varchar, as_XM0000 varchar, as_XB0000 varchar,
@@ -130,7 +159,13 @@ declare
     v_ghh varchar;
     v_date varchar := to_char(now, 'YYYYMMDD');
     v_time varchar := to_char(now, 'HH24:MI:SS');
-    v_table record;
+    v_table SF_YSGHHB%rowtype;
+    v_locked SF_YSGHHB%rowtype;
+    v_slot varchar;
+    v_on_table boolean := coalesce(ad_GHHBID, 0) > 0;
+    -- the key is bigint: a numeric comparison would pass its index by (no whole number: no table)
+    v_table_id bigint := case when ad_GHHBID > 0 and ad_GHHBID = trunc(ad_GHHBID) and ad_GHHBID < 9.2e18
+                              then ad_GHHBID::bigint end;
     v_appointment boolean := coalesce(as_GHXZQK, 'N') = 'Y';
     v_takeover boolean := coalesce(as_GHXZQK, 'N') = 'Z';
     v_booked boolean := coalesce(as_SFYYGH, 'N') = 'Y';
@@ -143,6 +178,8 @@ declare
     v_fee numeric := round(coalesce(ad_GHF000, 0), 2);
     v_doc numeric;
     v_receipt numeric := 0;
+    v_reg_receipt numeric;       -- the registration's receipt and slip serial: none when nothing is charged
+    v_reg_slip varchar := '0';
     v_slip varchar := trim(coalesce(as_YJJXH0, '0'));
     v_invoice varchar := trim(coalesce(as_FPXH00, ''));
     v_book record;
@@ -155,6 +192,8 @@ declare
     v_patient_ybid varchar;
     v_patient_fbbh integer;
     v_lines_lbbh integer;
+    v_limits record;
+    v_lines kv_registration_fee_line[];  -- the tariff's lines: the fee checked against them, then charged
     v_hzlb varchar;
 begin
     as_YHMSG0 := ''; as_SYSMSG := '';
@@ -167,26 +206,31 @@ begin
     if v_fee < 0 then
         as_YHMSG0 := '挂号费不能小于零!'; return;
     end if;
-    -- what the registration's rows cannot hold: refused before the first write
+    -- what the registration's rows cannot hold: refused before the first write (the columns' limits
+    -- read in one call, kept for the session)
+    v_limits := kv_column_limits(array['SF_BRXXB0.GHJE00', 'SF_PJSYQK.YBZHYE', 'SF_BRXXB0.GHY000', 'SF_BRXXB0.GHKS00',
+                                       'SF_BRXXB0.JZYS00', 'BM_BRXXB0.BRBLH0', 'BM_BRXXB0.BRHYZK', 'BM_BRXXB0.YBID00',
+                                       'BM_BRXXB0.YBKH00', 'BM_BRXXB0.YBLB00', 'SF_BRXXB0.YBGHH0', 'SF_BRXXB0.JZYSXM',
+                                       'SF_BRXXB0.GHYXM0', 'SF_BRXXB0.JZSJ00', 'SF_BRXXB0.GHDXH0', 'SF_PJSYQK.PJXH00']);
     as_YHMSG0 := coalesce(
-        kv_number_error(ad_GHF000, 'SF_BRXXB0.GHJE00', '挂号费'),
-        kv_number_error(AS_YBZHYE, 'SF_PJSYQK.YBZHYE', '医保账户余额', 0, false),
-        kv_number_error(ad_GHY000, 'SF_BRXXB0.GHY000', '挂号员', 0),
-        kv_number_error(ad_GHKS00, 'SF_BRXXB0.GHKS00', '挂号科室', 0, false),
-        kv_number_error(ad_JZYS00, 'SF_BRXXB0.JZYS00', '就诊医生', 0, false),
+        kv_number_limit_error(ad_GHF000, v_limits.max_abs[1], v_limits.digits[1], '挂号费'),
+        kv_number_limit_error(AS_YBZHYE, v_limits.max_abs[2], v_limits.digits[2], '医保账户余额', 0, false),
+        kv_number_limit_error(ad_GHY000, v_limits.max_abs[3], v_limits.digits[3], '挂号员', 0),
+        kv_number_limit_error(ad_GHKS00, v_limits.max_abs[4], v_limits.digits[4], '挂号科室', 0, false),
+        kv_number_limit_error(ad_JZYS00, v_limits.max_abs[5], v_limits.digits[5], '就诊医生', 0, false),
         kv_patient_text_error(as_XM0000, as_XB0000, as_CSRQ00, as_BRZJLX, as_BRZJBH, as_BRDH00, as_BRJTDZ, as_TYDWMC,
                               as_BRZY00, as_BRMZ00, as_GFZH00, null),
-        kv_text_error(v_blh, 'BM_BRXXB0.BRBLH0', '病历号'),
-        kv_text_error(trim(as_BRHYZK), 'BM_BRXXB0.BRHYZK', '婚姻状况'),
-        kv_text_error(trim(as_YBID00), 'BM_BRXXB0.YBID00', '医保号'),
-        kv_text_error(trim(as_YBKH00), 'BM_BRXXB0.YBKH00', '医保卡号'),
-        kv_text_error(trim(as_ZPZH00), 'BM_BRXXB0.YBLB00', '医保类别'),
-        kv_text_error(trim(as_YBGHH0), 'SF_BRXXB0.YBGHH0', '医保挂号流水号'),
-        kv_text_error(trim(as_JZYSXM), 'SF_BRXXB0.JZYSXM', '医生姓名'),
-        kv_text_error(as_GHYXM0, 'SF_BRXXB0.GHYXM0', '挂号员姓名'),
-        kv_text_error(trim(as_jzsj00), 'SF_BRXXB0.JZSJ00', '就诊时间'),
-        kv_text_error(v_slip, 'SF_BRXXB0.GHDXH0', '挂号单号'),
-        kv_text_error(v_invoice, 'SF_PJSYQK.PJXH00', '发票号'),
+        kv_text_limit_error(v_blh, v_limits.max_chars[6], '病历号'),
+        kv_text_limit_error(trim(as_BRHYZK), v_limits.max_chars[7], '婚姻状况'),
+        kv_text_limit_error(trim(as_YBID00), v_limits.max_chars[8], '医保号'),
+        kv_text_limit_error(trim(as_YBKH00), v_limits.max_chars[9], '医保卡号'),
+        kv_text_limit_error(trim(as_ZPZH00), v_limits.max_chars[10], '医保类别'),
+        kv_text_limit_error(trim(as_YBGHH0), v_limits.max_chars[11], '医保挂号流水号'),
+        kv_text_limit_error(trim(as_JZYSXM), v_limits.max_chars[12], '医生姓名'),
+        kv_text_limit_error(as_GHYXM0, v_limits.max_chars[13], '挂号员姓名'),
+        kv_text_limit_error(trim(as_jzsj00), v_limits.max_chars[14], '就诊时间'),
+        kv_text_limit_error(v_slip, v_limits.max_chars[15], '挂号单号'),
+        kv_text_limit_error(v_invoice, v_limits.max_chars[16], '发票号'),
         '');
     if as_YHMSG0 <> '' then
         return;
@@ -227,31 +271,12 @@ begin
     v_insured := coalesce(trim(as_YBKH00), '0') not in ('', '0')
                  and (coalesce(trim(as_YBID00), '0') not in ('', '0') or coalesce(trim(v_patient_ybid), '0') not in ('', '0'));
 
-    -- the number table, counted under its lock
-    if coalesce(ad_GHHBID, 0) > 0 then
-        begin
-            select * into v_table from SF_YSGHHB where GHHBID = ad_GHHBID for update;
-        exception when lock_not_available then
-            as_YHMSG0 := '其他操作员正在使用该号表挂号,请稍后再试!'; return;
-        end;
-        if not found then
-            as_YHMSG0 := '您所选择的医生的挂号号表已不存在,请重新选择医生!'; return;
-        end if;
-        if v_table.TZBZ00 <> '0' then
-            as_YHMSG0 := '您所选择的医生的挂号号表已停诊或停止挂号,请重新选择医生!'; return;
-        end if;
-        if v_appointment or v_booked then
-            if v_table.YYXHS0 <= v_table.GHYYHS then
-                as_YHMSG0 := '您所选择的医生的挂号号表的预约号数已不够用!'; return;
-            end if;
-            update SF_YSGHHB set GHYGHS = GHYGHS + 1, GHYYHS = GHYYHS + 1 where GHHBID = ad_GHHBID;
-        elsif not v_takeover then
-            -- the picker's rule: walk-in numbers left beyond those kept for advance registration
-            if v_table.SFZJGH <> '1'
-               and v_table.GHXHS0 - v_table.YYXHS0 <= v_table.GHYGHS - v_table.GHYYHS + v_table.TQYYS0 then
-                as_YHMSG0 := '您所选择的医生的挂号号表的号数已不够用!'; return;
-            end if;
-            update SF_YSGHHB set GHYGHS = GHYGHS + 1 where GHHBID = ad_GHHBID;
+    -- the number table as it stands: a full or stopped one refused before the card, the fee and the books
+    if v_on_table then
+        select * into v_table from SF_YSGHHB where GHHBID = v_table_id;
+        as_YHMSG0 := kv_registration_table_refusal(v_table, v_appointment or v_booked, v_takeover);
+        if as_YHMSG0 <> '' then
+            return;
         end if;
         if v_booked then
             v_date := v_table.GHMZSJ;
@@ -286,7 +311,7 @@ begin
     -- the fee by the tariff (a registration without category: the booklet and the card alone)
     v_lines_lbbh := coalesce(v_lbbh, -1);
     if not v_booked then
-        select coalesce(sum(l.price), 0) into v_total
+        select array_agg(l order by l.xh), coalesce(sum(l.price), 0) into v_lines, v_total
           from kv_registration_fee_lines(v_lines_lbbh, case when as_SFCZ00 = '0' then '0' else '1' end,
                                          case when coalesce(ad_GHKS00, 0) > 0 then ad_GHKS00::integer end,
                                          coalesce(as_SFNLYD, 'N') = 'Y', v_insured, coalesce(as_SFSBLF, 'N') = 'Y',
@@ -298,138 +323,171 @@ begin
         end if;
     end if;
 
-    insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
-                           GHYXTS, GHHBID, JZYSXM, FBBH00, SFYY00, GHJE00, GHFZJE, JZYS00, GHY000, GHYXM0, SFCZ00,
-                           GHXZQK, GHDXH0, JZSJ00, SFNLYD, SFSBLF, YBGHH0, BXLB00)
-    values (v_ghid, v_ghh, v_brid, case when v_prepay then '1' else '0' end, v_date,
-            nullif(coalesce(ad_GHKS00, 0), 0), '1', v_lbbh::text, v_time,
-            case when coalesce(ad_GHHBID, 0) > 0 then kv_registration_slot(ad_GHHBID) end, v_hzlb,
-            case when SF_XT_GETCS('GHYXTS', '1') ~ '^[0-9]{1,4}$' then greatest(SF_XT_GETCS('GHYXTS', '1')::integer, 1) else 1 end, nullif(coalesce(ad_GHHBID, 0), 0),
-            trim(as_JZYSXM), v_fbbh, case when v_booked then 'Y' else 'N' end, v_fee, v_fee,
-            nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), '0',
-            nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
-            coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end);
     as_GHH000 := v_ghh;
 
-    if v_booked or v_fee = 0 then
-        return;  -- an appointment or a free registration: nothing charged
-    end if;
-
-    -- the slip serial and the invoice number, from the books in use or as typed
-    begin
-        if v_slip not in ('', '0') then
-            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                              '挂号单已用完,请领用新的挂号单!');
-                v_slip := v_book.PJXH00;
-            else
-                select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 0, v_slip, true, '');
-            end if;
-            update SF_BRXXB0 set GHDXH0 = v_slip where GHID00 = v_ghid;
-        end if;
-        if v_invoice not in ('', '0') then
-            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
-                                                              '门诊发票已用完，请领用新的发票！');
-                v_invoice := v_book.PJXH00;
-                v_invoice_book := v_book.PJLYID;
-            else
-                select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 1, v_invoice, true, '');
-                v_invoice_book := v_book.PJLYID;
-            end if;
-        else
-            v_invoice := null;
-        end if;
-    exception
-        when lock_not_available then
-            as_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
-        when raise_exception then
-            as_YHMSG0 := replace(SQLERRM, '!*', ''); return;
-    end;
-
-    -- the account pays: all of it, or first as far as it goes before the cash (the marker)
-    if v_prepay or v_marker then
+    -- the charge: none for an appointment or a free registration
+    if not v_booked and v_fee <> 0 then
+        -- the slip serial and the invoice number, from the books in use or as typed
         begin
-            select * into v_account from SF_BRZHXX where BRID00 = v_brid and JFLBID = 1 for update;
-        exception when lock_not_available then
-            as_YHMSG0 := '其他操作员正在使用该病人的预交金账户,请稍后再试!'; return;
-        end;
-        if v_prepay then
-            if not found then
-                as_YHMSG0 := '该病人没有预交金账户!'; return;
-            elsif v_account.SFDJ00 <> '0' then
-                as_YHMSG0 := '病人账户已冻结或停用'; return;
-            elsif v_account.ZYE000 - v_fee < coalesce(v_account.TYJE00, 0) then
-                as_YHMSG0 := '病人预交金余额不足,请先缴款!';
-                as_SYSMSG := concat(v_account.ZYE000, ' - ', v_fee, ' < ', coalesce(v_account.TYJE00, 0));
-                return;
+            if v_slip not in ('', '0') then
+                if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+                    select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
+                                                                  '挂号单已用完,请领用新的挂号单!');
+                    v_slip := v_book.PJXH00;
+                else
+                    select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 0, v_slip, true, '');
+                end if;
+                v_reg_slip := v_slip;
             end if;
-            v_from_account := v_fee;
-        elsif found and v_account.SFDJ00 = '0' then
-            v_from_account := greatest(least(v_fee, v_account.ZYE000 - greatest(coalesce(v_account.TYJE00, 0), 0)), 0);
+            if v_invoice not in ('', '0') then
+                if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+                    select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
+                                                                  '门诊发票已用完，请领用新的发票！');
+                    v_invoice := v_book.PJXH00;
+                    v_invoice_book := v_book.PJLYID;
+                else
+                    select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 1, v_invoice, true, '');
+                    v_invoice_book := v_book.PJLYID;
+                end if;
+            else
+                v_invoice := null;
+            end if;
+        exception
+            when lock_not_available then
+                as_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
+            when raise_exception then
+                as_YHMSG0 := replace(SQLERRM, '!*', ''); return;
+        end;
+
+        -- the account pays: all of it, or first as far as it goes before the cash (the marker)
+        if v_prepay or v_marker then
+            begin
+                select * into v_account from SF_BRZHXX where BRID00 = v_brid and JFLBID = 1 for update;
+            exception when lock_not_available then
+                as_YHMSG0 := '其他操作员正在使用该病人的预交金账户,请稍后再试!'; return;
+            end;
+            if v_prepay then
+                if not found then
+                    as_YHMSG0 := '该病人没有预交金账户!'; return;
+                elsif v_account.SFDJ00 <> '0' then
+                    as_YHMSG0 := '病人账户已冻结或停用'; return;
+                elsif v_account.ZYE000 - v_fee < coalesce(v_account.TYJE00, 0) then
+                    as_YHMSG0 := '病人预交金余额不足,请先缴款!';
+                    as_SYSMSG := concat(v_account.ZYE000, ' - ', v_fee, ' < ', coalesce(v_account.TYJE00, 0));
+                    return;
+                end if;
+                v_from_account := v_fee;
+            elsif found and v_account.SFDJ00 = '0' then
+                v_from_account := greatest(least(v_fee, v_account.ZYE000 - greatest(coalesce(v_account.TYJE00, 0), 0)), 0);
+            end if;
+        end if;
+        v_cash := v_fee - v_from_account;
+
+        ad_FJJZDH := nextval('SQ_SF_JZB000_JZDH00');
+        v_doc := nextval('SQ_SF_BRFY00_DJH000');
+        v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
+        insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ)
+        values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, 'Y');
+        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00)
+        select v_doc, l.item, l.price, l.xh, l.name, l.price, 1,
+               case when v_prepay then 0 else l.price end, case when v_prepay then l.price else 0 end,
+               nullif(coalesce(ad_GHKS00, 0), 0), nullif(coalesce(ad_JZYS00, 0), 0)
+          from unnest(v_lines) l
+         where l.price <> 0
+         order by l.xh;
+        insert into sf_jzb000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, YBLB00, ZFJE00)
+        values (ad_FJJZDH, v_receipt, v_ghid, v_brid, to_char(now, 'YYYYMMDD'), v_time, ad_GHY000, v_fee, v_fbbh,
+                coalesce(nullif(trim(as_ZPZH00), ''), '0'), v_cash);
+        insert into sf_jzmx00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+        select ad_FJJZDH, row_number() over (order by min(l.xh)), coalesce(f.XMMC00, min(l.name)), sum(l.price), 1, l.invoice_item
+          from SF_FYMX00 m
+          left join BM_YYSFXM x on x.SFXMID = m.XMBH00
+          left join BM_FPXM00 f on f.FPXMID = x.MZFPID
+          cross join lateral (select m.XH0000 as xh, m.XMMC00 as name, m.HJJE00 as price, x.MZFPID as invoice_item) l
+         where m.DJH000 = v_doc
+         group by l.invoice_item, f.XMMC00;
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
+                               CZY000, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XSRQ00, YBZHYE)
+        select v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), v_cash, v_receipt, v_invoice, v_invoice_book,
+               v_brid, v_ghh, v_fee, v_cash, v_from_account, ad_GHY000, as_GHYXM0, to_char(now, 'YYYYMMDD'), v_time,
+               p.BRXM00, p.BRXB00, to_char(now, 'YYYYMMDD'), AS_YBZHYE
+          from BM_BRXXB0 p where p.BRID00 = v_brid;
+        v_reg_receipt := v_receipt;
+
+        -- the payment: the cash part under the caller's document number, the account part as a movement
+        ad_ZFDJH0 := coalesce(nullif(ad_jjdjh0, 0), nextval('SQ_SF_BRJFB0_DJH000'));
+        if v_cash > 0 or not v_prepay then
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, PJH000, PJXH00, JZDH00)
+            values (ad_ZFDJH0, 1, v_brid, 0, v_cash, to_char(now, 'YYYYMMDD'), v_time, 1, '现金', '0', ad_GHY000,
+                    as_GHYXM0, v_receipt::text, v_invoice, ad_FJJZDH);
+        end if;
+        if v_from_account > 0 then
+            update SF_BRZHXX
+               set ZZYE00 = ZZYE00 - least(greatest(ZZYE00, 0), v_from_account),
+                   XJYE00 = XJYE00 - (v_from_account - least(greatest(ZZYE00, 0), v_from_account)),
+                   ZYE000 = ZYE000 - v_from_account
+             where BRID00 = v_brid and JFLBID = 1;
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, PJH000, PJXH00, JZDH00)
+            values (case when v_prepay then ad_ZFDJH0 else nextval('SQ_SF_BRJFB0_DJH000') end, 1, v_brid, 1, -v_from_account,
+                    to_char(now, 'YYYYMMDD'), v_time, 2, '预交金', '4', ad_GHY000, as_GHYXM0, v_receipt::text, v_invoice,
+                    ad_FJJZDH);
+        end if;
+        if v_insured or coalesce(trim(as_YBID00), '0') not in ('', '0') then
+            ad_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            ad_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            ad_SBZHDH := nextval('SQ_SF_BRJFB0_DJH000');
+            ad_SBTJDH := nextval('SQ_SF_BRJFB0_DJH000');
         end if;
     end if;
-    v_cash := v_fee - v_from_account;
 
-    ad_FJJZDH := nextval('SQ_SF_JZB000_JZDH00');
-    v_doc := nextval('SQ_SF_BRFY00_DJH000');
-    v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ)
-    values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, 'Y');
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00)
-    select v_doc, l.item, l.price, l.xh, l.name, l.price, 1,
-           case when v_prepay then 0 else l.price end, case when v_prepay then l.price else 0 end,
-           nullif(coalesce(ad_GHKS00, 0), 0), nullif(coalesce(ad_JZYS00, 0), 0)
-      from kv_registration_fee_lines(v_lines_lbbh, case when as_SFCZ00 = '0' then '0' else '1' end,
-                                     case when coalesce(ad_GHKS00, 0) > 0 then ad_GHKS00::integer end,
-                                     coalesce(as_SFNLYD, 'N') = 'Y', v_insured, coalesce(as_SFSBLF, 'N') = 'Y',
-                                     v_card_item, v_card_fee) l
-     where l.price <> 0
-     order by l.xh;
-    insert into sf_jzb000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, YBLB00, ZFJE00)
-    values (ad_FJJZDH, v_receipt, v_ghid, v_brid, to_char(now, 'YYYYMMDD'), v_time, ad_GHY000, v_fee, v_fbbh,
-            coalesce(nullif(trim(as_ZPZH00), ''), '0'), v_cash);
-    insert into sf_jzmx00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
-    select ad_FJJZDH, row_number() over (order by min(l.xh)), coalesce(f.XMMC00, min(l.name)), sum(l.price), 1, l.invoice_item
-      from SF_FYMX00 m
-      left join BM_YYSFXM x on x.SFXMID = m.XMBH00
-      left join BM_FPXM00 f on f.FPXMID = x.MZFPID
-      cross join lateral (select m.XH0000 as xh, m.XMMC00 as name, m.HJJE00 as price, x.MZFPID as invoice_item) l
-     where m.DJH000 = v_doc
-     group by l.invoice_item, f.XMMC00;
-    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
-                           CZY000, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XSRQ00, YBZHYE)
-    select v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), v_cash, v_receipt, v_invoice, v_invoice_book,
-           v_brid, v_ghh, v_fee, v_cash, v_from_account, ad_GHY000, as_GHYXM0, to_char(now, 'YYYYMMDD'), v_time,
-           p.BRXM00, p.BRXB00, to_char(now, 'YYYYMMDD'), AS_YBZHYE
-      from BM_BRXXB0 p where p.BRID00 = v_brid;
-    update SF_BRXXB0 set PJH000 = v_receipt where GHID00 = v_ghid;
+    -- the registration on the server's date (an appointment: the clinic's date), in the waiting slot
+    -- its table gives as it stands
+    if v_on_table then
+        v_slot := kv_registration_slot(v_table_id);
+    end if;
+    insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
+                           GHYXTS, GHHBID, JZYSXM, FBBH00, SFYY00, GHJE00, GHFZJE, JZYS00, GHY000, GHYXM0, SFCZ00,
+                           GHXZQK, GHDXH0, JZSJ00, SFNLYD, SFSBLF, YBGHH0, BXLB00, PJH000)
+    values (v_ghid, v_ghh, v_brid, case when v_prepay then '1' else '0' end, v_date,
+            nullif(coalesce(ad_GHKS00, 0), 0), '1', v_lbbh::text, v_time,
+            v_slot, v_hzlb,
+            case when SF_XT_GETCS('GHYXTS', '1') ~ '^[0-9]{1,4}$' then greatest(SF_XT_GETCS('GHYXTS', '1')::integer, 1) else 1 end, nullif(coalesce(ad_GHHBID, 0), 0),
+            trim(as_JZYSXM), v_fbbh, case when v_booked then 'Y' else 'N' end, v_fee, v_fee,
+            nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), v_reg_slip,
+            nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
+            coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end, v_reg_receipt);
 
-    -- the payment: the cash part under the caller's document number, the account part as a movement
-    ad_ZFDJH0 := coalesce(nullif(ad_jjdjh0, 0), nextval('SQ_SF_BRJFB0_DJH000'));
-    if v_cash > 0 or not v_prepay then
-        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                               CZYXM0, PJH000, PJXH00, JZDH00)
-        values (ad_ZFDJH0, 1, v_brid, 0, v_cash, to_char(now, 'YYYYMMDD'), v_time, 1, '现金', '0', ad_GHY000,
-                as_GHYXM0, v_receipt::text, v_invoice, ad_FJJZDH);
-    end if;
-    if v_from_account > 0 then
-        update SF_BRZHXX
-           set ZZYE00 = ZZYE00 - least(greatest(ZZYE00, 0), v_from_account),
-               XJYE00 = XJYE00 - (v_from_account - least(greatest(ZZYE00, 0), v_from_account)),
-               ZYE000 = ZYE000 - v_from_account
-         where BRID00 = v_brid and JFLBID = 1;
-        insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                               CZYXM0, PJH000, PJXH00, JZDH00)
-        values (case when v_prepay then ad_ZFDJH0 else nextval('SQ_SF_BRJFB0_DJH000') end, 1, v_brid, 1, -v_from_account,
-                to_char(now, 'YYYYMMDD'), v_time, 2, '预交金', '4', ad_GHY000, as_GHYXM0, v_receipt::text, v_invoice,
-                ad_FJJZDH);
-    end if;
-    if v_insured or coalesce(trim(as_YBID00), '0') not in ('', '0') then
-        ad_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
-        ad_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
-        ad_SBZHDH := nextval('SQ_SF_BRJFB0_DJH000');
-        ad_SBTJDH := nextval('SQ_SF_BRJFB0_DJH000');
+    -- the number table locked, checked again and counted: from here to the commit every other desk
+    -- of the clinic waits, so only what the count decides is left
+    if v_on_table then
+        -- locked and counted in one block: a row locked in a block and updated outside it would
+        -- carry both as a multixact, which every waiting desk has to look up
+        begin
+            select * into v_locked from SF_YSGHHB where GHHBID = v_table_id for update;
+            as_YHMSG0 := kv_registration_table_refusal(v_locked, v_appointment or v_booked, v_takeover);
+            if as_YHMSG0 = '' and (v_appointment or v_booked) then
+                update SF_YSGHHB set GHYGHS = GHYGHS + 1, GHYYHS = GHYYHS + 1 where GHHBID = v_table_id;
+            elsif as_YHMSG0 = '' and not v_takeover then
+                update SF_YSGHHB set GHYGHS = GHYGHS + 1 where GHHBID = v_table_id;
+            end if;
+        exception when lock_not_available then
+            as_YHMSG0 := '其他操作员正在使用该号表挂号,请稍后再试!'; return;
+        end;
+        if as_YHMSG0 <> '' then
+            return;
+        end if;
+        -- the slot among the others' now that none is on its way (a table with a detail counts them),
+        -- and the detail, day and hours of a table changed meanwhile
+        if v_locked.YYXHMX is not null
+           or (v_locked.YYXHMX, v_locked.GHMZSJ, v_locked.GHQSSJ, v_locked.GHJSSJ)
+              is distinct from (v_table.YYXHMX, v_table.GHMZSJ, v_table.GHQSSJ, v_table.GHJSSJ) then
+            v_table := v_locked;
+            v_slot := kv_registration_slot(v_table_id, v_ghid);
+            update SF_BRXXB0 set HZSJD0 = v_slot, GHRQ00 = case when v_booked then v_table.GHMZSJ else GHRQ00 end
+             where GHID00 = v_ghid and (HZSJD0 is distinct from v_slot or (v_booked and GHRQ00 is distinct from v_table.GHMZSJ));
+        end if;
     end if;
 exception when lock_not_available then
     as_YHMSG0 := '其他操作员正在使用该记录,请稍后再试!';

@@ -598,8 +598,9 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
     S.InsuredCommitted = false;
     S.RegistrationExchangeRow = 0;
     try {
+        // the patient's e-wallet mark matters only with the e-wallet on: no read otherwise
         QString ybsbk;
-        if (patientId > 0) {
+        if (patientId > 0 && P.SF_SFQYDZQB == QLatin1String("1")) {
             DbQuery& q = dm().QueryTEMP;
             q.Close();
             q.SetSql(QStringLiteral("select YBSBK0 from VW_BM_BRXXB0 where BRID00 = :id limit 1"));
@@ -634,9 +635,8 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
             q.Bind("kh", cardNo);
             q.ExecSQL();
         }
-        const qint64 J = GetSequenceValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"));
         StoredProc p(QStringLiteral("SP_SF_BRGHXX"));
-        fillRegistrationCall(p, card, first, J);
+        fillRegistrationCall(p, card, first);
         dm().ExecProc(p);
         if (p.Failed()) {
             RollBackQuietly();
@@ -648,13 +648,16 @@ void TfrmMZSF_BRGH00::SaveOneRegistration() {
         S.LastRegistrationNo = p.Text("as_GHH000");
         S.SelfPayDocNo = p.Value("ad_ZFDJH0").toLongLong();
         if (!card) {
-            DbQuery& q = dm().QueryTEMP;
-            q.Close();
-            q.SetSql(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000 = :ghh"));
-            q.Bind("ghh", PadRight(S.LastRegistrationNo.trimmed(), 12));
-            q.Open();
-            State.PatientIdOther = q.Field(0).AsInt64();
-            q.Close();
+            // a new patient's id, which the procedure gave him; a known one registered as sent
+            if (State.PatientIdOther <= 0) {
+                DbQuery& q = dm().QueryTEMP;
+                q.Close();
+                q.SetSql(QStringLiteral("select BRID00 from SF_BRXXB0 where GHH000 = :ghh"));
+                q.Bind("ghh", PadRight(S.LastRegistrationNo.trimmed(), 12));
+                q.Open();
+                State.PatientIdOther = q.Field(0).AsInt64();
+                q.Close();
+            }
             const bool insured = saveNotZero(State.InsuranceIdOther) && !edGHKSMC_2->text().trimmed().isEmpty() &&
                                  !edGHLBMC_2->text().trimmed().isEmpty();
             if (insured && !saveInsuredSteps(p)) {
@@ -729,7 +732,7 @@ bool TfrmMZSF_BRGH00::finishUnitBeforeCommit() {
     return true;
 }
 
-void TfrmMZSF_BRGH00::fillRegistrationCall(StoredProc& p, bool card, bool first, qint64 J) {
+void TfrmMZSF_BRGH00::fillRegistrationCall(StoredProc& p, bool card, bool first) {
     const TRegistrationSave& S = Save;
     const TLoadedParameters& P = LoadedParameters;
     const bool wallet = GetCS(QStringLiteral("SF_XJGHSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y") &&
@@ -815,7 +818,7 @@ void TfrmMZSF_BRGH00::fillRegistrationCall(StoredProc& p, bool card, bool first,
         .In("as_jzsj00", visitTime)
         .InOut("as_GHH000", QString())
         .In("AS_YBZHYE", (P.SF_YBSFYXQF == QLatin1String("Y") ? S.InsuranceAccountBalance : Money()).toDbText())
-        .In("ad_jjdjh0", J)
+        .In("ad_jjdjh0", 0)  // the procedure draws the payment's document number
         .In("as_HZXH00", static_cast<qint64>(ParseFloatOrZero(OnlineAppointment.yyid00)))
         .Out("ad_FJJZDH")
         .Out("ad_ZFDJH0")

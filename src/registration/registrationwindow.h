@@ -205,7 +205,7 @@ private:
     Money batchCashPaid() const;
     bool readInsuranceBalance();
     bool saveInsuredSteps(StoredProc& registration);
-    void fillRegistrationCall(StoredProc& p, bool card, bool first, qint64 J);
+    void fillRegistrationCall(StoredProc& p, bool card, bool first);
     bool finishUnitBeforeCommit();
     void installSaveHandlers();
     bool writeChargeRequestFile();

@@ -202,6 +202,28 @@ protected:
         return l;
     }
     qint64 count(const QString& sql) { return testdb::scalar(sql).toLongLong(); }
+    // The procedure itself for 张三 on `table` (the fixture's when none), committed when it saved and
+    // rolled back when it refused, as the window does; its message.
+    QString saveByProcedure(const QString& fee, const QString& slip, const QString& name = "张三", const QVariant& table = {},
+                            const QString& kind = "N", const QString& category = "普通门诊") {
+        const QString today = testdb::scalar("select to_char(current_date, 'YYYYMMDD')");
+        StoredProc p("SP_SF_BRGHXX");
+        const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", category, 1, "1", name, "男", "19800101", "自费", "", "", "",
+                                 1, "演示收费员", 1002, 2101, 202, "王芳", table.isValid() ? table : QVariant(table_), "1", fee, slip,
+                                 0, 0, fee, today, "N", kind, "N", "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
+        const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
+                               "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",
+                               "as_GHYXM0", "ad_CZYKS0", "ad_GHKS00", "ad_JZYS00", "as_JZYSXM", "ad_GHHBID", "AS_CZBZ00", "ad_GHF000",
+                               "as_YJJXH0", "ad_GRZHZF", "ad_TCJJZF", "ad_ZFJE00", "as_GHRQ00", "as_SFYYGH", "as_GHXZQK", "as_SFSBLF",
+                               "as_BRZY00", "as_BRMZ00", "as_BRZJLX", "as_BRZJBH", "as_TYDWMC", "as_BRJTDZ", "as_SFNLYD", "as_HZLB00",
+                               "as_ICKH00", "as_FPXH00", "as_jzsj00"};
+        for (int i = 0; i < in.size(); ++i) p.In(names[i], in[i]);
+        p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", 0).In("as_HZXH00", 0);
+        p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
+        dm().ExecProc(p);
+        ExecSql(p.Failed() ? "RollBack" : "Commit");
+        return p.YHMSG0();
+    }
     QString usedNumbers() { return testdb::scalar(QString("select GHYGHS from SF_YSGHHB where GHHBID = %1").arg(table_)); }
     TempFolder folder;
     QPointer<TfrmMZSF_BRGH00> w;
@@ -509,37 +531,71 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
     // The procedure itself: a fee a cent off the tariff, and a typed slip number used before.
-    const QString today = testdb::scalar("select to_char(current_date, 'YYYYMMDD')");
-    const auto call = [&](const QString& fee, const QString& slip, QString& msg, const QString& name = "张三") {
-        StoredProc p("SP_SF_BRGHXX");
-        const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", "普通门诊", 1, "1", name, "男", "19800101", "自费", "", "", "",
-                                 1, "演示收费员", 1002, 2101, 202, "王芳", table_, "1", fee, slip, 0, 0, fee, today, "N", "N", "N",
-                                 "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
-        const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
-                               "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",
-                               "as_GHYXM0", "ad_CZYKS0", "ad_GHKS00", "ad_JZYS00", "as_JZYSXM", "ad_GHHBID", "AS_CZBZ00", "ad_GHF000",
-                               "as_YJJXH0", "ad_GRZHZF", "ad_TCJJZF", "ad_ZFJE00", "as_GHRQ00", "as_SFYYGH", "as_GHXZQK", "as_SFSBLF",
-                               "as_BRZY00", "as_BRMZ00", "as_BRZJLX", "as_BRZJBH", "as_TYDWMC", "as_BRJTDZ", "as_SFNLYD", "as_HZLB00",
-                               "as_ICKH00", "as_FPXH00", "as_jzsj00"};
-        for (int i = 0; i < in.size(); ++i) p.In(names[i], in[i]);
-        p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", 0).In("as_HZXH00", 0);
-        p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
-        dm().ExecProc(p);
-        msg = p.YHMSG0();
-        ExecSql(p.Failed() ? "RollBack" : "Commit");
-    };
     testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
-    QString msg;
-    call("0.99", "0", msg);
-    EXPECT_EQ(msg, "挂号费0.99元与收费标准1.00元不符,请重新选择挂号类别!");
-    call("1.004", "0", msg);
-    EXPECT_EQ(msg, "") << "under a cent is the same fee";
-    call("1.00", "T777", msg);
-    EXPECT_EQ(msg, "");
-    call("1.00", "T777", msg);
-    EXPECT_EQ(msg, "挂号单号T777已经使用过,请核对当前挂号单号!");
-    call("1.00", "0", msg, "张\r\n三");
-    EXPECT_EQ(msg, "病人姓名不能为空,也不能含有换行等控制字符!") << "a name is one line on every slip and file";
+    EXPECT_EQ(saveByProcedure("0.99", "0"), "挂号费0.99元与收费标准1.00元不符,请重新选择挂号类别!");
+    EXPECT_EQ(saveByProcedure("1.004", "0"), "") << "under a cent is the same fee";
+    EXPECT_EQ(saveByProcedure("1.00", "T777"), "");
+    EXPECT_EQ(saveByProcedure("1.00", "T777"), "挂号单号T777已经使用过,请核对当前挂号单号!");
+    EXPECT_EQ(saveByProcedure("1.00", "0", "张\r\n三"), "病人姓名不能为空,也不能含有换行等控制字符!")
+        << "a name is one line on every slip and file";
+}
+
+// The procedure counts the number table as its last step, under the table's lock: a table that
+// takes no registration is still refused with its own message before anything else is looked at
+// or written; the registration's one row carries its slip serial, its receipt and the waiting slot
+// counted without it.
+TEST_F(Save, TheNumberTableIsCheckedFirstAndCountedLast) {
+    const auto written = [&] {
+        return testdb::scalar("select concat((select count(*) from SF_BRXXB0), '|', (select count(*) from SF_BRFY00), '|',"
+                              " (select PJDQH0 from BM_PJLYQK where PJLYID = 101))");
+    };
+    const auto setTable = [&](int used, int usedAppt, const QString& more) {
+        testdb::exec(QString("update SF_YSGHHB set GHXHS0 = 5, YYXHS0 = 1, TQYYS0 = 0, SFZJGH = '0', GHYGHS = %1,"
+                             " GHYYHS = %2%3 where GHHBID = %4")
+                         .arg(used)
+                         .arg(usedAppt)
+                         .arg(more)
+                         .arg(table_));
+    };
+    const QString issuing = ", TZBZ00 = '0'";
+    struct Case {
+        const char* what;
+        int used, usedAppt;
+        QString more;
+        const char* fee;
+        const char* kind;
+        QString id;
+        const char* message;
+    } cases[] = {
+        {"walk-in numbers used up, and a fee off the tariff", 4, 0, issuing, "0.99", "N", "", "您所选择的医生的挂号号表的号数已不够用!"},
+        {"appointment numbers used up", 1, 1, issuing, "1.00", "Y", "", "您所选择的医生的挂号号表的预约号数已不够用!"},
+        {"stopped, and a fee off the tariff", 0, 0, ", TZBZ00 = '2'", "0.99", "N", "",
+         "您所选择的医生的挂号号表已停诊或停止挂号,请重新选择医生!"},
+        {"no such table", 0, 0, issuing, "1.00", "N", QString::number(table_) + ".5", "您所选择的医生的挂号号表已不存在,请重新选择医生!"},
+    };
+    for (const Case& c : cases) {
+        setTable(c.used, c.usedAppt, c.more);
+        const QString before = written();
+        const QVariant id = c.id.isEmpty() ? QVariant() : QVariant(c.id);
+        EXPECT_EQ(saveByProcedure(c.fee, "1", "张三", id, c.kind), c.message) << c.what;
+        EXPECT_EQ(written(), before) << c.what;
+    }
+    // three slots of 1, 2 and 2 numbers: each registration takes the first slot with a number left
+    setTable(0, 0, issuing + ", YYXHMX = '1,2,2', GHQSSJ = '08:00:00', GHJSSJ = '11:00:00'");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(saveByProcedure("1.00", "1"), "") << i;
+    EXPECT_EQ(testdb::scalar(QString("select string_agg(concat(substr(r.HZSJD0, 9, 5), ' ', r.GHDXH0, ' ', q.PJH000 = r.PJH000),"
+                                     " ',' order by r.GHID00) from SF_BRXXB0 r join sf_jzb000 j on j.MZID00 = r.GHID00"
+                                     " join SF_PJSYQK q on q.PJH000 = j.PJH000 where r.GHHBID = %1")
+                                 .arg(table_)),
+              "08:00 0000121 t,09:00 0000122 t,09:00 0000123 t");
+    EXPECT_EQ(usedNumbers(), "3");
+    // a free registration: counted, with no slip serial and no receipt
+    ASSERT_EQ(saveByProcedure("0", "1", "张三", {}, "N", "体检门诊"), "");
+    EXPECT_EQ(testdb::scalar(QString("select concat(GHDXH0, '|', coalesce(PJH000::text, 'none')) from SF_BRXXB0 where GHHBID = %1"
+                                     " order by GHID00 desc limit 1")
+                                 .arg(table_)),
+              "0|none");
+    EXPECT_EQ(usedNumbers(), "4");
 }
 
 TEST_F(Save, ResultPopupInsteadOfTheSlip) {
