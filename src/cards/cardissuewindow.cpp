@@ -592,7 +592,7 @@ void TfrmMZSF_BuyCardInfo::open() {
                              QStringLiteral("1=1 order BY QTLBBH"), false, -1, QStringLiteral("QTLBBH"), QStringLiteral("QTLBMC"));
     combo("edTSSXLB")->setCurrentText(QStringLiteral("普通"));
     FillExpandComboFromTable(static_cast<TExpandComboBox*>(combo("edBRFBMC")), QStringLiteral("VW_BM_BRFBB0"),
-                             QStringLiteral("1=1"), false, 0, QStringLiteral("FBBH00"), QStringLiteral("FBMC00"));
+                             QStringLiteral("1=1 order by FBBH00"), false, 0, QStringLiteral("FBBH00"), QStringLiteral("FBMC00"));
     if (LoadedParameters.SF_JKDYFWSFYZTYZDZ == QStringLiteral("Y")) {
         DbQuery& q = dm().qryGeneral;
         q.Close();
