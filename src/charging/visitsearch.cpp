@@ -24,8 +24,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
-std::function<QDateTime()> VisitSearchClock = [] { return GetServerDateTime(); };
+std::function<QDateTime()> VisitSearchClock;
 
 namespace {
 
@@ -39,11 +40,19 @@ const struct {
     {"FBMC00", "费别", 70},    {"GHYXM0", "挂号员", 70},
 };
 
+// A bound value the planner meets only as the statement runs, handed on by an initial step: a plan
+// made for one search's values then costs what the kept plan costs, so the server keeps one plan
+// per text instead of planning every search again (the plan walks the indexes either way).
+QString runValue(const QString& name, const char* type = "text") {
+    return QStringLiteral("(select cast(:%1 as %2))").arg(name, QLatin1String(type));
+}
+
 // A prefix as a byte range the pattern index serves with bound values; "%" and "_" are characters.
 QString prefixCondition(const QString& column, const QString& prefix, DbBinds& binds, const QString& name) {
     binds.append({name + QStringLiteral("lo"), prefix});
     binds.append({name + QStringLiteral("hi"), prefix + QString::fromUcs4(U"\U0010FFFF")});
-    return QStringLiteral(" and %1 ~>=~ :%2lo and %1 ~<~ :%2hi").arg(column, name);
+    return QStringLiteral(" and %1 ~>=~ %2 and %1 ~<~ %3")
+        .arg(column, runValue(name + QStringLiteral("lo")), runValue(name + QStringLiteral("hi")));
 }
 
 QVariantMap rowOf(const DbQuery& q) {
@@ -52,7 +61,25 @@ QVariantMap rowOf(const DbQuery& q) {
     return m;
 }
 
+// The rows from the current one on, as rowOf reads each: the names are read and put in the maps'
+// order once, so each row's map is built by appending.
+QList<QVariantMap> rowsOf(DbQuery& q) {
+    QList<std::pair<QString, int>> columns;
+    for (int i = 0; i < q.FieldCount(); ++i) columns.append({q.FieldName(i).toUpper(), i});
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QVariantMap> rows;
+    rows.reserve(q.RecordCount());
+    for (; !q.Eof(); q.Next()) {
+        QVariantMap m;
+        for (const auto& [name, i] : columns) m.insert(m.cend(), name, q.Field(i).AsString());
+        rows.append(std::move(m));
+    }
+    return rows;
+}
+
 QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+QDateTime searchNow() { return VisitSearchClock ? VisitSearchClock() : GetServerDateTime(); }
 
 // A registration proper that stands: neither given back nor an appointment.
 constexpr char kActiveVisit[] = "v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'";
@@ -73,7 +100,7 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
     QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);
     if (c.byCard) {
-        where += QStringLiteral(" and v.BRID00 = :brid");
+        where += QStringLiteral(" and v.BRID00 = ") + runValue(QStringLiteral("brid"), "numeric");
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
     }
     if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
@@ -84,27 +111,35 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                      .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
     }
     if (!c.invoiceRegNo.isEmpty()) {
-        where += QStringLiteral(" and v.GHH000 = :fpghh");
+        where += QStringLiteral(" and v.GHH000 = ") + runValue(QStringLiteral("fpghh"));
         q.binds.append({QStringLiteral("fpghh"), c.invoiceRegNo});
     }
     q.binds.append({QStringLiteral("rq1"), c.fromDate});
     q.binds.append({QStringLiteral("rq2"), c.toDate});
     // Kept off the date indexes on purpose: every search also names a patient, a number or a
     // prefix, and a plan reused for other values would otherwise walk a year of visits by date.
-    const QString range = QStringLiteral("coalesce(v.GHRQ00, '') between :rq1 and :rq2");
+    const QString range = QStringLiteral("coalesce(v.GHRQ00, '') between %1 and %2")
+                              .arg(runValue(QStringLiteral("rq1")), runValue(QStringLiteral("rq2")));
     const bool entry = c.mode == QStringLiteral("收费登记");
     const bool agency = c.mode == QStringLiteral("代办费录入");
     if (entry || agency) {
         q.binds.append({QStringLiteral("tjlb"), c.checkupCategory});
-        QString other = QStringLiteral("coalesce(v.GHLB00, '') <> :tjlb and ") + range;
+        const QString tjlb = runValue(QStringLiteral("tjlb"));
+        QString other = QStringLiteral("coalesce(v.GHLB00, '') <> ") + tjlb + QStringLiteral(" and ") + range;
         if (!c.listExpired) {
-            other += QStringLiteral(" and v.GHRQ00 > to_char(to_date(:vday, 'YYYYMMDD') - v.GHYXTS, 'YYYYMMDD')");
-            q.binds.append({QStringLiteral("vday"), c.validityDay});
+            // Without a day given, the server's clock as the statement runs.
+            QString day = QStringLiteral("(select to_char(clock_timestamp()::timestamp - interval '6 hours', 'YYYYMMDD'))");
+            if (!c.validityDay.isEmpty()) {
+                day = runValue(QStringLiteral("vday"));
+                q.binds.append({QStringLiteral("vday"), c.validityDay});
+            }
+            other += QStringLiteral(" and v.GHRQ00 > to_char(to_date(%1, 'YYYYMMDD') - v.GHYXTS, 'YYYYMMDD')").arg(day);
         }
         if (entry)
             where += QStringLiteral(
-                         " and ((v.GHLB00 = :tjlb and v.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x"
-                         " where x.BRID00 = v.BRID00 and x.GHLB00 = :tjlb)) or (") +
+                         " and ((v.GHLB00 = %1 and v.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x"
+                         " where x.BRID00 = v.BRID00 and x.GHLB00 = %1)) or (")
+                         .arg(tjlb) +
                      other + QStringLiteral("))");
         else
             where += QStringLiteral(" and ") + other;
@@ -281,7 +316,7 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     SetupCardEdit(BitBtn1, edICKH00);
     PageControl1->setCurrentIndex(GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) == QLatin1String("Y") ? 0 : 1);
     TypedCardNo.clear();
-    const QDate today = VisitSearchClock().date();
+    const QDate today = searchNow().date();
     // Zero valid days would put the range's start after its end: at least today is searched.
     const int validDays = std::max(1, LoadedParameters.GHYXTS);
     const QSignalBlocker b1(dtpFrom), b2(dtpTo);
@@ -297,6 +332,7 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
 }
 
 QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo) {
+    if (cardNo.isEmpty()) return QStringLiteral("0");  // no card entered: nobody's, without asking
     DbQuery& q = dm().qryCmd;
     q.Close();
     q.SetSql(QStringLiteral("select brid00 from ic_yhxx00 where ickh00 = :k and ZT0000 = '1'"));
@@ -324,7 +360,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click() {
             "select max(GHRQ00) from sf_brxxb0 where BRID00 = :b and SFYY00 = 'N' and coalesce(THRQ00, '') = ''"
             " and GHRQ00 > to_char(to_date(:d, 'YYYYMMDD') - :n - 14, 'YYYYMMDD')"));
         q.Bind(QStringLiteral("b"), CardPatient.toLongLong());
-        q.Bind(QStringLiteral("d"), VisitValidityDay(VisitSearchClock()));
+        q.Bind(QStringLiteral("d"), VisitValidityDay(searchNow()));
         q.Bind(QStringLiteral("n"), validDays);
         q.Open();
         const QString latest = q.Field(0).AsString();
@@ -382,7 +418,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
                 " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000"));
             q.Bind(QStringLiteral("pjh"), n);
             q.Open();
-            for (; !q.Eof(); q.Next()) documents.append(rowOf(q));
+            documents = rowsOf(q);
             q.Close();
         }
         if (documents.isEmpty()) {
@@ -424,7 +460,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     }
     c.fromDate = yyyymmdd(dtpFrom->date());
     c.toDate = yyyymmdd(dtpTo->date());
-    c.validityDay = VisitValidityDay(VisitSearchClock());
+    if (VisitSearchClock) c.validityDay = VisitValidityDay(VisitSearchClock());
     c.checkupCategory = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
     c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
     c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
@@ -434,8 +470,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     q.SetSql(list.sql);
     for (const auto& b : list.binds) q.Bind(b.first, b.second);
     q.Open();
-    rows_.clear();
-    for (; !q.Eof(); q.Next()) rows_.append(rowOf(q));
+    rows_ = rowsOf(q);
     q.Close();
 
     if (rows_.isEmpty()) {
