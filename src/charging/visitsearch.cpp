@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -99,17 +100,19 @@ QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTi
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
     QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);
+    QString patients;  // "= …" naming the listed visits' patients, where the search names them
     if (c.byCard) {
-        where += QStringLiteral(" and v.BRID00 = ") + runValue(QStringLiteral("brid"), "numeric");
+        patients = QStringLiteral("= ") + runValue(QStringLiteral("brid"), "numeric");
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
     }
     if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
     if (!c.recordNoPrefix.isEmpty()) {
         // The prefix's patients first, as an array the visits' patient index serves: the kept plan
         // cannot see how few patients a prefix names and would otherwise walk a year of visits.
-        where += QStringLiteral(" and v.BRID00 = any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")
-                     .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
+        patients = QStringLiteral("= any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")
+                       .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
     }
+    if (!patients.isEmpty()) where += QStringLiteral(" and v.BRID00 ") + patients;
     if (!c.invoiceRegNo.isEmpty()) {
         where += QStringLiteral(" and v.GHH000 = ") + runValue(QStringLiteral("fpghh"));
         q.binds.append({QStringLiteral("fpghh"), c.invoiceRegNo});
@@ -161,14 +164,22 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                          .arg(settled);
         }
     }
+    // The unbilled prescriptions and orders of each listed visit. Where the search names the
+    // patients, those patients' are counted in one pass and joined to their visits, rather than
+    // counted again for every row of a long list; otherwise (a number: a row or a few) per row.
+    const QString unbilled =
+        patients.isEmpty()
+            ? QStringLiteral(" cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"
+                             " where u.BRID00 = v.BRID00 and u.GHH000 = v.GHH000) w")
+            : QStringLiteral(" left join (select u.BRID00, u.GHH000, count(*) as NWJZ00 from vw_sf_wjzcf u"
+                             " where u.BRID00 %1 group by u.BRID00, u.GHH000) w on w.BRID00 = v.BRID00 and w.GHH000 = v.GHH000")
+                  .arg(patients);
     // One text per set of filled conditions, each prepared once on the session and its plan kept.
     q.sql = QStringLiteral(
-                "select v.*, w.NWJZ00 as SFYJCF,"
-                " case when v.YBGHH0 <> '0' and w.NWJZ00 = 0 then 1 else 0 end as HSBZ00"
-                " from VW_SF_BRGH00 v"
-                " cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"
-                " where u.BRID00 = v.BRID00 and u.GHH000 = v.GHH000) w") +
-            where + QStringLiteral(" order by v.GHH000 desc");
+                "select v.*, coalesce(w.NWJZ00, 0) as SFYJCF,"
+                " case when v.YBGHH0 <> '0' and coalesce(w.NWJZ00, 0) = 0 then 1 else 0 end as HSBZ00"
+                " from VW_SF_BRGH00 v") +
+            unbilled + where + QStringLiteral(" order by v.GHH000 desc");
     return q;
 }
 
@@ -540,25 +551,38 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
 
 void TfrmMZSF_FYXX00_Search::FillGrid() {
     DBGrid1->setRowCount(int(rows_.size()));
-    for (int r = 0; r < rows_.size(); ++r) {
-        const QString mark = RowMark(r);
-        for (int c = 0; c < int(std::size(kListColumns)); ++c) {
-            auto* item = new QTableWidgetItem(rows_[r].value(QString::fromLatin1(kListColumns[c].field)).toString());
-            if (mark == QLatin1String("red")) item->setForeground(QColor(Qt::red));
-            else if (mark == QLatin1String("fuchsia")) item->setForeground(QColor(255, 0, 255));
-            DBGrid1->setItem(r, c, item);
+    QStringList fields;
+    for (const auto& column : kListColumns) fields << QString::fromLatin1(column.field);
+    const bool markUnbilled = MarksUnbilledVisits();
+    {
+        // The items go in without a signal each; the grid is drawn once they are all there.
+        const QSignalBlocker quiet(DBGrid1->model());
+        for (int r = 0; r < rows_.size(); ++r) {
+            const QString mark = RowMark(r, markUnbilled);
+            for (int c = 0; c < fields.size(); ++c) {
+                auto* item = new QTableWidgetItem(rows_[r].value(fields[c]).toString());
+                if (mark == QLatin1String("red")) item->setForeground(QColor(Qt::red));
+                else if (mark == QLatin1String("fuchsia")) item->setForeground(QColor(255, 0, 255));
+                DBGrid1->setItem(r, c, item);
+            }
         }
     }
+    DBGrid1->viewport()->update();
     btnSelect->setEnabled(!rows_.isEmpty());
     if (!rows_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
 }
 
-QString TfrmMZSF_FYXX00_Search::RowMark(int row) const {
+bool TfrmMZSF_FYXX00_Search::MarksUnbilledVisits() {
+    return GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y");
+}
+
+QString TfrmMZSF_FYXX00_Search::RowMark(int row) const { return RowMark(row, MarksUnbilledVisits()); }
+
+QString TfrmMZSF_FYXX00_Search::RowMark(int row, bool markUnbilled) const {
     if (row < 0 || row >= rows_.size()) return {};
     const QVariantMap& m = rows_[row];
     if (m.value(QStringLiteral("HSBZ00")).toString() == QLatin1String("1")) return QStringLiteral("red");
-    if (GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y") && rows_.size() > 1 &&
-        m.value(QStringLiteral("SFYJCF")).toString() != QLatin1String("0"))
+    if (markUnbilled && rows_.size() > 1 && m.value(QStringLiteral("SFYJCF")).toString() != QLatin1String("0"))
         return QStringLiteral("fuchsia");
     return {};
 }

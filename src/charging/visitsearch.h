@@ -102,6 +102,8 @@ protected:
 private:
     void CloseList();
     void FillGrid();
+    static bool MarksUnbilledVisits();  // SF_FYDJSSFBSYFYGH: visits with unbilled items drawn fuchsia
+    QString RowMark(int row, bool markUnbilled) const;
     void UpdateFindButtons();
     void ChooseCurrent();
     void ChooseVisit();
