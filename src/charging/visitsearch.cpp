@@ -82,6 +82,13 @@ QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd"))
 
 QDateTime searchNow() { return VisitSearchClock ? VisitSearchClock() : GetServerDateTime(); }
 
+// A patient's card as GetPatientCardNo reads it, as a column of a read that names the patient anyway.
+QString patientCardColumn(const QString& patient) {
+    return QStringLiteral("(select k.ICKH00 from IC_YHXX00 k where k.BRID00 = %1 and k.ZT0000 = '1' order by k.ICKH00 limit 1)"
+                          " as KV_ICKH00")
+        .arg(patient);
+}
+
 // A registration proper that stands: neither given back nor an appointment.
 constexpr char kActiveVisit[] = "v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'";
 
@@ -342,14 +349,16 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     else edGHH000->setFocus();
 }
 
-QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo) {
+QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo, QString* patientCard) {
     if (cardNo.isEmpty()) return QStringLiteral("0");  // no card entered: nobody's, without asking
     DbQuery& q = dm().qryCmd;
     q.Close();
-    q.SetSql(QStringLiteral("select brid00 from ic_yhxx00 where ickh00 = :k and ZT0000 = '1'"));
+    q.SetSql(QStringLiteral("select c.BRID00, %1 from ic_yhxx00 c where c.ickh00 = :k and c.ZT0000 = '1'")
+                 .arg(patientCardColumn(QStringLiteral("c.BRID00"))));
     q.Bind(QStringLiteral("k"), cardNo);
     q.Open();
     const QString id = q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("BRID00")).AsString();
+    if (patientCard && !q.IsEmpty()) *patientCard = q.FieldByName(QStringLiteral("KV_ICKH00")).AsString().trimmed();
     q.Close();
     return id;
 }
@@ -401,7 +410,11 @@ void TfrmMZSF_FYXX00_Search::CloseList() {
 void TfrmMZSF_FYXX00_Search::ListVisits() {
     TypedCardNo.clear();
     PatientCard.clear();
-    CardPatient = FindPatientByCard(edICKH00->text().trimmed());
+    // The card of a patient an earlier read of this search named: the card-holder check of the
+    // list's first patient needs no read of its own when it is that patient.
+    QString knownPatient, knownCard;
+    CardPatient = FindPatientByCard(edICKH00->text().trimmed(), &knownCard);
+    if (CardPatient != QLatin1String("0")) knownPatient = CardPatient;
     TVisitSearchConditions c;
     c.mode = Mode;
     const bool cardPage = PageControl1->currentIndex() == 0;
@@ -424,9 +437,10 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
             DbQuery& q = dm().qryCmd;
             q.Close();
             q.SetSql(QStringLiteral(
-                "select f.DJH000, f.BRID00, f.MZH000, b.BRXM00 as XM0000 from sf_brfy00 f"
+                "select f.DJH000, f.BRID00, f.MZH000, b.BRXM00 as XM0000, %1 from sf_brfy00 f"
                 " join SF_JZB000 j on j.JZDH00 = f.JZDH00 left join BM_BRXXB0 b on b.BRID00 = f.BRID00"
-                " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000"));
+                " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000")
+                         .arg(patientCardColumn(QStringLiteral("f.BRID00"))));
             q.Bind(QStringLiteral("pjh"), n);
             q.Open();
             documents = rowsOf(q);
@@ -443,15 +457,22 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
             return;
         }
         c.invoiceRegNo = first;
+        knownPatient = documents.first().value(QStringLiteral("BRID00")).toString();
+        knownCard = documents.first().value(QStringLiteral("KV_ICKH00")).toString().trimmed();
     }
     if (!regNo.isEmpty()) {
         DbQuery& q = dm().qryCmd;
         q.Close();
-        q.SetSql(QStringLiteral("select FBBH00 from sf_brxxb0 where ghh000 = :g"));
+        q.SetSql(QStringLiteral("select r.FBBH00, r.BRID00, %1 from sf_brxxb0 r where r.ghh000 = :g")
+                     .arg(patientCardColumn(QStringLiteral("r.BRID00"))));
         q.Bind(QStringLiteral("g"), regNo);
         q.Open();
         const bool found = !q.IsEmpty();
         const QString feeClass = q.FieldByName(QStringLiteral("FBBH00")).AsString();
+        if (found) {
+            knownPatient = q.FieldByName(QStringLiteral("BRID00")).AsString();
+            knownCard = q.FieldByName(QStringLiteral("KV_ICKH00")).AsString().trimmed();
+        }
         q.Close();
         if (!found) {
             ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
@@ -529,7 +550,8 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     }
     listOpen_ = true;
     FillGrid();
-    PatientCard = GetPatientCardNo(rows_.first().value(QStringLiteral("BRID00")).toLongLong());
+    const QString firstPatient = rows_.first().value(QStringLiteral("BRID00")).toString();
+    PatientCard = !knownPatient.isEmpty() && firstPatient == knownPatient ? knownCard : GetPatientCardNo(firstPatient.toLongLong());
     const QVariantMap& first = rows_.first();
     if (first.value(QStringLiteral("LBBH00")).toString() != QLatin1String("0") && !PatientCard.isEmpty() &&
         TypedCardNo.trimmed() != PatientCard && Mode != QStringLiteral("退款")) {

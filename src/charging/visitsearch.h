@@ -58,7 +58,9 @@ public:
     void SetTKSFBXZBR_Search(const QString& flag);
     void BitBtn1Click();
     void ListVisits();
-    static QString FindPatientByCard(const QString& cardNo);
+    // The card's patient, "0" when none; with patientCard, also that patient's card as
+    // GetPatientCardNo reads it.
+    static QString FindPatientByCard(const QString& cardNo, QString* patientCard = nullptr);
     void OpenSelectedVisit();
     void OpenRefundForDocument(const QVariantMap& document);
 

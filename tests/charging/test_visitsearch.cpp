@@ -362,6 +362,26 @@ TEST_F(Search, CardHoldersAccountVisitWithoutTheCard) {
     EXPECT_EQ(refund->Rows().size(), 1);
 }
 
+// The card-holder check takes the card of the list's first patient: the one read with the typed
+// number's registration only when that registration is also the first listed.
+TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
+    testdb::exec(
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00) values"
+        " (9810, 'VSC1', 9801, '0', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N'),"
+        " (9811, 'VSC12', 9804, '1', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N')");
+    TfrmMZSF_FYXX00_Search* w = search("退费");
+    w->edGHH000->setText("VSC1");  // patient 9801's, without a card; VSC12 is listed first
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "VS9804");
+    EXPECT_EQ(boxTexts(), QStringList({"非法操作,该病人是持卡病人,请先读卡后再进行本操作!"}));
+    DialogHook::clear();
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 9811");
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "");
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_EQ(listedOf(w), QStringList({"VSC1"}));
+}
+
 TEST_F(Search, ByCardListsTheCardPatientsVisits) {
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     w->PageControl1->setCurrentIndex(0);
