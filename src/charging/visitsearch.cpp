@@ -107,7 +107,7 @@ QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTi
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
     QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);
-    QString patients;  // "= …" naming the listed visits' patients, where the search names them
+    QString patients;  // "= …" naming the listed visits' patients where the search names them
     if (c.byCard) {
         patients = QStringLiteral("= ") + runValue(QStringLiteral("brid"), "numeric");
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
@@ -172,8 +172,8 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
         }
     }
     // The unbilled prescriptions and orders of each listed visit. Where the search names the
-    // patients, those patients' are counted in one pass and joined to their visits, rather than
-    // counted again for every row of a long list; otherwise (a number: a row or a few) per row.
+    // patients, their unbilled items are counted in one pass and joined to their visits, rather
+    // than counted again for every row of a long list; by a number (a row or a few), per row.
     const QString unbilled =
         patients.isEmpty()
             ? QStringLiteral(" cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"

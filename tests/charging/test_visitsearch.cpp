@@ -84,7 +84,8 @@ void seed() {
     // and what other tests of this program left on these registration numbers
     testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHH000 between '000000009800' and '000000009899')");
     testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199 or GHH000 between '000000009800' and '000000009899'");
-    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399");
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYHGHH between '000000009800' and '000000009899')");
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399 or ZYHGHH between '000000009800' and '000000009899'");
     testdb::exec("delete from SF_BRFY00 where DJH000 between 9800500 and 9800599");
     testdb::exec("delete from sf_jzb000 where JZDH00 between 9800600 and 9800699");
     testdb::exec("delete from SF_BRXXB0 where GHID00 between 9800 and 9899 or GHID00 between 9850000 and 9853999");
