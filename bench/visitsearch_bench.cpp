@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     try {
         const DbResult kept = dataModule.DBHis.execute(QStringLiteral(
             "select generic_plans, custom_plans, statement from pg_prepared_statements"
-            " where statement like '%' || 'from VW_SF_BRGH00' || ' v cross' || '%' order by prepare_time"));
+            " where statement like '%' || 'from VW_SF_BRGH00' || ' v ' || '%' order by prepare_time"));
         for (const auto& row : kept.rows) {
             const QString text = row.value(2).toString();
             const qsizetype at = text.indexOf(QStringLiteral(" where "));
