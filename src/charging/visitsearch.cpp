@@ -114,6 +114,7 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     }
     if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
     if (!c.recordNoPrefix.isEmpty()) {
+        if (!patients.isEmpty()) where += QStringLiteral(" and v.BRID00 ") + patients;  // the card's patient too
         // The prefix's patients first, as an array the visits' patient index serves: the kept plan
         // cannot see how few patients a prefix names and would otherwise walk a year of visits.
         patients = QStringLiteral("= any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")

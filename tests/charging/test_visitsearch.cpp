@@ -468,6 +468,20 @@ TEST_F(Search, EverySearchRunsOnTheKeptPlan) {
                                              << q.Field(2).AsString().toStdString();
 }
 
+// A patient and a record prefix together list the visits of that patient only, and only when the
+// patient's record begins with the prefix.
+TEST_F(Search, ACardPatientAndARecordPrefixListTheVisitsTheyShare) {
+    for (const char* mode : {"收费登记", "退款"}) {
+        TVisitSearchConditions c = conditions(mode);
+        c.recordNoPrefix = "VSX";
+        c.byCard = true;
+        c.cardPatient = "9804";
+        EXPECT_EQ(listed(c), QStringList({"9807"})) << mode;
+        c.cardPatient = "9801";  // VS_9801: not of the prefix
+        EXPECT_EQ(listed(c), QStringList()) << mode;
+    }
+}
+
 // With no clock set the search's day is the server's, read by the list statement itself: it lists
 // what the statement given the server's day lists.
 TEST_F(Search, WithoutAClockTheStatementReadsTheServersDay) {
