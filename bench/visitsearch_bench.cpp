@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     // unbilled prescriptions.
     const QString fromDay = QDate::currentDate().addDays(-365).toString(QStringLiteral("yyyyMMdd"));
     const QString toDay = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    const QString validityDay = VisitValidityDay(VisitSearchClock());
+    const QString validityDay = VisitValidityDay(GetServerDateTime());
     const QString checkup = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
     const QString standing = QStringLiteral(
         " and r.SFYY00 = 'N' and coalesce(r.THRQ00, '') = '' and coalesce(r.THBZ00, '1') <> '0'");
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         c.invoiceRegNo = way.invoice.isEmpty() ? QString() : invoiceReg;
         c.fromDate = fromDay;
         c.toDate = toDay;
-        c.validityDay = validityDay;
+        // the window's own form: the statement reads the server's clock itself
         c.checkupCategory = checkup;
         c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
         c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
@@ -182,18 +182,22 @@ int main(int argc, char** argv) {
             statementRows = int(dataModule.DBHis.execute(list.sql, list.binds, true).rows.size());
             ExecSql(QStringLiteral("RollBack"));
         });
+        const int trips = roundTripsOf([&] { way.w->ListVisits(); });
+        ExecSql(QStringLiteral("RollBack"));
+        DialogHook::clear();
         std::printf("%s: %d listed, %d bare rows, %d rows of the list statement%s\n", way.what, listed, bareRows,
                     statementRows,
                     listed == bareRows ? "" : "  (the bare statement selects other registrations: the ratio is not the same work)");
         reportRatio(way.what, ms, bareMs);
         reportRatio((QByteArray(way.what) + ": the list statement alone").constData(), statementMs, bareMs);
+        reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
     }
     // How the server ran the window's kept statements: a statement whose plan made without values
     // looks dearer than the ones made with them is planned again at every run.
     try {
         const DbResult kept = dataModule.DBHis.execute(QStringLiteral(
             "select generic_plans, custom_plans, statement from pg_prepared_statements"
-            " where statement like '%' || 'from VW_SF_BRGH00' || ' v cross' || '%' order by prepare_time"));
+            " where statement like '%' || 'from VW_SF_BRGH00' || ' v ' || '%' order by prepare_time"));
         for (const auto& row : kept.rows) {
             const QString text = row.value(2).toString();
             const qsizetype at = text.indexOf(QStringLiteral(" where "));

@@ -21,11 +21,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
-std::function<QDateTime()> VisitSearchClock = [] { return GetServerDateTime(); };
+std::function<QDateTime()> VisitSearchClock;
 
 namespace {
 
@@ -39,11 +41,19 @@ const struct {
     {"FBMC00", "费别", 70},    {"GHYXM0", "挂号员", 70},
 };
 
+// A bound value the planner meets only as the statement runs, handed on by an initial step: a plan
+// made for one search's values then costs what the kept plan costs, so the server keeps one plan
+// per text instead of planning every search again (the plan walks the indexes either way).
+QString runValue(const QString& name, const char* type = "text") {
+    return QStringLiteral("(select cast(:%1 as %2))").arg(name, QLatin1String(type));
+}
+
 // A prefix as a byte range the pattern index serves with bound values; "%" and "_" are characters.
 QString prefixCondition(const QString& column, const QString& prefix, DbBinds& binds, const QString& name) {
     binds.append({name + QStringLiteral("lo"), prefix});
     binds.append({name + QStringLiteral("hi"), prefix + QString::fromUcs4(U"\U0010FFFF")});
-    return QStringLiteral(" and %1 ~>=~ :%2lo and %1 ~<~ :%2hi").arg(column, name);
+    return QStringLiteral(" and %1 ~>=~ %2 and %1 ~<~ %3")
+        .arg(column, runValue(name + QStringLiteral("lo")), runValue(name + QStringLiteral("hi")));
 }
 
 QVariantMap rowOf(const DbQuery& q) {
@@ -52,7 +62,32 @@ QVariantMap rowOf(const DbQuery& q) {
     return m;
 }
 
+// The rows from the current one on, as rowOf reads each: the names are read and put in the maps'
+// order once, so each row's map is built by appending.
+QList<QVariantMap> rowsOf(DbQuery& q) {
+    QList<std::pair<QString, int>> columns;
+    for (int i = 0; i < q.FieldCount(); ++i) columns.append({q.FieldName(i).toUpper(), i});
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QVariantMap> rows;
+    rows.reserve(q.RecordCount());
+    for (; !q.Eof(); q.Next()) {
+        QVariantMap m;
+        for (const auto& [name, i] : columns) m.insert(m.cend(), name, q.Field(i).AsString());
+        rows.append(std::move(m));
+    }
+    return rows;
+}
+
 QString yyyymmdd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+QDateTime searchNow() { return VisitSearchClock ? VisitSearchClock() : GetServerDateTime(); }
+
+// A patient's card as GetPatientCardNo reads it, as a column of a read that names the patient anyway.
+QString patientCardColumn(const QString& patient) {
+    return QStringLiteral("(select k.ICKH00 from IC_YHXX00 k where k.BRID00 = %1 and k.ZT0000 = '1' order by k.ICKH00 limit 1)"
+                          " as KV_ICKH00")
+        .arg(patient);
+}
 
 // A registration proper that stands: neither given back nor an appointment.
 constexpr char kActiveVisit[] = "v.SFYY00 = 'N' and coalesce(v.THRQ00, '') = '' and coalesce(v.THBZ00, '1') <> '0'";
@@ -72,39 +107,50 @@ QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTi
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
     QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);
+    QString patients;  // "= …" naming the listed visits' patients where the search names them
     if (c.byCard) {
-        where += QStringLiteral(" and v.BRID00 = :brid");
+        patients = QStringLiteral("= ") + runValue(QStringLiteral("brid"), "numeric");
         q.binds.append({QStringLiteral("brid"), c.cardPatient.toLongLong()});
     }
     if (!c.regNoPrefix.isEmpty()) where += prefixCondition(QStringLiteral("v.GHH000"), c.regNoPrefix, q.binds, QStringLiteral("ghh"));
     if (!c.recordNoPrefix.isEmpty()) {
+        if (!patients.isEmpty()) where += QStringLiteral(" and v.BRID00 ") + patients;  // the card's patient too
         // The prefix's patients first, as an array the visits' patient index serves: the kept plan
         // cannot see how few patients a prefix names and would otherwise walk a year of visits.
-        where += QStringLiteral(" and v.BRID00 = any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")
-                     .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
+        patients = QStringLiteral("= any (array(select b.BRID00 from BM_BRXXB0 b where b.BRBLH0 is not null%1))")
+                       .arg(prefixCondition(QStringLiteral("b.BRBLH0"), c.recordNoPrefix, q.binds, QStringLiteral("blh")));
     }
+    if (!patients.isEmpty()) where += QStringLiteral(" and v.BRID00 ") + patients;
     if (!c.invoiceRegNo.isEmpty()) {
-        where += QStringLiteral(" and v.GHH000 = :fpghh");
+        where += QStringLiteral(" and v.GHH000 = ") + runValue(QStringLiteral("fpghh"));
         q.binds.append({QStringLiteral("fpghh"), c.invoiceRegNo});
     }
     q.binds.append({QStringLiteral("rq1"), c.fromDate});
     q.binds.append({QStringLiteral("rq2"), c.toDate});
     // Kept off the date indexes on purpose: every search also names a patient, a number or a
     // prefix, and a plan reused for other values would otherwise walk a year of visits by date.
-    const QString range = QStringLiteral("coalesce(v.GHRQ00, '') between :rq1 and :rq2");
+    const QString range = QStringLiteral("coalesce(v.GHRQ00, '') between %1 and %2")
+                              .arg(runValue(QStringLiteral("rq1")), runValue(QStringLiteral("rq2")));
     const bool entry = c.mode == QStringLiteral("收费登记");
     const bool agency = c.mode == QStringLiteral("代办费录入");
     if (entry || agency) {
         q.binds.append({QStringLiteral("tjlb"), c.checkupCategory});
-        QString other = QStringLiteral("coalesce(v.GHLB00, '') <> :tjlb and ") + range;
+        const QString tjlb = runValue(QStringLiteral("tjlb"));
+        QString other = QStringLiteral("coalesce(v.GHLB00, '') <> ") + tjlb + QStringLiteral(" and ") + range;
         if (!c.listExpired) {
-            other += QStringLiteral(" and v.GHRQ00 > to_char(to_date(:vday, 'YYYYMMDD') - v.GHYXTS, 'YYYYMMDD')");
-            q.binds.append({QStringLiteral("vday"), c.validityDay});
+            // Without a day given, the server's clock as the statement runs.
+            QString day = QStringLiteral("(select to_char(clock_timestamp()::timestamp - interval '6 hours', 'YYYYMMDD'))");
+            if (!c.validityDay.isEmpty()) {
+                day = runValue(QStringLiteral("vday"));
+                q.binds.append({QStringLiteral("vday"), c.validityDay});
+            }
+            other += QStringLiteral(" and v.GHRQ00 > to_char(to_date(%1, 'YYYYMMDD') - v.GHYXTS, 'YYYYMMDD')").arg(day);
         }
         if (entry)
             where += QStringLiteral(
-                         " and ((v.GHLB00 = :tjlb and v.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x"
-                         " where x.BRID00 = v.BRID00 and x.GHLB00 = :tjlb)) or (") +
+                         " and ((v.GHLB00 = %1 and v.GHID00 = (select max(x.GHID00) from SF_BRXXB0 x"
+                         " where x.BRID00 = v.BRID00 and x.GHLB00 = %1)) or (")
+                         .arg(tjlb) +
                      other + QStringLiteral("))");
         else
             where += QStringLiteral(" and ") + other;
@@ -126,14 +172,22 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
                          .arg(settled);
         }
     }
+    // The unbilled prescriptions and orders of each listed visit. Where the search names the
+    // patients, their unbilled items are counted in one pass and joined to their visits, rather
+    // than counted again for every row of a long list; by a number (a row or a few), per row.
+    const QString unbilled =
+        patients.isEmpty()
+            ? QStringLiteral(" cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"
+                             " where u.BRID00 = v.BRID00 and u.GHH000 = v.GHH000) w")
+            : QStringLiteral(" left join (select u.BRID00, u.GHH000, count(*) as NWJZ00 from vw_sf_wjzcf u"
+                             " where u.BRID00 %1 group by u.BRID00, u.GHH000) w on w.BRID00 = v.BRID00 and w.GHH000 = v.GHH000")
+                  .arg(patients);
     // One text per set of filled conditions, each prepared once on the session and its plan kept.
     q.sql = QStringLiteral(
-                "select v.*, w.NWJZ00 as SFYJCF,"
-                " case when v.YBGHH0 <> '0' and w.NWJZ00 = 0 then 1 else 0 end as HSBZ00"
-                " from VW_SF_BRGH00 v"
-                " cross join lateral (select count(*) as NWJZ00 from vw_sf_wjzcf u"
-                " where u.BRID00 = v.BRID00 and u.GHH000 = v.GHH000) w") +
-            where + QStringLiteral(" order by v.GHH000 desc");
+                "select v.*, coalesce(w.NWJZ00, 0) as SFYJCF,"
+                " case when v.YBGHH0 <> '0' and coalesce(w.NWJZ00, 0) = 0 then 1 else 0 end as HSBZ00"
+                " from VW_SF_BRGH00 v") +
+            unbilled + where + QStringLiteral(" order by v.GHH000 desc");
     return q;
 }
 
@@ -281,7 +335,7 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     SetupCardEdit(BitBtn1, edICKH00);
     PageControl1->setCurrentIndex(GetCS(QStringLiteral("SF_SFSYJZK"), QStringLiteral("Y")) == QLatin1String("Y") ? 0 : 1);
     TypedCardNo.clear();
-    const QDate today = VisitSearchClock().date();
+    const QDate today = searchNow().date();
     // Zero valid days would put the range's start after its end: at least today is searched.
     const int validDays = std::max(1, LoadedParameters.GHYXTS);
     const QSignalBlocker b1(dtpFrom), b2(dtpTo);
@@ -296,13 +350,16 @@ void TfrmMZSF_FYXX00_Search::showEvent(QShowEvent* event) {
     else edGHH000->setFocus();
 }
 
-QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo) {
+QString TfrmMZSF_FYXX00_Search::FindPatientByCard(const QString& cardNo, QString* patientCard) {
+    if (cardNo.isEmpty()) return QStringLiteral("0");  // no card entered: nobody's, without asking
     DbQuery& q = dm().qryCmd;
     q.Close();
-    q.SetSql(QStringLiteral("select brid00 from ic_yhxx00 where ickh00 = :k and ZT0000 = '1'"));
+    q.SetSql(QStringLiteral("select c.BRID00, %1 from ic_yhxx00 c where c.ickh00 = :k and c.ZT0000 = '1'")
+                 .arg(patientCardColumn(QStringLiteral("c.BRID00"))));
     q.Bind(QStringLiteral("k"), cardNo);
     q.Open();
     const QString id = q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("BRID00")).AsString();
+    if (patientCard && !q.IsEmpty()) *patientCard = q.FieldByName(QStringLiteral("KV_ICKH00")).AsString().trimmed();
     q.Close();
     return id;
 }
@@ -324,7 +381,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click() {
             "select max(GHRQ00) from sf_brxxb0 where BRID00 = :b and SFYY00 = 'N' and coalesce(THRQ00, '') = ''"
             " and GHRQ00 > to_char(to_date(:d, 'YYYYMMDD') - :n - 14, 'YYYYMMDD')"));
         q.Bind(QStringLiteral("b"), CardPatient.toLongLong());
-        q.Bind(QStringLiteral("d"), VisitValidityDay(VisitSearchClock()));
+        q.Bind(QStringLiteral("d"), VisitValidityDay(searchNow()));
         q.Bind(QStringLiteral("n"), validDays);
         q.Open();
         const QString latest = q.Field(0).AsString();
@@ -354,7 +411,11 @@ void TfrmMZSF_FYXX00_Search::CloseList() {
 void TfrmMZSF_FYXX00_Search::ListVisits() {
     TypedCardNo.clear();
     PatientCard.clear();
-    CardPatient = FindPatientByCard(edICKH00->text().trimmed());
+    // The card of a patient an earlier read of this search named: the card-holder check of the
+    // list's first patient needs no read of its own when it is that patient.
+    QString knownPatient, knownCard;
+    CardPatient = FindPatientByCard(edICKH00->text().trimmed(), &knownCard);
+    if (CardPatient != QLatin1String("0")) knownPatient = CardPatient;
     TVisitSearchConditions c;
     c.mode = Mode;
     const bool cardPage = PageControl1->currentIndex() == 0;
@@ -377,12 +438,13 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
             DbQuery& q = dm().qryCmd;
             q.Close();
             q.SetSql(QStringLiteral(
-                "select f.DJH000, f.BRID00, f.MZH000, b.BRXM00 as XM0000 from sf_brfy00 f"
+                "select f.DJH000, f.BRID00, f.MZH000, b.BRXM00 as XM0000, %1 from sf_brfy00 f"
                 " join SF_JZB000 j on j.JZDH00 = f.JZDH00 left join BM_BRXXB0 b on b.BRID00 = f.BRID00"
-                " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000"));
+                " where f.JZDH00 <> 0 and j.PJH000 = :pjh order by f.DJH000")
+                         .arg(patientCardColumn(QStringLiteral("f.BRID00"))));
             q.Bind(QStringLiteral("pjh"), n);
             q.Open();
-            for (; !q.Eof(); q.Next()) documents.append(rowOf(q));
+            documents = rowsOf(q);
             q.Close();
         }
         if (documents.isEmpty()) {
@@ -396,15 +458,22 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
             return;
         }
         c.invoiceRegNo = first;
+        knownPatient = documents.first().value(QStringLiteral("BRID00")).toString();
+        knownCard = documents.first().value(QStringLiteral("KV_ICKH00")).toString().trimmed();
     }
     if (!regNo.isEmpty()) {
         DbQuery& q = dm().qryCmd;
         q.Close();
-        q.SetSql(QStringLiteral("select FBBH00 from sf_brxxb0 where ghh000 = :g"));
+        q.SetSql(QStringLiteral("select r.FBBH00, r.BRID00, %1 from sf_brxxb0 r where r.ghh000 = :g")
+                     .arg(patientCardColumn(QStringLiteral("r.BRID00"))));
         q.Bind(QStringLiteral("g"), regNo);
         q.Open();
         const bool found = !q.IsEmpty();
         const QString feeClass = q.FieldByName(QStringLiteral("FBBH00")).AsString();
+        if (found) {
+            knownPatient = q.FieldByName(QStringLiteral("BRID00")).AsString();
+            knownCard = q.FieldByName(QStringLiteral("KV_ICKH00")).AsString().trimmed();
+        }
         q.Close();
         if (!found) {
             ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
@@ -424,7 +493,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     }
     c.fromDate = yyyymmdd(dtpFrom->date());
     c.toDate = yyyymmdd(dtpTo->date());
-    c.validityDay = VisitValidityDay(VisitSearchClock());
+    if (VisitSearchClock) c.validityDay = VisitValidityDay(VisitSearchClock());
     c.checkupCategory = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
     c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
     c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
@@ -434,8 +503,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     q.SetSql(list.sql);
     for (const auto& b : list.binds) q.Bind(b.first, b.second);
     q.Open();
-    rows_.clear();
-    for (; !q.Eof(); q.Next()) rows_.append(rowOf(q));
+    rows_ = rowsOf(q);
     q.Close();
 
     if (rows_.isEmpty()) {
@@ -483,7 +551,8 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     }
     listOpen_ = true;
     FillGrid();
-    PatientCard = GetPatientCardNo(rows_.first().value(QStringLiteral("BRID00")).toLongLong());
+    const QString firstPatient = rows_.first().value(QStringLiteral("BRID00")).toString();
+    PatientCard = !knownPatient.isEmpty() && firstPatient == knownPatient ? knownCard : GetPatientCardNo(firstPatient.toLongLong());
     const QVariantMap& first = rows_.first();
     if (first.value(QStringLiteral("LBBH00")).toString() != QLatin1String("0") && !PatientCard.isEmpty() &&
         TypedCardNo.trimmed() != PatientCard && Mode != QStringLiteral("退款")) {
@@ -505,25 +574,38 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
 
 void TfrmMZSF_FYXX00_Search::FillGrid() {
     DBGrid1->setRowCount(int(rows_.size()));
-    for (int r = 0; r < rows_.size(); ++r) {
-        const QString mark = RowMark(r);
-        for (int c = 0; c < int(std::size(kListColumns)); ++c) {
-            auto* item = new QTableWidgetItem(rows_[r].value(QString::fromLatin1(kListColumns[c].field)).toString());
-            if (mark == QLatin1String("red")) item->setForeground(QColor(Qt::red));
-            else if (mark == QLatin1String("fuchsia")) item->setForeground(QColor(255, 0, 255));
-            DBGrid1->setItem(r, c, item);
+    QStringList fields;
+    for (const auto& column : kListColumns) fields << QString::fromLatin1(column.field);
+    const bool markUnbilled = MarksUnbilledVisits();
+    {
+        // The items go in without a signal each; the grid is drawn once they are all there.
+        const QSignalBlocker quiet(DBGrid1->model());
+        for (int r = 0; r < rows_.size(); ++r) {
+            const QString mark = RowMark(r, markUnbilled);
+            for (int c = 0; c < fields.size(); ++c) {
+                auto* item = new QTableWidgetItem(rows_[r].value(fields[c]).toString());
+                if (mark == QLatin1String("red")) item->setForeground(QColor(Qt::red));
+                else if (mark == QLatin1String("fuchsia")) item->setForeground(QColor(255, 0, 255));
+                DBGrid1->setItem(r, c, item);
+            }
         }
     }
+    DBGrid1->viewport()->update();
     btnSelect->setEnabled(!rows_.isEmpty());
     if (!rows_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
 }
 
-QString TfrmMZSF_FYXX00_Search::RowMark(int row) const {
+bool TfrmMZSF_FYXX00_Search::MarksUnbilledVisits() {
+    return GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y");
+}
+
+QString TfrmMZSF_FYXX00_Search::RowMark(int row) const { return RowMark(row, MarksUnbilledVisits()); }
+
+QString TfrmMZSF_FYXX00_Search::RowMark(int row, bool markUnbilled) const {
     if (row < 0 || row >= rows_.size()) return {};
     const QVariantMap& m = rows_[row];
     if (m.value(QStringLiteral("HSBZ00")).toString() == QLatin1String("1")) return QStringLiteral("red");
-    if (GetCS(QStringLiteral("SF_FYDJSSFBSYFYGH"), QStringLiteral("N")) == QLatin1String("Y") && rows_.size() > 1 &&
-        m.value(QStringLiteral("SFYJCF")).toString() != QLatin1String("0"))
+    if (markUnbilled && rows_.size() > 1 && m.value(QStringLiteral("SFYJCF")).toString() != QLatin1String("0"))
         return QStringLiteral("fuchsia");
     return {};
 }

@@ -26,7 +26,7 @@ struct TVisitSearchConditions {
     QString regNoPrefix, recordNoPrefix;  // trimmed; empty: not typed
     QString invoiceRegNo;    // GHH000 of the invoice's documents; empty: no invoice typed
     QString fromDate, toDate;  // yyyyMMdd
-    QString validityDay;     // the day of (server time − 6 hours), yyyyMMdd
+    QString validityDay;     // the day of (server time − 6 hours), yyyyMMdd; empty: the statement's own
     QString checkupCategory = QStringLiteral("-1");  // XT_TJGHLB
     bool listExpired = false;    // SF_FYDJSFXSGQGH "Y"
     bool reversalFilter = false; // SF_SFGLGZGHD "Y"
@@ -45,7 +45,8 @@ QVariantMap ReadActiveVisit(qint64 visitId);
 // Day of (server time − 6 hours): until 06:00 the previous day still counts as today.
 QString VisitValidityDay(const QDateTime& serverTime);
 
-// The server's clock as the search reads it once per search; tests set it.
+// The clock the search takes today from; unset (the default), the server's clock, which the list
+// statement reads itself rather than in a round trip of its own. Tests set it.
 extern std::function<QDateTime()> VisitSearchClock;
 
 class TfrmMZSF_FYXX00_Search : public QDialog {
@@ -57,7 +58,9 @@ public:
     void SetTKSFBXZBR_Search(const QString& flag);
     void BitBtn1Click();
     void ListVisits();
-    static QString FindPatientByCard(const QString& cardNo);
+    // The card's patient, "0" when none; with patientCard, also that patient's card as
+    // GetPatientCardNo reads it.
+    static QString FindPatientByCard(const QString& cardNo, QString* patientCard = nullptr);
     void OpenSelectedVisit();
     void OpenRefundForDocument(const QVariantMap& document);
 
@@ -101,6 +104,8 @@ protected:
 private:
     void CloseList();
     void FillGrid();
+    static bool MarksUnbilledVisits();  // SF_FYDJSSFBSYFYGH: visits with unbilled items drawn fuchsia
+    QString RowMark(int row, bool markUnbilled) const;
     void UpdateFindButtons();
     void ChooseCurrent();
     void ChooseVisit();

@@ -84,10 +84,11 @@ void seed() {
     // and what other tests of this program left on these registration numbers
     testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHH000 between '000000009800' and '000000009899')");
     testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199 or GHH000 between '000000009800' and '000000009899'");
-    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399");
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYHGHH between '000000009800' and '000000009899')");
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399 or ZYHGHH between '000000009800' and '000000009899'");
     testdb::exec("delete from SF_BRFY00 where DJH000 between 9800500 and 9800599");
     testdb::exec("delete from sf_jzb000 where JZDH00 between 9800600 and 9800699");
-    testdb::exec("delete from SF_BRXXB0 where GHID00 between 9800 and 9899");
+    testdb::exec("delete from SF_BRXXB0 where GHID00 between 9800 and 9899 or GHID00 between 9850000 and 9853999");
     testdb::exec("delete from IC_YHXX00 where ICKH00 like 'VS98%'");
     testdb::exec("delete from BM_BRXXB0 where BRID00 between 9801 and 9899");
     testdb::exec(
@@ -362,6 +363,26 @@ TEST_F(Search, CardHoldersAccountVisitWithoutTheCard) {
     EXPECT_EQ(refund->Rows().size(), 1);
 }
 
+// The card-holder check takes the card of the list's first patient: the one read with the typed
+// number's registration only when that registration is also the first listed.
+TEST_F(Search, TheCardCheckIsOfTheListsFirstPatient) {
+    testdb::exec(
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00) values"
+        " (9810, 'VSC1', 9801, '0', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N'),"
+        " (9811, 'VSC12', 9804, '1', '" + day(0) + "', 2001, '1', '1', 1, 1, 'N')");
+    TfrmMZSF_FYXX00_Search* w = search("退费");
+    w->edGHH000->setText("VSC1");  // patient 9801's, without a card; VSC12 is listed first
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "VS9804");
+    EXPECT_EQ(boxTexts(), QStringList({"非法操作,该病人是持卡病人,请先读卡后再进行本操作!"}));
+    DialogHook::clear();
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 9811");
+    w->ListVisits();
+    EXPECT_EQ(w->PatientCard, "");
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_EQ(listedOf(w), QStringList({"VSC1"}));
+}
+
 TEST_F(Search, ByCardListsTheCardPatientsVisits) {
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     w->PageControl1->setCurrentIndex(0);
@@ -404,6 +425,149 @@ TEST_F(Search, EachSetOfConditionsKeepsOnePreparedStatement) {
     }
     EXPECT_EQ(visitSearchStatements(), before + 2);
     ASSERT_FALSE(w->Rows().isEmpty());
+}
+
+// After its first searches the server runs each statement on the plan it kept, whatever the search
+// is by and whichever values it is given, not on a plan made again for every search's values.
+TEST_F(Search, EverySearchRunsOnTheKeptPlan) {
+    // Visits enough that a number's or a prefix's few rows cost less on a plan made for their values.
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00) values (9805, 'VSK9805', '林五', '男', '19840505', 1, '0')");
+    testdb::exec(
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, SFYY00)"
+        " select 9850000 + g, 'VSK' || lpad(g::text, 6, '0'), 9805, '0', to_char(current_date - g % 300, 'YYYYMMDD'),"
+        " 2001, '1', '1', 1, 1, 'N' from generate_series(0, 3999) g");
+    testdb::exec("analyze SF_BRXXB0");
+    struct Way {
+        const char* what;
+        std::function<void(TVisitSearchConditions&, int)> set;
+    };
+    const Way ways[] = {
+        {"registration number", [](TVisitSearchConditions& c, int i) { c.regNoPrefix = QString("VSK%1").arg(100 + i, 6, 10, QChar('0')); }},
+        {"record-number prefix", [](TVisitSearchConditions& c, int i) { c.recordNoPrefix = i % 2 ? "VS_" : "VSX"; }},
+        {"card", [](TVisitSearchConditions& c, int i) { c.byCard = true, c.cardPatient = QString::number(9801 + i % 4); }},
+        {"invoice", [](TVisitSearchConditions& c, int i) { c.invoiceRegNo = QString("VSK%1").arg(200 + i, 6, 10, QChar('0')); }},
+    };
+    for (const char* mode : {"收费登记", "退款"})
+        for (const Way& way : ways)
+            for (int i = 0; i < 8; ++i) {
+                TVisitSearchConditions c = conditions(mode);
+                c.recordNoPrefix.clear();
+                c.fromDate = day(-365);
+                way.set(c, i);
+                (void)listed(c);
+            }
+    testdb::exec("delete from SF_BRXXB0 where GHID00 between 9850000 and 9853999");
+    DbQuery q(&dm().DBHis);
+    q.SetSql(
+        "select generic_plans, custom_plans, statement from pg_prepared_statements"
+        " where statement like '%' || 'from VW_SF_BRGH00' || ' v%' and generic_plans + custom_plans >= 8");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 8);  // one statement each of the eight ways
+    for (; !q.Eof(); q.Next())
+        EXPECT_GE(q.Field(0).AsInteger(), 3) << q.Field(1).AsString().toStdString() << " planned for its values: "
+                                             << q.Field(2).AsString().toStdString();
+}
+
+// A patient and a record prefix together list the visits of that patient only, and only when the
+// patient's record begins with the prefix.
+TEST_F(Search, ACardPatientAndARecordPrefixListTheVisitsTheyShare) {
+    for (const char* mode : {"收费登记", "退款"}) {
+        TVisitSearchConditions c = conditions(mode);
+        c.recordNoPrefix = "VSX";
+        c.byCard = true;
+        c.cardPatient = "9804";
+        EXPECT_EQ(listed(c), QStringList({"9807"})) << mode;
+        c.cardPatient = "9801";  // VS_9801: not of the prefix
+        EXPECT_EQ(listed(c), QStringList()) << mode;
+    }
+}
+
+// With no clock set the search's day is the server's, read by the list statement itself: it lists
+// what the statement given the server's day lists.
+TEST_F(Search, WithoutAClockTheStatementReadsTheServersDay) {
+    TVisitSearchConditions c = conditions("收费登记");
+    c.fromDate = day(-1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString before = VisitValidityDay(GetServerDateTime());
+        c.validityDay.clear();
+        const QStringList own = listed(c);
+        const QString after = VisitValidityDay(GetServerDateTime());
+        if (before != after) continue;  // the day turned (06:00) between the reads
+        c.validityDay = before;
+        EXPECT_EQ(own, listed(c));
+        EXPECT_TRUE(own.contains("9801"));
+        return;
+    }
+    FAIL() << "the server's day kept turning";
+}
+
+// The count of each listed visit's unbilled prescriptions and orders (SFYJCF) and the red mark of
+// an insured visit with nothing left (HSBZ00), the same whether the search is by patient (one
+// count for all the patients' visits) or by number (a count per row).
+TEST_F(Search, EachListedVisitCountsItsOwnUnbilledItems) {
+    testdb::exec(
+        "insert into YF_MZCF00 (CFLSH0, BRID00, GHH000, DJH000, CFZT00, BCCFH0) values "
+        "(9800101, 9801, '000000009801', 0, '0', null),"        // counted
+        "(9800102, 9801, '000000009801', 0, '0', null),"        // counted
+        "(9800103, 9801, '000000009802', 9800501, '0', null),"  // billed
+        "(9800104, 9801, '000000009802', 0, '0', 9800109),"     // replaced by another
+        "(9800105, 9802, '000000009805', 0, '0', null),"        // counted
+        "(9800106, 9801, '000000009807', 0, '0', null),"        // another patient's on 9807's number
+        "(9800107, 9802, '000000009808', 0, '1', null)");       // not a standing prescription
+    testdb::exec(
+        "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, SFDJH0, CXDJH0, XMZT00, MZZYBZ) values "
+        "(9800301, 9801, '000000009801', 0, null, '1', '0'),"        // counted
+        "(9800302, 9801, '000000009802', 0, 9800399, '1', '0'),"     // reversed
+        "(9800303, 9802, '000000009805', 0, null, '0', '0'),"        // not yet a standing order
+        "(9800304, 9802, '000000009805', 0, null, '1', '1'),"        // an inpatient's
+        "(9800305, 9804, '000000009807', 0, null, '1', '0')");       // counted
+    testdb::exec("update SF_BRXXB0 set YBGHH0 = 'YB' || GHID00 where GHID00 in (9801, 9807, 9809)");
+    // registration → unbilled items, red
+    const QMap<QString, std::pair<QString, QString>> expected{
+        {"9801", {"3", "0"}}, {"9802", {"0", "0"}}, {"9803", {"0", "0"}}, {"9804", {"0", "0"}}, {"9805", {"1", "0"}},
+        {"9806", {"0", "0"}}, {"9807", {"1", "0"}}, {"9808", {"0", "0"}}, {"9809", {"0", "1"}}};
+    struct Way {
+        const char* what;
+        std::function<void(TVisitSearchConditions&)> set;
+    };
+    const QList<Way> ways{
+        {"record-number prefix", [](TVisitSearchConditions& c) { c.recordNoPrefix = "VS"; }},
+        {"registration-number prefix", [](TVisitSearchConditions& c) { c.regNoPrefix = "00000000980"; }},
+        {"card 9801", [](TVisitSearchConditions& c) { c.byCard = true, c.cardPatient = "9801"; }},
+        {"card 9802", [](TVisitSearchConditions& c) { c.byCard = true, c.cardPatient = "9802"; }},
+        {"card 9804", [](TVisitSearchConditions& c) { c.byCard = true, c.cardPatient = "9804"; }},
+        {"invoice 9805", [](TVisitSearchConditions& c) { c.invoiceRegNo = "000000009805"; }},
+    };
+    int seen = 0;
+    for (const Way& way : ways) {
+        TVisitSearchConditions c = conditions("退款");
+        c.recordNoPrefix.clear();
+        c.fromDate = day(-60);
+        way.set(c);
+        const TVisitListQuery q = BuildVisitListQuery(c);
+        DbQuery d(&dm().DBHis);
+        d.SetSql(q.sql);
+        for (const auto& b : q.binds) d.Bind(b.first, b.second);
+        d.Open();
+        EXPECT_FALSE(d.IsEmpty()) << way.what;
+        for (; !d.Eof(); d.Next()) {
+            const QString reg = d.FieldByName("GHH000").AsString().right(4);
+            if (!expected.contains(reg)) continue;
+            ++seen;
+            EXPECT_EQ(std::make_pair(d.FieldByName("SFYJCF").AsString(), d.FieldByName("HSBZ00").AsString()), expected[reg])
+                << way.what << ", " << reg.toStdString();
+        }
+    }
+    EXPECT_EQ(seen, 9 + 9 + 4 + 3 + 1 + 1);
+    // The window marks the visits with unbilled items where the site asks for it.
+    cache_.append({"SF_FYDJSSFBSYFYGH", "Y"});
+    TfrmMZSF_FYXX00_Search* w = search("退款");
+    w->dtpFrom->setDate(QDate::currentDate().addDays(-60));
+    w->edBRBLH0->setText("VS");
+    w->ListVisits();
+    QStringList marks;
+    for (int r = 0; r < w->Rows().size(); ++r) marks << w->Rows()[r]["GHH000"].toString().right(4) + ":" + w->RowMark(r);
+    EXPECT_EQ(marks, QStringList({"9809:red", "9808:", "9807:fuchsia", "9806:", "9805:fuchsia", "9804:", "9803:", "9802:", "9801:fuchsia"}));
 }
 
 TEST_F(Search, InvoiceOfADocumentWithoutRegistrationOpensTheRefund) {
