@@ -120,6 +120,10 @@ QStringList boxTexts() {
 }
 
 void restoreDemoDocuments() {
+    // Other tests of this program clear the patients: 刘一 again.
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) "
+                 "values (9701, 'MZ0000009701', '刘一', '男', '19800315', 1, '0', null, '0', null, '普通') "
+                 "on conflict (BRID00) do nothing");
     testdb::exec("update YF_MZCF00 set DJH000 = 0, SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, "
                  "SDKSSJ = null where CFLSH0 between 7000101 and 7000104");
     testdb::exec("update YF_MZCFMX set LSDJ00 = v.p, ZFBL00 = 1 from (values (7000201, 12.5), (7000202, 18.6), (7000203, 0.12), "
