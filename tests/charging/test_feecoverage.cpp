@@ -3,6 +3,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/userpassword.h"
 #include "shell/windowregistry.h"
@@ -281,6 +282,41 @@ TEST_F(Coverage, AChangeWithLinesAsksAndTakesAReason) {
     w->ChangeInsuredCategory({});
     EXPECT_EQ(w->Edit("edFBBH00")->text(), "1");
     EXPECT_EQ(w->Edit("edYBMC00")->text(), "(自费)自费");
+}
+
+TEST_F(Coverage, TheLookUpOffersTheCategoriesAndLeavingItAppliesTheChoice) {
+    LoadedParameters.SF_GFBRXJJSSFKXFB = "Y";  // the category is the desk's to change
+    TfrmMZSF_FYXX00_REG000* w = open();
+    auto* look = w->findChild<TInputEditBDE*>("edYBMC00");
+    ASSERT_TRUE(look->isVisibleTo(w));
+    ASSERT_FALSE(look->isReadOnly());
+    QStringList columns;
+    for (int i = 0; i < look->QueryOption().FieldNumber; ++i) columns << look->QueryOption().FieldName(i);
+    EXPECT_EQ(columns, (QStringList{"BRLBJC", "YBMC00", "FBMC00", "FBBH00", "YBZXLB", "YBLB00", "YBBRLB", "PY0000", "WB0000"}));
+    look->clear();
+    look->setInputFieldIndex(svPYM);
+    look->setFocus();
+    QTest::keyClick(look, 't');
+    ASSERT_TRUE(QTest::qWaitFor([look] { return look->Popup() && look->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(look->Popup()->EditInput(), "k");
+    QTest::keyClick(look->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([look] { return !look->Popup()->isVisible(); }, 20000));
+    EXPECT_EQ(look->SelectedValues().value(2), "特困");
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(0);
+    w->Grid()->setFocus();  // leaving the look-up
+    QApplication::processEvents();
+    EXPECT_EQ(w->Edit("edFBMC00")->text(), "特困");
+    EXPECT_EQ(w->Edit("edFBBH00")->text(), "6");
+    EXPECT_EQ(look->text(), "(特困)特困");
+    EXPECT_EQ(w->FeeClassChangeReason, "病人身份变更");
+    // Coming back and leaving again asks nothing more.
+    const int asked = DialogHook::shown().size();
+    look->setFocus();
+    w->Grid()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(DialogHook::shown().size(), asked);
+    EXPECT_EQ(w->Edit("edFBMC00")->text(), "特困");
 }
 
 TEST_F(Coverage, AnEmptyReasonListKeepsTheCategoryWithLinesAndNotWithout) {
