@@ -178,6 +178,8 @@ public:
     // reads the QStringList property "ResultSlots" (up to 200 order numbers).
     void btnYJDLClick();
     void btnYJXGClick();
+    // The order buttons are usable while their windows are installed.
+    void UpdateOrderButtons();
     // Insert: a visible, usable "医技代录" is pressed; else the grid takes the focus.
     void Action_YJDLExecute();
 
@@ -199,7 +201,6 @@ protected:
 private:
     void SetupVisitParts();
     void SetupCoverageParts();  // feeentrycoverage.cpp
-    void UpdateOrderButtons();
     // The repricing presses' common end: the imported rows out, the message, the picker.
     void RefillAfterRepricing(const QString& lead);
     void RunOrderWindow(const QString& className, bool maintenance);

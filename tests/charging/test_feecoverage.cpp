@@ -181,6 +181,7 @@ protected:
         for (QPointer<TfrmMZSF_FYXX00_REG000>& w : windows_)
             if (w) delete w.data();
         UnregisterWindowClass("TfrmYJ_xmsq");
+        UnregisterWindowClass("TfrmYJ_xmwh");
         SetUserPasswordVerifier({});
         LoadedParameters = saved_;
         LoginSession = savedSession_;
@@ -562,6 +563,24 @@ TEST_F(Coverage, TheOrderWindowIsToldTheVisit) {
     EXPECT_EQ(typedNo, "000000009701");
     EXPECT_EQ(key, int(Qt::Key_Return));
     EXPECT_EQ(rowsOf(w, "7000301"), 0);  // cancelled: nothing comes in
+
+    // The maintenance window lists the orders of the last SF_YJXMYXTS days; an account visit's
+    // patient is identified by the card.
+    LoadedParameters.SF_YJXMYXTS = 7;
+    RegisterWindowClass("TfrmYJ_xmwh", [](const TWindowRequest&) { return new OrderEntryStandIn; });
+    w->UpdateOrderButtons();
+    ASSERT_TRUE(w->findChild<QPushButton*>("btnYJXG")->isEnabled());
+    w->VisitAccountCategory = 1;
+    QDate from, to;
+    bool card = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        from = d->property("DTPFrom").toDate();
+        to = d->property("DTPEnd").toDate();
+        card = static_cast<OrderEntryStandIn*>(d)->cardRead;
+    });
+    w->btnYJXGClick();
+    EXPECT_EQ(from.daysTo(to), 7);
+    EXPECT_TRUE(card);
 }
 
 }  // namespace test_feecoverage
