@@ -284,7 +284,11 @@ void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick() {
         return;
     }
     QString password;
-    if (!ShowPasswordDialog(QStringLiteral("请输入用户登陆口令!"), password)) return;
+    // Cancelling the password is no confirmation: the same refusal as a wrong one.
+    if (!ShowPasswordDialog(QStringLiteral("请输入用户登陆口令!"), password)) {
+        ShowWarningBox(QStringLiteral("密码不对!"));
+        return;
+    }
     int who = -2;
     try {
         who = VerifyUserPassword(dm().qryGeneral, LoginSession.SystemCode, LoginSession.LoginId, password);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -127,6 +128,9 @@ void restoreDemoDocuments() {
                  "on conflict (BRID00) do nothing");
     testdb::exec("update YF_MZCF00 set DJH000 = 0, SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, "
                  "SDKSSJ = null where CFLSH0 between 7000101 and 7000104");
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) "
+                 "values (9702, 'MZ0000009702', '黄二', '女', '19620802', 3, 'A', '440100196208020022', 'YB9702', '1', '医保在职') "
+                 "on conflict (BRID00) do update set YBKH00 = excluded.YBKH00");
     testdb::exec("update YF_MZCFMX set LSDJ00 = v.p, ZFBL00 = 1 from (values (7000201, 12.5), (7000202, 18.6), (7000203, 0.12), "
                  "(7000204, 0.35)) as v(id, p) where CFID00 = v.id");
     testdb::exec("update YJ_YWMX00 set XMDJ00 = v.p from (values (7000401, 45), (7000402, 15), (7000403, 10)) as v(id, p) "
@@ -190,17 +194,18 @@ protected:
         restoreDemoDocuments();
         DbTest::TearDown();
     }
+    // 刘一's visit (or another demo patient's visit of the same number) loaded in cash.
     TfrmMZSF_FYXX00_REG000* open(const QString& feeClassNo = "1", const QString& feeClassName = "自费",
-                                 const QString& cover = "(自费)自费") {
+                                 const QString& cover = "(自费)自费", qint64 patient = 9701, const QString& name = "刘一") {
         auto* w = new TfrmMZSF_FYXX00_REG000;
         windows_.append(w);
-        w->PatientId = 9701;
-        w->VisitId = 9701;
+        w->PatientId = patient;
+        w->VisitId = patient;
         w->Edit("edFBBH00")->setText(feeClassNo);
         w->SetMode("收费登记");
-        w->Edit("edMZH000")->setText("000000009701");
+        w->Edit("edMZH000")->setText(QString::number(patient).rightJustified(12, '0'));
         w->Edit("edFBMC00")->setText(feeClassName);
-        w->Edit("edBRXM00")->setText("刘一");
+        w->Edit("edBRXM00")->setText(name);
         w->Edit("edBRLB00")->setText("门诊费用");
         w->Edit("edGHKS01")->setText("2001");
         w->Edit("edGHLB00")->setText("普通门诊");
@@ -417,6 +422,69 @@ TEST_F(Coverage, TheAllLinesRatioRefusesBadInputAndKeepsARatioOfOne) {
     DialogHook::clear();
     cash->btnXGGYZFBLClick();
     EXPECT_EQ(boxTexts(), QStringList{QString("该病人不是公医病人,不允许修改自费比例!")});
+}
+
+TEST_F(Coverage, ARatioChangeAfterACategoryReasonAsksNoOtherAndACancelledPasswordIsRefused) {
+    testdb::exec("update YF_MZCFMX set ZFBL00 = 0.2 where CFID00 = 7000202");
+    SetUserPasswordVerifier([](DbQuery&, const QString&, const QString& login, const QString& password) {
+        return login == "DEMO" && password == "demo1234" ? 1 : -4;
+    });
+    TfrmMZSF_FYXX00_REG000* w = open("4", "公医", "(公医)公医");
+    const int partial = rowOf(w, "7000202");
+    ASSERT_GT(partial, 0);
+    const QString before = w->Model().rows.Cell(FeeCol::RatioCopy, partial);
+
+    // Cancelling the password refuses as a wrong one does.
+    DialogHook::pushAnswer(QString("0.5"));
+    DialogHook::pushAnswer(0);
+    DialogHook::pushAnswer(QVariant());  // the password dialog cancelled
+    w->btnXGGYZFBLClick();
+    EXPECT_TRUE(boxTexts().contains("密码不对!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Model().rows.Cell(FeeCol::RatioCopy, partial), before);
+
+    // The reason of a category change covers the ratio change: no second reason is asked.
+    w->FeeClassChangeReason = "录入错误";
+    w->RatioChangeReason.clear();
+    DialogHook::clear();
+    DialogHook::pushAnswer(QString("0.5"));
+    DialogHook::pushAnswer(QString("demo1234"));
+    w->btnXGGYZFBLClick();
+    QStringList kinds;
+    for (const DialogHook::Shown& d : DialogHook::shown()) kinds << d.kind;
+    EXPECT_EQ(kinds, (QStringList{"input", "password"}));
+    EXPECT_TRUE(w->RatioChangeReason.isEmpty());
+    EXPECT_EQ(w->Model().rows.Cell(FeeCol::RatioCopy, partial), "0.5");
+}
+
+TEST_F(Coverage, NotSendingToTheInsuranceMovesACardHolderBetweenCashAndPrepayment) {
+    testdb::exec("update BM_BRXXB0 set YBKH00 = YBID00 where BRID00 = 9702");  // 黄二 holds the card
+    LoadedParameters.SF_YJJGHZXJ = "Y";
+    TfrmMZSF_FYXX00_REG000* w = open("3", "医保", "(医保在职)市医保中心", 9702, "黄二");
+    auto* box = w->findChild<QCheckBox*>("chkBFSYB");
+    ASSERT_TRUE(box->isVisibleTo(w));
+    ASSERT_EQ(w->AccountCategory, 0);
+    box->setChecked(false);
+    DialogHook::clear();
+    box->click();  // ticked: the prepayment account
+    EXPECT_EQ(w->AccountCategory, 1) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->AccountCombo()->currentText(), "门诊预交金");
+    EXPECT_EQ(w->Edit("edZHYE00")->text(), "120.00");
+    box->click();  // unticked: cash, under the name this site gives category 0
+    EXPECT_EQ(w->AccountCategory, 0) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->AccountCombo()->currentData().toInt(), 0);
+
+    // With SF_YJJGHZXJ off, or for a patient outside the insurance, the click changes nothing.
+    LoadedParameters.SF_YJJGHZXJ = "N";
+    box->click();
+    EXPECT_EQ(w->AccountCategory, 0);
+    EXPECT_EQ(w->AccountCombo()->currentData().toInt(), 0);
+    LoadedParameters.SF_YJJGHZXJ = "Y";
+    TfrmMZSF_FYXX00_REG000* cash = open();
+    auto* cashBox = cash->findChild<QCheckBox*>("chkBFSYB");
+    cashBox->setChecked(false);
+    cashBox->click();
+    EXPECT_EQ(cash->AccountCategory, 0);
+    EXPECT_EQ(cash->AccountCombo()->currentData().toInt(), 0);
 }
 
 TEST_F(Coverage, DiscountPricesRepriceBothDocumentsCommitAndNameBothInTheRefill) {
