@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QComboBox>
@@ -422,6 +424,41 @@ TEST_F(Coverage, TheAllLinesRatioRefusesBadInputAndKeepsARatioOfOne) {
     DialogHook::clear();
     cash->btnXGGYZFBLClick();
     EXPECT_EQ(boxTexts(), QStringList{QString("该病人不是公医病人,不允许修改自费比例!")});
+}
+
+TEST_F(Coverage, TheReasonDialogOffersTheReasonsInOrderWithOnlyItsOkButton) {
+    TfrmMZSF_FYXX00_REG000* w = open();
+    QString prompt, preselected;
+    QStringList entries;
+    bool cancelShown = true, closeBox = true;
+    int okRight = -1, edge = -2;
+    DialogHook::pushDriver([&](QWidget* d) {
+        prompt = d->findChild<QLabel*>("LblPrompt")->text();
+        auto* list = d->findChild<QComboBox*>("edtInput");
+        for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+        preselected = list->currentText();
+        cancelShown = d->findChild<QPushButton*>("BtnCancel")->isVisible();
+        closeBox = d->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        auto* ok = d->findChild<QPushButton*>("BtnOK");
+        okRight = ok->geometry().right();
+        edge = d->width() - 1 - d->layout()->contentsMargins().right();
+        list->setCurrentIndex(1);
+        ok->click();
+    });
+    QString reason;
+    EXPECT_TRUE(w->PickChangeReason("该选择修改病人自费比例的原因!", reason));
+    EXPECT_EQ(reason, "录入错误");
+    EXPECT_EQ(prompt, "该选择修改病人自费比例的原因!");
+    EXPECT_EQ(entries, (QStringList{"病人身份变更", "录入错误"}));
+    EXPECT_EQ(preselected, "病人身份变更");
+    EXPECT_FALSE(cancelShown);
+    EXPECT_FALSE(closeBox);
+    EXPECT_EQ(okRight, edge);  // OK stands where Cancel would
+    // Escape confirms nothing.
+    DialogHook::pushDriver([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    QString none = "x";
+    EXPECT_FALSE(w->PickChangeReason("该选择修改病人自费比例的原因!", none));
+    EXPECT_EQ(none, "x");
 }
 
 TEST_F(Coverage, ARatioChangeAfterACategoryReasonAsksNoOtherAndACancelledPasswordIsRefused) {
