@@ -561,6 +561,26 @@ TEST_F(Coverage, DiscountPricesRepriceBothDocumentsCommitAndNameBothInTheRefill)
     EXPECT_EQ(testdb::scalar("select count(*) from SF_YHBRJL where JLID00 >= 1000001"), "3");
 }
 
+TEST_F(Coverage, WithOnlyTypedRowsTheRefillNamesNoDocumentAndOpensTheOrderPicker) {
+    LoadedParameters.SF_FYDJXZCFD = "Y";  // no document comes in with the visit
+    TfrmMZSF_FYXX00_REG000* w = open();
+    ASSERT_EQ(rowsOf(w, "7000101") + rowsOf(w, "7000301"), 0);
+    int typed = 1;
+    while (w->Model().rows.InUse(typed)) ++typed;
+    w->Model().rows.SetCell(FeeCol::Name, typed, "换药费");
+    w->Model().rows.SetCell(FeeCol::Price, typed, "5");
+    w->RefreshGrid();
+    QString picker;
+    DialogHook::pushDriver(chooseDisease("糖尿病"));
+    DialogHook::pushDriver(closeIt);  // the message
+    DialogHook::pushDriver([&picker](QWidget* d) { picker = d->metaObject()->className(); });
+    w->btnYHDJCLClick();
+    EXPECT_TRUE(boxTexts().contains("优惠单价处理成功,请重新添加后再进行费用登记!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(picker, "TfrmZYSF_YJDJXX_ADD000");
+    EXPECT_EQ(w->Model().rows.Cell(FeeCol::Name, typed), "换药费");  // the typed row stays
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_YHBRJL where JLID00 >= 1000001"), "0");
+}
+
 TEST_F(Coverage, ARefusedDocumentRollsTheWholePressBackBeforeTheMessage) {
     LoadedParameters.SF_SFZDTJYJD = "Y";
     TfrmMZSF_FYXX00_REG000* w = open();
@@ -640,10 +660,12 @@ TEST_F(Coverage, ProxyOrdersNeedTheOrderWindowAndBringItsOrdersIn) {
     EXPECT_EQ(later->Model().DocumentSlots[601], "7000301");
 
     // Registration kinds 2 and 3 write no orders.
-    later->RegistrationRestriction = 2;
-    DialogHook::clear();
-    later->btnYJDLClick();
-    EXPECT_EQ(boxTexts(), QStringList{QString("该号别不能开医技单！")});
+    for (int kind : {2, 3}) {
+        later->RegistrationRestriction = kind;
+        DialogHook::clear();
+        later->btnYJDLClick();
+        EXPECT_EQ(boxTexts(), QStringList{QString("该号别不能开医技单！")}) << kind;
+    }
 }
 
 TEST_F(Coverage, TheOrderWindowIsToldTheVisit) {
