@@ -260,6 +260,23 @@ DialogHook::Driver chooseDisease(const QString& name) {
 void answerYes(QWidget* d) { d->findChild<QPushButton*>("btnYes")->click(); }
 void closeIt(QWidget*) {}
 
+// A typed row of 5.00 in row r.
+void typeDressing(TfrmMZSF_FYXX00_REG000* w, int r) {
+    w->Model().rows.SetCell(FeeCol::Name, r, "换药费");
+    w->Model().rows.SetCell(FeeCol::Price, r, "5");
+    w->RefreshGrid();
+}
+
+// Presses 优惠单价处理 with the disease chosen and the message closed; the picker that opens after.
+QString pressDiscount(TfrmMZSF_FYXX00_REG000* w, const QString& disease) {
+    QString picker;
+    DialogHook::pushDriver(chooseDisease(disease));
+    DialogHook::pushDriver(closeIt);  // the message
+    DialogHook::pushDriver([&picker](QWidget* d) { picker = d->metaObject()->className(); });
+    w->btnYHDJCLClick();
+    return picker;
+}
+
 TEST_F(Coverage, TheFourthChangeAtLimitThreeIsRefusedAndCountsFour) {
     recordChanges(3);
     TfrmMZSF_FYXX00_REG000* w = open();
@@ -530,15 +547,8 @@ TEST_F(Coverage, DiscountPricesRepriceBothDocumentsCommitAndNameBothInTheRefill)
     ASSERT_GT(rowsOf(w, "7000101"), 0);
     ASSERT_GT(rowsOf(w, "7000301"), 0);
     w->Model().rows.AppendRow();
-    const int typed = w->Model().rows.LastRow();
-    w->Model().rows.SetCell(FeeCol::Name, typed, "换药费");
-    w->Model().rows.SetCell(FeeCol::Price, typed, "5");
-    w->RefreshGrid();
-    QString picker;
-    DialogHook::pushDriver(chooseDisease("糖尿病"));
-    DialogHook::pushDriver(closeIt);  // the message
-    DialogHook::pushDriver([&picker](QWidget* d) { picker = d->metaObject()->className(); });
-    w->btnYHDJCLClick();
+    typeDressing(w, w->Model().rows.LastRow());
+    const QString picker = pressDiscount(w, "糖尿病");
     // Committed before the refill: another session sees the tariff's prices.
     EXPECT_EQ(price("select LSDJ00 from YF_MZCFMX where CFID00 = 7000201"), "10");
     EXPECT_EQ(price("select LSDJ00 from YF_MZCFMX where CFID00 = 7000202"), "18.6");  // not in the tariff
@@ -567,14 +577,8 @@ TEST_F(Coverage, WithOnlyTypedRowsTheRefillNamesNoDocumentAndOpensTheOrderPicker
     ASSERT_EQ(rowsOf(w, "7000101") + rowsOf(w, "7000301"), 0);
     int typed = 1;
     while (w->Model().rows.InUse(typed)) ++typed;
-    w->Model().rows.SetCell(FeeCol::Name, typed, "换药费");
-    w->Model().rows.SetCell(FeeCol::Price, typed, "5");
-    w->RefreshGrid();
-    QString picker;
-    DialogHook::pushDriver(chooseDisease("糖尿病"));
-    DialogHook::pushDriver(closeIt);  // the message
-    DialogHook::pushDriver([&picker](QWidget* d) { picker = d->metaObject()->className(); });
-    w->btnYHDJCLClick();
+    typeDressing(w, typed);
+    const QString picker = pressDiscount(w, "糖尿病");
     EXPECT_TRUE(boxTexts().contains("优惠单价处理成功,请重新添加后再进行费用登记!")) << boxTexts().join('|').toStdString();
     EXPECT_EQ(picker, "TfrmZYSF_YJDJXX_ADD000");
     EXPECT_EQ(w->Model().rows.Cell(FeeCol::Name, typed), "换药费");  // the typed row stays
