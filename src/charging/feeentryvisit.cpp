@@ -781,6 +781,10 @@ bool TfrmMZSF_FYXX00_REG000::VisitFieldKeyDown(QObject* sender, int& key) {
         edMZH000KeyDown(key);
         return key == 0;
     }
+    if (sender == edYBMC00_ && enter) {
+        edYBMC00KeyDown(key);
+        return true;
+    }
     if (sender == Edit(QStringLiteral("edBRBLH0")) && enter) {
         if (edBRXM00_->isEnabled()) {
             edBRXM00_->setFocus();

@@ -282,6 +282,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QMdiArea* mdiArea) : TfrmOperateM
         if (edYJJZH0_->findText(edYJJZH0_->currentText()) < 0) ChangeAccountCategory();
     });
     SetupVisitParts();  // feeentryvisit.cpp
+    SetupCoverageParts();
     resize(767, 432);
 }
 
@@ -398,6 +399,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow() {
                            : QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):"));
     btnYJDL_->setVisible(proxy);
     btnYJXG_->setVisible(proxy);
+    UpdateOrderButtons();
     if (model_.settings.letterCodedSite) Label1_->hide();
     edYBMC00_->TakeOperatorDefaults(LoadedParameters.RTNRUM);
     const bool dictionaryName = LoadedParameters.SF_TSBRFYDJ == QLatin1String("Y");
@@ -642,7 +644,7 @@ void TfrmMZSF_FYXX00_REG000::FormKeyDown(QObject* sender, int& key, Qt::Keyboard
             if (key == 0) return;
         }
         switch (key) {
-            case Qt::Key_Insert: grid_->setFocus(); key = 0; break;
+            case Qt::Key_Insert: key = 0; Action_YJDLExecute(); break;
             case Qt::Key_PageUp:
                 if (!inGrid && !edBRXM00_->isReadOnly()) {
                     edBRXM00_->setFocus();

@@ -154,6 +154,35 @@ public:
     void CommitWork();
     void RollbackWork();
 
+    // The visit's cover changed at the desk (feeentrycoverage.cpp): the insured category, the
+    // self-pay ratio of all lines, "不发送医保", and the documents repriced or entered by proxy.
+    void edYBMC00Exit();
+    void edYBMC00KeyDown(int& key);
+    // Applies a category the look-up chose (its first seven values), with the limit, the reason
+    // and the certificate; fewer than two values restore the loaded category. False when the
+    // category is as it was loaded.
+    bool ChangeInsuredCategory(const QStringList& values);
+    void RestoreInsuredCategory();
+    bool PickChangeReason(const QString& prompt, QString& reason);
+    bool CheckPublicMedicalCertNo(const QString& certNo);
+    QString PublicMedicalRefusalText;
+    void btnXGGYZFBLClick();
+    void chkBFSYBClick();
+    void btnYHDJCLClick();
+    void btnTKTSCLClick();
+    // The order windows of the medical-technology desk, made through the window registry:
+    // "TfrmYJ_xmsq" (entry) and "TfrmYJ_xmwh" (maintenance). Fee entry hands them the property
+    // "SlotList" (the orders in the grid, "0 , n , ..."), "DeptId" (edGHKS01), for the maintenance
+    // window "DTPFrom"/"DTPEnd" (dates); calls SetVisitNo(QString), then ReadCardClick() or, with
+    // the number typed into its QLineEdit "UMEdtZYHGHH", UMEdtZYHGHHKeyDown(int key); on OK it
+    // reads the QStringList property "ResultSlots" (up to 200 order numbers).
+    void btnYJDLClick();
+    void btnYJXGClick();
+    // The order buttons are usable while their windows are installed.
+    void UpdateOrderButtons();
+    // Insert: a visible, usable "医技代录" is pressed; else the grid takes the focus.
+    void Action_YJDLExecute();
+
     // Key handling of the window (Ins, PgUp, Home, End, F12, F1, Esc and the grid's keys).
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
@@ -171,6 +200,12 @@ protected:
 
 private:
     void SetupVisitParts();
+    void SetupCoverageParts();  // feeentrycoverage.cpp
+    // The repricing presses' common end: the imported rows out, the message, the picker.
+    void RefillAfterRepricing(const QString& lead);
+    void RunOrderWindow(const QString& className, bool maintenance);
+    bool PovertyHandlingSite() const;
+    QStringList handledChoice_;  // the look-up values the last leaving of edYBMC00 dealt with
     // The charge's pieces (feeentrycharge.cpp).
     bool RegisterInsuranceAtDesk();
     bool SwipeForInsuranceBalance(Money& swiped);
