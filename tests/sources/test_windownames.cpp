@@ -17,6 +17,8 @@ namespace {
 // mismatch: the window (or routine) asked for can never be found.
 const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_GTYB_BRXX",            // railway scheme patient data
+    "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
+    "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
     "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
     "TFRMMZSF_PYYB_TSBZ",            // district employees' special diseases
     "TFRMMZSF_FYXX00_REG000_PYJMYB", // fee entry of the district residents' scheme
