@@ -4,6 +4,16 @@
 -- A reduction lowers the cash part ZFJE00 with it, so what an account owes and what a settlement
 -- adds up read it; a document's total stays the sum of its lines.
 
+-- A line's reduction amount: above 0, to the cent, within the column.
+create function kv_sf_jm_amount(p_amount numeric) returns varchar
+language sql immutable as $$
+    select case when p_amount is null then '请输入减免金额!'
+                when p_amount <= 0 then '减免金额应为大于零的数值,请重新输入!'
+                when p_amount <> round(p_amount, 2) then '减免金额只能精确到分,请重新输入!'
+                when p_amount >= 1000000000000 then '减免金额超出范围,请重新输入!'
+                else '' end
+$$;
+
 -- What every reduction entry refuses before it writes: the mode, the amount (above 0, to the
 -- cent), the approver (a member of staff for a reduction proper), texts within their columns and
 -- an approval date that is a date and not later than today. Empty when all is in order.
@@ -16,17 +26,8 @@ begin
     if coalesce(p_mode, '') not in ('1', '2') then
         return '非法操作,系统无法判断您所操作的类型!';
     end if;
-    if p_amount is null then
-        return '请输入减免金额!';
-    end if;
-    if p_amount <= 0 then
-        return '减免金额应为大于零的数值,请重新输入!';
-    end if;
-    if p_amount <> round(p_amount, 2) then
-        return '减免金额只能精确到分,请重新输入!';
-    end if;
-    if p_amount >= 1000000000000 then
-        return '减免金额超出范围,请重新输入!';
+    if kv_sf_jm_amount(p_amount) <> '' then
+        return kv_sf_jm_amount(p_amount);
     end if;
     if p_mode = '1' then
         if coalesce(trim(p_approver), '') = '' then
@@ -62,12 +63,12 @@ language sql immutable as $$
                 else '' end
 $$;
 
--- SP_SF_FYMX00_JM0000: one line reduced ('1') or discounted ('2') by the amount. The amount
--- comes off the line's cash part in the line's self-pay ratio, the rest off its other parts.
-create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_MXID00 numeric,
-                                     AD_JMJE00 numeric, AS_JMSHR0 varchar, AS_JMYY00 varchar, AS_JMRQ00 varchar,
-                                     AS_CZBZ00 varchar,
-                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+-- SP_SF_FYMX00_JM0000: one line reduced ('1') or discounted ('2') by the amount.
+-- One line's reduction once the run's inputs are checked: the amount off the line's cash part in
+-- its self-pay ratio, the rest off its other parts.
+create function kv_sf_jm_line(AD_CZY000 numeric, AD_MXID00 numeric, AD_JMJE00 numeric, AS_JMSHR0 varchar,
+                              AS_JMYY00 varchar, AS_JMRQ00 varchar, AS_CZBZ00 varchar,
+                              out AS_YHMSG0 varchar, out AS_SYSMSG varchar)
 language plpgsql as $$
 declare
     h SF_BRFY00%rowtype;
@@ -76,8 +77,7 @@ declare
     v_rest numeric;
     v_jz numeric;
 begin
-    AS_YHMSG0 := ''; AS_SYSMSG := '';
-    AS_YHMSG0 := kv_sf_jm_inputs(AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00);
+    AS_YHMSG0 := kv_sf_jm_amount(AD_JMJE00); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     -- the document first, as a settlement takes it
     select f.* into h from SF_BRFY00 f where f.DJH000 = (select DJH000 from SF_FYMX00 where MXID00 = AD_MXID00) for update;
@@ -118,6 +118,18 @@ begin
      where MXID00 = AD_MXID00;
 end $$;
 
+create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_MXID00 numeric,
+                                     AD_JMJE00 numeric, AS_JMSHR0 varchar, AS_JMYY00 varchar, AS_JMRQ00 varchar,
+                                     AS_CZBZ00 varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := kv_sf_jm_inputs(AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00); AS_SYSMSG := '';
+    if AS_YHMSG0 <> '' then return; end if;
+    select o.AS_YHMSG0, o.AS_SYSMSG into AS_YHMSG0, AS_SYSMSG
+      from kv_sf_jm_line(AD_CZY000, AD_MXID00, AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00) o;
+end $$;
+
 -- The per-item run in one call: AS_LINES is a JSON array of {"mxid": line, "jmje": amount}. Each
 -- line runs in a savepoint of its own: a line the procedure refuses ends the run (the lines before
 -- it stay done), a line that raises is undone alone and the run goes on. AS_RESULT: a JSON array
@@ -131,17 +143,22 @@ declare
     r record;
     msg varchar;
     sys varchar;
+    v_run varchar;
     outcomes jsonb := '[]'::jsonb;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_LINES is null or json_typeof(AS_LINES::json) <> 'array' then
         AS_YHMSG0 := '没有要减免的费用明细!'; AS_RESULT := '[]'; return;
     end if;
+    -- the approver, reason, date and mode once for the run: refused, the first line names it
+    v_run := kv_sf_jm_inputs(1, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00);
     for r in select * from json_to_recordset(AS_LINES::json) as x(mxid numeric, jmje numeric) loop
-        msg := ''; sys := '';
+        msg := v_run; sys := '';
         begin
-            call SP_SF_FYMX00_JM0000(AD_CZY000, AS_CZYXM0, AD_CZYKS0, r.mxid, r.jmje, AS_JMSHR0, AS_JMYY00,
-                                     AS_JMRQ00, AS_CZBZ00, msg, sys);
+            if msg = '' then
+                select o.AS_YHMSG0, o.AS_SYSMSG into msg, sys
+                  from kv_sf_jm_line(AD_CZY000, r.mxid, r.jmje, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00) o;
+            end if;
             if coalesce(msg, '') <> '' then
                 raise exception using errcode = 'KV001', message = msg, detail = coalesce(sys, '');
             end if;
@@ -153,9 +170,9 @@ begin
                 AS_YHMSG0 := msg; AS_SYSMSG := sys;
                 exit;
             when others then
-                get stacked diagnostics msg = message_text;
+                get stacked diagnostics sys = message_text;
                 outcomes := outcomes || jsonb_build_object('mxid', r.mxid, 'state', 'error', 'msg', '系统操作失败!',
-                                                           'sys', msg);
+                                                           'sys', sys);
         end;
     end loop;
     AS_RESULT := outcomes::text;

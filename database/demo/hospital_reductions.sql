@@ -5,11 +5,11 @@
 -- "项目总额减免费" takes a reduction by total. 演示审核员 approves.
 
 insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, BH0000, DW0000, PYSM00, MZFPID, FLAG00) values
-    (9100, '项目总额减免费', 0, 'JM9100', '次', 'XMZEJMF', 19, '1'),
-    (9101, '检查费减免', 0, 'JM9101', '次', 'JCFJM', 13, '1'),
-    (9102, '化验费减免', 0, 'JM9102', '次', 'HYFJM', 15, '1'),
-    (9103, '治疗费减免', 0, 'JM9103', '次', 'ZLFJM', 16, '1');
-insert into bm_jmxmsx (XMBH00, FPXMID, jmyxsx) values (9101, 13, 1), (9102, 15, 2), (9103, 16, 3);
+    (8850, '项目总额减免费', 0, 'JM8850', '次', 'XMZEJMF', 19, '1'),
+    (8851, '检查费减免', 0, 'JM8851', '次', 'JCFJM', 13, '1'),
+    (8852, '化验费减免', 0, 'JM8852', '次', 'HYFJM', 15, '1'),
+    (8853, '治疗费减免', 0, 'JM8853', '次', 'ZLFJM', 16, '1');
+insert into bm_jmxmsx (XMBH00, FPXMID, jmyxsx) values (8851, 13, 1), (8852, 15, 2), (8853, 16, 3);
 -- what an order line of these items may be reduced by at most
 update BM_YYSFXM set JMJE00 = 30 where SFXMID = 1003;
 update BM_YYSFXM set JMJE00 = 10 where SFXMID = 1007;

@@ -8,6 +8,7 @@
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -280,6 +281,7 @@ TEST_F(Reductions, TwoSelectedLinesAreEachReducedAndCommittedAndAMarkedOneIsSkip
     EXPECT_EQ(testdb::scalar("select JMBZ00 || JMSHR0 from SF_FYMX00 where DJH000 = 7881001 and XH0000 = 1"), "1演示审核员");
     EXPECT_EQ(w.dbgFYMX->item(0, 8)->text(), "10.00") << "the list is read again";
     EXPECT_EQ(w.dbgFYMX->item(0, 0)->foreground().color(), QColor(Qt::red));
+    SaveWindowShot(w, "kavrel-jianmian.png");
 }
 
 TEST_F(Reductions, HalfOfACentByRatioIsACent) {
@@ -443,7 +445,7 @@ class Approvals : public Reductions {
 protected:
     void SetUp() override {
         Reductions::SetUp();
-        // reduction items of the demo: 9101 for invoice item 13, 9102 for 15
+        // reduction items of the demo: 8851 for invoice item 13, 8852 for 15
         addLines({{1, "腹部B超", "10.00", "10.00", "0", "0", 1003, "1"}, {2, "血常规", "15.00", "15.00", "0", "0", 1007, "1"}});
         testdb::exec("update SF_FYMX00 set FPXMID = 15 where DJH000 = 7881001 and XH0000 = 2;"
                      "insert into YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00)"
@@ -550,6 +552,7 @@ TEST_F(Approvals, ARatioOfAThirdIsBookedToTheCentAndTakenBackWhole) {
     EXPECT_EQ(bookedReductions(), Money::parse("15"));
     EXPECT_EQ(journal(), bookedReductions()) << "reductions are approvals less take-backs";
     EXPECT_TRUE(headersEqualLines());
+    SaveWindowShot(w, "kavrel-fyjmsp.png");
 }
 
 TEST_F(Approvals, ASettledVisitIsRefusedAndRolledBack) {
@@ -631,6 +634,7 @@ TEST_F(Approvals, AnAdjustmentToZeroLeavesTheList) {
     DialogHook::pushAnswer(QString("11"));
     w.btnTZJMClick();
     EXPECT_TRUE(shownTexts().contains("新减免金额不能大于该项目允许减免的金额,请重新操作!"));
+    SaveWindowShot(w, "kavrel-wjzfyjmtz.png");
 }
 
 TEST_F(Approvals, AnOldCheckUpRegistrationIsStillListed) {
