@@ -53,7 +53,6 @@ insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00, JMJE00) values
     (9881402, 9881302, 1007, 10, 1, 5.00),
     (9881403, 9881302, 1016, 5, 2, 2.00);
 
--- the supervisor holds the approvals
-insert into XT_YHZB00 (YGBH00, ZBDM00) values (2, 'JMSH') on conflict do nothing;
+-- the supervisor's group (staff_login.sql) holds the approvals
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
-    ('JMSH', '4', '4065'), ('JMSH', '4', '4066'), ('JMSH', '4', '4087'), ('JMSH', '4', '4088'), ('JMSH', '4', '4089');
+    ('SHY', '4', '4065'), ('SHY', '4', '4066'), ('SHY', '4', '4087'), ('SHY', '4', '4088'), ('SHY', '4', '4089');
