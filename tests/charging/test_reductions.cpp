@@ -385,6 +385,36 @@ TEST_F(Reductions, ByTotalToTheCentWithTheBackDatedQuestion) {
     EXPECT_EQ(w.dbgFYMX->rowCount(), 3);
 }
 
+// A refusal of the server after the desk's checks is rolled back before it is shown: nothing of
+// the unit stays open for the next window's commit.
+TEST_F(Reductions, ByTotalRefusedByTheServerLeavesNoUnitOpen) {
+    addLines({{1, "胸部正位片", "45.00", "45.00", "0", "0", 1001, "1"}});
+    TfrmZYSF_FYXX00_JianMian w;
+    w.SetMode("减免");
+    w.edICKH00->setText("KVJM7881");
+    w.LoadPatientFees();
+    ExecSql("RollBack");
+    testdb::exec("update SF_BRFY00 set JZDH00 = 5 where DJH000 = 7881001");  // settled at another desk meanwhile
+    bool stayedOpen = false, unitOpen = true;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfrmZYSF_FYXX00_ZJEJM0*>(d);
+        ASSERT_TRUE(dlg);
+        dlg->edSJJM00->setText("10");
+        dlg->edJMSHR0->setText("演示审核员");
+        dlg->dtpPZSJ00->setDateTime(QDateTime::currentDateTime().addSecs(60));
+        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+        stayedOpen = dlg->isVisible();
+        unitOpen = db->DBHis.inTransaction();
+    });
+    w.btnZJEJMClick();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().title, "操作失败");
+    EXPECT_EQ(DialogHook::shown().last().text, "该费用已经结算,不能再减免!");
+    EXPECT_FALSE(unitOpen) << "rolled back before the message";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 where DJH000 = 7881001"), "1");
+}
+
 TEST_F(Reductions, ByTotalWithoutItsChargeItem) {
     addLines({{1, "胸部正位片", "45.00", "45.00", "0", "0", 1001, "1"}});
     testdb::exec("update BM_YYSFXM set XMMC00 = 'kvtest项目总额减免费' where XMMC00 = '项目总额减免费'");
