@@ -116,11 +116,6 @@ create table bm_jmxmsx (
     jmyxsx  integer not null default 0
 );
 
--- Diseases whose patients pay discounted prices.
-create table sf_yhbz00 (
-    YHBZMC  varchar(60) primary key
-);
-
 -- Every approval, take-back and adjustment of a visit's reductions, as booked.
 create sequence SQ_SF_JMSPJL_ID0000;
 create table SF_JMSPJL (
