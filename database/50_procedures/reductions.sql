@@ -76,10 +76,15 @@ declare
     v_cash numeric;
     v_rest numeric;
     v_jz numeric;
+    v_left numeric;
 begin
     AS_YHMSG0 := kv_sf_jm_amount(AD_JMJE00); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
-    -- the document first, as a settlement takes it
+    -- the patient's unsettled documents in one order for every desk (a reduction by total takes
+    -- them so too), then the line's own, as a settlement takes it
+    perform 1 from SF_BRFY00
+     where BRID00 = (select f.BRID00 from SF_BRFY00 f join SF_FYMX00 l on l.DJH000 = f.DJH000 where l.MXID00 = AD_MXID00)
+       and JZDH00 = 0 order by DJH000 for update;
     select f.* into h from SF_BRFY00 f where f.DJH000 = (select DJH000 from SF_FYMX00 where MXID00 = AD_MXID00) for update;
     select * into m from SF_FYMX00 where MXID00 = AD_MXID00 for update;
     if not found or h.DJH000 is null then
@@ -109,6 +114,14 @@ begin
     if v_cash > m.ZFJE00 or v_rest > m.JZJE00 + m.GFJE00 then
         AS_YHMSG0 := '减免金额超过可减免数值,请重新输入!';
         AS_SYSMSG := concat('现金自付:', m.ZFJE00::text, ',减免自付部分:', v_cash::text); return;
+    end if;
+    -- nor more than the patient still pays on his unsettled fees (a reduction by total counts there)
+    select coalesce(sum(l.ZFJE00), 0) into v_left
+      from SF_FYMX00 l join SF_BRFY00 f on f.DJH000 = l.DJH000
+     where f.BRID00 = h.BRID00 and f.JZDH00 = 0 and l.CXBZ00 = 'Z' and l.JMBZ00 is not null;
+    if v_cash > v_left then
+        AS_YHMSG0 := '减免金额超过可减免数值,请重新输入!';
+        AS_SYSMSG := concat('可减免:', v_left::text, ',减免自付部分:', v_cash::text); return;
     end if;
     v_jz := least(v_rest, m.JZJE00);
     update SF_FYMX00
@@ -233,7 +246,9 @@ end $$;
 
 -- What each invoice item of a visit's unsettled fees has left to reduce, with its reduction item,
 -- in the order a whole-visit amount is spread. `p_gross` (SF_SFXYBFSJMJE "Y"): the items count
--- their lines' full amounts, else the amounts less the lines' own reductions.
+-- their lines' full amounts, else the amounts less the lines' own reductions; either way no more
+-- than is still paid on them (`left_je` within its three parts), so a line reduced at the desk is
+-- not reduced again.
 create function kv_sf_visit_reducible(p_brid numeric, p_mzid numeric, p_gross boolean)
 returns table (xmbh integer, fpxmid integer, xmmc varchar, left_je numeric, left_zf numeric, left_jz numeric,
                jmyxsx integer)
@@ -246,13 +261,17 @@ language sql stable as $$
          where f.BRID00 = p_brid and f.MZID00 = p_mzid and f.JZDH00 = 0 and m.CXBZ00 = 'Z'),
     pend as (
         select fp, sum(case when p_gross then HJJE00 else HJJE00 - JMJE00 end) as je, sum(ZFJE00) as zf,
-               sum(JZJE00) as jz
+               sum(JZJE00) as jz, sum(GFJE00) as gf
           from lines where XMBH00 not in (select XMBH00 from bm_jmxmsx) group by fp),
     done as (
-        select s.FPXMID as fp, -sum(l.HJJE00) as je, -sum(l.ZFJE00) as zf, -sum(l.JZJE00) as jz
+        select s.FPXMID as fp, -sum(l.HJJE00) as je, -sum(l.ZFJE00) as zf, -sum(l.JZJE00) as jz,
+               -sum(l.GFJE00) as gf
           from lines l join bm_jmxmsx s on s.XMBH00 = l.XMBH00 group by s.FPXMID)
-    select s.XMBH00, s.FPXMID, x.XMMC00, p.je - coalesce(d.je, 0), p.zf - coalesce(d.zf, 0),
-           p.jz - coalesce(d.jz, 0), s.jmyxsx
+    select s.XMBH00, s.FPXMID, x.XMMC00,
+           least(p.je - coalesce(d.je, 0),
+                 greatest(p.zf - coalesce(d.zf, 0), 0) + greatest(p.jz - coalesce(d.jz, 0), 0)
+                 + greatest(p.gf - coalesce(d.gf, 0), 0)),
+           p.zf - coalesce(d.zf, 0), p.jz - coalesce(d.jz, 0), s.jmyxsx
       from pend p
       join bm_jmxmsx s on s.FPXMID = p.fp
       left join done d on d.fp = p.fp

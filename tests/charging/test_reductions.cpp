@@ -415,6 +415,37 @@ TEST_F(Reductions, ByTotalRefusedByTheServerLeavesNoUnitOpen) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 where DJH000 = 7881001"), "1");
 }
 
+// A second desk's list from before a reduction by total still shows what the patient paid; the
+// server counts what he pays now, so the two together never leave him owed less than nothing.
+TEST_F(Reductions, APerItemReductionAfterOneByTotalCountsWhatIsLeftToPay) {
+    addLines({{1, "胸部正位片", "45.00", "45.00", "0", "0", 1001, "1"}, {2, "血常规", "15.00", "15.00", "0", "0", 1007, "1"}});
+    TFeeReductionList stale;
+    stale.Mode = "减免";
+    ASSERT_EQ(stale.Load("KVJM7881"), TFeeReductionList::Listed);
+    TByTotalEntry e;
+    e.LineId = lineId(1);
+    e.ModeCode = "1";
+    e.Approver = "演示审核员";
+    e.Reducible = stale.ReducibleAmount();
+    ASSERT_TRUE(BookTotalReduction(e, Money::parse("50"), QDateTime::currentDateTime()).Ok);
+    TPerItemEntry entry;
+    entry.AmountText = "45";
+    entry.Approver = "演示审核员";
+    entry.ModeCode = "1";
+    entry.ReducibleAmount = stale.ReducibleAmount();  // 60.00, as the other desk listed it
+    TReductionPlan plan;
+    ASSERT_TRUE(CheckPerItemEntry(entry, {stale.Lines[0]}, plan).Ok);
+    const QList<TReductionOutcome> out = BookReductions(plan, "演示审核员", "", QDate::currentDate(), "1");
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].State, "refused");
+    EXPECT_EQ(out[0].Message, "减免金额超过可减免数值,请重新输入!");
+    EXPECT_EQ(reduced(1), Money());
+    // what is left may go
+    plan.Amounts[0] = Money::parse("10");
+    EXPECT_EQ(BookReductions(plan, "演示审核员", "", QDate::currentDate(), "1")[0].State, "done");
+    EXPECT_EQ(dbMoney("select sum(ZFJE00) from SF_FYMX00 where DJH000 = 7881001"), Money());
+}
+
 TEST_F(Reductions, ByTotalWithoutItsChargeItem) {
     addLines({{1, "胸部正位片", "45.00", "45.00", "0", "0", 1001, "1"}});
     testdb::exec("update BM_YYSFXM set XMMC00 = 'kvtest项目总额减免费' where XMMC00 = '项目总额减免费'");
@@ -596,6 +627,31 @@ TEST_F(Approvals, ASettledVisitIsRefusedAndRolledBack) {
         return BookApproval(TApprovalFees::Booked, visit(), 0, "5");
     }();
     EXPECT_EQ(unknown.Message, "审批人不存在,请重新登录后再操作!");
+}
+
+// A line the desk reduced already is not reduced again by an approval: the supervisor approves
+// no more than is still paid on the item, whatever the list shows of the line's full amount.
+TEST_F(Approvals, ALineReducedAtTheDeskIsNotApprovedAgain) {
+    StoredProc p("SP_SF_FYMX00_JM0000");
+    p.In("AD_CZY000", 2).In("AS_CZYXM0", "x").In("AD_CZYKS0", 1001).In("AD_MXID00", lineId(1)).In("AD_JMJE00", "10")
+        .In("AS_JMSHR0", "演示审核员").In("AS_JMYY00", "").In("AS_JMRQ00", today()).In("AS_CZBZ00", "1").Messages();
+    db->ExecProc(p);
+    ASSERT_FALSE(p.Failed()) << p.YHMSG0().toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(BookApproval(TApprovalFees::Booked, visit(), 13, "10").Message, "减免金额不能大于该病人可减免的费用,请重新操作!");
+    EXPECT_EQ(BookApproval(TApprovalFees::Booked, visit(), 0, "25").Message, "减免金额不能大于该病人可减免的费用,请重新操作!");
+    EXPECT_EQ(bookedReductions(), Money());
+    const TApprovalResult whole = BookApproval(TApprovalFees::Booked, visit(), 0, "15");
+    ASSERT_TRUE(whole.Ok) << whole.Message.toStdString();
+    EXPECT_EQ(dbMoney("select coalesce(-sum(HJJE00), 0) from SF_FYMX00 where DJH000 = 7881001 and XMBH00 = 8852"),
+              Money::parse("15"))
+        << "all of it off the item still paid for";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 where DJH000 = 7881001 and (ZFJE00 < 0 or JZJE00 < 0 or GFJE00 < 0)"
+                             " and JMBZ00 <> '3'"),
+              "0");
+    EXPECT_EQ(dbMoney("select sum(ZFJE00 + JZJE00 + GFJE00) from SF_FYMX00 where DJH000 = 7881001"), Money());
+    EXPECT_EQ(dbMoney("select sum(GFJE00) from SF_FYMX00 where DJH000 = 7881001"), Money())
+        << "no other payer's part below nothing";
 }
 
 // Taking back an unbilled line's reduction lowers the reduction and raises the price to match;
