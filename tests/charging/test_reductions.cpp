@@ -284,6 +284,35 @@ TEST_F(Reductions, TwoSelectedLinesAreEachReducedAndCommittedAndAMarkedOneIsSkip
     SaveWindowShot(w, "kavrel-jianmian.png");
 }
 
+// A selection of lines that were all reduced or discounted before leaves nothing to reduce: the
+// notice names them and no dialog opens.
+TEST_F(Reductions, ASelectionOfMarkedLinesOnlyOpensNoDialog) {
+    addLines({{1, "腹部B超", "20.00", "20.00", "0", "0", 1003, "1"},
+              {2, "血常规", "10.00", "5.00", "1", "5", 1007, "1"},
+              {3, "静脉输液", "24.00", "20.00", "2", "4", 1016, "1"}});
+    TfrmZYSF_FYXX00_JianMian w;
+    w.SetMode("减免");
+    w.edICKH00->setText("KVJM7881");
+    w.LoadPatientFees();
+    ASSERT_EQ(w.dbgFYMX->rowCount(), 3);
+    w.dbgFYMX->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    w.dbgFYMX->clearSelection();
+    for (int r : {1, 2})
+        w.dbgFYMX->selectionModel()->select(w.dbgFYMX->model()->index(r, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(w.dbgFYMX->currentRow(), 0);
+    QString opened;
+    DialogHook::pushDriver([](QWidget*) {});  // the notice
+    DialogHook::pushDriver([&](QWidget* d) {
+        opened = d->metaObject()->className();
+        if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->reject();
+    });
+    w.btnFXMJMClick();
+    EXPECT_TRUE(shownTexts().join("|").contains("以下费用已经减免或优惠过,本次不再处理:")) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    EXPECT_EQ(reduced(1), Money());
+}
+
 TEST_F(Reductions, HalfOfACentByRatioIsACent) {
     addLines({{1, "一次性注射器", "0.01", "0.01", "0", "0", 1023, "1"}});
     TfrmZYSF_FYXX00_JianMian w;

@@ -238,6 +238,8 @@ void TfrmZYSF_FYXX00_JianMian::btnFXMJMClick() {
             ShowCaptionedBox(QStringLiteral("提示"),
                              QStringLiteral("以下费用已经减免或优惠过,本次不再处理:\n") + skipped.join(QLatin1Char('\n')),
                              IconInformation);
+        // nothing of the selection is left to reduce
+        if (lines.isEmpty()) return;
     }
     auto* dlg = new TfrmZYSF_JianMian_REG000(this);
     dlg->SetMode(list_.Mode);
