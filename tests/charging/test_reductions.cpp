@@ -287,7 +287,7 @@ TEST_F(Reductions, TwoSelectedLinesAreEachReducedAndCommittedAndAMarkedOneIsSkip
 // A selection of lines that were all reduced or discounted before leaves nothing to reduce: the
 // notice names them and no dialog opens.
 TEST_F(Reductions, ASelectionOfMarkedLinesOnlyOpensNoDialog) {
-    addLines({{1, "腹部B超", "20.00", "20.00", "0", "0", 1003, "1"},
+    addLines({{1, "腹部B超", "40.00", "40.00", "0", "0", 1003, "1"},
               {2, "血常规", "10.00", "5.00", "1", "5", 1007, "1"},
               {3, "静脉输液", "24.00", "20.00", "2", "4", 1016, "1"}});
     TfrmZYSF_FYXX00_JianMian w;
