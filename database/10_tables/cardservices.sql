@@ -68,7 +68,10 @@ create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
 create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
 
+-- Fee lines carry an id of their own: the reductions and the refund name a line by it.
+create sequence SQ_SF_FYMX00_MXID00;
 create table SF_FYMX00 (            -- fee lines
+    MXID00 numeric(14) not null default nextval('SQ_SF_FYMX00_MXID00'),
     DJH000 numeric(14) not null,
     XMBH00 integer,                 -- fee item
     HJJE00 numeric(14,2),           -- amount
@@ -93,6 +96,41 @@ create table SF_FYMX00 (            -- fee lines
     FPXMID integer,                 -- invoice item (BM_FPXM00)
     YDJLX0 varchar(1),              -- source: '0' prescription line, '1' order line; null a typed line
     YDJH00 numeric(14),             -- the prescription or order it came from
-    YDJID0 numeric(14)              -- its line (CFID00 / ID0000)
+    YDJID0 numeric(14),             -- its line (CFID00 / ID0000)
+    JMBZ00 varchar(1) default '0',  -- '0' untouched, '1' reduced, '2' discounted, '3' a reduction line of an approval
+    JMJE00 numeric(14,2) not null default 0, -- reduced or discounted so far
+    JMSHR0 varchar(30),             -- who approved it, the reason and the approval date
+    JMYY00 varchar(60),
+    JMRQ00 varchar(8),
+    JMCZY0 integer                  -- the operator who booked it
 );
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);
+create unique index SF_FYMX00_MXID00 on SF_FYMX00 (MXID00);
+alter sequence SQ_SF_FYMX00_MXID00 owned by SF_FYMX00.MXID00;
+
+-- The charge items that carry an approved reduction of an invoice item, in the order a reduction
+-- of a whole visit is spread over them.
+create table bm_jmxmsx (
+    XMBH00  integer primary key,    -- the reduction item (BM_YYSFXM)
+    FPXMID  integer not null unique, -- the invoice item it reduces
+    jmyxsx  integer not null default 0
+);
+
+-- Every approval, take-back and adjustment of a visit's reductions, as booked.
+create sequence SQ_SF_JMSPJL_ID0000;
+create table SF_JMSPJL (
+    ID0000  numeric(14) primary key default nextval('SQ_SF_JMSPJL_ID0000'),
+    BRID00  numeric(12) not null,
+    MZID00  numeric(12),            -- the visit (GHID00)
+    CZLX00  varchar(1) not null,    -- '1' booked approval, '2' its take-back, '3' unbooked approval,
+                                    -- '4' its take-back, '5' an unbooked adjustment (the change)
+    FPXMID  integer,                -- the invoice item; 0 the whole visit
+    XMBH00  integer,                -- the reduction item (booked) or the order line's item
+    YDJID0  numeric(14),            -- the order line (unbooked)
+    JE0000  numeric(14,2) not null, -- the amount; take-backs positive too
+    CZY000  integer,
+    CZYXM0  varchar(30),
+    CZYKS0  integer,
+    CZSJ00  timestamp(0) not null default localtimestamp(0)
+);
+create index SF_JMSPJL_MZID00 on SF_JMSPJL (MZID00);

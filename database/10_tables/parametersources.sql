@@ -32,7 +32,9 @@ create table BM_YYSFXM (            -- fee items
     JSXM00  varchar(1) default '0', -- '0' base item, '1' tied by national code, '2' by material class
     SYBZ00  varchar(1) default 'Y', -- 'Y' in use
     MZFPID  integer,                -- outpatient invoice item (BM_FPXM00)
-    HSXMBH  varchar(20)             -- accounting item (bm_yyhsxm) whose treatment sheet it prints on
+    HSXMBH  varchar(20),            -- accounting item (bm_yyhsxm) whose treatment sheet it prints on
+    FLAG00  varchar(1) default '1', -- '1' an outpatient item
+    JMJE00  numeric(14,2)           -- the most an order line of it may be reduced by
 );
 -- The charge-item picker matches lower(column) with LIKE, from the start and anywhere (pg_trgm is
 -- made in chargeitems.sql).

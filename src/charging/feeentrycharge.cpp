@@ -773,7 +773,8 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
         if (chOn(P.SF_SFSYSFXMZMYHJM) && chOn(P.SF_SFXYBFSJMJE)) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select coalesce(sum(case when m.XMBH00 > 9999999900 and m.XMBH00 < 9999999990 then -m.HJJE00 "
-                                    "else 0 end), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 "
+                                    "else 0 end) + sum(case when m.JMBZ00 = '4' then coalesce(m.JMJE00, 0) else 0 end), 0) "
+                                    "from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 "
                                     "where f.JZDH00 = cast(:j as numeric)"));
             q.Bind(QStringLiteral("j"), SettlementNo);
             q.Open();

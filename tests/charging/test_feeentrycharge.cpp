@@ -678,6 +678,38 @@ TEST_F(F12, InsuredCashChargeSettlesWithTheSchemeAndClosesItsRecordAfterTheCommi
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient()) << "nothing left open";
 }
 
+// With reductions counted against the scheme's answer, a line the fee entry marked "4" counts its
+// reduced amount: 9.02 of it against a cash part of 9.00 stops the charge, which is reversed.
+TEST_F(F12, ALineMarkedFourCountsItsReductionAgainstTheCashPartTheSchemeReturns) {
+    LoadedParameters.SF_SFSYSFXMZMYHJM = "Y";
+    LoadedParameters.SF_SFXYBFSJMJE = "Y";
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    insuredScenario("normal");
+    TfrmMZSF_FYXX00_REG000* w = openInsured();
+    typeItem(w);
+    ASSERT_EQ(w->Edit("edHJJE00")->text(), "45");
+    DialogHook::clear();
+    const int booked = ledger().size();
+    // the charge's lines are written in the desk's open unit when the scheme is asked
+    atWait([](QWidget*) {
+        ExecSql("update SF_FYMX00 set JMBZ00 = '4', JMJE00 = 9.02 where DJH000 in "
+                "(select DJH000 from SF_BRFY00 where BRID00 = 98812 and JZDH00 <> 0)");
+    });
+    w->btnOKClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("该病人的减免总金额(9.02)大于医保返回的自付金额(9.00),系统操作中止！\r"
+                                                   "请重新进行费用优惠减免")))
+        << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 where BRID00 = 98812"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 where JMBZ00 = '4'"), "0");
+    ASSERT_EQ(ledger().size(), booked + 2) << ledger().join('|').toStdString();
+    EXPECT_EQ(ledger().last(), "reverse " + ledger()[booked].section(' ', 1, 1));
+}
+
 // The scheme works with the insurance printer as the default; the start-up printer is back after.
 TEST_F(F12, TheSchemeWorksWithTheInsurancePrinter) {
     AddPdfPrinter("医保打印机", tmp.path() + "/yb.pdf");
