@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -311,6 +312,15 @@ TEST_F(Reductions, ASelectionOfMarkedLinesOnlyOpensNoDialog) {
     EXPECT_TRUE(shownTexts().join("|").contains("以下费用已经减免或优惠过,本次不再处理:")) << shownTexts().join("|").toStdString();
     EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
     EXPECT_EQ(reduced(1), Money());
+}
+
+// The per-item dialog's reason and approver take the operator's input method; the amount does not.
+TEST_F(Reductions, ReasonAndApproverAskForTheOperatorsInputMethod) {
+    LoadedParameters.HZSRF0 = QStringLiteral("演示拼音输入法");
+    TfrmZYSF_JianMian_REG000 dlg;
+    EXPECT_EQ(ImeNameOf(dlg.edJMSHR0), QStringLiteral("演示拼音输入法"));
+    EXPECT_EQ(ImeNameOf(dlg.edJMYY00), QStringLiteral("演示拼音输入法"));
+    EXPECT_EQ(ImeNameOf(dlg.edBCMS00), QString());
 }
 
 TEST_F(Reductions, HalfOfACentByRatioIsACent) {

@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "shell/windowregistry.h"
 
 #include <QDateEdit>
@@ -309,6 +310,9 @@ TfrmZYSF_JianMian_REG000::TfrmZYSF_JianMian_REG000(QWidget* parent) : TfrmRootMo
     SetupApproverPicker(edJMSHR0);
     edJMYY00 = named(new QLineEdit(this), "edJMYY00");
     edJMYY00->setMaxLength(60);
+    // The reason and the approver are typed in Chinese.
+    SetImeName(edJMSHR0, LoadedParameters.HZSRF0);
+    SetImeName(edJMYY00, LoadedParameters.HZSRF0);
     dtpJMRQ00 = named(new QDateEdit(this), "dtpJMRQ00");
     dtpJMRQ00->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edICKH00 = named(new QLineEdit(this), "edICKH00");
