@@ -3,15 +3,23 @@
 #include "charging/reductions/reductionrules.h"
 #include "charging/reductions/reductionwindows.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "foundation/parametercache.h"
+#include "foundation/parameterloader.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "platform/inputmethod/inputmethod.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -775,9 +783,50 @@ TEST_F(Approvals, AnOldCheckUpRegistrationIsStillListed) {
     testdb::exec("delete from SF_BRXXB0 where GHID00 in (7883, 7884)");
 }
 
-TEST(ReductionWindows, TheMenuOpensAllFour) {
-    for (const char* c : {"TfrmZYSF_FYXX00_JianMian", "TfrmMZSF_FYJMSP", "TfrmMZSF_WJZFYJMSP", "TfrmMZSF_WJZFYJMTZ"})
-        EXPECT_TRUE(IsWindowClassRegistered(c)) << c;
+// The supervisor finds the five entries under 费用管理 and each opens its window.
+TEST_F(Reductions, TheSupervisorOpensTheFiveEntriesFromTheMenu) {
+    TempFolder programFolder;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(programFolder.path());
+    ResetTerminationRequest();
+    InitApplicationDefaults();
+    LoginSession.ParamCache = new Tparameter("4");
+    CurrentExchangeDir = programFolder.path() + "/";
+    Allvar = Tallvar();
+    {
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        const struct {
+            const char* action;
+            const char* windowClass;
+            const char* caption;
+        } entries[] = {{"Action_FY_JM", "TfrmZYSF_FYXX00_JianMian", "门诊费用减免处理"},
+                       {"Action_FY_YH", "TfrmZYSF_FYXX00_JianMian", "门诊费用优惠处理"},
+                       {"Action_FY_YJJFYJMSP", "TfrmMZSF_FYJMSP", "已记账费用减免审批"},
+                       {"Action_FY_WJJFYJMSP", "TfrmMZSF_WJZFYJMSP", "未记账费用减免审批"},
+                       {"Action_FY_WJJFYJMTZ", "TfrmMZSF_WJZFYJMTZ", "未记账费用减免调整"}};
+        for (const auto& e : entries) {
+            SCOPED_TRACE(e.action);
+            bool visible = false;
+            for (QAction* a : main->MenuEntriesOf(e.action)) visible |= a->isVisible() && a->text().contains(QString::fromUtf8(e.caption));
+            EXPECT_TRUE(visible) << "in the supervisor's menu";
+            QAction* action = main->ActionByName(e.action);
+            ASSERT_NE(action, nullptr);
+            ASSERT_TRUE(action->isEnabled());
+            action->trigger();
+            QApplication::processEvents();
+            QList<QWidget*> opened;
+            for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+                if (QString(w->widget()->metaObject()->className()) == e.windowClass) opened << w->widget();
+            ASSERT_EQ(opened.size(), 1);
+            for (QWidget* w : opened) w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    delete LoginSession.ParamCache;
+    LoginSession.ParamCache = nullptr;
+    ResetTerminationRequest();
+    SetProgramFolder(savedFolder);
 }
 
 }  // namespace test_reductions
