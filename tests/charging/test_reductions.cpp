@@ -3,16 +3,12 @@
 #include "charging/reductions/reductionrules.h"
 #include "charging/reductions/reductionwindows.h"
 #include "foundation/loadedparameters.h"
-#include "foundation/loginini.h"
-#include "foundation/parametercache.h"
-#include "foundation/parameterloader.h"
-#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "platform/inputmethod/inputmethod.h"
-#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -785,14 +781,7 @@ TEST_F(Approvals, AnOldCheckUpRegistrationIsStillListed) {
 
 // The supervisor finds the five entries under 费用管理 and each opens its window.
 TEST_F(Reductions, TheSupervisorOpensTheFiveEntriesFromTheMenu) {
-    TempFolder programFolder;
-    const QString savedFolder = ProgramFolder();
-    SetProgramFolder(programFolder.path());
-    ResetTerminationRequest();
-    InitApplicationDefaults();
-    LoginSession.ParamCache = new Tparameter("4");
-    CurrentExchangeDir = programFolder.path() + "/";
-    Allvar = Tallvar();
+    MenuTestSession session;
     {
         auto main = std::make_unique<TfrmMain>();
         main->show();
@@ -823,10 +812,6 @@ TEST_F(Reductions, TheSupervisorOpensTheFiveEntriesFromTheMenu) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    delete LoginSession.ParamCache;
-    LoginSession.ParamCache = nullptr;
-    ResetTerminationRequest();
-    SetProgramFolder(savedFolder);
 }
 
 }  // namespace test_reductions

@@ -19,6 +19,7 @@
 #include "shell/windowregistry.h"
 #include "daylisttestutil.h"
 #include "printtestutil.h"
+#include "menusession.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -488,20 +489,13 @@ TEST_F(DayListInputs, PrintAllOfABusyDayWhileAnotherDeskCharges) {
 // A cashier opens both day-list windows from the main window's menu: each choice a new window,
 // which finds the lists (or visits) of the period.
 TEST_F(DayListInputs, CashierOpensTheDayListWindowsFromTheMenu) {
-    TempFolder programFolder;
-    const QString savedFolder = ProgramFolder();
-    SetProgramFolder(programFolder.path());
-    ResetTerminationRequest();
     LoginSession = TLoginSession();
-    InitApplicationDefaults();
+    MenuTestSession session;
     LoginSession.HospitalShortName = "示范一院";
     LoginSession.HospitalName = "演示人民医院";
-    LoginSession.ParamCache = new Tparameter("4");
     LoginSession.OperatorId = 1;
     LoginSession.OperatorName = "演示收费员";
     LoginSession.DeptName = "门诊收费处";
-    CurrentExchangeDir = programFolder.path() + "/";
-    Allvar = Tallvar();
     {
         auto main = std::make_unique<TfrmMain>();
         main->show();
@@ -548,10 +542,6 @@ TEST_F(DayListInputs, CashierOpensTheDayListWindowsFromTheMenu) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    delete LoginSession.ParamCache;
-    LoginSession.ParamCache = nullptr;
-    ResetTerminationRequest();
-    SetProgramFolder(savedFolder);
 }
 
 }  // namespace test_daylistinputs
