@@ -7,6 +7,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "platform/inputmethod/inputmethod.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "menusession.h"
 #include "testdb.h"
