@@ -2,7 +2,8 @@
 -- (a line untouched, one reduced, one discounted, a negative correction) and unbilled orders of
 -- the same visit, two of them reduced already; 医保减免 (card 1000001988201, fee class 3) is listed
 -- only for discounts. The reduction items carry the approved reductions per invoice item;
--- "项目总额减免费" takes a reduction by total. 演示审核员 approves.
+-- "项目总额减免费" takes a reduction by total. 演示审核员 approves; he has taken 10.00 off the
+-- examination fees of the booked visit already (a reduction line and its journal row).
 
 insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, BH0000, DW0000, PYSM00, MZFPID, FLAG00) values
     (8850, '项目总额减免费', 0, 'JM8850', '次', 'XMZEJMF', 19, '1'),
@@ -29,7 +30,7 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
 
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, XM0000, BRFB00, JFLBMC, CZY000,
                        CZYXM0, CZYKS0, CZSJ00) values
-    (8800000009881, 9881, 0, 9881, 162.00, '000000009881', 1, to_char(current_date, 'YYYYMMDD'), '减免演示', 1,
+    (8800000009881, 9881, 0, 9881, 152.00, '000000009881', 1, to_char(current_date, 'YYYYMMDD'), '减免演示', 1,
      '门诊预交金', 1, '演示收费员', 1001, '08:30:00'),
     (8800000009882, 9882, 0, 9882, 45.00, '000000009882', 1, to_char(current_date, 'YYYYMMDD'), '医保减免', 3,
      '门诊预交金', 1, '演示收费员', 1001, '08:35:00');
@@ -43,6 +44,12 @@ insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, H
      to_char(current_date, 'YYYYMMDD')),
     (8800000009881, 5, 1015, '肌肉注射', '次', 2, -1, -2.00, 1, -2.00, 0, 16, 2001, 701, '0', 0, null, null, null),
     (8800000009882, 1, 1001, '胸部正位片', '次', 45, 1, 45.00, 0.2, 9.00, 36.00, 13, 2001, 701, '0', 0, null, null, null);
+insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00, JZJE00, GFJE00, FPXMID,
+                       JMBZ00, JMSHR0, JMRQ00, JMCZY0) values
+    (8800000009881, 6, 8851, '检查费减免', -10.00, 1, -10.00, 1, -10.00, 0, 0, 13, '3', '演示审核员',
+     to_char(current_date, 'YYYYMMDD'), 2);
+insert into SF_JMSPJL (BRID00, MZID00, CZLX00, FPXMID, XMBH00, YDJID0, JE0000, CZY000, CZYXM0, CZYKS0, CZSJ00) values
+    (9881, 9881, '1', 13, 8851, null, 10.00, 2, '演示审核员', 1001, sysdate());
 
 insert into YJ_YW0000 (YJDJH0, YJFZH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values
     (9881301, 9881300, 9881, '000000009881', 'B超', to_char(current_date, 'YYYYMMDD'), '08:20:00', 701, 2001, 3001),

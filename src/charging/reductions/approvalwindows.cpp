@@ -8,6 +8,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/text/gbk.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
@@ -38,7 +39,15 @@ QTableWidget* makeApprovalList(QWidget* parent, const char* name, const QStringL
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->resizeColumnsToContents();
     return t;
+}
+
+// After a fill: money right-aligned, each column as wide as its title or longest text.
+void fitApprovalList(QTableWidget* t, std::initializer_list<int> money) {
+    AlignMoneyColumns(t, money);
+    t->resizeColumnsToContents();
 }
 
 void fillApprovalRow(QTableWidget* t, int row, const QStringList& cells, const QColor& colour = QColor()) {
@@ -146,6 +155,7 @@ void TApprovalWindowBase::ListRegistrations() {
         fillApprovalRow(dbgGHXX, r, {g.RegNo, g.RegDate, g.Dept, g.Kind, g.RecordNo, g.Name, g.Sex, g.BirthDate, g.FeeClass, g.Clerk},
                 several && g.Insured() ? QColor(Qt::red) : QColor());
     }
+    fitApprovalList(dbgGHXX, {});
     if (registrations_.isEmpty()) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统未找到该病人的挂号信息!"), IconInformation);
     } else {
@@ -244,6 +254,7 @@ void TfrmMZSF_FYJMSP::LoadVisitFees() {
             const TPendingInvoiceItem& p = fees_.Pending[r];
             fillApprovalRow(dbgPending, r, {p.Code, p.Name, p.Amount.toString(2)});
         }
+        fitApprovalList(dbgPending, {2});
         if (!fees_.Pending.isEmpty()) dbgPending->setCurrentCell(0, 0);
     }
     showItemLines();
@@ -260,6 +271,8 @@ void TfrmMZSF_FYJMSP::LoadVisitFees() {
             fillApprovalRow(dbgReductions, r,
                     {QString::number(d.ItemId), d.Name, d.Quantity, d.LineTotal.toString(2), d.Amount.toString(2)});
     }
+    if (kind_ == TApprovalFees::Booked) fitApprovalList(dbgReductions, {2});
+    else fitApprovalList(dbgReductions, {3, 4});
     if (!fees_.Reductions.isEmpty()) dbgReductions->setCurrentCell(0, 0);
     edLJJMJE->setText(any ? generalText(fees_.ReducedSum) : QString());
     updateButtons();
@@ -280,6 +293,7 @@ void TfrmMZSF_FYJMSP::showItemLines() {
         const TInvoiceItemLine& l = lines[r];
         fillApprovalRow(dbgItemLines, r, {l.ItemCode, l.Name, l.Unit, l.Quantity, l.Amount.toString(2)});
     }
+    fitApprovalList(dbgItemLines, {4});
 }
 
 void TfrmMZSF_FYJMSP::approve(TApprovalWay way, const QString& prompt, int invoiceItemId, Money limit) {
@@ -352,7 +366,8 @@ TfrmMZSF_WJZFYJMTZ::TfrmMZSF_WJZFYJMTZ(QMdiArea* area) : TApprovalWindowBase(are
     sum->addWidget(new QLabel(QStringLiteral("累计减免金额"), box));
     sum->addWidget(edLJJMJE);
     l->addLayout(sum);
-    body_->addWidget(box, 1);
+    // the registration list holds a row or two; the reduced lines get the room
+    body_->addWidget(box, 3);
     connect(btnTZJM, &QPushButton::clicked, this, [this] { btnTZJMClick(); });
     connect(dbgReductions, &QTableWidget::cellDoubleClicked, this, [this] { btnTZJMClick(); });
     updateButtons();
@@ -371,6 +386,7 @@ void TfrmMZSF_WJZFYJMTZ::LoadVisitFees() {
         fillApprovalRow(dbgReductions, r,
                 {d.Name, d.LineTotal.toString(2), d.Amount.toString(2), d.OrderDept, d.Doctor, d.OrderDate, d.OrderTime, d.ExecDept});
     }
+    fitApprovalList(dbgReductions, {1, 2});
     if (!rows_.isEmpty()) dbgReductions->setCurrentCell(0, 0);
     edLJJMJE->setText(visit ? generalText(sum) : QString());
     updateButtons();

@@ -45,6 +45,8 @@ class TfrmMZSF_FYJMSP : public TApprovalWindowBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYJMSP(QMdiArea* area = nullptr, TApprovalFees fees = TApprovalFees::Booked);
+    // restored: the registration columns, both item lists side by side and the six buttons
+    QSize sizeHint() const override { return {900, 640}; }
 
     void LoadVisitFees() override;
     const TVisitFees& Fees() const { return fees_; }
@@ -79,6 +81,7 @@ class TfrmMZSF_WJZFYJMTZ : public TApprovalWindowBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_WJZFYJMTZ(QMdiArea* area = nullptr);
+    QSize sizeHint() const override { return {860, 520}; }
 
     void LoadVisitFees() override;
     const QList<TApprovedReduction>& Reductions() const { return rows_; }

@@ -9,6 +9,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "platform/inputmethod/inputmethod.h"
@@ -108,6 +109,8 @@ TfrmZYSF_FYXX00_JianMian::TfrmZYSF_FYXX00_JianMian(QMdiArea* area) : TfrmOperate
     dbgFYMX->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbgFYMX->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgFYMX->verticalHeader()->hide();
+    dbgFYMX->horizontalHeader()->setStretchLastSection(true);
+    dbgFYMX->resizeColumnsToContents();
     top->addWidget(dbgFYMX, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -192,6 +195,8 @@ void TfrmZYSF_FYXX00_JianMian::showLines() {
             dbgFYMX->setItem(r, c, item);
         }
     }
+    AlignMoneyColumns(dbgFYMX, {6, 7, 8});
+    dbgFYMX->resizeColumnsToContents();
     const bool any = !list_.Lines.isEmpty();
     btnFXMJM->setEnabled(any);
     btnZJEJM->setEnabled(any);

@@ -23,6 +23,8 @@ class TfrmZYSF_FYXX00_JianMian : public TfrmOperateModel {
     Q_OBJECT
 public:
     explicit TfrmZYSF_FYXX00_JianMian(QMdiArea* area = nullptr);
+    // restored: every fee column of the list without scrolling
+    QSize sizeHint() const override { return {940, 560}; }
 
     void SetMode(const QString& mode);
     void LoadPatientFees();

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <algorithm>
 
 namespace {
@@ -252,4 +253,10 @@ bool CheckMdiChildOpen(const QString& name) {
             return true;
     }
     return false;
+}
+
+void AlignMoneyColumns(QTableWidget* grid, std::initializer_list<int> columns) {
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c : columns)
+            if (QTableWidgetItem* item = grid->item(r, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <Qt>
 
+#include <initializer_list>
+
+class QTableWidget;
 class QWidget;
 class TDBGridEh;
 class TGridQuery;
@@ -26,6 +29,8 @@ void ReplaceGridOrderBy(TDBGridEh* grid);
 
 // Sizes the visible columns to the longest of their trimmed title and cell texts.
 void AutoFitGridColumns(TDBGridEh* grid);
+// Right-aligns the filled cells of those columns of an item grid, so amounts line up by the cent.
+void AlignMoneyColumns(QTableWidget* grid, std::initializer_list<int> columns);
 
 // The Tab key of a grid: the current cell moves one column right (left with Shift), wrapping to
 // the next (previous) record. The key is always cleared.
