@@ -330,7 +330,7 @@ TEST_F(DayListInvoice, WindowFromItsActionSearchesAndPrints) {
     EXPECT_LT(head.indexOf("发票甲"), head.indexOf("结算日期:"));
     EXPECT_LT(head.indexOf("结算日期:"), head.indexOf("2025年03月02日"));
     EXPECT_TRUE(LineContaining(page, "时间段:").contains("2025.03.01 至 2025.03.02"));
-    // an item line: name, specification, unit, price with the ratio, quantity, amount
+    // an item line: name, size, unit, price with the ratio, quantity, amount
     const QString item = LineContaining(page, "阿莫西林胶囊");
     ASSERT_FALSE(item.isEmpty());
     QStringList cells = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
