@@ -11,6 +11,14 @@
 using TBridgeParams = QList<QPair<QString, QString>>;
 using TBridgeRow = QList<QPair<QString, QString>>;
 
+// One field of an input item row a caller hands to a bridge call.
+struct HNHISFieldData {
+    int Row = 0;
+    QString Name;
+    QString Value;
+};
+using TBridgeItemRow = QList<HNHISFieldData>;
+
 class ISchemeBridges {
 public:
     virtual ~ISchemeBridges() = default;
@@ -36,7 +44,9 @@ public:
     // The hospital's number at the railway scheme (gtyb.ini [PARAMETER] HOSPITALNO).
     virtual QString HgHospitalNo() = 0;
 
-    int BridgeFunctionIndex = 0;
+    int BridgeFunctionIndex = 0;          // the two district bridges share it
+    QList<TBridgeItemRow> BridgeItemRows;  // input rows a caller fills before a call that passes rows
+    TBridgeRow BridgeReturnValues;         // values returned by the last call
     QList<TBridgeRow> BridgeResultTable;  // rows of the last call, in the bridge's order
 };
 
