@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%d-row settlement request (%d lines), %d rounds\n", rowCount, lineCount, rounds);
     reportRatio("settlement request against the bare SELECT", ms, bareMs);
-    std::printf("round trips: %d (the rows' figures, the prefix, the diagnosis, the charge count, two amount reads,"
-                " the detail read and the rollback)\n", trips);
+    std::printf("round trips: %d (the section prefix, the rows' figures, the charge count, the amounts, the detail"
+                " and the rollback)\n", trips);
     tableRow(QStringLiteral("settlement request: round trips"), trips, -1, "round trips");
     return 0;
 }

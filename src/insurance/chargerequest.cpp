@@ -356,22 +356,24 @@ QStringList RequestCountLines(int rows, int charges, const QString& registration
 void AppendRequestBody(QStringList& lines, const TRequestBody& body) {
     DbQuery& q = dm().qryGeneral;
     if (!body.railway) {
-        for (const char* flag : {"Y", "N"}) {
-            q.Close();
-            q.SetSql(QStringLiteral("select NAME00, VALUE0 from BM_SFCF00_TEMP00 where ID0000 = :id and BZ0000 = :bz"
-                                    " order by NAME00"));
-            q.Bind(QStringLiteral("id"), body.tempId);
-            q.Bind(QStringLiteral("bz"), QString::fromLatin1(flag));
-            q.Open();
-            if (!q.IsEmpty()) {
-                const bool insured = flag[0] == 'Y';
+        // Both sections in one read: the insured sums first.
+        q.Close();
+        q.SetSql(QStringLiteral("select BZ0000, NAME00, VALUE0 from BM_SFCF00_TEMP00 where ID0000 = :id and BZ0000 in ('Y', 'N')"
+                                " order by BZ0000 desc, NAME00"));
+        q.Bind(QStringLiteral("id"), body.tempId);
+        q.Open();
+        QString open;
+        for (; !q.Eof(); q.Next()) {
+            const QString flag = q.Field(0).AsString().trimmed();
+            if (flag != open) {
+                const bool insured = flag == u"Y";
                 lines << (insured ? (body.coop ? QStringLiteral("[nh0000]") : QStringLiteral("[yb0000]"))
                                   : (body.coop ? QStringLiteral("[fnh000]") : QStringLiteral("[fyb000]")));
-                for (; !q.Eof(); q.Next())
-                    lines << q.Field(0).AsString().trimmed() + u'=' + shortest(Money::fromDbText(q.Field(1).AsString()));
+                open = flag;
             }
-            q.Close();
+            lines << q.Field(1).AsString().trimmed() + u'=' + shortest(Money::fromDbText(q.Field(2).AsString()));
         }
+        q.Close();
     }
     const QString certNo =
         body.doctorCertificate ? GetInsuranceDeptCode(body.registrationNo, 1, body.patientId) : QString();
