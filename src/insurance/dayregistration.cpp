@@ -90,9 +90,10 @@ DayRegistrationOutcome RegisterInsuredDay(TDayRegistration& r) {
                                            s.value(QStringLiteral("gzztmc")));
     } catch (const EDatabaseError& e) {
         // The centre holds the registration: its serial is shown, so the clerk can have it found.
-        ShowDbError(QStringLiteral("医保登记保存失败"),
-                    QStringLiteral("医保中心已登记本日就诊(登记流水号:%1),但登记结果没有保存,请稍后重试!").arg(r.serial),
-                    e.message());
+        const QString text =
+            QStringLiteral("医保中心已登记本日就诊(登记流水号:%1),但登记结果没有保存,请稍后重试!").arg(r.serial);
+        ShowMessageWindow(QStringLiteral("医保登记保存失败"), text + u'\r' + DbErrorShortText(QString(), e.message()),
+                          text + QStringLiteral("\r\n") + e.message());
         return DayRegistrationOutcome::NotStored;
     }
     return DayRegistrationOutcome::Registered;
