@@ -432,8 +432,8 @@ TEST_F(InsuredRequests, DayRegistrationBlockedByAnotherDesk) {
     const auto details = shownOf("detail");
     ASSERT_EQ(details.size(), 1);
     EXPECT_EQ(details[0].title, "医保登记保存失败");
-    EXPECT_TRUE(details[0].detail.contains("GH0000000001")) << details[0].detail.toStdString();
-    EXPECT_TRUE(details[0].detail.contains("等待超时")) << details[0].detail.toStdString();
+    EXPECT_TRUE(details[0].text.contains("GH0000000001")) << details[0].text.toStdString();
+    EXPECT_TRUE(details[0].text.contains("等待超时")) << details[0].text.toStdString();
     EXPECT_TRUE(settle.confirmEnabled);
     EXPECT_TRUE(settle.lines.isEmpty());
     EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 9902"), "MZ0002");
