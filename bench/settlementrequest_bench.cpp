@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     const QString sql = QStringLiteral("select XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, XMJE00, YSXM00"
                                        " from BM_SFCFMX_TEMP00 where ID0000 = :id order by XH0000");
     int trips = 0, lineCount = 0;
-    double ms = 0, bareMs = 0;
+    double ms = 0, bareMs = 0, moduleMs = 0;
     try {
         dm.ConnectMain(p);
         w.temp = GetSequenceValue(QStringLiteral("SQ_SF_TEMP00_ID0000"));
@@ -110,12 +110,26 @@ int main(int argc, char** argv) {
         ms = perRoundMs(rounds, request);
         QSqlDatabase raw = dm.DBHis.raw();
         bareMs = perRoundMs(rounds, [&] { bareSelect(raw, sql, {{QStringLiteral("id"), w.temp}}); });
+        // The same SELECT through the data module, every value read as text: what the detail read
+        // of the request costs before any line is made.
+        moduleMs = perRoundMs(rounds, [&] {
+            DbQuery& q = dm.qryGeneral;
+            q.Close();
+            q.SetSql(sql);
+            q.Bind(QStringLiteral("id"), w.temp);
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                for (int i = 0; i < 10; ++i) (void)q.Field(i).AsString();
+            q.Close();
+            ExecSql(QStringLiteral("RollBack"));
+        });
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "database: %s\n", qPrintable(e.message()));
         return 1;
     }
     std::printf("%d-row settlement request (%d lines), %d rounds\n", rowCount, lineCount, rounds);
     reportRatio("settlement request against the bare SELECT", ms, bareMs);
+    reportRatio("the SELECT alone through the data module", moduleMs, bareMs);
     std::printf("round trips: %d (the section prefix, the rows' figures, the charge count, the amounts, the detail"
                 " and the rollback)\n", trips);
     tableRow(QStringLiteral("settlement request: round trips"), trips, -1, "round trips");
