@@ -195,6 +195,11 @@ TEST_F(InsuredRequests, SettlementRequestFiles) {
         std::function<void()> set;
     } cases[] = {
         {"settle", [this] {}},  // the card of the swipe, yy_djlsh0 in mode "0", the name cut at 49 bytes
+        {"settle",  // the charge's special-disease dialog is never opened here
+         [this] {
+             param("SF_FYJSSFXXZTSBZ", "N");
+             DialogHook::pushDriver([](QWidget*) {});
+         }},
         {"settle_presettlement", [this] { settle.mode = "1"; }},
         {"settle_presettlement_railway", [this] { settle.mode = "1"; RailwayPatientFlag = true; }},
         {"settle_overlimit_injury",  // the over-limit sections carry the prefix here
@@ -219,6 +224,7 @@ TEST_F(InsuredRequests, SettlementRequestFiles) {
         settle.temp = tempId;
         LoadedParameters = savedLoaded;
         RailwayPatientFlag = false;
+        DialogHook::clear();
         params.clear();
         param("SF_SFXMYBJK", "Y");
         c.set();
@@ -227,10 +233,14 @@ TEST_F(InsuredRequests, SettlementRequestFiles) {
             << (DialogHook::shown().isEmpty() ? "" : DialogHook::shown().last().text.toStdString());
         EXPECT_EQ(settle.rows, 3);
         EXPECT_EQ(settle.doctor, "王芳") << "the greatest doctor name of the rows";
+        EXPECT_TRUE(DialogHook::shown().isEmpty()) << "nothing asked or shown";
         EXPECT_FALSE(QFile::exists(file("request.txt"))) << "the window saves the lines";
         ASSERT_TRUE(SaveChargeRequestFile(settle.lines, request.RuralCoop(), false));
         const QByteArray got = written(), want = expected(c.file);
         EXPECT_EQ(got, want) << firstDifference(got, want);
+        if (params.value("SF_FYJSSFXXZTSBZ") == "N") {
+            EXPECT_TRUE(DialogHook::hasDriver()) << "the special-disease dialog was opened";
+        }
         if (QString(c.file) == "settle_checkup") {
             EXPECT_EQ(settle.disease, "000003000006");
         }
