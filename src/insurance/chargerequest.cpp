@@ -11,6 +11,7 @@
 #include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/text/gbk.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 
 #include <QDebug>
@@ -142,21 +143,12 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
     QStringList& lines = result.lines;
     lines.clear();
 
-    const bool coop = visit.personNo.trimmed() == visit.cardNo.trimmed() || visit.ruralCoopFlag.trimmed() == u"1";
-    const bool checkUp = visit.regDept.trimmed() == u"职工体检" || visit.regDept.trimmed() == u"居民体检" ||
-                         (param("SF_YBZGTJHSFYZMTJJK", "Y") && visit.regKind.trimmed() == u"体检号");
+    const bool coop = IsRuralCoopPatient(visit.personNo, visit.cardNo, visit.ruralCoopFlag);
+    const bool checkUp = IsCheckUpVisit(visit.regDept, visit.regKind);
     const bool overLimit = !checkUp && visit.overLimit && param("SF_SFXMYBJK", "Y") && !visit.presettlement;
     QString detailSection;
     if (checkUp) {
-        const bool residents = visit.regDept.trimmed() == u"居民体检";
-        visit.specialDisease = residents ? QStringLiteral("000003000007") : QStringLiteral("000003000006");
-        const QString today = AppClock::now().toString(QStringLiteral("yyyyMMdd"));
-        lines << QStringLiteral("[tjsf]") << QStringLiteral("request=TRUE") << QStringLiteral("success=TRUE")
-              << QStringLiteral("error=") << QStringLiteral("cardno=") + visit.cardNo.trimmed()
-              << QStringLiteral("tjlsh0=") + visit.insuranceRegSerial.trimmed()
-              << QStringLiteral("bqbm00=") + visit.specialDisease
-              << QStringLiteral("bqbmmc=") + (residents ? QStringLiteral("居民体检") : QStringLiteral("职工体检"))
-              << QStringLiteral("sfrq00=") + today << QStringLiteral("sfyhzc=") + today << QStringLiteral("ndtjxe=");
+        lines << CheckUpRequestHeader(visit.cardNo, visit.insuranceRegSerial, visit.regDept, visit.specialDisease);
         detailSection = QStringLiteral("[tjsfmx]");
         result.operation = QStringLiteral("体检收费_门诊收费");
     } else {
@@ -186,14 +178,15 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
                 InsuranceExchangeState.setValue(QStringLiteral("bqbm00"), QString());
             visit.specialDisease = InsuranceExchangeState.value(QStringLiteral("bqbm00"));
         }
-        lines << section << QStringLiteral("request=TRUE") << QStringLiteral("id0000=") + visit.personNo.trimmed()
-              << QStringLiteral("cardno=") + visit.cardNo.trimmed()
-              << QStringLiteral("mzlsh0=") + visit.insuranceRegSerial.trimmed()
-              << QStringLiteral("bqbm00=") +
-                     GetCoopDiagnosisCode(visit.registrationNo, visit.specialDisease, visit.patientId).trimmed();
-        if (coop) lines << (visit.specialDisease.trimmed().isEmpty() ? QStringLiteral("mzlx00=P") : QStringLiteral("mzlx00=T"));
-        if (!visit.presettlement && visit.settlementNo != 0)
-            lines << QStringLiteral("yy_djlsh0=") + QString::number(visit.settlementNo);
+        TRequestHeader h;
+        h.section = section;
+        h.person = {QStringLiteral("id0000=") + visit.personNo.trimmed(), QStringLiteral("cardno=") + visit.cardNo.trimmed()};
+        h.serial = visit.insuranceRegSerial;
+        h.diseaseCode = GetCoopDiagnosisCode(visit.registrationNo, visit.specialDisease, visit.patientId);
+        h.coop = coop;
+        h.specialDiseaseSet = !visit.specialDisease.trimmed().isEmpty();
+        h.settlementNo = visit.presettlement ? 0 : visit.settlementNo;
+        lines << OutpatientRequestHeader(h);
     }
 
     // The server's checks.
@@ -261,55 +254,149 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
     }
     result.rowCount = count;
     result.tempId = tempId;
-    const int all = countOf(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = :b and MZID00 = :v and YBDJH0 <> '0'"),
-                            {{"b", static_cast<qint64>(visit.patientId)}, {"v", visit.visitId}});
-    const int reversed = countOf(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = :b and MZID00 = :v"
-                                                " and YBDJH0 <> '0' and HJJE00 < 0"),
-                                 {{"b", static_cast<qint64>(visit.patientId)}, {"v", visit.visitId}});
-    lines << QStringLiteral("cfxms0=") + QString::number(count)
-          << QStringLiteral("bcsfcs=") + QString::number(all - 2 * reversed + 1);
-    if (param("SF_YBSFFSGHKSBM", "Y"))
-        lines << QStringLiteral("Yyksbm=") + GetInsuranceDeptCode(visit.registrationNo, 0, visit.patientId)
-              << QStringLiteral("yszjhm=") + GetInsuranceDeptCode(visit.registrationNo, 1, visit.patientId);
+    TChargeCountScope scope;
+    scope.patientId = visit.patientId;
+    scope.visitId = visit.visitId;
+    lines << RequestCountLines(count, InsuranceChargeCount(scope), visit.registrationNo, visit.patientId, false);
 
-    DbQuery& q = dm().qryGeneral;
-    if (!visit.railway) {
-        for (const char* flag : {"Y", "N"}) {
-            q.Close();
-            q.SetSql(QStringLiteral("select NAME00, VALUE0 from BM_SFCF00_TEMP00 where ID0000 = :id and BZ0000 = :bz"
-                                    " order by NAME00"));
-            q.Bind(QStringLiteral("id"), tempId);
-            q.Bind(QStringLiteral("bz"), QString::fromLatin1(flag));
-            q.Open();
-            if (!q.IsEmpty()) {
-                const bool insured = flag[0] == 'Y';
-                lines << (insured ? (coop ? QStringLiteral("[nh0000]") : QStringLiteral("[yb0000]"))
-                                  : (coop ? QStringLiteral("[fnh000]") : QStringLiteral("[fyb000]")));
-                for (; !q.Eof(); q.Next())
-                    lines << q.Field(0).AsString().trimmed() + u'=' + shortest(Money::fromDbText(q.Field(1).AsString()));
-            }
-            q.Close();
-        }
+    TRequestBody body;
+    body.tempId = tempId;
+    body.railway = visit.railway;
+    body.coop = coop;
+    body.detailSection = detailSection;
+    body.coopInvoiceCodes = coop && param("SF_SFHANHTSBZBR", "Y");
+    body.doctorCertificate = param("SF_MZSFYSZJHM", "Y");
+    body.registrationNo = visit.registrationNo;
+    body.patientId = visit.patientId;
+    body.invoiceLines = GetCS(QStringLiteral("SF_DYYBFP"), QString()).trimmed() == u"1";
+    AppendRequestBody(lines, body);
+
+    if (!SaveChargeRequestFile(lines, coop, !visit.presettlement && param("SF_SFCLYBJKDFS", "Y"))) return false;
+    result.sent = built;
+    result.written = true;
+    return true;
+}
+
+// ---- the request layout
+
+bool IsCheckUpVisit(const QString& regDept, const QString& regKind) {
+    const QString dept = regDept.trimmed();
+    return dept == u"职工体检" || dept == u"居民体检" || (param("SF_YBZGTJHSFYZMTJJK", "Y") && regKind.trimmed() == u"体检号");
+}
+
+bool IsRuralCoopPatient(const QString& personNo, const QString& cardNo, const QString& coopFlag) {
+    return personNo.trimmed() == cardNo.trimmed() || coopFlag.trimmed() == u"1";
+}
+
+QStringList CheckUpRequestHeader(const QString& cardNo, const QString& serial, const QString& regDept,
+                                 QString& specialDisease) {
+    const bool residents = regDept.trimmed() == u"居民体检";
+    specialDisease = residents ? QStringLiteral("000003000007") : QStringLiteral("000003000006");
+    const QString today = AppClock::now().toString(QStringLiteral("yyyyMMdd"));
+    return {QStringLiteral("[tjsf]"), QStringLiteral("request=TRUE"), QStringLiteral("success=TRUE"),
+            QStringLiteral("error="), QStringLiteral("cardno=") + cardNo.trimmed(),
+            QStringLiteral("tjlsh0=") + serial.trimmed(), QStringLiteral("bqbm00=") + specialDisease,
+            QStringLiteral("bqbmmc=") + (residents ? QStringLiteral("居民体检") : QStringLiteral("职工体检")),
+            QStringLiteral("sfrq00=") + today, QStringLiteral("sfyhzc=") + today, QStringLiteral("ndtjxe=")};
+}
+
+QStringList OutpatientRequestHeader(const TRequestHeader& h) {
+    QStringList lines{h.section, QStringLiteral("request=TRUE")};
+    lines << h.person << QStringLiteral("mzlsh0=") + h.serial.trimmed() << QStringLiteral("bqbm00=") + h.diseaseCode.trimmed();
+    if (h.coop) lines << (h.specialDiseaseSet ? QStringLiteral("mzlx00=T") : QStringLiteral("mzlx00=P"));
+    if (h.settlementNo != 0) lines << QStringLiteral("yy_djlsh0=") + QString::number(h.settlementNo);
+    return lines;
+}
+
+int InsuranceChargeCount(const TChargeCountScope& scope) {
+    // One read on the patient's settlements (BRID00, JZRQ00); the conditions are fixed fragments.
+    QString sql = QStringLiteral("select count(*), count(*) filter (where HJJE00 < 0) from SF_JZB000"
+                                 " where BRID00 = :b and YBDJH0 <> '0'");
+    QList<QPair<QString, QVariant>> binds{{"b", static_cast<qint64>(scope.patientId)}};
+    if (scope.visitId) {
+        sql += QStringLiteral(" and MZID00 = :v");
+        binds.append({"v", *scope.visitId});
     }
-    const bool coopInvoiceCodes = coop && param("SF_SFHANHTSBZBR", "Y");
-    const bool doctorCert = param("SF_MZSFYSZJHM", "Y");
-    const QString certNo = doctorCert ? GetInsuranceDeptCode(visit.registrationNo, 1, visit.patientId) : QString();
-    lines << detailSection;
+    if (scope.settlementNo) {
+        sql += QStringLiteral(" and MZID00 in (select f.MZID00 from SF_BRFY00 f where f.JZDH00 = :jz)");
+        binds.append({"jz", *scope.settlementNo});
+    }
+    if (scope.registrationNo) {
+        sql += QStringLiteral(" and MZID00 in (select r.GHID00 from SF_BRXXB0 r where r.GHH000 in (:g, :gp))");
+        binds.append({"g", scope.registrationNo->trimmed()});
+        binds.append({"gp", PadRight(scope.registrationNo->trimmed(), 12)});
+    }
+    if (!scope.fromDate.isEmpty() && !scope.toDate.isEmpty()) {
+        sql += QStringLiteral(" and JZRQ00 between :f and :t");
+        binds.append({"f", scope.fromDate});
+        binds.append({"t", scope.toDate});
+    }
+    if (scope.serverDay) sql += QStringLiteral(" and JZRQ00 = to_char(sysdate(), 'YYYYMMDD')");
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(sql);
+    for (const auto& [n, v] : binds) q.Bind(n, v);
+    q.Open();
+    const int all = q.Field(0).AsInteger();
+    const int reversed = q.Field(1).AsInteger();
+    q.Close();
+    return all - 2 * reversed + 1;
+}
+
+QStringList RequestCountLines(int rows, int charges, const QString& registrationNo, double patientId,
+                              bool departmentFirst) {
+    QStringList dept;
+    if (param("SF_YBSFFSGHKSBM", "Y"))
+        dept << QStringLiteral("Yyksbm=") + GetInsuranceDeptCode(registrationNo, 0, patientId)
+             << QStringLiteral("yszjhm=") + GetInsuranceDeptCode(registrationNo, 1, patientId);
+    const QStringList counts{QStringLiteral("cfxms0=") + QString::number(rows), QStringLiteral("bcsfcs=") + QString::number(charges)};
+    return departmentFirst ? dept + counts : counts + dept;
+}
+
+void AppendRequestBody(QStringList& lines, const TRequestBody& body) {
+    DbQuery& q = dm().qryGeneral;
+    if (!body.railway) {
+        // Both sections in one read: the insured sums first.
+        q.Close();
+        q.SetSql(QStringLiteral("select BZ0000, NAME00, VALUE0 from BM_SFCF00_TEMP00 where ID0000 = :id and BZ0000 in ('Y', 'N')"
+                                " order by BZ0000 desc, NAME00"));
+        q.Bind(QStringLiteral("id"), body.tempId);
+        q.Open();
+        QString open;
+        for (; !q.Eof(); q.Next()) {
+            const QString flag = q.Field(0).AsString().trimmed();
+            if (flag != open) {
+                const bool insured = flag == u"Y";
+                lines << (insured ? (body.coop ? QStringLiteral("[nh0000]") : QStringLiteral("[yb0000]"))
+                                  : (body.coop ? QStringLiteral("[fnh000]") : QStringLiteral("[fyb000]")));
+                open = flag;
+            }
+            lines << q.Field(1).AsString().trimmed() + u'=' + shortest(Money::fromDbText(q.Field(2).AsString()));
+        }
+        q.Close();
+    }
+    const QString certNo =
+        body.doctorCertificate ? GetInsuranceDeptCode(body.registrationNo, 1, body.patientId) : QString();
+    lines << body.detailSection;
     q.Close();
     q.SetSql(QStringLiteral("select m.XMBH00, m.SFYB00, m.FPXMMC, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, m.XMJE00,"
-                            " m.YSXM00, (select x.BH0000 from BM_YBFPXM x where x.XMMC00 = m.FPXMMC limit 1) as NHFPXM"
-                            " from BM_SFCFMX_TEMP00 m where m.ID0000 = :id order by m.XH0000"));
-    q.Bind(QStringLiteral("id"), tempId);
+                            " m.YSXM00%1 from BM_SFCFMX_TEMP00 m where m.ID0000 = :id order by m.XH0000")
+                 .arg(body.coopInvoiceCodes
+                          ? QStringLiteral(", (select x.BH0000 from BM_YBFPXM x where x.XMMC00 = m.FPXMMC limit 1)")
+                          : QString()));
+    q.Bind(QStringLiteral("id"), body.tempId);
     q.Open();
     for (; !q.Eof(); q.Next()) {
         auto f = [&q](int i) { return q.Field(i).AsString().trimmed(); };
-        lines << f(0) << f(1) << (coopInvoiceCodes ? f(10) : f(2)) << f(3) << orTimes(f(4)) << orTimes(f(5))
-              << shortest(Money::fromDbText(f(6))) << Quantity::parse(f(7)).toString()
-              << shortest(Money::fromDbText(f(8))) << (doctorCert ? certNo : f(9));
+        lines << f(0) << f(1) << (body.coopInvoiceCodes ? f(10) : f(2)) << CutToByteLength(f(3), 50) << orTimes(f(4))
+              << orTimes(f(5)) << shortest(Money::fromDbText(f(6))) << Quantity::parse(f(7)).toString()
+              << shortest(Money::fromDbText(f(8))) << (body.doctorCertificate ? certNo : f(9));
     }
     q.Close();
-    if (GetCS(QStringLiteral("SF_DYYBFP"), QString()).trimmed() == u"1") lines << QStringLiteral("[sfdyfp]") << QStringLiteral("fpsfdy=N");
+    if (body.invoiceLines) lines << QStringLiteral("[sfdyfp]") << QStringLiteral("fpsfdy=N");
+}
 
+bool SaveChargeRequestFile(const QStringList& lines, bool coop, bool exceptionCopy) {
     LoginIniSettings.ReaderInInterface = QStringLiteral("1");
     const QString folder = coop ? ruralCoopFolder() : insuranceFolder();
     QDir().mkpath(folder);
@@ -318,9 +405,6 @@ bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& ro
                          IconNone);
         return false;
     }
-    if (!visit.presettlement && param("SF_SFCLYBJKDFS", "Y"))
-        writeLines(insuranceFolder(), QStringLiteral("request_ycjl.txt"), lines);
-    result.sent = built;
-    result.written = true;
+    if (exceptionCopy) writeLines(insuranceFolder(), QStringLiteral("request_ycjl.txt"), lines);
     return true;
 }

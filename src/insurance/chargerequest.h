@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // One fee row as the fee-entry grid holds it.
 struct TChargeRequestRow {
@@ -81,3 +82,64 @@ void PurgeOldChargeRequestRows();
 // Builds and writes the request; false (the flag "0") after a stop, with its message shown and,
 // where the steps say so, the unit rolled back.
 bool WriteChargeRequest(TChargeRequestVisit& visit, QList<TChargeRequestRow>& rows, TChargeRequestResult& result);
+
+// ---- The request layout. The charge, the settlement and the re-charge after a refund write it
+// through these alone; each says only where its lines differ.
+
+// A check-up visit: its department, or the check-up registration kind where SF_YBZGTJHSFYZMTJJK says so.
+bool IsCheckUpVisit(const QString& regDept, const QString& regKind);
+// A rural co-operative patient: the person number equal to the card number, or the flag "1".
+bool IsRuralCoopPatient(const QString& personNo, const QString& cardNo, const QString& coopFlag);
+
+// The check-up header ("[tjsf]" …); `specialDisease` becomes the check-up's disease code.
+QStringList CheckUpRequestHeader(const QString& cardNo, const QString& serial, const QString& regDept,
+                                 QString& specialDisease);
+
+// The outpatient header after its section line.
+struct TRequestHeader {
+    QString section;
+    QStringList person;         // "id0000=" and "cardno=" lines, or the one line of a re-charge
+    QString serial;             // "mzlsh0="
+    QString diseaseCode;        // "bqbm00="
+    bool coop = false;          // adds "mzlx00="
+    bool specialDiseaseSet = false;
+    qint64 settlementNo = 0;    // "yy_djlsh0=" when not 0
+};
+QStringList OutpatientRequestHeader(const TRequestHeader& header);
+
+// The insured settlements "bcsfcs=" counts: the patient's with a scheme document, of one visit, of
+// the visits of a settlement or of a registration number, on the days given.
+struct TChargeCountScope {
+    double patientId = 0;
+    std::optional<qint64> visitId;  // MZID00 that visit
+    std::optional<qint64> settlementNo;  // MZID00 among the visits of that settlement
+    std::optional<QString> registrationNo;  // MZID00 among the visits of that registration number
+    QString fromDate, toDate;   // JZRQ00 within, "YYYYMMDD"; empty: any day
+    bool serverDay = false;     // JZRQ00 the server's date
+};
+// ZJL - 2 x CXJL + 1: every such settlement, a reversal taking itself and its original away.
+int InsuranceChargeCount(const TChargeCountScope& scope);
+
+// "cfxms0=", "bcsfcs=" and, under SF_YBSFFSGHKSBM, "Yyksbm=" and "yszjhm=" (first or last).
+QStringList RequestCountLines(int rows, int charges, const QString& registrationNo, double patientId,
+                              bool departmentFirst);
+
+// The amount sections (none for a railway patient), the detail section with ten lines per row of
+// BM_SFCFMX_TEMP00 and the invoice lines.
+struct TRequestBody {
+    qint64 tempId = 0;
+    bool railway = false;
+    bool coop = false;              // "[nh0000]" and "[fnh000]"
+    QString detailSection;
+    bool coopInvoiceCodes = false;  // the rural scheme's invoice item numbers (BM_YBFPXM)
+    bool doctorCertificate = false; // the doctor certificate number for every row's doctor
+    QString registrationNo;         // whose certificate number
+    double patientId = 0;
+    bool invoiceLines = false;      // "[sfdyfp]" and "fpsfdy=N"
+};
+void AppendRequestBody(QStringList& lines, const TRequestBody& body);
+
+// Saves the lines as request.txt (in the rural co-operative folder for such a patient) with the
+// reader then held by the interface; `exceptionCopy` also keeps request_ycjl.txt for the
+// exception record. False after the message.
+bool SaveChargeRequestFile(const QStringList& lines, bool coop, bool exceptionCopy);

@@ -397,3 +397,26 @@ QString InsuranceSectionPrefix(const QString& registrationNo) {
         QStringLiteral("ghh"), registrationNo);
     return isInjuryOrMaternity(kind) ? QStringLiteral("sy") : QString();
 }
+
+QString InsuranceSectionPrefix(const QString& registrationNo, double patientId, const QString& serial) {
+    const QString reg = registrationNo.trimmed();
+    const bool byNumber = !reg.isEmpty() && reg != u"0";
+    try {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(byNumber ? QStringLiteral("select BXLB00 from SF_BRXXB0 where BRID00 = :b and GHH000 in (:g, :p)"
+                                           " order by GHID00 desc limit 1")
+                          : QStringLiteral("select BXLB00 from SF_BRXXB0 where BRID00 = :b and YBGHH0 in (:g, :p)"
+                                           " order by GHID00 desc limit 1"));
+        const QString key = byNumber ? reg : serial.trimmed();
+        q.Bind(QStringLiteral("b"), static_cast<qint64>(patientId));
+        q.Bind(QStringLiteral("g"), key);
+        q.Bind(QStringLiteral("p"), PadRight(key, 12));
+        q.Open();
+        const QString kind = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("BXLB00")).AsString().trimmed();
+        q.Close();
+        return isInjuryOrMaternity(kind) ? QStringLiteral("sy") : QString();
+    } catch (const std::exception&) {
+        return {};  // as the visit's own lookup: an error counts as no row
+    }
+}

@@ -123,3 +123,6 @@ int RunInsuranceExchangeWait(const QString& timerName);
 // "sy" when the newest registration of that number is a work-injury or maternity visit: the
 // prefix of the charge, pre-settlement and detail sections.
 QString InsuranceSectionPrefix(const QString& registrationNo);
+// The same of the patient's newest registration of that number, or, when the number is blank or
+// "0", of the one holding that insurance registration serial (the settlement and the re-charge).
+QString InsuranceSectionPrefix(const QString& registrationNo, double patientId, const QString& serial);

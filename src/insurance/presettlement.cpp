@@ -1,6 +1,7 @@
 #include "insurance/presettlement.h"
 
 #include "insurance/chargeexchange.h"
+#include "insurance/dayregistration.h"
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
 
@@ -80,52 +81,32 @@ QString dayRegistrationSerial(const TPresettlementInput& in) {
     return serial.isEmpty() ? QStringLiteral("0") : serial;
 }
 
-// The day registration with the centre, committed on its own. False ends the pre-settlement.
+// The day registration with the centre, stored on its own. False ends the pre-settlement.
 bool registerDay(TPresettlementInput& in) {
     if (!AskYesNo(QStringLiteral("该医保病人本日就诊尚未在医保中心登记,是否先登记后再做本操作? "), QStringLiteral(" 医保登记确认")))
         return false;
-    TInsuranceExchangeState& s = InsuranceExchangeState;
-    s.setValue(QStringLiteral("ghksmc"), in.visit.regDept);
-    s.setValue(QStringLiteral("ghfy00"), QStringLiteral("0.00"));
-    s.setValue(QStringLiteral("cardno"), in.visit.cardNo);
-    s.setValue(QStringLiteral("id0000"), in.visit.personNo);
-    s.RegistrationNo = in.visit.registrationNo;
-    if (!WriteInsuranceRequest(QStringLiteral("门诊挂号_挂号"), in.visit.ruralCoopFlag)) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!"), IconNone);
-        return false;
-    }
-    if (RunInsuranceExchangeWait(QStringLiteral("Timer_GH00")) != QDialog::Accepted) {
+    TDayRegistration r;
+    r.patientId = in.visit.patientId;
+    r.registrationNo = in.visit.registrationNo;
+    r.regDept = in.visit.regDept;
+    r.cardNo = in.visit.cardNo;
+    r.personNo = in.visit.personNo;
+    r.ruralCoopFlag = in.visit.ruralCoopFlag;
+    r.notWrittenText = QStringLiteral("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!");
+    r.storedState = in.patientState;
+    switch (RegisterInsuredDay(r)) {
+    case DayRegistrationOutcome::Registered:
+        break;
+    case DayRegistrationOutcome::NotOk:
         overLimitNote();
         rollBackTrial();
         return false;
-    }
-    in.visit.insuranceRegSerial = s.value(QStringLiteral("ghlsh0"));
-    try {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("update SF_BRXXB0 set YBGHH0 = :lsh, BXLB00 = :kind, DBLB00 = :dblb, DBLBMC = :dbmc"
-                                " where GHH000 in (:g, :p)"));
-        q.Bind(QStringLiteral("lsh"), in.visit.insuranceRegSerial);
-        q.Bind(QStringLiteral("kind"), InsuranceVisitKind);
-        q.Bind(QStringLiteral("dblb"), s.value(QStringLiteral("dblb00")));
-        q.Bind(QStringLiteral("dbmc"), s.value(QStringLiteral("dblbmc")));
-        q.Bind(QStringLiteral("g"), in.visit.registrationNo.trimmed());
-        q.Bind(QStringLiteral("p"), PadRight(in.visit.registrationNo.trimmed(), 12));
-        q.ExecSQL();
-        const QString state = s.value(QStringLiteral("gzztmc"));
-        if (state != in.patientState) {
-            q.SetSql(QStringLiteral("update BM_BRXXB0 set BRZTQK = :s where BRID00 = :b"));
-            q.Bind(QStringLiteral("s"), state);
-            q.Bind(QStringLiteral("b"), static_cast<qint64>(in.visit.patientId));
-            q.ExecSQL();
-            in.patientState = state;
-        }
-        ExecSql(QStringLiteral("Commit"));
-    } catch (const EDatabaseError& e) {
+    default:
         rollBackTrial();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保登记保存失败!"), e.message());
         return false;
     }
+    in.visit.insuranceRegSerial = r.serial;
+    in.patientState = r.classData.state;
     return true;
 }
 

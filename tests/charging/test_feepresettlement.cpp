@@ -174,6 +174,27 @@ TEST_F(Presettlement, ARefusedPreSettlementShowsNoResult) {
     EXPECT_EQ(testdb::scalar("select count(*) from BM_SFCFMX_TEMP00"), "0");
 }
 
+
+// A visit the centre has not registered today is registered first; the registration is stored on
+// its own at once and stays when the trial is rolled back.
+TEST_F(Presettlement, TheDayRegistrationOutlivesTheTrial) {
+    Sim sim(folder);
+    scenario("[scenario]\nmode=normal\n[values]\ngzztmc=退休\n");
+    testdb::exec("update SF_BRXXB0 set YBGHH0 = '0' where GHID00 = 9901");
+    TfrmMZSF_FYXX00_REG000* win = insuredWindow();
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);  // "确定要进行预结算吗?"
+    DialogHook::pushAnswer(true);  // register the day first
+    win->btnYJS000Click();
+    const auto questions = shownOf("question");
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions[1].title, " 医保登记确认");
+    ASSERT_EQ(win->PresettledTotal, Money::parse("120")) << (DialogHook::shown().isEmpty() ? "" : DialogHook::shown().last().text.toStdString());
+    EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 9901"), "GH0000000001");
+    EXPECT_EQ(testdb::scalar("select BRZTQK from BM_BRXXB0 where BRID00 = 901"), "退休");
+    EXPECT_EQ(testdb::scalar("select count(*) from BM_SFCFMX_TEMP00"), "0") << "the trial itself rolled back";
+}
+
 }  // namespace
 
 }  // namespace test_feepresettlement
