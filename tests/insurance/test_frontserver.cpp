@@ -115,8 +115,9 @@ TEST_F(FrontServer, ConnectsAsTheFrontAccount) {
     EXPECT_TRUE(ConnectFrontServer());
     EXPECT_TRUE(DialogHook::shown().isEmpty());
     // The front account's row carries the main row's version: the version check reads any row.
-    EXPECT_EQ(testdb::scalar("select count(distinct DBBB00) from XT_DBMS00"), "1");
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_DBMS00 where DBBB00 is null"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_DBMS00 f join XT_DBMS00 m on m.DBBB00 = f.DBBB00 "
+                             "where f.SJKYH0 = 'sa' and m.SJKYH0 = 'kavrel'"),
+              "1");
 }
 
 // Each failure shows its box and leaves the connection closed; once the cause is gone, the next
@@ -151,6 +152,8 @@ TEST_F(FrontServer, EachFailureShowsItsBoxAndTheNextCallTriesAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DialogHook::clear();
+        // the password's read leaves a reading unit open, as the idle guard would end it
+        ExecSql("RollBack");
         c.breakIt();
         EXPECT_FALSE(ConnectFrontServer());
         expectBox(c.start, c.part);
@@ -159,6 +162,7 @@ TEST_F(FrontServer, EachFailureShowsItsBoxAndTheNextCallTriesAgain) {
         DialogHook::clear();
         EXPECT_FALSE(ConnectFrontServer());
         EXPECT_EQ(shownOf("box").size(), 1);
+        ExecSql("RollBack");
         c.mendIt();
         DialogHook::clear();
         EXPECT_TRUE(ConnectFrontServer());
