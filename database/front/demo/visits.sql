@@ -1,5 +1,5 @@
 -- The demo's front visits, as the settlement client registered them this morning: 前置演示 of the
--- demo hospital (registration GZ0000004501) in both schemes, neither linked yet.
+-- demo hospital (registration GZ0000045001) in both schemes, neither linked yet.
 insert into HIS_MZDJ (JYDJH, XM, XB, RYLB, BQDM, RYRQ, GMSFHM, DWMC, JZLB, DRBZ) values
     ('GZ2026000001', '前置演示', '女', '在职', '内科门诊', current_date + time '08:30', '440100197503120045',
      '示范市机械厂', '11', 0);
