@@ -6,6 +6,7 @@ insert into XT_XTCS00 (NAME00, VALUE0, SYXT00, BZ0000)
 select v.name00, v.value0, '4', null from (values
     ('MZSF_YJJGHFB', NULL),
     ('SF_YBSFYGSSYLB', 'N'),
+    ('GDYB_QZFWQ', NULL),
     ('SF_FYJSWSFTSWJSFY', 'N'),
     ('MZSF_SFTSDYZSFP', 'N'),
     ('SF_MZQDSFXSJMJE', 'N'),

@@ -10,7 +10,9 @@ case "$1" in
         rm -rf "$dir"
         "$tool" cluster-start "$dir" "$port" --fast
         "$tool" create "$tpl" --demo --owner kavrel --host "$dir/sock" --port "$port" --user postgres
-        "$tool" credentials "$tpl" --demo --dir "$dir" ${bin:+--bin "$bin"} --host "$dir/sock" --port "$port" --user postgres
+        # the scheme's front database beside it (${tpl}_ybjk), which each test program copies
+        "$tool" create-front "${tpl}_ybjk" --host "$dir/sock" --port "$port" --user postgres
+        "$tool" credentials "$tpl" --demo --front "${tpl}_ybjk" --dir "$dir" ${bin:+--bin "$bin"} --host "$dir/sock" --port "$port" --user postgres
         ;;
     stop)
         "$tool" cluster-stop "$2"

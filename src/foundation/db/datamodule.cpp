@@ -73,6 +73,7 @@ void TfrmDB::DisconnectAll() {
     DBReport.close();
     DBReportPrimary.close();
     Database1.close();
+    ADOConnection1.close();
 }
 
 void TfrmDB::onMainReconnected() {

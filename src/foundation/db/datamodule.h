@@ -42,6 +42,12 @@ public:
     DbQuery QueryTEMP{&DBHis};
     DbQuery qryLogin{&Database1};
 
+    // The insurance scheme's front database (Guangzhou schemes), connected on demand by
+    // ConnectFrontServer; every statement there stands alone, apart from the hospital's unit.
+    DbConnection ADOConnection1{QStringLiteral("ADOConnection1"), DbConnection::Mode::AutoCommit};
+    DbQuery QryAdo{&ADOConnection1};
+    DbQuery AdoQryCmd{&ADOConnection1};
+
     // Shared procedure components; cards/cardprocs.h sets their parameters.
     StoredProc SProcGetBrxx{QStringLiteral("SP_YJ_GETBRXX")};
     StoredProc SProcICKXK{QStringLiteral("SP_SF_ICKRK0_REG000")};
