@@ -80,7 +80,7 @@ void BuildInsuranceAccountSheet(ReportForm& form, const TInsuranceAccountFields&
                 {"性别:", "XB0000", f.sex},                 {"年龄:", "NL0000", f.age},
                 {"单位名称:", "DWMC00", f.employer},        {"允许就诊:", "YXJZ00", f.allowed},
                 {"工作状态名称:", "GZZTMC", f.workState},   {"地区名称:", "DQMC00", f.area},
-                {"医保个人账户余额:", "YBZHYE", f.balance + QStringLiteral("元")},
+                {"医保个人账户余额:", "YBZHYE", f.balance.trimmed() + QStringLiteral("元")},
                 {"医保中心名称:", "YBZXMC", f.centre}};
     // Two columns of caption and box, six rows.
     const double half = form.printableWidth() / 2, captionW = 36, rowH = 10, top = 20;
@@ -97,6 +97,15 @@ void BuildInsuranceAccountSheet(ReportForm& form, const TInsuranceAccountFields&
         ++i;
     }
 }
+
+TFrmMZSF_YbbrcxPrint::TFrmMZSF_YbbrcxPrint(const TInsuranceAccountFields& f) : form_(std::make_unique<ReportForm>()) {
+    BuildInsuranceAccountSheet(*form_, f);
+}
+
+TFrmMZSF_YbbrcxPrint::~TFrmMZSF_YbbrcxPrint() = default;
+
+// Modal: the sheet lives until the operator closes the preview.
+void TFrmMZSF_YbbrcxPrint::Preview() { PreviewReport(*form_, QStringLiteral("9")); }
 
 bool TMasterSync::Differs() const {
     return card.trimmed() != newCard.trimmed() || category.trimmed() != newCategory.trimmed() ||
@@ -305,10 +314,8 @@ void TfrmMZSF_YBBRZH_CIR000::QueryByCard() {
 }
 
 void TfrmMZSF_YBBRZH_CIR000::PrintSheet() {
-    TInsuranceAccountFields f = Fields();
-    ReportForm form;
-    BuildInsuranceAccountSheet(form, f);
-    PreviewReport(form, QStringLiteral("9"));  // modal: the sheet is gone with the preview
+    TFrmMZSF_YbbrcxPrint sheet(Fields());
+    sheet.Preview();
 }
 
 void TfrmMZSF_YBBRZH_CIR000::SyncWithMaster() {

@@ -3,6 +3,7 @@
 // sheet TFrmMZSF_YbbrcxPrint (A4) and the alignment of the patient master with the card.
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,19 @@ TInsuranceAccountFields AccountFieldsFromReply(bool railway, const QString& toda
 
 // The sheet: one A4 portrait band of captioned boxes; the balance followed by "元".
 void BuildInsuranceAccountSheet(ReportForm& form, const TInsuranceAccountFields& f);
+
+// The print sheet of the window: its form filled from the fields, shown in the print preview, from
+// which the operator prints; it is gone once the preview closes.
+class TFrmMZSF_YbbrcxPrint {
+public:
+    explicit TFrmMZSF_YbbrcxPrint(const TInsuranceAccountFields& f);
+    ~TFrmMZSF_YbbrcxPrint();
+    ReportForm& Form() { return *form_; }
+    void Preview();
+
+private:
+    std::unique_ptr<ReportForm> form_;
+};
 
 // The master row of a patient beside what the card says.
 struct TMasterSync {
