@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -313,7 +314,13 @@ void TfrmZYSF_FBEDIT::showEvent(QShowEvent* event) {
     SetupCardEdit(BitBtn1, edICKH00);
     SetImeName(edBRXM00, LoadedParameters.HZSRF0);
     edYBMC00->TakeOperatorDefaults(30);
-    feeClassNames_ = LoadFeeClassNames();
+    try {
+        feeClassNames_ = LoadFeeClassNames();
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError& e) {
+        RollBackQuietly();
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取费别失败"), e.message());
+    }
     const QSignalBlocker block(cbFBMC00);
     cbFBMC00->clear();
     cbFBMC00->addItem(QString());
@@ -347,8 +354,15 @@ void TfrmZYSF_FBEDIT::Search() {
         return;
     }
     searchedCardNo_ = s.cardNo.trimmed();
-    BuildFeeClassPatientQuery(s, *qryPatients);
-    qryPatients->Open();
+    try {
+        BuildFeeClassPatientQuery(s, *qryPatients);
+        qryPatients->Open();
+    } catch (const EDatabaseError& e) {
+        closeList();
+        RollBackQuietly();
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("查询病人信息失败"), e.message());
+        return;
+    }
     if (qryPatients->IsEmpty()) {
         closeList();
         ShowCaptionedBox(QStringLiteral("信息提示"), QStringLiteral("没有满足条件的病人信息!"), IconInformation);
@@ -398,10 +412,12 @@ void TfrmZYSF_FBEDIT::FeeClassChosen() {
 bool TfrmZYSF_FBEDIT::FeeClassLeft() {
     const QString fb = cbFBMC00->currentText();
     if (!StaffFeeClassRefused(fb, shownPatientCard())) return true;
+    checkingFeeClass_ = true;
     ShowCaptionedBox(QStringLiteral("提示"),
                      QStringLiteral("该病人的新费别为职工,职工病人的诊疗卡卡号必须以888开头,该卡号不是以888开头!"), IconWarning);
     cbFBMC00->setCurrentIndex(0);
     cbFBMC00->setEditText(QString());
+    checkingFeeClass_ = false;
     QTimer::singleShot(0, cbFBMC00, [this] { cbFBMC00->setFocus(); });
     return false;
 }
@@ -487,7 +503,11 @@ bool TfrmZYSF_FBEDIT::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && watched == cbFBMC00) FeeClassLeft();
+    // Only a move of the operator's leaves the field: a box or question opening takes the focus too.
+    if (event->type() == QEvent::FocusOut && watched == cbFBMC00 && !checkingFeeClass_) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) FeeClassLeft();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

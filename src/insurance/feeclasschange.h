@@ -94,4 +94,5 @@ private:
     QString searchedCardNo_;
     QStringList feeClassNames_, insuranceNames_;
     bool shown_ = false;
+    bool checkingFeeClass_ = false;
 };
