@@ -3,6 +3,7 @@
 
 #include "foundation/loadedparameters.h"
 #include "insurance/accountquery.h"
+#include "insurance/feeclasschange.h"
 #include "printing/reportform.h"
 #include "printing/reportpreview.h"
 #include "windowshot.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace test_accountquery {
@@ -269,6 +271,35 @@ TEST_F(AccountQuery, SyncAlignsTheMasterWithTheCard) {
         EXPECT_EQ(master(9981), c.master81);
         EXPECT_EQ(master(9982), c.master82);
     }
+}
+
+}  // namespace test_accountquery
+
+namespace test_accountquery {
+
+// A card holder found by his record number is refused until his card is read with 读卡(&R).
+TEST_F(AccountQuery, TheFeeClassChangeReadsTheVisitCard) {
+    TfrmZYSF_FBEDIT w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    w.edBRBLH0->setText("ZH9981");
+    w.Search();
+    EXPECT_EQ(w.ShownPatientId(), 0);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("该病人是持卡病人,请确认就诊卡已放好后,再进行本操作!")});
+    DialogHook::clear();
+    cardInReader("1000001099811");
+    w.ReadCard();
+    EXPECT_EQ(w.edICKH00->text(), "1000001099811");
+    EXPECT_EQ(w.ShownPatientId(), 9981);
+    EXPECT_TRUE(w.btnSave->isEnabled());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join("|").toStdString();
+    // No card in the reader: the list is closed.
+    reader("[card]\nstate=out\n");
+    DialogHook::clear();
+    w.ReadCard();
+    EXPECT_EQ(w.ShownPatientId(), 0);
+    EXPECT_FALSE(w.btnSave->isEnabled());
+    ExecSql("RollBack");
 }
 
 }  // namespace test_accountquery
