@@ -137,6 +137,9 @@ create index BM_BRXXB0_LK_XM on BM_BRXXB0 (lower(BRXM00) text_pattern_ops);
 create index BM_BRXXB0_BRXM00 on BM_BRXXB0 (BRXM00);
 -- The patient search finds a part of a name anywhere in it.
 create index BM_BRXXB0_TG_XM on BM_BRXXB0 using gin (BRXM00 gin_trgm_ops);
+-- The fee-class change window compares case-file and record numbers padded to 30 characters.
+create index BM_BRXXB0_MRN000 on BM_BRXXB0 (rpad(MRN000, 30));
+create index BM_BRXXB0_BLH_PAD on BM_BRXXB0 (rpad(BRBLH0, 30));
 
 create table BM_CKBM00 (            -- charging windows
     CKBH00  varchar(10) primary key,

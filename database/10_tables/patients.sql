@@ -6,7 +6,9 @@ create table BM_BRFBB0 (            -- patient fee classes
     FBMC00  varchar(30),
     PY0000  varchar(30),            -- pinyin initials
     WB0000  varchar(30),            -- wubi code
-    BRLBJC  varchar(10)             -- short name shown before the insurance centre
+    BRLBJC  varchar(10),            -- short name shown before the insurance centre
+    XH0000  integer,                -- place in the fee-class change window's list
+    SFYX00  varchar(1) default 'Y'  -- 'Y' in use
 );
 
 create table SF_BRZHXX (            -- patient accounts
