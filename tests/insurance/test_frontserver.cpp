@@ -309,6 +309,10 @@ TEST_F(FrontServer, TheDeskReadsWhatTheSettlementClientWrote) {
     EXPECT_EQ(read("select FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE from HIS_MZJS where ZYZJE < 0 and DRBZ in (0, 2) "
                    "and JYDJH = :n order by FYPC desc limit 1", byN),
               (QStringList{"2", "-35", "-24.5", "-9.5", "-1"}));
+    // a settlement is reversed once, and no refund goes beyond it
+    EXPECT_EQ(sim({"refund", n}, &said), 1) << said.toStdString();
+    EXPECT_EQ(sim({"refund", n, "--total", "0.01"}), 1);
+    EXPECT_EQ(frontScalar(QStringLiteral("select count(*) from HIS_MZJS where JYDJH = '%1'").arg(n)), "2");
     // 13: batch 1 released again; 11 still takes the newest open batch
     EXPECT_EQ(change("update HIS_MZJS set DRBZ = 2 where DRBZ = 1 and JYDJH = :n and FYPC = :b", batch1), 1);
     EXPECT_EQ(read(openCount, byN), QStringList{"2"});
@@ -338,6 +342,12 @@ TEST_F(FrontServer, TheSpecialOutpatientSetByScript) {
     EXPECT_EQ(sim({"--set", "mt", "refund", n, "--total", "5,00"}), 2);
     EXPECT_EQ(sim({"--set", "mt", "take", n + "X"}), 1);
     EXPECT_EQ(frontScalar(QStringLiteral("select count(*) from HIS_FYJS where JYDJH = '%1'").arg(n)), "1");
+    // partial refunds, together at most what was settled
+    EXPECT_EQ(sim({"--set", "mt", "refund", n, "--total", "5", "--fund", "3"}), 0);
+    EXPECT_EQ(sim({"--set", "mt", "refund", n, "--total", "7.01"}), 1);
+    EXPECT_EQ(sim({"--set", "mt", "refund", n, "--total", "7"}), 0);
+    EXPECT_EQ(frontScalar(QStringLiteral("select string_agg(ZYZJE::text, ',' order by FYPC) from HIS_FYJS where JYDJH = '%1'").arg(n)),
+              "12.00,-5.00,-7.00");
 }
 
 // The front account reads the tables, changes the states, withdraws items and calls the item

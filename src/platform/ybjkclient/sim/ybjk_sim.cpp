@@ -9,7 +9,8 @@
 //                                                 one: the next FYPC, the shares, JSRQ now
 //     refund JYDJH [--total AMOUNT [--fund A] [--hospital H]]
 //                                                 a negative settlement: the newest positive one
-//                                                 in reverse, or the amounts given
+//                                                 in reverse, or the amounts given (together at
+//                                                 most what it settled)
 //     show JYDJH                                  the visit's rows
 //     script FILE                                 one command a line ("#" starts a comment)
 //
@@ -194,17 +195,25 @@ private:
     void refund(const QString& jydjh, const Args& a) {
         lockVisit(jydjh);
         QString total, fund, hospital;
-        if (a.has("total")) {
+        const bool given = a.has("total");
+        if (given) {
             total = amount(a, "total", {});
             fund = amount(a, "fund", QStringLiteral("0"));
             hospital = amount(a, "hospital", QStringLiteral("0"));
-        } else {
-            QSqlQuery last = exec(QStringLiteral("select ZYZJE::text, SBZFJE::text, YYFDJE::text from %1 where JYDJH = ? "
-                                                 "and ZYZJE > 0 order by FYPC desc limit 1")
-                                      .arg(t_.settlements),
-                                  {jydjh});
-            if (!last.next()) throw Refused(("no settlement to refund for " + jydjh).toStdString());
-            total = last.value(0).toString();
+        }
+        // A refund reverses the newest settlement, never more than what is left of it.
+        QSqlQuery last = exec(QStringLiteral("select s.ZYZJE::text, s.SBZFJE::text, s.YYFDJE::text, "
+                                             "coalesce((select -sum(r.ZYZJE) from %1 r where r.JYDJH = s.JYDJH "
+                                             "and r.FYPC > s.FYPC and r.ZYZJE < 0), 0)::text, "
+                                             "exists (select 1 from %1 r where r.JYDJH = s.JYDJH and r.FYPC > s.FYPC and r.ZYZJE < 0) "
+                                             "from %1 s where s.JYDJH = ? and s.ZYZJE > 0 order by s.FYPC desc limit 1")
+                                  .arg(t_.settlements),
+                              {jydjh});
+        if (!last.next()) throw Refused(("no settlement to refund for " + jydjh).toStdString());
+        const QString settled = last.value(0).toString(), refunded = last.value(3).toString();
+        if (!given) {
+            if (last.value(4).toBool()) throw Refused(("the newest settlement of " + jydjh + " is refunded already").toStdString());
+            total = settled;
             fund = last.value(1).toString();
             hospital = last.value(2).toString();
         }
@@ -213,11 +222,14 @@ private:
                            "insert into %1 (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) "
                            "select ?, coalesce((select max(FYPC) from %1 where JYDJH = ?), 0) + 1, -v.total, -v.fund, "
                            "-(v.total - v.fund - v.hospital), -v.hospital, localtimestamp(0), 0 from v "
-                           "where v.total > 0 and v.fund + v.hospital <= v.total "
+                           "where v.total > 0 and v.fund + v.hospital <= v.total and v.total + ?::numeric <= ?::numeric "
                            "returning FYPC, ZYZJE::text, SBZFJE::text, GRZFJE3::text, YYFDJE::text")
                 .arg(t_.settlements),
-            {total, fund, hospital, jydjh, jydjh});
-        if (!q.next()) throw Refused("a refund takes a positive total that covers its shares");
+            {total, fund, hospital, jydjh, jydjh, refunded, settled});
+        if (!q.next())
+            throw Refused(("a refund takes a positive total that covers its shares, at most the " + settled +
+                           " settled less the " + refunded + " refunded")
+                              .toStdString());
         report(QStringLiteral("refunded"), jydjh, q);
     }
 
