@@ -228,10 +228,19 @@ TEST_F(FeeClassChange, ToInsuredWithTheSwipe) {
     w->Search();
     ASSERT_EQ(w->ShownPatientId(), 9973);
     choose(*w, QStringLiteral("医保"));
+    // An earlier exchange left the railway folder chosen; without a railway class the swipe goes
+    // to the ordinary folder all the same.
+    ASSERT_FALSE(HasRailwayInsuranceClass());
+    ExecSql("RollBack");
+    RailwayPatientFlag = true;
+    CurrentExchangeDir = QStringLiteral("/proc/kavrel-no-railway-folder");
     DialogHook::clear();
     DialogHook::pushAnswer(true);  // change it
     DialogHook::pushAnswer(true);  // the card is in the insurance reader
     w->Save();
+    EXPECT_FALSE(RailwayPatientFlag);
+    RailwayPatientFlag = false;
+    EXPECT_EQ(CurrentExchangeDir, folder);
     EXPECT_EQ(texts("question"), (QStringList{QStringLiteral("确认要对该病人的费别进行修改吗?"),
                                               QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?")}))
         << "only a card fee is unsettled: no question about moving fees";
