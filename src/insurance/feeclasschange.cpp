@@ -319,7 +319,7 @@ void TfrmZYSF_FBEDIT::showEvent(QShowEvent* event) {
     shown_ = true;
     SetupCardEdit(BitBtn1, edICKH00);
     SetImeName(edBRXM00, LoadedParameters.HZSRF0);
-    edYBMC00->TakeOperatorDefaults(30);
+    edYBMC00->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     try {
         feeClassNames_ = LoadFeeClassNames();
         ExecSql(QStringLiteral("RollBack"));
