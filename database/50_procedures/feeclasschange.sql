@@ -33,8 +33,9 @@ begin
     if not found then
         as_YHMSG0 := concat('病人ID=', ad_BRID00, '不存在!'); return;
     end if;
+    -- Any class of the table: which ones a desk offers is the window's list (SF_BRFBBHXSKZ).
     select FBBH00 into v_fbbh from BM_BRFBB0
-     where FBMC00 = trim(as_FBMC00) and coalesce(SFYX00, 'Y') = 'Y' order by FBBH00 limit 1;
+     where FBMC00 = trim(as_FBMC00) order by FBBH00 limit 1;
     if v_fbbh is null then
         as_YHMSG0 := concat('费别"', trim(as_FBMC00), '"不是有效的费别名称!'); return;
     end if;

@@ -295,11 +295,7 @@ void TfrmMZSF_YBBRZH_CIR000::QueryByCard() {
         const bool railwayClass = HasRailwayInsuranceClass();
         today = GetServerDateText(QStringLiteral("yyyymmdd"));
         ExecSql(QStringLiteral("RollBack"));
-        if (railwayClass) {
-            const bool railway = AskYesNo(QStringLiteral("是否铁路医保病人,确认吗?"), QStringLiteral("医保确认"));
-            CurrentExchangeDir = railway ? LoginIniSettings.RailwayDir : LoginIniSettings.InsuranceDir;
-            RailwayPatientFlag = railway;
-        }
+        ChooseSwipeExchangeFolder(railwayClass, QStringLiteral("医保确认"));
     } catch (const EDatabaseError& e) {
         RollBackQuietly();
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取医保类别失败"), e.message());

@@ -117,6 +117,12 @@ bool HasRailwayInsuranceClass() {
     return found;
 }
 
+void ChooseSwipeExchangeFolder(bool railwayClass, const QString& caption) {
+    const bool railway = railwayClass && AskYesNo(QStringLiteral("是否铁路医保病人,确认吗?"), caption);
+    CurrentExchangeDir = railway ? LoginIniSettings.RailwayDir : LoginIniSettings.InsuranceDir;
+    RailwayPatientFlag = railway;
+}
+
 Money UnsettledFeesWithoutCardFee(qint64 patientId) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000"
@@ -313,7 +319,7 @@ void TfrmZYSF_FBEDIT::showEvent(QShowEvent* event) {
     shown_ = true;
     SetupCardEdit(BitBtn1, edICKH00);
     SetImeName(edBRXM00, LoadedParameters.HZSRF0);
-    edYBMC00->TakeOperatorDefaults(30);
+    edYBMC00->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     try {
         feeClassNames_ = LoadFeeClassNames();
         ExecSql(QStringLiteral("RollBack"));
@@ -457,11 +463,7 @@ void TfrmZYSF_FBEDIT::Save() {
             if (!AskYesNo(QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?"), QStringLiteral("读卡确认"))) return;
             const bool railwayClass = HasRailwayInsuranceClass();
             ExecSql(QStringLiteral("RollBack"));
-            if (railwayClass) {
-                const bool railway = AskYesNo(QStringLiteral("是否铁路医保病人,确认吗?"), QStringLiteral("医保类别"));
-                CurrentExchangeDir = railway ? LoginIniSettings.RailwayDir : LoginIniSettings.InsuranceDir;
-                RailwayPatientFlag = railway;
-            }
+            ChooseSwipeExchangeFolder(railwayClass, QStringLiteral("医保类别"));
             const int nameField = qryPatients->FieldIndex(QStringLiteral("BRXM00"));
             InsuranceExchangeState.PatientName =
                 qryPatients->Field(std::max(0, DBGridEh1->Row()), nameField).AsString().trimmed();

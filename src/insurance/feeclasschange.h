@@ -32,6 +32,10 @@ QStringList LoadFeeClassNames();
 // no fee class has the name.
 QStringList InsuranceClassNamesOf(const QString& feeClassName, int* feeClassNo = nullptr);
 bool HasRailwayInsuranceClass();
+// The swipe's exchange folder and railway flag: the railway program's when the site has a railway
+// class and the clerk says so (asked under `caption`), the ordinary folder otherwise, never the
+// choice an earlier exchange left behind.
+void ChooseSwipeExchangeFolder(bool railwayClass, const QString& caption);
 // The patient's unsettled fees without the card fee item (IC_SFDM), exact.
 Money UnsettledFeesWithoutCardFee(qint64 patientId);
 // A staff fee class ("职工") needs a card beginning "888" when SF_ZGFBJLKKHXZ is "Y"; a patient

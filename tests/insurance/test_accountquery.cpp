@@ -180,6 +180,40 @@ TEST_F(AccountQuery, QueryFillsTheFieldsOnlyAfterARead) {
     SaveWindowShot(w, "fbedit-accountquery.png");
 }
 
+// Without a railway class the ordinary folder and sex rule serve the read, whatever an earlier
+// exchange chose: the railway rule would make this man ("2" where SF_YBBRXB is "2") a woman.
+TEST_F(AccountQuery, AnEarlierRailwayChoiceIsNotKept) {
+    TfrmMZSF_YBBRZH_CIR000 w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    ASSERT_FALSE(HasRailwayInsuranceClass());
+    ExecSql("RollBack");
+    LoadedParameters.SF_YBBRXB = "2";
+    simValues("cardno=YB998101\nxming0=账户甲\nxbie00=2\nbrnl00=68\n");
+    insurance_fixture::Sim sim(folder_);
+    ASSERT_TRUE(sim.started());
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {{"the railway flag left on", folder_}, {"the railway folder left chosen", "/proc/kavrel-no-railway-folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.SetFields(TInsuranceAccountFields());
+        RailwayPatientFlag = true;
+        CurrentExchangeDir = c.folder;
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w.QueryByCard();
+        const bool railway = RailwayPatientFlag;
+        RailwayPatientFlag = false;
+        EXPECT_FALSE(railway);
+        EXPECT_EQ(CurrentExchangeDir, folder_);
+        CurrentExchangeDir = folder_;
+        EXPECT_EQ(w.edYBKH00->text(), "YB998101") << boxes().join("|").toStdString();
+        EXPECT_EQ(w.edXB0000->text(), QStringLiteral("男"));
+    }
+}
+
 TEST_F(AccountQuery, PrintShowsTheSheetInThePreview) {
     TfrmMZSF_YBBRZH_CIR000 w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);

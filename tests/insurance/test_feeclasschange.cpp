@@ -165,6 +165,16 @@ TEST_F(FeeClassChange, TheFeeClassListFollowsTheOperatorsClasses) {
     } restore;
     const QStringList all = LoadFeeClassNames();
     EXPECT_TRUE(all.contains(QStringLiteral("公费")));
+    {
+        // What the list offers, the procedure takes.
+        StoredProc p("SP_SF_BRFB00_EDIT00");
+        p.In("ad_BRID00", 9972).In("as_FBMC00", QStringLiteral("公费")).In("as_YBKH00", "0").In("as_YBID00", "0")
+            .In("as_YBLB00", QString()).In("as_BRZTQK", QString()).In("as_tsBZ00", "2").In("ad_CZY000", 1)
+            .In("as_CZYXM0", "x").Messages().In("as_XZQH00", QString());
+        dm().ExecProc(p);
+        EXPECT_EQ(p.YHMSG0(), QString());
+        ExecSql("RollBack");
+    }
     EXPECT_EQ(all.first(), QStringLiteral("自费")) << "every class by number";
     param("SF_BRFBBHXSKZ", "1");
     const QStringList allowed = LoadFeeClassNames();
@@ -203,9 +213,11 @@ TEST_F(FeeClassChange, StaffFeeClassNeedsAnEightEightEightCard) {
 
 // The insurance-class look-up follows the new fee class.
 TEST_F(FeeClassChange, TheInsuranceClassFollowsTheFeeClass) {
+    LoadedParameters.RTNRUM = 7;
     auto w = openWith("FB'9972");
     ASSERT_EQ(w->ShownPatientId(), 9972);
     EXPECT_FALSE(w->edYBMC00->isEnabled());
+    EXPECT_EQ(w->edYBMC00->QueryOption().RecordNumber, 7) << "the operator's rows shown";
     choose(*w, QStringLiteral("医保"));
     EXPECT_TRUE(w->edYBMC00->isEnabled());
     EXPECT_EQ(w->edYBMC00->text(), QStringLiteral("市医保中心"));
@@ -228,10 +240,19 @@ TEST_F(FeeClassChange, ToInsuredWithTheSwipe) {
     w->Search();
     ASSERT_EQ(w->ShownPatientId(), 9973);
     choose(*w, QStringLiteral("医保"));
+    // An earlier exchange left the railway folder chosen; without a railway class the swipe goes
+    // to the ordinary folder all the same.
+    ASSERT_FALSE(HasRailwayInsuranceClass());
+    ExecSql("RollBack");
+    RailwayPatientFlag = true;
+    CurrentExchangeDir = QStringLiteral("/proc/kavrel-no-railway-folder");
     DialogHook::clear();
     DialogHook::pushAnswer(true);  // change it
     DialogHook::pushAnswer(true);  // the card is in the insurance reader
     w->Save();
+    EXPECT_FALSE(RailwayPatientFlag);
+    RailwayPatientFlag = false;
+    EXPECT_EQ(CurrentExchangeDir, folder);
     EXPECT_EQ(texts("question"), (QStringList{QStringLiteral("确认要对该病人的费别进行修改吗?"),
                                               QStringLiteral("确认已将医保病人的医保卡放入医保读卡器中,确认吗?")}))
         << "only a card fee is unsettled: no question about moving fees";
