@@ -466,6 +466,10 @@ TEST_F(InsuredRequests, DayRegistrationOverTheVisitCount) {
         EXPECT_EQ(questions[0].text, "此病人普通门诊次数累积超限额是否按自费结算?");
         EXPECT_EQ(settle.serial, yes ? "MZ0002" : "0");
         EXPECT_EQ(settle.lines.contains("mzlsh0=MZ0002"), yes);
+        if (yes) {
+            EXPECT_TRUE(settle.lines.contains("cardno=YB902")) << settle.lines.join("|").toStdString();
+            EXPECT_TRUE(settle.lines.contains("id0000=P902"));
+        }
         EXPECT_EQ(settle.confirmEnabled, !yes);
         ExecSql("RollBack");
     }
