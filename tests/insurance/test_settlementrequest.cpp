@@ -359,6 +359,23 @@ TEST_F(InsuredRequests, DiagnosisOfTheNumberOrOfThePeriod) {
     testdb::exec("delete from YS_BRZDXX where GHH000 like 'G99%'");
 }
 
+// Neither a number nor a serial of the centre: no registration names the visit's kind, so an
+// unregistered injury visit of the patient lends the settlement no "sy".
+TEST_F(InsuredRequests, NoPrefixWithoutNumberOrSerial) {
+    testdb::exec("update SF_BRXXB0 set BXLB00 = '工伤', YBGHH0 = '0' where GHID00 = 9903");
+    for (const char* serial : {"0", ""}) {
+        SCOPED_TRACE(serial);
+        settle = FakeSettlementWindow();
+        settle.temp = tempId;
+        settle.reg = "";
+        settle.serial = serial;
+        ASSERT_TRUE(TSettlementRequest(settle).SendSettlementRequest());
+        EXPECT_EQ(settle.lines.value(0), "[mzsf]");
+        EXPECT_TRUE(settle.lines.contains("[mzsfmx]"));
+        ExecSql("RollBack");
+    }
+}
+
 TEST_F(InsuredRequests, RechargeOfNothingOrOfLostRows) {
     // Everything refunded: nothing to re-charge, no request, and no question asked.
     testdb::exec(QString("delete from BM_SFCFMX_TEMP00; delete from BM_SFCF00_TEMP00;"));
