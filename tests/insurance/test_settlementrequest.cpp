@@ -557,10 +557,13 @@ TEST_F(InsuredRequests, WhoseDayIsRegistered) {
         bool without;
         QString disease;
         bool registers;
+        QString swipedCard = "YB902", swipedPerson = "P902";
     } cases[] = {
         {"ordinary category", "B", "0", false, "", false},
         {"always category", "C", "0", false, "", true},
         {"rural co-operative", "B", "1", false, "", true},
+        {"rural co-operative card", "B", "0", false, "", true, "NH902", "NH902"},
+        {"no card swiped", "B", "0", false, "", false, "", ""},
         {"not sent", "C", "0", true, "", false},
         {"not sent, a special disease", "C", "0", true, "TB01", true},
     };
@@ -575,6 +578,8 @@ TEST_F(InsuredRequests, WhoseDayIsRegistered) {
         settle.coopFlag = c.coopFlag;
         settle.without = c.without;
         settle.disease = c.disease;
+        InsuranceExchangeState.setValue("cardno", c.swipedCard);
+        InsuranceExchangeState.setValue("id0000", c.swipedPerson);
         EXPECT_TRUE(TSettlementRequest(settle).SendSettlementRequest());
         EXPECT_EQ(settle.serial, c.registers ? "GH0000000001" : "MZ0002");
         if (!c.disease.isEmpty()) {
