@@ -401,6 +401,9 @@ QString InsuranceSectionPrefix(const QString& registrationNo) {
 QString InsuranceSectionPrefix(const QString& registrationNo, double patientId, const QString& serial) {
     const QString reg = registrationNo.trimmed();
     const bool byNumber = !reg.isEmpty() && reg != u"0";
+    const QString key = byNumber ? reg : serial.trimmed();
+    // Without a serial of the centre no registration names the visit: "0" is every unregistered one.
+    if (key.isEmpty() || key == u"0") return {};
     try {
         DbQuery& q = dm().qryCmd;
         q.Close();
@@ -408,7 +411,6 @@ QString InsuranceSectionPrefix(const QString& registrationNo, double patientId, 
                                            " order by GHID00 desc limit 1")
                           : QStringLiteral("select BXLB00 from SF_BRXXB0 where BRID00 = :b and YBGHH0 in (:g, :p)"
                                            " order by GHID00 desc limit 1"));
-        const QString key = byNumber ? reg : serial.trimmed();
         q.Bind(QStringLiteral("b"), static_cast<qint64>(patientId));
         q.Bind(QStringLiteral("g"), key);
         q.Bind(QStringLiteral("p"), PadRight(key, 12));

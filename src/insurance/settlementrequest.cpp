@@ -47,6 +47,8 @@ bool TSettlementRequest::registerDay() {
     r.storedSubCentre = w_.SubCentreName();
     r.storedState = w_.SubCentreState();
     r.reclassify = true;
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    const QString swipedCard = s.value(QStringLiteral("cardno")), swipedPerson = s.value(QStringLiteral("id0000"));
     switch (RegisterInsuredDay(r)) {
     case DayRegistrationOutcome::Registered:
         w_.SetInsuranceRegSerial(r.serial);
@@ -54,9 +56,13 @@ bool TSettlementRequest::registerDay() {
         return true;
     case DayRegistrationOutcome::NotOk:
         // Over the count of ordinary visits: settled as self-paid on the old serial when wanted.
-        if (InsuranceExchangeState.value(QStringLiteral("error")).contains(QLatin1String("ORA-20225")) &&
-            AskYesNo(QStringLiteral("此病人普通门诊次数累积超限额是否按自费结算?"), QStringLiteral("结算")))
+        if (s.value(QStringLiteral("error")).contains(QLatin1String("ORA-20225")) &&
+            AskYesNo(QStringLiteral("此病人普通门诊次数累积超限额是否按自费结算?"), QStringLiteral("结算"))) {
+            // The refusal's reply cleared the card and person the request names: the swiped ones.
+            if (s.value(QStringLiteral("cardno")).isEmpty()) s.setValue(QStringLiteral("cardno"), swipedCard);
+            if (s.value(QStringLiteral("id0000")).isEmpty()) s.setValue(QStringLiteral("id0000"), swipedPerson);
             return true;
+        }
         RollBackQuietly();
         w_.SetInsuranceRegSerial(QStringLiteral("0"));
         w_.EnableConfirm();

@@ -280,6 +280,13 @@ TEST_F(InsuredRequests, RechargeRequestFiles) {
         {"recharge_department", [this] { param("SF_YBSFFSGHKSBM", "Y"); }},  // before the counts
         {"recharge_invoice", [this] { LoadedParameters.SF_SFDYJSD_TK = "Y"; }},
         {"recharge_all_days", [this] { param("SF_YBTKSFSYYGH", "Y"); }},
+        // The check-up header of the charge with the refund window's card: the settlement's file.
+        {"settle_checkup",
+         [this] {
+             refund.dept = "职工体检";
+             InsuranceExchangeState.setValue("cardno", "K000");  // not the card sent here
+         },
+         "体检收费_门诊收费"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -293,6 +300,7 @@ TEST_F(InsuredRequests, RechargeRequestFiles) {
         c.set();
         TRechargeRequest request(refund);
         ASSERT_TRUE(request.WriteRechargeRequest());
+        InsuranceExchangeState.setValue("cardno", "YB902");
         EXPECT_EQ(request.Operation(), c.operation);
         EXPECT_EQ(refund.rows, 3);
         EXPECT_EQ(refund.sum, Money::parse("55"));
@@ -301,6 +309,70 @@ TEST_F(InsuredRequests, RechargeRequestFiles) {
         EXPECT_EQ(gbk::decode(got).split("\r\n"), refund.lines + QStringList{""}) << "the window keeps what was sent";
         ExecSql("RollBack");
         QFile::remove(file("request.txt"));
+    }
+}
+
+// The rural co-operative diagnosis sent as "bqbm00=": of the registration number, or of the
+// patient's newest registration in the period where the settlement has no number and where the
+// refund, told so, was not searched by number.
+TEST_F(InsuredRequests, DiagnosisOfTheNumberOrOfThePeriod) {
+    param("SF_NHBRFSZDBM", "Y");
+    testdb::exec("update IC_YBBRLB set SFXNH0 = '1' where YBLB00 = 'T1'; delete from YS_BRZDXX where GHH000 like 'G99%';"
+                 " insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHKS00, BXLB00, YBGHH0) values"
+                 "  (9905, 'G9905', 902, to_char(current_date, 'YYYYMMDD'), 9102, '普通', '0');"
+                 " insert into YS_BRZDXX (GHH000, ICD900, ZZDBZ0) values ('G9902', 'J06.900', '3'), ('G9905', 'K29.700', '3')");
+    struct Case {
+        const char* name;
+        bool settlement;
+        QString number, search, byPeriodParam;
+        const char* sent;
+    } cases[] = {
+        {"settlement of a number", true, "G9902", "", "", "bqbm00=J06.900"},
+        {"settlement without a number", true, "", "", "", "bqbm00=K29.700"},
+        {"settlement of number 0", true, "0", "", "", "bqbm00=K29.700"},
+        {"re-charge", false, "G9902", "", "", "bqbm00=J06.900"},
+        {"re-charge by period", false, "G9902", "", "N", "bqbm00=K29.700"},
+        {"re-charge by period, searched by number", false, "G9902", "G9902", "N", "bqbm00=J06.900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.byPeriodParam.isEmpty()) param("SF_MZFYGZTFCL", c.byPeriodParam);
+        QStringList lines;
+        if (c.settlement) {
+            settle = FakeSettlementWindow();
+            settle.temp = tempId;
+            settle.reg = c.number;
+            ASSERT_TRUE(TSettlementRequest(settle).SendSettlementRequest());
+            lines = settle.lines;
+        } else {
+            refund = FakeRefundWindow();
+            refund.temp = tempId;
+            refund.reg = c.number;
+            refund.search = c.search;
+            ASSERT_TRUE(TRechargeRequest(refund).WriteRechargeRequest());
+            lines = refund.lines;
+        }
+        EXPECT_TRUE(lines.contains(c.sent)) << lines.mid(0, 8).join("|").toStdString();
+        ExecSql("RollBack");
+        QFile::remove(file("request.txt"));
+    }
+    testdb::exec("delete from YS_BRZDXX where GHH000 like 'G99%'");
+}
+
+// Neither a number nor a serial of the centre: no registration names the visit's kind, so an
+// unregistered injury visit of the patient lends the settlement no "sy".
+TEST_F(InsuredRequests, NoPrefixWithoutNumberOrSerial) {
+    testdb::exec("update SF_BRXXB0 set BXLB00 = '工伤', YBGHH0 = '0' where GHID00 = 9903");
+    for (const char* serial : {"0", ""}) {
+        SCOPED_TRACE(serial);
+        settle = FakeSettlementWindow();
+        settle.temp = tempId;
+        settle.reg = "";
+        settle.serial = serial;
+        ASSERT_TRUE(TSettlementRequest(settle).SendSettlementRequest());
+        EXPECT_EQ(settle.lines.value(0), "[mzsf]");
+        EXPECT_TRUE(settle.lines.contains("[mzsfmx]"));
+        ExecSql("RollBack");
     }
 }
 
@@ -466,6 +538,10 @@ TEST_F(InsuredRequests, DayRegistrationOverTheVisitCount) {
         EXPECT_EQ(questions[0].text, "此病人普通门诊次数累积超限额是否按自费结算?");
         EXPECT_EQ(settle.serial, yes ? "MZ0002" : "0");
         EXPECT_EQ(settle.lines.contains("mzlsh0=MZ0002"), yes);
+        if (yes) {
+            EXPECT_TRUE(settle.lines.contains("cardno=YB902")) << settle.lines.join("|").toStdString();
+            EXPECT_TRUE(settle.lines.contains("id0000=P902"));
+        }
         EXPECT_EQ(settle.confirmEnabled, !yes);
         ExecSql("RollBack");
     }
@@ -481,10 +557,13 @@ TEST_F(InsuredRequests, WhoseDayIsRegistered) {
         bool without;
         QString disease;
         bool registers;
+        QString swipedCard = "YB902", swipedPerson = "P902";
     } cases[] = {
         {"ordinary category", "B", "0", false, "", false},
         {"always category", "C", "0", false, "", true},
         {"rural co-operative", "B", "1", false, "", true},
+        {"rural co-operative card", "B", "0", false, "", true, "NH902", "NH902"},
+        {"no card swiped", "B", "0", false, "", false, "", ""},
         {"not sent", "C", "0", true, "", false},
         {"not sent, a special disease", "C", "0", true, "TB01", true},
     };
@@ -499,6 +578,8 @@ TEST_F(InsuredRequests, WhoseDayIsRegistered) {
         settle.coopFlag = c.coopFlag;
         settle.without = c.without;
         settle.disease = c.disease;
+        InsuranceExchangeState.setValue("cardno", c.swipedCard);
+        InsuranceExchangeState.setValue("id0000", c.swipedPerson);
         EXPECT_TRUE(TSettlementRequest(settle).SendSettlementRequest());
         EXPECT_EQ(settle.serial, c.registers ? "GH0000000001" : "MZ0002");
         if (!c.disease.isEmpty()) {
