@@ -160,7 +160,7 @@ TEST_F(Pickers, PatientByNameAndRecordNumberInsuredOnly) {
 
     TfrmZYSF_ShowBRXX00 insured;
     insured.InsuredFlag = "1";
-    insured.SetCondition("BRID00 < 9000");
+    insured.SetCondition("BRID00 < 100");  // the base demo; later demo files add insured patients of their own
     insured.show();
     EXPECT_EQ(column(insured, "BRID00"), QStringList({"6", "30"}));  // the demo's two insured patients
     testdb::exec("delete from BM_BRXXB0 where BRID00 = 9101");
