@@ -97,6 +97,8 @@ create table sf_jzb000 (            -- settlements
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
+-- A patient's settlements of a day (the unsettled-fee checks and the day's registration look-ups).
+create index sf_jzb000_BRID00 on sf_jzb000 (BRID00, JZRQ00);
 
 create table sf_jzmx00 (            -- settlement lines
     JZDH00  numeric(14) not null,

@@ -1,0 +1,55 @@
+#include "insurance/cataloguequery.h"
+
+#include "foundation/db/datamodule.h"
+
+QString TCatalogueFeeClass::entry() const { return QString::number(code) + QStringLiteral("  ") + name; }
+
+QList<TCatalogueFeeClass> CatalogueFeeClasses() {
+    QList<TCatalogueFeeClass> out;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select FBBH00, FBMC00 from vw_BM_BRFBB0 where FBBH00 <> 1 order by FBBH00"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) out.append({q.Field(0).AsString().toLongLong(), q.Field(1).AsString().trimmed()});
+    return out;
+}
+
+QStringList CatalogueInsuranceClasses(qint64 feeClass) {
+    QStringList out;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select i.YBMC00 from IC_YBBRLB i join BM_BRFBB0 f on f.FBBH00 = i.FBBH00"
+                            " where f.FBBH00 <> 1 and i.FBBH00 = :f order by i.YBLB00 desc"));
+    q.Bind(QStringLiteral("f"), feeClass);
+    q.Open();
+    for (; !q.Eof(); q.Next()) out << q.Field(0).AsString().trimmed();
+    return out;
+}
+
+TCatalogueQuery BuildCatalogueQuery(bool drugs, const QString& feeClassName, const QString& insuranceClassName) {
+    TCatalogueQuery r;
+    // The rows are unique on the mapping's key and the insurance class, so the list needs no
+    // DISTINCT; read in pages by that key, each page starts in the mapping's primary key.
+    const QString master = drugs ? QStringLiteral("join BM_YD0000 m on m.YPNM00 = a.SFXMID")
+                                 : QStringLiteral("join BM_YYSFXM m on m.SFXMID = a.SFXMID");
+    const QString name = drugs ? QStringLiteral("m.YPMC00") : QStringLiteral("m.XMMC00");
+    r.sql = QStringLiteral(
+                "select %1 as XMMC00, b.FBMC00, c.YBMC00, a.XMJE00, a.ZFBL00, m.PYSM00, m.WBSM00,"
+                " a.SFYP00, a.SFXMID, a.FBBH00, a.YBZXLB, a.YBBRLB, c.YBLB00"
+                " from VW_BM_YBSFDY a"
+                " join vw_bm_brfbb0 b on b.FBBH00 = a.FBBH00"
+                " join IC_YBBRLB c on c.YBZXLB = a.YBZXLB and c.FBBH00 = a.FBBH00"
+                " %2"
+                " where a.FBBH00 <> 1 and a.SFYP00 = :yp")
+                .arg(name, master);
+    r.binds.append({QStringLiteral("yp"), drugs ? QStringLiteral("Y") : QStringLiteral("N")});
+    if (!feeClassName.trimmed().isEmpty()) {
+        r.sql += QStringLiteral(" and b.FBMC00 = :fb");
+        r.binds.append({QStringLiteral("fb"), feeClassName.trimmed()});
+    }
+    if (!insuranceClassName.trimmed().isEmpty()) {
+        r.sql += QStringLiteral(" and c.YBMC00 = :yb");
+        r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
+    }
+    r.keys = {QStringLiteral("SFXMID"), QStringLiteral("FBBH00"), QStringLiteral("YBZXLB"), QStringLiteral("YBBRLB"),
+              QStringLiteral("YBLB00")};
+    return r;
+}
