@@ -5,6 +5,7 @@
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/messages.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,15 +104,15 @@ TEST_F(Catalogue, WhatTheQueryLists) {
     }
     TGridQuery g;
     const TCatalogueQuery q = BuildCatalogueQuery(true, QStringLiteral("医保"), QStringLiteral("市医保中心"));
-    g.SetSql(q.sql + " and a.SFXMID = 50003 and a.YBBRLB = '2'");
+    g.SetSql(q.sql + " and a.SFXMID = 50003 and a.YBBRLB = '1'");
     g.SetParams(q.binds);
     g.Open();
     ASSERT_EQ(g.RecordCount(), 1);
     EXPECT_EQ(g.DisplayText(0, "XMMC00"), QStringLiteral("二甲双胍片"));
     EXPECT_EQ(g.Field(0, g.FieldIndex("XMJE00")).AsString().toDouble(), 23.8);
     EXPECT_EQ(g.DisplayText(0, "pysm00"), QStringLiteral("EJSGP"));
-    const TCatalogueQuery items = BuildCatalogueQuery(false, QStringLiteral("医保"), QStringLiteral("市医保中心"));
-    g.SetSql(items.sql + " and a.SFXMID = 1002 and a.YBBRLB = '1'");
+    const TCatalogueQuery items = BuildCatalogueQuery(false, QStringLiteral("广铁医保"), QStringLiteral("广铁医保"));
+    g.SetSql(items.sql + " and a.SFXMID = 1002");
     g.SetParams(items.binds);
     g.Open();
     ASSERT_EQ(g.RecordCount(), 1);
@@ -125,6 +126,7 @@ TEST_F(Catalogue, RowsArePagedAndTheLastIsReached) {
     w.show();
     w.cbFBMC00->setCurrentIndex(w.cbFBMC00->findText(QStringLiteral("3  医保")));
     QTest::mouseClick(w.btnQuery, Qt::LeftButton);
+    SaveWindowShot(w, "yjs_catalogue.png");
     EXPECT_EQ(w.qryYBSFXM->RecordCount(), 200);
     EXPECT_TRUE(w.qryYBSFXM->CanFetchMore());
     QTest::mouseClick(w.btnLast, Qt::LeftButton);

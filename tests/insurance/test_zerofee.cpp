@@ -1,4 +1,5 @@
 #include "insurancefixture.h"
+#include "windowshot.h"
 
 #include "insurance/zerofeeregistration.h"
 #include "insurance/zerofeewindow.h"
@@ -62,6 +63,7 @@ protected:
             EXPECT_FALSE(dialog->btnOK->isEnabled());
             dialog->edGHKSMC->setText(QStringLiteral("内科门诊"));
             EXPECT_TRUE(dialog->btnOK->isEnabled());
+            if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) dialog->grab().save(QStringLiteral("/tmp/yjs_clinic.png"));
             // Off while the registration runs: a second click cannot start another.
             if (buttonWasOff) *buttonWasOff = !w->btnYBGH00->isEnabled();
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -147,6 +149,9 @@ TEST_F(ZeroFee, RegistersOnceAndRefusesTheSecond) {
     EXPECT_EQ(boxes.last().text, QStringLiteral("恭喜! 医保病人零挂号费的挂号操作成功!医保挂号号:GH9471\r\n"
                                                 "提示:本次挂号信息在医院数据库中不保存!"));
     EXPECT_FALSE(db->DBHis.inTransaction());
+    w->ClearLog();
+    w->mmYJSJG->appendPlainText(QStringLiteral("零挂甲 医保挂号号:GH9471"));
+    SaveWindowShot(*w, "yjs_zerofee.png");
 
     DialogHook::clear();
     QTest::mouseClick(w->btnYBGH00, Qt::LeftButton);
