@@ -27,7 +27,7 @@ QStringList CatalogueInsuranceClasses(qint64 feeClass) {
 TCatalogueQuery BuildCatalogueQuery(bool drugs, const QString& feeClassName, const QString& insuranceClassName) {
     TCatalogueQuery r;
     // The rows are unique on the mapping's key and the insurance class, so the list needs no
-    // DISTINCT; read in pages by that key, each page starts in the mapping's primary key.
+    // DISTINCT; it is read in pages by that key.
     const QString master = drugs ? QStringLiteral("join BM_YD0000 m on m.YPNM00 = a.SFXMID")
                                  : QStringLiteral("join BM_YYSFXM m on m.SFXMID = a.SFXMID");
     const QString name = drugs ? QStringLiteral("m.YPMC00") : QStringLiteral("m.XMMC00");
@@ -41,15 +41,24 @@ TCatalogueQuery BuildCatalogueQuery(bool drugs, const QString& feeClassName, con
                 " where a.FBBH00 <> 1 and a.SFYP00 = :yp")
                 .arg(name, master);
     r.binds.append({QStringLiteral("yp"), drugs ? QStringLiteral("Y") : QStringLiteral("N")});
+    // A chosen class also fixes the mapping's own key columns (by its code, looked up once), so the
+    // pages run along the mapping's index instead of sorting every row after the last page read.
+    r.keys = {QStringLiteral("FBBH00"), QStringLiteral("YBZXLB"), QStringLiteral("SFXMID"), QStringLiteral("YBBRLB"),
+              QStringLiteral("YBLB00")};
     if (!feeClassName.trimmed().isEmpty()) {
-        r.sql += QStringLiteral(" and b.FBMC00 = :fb");
+        r.sql += QStringLiteral(" and b.FBMC00 = :fb and a.FBBH00 = (select min(FBBH00) from vw_bm_brfbb0 where FBMC00 = :fb)");
         r.binds.append({QStringLiteral("fb"), feeClassName.trimmed()});
-    }
-    if (!insuranceClassName.trimmed().isEmpty()) {
+        r.keys.removeFirst();
+        if (!insuranceClassName.trimmed().isEmpty()) {
+            r.sql += QStringLiteral(
+                " and c.YBMC00 = :yb and a.YBZXLB = (select min(i.YBZXLB) from IC_YBBRLB i join vw_bm_brfbb0 f"
+                " on f.FBBH00 = i.FBBH00 where f.FBMC00 = :fb and i.YBMC00 = :yb)");
+            r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
+            r.keys.removeFirst();
+        }
+    } else if (!insuranceClassName.trimmed().isEmpty()) {
         r.sql += QStringLiteral(" and c.YBMC00 = :yb");
         r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
     }
-    r.keys = {QStringLiteral("SFXMID"), QStringLiteral("FBBH00"), QStringLiteral("YBZXLB"), QStringLiteral("YBBRLB"),
-              QStringLiteral("YBLB00")};
     return r;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/gridhelpers.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -157,24 +158,6 @@ void TfrmMZSF_YBSFXM::GoLast() {
     MoveTo(qryYBSFXM->RecordCount() - 1);
 }
 
-bool TfrmMZSF_YBSFXM::gridTab(bool forward) {
-    const int rows = qryYBSFXM->RecordCount();
-    if (rows == 0) return false;
-    int row = std::max(0, DBGridEh1->Row());
-    int col = DBGridEh1->SelectedIndex() + (forward ? 1 : -1);
-    const int last = DBGridEh1->ColumnCount() - 1;
-    if (col > last) {
-        col = 0;
-        if (row + 1 >= rows && qryYBSFXM->CanFetchMore()) qryYBSFXM->FetchMore();
-        row = std::min(row + 1, qryYBSFXM->RecordCount() - 1);
-    } else if (col < 0) {
-        col = last;
-        row = std::max(row - 1, 0);
-    }
-    DBGridEh1->SetCurrentCell(row, col);
-    return true;
-}
-
 bool TfrmMZSF_YBSFXM::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
@@ -194,8 +177,15 @@ bool TfrmMZSF_YBSFXM::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == DBGridEh1) {
-        if (key == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) return gridTab(true);
-        if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier))) return gridTab(false);
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const bool back = key == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            // From the last column of the last row read, the next page first.
+            if (!back && DBGridEh1->Row() + 1 >= qryYBSFXM->RecordCount() && qryYBSFXM->CanFetchMore())
+                qryYBSFXM->FetchMore();
+            int moved = key;
+            MoveGridCell(this, DBGridEh1, moved, back ? Qt::ShiftModifier : Qt::NoModifier);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

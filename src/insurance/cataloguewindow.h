@@ -41,7 +41,4 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool gridTab(bool forward);
 };

@@ -105,8 +105,10 @@ TfrmZYSF_YBBRYJS::TfrmZYSF_YBBRYJS(QWidget* parent) : QWidget(parent) {
     pg->addWidget(dtpKSRQ, 1, 1);
     pg->addWidget(new QLabel(QStringLiteral("至"), patientBox), 1, 2, Qt::AlignRight);
     pg->addWidget(dtpJSRQ, 1, 3);
-    pg->setColumnStretch(1, 1);
-    pg->setColumnStretch(3, 1);
+    edBRBLH0->setFixedWidth(220);
+    edBRXM00->setFixedWidth(140);
+    for (QDateEdit* d : {dtpKSRQ, dtpJSRQ}) d->setFixedWidth(130);
+    pg->setColumnStretch(4, 1);
 
     btnYBGH00 = button(this, "btnYBGH00", QStringLiteral("医保病人补挂号(挂号费=0)"));
     btnYJS000 = button(this, "btnYJS000", QStringLiteral("费用预结算(&Q)"));
