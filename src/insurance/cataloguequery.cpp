@@ -56,9 +56,14 @@ TCatalogueQuery BuildCatalogueQuery(bool drugs, const QString& feeClassName, con
             r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
             r.keys.removeFirst();
         }
-    } else if (!insuranceClassName.trimmed().isEmpty()) {
-        r.sql += QStringLiteral(" and c.YBMC00 = :yb");
-        r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
+    } else {
+        // Every fee class: by item first, which the mapping's primary key serves.
+        r.keys = {QStringLiteral("SFXMID"), QStringLiteral("FBBH00"), QStringLiteral("YBZXLB"), QStringLiteral("YBBRLB"),
+                  QStringLiteral("YBLB00")};
+        if (!insuranceClassName.trimmed().isEmpty()) {
+            r.sql += QStringLiteral(" and c.YBMC00 = :yb");
+            r.binds.append({QStringLiteral("yb"), insuranceClassName.trimmed()});
+        }
     }
     return r;
 }
