@@ -22,13 +22,13 @@ insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMDW00, X
     (94610001, 50003, 47.60, 2, 0.1, '二甲双胍片', '盒', 23.8, 2),
     (94610002, 900, 10.00, 1, 1, '诊疗卡工本费', '张', 10, 1);
 
--- 铁路零挂 (MZ0000009462): a patient of the railway scheme (fee class 7, insurance class "z" as
+-- 铁路零挂 (MZ0000009462): a patient of the railway scheme (fee class 81, insurance class "z" as
 -- some cards carry it): the zero-fee registration goes through the railway interface program's folder.
-insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, BRLBJC) values (7, '广铁医保', 'GTYB', '广铁') on conflict do nothing;
+insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, BRLBJC) values (81, '广铁医保', 'GTYB', '广铁') on conflict do nothing;
 insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB, SFXNH0) values
-    (7, 'Z', '广铁医保', 'GTYB', 'Z', '0') on conflict do nothing;
+    (81, 'Z', '广铁医保', 'GTYB', 'Z', '0') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB) values
-    (9462, 'MZ0000009462', '铁路零挂', '女', '19820301', 7, 'z', '440100000462', 'T0009462', '0')
+    (9462, 'MZ0000009462', '铁路零挂', '女', '19820301', 81, 'z', '440100000462', 'T0009462', '0')
     on conflict (BRID00) do nothing;
 
 -- The drug master: the demo's drugs with their retail prices.
@@ -42,16 +42,16 @@ insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00, KCDW00, K
     on conflict (YPNM00) do nothing;
 
 -- The catalogue: the new drugs under the city centre (kinds 在职 1 and 退休 2; 二甲双胍片's kind 1
--- comes with the orders' demo), and drugs and check-up items under the railway scheme (fee class 7).
+-- comes with the orders' demo), and drugs and check-up items under the railway scheme (fee class 81).
 insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values
     (50101, 'Y', 3, 'A', '1', 0.1), (50101, 'Y', 3, 'A', '2', 0.05),
     (50102, 'Y', 3, 'A', '1', 0.3), (50102, 'Y', 3, 'A', '2', 0.2),
     (50103, 'Y', 3, 'A', '1', 0.1), (50103, 'Y', 3, 'A', '2', 0.05),
     (50104, 'Y', 3, 'A', '1', 1), (50104, 'Y', 3, 'A', '2', 1),
-    (50003, 'Y', 7, 'Z', '0', 0.2), (50004, 'Y', 7, 'Z', '0', 0.2), (50101, 'Y', 7, 'Z', '0', 0.2),
-    (50102, 'Y', 7, 'Z', '0', 0.3), (50104, 'Y', 7, 'Z', '0', 1),
-    (1001, 'N', 7, 'Z', '0', 0.2), (1002, 'N', 7, 'Z', '0', 0.1), (1004, 'N', 7, 'Z', '0', 0.3),
-    (1007, 'N', 7, 'Z', '0', 0.1)
+    (50003, 'Y', 81, 'Z', '0', 0.2), (50004, 'Y', 81, 'Z', '0', 0.2), (50101, 'Y', 81, 'Z', '0', 0.2),
+    (50102, 'Y', 81, 'Z', '0', 0.3), (50104, 'Y', 81, 'Z', '0', 1),
+    (1001, 'N', 81, 'Z', '0', 0.2), (1002, 'N', 81, 'Z', '0', 0.1), (1004, 'N', 81, 'Z', '0', 0.3),
+    (1007, 'N', 81, 'Z', '0', 0.1)
     on conflict do nothing;
 
 -- The cashier's group holds the catalogue query too (查询 → 医保收费对应目录查询).

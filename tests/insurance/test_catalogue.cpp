@@ -53,7 +53,7 @@ TEST_F(Catalogue, DropDownsOfFeeAndInsuranceClasses) {
     for (int i = 0; i < w.cbFBMC00->count(); ++i) entries << w.cbFBMC00->itemText(i);
     EXPECT_FALSE(entries.contains(QStringLiteral("1  自费")));
     EXPECT_TRUE(entries.contains(QStringLiteral("3  医保")));
-    EXPECT_TRUE(entries.contains(QStringLiteral("7  广铁医保")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("81  广铁医保")));
     EXPECT_TRUE(w.rbYP0000->isChecked());
     EXPECT_EQ(w.cbFBMC00->currentIndex(), -1);
     EXPECT_EQ(w.cbYBMC00->count(), 0);

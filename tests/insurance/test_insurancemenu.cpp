@@ -5,6 +5,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "shell/mainwindow.h"
+#include "menuentries.h"
 #include "menusession.h"
 #include "testdb.h"
 
@@ -51,17 +52,8 @@ TEST_F(InsuranceMenu, TheCashierOpensBothWindows) {
                    {"Action_CX_SFXMDY", "TfrmMZSF_YBSFXM", "医保收费对应目录查询"}};
     for (const auto& e : entries) {
         SCOPED_TRACE(e.action);
-        bool visible = false;
-        for (QAction* a : main->MenuEntriesOf(e.action)) visible |= a->isVisible() && a->text().contains(QString::fromUtf8(e.caption));
-        EXPECT_TRUE(visible);
-        QAction* action = main->ActionByName(e.action);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        QApplication::processEvents();
-        QList<QWidget*> opened;
-        for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
-            if (QString(w->widget()->metaObject()->className()) == e.windowClass) opened << w->widget();
+        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
+        const QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
         ASSERT_EQ(opened.size(), 1);
         for (QWidget* w : opened) w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
