@@ -28,18 +28,19 @@ TCatalogueQuery BuildCatalogueQuery(bool drugs, const QString& feeClassName, con
     TCatalogueQuery r;
     // The rows are unique on the mapping's key and the insurance class, so the list needs no
     // DISTINCT; it is read in pages by that key.
-    const QString master = drugs ? QStringLiteral("join BM_YD0000 m on m.YPNM00 = a.SFXMID")
-                                 : QStringLiteral("join BM_YYSFXM m on m.SFXMID = a.SFXMID");
-    const QString name = drugs ? QStringLiteral("m.YPMC00") : QStringLiteral("m.XMMC00");
+    // The drug master or the item master, under the same column names.
+    const QString master =
+        drugs ? QStringLiteral("(select YPNM00 as SFXMID, YPMC00 as XMMC00, PYSM00, WBSM00 from BM_YD0000)")
+              : QStringLiteral("(select SFXMID, XMMC00, PYSM00, WBSM00 from BM_YYSFXM)");
     r.sql = QStringLiteral(
-                "select %1 as XMMC00, b.FBMC00, c.YBMC00, a.XMJE00, a.ZFBL00, m.PYSM00, m.WBSM00,"
+                "select m.XMMC00, b.FBMC00, c.YBMC00, a.XMJE00, a.ZFBL00, m.PYSM00, m.WBSM00,"
                 " a.SFYP00, a.SFXMID, a.FBBH00, a.YBZXLB, a.YBBRLB, c.YBLB00"
                 " from VW_BM_YBSFDY a"
                 " join vw_bm_brfbb0 b on b.FBBH00 = a.FBBH00"
                 " join IC_YBBRLB c on c.YBZXLB = a.YBZXLB and c.FBBH00 = a.FBBH00"
-                " %2"
+                " join %1 m on m.SFXMID = a.SFXMID"
                 " where a.FBBH00 <> 1 and a.SFYP00 = :yp")
-                .arg(name, master);
+                .arg(master);
     r.binds.append({QStringLiteral("yp"), drugs ? QStringLiteral("Y") : QStringLiteral("N")});
     // A chosen class also fixes the mapping's own key columns (by its code, looked up once), so the
     // pages run along the mapping's index instead of sorting every row after the last page read.
