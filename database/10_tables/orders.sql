@@ -86,6 +86,8 @@ create table BM_YBZFBL (            -- self-pay ratios per fee class and insured
     ZFBL00  numeric(6,4) not null,
     primary key (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB)
 );
+-- The insurance catalogue query reads a fee class's and insurance class's mappings in pages.
+create index BM_YBZFBL_LB on BM_YBZFBL (SFYP00, FBBH00, YBZXLB, SFXMID, YBBRLB);
 
 create table BM_YBBRLB (            -- insured-patient kinds of a centre
     YBZXLB  varchar(10) not null,

@@ -77,7 +77,12 @@ create view VW_SF_YBSFDY as
            d.SFYBXM, d.SFSX00
       from BM_YBSFDY d;
 
+-- XMJE00: the item's amount, the drug's retail price (BM_YD0000) or the item's price (BM_YYSFXM).
 create view VW_BM_YBSFDY as
-    select SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00 from BM_YBZFBL;
+    select z.SFXMID, z.SFYP00, z.FBBH00, z.YBZXLB, z.YBBRLB, z.ZFBL00,
+           case when z.SFYP00 = 'Y' then d.LSJ000 else x.SFJE00 end as XMJE00
+      from BM_YBZFBL z
+      left join BM_YD0000 d on z.SFYP00 = 'Y' and d.YPNM00 = z.SFXMID
+      left join BM_YYSFXM x on z.SFYP00 = 'N' and x.SFXMID = z.SFXMID;
 
 -- VW_SF_BRZHXX, the outpatient account with its card flag, is in prepayment.sql.

@@ -9,6 +9,7 @@
 #include "platform/inputmethod/inputmethod.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menuentries.h"
 #include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -797,17 +798,8 @@ TEST_F(Reductions, TheSupervisorOpensTheFiveEntriesFromTheMenu) {
                        {"Action_FY_WJJFYJMTZ", "TfrmMZSF_WJZFYJMTZ", "未记账费用减免调整"}};
         for (const auto& e : entries) {
             SCOPED_TRACE(e.action);
-            bool visible = false;
-            for (QAction* a : main->MenuEntriesOf(e.action)) visible |= a->isVisible() && a->text().contains(QString::fromUtf8(e.caption));
-            EXPECT_TRUE(visible) << "in the supervisor's menu";
-            QAction* action = main->ActionByName(e.action);
-            ASSERT_NE(action, nullptr);
-            ASSERT_TRUE(action->isEnabled());
-            action->trigger();
-            QApplication::processEvents();
-            QList<QWidget*> opened;
-            for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
-                if (QString(w->widget()->metaObject()->className()) == e.windowClass) opened << w->widget();
+            EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption)) << "in the supervisor's menu";
+            const QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
             ASSERT_EQ(opened.size(), 1);
             for (QWidget* w : opened) w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
