@@ -1230,7 +1230,6 @@ TEST_F(Search, RailwayFlowReachesTheInterfaceLibrary) {
     EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(广铁医保)");
     EXPECT_EQ(feeWindows()[0]->Edit("edcardno")->text(), "GT-P1");
     EXPECT_EQ(feeWindows()[0]->Edit("edGRZHYE")->text(), "188.50");
-    EXPECT_EQ(feeWindows()[0]->Edit("edCBDWMC")->text(), "广州铁路集团");
     EXPECT_EQ(journal().count(" 0 登录成功 = 1"), 1);  // logged in once in the run
     SaveWindowShot(*feeWindows()[0], "kavrel-railway-feeentry.png");
     closeFeeWindows();

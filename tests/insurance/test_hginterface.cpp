@@ -50,17 +50,17 @@ protected:
         LoginSession.LoginId = QStringLiteral("DEMO");
         LoginSession.OperatorName = QStringLiteral("演示收费员");
         LoginSession.OperatorId = 1;
-        testdb::exec("delete from SF_GTYBCXJL; delete from SF_GTYBDJ where BRID00 in (9861, 9866)");
+        testdb::exec("delete from SF_GTYBCXJL; delete from SF_GTYBDJ where BRID00 in (9891, 9896)");
         testdb::exec("insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0) values"
-                     " (9861, 1, '1', 'GTLS1', '13', 27.50, 'GT-P1', 10), (9866, 2, '1', 'GTLS6', '16', 5.00, 'GT-P6', 0),"
-                     " (9861, 3, '1', 'GTLS0', '13', 1.00, 'GT-P0', 0)");
+                     " (9891, 1, '1', 'GTLS1', '13', 27.50, 'GT-P1', 10), (9896, 2, '1', 'GTLS6', '16', 5.00, 'GT-P6', 0),"
+                     " (9891, 3, '1', 'GTLS0', '13', 1.00, 'GT-P0', 0)");
     }
     void TearDown() override {
         hg.ReleaseHgInterface();
         SetHgLibraryPath(QString());
         unsetenv("KAVREL_HG_DIR");
         DialogHook::clear();
-        testdb::exec("delete from SF_GTYBCXJL; delete from SF_GTYBDJ where BRID00 in (9861, 9866)");
+        testdb::exec("delete from SF_GTYBCXJL; delete from SF_GTYBDJ where BRID00 in (9891, 9896)");
         DbTest::TearDown();
     }
     void scenario(const QByteArray& text) { sim.write("hg-sim.ini", text); }
@@ -236,7 +236,7 @@ TEST_F(RailwayInterface, BrokenIniFiles) {
     EXPECT_EQ(hg.FunctionTable.size(), 19);
     EXPECT_EQ(hg.FunctionTable[5].Section, "0");
     EXPECT_EQ(hg.FunctionTable[5].ParamCount, 0);
-    EXPECT_EQ(refund("GTLS1", "13", 9861), "0");
+    EXPECT_EQ(refund("GTLS1", "13", 9891), "0");
     EXPECT_TRUE(boxes().first().contains("gtyb.ini中没有第19个业务功能(共18个)")) << (boxes().first()).toStdString();
     EXPECT_TRUE(journalOf("start").isEmpty());
 }
@@ -360,7 +360,7 @@ TEST_F(RailwayInterface, ReadResults) {
 // sub-scheme's own number for that call only, with a journal row of ours before it.
 TEST_F(RailwayInterface, RefundReversesWithItsOwnNumberOnce) {
     ASSERT_TRUE(login());
-    EXPECT_EQ(refund("GTLS1", "13", 9861), "1");
+    EXPECT_EQ(refund("GTLS1", "13", 9891), "1");
     EXPECT_EQ(journalOf("start"), QStringList({"130601 = 0", "130504 = 0"}));
     const QStringList cols = journalOf("putcol");
     ASSERT_EQ(cols.size(), 12);
@@ -382,13 +382,13 @@ TEST_F(RailwayInterface, RefundReversesWithItsOwnNumberOnce) {
 
     // Once reversed, asking again sends nothing and says so.
     forgetJournal();
-    EXPECT_EQ(refund("GTLS1", "13", 9861), "1");
+    EXPECT_EQ(refund("GTLS1", "13", 9891), "1");
     EXPECT_TRUE(journal().isEmpty());
 
     // 16 sends 160104; a negative line's reversal is its plain negation; then a call of 18 of its
     // own sends gtyb.ini's number again.
     forgetJournal();
-    EXPECT_EQ(refund("GTLS6", "16", 9866), "1");
+    EXPECT_EQ(refund("GTLS6", "16", 9896), "1");
     EXPECT_EQ(journalOf("start"), QStringList({"130601 = 0", "160104 = 0"}));
     EXPECT_EQ(journalOf("put")[4], "1 back_money=5.00 = 0");
     forgetJournal();
@@ -409,12 +409,12 @@ TEST_F(RailwayInterface, RefundFailures) {
         const char* state;  // its journal row
     } cases[] = {
         {"no SF_GTYBDJ row", "GTLS1", 9999, "", "错误|没有找到该病人业务序列号为GTLS1的广铁医保结算记录,不能冲销!", false, ""},
-        {"no settlement at the scheme", "GTLSX", 9861, "", nullptr, false, ""},
-        {"no item lines", "GTLS0", 9861, "", "错误|读取广铁医保结算(业务序列号GTLS0)的明细失败,不能冲销!", false, ""},
-        {"the line read refused", "GTLS1", 9861, "at=getrowcount", "错误|读取广铁医保结算(业务序列号GTLS1)的明细失败", false, ""},
-        {"a line refused", "GTLS1", 9861, "at=put\nname=back_money", "错误|操作失败!,调用传参函数时错误", false, "2:-1"},
-        {"the reversal's start refused", "GTLS1", 9861, "at=start\nfunction=130504", "错误|操作失败!,Start操作异常！", false, "2:-1"},
-        {"the reversal refused", "GTLS1", 9861, "at=run\nfunction=130504", "错误|操作失败!,运行实例时错误,详细信息:运行失败", true,
+        {"no settlement at the scheme", "GTLSX", 9891, "", nullptr, false, ""},
+        {"no item lines", "GTLS0", 9891, "", "错误|读取广铁医保结算(业务序列号GTLS0)的明细失败,不能冲销!", false, ""},
+        {"the line read refused", "GTLS1", 9891, "at=getrowcount", "错误|读取广铁医保结算(业务序列号GTLS1)的明细失败", false, ""},
+        {"a line refused", "GTLS1", 9891, "at=put\nname=back_money", "错误|操作失败!,调用传参函数时错误", false, "2:-1"},
+        {"the reversal's start refused", "GTLS1", 9891, "at=start\nfunction=130504", "错误|操作失败!,Start操作异常！", false, "2:-1"},
+        {"the reversal refused", "GTLS1", 9891, "at=run\nfunction=130504", "错误|操作失败!,运行实例时错误,详细信息:运行失败", true,
          "2:-1"},
     };
     ASSERT_TRUE(login());
@@ -441,14 +441,14 @@ TEST_F(RailwayInterface, RefundFailures) {
 // the settlement it is sent again; once the scheme no longer has it, the operator is told to check.
 TEST_F(RailwayInterface, RefundResolvesAnUnansweredReversal) {
     ASSERT_TRUE(login());
-    testdb::exec("insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0) values (9861, 'GTLS1', '13')");
-    EXPECT_EQ(refund("GTLS1", "13", 9861), "1");
+    testdb::exec("insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0) values (9891, 'GTLS1', '13')");
+    EXPECT_EQ(refund("GTLS1", "13", 9891), "1");
     EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',' order by JLID00) from SF_GTYBCXJL"), "2,1");
 
-    testdb::exec("delete from SF_GTYBCXJL; insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0) values (9861, 'GTLS1', '13')");
+    testdb::exec("delete from SF_GTYBCXJL; insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0) values (9891, 'GTLS1', '13')");
     forgetJournal();
     DialogHook::clear();
-    EXPECT_EQ(refund("GTLS1", "13", 9861), "0");  // the simulator reversed it above
+    EXPECT_EQ(refund("GTLS1", "13", 9891), "0");  // the simulator reversed it above
     EXPECT_TRUE(boxes().last().contains("上次在广铁医保的冲销没有得到结果")) << (boxes().last()).toStdString();
     EXPECT_TRUE(journalOf("start").filter("130504").isEmpty());
 }

@@ -11,7 +11,7 @@
 //                                            reverses a settled railway charge at the scheme
 //
 // Without arguments: the card, the person query of the card (positions 1 and 2) and the reversal
-// of the demo's settlement GTLS000001 of 广铁一 (patient 9851, sub-scheme 13). Boxes the routines
+// of the demo's settlement GTLS000001 of 广铁一 (patient 9893, sub-scheme 13). Boxes the routines
 // show are printed; the exit code is 0 when every step succeeded.
 #include "foundation/db/datamodule.h"
 #include "foundation/loginini.h"
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (!any || args.contains(QStringLiteral("--card"))) ok = card(b) && ok;
     if (!any) {
         ok = ok && call(b, 1, {b.Hg().RailwayCardNumber, b.HgHospitalNo(), QStringLiteral("11")}, 2, QString());
-        ok = refund(b, QStringLiteral("GTLS000001"), QStringLiteral("13"), 9851) && ok;
+        ok = refund(b, QStringLiteral("GTLS000001"), QStringLiteral("13"), 9893) && ok;
     }
     if (args.contains(QStringLiteral("--call"))) {
         QStringList values;
