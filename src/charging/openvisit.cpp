@@ -150,9 +150,9 @@ struct TRailwayValues {
 
 bool runRailwayScheme(TRailwayValues& out) {
     ISchemeBridges& b = SchemeBridges();
-    if (!HgInterfaceReady) {
+    if (!b.HgInterfaceReady) {
         if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        HgInterfaceReady = true;
+        b.HgInterfaceReady = true;
     }
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;

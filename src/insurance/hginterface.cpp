@@ -13,8 +13,6 @@
 #include <climits>
 #include <stdexcept>
 
-bool HgInterfaceReady = false;
-
 bool HgResultAtLeast(const QString& result, int least) {
     bool ok = false;
     const int code = result.trimmed().toInt(&ok);

@@ -17,9 +17,6 @@
 class HgLibrary;
 class IniFile;
 
-// Set once the railway function table is loaded and the interface logged in, for the run.
-extern bool HgInterfaceReady;
-
 // True when the trimmed result text is an integer of at least `least`.
 bool HgResultAtLeast(const QString& result, int least);
 

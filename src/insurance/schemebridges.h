@@ -59,6 +59,8 @@ public:
     QList<TBridgeItemRow> BridgeItemRows;  // input rows a caller fills before a call that passes rows
     TBridgeRow BridgeReturnValues;         // values returned by the last call
     QList<TBridgeRow> BridgeResultTable;  // rows of the last call, in the bridge's order
+    // Set once the railway function table is loaded and the interface logged in, for the run.
+    bool HgInterfaceReady = false;
 
 private:
     std::shared_ptr<THgInterface> hg_;

@@ -161,7 +161,8 @@ protected:
         LoadedParameters = savedParams_;
         LoginSession.ParamCache = savedCache_;
         SetSchemeBridges(nullptr);
-        ResidentBridgeReady = EmployeeBridgeReady = HgInterfaceReady = false;
+        ResidentBridgeReady = EmployeeBridgeReady = false;
+        SchemeBridges().HgInterfaceReady = false;
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -1140,7 +1141,7 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
         bridges.hgRead = c.hgRead;
         if (!c.withPerson) bridges.hgRow = {{"last_balance", "88.50"}};
         SetSchemeBridges(&bridges);
-        HgInterfaceReady = false;
+        SchemeBridges().HgInterfaceReady = false;
         DialogHook::clear();
         // With a driver queued every dialog comes up: the scheme question is answered yes, then
         // the person dialog as the case says.

@@ -40,10 +40,10 @@ void printBoxes() {
 }
 
 bool ready(ISchemeBridges& b) {
-    if (!HgInterfaceReady) {
-        HgInterfaceReady = b.LoadHgFunctionTable() && b.InitHgInterface();
+    if (!b.HgInterfaceReady) {
+        b.HgInterfaceReady = b.LoadHgFunctionTable() && b.InitHgInterface();
         printBoxes();
-        if (!HgInterfaceReady) {
+        if (!b.HgInterfaceReady) {
             std::printf("railway interface: not connected\n");
             return false;
         }
