@@ -286,6 +286,9 @@ TEST_F(RailwayInterface, CallResults) {
         EXPECT_EQ(journalOf("start"), QStringList{c.fail == "at=start" ? "110101 = -1" : "110101 = 0"});
         EXPECT_EQ(journalOf("putcol").size(), c.puts);
     }
+    // A slow library is waited for.
+    scenario(QByteArray(kScenario) + "[scenario]\ndelayms=30\n");
+    EXPECT_EQ(call(1, {"GT20260001", "440100001", "11"}), "1");
     // Without parameters nothing is called.
     forgetJournal();
     scenario(kScenario);

@@ -383,8 +383,9 @@ HG_EXPORT int nextrow(long h) {
 HG_EXPORT int getmessage(long h, char* message) {
     Obj* o = objOf(h);
     if (!message) return -1;
-    fill(message, o ? o->message : std::string("无效的接口句柄"));
-    return 1;
+    const std::string text = o ? o->message : std::string("无效的接口句柄");
+    fill(message, text);
+    return logged("getmessage " + std::to_string(h) + " " + text, 1);
 }
 
 HG_EXPORT int set_ic_commport(long h, int port) {
