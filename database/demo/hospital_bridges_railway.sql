@@ -1,7 +1,7 @@
--- The railway scheme: 广铁一, a 广铁医保 patient with a visit today that the visit search (F5)
--- takes to the railway interface (its simulator plays the scheme, build/bin/hg-sim/), and his
--- 门慢 settlement of yesterday, serial GTLS000001, that raildemo reverses at the scheme.
-update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_SFQYGTYBJK';
+-- The railway scheme: 广铁一, a 广铁医保 patient with a visit today that the visit search (F5, with
+-- SF_SFQYGTYBJK switched on) takes to the railway interface (its simulator plays the scheme,
+-- build/bin/hg-sim/), and his 门慢 settlement of yesterday, serial GTLS000001, that raildemo
+-- reverses at the scheme.
 insert into BM_BRFBB0 (FBBH00, FBMC00) values (98, '广铁医保') on conflict do nothing;
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRZJBH) values

@@ -164,7 +164,7 @@ bool THgInterface::InitHgInterface() {
         box(kError, QString::fromUtf8(e.what()));
         return false;
     }
-    ReleaseHgInterface();
+    release();
     const QString initFailed = QStringLiteral("HG_Interface初始化系统操作异常!");
     if (!lib_) {
         try {
@@ -181,7 +181,7 @@ bool THgInterface::InitHgInterface() {
     }
     auto fail = [&](const QString& text) {
         box(kSystemError, text);
-        ReleaseHgInterface();
+        release();
         return false;
     };
     if (lib_->init(handle_, Server, Port, Servlet) <= 0) return fail(QStringLiteral("HG_Interface初始化系统操作异常,Start失败!"));
@@ -194,6 +194,11 @@ bool THgInterface::InitHgInterface() {
 }
 
 void THgInterface::ReleaseHgInterface() {
+    TBusy busy(running_);
+    if (busy.entered()) release();
+}
+
+void THgInterface::release() {
     if (!lib_ || handle_ == 0) return;
     const long h = handle_;
     handle_ = 0;

@@ -71,6 +71,7 @@ private:
     const THgFunction* function(int index, const QString& failureTitle);
     int iniInteger(const QString& section, const QString& key, int def, int low, int high);
     QString message();
+    void release();
     QString callFunction(int index, const TBridgeParams& params, int last, int functionNo, bool withRows);
     QString readResults(int index);
     QString refund(const QString& serialNo, const QString& subScheme, qint64 patientId);
