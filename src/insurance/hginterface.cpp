@@ -245,8 +245,16 @@ QString THgInterface::CallHgFunctionWithRows(int index, const TBridgeParams& par
     return callFunction(index, params, last, functionNo, true);
 }
 
+// What an earlier call or read left is never taken for this one's.
+void THgInterface::clearResults() {
+    shared_.BridgeReturnValues.clear();
+    shared_.BridgeResultTable.clear();
+}
+
 QString THgInterface::callFunction(int index, const TBridgeParams& params, int last, int functionNo, bool withRows) {
     const QString notRun = QStringLiteral("-1");
+    clearResults();
+    lastRun_ = INT_MIN;
     const THgFunction* f = function(index, kError);
     if (!f) return notRun;
     if (!withRows && f->ParamCount == 0) return notRun;
@@ -286,6 +294,7 @@ QString THgInterface::callFunction(int index, const TBridgeParams& params, int l
         }
     }
     const int code = lib_->run(handle_);
+    lastRun_ = code;
     if (code < 0) {
         box(kError, kRunFailed + message());
         return withRows ? QString::number(code) : QStringLiteral("0");
@@ -299,10 +308,11 @@ QString THgInterface::ReadHgResults(int index) {
     return readResults(index);
 }
 
-// What the last run left, read by the names of `index`; the shared tables change only when their
-// part of the read succeeded whole.
+// What the last run left, read by the names of `index`; the shared tables start empty and get
+// only what was read whole.
 QString THgInterface::readResults(int index) {
     const QString failed = QStringLiteral("0");
+    clearResults();
     const THgFunction* f = function(index, kError);
     if (!f) return failed;
     if (!lib_ || handle_ == 0) {
@@ -401,13 +411,12 @@ QString THgInterface::refund(const QString& serialNo, const QString& subScheme, 
     if (!HgResultAtLeast(found, 1)) {
         if (!earlier.isEmpty())
             box(kError, QStringLiteral("业务序列号%1上次在广铁医保的冲销没有得到结果,该结算在广铁医保已查不到,请到广铁客户端核实后再处理!").arg(serialNo));
+        else if (lastRun_ >= 0)  // the scheme answered without a box: say why nothing happens
+            box(kError, QStringLiteral("广铁医保查不到业务序列号%1的结算(返回%2),不能冲销!").arg(serialNo).arg(lastRun_));
         return notDone;
     }
     // 20: its item lines. Without them there is nothing to reverse by.
-    const QList<TBridgeRow> before = shared_.BridgeResultTable;
-    shared_.BridgeResultTable.clear();
     if (!HgResultAtLeast(readResults(20), 1) || shared_.BridgeResultTable.isEmpty()) {
-        shared_.BridgeResultTable = before;
         box(kError, QStringLiteral("读取广铁医保结算(业务序列号%1)的明细失败,不能冲销!").arg(serialNo));
         return notDone;
     }

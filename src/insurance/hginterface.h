@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <climits>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,7 @@ private:
     int iniInteger(const QString& section, const QString& key, int def, int low, int high);
     QString message();
     void release();
+    void clearResults();
     QString callFunction(int index, const TBridgeParams& params, int last, int functionNo, bool withRows);
     QString readResults(int index);
     QString refund(const QString& serialNo, const QString& subScheme, qint64 patientId);
@@ -85,4 +87,5 @@ private:
     std::unique_ptr<HgLibrary> lib_;
     long handle_ = 0;
     bool running_ = false;
+    int lastRun_ = INT_MIN;  // what the last call's run answered; INT_MIN: it never ran
 };

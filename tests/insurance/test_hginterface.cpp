@@ -309,7 +309,8 @@ TEST_F(RailwayInterface, CallResults) {
                                              "1 medi_item_type= = 0"}));
 }
 
-// What a read leaves in the shared tables: a whole table or the one before, never part of one.
+// What a read leaves in the shared tables: a whole table or none, never part of one nor what an
+// earlier call left.
 TEST_F(RailwayInterface, ReadResults) {
     ASSERT_TRUE(login());
     ASSERT_EQ(call(1, {"GT20260001", "440100001", "11"}), "1");
@@ -339,8 +340,9 @@ TEST_F(RailwayInterface, ReadResults) {
         ASSERT_EQ(call(1, {"GT20260002", "440100001", "11"}), "1");
         failAt(c.fail);
         DialogHook::clear();
+        shared.BridgeResultTable = {person};
         EXPECT_EQ(hg.ReadHgResults(2), "0");
-        EXPECT_EQ(shared.BridgeResultTable, QList<TBridgeRow>{person});
+        EXPECT_TRUE(shared.BridgeResultTable.isEmpty());
         if (c.box) {
             EXPECT_TRUE(!boxes().isEmpty() && boxes()[0].contains(QString::fromUtf8(c.box))) << boxes().join("\n").toStdString();
         } else {
@@ -356,7 +358,19 @@ TEST_F(RailwayInterface, ReadResults) {
     DialogHook::clear();
     EXPECT_EQ(hg.ReadHgResults(15), "0");
     EXPECT_TRUE(boxes()[0].startsWith("错误|操作失败!,取返回结果时错误,详细信息:")) << (boxes()[0]).toStdString();
-    EXPECT_EQ(shared.BridgeReturnValues, TBridgeRow{qMakePair(QString("disease_count"), QString("2"))});
+    EXPECT_TRUE(shared.BridgeReturnValues.isEmpty());
+    // A successful read of values alone leaves no rows of an earlier read; a call, failed or not,
+    // leaves nothing of the read before it.
+    scenario(kScenario);
+    ASSERT_EQ(call(1, {"GT20260001", "440100001", "11"}), "1");
+    ASSERT_EQ(hg.ReadHgResults(2), "1");
+    ASSERT_EQ(call(14, {"GT-P1", "440100001", "13"}), "1");
+    EXPECT_EQ(hg.ReadHgResults(15), "1");
+    EXPECT_TRUE(shared.BridgeResultTable.isEmpty());
+    ASSERT_EQ(hg.ReadHgResults(15), "1");
+    failAt("at=run\nfunction=110101");
+    EXPECT_EQ(call(1, {"GT20260001", "440100001", "11"}), "0");
+    EXPECT_TRUE(shared.BridgeReturnValues.isEmpty());
 }
 
 // The reversal: 19 finds the settlement, 20 reads its lines, 18 reverses them under the
@@ -413,6 +427,8 @@ TEST_F(RailwayInterface, RefundFailures) {
     } cases[] = {
         {"no SF_GTYBDJ row", "GTLS1", 9999, "", "错误|没有找到该病人业务序列号为GTLS1的广铁医保结算记录,不能冲销!", false, ""},
         {"no settlement at the scheme", "GTLSX", 9891, "", nullptr, false, ""},
+        {"the scheme's query answers 0", "GTLS1", 9891, "at=run\nfunction=130601\nmode=below1",
+         "错误|广铁医保查不到业务序列号GTLS1的结算(返回0),不能冲销!", false, ""},
         {"no item lines", "GTLS0", 9891, "", "错误|读取广铁医保结算(业务序列号GTLS0)的明细失败,不能冲销!", false, ""},
         {"the line read refused", "GTLS1", 9891, "at=getrowcount", "错误|读取广铁医保结算(业务序列号GTLS1)的明细失败", false, ""},
         {"a line refused", "GTLS1", 9891, "at=put\nname=back_money", "错误|操作失败!,调用传参函数时错误", false, "2:-1"},
