@@ -78,9 +78,32 @@ create table SF_GTYBDJ (            -- railway scheme registrations of settlemen
     BRID00  numeric(12) not null,
     JZDH00  numeric(14) not null,
     ZHYE00  numeric(14,2),          -- scheme account balance
-    CXZT00  varchar(1) not null default '1'
+    CXZT00  varchar(1) not null default '1',
+    PWYXLH  varchar(40),            -- the scheme's business serial of the settlement
+    PWYLX0  varchar(4),             -- sub-scheme: 11 普通, 13 门慢, 16 门特
+    PZJE00  numeric(14,2),          -- the scheme's total
+    PGRBH0  varchar(40),            -- the insured person's number at the scheme
+    PGRZH0  numeric(14,2)           -- paid from the personal account
 );
 create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
+create index SF_GTYBDJ_PWYXLH on SF_GTYBDJ (PWYXLH, BRID00);
+
+-- Reversals of railway settlements sent to the scheme: the row is written ('0') on the short
+-- connection before the reversal goes out and completed with its answer, so a refund that comes
+-- back to a serial knows whether the scheme reversed it already.
+create table SF_GTYBCXJL (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    PWYXLH  varchar(40) not null,
+    PWYLX0  varchar(4) not null,
+    ZT0000  varchar(1) not null default '0',  -- '0' sent, answer unknown; '1' reversed; '2' refused
+    JGDM00  varchar(20),            -- the run's result
+    JGXX00  varchar(1024),          -- the library's message
+    CZY000  integer,
+    FSSJ00  timestamp not null default localtimestamp(0),
+    WCSJ00  timestamp
+);
+create index SF_GTYBCXJL_PWYXLH on SF_GTYBCXJL (PWYXLH, BRID00);
 
 create table sf_zrkpqk (            -- hand-overs to and voids at the external invoicing system
     zrkpid  numeric(14) primary key,  -- sq_sf_zrkpqk_zrkpid

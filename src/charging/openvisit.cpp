@@ -12,6 +12,7 @@
 #include "foundation/ui/inputdialogs.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
+#include "insurance/hginterface.h"
 #include "insurance/schemebridges.h"
 #include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationresult.h"
@@ -26,7 +27,7 @@
 
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
-bool ResidentBridgeReady = false, EmployeeBridgeReady = false, RailwayBridgeReady = false;
+bool ResidentBridgeReady = false, EmployeeBridgeReady = false;
 
 namespace {
 
@@ -149,9 +150,9 @@ struct TRailwayValues {
 
 bool runRailwayScheme(TRailwayValues& out) {
     ISchemeBridges& b = SchemeBridges();
-    if (!RailwayBridgeReady) {
+    if (!b.HgInterfaceReady) {
         if (!b.LoadHgFunctionTable() || !b.InitHgInterface()) return false;
-        RailwayBridgeReady = true;
+        b.HgInterfaceReady = true;
     }
     QString card;
     if (!b.ReadHgInsuranceCard(card)) return false;
@@ -163,14 +164,14 @@ bool runRailwayScheme(TRailwayValues& out) {
     params[3].second = QStringLiteral("11");
     QString result;
     b.CallHgFunction(1, params, 3, result);
-    result = result.trimmed();
-    if (result < QLatin1String("1")) return false;
-    const int index = result == QLatin1String("1") ? 2 : 3;
+    // Results are numbers: "10" is not below "9", and a text that is none stops the flow.
+    if (!HgResultAtLeast(result, 1)) return false;
+    const int index = result.trimmed().toInt() == 1 ? 2 : 3;
     TBridgeParams names;
     b.LoadHgParamNames(index, names);
     QString second;
     b.ReadHgResults(index, second);
-    if (second.trimmed() < QLatin1String("1")) return false;
+    if (!HgResultAtLeast(second, 1)) return false;
     for (const TBridgeRow& row : b.BridgeResultTable) {
         auto take = [&](const char* k, QString& v) {
             const QString x = pairValue(row, QString::fromLatin1(k));
@@ -186,7 +187,10 @@ bool runRailwayScheme(TRailwayValues& out) {
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_gtyb_brxx");
     auto* d = qobject_cast<QDialog*>(CreateRegisteredWindow(r));
-    if (!d) return false;
+    if (!d) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广铁医保的病人基本信息窗口尚未安装!"), IconWarning);
+        return false;
+    }
     return RunModalAndDelete(d) == QDialog::Accepted;
 }
 

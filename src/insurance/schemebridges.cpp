@@ -4,7 +4,8 @@
 
 namespace {
 
-// No bridge library on this workstation: each function table is missing.
+// No district bridge library on this workstation: each function table is missing. The railway
+// bridge is the interface library's own (insurance/hginterface.cpp).
 class TMissingBridges final : public ISchemeBridges {
 public:
     bool LoadHnBridgeFunctionTable() override { return missing(QStringLiteral("si_jm.ini")); }
@@ -17,16 +18,6 @@ public:
     void LoadHnHisDiseaseCodes() override {}
     void LoadHnHisParamNames(int index, TBridgeParams& params) override { names(index, params); }
     bool CallHnHisFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
-    bool LoadHgFunctionTable() override { return missing(QStringLiteral("gtyb.ini")); }
-    bool InitHgInterface() override { return false; }
-    bool ReadHgInsuranceCard(QString& cardNo) override {
-        cardNo.clear();
-        return false;
-    }
-    void LoadHgParamNames(int index, TBridgeParams& params) override { names(index, params); }
-    bool CallHgFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
-    bool ReadHgResults(int, QString& result) override { return fail(result); }
-    QString HgHospitalNo() override { return {}; }
 
 private:
     static bool missing(const QString& file) {

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
+
+class THgInterface;
 
 using TBridgeParams = QList<QPair<QString, QString>>;
 using TBridgeRow = QList<QPair<QString, QString>>;
@@ -34,20 +37,33 @@ public:
     virtual void LoadHnHisDiseaseCodes() = 0;
     virtual void LoadHnHisParamNames(int index, TBridgeParams& params) = 0;
     virtual bool CallHnHisFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
-    // Railway bridge (gtyb.ini).
-    virtual bool LoadHgFunctionTable() = 0;
-    virtual bool InitHgInterface() = 0;
-    virtual bool ReadHgInsuranceCard(QString& cardNo) = 0;
-    virtual void LoadHgParamNames(int index, TBridgeParams& params) = 0;
-    virtual bool CallHgFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
-    virtual bool ReadHgResults(int index, QString& result) = 0;
+    // Railway bridge (gtyb.ini): by default the railway interface library (insurance/hginterface.h)
+    // over this object's shared tables.
+    virtual bool LoadHgFunctionTable();
+    virtual bool InitHgInterface();
+    virtual void ReleaseHgInterface();
+    virtual bool ReadHgInsuranceCard(QString& cardNo);
+    virtual void LoadHgParamNames(int index, TBridgeParams& params);
+    virtual bool CallHgFunction(int index, TBridgeParams& params, int last, QString& result);
+    // `functionNo` other than 0 is sent instead of the table's for this call only.
+    virtual bool CallHgFunctionWithRows(int index, TBridgeParams& params, int last, QString& result, int functionNo = 0);
+    virtual bool ReadHgResults(int index, QString& result);
+    // Reverses a settled railway charge of sub-scheme "13" or "16"; result "1" when reversed.
+    virtual bool RefundHgSettlement(const QString& serialNo, const QString& subScheme, QString& result, qint64 patientId);
     // The hospital's number at the railway scheme (gtyb.ini [PARAMETER] HOSPITALNO).
-    virtual QString HgHospitalNo() = 0;
+    virtual QString HgHospitalNo();
+    // The railway interface of this object, made at its first use.
+    THgInterface& Hg();
 
     int BridgeFunctionIndex = 0;          // the two district bridges share it
     QList<TBridgeItemRow> BridgeItemRows;  // input rows a caller fills before a call that passes rows
     TBridgeRow BridgeReturnValues;         // values returned by the last call
     QList<TBridgeRow> BridgeResultTable;  // rows of the last call, in the bridge's order
+    // Set once the railway function table is loaded and the interface logged in, for the run.
+    bool HgInterfaceReady = false;
+
+private:
+    std::shared_ptr<THgInterface> hg_;
 };
 
 // The bridges in use; the missing-bridge stand-in until one is set.

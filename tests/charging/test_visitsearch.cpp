@@ -8,6 +8,8 @@
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/hginterface.h"
+#include "platform/hginterface/hginterface.h"
 #include "insurance/schemebridges.h"
 #include "platform/ickdll/ickdll.h"
 #include "registration/registrationresult.h"
@@ -159,7 +161,8 @@ protected:
         LoadedParameters = savedParams_;
         LoginSession.ParamCache = savedCache_;
         SetSchemeBridges(nullptr);
-        ResidentBridgeReady = EmployeeBridgeReady = RailwayBridgeReady = false;
+        ResidentBridgeReady = EmployeeBridgeReady = false;
+        SchemeBridges().HgInterfaceReady = false;
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -1121,6 +1124,7 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
     const Case cases[] = {
         {"function 1 answers 0", "0", "1", true, true, 0, false},
         {"function 1 answers nothing", "", "1", true, true, 0, false},
+        {"function 1 answers no number", "1a", "1", true, true, 0, false},
         {"1: the results of index 2", "1", "1", true, true, 2, true},
         {"2: the results of index 3", "2", "1", true, true, 3, true},
         {"the table read answers 0", "1", "0", true, true, 2, false},
@@ -1137,7 +1141,7 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
         bridges.hgRead = c.hgRead;
         if (!c.withPerson) bridges.hgRow = {{"last_balance", "88.50"}};
         SetSchemeBridges(&bridges);
-        RailwayBridgeReady = false;
+        SchemeBridges().HgInterfaceReady = false;
         DialogHook::clear();
         // With a driver queued every dialog comes up: the scheme question is answered yes, then
         // the person dialog as the case says.
@@ -1166,6 +1170,74 @@ TEST_F(Search, RailwayRepliesDecideWhetherTheCopyOpens) {
         closeFeeWindows();
         SetSchemeBridges(nullptr);
     }
+}
+
+// The railway flow against the interface library itself (its simulator): the card is read, sent
+// with the hospital's number to function 1, and the person read by position 2's names reaches the
+// scheme copy. Without the person window installed the operator is told so.
+TEST_F(Search, RailwayFlowReachesTheInterfaceLibrary) {
+    cache_.append({"SF_SFQYGTYBJK", "Y"});
+    testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (98, '广铁医保') on conflict (FBBH00) do update set FBMC00 = '广铁医保'");
+    testdb::exec("update SF_BRXXB0 set FBBH00 = 98 where GHID00 = 9801");
+    TempFolder sim, ini;
+    setenv("KAVREL_HG_DIR", QFile::encodeName(sim.path()).constData(), 1);
+    SetHgLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libHG_interface.so"));
+    QFile source(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/tests/insurance/gtyb.ini");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ini.write("gtyb.ini", source.readAll());
+    SchemeBridges().Hg().SetIniPath(ini.file("gtyb.ini"));
+    sim.write("hg-sim.ini",
+              "[login]\nstaff_id=GT0001\nstaff_pwd=gt1234\n[card]\ncard_no=GT20260001\n[F110101]\nrun=1\n"
+              "row1=indi_id=GT-P1|name=广铁一|idcard=440100198203030031|insr_code=GTBX0001|corp_name=广州铁路集团|last_balance=188.50\n");
+    auto journal = [&] {
+        QFile f(sim.file("hg-sim.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    TfrmMZSF_FYXX00_Search* w = search("收费登记");
+    typeAndEnter(w->edGHH000, "000000009801");
+    ASSERT_EQ(listedOf(w), QStringList{"9801"});
+    auto open = [&] {
+        DialogHook::clear();
+        std::function<void(QWidget*)> drive = [&](QWidget* d) {
+            if (auto* box = qobject_cast<QMessageBox*>(d)) {
+                if (box->text().contains("是否连广铁医保接口")) DialogHook::pushDriver(drive);
+                if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
+                else box->accept();
+                return;
+            }
+            static_cast<QDialog*>(d)->accept();
+        };
+        DialogHook::pushDriver(drive);
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    open();
+    EXPECT_TRUE(boxTexts().contains("广铁医保的病人基本信息窗口尚未安装!"));
+    EXPECT_TRUE(feeWindows().isEmpty());
+    const QString sent = journal();
+    EXPECT_TRUE(sent.contains("staff_pwd=***")) << sent.toStdString();
+    EXPECT_FALSE(sent.contains("gt1234"));
+    EXPECT_TRUE(sent.contains(" 200900 = 0")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("iccardno=GT20260001 = 0"));
+    EXPECT_TRUE(sent.contains("hospital_id=440100001 = 0"));
+    EXPECT_TRUE(sent.contains("subscheme=11 = 0"));
+    EXPECT_TRUE(sent.contains(" personinfo = 0"));
+
+    registered_ << "TfrmMZSF_FYXX00_REG000_gtyb" << "TfrmMZSF_gtyb_brxx";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_gtyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    RegisterWindowClass("TfrmMZSF_gtyb_brxx", [](const TWindowRequest&) { return new QDialog; });
+    open();
+    ASSERT_EQ(feeWindows().size(), 1);
+    EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(广铁医保)");
+    EXPECT_EQ(feeWindows()[0]->Edit("edcardno")->text(), "GT-P1");
+    EXPECT_EQ(feeWindows()[0]->Edit("edGRZHYE")->text(), "188.50");
+    EXPECT_EQ(journal().count(" 0 登录成功 = 1"), 1);  // logged in once in the run
+    SaveWindowShot(*feeWindows()[0], "kavrel-railway-feeentry.png");
+    closeFeeWindows();
+    SchemeBridges().ReleaseHgInterface();
+    SchemeBridges().Hg().SetIniPath(QString());
+    SetHgLibraryPath(QString());
+    unsetenv("KAVREL_HG_DIR");
 }
 
 // Desk B, in a process of its own (its own data module, login and workstation): its search opens
