@@ -94,6 +94,14 @@ inline void UseExchangeFolder(const QString& folder) {
     InsuranceWaitTimeoutSeconds = 20;
 }
 
+// A site without a railway insurance class for the life of the object (the demo holds one).
+struct WithoutRailwayClass {
+    WithoutRailwayClass() { testdb::exec("update IC_YBBRLB set YBLB00 = 'Z#' where YBLB00 = 'Z'"); }
+    ~WithoutRailwayClass() { testdb::exec("update IC_YBBRLB set YBLB00 = 'Z' where YBLB00 = 'Z#'"); }
+    WithoutRailwayClass(const WithoutRailwayClass&) = delete;
+    WithoutRailwayClass& operator=(const WithoutRailwayClass&) = delete;
+};
+
 // What UseExchangeFolder changes, as it was, put back by Restore: the next test program's
 // fixture starts from its own folder and waits.
 struct KeptExchangeSettings {

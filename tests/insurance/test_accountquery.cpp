@@ -186,6 +186,7 @@ TEST_F(AccountQuery, AnEarlierRailwayChoiceIsNotKept) {
     TfrmMZSF_YBBRZH_CIR000 w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
+    const insurance_fixture::WithoutRailwayClass noRailway;
     ASSERT_FALSE(HasRailwayInsuranceClass());
     ExecSql("RollBack");
     LoadedParameters.SF_YBBRXB = "2";

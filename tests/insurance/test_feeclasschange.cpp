@@ -242,6 +242,7 @@ TEST_F(FeeClassChange, ToInsuredWithTheSwipe) {
     choose(*w, QStringLiteral("医保"));
     // An earlier exchange left the railway folder chosen; without a railway class the swipe goes
     // to the ordinary folder all the same.
+    const insurance_fixture::WithoutRailwayClass noRailway;
     ASSERT_FALSE(HasRailwayInsuranceClass());
     ExecSql("RollBack");
     RailwayPatientFlag = true;
