@@ -5,9 +5,13 @@
 #include "foundation/db/dberror.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <algorithm>
 
 std::function<bool(QWidget*, const TRegistrationHandover&)> RegistrationChangeDialog;
 
@@ -48,6 +52,22 @@ bool CardFieldKey(QLineEdit* edit, int key) {
         return false;
     }
     return enter;
+}
+
+void FitRegistrationColumns(TDBGridEh* grid) {
+    AutoFitGridColumns(grid);
+    TGridQuery* data = grid->DataSet();
+    if (!data || !data->Active()) return;
+    const QFontMetrics header(grid->horizontalHeader()->font()), cells(grid->font());
+    const int rows = std::min(data->RecordCount(), 500);
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        TColumnEh* c = grid->Columns(i);
+        if (!c->Visible()) continue;
+        int need = header.horizontalAdvance(c->Title()) + 20;
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, cells.horizontalAdvance(data->DisplayText(r, c->FieldName()).trimmed()) + 14);
+        if (need > c->Width()) c->SetWidth(need);
+    }
 }
 
 QVariantMap RegistrationListRow(const TGridQuery& list, int row) {

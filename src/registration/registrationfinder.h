@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QWidget;
+class TDBGridEh;
 class TGridQuery;
 
 // What the finder searches by; blank texts are left out.
@@ -32,6 +33,9 @@ bool OpenRegistrationList(TGridQuery& list, const TFinderQuery& query);
 // A key of a card-number field: through the swipe reader (a valid card shown by its number; a
 // failed read empties the field, which then keeps the focus). True for Enter with a number there.
 bool CardFieldKey(QLineEdit* edit, int key);
+// Fits the list's columns to their contents (AutoFitGridColumns), widened where a text measured
+// in the grid's font would still be cut.
+void FitRegistrationColumns(TDBGridEh* grid);
 // A listed row by upper-case column name; empty for a row the list does not hold.
 QVariantMap RegistrationListRow(const TGridQuery& list, int row);
 

@@ -209,7 +209,7 @@ void TfrmMZSF_BRGH00_Edit00::SearchRegistrations() {
         updateButtons();
         return;
     }
-    AutoFitGridColumns(dbgBRGH);
+    FitRegistrationColumns(dbgBRGH);
     updateButtons();
     if (qryBRGH->IsEmpty()) {
         edICKH00->setFocus();

@@ -5,12 +5,13 @@
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
-#include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/regslipfields.h"
 #include "registration/registrationpresets.h"
+
+#include <QDate>
 
 namespace RegistrationQuery {
 
@@ -220,8 +221,13 @@ bool PrepareSlipReprint(const QString& registrationNo) {
     f.RegistrationClass = v("GHLBMC");
     f.ClinicName = v("GHKSMC");
     f.DoctorName = v("JZYSXM");
-    f.BirthDate = FormatChineseDate(v("CSRQ00"));
-    f.VisitDate = FormatChineseDate(v("GHRQ00"));
+    // the slip's forms hold a "yyyy-MM-dd" date in its box: the long form would run into the label beside it
+    const auto slipDate = [](const QString& yyyymmdd) {
+        const QDate d = QDate::fromString(yyyymmdd.trimmed(), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    };
+    f.BirthDate = slipDate(v("CSRQ00"));
+    f.VisitDate = slipDate(v("GHRQ00"));
     try {
         f.QueueTime = GetQueueSlotText(no);
     } catch (const EDatabaseError&) {

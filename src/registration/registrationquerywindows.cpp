@@ -161,6 +161,7 @@ TfrmMZSF_GuaHaoDetail::TfrmMZSF_GuaHaoDetail(QMdiArea* area) : TfrmOperateModel(
         fillFooter();
     });
     connect(dbgGHXX->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooter(); });
+    connect(dbgGHXX->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { syncFooter(); });
     connect(dbgGHXX->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncFooter(); });
     connect(qryGHXX, &TGridQuery::DataChanged, this, [this] {
         syncFooter();
@@ -213,7 +214,7 @@ bool TfrmMZSF_GuaHaoDetail::LoadByCriteria(const TRegistrationCriteria& criteria
         updateButtons();
         return false;
     }
-    AutoFitGridColumns(dbgGHXX);
+    FitRegistrationColumns(dbgGHXX);
     for (int r = 0; r < qryGHXX->RecordCount(); ++r)
         feeTotal_ = feeTotal_ + Money::fromDbText(qryGHXX->Field(r, qryGHXX->FieldIndex(QStringLiteral("FYHJJE"))).AsString());
     statusBar->showMessage(RegistrationQuery::FeeTotalText(feeTotal_));
@@ -363,6 +364,7 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
         e->setPlaceholderText(QStringLiteral("请输入8位日期格式,如:20010101"));
         e->setToolTip(e->placeholderText());
         e->setMaxLength(8);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + 16);
     }
     edTHYXM0 = edit(reg, "edTHYXM0");
     cbSFCZ = Named(new QComboBox(reg), "cbSFCZ");
@@ -376,6 +378,7 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
     dates->addWidget(dtpGHRQ1);
     dates->addWidget(new QLabel(QStringLiteral("至"), reg));
     dates->addWidget(dtpGHRQ2);
+    dates->addStretch();
     rg->addWidget(new QLabel(QStringLiteral("挂号日期"), reg), 1, 0);
     rg->addLayout(dates, 1, 1, 1, 3);
     place(rg, reg, 1, 2, QStringLiteral("挂 号 员"), edGHYXM0);

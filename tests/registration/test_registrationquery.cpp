@@ -5,6 +5,8 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "cards/patientaccount.h"
+#include "printing/printgrid.h"
 #include "printing/regslip.h"
 #include "printing/regslipfields.h"
 #include "printing/reportpreview.h"
@@ -268,6 +270,34 @@ TEST_F(Corrections, ValidDaysOfARegistrationGivenBackMeanwhileAreRefused) {
     EXPECT_EQ(testdb::scalar("select GHYXTS from SF_BRXXB0 where GHID00 = 48101"), "1");
 }
 
+// A valid-days update the database refuses is rolled back and shown, never ended in silence.
+TEST_F(Corrections, AFailedValidDaysUpdateIsRolledBackAndShown) {
+    testdb::exec("create function kvtest_refuse_days() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'kvtest: no change of the days'; end $$; "
+                 "create trigger kvtest_refuse_days before update of GHYXTS on SF_BRXXB0 "
+                 "for each row execute function kvtest_refuse_days()");
+    auto w = finder("改有效天数");
+    w->edGHH000->setText("000000048101");
+    w->SearchRegistrations();
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfrmMZSF_XGGHYXTS*>(d);
+        ASSERT_TRUE(dlg);
+        dlg->edGHYXTS->setText("3");
+        QTest::mouseClick(dlg->btnOK, Qt::LeftButton);
+    });
+    w->btnOKClick();
+    testdb::exec("drop trigger kvtest_refuse_days on SF_BRXXB0; drop function kvtest_refuse_days()");
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    const auto shown = DialogHook::shown().last();
+    EXPECT_EQ(shown.kind, "detail");
+    EXPECT_EQ(shown.title, "操作失败");
+    EXPECT_TRUE(shown.detail.contains("修改不成功")) << shown.detail.toStdString();
+    EXPECT_TRUE(shown.detail.contains("kvtest: no change of the days"));
+    EXPECT_FALSE(wasShown("  修改成功!"));
+    EXPECT_TRUE(w && !w->isHidden()) << "the finder stays for another try";
+    EXPECT_EQ(testdb::scalar("select GHYXTS from SF_BRXXB0 where GHID00 = 48101"), "1");
+}
+
 // ---- the query ---------------------------------------------------------------------------------
 
 class Query : public Corrections {
@@ -361,6 +391,8 @@ TEST_F(Query, AReprintIsMarkedAndTakesTheBooksNextSerial) {
     EXPECT_EQ(RegistrationSlipFields.SlipSerial, "[补]0048101");
     EXPECT_EQ(RegistrationSlipFields.PatientName, "赵六");
     EXPECT_EQ(RegistrationSlipFields.RegistrationFee, "6.00");
+    EXPECT_EQ(RegistrationSlipFields.VisitDate, AppClock::now().date().toString("yyyy-MM-dd"));
+    EXPECT_EQ(RegistrationSlipFields.BirthDate, "1988-11-11");
     EXPECT_EQ(testdb::scalar(receipts), before) << "another slip type writes nothing";
 
     // the preview through the result window's button
@@ -417,6 +449,39 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     EXPECT_EQ(DialogHook::shown().last().kind, "detail");
     EXPECT_EQ(DialogHook::shown().last().title, "操作失败");
     EXPECT_EQ(testdb::scalar("select count(*) from SF_PJSYQK where PJH000 = 4810104 and NEWPJH is null"), "1");
+}
+
+TEST_F(Query, TheListPrintsWithItsTitlesAndShowsThePatientsAccount) {
+    auto& w = *made(new TfrmMZSF_GuaHaoDetail);
+    ASSERT_TRUE(w.LoadByCriteria(today()));
+    TGridData printed;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* p = qobject_cast<TfrmPrintGrid*>(d);
+        ASSERT_TRUE(p);
+        printed = p->Input;
+    });
+    w.PrintList();
+    EXPECT_EQ(printed.Title, "示范一院门诊挂号信息查询列表");
+    EXPECT_TRUE(printed.SubTitle.startsWith("统计时间:" + AppClock::now().date().toString("yyyy-MM-dd") + " 00:00:00 至 "));
+    EXPECT_TRUE(printed.Note2.startsWith(w.statusBar->currentMessage() + "  审核人:_________    制表人: 演示挂号员   制表时间:"));
+    EXPECT_EQ(printed.Grid, w.dbgGHXX);
+
+    // the account of the current row's patient; nothing for the count row
+    const auto accounts = [] {
+        QList<TfrmMZSF_BRXX00_ZHXX00*> out;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<TfrmMZSF_BRXX00_ZHXX00*>(t); a && a->isVisible()) out << a;
+        return out;
+    };
+    w.dbgGHXX->SetCurrentCell(w.qryGHXX->RecordCount() - 1, 0);
+    w.ShowAccount();
+    EXPECT_TRUE(accounts().isEmpty());
+    w.dbgGHXX->SetCurrentCell(0, 0);
+    w.ShowAccount();
+    ASSERT_EQ(accounts().size(), 1);
+    EXPECT_EQ(accounts()[0]->PatientId, w.qryGHXX->DisplayText(0, "BRID00").toLongLong());
+    EXPECT_EQ(accounts()[0]->edBRXM00->text(), w.qryGHXX->DisplayText(0, "XM0000"));
+    accounts()[0]->close();
 }
 
 TEST_F(Corrections, TheFinderAsAClerkSeesIt) {
