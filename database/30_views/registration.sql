@@ -57,11 +57,11 @@ select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.B
        r.PJH000, r.HZLB00, (select h.HZLBMC from BM_HZLB00 h where h.HZLBBH = r.HZLB00) as HZLBMC,
        r.HZSJD0, substr(r.HZSJD0, 9, 8) as HZSJN0, substr(r.HZSJD0, 26, 8) as JZSJN0,
        r.GHFZJE as ZFGHF0, r.GHJE00, cast(null as varchar(100)) as ZDMC00,
-       coalesce(f.FYHJJE, 0) as FYHJJE
+       -- the fees of the registration's own documents by their index, read only by a statement that
+       -- selects the total: a grouped join would sum every document for each "select v.*"
+       coalesce((select sum(g.HJJE00) from SF_BRFY00 g where g.MZID00 = r.GHID00), 0) as FYHJJE
   from SF_BRXXB0 r
-  join BM_BRXXB0 b on b.BRID00 = r.BRID00
-  -- grouped by the registration, so a statement that does not read the total drops the join
-  left join (select g.MZID00, sum(g.HJJE00) as FYHJJE from SF_BRFY00 g group by g.MZID00) f on f.MZID00 = r.GHID00;
+  join BM_BRXXB0 b on b.BRID00 = r.BRID00;
 
 -- The invoice items of a registration's fees: one row per invoice item with its amount.
 create view VW_SF_BRGHFZCF as
