@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
          {{"d1", today.addDays(-365).toString("yyyyMMdd")}, {"d2", day}, {"g", latest}}},
         {"finder, record number (a year)", {}, QStringLiteral("B%1").arg(somePatient - 100000), {}, today.addDays(-365),
          bareBase + QStringLiteral(" and b.BRBLH0 = :b order by r.GHRQ00, r.GHSJ00"),
-         {{"d1", today.addDays(-365).toString("yyyyMMdd")}, {"d2", day}, {"b", QStringLiteral("B%1").arg(somePatient - 100000).leftJustified(30)}}},
+         {{"d1", today.addDays(-365).toString("yyyyMMdd")}, {"d2", day}, {"b", QStringLiteral("B%1").arg(somePatient - 100000)}}},
         {"finder, name (a year)", {}, {}, QStringLiteral("病人%1").arg(somePatient - 100000), today.addDays(-365),
          bareBase + QStringLiteral(" and b.BRXM00 = :x order by r.GHRQ00, r.GHSJ00"),
          {{"d1", today.addDays(-365).toString("yyyyMMdd")}, {"d2", day}, {"x", QStringLiteral("病人%1").arg(somePatient - 100000)}}},
