@@ -308,6 +308,7 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
     setWindowTitle(QStringLiteral("门诊病人挂号查询"));
     const auto edit = [this](QWidget* parent, const char* name) { return Named(new QLineEdit(parent), name); };
     edICKH00 = edit(this, "edICKH00");
+    edICKH00->setMaximumWidth(260);
     BitBtn1 = MaintenanceButton(this, "BitBtn1", QStringLiteral("读卡(&R)"));
 
     auto* patient = new QGroupBox(QStringLiteral("病人信息(&B)"), this);
@@ -364,34 +365,36 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
         e->setPlaceholderText(QStringLiteral("请输入8位日期格式,如:20010101"));
         e->setToolTip(e->placeholderText());
         e->setMaxLength(8);
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + 16);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + 12);
     }
     edTHYXM0 = edit(reg, "edTHYXM0");
     cbSFCZ = Named(new QComboBox(reg), "cbSFCZ");
     cbSFCZ->addItems({QString(), QStringLiteral("初诊"), QStringLiteral("复诊")});
     cbHZLB = Named(new QComboBox(reg), "cbHZLB");
     auto* rg = new QGridLayout(reg);
+    const auto range = [reg](QWidget* a, QWidget* b) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(a, 1);
+        h->addWidget(new QLabel(QStringLiteral("至"), reg));
+        h->addWidget(b, 1);
+        return h;
+    };
     place(rg, reg, 0, 0, QStringLiteral("挂号类别"), cbGHLBMC);
     place(rg, reg, 0, 1, QStringLiteral("挂号科室"), edGHKSMC);
     place(rg, reg, 0, 2, QStringLiteral("挂 号 号"), edGHH000);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(dtpGHRQ1);
-    dates->addWidget(new QLabel(QStringLiteral("至"), reg));
-    dates->addWidget(dtpGHRQ2);
-    dates->addStretch();
     rg->addWidget(new QLabel(QStringLiteral("挂号日期"), reg), 1, 0);
-    rg->addLayout(dates, 1, 1, 1, 3);
-    place(rg, reg, 1, 2, QStringLiteral("挂 号 员"), edGHYXM0);
-    place(rg, reg, 2, 0, QStringLiteral("挂号医生"), edJZYSXM);
-    auto* cancel = new QHBoxLayout;
-    cancel->addWidget(edTHRQ1);
-    cancel->addWidget(new QLabel(QStringLiteral("至"), reg));
-    cancel->addWidget(edTHRQ2);
-    rg->addWidget(new QLabel(QStringLiteral("退号日期"), reg), 2, 2);
-    rg->addLayout(cancel, 2, 3);
-    place(rg, reg, 2, 2, QStringLiteral("退 号 员"), edTHYXM0);
-    place(rg, reg, 3, 0, QStringLiteral("初复诊"), cbSFCZ);
-    place(rg, reg, 3, 1, QStringLiteral("预约"), cbHZLB);
+    rg->addLayout(range(dtpGHRQ1, dtpGHRQ2), 1, 1);
+    place(rg, reg, 1, 1, QStringLiteral("挂 号 员"), edGHYXM0);
+    place(rg, reg, 1, 2, QStringLiteral("挂号医生"), edJZYSXM);
+    rg->addWidget(new QLabel(QStringLiteral("退号日期"), reg), 2, 0);
+    rg->addLayout(range(edTHRQ1, edTHRQ2), 2, 1);
+    place(rg, reg, 2, 1, QStringLiteral("退 号 员"), edTHYXM0);
+    place(rg, reg, 2, 2, QStringLiteral("初复诊"), cbSFCZ);
+    place(rg, reg, 3, 0, QStringLiteral("预约"), cbHZLB);
+    rg->setColumnStretch(1, 3);
+    rg->setColumnStretch(3, 2);
+    rg->setColumnStretch(5, 2);
+    for (QComboBox* c : {cbXB0000, cbFBMC00, cbGHLBMC, cbSFCZ, cbHZLB}) c->setMinimumWidth(110);
 
     BitBtn2 = MaintenanceButton(this, "BitBtn2", QStringLiteral("查询(&U)"));
     btnExit = MaintenanceButton(this, "btnExit", QStringLiteral("退出(&X)"));
