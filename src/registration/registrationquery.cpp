@@ -131,6 +131,17 @@ QString Describe(const TRegistrationCriteria& c) {
     return t;
 }
 
+bool CancelDateTextValid(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    if (t.size() != 8) return false;
+    for (const QChar ch : t)
+        if (ch < u'0' || ch > u'9') return false;
+    return QDate::fromString(t, QStringLiteral("yyyyMMdd")).isValid();
+}
+
+QString CancelDateHint() { return QStringLiteral("请输入8位日期格式,如:20010101"); }
+
 bool PrepareSlipReprint(const QString& registrationNo) {
     const QString no = registrationNo.trimmed();
     if (no.isEmpty() || no == QStringLiteral("合计数")) return false;

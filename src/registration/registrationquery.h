@@ -36,6 +36,10 @@ TRegistrationListQuery BuildList(const TRegistrationCriteria& c);
 QString FeeTotalText(Money total);
 // The criteria as text, as the result window keeps them (for its title and print).
 QString Describe(const TRegistrationCriteria& c);
+// A cancellation date as typed: blank, or a real day as eight digits "YYYYMMDD".
+bool CancelDateTextValid(const QString& text);
+// The notice for a cancellation date that is not.
+QString CancelDateHint();
 
 // The reprint of a registration's slip: reads the registration and its receipt (the paper that
 // stands for it after earlier reprints), takes a new serial through SP_SF_FPBD00_REG000 when the

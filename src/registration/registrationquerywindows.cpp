@@ -362,7 +362,7 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
     edTHRQ1 = edit(reg, "edTHRQ1");
     edTHRQ2 = edit(reg, "edTHRQ2");
     for (QLineEdit* e : {edTHRQ1, edTHRQ2}) {
-        e->setPlaceholderText(QStringLiteral("请输入8位日期格式,如:20010101"));
+        e->setPlaceholderText(RegistrationQuery::CancelDateHint());
         e->setToolTip(e->placeholderText());
         e->setMaxLength(8);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->placeholderText()) + 12);
@@ -464,6 +464,14 @@ TRegistrationCriteria TfrmMZSF_GuaHaoCir::BuildCriteria() const {
 }
 
 TfrmMZSF_GuaHaoDetail* TfrmMZSF_GuaHaoCir::openResult(bool copyDates) {
+    // "2024" or "20241301" compared as text would quietly list another range than the one meant
+    for (QLineEdit* e : {edTHRQ1, edTHRQ2}) {
+        if (RegistrationQuery::CancelDateTextValid(e->text())) continue;
+        ShowCaptionedBox(QStringLiteral("提示"), RegistrationQuery::CancelDateHint(), IconQuestion);
+        e->setFocus();
+        e->selectAll();
+        return nullptr;
+    }
     auto* w = new TfrmMZSF_GuaHaoDetail;
     if (!w->LoadByCriteria(BuildCriteria())) {
         w->close();

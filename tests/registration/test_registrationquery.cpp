@@ -381,6 +381,32 @@ TEST_F(Query, TheCriteriaWindowHandsOverAndCloses) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// A cancellation date is a day of eight digits or nothing: "2024", "20241301" or letters are
+// refused with the field's own hint and open no result, in either field.
+TEST_F(Query, CancellationDatesAreEightDigitDays) {
+    const struct {
+        const char *from, *to;
+        bool opens;
+    } cases[] = {{"2024", "", false},     {"20241301", "", false}, {"abcdefgh", "", false}, {"", "2024013", false},
+                 {"", "20240230", false}, {" 2024010 ", "", false}, {"", "", true},          {"20240101", "", true},
+                 {"", "20991231", true}, {"20240101", "20991231", true}};
+    for (const auto& c : cases) {
+        auto& w = *made(new TfrmMZSF_GuaHaoCir);
+        w.show();
+        w.edTHRQ1->setText(QString::fromUtf8(c.from));
+        w.edTHRQ2->setText(QString::fromUtf8(c.to));
+        DialogHook::clear();
+        QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        if (w.LastResult()) made(w.LastResult());
+        EXPECT_EQ(w.LastResult() != nullptr, c.opens) << c.from << "|" << c.to;
+        EXPECT_EQ(w.isVisible(), !c.opens) << c.from << "|" << c.to;
+        if (!c.opens) {
+            EXPECT_EQ(lastShown(), "请输入8位日期格式,如:20010101") << c.from << "|" << c.to;
+            EXPECT_EQ(w.focusWidget(), *c.from ? w.edTHRQ1 : w.edTHRQ2) << c.from << "|" << c.to;
+        }
+    }
+}
+
 // With slip type "9" a reprint takes the next serial of the operator's slip book under its lock,
 // replaces the receipt's use row and shows "[补]" with it; with another type it writes nothing and
 // shows the receipt's own serial.
@@ -429,6 +455,25 @@ TEST_F(Query, AReprintIsMarkedAndTakesTheBooksNextSerial) {
     EXPECT_TRUE(DialogHook::shown().isEmpty());
 }
 
+// The slip of a registration given back can be reprinted, but its copy is no live paper: it stays
+// void, and a paper already handed in is not handed in a second time by the reprinting clerk.
+TEST_F(Query, AReprintOfAVoidedPaperStaysVoid) {
+    testdb::exec("update SF_PJSYQK set ZFBZ00 = '1', PJZT00 = '1', ZFYY00 = '退号', JKDID0 = 77 where PJH000 = 4810404");
+    LoadedParameters.SF_GHDLX0 = "9";
+    ASSERT_TRUE(RegistrationQuery::PrepareSlipReprint("000000048104"));
+    EXPECT_TRUE(RegistrationSlipFields.SlipSerial.startsWith("[补]"));
+    const QString standing = "select %1 from SF_PJSYQK where PJH000 = kv_pj_standing_id(4810404)";
+    ASSERT_NE(testdb::scalar(standing.arg("PJH000")), "4810404") << "a new paper stands";
+    EXPECT_EQ(testdb::scalar(standing.arg("ZFBZ00 || PJZT00")), "11");
+    EXPECT_EQ(testdb::scalar(standing.arg("ZFYY00")), "退号");
+    EXPECT_EQ(testdb::scalar(standing.arg("JKDID0")), "77");
+    // a live paper's copy is live
+    ASSERT_TRUE(RegistrationQuery::PrepareSlipReprint("000000048101"));
+    const QString live = "select ZFBZ00 || PJZT00 || coalesce(ZFYY00, '-') || coalesce(JKDID0::text, '-') "
+                         "from SF_PJSYQK where PJH000 = kv_pj_standing_id(4810104)";
+    EXPECT_EQ(testdb::scalar(live), "00--");
+}
+
 TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     const auto call = [](const char* kind, int op) {
         StoredProc p(QStringLiteral("SP_SF_FPBD00_REG000"));
@@ -442,6 +487,20 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     EXPECT_EQ(call("", 3), "不能识别的补打类型[]!");
     EXPECT_EQ(call("5", 2), "没有正在使用的挂号单,请先领用挂号单!") << "演示审核员 holds no slip book";
     EXPECT_EQ(call("5", 3), "");
+    // a charge's invoice of the same visit is no registration slip
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, PJXH00, GHH000) values (9900001, 1, 5, 'F1', '000000048101')");
+    const auto callFor = [](qint64 paper) {
+        StoredProc p(QStringLiteral("SP_SF_FPBD00_REG000"));
+        p.In("AD_PJH000", paper).In("AS_YJJXH0", "0").In("AD_CZY000", 3).In("AS_CZYXM0", "x");
+        p.In("AS_CZBZ00", "5").Out("AD_NEWPJH").Messages();
+        dm().ExecProc(p);
+        const QString m = p.YHMSG0();
+        ExecSql("RollBack");
+        return m;
+    };
+    EXPECT_EQ(callFor(9900001), "该票据不是挂号单的票据,不能补打挂号单!");
+    EXPECT_EQ(testdb::scalar("select ZFBZ00 || coalesce(NEWPJH::text, '-') from SF_PJSYQK where PJH000 = 9900001"), "0-");
+    EXPECT_EQ(callFor(4810104), "") << "the registration's own paper";
 
     LoadedParameters.SF_GHDLX0 = "9";
     LoginSession.OperatorId = 2;
