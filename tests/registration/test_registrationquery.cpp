@@ -14,12 +14,17 @@
 #include "registration/registrationfinderwindow.h"
 #include "registration/registrationquery.h"
 #include "registration/registrationquerywindows.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
 #include "windowtest.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -541,6 +546,37 @@ TEST_F(Query, TheListPrintsWithItsTitlesAndShowsThePatientsAccount) {
     EXPECT_EQ(accounts()[0]->PatientId, w.qryGHXX->DisplayText(0, "BRID00").toLongLong());
     EXPECT_EQ(accounts()[0]->edBRXM00->text(), w.qryGHXX->DisplayText(0, "XM0000"));
     accounts()[0]->close();
+}
+
+// 演示挂号员 finds the four entries in his menu, and each opens its window in its mode.
+TEST_F(Corrections, TheClerkOpensTheFourEntriesFromTheMenu) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    const struct {
+        const char *action, *windowClass, *caption, *title;
+    } entries[] = {{"Action_GH_EditGH", "TfrmMZSF_BRGH00_Edit00", "门诊病人挂号修改", "门诊病人挂号修改"},
+                   {"Action_GH_TuiHao", "TfrmMZSF_BRGH00_Edit00", "门诊病人挂号退号", "门诊病人挂号退号"},
+                   {"Action_GH_XGGHYXTS", "TfrmMZSF_BRGH00_Edit00", "修改挂号有效天数", "门诊病人改有效天数"},
+                   {"Action_GH_GHCir", "TfrmMZSF_GuaHaoCir", "门诊病人挂号查询", "门诊病人挂号查询"}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.action);
+        bool visible = false;
+        for (QAction* a : main->MenuEntriesOf(e.action)) visible |= a->isVisible() && a->text().contains(QString::fromUtf8(e.caption));
+        EXPECT_TRUE(visible) << "in the clerk's menu";
+        QAction* action = main->ActionByName(e.action);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+        QList<QWidget*> opened;
+        for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+            if (QString(w->widget()->metaObject()->className()) == e.windowClass) opened << w->widget();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0]->windowTitle(), QString::fromUtf8(e.title));
+        for (QWidget* w : opened) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Corrections, TheFinderAsAClerkSeesIt) {
