@@ -351,6 +351,7 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
         o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
         o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
         o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
+        o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
         o.InputFieldBM = QStringLiteral("XKH000");
         o.InputFieldMC = QStringLiteral("ZWXM00");
         o.InputFieldPYM = QStringLiteral("PYSM00");

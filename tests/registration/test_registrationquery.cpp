@@ -4,6 +4,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "cards/patientaccount.h"
 #include "printing/printgrid.h"
@@ -384,6 +385,22 @@ TEST_F(Query, TheCriteriaWindowHandsOverAndCloses) {
     EXPECT_EQ(r->qryGHXX->DisplayText(0, "XM0000"), "周九");
     EXPECT_EQ(r->dtpFrom->date(), AppClock::now().date().addDays(-3)) << "the dates go with it";
     EXPECT_FALSE(w.isVisible());
+}
+
+// The clerk look-up lists name, badge, both codes and the clerk's department.
+TEST_F(Query, TheClerkLookUpShowsTheDepartment) {
+    auto& w = *made(new TfrmMZSF_GuaHaoCir);
+    const TQueryOption& o = w.edGHYXM0->QueryOption();
+    QStringList captions;
+    for (int i = 0; i < o.FieldNumber; ++i) captions << o.FieldCaption(i);
+    EXPECT_EQ(captions, QStringList({"姓名", "胸卡号", "拼音编码", "五笔编码", "所在部门"}));
+    const TLookupStatement st = BuildLookupStatement(o, svMC, pvQHPP, dvOther, QString(), QString(), "演示收费员", true);
+    TGridQuery q;
+    q.SetSql(st.sql);
+    q.SetParams(st.binds);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.DisplayText(0, "BMMC00"), "门诊收费处");
 }
 
 // A cancellation date is a day of eight digits or nothing: "2024", "20241301" or letters are
