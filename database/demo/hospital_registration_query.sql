@@ -1,9 +1,13 @@
 -- Registrations of today and yesterday to find, correct and query: 演示挂号员 (GHY) registered
 -- most of them, 演示收费员 (DEMO) one of today's. Today: 赵六 cash at 内科门诊, 李四 from her
 -- prepayment account at 外科门诊 (her card 1000001000002), 周九 without fee (只挂号), 吴十
--- cash and given back again, 冯十二 cash by DEMO. Yesterday: 赵六 cash, 钱七 from his prepayment
+-- cash and given back again, 冯十二 cash by DEMO. Yesterday: 赵六 cash, 郑十一 from his prepayment
 -- account (no card: the finder asks for one). Each charged registration has its fee document,
 -- receipt, settlement and payment line; the receipts' serials lie outside every book.
+-- 郑十一 of his own: 钱七 stays a patient without a registration
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00) values
+    (48190, 'MZ0000048190', '郑十一', '男', '19790412', 1, '0');
+insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (48190, 1, 40.00, 40.00, 0, '0');
 with d(ghid, ghh, brid, lbbh, day, tm, ks, lb, clerk, clerkname, fee, thbz, thtime) as (values
     (48101, '000000048101', 4, '0', current_date, '08:05:12', 2001, '1', 3, '演示挂号员', 6.00, '1', null),
     (48102, '000000048102', 2, '1', current_date, '08:20:40', 2002, '2', 3, '演示挂号员', 11.00, '1', null),
@@ -11,7 +15,7 @@ with d(ghid, ghh, brid, lbbh, day, tm, ks, lb, clerk, clerkname, fee, thbz, thti
     (48104, '000000048104', 8, '0', current_date, '09:00:27', 2002, '1', 3, '演示挂号员', 6.00, '0', '09:32:10'),
     (48105, '000000048105', 10, '0', current_date, '09:12:55', 2001, '1', 1, '演示收费员', 6.00, '1', null),
     (48106, '000000048106', 4, '0', current_date - 1, '10:02:18', 2001, '1', 3, '演示挂号员', 6.00, '1', null),
-    (48107, '000000048107', 5, '1', current_date - 1, '14:30:05', 2002, '2', 3, '演示挂号员', 11.00, '1', null))
+    (48107, '000000048107', 48190, '1', current_date - 1, '14:30:05', 2002, '2', 3, '演示挂号员', 11.00, '1', null))
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, GHY000, GHYXM0, THBZ00, SFYY00,
                        SFCZ00, SFNLYD, GHYXTS, GHJE00, GHFZJE, FBBH00, HZLB00, GHXZQK, GHDXH0, PJH000,
                        THRQ00, THSJ00, THY000, THYXM0)
