@@ -64,7 +64,8 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     SYBXZF  numeric(14,2) not null default 0,  -- commercial insurance payment
     FYBJE0  numeric(14,2) not null default 0,  -- fees outside the insurance
     BCKBCS  integer not null default 0,        -- visit count of the year
-    QYXX00  varchar(100)            -- drug pick-up note
+    QYXX00  varchar(100),           -- drug pick-up note
+    NEWPJH  numeric(14)             -- the use row that replaced this paper (a reprint); null while it stands
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
@@ -100,6 +101,8 @@ create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
 -- A patient's settlements of a period: the charge count the insurance requests send, the
 -- unsettled-fee checks and the day's registration look-ups.
 create index if not exists sf_jzb000_BRID00_JZRQ00 on sf_jzb000 (BRID00, JZRQ00);
+
+create index sf_jzb000_MZID00 on sf_jzb000 (MZID00);
 
 create table sf_jzmx00 (            -- settlement lines
     JZDH00  numeric(14) not null,

@@ -64,7 +64,10 @@ create table SF_BRXXB0 (            -- outpatient registrations
     GHDXH0  varchar(30),            -- the slip serial printed for it; '0' none
     JZSJ00  varchar(8),             -- visit time HH24:MI:SS asked for; empty none
     SFNLYD  varchar(1) default 'N', -- 'Y' under the elderly preference
-    SFSBLF  varchar(1) default 'N'  -- 'Y' the booklet fee charged with it
+    SFSBLF  varchar(1) default 'N', -- 'Y' the booklet fee charged with it
+    THSJ00  varchar(8),             -- the time it was given back
+    THY000  integer,                -- the clerk who gave it back
+    THYXM0  varchar(30)
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);

@@ -48,7 +48,18 @@ select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.B
        (select i.YBMC00 from IC_YBBRLB i where i.FBBH00 = coalesce(r.FBBH00, b.FBBH00) and i.YBLB00 = b.YBLB00) as YBMC00,
        (select j.JFLBMC from BM_BRJFLB j where j.JFLBID = coalesce(nullif(trim(r.LBBH00), '')::integer, 0)) as JFLBMC,
        r.JZKS00, r.JZYS00, r.JZYSXM, b.BRZJBH, r.SFYY00, r.THRQ00, coalesce(r.GHYXTS, 1) as GHYXTS,
-       coalesce((select min(g.DJH000) from SF_BRFY00 g where g.MZID00 = r.GHID00 and g.GHFYBZ = 'Y'), 0) as djh000
+       coalesce((select min(g.DJH000) from SF_BRFY00 g where g.MZID00 = r.GHID00 and g.GHFYBZ = 'Y'), 0) as djh000,
+       r.GHSJ00, r.GHY000, r.SFCZ00, case when r.SFCZ00 = '0' then '初诊' else '复诊' end as SFCZMC,
+       coalesce(r.SFNLYD, 'N') as SFNLYD, case when r.SFNLYD = 'Y' then '是' else '否' end as NLYDMC,
+       b.BRGFZH as GFZH00, b.BRDH00, b.BRLXDH, b.BRJTDZ, r.GHRQ00 as JZRQ00, r.JZSJ00,
+       r.THSJ00, r.THY000,
+       coalesce(nullif(r.THYXM0, ''), (select o.ZWXM00 from BM_YGBM00 o where o.YGBH00 = r.THY000)) as THYXM0,
+       r.PJH000, r.HZLB00, (select h.HZLBMC from BM_HZLB00 h where h.HZLBBH = r.HZLB00) as HZLBMC,
+       r.HZSJD0, substr(r.HZSJD0, 9, 8) as HZSJN0, substr(r.HZSJD0, 26, 8) as JZSJN0,
+       r.GHFZJE as ZFGHF0, r.GHJE00, cast(null as varchar(100)) as ZDMC00,
+       -- the fees of the registration's own documents by their index, read only by a statement that
+       -- selects the total: a grouped join would sum every document for each "select v.*"
+       coalesce((select sum(g.HJJE00) from SF_BRFY00 g where g.MZID00 = r.GHID00), 0) as FYHJJE
   from SF_BRXXB0 r
   join BM_BRXXB0 b on b.BRID00 = r.BRID00;
 

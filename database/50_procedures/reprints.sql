@@ -1,0 +1,112 @@
+-- Reprints of papers already handed out. One entry for every kind, chosen by AS_CZBZ00; each kind
+-- gives the paper a new use row and links the replaced one to it by NEWPJH, so whoever reads a
+-- paper later (a refund, a void) follows the links to the paper that stands.
+
+-- The use row that stands for a paper: the end of its chain of reprints, locked. A second desk
+-- reprinting the same paper waits here and then follows the link the first one wrote.
+create function kv_pj_standing_row(p_pjh numeric) returns SF_PJSYQK
+language plpgsql as $$
+declare
+    r SF_PJSYQK;
+    v_id numeric := p_pjh;
+    n integer := 0;
+begin
+    loop
+        select * into r from SF_PJSYQK where PJH000 = v_id for update;
+        if not found then
+            return null;
+        end if;
+        exit when r.NEWPJH is null;
+        v_id := r.NEWPJH;
+        n := n + 1;
+        if n > 1000 then
+            perform kv_raise(concat('票据', p_pjh::text, '的补打记录有循环'));
+        end if;
+    end loop;
+    return r;
+end $$;
+
+-- The paper that stands for a use row, without a lock (what a reprint shows).
+create function kv_pj_standing_id(p_pjh numeric) returns numeric
+language sql stable as $$
+    with recursive c(id, nxt, depth) as (
+        select PJH000, NEWPJH, 0 from SF_PJSYQK where PJH000 = p_pjh
+        union all
+        select q.PJH000, q.NEWPJH, c.depth + 1 from c join SF_PJSYQK q on q.PJH000 = c.nxt where c.depth < 1000
+    )
+    select id from c where nxt is null limit 1
+$$;
+
+-- SP_SF_FPBD00_REG000: reprint of the paper AD_PJH000.
+--   "5" a registration slip: the serial is the next one of the operator's slip book in use, taken
+--       under the book's lock (AS_YJJXH0, the number the desk showed, is only a hint); the new use
+--       row carries the old one's amounts, the old one is kept as void.
+-- Other kinds are refused. Refusals come back in AS_YHMSG0, with nothing written; AD_NEWPJH is the
+-- new use row. The caller's unit commits.
+create procedure SP_SF_FPBD00_REG000(
+    AD_PJH000 numeric, AS_YJJXH0 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_CZBZ00 varchar,
+    inout AD_NEWPJH numeric default null, inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    v_kind varchar := trim(coalesce(AS_CZBZ00, ''));
+    v_old SF_PJSYQK;
+    v_book record;
+    v_new numeric;
+    v_now timestamp := sysdate();
+begin
+    AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
+    if v_kind not in ('5') then
+        AS_YHMSG0 := concat('不能识别的补打类型[', v_kind, ']!');
+        AS_SYSMSG := concat('SP_SF_FPBD00_REG000: AS_CZBZ00=', v_kind);
+        return;
+    end if;
+    if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
+        AS_YHMSG0 := '没有该操作员,不能补打!';
+        AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
+        return;
+    end if;
+    if length(coalesce(AS_CZYXM0, '')) > 30 then
+        AS_YHMSG0 := '操作员姓名不能超过30个字符!';
+        return;
+    end if;
+    -- the paper first, then the book: every reprint takes its locks in this order
+    v_old := kv_pj_standing_row(AD_PJH000);
+    if v_old.PJH000 is null then
+        AS_YHMSG0 := '系统未查找到该挂号单对应的票据信息,不能补打!';
+        AS_SYSMSG := concat('AD_PJH000=', coalesce(AD_PJH000::text, 'null'));
+        return;
+    end if;
+    -- only a registration's own paper: an invoice of a charge is no slip to void and replace
+    if not exists (select 1 from SF_BRXXB0 r
+                    where r.GHH000 = v_old.GHH000 and kv_pj_standing_id(r.PJH000) = v_old.PJH000) then
+        AS_YHMSG0 := '该票据不是挂号单的票据,不能补打挂号单!';
+        AS_SYSMSG := concat('AD_PJH000=', AD_PJH000::text, ' GHH000=', coalesce(v_old.GHH000, 'null'));
+        return;
+    end if;
+    select * into v_book from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
+                                                  '挂号单已用完,请领用新的挂号单!');
+    v_new := nextval('SQ_SF_PJSYQK_PJH000');
+    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
+                           GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
+                           CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ,
+                           ZFBZ00, PJZT00, ZFYY00, JKDID0)
+    select v_new, 0, (select PLMC00 from BM_PJLXB0 where PLBH00 = 0), o.XJJE00,
+           case when o.FZPJH0 is null or o.FZPJH0 = o.PJH000 then v_new else o.FZPJH0 end,
+           v_book.PJXH00, v_book.PJLYID, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00,
+           o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
+           AD_CZY000, AS_CZYXM0, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000,
+           o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
+           -- the copy of a paper voided (a registration given back) is void as well, and one
+           -- handed in stays handed in: a reprint brings in no money of its own
+           o.ZFBZ00, o.PJZT00, case when o.ZFBZ00 <> '0' or o.PJZT00 <> '0' then o.ZFYY00 end, o.JKDID0
+      from SF_PJSYQK o where o.PJH000 = v_old.PJH000;
+    update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1',
+                         ZFYY00 = concat('补打挂号单', v_book.PJXH00)
+     where PJH000 = v_old.PJH000;
+    AD_NEWPJH := v_new;
+exception when sqlstate 'P0001' then
+    -- a refusal of the book (none in use, used up, a number taken): nothing of it stays
+    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
+    AS_SYSMSG := concat('SP_SF_FPBD00_REG000: ', sqlerrm);
+    AD_NEWPJH := null;
+end $$;
