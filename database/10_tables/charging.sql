@@ -101,7 +101,6 @@ create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
 -- A patient's settlements of a period: the charge count the insurance requests send, the
 -- unsettled-fee checks and the day's registration look-ups.
 create index if not exists sf_jzb000_BRID00_JZRQ00 on sf_jzb000 (BRID00, JZRQ00);
-
 create index sf_jzb000_MZID00 on sf_jzb000 (MZID00);
 
 create table sf_jzmx00 (            -- settlement lines
