@@ -224,6 +224,52 @@ TEST_F(ZeroFee, NothingKeptOnCancelRefusalOrAnotherDesk) {
     w->close();
 }
 
+// While the first desk waits in the clinic dialog it holds the patient's row: another desk cannot
+// take it until the unit ends.
+TEST_F(ZeroFee, ThePatientIsHeldThroughTheClinicDialog) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    auto w = openFor("KVZF9471");
+    const auto otherDeskGetsPatient = [this] {
+        try {
+            db->RunShortTransaction([](DbQuery& q) {
+                q.SetSql("select BRID00 from BM_BRXXB0 where BRID00 = 9471 for update nowait");
+                q.Open();
+            });
+            return true;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("55P03"));
+            return false;
+        }
+    };
+    bool heldInDialog = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        heldInDialog = !otherDeskGetsPatient();
+        QTest::mouseClick(static_cast<TfrmMZSF_GHKS00_INPUT0*>(d)->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnYBGH00, Qt::LeftButton);
+    EXPECT_TRUE(heldInDialog);
+    EXPECT_TRUE(otherDeskGetsPatient());
+    w->close();
+}
+
+// A database failure inside the registration (here the registrations locked away past the lock
+// time-out) is shown and rolled back, and the button is back for another try.
+TEST_F(ZeroFee, TheButtonIsBackAfterAFailure) {
+    auto w = openFor("KVZF9471");
+    DialogHook::clear();
+    ExecSql(QStringLiteral("set local lock_timeout = 200"));  // undone with the unit
+    db->RunShortTransaction([&](DbQuery& q) {
+        q.SetSql("lock table SF_BRXXB0 in access exclusive mode");
+        q.ExecSQL();
+        QTest::mouseClick(w->btnYBGH00, Qt::LeftButton);
+    });
+    EXPECT_FALSE(db->DBHis.inTransaction());
+    EXPECT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_TRUE(w->btnYBGH00->isEnabled());
+    w->close();
+}
+
 // The centre registered, the hospital cannot keep the number: the operator is shown the centre's
 // number to settle it, and the registrations stay as they were.
 TEST_F(ZeroFee, AFailureAfterTheCentresOkShowsItsNumber) {
