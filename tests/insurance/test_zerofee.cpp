@@ -6,6 +6,7 @@
 
 #include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/pickers.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -125,6 +126,29 @@ TEST_F(ZeroFee, RecordNumbersAsTyped) {
         }
         w->close();
     }
+}
+
+// Space in the record number: the insured patients' search; the patient chosen there is taken.
+TEST_F(ZeroFee, SpaceSearchesTheInsuredPatients) {
+    auto w = std::make_unique<TfrmZYSF_YBBRYJS>();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    bool insuredOnly = false;
+    DialogHook::pushDriver([&insuredOnly](QWidget* d) {
+        auto* picker = qobject_cast<TfrmZYSF_ShowBRXX00*>(d);
+        ASSERT_NE(picker, nullptr);
+        insuredOnly = picker->InsuredFlag == QLatin1String("1");
+        QTest::keyClicks(picker->SearchEdit(), "kvzf9471");
+        QTest::keyClick(picker->SearchEdit(), Qt::Key_Return);
+    });
+    w->edBRBLH0->setFocus();
+    QTest::keyClick(w->edBRBLH0, Qt::Key_Space);
+    EXPECT_TRUE(insuredOnly);
+    EXPECT_EQ(w->Patient().id, 9471);
+    EXPECT_EQ(w->edBRBLH0->text(), QStringLiteral("KVZF9471"));
+    EXPECT_EQ(w->edBRXM00->text(), QStringLiteral("零挂甲"));
+    EXPECT_TRUE(w->btnYBGH00->isEnabled());
+    w->close();
 }
 
 // The first zero-fee registration stamps only today's registration; the second is refused, and the
