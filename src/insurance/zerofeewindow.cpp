@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -209,15 +210,16 @@ void TfrmZYSF_YBBRYJS::takePatient(const TZeroFeePatient& p) {
 
 void TfrmZYSF_YBBRYJS::RegisterZeroFee() {
     if (!hasPatient_) return;
-    // Off while it runs: a second click cannot start a second registration.
+    // Off while it runs: a second click cannot start a second registration. Back on however it
+    // ends, a database failure too.
     btnYBGH00->setEnabled(false);
+    const auto backOn = qScopeGuard([this] { btnYBGH00->setEnabled(true); });
     const TZeroFeeResult r = RegisterZeroFeePatient(patient_, [this](QString& clinic) {
         auto dialog = std::make_unique<TfrmMZSF_GHKS00_INPUT0>(this);
         if (RunModal(*dialog) != QDialog::Accepted) return false;
         clinic = dialog->ClinicName();
         return !clinic.isEmpty();
     });
-    btnYBGH00->setEnabled(true);
     if (r.outcome != TZeroFeeOutcome::Registered) {
         edBRBLH0->setFocus();
         edBRBLH0->selectAll();

@@ -184,6 +184,23 @@ TEST_F(Catalogue, KeysAndFilter) {
     EXPECT_EQ(w.qryYBSFXM->DisplayText(w.DBGridEh1->VisibleRecord(0), "XMMC00"), first);
     w.Query();
     EXPECT_EQ(w.DBGridEh1->RowFilter(), nullptr);
+
+    // A double click on a cell asks a condition for its column; closing the window clears it.
+    DialogHook::clear();
+    bool asked = false;
+    DialogHook::pushDriver([&asked](QWidget* d) {
+        asked = true;
+        QTest::mouseClick(static_cast<TFrmLookFor*>(d)->BtnOK, Qt::LeftButton);
+    });
+    const QRect cell = w.DBGridEh1->visualRect(w.DBGridEh1->model()->index(0, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(w.DBGridEh1->viewport()->rect().contains(cell.center()));
+    QTest::mouseClick(w.DBGridEh1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(w.DBGridEh1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(asked);
+    EXPECT_NE(w.DBGridEh1->RowFilter(), nullptr);
+    w.close();
+    EXPECT_EQ(w.DBGridEh1->RowFilter(), nullptr);
 }
 
 }  // namespace test_catalogue

@@ -6,6 +6,7 @@
 
 #include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/pickers.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -127,6 +128,29 @@ TEST_F(ZeroFee, RecordNumbersAsTyped) {
     }
 }
 
+// Space in the record number: the insured patients' search; the patient chosen there is taken.
+TEST_F(ZeroFee, SpaceSearchesTheInsuredPatients) {
+    auto w = std::make_unique<TfrmZYSF_YBBRYJS>();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    bool insuredOnly = false;
+    DialogHook::pushDriver([&insuredOnly](QWidget* d) {
+        auto* picker = qobject_cast<TfrmZYSF_ShowBRXX00*>(d);
+        ASSERT_NE(picker, nullptr);
+        insuredOnly = picker->InsuredFlag == QLatin1String("1");
+        QTest::keyClicks(picker->SearchEdit(), "kvzf9471");
+        QTest::keyClick(picker->SearchEdit(), Qt::Key_Return);
+    });
+    w->edBRBLH0->setFocus();
+    QTest::keyClick(w->edBRBLH0, Qt::Key_Space);
+    EXPECT_TRUE(insuredOnly);
+    EXPECT_EQ(w->Patient().id, 9471);
+    EXPECT_EQ(w->edBRBLH0->text(), QStringLiteral("KVZF9471"));
+    EXPECT_EQ(w->edBRXM00->text(), QStringLiteral("零挂甲"));
+    EXPECT_TRUE(w->btnYBGH00->isEnabled());
+    w->close();
+}
+
 // The first zero-fee registration stamps only today's registration; the second is refused, and the
 // button is off while the first runs.
 TEST_F(ZeroFee, RegistersOnceAndRefusesTheSecond) {
@@ -221,6 +245,52 @@ TEST_F(ZeroFee, NothingKeptOnCancelRefusalOrAnotherDesk) {
     EXPECT_EQ(boxes[0].text, QStringLiteral("此病人正在其他工作站办理医保挂号,请稍后再试!"));
     EXPECT_EQ(requestsInLog(folder), 1);
     EXPECT_FALSE(db->DBHis.inTransaction());
+    w->close();
+}
+
+// While the first desk waits in the clinic dialog it holds the patient's row: another desk cannot
+// take it until the unit ends.
+TEST_F(ZeroFee, ThePatientIsHeldThroughTheClinicDialog) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    auto w = openFor("KVZF9471");
+    const auto otherDeskGetsPatient = [this] {
+        try {
+            db->RunShortTransaction([](DbQuery& q) {
+                q.SetSql("select BRID00 from BM_BRXXB0 where BRID00 = 9471 for update nowait");
+                q.Open();
+            });
+            return true;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("55P03"));
+            return false;
+        }
+    };
+    bool heldInDialog = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        heldInDialog = !otherDeskGetsPatient();
+        QTest::mouseClick(static_cast<TfrmMZSF_GHKS00_INPUT0*>(d)->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnYBGH00, Qt::LeftButton);
+    EXPECT_TRUE(heldInDialog);
+    EXPECT_TRUE(otherDeskGetsPatient());
+    w->close();
+}
+
+// A database failure inside the registration (here the registrations locked away past the lock
+// time-out) is shown and rolled back, and the button is back for another try.
+TEST_F(ZeroFee, TheButtonIsBackAfterAFailure) {
+    auto w = openFor("KVZF9471");
+    DialogHook::clear();
+    ExecSql(QStringLiteral("set local lock_timeout = 200"));  // undone with the unit
+    db->RunShortTransaction([&](DbQuery& q) {
+        q.SetSql("lock table SF_BRXXB0 in access exclusive mode");
+        q.ExecSQL();
+        QTest::mouseClick(w->btnYBGH00, Qt::LeftButton);
+    });
+    EXPECT_FALSE(db->DBHis.inTransaction());
+    EXPECT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_TRUE(w->btnYBGH00->isEnabled());
     w->close();
 }
 
