@@ -13,8 +13,8 @@ struct TSchemeVisit {
 };
 extern TSchemeVisit EmployeeSchemeVisit;
 extern TSchemeVisit ResidentSchemeVisit;
-// Each bridge is initialised at most once per run.
-extern bool ResidentBridgeReady, EmployeeBridgeReady, RailwayBridgeReady;
+// The railway bridge is initialised at most once per run (the district bridges keep their own flags).
+extern bool RailwayBridgeReady;
 
 // The insurance reply values the filled window receives; blank unless the account was read.
 struct TAccountReadValues {

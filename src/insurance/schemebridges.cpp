@@ -4,19 +4,10 @@
 
 namespace {
 
-// No bridge library on this workstation: each function table is missing.
+// No railway bridge on this workstation: its function table is missing. The district bridges are
+// the real ones (districtbridges.cpp).
 class TMissingBridges final : public ISchemeBridges {
 public:
-    bool LoadHnBridgeFunctionTable() override { return missing(QStringLiteral("si_jm.ini")); }
-    bool InitHnBridge() override { return false; }
-    void LoadHnBridgeDiseaseCodes() override {}
-    void LoadHnBridgeParamNames(int index, TBridgeParams& params) override { names(index, params); }
-    bool CallHnBridgeFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
-    bool LoadHnHisFunctionTable() override { return missing(QStringLiteral("si.ini")); }
-    bool InitHnHisBridge() override { return false; }
-    void LoadHnHisDiseaseCodes() override {}
-    void LoadHnHisParamNames(int index, TBridgeParams& params) override { names(index, params); }
-    bool CallHnHisFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
     bool LoadHgFunctionTable() override { return missing(QStringLiteral("gtyb.ini")); }
     bool InitHgInterface() override { return false; }
     bool ReadHgInsuranceCard(QString& cardNo) override {
