@@ -209,7 +209,8 @@ const TDisease* findDisease(const TDistrict& d, const QString& code) {
 
 // The texts a call sends must have a GBK form, or the library would get other characters.
 void requireGbk(const QString& what, const QString& value) {
-    if (!gbk::representable(value))
+    // the encoder puts "?" for what GBK lacks: only a text with one is looked at closely
+    if (gbk::encode(value).contains('?') && !gbk::representable(value))
         throw EBridgeInput(QStringLiteral("%1的值“%2”含有医保接口不能传送的字符,请修改后再试!").arg(what, value));
 }
 

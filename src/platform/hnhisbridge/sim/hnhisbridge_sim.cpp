@@ -89,9 +89,11 @@ HNHIS_EXPORT int CreateInstace() {
 HNHIS_EXPORT int PutParam(int h, const HNHIS_PARAM* params, int lastIndex, int count) {
     Instance* in = find(h);
     if (!in || !params || lastIndex < 0 || count > lastIndex + 1) return -1;
-    std::string line = "PutParam " + std::to_string(h) + " last=" + std::to_string(lastIndex) + " count=" + std::to_string(count);
-    for (int k = 0; k < count; ++k) line += " " + bridgesim::Pair(bridgesim::In(params[k].Name), bridgesim::In(params[k].Value));
-    journal(line);
+    if (!g_quiet) {
+        std::string line = "PutParam " + std::to_string(h) + " last=" + std::to_string(lastIndex) + " count=" + std::to_string(count);
+        for (int k = 0; k < count; ++k) line += " " + bridgesim::Pair(bridgesim::In(params[k].Name), bridgesim::In(params[k].Value));
+        journal(line);
+    }
     if (count > 0) in->funcno = bridgesim::In(params[0].Value);
     const int r = bridgesim::Step(in->sc, "putparam", 1);
     if (r != 1) in->message = bridgesim::FailMessage(in->sc, "PutParam");
@@ -102,10 +104,12 @@ HNHIS_EXPORT int PutRow(int h, const char* table, const HNHIS_FIELD* fields, int
     Instance* in = find(h);
     if (!in || !fields || lastIndex < 0 || count > lastIndex + 1) return -1;
     const int row = count > 0 ? fields[0].Row : -1;
-    std::string line = "PutRow " + std::to_string(h) + " " + bridgesim::In(table) + " row=" + std::to_string(row) +
-                       " last=" + std::to_string(lastIndex) + " count=" + std::to_string(count);
-    for (int k = 0; k < count; ++k) line += " " + bridgesim::Pair(bridgesim::In(fields[k].Name), bridgesim::In(fields[k].Value));
-    journal(line);
+    if (!g_quiet) {
+        std::string line = "PutRow " + std::to_string(h) + " " + bridgesim::In(table) + " row=" + std::to_string(row) +
+                           " last=" + std::to_string(lastIndex) + " count=" + std::to_string(count);
+        for (int k = 0; k < count; ++k) line += " " + bridgesim::Pair(bridgesim::In(fields[k].Name), bridgesim::In(fields[k].Value));
+        journal(line);
+    }
     ++in->rows;
     int r = 1;
     if (in->sc.has("fail", "putrow") && (!in->sc.has("fail", "putrow.row") || in->sc.number("fail", "putrow.row", -1) == row))
