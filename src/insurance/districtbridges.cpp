@@ -94,6 +94,7 @@ int readCount(const IniFile& ini, const QString& file, const QString& section, c
 
 struct TFunctionEntry {
     QString section;
+    bool defined = false;  // the settings file has the function's section
     int funcNo = 0, paramCount = 0, datasetCount = 0, returnCount = 0, dataParamCount = 0;
     QString dataName;
 };
@@ -113,7 +114,7 @@ struct TDistrict {
     bool loginOpen = false;
 
     const TFunctionEntry& at(int index) const {
-        if (index < 1 || index >= table.size()) {
+        if (index < 1 || index >= table.size() || !table[index].defined) {
             throw EBridgeInput(QStringLiteral("医保接口配置文件%1中没有第%2个业务功能,不能调用该功能!")
                                    .arg(settings.name(), QString::number(index)));
         }
@@ -143,6 +144,7 @@ bool loadFunctionTable(TDistrict& d, bool withInputDataset) {
         for (int i = 1; i <= count; ++i) {
             TFunctionEntry& f = table[i];
             f.section = ini.ReadString(functionsSection(), QStringLiteral("FUNC%1").arg(i), QStringLiteral("0")).trimmed();
+            f.defined = ini.SectionExists(f.section);
             auto n = [&](const char* key, int max) {
                 return readCount(ini, file, f.section, QLatin1String(key), QStringLiteral("0"), max);
             };

@@ -1033,6 +1033,9 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         {"a reply without the person", false, [](ScriptedBridges& b) { b.noPerson = true; }, false, notNormal},
         {"4002 not answering 1", false, [](ScriptedBridges& b) { b.result4002 = "0"; }, false, nullptr},
         {"1001 not answering 1", false, [](ScriptedBridges& b) { b.result1001 = "-1"; }, false, nullptr},
+        // results are numbers: "01" is 1, "1x" is none
+        {"4002 answering 01", false, [](ScriptedBridges& b) { b.result4002 = "01"; }, true, nullptr},
+        {"1001 answering 1x", false, [](ScriptedBridges& b) { b.result1001 = "1x"; }, false, nullptr},
         {"a reply without the card number and category", false, [](ScriptedBridges& b) { b.person = {{"XM", "林一"}}; }, true,
          nullptr},
         {"employees in state 3", true, [](ScriptedBridges& b) { b.statusKey = "JBYILCBZT", b.status = "3"; }, true, nullptr},

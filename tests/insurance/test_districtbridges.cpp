@@ -346,8 +346,8 @@ TEST_F(DistrictBridges, FunctionTablesRefuseBadSettings) {
 }
 
 TEST_F(DistrictBridges, PositionsBeyondTheTableAndShortListsAreRefusedBeforeTheLibrary) {
-    // A site's table with fewer positions than the callers use.
-    settings("si.ini", {{"FUNCCOUNT=62", "FUNCCOUNT=40"}});
+    // A site's table with fewer positions than the callers use, and one position not listed.
+    settings("si.ini", {{"FUNCCOUNT=62", "FUNCCOUNT=40"}, {"FUNC7=备用功能7\r\n", ""}});
     startEmployees();
     startResidents();
     struct Case {
@@ -357,6 +357,7 @@ TEST_F(DistrictBridges, PositionsBeyondTheTableAndShortListsAreRefusedBeforeTheL
     } cases[] = {
         {false, 62, "错误|医保接口配置文件si.ini中没有第62个业务功能,不能调用该功能!"},
         {false, 0, "错误|医保接口配置文件si.ini中没有第0个业务功能,不能调用该功能!"},
+        {false, 7, "错误|医保接口配置文件si.ini中没有第7个业务功能,不能调用该功能!"},
         {true, 39, "错误|医保接口配置文件si_jm.ini中没有第39个业务功能,不能调用该功能!"},
     };
     for (const Case& c : cases) {
