@@ -43,12 +43,10 @@ protected:
         settings("si_jm.ini");
         employeeScenario(QString());
         residentScenario(QString());
-        DialogHook::activate();
         DialogHook::clear();
     }
     void TearDown() override {
         DialogHook::clear();
-        DialogHook::deactivate();
         HnHisBridgeLibrary().setPath(QString());
         HnBridgeLibrary().setPath(QString());
         districtbridges::Reset();
