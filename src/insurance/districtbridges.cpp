@@ -12,6 +12,7 @@
 #include "platform/hnbridge/hnbridge.h"
 #include "platform/hnhisbridge/hnhisbridge.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 #include <stdexcept>
@@ -36,45 +37,48 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// A settings file beside the program, parsed again only when it has changed on disk.
+// A settings file beside the program, parsed again only when its contents have changed: a file
+// rewritten within the file system's timestamp granularity keeps its time, so the bytes decide.
+// A call holds the parsed file it started with, whatever happens to the file meanwhile.
 class TSettingsFile {
 public:
     explicit TSettingsFile(QString name) : name_(std::move(name)) {}
     const QString& name() const { return name_; }
 
     // The parsed file; nullptr when there is none.
-    const IniFile* get() {
+    std::shared_ptr<const IniFile> get() {
         const QString path = FindFileNoCase(ProgramFolder(), name_);
-        const QFileInfo fi(path);
-        if (path.isEmpty() || !fi.isFile()) {
-            ini_.reset();
+        QFile file(path);
+        if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+            reset();
             return nullptr;
         }
-        const qint64 stamp = fi.lastModified().toMSecsSinceEpoch();
-        if (!ini_ || path != path_ || stamp != stamp_ || fi.size() != size_) {
-            ini_ = std::make_unique<IniFile>(path);
-            ini_->SectionExists(functionsSection());  // parse now, once
+        const QByteArray bytes = file.readAll();
+        if (!ini_ || path != path_ || bytes != bytes_) {
+            auto ini = std::make_shared<IniFile>(path);
+            ini->SectionExists(functionsSection());  // parse now, once
+            ini_ = std::move(ini);
             path_ = path;
-            stamp_ = stamp;
-            size_ = fi.size();
+            bytes_ = bytes;
             ++reads_;
         }
-        return ini_.get();
+        return ini_;
     }
-    const IniFile& require() {
-        if (const IniFile* ini = get()) return *ini;
+    std::shared_ptr<const IniFile> require() {
+        if (auto ini = get()) return ini;
         throw EBridgeInput(QStringLiteral("找不到医保接口配置文件%1,不能连接该接口!").arg(name_));
     }
     void reset() {
         ini_.reset();
         path_.clear();
+        bytes_.clear();
     }
     int reads() const { return reads_; }
 
 private:
     QString name_, path_;
-    std::unique_ptr<IniFile> ini_;
-    qint64 stamp_ = 0, size_ = -1;
+    QByteArray bytes_;
+    std::shared_ptr<const IniFile> ini_;
     int reads_ = 0;
 };
 
@@ -136,7 +140,8 @@ bool g_callRunning = false;
 // Reads the function list; `withInputDataset` adds the residents' DATAPARAMCOUNT and DATANAME.
 bool loadFunctionTable(TDistrict& d, bool withInputDataset) {
     try {
-        const IniFile& ini = d.settings.require();
+        const auto settings = d.settings.require();
+        const IniFile& ini = *settings;
         const QString file = d.settings.name();
         const int count = readCount(ini, file, functionsSection(), QStringLiteral("FUNCCOUNT"), QStringLiteral("0"),
                                     districtbridges::kMaxFunctions);
@@ -176,7 +181,7 @@ void loadParamNames(ISchemeBridges& b, TDistrict& d, int index, TBridgeParams& p
     params = {{first, QString()}};
     b.BridgeParamCaptions = {QStringLiteral("功能号")};
     if (index < 1 || index >= d.table.size()) return;  // the call refuses the position
-    const IniFile* ini = d.settings.get();
+    const auto ini = d.settings.get();
     const TFunctionEntry& f = d.table[index];
     for (int k = 1; k <= f.paramCount; ++k) {
         params.append({ini ? ini->ReadString(f.section, QStringLiteral("PARAM%1").arg(k), QStringLiteral("0")) : QStringLiteral("0"),
@@ -259,8 +264,8 @@ struct TCallResults {
 // The returned values and result datasets of a call's function section; `readDataset` reads the
 // rows of one dataset (name, its column names) and returns them.
 template <typename ReadValue, typename ReadDataset>
-TCallResults readResults(TDistrict& d, const TFunctionEntry& f, ReadValue readValue, ReadDataset readDataset) {
-    const IniFile& ini = d.settings.require();
+TCallResults readResults(const IniFile& ini, TDistrict& d, const TFunctionEntry& f, ReadValue readValue,
+                         ReadDataset readDataset) {
     TCallResults out;
     if (f.returnCount > 0) {
         out.hasReturns = true;
@@ -337,7 +342,8 @@ bool ISchemeBridges::InitHnHisBridge() {
     TDistrict& d = employees();
     int rc = 0;
     try {
-        const IniFile& ini = d.settings.require();
+        const auto settings = d.settings.require();
+        const IniFile& ini = *settings;
         d.ip = ini.ReadString(loginSection(), QStringLiteral("IP"), QString()).trimmed();
         d.user = ini.ReadString(loginSection(), QStringLiteral("USERNAME"), QString()).trimmed();
         d.password = ini.ReadString(loginSection(), QStringLiteral("PASSWORD"), QString());
@@ -392,6 +398,8 @@ bool ISchemeBridges::CallHnHisFunction(int index, TBridgeParams& params, int las
     auto destroy = [&] { destroyInstance(hnhis::DestroyInstance, h, QStringLiteral("HNHISBridge释放调用实例操作异常！")); };
     try {
         const TFunctionEntry& f = d.at(index);
+        // The names read back come from the settings: without them nothing is sent.
+        const auto settings = d.settings.require();
         // The function number of the table decides what goes with the parameters.
         int count = f.paramCount + 1, fields = 0;
         QString table;
@@ -433,7 +441,7 @@ bool ISchemeBridges::CallHnHisFunction(int index, TBridgeParams& params, int las
             return false;
         }
         const TCallResults out = readResults(
-            d, f, [&](const QString& name) { return hnhis::GetParam(h, name); },
+            *settings, d, f, [&](const QString& name) { return hnhis::GetParam(h, name); },
             [&](const QString& dataset, const QStringList& names) {
                 QList<TBridgeRow> rows;
                 const int n = boundedRows(hnhis::GetRowSize(h, dataset));
@@ -465,7 +473,8 @@ bool ISchemeBridges::InitHnBridge() {
     if (!guard.acquired()) return false;
     TDistrict& d = residents();
     try {
-        const IniFile& ini = d.settings.require();
+        const auto settings = d.settings.require();
+        const IniFile& ini = *settings;
         const QString file = d.settings.name();
         d.ip = ini.ReadString(loginSection(), QStringLiteral("IP"), QString()).trimmed();
         d.port = readCount(ini, file, loginSection(), QStringLiteral("PORT"), QString(), 65535);
@@ -538,6 +547,8 @@ bool ISchemeBridges::CallHnBridgeFunction(int index, TBridgeParams& params, int 
     auto destroy = [&] { destroyInstance(hnbridge::DestroyInstance, h, QStringLiteral("HNBridge释放调用实例操作异常！")); };
     try {
         const TFunctionEntry& f = d.at(index);
+        // The names read back come from the settings: without them nothing is sent.
+        const auto settings = d.settings.require();
         requireParams(params, last, f.paramCount + 1);
         if (f.dataParamCount > 0) requireRows(BridgeItemRows, f.dataParamCount);
         const QString function = params[0].second.trimmed();
@@ -595,7 +606,7 @@ bool ISchemeBridges::CallHnBridgeFunction(int index, TBridgeParams& params, int 
             return columns;
         };
         const TCallResults out = readResults(
-            d, f, [&](const QString& name) { return hnbridge::GetParam(h, name); },
+            *settings, d, f, [&](const QString& name) { return hnbridge::GetParam(h, name); },
             [&](const QString& dataset, const QStringList& names) {
                 QList<TBridgeRow> rows;
                 hnbridge::LocateDataSet(h, dataset);

@@ -14,7 +14,9 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -404,6 +406,42 @@ TEST_F(DistrictBridges, SettingsFilesAreParsedAgainOnlyWhenChanged) {
     EXPECT_EQ(districtbridges::SettingsReads(false), reads + 1);
     EXPECT_EQ(p.value(3).first, "ZJE");
     EXPECT_EQ(b().BridgeParamCaptions.value(3), "总金额");
+}
+
+TEST_F(DistrictBridges, ASettingsFileRewrittenWithinItsTimestampIsParsedAgain) {
+    ASSERT_TRUE(b().LoadHnHisFunctionTable());
+    const QString path = program.file("si.ini");
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    // Same size, same modification time: only the bytes tell the change.
+    settings("si.ini", {{"PARAM3=JE\r\n", "PARAM3=XY\r\n"}});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_EQ(QFileInfo(path).lastModified(), stamp);
+    TBridgeParams p;
+    b().LoadHnHisParamNames(12, p);
+    EXPECT_EQ(p.value(3).first, "XY");
+}
+
+TEST_F(DistrictBridges, ACallWhoseSettingsFileIsGoneSendsNothing) {
+    startEmployees();
+    startResidents();
+    for (bool residents : {false, true}) {
+        SCOPED_TRACE(residents);
+        const QString file = residents ? "si_jm.ini" : "si.ini";
+        TBridgeParams p = paramsFor(residents, 12, "2004");
+        ASSERT_TRUE(QFile::remove(program.file(file)));
+        QString result;
+        DialogHook::clear();
+        residents ? b().CallHnBridgeFunction(12, p, int(p.size()) - 1, result)
+                  : b().CallHnHisFunction(12, p, int(p.size()) - 1, result);
+        EXPECT_EQ(result, "0");
+        EXPECT_EQ(boxes(), QStringList({"错误|找不到医保接口配置文件" + file + ",不能连接该接口!"}));
+        // The scheme must not take a settlement whose answer could not be read.
+        EXPECT_TRUE(matching(residents ? residentJournal() : employeeJournal(), "^(CreateInstace|Run)").isEmpty());
+        settings(file);
+    }
 }
 
 TEST_F(DistrictBridges, AMissingLibraryOrFunctionIsTheFirstCallsError) {
