@@ -261,27 +261,41 @@ struct TCallResults {
     }
 };
 
-// The returned values and result datasets of a call's function section; `readDataset` reads the
-// rows of one dataset (name, its column names) and returns them.
-template <typename ReadValue, typename ReadDataset>
-TCallResults readResults(const IniFile& ini, TDistrict& d, const TFunctionEntry& f, ReadValue readValue,
-                         ReadDataset readDataset) {
-    TCallResults out;
-    if (f.returnCount > 0) {
-        out.hasReturns = true;
-        for (int k = 1; k <= f.returnCount; ++k) {
-            const QString name = ini.ReadString(f.section, QStringLiteral("RETURN%1").arg(k), QString());
-            out.returns.append({name, readValue(name)});
-        }
-    }
+// The names a call reads back, taken from its function section before the library is asked: a
+// dataset section whose count is wrong ends the operation before the scheme has done anything.
+struct TResultPlan {
+    struct Dataset {
+        QString name;
+        QStringList columns;  // PARAMCOUNT of the dataset's section
+    };
+    QStringList returns;  // RETURN1..RETURNCOUNT
+    QList<Dataset> datasets;
+};
+
+TResultPlan resultPlan(const IniFile& ini, const TDistrict& d, const TFunctionEntry& f) {
+    TResultPlan plan;
+    for (int k = 1; k <= f.returnCount; ++k) plan.returns.append(ini.ReadString(f.section, QStringLiteral("RETURN%1").arg(k), QString()));
     for (int ds = 1; ds <= f.datasetCount; ++ds) {
-        const QString name = ini.ReadString(f.section, QStringLiteral("DATASET%1").arg(ds), QString()).trimmed();
-        const int columns = readCount(ini, d.settings.name(), name, QStringLiteral("PARAMCOUNT"), QString(), districtbridges::kMaxParams);
-        out.fieldCounts.append(columns);
-        if (columns <= 0) continue;
-        QStringList names;
-        for (int c = 1; c <= columns; ++c) names.append(ini.ReadString(name, QStringLiteral("PARAM%1").arg(c), QString()));
-        QList<TBridgeRow> rows = readDataset(name, names);
+        TResultPlan::Dataset set;
+        set.name = ini.ReadString(f.section, QStringLiteral("DATASET%1").arg(ds), QString()).trimmed();
+        const int columns = readCount(ini, d.settings.name(), set.name, QStringLiteral("PARAMCOUNT"), QString(), districtbridges::kMaxParams);
+        for (int c = 1; c <= columns; ++c) set.columns.append(ini.ReadString(set.name, QStringLiteral("PARAM%1").arg(c), QString()));
+        plan.datasets.append(set);
+    }
+    return plan;
+}
+
+// The returned values and result datasets of a call; `readDataset` reads the rows of one dataset
+// (name, its column names) and returns them.
+template <typename ReadValue, typename ReadDataset>
+TCallResults readResults(const TResultPlan& plan, ReadValue readValue, ReadDataset readDataset) {
+    TCallResults out;
+    out.hasReturns = !plan.returns.isEmpty();
+    for (const QString& name : plan.returns) out.returns.append({name, readValue(name)});
+    for (const TResultPlan::Dataset& set : plan.datasets) {
+        out.fieldCounts.append(int(set.columns.size()));
+        if (set.columns.isEmpty()) continue;
+        QList<TBridgeRow> rows = readDataset(set.name, set.columns);
         if (rows.isEmpty()) continue;
         out.rows = rows;
         out.hasRows = true;
@@ -399,7 +413,7 @@ bool ISchemeBridges::CallHnHisFunction(int index, TBridgeParams& params, int las
     try {
         const TFunctionEntry& f = d.at(index);
         // The names read back come from the settings: without them nothing is sent.
-        const auto settings = d.settings.require();
+        const TResultPlan plan = resultPlan(*d.settings.require(), d, f);
         // The function number of the table decides what goes with the parameters.
         int count = f.paramCount + 1, fields = 0;
         QString table;
@@ -441,7 +455,7 @@ bool ISchemeBridges::CallHnHisFunction(int index, TBridgeParams& params, int las
             return false;
         }
         const TCallResults out = readResults(
-            *settings, d, f, [&](const QString& name) { return hnhis::GetParam(h, name); },
+            plan, [&](const QString& name) { return hnhis::GetParam(h, name); },
             [&](const QString& dataset, const QStringList& names) {
                 QList<TBridgeRow> rows;
                 const int n = boundedRows(hnhis::GetRowSize(h, dataset));
@@ -548,7 +562,7 @@ bool ISchemeBridges::CallHnBridgeFunction(int index, TBridgeParams& params, int 
     try {
         const TFunctionEntry& f = d.at(index);
         // The names read back come from the settings: without them nothing is sent.
-        const auto settings = d.settings.require();
+        const TResultPlan plan = resultPlan(*d.settings.require(), d, f);
         requireParams(params, last, f.paramCount + 1);
         if (f.dataParamCount > 0) requireRows(BridgeItemRows, f.dataParamCount);
         const QString function = params[0].second.trimmed();
@@ -606,7 +620,7 @@ bool ISchemeBridges::CallHnBridgeFunction(int index, TBridgeParams& params, int 
             return columns;
         };
         const TCallResults out = readResults(
-            *settings, d, f, [&](const QString& name) { return hnbridge::GetParam(h, name); },
+            plan, [&](const QString& name) { return hnbridge::GetParam(h, name); },
             [&](const QString& dataset, const QStringList& names) {
                 QList<TBridgeRow> rows;
                 hnbridge::LocateDataSet(h, dataset);

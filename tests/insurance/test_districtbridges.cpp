@@ -444,6 +444,26 @@ TEST_F(DistrictBridges, ACallWhoseSettingsFileIsGoneSendsNothing) {
     }
 }
 
+TEST_F(DistrictBridges, AResultDatasetWithoutItsColumnCountEndsTheCallBeforeTheScheme) {
+    startEmployees();
+    startResidents();
+    struct Case {
+        bool residents;
+        const char* file;
+        const char* from;
+    } cases[] = {{false, "si.ini", "[DS_GRXX]\r\nPARAMCOUNT=11"}, {true, "si_jm.ini", "[DS_GRXX]\r\nPARAMCOUNT=9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        settings(QLatin1String(c.file), {{QLatin1String(c.from), "[DS_GRXX]\r\nPARAMCOUNT=abc"}});
+        clearJournals();
+        DialogHook::clear();
+        EXPECT_EQ(call(c.residents, 5, "4002"), "0");
+        EXPECT_EQ(boxes(), QStringList({"错误|'abc' is not a valid integer value"}));
+        EXPECT_TRUE(matching(c.residents ? residentJournal() : employeeJournal(), "^(CreateInstace|Run)").isEmpty());
+        settings(QLatin1String(c.file));
+    }
+}
+
 TEST_F(DistrictBridges, AMissingLibraryOrFunctionIsTheFirstCallsError) {
     ASSERT_TRUE(b().LoadHnHisFunctionTable());
     ASSERT_TRUE(b().LoadHnBridgeFunctionTable());
