@@ -156,3 +156,15 @@ create table SF_MZSF00_YBJK (
     HJJE00  numeric(14,2),
     JLSJ00  timestamp not null default localtimestamp(0)
 );
+
+-- The district schemes' special-disease lists, read whole into memory when a bridge starts.
+create table bm_pybzbm (            -- the employees' scheme
+    bzdm00  varchar(20) primary key,  -- disease code
+    bzmc00  varchar(100) not null,    -- disease name
+    jcxmlb  varchar(10)               -- check-item class of the disease
+);
+create table bm_pyjmbz (            -- the residents' scheme
+    bzdm00  varchar(20) primary key,
+    bzmc00  varchar(100) not null,
+    jcxmlb  varchar(10)
+);

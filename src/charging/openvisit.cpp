@@ -27,7 +27,6 @@
 
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
-bool ResidentBridgeReady = false, EmployeeBridgeReady = false;
 
 namespace {
 
@@ -77,7 +76,7 @@ QString pairValue(const TBridgeRow& row, const QString& name) {
 // The residents' (pyjmyb) and employees' (pyyb) flows; false when the flow stops.
 bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& personText) {
     ISchemeBridges& b = SchemeBridges();
-    bool& ready = residents ? ResidentBridgeReady : EmployeeBridgeReady;
+    bool& ready = residents ? b.HnBridgeReady : b.HnHisBridgeReady;
     TSchemeVisit& sv = residents ? ResidentSchemeVisit : EmployeeSchemeVisit;
     if (!ready) {
         const bool table = residents ? b.LoadHnBridgeFunctionTable() : b.LoadHnHisFunctionTable();
@@ -104,7 +103,9 @@ bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& person
         QString result;
         if (residents) b.CallHnBridgeFunction(index, params, int(params.size()) - 1, result);
         else b.CallHnHisFunction(index, params, int(params.size()) - 1, result);
-        return result.trimmed() == QLatin1String("1");
+        // A bridge's result is a number: "01" or " 1" succeed as 1 does, "1x" does not.
+        bool number = false;
+        return result.trimmed().toInt(&number) == 1 && number;
     };
     b.BridgeResultTable.clear();
     if (!call(5, QStringLiteral("4002"), QString())) return false;

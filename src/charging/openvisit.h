@@ -13,8 +13,6 @@ struct TSchemeVisit {
 };
 extern TSchemeVisit EmployeeSchemeVisit;
 extern TSchemeVisit ResidentSchemeVisit;
-// Each bridge is initialised at most once per run (the railway's flag is the bridges' own).
-extern bool ResidentBridgeReady, EmployeeBridgeReady;
 
 // The insurance reply values the filled window receives; blank unless the account was read.
 struct TAccountReadValues {

@@ -1,49 +1,18 @@
 #include "insurance/schemebridges.h"
 
-#include "foundation/ui/messages.h"
-
 namespace {
 
-// No district bridge library on this workstation: each function table is missing. The railway
-// bridge is the interface library's own (insurance/hginterface.cpp).
-class TMissingBridges final : public ISchemeBridges {
-public:
-    bool LoadHnBridgeFunctionTable() override { return missing(QStringLiteral("si_jm.ini")); }
-    bool InitHnBridge() override { return false; }
-    void LoadHnBridgeDiseaseCodes() override {}
-    void LoadHnBridgeParamNames(int index, TBridgeParams& params) override { names(index, params); }
-    bool CallHnBridgeFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
-    bool LoadHnHisFunctionTable() override { return missing(QStringLiteral("si.ini")); }
-    bool InitHnHisBridge() override { return false; }
-    void LoadHnHisDiseaseCodes() override {}
-    void LoadHnHisParamNames(int index, TBridgeParams& params) override { names(index, params); }
-    bool CallHnHisFunction(int, TBridgeParams&, int, QString& result) override { return fail(result); }
-
-private:
-    static bool missing(const QString& file) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("找不到医保接口配置文件%1,不能连接该接口!").arg(file), IconWarning);
-        return false;
-    }
-    void names(int index, TBridgeParams& params) {
-        BridgeFunctionIndex = index;
-        params.clear();
-    }
-    bool fail(QString& result) {
-        result = QStringLiteral("0");
-        BridgeResultTable.clear();
-        return false;
-    }
-};
-
-TMissingBridges& missingBridges() {
-    static TMissingBridges b;
+// The bridges as installed: the district bridges (districtbridges.cpp) and the railway interface
+// (hginterface.cpp), each loading its library at its first use.
+ISchemeBridges& installedBridges() {
+    static ISchemeBridges b;
     return b;
 }
 ISchemeBridges* current = nullptr;
 
 }  // namespace
 
-ISchemeBridges& SchemeBridges() { return current ? *current : missingBridges(); }
+ISchemeBridges& SchemeBridges() { return current ? *current : installedBridges(); }
 void SetSchemeBridges(ISchemeBridges* bridges) { current = bridges; }
 
 QString GetResidentSexText(int code) {

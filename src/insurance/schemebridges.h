@@ -2,11 +2,15 @@
 // The district and railway scheme bridges as the fee desk calls them. A function is addressed by
 // its index in the bridge's function table; the parameter list holds name/value pairs whose names
 // the bridge's parameter-name routine loads for that index (entry 0 the function number). Returned
-// rows land in BridgeResultTable. Without an installed bridge every function-table load fails as
-// when its ini file (si_jm.ini, si.ini, gtyb.ini) is missing, after its message.
+// rows land in BridgeResultTable. A function-table load fails after its message when its ini file
+// (si_jm.ini, si.ini, gtyb.ini) is missing.
+//
+// The two district bridges (residents' HNBridge with si_jm.ini, employees' HNHISBridge with
+// si.ini) are implemented here by default (districtbridges.cpp); tests override what they script.
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class THgInterface;
@@ -26,17 +30,21 @@ class ISchemeBridges {
 public:
     virtual ~ISchemeBridges() = default;
     // Residents' bridge (si_jm.ini, diseases bm_pyjmbz).
-    virtual bool LoadHnBridgeFunctionTable() = 0;
-    virtual bool InitHnBridge() = 0;
-    virtual void LoadHnBridgeDiseaseCodes() = 0;
-    virtual void LoadHnBridgeParamNames(int index, TBridgeParams& params) = 0;
-    virtual bool CallHnBridgeFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
+    virtual bool LoadHnBridgeFunctionTable();
+    virtual bool InitHnBridge();
+    virtual void LoadHnBridgeDiseaseCodes();
+    virtual void LoadHnBridgeParamNames(int index, TBridgeParams& params);
+    // True exactly when the result is "1"; `params` entries 0..last (entry 0 the function number).
+    virtual bool CallHnBridgeFunction(int index, TBridgeParams& params, int last, QString& result);
+    virtual QString GetHnBridgeDiseaseName(const QString& code);
     // Employees' bridge (si.ini, diseases bm_pybzbm).
-    virtual bool LoadHnHisFunctionTable() = 0;
-    virtual bool InitHnHisBridge() = 0;
-    virtual void LoadHnHisDiseaseCodes() = 0;
-    virtual void LoadHnHisParamNames(int index, TBridgeParams& params) = 0;
-    virtual bool CallHnHisFunction(int index, TBridgeParams& params, int last, QString& result) = 0;
+    virtual bool LoadHnHisFunctionTable();
+    virtual bool InitHnHisBridge();
+    virtual void LoadHnHisDiseaseCodes();
+    virtual void LoadHnHisParamNames(int index, TBridgeParams& params);
+    virtual bool CallHnHisFunction(int index, TBridgeParams& params, int last, QString& result);
+    virtual QString GetHnHisDiseaseName(const QString& code);
+    virtual QString GetHnHisDiseaseCheckClass(const QString& code);
     // Railway bridge (gtyb.ini): by default the railway interface library (insurance/hginterface.h)
     // over this object's shared tables.
     virtual bool LoadHgFunctionTable();
@@ -59,6 +67,12 @@ public:
     QList<TBridgeItemRow> BridgeItemRows;  // input rows a caller fills before a call that passes rows
     TBridgeRow BridgeReturnValues;         // values returned by the last call
     QList<TBridgeRow> BridgeResultTable;  // rows of the last call, in the bridge's order
+    // The captions of the parameters the last district parameter-name load gave ("功能号" first).
+    QStringList BridgeParamCaptions;
+    // The declared field count of each result dataset of the last district call, in its order.
+    QList<int> BridgeResultFieldCounts;
+    // Each district bridge is started (table, initialisation, diseases) at most once per run.
+    bool HnBridgeReady = false, HnHisBridgeReady = false;
     // Set once the railway function table is loaded and the interface logged in, for the run.
     bool HgInterfaceReady = false;
 
@@ -66,9 +80,9 @@ private:
     std::shared_ptr<THgInterface> hg_;
 };
 
-// The bridges in use; the missing-bridge stand-in until one is set.
+// The bridges in use; the installed ones until others are set.
 ISchemeBridges& SchemeBridges();
-// Replaces the bridges (tests script them); nullptr puts the stand-in back. Not owned.
+// Replaces the bridges (tests script them); nullptr puts the installed ones back. Not owned.
 void SetSchemeBridges(ISchemeBridges* bridges);
 
 // Residents' scheme codes as text; an unknown code gives an empty text.

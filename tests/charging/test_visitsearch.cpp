@@ -8,9 +8,13 @@
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/districtbridges.h"
 #include "insurance/hginterface.h"
 #include "platform/hginterface/hginterface.h"
 #include "insurance/schemebridges.h"
+#include "foundation/paths.h"
+#include "platform/hnbridge/hnbridge.h"
+#include "platform/hnhisbridge/hnhisbridge.h"
 #include "platform/ickdll/ickdll.h"
 #include "registration/registrationresult.h"
 #include "shell/windowregistry.h"
@@ -27,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -161,8 +166,8 @@ protected:
         LoadedParameters = savedParams_;
         LoginSession.ParamCache = savedCache_;
         SetSchemeBridges(nullptr);
-        ResidentBridgeReady = EmployeeBridgeReady = false;
         SchemeBridges().HgInterfaceReady = false;
+        SchemeBridges().HnBridgeReady = SchemeBridges().HnHisBridgeReady = false;
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -1030,6 +1035,9 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         {"a reply without the person", false, [](ScriptedBridges& b) { b.noPerson = true; }, false, notNormal},
         {"4002 not answering 1", false, [](ScriptedBridges& b) { b.result4002 = "0"; }, false, nullptr},
         {"1001 not answering 1", false, [](ScriptedBridges& b) { b.result1001 = "-1"; }, false, nullptr},
+        // results are numbers: "01" is 1, "1x" is none
+        {"4002 answering 01", false, [](ScriptedBridges& b) { b.result4002 = "01"; }, true, nullptr},
+        {"1001 answering 1x", false, [](ScriptedBridges& b) { b.result1001 = "1x"; }, false, nullptr},
         {"a reply without the card number and category", false, [](ScriptedBridges& b) { b.person = {{"XM", "林一"}}; }, true,
          nullptr},
         {"employees in state 3", true, [](ScriptedBridges& b) { b.statusKey = "JBYILCBZT", b.status = "3"; }, true, nullptr},
@@ -1067,7 +1075,7 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         }
         closeFeeWindows();
         SetSchemeBridges(nullptr);
-        ResidentBridgeReady = EmployeeBridgeReady = false;
+        SchemeBridges().HnBridgeReady = SchemeBridges().HnHisBridgeReady = false;
         delete w;
     }
     testdb::exec("update SF_BRXXB0 set FBBH00 = 1 where GHID00 = 9801");
@@ -1527,6 +1535,73 @@ TEST_F(DocumentNumber, AWalkInWithoutANameOrSexTypesThem) {
     EXPECT_TRUE(w->Edit("edBRXM00")->isReadOnly());
     EXPECT_FALSE(w->findChild<QComboBox*>("edXB0000")->isEnabled());
     closeFeeWindows();
+}
+
+// The two district flows against the bridge simulators and the demo's settings files: each bridge
+// starts once, the person query and the visit registration reach the library, and the scheme's
+// copy opens.
+TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
+    TempFolder program, sim;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(program.path());
+    const QString demo = QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR")) + "/database/demo/";
+    for (const char* f : {"si.ini", "si_jm.ini"}) ASSERT_TRUE(QFile::copy(demo + f, program.file(f)));
+    for (const char* f : {"hnhisbridge-sim.ini", "hnbridge-sim.ini"}) ASSERT_TRUE(QFile::copy(demo + f, sim.file(f)));
+    qputenv("KAVREL_HNHIS_DIR", QFile::encodeName(sim.path()));
+    qputenv("KAVREL_HNBRIDGE_DIR", QFile::encodeName(sim.path()));
+    HnHisBridgeLibrary().setPath(KAVREL_BIN_DIR "/libHNHISBridge.so");
+    HnBridgeLibrary().setPath(KAVREL_BIN_DIR "/libHNBridge.so");
+    districtbridges::Reset();
+    SetSchemeBridges(nullptr);
+    SchemeBridges().HnBridgeReady = SchemeBridges().HnHisBridgeReady = false;
+    cache_.append({"SF_SFQYPYJMYBJK", "Y"});
+    cache_.append({"SF_SFQYPYYBJK", "Y"});
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
+    testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (97, '番禺医保') on conflict (FBBH00) do update set FBMC00 = '番禺医保'");
+    for (const char* copy : {"TfrmMZSF_FYXX00_REG000_pyjmyb", "TfrmMZSF_FYXX00_REG000_pyyb"}) {
+        registered_ << copy;
+        RegisterWindowClass(copy, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
+    }
+    auto journal = [&](const char* name) {
+        QFile f(sim.file(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    struct Case {
+        bool employees;
+        const char* log;
+        QStringList calls;  // the journal's runs, in order
+        const char* title;
+    } cases[] = {
+        {false, "hnbridge-sim.log", {"Run 1 FN=1 rows=0 -> 1", "Run 2 FN=4002 rows=0 -> 1", "Run 3 FN=1001 rows=0 -> 1"},
+         "门诊病人费用登记(番禺居民门慢项目登记)"},
+        {true, "hnhisbridge-sim.log", {"RunInstance 1 FUNCNO=4002 rows=0 -> 1", "RunInstance 2 FUNCNO=1001 rows=0 -> 1"},
+         "门诊病人费用登记(番禺限额项目登记)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        testdb::exec(c.employees ? "update SF_BRXXB0 set FBBH00 = 97 where GHID00 = 9801; update BM_BRXXB0 set YBLB00 = '0' where BRID00 = 9801"
+                                 : "update SF_BRXXB0 set FBBH00 = 1 where GHID00 = 9801; update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9801");
+        TfrmMZSF_FYXX00_Search* w = search("收费登记");
+        typeAndEnter(w->edGHH000, "000000009801");
+        ASSERT_EQ(w->Rows().size(), 1);
+        DialogHook::pushAnswer(true);  // connect the scheme
+        QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();
+        ASSERT_EQ(feeWindows().size(), 1) << boxTexts().join('\n').toStdString();
+        EXPECT_EQ(feeWindows()[0]->windowTitle(), c.title);
+        const TSchemeVisit& sv = c.employees ? EmployeeSchemeVisit : ResidentSchemeVisit;
+        EXPECT_EQ(sv.CardNo, c.employees ? "PY00009851" : "PJ00009852");
+        if (!c.employees) SaveWindowShot(*w, "visitsearch-district.png");
+        closeFeeWindows();
+    }
+    testdb::exec("update SF_BRXXB0 set FBBH00 = 1 where GHID00 = 9801; update BM_BRXXB0 set YBLB00 = '0' where BRID00 = 9801");
+    HnHisBridgeLibrary().setPath(QString());
+    HnBridgeLibrary().setPath(QString());
+    districtbridges::Reset();
+    qunsetenv("KAVREL_HNHIS_DIR");
+    qunsetenv("KAVREL_HNBRIDGE_DIR");
+    SetProgramFolder(savedFolder);
 }
 
 }  // namespace test_visitsearch

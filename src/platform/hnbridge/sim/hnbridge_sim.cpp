@@ -1,0 +1,224 @@
+// The residents' scheme's bridge simulator. Its folder: $KAVREL_HNBRIDGE_DIR when set, else
+// "hnbridge-sim/" next to the library; there:
+//   hnbridge-sim.ini (UTF-8), the scenario, read at Initialize and at each CreateInstace:
+//     [login] user=, password=, fhz=, msg=   the login (FN 1): when user is set, USERID and PWD must
+//                                  match; fhz forces its FHZ
+//     [f<function number>]         the answer of that function (parameter FN):
+//        fhz=                      the returned FHZ (default "1"); msg= the returned MSG
+//        <NAME>=value              a further returned value
+//        <DATASET>.<r>=COL=v|COL=v row r (from 1) of a result dataset
+//        <DATASET>.cols=N          the column count GetColSize tells (default: the row's cells)
+//     [fail] initialize=N create=N run=N destroy=N   a step's result
+//            setparam=N [setparam.name=]    SetParam's result (only for that name)
+//            setfield=N [setfield.row=R]    SetField's result (only in input row R, from 1)
+//            endrow=N enddataset=N          their results
+//            fhz=0|empty                    every function's FHZ (the login's too)
+//            rows=N colsize=N               what GetRowSize / GetColSize tell
+//            and the common keys of bridgesim.h (slowms, nonul, nongbk, message)
+//   hnbridge-sim.log   the journal: one line per call, secrets left out
+#include "platform/hnbridge/hnbridge_api.h"
+#include "platform/simkit/bridgesim.h"
+
+#include <map>
+
+#define HNBRIDGE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Instance {
+    simkit::Scenario sc{std::string()};
+    bridgesim::Row params;
+    std::vector<bridgesim::Row> input;
+    std::string inputName, message = "实例已创建", dataset;
+    bool login = false, loginOk = false;
+    int cursor = 0;
+};
+
+int g_next = 1;
+std::map<int, Instance> g_instances;
+
+std::string folder() { return bridgesim::Folder("KAVREL_HNBRIDGE_DIR", "hnbridge-sim", reinterpret_cast<const void*>(&folder)); }
+simkit::Scenario scenario() { return simkit::Scenario(folder() + "hnbridge-sim.ini"); }
+void journal(const std::string& line) { simkit::Log(folder() + "hnbridge-sim.log", line); }
+
+Instance* find(int h) {
+    auto it = g_instances.find(h);
+    return it == g_instances.end() ? nullptr : &it->second;
+}
+
+std::string fn(const Instance& in) { return bridgesim::Cell(in.params, "FN"); }
+std::string section(const Instance& in) { return "f" + fn(in); }
+
+std::vector<bridgesim::Row> rows(const Instance& in) {
+    return bridgesim::Rows(in.sc, section(in), simkit::Lower(in.dataset));
+}
+
+int failing(Instance& in, const char* step, const char* onlyKey, const std::string& onlyValue) {
+    if (!in.sc.has("fail", step)) return 1;
+    if (in.sc.has("fail", onlyKey) && in.sc.text("fail", onlyKey) != onlyValue) return 1;
+    in.message = bridgesim::FailMessage(in.sc, step);
+    return in.sc.number("fail", step, 1);
+}
+
+}  // namespace
+
+HNBRIDGE_EXPORT int Initialize(const char* ip, int port, int sendBufSize, int recvBufSize) {
+    journal("Initialize " + bridgesim::In(ip) + " " + std::to_string(port) + " " + std::to_string(sendBufSize) + " " +
+            std::to_string(recvBufSize));
+    return bridgesim::Step(scenario(), "initialize", 1);
+}
+
+HNBRIDGE_EXPORT int CreateInstace() {
+    simkit::Scenario sc = scenario();
+    const int h = bridgesim::Step(sc, "create", g_next++);
+    journal("CreateInstace " + std::to_string(h));
+    if (h > 0) {
+        Instance in;
+        in.sc = sc;
+        g_instances[h] = in;
+    }
+    return h;
+}
+
+HNBRIDGE_EXPORT int SetParam(int h, const char* name, const char* value) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    const std::string n = bridgesim::In(name), v = bridgesim::In(value);
+    journal("SetParam " + std::to_string(h) + " " + bridgesim::Pair(n, v));
+    in->params.emplace_back(n, v);
+    return failing(*in, "setparam", "setparam.name", n);
+}
+
+HNBRIDGE_EXPORT int InsertDataSet(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    journal("InsertDataSet " + std::to_string(h));
+    in->input.clear();
+    return 1;
+}
+
+HNBRIDGE_EXPORT int InsertRow(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    in->input.emplace_back();
+    return 1;
+}
+
+HNBRIDGE_EXPORT int SetField(int h, const char* name, const char* value) {
+    Instance* in = find(h);
+    if (!in || in->input.empty()) return -1;
+    in->input.back().emplace_back(bridgesim::In(name), bridgesim::In(value));
+    return failing(*in, "setfield", "setfield.row", std::to_string(in->input.size()));
+}
+
+HNBRIDGE_EXPORT int EndRow(int h, int rowNumber) {
+    Instance* in = find(h);
+    if (!in || in->input.empty()) return -1;
+    std::string line = "EndRow " + std::to_string(h) + " " + std::to_string(rowNumber);
+    for (const auto& [n, v] : in->input.back()) line += " " + bridgesim::Pair(n, v);
+    journal(line);
+    return failing(*in, "endrow", "endrow.row", std::to_string(rowNumber));
+}
+
+HNBRIDGE_EXPORT int EndDataSet(int h, const char* datasetName) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    in->inputName = bridgesim::In(datasetName);
+    journal("EndDataSet " + std::to_string(h) + " " + in->inputName + " rows=" + std::to_string(in->input.size()));
+    return failing(*in, "enddataset", "enddataset.name", in->inputName);
+}
+
+HNBRIDGE_EXPORT int Run(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    bridgesim::Slow(in->sc);
+    in->login = fn(*in) == "1";
+    if (in->login) {
+        in->loginOk = !in->sc.has("login", "user") || (in->sc.text("login", "user") == bridgesim::Cell(in->params, "USERID") &&
+                                                       in->sc.text("login", "password") == bridgesim::Cell(in->params, "PWD"));
+    }
+    const int r = bridgesim::Step(in->sc, "run", 1);
+    in->message = r == 1 ? "交易成功" : bridgesim::FailMessage(in->sc, "Run");
+    journal("Run " + std::to_string(h) + " FN=" + fn(*in) + " rows=" + std::to_string(in->input.size()) + " -> " + std::to_string(r));
+    return r;
+}
+
+HNBRIDGE_EXPORT int GetParam(int h, const char* name, char* buf, int size) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    const std::string n = simkit::Lower(bridgesim::In(name));
+    journal("GetParam " + std::to_string(h) + " " + bridgesim::In(name));
+    std::string value;
+    if (n == "fhz") {
+        value = in->login ? in->sc.text("login", "fhz", in->loginOk ? "1" : "0") : in->sc.text(section(*in), "fhz", "1");
+        if (in->sc.has("fail", "fhz")) value = in->sc.text("fail", "fhz") == "empty" ? std::string() : in->sc.text("fail", "fhz");
+    } else if (n == "msg") {
+        value = in->login ? in->sc.text("login", "msg", in->loginOk ? "登录成功" : "用户名或密码错误")
+                          : in->sc.text(section(*in), "msg", "交易成功");
+    } else {
+        value = in->sc.text(section(*in), n);
+    }
+    bridgesim::Answer(in->sc, value, buf, size);
+    return 1;
+}
+
+HNBRIDGE_EXPORT int LocateDataSet(int h, const char* datasetName) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    in->dataset = bridgesim::In(datasetName);
+    in->cursor = 0;
+    journal("LocateDataSet " + std::to_string(h) + " " + in->dataset);
+    return 1;
+}
+
+HNBRIDGE_EXPORT int GetRowSize(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    const int n = bridgesim::Step(in->sc, "rows", static_cast<int>(rows(*in).size()));
+    journal("GetRowSize " + std::to_string(h) + " -> " + std::to_string(n));
+    return n;
+}
+
+HNBRIDGE_EXPORT int GetColSize(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    const auto all = rows(*in);
+    int n = in->cursor < static_cast<int>(all.size()) ? static_cast<int>(all[in->cursor].size()) : 0;
+    n = in->sc.number(section(*in), simkit::Lower(in->dataset) + ".cols", n);
+    return bridgesim::Step(in->sc, "colsize", n);
+}
+
+HNBRIDGE_EXPORT int GetFieldValue(int h, const char* column, char* buf, int size) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    const auto all = rows(*in);
+    const std::string value =
+        in->cursor < static_cast<int>(all.size()) ? bridgesim::Cell(all[in->cursor], bridgesim::In(column)) : std::string();
+    bridgesim::Answer(in->sc, value, buf, size);
+    return 1;
+}
+
+HNBRIDGE_EXPORT int NextRow(int h) {
+    Instance* in = find(h);
+    if (!in) return -1;
+    ++in->cursor;
+    return 1;
+}
+
+HNBRIDGE_EXPORT int GetSysMessage(int h, char* buf, int size) {
+    Instance* in = find(h);
+    if (!in) {
+        simkit::CopyOut(simkit::Utf8ToGbk("无效的实例"), buf, size);
+        return 1;
+    }
+    bridgesim::Answer(in->sc, in->message, buf, size);
+    return 1;
+}
+
+HNBRIDGE_EXPORT int DestroyInstance(int h) {
+    Instance* in = find(h);
+    journal("DestroyInstance " + std::to_string(h));
+    const int r = in ? bridgesim::Step(in->sc, "destroy", 1) : 0;
+    g_instances.erase(h);
+    return r;
+}
