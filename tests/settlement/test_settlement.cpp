@@ -1,0 +1,460 @@
+// The account settlement against the demo's 蒋八 (fees today, under the placeholder date and marked
+// "999999" on his contract-unit account; 200.00 of prepayment) and 韩九 (30.00, no fees): the fee
+// set the window shows and the server settles, the three modes with and without fees, the
+// refusals that write nothing, and the window driven as a cashier drives it.
+#include "../charging/feeentrydesk.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/printframe.h"
+#include "settlement/settlementrules.h"
+#include "settlement/settlementwindow.h"
+#include "shell/windowregistry.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace test_settlement {
+
+QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
+
+// 蒋八 and 韩九 as the demo has them, and nothing settled for them.
+void resetDemoPatients() {
+    testdb::exec(QStringLiteral(
+        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9731, 9732));"
+        " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 in (9731, 9732));"
+        " delete from SF_JZB000 where BRID00 in (9731, 9732);"
+        " delete from SF_PJSYQK where BRID00 in (9731, 9732);"
+        " delete from SF_BRJFB0 where BRID00 in (9731, 9732) and JFBZ00 <> '0' or (BRID00 in (9731, 9732) and JFLBID = 0);"
+        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003));"
+        " delete from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003);"
+        " update SF_BRFY00 set JZDH00 = 0, JFLBID = case DJH000 when 9731003 then 4 else 1 end,"
+        "  CZRQ00 = case DJH000 when 9731001 then to_char(current_date, 'YYYYMMDD') when 9731002 then '19990101'"
+        "  else to_char(current_date - 30, 'YYYYMMDD') end where DJH000 in (9731001, 9731002, 9731003);"
+        " update SF_BRZHXX set ZYE000 = case BRID00 when 9731 then 200 else 30 end, XJYE00 = case BRID00 when 9731 then 200 else 30 end,"
+        "  ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 in (9731, 9732) and JFLBID = 1;"
+        " delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
+        " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"));
+}
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+// An amount read back, in the form the window shows it ("115.00").
+QString amount(const QString& sql) { return Money::fromDbText(testdb::scalar(sql)).toString(2); }
+
+// The money invariants: each settlement's lines sum to its total, the account paid what the
+// settlements took in cash, and each balance equals its movements.
+void expectInvariants(qint64 patient) {
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and HJJE00 <> "
+                               "(select coalesce(sum(XMJE00), 0) from SF_JZMX00 m where m.JZDH00 = j.JZDH00)")
+                    .arg(patient)),
+              "0");
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and ZFJE00 <> "
+                               "(select coalesce(-sum(JFJE00), 0) from SF_BRJFB0 b where b.JZDH00 = j.JZDH00 and b.JFBZ00 = '5')")
+                    .arg(patient)),
+              "0");
+    EXPECT_EQ(amount(QStringLiteral("select ZYE000 - (select sum(JFJE00) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1) "
+                               "from SF_BRZHXX a where a.BRID00 = %1 and a.JFLBID = 1")
+                    .arg(patient)),
+              "0.00");
+}
+
+class Settlement : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.SystemCode = "4";
+        LoginSession.DeptId = 2001;
+        resetDemoPatients();
+        P = LoadSettlementParameters();
+    }
+    void TearDown() override {
+        DialogHook::clear();
+        LoginSession = savedSession_;
+        resetDemoPatients();
+        DbTest::TearDown();
+    }
+    // The state the window holds for a patient's account, its fee set loaded.
+    TSettlementWindowState loaded(qint64 patient, SettleMode mode, const QDate& from = QDate::currentDate().addDays(-40)) {
+        TSettlementWindowState s;
+        s.PatientId = patient;
+        s.AccountCategory = 1;
+        EXPECT_TRUE(LoadAccountInto(s));
+        s.FromDate = from;
+        s.ToDate = QDate::currentDate();
+        s.Serial = QStringLiteral("0");
+        s.Mode = mode;
+        LoadFeeTotals(s);
+        dm().DBHis.commit();  // the reads end with the load, as the idle loop ends them
+        return s;
+    }
+    QString messages() const {
+        QStringList out;
+        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
+        return out.join(u'\n');
+    }
+    TSettlementParameters P;
+    TLoginSession savedSession_;
+    testdb::KeptParameters kept_{{"SF_PJHSC0", "SF_ZFJSSFYXQZHTK", "SF_MZJSTSNY"}};
+};
+
+// The fee set counts a placeholder-dated fee under the to-date and a "999999" fee wherever it
+// stands, once: also when it lies in the account and period already.
+TEST_F(Settlement, FeeSetTakesPlaceholderAndMarkedFeesOnce) {
+    struct Case {
+        const char* what;
+        int fromDaysBack, toDaysBack;
+        const char* registration;
+        const char* markedInSet;  // SQL that moves the marked fee, or empty
+        const char* total;
+    } cases[] = {
+        {"whole period", 40, 0, "0", "", "85.00"},
+        {"today only: the placeholder and the marked fee too", 0, 0, "0", "", "85.00"},
+        {"up to yesterday: today's X-ray left out", 40, 1, "0", "", "40.00"},
+        {"his visit: its fees and the marked one of no visit", 40, 0, "000000009731", "", "85.00"},
+        {"another visit: only the fee of no visit", 40, 0, "000000009999", "", "25.00"},
+        {"the marked fee inside the set is not counted twice", 40, 0, "0",
+         "update SF_BRFY00 set JFLBID = 1, CZRQ00 = to_char(current_date, 'YYYYMMDD') where DJH000 = 9731003", "85.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        if (*c.markedInSet) testdb::exec(QString::fromUtf8(c.markedInSet));
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep, QDate::currentDate().addDays(-c.fromDaysBack));
+        s.ToDate = QDate::currentDate().addDays(-c.toDaysBack);
+        s.ChosenRegistrationNo = QString::fromUtf8(c.registration);
+        LoadFeeTotals(s);
+        EXPECT_EQ(s.Total.toString(2), c.total);
+        Money listed;
+        const QList<TInvoiceItemRow> items = LoadInvoiceItems(s);
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.first().Name, "合计");
+        EXPECT_EQ(items.first().Amount.toString(2), c.total);
+        for (int i = 1; i < items.size(); ++i) listed += items[i].Amount;
+        EXPECT_EQ(listed.toString(2), c.total);
+        Money lines;
+        for (const TFeeLineRow& l : LoadFeeLines(s, 0)) lines += l.Amount;
+        EXPECT_EQ(lines.toString(2), c.total);
+        dm().DBHis.commit();
+    }
+    // loading wrote nothing: the placeholder date stays until a settlement takes the fee
+    EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), "19990101");
+}
+
+// Each mode, with fees (蒋八) and without (韩九): one settlement or none, the refund, the balance
+// left, and the money invariants.
+TEST_F(Settlement, ModesSettleAndRefundInOneUnit) {
+    struct Case {
+        const char* what;
+        qint64 patient;
+        SettleMode mode;
+        const char* held;
+        const char* refunded;
+        const char* balance;
+        const char* settlements;
+    } cases[] = {
+        {"keep, with fees", 9731, SettleMode::Keep, "0", "0.00", "115.00", "1"},
+        {"clear, with fees: the held amount stays", 9731, SettleMode::Clear, "10", "105.00", "10.00", "1"},
+        {"card return, with fees: everything back", 9731, SettleMode::ReturnCard, "10", "115.00", "0.00", "1"},
+        {"clear, without fees", 9732, SettleMode::Clear, "0", "30.00", "0.00", "0"},
+        {"card return, without fees", 9732, SettleMode::ReturnCard, "0", "30.00", "0.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec(QStringLiteral("update SF_BRZHXX set TYJE00 = %1 where BRID00 = %2 and JFLBID = 1").arg(c.held).arg(c.patient));
+        TSettlementWindowState s = loaded(c.patient, c.mode);
+        const bool hasLines = !LoadFeeLines(s, 0).isEmpty();
+        dm().DBHis.commit();
+        const TSettlementOutcome out = RunSettlementUnit(s, hasLines, P);
+        ASSERT_TRUE(out.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(out.cashRefund.toString(2), c.refunded);
+        EXPECT_EQ(amount(QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance);
+        EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(c.patient)), c.settlements);
+        if (hasLines) {
+            EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 = 0"), "0");
+            EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), today());
+            EXPECT_EQ(q(QStringLiteral("select PJXH00 from SF_PJSYQK where PJH000 = (select PJH000 from SF_JZB000 where JZDH00 = %1)")
+                            .arg(out.settlementNo)),
+                      out.serial);
+            EXPECT_FALSE(out.serial.isEmpty());
+        }
+        expectInvariants(c.patient);
+    }
+}
+
+// A fee booked at another desk between the load and the press: refused, nothing written.
+TEST_F(Settlement, FeeAddedAfterTheLoadIsRefused) {
+    TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00) values"
+                 " (9731009, 9731, 0, 6, '000000009731', 1, to_char(current_date, 'YYYYMMDD'));"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, ZFJE00, FPXMID) values (9731009, 1011, 6, 1, '血糖', 6, 15)");
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    EXPECT_FALSE(out.committed);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 <> 0"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+}
+
+// The same press twice (a double click, a second desk with the same screen): one settlement.
+TEST_F(Settlement, SettlingTwiceMakesOneSettlement) {
+    TSettlementWindowState first = loaded(9731, SettleMode::Keep), second = first;
+    ASSERT_TRUE(RunSettlementUnit(first, true, P).committed);
+    DialogHook::clear();
+    EXPECT_FALSE(RunSettlementUnit(second, true, P).committed);
+    EXPECT_TRUE(messages().contains("已发生变化")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
+    expectInvariants(9731);
+}
+
+// What the settle button refuses before anything else, and the server's own refusals of the same.
+TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
+    const QDate d = QDate::currentDate();
+    struct Case {
+        const char* what;
+        QString registration, serial;
+        QDate from, to;
+        const char* numbering;
+        const char* message;
+    } cases[] = {
+        {"registration over 12", "0000000097310", "0", d, d, "1", "挂号号不能超过12位!"},
+        {"from after to", "", "0", d, d.addDays(-1), "1", "开始日期不能大于结束日期!"},
+        {"to after today", "", "0", d, d.addDays(1), "1", "结束日期不能大于当前日期!"},
+        {"blank serial", "", " ", d, d, "1", "请输入票据号!"},
+        {"serial of letters", "", "12AB", d, d, "0", "发票号12AB不合法,只能是数字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSettlementWindowState s;
+        s.RegistrationNo = c.registration;
+        s.Serial = c.serial;
+        s.FromDate = c.from;
+        s.ToDate = c.to;
+        TSettlementParameters p = P;
+        p.SF_PJHSC0 = QString::fromUtf8(c.numbering);
+        EXPECT_EQ(SettlementInputError(s, p, d), QString::fromUtf8(c.message));
+    }
+    // the server refuses the same without the window's checks
+    const Case server[] = {
+        {"to after today", "0", "0", d, d.addDays(1), "1", "结束日期不能大于当前日期!"},
+        {"from after to", "0", "0", d, d.addDays(-1), "1", "开始日期不能大于结束日期!"},
+        {"registration over 12", "0000000097310", "0", d, d, "1", "挂号号不能超过12位!"},
+        {"serial of letters", "0", "12AB", d.addDays(-40), d, "0", "不合法,只能是数字"},
+        {"serial used already", "0", "USED", d.addDays(-40), d, "0", "已经使用过"},
+    };
+    for (const Case& c : server) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '%1' where NAME00 = 'SF_PJHSC0'").arg(c.numbering));
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.ChosenRegistrationNo = c.registration;
+        s.FromDate = c.from;
+        s.ToDate = c.to;
+        s.Serial = c.serial;
+        if (s.Serial == u"USED") {
+            // the next paper of the cashier's book, spoilt already
+            s.Serial = q("select PJDQH0 from BM_PJLYQK where PJSYR0 = 1 and PJLXBM = 1 and SYBZ00 = 'Y' order by PJLYID limit 1");
+            testdb::exec(QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, BRID00, ZFBZ00) select 7999999999, 1,"
+                                        " PJDQH0, PJLYID, 9731, '1' from BM_PJLYQK where PJSYR0 = 1 and PJLXBM = 1 and SYBZ00 = 'Y'"
+                                        " order by PJLYID limit 1"));
+        }
+        PrintFormalInvoiceFlag = QStringLiteral("Y");
+        DialogHook::clear();
+        EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.message))) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+    }
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+    PrintFormalInvoiceFlag = QStringLiteral("N");
+}
+
+// An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
+TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
+    testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
+    TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(messages().contains("医保")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    s.NoInsurance = true;
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed);
+    testdb::exec("update BM_BRXXB0 set YBID00 = null where BRID00 = 9731");
+}
+
+// The window as the cashier works it.
+class SettlementWindow : public Settlement {
+protected:
+    QPointer<TfrmMZSF_FYJS00> open(qint64 patient, QList<QPair<QString, QString>> extra = {}) {
+        TWindowRequest r;
+        r.className = QStringLiteral("TfrmMZSF_FYJS00");
+        r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}};
+        r.args << extra;
+        if (patient) r.args << QPair<QString, QString>{QStringLiteral("LoadPatient"), QString::number(patient)};
+        DialogHook::pushAnswer(false);  // not only today's fees
+        auto* w = qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+        dm().DBHis.commit();
+        return w;
+    }
+    QStringList column(QTableWidget* g, int col) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, col) ? g->item(r, col)->text() : QString());
+        return out;
+    }
+};
+
+TEST_F(SettlementWindow, ShowsTheAccountsFeesByInvoiceItem) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算");
+    EXPECT_EQ(w->edBRXM00->text(), "蒋八");
+    EXPECT_EQ(w->edXJYE00->text(), "200.00");
+    EXPECT_EQ(column(w->DBGrid1, 0), (QStringList{"合计", "检查费", "化验费"}));
+    EXPECT_EQ(column(w->DBGrid1, 1), (QStringList{"85.00", "70.00", "15.00"}));
+    EXPECT_EQ(w->DBGridEh1->rowCount(), 3);
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->DBGrid1->setCurrentCell(2, 0);
+    EXPECT_EQ(column(w->DBGridEh1, 0), QStringList{"血常规"});
+    EXPECT_EQ(column(w->DBGridEh1, 5), QStringList{today()});  // the placeholder shows as the to-date
+    SaveWindowShot(*w, "settlement-window.png");
+    w->close();
+    EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), "19990101");
+}
+
+TEST_F(SettlementWindow, NothingToSettleKeepsTheButtonOffUntilAClearing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9732);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("该病人没有未结算的费用信息!")) << messages().toStdString();
+    EXPECT_EQ(column(w->DBGrid1, 0), QStringList{"合计"});
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->ckJS_QZ->setChecked(true);
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Each mode pressed through the button, with and without fees.
+TEST_F(SettlementWindow, EachModeFromTheButton) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_ZFJSSFYXQZHTK';"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_ZFJSSFYXQZHTK', 'Y')");
+    struct Case {
+        const char* what;
+        qint64 patient;
+        const char* radio;
+        const char* balance;
+        const char* settlements;
+    } cases[] = {
+        {"keep, with fees", 9731, "ckJS", "115.00", "1"},
+        {"clear, with fees", 9731, "ckJS_QZ", "0.00", "1"},
+        {"card return, with fees", 9731, "ckJS_TuiKa", "0.00", "1"},
+        {"clear, without fees", 9732, "ckJS_QZ", "0.00", "0"},
+        {"card return, without fees", 9732, "ckJS_TuiKa", "0.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        DialogHook::clear();
+        QPointer<TfrmMZSF_FYJS00> w = open(c.patient);
+        ASSERT_TRUE(w);
+        auto* radio = w->findChild<QRadioButton*>(c.radio);
+        ASSERT_TRUE(radio && radio->isEnabled());
+        radio->setChecked(true);
+        ASSERT_TRUE(w->BtnConfirm->isEnabled());
+        DialogHook::pushAnswer(true);  // 确定要对病人进行...吗?
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        QTRY_VERIFY(!w);  // the window closes after its settlement
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(amount(QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance)
+            << messages().toStdString();
+        EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(c.patient)), c.settlements);
+        expectInvariants(c.patient);
+    }
+}
+
+// Answering No to the confirmation settles nothing; the window stays for another try.
+TEST_F(SettlementWindow, NoToTheQuestionSettlesNothing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(false);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("确定要对病人进行费用结算吗?")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Opened by fee entry: the charged lists make it a settlement after a charge, and the e-wallet
+// amount is only kept: closing the window leaves no credit behind.
+TEST_F(SettlementWindow, FeeEntryHandOverKeepsTheWalletAmountOnTheWindow) {
+    QPointer<TfrmMZSF_FYJS00> w =
+        open(9731, {{QStringLiteral("edGHH000"), QStringLiteral("000000009731")},
+                    {QStringLiteral("PrescriptionList"), QStringLiteral("0 , 7300001")},
+                    {QStringLiteral("OrderList"), QStringLiteral("0")}});
+    ASSERT_TRUE(w);
+    w->SetBalanceBeforeCharge(Money::fromYuan(200));
+    w->TopUpFromEWallet(Money::fromYuan(20));
+    EXPECT_EQ(w->State().FromCharge, "1");
+    EXPECT_EQ(w->State().ChosenRegistrationNo, "000000009731");
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    w->close();
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
+}
+
+// A card number typed half (a partial swipe) loads no patient.
+TEST_F(SettlementWindow, PartialSwipeLoadsNobody) {
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    w->show();
+    w->edICKH00->setFocus();
+    QTest::keyClicks(w->edICKH00, "1000007");
+    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w->State().PatientId, 0);
+    EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// The invoice of a settlement printed on the invoice printer (a PDF here).
+TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'N' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    TempFolder folder;
+    feeentrydesk::UsePdfPrinters(folder.file("invoice.pdf"), folder.file("default.pdf"));
+    SetPreviewsHidden(true);
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    QTRY_VERIFY(!w);
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_TRUE(QFile::exists(folder.file("invoice.pdf"))) << messages().toStdString();
+    QFile::remove("/tmp/settlement-invoice.pdf");
+    QFile::copy(folder.file("invoice.pdf"), "/tmp/settlement-invoice.pdf");
+    SetPreviewsHidden(false);
+    LoadedParameters = saved;
+}
+
+}  // namespace test_settlement
