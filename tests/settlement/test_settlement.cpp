@@ -6,20 +6,26 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
+#include "platform/ickdll/ickdll.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
 #include "settlement/settlementrules.h"
 #include "settlement/settlementwindow.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,7 +43,7 @@ void resetDemoPatients() {
         " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 in (9731, 9732));"
         " delete from SF_JZB000 where BRID00 in (9731, 9732);"
         " delete from SF_PJSYQK where BRID00 in (9731, 9732);"
-        " delete from SF_BRJFB0 where BRID00 in (9731, 9732) and JFBZ00 <> '0' or (BRID00 in (9731, 9732) and JFLBID = 0);"
+        " delete from SF_BRJFB0 where BRID00 in (9731, 9732) and (JFBZ00 <> '0' or JFLBID = 0 or ZFFS00 = 18);"
         " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003));"
         " delete from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003);"
         " update SF_BRFY00 set JZDH00 = 0, JFLBID = case DJH000 when 9731003 then 4 else 1 end,"
@@ -290,6 +296,56 @@ TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
     PrintFormalInvoiceFlag = QStringLiteral("N");
 }
 
+// The e-wallet amount fee entry handed over is credited and taken from the card in the
+// settlement's unit; a card that refuses leaves neither the credit nor the settlement.
+TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
+    TempFolder dir;
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
+    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
+                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    struct Case {
+        const char* what;
+        QByteArray scenario;
+        bool committed;
+        const char* balance;
+        const char* walletRows;
+    } cases[] = {
+        {"the card pays", wallet, true, "135.00", "1"},
+        {"the card refuses", wallet + "error=22\n", false, "200.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
+        dir.write("ICK_SIM.ini", c.scenario);
+        DialogHook::clear();
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.BalanceBeforeCharge = Money::fromYuan(220);  // the charge took 20.00 of what the card brings
+        s.EWalletTopUpRequest = Money::fromYuan(20);
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(amount("select ZYE000 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), c.balance);
+        EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), c.walletRows);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.committed ? "1" : "0");
+        if (c.committed) {
+            EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18 and JZDH00 = " +
+                        QString::number(out.settlementNo)),
+                      "1");
+            EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini"));
+        }
+        expectInvariants(9731);
+    }
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
+    LoginIniSettings.EWalletLogDir = savedLogDir;
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
 // An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
 TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
     testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
@@ -455,6 +511,29 @@ TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
     QFile::copy(folder.file("invoice.pdf"), "/tmp/settlement-invoice.pdf");
     SetPreviewsHidden(false);
     LoadedParameters = saved;
+}
+
+// F4 of the cashier's menu opens the window on the outpatient prepayment account.
+TEST_F(SettlementWindow, OpensFromTheMenu) {
+    MenuTestSession session;
+    {
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        QAction* action = main->ActionByName("Action_FY_FYREG");
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+        QList<TfrmMZSF_FYJS00*> opened;
+        for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+            if (auto* s = qobject_cast<TfrmMZSF_FYJS00*>(w->widget())) opened << s;
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0]->State().AccountCategory, 1);
+        EXPECT_EQ(opened[0]->State().PatientId, 0);
+        EXPECT_FALSE(opened[0]->BtnConfirm->isEnabled());
+        opened[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace test_settlement
