@@ -346,6 +346,53 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
     SetIckLibraryPath(QString());
 }
 
+// A refund the account refuses undoes the settlement with it: the unit is whole or absent.
+TEST_F(Settlement, RefusedRefundUndoesTheSettlement) {
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 9731 and JFLBID = 1");
+    TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    EXPECT_FALSE(out.committed);
+    EXPECT_TRUE(messages().contains("病人退款操作失败,请稍侯再试!")) << messages().toStdString();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 <> 0"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+}
+
+// The prescriptions and orders still open on the patient, and the reaction the parameter asks for.
+TEST_F(Settlement, PendingPrescriptionsAskOrRefuseAClearing) {
+    testdb::exec("insert into BM_YPLB00 (LBBH00, LBMC00) values ('1', '西药') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, YPDLBH) values"
+                 " (9731901, 0, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '0', '1')");
+    const TPendingTexts t = PendingItemTexts(9731, P);
+    const QString day = QDate::currentDate().toString("MM月dd日");
+    EXPECT_EQ(t.Warning, "有未记帐的处方:" + day + "西药处方,(挂号日期:" + day + ",挂号号:000000009731);\r");
+    EXPECT_TRUE(t.Blocking.isEmpty());
+    struct Case {
+        const char* reaction;
+        bool clearing;
+        QVariant answer;
+        bool goesOn;
+        const char* shown;
+    } cases[] = {
+        {"N", true, {}, false, "该病人还有有未记帐的处方:"},
+        {"Y", true, true, true, "该病人有未记帐的处方:"},
+        {"Y", true, false, false, "是否继续?"},
+        {"N", false, {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reaction) + (c.clearing ? " clearing" : " keeping"));
+        DialogHook::clear();
+        if (c.answer.isValid()) DialogHook::pushAnswer(c.answer);
+        TSettlementParameters p = P;
+        p.SF_SFKYQZTKCZ = QString::fromUtf8(c.reaction);
+        EXPECT_EQ(AcceptPendingItems(t, p, c.clearing), c.goesOn);
+        if (*c.shown) EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
+        else EXPECT_TRUE(DialogHook::shown().isEmpty());
+    }
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
+}
+
 // An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
 TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
     testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
@@ -509,6 +556,25 @@ TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
     EXPECT_TRUE(QFile::exists(folder.file("invoice.pdf"))) << messages().toStdString();
     QFile::remove("/tmp/settlement-invoice.pdf");
     QFile::copy(folder.file("invoice.pdf"), "/tmp/settlement-invoice.pdf");
+    SetPreviewsHidden(false);
+    LoadedParameters = saved;
+}
+
+// An invoice that does not print is shown with the way to print it again; the settlement stands.
+TEST_F(SettlementWindow, AFailedInvoiceNamesTheReprint) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'N' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    LoginIniSettings.InvoicePrinter = "没有这台打印机";
+    SetDefaultPrinter("没有这台打印机");
+    SetPreviewsHidden(true);
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    QTRY_VERIFY(!w);
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_TRUE(messages().contains("请在发票重打中补打结算单号")) << messages().toStdString();
     SetPreviewsHidden(false);
     LoadedParameters = saved;
 }
