@@ -63,6 +63,13 @@ QTableWidgetItem* cell(const QString& text, bool amount = false) {
     return i;
 }
 
+// A price as the fee lists show it: two decimals, more only where the price has them.
+QString priceText(const QString& stored) {
+    const QString full = Money::fromDbText(stored).toString(4);
+    const QString two = Money::fromDbText(stored).toString(2);
+    return Money::fromDbText(two) == Money::fromDbText(full) ? two : Quantity::parse(stored).toString();
+}
+
 // The registration picker shows the patient's registrations with unsettled fees of the period.
 class RegistrationHost : public ISettlementChoiceHost {
 public:
@@ -218,9 +225,13 @@ void TfrmMZSF_FYJS00::build() {
     BtnConfirm->setEnabled(false);
     BtnExit = new QPushButton(QStringLiteral("退出(&X)"), bottom);
     BtnExit->setObjectName(QStringLiteral("BtnExit"));
-    b->addWidget(btnYJS000, 2, 5);
-    b->addWidget(BtnConfirm, 2, 6);
-    b->addWidget(BtnExit, 2, 7);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {btnYJS000, BtnConfirm, BtnExit}) {
+        button->setMinimumWidth(100);
+        buttons->addWidget(button);
+    }
+    b->addLayout(buttons, 2, 4, 1, 4);
     root->addWidget(bottom);
 
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmMZSF_FYJS00::ReadCardAgain);
@@ -579,7 +590,7 @@ void TfrmMZSF_FYJS00::showFeeLines() {
     DBGridEh1->setRowCount(static_cast<int>(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const TFeeLineRow& l = lines[i];
-        const QStringList texts{l.Name, l.Unit, l.Price, l.Quantity, l.Amount.toString(2), l.Date, l.Time, l.Operator,
+        const QStringList texts{l.Name, l.Unit, priceText(l.Price), l.Quantity, l.Amount.toString(2), l.Date, l.Time, l.Operator,
                                 l.DocumentNo, l.RegistrationNo};
         for (int c = 0; c < texts.size(); ++c) DBGridEh1->setItem(i, c, cell(texts[c], c == 2 || c == 3 || c == 4));
     }
@@ -779,6 +790,16 @@ void TfrmMZSF_FYJS00::afterSettlement() {
     printRefundReceipts();
     if (P_.SF_FYJSWSFTSWJSFY != u"N" && RemainingUnsettled(state_.PatientId, state_.AccountCategory) > Money())
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人还有费用未结算!"), IconInformation);
+    if (state_.FromCharge == u"1" && !state_.RegistrationNo.isEmpty()) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select 1 from vw_sf_wjzcf where BRID00 = :id and GHH000 = :ghh limit 1"));
+        q.Bind(QStringLiteral("id"), state_.PatientId);
+        q.Bind(QStringLiteral("ghh"), state_.RegistrationNo);
+        q.Open();
+        const bool unbilled = !q.IsEmpty();
+        q.Close();
+        if (unbilled) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人本次挂号还有费用未记账!"), IconInformation);
+    }
     if (state_.Mode == SettleMode::ReturnCard && !state_.CardNo.isEmpty()) {
         try {
             RecycleCard(state_.CardNo, CardLibraryRewriter());
