@@ -391,6 +391,7 @@ bool callSettleProcedure(TSettlementWindowState& s, TSettlementOutcome& out) {
         .Out("AD_XJYE00")
         .Out("AD_ZZYE00")
         .Out("AD_JZDH00")
+        .Out("AD_ZFDJH0")
         .Messages()
         .Out("AD_HJJE01")
         .Out("AS_PJXH00");
@@ -401,6 +402,7 @@ bool callSettleProcedure(TSettlementWindowState& s, TSettlementOutcome& out) {
         return false;
     }
     out.settlementNo = s.SettlementNo = p.Value("AD_JZDH00").toLongLong();
+    out.paymentDocumentNo = p.Value("AD_ZFDJH0").toLongLong();
     s.SettledTotal = Money::fromDbText(p.Text("AD_HJJE01"));
     out.serial = p.Text("AS_PJXH00");
     out.cashBalance = Money::fromDbText(p.Text("AD_XJYE00"));
@@ -469,7 +471,7 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
         if (hasLines && !callSettleProcedure(s, out)) return out;
         if (!hasLines) ReadPrepayBalance(s.PatientId, out.cashBalance, out.transferBalance);
         if (s.insured() && !s.NoInsurance) {
-            TInsuredSettlementContext ctx{&s};
+            TInsuredSettlementContext ctx{&s, &out};
             if (!InsuredSettlementBranch || !InsuredSettlementBranch(ctx)) {
                 rollbackUnit();
                 if (!InsuredSettlementBranch)

@@ -117,8 +117,10 @@ bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, 
 
 // The insured branch: filled by the insurance exchange's settlement. Unset, an insured patient
 // is settled only with 不发送医保 checked and refused otherwise.
+struct TSettlementOutcome;
 struct TInsuredSettlementContext {
     TSettlementWindowState* state = nullptr;
+    TSettlementOutcome* outcome = nullptr;  // the settlement and its payment document, unit still open
 };
 extern std::function<bool(TInsuredSettlementContext&)> InsuredSettlementBranch;
 
@@ -126,6 +128,7 @@ extern std::function<bool(TInsuredSettlementContext&)> InsuredSettlementBranch;
 struct TSettlementOutcome {
     bool committed = false;
     qint64 settlementNo = 0;
+    qint64 paymentDocumentNo = 0;  // AD_ZFDJH0, for the insured branch's SP_SF_YBJSDJ
     QString serial;
     Money cashRefund, transferRefund;
     qint64 cashRefundMovement = 0, transferRefundMovement = 0;

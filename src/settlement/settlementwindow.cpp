@@ -545,6 +545,12 @@ void TfrmMZSF_FYJS00::LoadUnsettledFees() {
     }
     state_.FromDate = edFromDate->date();
     state_.ToDate = edToDate->date();
+    if (state_.FromDate > state_.ToDate) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开始日期不能大于结束日期!"), IconWarning);
+        clearFees();
+        edFromDate->setFocus();
+        return;
+    }
     state_.DiseaseFilter = edtsbz->text().trimmed();
     LoadFeeTotals(state_);
     showTotals();

@@ -525,6 +525,21 @@ TEST_F(SettlementWindow, FeeEntryHandOverKeepsTheWalletAmountOnTheWindow) {
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
 }
 
+// A period that ends before it starts lists nothing and says why; nothing can be settled.
+TEST_F(SettlementWindow, APeriodBackwardsListsNothing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    w->edFromDate->setDate(QDate::currentDate());
+    w->edToDate->setDate(QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    DialogHook::clear();
+    w->LoadUnsettledFees();
+    EXPECT_TRUE(messages().contains("开始日期不能大于结束日期!")) << messages().toStdString();
+    EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
 // A card number typed half (a partial swipe) loads no patient.
 TEST_F(SettlementWindow, PartialSwipeLoadsNobody) {
     QPointer<TfrmMZSF_FYJS00> w = open(0);
