@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
