@@ -3,6 +3,8 @@
 // set the window shows and the server settles, the three modes with and without fees, the
 // refusals that write nothing, and the window driven as a cashier drives it.
 #include "../charging/feeentrydesk.h"
+#include "cards/cardreading.h"
+#include "foundation/appclock.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -118,7 +120,7 @@ protected:
     }
     TSettlementParameters P;
     TLoginSession savedSession_;
-    testdb::KeptParameters kept_{{"SF_PJHSC0", "SF_ZFJSSFYXQZHTK", "SF_MZJSTSNY"}};
+    testdb::KeptParameters kept_{{"SF_PJHSC0", "SF_ZFJSSFYXQZHTK", "SF_MZJSTSNY", "XT_BRBYKFB"}};
 };
 
 // The fee set counts a placeholder-dated fee under the to-date and a "999999" fee wherever it
@@ -541,17 +543,73 @@ TEST_F(SettlementWindow, APeriodBackwardsListsNothing) {
     w->close();
 }
 
-// A card number typed half (a partial swipe) loads no patient.
-TEST_F(SettlementWindow, PartialSwipeLoadsNobody) {
+// A magnetic card swiped into the card edit: the track becomes its number at Enter.
+class SwipedCard : public SettlementWindow {
+protected:
+    void SetUp() override {
+        SettlementWindow::SetUp();
+        SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+        qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+        testdb::exec("insert into IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) values ('CK', '磁卡', '0', '1') on conflict do nothing;"
+                     " delete from IC_KLDM00 where KLDH00 = 'JMCK';"
+                     " delete from IC_YHXX00 where ICKH00 = '6209731';"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values ('6209731', '6209731', 'CK', '1', 9731);"
+                     " delete from XT_XTCS00 where NAME00 = 'XT_SGLRKH';"
+                     " insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SGLRKH', 'N')");
+    }
+    void TearDown() override {
+        testdb::exec("delete from IC_YHXX00 where ICKH00 = '6209731'");
+        qunsetenv("KAVREL_ICK_SCENARIO");
+        SetIckLibraryPath(QString());
+        SettlementWindow::TearDown();
+    }
+    void swipe(TfrmMZSF_FYJS00* w, const char* track) {
+        w->edICKH00->setText(QString::fromUtf8(track));
+        CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+        QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    }
+    TempFolder folder;
+    testdb::KeptParameters keptTyping_{{"XT_SGLRKH"}};
+};
+
+TEST_F(SwipedCard, FindsThePatientByHisCard) {
     QPointer<TfrmMZSF_FYJS00> w = open(0);
     ASSERT_TRUE(w);
-    w->show();
-    w->edICKH00->setFocus();
-    QTest::keyClicks(w->edICKH00, "1000007");
-    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    DialogHook::pushAnswer(false);  // not only today's fees
+    swipe(w, ";6209731=991?");
+    EXPECT_EQ(w->edICKH00->text(), "6209731");
+    EXPECT_EQ(w->State().PatientId, 9731) << messages().toStdString();
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Half a track (a card pulled through too fast) finds no card: the edit empties, nothing loads.
+TEST_F(SwipedCard, APartialSwipeLoadsNobody) {
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    swipe(w, ";62097");
+    EXPECT_EQ(w->edICKH00->text(), "");
     EXPECT_EQ(w->State().PatientId, 0);
     EXPECT_EQ(w->DBGrid1->rowCount(), 0);
     EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Where the fee class allows it the patient is found by his record number.
+TEST_F(SettlementWindow, FindsThePatientByRecordNumber) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'XT_BRBYKFB'; insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_BRBYKFB', '1')");
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    w->edBRBLH0->setText("MZ0000009732");
+    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
+    EXPECT_EQ(w->State().PatientId, 9732) << messages().toStdString();
+    EXPECT_EQ(w->edBRXM00->text(), "韩九");
+    w->edBRBLH0->setText("MZ0000000000");
+    DialogHook::clear();
+    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(messages().contains("系统查找不到该病人预交金账户信息！")) << messages().toStdString();
+    EXPECT_EQ(w->State().PatientId, 0);
     w->close();
 }
 
