@@ -209,3 +209,31 @@ begin
     end;
     select XJYE00, ZZYE00 into AD_XJYE00, AD_ZZYE00 from SF_BRZHXX where BRID00 = AD_BRID00 and JFLBID = AD_JFLBID;
 end $$;
+
+-- SP_SF_SMKTK_CARD: a citizen card returned at a settlement, in the settlement's unit: its row
+-- (the first of the number) takes the number the data centre gave, and a copy under the old
+-- number stays behind as a card of no hospital, out of use.
+create procedure SP_SF_SMKTK_CARD(AS_ICKH00 varchar, AS_XKH000 varchar,
+                                  inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+declare
+    c IC_YHXX00%rowtype;
+    v_new varchar := trim(coalesce(AS_XKH000, ''));
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if v_new = '' or length(v_new) > 40 then
+        AS_YHMSG0 := '数据中心返回的新卡号不对!'; AS_SYSMSG := coalesce(AS_XKH000, ''); return;
+    end if;
+    select * into c from IC_YHXX00 where ICKH00 = AS_ICKH00 for update;
+    if not found then
+        AS_YHMSG0 := concat('卡号', AS_ICKH00, '不存在!'); return;
+    end if;
+    if exists (select 1 from IC_YHXX00 where ICKH00 = v_new) then
+        AS_YHMSG0 := concat('新卡号', v_new, '已经存在!'); return;
+    end if;
+    update IC_YHXX00 set ICKH00 = v_new, ICKNBH = v_new where ICKH00 = AS_ICKH00;
+    insert into IC_YHXX00
+    select (jsonb_populate_record(null::IC_YHXX00, to_jsonb(n) || jsonb_build_object('ickh00', AS_ICKH00, 'icknbh', AS_ICKH00,
+                                                                                      'icklb0', '0', 'zt0000', '0'))).*
+      from IC_YHXX00 n where n.ICKH00 = v_new;
+end $$;

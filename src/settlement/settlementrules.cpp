@@ -9,6 +9,7 @@
 #include "foundation/db/storedproc.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "platform/smkdll/smkdll.h"
 
 #include <QRegularExpression>
 
@@ -446,7 +447,65 @@ bool callRefundEntry(TSettlementWindowState& s, const TSettlementParameters& P, 
     return true;
 }
 
+// The data centre's new number for a returned citizen card: the answer kept from an earlier try,
+// or asked now with its pending row on the short connection. False (shown) when none came.
+bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
+    DbQuery q(&dm().DBShort);
+    q.SetSql(QStringLiteral("select ZT0000, XKH000 from SF_SMKTKDJ where ICKH00 = :k"));
+    q.Bind(QStringLiteral("k"), s.CardNo);
+    q.Open();
+    const QString state = q.IsEmpty() ? QString() : q.Field(0).AsString(), kept = q.Field(1).AsString().trimmed();
+    q.Close();
+    if (state == u"1" && !kept.isEmpty()) {
+        newNo = kept;  // answered before: nothing is sent again
+        return true;
+    }
+    q.SetSql(QStringLiteral("insert into SF_SMKTKDJ (ICKH00, BRID00, ZT0000, CZY000) values (:k, :id, '0', :op) "
+                            "on conflict (ICKH00) do update set ZT0000 = '0', XKH000 = null, BRID00 = excluded.BRID00, "
+                            "CZY000 = excluded.CZY000, FSSJ00 = localtimestamp(0)"));
+    q.Bind(QStringLiteral("k"), s.CardNo);
+    q.Bind(QStringLiteral("id"), s.PatientId);
+    q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
+    q.ExecSQL();
+    QString reply;
+    try {
+        reply = ChangeCitizenCardSsid(s.CardNo.mid(4), QString());
+    } catch (const std::runtime_error& e) {
+        reply = QString::fromUtf8(e.what());
+    }
+    if (reply.trimmed().isEmpty() || CitizenServiceRefused(reply) || reply.trimmed().size() > 40) {
+        // refused or never sent: the centre changed nothing, so nothing waits
+        q.SetSql(QStringLiteral("delete from SF_SMKTKDJ where ICKH00 = :k and ZT0000 = '0'"));
+        q.Bind(QStringLiteral("k"), s.CardNo);
+        q.ExecSQL();
+        ShowWarningBox(QStringLiteral("提交数据中心失败，请重试！") + reply);
+        return false;
+    }
+    newNo = reply.trimmed();
+    q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '1', XKH000 = :n where ICKH00 = :k"));
+    q.Bind(QStringLiteral("n"), newNo);
+    q.Bind(QStringLiteral("k"), s.CardNo);
+    q.ExecSQL();
+    return true;
+}
+
+bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out) {
+    QString newNo;
+    if (!citizenCardNewNumber(s, newNo)) return false;
+    StoredProc p(QStringLiteral("SP_SF_SMKTK_CARD"));
+    p.In("AS_ICKH00", s.CardNo).In("AS_XKH000", newNo).Messages();
+    dm().ExecProc(p);
+    if (!p.YHMSG0().isEmpty()) {
+        ShowDetailMessage(QStringLiteral("更新回收卡号失败！"), p.YHMSG0(), p.SYSMSG());
+        return false;
+    }
+    out.citizenCardNewNo = newNo;
+    return true;
+}
+
 }  // namespace
+
+bool IsCitizenCardNo(const QString& cardNo) { return cardNo.trimmed().startsWith(QLatin1String("PTYBPT")); }
 
 TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, const TSettlementParameters& P) {
     TSettlementOutcome out;
@@ -481,6 +540,10 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
             }
         }
         if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return out;
+        if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) {
+            rollbackUnit();
+            return out;
+        }
         if (walletDebitDue) {
             if (out.settlementNo > 0) {
                 DbQuery q(&dm().DBHis);
@@ -502,6 +565,16 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
         return out;
     }
     out.committed = true;
+    if (!out.citizenCardNewNo.isEmpty()) {
+        try {
+            DbQuery q(&dm().DBShort);
+            q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '2' where ICKH00 = :k"));
+            q.Bind(QStringLiteral("k"), s.CardNo);
+            q.ExecSQL();
+        } catch (const EDatabaseError&) {
+            // the card row has moved: a later return of the old number finds no card to change
+        }
+    }
     if (walletDebitDue) {
         s.EWalletTopUpRequest = s.EWalletTopUpAmount = Money();
         DeleteEWalletLog();

@@ -134,10 +134,15 @@ struct TSettlementOutcome {
     qint64 cashRefundMovement = 0, transferRefundMovement = 0;
     QString cashRefundReceipt, transferRefundReceipt;
     Money cashBalance, transferBalance;
+    QString citizenCardNewNo;  // a returned citizen card's new number
 };
 
+// A citizen card (its number starts "PTYBPT"): returned through the data centre, not recycled.
+bool IsCitizenCardNo(const QString& cardNo);
+
 // SettleAccount's unit: the e-wallet credit asked for on entry, the settle procedure (skipped when
-// no line is shown), the refunds of a clearing or card return, the e-wallet debit and the commit.
+// no line is shown), the refunds of a clearing or card return, a citizen card's new number (its
+// request kept on the short connection, SF_SMKTKDJ), the e-wallet debit and the commit.
 // Any refusal rolls the unit back at once and is shown; nothing of it stays.
 TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, const TSettlementParameters& P);
 

@@ -680,10 +680,6 @@ bool TfrmMZSF_FYJS00::runChecks() {
             ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人所使用的卡不是本院卡,系统无法进行退卡操作!"), IconInformation);
             return false;
         }
-        if (state_.CardNo.startsWith(QLatin1String("PTYBPT"))) {
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("市民卡退卡须先到数据中心变更卡号,本窗口暂不能办理!"), IconWarning);
-            return false;
-        }
     }
     // the totals again, over the same fee set the list showed
     const Money shownTotal = state_.Total, shownCash = state_.Cash;
@@ -806,7 +802,7 @@ void TfrmMZSF_FYJS00::afterSettlement() {
         q.Close();
         if (unbilled) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人本次挂号还有费用未记账!"), IconInformation);
     }
-    if (state_.Mode == SettleMode::ReturnCard && !state_.CardNo.isEmpty()) {
+    if (state_.Mode == SettleMode::ReturnCard && !state_.CardNo.isEmpty() && !IsCitizenCardNo(state_.CardNo)) {
         try {
             RecycleCard(state_.CardNo, CardLibraryRewriter());
         } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
+#include "foundation/paths.h"
 #include "platform/ickdll/ickdll.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -390,10 +391,66 @@ TEST_F(Settlement, PendingPrescriptionsAskOrRefuseAClearing) {
         TSettlementParameters p = P;
         p.SF_SFKYQZTKCZ = QString::fromUtf8(c.reaction);
         EXPECT_EQ(AcceptPendingItems(t, p, c.clearing), c.goesOn);
-        if (*c.shown) EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
-        else EXPECT_TRUE(DialogHook::shown().isEmpty());
+        if (*c.shown) {
+            EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
+        } else {
+            EXPECT_TRUE(DialogHook::shown().isEmpty());
+        }
     }
     testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
+}
+
+// A citizen card given back: the data centre's new number asked once, its request kept on the
+// short connection; a refusal leaves the settlement undone, an answer kept from an earlier try is
+// used without asking again.
+TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
+    TempFolder dir;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so")));
+    struct Case {
+        const char* what;
+        const char* service;
+        const char* keptAnswer;  // a pending row answered before, or empty
+        bool committed;
+        const char* cards;       // the card rows afterwards
+        bool asked;
+    } cases[] = {
+        {"the centre answers", "[service]\nssid=PTYBPT97310002\n", "", true, "PTYBPT97310001:0:0,PTYBPT97310002:1:0", true},
+        {"the centre refuses", "[service]\nssid=error:卡号不存在\n", "", false, "PTYBPT97310001:1:0", true},
+        {"an answer kept from before", "[service]\nssid=PTYBPT97319999\n", "PTYBPT97310003", true,
+         "PTYBPT97310001:0:0,PTYBPT97310003:1:0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731;"
+                     " delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%';"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00, ICKLB0) values"
+                     " ('PTYBPT97310001', 'PTYBPT97310001', 'SMK', '1', 9731, '0')");
+        if (*c.keptAnswer)
+            testdb::exec(QStringLiteral("insert into SF_SMKTKDJ (ICKH00, BRID00, XKH000, ZT0000) values ('PTYBPT97310001', 9731, '%1', '1')")
+                             .arg(c.keptAnswer));
+        dir.write("smk-sim.ini", c.service);
+        QFile::remove(dir.file("smk-sim.log"));
+        DialogHook::clear();
+        TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+        s.CardNo = QStringLiteral("PTYBPT97310001");
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(q("select string_agg(concat(ICKH00, ':', ZT0000, ':', ICKLB0), ',' order by ICKH00) from IC_YHXX00"
+                    " where ICKH00 like 'PTYBPT9731%'"),
+                  c.cards);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.committed ? "1" : "0");
+        EXPECT_EQ(QFile::exists(dir.file("smk-sim.log")), c.asked);
+        EXPECT_EQ(q("select coalesce(max(ZT0000), '') from SF_SMKTKDJ where ICKH00 = 'PTYBPT97310001'"), c.committed ? "2" : "");
+        if (!c.committed) {
+            EXPECT_TRUE(messages().contains("提交数据中心失败，请重试！")) << messages().toStdString();
+        }
+    }
+    testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731; delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%'");
+    SetProgramFolder(savedFolder);
 }
 
 // An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
