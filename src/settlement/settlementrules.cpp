@@ -91,6 +91,9 @@ TSettlementParameters LoadSettlementParameters() {
         {"SF_FYJSWSFTSWJSFY", &P.SF_FYJSWSFTSWJSFY}, {"SF_YJJPJ0", &P.SF_YJJPJ0}, {"SF_SFDYQD", &P.SF_SFDYQD},
         {"SF_BNGHYY_FYJSTS", &P.SF_BNGHYY_FYJSTS}, {"XT_BRBYKFB", &P.XT_BRBYKFB}, {"SF_CKBRABLHJS", &P.SF_CKBRABLHJS},
         {"SF_YBBRFYDJKYJE_PT", &P.SF_YBBRFYDJKYJE_PT},
+        {"SF_KP_MZFPDYPLBH", &P.SF_KP_MZFPDYPLBH}, {"SF_KP_FPZRDYMS", &P.SF_KP_FPZRDYMS},
+        {"JK_MZZYSFXZSCXX", &P.JK_MZZYSFXZSCXX}, {"SF_SFPDYB_CF0000", &P.SF_SFPDYB_CF0000},
+        {"SF_YBBRJSSFTSDTJSFY", &P.SF_YBBRJSSFTSDTJSFY},
     };
     QStringList names, defaults;
     for (const Field& f : fields) {
@@ -114,7 +117,8 @@ TSettlementParameters LoadSettlementParameters() {
     q.Open();
     for (; !q.Eof(); q.Next()) {
         const QString v = q.Field(1).AsString().trimmed();
-        if (q.Field(0).AsString() == u"SF_SFDYJSD") P.SF_SFDYJSD = v;
+        const QString n = q.Field(0).AsString();
+        if (n == u"SF_SFDYJSD") P.SF_SFDYJSD = v;
         else P.SF_SFDYYJJTK = v;
     }
     q.Close();

@@ -30,7 +30,10 @@ struct TSettlementParameters {
             YF_MZCFBLTS, YJ_XMYXTS, SF_SFDYJSD = QStringLiteral("N"), MZSF_SFTSDYZSFP = QStringLiteral("N"),
             SF_SFDYYJJTK = QStringLiteral("Y"), SF_FYJSSFTSDYJ = QStringLiteral("Y"), SF_FYJSWSFTSWJSFY = QStringLiteral("N"),
             SF_YJJPJ0 = QStringLiteral("N"), SF_SFDYQD = QStringLiteral("N"), SF_BNGHYY_FYJSTS, XT_BRBYKFB = QStringLiteral("0"),
-            SF_CKBRABLHJS = QStringLiteral("0"), SF_YBBRFYDJKYJE_PT = QStringLiteral("0");
+            SF_CKBRABLHJS = QStringLiteral("0"), SF_YBBRFYDJKYJE_PT = QStringLiteral("0"),
+            SF_KP_MZFPDYPLBH,
+            SF_KP_FPZRDYMS = QStringLiteral("1"), JK_MZZYSFXZSCXX = QStringLiteral("N"), SF_SFPDYB_CF0000,
+            SF_YBBRJSSFTSDTJSFY;
 };
 TSettlementParameters LoadSettlementParameters();
 

@@ -18,6 +18,8 @@
 #include "insurance/diseasechoice.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicelayouts.h"
+#include "printing/invoicingsystem.h"
+#include "printing/lists/prescriptionlist.h"
 #include "printing/receipts/prepayreceipt.h"
 #include "shell/windowregistry.h"
 
@@ -552,8 +554,39 @@ void TfrmMZSF_FYJS00::LoadUnsettledFees() {
         return;
     }
     state_.DiseaseFilter = edtsbz->text().trimmed();
+    if (state_.insured() && P_.SF_SFPDYB_CF0000 == u"Y") {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "select 1 from SF_BRFY00 f join YF_MZCF00 c on c.DJH000 = f.DJH000 where c.CFZT00 = '1' and f.JZDH00 = "
+            "(select max(JZDH00) from SF_BRFY00 where BRID00 = :id and JZDH00 <> 0 and CZRQ00 between :ks and :js "
+            "and (:ghh = '0' or MZH000 = :ghh)) limit 1"));
+        q.Bind(QStringLiteral("id"), state_.PatientId);
+        q.Bind(QStringLiteral("ks"), state_.FromDate.toString(QStringLiteral("yyyyMMdd")));
+        q.Bind(QStringLiteral("js"), state_.ToDate.toString(QStringLiteral("yyyyMMdd")));
+        q.Bind(QStringLiteral("ghh"), state_.ChosenRegistrationNo);
+        q.Open();
+        const bool undispensed = !q.IsEmpty();
+        q.Close();
+        if (undispensed) {
+            ShowCaptionedBox(QStringLiteral("Norvane软件提示您"), QStringLiteral("该病人上一张发票有未发药的处方,请病人到药房发药后再做结算!"),
+                             IconWarning);
+            clearFees();
+            edICKH00->setFocus();
+            return;
+        }
+    }
     LoadFeeTotals(state_);
     showTotals();
+    if (state_.insured() && P_.SF_YBBRJSSFTSDTJSFY == u"Y") {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select coalesce(sum(HJJE00), 0) from SF_JZB000 where BRID00 = :id and JZRQ00 = to_char(current_date, 'YYYYMMDD')"));
+        q.Bind(QStringLiteral("id"), state_.PatientId);
+        q.Open();
+        const Money settled = Money::fromDbText(q.Field(0).AsString());
+        q.Close();
+        if (settled > Money())
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人当天已结算过，总费用") + settled.toString(2), IconInformation);
+    }
     showInvoiceItems();
 }
 
@@ -730,6 +763,10 @@ bool TfrmMZSF_FYJS00::runChecks() {
                                                QStringLiteral("结算确认[是]结算[否]不结算"));
     if (!asked) return false;
     state_.PresettleFlag = QStringLiteral("0");
+    if (InvoicingSystemEnabled() && KpConnect() != 1) {
+        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票软件未成功，请检查系统！"), IconError);
+        return false;
+    }
     if (P_.SF_SFDYJSD != u"N") PrintFormalInvoiceFlag = QStringLiteral("N");
     else if (P_.MZSF_SFTSDYZSFP != u"Y") PrintFormalInvoiceFlag = QStringLiteral("Y");
     else PrintFormalInvoiceFlag = AskYesNo(QStringLiteral("是否打印正式发票"), QStringLiteral("打印发票")) ? QStringLiteral("Y") : QStringLiteral("N");
@@ -789,7 +826,29 @@ void TfrmMZSF_FYJS00::afterSettlement() {
                              IconInformation);
     }
     if (outcome_.settlementNo > 0 && P_.SF_SFDYJSD == u"N") printSettlement();
+    if (P_.SF_SFDYQD == u"Y" && outcome_.settlementNo > 0 &&
+        AskYesNo(QStringLiteral("是否要打印门诊病人的处方清单吗?"), QStringLiteral("清单打印"))) {
+        try {
+            PrintPrescriptionFeeList(QString::number(outcome_.settlementNo), state_.ChosenRegistrationNo);
+        } catch (const std::exception& e) {
+            ShowWarningBox(QStringLiteral("处方清单未能打印:") + QString::fromUtf8(e.what()));
+        }
+    }
     printRefundReceipts();
+    if (P_.JK_MZZYSFXZSCXX.startsWith(u'Y') && outcome_.settlementNo != 0 &&
+        (IsCitizenCardNo(state_.CardNo) || state_.FeeCategory == 3) && IsWindowClassRegistered(QStringLiteral("TFrmMZSF_JMJKDAOP"))) {
+        // the health-record upload is offered; what it does or fails at leaves the settlement alone
+        try {
+            TWindowRequest r;
+            r.className = QStringLiteral("TFrmMZSF_JMJKDAOP");
+            r.owner = this;
+            r.args = {{QStringLiteral("GHH000"), state_.RegistrationNo},
+                      {QStringLiteral("BRID00"), QString::number(state_.PatientId)},
+                      {QStringLiteral("JZDH00"), QString::number(outcome_.settlementNo)}};
+            if (auto* d = qobject_cast<QDialog*>(CreateRegisteredWindow(r))) RunModalAndDelete(d);
+        } catch (const std::exception&) {
+        }
+    }
     if (P_.SF_FYJSWSFTSWJSFY != u"N" && RemainingUnsettled(state_.PatientId, state_.AccountCategory) > Money())
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人还有费用未结算!"), IconInformation);
     if (state_.FromCharge == u"1" && !state_.RegistrationNo.isEmpty()) {
@@ -818,8 +877,13 @@ void TfrmMZSF_FYJS00::afterSettlement() {
 void TfrmMZSF_FYJS00::printSettlement() {
     InvoiceSplitMode = QStringLiteral("1");
     try {
-        PrintInvoiceAfterCharge(PrintFormalInvoiceFlag == u"Y" ? edFPH000->text().trimmed() : QStringLiteral("0"), QStringLiteral("1"),
-                                outcome_.settlementNo);
+        if (InvoicingSystemEnabled()) {
+            const QString ticket = KpGetCurrentTicketNo(P_.SF_KP_MZFPDYPLBH.trimmed());
+            KpTransferInvoice(P_.SF_KP_MZFPDYPLBH, ticket, P_.SF_KP_FPZRDYMS.toInt(), outcome_.settlementNo);
+        } else {
+            PrintInvoiceAfterCharge(PrintFormalInvoiceFlag == u"Y" ? edFPH000->text().trimmed() : QStringLiteral("0"), QStringLiteral("1"),
+                                    outcome_.settlementNo);
+        }
     } catch (const std::exception& e) {
         ShowWarningBox(QStringLiteral("结算已完成,发票未能打印:") + QString::fromUtf8(e.what()) + QStringLiteral("\n请在发票重打中补打结算单号") +
                        QString::number(outcome_.settlementNo) + QStringLiteral("的发票!"));

@@ -710,6 +710,24 @@ TEST_F(SettlementWindow, AFailedInvoiceNamesTheReprint) {
     LoadedParameters = saved;
 }
 
+// With the external invoicing system on, a system that does not answer stops the settlement
+// before anything is written.
+TEST_F(SettlementWindow, AnInvoicingSystemOutOfReachSettlesNothing) {
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+    LoadedParameters.SF_QYKPXT = "Y";
+    LoadedParameters.SF_KP_LJDLKPXTFS = 1;
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("连接开票软件未成功，请检查系统！")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    LoadedParameters = saved;
+    w->close();
+}
+
 // F4 of the cashier's menu opens the window on the outpatient prepayment account.
 TEST_F(SettlementWindow, OpensFromTheMenu) {
     MenuTestSession session;
