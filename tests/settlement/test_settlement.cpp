@@ -350,6 +350,21 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
     SetIckLibraryPath(QString());
 }
 
+// A card goes back only when no other account of the patient still has fees to settle.
+TEST_F(Settlement, CardReturnWaitsForTheOtherAccounts) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00) values"
+                 " (9731008, 9731, 0, 8.5, '0', 4, to_char(current_date, 'YYYYMMDD'));"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, ZFJE00, FPXMID) values (9731008, 1008, 8.5, 1, '尿常规', 8.5, 15)");
+    TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(messages().contains("该病人还有其它账户未结,请先结清其它账户后,再退卡!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+    s.Mode = SettleMode::Clear;  // a clearing leaves the other account alone
+    DialogHook::clear();
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+}
+
 // A refund the account refuses undoes the settlement with it: the unit is whole or absent.
 TEST_F(Settlement, RefusedRefundUndoesTheSettlement) {
     testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 9731 and JFLBID = 1");
