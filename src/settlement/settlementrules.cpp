@@ -93,7 +93,8 @@ TSettlementParameters LoadSettlementParameters() {
         {"SF_YBBRFYDJKYJE_PT", &P.SF_YBBRFYDJKYJE_PT},
         {"SF_KP_MZFPDYPLBH", &P.SF_KP_MZFPDYPLBH}, {"SF_KP_FPZRDYMS", &P.SF_KP_FPZRDYMS},
         {"JK_MZZYSFXZSCXX", &P.JK_MZZYSFXZSCXX}, {"SF_SFPDYB_CF0000", &P.SF_SFPDYB_CF0000},
-        {"SF_YBBRJSSFTSDTJSFY", &P.SF_YBBRJSSFTSDTJSFY},
+        {"SF_YBBRJSSFTSDTJSFY", &P.SF_YBBRJSSFTSDTJSFY}, {"SF_YBJSSAZTSBZ", &P.SF_YBJSSAZTSBZ},
+        {"SF_FYJSSFXXZTSBZ", &P.SF_FYJSSFXXZTSBZ}, {"SF_TSBZ_SFZJSBTSBZFY", &P.SF_TSBZ_SFZJSBTSBZFY},
     };
     QStringList names, defaults;
     for (const Field& f : fields) {
@@ -171,9 +172,10 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral(
         "select a.KHRQ00, d.FBMC00, c.BRCSRQ, b.JFLBMC, a.XJYE00, a.ZZYE00, a.YXQFJE, c.FBBH00, c.BRBLH0, c.BRXM00, "
-        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00 "
+        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00, e.YBZXLB "
         "from SF_BRZHXX a join BM_BRJFLB b on b.JFLBID = a.JFLBID join BM_BRXXB0 c on c.BRID00 = a.BRID00 "
         "left join BM_BRFBB0 d on d.FBBH00 = c.FBBH00 "
+        "left join IC_YBBRLB e on e.FBBH00 = c.FBBH00 and trim(e.YBLB00) = trim(c.YBLB00) "
         "where a.SFDJ00 <> '2' and a.BRID00 = :brid and a.JFLBID = :lb"));
     q.Bind(QStringLiteral("brid"), s.PatientId);
     q.Bind(QStringLiteral("lb"), s.AccountCategory);
@@ -195,6 +197,7 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     s.InsuredCardNo = q.Field(11).AsString();
     s.InsuredId = q.Field(12).AsString();
     s.InsuranceCategory = q.Field(13).AsString();
+    s.InsuranceCentreClass = q.Field(14).AsString().trimmed();
     q.Close();
     s.ChosenRegistrationNo = QStringLiteral("0");
     return true;

@@ -33,7 +33,8 @@ struct TSettlementParameters {
             SF_CKBRABLHJS = QStringLiteral("0"), SF_YBBRFYDJKYJE_PT = QStringLiteral("0"),
             SF_KP_MZFPDYPLBH,
             SF_KP_FPZRDYMS = QStringLiteral("1"), JK_MZZYSFXZSCXX = QStringLiteral("N"), SF_SFPDYB_CF0000,
-            SF_YBBRJSSFTSDTJSFY;
+            SF_YBBRJSSFTSDTJSFY, SF_YBJSSAZTSBZ = QStringLiteral("Y"), SF_FYJSSFXXZTSBZ = QStringLiteral("Y"),
+            SF_TSBZ_SFZJSBTSBZFY = QStringLiteral("N");
 };
 TSettlementParameters LoadSettlementParameters();
 
@@ -44,7 +45,7 @@ struct TSettlementWindowState {
     int FeeCategory = 0;
     int AccountCount = 0;
     QString ChosenRegistrationNo = QStringLiteral("0");
-    QString InsuredId, InsuredCardNo, InsuranceCategory;
+    QString InsuredId, InsuredCardNo, InsuranceCategory, InsuranceCentreClass;
     QString SettleDiseaseCode, ExcludedDiseaseCode;
     QString FromCharge;
     QString ChargedPrescriptionList, ChargedOrderList;

@@ -530,6 +530,72 @@ bool TfrmMZSF_FYJS00::chooseRegistration() {
     return true;
 }
 
+// The special disease of an insured settlement: the one of the charge, the only one on the fees
+// (offered in the input box) or one of several (the picker, which must be confirmed).
+bool TfrmMZSF_FYJS00::chooseSpecialDisease() {
+    auto clear = [this] {
+        CurrentSpecialDisease.clear();
+        VisitDiseaseCode.clear();
+        state_.SettleDiseaseCode.clear();
+        edtsbz->clear();
+    };
+    if (P_.SF_YBJSSAZTSBZ == u"N") {
+        clear();
+        return true;
+    }
+    if (state_.FromCharge == u"1") {
+        const bool takeCharge = GetCS(QStringLiteral("ZY_KZMZFBBRCFFP"), QStringLiteral("-1")) != u"-1" && P_.SF_TSBZ_SFZJSBTSBZFY == u"Y";
+        edtsbz->setText(takeCharge ? CurrentSpecialDisease : QString());
+        return true;
+    }
+    if (P_.SF_FYJSSFXXZTSBZ == u"N") {
+        clear();
+        return true;
+    }
+    RegistrationHost host;
+    host.query.SetSql(QStringLiteral(
+        "select t.tsbzbh as BH0000, max(t.tsbzmc) as MC0000 from VW_SF_YBTZBZ t join SF_BRFY00 f on f.DJH000 = t.djh000 "
+        "where f.JZDH00 = 0 and f.BRID00 = :id and coalesce(t.tsbzbh, '') <> '' "
+        "and (f.CZRQ00 between :ks and :js or (f.CZRQ00 = '19990101' and :ks <= :js)) "
+        "and (coalesce(:ghh, '') in ('', '0') or f.MZH000 = :ghh) group by t.tsbzbh order by t.tsbzbh"));
+    host.query.Bind(QStringLiteral("id"), state_.PatientId);
+    host.query.Bind(QStringLiteral("ks"), state_.FromDate.toString(QStringLiteral("yyyyMMdd")));
+    host.query.Bind(QStringLiteral("js"), state_.ToDate.toString(QStringLiteral("yyyyMMdd")));
+    host.query.Bind(QStringLiteral("ghh"), state_.ChosenRegistrationNo);
+    host.query.Open();
+    if (host.query.RecordCount() < 2) {
+        const QString listed = host.query.RecordCount() == 1 ? host.query.DisplayText(0, QStringLiteral("BH0000")).trimmed() : QString();
+        TfrmMZSF_InputBox box(this);
+        ChosenSpecialDisease.clear();
+        box.rules.PresetDisease = listed;
+        box.SetRegistration(state_.RegistrationNo);
+        box.LoadDiseases(state_.InsuranceCentreClass);
+        if (RunModal(box) != QDialog::Accepted) {
+            clear();
+            return true;
+        }
+        // the box keeps the choice against the visit; at loading the window's unit holds nothing else
+        ExecSql(QStringLiteral("Commit"));
+        CurrentSpecialDisease = state_.SettleDiseaseCode = ChosenSpecialDisease;
+        VisitDiseaseCode = listed.isEmpty() ? ChosenSpecialDisease : listed;
+        edtsbz->setText(P_.SF_TSBZ_SFZJSBTSBZFY == u"Y" && !CurrentSpecialDisease.isEmpty() ? listed : QString());
+    } else {
+        TfrmMZSF_FYJS00_tsbz picker(&host, this);
+        picker.LoadDiseases(state_.InsuranceCentreClass);
+        if (RunModal(picker) != QDialog::Accepted) {
+            clear();
+            return false;
+        }
+        const int row = std::max(picker.DBGrid1->Row(), 0);
+        const QString code = host.query.DisplayText(row, QStringLiteral("BH0000")).trimmed();
+        edtsbz->setText(code);
+        VisitDiseaseCode = code;
+        CurrentSpecialDisease = state_.SettleDiseaseCode = picker.ChosenDisease;
+    }
+    if (!state_.SettleDiseaseCode.isEmpty()) CBJSBFSYB->setChecked(false);
+    return true;
+}
+
 void TfrmMZSF_FYJS00::LoadUnsettledFees() {
     if (state_.PatientId == 0) return;
     edtsbz->clear();
@@ -551,6 +617,10 @@ void TfrmMZSF_FYJS00::LoadUnsettledFees() {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开始日期不能大于结束日期!"), IconWarning);
         clearFees();
         edFromDate->setFocus();
+        return;
+    }
+    if (state_.FeeCategory == 3 && !chooseSpecialDisease()) {
+        clearFees();
         return;
     }
     state_.DiseaseFilter = edtsbz->text().trimmed();

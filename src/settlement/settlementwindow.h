@@ -65,6 +65,7 @@ private:
     void showAccountList(const QList<TSettlementAccountRow>& rows);
     void chooseListedAccount();
     bool chooseRegistration();
+    bool chooseSpecialDisease();
     void collectState();
     bool runChecks();
     void afterSettlement();

@@ -600,6 +600,40 @@ TEST_F(SettlementWindow, FeeEntryHandOverKeepsTheWalletAmountOnTheWindow) {
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
 }
 
+// An insured patient's special disease: with one on his fees the input box offers it (cancelled:
+// every fee stays listed); with two the picker must be confirmed or nothing is listed.
+TEST_F(SettlementWindow, SpecialDiseasesOfAnInsuredPatient) {
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 9731;"
+                 " insert into BM_TSBZB0 (BH0000, MC0000) values ('T01', '高血压病'), ('T02', '糖尿病') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731911, 9731001, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T01');"
+                 " delete from XT_XTCS00 where NAME00 = 'SF_MZJSTSNY'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_MZJSTSNY', 'N')");
+    bool boxShown = false, pickerShown = false;
+    {
+        DialogHook::pushDriver([&](QWidget* d) { boxShown = d->inherits("TfrmMZSF_InputBox"); });  // closed as cancelled
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        DialogHook::clear();
+        EXPECT_TRUE(boxShown);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->edHJJE00->text(), "85.00");
+        EXPECT_TRUE(w->edtsbz->text().isEmpty());
+        w->close();
+    }
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731912, 9731002, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T02')");
+    {
+        DialogHook::pushDriver([&](QWidget* d) { pickerShown = d->inherits("TfrmMZSF_FYJS00_tsbz"); });
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        DialogHook::clear();
+        EXPECT_TRUE(pickerShown);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+        EXPECT_FALSE(w->BtnConfirm->isEnabled());
+        w->close();
+    }
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 in (9731911, 9731912); update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9731");
+}
+
 // A period that ends before it starts lists nothing and says why; nothing can be settled.
 TEST_F(SettlementWindow, APeriodBackwardsListsNothing) {
     QPointer<TfrmMZSF_FYJS00> w = open(9731);
