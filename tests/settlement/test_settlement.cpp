@@ -167,6 +167,39 @@ TEST_F(Settlement, FeeSetTakesPlaceholderAndMarkedFeesOnce) {
     EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), "19990101");
 }
 
+// The disease filter of the fee set, as the settlement passes it: one disease's documents, every
+// document but another disease's, or the documents of no disease.
+TEST_F(Settlement, FeeSetFiltersBySpecialDisease) {
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731921, 9731001, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T01'),"
+                 " (9731922, 9731002, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T02')");
+    struct Case {
+        const char* filter;
+        const char* visitDisease;
+        const char* settleDisease;
+        const char* arg;
+        const char* total;
+    } cases[] = {
+        {"T01", "", "", "T01", "45.00"},
+        {"", "T01", "T01", "t,T01", "70.00"},
+        {"", "T01", "", "w,T01", "25.00"},
+        {"", "", "", "0", "85.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.DiseaseFilter = QString::fromUtf8(c.filter);
+        s.SettleDiseaseCode = QString::fromUtf8(c.settleDisease);
+        VisitDiseaseCode = QString::fromUtf8(c.visitDisease);
+        EXPECT_EQ(FeeSetDiseaseArg(s), c.arg);
+        LoadFeeTotals(s);
+        EXPECT_EQ(s.Total.toString(2), c.total);
+        dm().DBHis.commit();
+    }
+    VisitDiseaseCode.clear();
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 in (9731921, 9731922)");
+}
+
 // Each mode, with fees (蒋八) and without (韩九): one settlement or none, the refund, the balance
 // left, and the money invariants.
 TEST_F(Settlement, ModesSettleAndRefundInOneUnit) {
