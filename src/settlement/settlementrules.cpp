@@ -12,6 +12,7 @@
 #include "platform/smkdll/smkdll.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 QString PrintFormalInvoiceFlag = QStringLiteral("N");
 QString CurrentSpecialDisease;
@@ -95,6 +96,7 @@ TSettlementParameters LoadSettlementParameters() {
         {"JK_MZZYSFXZSCXX", &P.JK_MZZYSFXZSCXX}, {"SF_SFPDYB_CF0000", &P.SF_SFPDYB_CF0000},
         {"SF_YBBRJSSFTSDTJSFY", &P.SF_YBBRJSSFTSDTJSFY}, {"SF_YBJSSAZTSBZ", &P.SF_YBJSSAZTSBZ},
         {"SF_FYJSSFXXZTSBZ", &P.SF_FYJSSFXXZTSBZ}, {"SF_TSBZ_SFZJSBTSBZFY", &P.SF_TSBZ_SFZJSBTSBZFY},
+        {"SF_SFTSWF", &P.SF_SFTSWF}, {"SF_SFFYGZTS", &P.SF_SFFYGZTS},
     };
     QStringList names, defaults;
     for (const Field& f : fields) {
@@ -327,6 +329,60 @@ bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, 
     if (k == u"Y" || k == u"M")
         return AskYesNoDefaultNo(QStringLiteral("该病人") + t.Warning + QStringLiteral("是否继续?"), QStringLiteral("提示信息"));
     return true;
+}
+
+bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P) {
+    const bool returning = mode == SettleMode::ReturnCard;
+    const bool blockUncorrected = mode != SettleMode::Keep && P.SF_SFKYQZTKCZ == u"M";
+    const bool uncorrected = mode != SettleMode::Keep || P.SF_SFFYGZTS == u"Y";
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select LIST00, ITEMDATE, ITEM00, GHRQ00 from kv_sf_pending_items(cast(:id as numeric), null, null)"));
+    q.Bind(QStringLiteral("id"), patientId);
+    QString W, B;
+    QSet<int> once;
+    auto addOnce = [&](int list, const QString& text) {
+        if (!once.contains(list)) W += text;
+        once.insert(list);
+    };
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString date = monthDay(q.Field(1).AsString()), item = q.Field(2).AsString(), visitDate = monthDay(q.Field(3).AsString());
+        QString order = item;
+        order.remove(u'"');
+        if (order.endsWith(u',')) order.chop(1);
+        switch (q.Field(0).AsInteger()) {
+        case 5: addOnce(5, QStringLiteral("未记账的处方,")); break;
+        case 6:
+            if (returning) W += date + QStringLiteral("有未发药的") + item;
+            else addOnce(6, QStringLiteral("未发药的处方,"));
+            break;
+        case 3:
+            if (returning) W += date + QStringLiteral("未退款的") + item;
+            else addOnce(3, QStringLiteral("未退款的处方,"));
+            break;
+        case 1:
+            if (uncorrected) (blockUncorrected ? B : W) += visitDate + QStringLiteral("未更正的") + item;
+            break;
+        case 2:
+            if (uncorrected) (blockUncorrected ? B : W) += visitDate + QStringLiteral("有未更正的") + order + QStringLiteral("医技项目,");
+            break;
+        case 4:
+            if (returning) W += date + QStringLiteral("有未退款的") + order + QStringLiteral("医技项目,");
+            else addOnce(4, QStringLiteral("未退款的医技项目,"));
+            break;
+        default: break;
+        }
+    }
+    q.Close();
+    if (W.isEmpty() && B.isEmpty()) return true;
+    if (returning && P.SF_SFKYQZTKCZ == u"N") {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人还有") + W + B + QStringLiteral("然后再进行退卡操作"), IconInformation);
+        return false;
+    }
+    if (returning && P.SF_SFKYQZTKCZ == u"M" && !B.isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人还有挂号日期为") + B + QStringLiteral("然后再进行退卡操作"), IconInformation);
+        return false;
+    }
+    return AskYesNo(QStringLiteral("该病人还有") + W + B + QStringLiteral(",是否要结算!"), QStringLiteral("结算确认"));
 }
 
 QString GetPrepayReceiptNo(const TSettlementParameters& P) {

@@ -34,7 +34,7 @@ struct TSettlementParameters {
             SF_KP_MZFPDYPLBH,
             SF_KP_FPZRDYMS = QStringLiteral("1"), JK_MZZYSFXZSCXX = QStringLiteral("N"), SF_SFPDYB_CF0000,
             SF_YBBRJSSFTSDTJSFY, SF_YBJSSAZTSBZ = QStringLiteral("Y"), SF_FYJSSFXXZTSBZ = QStringLiteral("Y"),
-            SF_TSBZ_SFZJSBTSBZFY = QStringLiteral("N");
+            SF_TSBZ_SFZJSBTSBZFY = QStringLiteral("N"), SF_SFTSWF, SF_SFFYGZTS = QStringLiteral("N");
 };
 TSettlementParameters LoadSettlementParameters();
 
@@ -118,6 +118,10 @@ struct TPendingTexts {
 TPendingTexts PendingItemTexts(qint64 patientId, const TSettlementParameters& P);
 // The reaction to them: true to go on (after a question when one is due).
 bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, bool clearingOrOrderSite);
+
+// The second look at them inside the settlement (SF_SFTSWF "Y"), over every date: true to go on
+// (after a question when one is due), false when refused or answered No.
+bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P);
 
 // The insured branch: filled by the insurance exchange's settlement. Unset, an insured patient
 // is settled only with 不发送医保 checked and refused otherwise.

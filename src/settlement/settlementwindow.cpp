@@ -850,7 +850,7 @@ void TfrmMZSF_FYJS00::BtnConfirmClick() {
     collectState();
     bool done = false;
     try {
-        if (runChecks()) {
+        if (runChecks() && (P_.SF_SFTSWF != u"Y" || AcceptPendingBeforeSettling(state_.PatientId, state_.Mode, P_))) {
             // a negative balance is made good first, in the deposit window's own unit
             if (state_.CashBalance < Money() && state_.FeeCategory != 3) {
                 ShowCaptionedBox(QStringLiteral("系统提示"),

@@ -445,6 +445,28 @@ TEST_F(Settlement, PendingPrescriptionsAskOrRefuseAClearing) {
             EXPECT_TRUE(DialogHook::shown().isEmpty());
         }
     }
+    // the second look inside the settlement, over every date
+    struct Second {
+        SettleMode mode;
+        const char* reaction;
+        QVariant answer;
+        bool goesOn;
+        const char* shown;
+    } second[] = {
+        {SettleMode::ReturnCard, "N", {}, false, "该病人还有未记账的处方,然后再进行退卡操作"},
+        {SettleMode::Keep, "N", true, true, "该病人还有未记账的处方,,是否要结算!"},
+        {SettleMode::Keep, "N", false, false, "是否要结算!"},
+    };
+    for (const Second& c : second) {
+        SCOPED_TRACE(std::string(c.reaction) + " " + SettleModeName(c.mode).toStdString());
+        DialogHook::clear();
+        if (c.answer.isValid()) DialogHook::pushAnswer(c.answer);
+        TSettlementParameters p = P;
+        p.SF_SFKYQZTKCZ = QString::fromUtf8(c.reaction);
+        EXPECT_EQ(AcceptPendingBeforeSettling(9731, c.mode, p), c.goesOn);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
+    }
+    dm().DBHis.commit();
     testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
 }
 
