@@ -18,6 +18,7 @@ QString PrintFormalInvoiceFlag = QStringLiteral("N");
 QString CurrentSpecialDisease;
 QString VisitDiseaseCode;
 std::function<bool(TInsuredSettlementContext&)> InsuredSettlementBranch;
+TSettlementSites SettlementSites;
 
 namespace {
 
@@ -174,7 +175,7 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral(
         "select a.KHRQ00, d.FBMC00, c.BRCSRQ, b.JFLBMC, a.XJYE00, a.ZZYE00, a.YXQFJE, c.FBBH00, c.BRBLH0, c.BRXM00, "
-        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00, e.YBZXLB "
+        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00, e.YBZXLB, c.YBBRLB, e.SFXNH0 "
         "from SF_BRZHXX a join BM_BRJFLB b on b.JFLBID = a.JFLBID join BM_BRXXB0 c on c.BRID00 = a.BRID00 "
         "left join BM_BRFBB0 d on d.FBBH00 = c.FBBH00 "
         "left join IC_YBBRLB e on e.FBBH00 = c.FBBH00 and trim(e.YBLB00) = trim(c.YBLB00) "
@@ -200,6 +201,8 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     s.InsuredId = q.Field(12).AsString();
     s.InsuranceCategory = q.Field(13).AsString();
     s.InsuranceCentreClass = q.Field(14).AsString().trimmed();
+    s.CategoryCFlag = q.Field(15).AsString().trimmed() == u"C" ? QStringLiteral("Y") : QStringLiteral("N");
+    s.RuralCoopFlag = q.Field(16).AsString().trimmed().isEmpty() ? QStringLiteral("0") : q.Field(16).AsString().trimmed();
     q.Close();
     s.ChosenRegistrationNo = QStringLiteral("0");
     return true;
@@ -421,8 +424,8 @@ void rollbackUnit() {
 
 // The settle procedure; false (shown, rolled back) on a refusal.
 bool callSettleProcedure(TSettlementWindowState& s, TSettlementOutcome& out) {
-    const QString serial =
-        PrintFormalInvoiceFlag != u"N" ? s.Serial.trimmed() : QStringLiteral("0");
+    const bool serialOmitted = SettlementSites.OmitsInvoiceSerialForMedicalAid && s.FeeCategory == 22;
+    const QString serial = PrintFormalInvoiceFlag != u"N" && !serialOmitted ? s.Serial.trimmed() : QStringLiteral("0");
     StoredProc p(QStringLiteral("SP_SF_BRFY00_JS0000"));
     p.In("AS_YBDJH0", QStringLiteral("0"))
         .In("AS_KSRQ00", ymd(s.FromDate))

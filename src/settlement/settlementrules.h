@@ -17,6 +17,13 @@ extern QString PrintFormalInvoiceFlag;  // "Y"/"N"
 extern QString CurrentSpecialDisease;
 extern QString VisitDiseaseCode;
 
+// Site settings of the settlement, off unless a site switches them on.
+struct TSettlementSites {
+    bool ChecksOrdersOnPlainSettlement = false;    // the pending-items check holds for 结算留账 too
+    bool OmitsInvoiceSerialForMedicalAid = false;  // fee class 22 settles with invoice serial "0"
+};
+extern TSettlementSites SettlementSites;
+
 // The three modes and what the server is told (AS_CZBZ00).
 enum class SettleMode { Keep, Clear, ReturnCard };
 QString SettleModeFlag(SettleMode mode);  // "0", "2", "1"
@@ -46,6 +53,7 @@ struct TSettlementWindowState {
     int AccountCount = 0;
     QString ChosenRegistrationNo = QStringLiteral("0");
     QString InsuredId, InsuredCardNo, InsuranceCategory, InsuranceCentreClass;
+    QString CategoryCFlag = QStringLiteral("N"), RuralCoopFlag = QStringLiteral("0");  // YBBRLB "C"; the centre's SFXNH0
     QString SettleDiseaseCode, ExcludedDiseaseCode;
     QString FromCharge;
     QString ChargedPrescriptionList, ChargedOrderList;

@@ -20,6 +20,7 @@
 #include "printing/invoicelayouts.h"
 #include "printing/invoicingsystem.h"
 #include "printing/lists/prescriptionlist.h"
+#include "printing/lists/settlementstatement.h"
 #include "printing/receipts/prepayreceipt.h"
 #include "shell/windowregistry.h"
 
@@ -486,6 +487,17 @@ void TfrmMZSF_FYJS00::LoadAccounts() {
         edFBMC00->setText(q.Field(0).AsString());
         edNN0000->setText(FormatAgeShort(q.Field(1).AsString()));
         q.Close();
+        // the patient's kind in the caption, replacing the last patient's
+        q.SetSql(QStringLiteral("select TBLBMC from VW_BM_BRXXB2 where BRID00 = :id"));
+        q.Bind(QStringLiteral("id"), state_.PatientId);
+        q.Open();
+        const QString kind = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
+        q.Close();
+        if (!kind.isEmpty()) {
+            const QString title = windowTitle();
+            const int at = title.indexOf(QStringLiteral(",类别:"));
+            setWindowTitle((at < 0 ? title : title.left(at)) + QStringLiteral(",类别:") + kind);
+        }
     }
     edXJYE00->setText(state_.CashBalance.toString(2));
     edZZYE00->setText(state_.TransferBalance.toString(2));
@@ -494,7 +506,12 @@ void TfrmMZSF_FYJS00::LoadAccounts() {
     if (state_.insured()) {
         ckJS_QZ->setEnabled(P_.SF_YBJSSFYXQZHTK == u"Y");
         ckJS_TuiKa->setEnabled(P_.SF_YBJSSFYXQZHTK == u"Y");
-        CBJSBFSYB->setVisible(GetCS(QStringLiteral("SF_MZJSSFXSBFSYB"), QStringLiteral("N")) == u"Y");
+        // a card that is its own insured id, the rural scheme and category C settle without the exchange by default
+        const bool sameCard = state_.InsuredCardNo.trimmed() == state_.InsuredId.trimmed();
+        const bool rural = state_.RuralCoopFlag == u"1", categoryC = state_.CategoryCFlag == u"Y";
+        CBJSBFSYB->setVisible(GetCS(QStringLiteral("SF_MZJSSFXSBFSYB"), QStringLiteral("N")) == u"Y" || categoryC || sameCard || rural);
+        if (sameCard || rural) CBJSBFSYB->setChecked(GetCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")).trimmed() == u"N");
+        if (categoryC) CBJSBFSYB->setChecked(true);
     }
     if (!ckJS_QZ->isEnabled() && ckJS_QZ->isChecked()) ckJS->setChecked(true);
     if (!ckJS_TuiKa->isEnabled() && ckJS_TuiKa->isChecked()) ckJS->setChecked(true);
@@ -724,7 +741,7 @@ void TfrmMZSF_FYJS00::collectState() {
     state_.ToDate = edToDate->date();
     state_.Serial = edFPH000->text().trimmed();
     state_.Mode = ckJS_TuiKa->isChecked() ? SettleMode::ReturnCard : ckJS_QZ->isChecked() ? SettleMode::Clear : SettleMode::Keep;
-    state_.NoInsurance = CBJSBFSYB->isVisible() && CBJSBFSYB->isChecked();
+    state_.NoInsurance = CBJSBFSYB->isVisibleTo(this) && CBJSBFSYB->isChecked();
     state_.SkipKindRefusals = CBTYBR->isChecked();
 }
 
@@ -811,7 +828,7 @@ bool TfrmMZSF_FYJS00::runChecks() {
         }
     }
     const TPendingTexts pending = PendingItemTexts(state_.PatientId, P_);
-    if (!AcceptPendingItems(pending, P_, state_.Mode != SettleMode::Keep)) return false;
+    if (!AcceptPendingItems(pending, P_, state_.Mode != SettleMode::Keep || SettlementSites.ChecksOrdersOnPlainSettlement)) return false;
     const QString modeName = SettleModeName(state_.Mode);
     CardReturnedFlag = state_.Mode == SettleMode::ReturnCard ? QStringLiteral("Y") : QStringLiteral("N");
     InvoiceBalanceNote = state_.Mode == SettleMode::Clear        ? QStringLiteral("(清账)")
@@ -896,6 +913,14 @@ void TfrmMZSF_FYJS00::afterSettlement() {
                              IconInformation);
     }
     if (outcome_.settlementNo > 0 && P_.SF_SFDYJSD == u"N") printSettlement();
+    else if (outcome_.settlementNo > 0 && P_.SF_SFDYJSD == u"Y") {
+        try {
+            PrintSettlementStatement(0, outcome_.settlementNo);
+        } catch (const std::exception& e) {
+            ShowWarningBox(QStringLiteral("结算已完成,结算单未能打印:") + QString::fromUtf8(e.what()) + QStringLiteral("\n请补打结算单号") +
+                           QString::number(outcome_.settlementNo) + QStringLiteral("的结算单!"));
+        }
+    }
     if (P_.SF_SFDYQD == u"Y" && outcome_.settlementNo > 0 &&
         AskYesNo(QStringLiteral("是否要打印门诊病人的处方清单吗?"), QStringLiteral("清单打印"))) {
         try {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,7 @@ void resetDemoPatients() {
         "  else to_char(current_date - 30, 'YYYYMMDD') end where DJH000 in (9731001, 9731002, 9731003);"
         " update SF_BRZHXX set ZYE000 = case BRID00 when 9731 then 200 else 30 end, XJYE00 = case BRID00 when 9731 then 200 else 30 end,"
         "  ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 in (9731, 9732) and JFLBID = 1;"
+        " update BM_BRXXB0 set YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 in (9731, 9732);"
         " delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
         " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"));
 }
@@ -535,6 +537,27 @@ TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
     testdb::exec("update BM_BRXXB0 set YBID00 = null where BRID00 = 9731");
 }
 
+// A site that settles medical-aid patients (fee class 22) without an invoice serial passes "0"
+// whatever the desk typed; elsewhere the typed serial is the server's to refuse.
+TEST_F(Settlement, MedicalAidSiteSettlesWithoutASerial) {
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    PrintFormalInvoiceFlag = QStringLiteral("Y");
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "site omits the serial" : "serial sent");
+        resetDemoPatients();
+        DialogHook::clear();
+        SettlementSites.OmitsInvoiceSerialForMedicalAid = site;
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.FeeCategory = 22;
+        s.Serial = QStringLiteral("12AB");
+        EXPECT_EQ(RunSettlementUnit(s, true, P).committed, site) << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), site ? "1" : "0");
+    }
+    SettlementSites = TSettlementSites{};
+    PrintFormalInvoiceFlag = QStringLiteral("N");
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+}
+
 // The window as the cashier works it.
 class SettlementWindow : public Settlement {
 protected:
@@ -549,6 +572,15 @@ protected:
         dm().DBHis.commit();
         return w;
     }
+    // The window opened on the patient and settled from the button, the question answered yes:
+    // true once it has closed itself.
+    bool settledFromTheButton(qint64 patient) {
+        QPointer<TfrmMZSF_FYJS00> w = open(patient);
+        if (!w) return false;
+        DialogHook::pushAnswer(true);
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !w; }, 5000);
+    }
     QStringList column(QTableWidget* g, int col) {
         QStringList out;
         for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, col) ? g->item(r, col)->text() : QString());
@@ -559,7 +591,12 @@ protected:
 TEST_F(SettlementWindow, ShowsTheAccountsFeesByInvoiceItem) {
     QPointer<TfrmMZSF_FYJS00> w = open(9731);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算");
+    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算,类别:自费");  // the patient's kind
+    DialogHook::pushAnswer(false);
+    w->LoadPatient(9732);  // the next patient's kind replaces it
+    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算,类别:自费");
+    DialogHook::pushAnswer(false);
+    w->LoadPatient(9731);
     EXPECT_EQ(w->edBRXM00->text(), "蒋八");
     EXPECT_EQ(w->edXJYE00->text(), "200.00");
     EXPECT_EQ(column(w->DBGrid1, 0), (QStringList{"合计", "检查费", "化验费"}));
@@ -782,16 +819,88 @@ TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
     TempFolder folder;
     feeentrydesk::UsePdfPrinters(folder.file("invoice.pdf"), folder.file("default.pdf"));
     SetPreviewsHidden(true);
-    QPointer<TfrmMZSF_FYJS00> w = open(9731);
-    ASSERT_TRUE(w);
-    DialogHook::pushAnswer(true);
-    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
-    QTRY_VERIFY(!w);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
     EXPECT_TRUE(QFile::exists(folder.file("invoice.pdf"))) << messages().toStdString();
     QFile::remove("/tmp/settlement-invoice.pdf");
     QFile::copy(folder.file("invoice.pdf"), "/tmp/settlement-invoice.pdf");
     SetPreviewsHidden(false);
+    LoadedParameters = saved;
+}
+
+// An insured patient whose card is his insured id, or of category C, settles without the insurance
+// exchange by default: 不发送医保 shows checked and the settlement goes through as self-pay. An
+// insured patient of neither kind keeps the box hidden and waits for the insured branch.
+TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
+    struct Case {
+        const char* what;
+        const char* card;
+        const char* kind;
+        bool shown;
+        const char* settlements;
+    } cases[] = {
+        {"card is the insured id", "YB9731", "0", true, "1"},
+        {"category C", "K9731", "C", true, "1"},
+        {"an ordinary insured card", "K9731", "0", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        DialogHook::clear();
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set YBID00 = 'YB9731', YBKH00 = '%1', YBBRLB = '%2' where BRID00 = 9731")
+                         .arg(c.card, c.kind));
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->CBJSBFSYB->isVisibleTo(w), c.shown);
+        EXPECT_EQ(w->CBJSBFSYB->isChecked(), c.shown);
+        DialogHook::pushAnswer(true);
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        if (c.shown) QTRY_VERIFY(!w);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.settlements) << messages().toStdString();
+        if (w) w->close();
+    }
+    testdb::exec("update BM_BRXXB0 set YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 = 9731");
+}
+
+// A site that checks the pending prescriptions and orders on every settlement refuses a plain
+// settlement (结算留账) too while they wait.
+TEST_F(SettlementWindow, PendingItemsSiteRefusesAPlainSettlement) {
+    testdb::exec("insert into BM_YPLB00 (LBBH00, LBMC00) values ('1', '西药') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, YPDLBH) values"
+                 " (9731901, 0, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '0', '1')");
+    SettlementSites.ChecksOrdersOnPlainSettlement = true;
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->ckJS->isChecked());
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    SettlementSites = TSettlementSites{};
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("该病人还有有未记帐的处方:")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    w->close();
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
+}
+
+// A desk that prints settlement statements (SF_SFDYJSD "Y") prints the statement of the settlement
+// instead of its invoice.
+TEST_F(SettlementWindow, PrintsTheStatementWhereTheDeskPrintsStatements) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'Y' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.MZJSD0 = "Y";
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    TempFolder folder;
+    feeentrydesk::UsePdfPrinters(folder.file("statement.pdf"), folder.file("default.pdf"));
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    SetPreviewsHidden(true);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
+    const QString settlement = q("select max(JZDH00) from SF_JZB000 where BRID00 = 9731");
+    ASSERT_FALSE(settlement.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(q(QStringLiteral("select count(*) from BM_JSD000 where JZDH00 = %1").arg(settlement)), "1") << messages().toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("statement.pdf"))) << messages().toStdString();
+    testdb::exec(QStringLiteral("delete from BM_JSD000 where JZDH00 = %1").arg(settlement));
+    SetPreviewsHidden(false);
+    SetPrintTemplateFolder(QString());
     LoadedParameters = saved;
 }
 
@@ -803,11 +912,7 @@ TEST_F(SettlementWindow, AFailedInvoiceNamesTheReprint) {
     LoginIniSettings.InvoicePrinter = "没有这台打印机";
     SetDefaultPrinter("没有这台打印机");
     SetPreviewsHidden(true);
-    QPointer<TfrmMZSF_FYJS00> w = open(9731);
-    ASSERT_TRUE(w);
-    DialogHook::pushAnswer(true);
-    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
-    QTRY_VERIFY(!w);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
     EXPECT_TRUE(messages().contains("请在发票重打中补打结算单号")) << messages().toStdString();
     SetPreviewsHidden(false);
