@@ -563,6 +563,7 @@ bool TfrmMZSF_FYJS00::chooseSpecialDisease() {
     if (state_.FromCharge == u"1") {
         const bool takeCharge = GetCS(QStringLiteral("ZY_KZMZFBBRCFFP"), QStringLiteral("-1")) != u"-1" && P_.SF_TSBZ_SFZJSBTSBZFY == u"Y";
         edtsbz->setText(takeCharge ? CurrentSpecialDisease : QString());
+        if (!state_.SettleDiseaseCode.isEmpty()) CBJSBFSYB->setChecked(false);  // the charge's disease goes to the insurance
         return true;
     }
     if (P_.SF_FYJSSFXXZTSBZ == u"N") {

@@ -56,7 +56,7 @@ void resetDemoPatients() {
         "  else to_char(current_date - 30, 'YYYYMMDD') end where DJH000 in (9731001, 9731002, 9731003);"
         " update SF_BRZHXX set ZYE000 = case BRID00 when 9731 then 200 else 30 end, XJYE00 = case BRID00 when 9731 then 200 else 30 end,"
         "  ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 in (9731, 9732) and JFLBID = 1;"
-        " update BM_BRXXB0 set YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 in (9731, 9732);"
+        " update BM_BRXXB0 set FBBH00 = 1, YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 in (9731, 9732);"
         " delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
         " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"));
 }
@@ -860,6 +860,23 @@ TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
         if (w) w->close();
     }
     testdb::exec("update BM_BRXXB0 set YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 = 9731");
+}
+
+// After a charge with a special disease the insured patient's settlement goes to the insurance:
+// 不发送医保 shows unchecked even for a card that is his insured id.
+TEST_F(SettlementWindow, AChargedSpecialDiseaseKeepsTheInsurance) {
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3, YBID00 = 'YB9731', YBKH00 = 'YB9731' where BRID00 = 9731");
+    CurrentSpecialDisease = QStringLiteral("T01");
+    QPointer<TfrmMZSF_FYJS00> w = open(9731, {{QStringLiteral("ChargedPrescriptionList"), QStringLiteral("0")},
+                                              {QStringLiteral("ChargedOrderList"), QStringLiteral("0")}});
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9731");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->State().FromCharge, "1");
+    EXPECT_EQ(w->State().SettleDiseaseCode, "T01");
+    EXPECT_TRUE(w->CBJSBFSYB->isVisibleTo(w));
+    EXPECT_FALSE(w->CBJSBFSYB->isChecked());
+    w->close();
+    CurrentSpecialDisease.clear();
 }
 
 // A site that checks the pending prescriptions and orders on every settlement refuses a plain
