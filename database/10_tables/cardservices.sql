@@ -62,8 +62,12 @@ create table SF_BRFY00 (            -- fee documents
     CZY000 integer,                 -- operator, his name and department
     CZYXM0 varchar(30),             -- operator who entered it
     CZYKS0 integer,
-    CZSJ00 varchar(8)               -- fee time HH24:MI:SS
+    CZSJ00 varchar(8),              -- fee time HH24:MI:SS
+    CXDJH0 numeric(14) not null default 0, -- the document this one reverses; 0 none
+    CXPJR0 varchar(12)              -- '999999': settled with the account whatever its date and account
 );
+-- the settlement's fee set: a patient's unsettled documents of an account by date
+create index SF_BRFY00_UNSETTLED on SF_BRFY00 (BRID00, JFLBID, CZRQ00) where JZDH00 = 0;
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
 create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);

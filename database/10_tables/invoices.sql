@@ -47,7 +47,8 @@ create table YF_MZCF00 (            -- outpatient prescriptions
     SDKSSJ  timestamptz,            -- holder: start of that session
     FJFDJH  numeric(14),            -- fee document the pharmacy handed its drugs over on (treatment sheets)
     BRXM00  varchar(30),            -- a walk-in's name and sex as the fee desk took them
-    XB0000  varchar(4)
+    XB0000  varchar(4),
+    YPDLBH  varchar(10)             -- drug class (BM_YPLB00)
 );
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);

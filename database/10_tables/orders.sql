@@ -38,7 +38,8 @@ create table YJ_YW0000 (            -- medical-technology orders
     CXDJH0  numeric(14),            -- reversal document
     SFDJH0  numeric(14) not null default 0,  -- fee document; 0 while unbilled
     XMZT00  varchar(1) not null default '1', -- '1' ordered
-    TSBZBH  varchar(12)             -- special disease
+    TSBZBH  varchar(12),            -- special disease
+    ZLXMID  integer                 -- treatment item (BM_ZLZD00)
 );
 create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00, ZYHGHH);
 create index YJ_YW0000_YJFZH0 on YJ_YW0000 (YJFZH0);

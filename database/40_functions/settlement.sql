@@ -1,0 +1,141 @@
+-- The fee set of an account settlement: one definition for the window's totals, its invoice-item
+-- list and detail, the settle button's checks and SP_SF_BRFY00_JS0000, so that what the cashier
+-- sees is what is settled.
+--
+-- The unsettled lines (SF_BRFY00.JZDH00 = 0) of the patient's account `p_jflbid` dated from
+-- `p_from` to `p_to` ("YYYYMMDD"). A placeholder date "19990101" counts as the to-date (the
+-- settlement writes it so); a document marked CXPJR0 "999999" belongs whatever its date and account.
+-- `p_ghh` other than blank or "0": that registration's documents and those of none ("0").
+-- `p_tsbz`, as the window passes AS_TSBZBH: a code alone keeps the documents of that special
+-- disease (the reversal's disease for a reversal document), and with SF_TSBZ_SFZJSBTSBZFY "Y" the
+-- documents holding invoice items of class 4 or 6 besides; "t," + code leaves out the documents of
+-- another disease; "w," + code leaves out every document of a disease; "0" or blank no filter.
+-- The visit-card item (IC_SFDM) takes no part while SF_ICKSFCYJS is "N".
+create function kv_sf_fee_set(p_brid numeric, p_jflbid integer, p_from varchar, p_to varchar, p_ghh varchar,
+                              p_tsbz varchar)
+returns table (DJH000 numeric, MXID00 numeric, XMBH00 integer, FPXMID integer, FPXMMC varchar, XMMC00 varchar,
+               XMDW00 varchar, XMDJ00 numeric, XMSL00 numeric, HJJE00 numeric, ZFJE00 numeric, JZJE00 numeric,
+               GFJE00 numeric, CZRQ00 varchar, CZSJ00 varchar, CZYXM0 varchar, MZH000 varchar)
+language sql stable as $$
+    with arg as (
+        select trim(coalesce(p_ghh, '')) as ghh,
+               trim(coalesce(p_tsbz, '')) as tsbz,
+               case when SF_XT_GETCS('SF_ICKSFCYJS', 'N') = 'N'
+                    then nullif(SF_XT_GETCS('IC_SFDM', ''), '') end as card_item,
+               SF_XT_GETCS('SF_TSBZ_SFZJSBTSBZFY', 'N') = 'Y' as with_classes),
+    mode as (
+        select a.*,
+               case when a.tsbz in ('', '0') then 'n'
+                    when a.tsbz like 't,%' then 'x'
+                    when a.tsbz like 'w,%' then 'a'
+                    else 'o' end as kind,
+               case when a.tsbz like 't,%' or a.tsbz like 'w,%' then trim(substr(a.tsbz, 3)) else a.tsbz end as code
+          from arg a),
+    docs as (
+        select f.DJH000, f.CXDJH0, f.MZH000, f.CZYXM0, f.CZSJ00,
+               case when f.CZRQ00 = '19990101' then p_to else f.CZRQ00 end as CZRQ00
+          from SF_BRFY00 f, mode m
+         where f.BRID00 = p_brid and f.JZDH00 = 0
+           and ((f.JFLBID = p_jflbid
+                 and ((f.CZRQ00 between p_from and p_to) or (f.CZRQ00 = '19990101' and p_from <= p_to)))
+                or f.CXPJR0 = '999999')
+           and (m.ghh in ('', '0') or trim(f.MZH000) in (m.ghh, '0'))),
+    kept as (
+        select d.* from docs d, mode m
+         where m.kind = 'n'
+            or (m.kind = 'x' and not exists (select 1 from VW_SF_YBTZBZ t where t.BRID00 = p_brid
+                                              and t.djh000 = d.DJH000 and trim(t.tsbzbh) <> m.code))
+            or (m.kind = 'a' and not exists (select 1 from VW_SF_YBTZBZ t where t.BRID00 = p_brid
+                                              and t.djh000 = d.DJH000))
+            or (m.kind = 'o' and (exists (select 1 from VW_SF_YBTZBZ t where t.BRID00 = p_brid
+                                           and t.djh000 = case when d.CXDJH0 <> 0 then d.CXDJH0 else d.DJH000 end
+                                           and trim(t.tsbzbh) = m.code)
+                                  or (m.with_classes and exists (
+                                        select 1 from SF_FYMX00 l
+                                          left join BM_YYSFXM i on i.SFXMID = l.XMBH00
+                                          join BM_FPXM00 c on c.FPXMID = coalesce(l.FPXMID, i.MZFPID)
+                                         where l.DJH000 = d.DJH000 and c.BH0000 in (4, 6))))))
+    select d.DJH000, l.MXID00, l.XMBH00, c.FPXMID, coalesce(c.XMMC00, '其它')::varchar, l.XMMC00, l.XMDW00, l.XMDJ00,
+           l.XMSL00, coalesce(l.HJJE00, 0), l.ZFJE00, l.JZJE00, l.GFJE00, d.CZRQ00, d.CZSJ00, d.CZYXM0, d.MZH000
+      from kept d
+      join SF_FYMX00 l on l.DJH000 = d.DJH000
+      left join BM_YYSFXM i on i.SFXMID = l.XMBH00
+      left join BM_FPXM00 c on c.FPXMID = coalesce(l.FPXMID, i.MZFPID)
+     cross join arg a
+     where a.card_item is null or l.XMBH00::text is distinct from a.card_item
+$$;
+
+-- The four totals of the fee set: total, cash part, account part, other part.
+create function kv_sf_fee_totals(p_brid numeric, p_jflbid integer, p_from varchar, p_to varchar, p_ghh varchar,
+                                 p_tsbz varchar,
+                                 out HJJE00 numeric, out ZFJE00 numeric, out JZJE00 numeric, out GFJE00 numeric,
+                                 out DOCS integer)
+language sql stable as $$
+    select coalesce(sum(s.HJJE00), 0.00), coalesce(sum(s.ZFJE00), 0.00), coalesce(sum(s.JZJE00), 0.00),
+           coalesce(sum(s.GFJE00), 0.00), count(distinct s.DJH000)::integer
+      from kv_sf_fee_set(p_brid, p_jflbid, p_from, p_to, p_ghh, p_tsbz) s
+$$;
+
+-- The prescriptions and orders a settlement looks at before it settles, one row per entry of the
+-- lists the settle button reads: 1 uncorrected prescriptions, 2 uncorrected orders, 3 unrefunded
+-- prescriptions, 4 unrefunded orders, 5 unbilled prescriptions, 6 undispensed prescriptions,
+-- 7 unbilled orders. `p_cf_days` and `p_yj_days` are the days back (YF_MZCFBLTS, YJ_XMYXTS) the
+-- prescriptions' and orders' dates may lie; null takes every date. ITEM00 is the entry's name as
+-- the message lists it, GHRQ00 and GHH000 the registration it belongs to.
+create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer)
+returns table (LIST00 integer, ITEMDATE varchar, ITEM00 varchar, GHRQ00 varchar, GHH000 varchar, NUM000 integer)
+language sql stable as $$
+    with lim as (
+        select case when p_cf_days is null then '00000000'
+                    else to_char(current_date - p_cf_days, 'YYYYMMDD') end as cf_from,
+               case when p_yj_days is null then '00000000'
+                    else to_char(current_date - p_yj_days, 'YYYYMMDD') end as yj_from),
+    cf as (  -- the patient's prescriptions with the settlement state of the document that billed them
+        select c.*, f.JZDH00 as doc_jzdh, coalesce(l.LBMC00, c.CFLX00, '') as lbmc
+          from YF_MZCF00 c
+          left join SF_BRFY00 f on f.DJH000 = c.DJH000 and c.DJH000 <> 0
+          left join BM_YPLB00 l on l.LBBH00 = c.YPDLBH
+         where c.BRID00 = p_brid),
+    yj as (
+        select o.*, f.JZDH00 as doc_jzdh
+          from YJ_YW0000 o
+          left join SF_BRFY00 f on f.DJH000 = o.SFDJH0 and o.SFDJH0 <> 0
+         where o.BRID00 = p_brid)
+    select 1, d.SRRQ00, concat(d.lbmc, '处方,')::varchar, r.GHRQ00, d.GHH000, 1
+      from cf d join cf c on c.CFLSH0 = d.BCCFH0 and c.doc_jzdh = 0 cross join lim
+      left join SF_BRXXB0 r on r.GHH000 = d.GHH000
+     where d.CFZT00 in ('0', '5') and d.SRRQ00 >= lim.cf_from
+    union all
+    select 2, d.KDRQ00, concat('"', d.ZLXMJC, '",')::varchar, r.GHRQ00, d.ZYHGHH, 1
+      from yj d join yj o on o.YJDJH0 = d.CXDJH0 and o.doc_jzdh = 0 cross join lim
+      left join SF_BRXXB0 r on r.GHH000 = d.ZYHGHH
+     where d.SFDJH0 = 0 and d.KDRQ00 >= lim.yj_from
+    union all
+    select 3, d.SRRQ00, concat(d.lbmc, '处方,')::varchar, r.GHRQ00, d.GHH000, 1
+      from cf d join cf c on c.CFLSH0 = d.BCCFH0 and c.doc_jzdh <> 0 cross join lim
+      left join SF_BRXXB0 r on r.GHH000 = d.GHH000
+     where d.CFZT00 in ('0', '5') and d.SRRQ00 >= lim.cf_from
+    union all
+    select 4, d.KDRQ00, concat('"', d.ZLXMJC, '",')::varchar, r.GHRQ00, d.ZYHGHH, 1
+      from yj d join yj o on o.YJDJH0 = d.CXDJH0 and o.doc_jzdh > 0 cross join lim
+      left join SF_BRXXB0 r on r.GHH000 = d.ZYHGHH
+     where d.SFDJH0 = 0 and d.KDRQ00 >= lim.yj_from
+    union all
+    select case when d.CFZT00 = '1' then 6 else 5 end, d.SRRQ00, concat(d.lbmc, '处方,')::varchar, max(r.GHRQ00),
+           d.GHH000, count(*)::integer
+      from cf d cross join lim
+      left join SF_BRXXB0 r on r.GHH000 = d.GHH000
+     where ((d.CFZT00 in ('0', '5') and d.DJH000 = 0) or d.CFZT00 = '1') and d.SRRQ00 >= lim.cf_from
+       and not exists (select 1 from cf x where x.BCCFH0 = d.CFLSH0)
+     group by case when d.CFZT00 = '1' then 6 else 5 end, d.lbmc, d.SRRQ00, d.GHH000
+    union all
+    select 7, d.KDRQ00, concat('"', d.ZLXMJC, '"(', coalesce(b.BMMC00, ''), '),')::varchar, max(r.GHRQ00), d.ZYHGHH,
+           count(*)::integer
+      from yj d cross join lim
+      left join BM_BMBM00 b on b.BMBH00 = d.KDKS00
+      left join SF_BRXXB0 r on r.GHH000 = d.ZYHGHH
+     where d.MZZYBZ = '0' and d.XMZT00 = '1' and coalesce(d.CXDJH0, 0) = 0 and d.SFDJH0 = 0
+       and d.KDRQ00 >= lim.yj_from and not exists (select 1 from yj x where x.CXDJH0 = d.YJDJH0)
+     group by d.ZLXMJC, b.BMMC00, d.KDRQ00, d.ZYHGHH
+     order by 1, 2
+$$;

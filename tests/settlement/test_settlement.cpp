@@ -1,0 +1,980 @@
+// The account settlement against the demo's 蒋八 (fees today, under the placeholder date and marked
+// "999999" on his contract-unit account; 200.00 of prepayment) and 韩九 (30.00, no fees): the fee
+// set the window shows and the server settles, the three modes with and without fees, the
+// refusals that write nothing, and the window driven as a cashier drives it.
+#include "../charging/feeentrydesk.h"
+#include "cards/cardreading.h"
+#include "foundation/appclock.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "foundation/paths.h"
+#include "platform/ickdll/ickdll.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/printframe.h"
+#include "settlement/settlementrules.h"
+#include "settlement/settlementwindow.h"
+#include "shell/mainwindow.h"
+#include "shell/windowregistry.h"
+#include "menusession.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace test_settlement {
+
+QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
+
+// 蒋八 and 韩九 as the demo has them, and nothing settled for them.
+void resetDemoPatients() {
+    testdb::exec(QStringLiteral(
+        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9731, 9732));"
+        " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 in (9731, 9732));"
+        " delete from SF_JZB000 where BRID00 in (9731, 9732);"
+        " delete from SF_PJSYQK where BRID00 in (9731, 9732);"
+        " delete from SF_BRJFB0 where BRID00 in (9731, 9732) and (JFBZ00 <> '0' or JFLBID = 0 or ZFFS00 = 18);"
+        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003));"
+        " delete from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003);"
+        " update SF_BRFY00 set JZDH00 = 0, JFLBID = case DJH000 when 9731003 then 4 else 1 end,"
+        "  CZRQ00 = case DJH000 when 9731001 then to_char(current_date, 'YYYYMMDD') when 9731002 then '19990101'"
+        "  else to_char(current_date - 30, 'YYYYMMDD') end where DJH000 in (9731001, 9731002, 9731003);"
+        " update SF_BRZHXX set ZYE000 = case BRID00 when 9731 then 200 else 30 end, XJYE00 = case BRID00 when 9731 then 200 else 30 end,"
+        "  ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 in (9731, 9732) and JFLBID = 1;"
+        " update BM_BRXXB0 set FBBH00 = 1, YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 in (9731, 9732);"
+        " delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
+        " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"));
+}
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+// An amount read back, in the form the window shows it ("115.00").
+QString amount(const QString& sql) { return Money::fromDbText(testdb::scalar(sql)).toString(2); }
+
+// The money invariants: each settlement's lines sum to its total, the account paid what the
+// settlements took in cash, and each balance equals its movements.
+void expectInvariants(qint64 patient) {
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and HJJE00 <> "
+                               "(select coalesce(sum(XMJE00), 0) from SF_JZMX00 m where m.JZDH00 = j.JZDH00)")
+                    .arg(patient)),
+              "0");
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and ZFJE00 <> "
+                               "(select coalesce(-sum(JFJE00), 0) from SF_BRJFB0 b where b.JZDH00 = j.JZDH00 and b.JFBZ00 = '5')")
+                    .arg(patient)),
+              "0");
+    EXPECT_EQ(amount(QStringLiteral("select ZYE000 - (select sum(JFJE00) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1) "
+                               "from SF_BRZHXX a where a.BRID00 = %1 and a.JFLBID = 1")
+                    .arg(patient)),
+              "0.00");
+}
+
+class Settlement : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.SystemCode = "4";
+        LoginSession.DeptId = 2001;
+        resetDemoPatients();
+        P = LoadSettlementParameters();
+    }
+    void TearDown() override {
+        DialogHook::clear();
+        LoginSession = savedSession_;
+        resetDemoPatients();
+        DbTest::TearDown();
+    }
+    // The state the window holds for a patient's account, its fee set loaded.
+    TSettlementWindowState loaded(qint64 patient, SettleMode mode, const QDate& from = QDate::currentDate().addDays(-40)) {
+        TSettlementWindowState s;
+        s.PatientId = patient;
+        s.AccountCategory = 1;
+        EXPECT_TRUE(LoadAccountInto(s));
+        s.FromDate = from;
+        s.ToDate = QDate::currentDate();
+        s.Serial = QStringLiteral("0");
+        s.Mode = mode;
+        LoadFeeTotals(s);
+        dm().DBHis.commit();  // the reads end with the load, as the idle loop ends them
+        return s;
+    }
+    QString messages() const {
+        QStringList out;
+        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
+        return out.join(u'\n');
+    }
+    TSettlementParameters P;
+    TLoginSession savedSession_;
+    testdb::KeptParameters kept_{{"SF_PJHSC0", "SF_ZFJSSFYXQZHTK", "SF_MZJSTSNY", "XT_BRBYKFB"}};
+};
+
+// The fee set counts a placeholder-dated fee under the to-date and a "999999" fee wherever it
+// stands, once: also when it lies in the account and period already.
+TEST_F(Settlement, FeeSetTakesPlaceholderAndMarkedFeesOnce) {
+    struct Case {
+        const char* what;
+        int fromDaysBack, toDaysBack;
+        const char* registration;
+        const char* markedInSet;  // SQL that moves the marked fee, or empty
+        const char* total;
+    } cases[] = {
+        {"whole period", 40, 0, "0", "", "85.00"},
+        {"today only: the placeholder and the marked fee too", 0, 0, "0", "", "85.00"},
+        {"up to yesterday: today's X-ray left out", 40, 1, "0", "", "40.00"},
+        {"his visit: its fees and the marked one of no visit", 40, 0, "000000009731", "", "85.00"},
+        {"another visit: only the fee of no visit", 40, 0, "000000009999", "", "25.00"},
+        {"the marked fee inside the set is not counted twice", 40, 0, "0",
+         "update SF_BRFY00 set JFLBID = 1, CZRQ00 = to_char(current_date, 'YYYYMMDD') where DJH000 = 9731003", "85.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        if (*c.markedInSet) testdb::exec(QString::fromUtf8(c.markedInSet));
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep, QDate::currentDate().addDays(-c.fromDaysBack));
+        s.ToDate = QDate::currentDate().addDays(-c.toDaysBack);
+        s.ChosenRegistrationNo = QString::fromUtf8(c.registration);
+        LoadFeeTotals(s);
+        EXPECT_EQ(s.Total.toString(2), c.total);
+        Money listed;
+        const QList<TInvoiceItemRow> items = LoadInvoiceItems(s);
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.first().Name, "合计");
+        EXPECT_EQ(items.first().Amount.toString(2), c.total);
+        for (int i = 1; i < items.size(); ++i) listed += items[i].Amount;
+        EXPECT_EQ(listed.toString(2), c.total);
+        Money lines;
+        for (const TFeeLineRow& l : LoadFeeLines(s, 0)) lines += l.Amount;
+        EXPECT_EQ(lines.toString(2), c.total);
+        dm().DBHis.commit();
+    }
+    // loading wrote nothing: the placeholder date stays until a settlement takes the fee
+    EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), "19990101");
+}
+
+// The disease filter of the fee set, as the settlement passes it: one disease's documents, every
+// document but another disease's, or the documents of no disease.
+TEST_F(Settlement, FeeSetFiltersBySpecialDisease) {
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731921, 9731001, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T01'),"
+                 " (9731922, 9731002, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T02')");
+    struct Case {
+        const char* filter;
+        const char* visitDisease;
+        const char* settleDisease;
+        const char* arg;
+        const char* total;
+    } cases[] = {
+        {"T01", "", "", "T01", "45.00"},
+        {"", "T01", "T01", "t,T01", "70.00"},
+        {"", "T01", "", "w,T01", "25.00"},
+        {"", "", "", "0", "85.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.DiseaseFilter = QString::fromUtf8(c.filter);
+        s.SettleDiseaseCode = QString::fromUtf8(c.settleDisease);
+        VisitDiseaseCode = QString::fromUtf8(c.visitDisease);
+        EXPECT_EQ(FeeSetDiseaseArg(s), c.arg);
+        LoadFeeTotals(s);
+        EXPECT_EQ(s.Total.toString(2), c.total);
+        dm().DBHis.commit();
+    }
+    VisitDiseaseCode.clear();
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 in (9731921, 9731922)");
+}
+
+// Each mode, with fees (蒋八) and without (韩九): one settlement or none, the refund, the balance
+// left, and the money invariants.
+TEST_F(Settlement, ModesSettleAndRefundInOneUnit) {
+    struct Case {
+        const char* what;
+        qint64 patient;
+        SettleMode mode;
+        const char* held;
+        const char* refunded;
+        const char* balance;
+        const char* settlements;
+    } cases[] = {
+        {"keep, with fees", 9731, SettleMode::Keep, "0", "0.00", "115.00", "1"},
+        {"clear, with fees: the held amount stays", 9731, SettleMode::Clear, "10", "105.00", "10.00", "1"},
+        {"card return, with fees: everything back", 9731, SettleMode::ReturnCard, "10", "115.00", "0.00", "1"},
+        {"clear, without fees", 9732, SettleMode::Clear, "0", "30.00", "0.00", "0"},
+        {"card return, without fees", 9732, SettleMode::ReturnCard, "0", "30.00", "0.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec(QStringLiteral("update SF_BRZHXX set TYJE00 = %1 where BRID00 = %2 and JFLBID = 1").arg(c.held).arg(c.patient));
+        TSettlementWindowState s = loaded(c.patient, c.mode);
+        const bool hasLines = !LoadFeeLines(s, 0).isEmpty();
+        dm().DBHis.commit();
+        const TSettlementOutcome out = RunSettlementUnit(s, hasLines, P);
+        ASSERT_TRUE(out.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(out.cashRefund.toString(2), c.refunded);
+        EXPECT_EQ(amount(QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance);
+        EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(c.patient)), c.settlements);
+        if (hasLines) {
+            EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 = 0"), "0");
+            EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), today());
+            EXPECT_EQ(q(QStringLiteral("select PJXH00 from SF_PJSYQK where PJH000 = (select PJH000 from SF_JZB000 where JZDH00 = %1)")
+                            .arg(out.settlementNo)),
+                      out.serial);
+            EXPECT_FALSE(out.serial.isEmpty());
+        }
+        expectInvariants(c.patient);
+    }
+}
+
+// A fee booked at another desk between the load and the press: refused, nothing written.
+TEST_F(Settlement, FeeAddedAfterTheLoadIsRefused) {
+    TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00) values"
+                 " (9731009, 9731, 0, 6, '000000009731', 1, to_char(current_date, 'YYYYMMDD'));"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, ZFJE00, FPXMID) values (9731009, 1011, 6, 1, '血糖', 6, 15)");
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    EXPECT_FALSE(out.committed);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 <> 0"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+}
+
+// The same press twice (a double click, a second desk with the same screen): one settlement.
+TEST_F(Settlement, SettlingTwiceMakesOneSettlement) {
+    TSettlementWindowState first = loaded(9731, SettleMode::Keep), second = first;
+    ASSERT_TRUE(RunSettlementUnit(first, true, P).committed);
+    DialogHook::clear();
+    EXPECT_FALSE(RunSettlementUnit(second, true, P).committed);
+    EXPECT_TRUE(messages().contains("已发生变化")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
+    expectInvariants(9731);
+}
+
+// What the settle button refuses before anything else, and the server's own refusals of the same.
+TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
+    const QDate d = QDate::currentDate();
+    struct Case {
+        const char* what;
+        QString registration, serial;
+        QDate from, to;
+        const char* numbering;
+        const char* message;
+    } cases[] = {
+        {"registration over 12", "0000000097310", "0", d, d, "1", "挂号号不能超过12位!"},
+        {"from after to", "", "0", d, d.addDays(-1), "1", "开始日期不能大于结束日期!"},
+        {"to after today", "", "0", d, d.addDays(1), "1", "结束日期不能大于当前日期!"},
+        {"blank serial", "", " ", d, d, "1", "请输入票据号!"},
+        {"serial of letters", "", "12AB", d, d, "0", "发票号12AB不合法,只能是数字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSettlementWindowState s;
+        s.RegistrationNo = c.registration;
+        s.Serial = c.serial;
+        s.FromDate = c.from;
+        s.ToDate = c.to;
+        TSettlementParameters p = P;
+        p.SF_PJHSC0 = QString::fromUtf8(c.numbering);
+        EXPECT_EQ(SettlementInputError(s, p, d), QString::fromUtf8(c.message));
+    }
+    // the server refuses the same without the window's checks
+    const Case server[] = {
+        {"to after today", "0", "0", d, d.addDays(1), "1", "结束日期不能大于当前日期!"},
+        {"from after to", "0", "0", d, d.addDays(-1), "1", "开始日期不能大于结束日期!"},
+        {"registration over 12", "0000000097310", "0", d, d, "1", "挂号号不能超过12位!"},
+        {"serial of letters", "0", "12AB", d.addDays(-40), d, "0", "不合法,只能是数字"},
+        {"serial used already", "0", "USED", d.addDays(-40), d, "0", "已经使用过"},
+    };
+    for (const Case& c : server) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '%1' where NAME00 = 'SF_PJHSC0'").arg(c.numbering));
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.ChosenRegistrationNo = c.registration;
+        s.FromDate = c.from;
+        s.ToDate = c.to;
+        s.Serial = c.serial;
+        if (s.Serial == u"USED") {
+            // the next paper of the cashier's book, spoilt already
+            s.Serial = q("select PJDQH0 from BM_PJLYQK where PJSYR0 = 1 and PJLXBM = 1 and SYBZ00 = 'Y' order by PJLYID limit 1");
+            testdb::exec(QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, BRID00, ZFBZ00) select 7999999999, 1,"
+                                        " PJDQH0, PJLYID, 9731, '1' from BM_PJLYQK where PJSYR0 = 1 and PJLXBM = 1 and SYBZ00 = 'Y'"
+                                        " order by PJLYID limit 1"));
+        }
+        PrintFormalInvoiceFlag = QStringLiteral("Y");
+        DialogHook::clear();
+        EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.message))) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+    }
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+    PrintFormalInvoiceFlag = QStringLiteral("N");
+}
+
+// The e-wallet amount fee entry handed over is credited and taken from the card in the
+// settlement's unit; a card that refuses leaves neither the credit nor the settlement.
+TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
+    TempFolder dir;
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
+    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
+                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    struct Case {
+        const char* what;
+        QByteArray scenario;
+        bool committed;
+        const char* balance;
+        const char* walletRows;
+    } cases[] = {
+        {"the card pays", wallet, true, "135.00", "1"},
+        {"the card refuses", wallet + "error=22\n", false, "200.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
+        dir.write("ICK_SIM.ini", c.scenario);
+        DialogHook::clear();
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.BalanceBeforeCharge = Money::fromYuan(220);  // the charge took 20.00 of what the card brings
+        s.EWalletTopUpRequest = Money::fromYuan(20);
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(amount("select ZYE000 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), c.balance);
+        EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), c.walletRows);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.committed ? "1" : "0");
+        if (c.committed) {
+            EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18 and JZDH00 = " +
+                        QString::number(out.settlementNo)),
+                      "1");
+            EXPECT_FALSE(QFile::exists(LoginIniSettings.EWalletLogDir + "Dzqbrz.ini"));
+        }
+        expectInvariants(9731);
+    }
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
+    LoginIniSettings.EWalletLogDir = savedLogDir;
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
+}
+
+// A card goes back only when no other account of the patient still has fees to settle.
+TEST_F(Settlement, CardReturnWaitsForTheOtherAccounts) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00) values"
+                 " (9731008, 9731, 0, 8.5, '0', 4, to_char(current_date, 'YYYYMMDD'));"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, ZFJE00, FPXMID) values (9731008, 1008, 8.5, 1, '尿常规', 8.5, 15)");
+    TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(messages().contains("该病人还有其它账户未结,请先结清其它账户后,再退卡!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+    s.Mode = SettleMode::Clear;  // a clearing leaves the other account alone
+    DialogHook::clear();
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+}
+
+// A refund the account refuses undoes the settlement with it: the unit is whole or absent.
+TEST_F(Settlement, RefusedRefundUndoesTheSettlement) {
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 9731 and JFLBID = 1");
+    TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    EXPECT_FALSE(out.committed);
+    EXPECT_TRUE(messages().contains("病人退款操作失败,请稍侯再试!")) << messages().toStdString();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 <> 0"), "0");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+}
+
+// The prescriptions and orders still open on the patient, and the reaction the parameter asks for.
+TEST_F(Settlement, PendingPrescriptionsAskOrRefuseAClearing) {
+    testdb::exec("insert into BM_YPLB00 (LBBH00, LBMC00) values ('1', '西药') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, YPDLBH) values"
+                 " (9731901, 0, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '0', '1')");
+    const TPendingTexts t = PendingItemTexts(9731, P);
+    const QString day = QDate::currentDate().toString("MM月dd日");
+    EXPECT_EQ(t.Warning, "有未记帐的处方:" + day + "西药处方,(挂号日期:" + day + ",挂号号:000000009731);\r");
+    EXPECT_TRUE(t.Blocking.isEmpty());
+    struct Case {
+        const char* reaction;
+        bool clearing;
+        QVariant answer;
+        bool goesOn;
+        const char* shown;
+    } cases[] = {
+        {"N", true, {}, false, "该病人还有有未记帐的处方:"},
+        {"Y", true, true, true, "该病人有未记帐的处方:"},
+        {"Y", true, false, false, "是否继续?"},
+        {"N", false, {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reaction) + (c.clearing ? " clearing" : " keeping"));
+        DialogHook::clear();
+        if (c.answer.isValid()) DialogHook::pushAnswer(c.answer);
+        TSettlementParameters p = P;
+        p.SF_SFKYQZTKCZ = QString::fromUtf8(c.reaction);
+        EXPECT_EQ(AcceptPendingItems(t, p, c.clearing), c.goesOn);
+        if (*c.shown) {
+            EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
+        } else {
+            EXPECT_TRUE(DialogHook::shown().isEmpty());
+        }
+    }
+    // the second look inside the settlement, over every date
+    struct Second {
+        SettleMode mode;
+        const char* reaction;
+        QVariant answer;
+        bool goesOn;
+        const char* shown;
+    } second[] = {
+        {SettleMode::ReturnCard, "N", {}, false, "该病人还有未记账的处方,然后再进行退卡操作"},
+        {SettleMode::Keep, "N", true, true, "该病人还有未记账的处方,,是否要结算!"},
+        {SettleMode::Keep, "N", false, false, "是否要结算!"},
+    };
+    for (const Second& c : second) {
+        SCOPED_TRACE(std::string(c.reaction) + " " + SettleModeName(c.mode).toStdString());
+        DialogHook::clear();
+        if (c.answer.isValid()) DialogHook::pushAnswer(c.answer);
+        TSettlementParameters p = P;
+        p.SF_SFKYQZTKCZ = QString::fromUtf8(c.reaction);
+        EXPECT_EQ(AcceptPendingBeforeSettling(9731, c.mode, p), c.goesOn);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
+    }
+    dm().DBHis.commit();
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
+}
+
+// A citizen card given back: the data centre's new number asked once, its request kept on the
+// short connection; a refusal leaves the settlement undone, an answer kept from an earlier try is
+// used without asking again.
+TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
+    TempFolder dir;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so")));
+    struct Case {
+        const char* what;
+        const char* service;
+        const char* keptAnswer;  // a pending row answered before, or empty
+        bool committed;
+        const char* cards;       // the card rows afterwards
+        bool asked;
+    } cases[] = {
+        {"the centre answers", "[service]\nssid=PTYBPT97310002\n", "", true, "PTYBPT97310001:0:0,PTYBPT97310002:1:0", true},
+        {"the centre refuses", "[service]\nssid=error:卡号不存在\n", "", false, "PTYBPT97310001:1:0", true},
+        {"an answer kept from before", "[service]\nssid=PTYBPT97319999\n", "PTYBPT97310003", true,
+         "PTYBPT97310001:0:0,PTYBPT97310003:1:0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731;"
+                     " delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%';"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00, ICKLB0) values"
+                     " ('PTYBPT97310001', 'PTYBPT97310001', 'SMK', '1', 9731, '0')");
+        if (*c.keptAnswer)
+            testdb::exec(QStringLiteral("insert into SF_SMKTKDJ (ICKH00, BRID00, XKH000, ZT0000) values ('PTYBPT97310001', 9731, '%1', '1')")
+                             .arg(c.keptAnswer));
+        dir.write("smk-sim.ini", c.service);
+        QFile::remove(dir.file("smk-sim.log"));
+        DialogHook::clear();
+        TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+        s.CardNo = QStringLiteral("PTYBPT97310001");
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(q("select string_agg(concat(ICKH00, ':', ZT0000, ':', ICKLB0), ',' order by ICKH00) from IC_YHXX00"
+                    " where ICKH00 like 'PTYBPT9731%'"),
+                  c.cards);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.committed ? "1" : "0");
+        EXPECT_EQ(QFile::exists(dir.file("smk-sim.log")), c.asked);
+        EXPECT_EQ(q("select coalesce(max(ZT0000), '') from SF_SMKTKDJ where ICKH00 = 'PTYBPT97310001'"), c.committed ? "2" : "");
+        if (!c.committed) {
+            EXPECT_TRUE(messages().contains("提交数据中心失败，请重试！")) << messages().toStdString();
+        }
+    }
+    testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731; delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%'");
+    SetProgramFolder(savedFolder);
+}
+
+// An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
+TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
+    testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
+    TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(messages().contains("医保")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    s.NoInsurance = true;
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed);
+    testdb::exec("update BM_BRXXB0 set YBID00 = null where BRID00 = 9731");
+}
+
+// A site that settles medical-aid patients (fee class 22) without an invoice serial passes "0"
+// whatever the desk typed; elsewhere the typed serial is the server's to refuse.
+TEST_F(Settlement, MedicalAidSiteSettlesWithoutASerial) {
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    PrintFormalInvoiceFlag = QStringLiteral("Y");
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "site omits the serial" : "serial sent");
+        resetDemoPatients();
+        DialogHook::clear();
+        SettlementSites.OmitsInvoiceSerialForMedicalAid = site;
+        TSettlementWindowState s = loaded(9731, SettleMode::Keep);
+        s.FeeCategory = 22;
+        s.Serial = QStringLiteral("12AB");
+        EXPECT_EQ(RunSettlementUnit(s, true, P).committed, site) << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), site ? "1" : "0");
+    }
+    SettlementSites = TSettlementSites{};
+    PrintFormalInvoiceFlag = QStringLiteral("N");
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+}
+
+// The window as the cashier works it.
+class SettlementWindow : public Settlement {
+protected:
+    QPointer<TfrmMZSF_FYJS00> open(qint64 patient, QList<QPair<QString, QString>> extra = {}) {
+        TWindowRequest r;
+        r.className = QStringLiteral("TfrmMZSF_FYJS00");
+        r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}};
+        r.args << extra;
+        if (patient) r.args << QPair<QString, QString>{QStringLiteral("LoadPatient"), QString::number(patient)};
+        DialogHook::pushAnswer(false);  // not only today's fees
+        auto* w = qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+        dm().DBHis.commit();
+        return w;
+    }
+    // The window opened on the patient and settled from the button, the question answered yes:
+    // true once it has closed itself.
+    bool settledFromTheButton(qint64 patient) {
+        QPointer<TfrmMZSF_FYJS00> w = open(patient);
+        if (!w) return false;
+        DialogHook::pushAnswer(true);
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !w; }, 5000);
+    }
+    QStringList column(QTableWidget* g, int col) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, col) ? g->item(r, col)->text() : QString());
+        return out;
+    }
+};
+
+TEST_F(SettlementWindow, ShowsTheAccountsFeesByInvoiceItem) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算,类别:自费");  // the patient's kind
+    DialogHook::pushAnswer(false);
+    w->LoadPatient(9732);  // the next patient's kind replaces it
+    EXPECT_EQ(w->windowTitle(), "门诊病人费用结算,类别:自费");
+    DialogHook::pushAnswer(false);
+    w->LoadPatient(9731);
+    EXPECT_EQ(w->edBRXM00->text(), "蒋八");
+    EXPECT_EQ(w->edXJYE00->text(), "200.00");
+    EXPECT_EQ(column(w->DBGrid1, 0), (QStringList{"合计", "检查费", "化验费"}));
+    EXPECT_EQ(column(w->DBGrid1, 1), (QStringList{"85.00", "70.00", "15.00"}));
+    EXPECT_EQ(w->DBGridEh1->rowCount(), 3);
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->DBGrid1->setCurrentCell(2, 0);
+    EXPECT_EQ(column(w->DBGridEh1, 0), QStringList{"血常规"});
+    EXPECT_EQ(column(w->DBGridEh1, 5), QStringList{today()});  // the placeholder shows as the to-date
+    SaveWindowShot(*w, "settlement-window.png");
+    w->close();
+    EXPECT_EQ(q("select CZRQ00 from SF_BRFY00 where DJH000 = 9731002"), "19990101");
+}
+
+TEST_F(SettlementWindow, NothingToSettleKeepsTheButtonOffUntilAClearing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9732);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("该病人没有未结算的费用信息!")) << messages().toStdString();
+    EXPECT_EQ(column(w->DBGrid1, 0), QStringList{"合计"});
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->ckJS_QZ->setChecked(true);
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Each mode pressed through the button, with and without fees.
+TEST_F(SettlementWindow, EachModeFromTheButton) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_ZFJSSFYXQZHTK';"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_ZFJSSFYXQZHTK', 'Y')");
+    struct Case {
+        const char* what;
+        qint64 patient;
+        const char* radio;
+        const char* balance;
+        const char* settlements;
+    } cases[] = {
+        {"keep, with fees", 9731, "ckJS", "115.00", "1"},
+        {"clear, with fees", 9731, "ckJS_QZ", "0.00", "1"},
+        {"card return, with fees", 9731, "ckJS_TuiKa", "0.00", "1"},
+        {"clear, without fees", 9732, "ckJS_QZ", "0.00", "0"},
+        {"card return, without fees", 9732, "ckJS_TuiKa", "0.00", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        DialogHook::clear();
+        QPointer<TfrmMZSF_FYJS00> w = open(c.patient);
+        ASSERT_TRUE(w);
+        auto* radio = w->findChild<QRadioButton*>(c.radio);
+        ASSERT_TRUE(radio && radio->isEnabled());
+        radio->setChecked(true);
+        ASSERT_TRUE(w->BtnConfirm->isEnabled());
+        DialogHook::pushAnswer(true);  // 确定要对病人进行...吗?
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        QTRY_VERIFY(!w);  // the window closes after its settlement
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        EXPECT_EQ(amount(QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance)
+            << messages().toStdString();
+        EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(c.patient)), c.settlements);
+        expectInvariants(c.patient);
+    }
+}
+
+// Answering No to the confirmation settles nothing; the window stays for another try.
+TEST_F(SettlementWindow, NoToTheQuestionSettlesNothing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(false);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("确定要对病人进行费用结算吗?")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Opened by fee entry: the charged lists make it a settlement after a charge, and the e-wallet
+// amount is only kept: closing the window leaves no credit behind.
+TEST_F(SettlementWindow, FeeEntryHandOverKeepsTheWalletAmountOnTheWindow) {
+    QPointer<TfrmMZSF_FYJS00> w =
+        open(9731, {{QStringLiteral("edGHH000"), QStringLiteral("000000009731")},
+                    {QStringLiteral("PrescriptionList"), QStringLiteral("0 , 7300001")},
+                    {QStringLiteral("OrderList"), QStringLiteral("0")}});
+    ASSERT_TRUE(w);
+    w->SetBalanceBeforeCharge(Money::fromYuan(200));
+    w->TopUpFromEWallet(Money::fromYuan(20));
+    EXPECT_EQ(w->State().FromCharge, "1");
+    EXPECT_EQ(w->State().ChosenRegistrationNo, "000000009731");
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    w->close();
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
+}
+
+// An insured patient's special disease: with one on his fees the input box offers it (cancelled:
+// every fee stays listed); with two the picker must be confirmed or nothing is listed.
+TEST_F(SettlementWindow, SpecialDiseasesOfAnInsuredPatient) {
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 9731;"
+                 " insert into BM_TSBZB0 (BH0000, MC0000) values ('T01', '高血压病'), ('T02', '糖尿病') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731911, 9731001, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T01');"
+                 " delete from XT_XTCS00 where NAME00 = 'SF_MZJSTSNY'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_MZJSTSNY', 'N')");
+    bool boxShown = false, pickerShown = false;
+    {
+        DialogHook::pushDriver([&](QWidget* d) { boxShown = d->inherits("TfrmMZSF_InputBox"); });  // closed as cancelled
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        DialogHook::clear();
+        EXPECT_TRUE(boxShown);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->edHJJE00->text(), "85.00");
+        EXPECT_TRUE(w->edtsbz->text().isEmpty());
+        w->close();
+    }
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, TSBZBH) values"
+                 " (9731912, 9731002, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '1', 'T02')");
+    {
+        DialogHook::pushDriver([&](QWidget* d) { pickerShown = d->inherits("TfrmMZSF_FYJS00_tsbz"); });
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        DialogHook::clear();
+        EXPECT_TRUE(pickerShown);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+        EXPECT_FALSE(w->BtnConfirm->isEnabled());
+        w->close();
+    }
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 in (9731911, 9731912); update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9731");
+}
+
+// A period that ends before it starts lists nothing and says why; nothing can be settled.
+TEST_F(SettlementWindow, APeriodBackwardsListsNothing) {
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    w->edFromDate->setDate(QDate::currentDate());
+    w->edToDate->setDate(QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    DialogHook::clear();
+    w->LoadUnsettledFees();
+    EXPECT_TRUE(messages().contains("开始日期不能大于结束日期!")) << messages().toStdString();
+    EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// A magnetic card swiped into the card edit: the track becomes its number at Enter.
+class SwipedCard : public SettlementWindow {
+protected:
+    void SetUp() override {
+        SettlementWindow::SetUp();
+        SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+        qputenv("KAVREL_ICK_SCENARIO", folder.file("ICK_SIM.ini").toLocal8Bit());
+        testdb::exec("insert into IC_KLDM00 (KLDH00, KLWBMC, KLLB00, SYBZ00) values ('CK', '磁卡', '0', '1') on conflict do nothing;"
+                     " delete from IC_KLDM00 where KLDH00 = 'JMCK';"
+                     " delete from IC_YHXX00 where ICKH00 = '6209731';"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values ('6209731', '6209731', 'CK', '1', 9731);"
+                     " delete from XT_XTCS00 where NAME00 = 'XT_SGLRKH';"
+                     " insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SGLRKH', 'N')");
+    }
+    void TearDown() override {
+        testdb::exec("delete from IC_YHXX00 where ICKH00 = '6209731'");
+        qunsetenv("KAVREL_ICK_SCENARIO");
+        SetIckLibraryPath(QString());
+        SettlementWindow::TearDown();
+    }
+    void swipe(TfrmMZSF_FYJS00* w, const char* track) {
+        w->edICKH00->setText(QString::fromUtf8(track));
+        CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+        QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    }
+    TempFolder folder;
+    testdb::KeptParameters keptTyping_{{"XT_SGLRKH"}};
+};
+
+TEST_F(SwipedCard, FindsThePatientByHisCard) {
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(false);  // not only today's fees
+    swipe(w, ";6209731=991?");
+    EXPECT_EQ(w->edICKH00->text(), "6209731");
+    EXPECT_EQ(w->State().PatientId, 9731) << messages().toStdString();
+    EXPECT_EQ(w->edHJJE00->text(), "85.00");
+    EXPECT_TRUE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Half a track (a card pulled through too fast) finds no card: the edit empties, nothing loads.
+TEST_F(SwipedCard, APartialSwipeLoadsNobody) {
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    swipe(w, ";62097");
+    EXPECT_EQ(w->edICKH00->text(), "");
+    EXPECT_EQ(w->State().PatientId, 0);
+    EXPECT_EQ(w->DBGrid1->rowCount(), 0);
+    EXPECT_FALSE(w->BtnConfirm->isEnabled());
+    w->close();
+}
+
+// Where the fee class allows it the patient is found by his record number.
+TEST_F(SettlementWindow, FindsThePatientByRecordNumber) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'XT_BRBYKFB'; insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_BRBYKFB', '1')");
+    QPointer<TfrmMZSF_FYJS00> w = open(0);
+    ASSERT_TRUE(w);
+    w->edBRBLH0->setText("MZ0000009732");
+    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
+    EXPECT_EQ(w->State().PatientId, 9732) << messages().toStdString();
+    EXPECT_EQ(w->edBRXM00->text(), "韩九");
+    w->edBRBLH0->setText("MZ0000000000");
+    DialogHook::clear();
+    QTest::mouseClick(w->BtnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(messages().contains("系统查找不到该病人预交金账户信息！")) << messages().toStdString();
+    EXPECT_EQ(w->State().PatientId, 0);
+    w->close();
+}
+
+// The invoice of a settlement printed on the invoice printer (a PDF here).
+TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'N' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    TempFolder folder;
+    feeentrydesk::UsePdfPrinters(folder.file("invoice.pdf"), folder.file("default.pdf"));
+    SetPreviewsHidden(true);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_TRUE(QFile::exists(folder.file("invoice.pdf"))) << messages().toStdString();
+    QFile::remove("/tmp/settlement-invoice.pdf");
+    QFile::copy(folder.file("invoice.pdf"), "/tmp/settlement-invoice.pdf");
+    SetPreviewsHidden(false);
+    LoadedParameters = saved;
+}
+
+// An insured patient whose card is his insured id, or of category C, settles without the insurance
+// exchange by default: 不发送医保 shows checked and the settlement goes through as self-pay. An
+// insured patient of neither kind keeps the box hidden and waits for the insured branch.
+TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
+    struct Case {
+        const char* what;
+        const char* card;
+        const char* kind;
+        bool shown;
+        const char* settlements;
+    } cases[] = {
+        {"card is the insured id", "YB9731", "0", true, "1"},
+        {"category C", "K9731", "C", true, "1"},
+        {"an ordinary insured card", "K9731", "0", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        DialogHook::clear();
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set YBID00 = 'YB9731', YBKH00 = '%1', YBBRLB = '%2' where BRID00 = 9731")
+                         .arg(c.card, c.kind));
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->CBJSBFSYB->isVisibleTo(w), c.shown);
+        EXPECT_EQ(w->CBJSBFSYB->isChecked(), c.shown);
+        DialogHook::pushAnswer(true);
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        if (c.shown) QTRY_VERIFY(!w);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.settlements) << messages().toStdString();
+        if (w) w->close();
+    }
+    testdb::exec("update BM_BRXXB0 set YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 = 9731");
+}
+
+// After a charge with a special disease the insured patient's settlement goes to the insurance:
+// 不发送医保 shows unchecked even for a card that is his insured id.
+TEST_F(SettlementWindow, AChargedSpecialDiseaseKeepsTheInsurance) {
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3, YBID00 = 'YB9731', YBKH00 = 'YB9731' where BRID00 = 9731");
+    CurrentSpecialDisease = QStringLiteral("T01");
+    QPointer<TfrmMZSF_FYJS00> w = open(9731, {{QStringLiteral("ChargedPrescriptionList"), QStringLiteral("0")},
+                                              {QStringLiteral("ChargedOrderList"), QStringLiteral("0")}});
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9731");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->State().FromCharge, "1");
+    EXPECT_EQ(w->State().SettleDiseaseCode, "T01");
+    EXPECT_TRUE(w->CBJSBFSYB->isVisibleTo(w));
+    EXPECT_FALSE(w->CBJSBFSYB->isChecked());
+    w->close();
+    CurrentSpecialDisease.clear();
+}
+
+// A site that checks the pending prescriptions and orders on every settlement refuses a plain
+// settlement (结算留账) too while they wait.
+TEST_F(SettlementWindow, PendingItemsSiteRefusesAPlainSettlement) {
+    testdb::exec("insert into BM_YPLB00 (LBBH00, LBMC00) values ('1', '西药') on conflict do nothing;"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFZT00, YPDLBH) values"
+                 " (9731901, 0, 9731, '000000009731', to_char(current_date, 'YYYYMMDD'), '0', '1')");
+    SettlementSites.ChecksOrdersOnPlainSettlement = true;
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->ckJS->isChecked());
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    SettlementSites = TSettlementSites{};
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("该病人还有有未记帐的处方:")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    w->close();
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 = 9731901");
+}
+
+// A desk that prints settlement statements (SF_SFDYJSD "Y") prints the statement of the settlement
+// instead of its invoice.
+TEST_F(SettlementWindow, PrintsTheStatementWhereTheDeskPrintsStatements) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'Y' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.MZJSD0 = "Y";
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    TempFolder folder;
+    feeentrydesk::UsePdfPrinters(folder.file("statement.pdf"), folder.file("default.pdf"));
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    SetPreviewsHidden(true);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
+    const QString settlement = q("select max(JZDH00) from SF_JZB000 where BRID00 = 9731");
+    ASSERT_FALSE(settlement.isEmpty()) << messages().toStdString();
+    EXPECT_EQ(q(QStringLiteral("select count(*) from BM_JSD000 where JZDH00 = %1").arg(settlement)), "1") << messages().toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("statement.pdf"))) << messages().toStdString();
+    testdb::exec(QStringLiteral("delete from BM_JSD000 where JZDH00 = %1").arg(settlement));
+    SetPreviewsHidden(false);
+    SetPrintTemplateFolder(QString());
+    LoadedParameters = saved;
+}
+
+// An invoice that does not print is shown with the way to print it again; the settlement stands.
+TEST_F(SettlementWindow, AFailedInvoiceNamesTheReprint) {
+    testdb::exec("update XT_YHCS00 set VALUE0 = 'N' where YGBH00 = 1 and NAME00 = 'SF_SFDYJSD'");
+    const TLoadedParameters saved = LoadedParameters;
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    LoginIniSettings.InvoicePrinter = "没有这台打印机";
+    SetDefaultPrinter("没有这台打印机");
+    SetPreviewsHidden(true);
+    ASSERT_TRUE(settledFromTheButton(9731)) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_TRUE(messages().contains("请在发票重打中补打结算单号")) << messages().toStdString();
+    SetPreviewsHidden(false);
+    LoadedParameters = saved;
+}
+
+// With the external invoicing system on, a system that does not answer stops the settlement
+// before anything is written.
+TEST_F(SettlementWindow, AnInvoicingSystemOutOfReachSettlesNothing) {
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+    LoadedParameters.SF_QYKPXT = "Y";
+    LoadedParameters.SF_KP_LJDLKPXTFS = 1;
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("连接开票软件未成功，请检查系统！")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    LoadedParameters = saved;
+    w->close();
+}
+
+// F4 of the cashier's menu opens the window on the outpatient prepayment account.
+TEST_F(SettlementWindow, OpensFromTheMenu) {
+    MenuTestSession session;
+    {
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        QAction* action = main->ActionByName("Action_FY_FYREG");
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+        QList<TfrmMZSF_FYJS00*> opened;
+        for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+            if (auto* s = qobject_cast<TfrmMZSF_FYJS00*>(w->widget())) opened << s;
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0]->State().AccountCategory, 1);
+        EXPECT_EQ(opened[0]->State().PatientId, 0);
+        EXPECT_FALSE(opened[0]->BtnConfirm->isEnabled());
+        opened[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace test_settlement
