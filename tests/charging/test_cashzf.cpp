@@ -39,6 +39,13 @@ struct Row {
 
 class PaymentDialog : public DbTest {
 protected:
+    // The tables the suite empties, put back for the suites after it.
+    static inline std::unique_ptr<testdb::KeptTables> kept;
+    static void SetUpTestSuite() {
+        kept = std::make_unique<testdb::KeptTables>(QStringList{"SF_DZQBLS", "SF_DZQBDJ", "SF_BRJFB0", "IC_YHXX00",
+                                                                "BM_BRXXB0", "BM_YHKDM0", "BM_WBHLB0"});
+    }
+    static void TearDownTestSuite() { kept.reset(); }
     void SetUp() override {
         DbTest::SetUp();
         DialogHook::clear();

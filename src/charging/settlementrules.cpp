@@ -1,4 +1,4 @@
-#include "settlement/settlementrules.h"
+#include "charging/settlementrules.h"
 
 #include "accounts/accounthelpers.h"
 #include "cards/ewallet.h"

@@ -3,7 +3,7 @@
 // number, settled in one of three modes (keep the balance, clear it, clear it and return the card)
 // with the invoice and the refund receipts. The rules are in settlementrules.h.
 #include "foundation/ui/basewindows.h"
-#include "settlement/settlementrules.h"
+#include "charging/settlementrules.h"
 
 class QCheckBox;
 class QDateEdit;

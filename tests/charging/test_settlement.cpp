@@ -14,8 +14,8 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
-#include "settlement/settlementrules.h"
-#include "settlement/settlementwindow.h"
+#include "charging/settlementrules.h"
+#include "charging/settlementwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "menusession.h"
@@ -41,23 +41,34 @@ namespace test_settlement {
 
 QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
 
-// 蒋八 and 韩九 as the demo has them, and nothing settled for them.
+// 蒋八 and 韩九 as the demo has them, and nothing settled for them. Their rows are made again from
+// the demo file: earlier tests of this program empty whole tables (patients, movements, cards).
 void resetDemoPatients() {
+    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_settlement.sql");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     testdb::exec(QStringLiteral(
         "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9731, 9732));"
         " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 in (9731, 9732));"
         " delete from SF_JZB000 where BRID00 in (9731, 9732);"
         " delete from SF_PJSYQK where BRID00 in (9731, 9732);"
-        " delete from SF_BRJFB0 where BRID00 in (9731, 9732) and (JFBZ00 <> '0' or JFLBID = 0 or ZFFS00 = 18);"
-        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003));"
-        " delete from SF_BRFY00 where BRID00 in (9731, 9732) and DJH000 not in (9731001, 9731002, 9731003);"
-        " update SF_BRFY00 set JZDH00 = 0, JFLBID = case DJH000 when 9731003 then 4 else 1 end,"
-        "  CZRQ00 = case DJH000 when 9731001 then to_char(current_date, 'YYYYMMDD') when 9731002 then '19990101'"
-        "  else to_char(current_date - 30, 'YYYYMMDD') end where DJH000 in (9731001, 9731002, 9731003);"
-        " update SF_BRZHXX set ZYE000 = case BRID00 when 9731 then 200 else 30 end, XJYE00 = case BRID00 when 9731 then 200 else 30 end,"
-        "  ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 in (9731, 9732) and JFLBID = 1;"
-        " update BM_BRXXB0 set FBBH00 = 1, YBID00 = null, YBKH00 = '0', YBBRLB = null where BRID00 in (9731, 9732);"
-        " delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
+        " delete from SF_BRJFB0 where BRID00 in (9731, 9732);"
+        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (9731, 9732));"
+        " delete from SF_BRFY00 where BRID00 in (9731, 9732);"
+        " delete from SF_BRXXB0 where BRID00 in (9731, 9732);"
+        " delete from SF_BRZHXX where BRID00 in (9731, 9732);"
+        " delete from IC_YHXX00 where BRID00 in (9731, 9732) or ICKH00 in ('1000007000731', '1000007000732');"
+        " delete from BM_BRXXB0 where BRID00 in (9731, 9732);"));
+    testdb::exec(QString::fromUtf8(demo.readAll()));
+    // The demo cashier's books start past any serial earlier tests used without moving the book on.
+    testdb::exec(QStringLiteral(
+        "update BM_PJLYQK b set PJDQH0 = (select (max(u.PJXH00::numeric) + 1)::text from SF_PJSYQK u"
+        "  where u.PJLYID = b.PJLYID and u.PJXH00 ~ '^[0-9]+$')"
+        " where b.PJSYR0 = 1 and b.PJDQH0 ~ '^[0-9]+$' and exists (select 1 from SF_PJSYQK u where u.PJLYID = b.PJLYID"
+        "  and u.PJXH00 ~ '^[0-9]+$' and u.PJXH00::numeric >= b.PJDQH0::numeric);"
+        " update BM_PJLYQK set PJZZH0 = (PJDQH0::numeric + 999)::text where PJSYR0 = 1 and PJDQH0 ~ '^[0-9]+$'"
+        "  and PJZZH0 ~ '^[0-9]+$' and PJZZH0::numeric < PJDQH0::numeric + 50"));
+    testdb::exec(QStringLiteral(
+        "delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
         " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"));
 }
 

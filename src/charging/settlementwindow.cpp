@@ -1,4 +1,4 @@
-#include "settlement/settlementwindow.h"
+#include "charging/settlementwindow.h"
 
 #include "accounts/accounthelpers.h"
 #include "accounts/prepaywindow.h"
