@@ -135,8 +135,6 @@ TDistrict& residents() {
     return d;
 }
 
-bool g_callRunning = false;
-
 // Reads the function list; `withInputDataset` adds the residents' DATAPARAMCOUNT and DATANAME.
 bool loadFunctionTable(TDistrict& d, bool withInputDataset) {
     try {
@@ -323,15 +321,15 @@ void beginCall(ISchemeBridges& b) {
 }  // namespace
 
 TBridgeCallGuard::TBridgeCallGuard() {
-    if (g_callRunning) {
+    if (BridgeCallRunning()) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口正在处理上一笔交易,请等它结束后再试!"), IconWarning);
         return;
     }
-    g_callRunning = acquired_ = true;
+    BridgeCallRunning() = acquired_ = true;
 }
 
 TBridgeCallGuard::~TBridgeCallGuard() {
-    if (acquired_) g_callRunning = false;
+    if (acquired_) BridgeCallRunning() = false;
 }
 
 namespace districtbridges {

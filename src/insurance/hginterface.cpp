@@ -45,8 +45,7 @@ QString pairValue(const TBridgeRow& row, const QString& name) {
 
 }  // namespace
 
-// One railway operation at a time: the shared tables belong to the call that runs, also while
-// one of its boxes waits for the operator.
+// One bridge operation at a time, district calls included (BridgeCallRunning).
 class THgInterface::TBusy {
 public:
     explicit TBusy(bool& flag) : flag_(flag), entered_(!flag) {
@@ -102,7 +101,7 @@ int THgInterface::iniInteger(const QString& section, const QString& key, int def
 QString THgInterface::message() { return lib_ ? lib_->getmessage(handle_) : QStringLiteral("广铁医保接口尚未初始化"); }
 
 bool THgInterface::LoadHgFunctionTable() {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return false;
     if (!QFileInfo(IniPath()).isFile()) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("找不到医保接口配置文件gtyb.ini,不能连接该接口!"), IconWarning);
@@ -147,7 +146,7 @@ void THgInterface::LoadHgParamNames(int index) {
 }
 
 bool THgInterface::InitHgInterface() {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return false;
     const QString server = QStringLiteral("SERVER"), parameter = QStringLiteral("PARAMETER");
     QString staffPwd;
@@ -194,7 +193,7 @@ bool THgInterface::InitHgInterface() {
 }
 
 void THgInterface::ReleaseHgInterface() {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (busy.entered()) release();
 }
 
@@ -206,7 +205,7 @@ void THgInterface::release() {
 }
 
 bool THgInterface::ReadHgInsuranceCard() {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return false;
     RailwayCardNumber.clear();
     auto fail = [&] {
@@ -234,13 +233,13 @@ bool THgInterface::allGbk(const QString& text, const QString& what, const QStrin
 }
 
 QString THgInterface::CallHgFunction(int index, const TBridgeParams& params, int last) {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return QStringLiteral("-1");
     return callFunction(index, params, last, 0, false);
 }
 
 QString THgInterface::CallHgFunctionWithRows(int index, const TBridgeParams& params, int last, int functionNo) {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return QStringLiteral("-1");
     return callFunction(index, params, last, functionNo, true);
 }
@@ -303,7 +302,7 @@ QString THgInterface::callFunction(int index, const TBridgeParams& params, int l
 }
 
 QString THgInterface::ReadHgResults(int index) {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return QStringLiteral("0");
     return readResults(index);
 }
@@ -373,7 +372,7 @@ QString THgInterface::readResults(int index) {
 }
 
 QString THgInterface::RefundHgSettlement(const QString& serialNo, const QString& subScheme, qint64 patientId) {
-    TBusy busy(running_);
+    TBusy busy(BridgeCallRunning());
     if (!busy.entered()) return QStringLiteral("0");
     try {
         return refund(serialNo.trimmed(), subScheme.trimmed(), patientId);

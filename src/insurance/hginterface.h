@@ -86,6 +86,5 @@ private:
     qint64 iniSize_ = -1;
     std::unique_ptr<HgLibrary> lib_;
     long handle_ = 0;
-    bool running_ = false;
     int lastRun_ = INT_MIN;  // what the last call's run answered; INT_MIN: it never ran
 };

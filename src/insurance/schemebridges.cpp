@@ -12,6 +12,11 @@ ISchemeBridges* current = nullptr;
 
 }  // namespace
 
+bool& BridgeCallRunning() {
+    static bool running = false;
+    return running;
+}
+
 ISchemeBridges& SchemeBridges() { return current ? *current : installedBridges(); }
 void SetSchemeBridges(ISchemeBridges* bridges) { current = bridges; }
 

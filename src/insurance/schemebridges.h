@@ -80,6 +80,10 @@ private:
     std::shared_ptr<THgInterface> hg_;
 };
 
+// Set while any bridge call runs (district or railway): the shared tables belong to that call,
+// also while one of its boxes waits for the operator.
+bool& BridgeCallRunning();
+
 // The bridges in use; the installed ones until others are set.
 ISchemeBridges& SchemeBridges();
 // Replaces the bridges (tests script them); nullptr puts the installed ones back. Not owned.

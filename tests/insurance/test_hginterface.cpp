@@ -490,6 +490,18 @@ TEST_F(RailwayInterface, CallWhileAnotherRunsIsRefused) {
     EXPECT_EQ(call(14, {"GT-P1", "440100001", "13"}), "1");
 }
 
+// A district call holding the shared tables (one of its boxes up) refuses a railway call as well.
+TEST_F(RailwayInterface, CallWhileADistrictCallRunsIsRefused) {
+    ASSERT_TRUE(login());
+    BridgeCallRunning() = true;
+    const QString nested = call(14, {"GT-P1", "440100001", "13"});
+    BridgeCallRunning() = false;
+    EXPECT_EQ(nested, "-1");
+    EXPECT_TRUE(boxes().contains("提示|广铁医保接口正在处理另一项操作,请等它结束后再试!")) << boxes().join("\n").toStdString();
+    EXPECT_TRUE(journalOf("start").filter("140101").isEmpty());
+    EXPECT_EQ(call(14, {"GT-P1", "440100001", "13"}), "1");
+}
+
 // Results compare as numbers: "10" is not below "9", and a text that is none fails.
 TEST(RailwayResults, ComparedAsIntegers) {
     EXPECT_TRUE(HgResultAtLeast(" 10 ", 9));
