@@ -110,6 +110,8 @@ void TfrmMZSF_FYJS00::build() {
     for (QDateEdit* d : {edFromDate, edToDate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // The whole date and the popup button, however narrow the window's columns get.
+        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 40);
     }
     BtnRefresh = new QPushButton(QStringLiteral("刷新(&S)"), top);
     BtnRefresh->setObjectName(QStringLiteral("BtnRefresh"));
