@@ -47,22 +47,14 @@ int main(int argc, char** argv) {
 
     BenchCluster cluster(QStringLiteral("kvbench"), 55499, true);
     if (!cluster.ok()) return 1;
-    DbParams p;
-    p.host = cluster.socket();
-    p.port = cluster.port();
-    p.database = QStringLiteral("kvbench");
-    p.user = QStringLiteral("postgres");
+    const DbParams p = cluster.params();
     TfrmDB dataModule;
     dataModule.ConnectMain(p);
     LoginSession.SystemCode = QStringLiteral("4");
     LoginSession.OperatorId = 0;
 
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    bare.setHostName(p.host);
-    bare.setPort(p.port);
-    bare.setDatabaseName(p.database);
-    bare.setUserName(p.user);
-    if (!bare.open()) return 1;
+    QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
+    if (!bare.isOpen()) return 1;
     QSqlQuery fill(bare);
     fill.exec(QStringLiteral(
         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00)"

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,6 +69,19 @@ public:
         DbParams p = DbParams::fromServerName(serverName());
         p.user = QStringLiteral("postgres");
         return p;
+    }
+
+    // A plain QPSQL connection of that login, named `name`, to measure against (invalid when it
+    // could not open).
+    QSqlDatabase openBare(const QString& name) const {
+        const DbParams p = params();
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        bare.setHostName(p.host);
+        bare.setPort(p.port);
+        bare.setDatabaseName(p.database);
+        bare.setUserName(p.user);
+        if (!bare.open()) return {};
+        return bare;
     }
 
     // pgbench's own tables in the benchmark's database, at `scale`; then its TPC-B transactions per

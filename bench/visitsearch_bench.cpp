@@ -40,23 +40,15 @@ int main(int argc, char** argv) {
 
     BenchCluster cluster(QStringLiteral("kvbench"), 55497, true);
     if (!cluster.ok()) return 1;
-    DbParams p;
-    p.host = cluster.socket();
-    p.port = cluster.port();
-    p.database = QStringLiteral("kvbench");
-    p.user = QStringLiteral("postgres");
+    const DbParams p = cluster.params();
     TfrmDB dataModule;
     dataModule.ConnectMain(p);
     LoginSession.SystemCode = QStringLiteral("4");
     LoginSession.OperatorId = 1;
     DialogHook::activate();
 
-    QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    bare.setHostName(p.host);
-    bare.setPort(p.port);
-    bare.setDatabaseName(p.database);
-    bare.setUserName(p.user);
-    if (!bare.open()) return 1;
+    QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
+    if (!bare.isOpen()) return 1;
     QSqlQuery fill(bare);
     auto run = [&fill](const QString& sql) {
         if (!fill.exec(sql)) std::fprintf(stderr, "fill: %s\n", qPrintable(fill.lastError().text()));
