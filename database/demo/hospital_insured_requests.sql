@@ -28,3 +28,21 @@ insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMDJ00, X
 insert into SF_JZB000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, YBDJH0, HJJE00, FBBH00, YBLB00, SFYB00) values
     (4602001, 4602, 4602, to_char(current_date, 'YYYYMMDD'), '09:30:00', 'DJ0000004602', 305, 3, 'A', 'Y')
     on conflict do nothing;
+
+-- 卫十四 (YB4603): a rural co-operative patient of the city centre (class 'N', SFXNH0 '1'), registered
+-- today with a centre serial and two fee lines on account: his settlement registers the visit of the
+-- day again and writes the rural lines of the request.
+insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB, SFXNH0, FBMGZ0, SFMLXZ) values
+    (3, 'N', '新农合', 'XNH', 'A', '1', '990000000000', 1) on conflict do nothing;
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values
+    (4603, 'MZ0000004603', '卫十四', '男', '19580820', 3, 'N', '440183195808200031', 'YB4603', '1', '农民')
+    on conflict (BRID00) do nothing;
+insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, SFDJ00) values (4603, 1, 0, 0, '0') on conflict do nothing;
+insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, BXLB00, YBGHH0) values
+    (4603, 'YB0000004603', 4603, '1', to_char(current_date, 'YYYYMMDD'), 2001, '普通', 'MZ0000004603')
+    on conflict do nothing;
+insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, MZH000, HJJE00, JFLBID, CZRQ00) values
+    (4603001, 4603, 0, 4603, 'YB0000004603', 37.50, 1, to_char(current_date, 'YYYYMMDD'))
+    on conflict do nothing;
+insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMDJ00, XMSL00) values
+    (4603001, 1002, 25, 1, 0.1, '心电图', 25, 1), (4603001, 50101, 12.50, 2, 0.1, '阿莫西林胶囊', 12.5, 1);

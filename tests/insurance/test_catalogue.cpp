@@ -60,7 +60,11 @@ TEST_F(Catalogue, DropDownsOfFeeAndInsuranceClasses) {
     EXPECT_EQ(w.FeeClassName(), QString());
     w.cbFBMC00->setCurrentIndex(w.cbFBMC00->findText(QStringLiteral("3  医保")));
     EXPECT_EQ(w.FeeClassName(), QStringLiteral("医保"));
-    EXPECT_EQ(w.cbYBMC00->currentText(), QStringLiteral("市医保中心"));
+    // Classes by code, highest first (新农合 'N' before 市医保中心 'A'); the first is chosen.
+    QStringList classes;
+    for (int i = 0; i < w.cbYBMC00->count(); ++i) classes << w.cbYBMC00->itemText(i);
+    EXPECT_EQ(classes, (QStringList{QStringLiteral("新农合"), QStringLiteral("市医保中心")}));
+    EXPECT_EQ(w.cbYBMC00->currentIndex(), 0);
     // 公费 has no insurance classes: the drop-down stays empty.
     w.cbFBMC00->setCurrentIndex(w.cbFBMC00->findText(QStringLiteral("2  公费")));
     EXPECT_EQ(w.cbYBMC00->count(), 0);
