@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     TGfSummaryQuery shown = TPublicMedicalSummary::Query(1, from, today);
     ExecSql(QStringLiteral("COMMIT"));
     std::printf("unit 1: %lld lines, total %s\n", static_cast<long long>(shown.lines.size()), qPrintable(shown.total.toString(2)));
-    if (shown.lines.size() != 2 * kPatients / 2 * 10) std::fprintf(stderr, "unexpected line count\n");
+    if (shown.lines.size() < kPatients * 10) std::fprintf(stderr, "fewer lines than made\n");
 
     // the window's query against the bare SELECT of its lines
     const double queryMs = perRoundMs(rounds, [&] {

@@ -19,16 +19,6 @@ language sql stable as $$
       left join BM_FPXM00 c on c.FPXMID = b.MZFPID
      where e.TYDWID = p_dwid and e.FBBH00 not in (1, 3)
        and d.JZDH00 = 0 and d.CZRQ00 between p_from and p_to
-       and a.XMBH00::text is distinct from nullif(SF_XT_GETCS('IC_SFDM', ''), '')
+       and a.XMBH00::text is distinct from (select nullif(SF_XT_GETCS('IC_SFDM', ''), ''))  -- read once, not per line
        and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = d.DJH000)
-$$;
-
--- The summary's invoice items: the lines' amounts per invoice item, in item order.
-create function kv_sf_gf_fee_items(p_dwid integer, p_from varchar, p_to varchar)
-returns table (FPXMID integer, XMMC00 varchar, JE0000 numeric)
-language sql stable as $$
-    select s.FPXMID, min(s.FPXMMC)::varchar, sum(s.HJJE00)
-      from kv_sf_gf_fee_set(p_dwid, p_from, p_to) s
-     group by s.FPXMID
-     order by s.FPXMID
 $$;

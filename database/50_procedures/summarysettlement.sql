@@ -16,7 +16,6 @@ declare
     v_to varchar := trim(coalesce(AS_JSRQ00, ''));
     v_valid varchar;
     v_docs numeric[];
-    v_items integer;
     t record;
     v_no numeric;
     v_now timestamp := sysdate();
@@ -51,12 +50,16 @@ begin
              where f.DJH000 in (select s.DJH000 from kv_sf_gf_fee_set(v_dw, v_from, v_to) s)
                and f.JZDH00 = 0
              order by f.DJH000 for update) f;
-    -- counted again in a statement of its own: what another desk committed while this one waited counts
-    select coalesce(sum(s.HJJE00), 0.00) as HJJE00, coalesce(sum(s.ZFJE00), 0.00) as ZFJE00,
-           coalesce(sum(s.JZJE00), 0.00) as JZJE00, coalesce(sum(s.GFJE00), 0.00) as GFJE00,
-           count(distinct s.FPXMID) as ITEMS, count(distinct s.DJH000) as DOCS
-      into t from kv_sf_gf_fee_set(v_dw, v_from, v_to) s;
-    if t.DOCS = 0 or t.HJJE00 = 0 then
+    -- counted again per invoice item in a statement of its own: what another desk committed while
+    -- this one waited counts
+    select coalesce(sum(g.HJ), 0.00) as HJJE00, coalesce(sum(g.ZF), 0.00) as ZFJE00, coalesce(sum(g.JZ), 0.00) as JZJE00,
+           coalesce(sum(g.GF), 0.00) as GFJE00, count(*) as ITEMS, array_agg(g.FPXMID order by g.FPXMID) as IDS,
+           array_agg(g.XMMC00 order by g.FPXMID) as NAMES, array_agg(g.HJ order by g.FPXMID) as AMOUNTS
+      into t
+      from (select s.FPXMID, min(s.FPXMMC)::varchar as XMMC00, sum(s.HJJE00) as HJ, sum(s.ZFJE00) as ZF,
+                   sum(s.JZJE00) as JZ, sum(s.GFJE00) as GF
+              from kv_sf_gf_fee_set(v_dw, v_from, v_to) s group by s.FPXMID) g;
+    if t.ITEMS = 0 or t.HJJE00 = 0 then
         AS_YHMSG0 := '该特约单位在这段记账日期内没有需要汇总结算的费用!'; AS_SYSMSG := concat(v_from, '-', v_to); return;
     end if;
     if t.HJJE00 <> round(coalesce(AD_HJJE00, 0), 2) or t.ZFJE00 <> round(coalesce(AD_ZFJE00, 0), 2)
@@ -66,17 +69,16 @@ begin
                             ',记帐', t.JZJE00, '/', coalesce(AD_JZJE00, 0), ',减免', t.GFJE00, '/', coalesce(AD_GFJE00, 0));
         return;
     end if;
-    v_items := t.ITEMS;
-    if v_items > 12 then
-        AS_YHMSG0 := concat('本次汇总的费用有', v_items, '个发票项目,收据只能打印12项,请缩短记账日期分次结算!');
-        AS_SYSMSG := concat('ITEMS=', v_items); return;
+    if t.ITEMS > 12 then
+        AS_YHMSG0 := concat('本次汇总的费用有', t.ITEMS, '个发票项目,收据只能打印12项,请缩短记账日期分次结算!');
+        AS_SYSMSG := concat('ITEMS=', t.ITEMS); return;
     end if;
     v_no := nextval('SQ_SF_TYBRJZ_TYJZDH');
     insert into SF_TYBRJZ (TYJZDH, TYDWID, HJJE00, ZFJE00, JZJE00, GFJE00, TYJZRQ, TYJZSJ, TYJZCZ, FYQSRQ, FYZZRQ)
     values (v_no, v_dw, t.HJJE00, t.ZFJE00, t.JZJE00, t.GFJE00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
             AD_CZY000, v_from, v_to);
     insert into SF_TYJZMX (TYJZDH, TYXMBH, TYXMMC, TYXMJE)
-    select v_no, i.FPXMID, i.XMMC00, i.JE0000 from kv_sf_gf_fee_items(v_dw, v_from, v_to) i;
+    select v_no, i.id, i.name, i.amount from unnest(t.IDS, t.NAMES, t.AMOUNTS) as i(id, name, amount);
     insert into SF_TYJZDJ (DJH000, TYJZDH) select unnest(v_docs), v_no;
     AD_TYJZDH := v_no;
 end $$;

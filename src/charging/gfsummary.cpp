@@ -4,12 +4,12 @@
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
 
+#include <QMap>
+
 namespace {
 
 QString ymdText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-Money amountOf(const DbQuery& q, const char* field) { return Money::fromDbText(q.FieldByName(QLatin1String(field)).AsString()); }
-QString textOf(const DbQuery& q, const char* field) { return q.FieldByName(QLatin1String(field)).AsString(); }
 
 void rollBack() {
     try {
@@ -57,7 +57,7 @@ TGfSummaryQuery TPublicMedicalSummary::Query(int unitId, const QDate& from, cons
     r.from = from;
     r.to = to;
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select DJH000, BRBLH0, BRXM00, XMMC00, FPXMMC, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00,"
+    q.SetSql(QStringLiteral("select DJH000, FPXMID, BRBLH0, BRXM00, XMMC00, FPXMMC, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00,"
                             " GFJE00, CZRQ00, CZSJ00, CZYXM0 from kv_sf_gf_fee_set(:dw, :ks, :js)"
                             " order by BRBLH0, CZRQ00, CZSJ00, DJH000, MXID00"));
     q.Bind(QStringLiteral("dw"), unitId).Bind(QStringLiteral("ks"), ymdText(from)).Bind(QStringLiteral("js"), ymdText(to));
@@ -66,20 +66,21 @@ TGfSummaryQuery TPublicMedicalSummary::Query(int unitId, const QDate& from, cons
     for (; !q.Eof(); q.Next()) {
         TGfSummaryLine l;
         l.documentNo = q.Field(0).AsInt64();
-        l.recordNo = textOf(q, "BRBLH0");
-        l.patientName = textOf(q, "BRXM00");
-        l.itemName = textOf(q, "XMMC00");
-        l.invoiceItemName = textOf(q, "FPXMMC");
-        l.unit = textOf(q, "XMDW00");
-        l.price = textOf(q, "XMDJ00");
-        l.quantity = textOf(q, "XMSL00");
-        l.total = amountOf(q, "HJJE00");
-        l.selfPay = amountOf(q, "ZFJE00");
-        l.onAccount = amountOf(q, "JZJE00");
-        l.reduction = amountOf(q, "GFJE00");
-        l.date = textOf(q, "CZRQ00");
-        l.time = textOf(q, "CZSJ00");
-        l.operatorName = textOf(q, "CZYXM0");
+        l.invoiceItemId = q.Field(1).AsInteger();
+        l.recordNo = q.Field(2).AsString();
+        l.patientName = q.Field(3).AsString();
+        l.itemName = q.Field(4).AsString();
+        l.invoiceItemName = q.Field(5).AsString();
+        l.unit = q.Field(6).AsString();
+        l.price = q.Field(7).AsString();
+        l.quantity = q.Field(8).AsString();
+        l.total = Money::fromDbText(q.Field(9).AsString());
+        l.selfPay = Money::fromDbText(q.Field(10).AsString());
+        l.onAccount = Money::fromDbText(q.Field(11).AsString());
+        l.reduction = Money::fromDbText(q.Field(12).AsString());
+        l.date = q.Field(13).AsString();
+        l.time = q.Field(14).AsString();
+        l.operatorName = q.Field(15).AsString();
         r.total += l.total;
         r.selfPay += l.selfPay;
         r.onAccount += l.onAccount;
@@ -87,13 +88,15 @@ TGfSummaryQuery TPublicMedicalSummary::Query(int unitId, const QDate& from, cons
         r.lines << l;
     }
     q.Close();
+    // the items of the same lines: no second pass over the selection
+    QMap<int, TGfSummaryItem> items;
+    for (const TGfSummaryLine& l : r.lines) {
+        auto i = items.find(l.invoiceItemId);
+        if (i == items.end()) i = items.insert(l.invoiceItemId, TGfSummaryItem{l.invoiceItemId, l.invoiceItemName, Money()});
+        i->amount += l.total;
+    }
     r.items << TGfSummaryItem{0, QStringLiteral("合计"), r.total};
-    q.SetSql(QStringLiteral("select FPXMID, XMMC00, JE0000 from kv_sf_gf_fee_items(:dw, :ks, :js)"));
-    q.Bind(QStringLiteral("dw"), unitId).Bind(QStringLiteral("ks"), ymdText(from)).Bind(QStringLiteral("js"), ymdText(to));
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        r.items << TGfSummaryItem{q.Field(0).AsInteger(), q.Field(1).AsString(), amountOf(q, "JE0000")};
-    q.Close();
+    r.items << items.values();
     return r;
 }
 

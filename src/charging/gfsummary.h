@@ -16,6 +16,7 @@ struct TGfSummaryUnit {
 
 struct TGfSummaryLine {
     qint64 documentNo = 0;
+    int invoiceItemId = 0;
     QString recordNo, patientName, itemName, invoiceItemName, unit, price, quantity, date, time, operatorName;
     Money total, selfPay, onAccount, reduction;
 };

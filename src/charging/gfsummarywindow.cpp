@@ -88,8 +88,6 @@ void TfrmMZSF_MZGFBRHZJS::build() {
                              QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("自费金额"),
                              QStringLiteral("记帐金额"), QStringLiteral("减免金额"), QStringLiteral("记账日期"),
                              QStringLiteral("时间"), QStringLiteral("操作员")});
-    const int widths[] = {104, 60, 110, 64, 36, 40, 64, 64, 64, 64, 80, 64};
-    for (int c = 0; c < 12; ++c) DBGridEh1->setColumnWidth(c, widths[c]);
     lists->addWidget(DBGrid1);
     lists->addWidget(DBGridEh1, 1);
     root->addWidget(GroupBox1, 1);
@@ -167,6 +165,7 @@ void TfrmMZSF_MZGFBRHZJS::showQuery() {
         put(DBGridEh1, r, 11, l.time);
         put(DBGridEh1, r, 12, l.operatorName);
     }
+    DBGridEh1->resizeColumnsToContents();  // measured on the rows in view, however long the list
     DBGridEh1->setUpdatesEnabled(true);
     lbJE->setText(query_.TotalsText());
     BtnConfirm->setEnabled(query_.CanSettle());

@@ -22,7 +22,9 @@ QString money2(Money m) { return m.format(QStringLiteral("0.00")); }
 bool LoadGfSummaryReceipt(qint64 summaryNo, TGfSummaryReceipt& r) {
     bool found = false;
     r = TGfSummaryReceipt();
-    dm().RunReport([&](DbQuery& q) {
+    {
+        // on the main session: the summary was committed there a moment ago, a query server may lag
+        DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select j.TYJZDH, d.DWMC00, j.HJJE00, j.ZFJE00, j.JZJE00, j.GFJE00, j.FYQSRQ, j.FYZZRQ, y.ZWXM00"
                                 "  from SF_TYBRJZ j join BM_TYDWB0 d on d.DWID00 = j.TYDWID"
                                 "  left join BM_YGBM00 y on y.YGBH00 = j.TYJZCZ"
@@ -47,7 +49,7 @@ bool LoadGfSummaryReceipt(qint64 summaryNo, TGfSummaryReceipt& r) {
         q.Open();
         for (; !q.Eof(); q.Next()) r.items << InvoiceItemLine{q.Field(0).AsString(), Money::fromDbText(q.Field(1).AsString())};
         q.Close();
-    });
+    }
     if (found && r.operatorName.isEmpty()) r.operatorName = LoginSession.OperatorName;
     return found;
 }

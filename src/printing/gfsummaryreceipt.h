@@ -19,7 +19,7 @@ struct TGfSummaryReceipt {
     QList<InvoiceItemLine> items;  // by invoice item
 };
 
-// The summary's row, its unit's name, its operator and its item lines, read on the report connection.
+// The summary's row, its unit's name, its operator and its item lines.
 // False when there is no such summary.
 bool LoadGfSummaryReceipt(qint64 summaryNo, TGfSummaryReceipt& receipt);
 
