@@ -4,6 +4,7 @@
 // of the next query, the refusals that write nothing, the receipt and the window as a clerk uses it.
 #include "charging/gfsummary.h"
 #include "charging/gfsummarywindow.h"
+#include "charging/settlementrules.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
@@ -183,6 +184,7 @@ TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
     EXPECT_EQ(q(QStringLiteral("select DOCS from kv_sf_fee_totals(9741, 4, '%1', '%2', '0', '0')")
                     .arg(kToday.addDays(-7).toString("yyyyMMdd"), kToday.toString("yyyyMMdd"))),
               "0");
+    EXPECT_EQ(RemainingUnsettled(9741, 4), Money()) << "no warning of fees left unsettled";
     // a fee booked afterwards is the next summary's
     addFee(9741009, 9741, 1007, 15, "15.00", kToday);
     const TGfSummaryQuery next = unit1();
