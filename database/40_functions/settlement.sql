@@ -36,6 +36,7 @@ language sql stable as $$
                case when f.CZRQ00 = '19990101' then p_to else f.CZRQ00 end as CZRQ00
           from SF_BRFY00 f, mode m
          where f.BRID00 = p_brid and f.JZDH00 = 0
+           and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)  -- settled with its unit
            and ((f.JFLBID = p_jflbid
                  and ((f.CZRQ00 between p_from and p_to) or (f.CZRQ00 = '19990101' and p_from <= p_to)))
                 or f.CXPJR0 = '999999')
@@ -139,3 +140,22 @@ language sql stable as $$
      group by d.ZLXMJC, b.BMMC00, d.KDRQ00, d.ZYHGHH
      order by 1, 2
 $$;
+
+-- The period a settlement or a summary is asked for, "YYYYMMDD" both ends: a date that is none, a
+-- from-date after the to-date and a to-date after `p_today` are refused, the message in o_msg
+-- ('' when the period will do) and the dates in o_detail.
+create function kv_sf_period_error(p_from varchar, p_to varchar, p_today varchar, out o_msg varchar, out o_detail varchar)
+language plpgsql immutable as $$
+begin
+    o_msg := ''; o_detail := '';
+    if coalesce(p_from, '') !~ '^[0-9]{8}$' or coalesce(p_to, '') !~ '^[0-9]{8}$'
+       or to_char(to_date(p_from, 'YYYYMMDD'), 'YYYYMMDD') <> p_from or to_char(to_date(p_to, 'YYYYMMDD'), 'YYYYMMDD') <> p_to then
+        o_msg := '记账日期不对!'; o_detail := concat(p_from, '-', p_to);
+    elsif p_from > p_to then
+        o_msg := '开始日期不能大于结束日期!'; o_detail := concat(p_from, '>', p_to);
+    elsif p_to > p_today then
+        o_msg := '结束日期不能大于当前日期!'; o_detail := p_to;
+    end if;
+exception when others then  -- a month or day out of range
+    o_msg := '记账日期不对!'; o_detail := concat(p_from, '-', p_to);
+end $$;

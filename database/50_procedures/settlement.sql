@@ -50,15 +50,9 @@ begin
     if coalesce(AS_CZBZ00, '') not in ('0', '1', '2') then
         AS_YHMSG0 := '结算类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;
     end if;
-    if v_from !~ '^[0-9]{8}$' or v_to !~ '^[0-9]{8}$' or to_char(to_date(v_from, 'YYYYMMDD'), 'YYYYMMDD') <> v_from
-       or to_char(to_date(v_to, 'YYYYMMDD'), 'YYYYMMDD') <> v_to then
-        AS_YHMSG0 := '记账日期不对!'; AS_SYSMSG := concat(v_from, '-', v_to); return;
-    end if;
-    if v_from > v_to then
-        AS_YHMSG0 := '开始日期不能大于结束日期!'; AS_SYSMSG := concat(v_from, '>', v_to); return;
-    end if;
-    if v_to > to_char(v_now, 'YYYYMMDD') then
-        AS_YHMSG0 := '结束日期不能大于当前日期!'; AS_SYSMSG := v_to; return;
+    select o_msg, o_detail into AS_YHMSG0, AS_SYSMSG from kv_sf_period_error(v_from, v_to, to_char(v_now, 'YYYYMMDD'));
+    if AS_YHMSG0 <> '' then
+        return;
     end if;
     if length(v_ghh) > 12 then
         AS_YHMSG0 := '挂号号不能超过12位!'; AS_SYSMSG := v_ghh; return;

@@ -404,6 +404,7 @@ Money RemainingUnsettled(qint64 patientId, int category) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000 "
                             "where f.BRID00 = :id and f.JFLBID = :lb and f.JZDH00 = 0 "
+                            "and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000) "
                             "and (SF_XT_GETCS('SF_ICKSFCYJS', 'N') <> 'N' or m.XMBH00::text is distinct from nullif(SF_XT_GETCS('IC_SFDM', ''), ''))"));
     q.Bind(QStringLiteral("id"), patientId);
     q.Bind(QStringLiteral("lb"), category);

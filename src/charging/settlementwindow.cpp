@@ -6,6 +6,7 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
+#include "charging/listgrid.h"
 #include "dictionaries/patientmarks.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -48,23 +49,9 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = true) {
     return e;
 }
 
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
+QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) { return MakeListGrid(parent, name, headers); }
 
-QTableWidgetItem* cell(const QString& text, bool amount = false) {
-    auto* i = new QTableWidgetItem(text);
-    if (amount) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
-}
+QTableWidgetItem* cell(const QString& text, bool amount = false) { return ListCell(text, amount); }
 
 // A price as the fee lists show it: two decimals, more only where the price has them.
 QString priceText(const QString& stored) {

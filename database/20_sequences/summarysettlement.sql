@@ -1,0 +1,1 @@
+create sequence SQ_SF_TYBRJZ_TYJZDH;
