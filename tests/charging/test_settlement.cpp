@@ -537,14 +537,14 @@ TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
 }
 
 // An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
-TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
+TEST_F(Settlement, InsuredPatientWithoutTheExchangeSettlesAsSelfPay) {
+    // the insured branch itself runs against the scheme's simulator (test_settlementinsured.cpp)
     testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
     TSettlementWindowState s = loaded(9731, SettleMode::Keep);
-    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
-    EXPECT_TRUE(messages().contains("医保")) << messages().toStdString();
-    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    ASSERT_TRUE(s.insured());
     s.NoInsurance = true;
-    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731 and coalesce(YBDJH0, '0') = '0'"), "1");
     testdb::exec("update BM_BRXXB0 set YBID00 = null where BRID00 = 9731");
 }
 
@@ -841,7 +841,8 @@ TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
 
 // An insured patient whose card is his insured id, or of category C, settles without the insurance
 // exchange by default: 不发送医保 shows checked and the settlement goes through as self-pay. An
-// insured patient of neither kind keeps the box hidden and waits for the insured branch.
+// insured patient of neither kind keeps the box hidden: his settlement goes to the insurance
+// (test_settlementinsured.cpp), so it is not pressed here.
 TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
     struct Case {
         const char* what;
@@ -864,9 +865,11 @@ TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->CBJSBFSYB->isVisibleTo(w), c.shown);
         EXPECT_EQ(w->CBJSBFSYB->isChecked(), c.shown);
-        DialogHook::pushAnswer(true);
-        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
-        if (c.shown) QTRY_VERIFY(!w);
+        if (c.shown) {
+            DialogHook::pushAnswer(true);
+            QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+            QTRY_VERIFY(!w);
+        }
         EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.settlements) << messages().toStdString();
         if (w) w->close();
     }
