@@ -45,7 +45,7 @@ void resetKong() {
     testdb::exec(QStringLiteral(
         "delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
         " insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'M'), (1, 'SF_SFDYYJJTK', 'N');"
-        " delete from XT_XTCS00 where NAME00 in ('SF_YBJSSAZTSBZ', 'SF_MZJSTSNY', 'SF_SFSYSFXMZMYHJM');"
+        " delete from XT_XTCS00 where NAME00 in ('SF_YBJSSAZTSBZ', 'SF_MZJSTSNY', 'SF_SFSYSFXMZMYHJM', 'SF_YBBRFYDJKYJE_PT');"
         " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBJSSAZTSBZ', 'N'), ('SF_MZJSTSNY', 'N');"));
 }
 
@@ -93,13 +93,14 @@ protected:
         return out.join(u'\n');
     }
     // Nothing of a settlement stays: no settlement, the fees open, the balance as it was.
-    void expectNothingSettled() {
+    void expectNothingSettled(const char* balance = "300.00") {
         EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9741"), "0") << messages().toStdString();
         EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9741 and JZDH00 = 0"), "2");
-        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "300.00");
+        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), balance);
     }
     TSettlementParameters P;
     TLoginSession savedSession_;
+    testdb::KeptParameters kept_{{"SF_YBJSSAZTSBZ", "SF_MZJSTSNY", "SF_SFSYSFXMZMYHJM", "SF_YBBRFYDJKYJE_PT"}};
 };
 
 // The settlement registers the day with the centre, is charged by the scheme and books its shares:
@@ -173,6 +174,7 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
         const char* shown;      // a text shown
         int ledgerLines;        // charge (+ reversal)
         const char* rowState;   // BM_YBJS00: CLZT00 JSZT00
+        const char* balance = "300.00";
     } cases[] = {
         {"reductions above the self-paid part", "[scenario]\nmode=normal\n",
          "update SF_FYMX00 set JMBZ00 = '4', JMJE00 = 100 where DJH000 = 9741001",
@@ -181,13 +183,20 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
          "医保结算金额与费用总额不符!", 2, "13"},
         {"the scheme refuses the reversal", "[scenario]\nmode=refusereversal\n[values]\njjzfe0=200\n", "",
          "医保费用已被收过，请登陆医保端程序进行退费操作！ ", 1, "01"},
+        {"a shortfall the cashier does not top up", "[scenario]\nmode=normal\n",
+         "update SF_BRZHXX set XJYE00 = 10, ZYE000 = 10 where BRID00 = 9741 and JFLBID = 1;"
+         " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')",
+         "病人账户金额不足: 需补交[48.60 ]元![是][否]补交预交金", 2, "13", "10.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetKong();
         DialogHook::clear();
         QFile::remove(file("yysfjk-sim-ledger.txt"));
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_YBBRFYDJKYJE_PT'");
         if (*c.setup) testdb::exec(QString::fromUtf8(c.setup));
+        P = LoadSettlementParameters();
+        dm().DBHis.commit();
         if (QString::fromUtf8(c.setup).contains("JMBZ00")) param("SF_SFSYSFXMZMYHJM", "Y");
         scenario(QString::fromUtf8(c.scenario));
         Sim sim(folder);
@@ -197,7 +206,7 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
         param("SF_SFSYSFXMZMYHJM", "N");
         EXPECT_FALSE(out.committed);
         EXPECT_TRUE(messages().contains(QString::fromUtf8(c.shown))) << messages().toStdString();
-        expectNothingSettled();
+        expectNothingSettled(c.balance);
         ASSERT_EQ(ledger().size(), c.ledgerLines) << ledger().join('|').toStdString();
         EXPECT_TRUE(ledger()[0].startsWith("charge "));
         if (c.ledgerLines == 2) {
