@@ -216,6 +216,69 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
     }
 }
 
+// Over the count of ordinary visits ("ORA-20225"), the centre refusing the day's registration or
+// the scheme refusing the charge: the cashier may settle as self-paid, otherwise nothing stays.
+TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
+    struct Case {
+        const char* what;
+        bool registered;  // the visit holds its centre serial of today already
+        bool answer;
+        bool committed;
+    } cases[] = {
+        {"registration refused, self-paid", false, true, true},
+        {"registration refused, given up", false, false, false},
+        {"charge refused, settled again as self-paid", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetKong();
+        DialogHook::clear();
+        QFile::remove(file("yysfjk-sim-ledger.txt"));
+        if (c.registered) testdb::exec("update SF_BRXXB0 set YBGHH0 = 'GH0000000009' where GHID00 = 9741");
+        scenario("[scenario]\nmode=error\n");
+        Sim sim(folder);
+        ASSERT_TRUE(sim.started());
+        TSettlementWindowState s = loaded();
+        DialogHook::pushAnswer(c.answer);
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_TRUE(messages().contains("此病人普通门诊次数累积超限额")) << messages().toStdString();
+        EXPECT_FALSE(out.insured);
+        EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
+        if (c.committed) {
+            EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9741"), "0|293.00");
+            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "7.00");
+        } else {
+            expectNothingSettled();
+        }
+    }
+}
+
+// After an insured settlement (SF_YBSFYXQF "Y") the allowed arrears are what the scheme's personal
+// account holds, the card fee and, for the special staff's unit, 1000 more; a card return leaves none.
+TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
+    testdb::exec("update BM_BRXXB0 set TYDWMC = '市直机关' where BRID00 = 9741");
+    const QString savedUnit = SpecialStaffContractUnitName;
+    struct Case {
+        const char* what;
+        SettleMode mode;
+        const char* unit;
+        const char* arrears;
+    } cases[] = {
+        {"kept account", SettleMode::Keep, "", "120.50"},
+        {"the special staff's unit", SettleMode::Keep, "市直机关", "1120.50"},
+        {"card returned", SettleMode::ReturnCard, "市直机关", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialStaffContractUnitName = QString::fromUtf8(c.unit);
+        TSettlementWindowState s = loaded(c.mode);
+        ResetInsuredArrears(s, "120.50");
+        EXPECT_EQ(amount("select YXQFJE from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), c.arrears);
+    }
+    SpecialStaffContractUnitName = savedUnit;
+}
+
 // The window as the cashier works it: F4's window on 孔十, the pre-settlement button and then the
 // settle button; the window closes itself after the settlement.
 class InsuredSettlementWindow : public InsuredSettlement {
