@@ -536,7 +536,7 @@ TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
     SetProgramFolder(savedFolder);
 }
 
-// An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
+// An insured patient with 不发送医保 checked settles as self-paid, without the scheme.
 TEST_F(Settlement, InsuredPatientWithoutTheExchangeSettlesAsSelfPay) {
     // the insured branch itself runs against the scheme's simulator (test_settlementinsured.cpp)
     testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
