@@ -9,12 +9,15 @@
 #include "charging/settlementrules.h"
 #include "charging/settlementwindow.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
+#include "platform/ickdll/ickdll.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
 #include "shell/windowregistry.h"
 #include "windowshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -277,6 +280,61 @@ TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
         EXPECT_EQ(amount("select YXQFJE from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), c.arrears);
     }
     SpecialStaffContractUnitName = savedUnit;
+}
+
+// Where the site lets the insured self-paid part come from the e-wallet (SF_YBBRFYDJKYJE_PT), the
+// card's balance is credited to the account and taken from the card in the settlement's unit; a
+// card that refuses the debit leaves neither, and the scheme's charge is reversed.
+TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
+    TempFolder dir;
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
+    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
+    QDir().mkpath(LoginIniSettings.EWalletLogDir);
+    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
+                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    struct Case {
+        const char* what;
+        QByteArray scenario;
+        bool committed;
+        const char* balance;
+        int ledgerLines;
+    } cases[] = {
+        {"the card pays", wallet, true, "300.00|241.40|58.60", 1},
+        {"the card refuses", wallet + "error=22\n", false, "300.00|300.00|0.00", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetKong();
+        testdb::exec("delete from SF_DZQBLS where BRID00 = 9741; delete from SF_DZQBDJ where BRID00 = 9741;"
+                     " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')");
+        P = LoadSettlementParameters();
+        dm().DBHis.commit();
+        dir.write("ICK_SIM.ini", c.scenario);
+        DialogHook::clear();
+        QFile::remove(file("yysfjk-sim-ledger.txt"));
+        Sim sim(folder);
+        ASSERT_TRUE(sim.started());
+        TSettlementWindowState s = loaded();
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        // the wallet's credit is a transfer deposit: the whole balance stays, its cash part paid the settlement
+        EXPECT_EQ(q("select concat_ws('|', ZYE000, XJYE00, ZZYE00) from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), c.balance);
+        EXPECT_EQ(ledger().size(), c.ledgerLines) << ledger().join('|').toStdString();
+        if (c.committed) {
+            EXPECT_EQ(amount("select JFJE00 from SF_BRJFB0 where BRID00 = 9741 and ZFFS00 = 18 and JZDH00 = " +
+                             QString::number(out.settlementNo)),
+                      "58.60");
+        } else {
+            expectNothingSettled();
+            EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9741 and ZFFS00 = 18"), "0");
+        }
+    }
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9741; delete from SF_DZQBDJ where BRID00 = 9741");
+    LoginIniSettings.EWalletLogDir = savedLogDir;
+    unsetenv("KAVREL_ICK_SCENARIO");
+    SetIckLibraryPath(QString());
 }
 
 // The window as the cashier works it: F4's window on 孔十, the pre-settlement button and then the
