@@ -2,6 +2,7 @@
 // "999999" on his contract-unit account; 200.00 of prepayment) and 韩九 (30.00, no fees): the fee
 // set the window shows and the server settles, the three modes with and without fees, the
 // refusals that write nothing, and the window driven as a cashier drives it.
+#include "../charging/ewalletdesk.h"
 #include "../charging/feeentrydesk.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
@@ -349,14 +350,8 @@ TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
 // The e-wallet amount fee entry handed over is credited and taken from the card in the
 // settlement's unit; a card that refuses leaves neither the credit nor the settlement.
 TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
-    TempFolder dir;
-    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
-    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
-    QDir().mkpath(LoginIniSettings.EWalletLogDir);
-    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
-                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    ewalletdesk::SimulatedWallet card;
+    const QByteArray& wallet = ewalletdesk::kWallet;
     struct Case {
         const char* what;
         QByteArray scenario;
@@ -371,7 +366,7 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
         SCOPED_TRACE(c.what);
         resetDemoPatients();
         testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
-        dir.write("ICK_SIM.ini", c.scenario);
+        card.scenario(c.scenario);
         DialogHook::clear();
         TSettlementWindowState s = loaded(9731, SettleMode::Keep);
         s.BalanceBeforeCharge = Money::fromYuan(220);  // the charge took 20.00 of what the card brings
@@ -391,9 +386,6 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
         expectInvariants(9731);
     }
     testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
-    LoginIniSettings.EWalletLogDir = savedLogDir;
-    unsetenv("KAVREL_ICK_SCENARIO");
-    SetIckLibraryPath(QString());
 }
 
 // A card goes back only when no other account of the patient still has fees to settle.

@@ -3,6 +3,7 @@
 // scheme, which pays 70 % of an insured amount from the fund and 10 % from the personal account:
 // the settlement and its day registration, the pre-settlement, a refused reduction and a hospital
 // step failing after the scheme confirmed, each reversed through the exchange.
+#include "../charging/ewalletdesk.h"
 #include "../charging/feeentrydesk.h"
 #include "../insurance/insurancefixture.h"
 #include "charging/settlementinsured.h"
@@ -286,14 +287,8 @@ TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
 // card's balance is credited to the account and taken from the card in the settlement's unit; a
 // card that refuses the debit leaves neither, and the scheme's charge is reversed.
 TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
-    TempFolder dir;
-    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
-    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
-    QDir().mkpath(LoginIniSettings.EWalletLogDir);
-    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
-                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    ewalletdesk::SimulatedWallet card;
+    const QByteArray& wallet = ewalletdesk::kWallet;
     struct Case {
         const char* what;
         QByteArray scenario;
@@ -311,7 +306,7 @@ TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
                      " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')");
         P = LoadSettlementParameters();
         dm().DBHis.commit();
-        dir.write("ICK_SIM.ini", c.scenario);
+        card.scenario(c.scenario);
         DialogHook::clear();
         QFile::remove(file("yysfjk-sim-ledger.txt"));
         Sim sim(folder);
@@ -332,9 +327,6 @@ TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
         }
     }
     testdb::exec("delete from SF_DZQBLS where BRID00 = 9741; delete from SF_DZQBDJ where BRID00 = 9741");
-    LoginIniSettings.EWalletLogDir = savedLogDir;
-    unsetenv("KAVREL_ICK_SCENARIO");
-    SetIckLibraryPath(QString());
 }
 
 // The window as the cashier works it: F4's window on 孔十, the pre-settlement button and then the
