@@ -3,6 +3,7 @@
 #include "accounts/accounthelpers.h"
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
+#include "charging/settlementinsured.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/dbquery.h"
@@ -17,7 +18,6 @@
 QString PrintFormalInvoiceFlag = QStringLiteral("N");
 QString CurrentSpecialDisease;
 QString VisitDiseaseCode;
-std::function<bool(TInsuredSettlementContext&)> InsuredSettlementBranch;
 TSettlementSites SettlementSites;
 
 namespace {
@@ -175,7 +175,7 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral(
         "select a.KHRQ00, d.FBMC00, c.BRCSRQ, b.JFLBMC, a.XJYE00, a.ZZYE00, a.YXQFJE, c.FBBH00, c.BRBLH0, c.BRXM00, "
-        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00, e.YBZXLB, c.YBBRLB, e.SFXNH0 "
+        "c.BRXB00, c.YBKH00, c.YBID00, c.YBLB00, e.YBZXLB, c.YBBRLB, e.SFXNH0, e.YBMC00, c.BRZTQK "
         "from SF_BRZHXX a join BM_BRJFLB b on b.JFLBID = a.JFLBID join BM_BRXXB0 c on c.BRID00 = a.BRID00 "
         "left join BM_BRFBB0 d on d.FBBH00 = c.FBBH00 "
         "left join IC_YBBRLB e on e.FBBH00 = c.FBBH00 and trim(e.YBLB00) = trim(c.YBLB00) "
@@ -203,8 +203,12 @@ bool LoadAccountInto(TSettlementWindowState& s) {
     s.InsuranceCentreClass = q.Field(14).AsString().trimmed();
     s.CategoryCFlag = q.Field(15).AsString().trimmed() == u"C" ? QStringLiteral("Y") : QStringLiteral("N");
     s.RuralCoopFlag = q.Field(16).AsString().trimmed().isEmpty() ? QStringLiteral("0") : q.Field(16).AsString().trimmed();
+    s.InsuredCategory = q.Field(15).AsString().trimmed();
+    s.InsuranceCentreName = q.Field(17).AsString().trimmed();
+    s.PatientState = q.Field(18).AsString().trimmed();
     q.Close();
     s.ChosenRegistrationNo = QStringLiteral("0");
+    LoadInsuredVisit(s);
     return true;
 }
 
@@ -594,38 +598,57 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
                 walletDebitDue = true;
             }
         }
+        if (s.HasPresettlement) {
+            // the pre-settlement's figures on the account, kept by the window until this unit
+            const TInsuranceExchangeState latest = InsuranceExchangeState;
+            InsuranceExchangeState = s.Presettlement;
+            StoreInsurancePresettlement(static_cast<double>(s.PatientId));
+            InsuranceExchangeState = latest;
+        }
         if (hasLines && !callSettleProcedure(s, out)) return out;
         if (!hasLines) ReadPrepayBalance(s.PatientId, out.cashBalance, out.transferBalance);
-        if (s.insured() && !s.NoInsurance) {
-            TInsuredSettlementContext ctx{&s, &out};
-            if (!InsuredSettlementBranch || !InsuredSettlementBranch(ctx)) {
+        // the rest of the unit before its commit: false when refused (shown)
+        auto finish = [&]() -> bool {
+            if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return false;
+            if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) return false;
+            if (walletDebitDue) {
+                if (out.settlementNo > 0) {
+                    DbQuery q(&dm().DBHis);
+                    q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
+                    q.Bind(QStringLiteral("jz"), out.settlementNo);
+                    q.Bind(QStringLiteral("djh"), s.EWalletTopUpRecordNo);
+                    q.ExecSQL();
+                }
+                if (!PayFromEWallet(QStringLiteral("0"), static_cast<double>(s.PatientId), static_cast<double>(s.EWalletTopUpRecordNo),
+                                    s.EWalletTopUpAmount, EWalletUnit::Caller))
+                    return false;
+            }
+            return true;
+        };
+        bool committedByExchange = false;
+        if (s.insured() && !s.NoInsurance && hasLines) {
+            TInsuredSettlementContext ctx{&s, &out, &P, finish};
+            switch (RunInsuredSettlement(ctx)) {
+            case InsuredBranchEnd::Committed: committedByExchange = true; break;
+            case InsuredBranchEnd::SelfPay: break;
+            case InsuredBranchEnd::SelfPayAfresh:
                 rollbackUnit();
-                if (!InsuredSettlementBranch)
-                    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人为医保病人,请勾选\"不发送医保\"按自费结算,或到医保结算窗口结算!"),
-                                     IconWarning);
-                return out;
+                s.NoInsurance = true;
+                return RunSettlementUnit(s, hasLines, P);
+            case InsuredBranchEnd::Stopped: rollbackUnit(); return out;
             }
         }
-        if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return out;
-        if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) {
-            rollbackUnit();
+        if (s.PresettleFlag == u"1") {
+            rollbackUnit();  // a pre-settlement is a trial: nothing of it stays
             return out;
         }
-        if (walletDebitDue) {
-            if (out.settlementNo > 0) {
-                DbQuery q(&dm().DBHis);
-                q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
-                q.Bind(QStringLiteral("jz"), out.settlementNo);
-                q.Bind(QStringLiteral("djh"), s.EWalletTopUpRecordNo);
-                q.ExecSQL();
-            }
-            if (!PayFromEWallet(QStringLiteral("0"), static_cast<double>(s.PatientId), static_cast<double>(s.EWalletTopUpRecordNo),
-                                s.EWalletTopUpAmount, EWalletUnit::Caller)) {
+        if (!committedByExchange) {
+            if (!finish()) {
                 rollbackUnit();
                 return out;
             }
+            ExecSql(QStringLiteral("Commit"));
         }
-        ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
         rollbackUnit();
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
@@ -644,6 +667,10 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
     }
     if (walletDebitDue) {
         s.EWalletTopUpRequest = s.EWalletTopUpAmount = Money();
+        DeleteEWalletLog();
+    }
+    if (out.insured && s.EWalletPayAmount > Money()) {
+        s.EWalletPayAmount = Money();  // debited with the insured self-paid part
         DeleteEWalletLog();
     }
     return out;

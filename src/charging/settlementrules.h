@@ -4,6 +4,7 @@
 // checks and the settlement itself, one unit of work from the e-wallet credit asked for on entry
 // to the refunds of a clearing or card return, committed once; then the invoice and the receipts.
 #include "foundation/text/money.h"
+#include "insurance/exchangestate.h"
 
 #include <QDate>
 #include <QList>
@@ -21,6 +22,7 @@ extern QString VisitDiseaseCode;
 struct TSettlementSites {
     bool ChecksOrdersOnPlainSettlement = false;    // the pending-items check holds for 结算留账 too
     bool OmitsInvoiceSerialForMedicalAid = false;  // fee class 22 settles with invoice serial "0"
+    bool AddsItem20006ToSelfPay = false;           // insurance class "3": item 20006 is paid by the patient
 };
 extern TSettlementSites SettlementSites;
 
@@ -73,6 +75,14 @@ struct TSettlementWindowState {
     bool NoInsurance = false;           // CBJSBFSYB
     bool SkipKindRefusals = false;      // CBTYBR
     bool IcCardKindChecked = false;
+    bool OverLimit = false;             // chkcxzbox1
+    // the insured visit and the patient's insurance data (LoadAccounts)
+    QString InsuredVisitSerial = QStringLiteral("0"), VisitDeptName, VisitKindName, InsuredRegistrationNo;
+    int VisitDeptNo = 0;
+    QString InsuranceCentreName, InsuredCategory /* YBBRLB */, PatientState /* BRZTQK */;
+    // the reply of the last pre-settlement, written with the next settlement
+    bool HasPresettlement = false;
+    TInsuranceExchangeState Presettlement;
 
     bool insured() const { return !InsuredId.trimmed().isEmpty() && InsuredId.trimmed() != QLatin1String("0"); }
 };
@@ -131,15 +141,6 @@ bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, 
 // (after a question when one is due), false when refused or answered No.
 bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P);
 
-// The insured branch: filled by the insurance exchange's settlement. Unset, an insured patient
-// is settled only with 不发送医保 checked and refused otherwise.
-struct TSettlementOutcome;
-struct TInsuredSettlementContext {
-    TSettlementWindowState* state = nullptr;
-    TSettlementOutcome* outcome = nullptr;  // the settlement and its payment document, unit still open
-};
-extern std::function<bool(TInsuredSettlementContext&)> InsuredSettlementBranch;
-
 // What a settlement did.
 struct TSettlementOutcome {
     bool committed = false;
@@ -151,6 +152,20 @@ struct TSettlementOutcome {
     QString cashRefundReceipt, transferRefundReceipt;
     Money cashBalance, transferBalance;
     QString citizenCardNewNo;  // a returned citizen card's new number
+    // the insured branch
+    bool insured = false;      // settled through the insurance exchange
+    bool presettled = false;   // a pre-settlement was answered and shown
+    QString insuranceDocument; // the scheme's djlsh0
+    Money selfPay;             // what the account paid of it
+};
+
+// The insured branch of a settlement, run in its unit after the settle procedure. `finish` is the
+// rest of the unit before its commit (refunds, card return, e-wallet debit); false: shown.
+struct TInsuredSettlementContext {
+    TSettlementWindowState* state = nullptr;
+    TSettlementOutcome* outcome = nullptr;
+    const TSettlementParameters* P = nullptr;
+    std::function<bool()> finish;
 };
 
 // A citizen card (its number starts "PTYBPT"): returned through the data centre, not recycled.

@@ -16,7 +16,12 @@
 #include "foundation/text/dates.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "insurance/chargeexchange.h"
 #include "insurance/diseasechoice.h"
+#include "insurance/exceptionrecord.h"
+#include "insurance/exchange.h"
+#include "charging/feelist.h"
+#include "charging/settlementinsured.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoicingsystem.h"
@@ -229,6 +234,7 @@ void TfrmMZSF_FYJS00::build() {
     connect(btnReadCard, &QPushButton::clicked, this, &TfrmMZSF_FYJS00::ReadCardAgain);
     connect(BtnRefresh, &QPushButton::clicked, this, &TfrmMZSF_FYJS00::RefreshClick);
     connect(BtnConfirm, &QPushButton::clicked, this, &TfrmMZSF_FYJS00::BtnConfirmClick);
+    connect(btnYJS000, &QPushButton::clicked, this, &TfrmMZSF_FYJS00::btnYJS000Click);
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
@@ -283,7 +289,7 @@ void TfrmMZSF_FYJS00::formShow() {
     const bool showLimits = P_.SF_MZJSSFKYCZTYDW == u"Y";
     CBTYBR->setVisible(showLimits);
     chkcxzbox1->setChecked(false);
-    chkcxzbox1->setEnabled(false);
+    chkcxzbox1->setEnabled(GetCS(QStringLiteral("SF_SFXMYBJK"), QStringLiteral("N")).trimmed() == u"Y");
     ckJS_QZ->setEnabled(P_.SF_FYJSQZGNSFQY == u"Y");
     ckJS_TuiKa->setEnabled(P_.SF_ZFJSSFYXQZHTK == u"Y");
     clearFees();
@@ -331,6 +337,7 @@ void TfrmMZSF_FYJS00::updateConfirmEnabled() {
     if (feeLineCount_ > 0 && state_.Total.isZero() && state_.Cash.isZero()) on = false;
     if (settling_) on = false;
     BtnConfirm->setEnabled(on);
+    btnYJS000->setEnabled(on && feeLineCount_ > 0 && state_.insured());
 }
 
 void TfrmMZSF_FYJS00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
@@ -492,6 +499,7 @@ void TfrmMZSF_FYJS00::LoadAccounts() {
     edZZYE00->setText(state_.TransferBalance.toString(2));
     edYXQFJE->setText(state_.AllowedArrears.toString(2));
     ckJS_TuiKa->setEnabled(P_.SF_ZFJSSFYXQZHTK == u"Y");
+    btnYJS000->setVisible(state_.insured() && GetCS(QStringLiteral("SF_YBFYDJSFLJJS"), QStringLiteral("N")).trimmed() != u"Y");
     if (state_.insured()) {
         ckJS_QZ->setEnabled(P_.SF_YBJSSFYXQZHTK == u"Y");
         ckJS_TuiKa->setEnabled(P_.SF_YBJSSFYXQZHTK == u"Y");
@@ -733,6 +741,7 @@ void TfrmMZSF_FYJS00::collectState() {
     state_.Mode = ckJS_TuiKa->isChecked() ? SettleMode::ReturnCard : ckJS_QZ->isChecked() ? SettleMode::Clear : SettleMode::Keep;
     state_.NoInsurance = CBJSBFSYB->isVisibleTo(this) && CBJSBFSYB->isChecked();
     state_.SkipKindRefusals = CBTYBR->isChecked();
+    state_.OverLimit = chkcxzbox1->isEnabled() && chkcxzbox1->isChecked();
 }
 
 // The settle button's checks: any refusal leaves everything as it was.
@@ -740,6 +749,14 @@ bool TfrmMZSF_FYJS00::runChecks() {
     const QString inputError = SettlementInputError(state_, P_, QDate::currentDate());
     if (!inputError.isEmpty()) {
         ShowCaptionedBox(QStringLiteral("提示"), inputError, IconWarning);
+        return false;
+    }
+    // what an earlier press left with the insurance first: a charge the hospital never kept is reversed
+    if (state_.insured() && !state_.NoInsurance) {
+        if (!PrepareInsuredCharge(LoginSession.OperatorId)) return false;
+    } else if (state_.ChargedPrescriptionList.isEmpty() && state_.ChargedOrderList.isEmpty() &&
+               GetCS(QStringLiteral("SF_SFCLYBJKDFS"), QStringLiteral("N")).trimmed() == u"Y" &&
+               !ResolvePendingInsuranceException(LoginSession.OperatorId)) {
         return false;
     }
     if (!state_.CardNo.isEmpty() && !CheckCardMatchesPatient(state_.CardNo)) return false;
@@ -958,9 +975,58 @@ void TfrmMZSF_FYJS00::afterSettlement() {
     close();
 }
 
+// The pre-settlement: the insurance's split of the fees shown, nothing of the trial kept but the
+// figures, which go to the account with the next settlement.
+void TfrmMZSF_FYJS00::btnYJS000Click() {
+    if (settling_ || state_.PatientId == 0) return;
+    collectState();
+    if (IsCheckUpSettlement(state_)) {
+        ShowCaptionedBox(QStringLiteral("预结算"), QStringLiteral("职工体检或居民体检接口不能进行预结算！"), IconWarning);
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("确定要对病人进行费用预结算吗?"), QStringLiteral("预结算"))) return;
+    settling_ = true;
+    updateConfirmEnabled();
+    const QString formal = PrintFormalInvoiceFlag;
+    try {
+        if (PrepareInsuredCharge(LoginSession.OperatorId)) {
+            state_.PresettleFlag = QStringLiteral("1");
+            PrintFormalInvoiceFlag = QStringLiteral("N");  // the trial takes no serial
+            outcome_ = RunSettlementUnit(state_, feeLineCount_ > 0, P_);
+        }
+    } catch (const EDatabaseError& e) {
+        RollBackQuietly();
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
+    }
+    PrintFormalInvoiceFlag = formal;
+    settling_ = false;
+    updateConfirmEnabled();
+}
+
 // The invoice of the settlement; a failure is shown with the way to print it again.
 void TfrmMZSF_FYJS00::printSettlement() {
     InvoiceSplitMode = QStringLiteral("1");
+    const QString visitSerial = state_.InsuredVisitSerial.trimmed();
+    if (!visitSerial.isEmpty() && visitSerial != u"0") {
+        try {
+            if (GetCS(QStringLiteral("SF_YBSFYXQF"), QStringLiteral("N")).trimmed() == u"Y")
+                ResetInsuredArrears(state_, InsuranceExchangeState.value(QStringLiteral("grzhye")));
+        } catch (const EDatabaseError& e) {
+            RollBackQuietly();
+            ShowWarningBox(QStringLiteral("结算已完成,许可欠费未能更新:") + e.message());
+        }
+        SwipeInsuranceCard();
+        if (GetCS(QStringLiteral("SF_DYYBFP"), QString()).trimmed() != u"1") {
+            if (AskYesNo(QStringLiteral("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!"), QStringLiteral("预交金余额打印"))) {
+                try {
+                    PrintPrepayBalanceSlip(edFPH000->text().trimmed(), state_.PatientId, outcome_.settlementNo);
+                } catch (const std::exception& e) {
+                    ShowWarningBox(QStringLiteral("结算已完成,预交金余额未能打印:") + QString::fromUtf8(e.what()));
+                }
+            }
+            return;
+        }
+    }
     try {
         if (InvoicingSystemEnabled()) {
             const QString ticket = KpGetCurrentTicketNo(P_.SF_KP_MZFPDYPLBH.trimmed());

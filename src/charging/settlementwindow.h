@@ -31,6 +31,7 @@ public:
     void ReadCardAgain();
     void RefreshClick();
     void BtnConfirmClick();
+    void btnYJS000Click();
     void ShowPrepayBalance(qint64 patientId);
 
     const TSettlementWindowState& State() const { return state_; }

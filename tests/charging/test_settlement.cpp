@@ -2,6 +2,7 @@
 // "999999" on his contract-unit account; 200.00 of prepayment) and 韩九 (30.00, no fees): the fee
 // set the window shows and the server settles, the three modes with and without fees, the
 // refusals that write nothing, and the window driven as a cashier drives it.
+#include "../charging/ewalletdesk.h"
 #include "../charging/feeentrydesk.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
@@ -349,14 +350,8 @@ TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
 // The e-wallet amount fee entry handed over is credited and taken from the card in the
 // settlement's unit; a card that refuses leaves neither the credit nor the settlement.
 TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
-    TempFolder dir;
-    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    const QString savedLogDir = LoginIniSettings.EWalletLogDir;
-    LoginIniSettings.EWalletLogDir = dir.path() + "/wallet/";
-    QDir().mkpath(LoginIniSettings.EWalletLogDir);
-    const QByteArray wallet = "[wallet]\nbalance=7300\naccount=6201000011112222\nidno=440104198001311234\n"
-                              "sbkh=S12345678\nterminal=T00000000042\ncounter=0\n";
+    ewalletdesk::SimulatedWallet card;
+    const QByteArray& wallet = ewalletdesk::kWallet;
     struct Case {
         const char* what;
         QByteArray scenario;
@@ -371,7 +366,7 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
         SCOPED_TRACE(c.what);
         resetDemoPatients();
         testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
-        dir.write("ICK_SIM.ini", c.scenario);
+        card.scenario(c.scenario);
         DialogHook::clear();
         TSettlementWindowState s = loaded(9731, SettleMode::Keep);
         s.BalanceBeforeCharge = Money::fromYuan(220);  // the charge took 20.00 of what the card brings
@@ -391,9 +386,6 @@ TEST_F(Settlement, EWalletTopUpGoesWithTheSettlement) {
         expectInvariants(9731);
     }
     testdb::exec("delete from SF_DZQBLS where BRID00 = 9731; delete from SF_DZQBDJ where BRID00 = 9731");
-    LoginIniSettings.EWalletLogDir = savedLogDir;
-    unsetenv("KAVREL_ICK_SCENARIO");
-    SetIckLibraryPath(QString());
 }
 
 // A card goes back only when no other account of the patient still has fees to settle.
@@ -536,15 +528,15 @@ TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
     SetProgramFolder(savedFolder);
 }
 
-// An insured patient waits for the insured branch: refused clearly unless 不发送医保 is checked.
-TEST_F(Settlement, InsuredPatientWaitsForTheInsuredBranch) {
+// An insured patient with 不发送医保 checked settles as self-paid, without the scheme.
+TEST_F(Settlement, InsuredPatientWithoutTheExchangeSettlesAsSelfPay) {
+    // the insured branch itself runs against the scheme's simulator (test_settlementinsured.cpp)
     testdb::exec("update BM_BRXXB0 set YBID00 = 'YB9731' where BRID00 = 9731");
     TSettlementWindowState s = loaded(9731, SettleMode::Keep);
-    EXPECT_FALSE(RunSettlementUnit(s, true, P).committed);
-    EXPECT_TRUE(messages().contains("医保")) << messages().toStdString();
-    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+    ASSERT_TRUE(s.insured());
     s.NoInsurance = true;
-    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed);
+    EXPECT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731 and coalesce(YBDJH0, '0') = '0'"), "1");
     testdb::exec("update BM_BRXXB0 set YBID00 = null where BRID00 = 9731");
 }
 
@@ -841,7 +833,8 @@ TEST_F(SettlementWindow, PrintsTheInvoiceOfTheSettlement) {
 
 // An insured patient whose card is his insured id, or of category C, settles without the insurance
 // exchange by default: 不发送医保 shows checked and the settlement goes through as self-pay. An
-// insured patient of neither kind keeps the box hidden and waits for the insured branch.
+// insured patient of neither kind keeps the box hidden: his settlement goes to the insurance
+// (test_settlementinsured.cpp), so it is not pressed here.
 TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
     struct Case {
         const char* what;
@@ -864,9 +857,11 @@ TEST_F(SettlementWindow, InsuredPatientsOutsideTheExchangeSettleAsSelfPay) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->CBJSBFSYB->isVisibleTo(w), c.shown);
         EXPECT_EQ(w->CBJSBFSYB->isChecked(), c.shown);
-        DialogHook::pushAnswer(true);
-        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
-        if (c.shown) QTRY_VERIFY(!w);
+        if (c.shown) {
+            DialogHook::pushAnswer(true);
+            QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+            QTRY_VERIFY(!w);
+        }
         EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.settlements) << messages().toStdString();
         if (w) w->close();
     }
