@@ -10,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/exchange.h"
+#include "registration/registrationexchange.h"
 #include "registration/registrationfees.h"
 #include "registration/registrationrules.h"
 
@@ -20,17 +21,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcRegChange, "kavrel.registration.change")
 
 // The reversals' pending rows, apart from the registrations' own (which the next F4 settles).
-QString reversalKey() { return InsuranceWorkstationKey() + QStringLiteral("|退号"); }
+QString changeReversalKey() { return InsuranceWorkstationKey() + QStringLiteral("|退号"); }
 
-QString valueOf(const QString& text, const QString& key) {
-    for (const QString& line : text.split(u'\n')) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
-void shortUnit(const QString& sql, const std::function<void(DbQuery&)>& bind) {
+void changeShortUnit(const QString& sql, const std::function<void(DbQuery&)>& bind) {
     dm().RunShortTransaction([&](DbQuery& q) {
         q.SetSql(sql);
         bind(q);
@@ -76,7 +69,7 @@ bool ZeroFeeAllows(bool cancel, Money documented, const QString& slipType, int f
 
 Notice ChangeCashNotice(Money oldCash, Money newCash) {
     // "above 0.009": a difference of 0.009 or less is rounding, not money owed
-    const Money edge = Money::parse(QStringLiteral("0.009"));
+    const Money edge = Money::fromUnits(90);
     const Money n = newCash.rounded(2, RoundMode::HalfAway);
     if (n - oldCash > edge)
         return {QStringLiteral("收款提示"), QStringLiteral("请向病人补收现金金额: ") + (n - oldCash).toString(2) + QStringLiteral("元")};
@@ -86,6 +79,7 @@ Notice ChangeCashNotice(Money oldCash, Money newCash) {
 }
 
 bool ParseReversalFee(const QString& text, Money& out) {
+    if (text.trimmed().isEmpty()) return false;
     const auto m = Money::tryParse(text.trimmed());
     if (!m || *m < Money()) return false;
     out = *m;
@@ -99,14 +93,14 @@ bool KeptRegistrationReversal(const QString& registrationNo, QString& serial, QS
     dm().RunShortTransaction([&](DbQuery& q) {
         q.SetSql(QStringLiteral("select ID0000, YBXX00 from BM_YBJS00 where GZZH00 = :gz and CLZT00 = '0' and JSZT00 = '1'"
                                 " and YBXX00 like :ghh order by ID0000 desc limit 1"));
-        q.Bind("gz", reversalKey());
+        q.Bind("gz", changeReversalKey());
         q.Bind("ghh", QStringLiteral("ghh000=") + registrationNo.trimmed() + QStringLiteral("\n%"));
         q.Open();
         if (!q.IsEmpty()) {
             rowId = q.Field(0).AsInt64();
             const QString text = q.Field(1).AsString();
-            serial = valueOf(text, QStringLiteral("ghlsh0"));
-            fee = valueOf(text, QStringLiteral("ghfy00"));
+            serial = ExchangeRowValue(text, QStringLiteral("ghlsh0"));
+            fee = ExchangeRowValue(text, QStringLiteral("ghfy00"));
             found = !serial.isEmpty();
         }
         q.Close();
@@ -116,14 +110,14 @@ bool KeptRegistrationReversal(const QString& registrationNo, QString& serial, QS
 
 namespace {
 
-struct TChangeState {
+struct TChangeLockState {
     QString thbz;
     int drugs = 0, orders = 0, unbilledOrders = 0, unbilledPrescriptions = 0;
     QString heldElsewhere;
 };
 
-TChangeState lockAndRead(const QString& registrationNo) {
-    TChangeState s;
+TChangeLockState changeLockAndRead(const QString& registrationNo) {
+    TChangeLockState s;
     DbQuery& q = dm().QueryTEMP;
     q.Close();
     q.SetSql(QStringLiteral("select thbz, unreturned_drugs, unreversed_orders, unbilled_orders, unbilled_prescriptions,"
@@ -141,7 +135,7 @@ TChangeState lockAndRead(const QString& registrationNo) {
 }
 
 // The unbilled orders and prescriptions: refused when the parameter is off, else voided on a yes.
-bool allowVoids(const TChangeState& s) {
+bool changeAllowVoids(const TChangeLockState& s) {
     const bool allowed = GetCS(QStringLiteral("SF_WJZCFSFYXTH"), QStringLiteral("Y")).trimmed() == QLatin1String("Y");
     const auto ask = [&](int count, const QString& refusal, const QString& question) {
         if (count <= 0) return true;
@@ -162,7 +156,7 @@ bool allowVoids(const TChangeState& s) {
                QStringLiteral("该挂号含有未记帐的处方单，是否作废？"));
 }
 
-bool procFailed(const StoredProc& p) {
+bool changeProcFailed(const StoredProc& p) {
     if (!p.Failed()) return false;
     RollBackQuietly();
     ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
@@ -171,7 +165,7 @@ bool procFailed(const StoredProc& p) {
 
 // The scheme's reversal: a kept one (reversed before, its recording failed) or a new request
 // behind a pending row that holds the reply. False after its message; the unit is rolled back.
-bool reverseWithScheme(const TChangeRequest& r, QString& serial, Money& fee, qint64& rowId) {
+bool changeReverseWithScheme(const TChangeRequest& r, QString& serial, Money& fee, qint64& rowId) {
     QString feeText;
     if (!KeptRegistrationReversal(r.registrationNo, serial, feeText, rowId)) {
         const bool railway = r.insuranceClass.trimmed().toUpper() == QLatin1String("Z");
@@ -194,7 +188,7 @@ bool reverseWithScheme(const TChangeRequest& r, QString& serial, Money& fee, qin
             q.Bind("op", op);
             q.Bind("czy", LoginSession.OperatorId);
             q.Bind("xx", QStringLiteral("ghh000=%1\nghlsh0_old=%2").arg(r.registrationNo.trimmed(), r.insuranceSerial.trimmed()));
-            q.Bind("gz", reversalKey());
+            q.Bind("gz", changeReversalKey());
             q.Bind("kh", r.insuranceCard.trimmed());
             q.Bind("je", r.totalShown.toDbText());
             q.Open();
@@ -204,19 +198,19 @@ bool reverseWithScheme(const TChangeRequest& r, QString& serial, Money& fee, qin
         const bool written = checkUp ? WriteInsuranceRequest(op, QString()) : WriteInsuranceRequest(op, r.sfxnh0);
         if (!written) {
             RollBackQuietly();
-            shortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '2' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", rowId); });
+            changeShortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '2' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", rowId); });
             ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"), IconQuestion);
             return false;
         }
         if (RunInsuranceExchangeWait(checkUp ? QStringLiteral("Timer_TJGHCX") : QStringLiteral("Timer_GHCX")) != QDialog::Accepted) {
             // no reply, or the scheme refused: nothing reversed there
             RollBackQuietly();
-            shortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '2' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", rowId); });
+            changeShortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '2' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", rowId); });
             return false;
         }
         serial = R.value(QStringLiteral("ghlsh0")).trimmed();
         feeText = R.value(QStringLiteral("ghfy00")).trimmed();
-        shortUnit(QStringLiteral("update BM_YBJS00 set JSZT00 = '1', YBXX00 = concat(YBXX00, '\nghlsh0=', cast(:lsh as text),"
+        changeShortUnit(QStringLiteral("update BM_YBJS00 set JSZT00 = '1', YBXX00 = concat(YBXX00, '\nghlsh0=', cast(:lsh as text),"
                                  " '\nghfy00=', cast(:fy as text)) where ID0000 = :id"),
                   [&](DbQuery& q) {
                       q.Bind("lsh", serial);
@@ -239,7 +233,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
     TChangeOutcome out;
     qint64 pendingRow = 0;
     try {
-        const TChangeState s = lockAndRead(r.registrationNo);
+        const TChangeLockState s = changeLockAndRead(r.registrationNo);
         const auto refuse = [&](const QString& text) {
             RollBackQuietly();
             ShowWarningBox(text);
@@ -249,7 +243,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
         if (s.drugs > 0) return refuse(QStringLiteral("有处方未退药，不能退号!"));
         if (s.orders > 0) return refuse(QStringLiteral("有医技单未冲，不能退号!"));
         if (!s.heldElsewhere.isEmpty()) return refuse(s.heldElsewhere + QStringLiteral(",不能退号!"));
-        if (!allowVoids(s)) return out;
+        if (!changeAllowVoids(s)) return out;
 
         const bool doctor = !r.doctorName.trimmed().isEmpty();
         StoredProc p(QStringLiteral("SP_SF_BRGHXX_EDIT00"));
@@ -285,7 +279,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
             .Out(QStringLiteral("AD_GRDJH0"))
             .Messages();
         dm().ExecProc(p);
-        if (procFailed(p)) return out;
+        if (changeProcFailed(p)) return out;
         out.selfPayDoc = p.Value(QStringLiteral("AD_ZFDJH0")).toLongLong();
         out.fundDoc = p.Value(QStringLiteral("AD_TJDJH0")).toLongLong();
         out.accountDoc = p.Value(QStringLiteral("AD_GRDJH0")).toLongLong();
@@ -295,7 +289,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
             LoginSession.DeptHospitalId < QLatin1String("A")) {
             QString reversal;
             Money fee;
-            if (!reverseWithScheme(r, reversal, fee, pendingRow)) return out;
+            if (!changeReverseWithScheme(r, reversal, fee, pendingRow)) return out;
             StoredProc y(QStringLiteral("SP_SF_BRGHXX_YBEDIT"));
             y.In(QStringLiteral("AS_GHH000"), PadRight(r.registrationNo.trimmed(), 12))
                 .In(QStringLiteral("AS_YBGHH0"), reversal)
@@ -307,7 +301,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
                 .In(QStringLiteral("AD_GRJE00"), 0)
                 .Messages();
             dm().ExecProc(y);
-            if (procFailed(y)) return out;
+            if (changeProcFailed(y)) return out;
         }
         ExecSql(QStringLiteral("Commit"));
         out.saved = true;
@@ -318,7 +312,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
     }
     if (pendingRow != 0) {
         try {
-            shortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '1' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", pendingRow); });
+            changeShortUnit(QStringLiteral("update BM_YBJS00 set CLZT00 = '1' where ID0000 = :id"), [&](DbQuery& q) { q.Bind("id", pendingRow); });
         } catch (const EDatabaseError& e) {
             // the registration is given back; a row left open is found by its THBZ00 at the next cancel
             qCWarning(lcRegChange) << "reversal row" << pendingRow << "not closed:" << e.message();

@@ -28,25 +28,25 @@
 
 namespace {
 
-QString readText(const QString& sql, const DbBinds& binds = {}) {
+QString changeReadText(const QString& sql, const DbBinds& binds = {}) {
     DbQuery& q = dm().QueryTEMP;
     q.Close();
     q.SetSql(sql);
-    for (auto it = binds.begin(); it != binds.end(); ++it) q.Bind(it.key(), it.value());
+    for (const auto& [name, value] : binds) q.Bind(name, value);
     q.Open();
     const QString v = q.IsEmpty() ? QString() : q.Field(0).AsString();
     q.Close();
     return v;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, bool readOnly = false) {
+QLineEdit* changeEdit(QWidget* parent, const char* name, bool readOnly = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
     return e;
 }
 
-QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bool editable = false) {
+QComboBox* changeCombo(QWidget* parent, const char* name, const QStringList& items, bool editable = false) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setEditable(editable);
@@ -59,37 +59,37 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, bo
 TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMZSF_BRGH00_CANCEL"));
     setWindowTitle(QStringLiteral("挂号修改、挂号退号"));
-    edBRXM00 = edit(this, "edBRXM00");
-    edBRXB00 = combo(this, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")});
-    edCSRQ00 = edit(this, "edCSRQ00");
+    edBRXM00 = changeEdit(this, "edBRXM00");
+    edBRXB00 = changeCombo(this, "edBRXB00", {QStringLiteral("男"), QStringLiteral("女")});
+    edCSRQ00 = changeEdit(this, "edCSRQ00");
     edCSRQ00->setInputMask(QStringLiteral("9999-99-99;_"));
-    edBRBLH0 = edit(this, "edBRBLH0");
-    edGHH000 = edit(this, "edGHH000", true);
-    edGHRQ00 = edit(this, "edGHRQ00", true);
+    edBRBLH0 = changeEdit(this, "edBRBLH0");
+    edGHH000 = changeEdit(this, "edGHH000", true);
+    edGHRQ00 = changeEdit(this, "edGHRQ00", true);
     edGHRQ00->setEnabled(false);
-    edFBMC00 = edit(this, "edFBMC00", true);
-    edGFZH00 = edit(this, "edGFZH00", true);
-    edSFCZ00 = combo(this, "edSFCZ00", {QStringLiteral("初诊"), QStringLiteral("复诊")}, true);
-    edGHLBMC = combo(this, "edGHLBMC", {});
-    edGHKSMC = edit(this, "edGHKSMC", true);
-    edGHKSBH = edit(this, "edGHKSBH");
+    edFBMC00 = changeEdit(this, "edFBMC00", true);
+    edGFZH00 = changeEdit(this, "edGFZH00", true);
+    edSFCZ00 = changeCombo(this, "edSFCZ00", {QStringLiteral("初诊"), QStringLiteral("复诊")}, true);
+    edGHLBMC = changeCombo(this, "edGHLBMC", {});
+    edGHKSMC = changeEdit(this, "edGHKSMC", true);
+    edGHKSBH = changeEdit(this, "edGHKSBH");
     edGHKSBH->hide();
-    edYSXM00 = edit(this, "edYSXM00", true);
+    edYSXM00 = changeEdit(this, "edYSXM00", true);
     edYSXM00->setPlaceholderText(QStringLiteral("按*键可选择任何医生"));
-    edYSBH00 = edit(this, "edYSBH00");
+    edYSBH00 = changeEdit(this, "edYSBH00");
     edYSBH00->hide();
-    edSFNLYD = combo(this, "edSFNLYD", {QStringLiteral("否"), QStringLiteral("是")});
-    edHZLB00 = combo(this, "edHZLB00", {});
-    edBRMZ00 = edit(this, "edBRMZ00", true);
-    edBRZJBH = edit(this, "edBRZJBH", true);
-    edBRJTDZ = edit(this, "edBRJTDZ", true);
-    edTYDWMC = edit(this, "edTYDWMC", true);
-    edGHF000 = edit(this, "edGHF000", true);
-    edFJF000 = edit(this, "edFJF000", true);
-    edYGHF00 = edit(this, "edYGHF00", true);
-    edYJJXH0 = edit(this, "edYJJXH0");
-    edICKH00 = edit(this, "edICKH00");
-    edXJZF00 = edit(this, "edXJZF00", true);
+    edSFNLYD = changeCombo(this, "edSFNLYD", {QStringLiteral("否"), QStringLiteral("是")});
+    edHZLB00 = changeCombo(this, "edHZLB00", {});
+    edBRMZ00 = changeEdit(this, "edBRMZ00", true);
+    edBRZJBH = changeEdit(this, "edBRZJBH", true);
+    edBRJTDZ = changeEdit(this, "edBRJTDZ", true);
+    edTYDWMC = changeEdit(this, "edTYDWMC", true);
+    edGHF000 = changeEdit(this, "edGHF000", true);
+    edFJF000 = changeEdit(this, "edFJF000", true);
+    edYGHF00 = changeEdit(this, "edYGHF00", true);
+    edYJJXH0 = changeEdit(this, "edYJJXH0");
+    edICKH00 = changeEdit(this, "edICKH00");
+    edXJZF00 = changeEdit(this, "edXJZF00", true);
     edXJZF00->hide();
     cbBLBF00 = new QCheckBox(QStringLiteral("补收病历本费(&S)"), this);
     cbBLBF00->setObjectName(QStringLiteral("cbBLBF00"));
@@ -175,7 +175,7 @@ void TfrmMZSF_BRGH00_CANCEL::SetMode(const QString& mode) {
     bool ok = false;
     item.toLongLong(&ok);
     if (ok)
-        BookletFee = Money::fromDbText(readText(QStringLiteral("select coalesce(SFJE00, 0) from BM_YYSFXM where SFXMID = cast(:id as integer)"),
+        BookletFee = Money::fromDbText(changeReadText(QStringLiteral("select coalesce(SFJE00, 0) from BM_YYSFXM where SFXMID = cast(:id as integer)"),
                                                 {{QStringLiteral("id"), item}}));
     const bool change = mode == QStringLiteral("挂号修改");
     if (!change) {
@@ -237,7 +237,7 @@ void TfrmMZSF_BRGH00_CANCEL::LoadPatient(qint64 patientId) {
     q.Close();
     CardHolder = false;
     if (GetCS(QStringLiteral("SF_XJGHSK"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {
-        CardHolder = readText(QStringLiteral("select count(*) from IC_YHXX00 where BRID00 = :id"), {{QStringLiteral("id"), patientId}}).toLongLong() > 0;
+        CardHolder = changeReadText(QStringLiteral("select count(*) from IC_YHXX00 where BRID00 = :id"), {{QStringLiteral("id"), patientId}}).toLongLong() > 0;
         cbBK0000->setChecked(false);
         edICKH00->clear();
     }
@@ -269,7 +269,7 @@ void TfrmMZSF_BRGH00_CANCEL::FillFrom(const TRegistrationHandover& h) {
     if (edGHLBMC->findText(v("GHLBMC")) < 0) edGHLBMC->addItem(v("GHLBMC"));
     edGHLBMC->setCurrentText(v("GHLBMC"));
     // the cash paid for the registration: its settlements' self-paid parts
-    edXJZF00->setText(Money::fromDbText(readText(QStringLiteral("select coalesce(sum(ZFJE00), 0) from SF_JZB000 where MZID00 = :id"),
+    edXJZF00->setText(Money::fromDbText(changeReadText(QStringLiteral("select coalesce(sum(ZFJE00), 0) from SF_JZB000 where MZID00 = :id"),
                                                  {{QStringLiteral("id"), v("GHID00")}}))
                           .toString(2));
     loading_ = false;
@@ -316,7 +316,7 @@ void TfrmMZSF_BRGH00_CANCEL::FormShow() {
     const qint64 bookletItem = item.toLongLong(&ok);
     loading_ = false;
     if (ok && FirstDocument != 0 &&
-        !readText(QStringLiteral("select 1 from SF_FYMX00 where DJH000 = :d and XMBH00 = :x limit 1"),
+        !changeReadText(QStringLiteral("select 1 from SF_FYMX00 where DJH000 = :d and XMBH00 = :x limit 1"),
                   {{QStringLiteral("d"), FirstDocument}, {QStringLiteral("x"), bookletItem}})
              .isEmpty()) {
         const QSignalBlocker b(cbBLBF00);
@@ -328,7 +328,7 @@ void TfrmMZSF_BRGH00_CANCEL::FormShow() {
     cashAtOpen_ = Money::parse(edXJZF00->text());
     if (GetCS(QStringLiteral("SF_PJHSC0"), QString()).trimmed() == QLatin1String("1")) {
         edYJJXH0->setReadOnly(true);
-        const QString now = readText(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 0 and PJSYR0 = :czy and SYBZ00 = 'Y'"
+        const QString now = changeReadText(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 0 and PJSYR0 = :czy and SYBZ00 = 'Y'"
                                                     " order by PJLYID limit 1"),
                                      {{QStringLiteral("czy"), LoginSession.OperatorId}});
         edYJJXH0->setText(now.trimmed().isEmpty() ? QStringLiteral("0") : now.trimmed());
@@ -408,7 +408,7 @@ void TfrmMZSF_BRGH00_CANCEL::CardToggled(bool on) {
         bool ok = false;
         item.toLongLong(&ok);
         if (ok)
-            CardFee = Money::fromDbText(readText(QStringLiteral("select coalesce(SFJE00, 0) from BM_YYSFXM where SFXMID = cast(:id as integer)"),
+            CardFee = Money::fromDbText(changeReadText(QStringLiteral("select coalesce(SFJE00, 0) from BM_YYSFXM where SFXMID = cast(:id as integer)"),
                                                  {{QStringLiteral("id"), item}}));
     }
     const Money total = edGHF000->text().trimmed().isEmpty() ? Money() : Money::parse(edGHF000->text());
@@ -418,7 +418,7 @@ void TfrmMZSF_BRGH00_CANCEL::CardToggled(bool on) {
 bool TfrmMZSF_BRGH00_CANCEL::NewCardEnter() {
     const QString no = edICKH00->text().trimmed();
     if (no.isEmpty()) return false;
-    if (readText(QStringLiteral("select 1 from IC_YHXX00 where ICKH00 = :no and ZT0000 = '0'"), {{QStringLiteral("no"), no}}).isEmpty()) {
+    if (changeReadText(QStringLiteral("select 1 from IC_YHXX00 where ICKH00 = :no and ZT0000 = '0'"), {{QStringLiteral("no"), no}}).isEmpty()) {
         ShowCaptionedBox(QStringLiteral("非法卡"), QStringLiteral("非法卡,请重新输入卡号!"), IconWarning);
         edICKH00->clear();
         edICKH00->setFocus();
@@ -452,7 +452,7 @@ bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event) {
         if (RunModal(picker) == QDialog::Accepted) {
             edGHKSBH->setText(picker.FieldText(QStringLiteral("BMBH00")));
             edGHKSMC->setText(picker.FieldText(QStringLiteral("BMMC00")));
-            RestrictionFlag = readText(QStringLiteral("select KSGHDY from vw_sf_mzghks where BMBH00 = cast(:id as integer)"),
+            RestrictionFlag = changeReadText(QStringLiteral("select KSGHDY from vw_sf_mzghks where BMBH00 = cast(:id as integer)"),
                                        {{QStringLiteral("id"), edGHKSBH->text().trimmed()}})
                                   .trimmed();
             RebuildCategories();
@@ -493,7 +493,7 @@ void TfrmMZSF_BRGH00_CANCEL::PickNumberTable(const QString& typed) {
     loading_ = true;
     edGHKSMC->setText(f("GHKSMC"));
     edGHKSBH->setText(f("GHKSBH"));
-    RestrictionFlag = readText(QStringLiteral("select KSGHDY from vw_sf_mzghks where BMBH00 = cast(:id as integer)"),
+    RestrictionFlag = changeReadText(QStringLiteral("select KSGHDY from vw_sf_mzghks where BMBH00 = cast(:id as integer)"),
                                {{QStringLiteral("id"), f("GHKSBH")}})
                           .trimmed();
     RebuildCategories();
@@ -599,7 +599,7 @@ bool TfrmMZSF_BRGH00_CANCEL::SaveRegistrationChange() {
         if (AccountCategory == 0) {
             if (!r.cancel) {
                 const Money now = Money::fromDbText(
-                    readText(QStringLiteral("select coalesce(sum(j.ZFJE00), 0) from SF_JZB000 j join SF_BRXXB0 r on r.GHID00 = j.MZID00"
+                    changeReadText(QStringLiteral("select coalesce(sum(j.ZFJE00), 0) from SF_JZB000 j join SF_BRXXB0 r on r.GHID00 = j.MZID00"
                                             " where r.GHH000 = :ghh"),
                              {{QStringLiteral("ghh"), PadRight(r.registrationNo.trimmed(), 12)}}));
                 const auto n = RegistrationChange::ChangeCashNotice(cashAtOpen_, now);
@@ -608,7 +608,7 @@ bool TfrmMZSF_BRGH00_CANCEL::SaveRegistrationChange() {
                 ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请退还病人的挂号现金支付金额:") + edXJZF00->text() + QStringLiteral("元"),
                                  IconInformation);
             } else {
-                const Money paid = Money::fromDbText(readText(QStringLiteral("select coalesce(sum(JFJE00), 0) from SF_BRJFB0 where DJH000 = :d"),
+                const Money paid = Money::fromDbText(changeReadText(QStringLiteral("select coalesce(sum(JFJE00), 0) from SF_BRJFB0 where DJH000 = :d"),
                                                               {{QStringLiteral("d"), out.selfPayDoc}}));
                 ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请退还病人的挂号现金支付金额:") + (-paid).toString(2) + QStringLiteral("元"),
                                  IconInformation);
@@ -631,7 +631,7 @@ void TfrmMZSF_BRGH00_CANCEL::PrintChangedSlip() {
     TRegistrationSlipFields& f = RegistrationSlipFields;
     f = TRegistrationSlipFields{};
     const QString no = edGHH000->text().trimmed();
-    f.SlipSerial = readText(QStringLiteral("select coalesce(GHDXH0, '0') from SF_BRXXB0 where GHH000 = :ghh"),
+    f.SlipSerial = changeReadText(QStringLiteral("select coalesce(GHDXH0, '0') from SF_BRXXB0 where GHH000 = :ghh"),
                             {{QStringLiteral("ghh"), PadRight(no, 12)}});
     if (f.SlipSerial.trimmed().isEmpty()) f.SlipSerial = edYJJXH0->text();
     f.RegistrationNo = no;
