@@ -140,6 +140,8 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent) : QDialog(parent
     v->addLayout(grid);
     v->addLayout(checks);
     for (int c = 1; c < 6; c += 2) grid->setColumnMinimumWidth(c, 150);
+    // what the clerk cannot type into looks so
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
 
     for (QLineEdit* e : {edBRXM00, edBRBLH0, edFBMC00, edGHKSMC})
         connect(e, &QLineEdit::textChanged, this, &TfrmMZSF_BRGH00_CANCEL::UpdateOk);

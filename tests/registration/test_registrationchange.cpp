@@ -4,6 +4,8 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/ui/messages.h"
+#include "printing/regslip.h"
+#include "printing/regslipfields.h"
 #include "registration/registrationchange.h"
 #include "registration/registrationchangewindow.h"
 #include "registration/registrationfinder.h"
@@ -17,6 +19,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -281,7 +285,17 @@ TEST_F(ChangeDialog, ChangeWithATableMoveAsksToCollectTheDifference) {
     EXPECT_EQ(d->TableId, table.toLongLong());
     EXPECT_EQ(d->edGHLBMC->currentText(), "专家门诊");
     EXPECT_EQ(d->edGHF000->text(), "15.00");
-    d->grab().save("/tmp/kavrel_registration_change.png");
+    // for looking at: under an X server the screen as the clerk sees it, else the window itself
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        d->raise();
+        d->repaint();
+        QApplication::processEvents();
+        d->screen()->grabWindow(0, d->frameGeometry().x(), d->frameGeometry().y(), d->frameGeometry().width(),
+                                d->frameGeometry().height())
+            .save("/tmp/kavrel_registration_change.png");
+    }
+    else
+        d->grab().save("/tmp/kavrel_registration_change.png");
     d->btnOK->click();
     ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
     EXPECT_TRUE(texts().contains("收款提示:请向病人补收现金金额: 14.00元")) << texts().toStdString();
@@ -306,6 +320,44 @@ TEST_F(ChangeDialog, ANewCardTypedByHandIsRefusedWhereOnlySwipesCount) {
     QTest::keyClick(d->edICKH00, Qt::Key_Return);
     EXPECT_EQ(DialogHook::shown().last().text, "非法卡,请重新输入卡号!");
     EXPECT_EQ(testdb::scalar("select THBZ00 || GHLB00 from SF_BRXXB0 where GHID00 = 48201"), "11");
+}
+
+TEST_F(ChangeDialog, FirstOrReturnVisitMustBeAnItemOfItsList) {
+    open("挂号修改", 48201);
+    d->edSFCZ00->setEditText("初");
+    d->btnOK->click();
+    EXPECT_EQ(DialogHook::shown().last().text, "是否初诊只能填写初诊或复诊！");
+    EXPECT_NE(d->result(), QDialog::Accepted);
+}
+
+// Yesterday's registration changed today: its slip carries its own date, looked at as a PDF page.
+TEST_F(ChangeDialog, ChangedSlipCarriesTheRegistrationsOwnDate) {
+    Tparameter params;
+    params.append({"SF_GHD000_PRINT0", "1"});
+    LoginSession.ParamCache = &params;
+    open("挂号修改", 48208);
+    d->edHZLB00->setCurrentText("优特");
+    d->btnOK->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
+    const QString yesterday = testdb::scalar("select to_char(current_date - 1, 'YYYY-MM-DD')");
+    EXPECT_EQ(RegistrationSlipFields.VisitDate, yesterday);
+    EXPECT_EQ(RegistrationSlipFields.RegistrationNo, "000000048208");
+    EXPECT_EQ(RegistrationSlipFields.PatientName, "尤他人");
+    EXPECT_EQ(RegistrationSlipFields.AmountText, "1.00");
+    EXPECT_EQ(testdb::scalar("select HZLB00 from SF_BRXXB0 where GHID00 = 48208"), "2");
+    LoadedParameters.SF_GHDLX0 = "";
+    PreviewRegistrationSlip();
+    TFormRpPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible()) preview = p;
+    ASSERT_TRUE(preview);
+    QTRY_VERIFY_WITH_TIMEOUT(preview->Document().finished && preview->PageCount > 0, 10000);
+    const ReportDocument& doc = preview->Document();
+    QStringList texts;
+    for (const auto& op : doc.pages.first().ops) texts << op.text;
+    EXPECT_TRUE(texts.join(' ').contains(yesterday)) << texts.join(' ').toStdString();
+    EXPECT_TRUE(doc.writePdf("/tmp/kavrel_changed_slip.pdf"));
+    preview->close();
 }
 
 TEST(ChangeSeam, TheFinderOpensTheDialog) { EXPECT_TRUE(static_cast<bool>(RegistrationChangeDialog)); }
