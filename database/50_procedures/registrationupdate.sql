@@ -201,7 +201,7 @@ begin
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                    CZYXM0, PJH000, PJXH00, PLBH00, JZDH00)
             select case when p.ZFFSMC = '现金' or p.ZFFS00 = 1 then v_pay else nextval('SQ_SF_BRJFB0_DJH000') end,
-                   p.XH0000, p.BRID00, p.JFLBID, -p.JFJE00, v_date, v_time, p.ZFFS00, p.ZFFSMC, p.JFBZ00, v_czy, AS_GHYXM0,
+                   row_number() over (order by p.DJH000, p.XH0000), p.BRID00, p.JFLBID, -p.JFJE00, v_date, v_time, p.ZFFS00, p.ZFFSMC, p.JFBZ00, v_czy, AS_GHYXM0,
                    p.PJH000, p.PJXH00, p.PLBH00, v_jzdh
               from SF_BRJFB0 p where p.JZDH00 = s.JZDH00 and p.JFLBID = 0 and p.JFJE00 <> 0;
             v_cash_back := v_cash_back + coalesce((select sum(p.JFJE00) from SF_BRJFB0 p
@@ -463,6 +463,10 @@ begin
     end if;
 
     -- the patient's data and the registration itself
+    if trim(coalesce(AS_BRBLH0, '')) not in ('', '0')
+       and exists (select 1 from BM_BRXXB0 where BRBLH0 = trim(AS_BRBLH0) and BRID00 <> r.BRID00) then
+        AS_YHMSG0 := concat('病历号', trim(AS_BRBLH0), '已经被其他病人使用,请重新输入病历号!'); return;
+    end if;
     update BM_BRXXB0 set BRXM00 = trim(AS_XM0000), BRXB00 = trim(AS_XB0000),
                          BRCSRQ = coalesce(nullif(trim(coalesce(AS_CSRQ00, '')), ''), BRCSRQ),
                          BRBLH0 = coalesce(nullif(trim(coalesce(AS_BRBLH0, '')), ''), BRBLH0)
@@ -480,9 +484,6 @@ begin
 exception
     when lock_not_available then
         AS_YHMSG0 := '其他操作员正在使用该挂号记录,请稍后再试!';
-        AS_SYSMSG := SQLERRM;
-    when unique_violation then
-        AS_YHMSG0 := '病历号已经被其他病人使用,请重新输入病历号!';
         AS_SYSMSG := SQLERRM;
 end $$;
 

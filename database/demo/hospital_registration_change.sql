@@ -5,7 +5,7 @@
 -- 魏预交 from his prepayment account, 韩医保 insured and paid in cash (the scheme simulator
 -- reverses it), 杨取药 whose drugs were dispensed and not returned (refused), 朱零费 without fee,
 -- 秦病历 with the booklet on his fee document. Yesterday: 尤他人 by 演示挂号员. A card in stock,
--- 1000001048201, for "补卡(&B)".
+-- 1000001048201, for "补卡(&B)"; 魏预交's card 1000001048293.
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00, YBID00, SFYB00) values
     (48291, 'MZ0000048291', '陈改号', '男', '19750316', 1, '0', '0', '0', 'N'),
     (48292, 'MZ0000048292', '楚退号', '女', '19880902', 1, '0', '0', '0', 'N'),
@@ -18,6 +18,10 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, Y
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (48293, 1, 35.00, 35.00, 0, '0');
 insert into IC_YHXX00 (ICKH00, ZT0000, ICKLB0, YWCZ00, RKCZY0, RKRQ00) values
     ('1000001048201', '0', '0', '0', 1, to_char(current_date, 'YYYYMMDD'))
+on conflict (ICKH00) do nothing;
+-- 魏预交's card: an account registration is found only with the patient's card read
+insert into IC_YHXX00 (ICKH00, ZT0000, BRID00, ICKLB0, YWCZ00, RKCZY0, RKRQ00, FKCZY0, FKRQ00) values
+    ('1000001048293', '1', 48293, '0', '0', 1, to_char(current_date, 'YYYYMMDD'), 1, to_char(current_date, 'YYYYMMDD'))
 on conflict (ICKH00) do nothing;
 
 -- 张伟's expert table of this afternoon at 呼吸内科, one walk-in number left
