@@ -487,9 +487,9 @@ exception
         AS_SYSMSG := SQLERRM;
 end $$;
 
--- SP_SF_BRGHXX_YBEDIT: the scheme's reversal of an insured registration recorded: its serial on
--- the reversing settlement of the self-pay document, the self-pay amount the scheme gave checked
--- (zero or more, never beyond what was paid back). In the caller's unit.
+-- SP_SF_BRGHXX_YBEDIT: the scheme's reversal of an insured registration recorded: for a cancel its
+-- serial on the reversing settlement of the self-pay document, the self-pay amount the scheme gave
+-- checked (zero or more, never beyond what was paid back). In the caller's unit.
 create procedure SP_SF_BRGHXX_YBEDIT(AS_GHH000 varchar, AS_YBGHH0 varchar, AD_ZFDJH0 numeric, AD_ZFJE00 numeric,
                                      AD_TJDJH0 numeric, AD_TJJE00 numeric, AD_GRDJH0 numeric, AD_GRJE00 numeric,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -511,6 +511,9 @@ begin
     select * into r from SF_BRXXB0 where GHH000 = rpad(trim(coalesce(AS_GHH000, '')), 12) for update;
     if not found then
         AS_YHMSG0 := concat('挂号号', trim(coalesce(AS_GHH000, '')), '不存在!'); return;
+    end if;
+    if r.THBZ00 <> '0' then
+        return;  -- a change: nothing of the registration's own was paid back here
     end if;
     select -coalesce(sum(p.JFJE00), 0) into v_back from SF_BRJFB0 p where p.DJH000 = coalesce(AD_ZFDJH0, 0);
     if coalesce(AD_ZFDJH0, 0) <> 0 and round(AD_ZFJE00, 2) > greatest(v_back, 0) then

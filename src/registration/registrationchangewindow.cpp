@@ -99,6 +99,11 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent) : QDialog(parent
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
+    // Enter moves on: it never saves by itself
+    for (QPushButton* b : {btnOK, btnExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 
     auto* grid = new QGridLayout;
     const auto row = [&](int r, int c, const QString& label, QWidget* w, int span = 1) {
@@ -443,9 +448,10 @@ bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event) {
         if (enter) return NewCardEnter();
         return false;
     }
+    if (enter || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return QDialog::eventFilter(watched, event);
     if (watched == edYSXM00 && edYSXM00->isEnabled()) return edYSXM00KeyPress(k->text());
-    if (watched == edGHKSMC && edGHKSMC->isEnabled() && !k->text().isEmpty() &&
-        (k->text().at(0).isSpace() || (k->text().at(0).toLatin1() >= 'A' && k->text().at(0).toLatin1() <= 'z' && k->text().at(0).isLetter()))) {
+    const QChar c = k->text().isEmpty() ? QChar() : k->text().at(0);
+    if (watched == edGHKSMC && edGHKSMC->isEnabled() && (c == u' ' || (c.unicode() < 128 && c.isLetter()))) {
         const QString before = edGHKSMC->text();
         TfrmMZSF_ShowBMMC picker(this);
         picker.SetDeptKind(QStringLiteral("挂号科室"));
@@ -468,6 +474,18 @@ bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmMZSF_BRGH00_CANCEL::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (QWidget* f = focusWidget(); f == btnOK || f == btnExit) {
+            static_cast<QPushButton*>(f)->click();
+            return;
+        }
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 bool TfrmMZSF_BRGH00_CANCEL::edYSXM00KeyPress(const QString& text) {
     if (text.isEmpty()) return false;
     const QChar c = text.at(0);
@@ -475,7 +493,7 @@ bool TfrmMZSF_BRGH00_CANCEL::edYSXM00KeyPress(const QString& text) {
         PickAnyDoctor();
         return true;
     }
-    if (c.isSpace() || (c.unicode() < 128 && c.isLetter())) {
+    if (c == u' ' || (c.unicode() < 128 && c.isLetter())) {
         PickNumberTable(text.trimmed());
         return true;
     }

@@ -108,7 +108,9 @@ protected:
 };
 
 TEST_F(ChangeProcedure, CashCancelRefundsOnceAndVoidsThePaper) {
+    testdb::exec("insert into SF_HZBR00 (GHH000, HZXHMC) values ('000000048208', 'A012')");
     EXPECT_EQ(msg({.ghh = "000000048208"}), "");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_HZBR00 where GHH000 = '000000048208'"), "0") << "the queue row out";
     EXPECT_EQ(testdb::scalar("select THBZ00 || THY000 || THYXM0 || THRQ00 from SF_BRXXB0 where GHID00 = 48208"),
               "01演示收费员" + testdb::scalar("select to_char(current_date, 'YYYYMMDD')"));
     EXPECT_EQ(testdb::scalar("select sum(ZFJE00) from sf_jzb000 where MZID00 = 48208"), "0");
@@ -131,6 +133,17 @@ TEST_F(ChangeProcedure, CancelVoidsTheUnbilledAndKeepsTheCharged) {
     EXPECT_EQ(msg({.ghh = "000000048202"}), "");
     EXPECT_EQ(testdb::scalar("select string_agg(XMZT00, ',' order by YJDJH0) from YJ_YW0000 where ZYHGHH = '000000048202'"), "6,1");
     EXPECT_EQ(testdb::scalar("select CFZT00 from YF_MZCF00 where CFLSH0 = 4820201"), "3");
+}
+
+TEST_F(ChangeProcedure, APrescriptionAnotherFeeDeskHoldsRefusesTheCancel) {
+    // a live session holds it: the server's checkpointer stands in for the other desk
+    testdb::exec("update YF_MZCF00 set SFXJJZ = '1', SDRZH0 = 99, SDCKID = 1, SDGZZ0 = '收费2号', SDKSSJ = null,"
+                 " SDPID0 = (select pid from pg_stat_activity where backend_type = 'checkpointer') where CFLSH0 = 4820201");
+    EXPECT_EQ(msg({.ghh = "000000048202"}), "处方流水号:4820201正在其他收费窗口(收费2号)收费,不能退号!");
+    EXPECT_EQ(testdb::scalar("select CFZT00 from YF_MZCF00 where CFLSH0 = 4820201"), "0");
+    // the desk is gone: its lock counts as free
+    testdb::exec("update YF_MZCF00 set SDPID0 = -1 where CFLSH0 = 4820201");
+    EXPECT_EQ(msg({.ghh = "000000048202"}), "");
 }
 
 TEST_F(ChangeProcedure, RefusalsLeaveEverythingAsItWas) {
