@@ -128,6 +128,17 @@ TEST_F(ChangeProcedure, PrepaymentCancelCreditsTheAccountUnderItsLock) {
     EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 48293 and JFLBID = 1"), "0");
 }
 
+TEST_F(ChangeProcedure, PrepaymentChangeBooksTheDifferenceOnTheAccount) {
+    // expert to ordinary: 14.00 of the 15.00 back onto the account, under its lock
+    EXPECT_EQ(msg({.ghh = "000000048203", .kind = "1", .category = "普通门诊", .dept = 2101, .fee = "1.00", .name = "魏预交"}), "");
+    EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 48293 and JFLBID = 1"), "49");
+    EXPECT_EQ(testdb::scalar("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 48293 and JFLBID = 1"), "-1");
+    EXPECT_EQ(testdb::scalar("select sum(JZJE00) || '/' || sum(ZFJE00) from sf_jzb000 where MZID00 = 48203"), "1.00/0.00");
+    // and back to the expert: the account pays the 14.00 again
+    EXPECT_EQ(msg({.ghh = "000000048203", .kind = "1", .category = "专家门诊", .dept = 2101, .fee = "15.00", .name = "魏预交"}), "");
+    EXPECT_EQ(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 48293 and JFLBID = 1"), "35");
+}
+
 TEST_F(ChangeProcedure, CancelVoidsTheUnbilledAndKeepsTheCharged) {
     testdb::exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, XMZT00, SFDJH0) values (9948202, 48292, '000000048202', '0', '1', 77)");
     EXPECT_EQ(msg({.ghh = "000000048202"}), "");
