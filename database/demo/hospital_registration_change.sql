@@ -19,9 +19,9 @@ insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (4
 insert into IC_YHXX00 (ICKH00, ZT0000, ICKLB0, YWCZ00, RKCZY0, RKRQ00) values
     ('1000001048201', '0', '0', '0', 1, to_char(current_date, 'YYYYMMDD'))
 on conflict (ICKH00) do nothing;
--- 魏预交's card: an account registration is found only with the patient's card read
+-- 魏预交's card, issued long ago: an account registration is found only with the patient's card read
 insert into IC_YHXX00 (ICKH00, ZT0000, BRID00, ICKLB0, YWCZ00, RKCZY0, RKRQ00, FKCZY0, FKRQ00) values
-    ('1000001048293', '1', 48293, '0', '0', 1, to_char(current_date, 'YYYYMMDD'), 1, to_char(current_date, 'YYYYMMDD'))
+    ('1000001048293', '1', 48293, '0', '0', 1, '20240301', 1, '20240301')
 on conflict (ICKH00) do nothing;
 
 -- 张伟's expert table of this afternoon at 呼吸内科, one walk-in number left
