@@ -346,6 +346,17 @@ TEST_F(ChangeDialog, ANewCardTypedByHandIsRefusedWhereOnlySwipesCount) {
     EXPECT_EQ(testdb::scalar("select THBZ00 || GHLB00 from SF_BRXXB0 where GHID00 = 48201"), "11");
 }
 
+TEST_F(ChangeDialog, TheQueryShowsARegistrationReadOnly) {
+    open("挂号查询", 48203);
+    EXPECT_EQ(d->windowTitle(), "门诊病人挂号查询");
+    EXPECT_FALSE(d->btnOK->isVisible());
+    EXPECT_TRUE(d->edBRBLH0->isReadOnly());
+    EXPECT_FALSE(d->edGHLBMC->isEnabled());
+    EXPECT_EQ(d->edGHLBMC->currentText(), "专家门诊");
+    EXPECT_EQ(d->edGHF000->text(), "15.00");
+    EXPECT_EQ(d->edYGHF00->text(), "15.00");
+}
+
 TEST_F(ChangeDialog, FirstOrReturnVisitMustBeAnItemOfItsList) {
     open("挂号修改", 48201);
     d->edSFCZ00->setEditText("初");
