@@ -65,7 +65,10 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     FYBJE0  numeric(14,2) not null default 0,  -- fees outside the insurance
     BCKBCS  integer not null default 0,        -- visit count of the year
     QYXX00  varchar(100),           -- drug pick-up note
-    NEWPJH  numeric(14)             -- the use row that replaced this paper (a reprint); null while it stands
+    NEWPJH  numeric(14),            -- the use row that replaced this paper (a reprint); null while it stands
+    HSRQ00  varchar(8),             -- taken back (a registration given back): date, time, clerk
+    HSSJ00  varchar(8),
+    HSCZXM  varchar(30)
 );
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;

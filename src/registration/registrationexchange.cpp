@@ -17,18 +17,20 @@ Q_LOGGING_CATEGORY(lcRegExchange, "kavrel.registration.exchange")
 // Apart from the charges' rows, which the fee desk settles by their documents.
 QString exchangeKey() { return InsuranceWorkstationKey() + QStringLiteral("|挂号"); }
 
+QString valueOf(const QString& text, const QString& key) { return ExchangeRowValue(text, key); }
+
+bool checkUpOperation(const QString& operation) { return operation.startsWith(QStringLiteral("体检")); }
+
+}  // namespace
+
 // The row's own values, one per line: the serial repeats across days at some schemes, so it is no key.
-QString valueOf(const QString& text, const QString& key) {
+QString ExchangeRowValue(const QString& text, const QString& key) {
     for (const QString& line : text.split(u'\n')) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
     }
     return {};
 }
-
-bool checkUpOperation(const QString& operation) { return operation.startsWith(QStringLiteral("体检")); }
-
-}  // namespace
 
 qint64 OpenRegistrationExchange(const TRegistrationExchange& x) {
     qint64 id = 0;

@@ -16,6 +16,9 @@ struct TRegistrationExchange {
     Money amount;
 };
 
+// A value of a pending row's text ("key=value" lines).
+QString ExchangeRowValue(const QString& text, const QString& key);
+
 // The row before the request goes out (JSZT00 '0'); its id.
 qint64 OpenRegistrationExchange(const TRegistrationExchange& x);
 // The scheme registered the visit under `serial` (JSZT00 '1').

@@ -8,12 +8,14 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 
+#include "registration/registrationchangewindow.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <algorithm>
 
-std::function<bool(QWidget*, const TRegistrationHandover&)> RegistrationChangeDialog;
+std::function<bool(QWidget*, const TRegistrationHandover&)> RegistrationChangeDialog = ShowRegistrationChangeDialog;
 
 QString RegistrationChangeUnavailableText() {
     return QStringLiteral("挂号修改、挂号退号窗口在本系统中暂不可用,不能进行本操作!");
