@@ -245,7 +245,12 @@ TEST(SettlementKill, Child) {
                           .toUtf8());
         if (trips == killAt) std::raise(SIGKILL);
     });
-    if (next) RecoverEWalletTopUp(LoginSession.OperatorId);
+    if (next) {
+        DialogHook::pushAnswer(true);  // "...是否充入该笔金额？" when the card was debited
+        const bool resolved = RecoverEWalletTopUp(LoginSession.OperatorId);
+        journal.write(QStringLiteral("result recovery %1\n").arg(resolved ? QStringLiteral("resolved") : QStringLiteral("open")).toUtf8());
+        DialogHook::clear();
+    }
     const QString result = settleThroughTheWindow(*flow, !next, [&] { journal.write("press\n"); });
     DbConnection::SetRoundTripObserver({});
     journal.write((QStringLiteral("result ") + QString(result).replace(u'\n', u' ') + u'\n').toUtf8());
@@ -362,6 +367,11 @@ protected:
         const int balance = ini.mid(at + 8, ini.indexOf('\n', at) - at - 8).toInt();
         return (kWalletFen - balance) / 2000;
     }
+    // The account's movements, for a failure's message.
+    QString movements() {
+        return scalar("select string_agg(concat(JFLBID, ':', JFJE00, ':', ZFFS00, ':', JFBZ00, ':', JZDH00), ' ' order by DJH000)"
+                      " from SF_BRJFB0 where BRID00 = 98841");
+    }
     int centreChanges() { return static_cast<int>(readFile("smk-sim.log").count("PWebChangeSSID")); }
 
     // The settlement after a kill: whole or absent, and the money invariants. Returns whether it is there.
@@ -388,25 +398,33 @@ protected:
             << at;
         EXPECT_EQ(amount("select ZYE000 - XJYE00 - ZZYE00 from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1"), "0.00") << at;
         // nothing hangs loose
-        EXPECT_EQ(scalar("select count(*) from SF_PJSYQK q where BRID00 = 98841 and not exists"
-                         " (select 1 from SF_JZB000 j where j.PJH000 = q.PJH000)"),
+        // every paper is a settlement's invoice or a refund's receipt, and no number is used twice
+        EXPECT_EQ(scalar("select count(*) from SF_PJSYQK q where BRID00 = 98841"
+                         " and not exists (select 1 from SF_JZB000 j where j.PJH000 = q.PJH000)"
+                         " and not exists (select 1 from SF_BRJFB0 b where b.BRID00 = q.BRID00 and b.JFJE00 < 0"
+                         "                 and b.PJH000 = q.PJH000::text)"),
                   "0")
             << at;
+        EXPECT_EQ(scalar("select count(*) - count(distinct (PLBH00, PJXH00)) from SF_PJSYQK where PJXH00 <> '0'"), "0") << at;
         const bool there = n == u"1";
         const QString unsettled = scalar("select count(*) from SF_BRFY00 where BRID00 = 98841 and JZDH00 = 0");
-        const QString serials = scalar("select count(*) from SF_PJSYQK where BRID00 = 98841");
+        const QString serials = scalar("select count(*) from SF_PJSYQK q where BRID00 = 98841"
+                                       " and exists (select 1 from SF_JZB000 j where j.PJH000 = q.PJH000)");
         const QString book = scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1");
         if (there) {
             EXPECT_EQ(unsettled, "0") << at;
             EXPECT_EQ(serials, "1") << at;
-            EXPECT_EQ(scalar("select PJXH00 from SF_PJSYQK where BRID00 = 98841"), kBookStart) << at << ": the book's number";
+            EXPECT_EQ(scalar("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.PJH000 where j.BRID00 = 98841"),
+                      kBookStart)
+                << at << ": the book's number";
             EXPECT_EQ(book, QString::number(QString::fromLatin1(kBookStart).toInt() + 1)) << at << ": the book moved once";
-            // 300.00 less the fees, with what the card brought to the account
+            // 300.00 less the fees, with what the card brought to the account (a transfer)
             const Money left = f.refunds ? Money() : Money::fromYuan(240 + 20 * walletDebits());
-            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1"), left.toString(2)) << at;
+            EXPECT_EQ(amount("select ZYE000 from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1"), left.toString(2))
+                << at << ": " << movements().toStdString();
         } else {
             EXPECT_EQ(unsettled, "2") << at;
-            EXPECT_EQ(serials, "0") << at;
+            EXPECT_EQ(scalar("select count(*) from SF_PJSYQK where BRID00 = 98841"), "0") << at;
             EXPECT_EQ(book, kBookStart) << at << ": no number is used";
             // no refund without its settlement
             EXPECT_EQ(scalar("select count(*) from SF_BRJFB0 where BRID00 = 98841 and JFJE00 < 0"), "0") << at;
