@@ -42,13 +42,13 @@ void windowReads() {
 
 // The account as it was before a settlement.
 void unsettle() {
-    ExecSql(QStringLiteral(
-        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9500);"
-        " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9500);"
-        " delete from SF_JZB000 where BRID00 = 9500; delete from SF_PJSYQK where BRID00 = 9500;"
-        " delete from SF_BRJFB0 where BRID00 = 9500 and (JFBZ00 <> '0' or JFLBID = 0);"
-        " update SF_BRFY00 set JZDH00 = 0 where BRID00 = 9500;"
-        " update SF_BRZHXX set ZYE000 = 100000, XJYE00 = 100000 where BRID00 = 9500 and JFLBID = 1"));
+    for (const char* sql : {"delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9500)",
+                            "delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9500)",
+                            "delete from SF_JZB000 where BRID00 = 9500", "delete from SF_PJSYQK where BRID00 = 9500",
+                            "delete from SF_BRJFB0 where BRID00 = 9500 and (JFBZ00 <> '0' or JFLBID = 0)",
+                            "update SF_BRFY00 set JZDH00 = 0 where BRID00 = 9500",
+                            "update SF_BRZHXX set ZYE000 = 100000, XJYE00 = 100000 where BRID00 = 9500 and JFLBID = 1"})
+        ExecSql(QString::fromUtf8(sql));
     ExecSql(QStringLiteral("COMMIT"));
 }
 
