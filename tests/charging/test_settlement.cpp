@@ -911,6 +911,36 @@ TEST_F(SettlementWindow, AShortfallMadeGoodStampsTheSettlementTime) {
     expectInvariants(9731);
 }
 
+// The demo's 秦十 with SF_SFTSWF "Y": the press names his ultrasound not carried out, and No settles
+// nothing.
+TEST_F(SettlementWindow, TheDemosUnexecutedOrderIsNamedAtThePress) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFTSWF'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFTSWF', 'Y')");
+    QPointer<TfrmMZSF_FYJS00> w = open(9741);
+    ASSERT_TRUE(w);
+    SaveWindowShot(*w, "settlement_unexecuted_window.png");
+    QString asked;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        DialogHook::pushDriver([&](QWidget* d2) {
+            auto* pending = qobject_cast<QMessageBox*>(d2);
+            ASSERT_NE(pending, nullptr);
+            asked = pending->text();
+            pending->grab().save(QStringLiteral("/tmp/settlement_unexecuted_question.png"));
+            pending->findChild<QPushButton*>("btnNo")->click();
+        });
+        box->findChild<QPushButton*>("btnYes")->click();  // 确定要对病人进行费用结算吗?
+    });
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, "该病人还有在腹部B超、检验科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!");
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9741"), "0");
+    ASSERT_TRUE(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFTSWF'");
+}
+
 // Answering No to the confirmation settles nothing; the window stays for another try.
 TEST_F(SettlementWindow, NoToTheQuestionSettlesNothing) {
     QPointer<TfrmMZSF_FYJS00> w = open(9731);

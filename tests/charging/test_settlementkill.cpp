@@ -19,6 +19,7 @@
 #include "printing/printframe.h"
 #include "shell/windowregistry.h"
 #include "feeentrydesk.h"
+#include "killdb.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -112,31 +113,8 @@ const char* const kReset =
     "update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1;";
 
 QString killDatabase() {
-    if (!g_killDb.isEmpty()) return g_killDb;
-    const QString name = QStringLiteral("t_skill_%1").arg(QCoreApplication::applicationPid());
-    const QString tpl = qEnvironmentVariable("KAVREL_TEST_TEMPLATE", QStringLiteral("kavrel_tpl"));
-    DbConnection admin(QStringLiteral("skill-admin"), DbConnection::Mode::AutoCommit);
-    admin.open(adminParams(QStringLiteral("postgres")));
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), {}, false);
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {}, false);
-    admin.close();
-    DbConnection c(QStringLiteral("skill-admin"), DbConnection::Mode::AutoCommit);
-    c.open(adminParams(name));
-    c.execute(QString::fromUtf8(kFixture), {}, false);
-    c.close();
-    g_killDb = name;
-    return name;
-}
-
-void dropKillDatabase() {
-    if (g_killDb.isEmpty()) return;
-    try {
-        DbConnection admin(QStringLiteral("skill-admin"), DbConnection::Mode::AutoCommit);
-        admin.open(adminParams(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_killDb), {}, false);
-    } catch (...) {
-    }
-    g_killDb.clear();
+    if (g_killDb.isEmpty()) g_killDb = killdb::Create(QStringLiteral("t_skill"), QStringLiteral("kavrel-skill-check"), kFixture, false);
+    return g_killDb;
 }
 
 // The desk's outside world in `folder`: the card library with the e-wallet card in its reader, the
@@ -277,7 +255,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), QDir(folder_).filePath("libSMK_DLL.so")));
     }
     void TearDown() override { check_.reset(); }
-    static void TearDownTestSuite() { dropKillDatabase(); }
+    static void TearDownTestSuite() { killdb::Drop(g_killDb, QStringLiteral("kavrel-skill-check")); }
 
     void exec(const QString& sql) { check_->execute(sql, {}, false); }
     QString scalar(const QString& sql) {
@@ -348,17 +326,7 @@ protected:
     }
 
     bool sessionsGone(const QList<int>& pids) {
-        QStringList list;
-        for (int p : pids) list << QString::number(p);
-        if (list.isEmpty()) return true;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (scalar(QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)").arg(list.join(u','))) == u"0")
-                return scalar(QStringLiteral("select count(*) from pg_locks where pid in (%1)").arg(list.join(u','))) == u"0";
-            QThread::msleep(10);
-        }
-        return false;
+        return killdb::SessionsGone([this](const QString& sql) { return scalar(sql); }, pids);
     }
 
     int walletDebits() {
