@@ -80,9 +80,11 @@ $$;
 -- The prescriptions and orders a settlement looks at before it settles, one row per entry of the
 -- lists the settle button reads: 1 uncorrected prescriptions, 2 uncorrected orders, 3 unrefunded
 -- prescriptions, 4 unrefunded orders, 5 unbilled prescriptions, 6 undispensed prescriptions,
--- 7 unbilled orders. `p_cf_days` and `p_yj_days` are the days back (YF_MZCFBLTS, YJ_XMYXTS) the
+-- 7 unbilled orders, 8 unexecuted orders. `p_cf_days` and `p_yj_days` are the days back (YF_MZCFBLTS, YJ_XMYXTS) the
 -- prescriptions' and orders' dates may lie; null takes every date. ITEM00 is the entry's name as
--- the message lists it, GHRQ00 and GHH000 the registration it belongs to.
+-- the message lists it, GHRQ00 and GHH000 the registration it belongs to. List 8 counts the ordered
+-- and started orders per department, doctor, item and date: ITEM00 is the item and the department
+-- that carries it out (or, when no order has one, the ordering department), GHRQ00 the item's class.
 create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer)
 returns table (LIST00 integer, ITEMDATE varchar, ITEM00 varchar, GHRQ00 varchar, GHH000 varchar, NUM000 integer)
 language sql stable as $$
@@ -138,7 +140,27 @@ language sql stable as $$
      where d.MZZYBZ = '0' and d.XMZT00 = '1' and coalesce(d.CXDJH0, 0) = 0 and d.SFDJH0 = 0
        and d.KDRQ00 >= lim.yj_from and not exists (select 1 from yj x where x.CXDJH0 = d.YJDJH0)
      group by d.ZLXMJC, b.BMMC00, d.KDRQ00, d.ZYHGHH
-     order by 1, 2
+    union all
+    select 8, u.KDRQ00, concat(u.ZLXMJC, '、', u.BMMC00, ',')::varchar, u.LBMC, u.ZYHGHH, u.n
+      from (with o as (
+                select d.*, coalesce(c.ZLXMJC, g.ZLXMJC, d.ZLXMJC) as LBMC
+                  from yj d
+                  left join BM_ZLZD00 g on g.ZLXMID = d.ZLXMID and g.LBBZ00 = 0
+                  left join BM_ZLZD00 c on c.ZLXMID = g.LBBH00 and c.LBBZ00 = 1
+                 where d.MZZYBZ = '0' and d.XMZT00 in ('1', '2')),
+            carried as (
+                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, o.ZYHGHH, count(*)::integer as n
+                  from o join XT_KSZXXM x on x.ZXKSBH = o.YJKS00 and x.ZLXMID = o.ZLXMID
+                  join BM_BMBM00 b on b.BMBH00 = x.ZXKSBH
+                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00, o.ZYHGHH),
+            ordered as (
+                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, o.ZYHGHH, count(*)::integer as n
+                  from o join BM_BMBM00 b on b.BMBH00 = o.KDKS00
+                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00, o.ZYHGHH)
+            select * from carried
+            union all
+            select * from ordered where not exists (select 1 from carried)) u
+     order by 1, 2, 3
 $$;
 
 -- The period a settlement or a summary is asked for, "YYYYMMDD" both ends: a date that is none, a

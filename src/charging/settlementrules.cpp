@@ -345,7 +345,7 @@ bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettl
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select LIST00, ITEMDATE, ITEM00, GHRQ00 from kv_sf_pending_items(cast(:id as numeric), null, null)"));
     q.Bind(QStringLiteral("id"), patientId);
-    QString W, B;
+    QString W, B, unexecuted, lastClass;
     QSet<int> once;
     auto addOnce = [&](int list, const QString& text) {
         if (!once.contains(list)) W += text;
@@ -376,10 +376,16 @@ bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettl
             if (returning) W += date + QStringLiteral("有未退款的") + order + QStringLiteral("医技项目,");
             else addOnce(4, QStringLiteral("未退款的医技项目,"));
             break;
+        case 8:  // "item、department," per row; the class named is the last row's
+            unexecuted += (returning ? date : QString()) + item;
+            lastClass = q.Field(3).AsString();
+            break;
         default: break;
         }
     }
     q.Close();
+    if (!unexecuted.isEmpty())
+        W += QStringLiteral("在") + unexecuted + QStringLiteral("有未执行的") + lastClass + QStringLiteral("医技项目,请找相关医生解决");
     if (W.isEmpty() && B.isEmpty()) return true;
     if (returning && P.SF_SFKYQZTKCZ == u"N") {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人还有") + W + B + QStringLiteral("然后再进行退卡操作"), IconInformation);
@@ -531,6 +537,20 @@ bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
         newNo = kept;  // answered before: nothing is sent again
         return true;
     }
+    if (state == u"0") {
+        // sent before and never answered: sent again only while the centre still holds the old number
+        CitizenRecordRead held;
+        QString read;
+        try {
+            read = ReadCitizenRecord(s.CardNo.mid(4), held);
+        } catch (const std::runtime_error& e) {
+            read = QString::fromUtf8(e.what());
+        }
+        if (read.trimmed().isEmpty() || CitizenServiceRefused(read)) {
+            ShowWarningBox(QStringLiteral("该市民卡的退卡已提交数据中心,但未收到数据中心的回复,请与数据中心核对后再退卡！") + read);
+            return false;
+        }
+    }
     q.SetSql(QStringLiteral("insert into SF_SMKTKDJ (ICKH00, BRID00, ZT0000, CZY000) values (:k, :id, '0', :op) "
                             "on conflict (ICKH00) do update set ZT0000 = '0', XKH000 = null, BRID00 = excluded.BRID00, "
                             "CZY000 = excluded.CZY000, FSSJ00 = localtimestamp(0)"));
@@ -576,6 +596,22 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
 
 }  // namespace
 
+void GiveBackStopLimit(qint64 patientId, Money amount) {
+    if (amount <= Money()) return;
+    DbQuery q(&dm().DBShort);
+    q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
+    q.Bind(QStringLiteral("a"), amount.toDbText());
+    q.Bind(QStringLiteral("b"), patientId);
+    q.ExecSQL();
+}
+
+void StampSettlementTime(qint64 settlementNo) {
+    DbQuery q(&dm().DBShort);
+    q.SetSql(QStringLiteral("update SF_JZB000 set JZSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JZDH00 = :jz"));
+    q.Bind(QStringLiteral("jz"), settlementNo);
+    q.ExecSQL();
+}
+
 bool IsCitizenCardNo(const QString& cardNo) { return cardNo.trimmed().startsWith(QLatin1String("PTYBPT")); }
 
 TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, const TSettlementParameters& P) {
@@ -586,7 +622,6 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
     try {
         // the e-wallet credit the fee desk asked for, in this unit: closing without settling leaves none
         if (s.EWalletTopUpRequest > Money()) {
-            AdjustPrepayStopLimit(static_cast<double>(s.PatientId), s.EWalletTopUpRequest);
             const Money fell = s.BalanceBeforeCharge - Money::fromDbText(GetPrepayBalance(QString::number(s.PatientId)));
             s.EWalletTopUpAmount = std::min(fell, s.EWalletTopUpRequest);
             if (s.EWalletTopUpAmount > Money()) {
@@ -623,6 +658,13 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
                                     s.EWalletTopUpAmount, EWalletUnit::Caller))
                     return false;
             }
+            if (!out.citizenCardNewNo.isEmpty()) {
+                // the centre's answer is used by this settlement: marked with it, so a rollback leaves it kept
+                DbQuery q(&dm().DBHis);
+                q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '2' where ICKH00 = :k"));
+                q.Bind(QStringLiteral("k"), s.CardNo);
+                q.ExecSQL();
+            }
             return true;
         };
         bool committedByExchange = false;
@@ -655,16 +697,6 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
         return out;
     }
     out.committed = true;
-    if (!out.citizenCardNewNo.isEmpty()) {
-        try {
-            DbQuery q(&dm().DBShort);
-            q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '2' where ICKH00 = :k"));
-            q.Bind(QStringLiteral("k"), s.CardNo);
-            q.ExecSQL();
-        } catch (const EDatabaseError&) {
-            // the card row has moved: a later return of the old number finds no card to change
-        }
-    }
     if (walletDebitDue) {
         s.EWalletTopUpRequest = s.EWalletTopUpAmount = Money();
         DeleteEWalletLog();

@@ -168,10 +168,18 @@ struct TInsuredSettlementContext {
     std::function<bool()> finish;
 };
 
+// The stop limit fee entry lowered by the e-wallet amount for its charge (committed with it), given
+// back at once in a short unit of its own: the settlement window may be closed without settling.
+void GiveBackStopLimit(qint64 patientId, Money amount);
+
+// A shortfall made good in the deposit window after the settlement: the settlement's time becomes
+// the deposit's, so that the invoice's prepayment total counts it.
+void StampSettlementTime(qint64 settlementNo);
+
 // A citizen card (its number starts "PTYBPT"): returned through the data centre, not recycled.
 bool IsCitizenCardNo(const QString& cardNo);
 
-// SettleAccount's unit: the e-wallet credit asked for on entry, the settle procedure (skipped when
+// SettleAccount's unit: the e-wallet credit asked for on entry (its stop limit given back already), the settle procedure (skipped when
 // no line is shown), the refunds of a clearing or card return, a citizen card's new number (its
 // request kept on the short connection, SF_SMKTKDJ), the e-wallet debit and the commit.
 // Any refusal rolls the unit back at once and is shown; nothing of it stays.

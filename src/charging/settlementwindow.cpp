@@ -308,10 +308,12 @@ void TfrmMZSF_FYJS00::LoadPatient(qint64 patientId) {
     LoadAccounts();
 }
 
-// The e-wallet amount fee entry took off the account's stop limit: only kept here. The credit and
-// the card's debit are made in the settlement's unit; closing the window leaves neither.
+// The e-wallet amount fee entry took off the account's stop limit: the limit is given back at once,
+// the amount only kept here. The credit and the card's debit are made in the settlement's unit;
+// closing the window leaves neither.
 void TfrmMZSF_FYJS00::TopUpFromEWallet(Money amount) {
     state_.EWalletTopUpRequest = amount > Money() ? amount : Money();
+    if (state_.PatientId != 0) GiveBackStopLimit(state_.PatientId, state_.EWalletTopUpRequest);
 }
 
 void TfrmMZSF_FYJS00::clearFees() {
@@ -914,8 +916,14 @@ void TfrmMZSF_FYJS00::afterSettlement() {
         TfrmMZSF_MZYJJ0_Reg000 deposit(this);
         deposit.SetMode(QStringLiteral("收预交金"));
         deposit.LoadPatient(state_.PatientId);
-        if (RunModal(deposit) == QDialog::Accepted) ShowPrepayBalance(state_.PatientId);
-        else
+        if (RunModal(deposit) == QDialog::Accepted) {
+            ShowPrepayBalance(state_.PatientId);
+            try {
+                if (outcome_.settlementNo > 0) StampSettlementTime(outcome_.settlementNo);
+            } catch (const EDatabaseError& e) {
+                ShowDbError(QStringLiteral("操作失败"), QStringLiteral("结算时间未能更新!"), e.message());
+            }
+        } else
             ShowCaptionedBox(QStringLiteral("提示!"), QStringLiteral("请叫该病人补交预交金额:") + state_.CashBalance.toString(2) + QStringLiteral("元!"),
                              IconInformation);
     }

@@ -16,6 +16,7 @@
 #include "foundation/ui/printerhelpers.h"
 #include "insurance/exchange.h"
 #include "invoicelayout.h"
+#include "killdb.h"
 #include "printing/invoicedispatch.h"
 
 #include <gtest/gtest.h>
@@ -114,34 +115,11 @@ const char* const kFixture =
 
 // Creates the kill database once; every statement any session sends it is logged.
 QString killDatabase() {
-    if (!g_killDb.isEmpty()) return g_killDb;
-    const QString name = QStringLiteral("t_kill_%1").arg(QCoreApplication::applicationPid());
-    const QString tpl = qEnvironmentVariable("KAVREL_TEST_TEMPLATE", QStringLiteral("kavrel_tpl"));
-    DbConnection admin(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
-    admin.open(adminParams(QStringLiteral("postgres")));
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), {}, false);
-    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {},
-                  false);
-    admin.execute(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(name), {}, false);
-    admin.close();
-    DbConnection c(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
-    c.open(adminParams(name));
-    c.execute(QString::fromUtf8(kFixture), {}, false);
-    c.close();
-    g_killDb = name;
-    return name;
+    if (g_killDb.isEmpty()) g_killDb = killdb::Create(QStringLiteral("t_kill"), QStringLiteral("kavrel-kill-check"), kFixture, true);
+    return g_killDb;
 }
 
-void dropKillDatabase() {
-    if (g_killDb.isEmpty()) return;
-    try {
-        DbConnection admin(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
-        admin.open(adminParams(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_killDb), {}, false);
-    } catch (...) {
-    }
-    g_killDb.clear();
-}
+void dropKillDatabase() { killdb::Drop(g_killDb, QStringLiteral("kavrel-kill-check")); }
 
 // The desk of the flows, in the child and for the next F12 in the parent: one workstation (its
 // insurance exchanges are kept under its machine name and folder), a login of its own per run.
@@ -479,18 +457,7 @@ protected:
 
     // Waits until the dead desk's sessions and their locks have left the server.
     bool sessionsGone(const QList<int>& pids) {
-        QStringList list;
-        for (int p : pids) list << QString::number(p);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (scalar(QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)")
-                           .arg(list.join(u','))) == u"0")
-                return scalar(QStringLiteral("select count(*) from pg_locks where pid in (%1)")
-                                  .arg(list.join(u','))) == u"0";
-            QThread::msleep(10);
-        }
-        return false;
+        return killdb::SessionsGone([this](const QString& sql) { return scalar(sql); }, pids);
     }
 
     // What is left of the flow's charge; a partial unit fails the test where it is found.

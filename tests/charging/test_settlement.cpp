@@ -17,6 +17,8 @@
 #include "printing/printframe.h"
 #include "charging/settlementrules.h"
 #include "charging/settlementwindow.h"
+#include "accounts/prepaywindow.h"
+#include "foundation/db/dbconnection.h"
 #include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
 #include "menusession.h"
@@ -37,6 +39,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QMessageBox>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace test_settlement {
 
@@ -280,6 +287,59 @@ TEST_F(Settlement, SettlingTwiceMakesOneSettlement) {
     EXPECT_FALSE(RunSettlementUnit(second, true, P).committed);
     EXPECT_TRUE(messages().contains("已发生变化")) << messages().toStdString();
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
+    expectInvariants(9731);
+}
+
+// Two desks press at once: the other desk's settlement holds the account when this one's call
+// arrives; it waits for the lock, finds the documents settled when it gets it, and is refused with
+// nothing written.
+TEST_F(Settlement, TwoDesksPressingAtOnceMakeOneSettlement) {
+    TSettlementWindowState mine = loaded(9731, SettleMode::Keep);
+    const int myPid = dm().DBHis.backendPid();
+    std::atomic<int> stage{0};  // 1: the other desk holds the account; 2: it saw this desk wait; -1: failed
+    std::string otherError;
+    std::thread other([&] {
+        try {
+            DbConnection c(QStringLiteral("settle-other-desk"), DbConnection::Mode::Transactional);
+            c.open(testdb::params());
+            c.begin();
+            c.execute(QStringLiteral(
+                          "DO $$ declare m varchar; s varchar; x1 numeric; x2 numeric; j numeric; d numeric; t numeric; p varchar; begin"
+                          " CALL SP_SF_BRFY00_JS0000('0', to_char(sysdate()::date - 40, 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'), '0',"
+                          " '1000007000731', 9731, 1, '蒋八', '男', 1, 85, 0, 0, 85, 0, '0', 0, 0, 85, 1, 'other', 2001, '', '0', '0', 'N',"
+                          " '0', 'Y', x1, x2, j, d, d, d, d, d, d, d, d, d, d, m, s, t, p);"
+                          " if m <> '' then raise exception '%', m; end if; end $$"),
+                      {}, false);
+            stage = 1;
+            // bounded: this desk's call waits for the account's row lock
+            bool waited = false;
+            for (int i = 0; i < 3000 && !waited; ++i) {
+                const DbResult r =
+                    c.execute(QStringLiteral("select count(*)::text from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(myPid));
+                waited = !r.rows.isEmpty() && r.rows.first().value(0).toString() == u"1";
+                if (!waited) QThread::msleep(10);
+            }
+            c.commit();
+            c.close();
+            stage = waited ? 2 : -1;
+        } catch (const std::exception& e) {
+            otherError = e.what();
+            stage = -1;
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (stage == 0 && t.elapsed() < 30000) QThread::msleep(5);
+    ASSERT_EQ(stage.load(), 1) << otherError;
+    const TSettlementOutcome out = RunSettlementUnit(mine, true, P);
+    other.join();
+    EXPECT_EQ(stage.load(), 2) << "this desk's call waited for the other desk: " << otherError;
+    EXPECT_FALSE(out.committed);
+    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(q("select CZYXM0 from SF_JZB000 where BRID00 = 9731"), "other");
     EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
     expectInvariants(9731);
 }
@@ -528,6 +588,106 @@ TEST_F(Settlement, CitizenCardReturnAsksTheCentreOnce) {
     SetProgramFolder(savedFolder);
 }
 
+// A return sent to the data centre whose answer never came: asked again only while the centre still
+// holds the old number; once it holds it no more, nothing is sent and the settlement waits.
+TEST_F(Settlement, CitizenCardRequestLeftUnansweredIsNotSentTwice) {
+    TempFolder dir;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so")));
+    struct Case {
+        const char* what;
+        bool centreHoldsIt;
+        bool committed;
+        const char* log;  // the calls the centre saw
+    } cases[] = {
+        {"the centre still holds the old number: sent now", true, true, "PWebGetFullBrxx PT97310001|PWebChangeSSID PT97310001 "},
+        {"the centre changed it already: nothing sent", false, false, "PWebGetFullBrxx PT97310001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDemoPatients();
+        testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731;"
+                     " delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%';"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00, ICKLB0) values"
+                     " ('PTYBPT97310001', 'PTYBPT97310001', 'SMK', '1', 9731, '0');"
+                     " insert into SF_SMKTKDJ (ICKH00, BRID00, ZT0000) values ('PTYBPT97310001', 9731, '0')");
+        dir.write("smk-sim.ini", "[service]\nssid=PTYBPT97310002\n");
+        dir.write("smk-sim-records.txt", c.centreHoldsIt ? QByteArray("PT97310001\tJiang\n") : QByteArray());
+        QFile::remove(dir.file("smk-sim.log"));
+        DialogHook::clear();
+        TSettlementWindowState s = loaded(9731, SettleMode::ReturnCard);
+        s.CardNo = QStringLiteral("PTYBPT97310001");
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+        QFile log(dir.file("smk-sim.log"));
+        QStringList calls;
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : log.readAll().split('\n'))
+                if (!line.isEmpty()) calls << QString::fromUtf8(line);
+        EXPECT_EQ(calls.join(u'|'), c.log);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), c.committed ? "1" : "0");
+        EXPECT_EQ(q("select coalesce(max(ZT0000), '') from SF_SMKTKDJ where ICKH00 = 'PTYBPT97310001'"), c.committed ? "2" : "0");
+        if (!c.committed) {
+            EXPECT_TRUE(messages().contains("未收到数据中心的回复")) << messages().toStdString();
+            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "200.00");
+        }
+    }
+    testdb::exec("delete from SF_SMKTKDJ where BRID00 = 9731; delete from IC_YHXX00 where ICKH00 like 'PTYBPT9731%'");
+    SetProgramFolder(savedFolder);
+}
+
+// The orders ordered or begun but not carried out (the second look of SF_SFTSWF "Y"): named by item
+// and the department that carries them out, or the ordering department when none is set up, with
+// their dates on a card return; the class named is the last one's.
+TEST_F(Settlement, UnexecutedOrdersAreNamedBeforeSettling) {
+    auto cleanup = [] {
+        testdb::exec("delete from YJ_YW0000 where YJDJH0 in (9731601, 9731602);"
+                     " delete from XT_KSZXXM where ZLXMID in (973161, 973162);"
+                     " delete from BM_ZLZD00 where ZLXMID in (973160, 973161, 973162);"
+                     " delete from BM_BMBM00 where BMBH00 = 9731");
+    };
+    cleanup();
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00) values (9731, '超声科', '001', '5');"
+                 " insert into BM_ZLZD00 (ZLXMID, ZLXMJC, LBBZ00, LBBH00) values (973160, '超声检查', 1, null),"
+                 " (973161, '腹部B超', 0, 973160), (973162, '心脏彩超', 0, 973160);"
+                 " insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, ZLXMJC, KDRQ00, KDYS00, KDKS00, YJKS00, SFDJH0, XMZT00, ZLXMID)"
+                 " values (9731601, 9731, '000000009731', '0', '腹部B超', to_char(current_date, 'YYYYMMDD'), 701, 2001, 9731, 9731001, '1', 973161),"
+                 " (9731602, 9731, '000000009731', '0', '心脏彩超', to_char(current_date, 'YYYYMMDD'), 701, 2001, 9731, 9731001, '2', 973162)");
+    const QString md = QDate::currentDate().toString("MM月dd日");
+    struct Case {
+        const char* what;
+        bool carriedOut;  // the items' department is set up in XT_KSZXXM
+        SettleMode mode;
+        QString shown;
+    } cases[] = {
+        {"the department that carries them out", true, SettleMode::Keep,
+         "结算确认:该病人还有在心脏彩超、超声科,腹部B超、超声科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!"},
+        {"no department set up: the ordering one", false, SettleMode::Keep,
+         "结算确认:该病人还有在心脏彩超、内科门诊,腹部B超、内科门诊,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!"},
+        {"a card return names the dates", true, SettleMode::ReturnCard,
+         "提示:该病人还有在" + md + "心脏彩超、超声科," + md + "腹部B超、超声科,有未执行的超声检查医技项目,请找相关医生解决然后再进行退卡操作"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testdb::exec("delete from XT_KSZXXM where ZLXMID in (973161, 973162)");
+        if (c.carriedOut) testdb::exec("insert into XT_KSZXXM (ZLXMID, ZXKSBH) values (973161, 9731), (973162, 9731)");
+        DialogHook::clear();
+        DialogHook::pushAnswer(false);
+        EXPECT_FALSE(AcceptPendingBeforeSettling(9731, c.mode, P));
+        EXPECT_EQ(messages(), c.shown);
+        dm().DBHis.commit();
+    }
+    // carried out: nothing to name
+    testdb::exec("update YJ_YW0000 set XMZT00 = '3' where YJDJH0 in (9731601, 9731602)");
+    DialogHook::clear();
+    EXPECT_TRUE(AcceptPendingBeforeSettling(9731, SettleMode::Keep, P));
+    EXPECT_EQ(messages(), "");
+    dm().DBHis.commit();
+    cleanup();
+}
+
 // An insured patient with 不发送医保 checked settles as self-paid, without the scheme.
 TEST_F(Settlement, InsuredPatientWithoutTheExchangeSettlesAsSelfPay) {
     // the insured branch itself runs against the scheme's simulator (test_settlementinsured.cpp)
@@ -662,6 +822,115 @@ TEST_F(SettlementWindow, EachModeFromTheButton) {
         EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(c.patient)), c.settlements);
         expectInvariants(c.patient);
     }
+}
+
+// Two windows on the same account (two desks, or one desk's window opened twice): the first press
+// settles, the second is refused with nothing written and its window stays.
+TEST_F(SettlementWindow, TheSecondWindowsPressSettlesNothing) {
+    QPointer<TfrmMZSF_FYJS00> first = open(9731), second = open(9731);
+    ASSERT_TRUE(first && second);
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(first->BtnConfirm, Qt::LeftButton);
+    QTRY_VERIFY(!first);
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(second->BtnConfirm, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
+    expectInvariants(9731);
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Fee entry lowered the stop limit by the e-wallet amount for its charge and committed it: the
+// window gives it back at once, so that closing it without settling leaves the limit as it was.
+TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
+    // in fee entry's order: the patient first, then its balance before the charge and the amount
+    TWindowRequest r;
+    r.className = QStringLiteral("TfrmMZSF_FYJS00");
+    r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}, {QStringLiteral("LoadPatient"), QStringLiteral("9731")},
+              {QStringLiteral("PrepayBalanceBefore"), QStringLiteral("220.00")}, {QStringLiteral("TopUpFromEWallet"), QStringLiteral("20.00")}};
+    DialogHook::pushAnswer(false);  // not only today's fees
+    QPointer<TfrmMZSF_FYJS00> w = qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->State().EWalletTopUpRequest.toString(2), "20.00");
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // gone before the data module is
+    EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "5.00");
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1");
+}
+
+// A shortfall the settlement leaves, made good in the deposit window: the settlement takes the
+// deposit's time, so that the invoice's prepayment total counts the deposit.
+TEST_F(SettlementWindow, AShortfallMadeGoodStampsTheSettlementTime) {
+    testdb::exec("update SF_BRZHXX set XJYE00 = 50, ZYE000 = 50 where BRID00 = 9731 and JFLBID = 1;"
+                 " update SF_BRJFB0 set JFJE00 = 50 where BRID00 = 9731 and JFLBID = 1");
+    QPointer<TfrmMZSF_FYJS00> w = open(9731);
+    ASSERT_TRUE(w);
+    bool deposited = false;
+    DialogHook::Driver drive = [&](QWidget* d) {
+        DialogHook::pushDriver(drive);
+        if (auto* dep = qobject_cast<TfrmMZSF_MZYJJ0_Reg000*>(d)) {
+            // the settlement was made a while before the patient paid
+            testdb::exec("update SF_JZB000 set JZSJ00 = '00:00:01' where BRID00 = 9731");
+            dep->edBRZFFS->setCurrentText("现金");
+            dep->edYJJE00->setText("35");
+            dep->btnOKClick();
+            deposited = true;
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(d)) {
+            if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
+            else box->accept();
+        }
+    };
+    DialogHook::pushDriver(drive);
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    QTRY_VERIFY(!w);
+    DialogHook::clear();
+    ASSERT_TRUE(deposited) << messages().toStdString();
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "0.00");
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731 and JZSJ00 >= (select max(JFSJ00) from SF_BRJFB0"
+                " where BRID00 = 9731 and JFLBID = 1 and JFJE00 = 35)"),
+              "1");
+    expectInvariants(9731);
+}
+
+// The demo's 秦十 with SF_SFTSWF "Y": the press names his ultrasound not carried out, and No settles
+// nothing.
+TEST_F(SettlementWindow, TheDemosUnexecutedOrderIsNamedAtThePress) {
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFTSWF'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFTSWF', 'Y')");
+    QPointer<TfrmMZSF_FYJS00> w = open(9741);
+    ASSERT_TRUE(w);
+    SaveWindowShot(*w, "settlement_unexecuted_window.png");
+    QString asked;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        DialogHook::pushDriver([&](QWidget* d2) {
+            auto* pending = qobject_cast<QMessageBox*>(d2);
+            ASSERT_NE(pending, nullptr);
+            asked = pending->text();
+            pending->grab().save(QStringLiteral("/tmp/settlement_unexecuted_question.png"));
+            pending->findChild<QPushButton*>("btnNo")->click();
+        });
+        box->findChild<QPushButton*>("btnYes")->click();  // 确定要对病人进行费用结算吗?
+    });
+    QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, "该病人还有在腹部B超、检验科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!");
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9741"), "0");
+    ASSERT_TRUE(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFTSWF'");
 }
 
 // Answering No to the confirmation settles nothing; the window stays for another try.

@@ -1,0 +1,62 @@
+#pragma once
+// The database a kill test's desks die in: made once per test program from the run's template with
+// the test's own rows, dropped at the end; and the wait for a dead desk's sessions and locks to
+// leave the server.
+#include "foundation/db/dbconnection.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+
+namespace killdb {
+
+// A database "<prefix>_<pid>" from the template with `fixtureSql` run in it; with `logStatements`
+// the server logs every statement any session sends it.
+inline QString Create(const QString& prefix, const QString& applicationName, const char* fixtureSql, bool logStatements) {
+    const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+    const QString tpl = qEnvironmentVariable("KAVREL_TEST_TEMPLATE", QStringLiteral("kavrel_tpl"));
+    DbConnection admin(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
+    admin.open(testdb::clusterParams(QStringLiteral("postgres"), applicationName));
+    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), {}, false);
+    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {}, false);
+    if (logStatements) admin.execute(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(name), {}, false);
+    admin.close();
+    DbConnection c(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
+    c.open(testdb::clusterParams(name, applicationName));
+    c.execute(QString::fromUtf8(fixtureSql), {}, false);
+    c.close();
+    return name;
+}
+
+// Drops it (whoever is still connected) and forgets its name.
+inline void Drop(QString& name, const QString& applicationName) {
+    if (name.isEmpty()) return;
+    try {
+        DbConnection admin(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
+        admin.open(testdb::clusterParams(QStringLiteral("postgres"), applicationName));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
+    } catch (...) {
+    }
+    name.clear();
+}
+
+// Waits (bounded) until the server processes `pids` have gone and hold no lock; `scalar` runs a
+// query on the checking session.
+inline bool SessionsGone(const std::function<QString(const QString&)>& scalar, const QList<int>& pids) {
+    QStringList list;
+    for (int p : pids) list << QString::number(p);
+    if (list.isEmpty()) return true;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        if (scalar(QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)").arg(list.join(u','))) == u"0")
+            return scalar(QStringLiteral("select count(*) from pg_locks where pid in (%1)").arg(list.join(u','))) == u"0";
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+}  // namespace killdb
