@@ -1,7 +1,10 @@
 #include "cards/cardoperations.h"
+#include "cards/cardreader.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loginini.h"
+#include "foundation/paths.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
@@ -17,12 +20,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace test_bookletfee {
@@ -89,7 +94,7 @@ TEST_F(BookletFee, EachCriterionFindsItsHolders) {
     testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH) values "
                  "(41195, 'KV\\4119', '钱_本', '男', '19700101', 1, 'A_41195'), (41196, 'KVX4119', '钱x本', '男', '19700101', 1, 'AB41195');"
                  "insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values "
-                 "('1000004119501', '1000004119501', 'SLE4442', '1', 41195), ('1000004119601', '1000004119601', 'SLE4442', '1', 41196)");
+                 "('1000001411905', '1000001411905', 'SLE4442', '1', 41195), ('1000001411906', '1000001411906', 'SLE4442', '1', 41196)");
     const struct {
         const char *name, *sex, *recordNo, *idNo, *cardNo;
         QList<qint64> found;
@@ -108,8 +113,8 @@ TEST_F(BookletFee, EachCriterionFindsItsHolders) {
         {"", "", "", "A_41195", "", {41195}},
         {"", "", "", "44010019800315%", "", {41191}},
         {"", "", "", "4401001980031_0017", "", {}},
-        {"", "", "", "", "1000004119201", {41192}},
-        {"", "", "", "", "100000411920", {}},
+        {"", "", "", "", "1000001411902", {41192}},
+        {"", "", "", "", "100000141190", {}},
         {"孙补本", "男", "%", "%", "", {41191}},
     };
     for (const auto& c : cases) {
@@ -164,7 +169,7 @@ TEST_F(BookletFee, FindAHolderByCardAndChargeTheBooklet) {
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << "nothing listed: the button does nothing";
 
     CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
-    QTest::keyClicks(w->edICKH00, "1000004119101");
+    QTest::keyClicks(w->edICKH00, "1000001411901");
     QTest::keyClick(w->edICKH00, Qt::Key_Return);
     ASSERT_EQ(listed(*w), QList<qint64>{41191}) << lastShown().toStdString();
     EXPECT_EQ(w->edICKH00->text(), "") << "the card field is emptied by the search";
@@ -186,7 +191,7 @@ TEST_F(BookletFee, FindAHolderByCardAndChargeTheBooklet) {
         EXPECT_EQ(f->edBRXB00->text(), "男");
         EXPECT_EQ(f->edBRID00->text(), "41191");
         EXPECT_EQ(f->edBRBLH0->text(), "MZ0000041191");
-        SaveWindowShot(*f, "blb_dialog.png");
+        f->grab().save("/tmp/blb_dialog.png");  // at the size the clerk gets it
         DialogHook::pushAnswer(false);  // no front page
         QTest::mouseClick(f->BtnConfirm, Qt::LeftButton);
     });
@@ -197,6 +202,54 @@ TEST_F(BookletFee, FindAHolderByCardAndChargeTheBooklet) {
     EXPECT_EQ(listed(*w), QList<qint64>{41191}) << "searched again";
     // the charge is committed; the list's read ends when the desk goes idle
     EXPECT_TRUE(testidle::idleUntil([] { return !dm().DBHis.inTransaction(); }));
+}
+
+// "读卡(&R)" reads the hospital card in the reader and searches by it; a card refused by the
+// check (a lost one) leaves the card field empty and searches nothing.
+TEST_F(BookletFee, TheReadButtonSearchesByTheCardRead) {
+    TempFolder dir;
+    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411904\n");
+    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+    const QString folder = ProgramFolder();
+    SetProgramFolder(dir.path() + "/");
+    const TLoginIniSettings savedIni = LoginIniSettings;
+    TLoginIniSettings& ini = LoginIniSettings;
+    ini.CardPorts = "1;";
+    ini.CardReaderModels = "MW-RD-Norvane;";
+    ini.PatientCardKinds = "SLE4442;";
+    ini.StaffCardKind = "SLE4442";
+    ini.InsuranceCardKind = "YB-CPUK";
+    ini.ReaderInInterface = ini.AutoC = ini.AutoO = ini.ErrorDisplayMode = "0";
+    LoginSession.HospitalId = "001";
+    LoginSession.SystemCode = "4";
+    LoadCardReaderSettings();
+    struct Restore {
+        QString folder;
+        TLoginIniSettings ini;
+        ~Restore() {
+            unsetenv("KAVREL_ICK_SCENARIO");
+            SetProgramFolder(folder);
+            LoginIniSettings = ini;
+            LoadCardReaderSettings();
+        }
+    } restore{folder, savedIni};
+
+    testdb::exec("update IC_YHXX00 set ZT0000 = '2' where ICKH00 = '1000001411904'");
+    auto w = open();
+    ASSERT_FALSE(w->btnRead->isHidden()) << "an IC reader is configured";
+    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411904\n");
+    QTest::mouseClick(w->btnRead, Qt::LeftButton);
+    EXPECT_EQ(lastShown(), "此IC卡是挂失卡！");
+    EXPECT_FALSE(w->qryBRXX->Active());
+    EXPECT_EQ(w->edICKH00->text(), "");
+
+    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411902\n");
+    DialogHook::clear();
+    QTest::mouseClick(w->btnRead, Qt::LeftButton);
+    EXPECT_EQ(listed(*w), QList<qint64>{41192}) << lastShown().toStdString();
+    EXPECT_EQ(w->edBRXM00->text(), "孙补本");
+    EXPECT_EQ(w->cbBRXB00->currentText(), "女");
+    EXPECT_EQ(w->edICKH00->text(), "");
 }
 
 // The namesake without money on her account is refused by the dialog; nothing is charged.
@@ -227,7 +280,7 @@ TEST_F(BookletFee, EnterSearchesOnlyFromAFilledField) {
     QTest::keyClick(w->edBRXM00, Qt::Key_Return);
     EXPECT_FALSE(w->qryBRXX->Active());
     EXPECT_NE(QApplication::focusWidget(), w->edBRXM00);
-    w->edICKH00->setText("1000004119101");
+    w->edICKH00->setText("1000001411901");
     w->edBRBLH0->setText("B");
     EXPECT_EQ(w->edICKH00->text(), "");
     w->edBRBLH0->setText("BLB_4119");
@@ -266,6 +319,12 @@ TEST_F(BookletFee, TheClerkOpensItFromTheMenu) {
         if (qobject_cast<TfrmMZSF_ADD_BLB000*>(s->widget())) opened << s->widget();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0]->windowTitle(), "补收病历本费");
+    auto* w = static_cast<TfrmMZSF_ADD_BLB000*>(opened[0]);
+    w->edBRXM00->setText("孙补本");
+    w->SearchCardHolders();
+    main->resize(1280, 800);
+    QApplication::processEvents();
+    main->grab().save("/tmp/blb_mainwindow.png");
     for (QWidget* o : opened) o->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
