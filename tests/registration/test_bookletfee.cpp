@@ -1,10 +1,7 @@
 #include "cards/cardoperations.h"
-#include "cards/cardreader.h"
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
-#include "foundation/loginini.h"
-#include "foundation/paths.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
@@ -20,14 +17,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace test_bookletfee {
@@ -207,43 +202,16 @@ TEST_F(BookletFee, FindAHolderByCardAndChargeTheBooklet) {
 // "读卡(&R)" reads the hospital card in the reader and searches by it; a card refused by the
 // check (a lost one) leaves the card field empty and searches nothing.
 TEST_F(BookletFee, TheReadButtonSearchesByTheCardRead) {
-    TempFolder dir;
-    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411904\n");
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    const QString folder = ProgramFolder();
-    SetProgramFolder(dir.path() + "/");
-    const TLoginIniSettings savedIni = LoginIniSettings;
-    TLoginIniSettings& ini = LoginIniSettings;
-    ini.CardPorts = "1;";
-    ini.CardReaderModels = "MW-RD-Norvane;";
-    ini.PatientCardKinds = "SLE4442;";
-    ini.StaffCardKind = "SLE4442";
-    ini.InsuranceCardKind = "YB-CPUK";
-    ini.ReaderInInterface = ini.AutoC = ini.AutoO = ini.ErrorDisplayMode = "0";
-    LoginSession.HospitalId = "001";
-    LoginSession.SystemCode = "4";
-    LoadCardReaderSettings();
-    struct Restore {
-        QString folder;
-        TLoginIniSettings ini;
-        ~Restore() {
-            unsetenv("KAVREL_ICK_SCENARIO");
-            SetProgramFolder(folder);
-            LoginIniSettings = ini;
-            LoadCardReaderSettings();
-        }
-    } restore{folder, savedIni};
-
+    registration_tests::SimulatedCardReader reader("1000001411904");
     testdb::exec("update IC_YHXX00 set ZT0000 = '2' where ICKH00 = '1000001411904'");
     auto w = open();
     ASSERT_FALSE(w->btnRead->isHidden()) << "an IC reader is configured";
-    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411904\n");
     QTest::mouseClick(w->btnRead, Qt::LeftButton);
     EXPECT_EQ(lastShown(), "此IC卡是挂失卡！");
     EXPECT_FALSE(w->qryBRXX->Active());
     EXPECT_EQ(w->edICKH00->text(), "");
 
-    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001411902\n");
+    reader.Insert("1000001411902");
     DialogHook::clear();
     QTest::mouseClick(w->btnRead, Qt::LeftButton);
     EXPECT_EQ(listed(*w), QList<qint64>{41192}) << lastShown().toStdString();
