@@ -2,9 +2,13 @@
 #include "cards/cardreading.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "foundation/ui/printerhelpers.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "platform/ickdll/ickdll.h"
+#include "printing/printframe.h"
 #include "registration/bookletfee.h"
 #include "registration/bookletfeewindow.h"
 #include "shell/mainwindow.h"
@@ -17,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -197,6 +202,43 @@ TEST_F(BookletFee, FindAHolderByCardAndChargeTheBooklet) {
     EXPECT_EQ(listed(*w), QList<qint64>{41191}) << "searched again";
     // the charge is committed; the list's read ends when the desk goes idle
     EXPECT_TRUE(testidle::idleUntil([] { return !dm().DBHis.inTransaction(); }));
+}
+
+// Yes to the front page after the charge prints the holder's front page on the invoice printer.
+TEST_F(BookletFee, TheFrontPageAfterTheChargeIsTheHolders) {
+    TempFolder out;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_SOURCE_TEMPLATES "/MZBLSY.fr3"), out.file("MZBLSY.fr3")));
+    AddPdfPrinter("默认打印机", out.file("front.pdf"));
+    StartupDefaultPrinter = "默认打印机";
+    SetDefaultPrinter("默认打印机");
+    SetPrintTemplateFolder(out.path());
+    const TLoginIniSettings savedIni = LoginIniSettings;
+    LoginIniSettings.InvoicePrinter = "默认打印机";
+    LoadedParameters.SF_MZBLDY = "Y";  // at once, no preview
+    LoadedParameters.SF_SFYDDYJ = "Y";  // on the invoice printer
+    LoadedParameters.SF_PRINTBLSYZDY = 0;
+    auto w = open();
+    w->edBRBLH0->setText("MZ0000041191");
+    w->SearchCardHolders();
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* f = qobject_cast<TfrmMZSF_BRGBF0_ADD0000*>(d);
+        ASSERT_NE(f, nullptr);
+        DialogHook::pushAnswer(true);
+        f->BtnConfirmClick();
+    });
+    w->btnBLBClick();
+    SetPrintTemplateFolder(QString());
+    RemovePdfPrinters();
+    LoginIniSettings = savedIni;
+    EXPECT_EQ(balance(41191), "49.00");
+    QFile pdf(out.file("front.pdf"));
+    QStringList shown;
+    for (const auto& m : DialogHook::shown()) shown << m.text;
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "the front page went to the printer: " << shown.join("|").toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    pdf.close();
+    QFile::remove("/tmp/blb_frontpage.pdf");
+    QFile::copy(out.file("front.pdf"), "/tmp/blb_frontpage.pdf");  // for looking at
 }
 
 // "读卡(&R)" reads the hospital card in the reader and searches by it; a card refused by the
