@@ -92,7 +92,7 @@ TEST(BookletRegistry, TheMenuCanOpenTheWindow) { EXPECT_TRUE(IsWindowClassRegist
 // is a wildcard. A typed "_" or "\" is a character, never a wildcard or an escape.
 TEST_F(BookletFee, EachCriterionFindsItsHolders) {
     testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, BRZJBH) values "
-                 "(41195, 'KV\\4119', '钱_本', '男', '19700101', 1, 'A_41195'), (41196, 'KVX4119', '钱x本', '男', '19700101', 1, 'AB41195');"
+                 "(41195, 'KV\\4119', '钱_本', '男', '19700101', 1, 'A_41195'), (41196, 'KVX4119', '钱\\本', '男', '19700101', 1, 'AB41195');"
                  "insert into IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, BRID00) values "
                  "('1000001411905', '1000001411905', 'SLE4442', '1', 41195), ('1000001411906', '1000001411906', 'SLE4442', '1', 41196)");
     const struct {
@@ -103,6 +103,7 @@ TEST_F(BookletFee, EachCriterionFindsItsHolders) {
         {"孙补本", "女", "", "", "", {41192}},
         {"孙%", "", "", "", "", {}},                       // a name matches whole
         {"钱_本", "", "", "", "", {41195}},                // "_" in a name is a character
+        {"钱\\本", "", "", "", "", {41196}},              // and so is "\"
         {"", "", "MZ0000041191", "", "", {41191}},
         {"", "", "MZ000004119", "", "", {}},               // without "%" only the whole number
         {"", "", "MZ000004119%", "", "", {41191, 41192}},
