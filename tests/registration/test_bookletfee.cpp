@@ -310,6 +310,7 @@ TEST_F(BookletFee, WithoutAccountKindsTheCardFieldIsClosed) {
     w->edBRBLH0->setText("MZ0000041192");
     w->SearchCardHolders();
     EXPECT_EQ(listed(*w), QList<qint64>{41192});
+    SaveWindowShot(*w, "blb_noaccountkinds.png");
 }
 
 // 演示挂号员 finds the entry in his menu; it opens the window.
