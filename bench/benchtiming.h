@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QStringList>
 #include <algorithm>
 #include <libpq-fe.h>
 #include <vector>
@@ -16,13 +17,13 @@
 #include <functional>
 
 // A statement run bare on the connection's libpq handle: one PQexecParams with its values bound
-// (one round trip, planned for those values, so the indexed plan a program sending it would get),
-// every row read; the number of rows, -1 when it failed. Named values (:name) become $n in the
-// order they first appear.
-inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
+// (one round trip, planned for those values, so the indexed plan a program sending it would get);
+// its result (the caller clears it), null when there is no connection. Named values (:name) become
+// $n in the order they first appear.
+inline PGresult* bareExec(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
     const QVariant handle = db.driver()->handle();
     PGconn* conn = handle.isValid() ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
-    if (!conn) return -1;
+    if (!conn) return nullptr;
     QString text;
     QStringList params;
     QChar quote;
@@ -62,7 +63,13 @@ inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds 
         texts.push_back(b == binds.end() || b->second.isNull() ? QByteArray() : b->second.toString().toUtf8());
         values.push_back(b == binds.end() || b->second.isNull() ? nullptr : texts.back().constData());
     }
-    PGresult* r = PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    return PQexecParams(conn, text.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+}
+
+// bareExec with every row read: the number of rows, -1 when it failed.
+inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
+    PGresult* r = bareExec(db, sql, binds);
+    if (!r) return -1;
     int n = -1;
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         n = PQntuples(r);
@@ -74,6 +81,19 @@ inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds 
     }
     PQclear(r);
     return n;
+}
+
+// bareExec's first column of every row, as text; empty when it failed.
+inline QStringList bareColumn(QSqlDatabase db, const QString& sql, const DbBinds& binds = {}) {
+    QStringList out;
+    PGresult* r = bareExec(db, sql, binds);
+    if (!r) return out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int row = 0; row < PQntuples(r); ++row) out << QString::fromUtf8(PQgetvalue(r, row, 0));
+    else
+        std::fprintf(stderr, "bare statement: %s", PQresultErrorMessage(r));
+    PQclear(r);
+    return out;
 }
 
 inline double perRoundMs(int rounds, const std::function<void()>& fn) {

@@ -2,7 +2,9 @@
 // cluster of its own: a year of registrations (500,000 of 200,000 patients) with their fee
 // documents; the finder by registration number, record number, name and a day, and the query
 // (with its count row and fee totals) over a day and a week, each beside the bare indexed SELECT of
-// the same registrations, with the round trips of each.
+// the same registrations, with the round trips of each. Each way also checks that the window lists
+// exactly the bare statement's registrations (and fee total), shows whether a plan reads a filled
+// table whole, and times the window's own statement sent bare (the server's part of its time).
 //   registrationquery_bench [--visits N] [--patients N] [--rounds N]
 #include "benchcluster.h"
 #include "benchtiming.h"
@@ -22,6 +24,45 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+
+namespace {
+// Whether the window listed exactly the registrations the bare statement finds (by GHID00).
+void reportSameRows(const char* what, QStringList listed, QStringList bare) {
+    listed.sort();
+    bare.sort();
+    if (listed == bare) {
+        std::printf("%s: the window lists the bare statement's %lld registrations\n", what, static_cast<long long>(bare.size()));
+        return;
+    }
+    int onlyListed = 0, onlyBare = 0;
+    for (const QString& id : listed) onlyListed += bare.contains(id) ? 0 : 1;
+    for (const QString& id : bare) onlyBare += listed.contains(id) ? 0 : 1;
+    std::printf("%s: DIFFERENT ROWS: %d only in the window, %d only bare\n", what, onlyListed, onlyBare);
+}
+
+// The registrations a list holds, its count row left out.
+QStringList listedIds(const TGridQuery& q) {
+    QStringList ids;
+    for (int r = 0; r < q.RecordCount(); ++r)
+        if (q.DisplayText(r, QStringLiteral("GHH000")) != QStringLiteral("合计数")) ids << q.DisplayText(r, QStringLiteral("GHID00"));
+    return ids;
+}
+
+// The filled tables a statement reads whole, from its plan for the values it
+// bound (the dictionaries are small and read whole anyway).
+void reportScans(QSqlDatabase bare, const char* what, const QString& sql, const DbBinds& binds) {
+    static const QStringList filled = {"bm_brxxb0", "sf_brxxb0", "sf_brfy00", "sf_pjsyqk", "ic_yhxx00"};
+    QStringList scans;
+    for (const QString& line : bareColumn(bare, QStringLiteral("explain ") + sql, binds)) {
+        const qsizetype at = line.indexOf(QLatin1String("Seq Scan on "));
+        if (at < 0) continue;
+        const QString table = line.mid(at + 12).section(u' ', 0, 0);
+        if (filled.contains(table)) scans << table;
+    }
+    std::printf("%s: plan %s\n", what,
+                scans.isEmpty() ? "reads the filled tables by index" : qPrintable(QStringLiteral("scans ") + scans.join(QStringLiteral(", "))));
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
@@ -127,6 +168,13 @@ int main(int argc, char** argv) {
         const int trips = roundTripsOf([&] { finder.SearchRegistrations(); });
         ExecSql(QStringLiteral("RollBack"));
         std::printf("%s: %d listed, %d bare rows\n", way.what, listed, bareRows);
+        reportSameRows(way.what, listedIds(*finder.qryBRGH),
+                       bareColumn(bare, QStringLiteral("select s.GHID00 from (") + way.bareSql + QStringLiteral(") s"), way.binds));
+        reportScans(bare, way.what, finder.qryBRGH->Sql(), finder.qryBRGH->Params());
+        // the window's own statement sent bare: the server's part of the window's time
+        const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, finder.qryBRGH->Sql(), finder.qryBRGH->Params()); });
+        reportRatio((QByteArray(way.what) + ": its statement bare").constData(), ownMs, bareMs);
+        reportScans(bare, (QByteArray(way.what) + ", bare").constData(), way.bareSql, way.binds);
         reportRatio(way.what, ms, bareMs);
         reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
     }
@@ -173,6 +221,16 @@ int main(int argc, char** argv) {
         ExecSql(QStringLiteral("RollBack"));
         std::printf("%s: %d listed (count row included), %d bare rows, fee total %s\n", way.what, listed, bareRows,
                     qPrintable(w.FeeTotal().toString(2)));
+        reportSameRows(way.what, listedIds(*w.qryGHXX),
+                       bareColumn(bare, QStringLiteral("select s.GHID00 from (") + sql + QStringLiteral(") s"), binds));
+        const QStringList bareTotal =
+            bareColumn(bare, QStringLiteral("select coalesce(sum(s.total), 0)::numeric(14,2) from (") + sql + QStringLiteral(") s"), binds);
+        std::printf("%s: fee total %s, bare %s\n", way.what, qPrintable(w.FeeTotal().toString(2)),
+                    bareTotal.isEmpty() ? "-" : qPrintable(bareTotal.first()));
+        reportScans(bare, way.what, w.qryGHXX->Sql(), w.qryGHXX->Params());
+        const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, w.qryGHXX->Sql(), w.qryGHXX->Params()); });
+        reportRatio((QByteArray(way.what) + ": its statement bare").constData(), ownMs, bareMs);
+        reportScans(bare, (QByteArray(way.what) + ", bare").constData(), sql, binds);
         reportRatio(way.what, ms, bareMs);
         reportFigure((QByteArray(way.what) + ": round trips").constData(), trips, "");
     }

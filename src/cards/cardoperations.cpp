@@ -200,6 +200,7 @@ TfrmMZSF_BRGBF0_ADD0000::TfrmMZSF_BRGBF0_ADD0000(QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("frmMZSF_BRGBF0_ADD0000"));
     setWindowTitle(QStringLiteral("门诊病人补病历本"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumWidth(340);  // room for a whole record number and the title
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edBRBLH0 = opEdit(this, "edBRBLH0");

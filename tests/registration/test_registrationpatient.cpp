@@ -45,34 +45,7 @@ TEST_F(Patient, CardHolderByTypedCardWithAccountAndPassword) {
     testdb::exec(QStringLiteral("update IC_YHXX00 set ICKMM0 = '%1' where ICKH00 = '1000001000001'").arg(ScrambleText("123")));
     testdb::exec("update BM_BRXXB0 set GRSFEN = '职工', BRLX00 = null, SFYD00 = '1' where BRID00 = 1");
     // The demo card in the simulated reader.
-    TempFolder dir;
-    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001000001\n");
-    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    const QString folder = ProgramFolder();
-    SetProgramFolder(dir.path() + "/");
-    const TLoginIniSettings savedIni = LoginIniSettings;
-    TLoginIniSettings& ini = LoginIniSettings;
-    ini.CardPorts = "1;";
-    ini.CardReaderModels = "MW-RD-Norvane;";
-    ini.PatientCardKinds = "SLE4442;";
-    ini.StaffCardKind = "SLE4442";
-    ini.InsuranceCardKind = "YB-CPUK";
-    ini.ReaderInInterface = ini.AutoC = ini.AutoO = ini.ErrorDisplayMode = "0";
-    LoginSession.HospitalId = "001";
-    LoginSession.SystemCode = "4";
-    LoadCardReaderSettings();
-    struct Restore {
-        QString folder;
-        TLoginIniSettings ini;
-        ~Restore() {
-            unsetenv("KAVREL_ICK_SCENARIO");
-            SetIckLibraryPath(QString());
-            SetProgramFolder(folder);
-            LoginIniSettings = ini;
-            LoadCardReaderSettings();
-        }
-    } restore{folder, savedIni};
+    registration_tests::SimulatedCardReader reader("1000001000001");
 
     open();
     w->ShowCardTab();

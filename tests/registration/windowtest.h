@@ -1,18 +1,24 @@
 #pragma once
 // What the registration window tests share: a fixture that keeps the session, the loaded
 // parameters and the tables a test changes, and the preview of a printed list.
+#include "cards/cardreader.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "platform/ickdll/ickdll.h"
 #include "printing/reportpreview.h"
 #include "registration/registrationwindow.h"
 #include "testdb.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 
 namespace registration_tests {
@@ -78,6 +84,44 @@ protected:
     }
     QString lastText() const { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }
     QPointer<TfrmMZSF_BRGH00> w;
+};
+
+// One IC reader with the card simulator at the demo hospital, the given card in it (Insert puts
+// another); the settings, the program folder and the library are put back at the end.
+class SimulatedCardReader {
+public:
+    explicit SimulatedCardReader(const QByteArray& cardNo) : folder_(ProgramFolder()), ini_(LoginIniSettings) {
+        Insert(cardNo);
+        SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+        setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir_.file("ICK_SIM.ini")).constData(), 1);
+        SetProgramFolder(dir_.path() + "/");
+        TLoginIniSettings& ini = LoginIniSettings;
+        ini.CardPorts = "1;";
+        ini.CardReaderModels = "MW-RD-Norvane;";
+        ini.PatientCardKinds = "SLE4442;";
+        ini.StaffCardKind = "SLE4442";
+        ini.InsuranceCardKind = "YB-CPUK";
+        ini.ReaderInInterface = ini.AutoC = ini.AutoO = ini.ErrorDisplayMode = "0";
+        LoginSession.HospitalId = "001";
+        LoginSession.SystemCode = "4";
+        LoadCardReaderSettings();
+    }
+    ~SimulatedCardReader() {
+        unsetenv("KAVREL_ICK_SCENARIO");
+        SetIckLibraryPath(QString());
+        SetProgramFolder(folder_);
+        LoginIniSettings = ini_;
+        LoadCardReaderSettings();
+    }
+    SimulatedCardReader(const SimulatedCardReader&) = delete;
+    SimulatedCardReader& operator=(const SimulatedCardReader&) = delete;
+    void Insert(const QByteArray& cardNo) { dir_.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=" + cardNo + "\n"); }
+    const TempFolder& Folder() const { return dir_; }
+
+private:
+    TempFolder dir_;
+    QString folder_;
+    TLoginIniSettings ini_;
 };
 
 inline ReportDocument previewedPages(const std::function<void()>& show) {
