@@ -260,7 +260,13 @@ void keepReversalReply(const QString& document, const QString& serial, const QSt
 
 // A reversal reply lying in the folder for the pending reversal of `document`.
 bool lateReversalReply(const QString& operation, const QString& document) {
-    if (!IsInsuranceReplyReady(operation)) return false;
+    // taken once it reads the same twice, as a late charge reply is
+    bool ready = false;
+    for (int look = 0; look < 3 && !ready; ++look) {
+        if (look) QThread::msleep(100);
+        ready = IsInsuranceReplyReady(operation);
+    }
+    if (!ready) return false;
     ReadInsuranceReply(operation);
     const TInsuranceExchangeState& s = InsuranceExchangeState;
     if (s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0) return false;
