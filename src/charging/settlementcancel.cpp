@@ -5,6 +5,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/db/dbquery.h"
 #include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
@@ -41,7 +42,7 @@ TCancelParameters LoadCancelParameters() {
     TCancelParameters P;
     P.SF_MZBRQXJSSFYDK = GetCS(QStringLiteral("SF_MZBRQXJSSFYDK"), QStringLiteral("N")).trimmed();
     P.SF_SFJSYQXJS = GetCS(QStringLiteral("SF_SFJSYQXJS"), QStringLiteral("N")).trimmed();
-    P.SF_KP_MZFPDYPLBH = GetCS(QStringLiteral("SF_KP_MZFPDYPLBH"), QString()).trimmed();
+    P.SF_KP_MZFPDYPLBH = LoadedParameters.SF_KP_MZFPDYPLBH.trimmed();
     P.InvoicingSystem = InvoicingSystemEnabled();
     return P;
 }

@@ -5,6 +5,10 @@
 #include "../insurance/insurancefixture.h"
 #include "charging/settlementcancel.h"
 #include "charging/settlementcancelwindow.h"
+#include "foundation/loadedparameters.h"
+#include "platform/kpjk/kpjk.h"
+#include "printing/invoicingsystem.h"
+#include "shell/credentials.h"
 #include "windowshot.h"
 
 #include <QApplication>
@@ -298,6 +302,75 @@ TEST_F(SettlementCancel, AKeptReversalIsNotSentAgain) {
     EXPECT_EQ(ledgerLines().size(), 2) << "no second reversal";
     EXPECT_EQ(q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731"), "CX000009");
     EXPECT_EQ(q("select ZT0000 from SF_YBCXDJ"), "2");
+    expectInvariants();
+}
+
+// With the external invoicing system: unreachable, nothing is cancelled; a void it refuses leaves
+// the cancellation committed, says so and stays in sf_zrkpqk as failed; a void it takes is logged done.
+class CancelWithInvoicing : public SettlementCancel {
+protected:
+    void SetUp() override {
+        SettlementCancel::SetUp();
+        saved_ = LoadedParameters;
+        savedSecrets_ = InstallationSecrets;
+        InstallationSecrets.CredentialKey = "Tk7!pQ2@xZ9#aB";
+        LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = "Y";
+        LoadedParameters.SF_KP_LJDLKPXTFS = 0;
+        LoadedParameters.SF_KP_MZFPDYPLBH = " MZ01 ";
+        LoginSession.LoginId = "clerk7";
+        setenv("KAVREL_KPJK_DIR", QFile::encodeName(sim.path()).constData(), 1);
+        SetKpjkLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libKpJk.so"));
+        testdb::exec(QStringLiteral("delete from BM_KPYHDY; delete from sf_zrkpqk where jzdh00 between 94711 and 94741;"
+                                    " insert into BM_KPYHDY (XKH000, USER00, TZH000, PWS000, SYZT00) values"
+                                    " ('CLERK7', 'kpuser7', '8801', '%1', '1')")
+                         .arg(EncodeCredential(KpAccountCredentialId(), "s3cret")));
+    }
+    void TearDown() override {
+        KpDisconnect();
+        SetKpjkLibraryPath(QString());
+        unsetenv("KAVREL_KPJK_DIR");
+        testdb::exec("delete from BM_KPYHDY; delete from sf_zrkpqk where jzdh00 between 94711 and 94741");
+        LoadedParameters = saved_;
+        InstallationSecrets = savedSecrets_;
+        SettlementCancel::TearDown();
+    }
+    void kpScenario(const QByteArray& text) { sim.write("kpjk-sim.ini", "[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n" + text); }
+    QString voids(qint64 settlement) {
+        return q(QStringLiteral("select string_agg(concat(pjzt00, cgbz00, ':', pjxh00), ',' order by zrkpid) from sf_zrkpqk"
+                                " where jzdh00 = %1").arg(settlement));
+    }
+    TempFolder sim;
+    TLoadedParameters saved_;
+    TInstallationSecrets savedSecrets_;
+};
+
+TEST_F(CancelWithInvoicing, AFailedVoidLeavesTheCancellationCommittedAndLogged) {
+    kpScenario("[scenario]\nconnect=refuse\n");
+    const QString before = written(9472);
+    EXPECT_EQ(cancel(94721).Outcome, CancelOutcome::Stopped);
+    EXPECT_TRUE(messages().contains("错误:连接开票软件未成功，请检查系统！")) << messages().toStdString();
+    EXPECT_EQ(written(9472), before);
+
+    KpDisconnect();
+    kpScenario("[scenario]\nvoid=fail\n");
+    DialogHook::clear();
+    EXPECT_EQ(cancel(94721).Outcome, CancelOutcome::CancelledNotVoided) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("提示:开票系统作废票据失败！"));
+    EXPECT_FALSE(messages().contains("恭喜"));
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 94721"), "1") << "the cancellation stays committed";
+    EXPECT_EQ(voids(94721), "10:0009470002") << "the failed void waits in the log";
+
+    // 冯一's invoice issued by the system first: its ticket is what the void names
+    KpDisconnect();
+    kpScenario("[tickets]\nstart=1001\n");
+    ASSERT_EQ(KpConnect(), 1);
+    KpTransferInvoice("MZ01", KpGetCurrentTicketNo("MZ01"), 1, 94711);
+    ASSERT_EQ(q("select PJXH00 from SF_PJSYQK where PJH000 = 94711"), "00001001") << messages().toStdString();
+    KpDisconnect();
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(cancel(94711).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_EQ(voids(94711), "01:00001001,11:00001001");
     expectInvariants();
 }
 
