@@ -9,11 +9,15 @@
 #include "platform/kpjk/kpjk.h"
 #include "printing/invoicingsystem.h"
 #include "shell/credentials.h"
+#include "menusession.h"
+#include "shell/mainwindow.h"
 #include "windowshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -405,6 +409,7 @@ TEST_F(SettlementCancel, WindowCancelsTheChosenInvoice) {
     w.edJZDH00->setText("94721");
     QTest::keyClick(w.edJZDH00, Qt::Key_Return);
     EXPECT_FALSE(w.cbYBCX->isChecked()) << "a new list unchecks it";
+    EXPECT_EQ(w.focusWidget(), w.DBGrid1) << "the list takes the focus";
     dm().DBHis.commit();
     SaveWindowShot(w, "kavrel-settlementcancel.png");
     DialogHook::clear();
@@ -415,6 +420,70 @@ TEST_F(SettlementCancel, WindowCancelsTheChosenInvoice) {
     EXPECT_EQ(q("select XJYE00::text from SF_BRZHXX where BRID00 = 9472"), "100.00");
     dm().DBHis.commit();
     w.close();
+}
+
+// The window on 钟三's insured settlement: the printed invoice's question, the reversal at the
+// scheme, the success; then 秦四's of another cashier refused with the list keeping the focus.
+TEST_F(SettlementCancel, WindowCancelsAnInsuredSettlementAndRefusesAnotherCashiers) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n");
+    TfrmMZSF_CANCEL_BRJS00 w;
+    w.show();
+    QApplication::processEvents();
+    w.edJZDH00->setText("94731");
+    QTest::keyClick(w.edJZDH00, Qt::Key_Return);
+    ASSERT_EQ(w.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(w.DBGrid1->item(0, 7)->text(), "是");
+    dm().DBHis.commit();
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w.BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(w.LastResult().Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_TRUE(w.LastResult().ReversalSent);
+    EXPECT_TRUE(messages().contains("提示:恭喜! 病人结算取消操作成功!"));
+    EXPECT_EQ(ledgerLines().last(), "reverse DJDEMO0047");
+    dm().DBHis.commit();
+
+    w.edCZY000->clear();
+    w.edJZDH00->setText("94741");
+    QTest::mouseClick(w.BtnQuery, Qt::LeftButton);
+    ASSERT_EQ(w.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(w.DBGrid1->item(0, 6)->text(), "演示挂号员");
+    dm().DBHis.commit();
+    DialogHook::clear();
+    const QString before = written(9474);
+    QTest::mouseClick(w.BtnPrint, Qt::LeftButton);
+    EXPECT_EQ(w.LastResult().Outcome, CancelOutcome::Stopped);
+    EXPECT_TRUE(messages().contains("非法操作:取消结算应该由该发票的结算人结算,您的身份不合法!!")) << messages().toStdString();
+    EXPECT_EQ(written(9474), before);
+    EXPECT_EQ(w.focusWidget(), w.DBGrid1);
+    EXPECT_EQ(w.DBGrid1->rowCount(), 1) << "the refused invoice stays listed";
+    dm().DBHis.commit();
+    w.close();
+}
+
+// 门诊病人取消结算 of the cashier's menu opens the window, its dates today and the cashier's name
+// as the operator.
+TEST_F(SettlementCancel, OpensFromTheMenu) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    QAction* action = main->ActionByName("Action_FY_CXJS00");
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    QApplication::processEvents();
+    QList<TfrmMZSF_CANCEL_BRJS00*> opened;
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+        if (auto* c = qobject_cast<TfrmMZSF_CANCEL_BRJS00*>(w->widget())) opened << c;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0]->windowTitle(), "病人取消结算");
+    EXPECT_EQ(opened[0]->edCZRQ00->date(), QDate::currentDate());
+    EXPECT_EQ(opened[0]->edCZRQ00_End->date(), QDate::currentDate());
+    EXPECT_FALSE(opened[0]->BtnPrint->isEnabled());
+    opened[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
