@@ -27,6 +27,10 @@ step "Starting the local database with the demo hospital..." "$root/tools/kavrel
 cd "$build/bin"
 echo "Starting the insurance interface simulator..."
 # The simulator plays the insurance interface program on the exchange folder of Login.INI's [YBJK].
+# The demo's insured settlement to cancel was charged there: the scheme's ledger knows its document.
+mkdir -p "$build/bin/YBJK"
+grep -qs '^charge DJDEMO0047 ' "$build/bin/YBJK/yysfjk-sim-ledger.txt" ||
+    echo 'charge DJDEMO0047 50.00' >> "$build/bin/YBJK/yysfjk-sim-ledger.txt"
 ./yysfjk-sim --dir "$build/bin/YBJK" >> "$log" 2>&1 & sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 echo "Opening Kavrel: log in as DEMO / demo1234 (the README lists the other demo operators)."

@@ -100,7 +100,8 @@ begin
     select max(MZID00) into v_mzid from SF_BRFY00 where DJH000 = any (v_docs);
     begin
         -- the documents settled under the settlement; a placeholder date becomes the to-date
-        update SF_BRFY00 set JZDH00 = v_jzdh, CZRQ00 = case when CZRQ00 = '19990101' then v_to else CZRQ00 end
+        update SF_BRFY00 set JZDH00 = v_jzdh, CZRQ00 = case when CZRQ00 = '19990101' then v_to else CZRQ00 end,
+                             JSQRQ0 = case when CZRQ00 = '19990101' then CZRQ00 end
          where DJH000 = any (v_docs);
         r := kv_sf_settlement_row(v_jzdh, AD_BRID00, AD_JZY000, AS_JZYXM0, v_jflbmc, 'N', v_yblb, t.ZFJE00,
                                   t.HJJE00, t.ZFJE00, t.JZJE00, t.GFJE00, t.ZFJE00, 0, 0, v_djh, v_mzid,

@@ -140,16 +140,8 @@ QString replyProblem(const ExchangeRow& r, const TInsuredChargeExchange* x) {
 // Undoes the scheme's charge of a row. True when the scheme confirmed it: the row is marked, the
 // record closed and the case kept in BM_YBYCJL.
 bool reverse(ExchangeRow& r) {
-    const QString operation = InsuranceReversalOf(r.operation);
-    TInsuranceExchangeState& s = InsuranceExchangeState;
-    s.clear();
-    s.setValue(QStringLiteral("cxdjh0"), r.document);
-    s.setValue(QStringLiteral("cardno"), r.card);
-    s.setValue(QStringLiteral("id0000"), QString());
-    if (!WriteInsuranceRequest(operation, QStringLiteral("-1"))) return false;
-    const bool ok = RunInsuranceExchangeWait(waitTimerOf(operation)) == QDialog::Accepted &&
-                    s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-    if (!ok) return false;
+    if (!SendInsuranceReversal(InsuranceReversalOf(r.operation), r.document, r.card, QString(), QStringLiteral("-1")))
+        return false;
     markRow(r.id, QStringLiteral("1"), QStringLiteral("3"));
     CloseInsuranceExceptionRecord();
     try {
@@ -205,6 +197,18 @@ bool committedWith(const QString& document) {
 
 }  // namespace
 
+bool SendInsuranceReversal(const QString& operation, const QString& document, const QString& cardNo,
+                           const QString& personNo, const QString& ruralFlag) {
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    s.clear();
+    s.setValue(QStringLiteral("cxdjh0"), document);
+    s.setValue(QStringLiteral("cardno"), cardNo);
+    s.setValue(QStringLiteral("id0000"), personNo);
+    if (!WriteInsuranceRequest(operation, ruralFlag)) return false;
+    return RunInsuranceExchangeWait(waitTimerOf(operation)) == QDialog::Accepted &&
+           s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
 QString InsuranceReversalOf(const QString& operation) {
     if (operation == QStringLiteral("门诊收费_门诊收费超限制收费")) return QStringLiteral("门诊超限制收费_冲销");
     if (operation == QStringLiteral("体检收费_门诊收费")) return QStringLiteral("体检收费_冲销");
@@ -241,14 +245,144 @@ QList<ExchangeRow> openRows() {
 
 }  // namespace
 
+namespace {
+
+// A reversal's reply kept with its pending row: '1' with the serial.
+void keepReversalReply(const QString& document, const QString& serial, const QString& reply) {
+    onShortConnection([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("update SF_YBCXDJ set ZT0000 = '1', DJLSH0 = :s, YBXX00 = :x where CXDJH0 = :d and ZT0000 = '0'"));
+        q.Bind("s", serial);
+        q.Bind("x", reply);
+        q.Bind("d", document);
+        q.ExecSQL();
+    });
+}
+
+// A reversal reply lying in the folder for the pending reversal of `document`.
+bool lateReversalReply(const QString& operation, const QString& document) {
+    // taken once it reads the same twice, as a late charge reply is
+    bool ready = false;
+    for (int look = 0; look < 3 && !ready; ++look) {
+        if (look) QThread::msleep(100);
+        ready = IsInsuranceReplyReady(operation);
+    }
+    if (!ready) return false;
+    ReadInsuranceReply(operation);
+    const TInsuranceExchangeState& s = InsuranceExchangeState;
+    if (s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0) return false;
+    keepReversalReply(document, s.rawValue(QStringLiteral("djlsh0")), s.rawText());
+    return true;
+}
+
+}  // namespace
+
 void JournalLateInsuranceReplies() {
     try {
         QList<ExchangeRow> rows = openRows();
         for (ExchangeRow& r : rows)
             if (r.state == u"0") lateReply(r);
+        // the reversals this workstation sent and never heard back from
+        QList<QPair<QString, QString>> reversals;
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral("select CZLBMC, CXDJH0 from SF_YBCXDJ where GZZH00 = :gz and ZT0000 = '0' order by FSSJ00"));
+            q.Bind("gz", InsuranceWorkstationKey());
+            q.Open();
+            for (; !q.Eof(); q.Next()) reversals.append({q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed()});
+            q.Close();
+        });
+        for (const auto& [operation, document] : reversals) lateReversalReply(operation, document);
     } catch (const EDatabaseError& e) {
         qCWarning(lcCharge) << "late insurance replies not journaled:" << e.message();
     }
+}
+
+TInsuranceReversalResult RunInsuranceReversal(const TInsuranceReversal& x) {
+    TInsuranceReversalResult res;
+    const QString document = x.document.trimmed();
+    QString state, serial;
+    try {
+        // The pending row goes first; a row kept by an earlier try says what the scheme did.
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral(
+                "insert into SF_YBCXDJ (CXDJH0, JZDH00, BRID00, CZLBMC, ZT0000, CZY000, GZZH00)"
+                " values (:d, :jz, :br, :op, '0', :czy, :gz) on conflict (CXDJH0) do nothing"));
+            q.Bind("d", document);
+            q.Bind("jz", x.settlementNo);
+            q.Bind("br", static_cast<qint64>(x.patientId));
+            q.Bind("op", x.operation);
+            q.Bind("czy", LoginSession.OperatorId);
+            q.Bind("gz", InsuranceWorkstationKey());
+            q.ExecSQL();
+            q.SetSql(QStringLiteral("select ZT0000, DJLSH0 from SF_YBCXDJ where CXDJH0 = :d"));
+            q.Bind("d", document);
+            q.Open();
+            state = q.FieldByName(QStringLiteral("ZT0000")).AsString().trimmed();
+            serial = q.FieldByName(QStringLiteral("DJLSH0")).AsString().trimmed();
+            q.Close();
+        });
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("医保冲销记录保存失败!"), e.message());
+        return res;
+    }
+    if (state == u"1") {
+        qCInfo(lcCharge) << "reversal of" << document << "answered before, not sent again";
+        res.outcome = InsuranceReversalOutcome::Reversed;
+        res.serial = serial;
+        return res;
+    }
+    if (state == u"2") {
+        ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("该医保单据已经冲销过,不能重复冲销!"), document);
+        return res;
+    }
+    try {
+        // Sent before and never heard back from: a reply lying in the folder is the answer.
+        if (lateReversalReply(x.operation, document)) {
+            res.outcome = InsuranceReversalOutcome::Reversed;
+            res.serial = InsuranceExchangeState.rawValue(QStringLiteral("djlsh0"));
+            return res;
+        }
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcCharge) << "late reversal reply of" << document << "not kept:" << e.message();
+    }
+    ClearInsuranceReply();
+    TInsuranceExchangeState& s = InsuranceExchangeState;
+    s.clear();
+    s.setValue(QStringLiteral("cxdjh0"), document);
+    s.setValue(QStringLiteral("cardno"), x.cardNo.trimmed());
+    s.setValue(QStringLiteral("id0000"), x.personNo.trimmed());
+    if (!WriteInsuranceRequest(x.operation, x.ruralFlag)) {
+        res.outcome = InsuranceReversalOutcome::NotWritten;
+        return res;
+    }
+    res.sent = true;
+    const int waited = RunInsuranceExchangeWait(waitTimerOf(x.operation));
+    const bool success = s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    if (waited != QDialog::Accepted || !success) {
+        if (s.has(QStringLiteral("success")) && !success && s.rawValue(QStringLiteral("replyunreadable")).isEmpty()) {
+            // refused outright: nothing was reversed, a later try asks again
+            try {
+                onShortConnection([&](DbQuery& q) {
+                    q.SetSql(QStringLiteral("delete from SF_YBCXDJ where CXDJH0 = :d and ZT0000 = '0'"));
+                    q.Bind("d", document);
+                    q.ExecSQL();
+                });
+            } catch (const EDatabaseError& e) {
+                qCWarning(lcCharge) << "refused reversal of" << document << "left pending:" << e.message();
+            }
+        }
+        res.outcome = InsuranceReversalOutcome::Refused;
+        return res;
+    }
+    res.serial = s.rawValue(QStringLiteral("djlsh0"));
+    try {
+        keepReversalReply(document, res.serial, s.rawText());
+    } catch (const EDatabaseError& e) {
+        // Reversed at the scheme, not kept: the caller's unit must not go on without the record.
+        ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("医保已冲销,冲销记录保存失败,请重试!"), e.message());
+        return res;
+    }
+    res.outcome = InsuranceReversalOutcome::Reversed;
+    return res;
 }
 
 bool PrepareInsuredCharge(int operatorId) {

@@ -46,6 +46,35 @@ InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x);
 // deletes the exchange files; the next charge settles it.
 void JournalLateInsuranceReplies();
 
+// Sends one reversal of the scheme's document and waits for it: true when the scheme confirmed it.
+// `ruralFlag` is WriteInsuranceRequest's text; the state is cleared first.
+bool SendInsuranceReversal(const QString& operation, const QString& document, const QString& cardNo,
+                           const QString& personNo, const QString& ruralFlag);
+
+// The reversal of an insured settlement's document that a cancellation or a refund makes, kept in
+// SF_YBCXDJ on the short connection: the pending row before the scheme is asked, the reply after.
+// A document whose reversal was answered before (the caller's unit then failed or the program
+// ended) is not sent again: the kept reply serves. The caller's unit takes it with
+// SP_SF_YBCXDJ_USE before its "Commit", which marks it used.
+struct TInsuranceReversal {
+    QString operation = QStringLiteral("门诊收费_冲销");
+    QString document, cardNo, personNo, ruralFlag;
+    qint64 settlementNo = 0;
+    double patientId = 0;
+};
+enum class InsuranceReversalOutcome {
+    Reversed,    // confirmed now or before; `serial` is the reply's djlsh0
+    NotWritten,  // the request file could not be made: nothing went out
+    Refused,     // the scheme refused it, or the wait was ended without a reply; shown by the wait
+    Failed,      // the pending row could not be kept (shown), or the document's reversal was used already
+};
+struct TInsuranceReversalResult {
+    InsuranceReversalOutcome outcome = InsuranceReversalOutcome::Failed;
+    QString serial;
+    bool sent = false;  // a request went out in this call
+};
+TInsuranceReversalResult RunInsuranceReversal(const TInsuranceReversal& x);
+
 // The reversal operation of a charge operation.
 QString InsuranceReversalOf(const QString& operation);
 // The folder and machine this workstation's exchanges are kept under.

@@ -12,6 +12,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QHeaderView>
+#include <QStringList>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -259,4 +261,25 @@ void AlignMoneyColumns(QTableWidget* grid, std::initializer_list<int> columns) {
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c : columns)
             if (QTableWidgetItem* item = grid->item(r, c)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QTableWidget* MakeListGrid(QWidget* parent, const char* name, const QStringList& headers,
+                           std::initializer_list<int> widths) {
+    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setHorizontalHeaderLabels(headers);
+    int column = 0;
+    for (int w : widths) g->setColumnWidth(column++, w);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QTableWidgetItem* MakeListCell(const QString& text, bool amount) {
+    auto* i = new QTableWidgetItem(text);
+    if (amount) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
 }

@@ -2,11 +2,13 @@
 // Routines the windows share for their data grids and for the main window. The operation log of a
 // charging window's state change is LogWindowStateChange (session.h).
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <initializer_list>
 
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class TDBGridEh;
 class TGridQuery;
@@ -31,6 +33,12 @@ void ReplaceGridOrderBy(TDBGridEh* grid);
 void AutoFitGridColumns(TDBGridEh* grid);
 // Right-aligns the filled cells of those columns of an item grid, so amounts line up by the cent.
 void AlignMoneyColumns(QTableWidget* grid, std::initializer_list<int> columns);
+
+// A read-only item list of whole-row selection with those column titles (and widths, when given),
+// its last column stretched; and a cell of it, right-aligned for an amount.
+QTableWidget* MakeListGrid(QWidget* parent, const char* name, const QStringList& headers,
+                           std::initializer_list<int> widths = {});
+QTableWidgetItem* MakeListCell(const QString& text, bool amount = false);
 
 // The Tab key of a grid: the current cell moves one column right (left with Shift), wrapping to
 // the next (previous) record. The key is always cleared.

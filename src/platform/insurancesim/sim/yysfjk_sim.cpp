@@ -21,7 +21,7 @@
 // document djlsh0 and take their shares from the detail lines (70% of the insured amount from the
 // pooling fund, 10% from the personal account, the rest self-paid) for the card and person the
 // request names; the pre-settlement answers the same shares and books nothing; the three reversals ([mzsfcx], [mzcxzsfcx], [tjsfcx]) undo the
-// booked document cxdjh0. The ledger FOLDER/yysfjk-sim-ledger.txt keeps "charge DOC CENTS" and
+// booked document cxdjh0 under a serial djlsh0 of their own. The ledger FOLDER/yysfjk-sim-ledger.txt keeps "charge DOC CENTS" and
 // "reverse DOC" lines for the tests. Further modes for the charges:
 //   late            books, then answers after `delay` ms (5000)
 //   cut             books, answers only up to the success line
@@ -240,6 +240,7 @@ void answer(const QDir& dir) {
             } else {
                 book(dir, QStringLiteral("reverse ") + doc);
                 answered.mode = QStringLiteral("normal");
+                answered.values.prepend({QStringLiteral("djlsh0"), QStringLiteral("CX%1").arg(ledger(dir).size(), 6, 10, QLatin1Char('0'))});
             }
         } else if (s.mode != QLatin1String("error")) {
             QList<QPair<QString, QString>> parts = shares(requestLines);
