@@ -11,3 +11,4 @@ alter table YF_MZCF00 add column if not exists SRSJ00 varchar(8);  -- time price
 create index if not exists YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);
 create index if not exists YJ_YW0000_CXDJH0 on YJ_YW0000 (CXDJH0);
 create index if not exists SF_BRFY00_BRID_MZH on SF_BRFY00 (BRID00, MZH000);
+create index if not exists BM_BRXXB0_BRXM00 on BM_BRXXB0 (BRXM00);  -- the refund search by name

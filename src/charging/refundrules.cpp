@@ -535,6 +535,67 @@ QList<QVariantMap> TRefundDesk::SettlementLines(qint64 settlementNo) const {
     return rrRows(q);
 }
 
+// ---- the find mode's search -----------------------------------------------------------------
+
+QList<TRefundFoundPatient> FindRefundVisits(const TRefundVisitQuery& query) {
+    QString sql = QStringLiteral(
+        "select A.GHID00, A.GHH000, A.BRID00, A.XM0000, A.XB0000, A.CSRQ00, A.BRBLH0, A.YBGHH0, A.FBBH00, A.FBMC00,"
+        " A.GHKS00, A.GHKSMC, A.GHLBMC, A.LBBH00, A.JFLBMC, A.GHRQ00"
+        " from VW_SF_BRGH00 A where A.SFYY00 = 'N' and A.THRQ00 is null and A.GHRQ00 between :d1 and :d2");
+    if (!query.CardNo.trimmed().isEmpty())
+        sql += QStringLiteral(" and A.BRID00 in (select k.BRID00 from ic_yhxx00 k where k.ickh00 = :card and k.ZT0000 = '1')");
+    if (!query.RegistrationNo.trimmed().isEmpty()) sql += QStringLiteral(" and A.GHH000 = :g");
+    if (!query.RecordNo.trimmed().isEmpty()) sql += QStringLiteral(" and A.BRBLH0 = :r");
+    if (!query.Name.trimmed().isEmpty()) sql += QStringLiteral(" and A.XM0000 = :n");
+    if (query.RefundableOnly)
+        // visits with a reversal of something settled, or with neither prescription nor order
+        sql += QStringLiteral(
+            " and (exists (select 1 from YF_MZCF00 x join YF_MZCF00 c on c.CFLSH0 = x.BCCFH0"
+            " join sf_brfy00 b on b.DJH000 = c.DJH000 where x.GHH000 = A.GHH000 and x.BRID00 = A.BRID00 and b.JZDH00 <> 0)"
+            " or exists (select 1 from YJ_YW0000 x join YJ_YW0000 c on c.YJDJH0 = x.CXDJH0"
+            " join sf_brfy00 b on b.DJH000 = c.SFDJH0 where x.ZYHGHH = A.GHH000 and x.BRID00 = A.BRID00 and b.JZDH00 <> 0)"
+            " or (not exists (select 1 from YF_MZCF00 x where x.GHH000 = A.GHH000 and x.BRID00 = A.BRID00)"
+            " and not exists (select 1 from YJ_YW0000 x where x.ZYHGHH = A.GHH000 and x.BRID00 = A.BRID00)))");
+    sql += QStringLiteral(" order by A.GHH000 desc limit 2000");
+    DbQuery q(&dm().DBHis);
+    q.SetSql(sql);
+    q.Bind(QStringLiteral("d1"), query.FromDate);
+    q.Bind(QStringLiteral("d2"), query.ToDate);
+    if (!query.CardNo.trimmed().isEmpty()) q.Bind(QStringLiteral("card"), query.CardNo.trimmed());
+    if (!query.RegistrationNo.trimmed().isEmpty()) q.Bind(QStringLiteral("g"), query.RegistrationNo.trimmed());
+    if (!query.RecordNo.trimmed().isEmpty()) q.Bind(QStringLiteral("r"), query.RecordNo.trimmed());
+    if (!query.Name.trimmed().isEmpty()) q.Bind(QStringLiteral("n"), query.Name.trimmed());
+    q.Open();
+    QList<TRefundFoundPatient> patients;
+    for (const QVariantMap& v : rrRows(q)) {
+        const qint64 id = rrNumber(rrField(v, "BRID00"));
+        auto it = std::find_if(patients.begin(), patients.end(), [id](const TRefundFoundPatient& p) { return p.PatientId == id; });
+        if (it == patients.end()) {
+            patients.append({id, rrField(v, "XM0000"), rrField(v, "BRBLH0"), {}});
+            it = patients.end() - 1;
+        }
+        it->Visits.append(v);
+    }
+    return patients;
+}
+
+bool FindRefundInvoice(const QString& invoiceNo, QVariantMap& document) {
+    // An invoice id is a number: letters find no invoice, as any number without one.
+    const QString text = invoiceNo.trimmed();
+    bool number = false;
+    const qint64 id = text.toLongLong(&number);
+    if (!number || id <= 0) return false;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral(
+        "select a.DJH000, a.BRID00, trim(coalesce(a.MZH000, '0')) as MZH000, a.XM0000 from sf_brfy00 a"
+        " join SF_JZB000 b on b.JZDH00 = a.JZDH00 where b.PJH000 = :p order by a.DJH000 limit 1"));
+    q.Bind(QStringLiteral("p"), id);
+    q.Open();
+    if (q.IsEmpty()) return false;
+    document = rrRows(q).value(0);
+    return true;
+}
+
 QString RefundSerialShown(const TRefundParameters& P) {
     if (P.SF_PJHSC0 != QLatin1String("1")) return QStringLiteral("0");
     DbQuery q(&dm().DBHis);

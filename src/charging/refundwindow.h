@@ -84,8 +84,10 @@ private:
     void closeForFailure(const TRefundMessage& message);
     void showMessage(const TRefundMessage& message);
     void fillPatientPanel(const QVariantMap& visit);
+    int choosePatient(const QList<TRefundFoundPatient>& patients);
 
     TRefundDesk desk_;
+    TRefundVisitQuery query_;
     bool shown_ = false;
     bool leaveWithoutAsking_ = false;
     bool filling_ = false;
