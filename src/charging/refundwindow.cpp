@@ -75,6 +75,8 @@ const QList<TRefundColumn> kRwSettlementCols = {{"JZDH00", "结账单号", false
                                         {"GRZHZF", "个人账户", true},  {"TCJJZF", "统筹基金", true}, {"XMMC00", "项目名称", false},
                                         {"XMJE00", "项目金额", true}};
 
+bool rwIsQuantity(const char* field) { return qstrcmp(field, "YPZSL0") == 0 || qstrcmp(field, "XMSL00") == 0; }
+
 QStringList rwHeadings(const QList<TRefundColumn>& cols) {
     QStringList h;
     for (const TRefundColumn& c : cols) h << QString::fromUtf8(c.heading);
@@ -88,7 +90,11 @@ void rwFillGrid(QTableWidget* g, const QList<TRefundColumn>& cols, const QList<Q
     for (int r = 0; r < rows.size(); ++r) {
         const QColor c = colour ? colour(rows[r]) : QColor();
         for (int k = 0; k < cols.size(); ++k) {
-            auto* item = new QTableWidgetItem(rows[r].value(QString::fromLatin1(cols[k].field)).toString());
+            QString text = rows[r].value(QString::fromLatin1(cols[k].field)).toString();
+            // prices and amounts with their two decimals (a price keeps more when it has them)
+            if (cols[k].amount && !rwIsQuantity(cols[k].field))
+                if (const auto m = Money::tryParse(text); m && m->rounded(2, RoundMode::HalfAway) == *m) text = m->toString(2);
+            auto* item = new QTableWidgetItem(text);
             if (cols[k].amount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c.isValid()) item->setForeground(c);
             g->setItem(r, k, item);

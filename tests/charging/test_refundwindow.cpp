@@ -442,4 +442,144 @@ TEST_F(RefundWindow, AMissingPatientClosesTheWindow) {
     delete w.data();
 }
 
+// ---- find mode -------------------------------------------------------------------------------
+
+class RefundFindMode : public RefundWindow {
+protected:
+    void SetUp() override {
+        RefundWindow::SetUp();
+        LoadedParameters.SF_MZFYGZTFCL = "N";
+        // two patients of one name, each with a settled line of today's visit
+        testdb::exec(
+            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00) values "
+            "(9776, 'MZ0000009776', '同名人', '男', '19700101', 1, '0'), (9777, 'MZ0000009777', '同名人', '女', '19900101', 1, '0')");
+        testdb::exec(
+            "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00) values "
+            "(9776, '000000009776', 9776, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1', '1', 1, 1),"
+            "(9777, '000000009777', 9777, '0', to_char(current_date, 'YYYYMMDD'), 2001, '1', '1', 1, 1)");
+        testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00, CZY000, JZY000, HJJE00) values "
+                     "(9770676, 98776076, 9776, 1, 1, 6), (9770677, 98776077, 9777, 1, 1, 7)");
+        testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, BRID00) values "
+                     "(98776076, 1, 'A0098776076', 9776), (98776077, 1, 'A0098776077', 9777)");
+        testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, XM0000) values "
+                     "(9770576, 9776, 9770676, 6, '000000009776', 0, '同名人'), (9770577, 9777, 9770677, 7, '000000009777', 0, '同名人')");
+        testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, HJJE00, XH0000, XMMC00, CXBZ00, SFYDJ0) values "
+                     "(9770776, 9770576, 6, 1, '换药', 'Z', '1'), (9770777, 9770577, 7, 1, '换药', 'Z', '1')");
+    }
+    void TearDown() override {
+        RefundWindow::TearDown();
+        testdb::exec("delete from SF_FYMX00 where MXID00 in (9770776, 9770777)");
+        testdb::exec("delete from SF_BRFY00 where DJH000 in (9770576, 9770577)");
+        testdb::exec("delete from SF_PJSYQK where PJH000 in (98776076, 98776077)");
+        testdb::exec("delete from sf_jzb000 where JZDH00 in (9770676, 9770677)");
+        testdb::exec("delete from SF_BRXXB0 where GHID00 in (9776, 9777)");
+        testdb::exec("delete from BM_BRXXB0 where BRID00 in (9776, 9777)");
+    }
+    // As the main menu opens it in find mode.
+    TfrmMZSF_FYXX00_TuiKuan* openFind() {
+        TWindowRequest r;
+        r.className = "TfrmMZSF_FYXX00_TuiKuan";
+        auto* w = qobject_cast<TfrmMZSF_FYXX00_TuiKuan*>(CreateRegisteredWindow(r));
+        if (!w) return nullptr;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        windows_ << w;
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    void search(TfrmMZSF_FYXX00_TuiKuan* w, const QString& reg, const QString& name, const QString& invoice,
+                const QVariant& pick = QVariant()) {
+        w->edMZH001->setText(reg);
+        w->edBRXM01->setText(name);
+        w->edtPJXH->setText(invoice);
+        DialogHook::clear();
+        if (pick.isValid()) DialogHook::pushAnswer(pick);
+        QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
+        dm().DBHis.commit();
+    }
+    static QStringList feeKeys(const TfrmMZSF_FYXX00_TuiKuan* w) { return listed(w->Desk().Fees, "MXID00"); }
+};
+
+TEST_F(RefundFindMode, ARegistrationNumberFindsTheVisitAndClearsTheName) {
+    TfrmMZSF_FYXX00_TuiKuan* w = openFind();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Panel_xx->isVisible());
+    EXPECT_TRUE(w->Panel_look->isVisible());
+    EXPECT_EQ(w->edFromDate->date(), QDate::currentDate());
+    search(w, "000000009771", "同名人", "");
+    EXPECT_EQ(w->edBRXM01->text(), "何退款");  // the name typed was cleared, the visit's shown
+    EXPECT_EQ(w->edMZH000->text(), "000000009771");
+    EXPECT_EQ(w->Desk().FoundVisitNos, QStringList{"000000009771"});
+    EXPECT_EQ(column(w->DBGridEh1, 1), (QStringList{"9770102", "9770103"}));
+    EXPECT_EQ(w->DBGridEh3->rowCount(), 8);
+    SaveWindowShot(*w, "refund-window-find.png");
+    // a new search keeps what was approved
+    w->SelectPendingRow(0, 0);
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    search(w, "000000009771", "", "");
+    EXPECT_EQ(w->Desk().Approved.RowCount(), 2);
+    EXPECT_EQ(w->DBGridEh1->rowCount(), 0);
+}
+
+// A name of two patients: the cashier picks one, and every list holds only that patient's items.
+TEST_F(RefundFindMode, ANameOfSeveralPatientsLetsTheCashierPick) {
+    TfrmMZSF_FYXX00_TuiKuan* w = openFind();
+    ASSERT_TRUE(w);
+    search(w, "", "同名人", "", 1);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown()[0].kind, "select");
+    EXPECT_EQ(DialogHook::shown()[0].detail.split('\n').size(), 2);
+    const qint64 chosen = w->Desk().PatientId;
+    ASSERT_TRUE(chosen == 9776 || chosen == 9777);
+    EXPECT_EQ(feeKeys(w), QStringList{chosen == 9776 ? "9770776" : "9770777"});
+    EXPECT_EQ(w->Desk().FoundVisitNos, QStringList{chosen == 9776 ? "000000009776" : "000000009777"});
+    // cancelling the choice loads nobody
+    auto* v = openFind();
+    search(v, "", "同名人", "");
+    EXPECT_EQ(v->Desk().PatientId, 0);
+    EXPECT_TRUE(feeKeys(v).isEmpty());
+}
+
+// Input that is no number, no name or a pattern finds nothing, with the system's messages.
+TEST_F(RefundFindMode, BadInputFindsNothing) {
+    TfrmMZSF_FYXX00_TuiKuan* w = openFind();
+    ASSERT_TRUE(w);
+    search(w, "", "", "");
+    EXPECT_EQ(texts(), QStringList{"病人姓名、病历号、挂号号、票据号 不能同时为空"});
+    for (const char* invoice : {"98A06001", "98106001'", "%", "1e5"}) {
+        search(w, "", "", invoice);
+        EXPECT_EQ(texts(), QStringList{"记录未找到,请重新输入进行查找!"}) << invoice;
+    }
+    for (const char* name : {"%", "_", "何%", "何'退款"}) {
+        search(w, "", name, "");
+        EXPECT_EQ(texts(), QStringList{"系统未找到该持卡病人的信息,请稍候再试!"}) << name;
+        EXPECT_TRUE(w->edBRXM01->text().isEmpty());
+    }
+    search(w, "00000000977%", "", "");
+    EXPECT_EQ(texts(), QStringList{"系统未找到该持卡病人的信息,请稍候再试!"});
+    EXPECT_EQ(w->Desk().PatientId, 0);
+}
+
+// The invoice of a charge without registration loads that patient's charges, and the reloads after
+// an approval keep to him.
+TEST_F(RefundFindMode, AnInvoiceOfAChargeWithoutRegistrationKeepsToItsPatient) {
+    TfrmMZSF_FYXX00_TuiKuan* w = openFind();
+    ASSERT_TRUE(w);
+    search(w, "", "", "98106001");
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+    EXPECT_EQ(w->Desk().PatientId, 9811);
+    EXPECT_FALSE(w->Desk().SearchByVisits);
+    EXPECT_EQ(w->edMZH000->text(), "0");
+    EXPECT_EQ(w->edFBMC00->text(), "自费");
+    EXPECT_EQ(feeKeys(w), QStringList{"9770710"});
+    w->SelectPendingRow(2, 0);
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(w->edTKJEHJ->text(), "-12.50");
+    EXPECT_TRUE(feeKeys(w).isEmpty());
+    // an invoice of a visit finds that visit
+    search(w, "", "", "98776003");
+    EXPECT_EQ(w->Desk().PatientId, 9771);
+    EXPECT_EQ(w->Desk().FoundVisitNos, QStringList{"000000009771"});
+}
+
 }  // namespace test_refundwindow
