@@ -642,10 +642,8 @@ void TfrmMZSF_FYXX00_TuiKuan::btnFidnByTwoClick() {
     }
 }
 
-namespace {
-
 // The visit search and the menu open it with their calls in order.
-QWidget* openRefundWindow(const TWindowRequest& r) {
+QWidget* OpenRefundWindow(const TWindowRequest& r) {
     auto* w = new TfrmMZSF_FYXX00_TuiKuan;
     qint64 patient = 0;
     QString insuranceReg = QStringLiteral("0");
@@ -661,6 +659,4 @@ QWidget* openRefundWindow(const TWindowRequest& r) {
     return w;
 }
 
-}  // namespace
-
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_TuiKuan, openRefundWindow);
+KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_TuiKuan, OpenRefundWindow);

@@ -14,6 +14,8 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
+struct TWindowRequest;
+
 class TfrmMZSF_FYXX00_TuiKuan : public TfrmOperateModel {
     Q_OBJECT
 public:
@@ -93,3 +95,6 @@ private:
     bool filling_ = false;
     int approvedRow_ = -1;
 };
+
+// The registered factory: the window with the request's calls applied in their order.
+QWidget* OpenRefundWindow(const TWindowRequest& request);
