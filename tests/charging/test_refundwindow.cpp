@@ -1,5 +1,6 @@
 #include "charging/refundrules.h"
 #include "charging/refundwindow.h"
+#include "charging/visitsearch.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -391,6 +393,37 @@ TEST_F(RefundWindow, ApprovesByButtonAndDoubleClickAndUndoesOnTheApprovedPage) {
     DialogHook::pushAnswer(true);
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The special refund through the visit search, as 门诊费用特殊退款处理 opens it: the visit's
+// registration number, Enter on the visit, and the refund window takes the flag and the visit.
+TEST_F(RefundWindow, TheSearchOpensTheSpecialRefundForTheVisit) {
+    auto* s = new TfrmMZSF_FYXX00_Search;
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    s->SetMode("退款");
+    s->SetTKSFBXZBR_Search("Y");
+    s->show();
+    s->PageControl1->setCurrentIndex(1);
+    s->edGHH000->setText("000000009771");
+    s->ListVisits();
+    ASSERT_EQ(s->Rows().size(), 1);
+    QTest::keyClick(s->DBGrid1, Qt::Key_Return);
+    QApplication::processEvents();
+    TfrmMZSF_FYXX00_TuiKuan* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<TfrmMZSF_FYXX00_TuiKuan*>(t); r && r->isVisible()) w = r;
+    ASSERT_TRUE(w) << texts().join('|').toStdString();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows_ << w;
+    EXPECT_EQ(w->Desk().SpecialRefundFlag, "Y");
+    EXPECT_EQ(w->edBRXM00->text(), "何退款");
+    EXPECT_EQ(w->edGHKSBH->text(), "2001");
+    // the handed-in settlement's line is approved by the special refund
+    w->SelectPendingRow(2, column(w->DBGridEh3, 5).indexOf("肌肉注射"));
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(w->edTKJEHJ->text(), "-10.00");
+    SaveWindowShot(*w, "refund-window-special.png");
+    delete s;
 }
 
 TEST_F(RefundWindow, LeavingWithNothingApprovedAsksNothing) {
