@@ -1,5 +1,6 @@
 #include "charging/refundrules.h"
 
+#include "charging/foundvisits.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbquery.h"
 #include "foundation/loadedparameters.h"
@@ -149,8 +150,7 @@ void TPendingList::Replace(const QList<QVariantMap>& rows, const QString& keyFie
 // ---- the lists -------------------------------------------------------------------------------
 
 QString TRefundDesk::visitsArg() const {
-    if (!FindMode) return VisitNo.trimmed();
-    return FoundVisitNos.join(u',');
+    return RegistrationArray(FindMode ? FoundVisitNos : QStringList{VisitNo.trimmed()});
 }
 
 // Visit mode keeps to the visit; find mode to the found visits unless an invoice search found a
@@ -178,7 +178,7 @@ void TRefundDesk::ReloadPrescriptions() {
         " left join BM_BRXXB0 P on P.BRID00 = B.BRID00"
         " where A.CFZT00 in ('0', '5') and B.BRID00 = :b and B.JZDH00 <> 0"
         " and not (A.CFLSH0 = any(string_to_array(:done, ',')::numeric[]))");
-    if (visits) sql += QStringLiteral(" and A.GHH000 = any(string_to_array(:visits, ','))");
+    if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     if (P.SF_SFTKZDSP == QLatin1String("Y")) {
         // the visit's prescriptions that were never charged
         sql += QStringLiteral(
@@ -187,7 +187,7 @@ void TRefundDesk::ReloadPrescriptions() {
             " 0, '0' from YF_MZCF00 A left join BM_BRXXB0 P on P.BRID00 = A.BRID00"
             " where A.BRID00 = :b and A.CFZT00 in ('0', '5') and coalesce(A.DJH000, 0) = 0 and A.BCCFH0 is null"
             " and not (A.CFLSH0 = any(string_to_array(:done, ',')::numeric[]))");
-        if (visits) sql += QStringLiteral(" and A.GHH000 = any(string_to_array(:visits, ','))");
+        if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     }
     sql += QStringLiteral(" order by 1");
     DbQuery q(&dm().DBHis);
@@ -213,14 +213,14 @@ void TRefundDesk::ReloadOrders() {
     sql += QStringLiteral(
         " where A.BRID00 = :b and A.SFDJH0 = 0 and B.JZDH00 <> 0 and (E.PLBH00 = 1 or B.YBDJH0 <> '0')"
         " and not (A.YJDJH0 = any(string_to_array(:done, ',')::numeric[]))");
-    if (visits) sql += QStringLiteral(" and A.GHH000 = any(string_to_array(:visits, ','))");
+    if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     if (P.SF_SFTKZDSP == QLatin1String("Y")) {
         sql += QStringLiteral(
             " union all select A.YJDJH0, A.CXDJH0, A.GHH000, A.BRXM00, A.XB0000, A.KDRQ00, A.KDSJ00, A.KDKSMC, A.KDYSXM,"
             " A.ZJE000, 0, '0' from VW_SF_YJYW00 A"
             " where A.BRID00 = :b and A.XMZT00 = '1' and A.SFDJH0 = 0 and A.CXDJH0 is null"
             " and not (A.YJDJH0 = any(string_to_array(:done, ',')::numeric[]))");
-        if (visits) sql += QStringLiteral(" and A.GHH000 = any(string_to_array(:visits, ','))");
+        if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     }
     sql += QStringLiteral(" order by 1");
     DbQuery q(&dm().DBHis);
@@ -245,7 +245,7 @@ void TRefundDesk::ReloadFees() {
     sql += QStringLiteral(
         " where A.BRID00 = :b and A.JZDH00 <> 0 and (E.PLBH00 = 1 or A.YBDJH0 <> '0')"
         " and not (B.MXID00 = any(string_to_array(:done, ',')::numeric[]))");
-    if (visits) sql += QStringLiteral(" and A.MZH000 = any(string_to_array(:visits, ','))");
+    if (visits) sql += QStringLiteral(" and A.MZH000 = any(cast(:visits as varchar[]))");
     sql += QStringLiteral(" order by A.DJH000, B.XH0000, B.MXID00");
     DbQuery q(&dm().DBHis);
     q.SetSql(sql);
@@ -533,67 +533,6 @@ QList<QVariantMap> TRefundDesk::SettlementLines(qint64 settlementNo) const {
     q.Bind(QStringLiteral("j"), settlementNo);
     q.Open();
     return rrRows(q);
-}
-
-// ---- the find mode's search -----------------------------------------------------------------
-
-QList<TRefundFoundPatient> FindRefundVisits(const TRefundVisitQuery& query) {
-    QString sql = QStringLiteral(
-        "select A.GHID00, A.GHH000, A.BRID00, A.XM0000, A.XB0000, A.CSRQ00, A.BRBLH0, A.YBGHH0, A.FBBH00, A.FBMC00,"
-        " A.GHKS00, A.GHKSMC, A.GHLBMC, A.LBBH00, A.JFLBMC, A.GHRQ00"
-        " from VW_SF_BRGH00 A where A.SFYY00 = 'N' and A.THRQ00 is null and A.GHRQ00 between :d1 and :d2");
-    if (!query.CardNo.trimmed().isEmpty())
-        sql += QStringLiteral(" and A.BRID00 in (select k.BRID00 from ic_yhxx00 k where k.ickh00 = :card and k.ZT0000 = '1')");
-    if (!query.RegistrationNo.trimmed().isEmpty()) sql += QStringLiteral(" and A.GHH000 = :g");
-    if (!query.RecordNo.trimmed().isEmpty()) sql += QStringLiteral(" and A.BRBLH0 = :r");
-    if (!query.Name.trimmed().isEmpty()) sql += QStringLiteral(" and A.XM0000 = :n");
-    if (query.RefundableOnly)
-        // visits with a reversal of something settled, or with neither prescription nor order
-        sql += QStringLiteral(
-            " and (exists (select 1 from YF_MZCF00 x join YF_MZCF00 c on c.CFLSH0 = x.BCCFH0"
-            " join sf_brfy00 b on b.DJH000 = c.DJH000 where x.GHH000 = A.GHH000 and x.BRID00 = A.BRID00 and b.JZDH00 <> 0)"
-            " or exists (select 1 from YJ_YW0000 x join YJ_YW0000 c on c.YJDJH0 = x.CXDJH0"
-            " join sf_brfy00 b on b.DJH000 = c.SFDJH0 where x.ZYHGHH = A.GHH000 and x.BRID00 = A.BRID00 and b.JZDH00 <> 0)"
-            " or (not exists (select 1 from YF_MZCF00 x where x.GHH000 = A.GHH000 and x.BRID00 = A.BRID00)"
-            " and not exists (select 1 from YJ_YW0000 x where x.ZYHGHH = A.GHH000 and x.BRID00 = A.BRID00)))");
-    sql += QStringLiteral(" order by A.GHH000 desc limit 2000");
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    q.Bind(QStringLiteral("d1"), query.FromDate);
-    q.Bind(QStringLiteral("d2"), query.ToDate);
-    if (!query.CardNo.trimmed().isEmpty()) q.Bind(QStringLiteral("card"), query.CardNo.trimmed());
-    if (!query.RegistrationNo.trimmed().isEmpty()) q.Bind(QStringLiteral("g"), query.RegistrationNo.trimmed());
-    if (!query.RecordNo.trimmed().isEmpty()) q.Bind(QStringLiteral("r"), query.RecordNo.trimmed());
-    if (!query.Name.trimmed().isEmpty()) q.Bind(QStringLiteral("n"), query.Name.trimmed());
-    q.Open();
-    QList<TRefundFoundPatient> patients;
-    for (const QVariantMap& v : rrRows(q)) {
-        const qint64 id = rrNumber(rrField(v, "BRID00"));
-        auto it = std::find_if(patients.begin(), patients.end(), [id](const TRefundFoundPatient& p) { return p.PatientId == id; });
-        if (it == patients.end()) {
-            patients.append({id, rrField(v, "XM0000"), rrField(v, "BRBLH0"), {}});
-            it = patients.end() - 1;
-        }
-        it->Visits.append(v);
-    }
-    return patients;
-}
-
-bool FindRefundInvoice(const QString& invoiceNo, QVariantMap& document) {
-    // An invoice id is a number: letters find no invoice, as any number without one.
-    const QString text = invoiceNo.trimmed();
-    bool number = false;
-    const qint64 id = text.toLongLong(&number);
-    if (!number || id <= 0) return false;
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral(
-        "select a.DJH000, a.BRID00, trim(coalesce(a.MZH000, '0')) as MZH000, a.XM0000 from sf_brfy00 a"
-        " join SF_JZB000 b on b.JZDH00 = a.JZDH00 where b.PJH000 = :p order by a.DJH000 limit 1"));
-    q.Bind(QStringLiteral("p"), id);
-    q.Open();
-    if (q.IsEmpty()) return false;
-    document = rrRows(q).value(0);
-    return true;
 }
 
 QString RefundSerialShown(const TRefundParameters& P) {

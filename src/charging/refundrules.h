@@ -125,7 +125,7 @@ public:
     QList<QVariantMap> SettlementLines(qint64 settlementNo) const;
 
 private:
-    QString visitsArg() const;       // the registration numbers the lists keep to, ',' separated
+    QString visitsArg() const;       // the registration numbers the lists keep to, as one bound array
     bool keepsToVisits(bool prescriptions) const;
     bool sameSettlement(const QVariantMap& row, bool strict);  // strict: also a settlement 0 differs
     bool cashierAllows(bool requirePositive);
@@ -134,25 +134,6 @@ private:
     void approveOrder(const QVariantMap& row);
     void approveFee(const QVariantMap& row);
 };
-
-// The find mode's visit search: what the query panel restricts it to.
-struct TRefundVisitQuery {
-    QString CardNo;                // a card read: its holder in state '1'
-    QString RegistrationNo, RecordNo, Name;
-    QString FromDate, ToDate;      // YYYYMMDD, both inclusive
-    bool RefundableOnly = false;   // SF_SFGLGZGHD "Y"
-};
-// One patient among the visits found.
-struct TRefundFoundPatient {
-    qint64 PatientId = 0;
-    QString Name, RecordNo;
-    QList<QVariantMap> Visits;     // VW_SF_BRGH00 rows, newest registration first
-};
-// The visits found, grouped by patient (the patient of the newest visit first).
-QList<TRefundFoundPatient> FindRefundVisits(const TRefundVisitQuery& query);
-// The invoice search: the fee document of the settlement that carries the invoice id. False when
-// none (also for a number that is not one); the document's BRID00, MZH000 and XM0000 otherwise.
-bool FindRefundInvoice(const QString& invoiceNo, QVariantMap& document);
 
 // The invoice serial edFPH000 shows: the operator's current book number with SF_PJHSC0 "1", else "0".
 QString RefundSerialShown(const TRefundParameters& P);

@@ -1,11 +1,9 @@
 #include "charging/refundwindow.h"
 
 #include "cards/cardcheck.h"
-#include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
-#include "foundation/db/dbquery.h"
 #include "foundation/text/dates.h"
-#include "foundation/ui/inputdialogs.h"
+#include "charging/foundpatientchoice.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
@@ -520,56 +518,59 @@ void TfrmMZSF_FYXX00_TuiKuan::fillPatientPanel(const QVariantMap& visit) {
     edBRLB00->setText(v("JFLBMC"));
 }
 
-// Several patients among the visits found: the cashier picks the one to refund; -1 when cancelled.
-int TfrmMZSF_FYXX00_TuiKuan::choosePatient(const QList<TRefundFoundPatient>& patients) {
-    if (patients.size() == 1) return 0;
-    QStringList ids;
-    for (const TRefundFoundPatient& p : patients) ids << QString::number(p.PatientId);
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral(
-        "select concat_ws('  ', BRXM00, '病历号:' || coalesce(BRBLH0, ''), '出生日期:' || coalesce(BRCSRQ, ''),"
-        " '病人ID:' || BRID00::text) from BM_BRXXB0 b"
-        " join unnest(string_to_array(:ids, ',')::numeric[]) with ordinality as i(id, n) on i.id = b.BRID00 order by i.n"));
-    q.Bind(QStringLiteral("ids"), ids.join(u','));
-    q.Open();
-    QStringList entries;
-    for (; !q.Eof(); q.Next()) entries << q.Field(0).AsString().trimmed();
-    QString chosen;
-    if (!PickFromQuery(QStringLiteral("查到多个病人的就诊记录,请选择要退款的病人:"), q, chosen)) return -1;
-    return static_cast<int>(entries.indexOf(chosen));
-}
-
 void TfrmMZSF_FYXX00_TuiKuan::FindVisits() {
     desk_.SearchByVisits = true;
-    query_.FromDate = edFromDate->date().toString(QStringLiteral("yyyyMMdd"));
-    query_.ToDate = edToDate->date().toString(QStringLiteral("yyyyMMdd"));
-    query_.RefundableOnly = desk_.P.SF_SFGLGZGHD == QLatin1String("Y");
-    QList<TRefundFoundPatient> found;
-    int chosen = -1;
+    criteria_.Purpose = TVisitPurpose::Refund;
+    criteria_.From = edFromDate->date();
+    criteria_.To = edToDate->date();
+    criteria_.OnlyWithPendingItems = desk_.P.SF_SFGLGZGHD == QLatin1String("Y");
+    TFindOutcome outcome;
     try {
-        found = FindRefundVisits(query_);
-        if (!found.isEmpty()) chosen = choosePatient(found);
+        outcome = found_.Find(criteria_);
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("查找病人就诊记录失败"), e.message());
         return;
     }
-    if (found.isEmpty()) {
+    if (outcome == TFindOutcome::InvoiceNotFound) {
+        ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
+        return;
+    }
+    if (outcome == TFindOutcome::ChargeWithoutRegistration) {
+        // a charge without registration: that patient's settled charges, whatever their visit
+        const QVariantMap& doc = found_.InvoiceDocument();
+        const QString name = doc.value(QStringLiteral("XM0000")).toString();
+        fillPatientPanel({{QStringLiteral("GHH000"), QStringLiteral("0")}, {QStringLiteral("XM0000"), name},
+                          {QStringLiteral("XB0000"), QStringLiteral(" ")}, {QStringLiteral("CSRQ00"), QStringLiteral(" ")},
+                          {QStringLiteral("FBBH00"), QStringLiteral("1")}, {QStringLiteral("FBMC00"), QStringLiteral("自费")},
+                          {QStringLiteral("BRBLH0"), QStringLiteral("0")}, {QStringLiteral("JFLBMC"), QStringLiteral("现金结算")}});
+        SetPatient(doc.value(QStringLiteral("BRID00")).toLongLong(), QStringLiteral("0"));
+        desk_.SearchByVisits = false;
+        desk_.FoundVisitNos.clear();
+        edBRXM01->setText(name);
+        edBRBLH01->clear();
+        LoadPatientForVisits();
+        return;
+    }
+    if (outcome == TFindOutcome::NoVisit) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"), IconInformation);
         for (QLineEdit* e : {edICKH00, edBRXM01, edBRBLH01, edMZH001}) e->clear();
         return;
     }
-    if (chosen < 0) return;
-    const TRefundFoundPatient& patient = found[chosen];
-    desk_.FoundVisitNos.clear();
-    for (const QVariantMap& v : patient.Visits) desk_.FoundVisitNos << v.value(QStringLiteral("GHH000")).toString();
-    const QVariantMap& first = patient.Visits.first();
+    if (!ChooseFoundPatient(found_)) return;
+    desk_.FoundVisitNos = found_.RegistrationNos();
+    const QVariantMap first = found_.FirstVisit();
     edBRXM01->setText(first.value(QStringLiteral("XM0000")).toString());
     edBRBLH01->setText(first.value(QStringLiteral("BRBLH0")).toString());
     QVariantMap shown = first;
     shown.insert(QStringLiteral("CSRQ00"), FormatChineseDate(first.value(QStringLiteral("CSRQ00")).toString()));
     fillPatientPanel(shown);
-    SetPatient(patient.PatientId, first.value(QStringLiteral("YBGHH0")).toString());
+    SetPatient(found_.PatientId(), first.value(QStringLiteral("YBGHH0")).toString());
     LoadPatientForVisits();
+    if (!criteria_.CardNo.isEmpty()) return;
+    try {
+        edICKH00->setText(found_.CardNoOfPatient());
+    } catch (const EDatabaseError&) {
+    }
 }
 
 // In find mode the load builds its lists over the found visits (or the patient after an invoice of
@@ -583,63 +584,29 @@ void TfrmMZSF_FYXX00_TuiKuan::BitBtn1Click() {
     edICKH00->setText(card.trimmed());
     // No card read (the read showed why): a search without its holder would list every patient.
     if (card.trimmed().isEmpty()) return;
-    query_ = TRefundVisitQuery();
-    query_.CardNo = card.trimmed();
+    criteria_ = TVisitCriteria();
+    criteria_.CardNo = card.trimmed();
     FindVisits();
 }
 
 void TfrmMZSF_FYXX00_TuiKuan::btnFidnByTwoClick() {
-    const QString reg = edMZH001->text().trimmed(), invoice = edtPJXH->text().trimmed();
-    if (reg.isEmpty() && invoice.isEmpty() && edBRBLH01->text().trimmed().isEmpty() && edBRXM01->text().trimmed().isEmpty()) {
+    criteria_ = TVisitCriteria();
+    criteria_.RegistrationNo = edMZH001->text().trimmed();
+    criteria_.InvoiceNo = edtPJXH->text().trimmed();
+    criteria_.RecordNo = edBRBLH01->text().trimmed();
+    criteria_.Name = edBRXM01->text().trimmed();
+    if (!criteria_.HasTypedValue(true)) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("病人姓名、病历号、挂号号、票据号 不能同时为空"), IconInformation);
         edMZH001->setFocus();
         return;
     }
-    if (!reg.isEmpty() || !invoice.isEmpty()) {
+    if (!criteria_.RegistrationNo.isEmpty() || !criteria_.InvoiceNo.isEmpty()) {
         edBRXM01->clear();
         edBRBLH01->clear();
-    }
-    query_ = TRefundVisitQuery();
-    query_.RegistrationNo = reg;
-    query_.RecordNo = edBRBLH01->text().trimmed();
-    query_.Name = edBRXM01->text().trimmed();
-    if (!invoice.isEmpty()) {
-        QVariantMap doc;
-        try {
-            if (!FindRefundInvoice(invoice, doc)) {
-                ShowCaptionedBox(QStringLiteral("记录未找到"), QStringLiteral("记录未找到,请重新输入进行查找!"), IconInformation);
-                return;
-            }
-        } catch (const EDatabaseError& e) {
-            ShowDbError(QStringLiteral("错误"), QStringLiteral("查找发票失败"), e.message());
-            return;
-        }
-        const QString visit = doc.value(QStringLiteral("MZH000")).toString().trimmed();
-        if (visit == QLatin1String("0")) {
-            // a charge without registration: that patient's settled charges, whatever their visit
-            const qint64 patient = doc.value(QStringLiteral("BRID00")).toLongLong();
-            const QString name = doc.value(QStringLiteral("XM0000")).toString();
-            fillPatientPanel({{QStringLiteral("GHH000"), QStringLiteral("0")}, {QStringLiteral("XM0000"), name},
-                              {QStringLiteral("XB0000"), QStringLiteral(" ")}, {QStringLiteral("CSRQ00"), QStringLiteral(" ")},
-                              {QStringLiteral("FBBH00"), QStringLiteral("1")}, {QStringLiteral("FBMC00"), QStringLiteral("自费")},
-                              {QStringLiteral("BRBLH0"), QStringLiteral("0")}, {QStringLiteral("JFLBMC"), QStringLiteral("现金结算")}});
-            SetPatient(patient, QStringLiteral("0"));
-            desk_.SearchByVisits = false;
-            desk_.FoundVisitNos.clear();
-            edBRXM01->setText(name);
-            edBRBLH01->clear();
-            LoadPatientForVisits();
-            return;
-        }
-        query_.RegistrationNo = visit;
+        criteria_.Name.clear();
+        criteria_.RecordNo.clear();
     }
     FindVisits();
-    if (desk_.PatientId > 0 && !desk_.FoundVisitNos.isEmpty()) {
-        try {
-            edICKH00->setText(GetPatientCardNo(desk_.PatientId));
-        } catch (const EDatabaseError&) {
-        }
-    }
 }
 
 // The visit search and the menu open it with their calls in order.

@@ -3,6 +3,7 @@
 // (reversal prescriptions, reversal orders, settled fee lines), approved one by one, or
 // automatically, onto the approved page the refund reads. In find mode the window finds the visits
 // itself. The rules are in refundrules.h.
+#include "charging/foundvisits.h"
 #include "charging/refundrules.h"
 #include "foundation/ui/basewindows.h"
 
@@ -86,10 +87,10 @@ private:
     void closeForFailure(const TRefundMessage& message);
     void showMessage(const TRefundMessage& message);
     void fillPatientPanel(const QVariantMap& visit);
-    int choosePatient(const QList<TRefundFoundPatient>& patients);
 
     TRefundDesk desk_;
-    TRefundVisitQuery query_;
+    TVisitCriteria criteria_;
+    TFoundVisits found_;
     bool shown_ = false;
     bool leaveWithoutAsking_ = false;
     bool filling_ = false;
