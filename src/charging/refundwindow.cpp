@@ -4,6 +4,8 @@
 #include "foundation/db/dberror.h"
 #include "foundation/text/dates.h"
 #include "charging/foundpatientchoice.h"
+#include "charging/visitload.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
@@ -292,6 +294,10 @@ void TfrmMZSF_FYXX00_TuiKuan::formShow() {
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取发票号失败"), e.message());
     }
+    // the external invoicing system's state, when it is in use
+    if (LoadedParameters.SF_SFQYCZPJKPJK.trimmed() == QLatin1String("Y") && LoadedParameters.SF_QYKPXT.trimmed() == QLatin1String("Y") &&
+        FeeEntryInvoicingStatus)
+        setWindowTitle(windowTitle() + FeeEntryInvoicingStatus(1));
     chkcxzbox1->setChecked(false);
     chkcxzbox1->setEnabled(desk_.P.SF_SFXMYBJK == QLatin1String("Y"));
     if (desk_.P.SF_SFTKZDSP == QLatin1String("Y")) PageControl1->setCurrentIndex(3);

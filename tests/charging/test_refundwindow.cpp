@@ -23,7 +23,7 @@
 // The demo's refund visit: 何退款 (9771) with settlements 9770601 (the demo cashier's; two
 // reversal prescriptions 9770102/9770103 of prescription 9770101, reversal order 9770302 of order
 // 9770301, fee lines 9770701-9770706), 9770602 (another cashier's, line 9770707), 9770603 (handed
-// in, line 9770708); 邹医保 (9772) insured; 周一 (9811) with a charge without registration.
+// in, line 9770708); 邹医保 (9772) insured; 零挂号 (9778, seeded) with a charge without registration.
 namespace test_refundwindow {
 
 QStringList texts() {
@@ -36,6 +36,27 @@ QStringList keysOf(const TApprovedRefunds& a, int column) {
     QStringList r;
     for (int i = 0; i < a.RowCount(); ++i) r << a.Cell(i, column);
     return r;
+}
+
+// A charge without registration of its own patient (the demo's 周一 is taken by other suites):
+// 9778 with invoice 98776078 and its line 9770778.
+void removeWalkInCharge();
+void seedWalkInCharge() {
+    removeWalkInCharge();  // what a failed run left
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) values (9778, 'MZ0000009778', '零挂号', 1, '0')");
+    testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00, CZY000, JZY000, HJJE00) values (9770678, 98776078, 9778, 1, 1, 12.5)");
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, BRID00) values (98776078, 1, 'A0098776078', 9778)");
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, XM0000) values "
+                 "(9770578, 9778, 9770678, 12.5, '0', 0, '零挂号')");
+    testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, HJJE00, XH0000, XMMC00, CXBZ00, SFYDJ0) values "
+                 "(9770778, 9770578, 12.5, 1, '阿莫西林胶囊', 'Z', '1')");
+}
+void removeWalkInCharge() {
+    testdb::exec("delete from SF_FYMX00 where MXID00 = 9770778");
+    testdb::exec("delete from SF_BRFY00 where DJH000 = 9770578");
+    testdb::exec("delete from SF_PJSYQK where PJH000 = 98776078");
+    testdb::exec("delete from sf_jzb000 where JZDH00 = 9770678");
+    testdb::exec("delete from BM_BRXXB0 where BRID00 = 9778");
 }
 
 class RefundRules : public DbTest {
@@ -241,16 +262,18 @@ TEST_F(RefundRules, AutoApprovalTakesTheOwnSettlementsPrescriptionsAndOrders) {
 
 // A charge without registration ("0") lists that patient's charges without a visit only.
 TEST_F(RefundRules, AChargeWithoutRegistrationKeepsToItsPatient) {
-    TRefundDesk d = desk(9811, "0");
-    EXPECT_EQ(listed(d.Fees, "MXID00"), QStringList{"9770710"});
-    EXPECT_EQ(d.Fees.Rows[0].value("PJXH00").toString(), "A0098106001");
+    seedWalkInCharge();
+    TRefundDesk d = desk(9778, "0");
+    EXPECT_EQ(listed(d.Fees, "MXID00"), QStringList{"9770778"});
     EXPECT_TRUE(d.Prescriptions.Rows.isEmpty());
-    ASSERT_TRUE(select(d, 2, "9770710"));
+    ASSERT_TRUE(select(d, 2, "9770778"));
+    EXPECT_EQ(d.Fees.CurrentRow()->value("PJXH00").toString(), "A0098776078");
     EXPECT_TRUE(d.ApproveSelected(2).IsEmpty());
     EXPECT_EQ(d.Approved.Total().toString(2), "-12.50");
     // 何退款's visit lists none of it
     TRefundDesk h = desk();
-    EXPECT_FALSE(listed(h.Fees, "MXID00").contains("9770710"));
+    EXPECT_FALSE(listed(h.Fees, "MXID00").contains("9770778"));
+    removeWalkInCharge();
 }
 
 TEST_F(RefundRules, ALoadRefusesIncompletePatientsAndInsurance) {
@@ -598,17 +621,20 @@ TEST_F(RefundFindMode, BadInputFindsNothing) {
 TEST_F(RefundFindMode, AnInvoiceOfAChargeWithoutRegistrationKeepsToItsPatient) {
     TfrmMZSF_FYXX00_TuiKuan* w = openFind();
     ASSERT_TRUE(w);
-    search(w, "", "", "98106001");
+    seedWalkInCharge();
+    search(w, "", "", "98776078");
     EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
-    EXPECT_EQ(w->Desk().PatientId, 9811);
+    EXPECT_EQ(w->Desk().PatientId, 9778);
     EXPECT_FALSE(w->Desk().SearchByVisits);
     EXPECT_EQ(w->edMZH000->text(), "0");
     EXPECT_EQ(w->edFBMC00->text(), "自费");
-    EXPECT_EQ(feeKeys(w), QStringList{"9770710"});
+    EXPECT_EQ(feeKeys(w), QStringList{"9770778"});
     w->SelectPendingRow(2, 0);
     QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
     EXPECT_EQ(w->edTKJEHJ->text(), "-12.50");
+    // the reload keeps to him, without the approved line
     EXPECT_TRUE(feeKeys(w).isEmpty());
+    removeWalkInCharge();
     // an invoice of a visit finds that visit
     search(w, "", "", "98776003");
     EXPECT_EQ(w->Desk().PatientId, 9771);
