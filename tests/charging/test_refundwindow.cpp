@@ -289,7 +289,7 @@ TEST_F(RefundRules, ALoadRefusesIncompletePatientsAndInsurance) {
     EXPECT_FALSE(d.LoadPatient(9772, m));
     EXPECT_EQ(m.Text, "该病人是医保病人，但系统查找不到该病人对应的医保挂号号信息，请与系统管理员联系！");
     // ... is loaded when his state has its rule
-    testdb::exec("insert into BM_BRZTQK (YBZXLB, YBBRLB, FBBH00, ZTMC00) values ('A', '离休', 3, '离休')");
+    testdb::exec("insert into BM_BRZTQK (YBZXLB, YBBRLB, FBBH00) values ('A', '离休', 3)");
     d.P.SF_YBGHZTQKMC = "离休";
     EXPECT_TRUE(d.LoadPatient(9772, m)) << m.Text.toStdString();
     EXPECT_TRUE(d.HasInsuredStateRule("A", "3"));
