@@ -1,5 +1,6 @@
 #include "cards/cardissuesmk.h"
 #include "cards/cardissuexmjkk.h"
+#include "charging/refundwindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -677,6 +678,15 @@ TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
 }
 
 TEST_F(MainWin, CorrectionAndRefundWaitForTheirOwnWindows) {
+    // the program's own refund window is taken away for the test and put back after it
+    UnregisterWindowClass("TfrmMZSF_FYXX00_TuiKuan");
+    struct PutBack {
+        QStringList& standIns;
+        ~PutBack() {
+            if (standIns.removeAll("TfrmMZSF_FYXX00_TuiKuan")) UnregisterWindowClass("TfrmMZSF_FYXX00_TuiKuan");
+            RegisterWindowClass("TfrmMZSF_FYXX00_TuiKuan", OpenRefundWindow);
+        }
+    } putBack{registered};
     reg("TfrmMZSF_FYXX00_Search", true);
     loginAs(0, "系统管理员", "门诊收费处");
     open();
