@@ -1,6 +1,6 @@
 #include "charging/gfsummarywindow.h"
 
-#include "charging/listgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/appclock.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -25,7 +25,7 @@ QTableWidget* summaryGrid(QWidget* parent, const char* name, const QStringList& 
     return g;
 }
 
-void put(QTableWidget* g, int row, int col, const QString& text, bool amount = false) { g->setItem(row, col, ListCell(text, amount)); }
+void put(QTableWidget* g, int row, int col, const QString& text, bool amount = false) { g->setItem(row, col, MakeListCell(text, amount)); }
 
 QString dateText(const QString& ymd) {
     return ymd.size() == 8 ? ymd.left(4) + u'-' + ymd.mid(4, 2) + u'-' + ymd.mid(6, 2) : ymd;

@@ -6,7 +6,7 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
-#include "charging/listgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "dictionaries/patientmarks.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -56,7 +56,7 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = true) {
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) { return MakeListGrid(parent, name, headers); }
 
-QTableWidgetItem* cell(const QString& text, bool amount = false) { return ListCell(text, amount); }
+QTableWidgetItem* cell(const QString& text, bool amount = false) { return MakeListCell(text, amount); }
 
 // A price as the fee lists show it: two decimals, more only where the price has them.
 QString priceText(const QString& stored) {

@@ -9,6 +9,7 @@
 #include "testdb.h"
 #include "windowshot.h"
 
+#include <QDateEdit>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>

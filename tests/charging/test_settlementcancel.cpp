@@ -6,6 +6,7 @@
 #include "charging/settlementcancel.h"
 #include "charging/settlementcancelwindow.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
 #include "platform/kpjk/kpjk.h"
 #include "printing/invoicingsystem.h"
 #include "shell/credentials.h"
