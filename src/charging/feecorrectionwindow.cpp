@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -80,6 +81,12 @@ QString correctionCell(const char* field, const QString& value) {
         const QDate d = QDate::fromString(value, QStringLiteral("yyyyMMdd"));
         if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
     }
+    // prices keep at least the two decimals of money ("12.50"; "12.3456" as it is)
+    if ((f == u"XMDJ00" || f == u"LSDJ00") && !value.isEmpty()) {
+        const qsizetype dot = value.indexOf(u'.');
+        if (dot < 0) return value + QStringLiteral(".00");
+        if (value.size() - dot == 2) return value + u'0';
+    }
     return value;
 }
 
@@ -104,6 +111,12 @@ QLineEdit* correctionEdit(QWidget* parent, const char* name, bool readOnly = tru
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
+    if (readOnly) {
+        // what the cashier cannot type into does not look like a field to type into
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
+    }
     return e;
 }
 

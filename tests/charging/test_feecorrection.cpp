@@ -6,12 +6,16 @@
 #include "charging/approvalprompt.h"
 #include "charging/feecorrection.h"
 #include "charging/feecorrectionwindow.h"
+#include "charging/foundpatientchoice.h"
+#include "charging/visitsearch.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "foundation/userpassword.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -24,6 +28,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -143,6 +149,7 @@ protected:
         DialogHook::pushDriver([=](QWidget* d) {
             auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
             ASSERT_NE(p, nullptr);
+            p->grab().save(QStringLiteral("/tmp/kavrel-approvalprompt.png"));
             if (approverShown) *approverShown = p->edTKSHR0->text();
             if (approverReadOnly) *approverReadOnly = p->edTKSHR0->isReadOnly();
             if (!reason.isNull()) {
@@ -272,7 +279,8 @@ TEST_F(Correction, ThePromptTakesItsPurposeAndChecksReasonAndApprover) {
     TfrmZYSF_YJJTK0_TKSH00_REG000 p;
     p.SetPurpose("更正");
     p.show();
-    QApplication::processEvents();
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));  // the focus moves within the active window
     EXPECT_EQ(p.windowTitle(), "更正审核");
     EXPECT_EQ(p.Label1->text(), "更正原因:");
     EXPECT_EQ(p.Reason(), "更正");
@@ -309,7 +317,8 @@ TEST_F(Correction, ThePromptTakesItsPurposeAndChecksReasonAndApprover) {
     TfrmZYSF_YJJTK0_TKSH00_REG000 r;
     r.SetPurpose("退款");
     r.show();
-    QApplication::processEvents();
+    r.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&r));
     EXPECT_EQ(r.windowTitle(), "退款审核");
     EXPECT_TRUE(r.edTKSHSJ->isVisible());
     EXPECT_EQ(r.edTKSHSJ->date(), QDate::currentDate());
@@ -468,17 +477,25 @@ TEST_F(Correction, FindModeSearchesCorrectsOnEachPageAndChoosesAmongNamesakes) {
     DialogHook::clear();
     w->edMZH001->clear();
     w->edBRBLH01->clear();
-    DialogHook::pushAnswer(0);  // the newest visit first: the namesake's
+    int listed = 0;
+    DialogHook::pushDriver([&listed](QWidget* d) {
+        auto* list = qobject_cast<TfrmFoundPatients*>(d);
+        ASSERT_NE(list, nullptr);
+        listed = list->GridPatients->rowCount();
+        list->grab().save(QStringLiteral("/tmp/kavrel-foundpatients.png"));
+        // the newest visit first: the namesake's
+        QTest::keyClick(list->GridPatients, Qt::Key_Home);
+        QTest::mouseClick(list->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
     QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
-    ASSERT_EQ(DialogHook::shown().size(), 1);
-    EXPECT_EQ(DialogHook::shown().first().kind, "select");
-    EXPECT_EQ(DialogHook::shown().first().detail.count(u'\n'), 1);
+    EXPECT_EQ(listed, 2);
     EXPECT_EQ(w->PatientId(), 94919);
     EXPECT_EQ(w->DBGridCF->rowCount(), 0);
     EXPECT_EQ(w->DBGridYJ->rowCount(), 0);
     ASSERT_EQ(w->DBGridFY->rowCount(), 1);
     // leaving the choice loads nobody new
     DialogHook::clear();
+    DialogHook::pushAnswer(QVariant());
     w->edBRXM01->setText("孙更正");
     QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
     EXPECT_EQ(w->PatientId(), 94919);
@@ -501,6 +518,52 @@ TEST_F(Correction, FindModeSearchesCorrectsOnEachPageAndChoosesAmongNamesakes) {
     EXPECT_EQ(q("select count(*) from SF_FYGZJL where BRID00 = 9491"), "3");
     EXPECT_EQ(q("select XM0000 from SF_BRFY00 f join SF_FYGZJL g on g.DJH000 = f.DJH000 where g.GZLX00 = '2'"), "孙更正");
     EXPECT_EQ(q("select count(*) from SF_FYMX00 where MXID00 = 9491951 and CXBZ00 = 'Z'"), "1");
+}
+
+// The visit search in mode "退费" hands the visit over; the main menu with SF_MZFYGZTFCL "N" opens
+// the window to find visits itself.
+TEST_F(Correction, TheSearchAndTheMenuOpenTheWindow) {
+    QPointer<TfrmMZSF_FYXX00_Search> search = new TfrmMZSF_FYXX00_Search;
+    search->SetMode("退费");
+    search->show();
+    QApplication::processEvents();
+    search->PageControl1->setCurrentIndex(0);
+    search->edICKH00->setText("1000007000491");  // as a swipe leaves it
+    search->ListVisits();
+    ASSERT_EQ(search->Rows().size(), 1) << boxTexts().join(u'|').toStdString();
+    search->OpenSelectedVisit();
+    TfrmMZSF_FYXX00_TuiFei* handed = nullptr;
+    for (QWidget* x : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_TuiFei*>(x); f && f->isVisible()) handed = f;
+    ASSERT_NE(handed, nullptr);
+    windows_.append(handed);
+    EXPECT_FALSE(handed->FindMode());
+    EXPECT_EQ(handed->PatientId(), 9491);
+    EXPECT_EQ(handed->edMZH000->text(), "000000009491");
+    EXPECT_EQ(handed->edICKH01->text(), "1000007000491");
+    EXPECT_EQ(handed->DBGridCF->rowCount(), 2);
+    delete search.data();
+
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    LoadedParameters.SF_MZFYGZTFCL = "N";  // the main window has loaded the parameters
+    QAction* action = main->ActionByName("Action_FY_TF");
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    QApplication::processEvents();
+    QList<TfrmMZSF_FYXX00_TuiFei*> opened;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_TuiFei*>(sub->widget())) opened << f;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0]->FindMode());
+    EXPECT_TRUE(opened[0]->Panel_look->isVisible());
+    main->resize(1200, 800);
+    QApplication::processEvents();
+    main->grab().save(QStringLiteral("/tmp/kavrel-feecorrection-menu.png"));
+    opened[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace test_feecorrection
