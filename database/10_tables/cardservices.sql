@@ -70,6 +70,7 @@ create table SF_BRFY00 (            -- fee documents
 create index SF_BRFY00_UNSETTLED on SF_BRFY00 (BRID00, JFLBID, CZRQ00) where JZDH00 = 0;
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
 create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
+create index SF_BRFY00_BRID00_MZH000 on SF_BRFY00 (BRID00, MZH000);
 create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
 
 -- Fee lines carry an id of their own: the reductions and the refund name a line by it.

@@ -29,6 +29,7 @@ create table YF_MZCF00 (            -- outpatient prescriptions
     YFBMBH  integer,                -- pharmacy (department)
     YSGZH0  integer,                -- prescribing doctor
     SRRQ00  varchar(8),             -- date priced
+    SRSJ00  varchar(8),             -- time priced HH24:MI:SS
     CFLX00  varchar(20),            -- prescription kind ("西药", "中草药")
     CFZT00  varchar(1) not null default '0', -- '0' not yet dispensed
     BCCFH0  numeric(14),            -- the prescription a refund copy was made from
@@ -52,6 +53,7 @@ create table YF_MZCF00 (            -- outpatient prescriptions
 );
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);
+create index YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);  -- the reversals of a prescription
 create table YF_CFDL00 (            -- pharmacy call queue
     DLXH00  numeric(14) primary key,
     CFLSH0  numeric(14) not null,

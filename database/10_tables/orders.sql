@@ -43,6 +43,7 @@ create table YJ_YW0000 (            -- medical-technology orders
 );
 create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00, ZYHGHH);
 create index YJ_YW0000_YJFZH0 on YJ_YW0000 (YJFZH0);
+create index YJ_YW0000_CXDJH0 on YJ_YW0000 (CXDJH0);  -- the reversals of an order
 
 create table YJ_YWMX00 (            -- order lines
     ID0000  numeric(14) primary key,

@@ -21,7 +21,7 @@ create view VW_SF_YFMZCF as
     select c.CFLSH0, c.GHH000, p.BRXM00, p.BRXB00 as XB0000, c.SRRQ00, d.BMMC00 as YFBMMC, y.ZWXM00 as YSXM00,
            coalesce(c.CFLX00, '') as SFXMMC,
            (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) as CFZJE0,
-           c.ZYDJFY, c.BRID00, c.BCCFH0, c.CFZT00, c.DJH000, c.SFXJJZ, p.BRCSRQ as CSRQ00
+           c.ZYDJFY, c.BRID00, c.BCCFH0, c.CFZT00, c.DJH000, c.SFXJJZ, p.BRCSRQ as CSRQ00, c.SRSJ00
       from YF_MZCF00 c
       left join BM_BRXXB0 p on p.BRID00 = c.BRID00
       left join BM_BMBM00 d on d.BMBH00 = c.YFBMBH

@@ -3,6 +3,7 @@
 // the orders entered by proxy. The rules and the SQL are FeeCoverage's (charging/feecoverage.h).
 #include "charging/feecoverage.h"
 #include "charging/feeentrywindow.h"
+#include "charging/prescriptionlock.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"

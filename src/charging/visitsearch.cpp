@@ -4,6 +4,7 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "charging/documentnumber.h"
+#include "charging/foundvisits.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -159,17 +160,7 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
         if (c.reversalFilter) {
             // Settled documents for the refund, unsettled for the correction, of a visit where
             // something was reversed; or a visit of a patient without any document.
-            const QString settled = c.mode == QStringLiteral("退款") ? QStringLiteral("<>") : QStringLiteral("=");
-            where += QStringLiteral(
-                         " and (exists (select 1 from YJ_YW0000 o join SF_BRFY00 f on f.DJH000 = o.SFDJH0"
-                         " where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and f.JZDH00 %1 0)"
-                         " and exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and o.CXDJH0 is not null)"
-                         " or exists (select 1 from YF_MZCF00 p join SF_BRFY00 f on f.DJH000 = p.DJH000"
-                         " where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and f.JZDH00 %1 0)"
-                         " and exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and p.BCCFH0 is not null)"
-                         " or not exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00)"
-                         " and not exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00))")
-                         .arg(settled);
+            where += QStringLiteral(" and ") + PendingReversalVisitFilter(c.mode == QStringLiteral("退款"));
         }
     }
     // The unbilled prescriptions and orders of each listed visit. Where the search names the

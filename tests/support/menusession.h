@@ -2,6 +2,7 @@
 // What a main window needs around it in a test that opens windows from its menu: a program folder
 // of its own, the application's defaults, the parameter cache and a fresh Allvar; all put back
 // when the test's scope ends. The caller sets the operator first.
+#include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/parametercache.h"
 #include "foundation/paths.h"
@@ -10,7 +11,7 @@
 
 class MenuTestSession {
 public:
-    MenuTestSession() : savedFolder_(ProgramFolder()) {
+    MenuTestSession() : savedFolder_(ProgramFolder()), savedParameters_(LoadedParameters) {
         SetProgramFolder(folder_.path());
         ResetTerminationRequest();
         InitApplicationDefaults();
@@ -23,6 +24,8 @@ public:
         LoginSession.ParamCache = nullptr;
         ResetTerminationRequest();
         SetProgramFolder(savedFolder_);
+        // the main window loads the parameters: the tests after this one find them as they were
+        LoadedParameters = savedParameters_;
     }
     MenuTestSession(const MenuTestSession&) = delete;
     MenuTestSession& operator=(const MenuTestSession&) = delete;
@@ -30,4 +33,5 @@ public:
 private:
     TempFolder folder_;
     QString savedFolder_;
+    TLoadedParameters savedParameters_;
 };

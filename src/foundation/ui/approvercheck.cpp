@@ -195,8 +195,26 @@ bool CheckApprover(const QString& caption, const QString& badgeLabel) {
 
 bool CheckApproverByParam(const QString& caption, const QString& badgeLabel, const QString& paramName,
                           const QString& defaultValue) {
+    QString badge;
+    return CheckApproverByParam(caption, badgeLabel, paramName, defaultValue, badge);
+}
+
+bool CheckApproverByParam(const QString& caption, const QString& badgeLabel, const QString& paramName,
+                          const QString& defaultValue, QString& approverBadge) {
+    approverBadge.clear();
     const QString value = GetCS(paramName, defaultValue);
     if (value.trimmed() == defaultValue.trimmed()) return true;
     Typed typed;
-    return askApprover(caption, badgeLabel, typed) && ApproveListedBadge(value, typed.badge, typed.password);
+    if (!askApprover(caption, badgeLabel, typed) || !ApproveListedBadge(value, typed.badge, typed.password)) return false;
+    approverBadge = typed.badge;
+    return true;
+}
+
+QString ApproverNameOf(const QString& badge) {
+    if (!frmDB) throw EDatabaseError(QStringLiteral("ERROR:  数据模块未创建"));
+    DbQuery q(&frmDB->DBHis);
+    q.SetSql(QStringLiteral("select ZWXM00 from VW_SF_SFY000 where upper(XKH000) = :xkh and CZBZ00 <> '2' order by YGBH00 limit 1"));
+    q.Bind(QStringLiteral("xkh"), badge.trimmed().toUpper());
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
 }

@@ -40,6 +40,12 @@ bool CheckApprover(const QString& caption, const QString& badgeLabel);
 // default; otherwise the typed badge must be in the parameter's comma list.
 bool CheckApproverByParam(const QString& caption, const QString& badgeLabel, const QString& paramName,
                           const QString& defaultValue);
+// The same; `approverBadge` gets the badge verified (trimmed, upper-cased), or stays empty when the
+// parameter asks no approver login. The caller records that approver, not the operator.
+bool CheckApproverByParam(const QString& caption, const QString& badgeLabel, const QString& paramName,
+                          const QString& defaultValue, QString& approverBadge);
+// The name of the operator with that badge; empty when there is none. Database errors propagate.
+QString ApproverNameOf(const QString& badge);
 
 // The decisions after the window, for a badge already trimmed and upper-cased and a trimmed
 // password. Each refusal shows its warning. Database errors propagate.
