@@ -6,6 +6,7 @@
 #include "charging/gfsummarywindow.h"
 #include "charging/settlementrules.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -165,6 +166,21 @@ TEST_F(GfSummary, AnEmptyPeriodHasNothingToSettle) {
 // The summary writes its row, one line per invoice item and the documents it took; the next query
 // finds them no more, nor does the patient's account settlement.
 TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
+    // 方公一 returns his card from an account of his own while his unit's fees wait: refused
+    testdb::exec("delete from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1;"
+                 " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9741, 1, 0, 0, 0, '0')");
+    const auto cardReturn = [] {
+        StoredProc p(QStringLiteral("SP_SF_BRZHXX_JSTK"));
+        p.In("AD_BRID00", 9741).In("AD_JFLBID", 1).In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员"))
+            .In("AS_CZBZ00", QStringLiteral("1")).In("AS_XJPJH0", QStringLiteral("0")).In("AS_ZZPJH0", QStringLiteral("0"))
+            .Out("AD_XJTKJE").Out("AD_XJPJID").Out("AS_XJPJXH").Out("AD_ZZTKJE").Out("AD_ZZPJID").Out("AS_ZZPJXH")
+            .Out("AD_XJYE00").Out("AD_ZZYE00").Messages();
+        dm().ExecProc(p);
+        dm().DBHis.rollback();
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(cardReturn(), "该病人还有其它账户未结,请先结清其它账户后,再退卡!");
+    EXPECT_EQ(q("select kv_sf_account_owed(9741, 4)::text"), "12.00");
     const TGfSummaryQuery s = unit1();
     const TGfSummaryResult r = TPublicMedicalSummary::Settle(s, 1);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -192,6 +208,10 @@ TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
                     .arg(kToday.addDays(-7).toString("yyyyMMdd"), kToday.toString("yyyyMMdd"))),
               "0");
     EXPECT_EQ(RemainingUnsettled(9741, 4), Money()) << "no warning of fees left unsettled";
+    // nor does the account owe their cash part any more, and the card return goes on
+    EXPECT_EQ(q("select kv_sf_account_owed(9741, 4)::text"), "0.00");
+    EXPECT_EQ(cardReturn(), "");
+    testdb::exec("delete from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1");
     // a fee booked afterwards is the next summary's
     addFee(9741009, 9741, 1007, 15, "15.00", kToday);
     const TGfSummaryQuery next = unit1();
