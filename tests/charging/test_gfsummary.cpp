@@ -432,6 +432,8 @@ TEST_F(GfSummaryWindow, ARefusedSummaryEnablesTheButtonAgain) {
 
 // 报表 → 门诊公费病人汇总结算 opens the window for the demo cashier.
 TEST_F(GfSummaryWindow, OpensFromTheMenu) {
+    // one module for the action, the one the rights window lists and the demo cashier holds
+    EXPECT_EQ(q("select string_agg(MKDM00, ',') from XT_XTMK00 where MKNBMC = 'Action_BB_MZGFBRHZJS'"), "4228");
     MenuTestSession session;
     {
         auto main = std::make_unique<TfrmMain>();
