@@ -396,6 +396,9 @@ TEST_F(GfSummaryWindow, AClerkSummarisesTheUnit) {
     EXPECT_EQ(column(w->DBGrid1, 1), (QStringList{"93.00", "70.00", "15.00", "8.00"}));
     EXPECT_EQ(w->DBGridEh1->rowCount(), 5);
     EXPECT_EQ(column(w->DBGridEh1, 1), (QStringList{"方公一", "方公一", "梁公二", "梁公二", "梁公二"}));
+    // each line with its unit price beside its quantity
+    EXPECT_EQ(w->DBGridEh1->horizontalHeaderItem(5)->text(), "单价");
+    EXPECT_EQ(column(w->DBGridEh1, 5).first(), "45");
     EXPECT_EQ(w->lbJE->text(), "自费金额:17.6 记帐金额:70.4 减免金额:5");
     EXPECT_TRUE(w->BtnConfirm->isEnabled());
     SaveWindowShot(*w, "gfsummary-window.png");
