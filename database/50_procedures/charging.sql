@@ -360,11 +360,13 @@ begin
 end $$;
 
 -- The cash part of a patient's fee documents on an account that wait for their settlement: the
--- account owes it already, so a charge or a payment from the account must leave room for it.
+-- account owes it already, so a charge or a payment from the account must leave room for it. A
+-- document a unit's summary took is settled there and owes nothing more.
 create function kv_sf_account_owed(p_brid numeric, p_jflbid integer) returns numeric
 language sql stable as $$
     select coalesce(sum(m.ZFJE00), 0.00) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000
      where f.BRID00 = p_brid and f.JFLBID = p_jflbid and f.JZDH00 = 0
+       and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)
 $$;
 
 -- The fee header over a document's lines, with SP_SF_BRFY00_REG000's checks. `p_jzdh` other than 0

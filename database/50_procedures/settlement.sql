@@ -169,7 +169,8 @@ begin
         AS_YHMSG0 := '系统查找不到该病人预交金账户信息！'; return;
     end if;
     if AS_CZBZ00 = '1' and exists (select 1 from SF_BRFY00 f where f.BRID00 = AD_BRID00 and f.JZDH00 = 0
-                                                            and f.JFLBID <> AD_JFLBID and f.JFLBID <> 0) then
+                                                            and f.JFLBID <> AD_JFLBID and f.JFLBID <> 0
+                                                            and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)) then
         AS_YHMSG0 := '该病人还有其它账户未结,请先结清其它账户后,再退卡!'; return;
     end if;
     if SF_XT_GETCS('SF_SFYXTZZJE', 'Y') <> 'Y' and acc.ZZYE00 > 0 then

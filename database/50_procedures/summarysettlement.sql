@@ -1,9 +1,9 @@
 -- SP_SF_TYBRJZ: the public-medical summary settlement of a contract unit over a period, called with
 -- the totals the clerk's query showed. Under the unit's row lock the documents of the selection
 -- (kv_sf_gf_fee_set) are locked and summed again; totals that differ by a cent from the shown ones
--- (a fee added, settled or summarised at another desk meanwhile) are refused, and so is a summary
--- of more invoice items than the receipt's 12. Writes the summary (SF_TYBRJZ), its item lines
--- (SF_TYJZMX) and the documents it took (SF_TYJZDJ), so the next query finds them no more. A
+-- (a fee added, settled or summarised at another desk meanwhile) are refused. Writes the summary
+-- (SF_TYBRJZ), one line per invoice item however many (the receipt folds those past its slots;
+-- SF_TYJZMX) and the documents it took (SF_TYJZDJ), so the next query finds them no more. A
 -- refusal comes back in AS_YHMSG0 with nothing written. It never commits.
 create procedure SP_SF_TYBRJZ(AD_TYDWID numeric, AS_KSRQ00 varchar, AS_JSRQ00 varchar, AD_HJJE00 numeric,
                               AD_ZFJE00 numeric, AD_JZJE00 numeric, AD_GFJE00 numeric, AD_CZY000 numeric,
@@ -68,10 +68,6 @@ begin
         AS_SYSMSG := concat('合计', t.HJJE00, '/', coalesce(AD_HJJE00, 0), ',自费', t.ZFJE00, '/', coalesce(AD_ZFJE00, 0),
                             ',记帐', t.JZJE00, '/', coalesce(AD_JZJE00, 0), ',减免', t.GFJE00, '/', coalesce(AD_GFJE00, 0));
         return;
-    end if;
-    if t.ITEMS > 12 then
-        AS_YHMSG0 := concat('本次汇总的费用有', t.ITEMS, '个发票项目,收据只能打印12项,请缩短记账日期分次结算!');
-        AS_SYSMSG := concat('ITEMS=', t.ITEMS); return;
     end if;
     v_no := nextval('SQ_SF_TYBRJZ_TYJZDH');
     insert into SF_TYBRJZ (TYJZDH, TYDWID, HJJE00, ZFJE00, JZJE00, GFJE00, TYJZRQ, TYJZSJ, TYJZCZ, FYQSRQ, FYZZRQ)

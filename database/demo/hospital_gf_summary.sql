@@ -28,4 +28,4 @@ insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, X
     (9744001, 1007, 15.00, 1, '血常规', '次', 15, 1, 0.2, 3.00, 12.00, 0, 15);
 
 -- The demo cashier may summarise.
-insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4272') on conflict do nothing;
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4228') on conflict do nothing;

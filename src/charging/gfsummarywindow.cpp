@@ -85,7 +85,8 @@ void TfrmMZSF_MZGFBRHZJS::build() {
     DBGrid1->setMaximumWidth(220);
     DBGridEh1 = summaryGrid(GroupBox1, "DBGridEh1",
                             {QStringLiteral("病历号"), QStringLiteral("姓名"), QStringLiteral("项目名称"), QStringLiteral("发票项目"),
-                             QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("自费金额"),
+                             QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额"),
+                             QStringLiteral("自费金额"),
                              QStringLiteral("记帐金额"), QStringLiteral("减免金额"), QStringLiteral("记账日期"),
                              QStringLiteral("时间"), QStringLiteral("操作员")});
     lists->addWidget(DBGrid1);
@@ -156,14 +157,15 @@ void TfrmMZSF_MZGFBRHZJS::showQuery() {
         put(DBGridEh1, r, 2, l.itemName);
         put(DBGridEh1, r, 3, l.invoiceItemName);
         put(DBGridEh1, r, 4, l.unit);
-        put(DBGridEh1, r, 5, l.quantity, true);
-        put(DBGridEh1, r, 6, l.total.toString(2), true);
-        put(DBGridEh1, r, 7, l.selfPay.toString(2), true);
-        put(DBGridEh1, r, 8, l.onAccount.toString(2), true);
-        put(DBGridEh1, r, 9, l.reduction.toString(2), true);
-        put(DBGridEh1, r, 10, dateText(l.date));
-        put(DBGridEh1, r, 11, l.time);
-        put(DBGridEh1, r, 12, l.operatorName);
+        put(DBGridEh1, r, 5, l.price, true);
+        put(DBGridEh1, r, 6, l.quantity, true);
+        put(DBGridEh1, r, 7, l.total.toString(2), true);
+        put(DBGridEh1, r, 8, l.selfPay.toString(2), true);
+        put(DBGridEh1, r, 9, l.onAccount.toString(2), true);
+        put(DBGridEh1, r, 10, l.reduction.toString(2), true);
+        put(DBGridEh1, r, 11, dateText(l.date));
+        put(DBGridEh1, r, 12, l.time);
+        put(DBGridEh1, r, 13, l.operatorName);
     }
     DBGridEh1->resizeColumnsToContents();  // measured on the rows in view, however long the list
     DBGridEh1->setUpdatesEnabled(true);

@@ -6,6 +6,7 @@
 #include "charging/gfsummarywindow.h"
 #include "charging/settlementrules.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
@@ -139,8 +140,15 @@ TEST_F(GfSummary, SelectsTheUnitsPublicMedicalFees) {
         EXPECT_TRUE(s.CanSettle());
         for (const TGfSummaryLine& l : s.lines) EXPECT_TRUE(l.patientName == "方公一" || l.patientName == "梁公二") << l.patientName.toStdString();
     }
-    // ordered by record number, then date and time
     testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'");
+    // the unit's patient 石自三 by fee class: the insured (3) stay out like the self-paying (1)
+    for (const auto& [feeClass, lines] : {std::pair{3, 5}, std::pair{2, 6}}) {
+        SCOPED_TRACE(feeClass);
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set FBBH00 = %1 where BRID00 = 9743").arg(feeClass));
+        EXPECT_EQ(unit1().lines.size(), lines);
+    }
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 1 where BRID00 = 9743");
+    // ordered by record number, then date and time
     const TGfSummaryQuery s = unit1();
     ASSERT_EQ(s.lines.size(), 5);
     EXPECT_EQ(s.lines.first().recordNo, "MZ0000009741");
@@ -158,6 +166,21 @@ TEST_F(GfSummary, AnEmptyPeriodHasNothingToSettle) {
 // The summary writes its row, one line per invoice item and the documents it took; the next query
 // finds them no more, nor does the patient's account settlement.
 TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
+    // 方公一 returns his card from an account of his own while his unit's fees wait: refused
+    testdb::exec("delete from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1;"
+                 " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9741, 1, 0, 0, 0, '0')");
+    const auto cardReturn = [] {
+        StoredProc p(QStringLiteral("SP_SF_BRZHXX_JSTK"));
+        p.In("AD_BRID00", 9741).In("AD_JFLBID", 1).In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员"))
+            .In("AS_CZBZ00", QStringLiteral("1")).In("AS_XJPJH0", QStringLiteral("0")).In("AS_ZZPJH0", QStringLiteral("0"))
+            .Out("AD_XJTKJE").Out("AD_XJPJID").Out("AS_XJPJXH").Out("AD_ZZTKJE").Out("AD_ZZPJID").Out("AS_ZZPJXH")
+            .Out("AD_XJYE00").Out("AD_ZZYE00").Messages();
+        dm().ExecProc(p);
+        dm().DBHis.rollback();
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(cardReturn(), "该病人还有其它账户未结,请先结清其它账户后,再退卡!");
+    EXPECT_EQ(q("select kv_sf_account_owed(9741, 4)::text"), "12.00");
     const TGfSummaryQuery s = unit1();
     const TGfSummaryResult r = TPublicMedicalSummary::Settle(s, 1);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -185,6 +208,10 @@ TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
                     .arg(kToday.addDays(-7).toString("yyyyMMdd"), kToday.toString("yyyyMMdd"))),
               "0");
     EXPECT_EQ(RemainingUnsettled(9741, 4), Money()) << "no warning of fees left unsettled";
+    // nor does the account owe their cash part any more, and the card return goes on
+    EXPECT_EQ(q("select kv_sf_account_owed(9741, 4)::text"), "0.00");
+    EXPECT_EQ(cardReturn(), "");
+    testdb::exec("delete from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1");
     // a fee booked afterwards is the next summary's
     addFee(9741009, 9741, 1007, 15, "15.00", kToday);
     const TGfSummaryQuery next = unit1();
@@ -192,14 +219,8 @@ TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
 }
 
 // What no clerk can mean is refused with a clear message and nothing written: a from-date after the
-// to-date, a to-date after today, a period that is no date, no unit, a fee added after the query,
-// and a summary of 13 invoice items, more than the receipt's 12 slots.
+// to-date, a to-date after today, a period that is no date, no unit, a fee added after the query.
 TEST_F(GfSummary, RefusalsWriteNothing) {
-    // 10 more invoice items of their own, each with one fee today: with the demo's 3 that is 13
-    testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00) select 9800 + g, concat('测试项', g) from generate_series(1, 10) g"
-                 " on conflict do nothing;"
-                 " insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) select 98000 + g, concat('测试收费', g), 1, 9800 + g"
-                 " from generate_series(1, 10) g on conflict do nothing");
     struct Case {
         const char* what;
         std::function<void(TGfSummaryQuery&)> change;
@@ -213,13 +234,6 @@ TEST_F(GfSummary, RefusalsWriteNothing) {
         {"a fee added after the query",
          [](TGfSummaryQuery&) { addFee(9742009, 9742, 1007, 15, "15.00", kToday); },
          "该特约单位的未结算费用已发生变化,请重新查询后再结算!"},
-        {"13 invoice items",
-         [](TGfSummaryQuery& s) {
-             for (int g = 1; g <= 10; ++g) addFee(9742010 + g, 9742, 98000 + g, 9800 + g, "1.00", kToday);
-             s = TPublicMedicalSummary::Query(1, s.from, s.to);
-             dm().DBHis.commit();
-         },
-         "本次汇总的费用有13个发票项目,收据只能打印12项,请缩短记账日期分次结算!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +250,43 @@ TEST_F(GfSummary, RefusalsWriteNothing) {
     EXPECT_EQ(TPublicMedicalSummary::PeriodError(kToday, kToday.addDays(-1), kToday), "开始日期不能大于结束日期!");
     EXPECT_EQ(TPublicMedicalSummary::PeriodError(kToday, kToday.addDays(1), kToday), "结束日期不能大于当前日期!");
     EXPECT_EQ(TPublicMedicalSummary::PeriodError(kToday.addDays(-3), kToday, kToday), "");
+}
+
+// A unit whose fees span more invoice items than the receipt's 12 slots is summarised all the same,
+// one line per item; its receipt shows the first 11 and carries the rest in the last slot as "其他",
+// so the slots add up to the total. A refusal would leave such a unit with no way to settle: a
+// single day's fees can span 13 items, and no shorter period splits them.
+TEST_F(GfSummary, ASummaryOfMoreItemsThanSlotsIsWrittenAndFitsTheReceipt) {
+    // 10 more invoice items of their own, each with one fee today: with the demo's 3 that is 13
+    testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00) select 9800 + g, concat('测试项', g) from generate_series(1, 10) g"
+                 " on conflict do nothing;"
+                 " insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID) select 98000 + g, concat('测试收费', g), 1, 9800 + g"
+                 " from generate_series(1, 10) g on conflict do nothing");
+    for (int g = 1; g <= 10; ++g) addFee(9742010 + g, 9742, 98000 + g, 9800 + g, "1.00", kToday);
+    const TGfSummaryQuery s = unit1();
+    ASSERT_EQ(s.items.size(), 14);  // 合计 and 13 items
+    const TGfSummaryResult r = TPublicMedicalSummary::Settle(s, 1);
     testdb::exec("delete from BM_YYSFXM where SFXMID between 98001 and 98010; delete from BM_FPXM00 where FPXMID between 9801 and 9810");
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(q(QStringLiteral("select concat(count(*), ' ', sum(TYXMJE)) from SF_TYJZMX where TYJZDH = %1").arg(r.summaryNo)), "13 103.00");
+    EXPECT_EQ(q(QStringLiteral("select HJJE00::text from SF_TYBRJZ where TYJZDH = %1").arg(r.summaryNo)), "103.00");
+    TGfSummaryReceipt data;
+    ASSERT_TRUE(LoadGfSummaryReceipt(r.summaryNo, data));
+    TfrmMZSF_MZGFBRHZJS_Print print;
+    print.Fill(data, kToday);
+    const ReportDocument doc = RenderReport(print.Form());
+    const auto text = [&](int slot, const char* kind) {
+        const QList<ReportOp> ops = doc.textsNamed(0, QStringLiteral("qrlb%1%2").arg(QLatin1String(kind)).arg(slot, 2, 10, QLatin1Char('0')));
+        return ops.isEmpty() ? QString() : ops.first().text;
+    };
+    // by item id: 检查费, 化验费, 治疗费, then 测试项1 … 测试项8 in slots 4 to 11, 测试项9 and 10 together
+    EXPECT_EQ(text(1, "XMMC") + text(1, "XMJE"), "检查费70.00");
+    EXPECT_EQ(text(3, "XMMC") + text(3, "XMJE"), "治疗费8.00");
+    EXPECT_EQ(text(11, "XMMC") + text(11, "XMJE"), "测试项81.00");
+    EXPECT_EQ(text(12, "XMMC") + text(12, "XMJE"), "其他2.00");
+    Money slotted;
+    for (int n = 1; n <= 12; ++n) slotted += Money::fromDbText(text(n, "XMJE").isEmpty() ? "0" : text(n, "XMJE"));
+    EXPECT_EQ(slotted, Money::fromDbText("103.00"));
 }
 
 // The receipt: the unit, the serial, the three parts, the period, the total in capitals and in
@@ -346,6 +396,9 @@ TEST_F(GfSummaryWindow, AClerkSummarisesTheUnit) {
     EXPECT_EQ(column(w->DBGrid1, 1), (QStringList{"93.00", "70.00", "15.00", "8.00"}));
     EXPECT_EQ(w->DBGridEh1->rowCount(), 5);
     EXPECT_EQ(column(w->DBGridEh1, 1), (QStringList{"方公一", "方公一", "梁公二", "梁公二", "梁公二"}));
+    // each line with its unit price beside its quantity
+    EXPECT_EQ(w->DBGridEh1->horizontalHeaderItem(5)->text(), "单价");
+    EXPECT_EQ(column(w->DBGridEh1, 5).first(), "45");
     EXPECT_EQ(w->lbJE->text(), "自费金额:17.6 记帐金额:70.4 减免金额:5");
     EXPECT_TRUE(w->BtnConfirm->isEnabled());
     SaveWindowShot(*w, "gfsummary-window.png");
@@ -382,6 +435,8 @@ TEST_F(GfSummaryWindow, ARefusedSummaryEnablesTheButtonAgain) {
 
 // 报表 → 门诊公费病人汇总结算 opens the window for the demo cashier.
 TEST_F(GfSummaryWindow, OpensFromTheMenu) {
+    // one module for the action, the one the rights window lists and the demo cashier holds
+    EXPECT_EQ(q("select string_agg(MKDM00, ',') from XT_XTMK00 where MKNBMC = 'Action_BB_MZGFBRHZJS'"), "4228");
     MenuTestSession session;
     {
         auto main = std::make_unique<TfrmMain>();
