@@ -489,7 +489,8 @@ end $$;
 
 -- SP_SF_BRGHXX_YBEDIT: the scheme's reversal of an insured registration recorded: for a cancel its
 -- serial on the reversing settlement of the self-pay document, the self-pay amount the scheme gave
--- checked (zero or more, never beyond what was paid back). In the caller's unit.
+-- checked (zero or more, never beyond what was paid back); for a change the registration's scheme
+-- serial cleared. In the caller's unit.
 create procedure SP_SF_BRGHXX_YBEDIT(AS_GHH000 varchar, AS_YBGHH0 varchar, AD_ZFDJH0 numeric, AD_ZFJE00 numeric,
                                      AD_TJDJH0 numeric, AD_TJJE00 numeric, AD_GRDJH0 numeric, AD_GRJE00 numeric,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -513,7 +514,10 @@ begin
         AS_YHMSG0 := concat('挂号号', trim(coalesce(AS_GHH000, '')), '不存在!'); return;
     end if;
     if r.THBZ00 <> '0' then
-        return;  -- a change: nothing of the registration's own was paid back here
+        -- a change: the scheme holds the visit no more, so it stands as a cash visit from here and
+        -- no later cancel or charge works on the reversed serial; nothing was paid back here
+        update SF_BRXXB0 set YBGHH0 = '0' where GHID00 = r.GHID00;
+        return;
     end if;
     select -coalesce(sum(p.JFJE00), 0) into v_back from SF_BRJFB0 p where p.DJH000 = coalesce(AD_ZFDJH0, 0);
     if coalesce(AD_ZFDJH0, 0) <> 0 and round(AD_ZFJE00, 2) > greatest(v_back, 0) then

@@ -286,7 +286,7 @@ TChangeOutcome SaveRegistrationChangeUnit(const TChangeRequest& r) {
 
         const QString serial = r.insuranceSerial.trimmed();
         if ((r.cancel || r.accountCategory == 0) && !serial.isEmpty() && serial != QLatin1String("0") &&
-            LoginSession.DeptHospitalId < QLatin1String("A")) {
+            LoginSession.ServerHospitalId < QLatin1String("A")) {
             QString reversal;
             Money fee;
             if (!changeReverseWithScheme(r, reversal, fee, pendingRow)) return out;

@@ -395,6 +395,21 @@ TEST_F(ChangeDialog, ChangedSlipCarriesTheRegistrationsOwnDate) {
     preview->close();
 }
 
+TEST_F(ChangeDialog, APrepaymentCancelGivesNoCashNotice) {
+    d = std::make_unique<TfrmMZSF_BRGH00_CANCEL>();
+    auto h = handover("挂号退号", 48203);
+    h.cardNo = "1000001048293";
+    ASSERT_EQ(h.accountCategory, 1);
+    d->SetMode(h.mode);
+    d->LoadPatient(h.patientId);
+    d->FillFrom(h);
+    d->show();
+    d->btnOK->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
+    EXPECT_FALSE(texts().contains("现金")) << texts().toStdString();
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48203"), "0");
+}
+
 TEST(ChangeSeam, TheFinderOpensTheDialog) { EXPECT_TRUE(static_cast<bool>(RegistrationChangeDialog)); }
 
 }  // namespace test_registrationchange

@@ -22,26 +22,29 @@ protected:
     void SetUp() override {
         ExchangeTest::SetUp();
         keep = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRXXB0", "SF_YSGHHB", "SF_BRJFB0", "sf_jzb000", "sf_jzmx00",
-                                                                 "SF_BRFY00", "SF_FYMX00", "SF_PJSYQK", "BM_YBJS00", "SF_HZBR00"});
+                                                                 "SF_BRFY00", "SF_FYMX00", "SF_PJSYQK", "BM_YBJS00", "SF_HZBR00",
+                                                                 "BM_BRXXB0"});
         DialogHook::activate();
         savedSession = LoginSession;
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.DeptHospitalId = "001";
+        LoginSession.ServerHospitalId = "001";
         LoginSession.MachineName = "desk-1";
         QDir().mkpath(folder);
     }
     void TearDown() override {
         d.reset();
+        sim.reset();
         Tparameter* cache = LoginSession.ParamCache;
         LoginSession = savedSession;
         LoginSession.ParamCache = cache;
         keep.reset();
         ExchangeTest::TearDown();
     }
-    void open() {
+    void open(const QString& mode = "挂号退号") {
         TRegistrationHandover h;
-        h.mode = "挂号退号";
+        h.mode = mode;
         DbQuery& q = dm().QueryTEMP;
         q.Close();
         q.SetSql("select * from VW_SF_BRGH00 where GHID00 = 48204");
@@ -49,12 +52,19 @@ protected:
         for (int i = 0; i < q.FieldCount(); ++i) h.row.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
         q.Close();
         h.patientId = 48294;
+        h.accountCategory = h.row.value("LBBH00").toInt();
         h.insuranceSerial = h.row.value("YBGHH0").toString();
         d = std::make_unique<TfrmMZSF_BRGH00_CANCEL>();
         d->SetMode(h.mode);
         d->LoadPatient(h.patientId);
         d->FillFrom(h);
         d->show();
+    }
+    // The interface simulator answers a reversal with the scheme's serial and fee for the test's life.
+    void simAnswers() {
+        sim = std::make_unique<insurance_fixture::Sim>(folder);
+        ASSERT_TRUE(sim->started());
+        scenario("[scenario]\nmode=normal\n[values]\nghlsh0=CX48204\nghfy00=1.00\n");
     }
     QString texts() const {
         QStringList l;
@@ -71,13 +81,12 @@ protected:
     }
     std::unique_ptr<testdb::KeptTables> keep;
     std::unique_ptr<TfrmMZSF_BRGH00_CANCEL> d;
+    std::unique_ptr<insurance_fixture::Sim> sim;
     TLoginSession savedSession;
 };
 
 TEST_F(InsuredCancel, ReversedAtTheSchemeAndRecordedOnce) {
-    insurance_fixture::Sim sim(folder);
-    ASSERT_TRUE(sim.started());
-    scenario("[scenario]\nmode=normal\n[values]\nghlsh0=CX48204\nghfy00=1.00\n");
+    simAnswers();
     open();
     d->btnOK->click();
     ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
@@ -126,6 +135,40 @@ TEST_F(InsuredCancel, KeptReversalIsRecordedWithoutASecondRequest) {
     EXPECT_EQ(testdb::scalar("select count(*) from sf_jzb000 j where j.MZID00 = 48204 and j.ZFJE00 - j.JZJE00 <> "
                              "(select coalesce(sum(p.JFJE00), 0) from SF_BRJFB0 p where p.JZDH00 = j.JZDH00)"),
               "0");
+}
+
+// A change of an insured cash registration is reversed at the scheme as the dialog's rule says: the
+// registration keeps no serial the scheme has reversed, so its later cancel asks for nothing again.
+TEST_F(InsuredCancel, AChangeReversedAtTheSchemeIsNotReversedAgainByTheCancel) {
+    param("SF_GHD000_PRINT0", "1");  // no slip printer here
+    simAnswers();
+    open("挂号修改");
+    d->btnOK->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
+    ASSERT_EQ(sent().count("ghlsh0=YBGH48204"), 1) << sent().toStdString();
+    EXPECT_EQ(testdb::scalar("select THBZ00 || YBGHH0 from SF_BRXXB0 where GHID00 = 48204"), "10");
+    EXPECT_EQ(reversals(), "11");
+    d.reset();
+    DialogHook::clear();
+    open();
+    d->btnOK->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
+    EXPECT_EQ(sent().count("ghlsh0=YBGH48204"), 1) << "no second reversal: " << sent().toStdString();
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48204"), "0");
+    EXPECT_EQ(DialogHook::shown().last().text, "请退还病人的挂号现金支付金额:1.00元");
+}
+
+// The site is the database's hospital id: a letter there sends nothing to the scheme, whatever the
+// login department's hospital is.
+TEST_F(InsuredCancel, ALetterCodedSiteWritesNoRequest) {
+    LoginSession.ServerHospitalId = "B01";
+    simAnswers();
+    open();
+    d->btnOK->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
+    EXPECT_FALSE(sent().contains("mzghcx")) << sent().toStdString();
+    EXPECT_EQ(reversals(), "");
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48204"), "0");
 }
 
 }  // namespace test_registrationchangeinsured
