@@ -83,9 +83,10 @@ $$;
 -- 7 unbilled orders, 8 unexecuted orders. `p_cf_days` and `p_yj_days` are the days back (YF_MZCFBLTS, YJ_XMYXTS) the
 -- prescriptions' and orders' dates may lie; null takes every date. ITEM00 is the entry's name as
 -- the message lists it, GHRQ00 and GHH000 the registration it belongs to. List 8 counts the ordered
--- and started orders per department, doctor, item and date: ITEM00 is the item and the department
--- that carries it out (or, when no order has one, the ordering department), GHRQ00 the item's class.
-create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer)
+-- and started orders per department, doctor, item and date, of the registration `p_ghh` when it is
+-- neither blank nor "0": ITEM00 is the item and the department that carries it out (or, when no
+-- order has one, the ordering department), GHRQ00 the item's class.
+create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer, p_ghh varchar default null)
 returns table (LIST00 integer, ITEMDATE varchar, ITEM00 varchar, GHRQ00 varchar, GHH000 varchar, NUM000 integer)
 language sql stable as $$
     with lim as (
@@ -147,16 +148,17 @@ language sql stable as $$
                   from yj d
                   left join BM_ZLZD00 g on g.ZLXMID = d.ZLXMID and g.LBBZ00 = 0
                   left join BM_ZLZD00 c on c.ZLXMID = g.LBBH00 and c.LBBZ00 = 1
-                 where d.MZZYBZ = '0' and d.XMZT00 in ('1', '2')),
+                 where d.MZZYBZ = '0' and d.XMZT00 in ('1', '2')
+                   and (trim(coalesce(p_ghh, '')) in ('', '0') or trim(d.ZYHGHH) = trim(p_ghh))),
             carried as (
-                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, o.ZYHGHH, count(*)::integer as n
+                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, max(o.ZYHGHH)::varchar as ZYHGHH, count(*)::integer as n
                   from o join XT_KSZXXM x on x.ZXKSBH = o.YJKS00 and x.ZLXMID = o.ZLXMID
                   join BM_BMBM00 b on b.BMBH00 = x.ZXKSBH
-                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00, o.ZYHGHH),
+                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00),
             ordered as (
-                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, o.ZYHGHH, count(*)::integer as n
+                select o.KDRQ00, o.ZLXMJC, b.BMMC00, o.LBMC, max(o.ZYHGHH)::varchar as ZYHGHH, count(*)::integer as n
                   from o join BM_BMBM00 b on b.BMBH00 = o.KDKS00
-                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00, o.ZYHGHH)
+                 group by b.BMMC00, o.KDYS00, o.ZLXMJC, o.LBMC, o.KDRQ00)
             select * from carried
             union all
             select * from ordered where not exists (select 1 from carried)) u

@@ -338,13 +338,14 @@ bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, 
     return true;
 }
 
-bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P) {
+bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P, const QString& registrationNo) {
     const bool returning = mode == SettleMode::ReturnCard;
     const bool blockUncorrected = mode != SettleMode::Keep && P.SF_SFKYQZTKCZ == u"M";
     const bool uncorrected = mode != SettleMode::Keep || P.SF_SFFYGZTS == u"Y";
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select LIST00, ITEMDATE, ITEM00, GHRQ00 from kv_sf_pending_items(cast(:id as numeric), null, null)"));
+    q.SetSql(QStringLiteral("select LIST00, ITEMDATE, ITEM00, GHRQ00 from kv_sf_pending_items(cast(:id as numeric), null, null, :ghh)"));
     q.Bind(QStringLiteral("id"), patientId);
+    q.Bind(QStringLiteral("ghh"), registrationNo.trimmed());
     QString W, B, unexecuted, lastClass;
     QSet<int> once;
     auto addOnce = [&](int list, const QString& text) {

@@ -138,8 +138,10 @@ TPendingTexts PendingItemTexts(qint64 patientId, const TSettlementParameters& P)
 bool AcceptPendingItems(const TPendingTexts& t, const TSettlementParameters& P, bool clearingOrOrderSite);
 
 // The second look at them inside the settlement (SF_SFTSWF "Y"), over every date: true to go on
-// (after a question when one is due), false when refused or answered No.
-bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P);
+// (after a question when one is due), false when refused or answered No. The orders not carried
+// out are those of `registrationNo` when one is shown.
+bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettlementParameters& P,
+                                 const QString& registrationNo = QString());
 
 // What a settlement did.
 struct TSettlementOutcome {

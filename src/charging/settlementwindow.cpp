@@ -876,7 +876,7 @@ void TfrmMZSF_FYJS00::BtnConfirmClick() {
     collectState();
     bool done = false;
     try {
-        if (runChecks() && (P_.SF_SFTSWF != u"Y" || AcceptPendingBeforeSettling(state_.PatientId, state_.Mode, P_))) {
+        if (runChecks() && (P_.SF_SFTSWF != u"Y" || AcceptPendingBeforeSettling(state_.PatientId, state_.Mode, P_, state_.RegistrationNo))) {
             // a negative balance is made good first, in the deposit window's own unit
             if (state_.CashBalance < Money() && state_.FeeCategory != 3) {
                 ShowCaptionedBox(QStringLiteral("系统提示"),

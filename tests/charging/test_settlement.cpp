@@ -336,7 +336,7 @@ TEST_F(Settlement, TwoDesksPressingAtOnceMakeOneSettlement) {
     other.join();
     EXPECT_EQ(stage.load(), 2) << "this desk's call waited for the other desk: " << otherError;
     EXPECT_FALSE(out.committed);
-    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化,请刷新后再结算!")) << "the server's refusal: " << messages().toStdString();
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
     EXPECT_EQ(q("select CZYXM0 from SF_JZB000 where BRID00 = 9731"), "other");
@@ -643,7 +643,7 @@ TEST_F(Settlement, CitizenCardRequestLeftUnansweredIsNotSentTwice) {
 // their dates on a card return; the class named is the last one's.
 TEST_F(Settlement, UnexecutedOrdersAreNamedBeforeSettling) {
     auto cleanup = [] {
-        testdb::exec("delete from YJ_YW0000 where YJDJH0 in (9731601, 9731602);"
+        testdb::exec("delete from YJ_YW0000 where YJDJH0 in (9731601, 9731602, 9731603);"
                      " delete from XT_KSZXXM where ZLXMID in (973161, 973162);"
                      " delete from BM_ZLZD00 where ZLXMID in (973160, 973161, 973162);"
                      " delete from BM_BMBM00 where BMBH00 = 9731");
@@ -679,6 +679,28 @@ TEST_F(Settlement, UnexecutedOrdersAreNamedBeforeSettling) {
         EXPECT_EQ(messages(), c.shown);
         dm().DBHis.commit();
     }
+    // the same ultrasound ordered at another visit the same day: counted with this one, and left out
+    // when the window shows a registration
+    testdb::exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, MZZYBZ, ZLXMJC, KDRQ00, KDYS00, KDKS00, YJKS00, SFDJH0, XMZT00, ZLXMID)"
+                 " values (9731603, 9731, '000000009732', '0', '腹部B超', to_char(current_date, 'YYYYMMDD'), 701, 2001, 9731, 0, '1', 973161)");
+    const struct {
+        const char* what;
+        QString registration, shown;
+    } visits[] = {
+        {"no registration shown: one entry per item", QString(),
+         "结算确认:该病人还有在心脏彩超、超声科,腹部B超、超声科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!"},
+        {"the other visit shown: its order only", QStringLiteral("000000009732"),
+         "结算确认:该病人还有在腹部B超、超声科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!"},
+    };
+    for (const auto& v : visits) {
+        SCOPED_TRACE(v.what);
+        DialogHook::clear();
+        DialogHook::pushAnswer(false);
+        EXPECT_FALSE(AcceptPendingBeforeSettling(9731, SettleMode::Keep, P, v.registration));
+        EXPECT_EQ(messages(), v.shown);
+        dm().DBHis.commit();
+    }
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 = 9731603");
     // carried out: nothing to name
     testdb::exec("update YJ_YW0000 set XMZT00 = '3' where YJDJH0 in (9731601, 9731602)");
     DialogHook::clear();
@@ -837,7 +859,9 @@ TEST_F(SettlementWindow, TheSecondWindowsPressSettlesNothing) {
     QTest::mouseClick(second->BtnConfirm, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(second);
-    EXPECT_TRUE(messages().contains("病人的未结算费用已发生变化")) << messages().toStdString();
+    // in one program the second window's own look at the totals already finds them changed (the
+    // server's refusal of the same is TwoDesksPressingAtOnceMakeOneSettlement)
+    EXPECT_TRUE(messages().startsWith("提示:病人的未结算费用已发生变化,请核对后再结算!")) << messages().toStdString();
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
     EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "115.00");
