@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "cards/cardoperations.h"
+#include "cards/cardreading.h"
 #include "foundation/db/dberror.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
@@ -11,6 +12,7 @@
 #include "shell/windowregistry.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,7 +165,25 @@ void TfrmMZSF_ADD_BLB000::btnBLBClick() {
     if (RunModal(dialog) == QDialog::Accepted) SearchCardHolders();
 }
 
+void TfrmMZSF_ADD_BLB000::edICKH00Exit(Qt::FocusReason why) {
+    // a box or popup over the window takes the focus only for a while, and a closing window's
+    // field is not left for another: neither is a leaving
+    if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason || !edICKH00->isVisible() ||
+        edICKH00->text().trimmed().isEmpty())
+        return;
+    int key = Qt::Key_Return;
+    try {
+        ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+    } catch (const std::exception&) {
+        edICKH00->clear();
+    }
+    // a number the read did not take is gone: the clerk stays in the card field (once the focus has moved)
+    if (edICKH00->text().trimmed().isEmpty())
+        QMetaObject::invokeMethod(edICKH00, [e = edICKH00] { e->setFocus(); }, Qt::QueuedConnection);
+}
+
 bool TfrmMZSF_ADD_BLB000::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == edICKH00) edICKH00Exit(static_cast<QFocusEvent*>(event)->reason());
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (watched == edICKH00) {

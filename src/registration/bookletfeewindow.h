@@ -18,6 +18,8 @@ public:
     void SearchCardHolders();
     void btnReadClick();
     void btnBLBClick();
+    // Leaving the card field with text passes it through the card read as an Enter would.
+    void edICKH00Exit(Qt::FocusReason why);
 
     QGroupBox* gbSearch;
     QLineEdit *edBRXM00, *edBRBLH0, *edBRZJBH, *edICKH00;

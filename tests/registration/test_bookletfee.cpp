@@ -263,6 +263,31 @@ TEST_F(BookletFee, TheReadButtonSearchesByTheCardRead) {
     EXPECT_EQ(w->edICKH00->text(), "");
 }
 
+// Leaving the card field with a number passes it through the card read as Enter would, and
+// searches nothing: a lost card's number is refused and emptied, and the clerk is back in the card
+// field; a valid card's number stays for the search.
+TEST_F(BookletFee, LeavingTheCardFieldReadsItsNumber) {
+    testdb::exec("update IC_YHXX00 set ZT0000 = '2' where ICKH00 = '1000001411904'");
+    const struct {
+        const char *cardNo, *shown, *kept;
+    } cases[] = {{"1000001411904", "该卡为非法卡或不是有效卡！", ""}, {"1000001411901", "", "1000001411901"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cardNo);
+        auto w = open();
+        ASSERT_EQ(QApplication::focusWidget(), w->edICKH00);
+        w->edICKH00->setText(QString::fromUtf8(c.cardNo));
+        DialogHook::clear();
+        QTest::keyClick(w->edICKH00, Qt::Key_Tab);
+        EXPECT_EQ(lastShown(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w->edICKH00->text(), QString::fromUtf8(c.kept));
+        EXPECT_FALSE(w->qryBRXX->Active()) << "leaving the field is no search";
+        // a refused number keeps the clerk in the card field, a kept one lets him move on
+        const bool stays = !*c.kept;
+        EXPECT_TRUE(testidle::idleUntil([&] { return (QApplication::focusWidget() == w->edICKH00) == stays; }));
+        w->close();
+    }
+}
+
 // The namesake without money on her account is refused by the dialog; nothing is charged.
 TEST_F(BookletFee, AHolderWithoutBalanceIsRefused) {
     auto w = open();
