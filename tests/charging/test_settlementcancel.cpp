@@ -173,6 +173,8 @@ TEST_F(SettlementCancel, RefusalsWriteNothing) {
         // the name is the same, the cashier is not: the settling cashier is compared by number
         {"a namesake of the cashier", 94711, 3, "update BM_YGBM00 set ZWXM00 = '演示收费员' where YGBH00 = 3", true,
          "非法操作:取消结算应该由该发票的结算人结算,您的身份不合法!!"},
+        {"insured patient without an insurance card", 94731, 1, "update BM_BRXXB0 set YBKH00 = '0' where BRID00 = 9473",
+         true, "操作失败:该病人信息不合法,系统查找不到该病人的医保卡号！"},
         {"cancelled already", 94711, 1,
          "insert into SF_JZB000 (JZDH00, BRID00, CXJZDH, HJJE00) values (94719, 9471, 94711, -25)", true,
          "操作失败:该结算单已经取消结算或退款,不能再取消结算!"},
@@ -218,6 +220,40 @@ TEST_F(SettlementCancel, RefusalsWriteNothing) {
     EXPECT_TRUE(messages().contains("没有读卡不能取消结算,请先读卡！"));
     EXPECT_EQ(written(9472), before);
     expectInvariants();
+}
+
+// A settlement that names only its operator (a registration's, a card's: JZY000 empty) is that
+// operator's to cancel, and still not another cashier's.
+TEST_F(SettlementCancel, ASettlementNamingOnlyItsOperatorIsThatOperatorsToCancel) {
+    testdb::exec("update SF_JZB000 set JZY000 = null where JZDH00 in (94711, 94741)");
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(cancel(94711).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    DialogHook::clear();
+    const QString before = written(9474);
+    EXPECT_EQ(cancel(94741).Outcome, CancelOutcome::Stopped);
+    EXPECT_TRUE(messages().contains("非法操作:取消结算应该由该发票的结算人结算,您的身份不合法!!")) << messages().toStdString();
+    EXPECT_EQ(written(9474), before);
+}
+
+// A registration-fee document kept on 冯一's prepayment account and taken by his cash charge goes
+// back onto the account when the charge's settlement is cancelled: the account owes it again.
+TEST_F(SettlementCancel, ADocumentACashChargeTookFromAnAccountGoesBackOnIt) {
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9471, 1, 0, 0, 0, '0');"
+                 " insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000,"
+                 "                        BRFB00, JFLBMC, CZY000, CZYXM0, YBDJH0)"
+                 " values (9471002, 9471, 0, 9471, 5.00, '000000009471', 1, to_char(current_date, 'YYYYMMDD'), '08:10:00',"
+                 "         '冯一', 1, '门诊预交金', 1, '演示收费员', '0');"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00)"
+                 " values (9471002, 1009, 5.00, 1, '挂号诊查', 5, 1, 5.00)");
+    testdb::exec("call SP_SF_BRGHXX_ADD000(9471002, 94711, 1, '演示收费员', 2001, null, null)");
+    ASSERT_EQ(q("select concat(JZDH00, ':', JFLBID) from SF_BRFY00 where DJH000 = 9471002"), "94711:0");
+    ASSERT_EQ(q("select kv_sf_account_owed(9471, 1)::text"), "0.00");
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(cancel(94711).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_EQ(q("select string_agg(concat(DJH000, ':', JZDH00, ':', JFLBID), ',' order by DJH000) from SF_BRFY00"
+                " where BRID00 = 9471"),
+              "9471001:0:0,9471002:0:1");
+    EXPECT_EQ(q("select kv_sf_account_owed(9471, 1)::text"), "5.00") << "the account owes it again";
 }
 
 // The settlement number is a number: letters or too many digits are refused before any read.
