@@ -345,6 +345,47 @@ TEST_F(SettlementCancel, AKeptReversalIsNotSentAgain) {
     expectInvariants();
 }
 
+// The reply of a finished reversal stays in the folder until the next request and names no
+// document: a reversal asked for the first time sends its request, and one sent before without an
+// answer does not take a reply whose serial another reversal kept.
+TEST_F(SettlementCancel, AReplyLeftInTheFolderIsNoAnswerToAnotherReversal) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n");
+    DialogHook::pushAnswer(true);
+    ASSERT_EQ(cancel(94731).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    const QString earlier = q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731");
+    ASSERT_TRUE(QFile::exists(file("reply.txt"))) << "the finished reversal's reply lies in the folder";
+
+    // asked for the first time (another line in the scheme's ledger: the scheme's serial differs)
+    resetDemoSettlements();
+    ledger("charge DJDEMO0047 50.00\ncharge DJOTHER001 10.00\n");
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    TCancelResult r = cancel(94731);
+    EXPECT_EQ(r.Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_TRUE(r.ReversalSent);
+    EXPECT_EQ(ledgerLines().value(2), "reverse DJDEMO0047");
+    const QString lying = q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731");
+    EXPECT_NE(lying, earlier);
+
+    // sent before, never answered; the reply lying there is another document's, kept with it
+    resetDemoSettlements();
+    ledger("charge DJDEMO0047 50.00\ncharge DJOTHER001 10.00\nreverse DJOTHER001\n");
+    testdb::exec(QStringLiteral("insert into SF_YBCXDJ (CXDJH0, JZDH00, BRID00, CZLBMC, DJLSH0, ZT0000) values"
+                                " ('DJOTHER001', 94700, 9473, '门诊收费_冲销', '%1', '2'),"
+                                " ('DJDEMO0047', 94731, 9473, '门诊收费_冲销', null, '0')")
+                     .arg(lying));
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    r = cancel(94731);
+    EXPECT_EQ(r.Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_TRUE(r.ReversalSent);
+    EXPECT_EQ(ledgerLines().value(3), "reverse DJDEMO0047");
+    EXPECT_NE(q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731"), lying);
+    expectInvariants();
+}
+
 // With the external invoicing system: unreachable, nothing is cancelled; a void it refuses leaves
 // the cancellation committed, says so and stays in sf_zrkpqk as failed; a void it takes is logged done.
 class CancelWithInvoicing : public SettlementCancel {
