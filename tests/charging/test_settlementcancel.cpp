@@ -540,6 +540,37 @@ TEST_F(SettlementCancel, WindowCancelsAnInsuredSettlementAndRefusesAnotherCashie
     w.close();
 }
 
+// A card read narrows the list to its holder; 查询(&U) clears the card and lists every patient's.
+// With SF_MZBRQXJSSFYDK "Y" the card edit cannot be typed into.
+TEST_F(SettlementCancel, QueryDropsTheCardFilter) {
+    auto demoRows = [](const TfrmMZSF_CANCEL_BRJS00& w) {
+        int n = 0;
+        for (const TCancelInvoiceRow& r : w.Rows()) n += r.PatientId >= 9471 && r.PatientId <= 9474;
+        return n;
+    };
+    {
+        TfrmMZSF_CANCEL_BRJS00 w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.edICKH00->isEnabled());
+        w.edCZY000->clear();
+        w.edICKH00->setText("1000007000471");
+        w.ListInvoices();
+        EXPECT_EQ(demoRows(w), 1);
+        EXPECT_EQ(w.Rows().value(0).PatientName, "冯一");
+        dm().DBHis.commit();
+        QTest::mouseClick(w.BtnQuery, Qt::LeftButton);
+        EXPECT_TRUE(w.edICKH00->text().isEmpty());
+        EXPECT_EQ(demoRows(w), 4);
+        dm().DBHis.commit();
+    }
+    param("SF_MZBRQXJSSFYDK", "Y");
+    TfrmMZSF_CANCEL_BRJS00 w;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.edICKH00->isEnabled());
+}
+
 // 门诊病人取消结算 of the cashier's menu opens the window, its dates today and the cashier's name
 // as the operator.
 TEST_F(SettlementCancel, OpensFromTheMenu) {
