@@ -3,6 +3,9 @@
 -- The date a document carried before a settlement took it under its to-date (the placeholder
 -- "19990101"): a cancellation gives it back.
 alter table SF_BRFY00 add column if not exists JSQRQ0 varchar(8);
+-- The account a document was kept on before a cash charge settled it (JFLBID 0 then): a
+-- cancellation puts it back there, owed by the account again.
+alter table SF_BRFY00 add column if not exists JSQLB0 integer;
 
 -- The scheme's reversal of an insured settlement's document: the request is kept here on the short
 -- connection before it is sent and the reply after, so that a cancellation rolled back afterwards,

@@ -568,7 +568,7 @@ begin
         AS_YHMSG0 := concat('挂号费用单据', AD_DJH000::text, '已经结算,不能重复收费!');
         AS_SYSMSG := concat('SF_BRFY00.JZDH00=', f.JZDH00::text); return;
     end if;
-    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000;
+    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0) where DJH000 = AD_DJH000;
 end $$;
 
 -- The detail by invoice item of a settlement over the fee documents settled under it, and its
@@ -641,7 +641,8 @@ declare
     v_pjh numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
-    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0 where DJH000 = AD_DJH000 and JZDH00 = 0;
+    update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0)
+     where DJH000 = AD_DJH000 and JZDH00 = 0;
     v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
     AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, AD_BRID00, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_JFCZY0, AS_CZYXM0,
                                           AD_BRZJE0, AD_ZFJE00, AD_JZJE00, AD_GFJE00, AD_JMJE00, AD_GRZHZF, AD_TCJJZF,

@@ -6,7 +6,8 @@
 -- line by its method; a movement of a prepayment account goes back onto the account. The
 -- invoice group is voided (PJZT00 '1', the reason kept) and a negated copy of each of its invoices
 -- (lines included, the serial kept, state '1') is the reversal's, as the cancelled-invoice list
--- reads it. The documents are given back unsettled with the date they had before the settlement.
+-- reads it. The documents are given back unsettled with the date and the account they had before
+-- the settlement.
 -- With SF_SFJSYQXJS "N" only the operator who settled, or anyone for a settlement of "系统", may
 -- cancel. A refusal comes back in AS_YHMSG0 with nothing written; AD_CXJZDH is the reversal's
 -- number. It never commits.
@@ -67,7 +68,7 @@ begin
     -- the accounts the settlement paid from or settled, then its documents: the order a settle locks in
     perform 1 from SF_BRZHXX a
       where a.BRID00 = s.BRID00
-        and a.JFLBID in (select f.JFLBID from SF_BRFY00 f where f.JZDH00 = AD_JZDH00
+        and a.JFLBID in (select coalesce(f.JSQLB0, f.JFLBID) from SF_BRFY00 f where f.JZDH00 = AD_JZDH00
                          union select m.JFLBID from SF_BRJFB0 m where m.JZDH00 = AD_JZDH00 and m.JFLBID <> 0)
       order by a.JFLBID for update;
     perform 1 from SF_BRFY00 f where f.JZDH00 = AD_JZDH00 order by f.DJH000 for update;
@@ -122,8 +123,10 @@ begin
                  where BRID00 = r.BRID00 and JFLBID = r.JFLBID;
             end if;
         end loop;
-        -- the documents unsettled again, dated as before the settlement
-        update SF_BRFY00 set JZDH00 = 0, CZRQ00 = coalesce(JSQRQ0, CZRQ00), JSQRQ0 = null where JZDH00 = AD_JZDH00;
+        -- the documents unsettled again, dated and on the account as before the settlement
+        update SF_BRFY00 set JZDH00 = 0, CZRQ00 = coalesce(JSQRQ0, CZRQ00), JSQRQ0 = null,
+                             JFLBID = coalesce(JSQLB0, JFLBID), JSQLB0 = null
+         where JZDH00 = AD_JZDH00;
     exception when others then
         AS_YHMSG0 := replace(SQLERRM, '!*', '!'); AS_SYSMSG := SQLSTATE;
         return;

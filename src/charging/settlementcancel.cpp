@@ -74,7 +74,9 @@ QList<TCancelInvoiceRow> ListCancellableInvoices(const TCancelSearch& s) {
         binds.append({QStringLiteral("czy"), s.OperatorName.trimmed()});
     }
     q.SetSql(QStringLiteral("select f.JZDH00, f.MZID00, f.BRID00, f.PJH000, f.GHH000, f.BRBLH0, f.BRXM00, f.CZYXM0,"
-                            " f.DYBZ00, f.FPBH00, f.FPDYRQ, f.PJZT00, f.BRZJE0, j.JZY000, y.ZWXM00 as JZYXM0,"
+                            " f.DYBZ00, f.FPBH00, f.FPDYRQ, f.PJZT00, f.BRZJE0,"
+                            // a registration's or a card's settlement names only its operator
+                            " coalesce(j.JZY000, j.CZY000) as JZY000, y.ZWXM00 as JZYXM0,"
                             " j.CZYXM0 as JZCZYXM"
                             " from vw_sf_fp0000 f join SF_JZB000 j on j.JZDH00 = f.JZDH00"
                             " left join BM_YGBM00 y on y.YGBH00 = coalesce(j.JZY000, j.CZY000)"

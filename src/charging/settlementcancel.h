@@ -29,7 +29,7 @@ QString CancelSearchError(const TCancelSearch& s);
 // One invoice of vw_sf_fp0000 with the settlement's cashier.
 struct TCancelInvoiceRow {
     qint64 SettlementNo = 0, VisitId = 0, PatientId = 0, InvoiceId = 0;
-    int SettledBy = 0;  // SF_JZB000.JZY000
+    int SettledBy = 0;  // SF_JZB000.JZY000, else its CZY000
     QString RegistrationNo, RecordNo, PatientName, OperatorName, SettledByName, Printed, InvoiceSerial, InvoiceDate,
         InvoiceState;
     Money Total;

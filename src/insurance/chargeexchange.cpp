@@ -258,7 +258,9 @@ void keepReversalReply(const QString& document, const QString& serial, const QSt
     });
 }
 
-// A reversal reply lying in the folder for the pending reversal of `document`.
+// A reversal reply lying in the folder for the pending reversal of `document`. The reply names no
+// document and stays in the folder until the next request: it is taken only with a serial no other
+// reversal kept, so an earlier reversal's answer never passes for this one's.
 bool lateReversalReply(const QString& operation, const QString& document) {
     // taken once it reads the same twice, as a late charge reply is
     bool ready = false;
@@ -270,8 +272,19 @@ bool lateReversalReply(const QString& operation, const QString& document) {
     ReadInsuranceReply(operation);
     const TInsuranceExchangeState& s = InsuranceExchangeState;
     if (s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0) return false;
-    keepReversalReply(document, s.rawValue(QStringLiteral("djlsh0")), s.rawText());
-    return true;
+    const QString serial = s.rawValue(QStringLiteral("djlsh0")).trimmed();
+    if (serial.isEmpty()) return false;
+    bool kept = false;
+    onShortConnection([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("update SF_YBCXDJ set ZT0000 = '1', DJLSH0 = :s, YBXX00 = :x where CXDJH0 = :d and ZT0000 = '0'"
+                                " and not exists (select 1 from SF_YBCXDJ o where o.DJLSH0 = :s and o.CXDJH0 <> :d)"));
+        q.Bind("s", serial);
+        q.Bind("x", s.rawText());
+        q.Bind("d", document);
+        q.ExecSQL();
+        kept = q.RowsAffected() == 1;
+    });
+    return kept;
 }
 
 }  // namespace
@@ -300,6 +313,7 @@ TInsuranceReversalResult RunInsuranceReversal(const TInsuranceReversal& x) {
     TInsuranceReversalResult res;
     const QString document = x.document.trimmed();
     QString state, serial;
+    bool pendingBefore = false;  // a request for it went out in an earlier try
     try {
         // The pending row goes first; a row kept by an earlier try says what the scheme did.
         dm().RunShortTransaction([&](DbQuery& q) {
@@ -313,6 +327,7 @@ TInsuranceReversalResult RunInsuranceReversal(const TInsuranceReversal& x) {
             q.Bind("czy", LoginSession.OperatorId);
             q.Bind("gz", InsuranceWorkstationKey());
             q.ExecSQL();
+            pendingBefore = q.RowsAffected() == 0;
             q.SetSql(QStringLiteral("select ZT0000, DJLSH0 from SF_YBCXDJ where CXDJH0 = :d"));
             q.Bind("d", document);
             q.Open();
@@ -335,8 +350,9 @@ TInsuranceReversalResult RunInsuranceReversal(const TInsuranceReversal& x) {
         return res;
     }
     try {
-        // Sent before and never heard back from: a reply lying in the folder is the answer.
-        if (lateReversalReply(x.operation, document)) {
+        // Sent before and never heard back from: a reply lying in the folder may be the answer. A
+        // reversal asked for the first time has none there; what lies there is another's.
+        if (pendingBefore && lateReversalReply(x.operation, document)) {
             res.outcome = InsuranceReversalOutcome::Reversed;
             res.serial = InsuranceExchangeState.rawValue(QStringLiteral("djlsh0"));
             return res;

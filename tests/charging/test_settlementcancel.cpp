@@ -174,6 +174,8 @@ TEST_F(SettlementCancel, RefusalsWriteNothing) {
         // the name is the same, the cashier is not: the settling cashier is compared by number
         {"a namesake of the cashier", 94711, 3, "update BM_YGBM00 set ZWXM00 = '演示收费员' where YGBH00 = 3", true,
          "非法操作:取消结算应该由该发票的结算人结算,您的身份不合法!!"},
+        {"insured patient without an insurance card", 94731, 1, "update BM_BRXXB0 set YBKH00 = '0' where BRID00 = 9473",
+         true, "操作失败:该病人信息不合法,系统查找不到该病人的医保卡号！"},
         {"cancelled already", 94711, 1,
          "insert into SF_JZB000 (JZDH00, BRID00, CXJZDH, HJJE00) values (94719, 9471, 94711, -25)", true,
          "操作失败:该结算单已经取消结算或退款,不能再取消结算!"},
@@ -219,6 +221,40 @@ TEST_F(SettlementCancel, RefusalsWriteNothing) {
     EXPECT_TRUE(messages().contains("没有读卡不能取消结算,请先读卡！"));
     EXPECT_EQ(written(9472), before);
     expectInvariants();
+}
+
+// A settlement that names only its operator (a registration's, a card's: JZY000 empty) is that
+// operator's to cancel, and still not another cashier's.
+TEST_F(SettlementCancel, ASettlementNamingOnlyItsOperatorIsThatOperatorsToCancel) {
+    testdb::exec("update SF_JZB000 set JZY000 = null where JZDH00 in (94711, 94741)");
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(cancel(94711).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    DialogHook::clear();
+    const QString before = written(9474);
+    EXPECT_EQ(cancel(94741).Outcome, CancelOutcome::Stopped);
+    EXPECT_TRUE(messages().contains("非法操作:取消结算应该由该发票的结算人结算,您的身份不合法!!")) << messages().toStdString();
+    EXPECT_EQ(written(9474), before);
+}
+
+// A registration-fee document kept on 冯一's prepayment account and taken by his cash charge goes
+// back onto the account when the charge's settlement is cancelled: the account owes it again.
+TEST_F(SettlementCancel, ADocumentACashChargeTookFromAnAccountGoesBackOnIt) {
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9471, 1, 0, 0, 0, '0');"
+                 " insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000,"
+                 "                        BRFB00, JFLBMC, CZY000, CZYXM0, YBDJH0)"
+                 " values (9471002, 9471, 0, 9471, 5.00, '000000009471', 1, to_char(current_date, 'YYYYMMDD'), '08:10:00',"
+                 "         '冯一', 1, '门诊预交金', 1, '演示收费员', '0');"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00)"
+                 " values (9471002, 1009, 5.00, 1, '挂号诊查', 5, 1, 5.00)");
+    testdb::exec("call SP_SF_BRGHXX_ADD000(9471002, 94711, 1, '演示收费员', 2001, null, null)");
+    ASSERT_EQ(q("select concat(JZDH00, ':', JFLBID) from SF_BRFY00 where DJH000 = 9471002"), "94711:0");
+    ASSERT_EQ(q("select kv_sf_account_owed(9471, 1)::text"), "0.00");
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(cancel(94711).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_EQ(q("select string_agg(concat(DJH000, ':', JZDH00, ':', JFLBID), ',' order by DJH000) from SF_BRFY00"
+                " where BRID00 = 9471"),
+              "9471001:0:0,9471002:0:1");
+    EXPECT_EQ(q("select kv_sf_account_owed(9471, 1)::text"), "5.00") << "the account owes it again";
 }
 
 // The settlement number is a number: letters or too many digits are refused before any read.
@@ -307,6 +343,47 @@ TEST_F(SettlementCancel, AKeptReversalIsNotSentAgain) {
     EXPECT_EQ(ledgerLines().size(), 2) << "no second reversal";
     EXPECT_EQ(q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731"), "CX000009");
     EXPECT_EQ(q("select ZT0000 from SF_YBCXDJ"), "2");
+    expectInvariants();
+}
+
+// The reply of a finished reversal stays in the folder until the next request and names no
+// document: a reversal asked for the first time sends its request, and one sent before without an
+// answer does not take a reply whose serial another reversal kept.
+TEST_F(SettlementCancel, AReplyLeftInTheFolderIsNoAnswerToAnotherReversal) {
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=normal\n");
+    DialogHook::pushAnswer(true);
+    ASSERT_EQ(cancel(94731).Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    const QString earlier = q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731");
+    ASSERT_TRUE(QFile::exists(file("reply.txt"))) << "the finished reversal's reply lies in the folder";
+
+    // asked for the first time (another line in the scheme's ledger: the scheme's serial differs)
+    resetDemoSettlements();
+    ledger("charge DJDEMO0047 50.00\ncharge DJOTHER001 10.00\n");
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    TCancelResult r = cancel(94731);
+    EXPECT_EQ(r.Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_TRUE(r.ReversalSent);
+    EXPECT_EQ(ledgerLines().value(2), "reverse DJDEMO0047");
+    const QString lying = q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731");
+    EXPECT_NE(lying, earlier);
+
+    // sent before, never answered; the reply lying there is another document's, kept with it
+    resetDemoSettlements();
+    ledger("charge DJDEMO0047 50.00\ncharge DJOTHER001 10.00\nreverse DJOTHER001\n");
+    testdb::exec(QStringLiteral("insert into SF_YBCXDJ (CXDJH0, JZDH00, BRID00, CZLBMC, DJLSH0, ZT0000) values"
+                                " ('DJOTHER001', 94700, 9473, '门诊收费_冲销', '%1', '2'),"
+                                " ('DJDEMO0047', 94731, 9473, '门诊收费_冲销', null, '0')")
+                     .arg(lying));
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    r = cancel(94731);
+    EXPECT_EQ(r.Outcome, CancelOutcome::Cancelled) << messages().toStdString();
+    EXPECT_TRUE(r.ReversalSent);
+    EXPECT_EQ(ledgerLines().value(3), "reverse DJDEMO0047");
+    EXPECT_NE(q("select YBDJH0 from SF_JZB000 where CXJZDH = 94731"), lying);
     expectInvariants();
 }
 
@@ -462,6 +539,37 @@ TEST_F(SettlementCancel, WindowCancelsAnInsuredSettlementAndRefusesAnotherCashie
     EXPECT_EQ(w.DBGrid1->rowCount(), 1) << "the refused invoice stays listed";
     dm().DBHis.commit();
     w.close();
+}
+
+// A card read narrows the list to its holder; 查询(&U) clears the card and lists every patient's.
+// With SF_MZBRQXJSSFYDK "Y" the card edit cannot be typed into.
+TEST_F(SettlementCancel, QueryDropsTheCardFilter) {
+    auto demoRows = [](const TfrmMZSF_CANCEL_BRJS00& w) {
+        int n = 0;
+        for (const TCancelInvoiceRow& r : w.Rows()) n += r.PatientId >= 9471 && r.PatientId <= 9474;
+        return n;
+    };
+    {
+        TfrmMZSF_CANCEL_BRJS00 w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.edICKH00->isEnabled());
+        w.edCZY000->clear();
+        w.edICKH00->setText("1000007000471");
+        w.ListInvoices();
+        EXPECT_EQ(demoRows(w), 1);
+        EXPECT_EQ(w.Rows().value(0).PatientName, "冯一");
+        dm().DBHis.commit();
+        QTest::mouseClick(w.BtnQuery, Qt::LeftButton);
+        EXPECT_TRUE(w.edICKH00->text().isEmpty());
+        EXPECT_EQ(demoRows(w), 4);
+        dm().DBHis.commit();
+    }
+    param("SF_MZBRQXJSSFYDK", "Y");
+    TfrmMZSF_CANCEL_BRJS00 w;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.edICKH00->isEnabled());
 }
 
 // 门诊病人取消结算 of the cashier's menu opens the window, its dates today and the cashier's name
