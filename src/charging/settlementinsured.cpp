@@ -180,15 +180,17 @@ enum class InsuredDayEnd { Done, SelfPay, Stopped };
 // stored on the short connection; the main unit holds no patient or registration row meanwhile.
 InsuredDayEnd registerInsuredVisitDay(TSettlementWindowState& s, bool& registeredNow) {
     const bool ordinary = s.CategoryCFlag == u"N" && s.InsuredCardNo.trimmed() != s.InsuredId.trimmed() && s.RuralCoopFlag != u"1";
-    if (!ordinary || visitRegisteredToday(s) || IsCheckUpSettlement(s)) return InsuredDayEnd::Done;
+    if (!ordinary || visitRegisteredToday(s)) return InsuredDayEnd::Done;
     TDayRegistration r;
     r.patientId = static_cast<double>(s.PatientId);
     r.registrationNo = s.RegistrationNo.trimmed();
     r.regDept = s.VisitDeptName;
+    r.checkUp = IsCheckUpSettlement(s);
     r.cardNo = s.InsuredCardNo.trimmed();
     r.personNo = s.InsuredId.trimmed();
     r.ruralCoopFlag = s.RuralCoopFlag;
-    r.notWrittenText = QStringLiteral("医保病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!");
+    r.notWrittenText = r.checkUp ? QStringLiteral("体检病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!")
+                                 : QStringLiteral("医保病人本日就诊登记(挂号)接口文件生成失败,医保操作失败!");
     r.storedSubCentre = s.InsuranceCentreName;
     r.storedState = s.PatientState;
     r.reclassify = true;
@@ -411,6 +413,10 @@ InsuredBranchEnd RunInsuredSettlement(TInsuredSettlementContext& ctx) {
     const bool trial = s.PresettleFlag == u"1";
     // a trial never settles: where the real one would go on as self-paid, it ends
     const InsuredBranchEnd selfPay = trial ? InsuredBranchEnd::Stopped : InsuredBranchEnd::SelfPay;
+    // 不发送医保 on an ordinary insured card: self-paid without a word to the scheme. A card that is
+    // the insured id, category C or the rural scheme goes through the checks and the request first.
+    if (s.NoInsurance && s.CategoryCFlag != u"Y" && s.InsuredCardNo.trimmed() != s.InsuredId.trimmed() && s.RuralCoopFlag != u"1")
+        return selfPay;
     if (insuredParamOn("SF_YBBNCZSSFZXJJZ", "N") &&
         AskYesNoDefaultNo(QStringLiteral("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), QStringLiteral("确认")))
         return selfPay;

@@ -669,7 +669,7 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
             return true;
         };
         bool committedByExchange = false;
-        if (s.insured() && !s.NoInsurance && hasLines) {
+        if (s.insured() && hasLines) {
             TInsuredSettlementContext ctx{&s, &out, &P, finish};
             switch (RunInsuredSettlement(ctx)) {
             case InsuredBranchEnd::Committed: committedByExchange = true; break;

@@ -78,12 +78,19 @@ DayRegistrationOutcome RegisterInsuredDay(TDayRegistration& r) {
     s.setValue(QStringLiteral("cardno"), r.cardNo);
     s.setValue(QStringLiteral("id0000"), r.personNo);
     s.RegistrationNo = r.registrationNo;
-    if (!WriteInsuranceRequest(QStringLiteral("门诊挂号_挂号"), r.ruralCoopFlag)) {
+    if (r.checkUp) {
+        const bool residents = r.regDept.trimmed() == u"居民体检";
+        s.setValue(QStringLiteral("tjksmc"), residents ? QStringLiteral("居民体检") : QStringLiteral("职工体检"));
+        s.setValue(QStringLiteral("bqbm00"), residents ? QStringLiteral("000003000007") : QStringLiteral("000003000006"));
+    }
+    if (!WriteInsuranceRequest(r.checkUp ? QStringLiteral("体检挂号_挂号") : QStringLiteral("门诊挂号_挂号"),
+                               r.checkUp ? QString() : r.ruralCoopFlag)) {
         ShowCaptionedBox(QStringLiteral("提示"), r.notWrittenText, IconNone);
         return DayRegistrationOutcome::NotWritten;
     }
-    if (RunInsuranceExchangeWait(QStringLiteral("Timer_GH00")) != QDialog::Accepted) return DayRegistrationOutcome::NotOk;
-    r.serial = s.value(QStringLiteral("ghlsh0"));
+    if (RunInsuranceExchangeWait(r.checkUp ? QStringLiteral("Timer_TJGH") : QStringLiteral("Timer_GH00")) != QDialog::Accepted)
+        return DayRegistrationOutcome::NotOk;
+    r.serial = s.value(r.checkUp ? QStringLiteral("tjlsh0") : QStringLiteral("ghlsh0"));
     try {
         r.classData = StoreDayRegistration(r, InsuranceVisitKind, s.value(QStringLiteral("dblb00")),
                                            s.value(QStringLiteral("dblbmc")), s.value(QStringLiteral("fzxmc0")),

@@ -16,6 +16,7 @@ struct TDayRegistration {
     double patientId = 0;
     QString registrationNo;    // blank or "0": the patient's registrations of the server's date
     QString regDept;           // sent as "ghksmc"
+    bool checkUp = false;      // a check-up visit: "体检挂号_挂号", the serial in "tjlsh0"
     QString cardNo, personNo;  // sent as "cardno" and "id0000"
     QString ruralCoopFlag;     // the rural co-operative flag WriteInsuranceRequest asks about
     QString notWrittenText;    // shown (caption "提示") when the request cannot be written
@@ -37,8 +38,9 @@ enum class DayRegistrationOutcome {
     NotStored,   // the centre registered it but it could not be stored (shown with its serial)
 };
 
-// Sends "门诊挂号_挂号", waits with Timer_GH00 and, on OK, stores the serial, the visit kind and
-// the serious-illness class on the visit's registrations and the patient's new state or class.
+// Sends "门诊挂号_挂号" (a check-up visit "体检挂号_挂号"), waits with Timer_GH00 (Timer_TJGH) and,
+// on OK, stores the serial, the visit kind and the serious-illness class on the visit's
+// registrations and the patient's new state or class.
 DayRegistrationOutcome RegisterInsuredDay(TDayRegistration& r);
 
 // The storing step alone, on DBShort (committed at once). Throws EDatabaseError; a row the

@@ -162,6 +162,8 @@ TEST_F(InsuredSettlement, PresettlementShowsTheSplitAndLeavesNothing) {
     expectNothingSettled();
     EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
     EXPECT_EQ(q("select coalesce(YBYJS0, 0) from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "0");
+    // the figures wait on the window, not in an open unit holding the account while the cashier looks
+    EXPECT_EQ(q("select count(*) from (select 1 from SF_BRZHXX where BRID00 = 9741 for update nowait) t"), "1");
     // the settlement that follows writes the kept figures in its own unit
     s.PresettleFlag = QStringLiteral("0");
     ASSERT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
@@ -255,6 +257,60 @@ TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
         } else {
             expectNothingSettled();
         }
+    }
+}
+
+// A check-up visit of a department "职工体检" not yet registered with the centre today is
+// registered as a check-up ("体检挂号_挂号"), and its serial goes with the charge and the visit.
+TEST_F(InsuredSettlement, RegistersACheckUpVisitAsACheckUp) {
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values"
+                 " (2990, '职工体检', '001', '1', 'ZGTJ', '0') on conflict do nothing;"
+                 " update SF_BRXXB0 set GHKS00 = 2990 where GHID00 = 9741");
+    scenario("[scenario]\nmode=normal\n[values]\ntjlsh0=TJ0000000007\nid0000=440100000741\ncardno=YB0009741\n");
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    TSettlementWindowState s = loaded();
+    ASSERT_TRUE(IsCheckUpSettlement(s));
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    testdb::exec("update SF_BRXXB0 set GHKS00 = 2001 where GHID00 = 9741; delete from BM_BMBM00 where BMBH00 = 2990");
+    EXPECT_EQ(s.InsuredVisitSerial, "TJ0000000007") << messages().toStdString();
+    EXPECT_EQ(q("select trim(YBGHH0) from SF_BRXXB0 where BRID00 = 9741"), "TJ0000000007");
+    EXPECT_EQ(s.SettleDiseaseCode, "000003000006");
+    EXPECT_TRUE(out.committed) << messages().toStdString();
+    EXPECT_TRUE(out.insured);
+}
+
+// 不发送医保 checked: an ordinary insured card settles as self-paid at once; a card that is the
+// insured id still has its request rows checked (an item of no amount is pointed out) and its
+// request built, and then settles as self-paid. Neither reaches the scheme.
+TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
+    struct Case {
+        const char* what;
+        const char* card;
+        bool checked;
+    } cases[] = {
+        {"an ordinary insured card", "YB0009741", false},
+        {"the card is the insured id", "440100000741", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetKong();
+        DialogHook::clear();
+        QFile::remove(file("yysfjk-sim-ledger.txt"));
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set YBKH00 = '%1' where BRID00 = 9741;"
+                                    " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00,"
+                                    " ZFJE00, ZFBL00, FPXMID) values (9741002, 1007, 0, 3, '血常规', '次', 0, 1, 0, 0, 15)")
+                         .arg(QLatin1String(c.card)));
+        Sim sim(folder);
+        ASSERT_TRUE(sim.started());
+        TSettlementWindowState s = loaded();
+        s.NoInsurance = true;
+        const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+        EXPECT_TRUE(out.committed) << messages().toStdString();
+        EXPECT_FALSE(out.insured);
+        EXPECT_EQ(messages().contains("以下项目金额为0:"), c.checked) << messages().toStdString();
+        EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9741"), "0|293.00");
+        EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
     }
 }
 
