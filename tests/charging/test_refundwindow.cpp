@@ -238,7 +238,7 @@ TEST_F(RefundRules, UndoTakesBackAWholePrescriptionOrOneLine) {
     EXPECT_EQ(keysOf(d.Approved, TApprovedRefunds::Key), QStringList{"9770702"});
     EXPECT_TRUE(select(d, 2, "9770701"));
     EXPECT_EQ(d.Approved.RefundSettlementNo, 9770601);
-    EXPECT_TRUE(d.UndoApproved(0).IsEmpty());
+    EXPECT_EQ(d.UndoApproved(0).Text, "没有审批项目可以撤消!");  // the last one
     EXPECT_EQ(d.Approved.RefundSettlementNo, 0);
     EXPECT_EQ(d.Approved.Total(), Money());
 }
@@ -466,6 +466,28 @@ TEST_F(RefundWindow, AutoApprovalOpensOnTheApprovedPage) {
     EXPECT_EQ(column(w->SGridSFXM00, 2), (QStringList{"9770102", "9770103", "9770302"}));
     EXPECT_EQ(column(w->SGridSFXM00, 8), (QStringList{"处方退款", "处方退款", "医技项目退款"}));
     EXPECT_EQ(w->edTKJEHJ->text(), "-40.00");
+}
+
+// The undo with no approved row picked takes back the first row, and the list it came from shows
+// its items again; the last row taken back says nothing is left to undo.
+TEST_F(RefundWindow, AnUndoWithoutAPickedRowShowsTheFirstRowsListAgain) {
+    LoadedParameters.SF_SFTKZDSP = "Y";
+    TfrmMZSF_FYXX00_TuiKuan* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->PageControl1->currentIndex(), 3);
+    ASSERT_EQ(w->DBGridEh1->rowCount(), 0);
+    DialogHook::clear();
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(column(w->SGridSFXM00, 2), QStringList{"9770302"});
+    EXPECT_EQ(column(w->DBGridEh1, 1), (QStringList{"9770102", "9770103"}));
+    EXPECT_EQ(w->edTKJEHJ->text(), "-15.00");
+    EXPECT_TRUE(texts().isEmpty());
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(w->SGridSFXM00->rowCount(), 0);
+    EXPECT_EQ(column(w->DBGridEh2, 1), QStringList{"9770302"});
+    EXPECT_EQ(w->edTKJEHJ->text(), "0.00");
+    EXPECT_EQ(texts(), QStringList{"没有审批项目可以撤消!"});
+    EXPECT_EQ(w->Desk().Approved.RefundSettlementNo, 0);
 }
 
 TEST_F(RefundWindow, TheSpecialRefundApprovesAHandedInSettlement) {
