@@ -501,7 +501,11 @@ TRefundMessage TRefundDesk::UndoApproved(int row) {
         Approved.RemoveKey(kind, key);
         kind == TRefundKind::Prescription ? ReloadPrescriptions() : ReloadOrders();
     }
-    if (Approved.ApprovedCount() == 0) Approved.RefundSettlementNo = 0;
+    // the last row taken back: the settlement is forgotten and the cashier told nothing is left
+    if (Approved.ApprovedCount() == 0) {
+        Approved.RefundSettlementNo = 0;
+        return nothing;
+    }
     return {};
 }
 

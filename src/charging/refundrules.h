@@ -112,7 +112,8 @@ public:
     TRefundMessage ApproveSelected(int page);
     // The automatic approval: prescriptions and orders of the operator's own settlement, no messages.
     void AutoApprove();
-    // The undo of the approved row (row 0 when -1): its whole prescription or order, or the one fee line.
+    // The undo of the approved row (row 0 when -1): its whole prescription or order, or the one fee line;
+    // "没有审批项目可以撤消!" when no approved row is left afterwards.
     TRefundMessage UndoApproved(int row);
 
     bool IsOwnSettlement(qint64 settlementNo);

@@ -482,10 +482,11 @@ void TfrmMZSF_FYXX00_TuiKuan::btnShengPiClick() {
         return;
     }
     try {
-        const TRefundKind kind = approvedRow_ >= 0 && approvedRow_ < desk_.Approved.RowCount()
-                                     ? TApprovedRefunds::KindOf(desk_.Approved.Row(approvedRow_))
-                                     : TRefundKind::Fee;
-        const TRefundMessage m = desk_.UndoApproved(approvedRow_);
+        // no row picked: the first row decides, and its page's list is the one shown again
+        const int row = approvedRow_ >= 0 && approvedRow_ < desk_.Approved.RowCount() ? approvedRow_ : 0;
+        const TRefundKind kind =
+            row < desk_.Approved.RowCount() ? TApprovedRefunds::KindOf(desk_.Approved.Row(row)) : TRefundKind::Fee;
+        const TRefundMessage m = desk_.UndoApproved(row);
         showPending(kind == TRefundKind::Prescription ? 0 : kind == TRefundKind::Order ? 1 : 2);
         afterApprovalChange();
         if (!m.IsEmpty()) ShowCaptionedBox(m.Caption, m.Text, IconInformation);

@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
+#include "simcardreader.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -239,7 +240,7 @@ TEST_F(RefundRules, UndoTakesBackAWholePrescriptionOrOneLine) {
     EXPECT_EQ(keysOf(d.Approved, TApprovedRefunds::Key), QStringList{"9770702"});
     EXPECT_TRUE(select(d, 2, "9770701"));
     EXPECT_EQ(d.Approved.RefundSettlementNo, 9770601);
-    EXPECT_TRUE(d.UndoApproved(0).IsEmpty());
+    EXPECT_EQ(d.UndoApproved(0).Text, "没有审批项目可以撤消!");  // the last one
     EXPECT_EQ(d.Approved.RefundSettlementNo, 0);
     EXPECT_EQ(d.Approved.Total(), Money());
 }
@@ -469,6 +470,28 @@ TEST_F(RefundWindow, AutoApprovalOpensOnTheApprovedPage) {
     EXPECT_EQ(w->edTKJEHJ->text(), "-40.00");
 }
 
+// The undo with no approved row picked takes back the first row, and the list it came from shows
+// its items again; the last row taken back says nothing is left to undo.
+TEST_F(RefundWindow, AnUndoWithoutAPickedRowShowsTheFirstRowsListAgain) {
+    LoadedParameters.SF_SFTKZDSP = "Y";
+    TfrmMZSF_FYXX00_TuiKuan* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->PageControl1->currentIndex(), 3);
+    ASSERT_EQ(w->DBGridEh1->rowCount(), 0);
+    DialogHook::clear();
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(column(w->SGridSFXM00, 2), QStringList{"9770302"});
+    EXPECT_EQ(column(w->DBGridEh1, 1), (QStringList{"9770102", "9770103"}));
+    EXPECT_EQ(w->edTKJEHJ->text(), "-15.00");
+    EXPECT_TRUE(texts().isEmpty());
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    EXPECT_EQ(w->SGridSFXM00->rowCount(), 0);
+    EXPECT_EQ(column(w->DBGridEh2, 1), QStringList{"9770302"});
+    EXPECT_EQ(w->edTKJEHJ->text(), "0.00");
+    EXPECT_EQ(texts(), QStringList{"没有审批项目可以撤消!"});
+    EXPECT_EQ(w->Desk().Approved.RefundSettlementNo, 0);
+}
+
 TEST_F(RefundWindow, TheSpecialRefundApprovesAHandedInSettlement) {
     for (const char* special : {"N", "Y"}) {
         SCOPED_TRACE(special);
@@ -576,6 +599,40 @@ TEST_F(RefundFindMode, ARegistrationNumberFindsTheVisitAndClearsTheName) {
     search(w, "000000009771", "", "");
     EXPECT_EQ(w->Desk().Approved.RowCount(), 2);
     EXPECT_EQ(w->DBGridEh1->rowCount(), 0);
+}
+
+// "读卡(&R)": the card in the reader finds its holder's visits; a card that is no valid card record
+// shows the reader's message and searches nothing (without a holder it would list every patient).
+TEST_F(RefundFindMode, ReadingACardFindsItsHoldersVisits) {
+    TempFolder dir;
+    const SimulatedCardReader reader(dir);
+    testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values "
+                 "('RK9776', 'RK9776', 'MRK9776', 'SLE4442', '1', 9776, '0', '0')");
+    testdb::exec("insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9776, 1, 0, 0, 0, '0')");
+    TfrmMZSF_FYXX00_TuiKuan* w = openFind();
+    ASSERT_TRUE(w);
+    for (const char* card : {"RK9776", "RK0000"}) {
+        SCOPED_TRACE(card);
+        reader.Insert(card);
+        DialogHook::clear();
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+        if (QString(card) == "RK9776") {
+            EXPECT_EQ(w->edICKH00->text(), "RK9776") << texts().join(u'|').toStdString();
+            EXPECT_EQ(w->Desk().PatientId, 9776);  // the holder only, not his namesake
+            EXPECT_EQ(w->Desk().FoundVisitNos, QStringList{"000000009776"});
+            EXPECT_EQ(feeKeys(w), QStringList{"9770776"});
+        } else {
+            EXPECT_TRUE(w->edICKH00->text().isEmpty());
+            EXPECT_FALSE(texts().isEmpty());  // the reader's own message
+            EXPECT_FALSE(texts().contains("系统未找到该持卡病人的信息,请稍候再试!"));
+            for (const DialogHook::Shown& d : DialogHook::shown()) EXPECT_NE(d.kind, "select");  // no search ran
+            EXPECT_EQ(w->Desk().PatientId, 9776);  // the last holder's lists stay
+            EXPECT_EQ(feeKeys(w), QStringList{"9770776"});
+        }
+    }
+    testdb::exec("delete from SF_BRZHXX where BRID00 = 9776");
+    testdb::exec("delete from IC_YHXX00 where ICKH00 = 'RK9776'");
 }
 
 // A name of two patients: the cashier picks one, and every list holds only that patient's items.

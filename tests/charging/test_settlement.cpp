@@ -1255,6 +1255,8 @@ TEST_F(SettlementWindow, AnInvoicingSystemOutOfReachSettlesNothing) {
 
 // F4 of the cashier's menu opens the window on the outpatient prepayment account.
 TEST_F(SettlementWindow, OpensFromTheMenu) {
+    // the main window loads the demo's parameters; the suites after this one keep their own
+    const TLoadedParameters saved = LoadedParameters;
     MenuTestSession session;
     {
         auto main = std::make_unique<TfrmMain>();
@@ -1274,6 +1276,7 @@ TEST_F(SettlementWindow, OpensFromTheMenu) {
         opened[0]->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    LoadedParameters = saved;
 }
 
 }  // namespace test_settlement

@@ -18,6 +18,7 @@
 #include "platform/ickdll/ickdll.h"
 #include "registration/registrationresult.h"
 #include "shell/windowregistry.h"
+#include "simcardreader.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -727,14 +728,7 @@ TEST_F(Search, TypedNumbersAreFoundAsTypedThroughTheKeys) {
 // is not a valid card record lists nothing.
 TEST_F(Search, TheReadCardButtonListsTheCardHoldersVisits) {
     TempFolder dir;
-    const TLoginIniSettings savedIni = LoginIniSettings;
-    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
-    setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
-    LoginIniSettings.CardPorts = "1;";
-    LoginIniSettings.CardReaderModels = "MW-RD-Norvane;";
-    LoginIniSettings.PatientCardKinds = "SLE4442;";
-    LoginIniSettings.ReaderInInterface = "0";
-    LoadCardReaderSettings();
+    const SimulatedCardReader reader(dir);
     struct Case {
         const char* card;
         QStringList listed;
@@ -745,7 +739,7 @@ TEST_F(Search, TheReadCardButtonListsTheCardHoldersVisits) {
     const Case cases[] = {{"VS9804", {"9807"}, nullptr}, {"VS0000", {}, "在数据库中不存在此IC卡,请入库登记！"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
-        dir.write("ICK_SIM.ini", QByteArray("[card]\nkind=SLE4442\ncardno=") + c.card + "\n");
+        reader.Insert(c.card);
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         w->PageControl1->setCurrentIndex(0);  // the card page's tab
         ASSERT_TRUE(w->BitBtn1->isVisible());
@@ -760,10 +754,6 @@ TEST_F(Search, TheReadCardButtonListsTheCardHoldersVisits) {
         DialogHook::clear();
         delete w;
     }
-    unsetenv("KAVREL_ICK_SCENARIO");
-    SetIckLibraryPath(QString());
-    LoginIniSettings = savedIni;
-    LoadCardReaderSettings();
 }
 
 // An account visit of a card holder found without the card, at the keys: Yes goes on to the list,
