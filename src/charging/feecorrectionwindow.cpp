@@ -458,9 +458,7 @@ void TfrmMZSF_FYXX00_TuiFei::CorrectFees(const QString& approverBadge) {
     ShowCaptionedBox(QStringLiteral("恭喜"), TFeeCorrection::SuccessText(page), IconInformation);
 }
 
-namespace {
-
-QWidget* openCorrectionWindow(const TWindowRequest& r) {
+QWidget* OpenCorrectionWindow(const TWindowRequest& r) {
     bool visitHandedOver = false;
     for (const auto& arg : r.args) visitHandedOver = visitHandedOver || arg.first == u"LoadPatient";
     // The menu (SF_MZFYGZTFCL "N") opens it to find visits itself; the visit search hands one over.
@@ -475,6 +473,4 @@ QWidget* openCorrectionWindow(const TWindowRequest& r) {
     return w;
 }
 
-}  // namespace
-
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_TuiFei, openCorrectionWindow);
+KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_TuiFei, OpenCorrectionWindow);

@@ -67,3 +67,7 @@ private:
     TCorrectionLists lists_;
     bool closing_ = false;
 };
+
+struct TWindowRequest;
+// The registry's opener: find mode unless a visit is handed over.
+QWidget* OpenCorrectionWindow(const TWindowRequest& request);

@@ -112,7 +112,6 @@ protected:
         LoginSession = savedSession_;
         LoadedParameters = savedParameters_;
         DialogHook::clear();
-        DialogHook::deactivate();
         DbTest::TearDown();
     }
     void approverParameter(const QString& value) {

@@ -931,7 +931,7 @@ TEST_F(SettlementWindow, AShortfallMadeGoodStampsTheSettlementTime) {
 // nothing.
 TEST_F(SettlementWindow, TheDemosUnexecutedOrderIsNamedAtThePress) {
     testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFTSWF'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFTSWF', 'Y')");
-    QPointer<TfrmMZSF_FYJS00> w = open(9741);
+    QPointer<TfrmMZSF_FYJS00> w = open(9756);
     ASSERT_TRUE(w);
     SaveWindowShot(*w, "settlement_unexecuted_window.png");
     QString asked;
@@ -950,7 +950,7 @@ TEST_F(SettlementWindow, TheDemosUnexecutedOrderIsNamedAtThePress) {
     QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(asked, "该病人还有在腹部B超、检验科,有未执行的超声检查医技项目,请找相关医生解决,是否要结算!");
-    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9741"), "0");
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9756"), "0");
     ASSERT_TRUE(w);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -30,20 +30,20 @@ namespace test_settlementinsured {
 
 using namespace insurance_fixture;
 
-const char* const kPatient = "9741";
+const char* const kPatient = "9751";
 
 void resetKong() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_insured_settlement.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     testdb::exec(QStringLiteral(
-        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9741);"
-        " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9741);"
-        " delete from SF_JZB000 where BRID00 = 9741; delete from SF_PJSYQK where BRID00 = 9741;"
-        " delete from SF_BRJFB0 where BRID00 = 9741;"
-        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9741);"
-        " delete from SF_BRFY00 where BRID00 = 9741; delete from SF_BRXXB0 where BRID00 = 9741;"
-        " delete from SF_BRZHXX where BRID00 = 9741; delete from IC_YHXX00 where BRID00 = 9741;"
-        " delete from BM_BRXXB0 where BRID00 = 9741; delete from BM_YBJS00; delete from BM_YBYCJL;"
+        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9751);"
+        " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9751);"
+        " delete from SF_JZB000 where BRID00 = 9751; delete from SF_PJSYQK where BRID00 = 9751;"
+        " delete from SF_BRJFB0 where BRID00 = 9751;"
+        " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9751);"
+        " delete from SF_BRFY00 where BRID00 = 9751; delete from SF_BRXXB0 where BRID00 = 9751;"
+        " delete from SF_BRZHXX where BRID00 = 9751; delete from IC_YHXX00 where BRID00 = 9751;"
+        " delete from BM_BRXXB0 where BRID00 = 9751; delete from BM_YBJS00; delete from BM_YBYCJL;"
         " delete from SF_MZSF00_YBJK; delete from BM_SFCFMX_TEMP00; delete from BM_SFCF00_TEMP00;"));
     testdb::exec(QString::fromUtf8(demo.readAll()));
     testdb::exec(QStringLiteral(
@@ -79,7 +79,7 @@ protected:
     }
     TSettlementWindowState loaded(SettleMode mode = SettleMode::Keep) {
         TSettlementWindowState s;
-        s.PatientId = 9741;
+        s.PatientId = 9751;
         s.AccountCategory = 1;
         EXPECT_TRUE(LoadAccountInto(s));
         s.FromDate = QDate::currentDate().addDays(-20);
@@ -98,9 +98,9 @@ protected:
     }
     // Nothing of a settlement stays: no settlement, the fees open, the balance as it was.
     void expectNothingSettled(const char* balance = "300.00") {
-        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9741"), "0") << messages().toStdString();
-        EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9741 and JZDH00 = 0"), "2");
-        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), balance);
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9751"), "0") << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9751 and JZDH00 = 0"), "2");
+        EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), balance);
     }
     TSettlementParameters P;
     TLoginSession savedSession_;
@@ -130,16 +130,16 @@ TEST_F(InsuredSettlement, SettlesThroughTheSchemeAndPaysTheSelfPaidPart) {
     EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ' ', JFJE00), ',' order by ZFFSMC) from SF_BRJFB0 where JZDH00 = " + j +
                 " and JFLBID = 0"),
               "医保个人账户 29.30,医保统筹 205.10,预交金 58.60");
-    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "241.40");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "241.40");
     // the balance equals its movements; the settlement's account movement is the self-paid part
-    EXPECT_EQ(amount("select ZYE000 - (select sum(JFJE00) from SF_BRJFB0 b where b.BRID00 = 9741 and b.JFLBID = 1) "
-                     "from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"),
+    EXPECT_EQ(amount("select ZYE000 - (select sum(JFJE00) from SF_BRJFB0 b where b.BRID00 = 9751 and b.JFLBID = 1) "
+                     "from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"),
               "0.00");
     EXPECT_EQ(amount("select -sum(JFJE00) from SF_BRJFB0 where JZDH00 = " + j + " and JFBZ00 = '5'"), "58.60");
-    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9741 and JZDH00 = 0"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9751 and JZDH00 = 0"), "0");
     // the day's registration with the centre stays with the visit, the exchange row is closed
     EXPECT_EQ(s.InsuredVisitSerial, "GH0000000001");
-    EXPECT_EQ(q("select trim(YBGHH0) from SF_BRXXB0 where GHID00 = 9741"), "GH0000000001");
+    EXPECT_EQ(q("select trim(YBGHH0) from SF_BRXXB0 where GHID00 = 9751"), "GH0000000001");
     EXPECT_EQ(q("select concat(CLZT00, JSZT00) from BM_YBJS00 where YBDJH0 = '" + out.insuranceDocument + "'"), "11");
 }
 
@@ -161,13 +161,13 @@ TEST_F(InsuredSettlement, PresettlementShowsTheSplitAndLeavesNothing) {
               "个人帐户支付：29.30 元,保健基金支付:0.00 元,商业保险支付:0.00元");
     expectNothingSettled();
     EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
-    EXPECT_EQ(q("select coalesce(YBYJS0, 0) from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "0");
+    EXPECT_EQ(q("select coalesce(YBYJS0, 0) from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "0");
     // the figures wait on the window, not in an open unit holding the account while the cashier looks
-    EXPECT_EQ(q("select count(*) from (select 1 from SF_BRZHXX where BRID00 = 9741 for update nowait) t"), "1");
+    EXPECT_EQ(q("select count(*) from (select 1 from SF_BRZHXX where BRID00 = 9751 for update nowait) t"), "1");
     // the settlement that follows writes the kept figures in its own unit
     s.PresettleFlag = QStringLiteral("0");
     ASSERT_TRUE(RunSettlementUnit(s, true, P).committed) << messages().toStdString();
-    EXPECT_EQ(amount("select YBYJS0 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "293.00");
+    EXPECT_EQ(amount("select YBYJS0 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "293.00");
 }
 
 // What goes wrong once the scheme has charged rolls the settlement back at once and reverses the
@@ -183,14 +183,14 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
         const char* balance = "300.00";
     } cases[] = {
         {"reductions above the self-paid part", "[scenario]\nmode=normal\n",
-         "update SF_FYMX00 set JMBZ00 = '4', JMJE00 = 100 where DJH000 = 9741001",
+         "update SF_FYMX00 set JMBZ00 = '4', JMJE00 = 100 where DJH000 = 9751001",
          "该病人的减免总金额(100.00)大于医保返回的自付金额(58.60),系统操作中止！", 2, "13"},
         {"the hospital step refuses the shares", "[scenario]\nmode=normal\n[values]\njjzfe0=200\n", "",
          "医保结算金额与费用总额不符!", 2, "13"},
         {"the scheme refuses the reversal", "[scenario]\nmode=refusereversal\n[values]\njjzfe0=200\n", "",
          "医保费用已被收过，请登陆医保端程序进行退费操作！ ", 1, "01"},
         {"a shortfall the cashier does not top up", "[scenario]\nmode=normal\n",
-         "update SF_BRZHXX set XJYE00 = 10, ZYE000 = 10 where BRID00 = 9741 and JFLBID = 1;"
+         "update SF_BRZHXX set XJYE00 = 10, ZYE000 = 10 where BRID00 = 9751 and JFLBID = 1;"
          " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')",
          "病人账户金额不足: 需补交[48.60 ]元![是][否]补交预交金", 2, "13", "10.00"},
     };
@@ -218,7 +218,7 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
         if (c.ledgerLines == 2) {
             EXPECT_TRUE(ledger()[1].startsWith("reverse "));
         }
-        EXPECT_EQ(q("select string_agg(concat(CLZT00, JSZT00), ',') from BM_YBJS00 where BRID00 = 9741"), c.rowState);
+        EXPECT_EQ(q("select string_agg(concat(CLZT00, JSZT00), ',') from BM_YBJS00 where BRID00 = 9751"), c.rowState);
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
         resetKong();
         DialogHook::clear();
         QFile::remove(file("yysfjk-sim-ledger.txt"));
-        if (c.registered) testdb::exec("update SF_BRXXB0 set YBGHH0 = 'GH0000000009' where GHID00 = 9741");
+        if (c.registered) testdb::exec("update SF_BRXXB0 set YBGHH0 = 'GH0000000009' where GHID00 = 9751");
         scenario("[scenario]\nmode=error\n");
         Sim sim(folder);
         ASSERT_TRUE(sim.started());
@@ -252,8 +252,8 @@ TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
         EXPECT_FALSE(out.insured);
         EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
         if (c.committed) {
-            EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9741"), "0|293.00");
-            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "7.00");
+            EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9751"), "0|293.00");
+            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "7.00");
         } else {
             expectNothingSettled();
         }
@@ -265,16 +265,16 @@ TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
 TEST_F(InsuredSettlement, RegistersACheckUpVisitAsACheckUp) {
     testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values"
                  " (2990, '职工体检', '001', '1', 'ZGTJ', '0') on conflict do nothing;"
-                 " update SF_BRXXB0 set GHKS00 = 2990 where GHID00 = 9741");
-    scenario("[scenario]\nmode=normal\n[values]\ntjlsh0=TJ0000000007\nid0000=440100000741\ncardno=YB0009741\n");
+                 " update SF_BRXXB0 set GHKS00 = 2990 where GHID00 = 9751");
+    scenario("[scenario]\nmode=normal\n[values]\ntjlsh0=TJ0000000007\nid0000=440100000741\ncardno=YB0009751\n");
     Sim sim(folder);
     ASSERT_TRUE(sim.started());
     TSettlementWindowState s = loaded();
     ASSERT_TRUE(IsCheckUpSettlement(s));
     const TSettlementOutcome out = RunSettlementUnit(s, true, P);
-    testdb::exec("update SF_BRXXB0 set GHKS00 = 2001 where GHID00 = 9741; delete from BM_BMBM00 where BMBH00 = 2990");
+    testdb::exec("update SF_BRXXB0 set GHKS00 = 2001 where GHID00 = 9751; delete from BM_BMBM00 where BMBH00 = 2990");
     EXPECT_EQ(s.InsuredVisitSerial, "TJ0000000007") << messages().toStdString();
-    EXPECT_EQ(q("select trim(YBGHH0) from SF_BRXXB0 where BRID00 = 9741"), "TJ0000000007");
+    EXPECT_EQ(q("select trim(YBGHH0) from SF_BRXXB0 where BRID00 = 9751"), "TJ0000000007");
     EXPECT_EQ(s.SettleDiseaseCode, "000003000006");
     EXPECT_TRUE(out.committed) << messages().toStdString();
     EXPECT_TRUE(out.insured);
@@ -289,7 +289,7 @@ TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
         const char* card;
         bool checked;
     } cases[] = {
-        {"an ordinary insured card", "YB0009741", false},
+        {"an ordinary insured card", "YB0009751", false},
         {"the card is the insured id", "440100000741", true},
     };
     for (const Case& c : cases) {
@@ -297,9 +297,9 @@ TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
         resetKong();
         DialogHook::clear();
         QFile::remove(file("yysfjk-sim-ledger.txt"));
-        testdb::exec(QStringLiteral("update BM_BRXXB0 set YBKH00 = '%1' where BRID00 = 9741;"
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set YBKH00 = '%1' where BRID00 = 9751;"
                                     " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00,"
-                                    " ZFJE00, ZFBL00, FPXMID) values (9741002, 1007, 0, 3, '血常规', '次', 0, 1, 0, 0, 15)")
+                                    " ZFJE00, ZFBL00, FPXMID) values (9751002, 1007, 0, 3, '血常规', '次', 0, 1, 0, 0, 15)")
                          .arg(QLatin1String(c.card)));
         Sim sim(folder);
         ASSERT_TRUE(sim.started());
@@ -309,7 +309,7 @@ TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
         EXPECT_TRUE(out.committed) << messages().toStdString();
         EXPECT_FALSE(out.insured);
         EXPECT_EQ(messages().contains("以下项目金额为0:"), c.checked) << messages().toStdString();
-        EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9741"), "0|293.00");
+        EXPECT_EQ(q("select concat_ws('|', coalesce(nullif(YBDJH0, ''), '0'), ZFJE00) from SF_JZB000 where BRID00 = 9751"), "0|293.00");
         EXPECT_TRUE(ledger().isEmpty()) << ledger().join('|').toStdString();
     }
 }
@@ -317,7 +317,7 @@ TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
 // After an insured settlement (SF_YBSFYXQF "Y") the allowed arrears are what the scheme's personal
 // account holds, the card fee and, for the special staff's unit, 1000 more; a card return leaves none.
 TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
-    testdb::exec("update BM_BRXXB0 set TYDWMC = '市直机关' where BRID00 = 9741");
+    testdb::exec("update BM_BRXXB0 set TYDWMC = '市直机关' where BRID00 = 9751");
     const QString savedUnit = SpecialStaffContractUnitName;
     struct Case {
         const char* what;
@@ -334,7 +334,7 @@ TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
         SpecialStaffContractUnitName = QString::fromUtf8(c.unit);
         TSettlementWindowState s = loaded(c.mode);
         ResetInsuredArrears(s, "120.50");
-        EXPECT_EQ(amount("select YXQFJE from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), c.arrears);
+        EXPECT_EQ(amount("select YXQFJE from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), c.arrears);
     }
     SpecialStaffContractUnitName = savedUnit;
 }
@@ -358,7 +358,7 @@ TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetKong();
-        testdb::exec("delete from SF_DZQBLS where BRID00 = 9741; delete from SF_DZQBDJ where BRID00 = 9741;"
+        testdb::exec("delete from SF_DZQBLS where BRID00 = 9751; delete from SF_DZQBDJ where BRID00 = 9751;"
                      " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')");
         P = LoadSettlementParameters();
         dm().DBHis.commit();
@@ -371,18 +371,18 @@ TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
         const TSettlementOutcome out = RunSettlementUnit(s, true, P);
         EXPECT_EQ(out.committed, c.committed) << messages().toStdString();
         // the wallet's credit is a transfer deposit: the whole balance stays, its cash part paid the settlement
-        EXPECT_EQ(q("select concat_ws('|', ZYE000, XJYE00, ZZYE00) from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), c.balance);
+        EXPECT_EQ(q("select concat_ws('|', ZYE000, XJYE00, ZZYE00) from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), c.balance);
         EXPECT_EQ(ledger().size(), c.ledgerLines) << ledger().join('|').toStdString();
         if (c.committed) {
-            EXPECT_EQ(amount("select JFJE00 from SF_BRJFB0 where BRID00 = 9741 and ZFFS00 = 18 and JZDH00 = " +
+            EXPECT_EQ(amount("select JFJE00 from SF_BRJFB0 where BRID00 = 9751 and ZFFS00 = 18 and JZDH00 = " +
                              QString::number(out.settlementNo)),
                       "58.60");
         } else {
             expectNothingSettled();
-            EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9741 and ZFFS00 = 18"), "0");
+            EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9751 and ZFFS00 = 18"), "0");
         }
     }
-    testdb::exec("delete from SF_DZQBLS where BRID00 = 9741; delete from SF_DZQBDJ where BRID00 = 9741");
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9751; delete from SF_DZQBDJ where BRID00 = 9751");
 }
 
 // The window as the cashier works it: F4's window on 孔十, the pre-settlement button and then the
@@ -417,8 +417,8 @@ TEST_F(InsuredSettlementWindow, PresettlesThenSettlesFromTheButtons) {
     DialogHook::pushAnswer(true);  // "确定要对病人进行费用结算吗?"
     QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w; }, 30000)) << messages().toStdString();
-    EXPECT_EQ(q("select concat_ws('|', HJJE00, ZFJE00) from SF_JZB000 where BRID00 = 9741"), "293.00|58.60");
-    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9741 and JFLBID = 1"), "241.40");
+    EXPECT_EQ(q("select concat_ws('|', HJJE00, ZFJE00) from SF_JZB000 where BRID00 = 9751"), "293.00|58.60");
+    EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "241.40");
     EXPECT_EQ(ledger().size(), 1) << ledger().join('|').toStdString();
 }
 
@@ -439,7 +439,7 @@ TEST_F(InsuredSettlementWindow, PrintsTheInsuredInvoice) {
     DialogHook::pushAnswer(true);  // "确定要对病人进行费用结算吗?"
     QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w; }, 30000)) << messages().toStdString();
-    EXPECT_EQ(q("select concat_ws('|', HJJE00, ZFJE00) from SF_JZB000 where BRID00 = 9741"), "293.00|58.60");
+    EXPECT_EQ(q("select concat_ws('|', HJJE00, ZFJE00) from SF_JZB000 where BRID00 = 9751"), "293.00|58.60");
     EXPECT_TRUE(QFile::exists(pdf.file("invoice.pdf"))) << messages().toStdString();
     QFile::remove("/tmp/settlement-insured-invoice.pdf");
     QFile::copy(pdf.file("invoice.pdf"), "/tmp/settlement-insured-invoice.pdf");

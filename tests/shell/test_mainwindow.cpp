@@ -1,5 +1,6 @@
 #include "cards/cardissuesmk.h"
 #include "cards/cardissuexmjkk.h"
+#include "charging/feecorrectionwindow.h"
 #include "charging/refundwindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -678,13 +679,16 @@ TEST_F(MainWin, ParametersChooseTheWindowAnActionOpens) {
 }
 
 TEST_F(MainWin, CorrectionAndRefundWaitForTheirOwnWindows) {
-    // the program's own refund window is taken away for the test and put back after it
+    // the program's own correction and refund windows are taken away for the test and put back after it
     UnregisterWindowClass("TfrmMZSF_FYXX00_TuiKuan");
+    UnregisterWindowClass("TfrmMZSF_FYXX00_TuiFei");
     struct PutBack {
         QStringList& standIns;
         ~PutBack() {
-            if (standIns.removeAll("TfrmMZSF_FYXX00_TuiKuan")) UnregisterWindowClass("TfrmMZSF_FYXX00_TuiKuan");
+            for (const char* c : {"TfrmMZSF_FYXX00_TuiKuan", "TfrmMZSF_FYXX00_TuiFei"})
+                if (standIns.removeAll(c)) UnregisterWindowClass(c);
             RegisterWindowClass("TfrmMZSF_FYXX00_TuiKuan", OpenRefundWindow);
+            RegisterWindowClass("TfrmMZSF_FYXX00_TuiFei", OpenCorrectionWindow);
         }
     } putBack{registered};
     reg("TfrmMZSF_FYXX00_Search", true);
@@ -698,6 +702,9 @@ TEST_F(MainWin, CorrectionAndRefundWaitForTheirOwnWindows) {
     EXPECT_TRUE(main->ActionByName("Action_FY_TK")->isEnabled());
     EXPECT_TRUE(main->ActionByName("Aciton_FY_TSTK")->isEnabled());
     EXPECT_FALSE(main->ActionByName("Action_FY_TF")->isEnabled());
+    reg("TfrmMZSF_FYXX00_TuiFei");
+    main->BuildMainMenu();
+    EXPECT_TRUE(main->ActionByName("Action_FY_TF")->isEnabled());
 }
 
 TEST_F(MainWin, OpenFormByNameBringsForwardOrReportsTheMissingWindow) {
