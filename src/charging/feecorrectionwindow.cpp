@@ -349,6 +349,12 @@ void TfrmMZSF_FYXX00_TuiFei::BitBtn1Click() {
 }
 
 void TfrmMZSF_FYXX00_TuiFei::btnFidnByTwoClick() {
+    // The name and record number the last search filled in belong to that patient: a registration
+    // number typed for another one would find nothing with them.
+    if (!edMZH001->text().trimmed().isEmpty()) {
+        edBRXM01->clear();
+        edBRBLH01->clear();
+    }
     TVisitCriteria c;
     c.RegistrationNo = edMZH001->text().trimmed();
     c.RecordNo = edBRBLH01->text().trimmed();

@@ -192,7 +192,8 @@ QVariantMap TFoundVisits::FirstVisit() const {
 QString TFoundVisits::CardNoOfPatient() const {
     if (chosen_ == 0) return {};
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00 = :b order by ICKH00 limit 1"));
+    // the card in use before one given up or lost, which the card check at the correction would refuse
+    q.SetSql(QStringLiteral("select ICKH00 from IC_YHXX00 where BRID00 = :b order by (ZT0000 = '1') desc, ICKH00 limit 1"));
     q.Bind(QStringLiteral("b"), chosen_);
     q.Open();
     return q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();

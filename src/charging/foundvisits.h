@@ -69,7 +69,8 @@ public:
     // False after an invoice search found a charge without registration: the lists then keep to the
     // patient alone, without a visit restriction.
     bool ByVisits() const { return outcome_ != TFindOutcome::ChargeWithoutRegistration; }
-    // The card number of the decided patient (first IC_YHXX00 row), as the query panel shows it.
+    // The card number of the decided patient (first IC_YHXX00 row, a valid one first), as the query
+    // panel shows it.
     QString CardNoOfPatient() const;
 
 private:

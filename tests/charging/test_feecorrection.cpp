@@ -496,8 +496,12 @@ TEST_F(Correction, FindModeSearchesCorrectsOnEachPageAndChoosesAmongNamesakes) {
     DialogHook::clear();
     DialogHook::pushAnswer(QVariant());
     w->edBRXM01->setText("孙更正");
+    w->edBRBLH01->clear();
     QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().first().kind, "select");
     EXPECT_EQ(w->PatientId(), 94919);
+    EXPECT_EQ(w->DBGridFY->rowCount(), 1);
 
     // the card's patient, a correction on each page
     DialogHook::clear();
@@ -517,6 +521,45 @@ TEST_F(Correction, FindModeSearchesCorrectsOnEachPageAndChoosesAmongNamesakes) {
     EXPECT_EQ(q("select count(*) from SF_FYGZJL where BRID00 = 9491"), "3");
     EXPECT_EQ(q("select XM0000 from SF_BRFY00 f join SF_FYGZJL g on g.DJH000 = f.DJH000 where g.GZLX00 = '2'"), "孙更正");
     EXPECT_EQ(q("select count(*) from SF_FYMX00 where MXID00 = 9491951 and CXBZ00 = 'Z'"), "1");
+}
+
+// An insured visit whose patient row is missing: the box, and the window closes with nothing to correct.
+TEST_F(Correction, AnInsuredVisitWithoutItsPatientRowClosesTheWindow) {
+    approverParameter("-1");
+    TWindowRequest r;
+    r.className = QStringLiteral("TfrmMZSF_FYXX00_TuiFei");
+    r.args = {{"PatientId", "949199"}, {"InsuranceRegNo", "YB0000949199"}, {"edMZH000", "000000009491"},
+              {"LoadPatient", "949199"}};
+    QPointer<TfrmMZSF_FYXX00_TuiFei> w = keep(qobject_cast<TfrmMZSF_FYXX00_TuiFei*>(CreateRegisteredWindow(r)));
+    ASSERT_FALSE(w.isNull());
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().first().title, "操作失败");
+    EXPECT_EQ(DialogHook::shown().first().text, "该医保病人数据不完整,查找不到该医保病人的就诊卡号！");
+    EXPECT_FALSE(w->btnOK->isEnabled());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(count("SF_FYGZJL", "BRID00 = 949199"), "0");
+}
+
+// A registration number typed after a search is looked for alone: the name and record number that
+// search filled in are another patient's.
+TEST_F(Correction, ASearchByRegistrationNumberLeavesOutThePreviousPatientsNameAndRecordNumber) {
+    approverParameter("-1");
+    addNamesake();
+    TfrmMZSF_FYXX00_TuiFei* w = openToFind();
+    ASSERT_NE(w, nullptr);
+    w->edMZH001->setText("000000009491");
+    QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
+    ASSERT_EQ(w->PatientId(), 9491);
+    ASSERT_EQ(w->edBRBLH01->text(), "MZ0000009491");
+    DialogHook::clear();
+    w->edMZH001->setText("000000094919");
+    QTest::mouseClick(w->btnFidnByTwo, Qt::LeftButton);
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(w->PatientId(), 94919);
+    EXPECT_EQ(w->edBRBLH01->text(), "MZ0000094919");
+    EXPECT_EQ(w->DBGridFY->rowCount(), 1);
 }
 
 // The visit search in mode "退费" hands the visit over; the main menu with SF_MZFYGZTFCL "N" opens

@@ -103,6 +103,10 @@ TEST_F(FoundVisits, ACardKeepsToItsHolderInStateOneAndDecidesThePatient) {
     EXPECT_EQ(f.RegistrationNos(), (QStringList{"000000984911", "000000984912"}));
     EXPECT_EQ(f.FirstVisit().value("GHH000").toString(), "000000984911");
     EXPECT_EQ(f.CardNoOfPatient(), "1000007049101");
+    // an older card returned, its number first: the card shown is still the one in use
+    testdb::exec(QStringLiteral("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00)"
+                                " values ('1000007049100', '1000007049100', 'M049100', 'SLE4442', '4', 98491, '0', '0')"));
+    EXPECT_EQ(f.CardNoOfPatient(), "1000007049101");
     // a card not in state '1' finds nobody
     c.CardNo = QStringLiteral("1000007049102");
     EXPECT_EQ(f.Find(c), TFindOutcome::NoVisit);
