@@ -7,7 +7,7 @@
 // reply lying in the folder is taken, nothing is sent twice).
 #include "../insurance/insurancefixture.h"
 #include "charging/settlementcancel.h"
-#include "killdesk.h"
+#include "killdb.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -42,7 +42,7 @@ const char* const kReset =
     "update SF_BRZHXX set ZYE000 = 60, XJYE00 = 60 where BRID00 = 9472 and JFLBID = 1;";
 
 QString killDatabase() {
-    if (g_killDb.isEmpty()) g_killDb = killdesk::MakeDatabase(QStringLiteral("t_cxkill"), QStringLiteral("kavrel-cancel-kill"));
+    if (g_killDb.isEmpty()) g_killDb = killdb::Create(QStringLiteral("t_cxkill"), QStringLiteral("kavrel-cancel-kill"), nullptr, false);
     return g_killDb;
 }
 
@@ -133,7 +133,7 @@ protected:
         reset();
         check_.reset();
     }
-    static void TearDownTestSuite() { killdesk::DropDatabase(g_killDb, QStringLiteral("kavrel-cancel-kill")); }
+    static void TearDownTestSuite() { killdb::Drop(g_killDb, QStringLiteral("kavrel-cancel-kill")); }
 
     QString scalar(const QString& sql) {
         DbResult r = check_->execute(sql, {}, true);
@@ -254,7 +254,7 @@ protected:
             if (k > 0) {
                 EXPECT_EQ(r.trips, k) << at;
             }
-            EXPECT_TRUE(killdesk::SessionsGone(*check_, r.pids)) << at << ": the dead desk's sessions or locks are still there";
+            EXPECT_TRUE(killdb::SessionsGone(*check_, r.pids)) << at << ": the dead desk's sessions or locks are still there";
             // a request the dead desk left is answered by the scheme before anyone looks
             if (insured && r.requestOut) {
                 EXPECT_TRUE(simReplyWritten(folder_)) << at;

@@ -13,7 +13,7 @@
 
 namespace killdb {
 
-// A database "<prefix>_<pid>" from the template with `fixtureSql` run in it; with `logStatements`
+// A database "<prefix>_<pid>" from the template with `fixtureSql` (if any) run in it; with `logStatements`
 // the server logs every statement any session sends it.
 inline QString Create(const QString& prefix, const QString& applicationName, const char* fixtureSql, bool logStatements) {
     const QString name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
@@ -24,10 +24,12 @@ inline QString Create(const QString& prefix, const QString& applicationName, con
     admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), {}, false);
     if (logStatements) admin.execute(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(name), {}, false);
     admin.close();
-    DbConnection c(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
-    c.open(testdb::clusterParams(name, applicationName));
-    c.execute(QString::fromUtf8(fixtureSql), {}, false);
-    c.close();
+    if (fixtureSql) {
+        DbConnection c(QStringLiteral("kill-admin"), DbConnection::Mode::AutoCommit);
+        c.open(testdb::clusterParams(name, applicationName));
+        c.execute(QString::fromUtf8(fixtureSql), {}, false);
+        c.close();
+    }
     return name;
 }
 
@@ -57,6 +59,15 @@ inline bool SessionsGone(const std::function<QString(const QString&)>& scalar, c
         QThread::msleep(10);
     }
     return false;
+}
+
+inline bool SessionsGone(DbConnection& check, const QList<int>& pids) {
+    return SessionsGone(
+        [&check](const QString& sql) {
+            DbResult r = check.execute(sql, {}, true);
+            return DbField(r.rows.value(0).value(0), r.numericColumn.value(0)).AsString();
+        },
+        pids);
 }
 
 }  // namespace killdb
