@@ -24,6 +24,14 @@ insert into IC_YHXX00 (ICKH00, ZT0000, BRID00, ICKLB0, YWCZ00, RKCZY0, RKRQ00, F
     ('1000001048293', '1', 48293, '0', '0', 1, '20240301', 1, '20240301')
 on conflict (ICKH00) do nothing;
 
+-- 张伟's ordinary table of this afternoon, where 陈改号 was registered: the week's schedules leave
+-- out the weekend, and the demo must stand on any day
+insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, GHYYHS, TQYYS0, CKMC00)
+select nextval('SQ_SF_YSGHHB_GHHBID'), to_char(current_date, 'YYYYMMDD'), '14:00:00', '17:30:00', 2101, 201, 1, 30, 10, 0, 0, 0,
+       '呼吸内科一诊室'
+ where not exists (select 1 from SF_YSGHHB where GHMZSJ = to_char(current_date, 'YYYYMMDD') and GHYSBH = 201 and GHKSBH = 2101
+                      and GHLBBH = 1 and GHQSSJ = '14:00:00');
+
 -- 张伟's expert table of this afternoon at 呼吸内科, one walk-in number left
 insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, GHYYHS, TQYYS0, CKMC00)
 select nextval('SQ_SF_YSGHHB_GHHBID'), to_char(current_date, 'YYYYMMDD'), '14:00:00', '17:00:00', 2101, 201, 2, 20, 5, 14, 0, 0,
