@@ -178,6 +178,7 @@ declare
     v_sheet record;
     v_ts timestamp := sysdate();
     v_month varchar := trim(coalesce(AS_FPNY00, ''));
+    v_given numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_month !~ '^[0-9]{4}(0[1-9]|1[0-2])$' then
@@ -212,15 +213,19 @@ begin
     end if;
     -- category and month: two desks saving there go one after the other
     perform pg_advisory_xact_lock(hashtextextended(concat('SF_GYJZDH:', AD_JZDLB0, ':', v_month), 0));
+    v_given := coalesce(AD_GYJZD0, 0);
+    -- the writes in a block of their own: a refused invoice undoes them, whatever the caller does next
+    begin
     if coalesce(AD_GYJZD0, 0) > 0 then
         select * into v_sheet from SF_GYJZDH where GYJZD0 = AD_GYJZD0 for update;
         if not found or v_sheet.JZDLB0 <> AD_JZDLB0 or v_sheet.FPNY00 <> v_month then
-            AS_YHMSG0 := '该记帐单已被其他操作员修改,请重新查询后再合并!'; AS_SYSMSG := concat('GYJZD0=', AD_GYJZD0); return;
+            raise exception using errcode = 'KV901', message = '该记帐单已被其他操作员修改,请重新查询后再合并!',
+                                  detail = concat('GYJZD0=', AD_GYJZD0);
         end if;
         select coalesce(array_agg(PJH000 order by PJH000), '{}') into v_now from SF_PJSYQK where GYJZD0 = AD_GYJZD0;
         if v_now <> (select coalesce(array_agg(x order by x), '{}') from unnest(v_loaded) x) then
-            AS_YHMSG0 := concat('记帐单(第', v_sheet.ZH0000, '组)已被其他操作员修改,请重新查询后再合并!');
-            AS_SYSMSG := concat('GYJZD0=', AD_GYJZD0); return;
+            raise exception using errcode = 'KV901', message = concat('记帐单(第', v_sheet.ZH0000, '组)已被其他操作员修改,请重新查询后再合并!'),
+                                  detail = concat('GYJZD0=', AD_GYJZD0);
         end if;
         delete from SF_GYZDMX where GYJZD0 = AD_GYJZD0;
         update SF_PJSYQK set GYJZD0 = 0 where GYJZD0 = AD_GYJZD0;
@@ -230,7 +235,7 @@ begin
         AD_ZH0000 := v_sheet.ZH0000;
     else
         if coalesce(array_length(v_loaded, 1), 0) > 0 then
-            AS_YHMSG0 := '发票列表无效!'; AS_SYSMSG := 'AS_LOADED without a sheet'; return;
+            raise exception using errcode = 'KV901', message = '发票列表无效!', detail = 'AS_LOADED without a sheet';
         end if;
         AD_GYJZD0 := nextval('SQ_SF_PJSYQK_GYJZD0');
         select coalesce(max(ZH0000), 0) + 1 into AD_ZH0000 from SF_GYJZDH where JZDLB0 = AD_JZDLB0 and FPNY00 = v_month;
@@ -241,9 +246,13 @@ begin
     for i in 1 .. array_length(v_ids, 1) loop
         call SP_SF_GYJZDHZ(AD_GYJZD0, v_ids[i], AD_JZDLB0, v_pats[i], AS_YHMSG0, AS_SYSMSG);
         if AS_YHMSG0 <> '' then
-            return;
+            raise exception using errcode = 'KV901', message = AS_YHMSG0, detail = coalesce(AS_SYSMSG, '');
         end if;
     end loop;
+    exception when sqlstate 'KV901' then
+        get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail;
+        AD_GYJZD0 := v_given; AD_ZH0000 := null;
+    end;
 end $$;
 
 -- SP_SF_GYJZDZBBT: the booking sheet's statistics of a sheet into BM_YYSFTJ under a new id: one row
