@@ -10,12 +10,12 @@
 
 namespace {
 
-const QString kInvoiceColumns = QStringLiteral(
+const QString kGfInvoiceColumns = QStringLiteral(
     "f.PJH000, f.FPBH00, f.BRBLH0, f.GHH000, f.BRXM00, f.BRXB00, f.BRGFZH, f.BRZJE0, f.CZYXM0, f.FPDYRQ, f.FPDYSJ, f.BRID00");
 
-QString monthYm(const QString& month) { return QString(month).remove(u'-'); }
+QString gfMonthYm(const QString& month) { return QString(month).remove(u'-'); }
 
-QString idList(const QList<qint64>& ids) {
+QString gfIdList(const QList<qint64>& ids) {
     QStringList t;
     for (qint64 id : ids) t << QString::number(id);
     return t.join(u',');
@@ -92,11 +92,11 @@ void TGfSheetDesk::LoadOpenSheet() {
     currentSheet = -1;
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select GYJZD0, FPZS00 from SF_GYJZDH where JZDLB0 = :lb and FPNY00 = :ny order by GYJZD0 desc limit 1"));
-    q.Bind(QStringLiteral("lb"), queriedCategory).Bind(QStringLiteral("ny"), monthYm(queriedMonth));
+    q.Bind(QStringLiteral("lb"), queriedCategory).Bind(QStringLiteral("ny"), gfMonthYm(queriedMonth));
     q.Open();
     if (q.IsEmpty() || q.Field(1).AsInteger() >= maximum) return;
     currentSheet = q.Field(0).AsInt64();
-    q.SetSql(QStringLiteral("select ") + kInvoiceColumns + QStringLiteral(" from vw_sf_fp0000 f where f.GYJZD0 = :s order by f.PJH000"));
+    q.SetSql(QStringLiteral("select ") + kGfInvoiceColumns + QStringLiteral(" from vw_sf_fp0000 f where f.GYJZD0 = :s order by f.PJH000"));
     q.Bind(QStringLiteral("s"), currentSheet);
     q.Open();
     for (; !q.Eof(); q.Next()) group << readInvoice(q);
@@ -110,14 +110,14 @@ void TGfSheetDesk::ListAvailable(const TGfFilter& filter) {
     QSet<qint64> inGroup;
     for (const TGfInvoice& i : group) inGroup.insert(i.id);
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select ") + kInvoiceColumns +
+    q.SetSql(QStringLiteral("select ") + kGfInvoiceColumns +
              QStringLiteral(" from vw_sf_fp0000 f join BM_BRXXB0 b on b.BRID00 = f.BRID00"
                             " where f.PJZT00 = '0' and (f.GYJZD0 = 0 or f.GYJZD0 = :cur)"
                             " and f.FPDYRQ between :ks and :js"
                             " and exists (select 1 from BM_GYFPHZ c where c.HZDLB0 = :lb and c.SFYX00 = 'Y'"
                             " and c.BRLB00 = b.YBLB00 and c.FBBH00 = b.FBBH00)"
-                            " and (:czy = '' or f.CZYXM0 = :czy)"
-                            " and (:gf = '' or (coalesce(b.BRGFZH, '') || '*') like :gfp escape '\\')"
+                             " and (coalesce(:czy, '') = '' or f.CZYXM0 = :czy)"
+                             " and (coalesce(:gf, '') = '' or (coalesce(b.BRGFZH, '') || '*') like :gfp escape '\\')"
                             " order by f.PJH000"));
     const QString cert = filter.certPrefix.trimmed();
     q.Bind(QStringLiteral("cur"), currentSheet > 0 ? currentSheet : 0)
@@ -138,7 +138,7 @@ void TGfSheetDesk::ListAvailable(const TGfFilter& filter) {
 int TGfSheetDesk::LastGroupNumber() const {
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select coalesce(max(ZH0000), 0) from SF_GYJZDH where JZDLB0 = :lb and FPNY00 = :ny"));
-    q.Bind(QStringLiteral("lb"), queriedCategory).Bind(QStringLiteral("ny"), monthYm(queriedMonth));
+    q.Bind(QStringLiteral("lb"), queriedCategory).Bind(QStringLiteral("ny"), gfMonthYm(queriedMonth));
     q.Open();
     const int n = q.Field(0).AsInteger();
     q.Close();
@@ -159,7 +159,7 @@ QString TGfSheetDesk::AddOne(int availableRow, qint64 selectedCategory) {
     // read again: what the list showed may have changed since
     const qint64 id = available[availableRow].id;
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select ") + kInvoiceColumns + QStringLiteral(" from vw_sf_fp0000 f where f.PJH000 = :id"));
+    q.SetSql(QStringLiteral("select ") + kGfInvoiceColumns + QStringLiteral(" from vw_sf_fp0000 f where f.PJH000 = :id"));
     q.Bind(QStringLiteral("id"), id);
     q.Open();
     TGfInvoice i = q.IsEmpty() ? available[availableRow] : readInvoice(q);
@@ -211,11 +211,11 @@ TGfSaveResult TGfSheetDesk::Save(int operatorId) {
     try {
         StoredProc p(QStringLiteral("SP_SF_GYJZD_SAVE"));
         p.In("AD_JZDLB0", queriedCategory)
-            .In("AS_FPNY00", monthYm(queriedMonth))
+            .In("AS_FPNY00", gfMonthYm(queriedMonth))
             .In("AD_CZR000", operatorId)
-            .In("AS_LOADED", idList(loadedIds))
-            .In("AS_PJH000", idList(ids))
-            .In("AS_BRID00", idList(patients))
+            .In("AS_LOADED", gfIdList(loadedIds))
+            .In("AS_PJH000", gfIdList(ids))
+            .In("AS_BRID00", gfIdList(patients))
             .InOut("AD_GYJZD0", currentSheet > 0 ? currentSheet : 0)
             .Out("AD_ZH0000")
             .Messages();
