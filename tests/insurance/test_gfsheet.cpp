@@ -1,5 +1,5 @@
 // Public-medical account sheets against the demo month: categories 公医记帐单 (1), 市公医记帐单 (2)
-// and 公费记帐单 (3); sheet 1 of category 1 this month holds 49 of 50 invoices and 8 more are free
+// and 特困记帐单 (3); sheet 1 of category 1 this month holds 49 of 50 invoices and 8 more are free
 // (严公医 three, 钱公医 two, 孙公医 two with certificate "GY_5203", and 郑公医 one). The sheet desk's lists, limits and
 // saves, two desks on one sheet, the dictionaries, the sheet query with the cut-off times and the
 // booking sheet's statistics.
@@ -38,7 +38,7 @@ const QString kYm = QDate::currentDate().toString("yyyyMM");
 
 // The demo's sheets, categories and invoices as the demo file makes them.
 void resetDemoMonth() {
-    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_gfsheet.sql");
+    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_sheets_gf.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     testdb::exec(QStringLiteral(
         "update SF_PJSYQK set GYJZD0 = 0, ZFBZ00 = '0' where GYJZD0 <> 0; delete from SF_GYZDMX; delete from SF_GYJZDH; delete from BM_GYFPHZ; delete from BM_YYSFTJ;"

@@ -1,25 +1,20 @@
 -- Public-medical account sheets to try 门诊记账单管理, 门诊记帐单查询 and the two dictionaries with:
---   categories 公医记帐单 (郑公医's kind 公医), 市公医记帐单 and 公费记帐单, with certificate headers;
+--   categories 公医记帐单 (郑公医's kind 公医), 市公医记帐单 and 特困记帐单 (no certificate headers: once
+--   one is kept, the card windows accept only certificate numbers that begin with a kept header);
 --   this month's invoices of 公医 patients 严公医, 钱公医, 孙公医 and 郑公医: 49 of them already on
 --   sheet 1 (第 1 组, one short of the 50 a sheet holds) and 8 more still free;
---   the outpatient hand-in cut-off 17:00:00 on every weekday.
-insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00) values (2, '0', '公费', 'GF') on conflict do nothing;
-
+--   the outpatient hand-in cut-off 17:00:00 on every weekday (12:00:00 at the weekend).
+-- It loads after the registration patients: 郑公医's invoices are among them.
 insert into BM_GYFPHZ (HZDLB0, HZDMC0, HZDPY0, HZDWB0, BRLB00, FBBH00, SFYX00) values
     (1, '公医记帐单', 'GYJZD', '', '0', 4, 'Y'),
     (2, '市公医记帐单', 'SGYJZD', '', '0', 5, 'Y'),
-    (3, '公费记帐单', 'GFJZD', '', '0', 2, 'Y');
+    (3, '特困记帐单', 'TKJZD', '', '0', 6, 'Y');
 select setval('SQ_BM_GYFPHZ_HZDLB0_ID0000', 3);
-
-insert into BM_GYZTWH (BRLB00, ZTBH00, WHR000, SFYX00, FBBH00) values
-    ('0', 'GY', 1, 'Y', 4), ('0', 'SGY', 1, 'Y', 5), ('0', 'GF', 1, 'Y', 2)
-    on conflict do nothing;
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, BRGFZH) values
     (5201, 'MZ0000005201', '严公医', '男', '19500101', 4, '0', 'GY5201'),
     (5202, 'MZ0000005202', '钱公医', '女', '19520202', 4, '0', 'GY5202'),
-    (5203, 'MZ0000005203', '孙公医', '男', '19540303', 4, '0', 'GY_5203'),
-    (5204, 'MZ0000005204', '李市公', '女', '19560404', 5, '0', 'SGY5204');
+    (5203, 'MZ0000005203', '孙公医', '男', '19540303', 4, '0', 'GY_5203');
 
 -- 57 invoices of this month (dates from the 1st up to today), every one with two lines:
 -- 西药费 and 检查费, the drug line 10 % self-paid.
