@@ -14,6 +14,7 @@
 #include "printing/bookingsheet.h"
 #include "reports/handincutoff.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QDateEdit>
@@ -307,6 +308,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(w->dgXZFP->rowCount(), 49);
     EXPECT_EQ(w->lbZH->text(), "(第 1 组)");
     EXPECT_EQ(w->lbXZFPS->text(), "共49张 ");
+    SaveWindowShot(*w, "kavrel-gfsheet-jzdgl0.png");
     const int free = w->dgKXFP->rowCount();
     w->dgKXFP->setCurrentCell(0, 1);
     w->btnAdd->click();
@@ -319,6 +321,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
             title = p->Input.Title;
             footer = p->Input.Note1;
             rows = qobject_cast<const QTableWidget*>(p->Input.Grid)->rowCount();
+            p->Sheet.ToDocument().pageImage(0, 80).save(QStringLiteral("/tmp/kavrel-gfsheet-booking.png"));
             p->reject();
         }
     };
@@ -355,6 +358,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(qw->dgFP->rowCount(), 50);
     EXPECT_EQ(QString::number(qw->dgMX->rowCount()), q("select count(*) from SF_GYZDMX where GYJZD0 = 1"));
     EXPECT_TRUE(qw->btnPrint->isEnabled());
+    SaveWindowShot(*qw, "kavrel-gfsheet-mzjzdcx.png");
     DialogHook::pushDriver([&](QWidget* d) {
         if (auto* p = qobject_cast<TfrmPrintGrid*>(d)) {
             title = p->Input.Title + "|" + p->Input.SubTitle;
