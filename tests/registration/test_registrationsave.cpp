@@ -515,6 +515,7 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
     fillCardHolder(f);
     testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, THBZ00, SFYY00) values (999, 'Y00000000999', 1, '20300101', '1', 'Y')");
     f.State.TakeOverVisitId = 999;
+    testdb::exec("insert into SF_YYBRB0 (YYID00, NAMES, GHRQ00) values (5, '演示', '20300101')");
     OnlineAppointment.yyid00 = "5";
     const QString before = usedNumbers();
     DialogHook::pushAnswer(true);
@@ -526,7 +527,10 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
               "Z");
     EXPECT_EQ(usedNumbers(), before) << "the appointment holds its number already";
     EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
+    EXPECT_EQ(testdb::scalar("select r.GHXZQK from SF_YYBRB0 o join SF_BRXXB0 r on r.GHID00 = o.GHID00 where o.YYID00 = 5"), "Z")
+        << "the online appointment records its registration";
     EXPECT_TRUE(QTest::qWaitFor([this] { return w.isNull(); }, 20000)) << "the window closes after a take-over";
+    testdb::exec("delete from SF_YYBRB0 where YYID00 = 5");
 }
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
