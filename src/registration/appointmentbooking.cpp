@@ -152,8 +152,8 @@ TfrmMZSF_PrintYYGHSheet::TfrmMZSF_PrintYYGHSheet() : form_(std::make_unique<Repo
     auto label = [&](const char* name, double x, double y, double w, const QString& caption, const ReportFontSpec& fs,
                      int align) { b.add(ReportItem::MakeLabel(QLatin1String(name), QRectF(x, y, w, 6), caption, fs, align)); };
     label("QRLabel1", 0, 0, W, QStringLiteral("门诊预约挂号通知单"), title, Qt::AlignCenter);
-    label("qrlb_XM0000", 0, 11, 40, QStringLiteral("qrlb_XM0000"), text, left);
-    label("QRLabel2", 40, 11, 20, QStringLiteral("同志:"), text, left);
+    label("qrlb_XM0000", 0, 11, 24, QStringLiteral("qrlb_XM0000"), text, Qt::AlignRight | Qt::AlignVCenter);
+    label("QRLabel2", 25, 11, 20, QStringLiteral("同志:"), text, left);
     label("QRLabel3", 8, 19, 22, QStringLiteral("您已预约于"), text, left);
     label("qrlb_JZRQ00", 30, 19, 32, QStringLiteral("qrlb_JZRQ00"), text, left);
     label("QRLabel4", 62, 19, 16, QStringLiteral("在本院的"), text, left);

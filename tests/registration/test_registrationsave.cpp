@@ -825,3 +825,49 @@ TEST_F(Formal, DoctorProposesAndTheVisitIsCompleted) {
 }
 
 }  // namespace test_registrationsave
+
+namespace test_registrationsave {
+// The take-over of 罗预约's appointment of tomorrow at 内科门诊, registered by F4.
+class TakeOver : public Save {};
+
+TEST_F(TakeOver, AnAppointmentTakenOverIsRegisteredByF4AndClosedInItsUnit) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    ASSERT_TRUE(f.TakeOverAppointment(51201)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(f.windowTitle(), "接收预约病人 -> 预约病人挂号登记");
+    EXPECT_EQ(f.edICKH00->text(), "1000005100101");
+    EXPECT_EQ(f.edGHLBMC->text(), "普通门诊");
+    EXPECT_EQ(f.edGHKSMC->text(), "内科门诊");
+    EXPECT_FALSE(f.TabSheet2->isEnabled());
+    EXPECT_FALSE(f.BitBtn1->isVisible());
+    EXPECT_TRUE(f.edGHKSMC->isReadOnly());
+    EXPECT_EQ(f.State.PatientIdCard, 51101);
+    f.edYJJZH0->setEditText("现金结算");
+    f.edJFLBID->setText("0");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);
+    pressF4(f);
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select concat(THBZ00, YYZT00) from SF_BRXXB0 where GHID00 = 51201"), "2Z") << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', GHXZQK, SFYY00, GHKS00) from SF_BRXXB0 where BRID00 = 51101 and GHID00 > 60000 "
+                             "order by GHID00 desc limit 1"),
+              "Z|N|2001");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w.isNull(); }, 20000)) << "the window closes after a take-over";
+}
+
+// Another desk closed the appointment first: the registration rolls back with a clear message.
+TEST_F(TakeOver, AnAppointmentClosedMeanwhileRollsTheRegistrationBack) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    ASSERT_TRUE(f.TakeOverAppointment(51201));
+    testdb::exec("update SF_BRXXB0 set THBZ00 = '0', YYZT00 = '0', THRQ00 = '20300101' where GHID00 = 51201");
+    const QString before = testdb::scalar("select count(*) from SF_BRXXB0");
+    f.edYJJZH0->setEditText("现金结算");
+    f.edJFLBID->setText("0");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_TRUE(texts().contains("该预约挂号已经被接收、取消或作废,不能再接收!")) << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRXXB0"), before);
+    EXPECT_EQ(testdb::scalar("select concat(THBZ00, YYZT00) from SF_BRXXB0 where GHID00 = 51201"), "00");
+}
+
+}  // namespace test_registrationsave
