@@ -14,6 +14,7 @@
 #include "registration/registrationpresets.h"
 #include "registration/registrationresult.h"
 #include "registration/registrationsave.h"
+#include "registration/appointmentwindows.h"
 #include "registration/registrationwindow.h"
 #include "idlewait.h"
 #include "testdb.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -868,6 +871,43 @@ TEST_F(TakeOver, AnAppointmentClosedMeanwhileRollsTheRegistrationBack) {
     EXPECT_TRUE(texts().contains("该预约挂号已经被接收、取消或作废,不能再接收!")) << texts().join(" | ").toStdString();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRXXB0"), before);
     EXPECT_EQ(testdb::scalar("select concat(THBZ00, YYZT00) from SF_BRXXB0 where GHID00 = 51201"), "00");
+}
+
+// 郑网约's card finds his online appointments; the one of today is picked into his registration.
+TEST_F(TakeOver, AnOnlineAppointmentIsPickedForTheCardHolder) {
+    TfrmMZSF_BRGH00& f = open();
+    f.ShowCardTab();
+    f.edICKH00->setText("1000005100103");
+    f.edBRXM00->setText("郑网约");
+    int listed = -1;
+    bool cardBox = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* list = qobject_cast<TfrmMZSF_IKYYGHHB*>(d);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->RowCount() > 0; }));
+        listed = list->RowCount();
+        cardBox = list->CheckBox1->isChecked();
+        for (int r = 0; r < list->RowCount(); ++r) {
+            list->grid->setCurrentCell(r, 0);
+            if (list->CurrentRow().value("YYID00").toString() == "51301") break;
+        }
+        QTest::keyClick(list->grid, Qt::Key_Return);
+    });
+    f.PickOnlineAppointment(f.edICKH00->text(), f.edBRXM00->text(), true);
+    EXPECT_EQ(listed, 2) << "his two, found by card";
+    EXPECT_TRUE(cardBox);
+    EXPECT_EQ(OnlineAppointment.yyid00, "51301");
+    EXPECT_EQ(f.edYXJB00->currentText(), "预约");
+    EXPECT_TRUE(f.CheckBox1->isChecked());
+    EXPECT_EQ(f.JZSJ01->time(), QTime(8, 0));
+    EXPECT_EQ(f.edYSXKH0->text(), testdb::scalar("select XKH000 from BM_YGBM00 where YGBH00 = 202")) << "no table: the badge number";
+    // nothing by card or name and not forced: nothing shown, nothing changed
+    DialogHook::clear();
+    f.edICKH00->setText("1000009999999");
+    f.edBRXM00->setText("无此人");
+    f.PickOnlineAppointment(f.edICKH00->text(), f.edBRXM00->text(), false);
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
 }
 
 }  // namespace test_registrationsave
