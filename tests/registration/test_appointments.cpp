@@ -12,12 +12,17 @@
 #include "registration/appointmentwindows.h"
 #include "registration/registrationrules.h"
 #include "registration/registrationwindow.h"
+#include "shell/mainwindow.h"
 #include "shell/windowregistry.h"
+#include "menusession.h"
 #include "testdb.h"
 #include "windowshot.h"
 #include "windowtest.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -388,6 +393,38 @@ TEST_F(Appointments, TheOnlineListChecksIn) {
     // letters do not go into the appointment number
     QTest::keyClicks(w->edCARDID, "5a1");
     EXPECT_EQ(w->edCARDID->text(), "51");
+}
+
+// The demo cashier reaches the three windows from the registration menu.
+TEST_F(Appointments, TheMenuOpensTheWindows) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    for (const char* name : {"Action_GH_YYGH", "Action_GH_YYGL", "Action_GH_WSYY"}) {
+        QAction* action = main->ActionByName(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
+    }
+    main->ActionByName("Action_GH_YYGL")->trigger();
+    QApplication::processEvents();
+    int lists = 0;
+    for (QMdiSubWindow* sw : main->mdiArea()->subWindowList())
+        if (auto* l = qobject_cast<TfrmMZSF_YYBRGL*>(sw->widget())) {
+            ++lists;
+            l->close();
+        }
+    EXPECT_EQ(lists, 1);
+    main->ActionByName("Action_GH_WSYY")->trigger();
+    QApplication::processEvents();
+    int online = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* o = qobject_cast<TfrmMZSF_IKYYGHHB*>(top); o && o->isVisible()) {
+            ++online;
+            EXPECT_FALSE(o->Picker);
+            o->close();
+        }
+    EXPECT_EQ(online, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace test_appointments
