@@ -251,6 +251,17 @@ TEST_F(GfSummary, ASummarisedDocumentIsOfferedNowhereAsUnsettled) {
     // the fee correction's lock
     EXPECT_EQ(q("select kv_sf_correction_lock(9741001, 9741)"), "该费用已经结算,不能更正,请刷新后再试!");
     EXPECT_EQ(q("select kv_sf_correction_lock(9741101, 9741)"), "");
+    // a charge collecting a registration-fee document kept on account
+    const auto collect = [](int doc) {
+        StoredProc p("SP_SF_BRGHXX_ADD000");
+        p.In("AD_DJH000", doc).In("AD_JZDH00", 9741999).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 2001)
+            .Messages();
+        dm().ExecProc(p);
+        dm().DBHis.rollback();
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(collect(9741001), "挂号费用单据9741001已经结算,不能重复收费!");
+    EXPECT_EQ(collect(9741101), "");
     // the fee-class change counts and re-classes only what is still to settle
     EXPECT_EQ(UnsettledFeesWithoutCardFee(9741), Money::parse("15.00"));
     StoredProc c("SP_SF_BRFB00_EDIT00");
