@@ -15,3 +15,4 @@ create view VW_IC_SMBTDJ as
       left join XT_MZ0000 m on m.MC0000 = b.BRMZ00
       left join IC_KLDM00 k on k.KLDH00 = a.KLDH00
      where a.ICKH00 like 'PTYB%' and a.ZT0000 = '1';
+CALL kv_grant('VW_IC_SMBTDJ', 'desk');

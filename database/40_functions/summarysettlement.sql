@@ -22,3 +22,4 @@ language sql stable as $$
        and a.XMBH00::text is distinct from (select nullif(SF_XT_GETCS('IC_SFDM', ''), ''))  -- read once, not per line
        and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = d.DJH000)
 $$;
+CALL kv_grant('kv_sf_gf_fee_set', 'desk');

@@ -54,3 +54,4 @@ begin
      where BRID00 = ad_BRID00;
     update SF_BRFY00 set BRFB00 = v_fbbh where BRID00 = ad_BRID00 and JZDH00 = 0;
 end $$;
+CALL kv_grant('SP_SF_BRFB00_EDIT00', 'definer');
