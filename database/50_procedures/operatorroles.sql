@@ -1,7 +1,9 @@
 -- Operators' login roles. An operator who may log in (CZBZ00 '1') has a role of his own in the desk
 -- role; its secret is his password. The roles follow BM_YGBM00 in the same unit (trigger below).
 
--- Makes, opens or closes the role of one operator as his row stands; drops it when the row is gone.
+-- Makes, opens or closes the role of one operator as his row stands. A removed operator's role is
+-- closed like a stopped one's (a row put back, as a restore does, opens it with its secret); the
+-- roles go with their database (kv_operator_roles_drop).
 create procedure kv_operator_role_sync(a_ygbh00 numeric)
 language plpgsql as $$
 declare
@@ -11,7 +13,7 @@ begin
     select CZBZ00 = '1' into v_active from BM_YGBM00 where YGBH00 = a_ygbh00;
     if not found then
         if exists (select 1 from pg_roles where rolname = v_role) then
-            execute format('DROP ROLE %I', v_role);
+            execute format('ALTER ROLE %I NOLOGIN', v_role);
         end if;
         return;
     end if;

@@ -14,8 +14,7 @@ create trigger TR_SF_SF_BRDB00_UPDATE before update on SF_BRDB00 for each row ex
 create trigger TR_SF_SF_PJSYQK_INSERT before insert on SF_PJSYQK for each row execute function tr_sf_keep_row();
 create trigger TR_SF_SF_BRXXB0_INSERT before insert on SF_BRXXB0 for each row execute function tr_sf_keep_row();
 
--- An operator made, stopped, renumbered or removed makes, closes or drops his login role in the
--- same unit.
+-- An operator made, stopped, renumbered or removed makes or closes his login role in the same unit.
 create function kv_bm_ygbm00_role() returns trigger language plpgsql as $$
 begin
     if tg_op in ('UPDATE', 'DELETE') then

@@ -35,8 +35,10 @@ const char* const kDeposit =
 
 }  // namespace
 
-TEST(ServerRights, ACashiersOwnRoleWritesNoMoneyAndReadsNoPassword) {
-    auto cashier = connectAs(1, QStringLiteral("demo1234"));
+TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
+    // the registration clerk, who holds the deposit right too (the tests' cashier role also writes
+    // the tests' fixture rows)
+    auto cashier = connectAs(3, QStringLiteral("guahao1234"));
     const Refusal refused[] = {
         {"an account balance", "update SF_BRZHXX set XJYE00 = XJYE00 + 100000 where BRID00 = 41191"},
         {"a fee line", "insert into SF_BRFY00 (DJH000, BRID00) values (99999901, 41191)"},
@@ -50,7 +52,7 @@ TEST(ServerRights, ACashiersOwnRoleWritesNoMoneyAndReadsNoPassword) {
     for (const Refusal& r : refused)
         EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;
     // what the windows read stays readable
-    EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XKH000, ZWXM00, MMQRRQ from BM_YGBM00 where YGBH00 = 1")), QString());
+    EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XKH000, ZWXM00, MMQRRQ from BM_YGBM00 where YGBH00 = 3")), QString());
     EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = 41191")), QString());
     EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50.00");
 }
@@ -60,7 +62,7 @@ TEST(ServerRights, ADepositWithoutTheDepositRightIsRefusedAndWritesNothing) {
     // the approver holds no deposit right; the operator named in the call is not asked
     auto approver = connectAs(2, QStringLiteral("shenhe1234"));
     const QString message = tryAs(*approver, QString::fromLatin1(kDeposit).arg(1));
-    EXPECT_TRUE(message.contains(QStringLiteral("您没有使用门诊预交金收款处理的权限"))) << message;
+    EXPECT_TRUE(message.contains(QStringLiteral("您没有使用门诊预交金收款处理的权限"))) << message.toStdString();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 41191"), before);
     EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50.00");
 

@@ -68,6 +68,17 @@ QList<QPair<int, QString>> demoPasswords() {
 void makeOperatorRoles() {
     DbConnection& a = admin(name);
     a.execute(QStringLiteral("set role kavrel; call kv_operator_roles_make(); reset role"), {}, false);
+    // The tests' desk writes its fixture rows on its own unit (rolled back at the end), also rows of
+    // money the real desk writes only through the server's entries: the tests' cashier role alone
+    // gets those writes; the other operators' roles have the desk's rights only.
+    a.execute(QStringLiteral("do $$ begin create role kavrel_test_fixtures nologin; "
+                             "exception when duplicate_object or unique_violation then null; end $$"),
+              {}, false);
+    a.execute(QStringLiteral("grant insert, update, delete on all tables in schema public to kavrel_test_fixtures;"
+                             "grant usage, select on all sequences in schema public to kavrel_test_fixtures;"
+                             "grant kavrel_test_fixtures to \"%1_op1\"")
+                  .arg(name),
+              {}, false);
     // what a test makes for itself (tables, sequences, functions) its desk may use
     a.execute(QStringLiteral("alter default privileges in schema public grant all on tables to kavrel_desk;"
                              "alter default privileges in schema public grant all on sequences to kavrel_desk;"
