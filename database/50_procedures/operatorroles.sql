@@ -99,15 +99,18 @@ begin
 end $$;
 call kv_grant('SF_XT_YHMM_CHECK', 'definer');
 
--- The one-time move of an accepted old-form password to the hash: only for the session's own
--- operator (or the owner's tools), only where no hash is stored.
-create procedure SP_XT_YHKL00_FILL(AD_YGBH00 numeric, AS_YHKL00 varchar)
+-- The one-time move of an accepted old-form password to the hash, where no hash is stored: the
+-- caller proves the password by its old form (DLMM00, or the valid staff card's ICKMM0), as the
+-- check did, so nobody sets another operator's hash without knowing his password.
+create procedure SP_XT_YHKL00_FILL(AD_YGBH00 numeric, AS_OLDFORM varchar, AS_EMPTY varchar, AS_YHKL00 varchar)
 language plpgsql as $$
 begin
-    if kv_session_operator() is not null and kv_session_operator() <> AD_YGBH00 then
-        perform kv_raise('只能修改本人的密码');
-    end if;
-    update BM_YGBM00 set YHKL00 = AS_YHKL00 where YGBH00 = AD_YGBH00 and trim(coalesce(YHKL00, '')) = '';
+    update BM_YGBM00 y set YHKL00 = AS_YHKL00
+     where y.YGBH00 = AD_YGBH00 and trim(coalesce(y.YHKL00, '')) = ''
+       and (trim(coalesce(y.DLMM00, '')) = coalesce(AS_OLDFORM, '')
+            or (trim(coalesce(y.DLMM00, '')) = '' and AS_EMPTY = '1')
+            or exists (select 1 from IC_YHXX00 c where c.YGBH00 = y.YGBH00 and c.ZT0000 = '1'
+                                                   and trim(coalesce(c.ICKMM0, '')) = coalesce(AS_OLDFORM, '')));
 end $$;
 call kv_grant('SP_XT_YHKL00_FILL', 'definer');
 
@@ -123,9 +126,9 @@ $$;
 call kv_grant('SF_XT_YHMM_IS', 'definer');
 
 -- A password change of the session's operator: the old password (as its hash) must match, or, with
--- no old password given, the login password must have expired (DLXTMMXQ days since MMQRRQ). The new
--- hash goes into YHKL00 (AS_LB0000 '0', with its date, and the new password becomes the login
--- role's secret) or YHKL01 ('1', the second password). An account that is no operator names him.
+-- no old password given, the login password must have expired (DLXTMMXQ days since MMQRRQ; the
+-- renewal dates it). The new hash goes into YHKL00 (AS_LB0000 '0', and the new password becomes the
+-- login role's secret) or YHKL01 ('1', the second password). An account that is no operator names him.
 create procedure SP_XT_YHMM_CHANGE(AD_YGBH00 numeric, AS_LB0000 varchar, AS_OLDHASH varchar, AS_NEWHASH varchar,
                                    AS_NEWMM0 varchar)
 language plpgsql as $$
@@ -155,7 +158,10 @@ begin
     if AS_LB0000 = '1' then
         update BM_YGBM00 set YHKL01 = AS_NEWHASH where YGBH00 = v_op;
     else
-        update BM_YGBM00 set YHKL00 = AS_NEWHASH, MMQRRQ = to_char(sysdate(), 'YYYYMMDD') where YGBH00 = v_op;
+        -- the renewal of an expired password dates it; a change from the menu leaves the date
+        update BM_YGBM00 set YHKL00 = AS_NEWHASH,
+               MMQRRQ = case when AS_OLDHASH is null then to_char(sysdate(), 'YYYYMMDD') else MMQRRQ end
+         where YGBH00 = v_op;
         call kv_operator_secret(v_op, coalesce(AS_NEWMM0, ''));
     end if;
 end $$;

@@ -38,6 +38,11 @@ bool readLoginSystem(DbQuery& q, const QString& systemCode, QString& mode, QStri
 // The old form's stored text for the empty password.
 QString oldEmptyPasswordText() { return EncodeOldCredential(QString()); }
 
+// The typed password in the old stored form.
+QString oldFormOf(const QString& password) {
+    return password.trimmed().isEmpty() ? oldEmptyPasswordText() : EncodeOldCredential(password.trimmed());
+}
+
 // The server compares what is stored (the desk reads no stored password form): the typed password
 // goes in the two forms the stored one may have, the hash needs the employee number first.
 LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QString& flag, const QString& loginId,
@@ -49,7 +54,7 @@ LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QStri
         q.Bind(QStringLiteral("dlfs"), mode);
         q.Bind(QStringLiteral("xkh"), loginId);
         q.Bind(QStringLiteral("hash"), employeeNo > 0 && flag != QLatin1String("-1") ? HashPassword(employeeNo, password) : QString());
-        q.Bind(QStringLiteral("old"), password.trimmed().isEmpty() ? oldEmptyPasswordText() : EncodeOldCredential(password.trimmed()));
+        q.Bind(QStringLiteral("old"), oldFormOf(password));
         q.Bind(QStringLiteral("empty"), password.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
         q.Bind(QStringLiteral("usehash"), cardHash ? QStringLiteral("1") : QStringLiteral("0"));
         q.Open();
@@ -118,8 +123,11 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
         const QString hash = HashPassword(op.employeeNo, newPassword);
         if (!hash.isEmpty()) {
             // A blank hash is no hash (the check above read it so): it is filled as a missing one.
-            oneTimeLoginUpdate(q, QStringLiteral("call SP_XT_YHKL00_FILL(:ygbh00, :yhkl00)"),
-                          {{QStringLiteral("yhkl00"), hash}, {QStringLiteral("ygbh00"), op.employeeNo}});
+            oneTimeLoginUpdate(q, QStringLiteral("call SP_XT_YHKL00_FILL(:ygbh00, :old, :empty, :yhkl00)"),
+                          {{QStringLiteral("yhkl00"), hash},
+                           {QStringLiteral("ygbh00"), op.employeeNo},
+                           {QStringLiteral("old"), oldFormOf(password)},
+                           {QStringLiteral("empty"), password.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("0")}});
             // The new password is named by what it equals, never shown itself.
             const QString note = loginIdAsPassword ? QStringLiteral("原密码为空，新密码与用户名相同。")
                                                    : QStringLiteral("密码不变。");

@@ -224,7 +224,7 @@ TEST_F(Bootstrap, AccountsTableMissingOrWithoutTheAccountsRow) {
 }
 
 TEST_F(Bootstrap, BootstrapAccountWithoutInsertRight) {
-    testdb::exec("revoke insert on XT_XTLJ00 from kvlogin");
+    testdb::exec("revoke insert on XT_XTLJ00 from kvlogin, kavrel_prelogin");
     EXPECT_FALSE(connect("0", ""));
     expectRefused("用户kvlogin 对kavrel.XT_XTLJ00 没有Insert权限，请系统管理员赋权！", "no insert right");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00"), "0");

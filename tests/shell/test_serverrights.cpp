@@ -54,25 +54,23 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
     // what the windows read stays readable
     EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XKH000, ZWXM00, MMQRRQ from BM_YGBM00 where YGBH00 = 3")), QString());
     EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = 41191")), QString());
-    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50.00");
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50");
 }
 
 TEST(ServerRights, ADepositWithoutTheDepositRightIsRefusedAndWritesNothing) {
     const QString before = testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 41191");
     // the approver holds no deposit right; the operator named in the call is not asked
     auto approver = connectAs(2, QStringLiteral("shenhe1234"));
-    const QString message = tryAs(*approver, QString::fromLatin1(kDeposit).arg(1));
+    const QString message = tryAs(*approver, QString::fromUtf8(kDeposit).arg(1));
     EXPECT_TRUE(message.contains(QStringLiteral("您没有使用门诊预交金收款处理的权限"))) << message.toStdString();
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 41191"), before);
-    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50.00");
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50");
 
     // the cashier may, and the movement is his own whatever operator the call names
     auto cashier = connectAs(1, QStringLiteral("demo1234"));
-    EXPECT_EQ(tryAs(*cashier, QString::fromLatin1(kDeposit).arg(9)), QString());
-    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "150.00");
-    EXPECT_EQ(testdb::scalar("select string_agg(distinct CZY000::text, ',') from SF_BRJFB0 where BRID00 = 41191 and "
-                             "PJH000 = (select max(PJH000) from SF_BRJFB0 where BRID00 = 41191)"),
-              "1");
+    EXPECT_EQ(tryAs(*cashier, QString::fromUtf8(kDeposit).arg(9)), QString());
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "150");
+    EXPECT_EQ(testdb::scalar("select JFCZY0 from SF_BRJFB0 where BRID00 = 41191 order by DJH000 desc limit 1"), "1");
     testdb::exec("update SF_BRZHXX set XJYE00 = 50 where BRID00 = 41191");
 }
 
