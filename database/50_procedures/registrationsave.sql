@@ -106,6 +106,7 @@ language sql immutable as $$
                        then to_char(to_date(p_day, 'YYYYMMDD') + 1, 'YYYYMMDD') else p_day end,
                   substr(p_span, 10, 8))
 $$;
+CALL kv_grant('kv_booked_slot', 'definer');
 
 -- Why a number table takes no registration of the kind asked for, '' when it takes one: missing,
 -- stopped, or without numbers left (appointments and bookings count against the appointment
