@@ -10,6 +10,7 @@ create table BM_ZKMC00 (            -- specialties
     WB0000  varchar(30),
     SFYX00  varchar(1) default 'Y'
 );
+CALL kv_grant('BM_ZKMC00', 'desk');
 create index BM_ZKMC00_LK_BM on BM_ZKMC00 (lower(ZKBM00) text_pattern_ops);
 create index BM_ZKMC00_LK_PY on BM_ZKMC00 (lower(PY0000) text_pattern_ops);
 create index BM_ZKMC00_LK_WB on BM_ZKMC00 (lower(WB0000) text_pattern_ops);
@@ -26,6 +27,7 @@ create table BM_TYDWB0 (            -- contract units
     WB0000  varchar(30),
     SFYX00  varchar(1) default 'Y'  -- 'Y' valid
 );
+CALL kv_grant('BM_TYDWB0', 'desk');
 create index BM_TYDWB0_LK_BH on BM_TYDWB0 (lower(DWBH00) text_pattern_ops);
 create index BM_TYDWB0_LK_PY on BM_TYDWB0 (lower(PY0000) text_pattern_ops);
 create index BM_TYDWB0_LK_WB on BM_TYDWB0 (lower(WB0000) text_pattern_ops);
@@ -37,6 +39,7 @@ create table BM_XS0000 (            -- addresses (counties, towns, streets)
     WBSM00  varchar(30),
     BZ0000  varchar(100)            -- remark
 );
+CALL kv_grant('BM_XS0000', 'desk');
 
 -- Departments that may register under the staff (职工) and follow-up (续诊) categories: one row
 -- per department and category, stopped rather than deleted.
@@ -48,4 +51,5 @@ create table BM_ZGLBKS (
     LBMC00  varchar(30) not null,   -- its name
     YQBZ00  varchar(1) not null default '1' -- '1' active, else stopped
 );
+CALL kv_grant('BM_ZGLBKS', 'desk');
 create index BM_ZGLBKS_BM on BM_ZGLBKS (BMBH00, LBMC00);

@@ -17,13 +17,17 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
   left join BM_YGBM00 y on y.YGBH00 = q.CZY000
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
  where q.ZFBZ00 = '0';
+CALL kv_grant('vw_sf_fp0000', 'desk');
 
 create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
+CALL kv_grant('VW_SF_PJSYMX', 'desk');
 create view SF_FPSYMX00 as select PJH000, XMBH00, XMMC00, XMJE00 from SF_PJSYMX;
+CALL kv_grant('SF_FPSYMX00', 'desk');
 
 -- Prescriptions the pharmacy still has to call.
 create view VW_YF_PDPRINT as
 select d.DLXH00, d.CFLSH0, d.PHBZ00 from YF_CFDL00 d where d.PHBZ00 in ('0', '2', '3');
+CALL kv_grant('VW_YF_PDPRINT', 'desk');
 
 
 -- The fee lines of a settlement as its invoice lists them: with the self-pay ratio (3) and without (4).
@@ -31,8 +35,10 @@ create view VW_SF_RQDMX3 as
 select f.JZDH00, m.DJH000, m.XH0000, m.XMBH00, m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00, m.SFYBXM
   from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
  where f.JZDH00 <> 0;
+CALL kv_grant('VW_SF_RQDMX3', 'desk');
 create view VW_SF_RQDMX4 as
 select JZDH00, DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, SFYBXM from VW_SF_RQDMX3;
+CALL kv_grant('VW_SF_RQDMX4', 'desk');
 
 -- The provincial invoice template's row: the invoice with its four fee groups (finance groups
 -- 31-34 of its items), account category and payment methods.
@@ -53,3 +59,4 @@ select f.JZDH00, f.PJH000, f.BRXM00, b.BRGFZH, f.BRID00, f.BRBLH0, f.FPBH00, f.F
         select max(JFLBID) as JFLBID, string_agg(distinct ZFFSMC, ',') as FKFS00
           from SF_BRJFB0 where JZDH00 = f.JZDH00) p on true
   left join BM_BRJFLB l on l.JFLBID = coalesce(p.JFLBID, 1);
+CALL kv_grant('vw_sf_fp0000_GZ', 'desk');
