@@ -11,5 +11,7 @@ begin
       from SF_GYBB00
      where SXH000 ~>=~ p_prefix and SXH000 ~<~ concat(p_prefix, chr(1114111))
        and substr(rtrim(SXH000), length(p_prefix) + 1) ~ '^[0-9]{3,15}$';
-    return concat(p_prefix, lpad((coalesce(n, 0) + 1)::text, 3, '0'));
+    n := coalesce(n, 0) + 1;
+    -- lpad cuts a longer text: a fourth digit goes on as it is
+    return concat(p_prefix, case when n < 1000 then lpad(n::text, 3, '0') else n::text end);
 end $$;

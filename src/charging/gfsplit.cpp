@@ -105,9 +105,15 @@ TFrmMZSF_CFFY00::TFrmMZSF_CFFY00(const QVariantMap& record, QWidget* parent) : Q
     edZYF000 = namedEdit(this, "edZYF000");
     edCFXYF0 = namedEdit(this, "edCFXYF0");
     edCFZYF0 = namedEdit(this, "edCFZYF0");
-    // the record's amounts in general number format
-    edXYF000->setText(Money::fromDbText(record.value(QStringLiteral("XYF000")).toString()).toString());
-    edZYF000->setText(Money::fromDbText(record.value(QStringLiteral("ZYF000")).toString()).toString());
+    // the record's amounts in general number format: no trailing zeros
+    const auto general = [&record](const char* name) {
+        QString t = Money::fromDbText(record.value(QString::fromLatin1(name)).toString()).toString(4);
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+        return t;
+    };
+    edXYF000->setText(general("XYF000"));
+    edZYF000->setText(general("ZYF000"));
     for (QLineEdit* e : {edXYF000, edZYF000}) e->setReadOnly(true);
     form->addWidget(new QLabel(QStringLiteral("西药费"), this), 0, 0);
     form->addWidget(edXYF000, 0, 1);

@@ -325,6 +325,7 @@ void TfrmMZSF_TJBRPJDY::PutOut(qint64 invoiceId, const QString& patientIdText) {
     struct Reset {
         ~Reset() { UnitInvoicePrintFlag = QStringLiteral("N"); }
     } reset;
+    try {
     if (P.SF_FPLXBZ0.trimmed() == u"2" && on(P.SF_SFQYXFP_GZ)) {
         SplitOrPrintProvincialInvoice(QString::number(settlement), QString::number(invoiceId), patientIdText, QString(),
                                       QStringLiteral("N"), QStringLiteral("N"));
@@ -333,6 +334,13 @@ void TfrmMZSF_TJBRPJDY::PutOut(qint64 invoiceId, const QString& patientIdText) {
     } else {
         const QString ticket = KpGetCurrentTicketNo(P.SF_KP_MZFPDYPLBH.trimmed());
         KpTransferInvoice(P.SF_KP_MZFPDYPLBH.trimmed(), ticket, P.SF_KP_FPZRDYMS, settlement);
+    }
+    } catch (const EDatabaseError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // the invoice stands with its number: the reprint puts it out again
+        ShowWarningBox(QStringLiteral("体检单位发票已保存,发票未能打印:") + QString::fromUtf8(e.what()) +
+                       QStringLiteral("\n请在体检单位票据补打中补打该发票!"));
     }
 }
 
