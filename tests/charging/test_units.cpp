@@ -16,6 +16,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "testdb.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -189,6 +190,7 @@ TEST_F(Units, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     w->edJZH000->setText("TY001-01");
     QTest::keyClick(w->edJZH000, Qt::Key_Return);
     EXPECT_EQ(w->Rows().size(), 2);
+    SaveWindowShot(*w, "units_contractsearch.png");
     w->close();
 }
 
@@ -226,6 +228,7 @@ TEST_F(Units, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
     auto* w = unitWindow("打印", "示范中学");
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->DBGrid1->item(0, 4)->text(), "180.00");
+    SaveWindowShot(*w, "units_invoices.png");
     const QString number = nextNumber();
     DialogHook::pushAnswer(true);  // "确定要进行缴费及打印发票吗？"
     w->PrintClick();
@@ -302,6 +305,7 @@ TEST_F(Units, TheFeeQueryListsEveryLineOfADocument) {
     EXPECT_EQ(w->qryFYXX->DisplayText(0, "JZJE00"), "35.00");
     EXPECT_EQ(w->qryJFXX->RecordCount(), 1);
     EXPECT_EQ(w->qryGHXX->RecordCount(), 2);
+    SaveWindowShot(*w, "units_feequery.png");
     w->edXM0000->setText("钱特");
     w->QueryPatientFees();
     EXPECT_EQ(w->qryFYXX->RecordCount(), 0) << "a partial name finds nothing";
@@ -365,6 +369,22 @@ TEST_F(Units, TheSplitListFiltersByPrefixesAndHandInDay) {
         k.set(c);
         EXPECT_EQ(serials(c), k.serials) << k.what;
     }
+}
+
+TEST_F(Units, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListing) {
+    auto* w = new TFrmMZSF_MZGYFYCF;
+    w->show();
+    w->btnSplit->click();
+    EXPECT_EQ(boxes(), QStringList{"统计完在进行拆分操作"});
+    w->btnQuery->click();
+    EXPECT_EQ(w->qryGYBB->RecordCount(), 3);
+    EXPECT_EQ(w->CurrentRecord().value("YLZH00").toString(), "GF-9741");
+    w->ckJKRQ00->setChecked(false);
+    EXPECT_FALSE(w->dtpFrom->isEnabled());
+    w->btnQuery->click();
+    EXPECT_EQ(w->qryGYBB->RecordCount(), 4);
+    SaveWindowShot(*w, "units_gfsplit.png");
+    w->close();
 }
 
 TEST_F(Units, TheSplitReducesOneRowAndTakesTheNextFreeSerial) {
