@@ -296,6 +296,8 @@ TEST_F(Units, TheFeeQueryListsEveryLineOfADocument) {
     testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000)"
                          " values (9780502, 9781, 0, 9781, 5.00, '000000009781', 1, '%1', '00:00:00', '钱特一')")
                      .arg(today()));
+    // an ordering doctor the staff list does not know
+    testdb::exec("update SF_FYMX00 set KDYS00 = 987654 where DJH000 = 9780501 and XH0000 = 2");
     auto* w = new TfrmMZSF_FYCir0;
     w->show();
     w->edXM0000->setText("钱特一");
