@@ -1,7 +1,7 @@
 -- Contract units and the desk's queries.
 -- 费用管理 → 特约病人费用处理/结算: unit 001 示范机械厂 has 钱特一 (account TY001-01, in force, two
 -- registrations today, one given back) and 孙特二 (TY001-02, his account ended yesterday: not
--- listed); unit 002 示范中学 has 李特三 (card 1000007000783, reported lost, still found) and 周特四
+-- listed); unit 002 示范中学 has 严特三 (card 1000007000783, reported lost, still found) and 周特四
 -- (registered in 只挂号, which fee entry refuses).
 -- 费用管理 → 体检单位票据打印/补打: unit 001 (card 1000007000780) pays when its invoice prints,
 -- unit 002 (JZXE00 1) pays later; each has an invoice waiting and unit 001 one printed by the demo
@@ -16,7 +16,7 @@ insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, T
     (9790, 'DW0000009790', '示范中学', '男', '19800101', 1, '0', 2, '示范中学', null),
     (9781, 'MZ0000009781', '钱特一', '男', '19720315', 1, '0', 1, '示范机械厂', 'TY001-01'),
     (9782, 'MZ0000009782', '孙特二', '女', '19850602', 1, '0', 1, '示范机械厂', 'TY001-02'),
-    (9783, 'MZ0000009783', '李特三', '男', '19660921', 1, '0', 2, '示范中学', 'TY002-01'),
+    (9783, 'MZ0000009783', '严特三', '男', '19660921', 1, '0', 2, '示范中学', 'TY002-01'),
     (9784, 'MZ0000009784', '周特四', '女', '19910714', 1, '0', 2, '示范中学', 'TY002-02');
 insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values
     ('1000007000780', '1000007000780', 'M009780', 'SLE4442', '1', 9780, '0', '0'),

@@ -168,6 +168,7 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
     edJKDH00 = namedEdit(this, "edJKDH00");
     edSXH000 = namedEdit(this, "edSXH000");
     edZT0000 = namedEdit(this, "edZT0000");
+    for (QLineEdit* e : {edJKDH00, edSXH000, edZT0000}) e->setMinimumWidth(110);
     edZT0000->setToolTip(QStringLiteral("录入要显示的字头,中间用逗号分开"));
     cbSFY000 = new QComboBox(this);
     cbSFY000->setObjectName(QStringLiteral("cbSFY000"));
@@ -233,7 +234,8 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
         {"ZD0000", "诊断"},     {"JZHJ00", "记账合计"}, {"ZFBL00", "自负比例"}, {"GFZFJE", "公费自负金额"},
         {"GFJZJE", "公费记账金额"}, {"GRZFJE", "个人自费金额"}, {"HJJE00", "合计金额"}, {"YSXH00", "原顺序号"},
         {"ZTMC00", "状态"}};
-    for (const auto& c : columns) dbgGYBB->AddColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), 76);
+    for (const auto& c : columns)
+        dbgGYBB->AddColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), qstrcmp(c[0], "SXH000") == 0 ? 140 : 76);
     dbgGYBB->SetDataSet(qryGYBB);
     filter = new TDbGridEhFilter(this);
     filter->setDbGridEh(dbgGYBB);

@@ -1,5 +1,5 @@
 // Contract units and the desk's queries against the demo rows of hospital_units.sql: the contract
-// patients' search (钱特一, 孙特二 expired, 李特三 with a lost card, 周特四 in 只挂号), the check-up units'
+// patients' search (钱特一, 孙特二 expired, 严特三 with a lost card, 周特四 in 只挂号), the check-up units'
 // invoices (unit 001 pays at once, unit 002 later), the patient fee query (钱特一) and the split of
 // public-medical report rows (today's hand-in sheet 9780901).
 #include "charging/cashzf.h"
@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTableWidgetItem>
 #include <QTimeEdit>
 
 namespace test_units {
@@ -63,7 +64,7 @@ void resetDemo() {
     testdb::exec(QString::fromUtf8(demo.readAll()));
 }
 
-class Units : public DbTest {
+class ContractUnits : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
@@ -115,7 +116,7 @@ QStringList listed(const TContractSearchConditions& c) {
     return r.isEmpty() ? QStringList() : r.split(',');
 }
 
-TEST_F(Units, TheContractSearchFindsByCardNumberOrUnit) {
+TEST_F(ContractUnits, TheContractSearchFindsByCardNumberOrUnit) {
     struct Case {
         const char* what;
         std::function<void(TContractSearchConditions&)> set;
@@ -154,7 +155,7 @@ QList<TfrmMZSF_FYXX00_REG000*> feeWindows() {
     return r;
 }
 
-TEST_F(Units, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
+TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     auto* w = new TfrmMZSF_TYBR00_Search;
     w->SetMode("特约病人费用登记");
     w->show();
@@ -224,7 +225,7 @@ TfrmMZSF_TJBRPJDY* unitWindow(const QString& mode, const QString& unit) {
     return w;
 }
 
-TEST_F(Units, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
+TEST_F(ContractUnits, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
     auto* w = unitWindow("打印", "示范中学");
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->DBGrid1->item(0, 4)->text(), "180.00");
@@ -238,7 +239,7 @@ TEST_F(Units, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
     w->close();
 }
 
-TEST_F(Units, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLines) {
+TEST_F(ContractUnits, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLines) {
     auto* w = unitWindow("打印", "示范机械厂");
     ASSERT_EQ(w->Rows().size(), 1);
     atPayment([](TfrmMZSF_CASHZF* pay) {
@@ -259,7 +260,33 @@ TEST_F(Units, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLines) {
     w->close();
 }
 
-TEST_F(Units, OnlyThePrintingOperatorReprintsUnderANewNumber) {
+// Cash and a transfer: the lines stay as booked, the invoice's and the settlement's amounts by
+// method follow their sums.
+TEST_F(ContractUnits, TheRebookingFollowsThePaymentLinesByMethod) {
+    FeeEntrySites.RebookUnitInvoicePayment = true;
+    auto* w = unitWindow("打印", "示范机械厂");
+    ASSERT_EQ(w->Rows().size(), 1);
+    atPayment([](TfrmMZSF_CASHZF* pay) {
+        pay->SGrid->item(0, 3)->setText("100.00");
+        pay->SGrid->item(0, 5)->setText("100.00");
+        pay->AddGridRow();
+        const char* const transfer[] = {"转账", "人民币", "260.00", "1.00", "260.00"};
+        for (int c = 0; c < 5; ++c) pay->SGrid->setItem(1, c + 1, new QTableWidgetItem(QString::fromUtf8(transfer[c])));
+        pay->RecalcTotals();
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->PrintClick();
+    FeeEntrySites.RebookUnitInvoicePayment = false;
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, '=', JFJE00), ' ' order by XH0000) from SF_BRJFB0 where BRID00 = 9780"),
+              "1=100.00 2=260.00") << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select concat(XJJE00, '/', XJFKJE, '/', ZZJE00, '/', YHKJE0) from SF_PJSYQK where PJH000 = 9780701"),
+              "100.00/100.00/260.00/0.00");
+    EXPECT_EQ(q("select ZZFKJE::text from sf_jzb000 where JZDH00 = 9780601"), "260.00");
+    w->close();
+}
+
+TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     LoginSession.OperatorId = 2;
     LoginSession.OperatorName = "演示审核员";
     auto* w = unitWindow("补打", "示范机械厂");
@@ -292,7 +319,7 @@ TEST_F(Units, OnlyThePrintingOperatorReprintsUnderANewNumber) {
 }
 
 // The fee query.
-TEST_F(Units, TheFeeQueryListsEveryLineOfADocument) {
+TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
     testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000)"
                          " values (9780502, 9781, 0, 9781, 5.00, '000000009781', 1, '%1', '00:00:00', '钱特一')")
                      .arg(today()));
@@ -324,7 +351,7 @@ TEST_F(Units, TheFeeQueryListsEveryLineOfADocument) {
 }
 
 // The public-medical split.
-TEST_F(Units, SplitAmountsMustBePlainNumbers) {
+TEST_F(ContractUnits, SplitAmountsMustBePlainNumbers) {
     const struct {
         const char* text;
         const char* value;  // empty: refused
@@ -346,7 +373,7 @@ QStringList serials(const TSplitRecordConditions& c) {
     return r.isEmpty() ? QStringList() : r.split(',');
 }
 
-TEST_F(Units, TheSplitListFiltersByPrefixesAndHandInDay) {
+TEST_F(ContractUnits, TheSplitListFiltersByPrefixesAndHandInDay) {
     struct Case {
         const char* what;
         std::function<void(TSplitRecordConditions&)> set;
@@ -373,7 +400,7 @@ TEST_F(Units, TheSplitListFiltersByPrefixesAndHandInDay) {
     }
 }
 
-TEST_F(Units, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListing) {
+TEST_F(ContractUnits, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListing) {
     auto* w = new TFrmMZSF_MZGYFYCF;
     w->show();
     w->btnSplit->click();
@@ -389,7 +416,7 @@ TEST_F(Units, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListing) {
     w->close();
 }
 
-TEST_F(Units, TheSplitReducesOneRowAndTakesTheNextFreeSerial) {
+TEST_F(ContractUnits, TheSplitReducesOneRowAndTakesTheNextFreeSerial) {
     // two rows of one list serial: only the chosen one is reduced
     testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
                  " values ('UT20261219X999', 9741, 1, 9780901, '方公一', 'GF-9741', 20, 10, 30, 30),"
