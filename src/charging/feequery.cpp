@@ -9,7 +9,6 @@
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
-#include "shell/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -330,4 +329,6 @@ void TfrmMZSF_FYCir0::closeEvent(QCloseEvent* event) {
     TfrmOperateModel::closeEvent(event);
 }
 
-KAVREL_REGISTER_WINDOW(TfrmMZSF_FYCir0, [](const TWindowRequest&) { return new TfrmMZSF_FYCir0; });
+QWidget* OpenFeeQueryWindow(const TWindowRequest&) { return new TfrmMZSF_FYCir0; }
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_FYCir0, OpenFeeQueryWindow);

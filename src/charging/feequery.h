@@ -3,6 +3,7 @@
 // a date-and-time range, each list filtered by a column value and printed. Changes nothing.
 #include "charging/visitsearch.h"
 #include "foundation/ui/basewindows.h"
+#include "shell/windowregistry.h"
 
 class QTimeEdit;
 class TDBGridEh;
@@ -51,3 +52,6 @@ protected:
 private:
     void ClearFilters();
 };
+
+// The menu's opener of the window (public, as the tests take the window away and put it back).
+QWidget* OpenFeeQueryWindow(const TWindowRequest& request);
