@@ -10,7 +10,8 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        b.BRXB00, j.HJJE00, q.PJZT00,  -- the invoice day list's sex, settlement total and invoice state
        q.SFDY00 as DYBZ00,            -- 'Y' once printed
        j.ZZFKJE, q.YHKJE0,            -- paid by transfer, by bank card
-       q.CZY000 as CZYBH0             -- the operator of the invoice: who printed it
+       q.CZY000 as CZYBH0,            -- the operator of the invoice: who printed it
+       q.GYJZD0, b.BRGFZH             -- the public-medical sheet and certificate number
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
   join BM_BRXXB0 b on b.BRID00 = q.BRID00
