@@ -104,7 +104,8 @@ create table sf_jzb000 (            -- settlements
     JFLBMC  varchar(30),
     SFYB00  varchar(1) not null default 'N',  -- 'Y' settled with the insurance
     CZYXM0  varchar(30),
-    JZY000  integer                 -- the cashier who settled
+    JZY000  integer,                -- the cashier who settled
+    ZZFKJE  numeric(14,2) not null default 0 -- paid by transfer or bank card (a unit's invoice)
 );
 CALL kv_grant('sf_jzb000', 'read');
 GRANT UPDATE (JZSJ00) ON SF_JZB000 TO kavrel_desk;  -- the settlement's closing time
@@ -153,11 +154,28 @@ create table SF_GYBB00 (            -- public-medical lists: one row per charge 
     XM0000  varchar(30),
     CZYXM0  varchar(30),
     GYZH00  varchar(30),            -- public-medical certificate
-    SFYJK0  varchar(1)              -- '1' the first row of a new list
+    SFYJK0  varchar(1),             -- '1' the first row of a new list
+    GYBBID  bigserial primary key,  -- the row: one list serial covers a patient's charges until hand-in
+    YYBH00  varchar(20),            -- hospital code
+    RQ0000  varchar(8),             -- charge date YYYYMMDD
+    JZDM00  varchar(10),            -- visit code
+    ZYF000  numeric(14,2), XYF000 numeric(14,2), ZLF000 numeric(14,2), JCF000 numeric(14,2),
+    CWF000  numeric(14,2), HLF000 numeric(14,2), SSF000 numeric(14,2), SXF000 numeric(14,2),
+    GJF000  numeric(14,2), HYF000 numeric(14,2), ZCF000 numeric(14,2),
+    ZD0000  varchar(100),           -- diagnosis
+    JZHJ00  numeric(14,2),          -- booked total
+    ZFBL00  numeric(6,4),           -- co-payment ratio
+    GFZFJE  numeric(14,2),          -- public-medical co-payment
+    GFJZJE  numeric(14,2),          -- public-medical booked amount
+    GRZFJE  numeric(14,2),          -- personal payment
+    HJJE00  numeric(14,2),          -- total
+    YSXH00  varchar(40),            -- the serial of the row it was split from
+    CXBZ00  varchar(1) not null default 'Z' -- 'Z' normal, '+' reversed
 );
 CALL kv_grant('SF_GYBB00', 'desk');
 create index SF_GYBB00_BRID00 on SF_GYBB00 (BRID00, CZY000, JKDH00);
 create index SF_GYBB00_SXH000 on SF_GYBB00 (SXH000 text_pattern_ops);
+create index SF_GYBB00_JKDH00 on SF_GYBB00 (JKDH00);
 
 -- The insurance result of an insured cash charge, one row per settlement.
 create table SF_YBSF00 (

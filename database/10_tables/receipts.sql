@@ -30,6 +30,8 @@ create table BM_JKB000 (            -- cashiers' hand-in sheets
     JKRQ00  varchar(8),
     JKSJ00  varchar(8),
     SFY000  integer,                -- cashier
-    CZY000  integer                 -- who made it; 0 the night run
+    CZY000  integer,                -- who made it; 0 the night run
+    PJBH00  varchar(1) not null default '1' -- receipt kind handed in: '1' outpatient invoices
 );
 CALL kv_grant('BM_JKB000', 'read');
+create index BM_JKB000_JKRQ00 on BM_JKB000 (JKRQ00, JKSJ00);

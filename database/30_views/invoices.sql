@@ -9,6 +9,8 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        b.FBBH00, b.YBID00, t.MC0000 as TSBZMC,
        b.BRXB00, j.HJJE00, q.PJZT00,  -- the invoice day list's sex, settlement total and invoice state
        q.SFDY00 as DYBZ00,            -- 'Y' once printed
+       j.ZZFKJE, q.YHKJE0,            -- paid by transfer, by bank card
+       q.CZY000 as CZYBH0,            -- the operator of the invoice: who printed it
        q.GYJZD0, b.BRGFZH             -- the public-medical sheet and certificate number
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
@@ -18,6 +20,11 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
  where q.ZFBZ00 = '0';
 CALL kv_grant('vw_sf_fp0000', 'desk');
+
+-- A check-up unit's invoices: those of the unit's own account patient, printed or waiting (DYBZ00).
+create view vw_sf_tjfp00 as
+select f.*, u.DWID00, u.DWMC00, u.JZXE00
+  from vw_sf_fp0000 f join BM_TYDWB0 u on u.BRID00 = f.BRID00;
 
 create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
 CALL kv_grant('VW_SF_PJSYMX', 'desk');

@@ -698,8 +698,10 @@ begin
 end $$;
 CALL kv_grant('SP_SF_YJCF00_XGZFBL_ADD', 'definer');
 
--- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list. A new list's serial is
--- taken here under a lock of the operator's day, so two desks of one login never share one.
+-- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list, with the report's amounts
+-- from the settlement's lines. A new list's serial is taken here under a lock of the list's prefix
+-- (the split of a row takes the same lock), so two desks of one login never share one; the next
+-- serial follows the highest number of the prefix, also one a split wrote past 999.
 create procedure SP_SF_GYBRFYBB_RZ0000(AD_BRID00 numeric, AD_XM0000 varchar, AD_JZDH00 numeric, AD_CZY000 numeric,
                                        AS_CZYXM0 varchar, AS_SXH000 varchar, AS_JKDH00 numeric, AS_GYZH00 varchar,
                                        AS_SFYJK0 varchar,
@@ -708,7 +710,7 @@ language plpgsql as $$
 declare
     v_seq varchar := trim(coalesce(AS_SXH000, ''));
     v_prefix varchar;
-    v_last varchar;
+    j sf_jzb000%rowtype;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_SFYJK0 = '1' or v_seq = '' then
@@ -717,14 +719,32 @@ begin
             v_prefix := concat(to_char(sysdate(), 'YYYYMMDD'),
                                upper(coalesce((select XKH000 from BM_YGBM00 where YGBH00 = AD_CZY000), AD_CZY000::text)));
         end if;
-        perform pg_advisory_xact_lock(hashtext(concat('SF_GYBB00', v_prefix)));
-        select max(SXH000) into v_last from SF_GYBB00 where SXH000 like concat(v_prefix, '%')
-           and length(SXH000) = length(v_prefix) + 3;
-        v_seq := concat(v_prefix, lpad(((coalesce(right(v_last, 3), '000'))::integer + 1)::text, 3, '0'));
+        v_seq := kv_gybb_next_serial(v_prefix);
     end if;
-    insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, GYZH00, SFYJK0)
-    values (v_seq, AD_BRID00, AD_CZY000, AD_JZDH00, coalesce(AS_JKDH00, 0), AD_XM0000, AS_CZYXM0, AS_GYZH00,
-            coalesce(AS_SFYJK0, '0'));
+    select * into j from sf_jzb000 where JZDH00 = AD_JZDH00;
+    insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, GYZH00, SFYJK0, YYBH00, RQ0000, JZDM00,
+                           ZYF000, XYF000, ZLF000, JCF000, CWF000, HLF000, SSF000, SXF000, GJF000, HYF000, ZCF000,
+                           JZHJ00, ZFBL00, GFZFJE, GFJZJE, GRZFJE, HJJE00, CXBZ00)
+    select v_seq, AD_BRID00, AD_CZY000, AD_JZDH00, coalesce(AS_JKDH00, 0), AD_XM0000, AS_CZYXM0, AS_GYZH00,
+           coalesce(AS_SFYJK0, '0'), SF_SF_GETYYID00(), coalesce(j.JZRQ00, to_char(sysdate(), 'YYYYMMDD')), '1',
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZY'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'XY'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZL'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'JC'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'CW'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'HL'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'SS'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'SX'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'GJ'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'HY'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZC'), 0),
+           coalesce(j.JZJE00, 0) + coalesce(j.GFJE00, 0),
+           case when coalesce(j.HJJE00, 0) <> 0 then round(coalesce(j.ZFJE00, 0) / j.HJJE00, 4) else 0 end,
+           0, coalesce(j.JZJE00, 0) + coalesce(j.GFJE00, 0), coalesce(j.ZFJE00, 0), coalesce(j.HJJE00, 0), 'Z'
+      from (select 1) one
+      left join sf_jzmx00 m on m.JZDH00 = AD_JZDH00
+      left join lateral (select case
+                  when m.XMMC00 ~ '(中药|中成药|草药)' then 'ZY' when m.XMMC00 ~ '西药' then 'XY'
+                  when m.XMMC00 ~ '(高检|特检)' then 'GJ' when m.XMMC00 ~ '检查' then 'JC'
+                  when m.XMMC00 ~ '化验' then 'HY' when m.XMMC00 ~ '床位' then 'CW'
+                  when m.XMMC00 ~ '护理' then 'HL' when m.XMMC00 ~ '手术' then 'SS'
+                  when m.XMMC00 ~ '输血' then 'SX' when m.XMMC00 ~ '(诊金|诊查|挂号)' then 'ZC'
+                  else 'ZL' end as k) g on true;
 end $$;
 CALL kv_grant('SP_SF_GYBRFYBB_RZ0000', 'definer');
 
