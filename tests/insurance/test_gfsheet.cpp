@@ -294,6 +294,7 @@ TEST_F(GfSheet, CountsTheBookingSheet) {
     EXPECT_FALSE(d.visible[unnamed]) << "an item without a name";
     EXPECT_FALSE(d.visible[reg]) << "empty in the first row";
     EXPECT_EQ(d.rows[0][drugs], "980.00");
+    EXPECT_EQ(d.rows[0][2], "3,678.00") << "the 49 invoices and the 3.00 line, as \"#,##0.00\"";
     EXPECT_EQ(d.rows[1][2], d.rows[0][2]);
     EXPECT_EQ(q("select count(*) from BM_YYSFTJ"), "0");
     EXPECT_EQ(LoadBookingSheet(999).message, "记帐单999不存在!");
