@@ -166,6 +166,11 @@ TEST_F(GfSheet, RemovesAndFiltersByCertificate) {
         f.ListAvailable(month(c.typed));
         EXPECT_EQ(f.available.size(), c.found) << c.typed;
     }
+    // the prefix filtered that listing only: a removal lists the category's free invoices again
+    f.ListAvailable(month("GY5201"));
+    ASSERT_EQ(f.available.size(), 3);
+    EXPECT_EQ(f.Remove(0, 1), "");
+    EXPECT_EQ(f.available.size(), free() + 1);
 }
 
 // Two desks loaded the same open sheet: the second save is refused and changes nothing; an invoice
