@@ -223,6 +223,7 @@ void TfrmMZSF_JZDGL0::showLists() {
                                 i.sex, gfYmd(i.date), i.time, i.operatorName, i.amount.toString(2)};
         for (int c = 0; c < cells.size(); ++c) gfPut(dgXZFP, r, c, cells[c], c == 11);
     }
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnToContents(1);  // the whole invoice id
     lbKXFPS->setText(QStringLiteral("共%1张").arg(Desk.available.size()));
     lbXZFPS->setText(QStringLiteral("共%1张 ").arg(Desk.group.size()));
     btnAdd->setEnabled(!Desk.available.isEmpty());

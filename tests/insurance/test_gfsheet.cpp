@@ -314,6 +314,8 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(w->dgXZFP->rowCount(), 49);
     EXPECT_EQ(w->lbZH->text(), "(第 1 组)");
     EXPECT_EQ(w->lbXZFPS->text(), "共49张 ");
+    for (QTableWidget* g : {w->dgKXFP, w->dgXZFP})
+        EXPECT_GE(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text())) << "流水号 shown whole";
     SaveWindowShot(*w, "kavrel-gfsheet-jzdgl0.png");
     const int free = w->dgKXFP->rowCount();
     w->dgKXFP->setCurrentCell(0, 1);
