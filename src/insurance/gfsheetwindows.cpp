@@ -386,11 +386,24 @@ TfrmMZSF_MZJZDCX::TfrmMZSF_MZJZDCX(QMdiArea* area) : TfrmOperateModel(area) {
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(dgJZD, &QTableWidget::currentCellChanged, this, &TfrmMZSF_MZJZDCX::SheetChanged);
     const auto period = TGfSheetQuery::DefaultPeriod(AppClock::now().date(), tmStart->time(), tmEnd->time());
+    const bool byCutoff = HasOutpatientCutoffs();
     dm().DBHis.commit();
     dtpStart->setDate(period.first.date());
     tmStart->setTime(period.first.time());
     dtpEnd->setDate(period.second.date());
     tmEnd->setTime(period.second.time());
+    if (byCutoff) {
+        // a date changed later follows that day's cut-off; what was listed no longer matches the period
+        connect(dtpStart, &QDateEdit::dateChanged, this, [this] { DateChanged(dtpStart, tmStart, 1); });
+        connect(dtpEnd, &QDateEdit::dateChanged, this, [this] { DateChanged(dtpEnd, tmEnd, 0); });
+    }
+}
+
+void TfrmMZSF_MZJZDCX::DateChanged(QDateEdit* date, QTimeEdit* time, int afterCutoff) {
+    const QDateTime cutoff = GetHandInCutoffTime(date);
+    dm().DBHis.commit();
+    if (cutoff.isValid()) time->setTime(cutoff.time().addSecs(afterCutoff));
+    btnPrint->setEnabled(false);
 }
 
 void TfrmMZSF_MZJZDCX::btnQueryClick() {

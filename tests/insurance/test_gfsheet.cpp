@@ -376,6 +376,12 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     qw->btnPrint->click();
     EXPECT_EQ(title, LoginSession.HospitalShortName + "门诊记帐单报表|统计时间:" + QDate::currentDate().toString("yyyy-MM-dd") +
                          " 00:00:00 至 " + QDate::currentDate().toString("yyyy-MM-dd") + " 23:59:59");
+    // a date changed after opening takes that day's cut-off; printing waits for the next query
+    qw->dtpStart->setDate(QDate(2024, 6, 8));  // a Saturday
+    EXPECT_EQ(qw->tmStart->time(), QTime(12, 0, 1));
+    EXPECT_FALSE(qw->btnPrint->isEnabled());
+    qw->dtpEnd->setDate(QDate(2024, 6, 10));  // a Monday
+    EXPECT_EQ(qw->tmEnd->time(), QTime(17, 0, 0));
     qw->dtpStart->setDate(QDate(2020, 1, 1));
     qw->dtpEnd->setDate(QDate(2020, 1, 2));
     qw->btnQuery->click();
