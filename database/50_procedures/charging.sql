@@ -563,7 +563,8 @@ begin
     if not found then
         AS_YHMSG0 := concat('挂号费用单据', AD_DJH000::text, '不存在!'); return;
     end if;
-    if f.JZDH00 <> 0 then
+    -- a document a unit's summary took is settled there, as one with a settlement of its own
+    if not kv_sf_is_unsettled(AD_DJH000) then
         AS_YHMSG0 := concat('挂号费用单据', AD_DJH000::text, '已经结算,不能重复收费!');
         AS_SYSMSG := concat('SF_BRFY00.JZDH00=', f.JZDH00::text); return;
     end if;
