@@ -86,7 +86,8 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
 
     if (preview) f.setText(QStringLiteral("qrlbFeeMoney_12"), QStringLiteral("0.00"));
     DbQuery inv(&dm().DBHis);
-    inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by PJH000 limit 1"));
+    // a valid invoice of the settlement first, then the lowest id
+    inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by coalesce(PJZT00, '0') <> '0', PJH000 limit 1"));
     inv.Bind(QStringLiteral("j"), settlementNo);
     inv.Open();
     const Money brzje = CiM(inv, "BRZJE0");
