@@ -1689,7 +1689,11 @@ TEST_F(Invoices, CertificatePreviewSwitchesThePrinterAndPrintsAsPreviewed) {
             ++previews;
             EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
             EXPECT_EQ(w->DocumentKind, "1-1");
+            // 套打 has no on-stock routine for a certificate: nothing goes out, no invoice is printed
             w->cdPrintPart->setChecked(true);
+            w->BtnPrintClick();
+            EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+            w->cdPrintPart->setChecked(false);
             w->BtnPrintClick();
         });
         PrintInvoiceCertificate("1000001", "1", "3", 9000000000001);
