@@ -1666,9 +1666,10 @@ TEST_F(Invoices, CertificateDiffersFromTheInvoice) {
 
 // A settlement whose first invoice was put aside for a merge: the certificate shows the valid one.
 TEST_F(Invoices, CertificateTakesTheValidInvoiceOfTheSettlement) {
-    const qint64 merged = MakeInvoice("30", {{"西药费", "30"}}, 7100000000071);
+    const qint64 merged = MakeInvoice("30", {{"西药费", "30"}}, 7100000000871);
     const qint64 settlement = merged + 1000000000000;
-    testdb::exec(QStringLiteral("update SF_PJSYQK set PJZT00 = '2' where PJH000 = %1;"
+    testdb::exec(QStringLiteral("delete from SF_PJSYQK where PJH000 = %2;"
+                                "update SF_PJSYQK set PJZT00 = '2' where PJH000 = %1;"
                                 "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, CZY000) "
                                 "values (%2, %1, 'T2', 1, '000000000101', 30, 30, 1)")
                      .arg(merged)
