@@ -299,6 +299,7 @@ void TfrmMZSF_YYGH00::pickDoctor(const QString& key) {
     loading_ = false;
     LoadAppointmentFee();
     tableId_ = f("GHHBID").toLongLong();
+    tableDay_ = day;
     updateOk();
 }
 
@@ -324,7 +325,7 @@ TAppointmentEntry TfrmMZSF_YYGH00::Entry() const {
     e.doctorId = edYSXKH0_2->text();
     e.doctorName = edYSXM00_2->text();
     e.tableId = tableId_;
-    e.clinicDate = edGHRQ00->date();
+    e.clinicDate = tableId_ != 0 && tableDay_.isValid() ? tableDay_ : edGHRQ00->date();
     e.slot = AppointmentSlotText(CheckBox1->isChecked(), edFromTime->time(), edTotime->time());
     e.elderly = edLNYD00_2->currentText();
     e.priority = edYXJB00_2->currentText();
@@ -368,7 +369,7 @@ bool TfrmMZSF_YYGH00::SaveAppointment() {
 void TfrmMZSF_YYGH00::PrintAppointmentSlip() {
     try {
         TfrmMZSF_PrintYYGHSheet sheet;
-        sheet.Fill(edBRXM00->text().trimmed(), edGHRQ00->date(), edGHKSMC_2->text(), edYSXM00_2->text(),
+        sheet.Fill(edBRXM00->text().trimmed(), Entry().clinicDate, edGHKSMC_2->text(), edYSXM00_2->text(),
                    LoginSession.HospitalName, GetServerDateTime().date());
         sheet.Preview();
     } catch (const std::exception& e) {
