@@ -220,14 +220,16 @@ void TfrmMZSF_YYGH00::updateOk() {
     btnOK->setEnabled(!edGHLBMC_2->currentText().trimmed().isEmpty() && !edGHKSMC_2->text().trimmed().isEmpty());
 }
 
-void TfrmMZSF_YYGH00::recomputeFee() {
+bool TfrmMZSF_YYGH00::recomputeFee() {
     try {
         const TAppointmentFee f = ::LoadAppointmentFee(edGHLBMC_2->currentText());
         fee_ = f.fee;
         edGHF000_2->setText(f.fee.format(QStringLiteral("0.00")));
         edGHFJF0_2->setText(f.detail);
+        return true;
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("查询失败"), QStringLiteral("系统查询挂号费失败!"), e.message());
+        return false;
     }
 }
 
@@ -350,7 +352,7 @@ bool TfrmMZSF_YYGH00::SaveAppointment() {
     }
     if (edYSXM00_2->text().trimmed().isEmpty()) edYSXKH0_2->clear();
     if (edBRZJLX->text().trimmed().isEmpty()) edBRZJLX->setText(QStringLiteral("身份证"));
-    recomputeFee();
+    if (!recomputeFee()) return false;  // never booked on a fee that could not be read
     const TAppointmentSaveResult r = SaveAppointmentEntry(Entry());
     if (r.databaseError) {
         ShowDbError(QStringLiteral("非法操作"), QStringLiteral("病人预约挂号出现未知的错误,请稍候再试!"), r.detail);

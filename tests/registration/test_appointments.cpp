@@ -366,6 +366,37 @@ TEST_F(Appointments, APickedTableBooksOnItsOwnDay) {
     EXPECT_EQ(q(QString("select GHRQ00 from SF_BRXXB0 where GHHBID = %1 and BRID00 = 51101 and SFYY00 = 'Y'").arg(table)), day(1));
 }
 
+// A fee that cannot be read at the save books nothing: the booking would otherwise go on the fee
+// of an earlier category.
+TEST_F(Appointments, AFeeThatCannotBeReadBooksNothing) {
+    auto* w = new TfrmMZSF_YYGH00;
+    windows_.append(w);
+    w->SetPatient({{"BRID00", "51101"}, {"BRBLH0", "MZ0000051101"}, {"BRXM00", "罗预约"}, {"BRXB00", "女"}, {"FBMC00", "自费"}});
+    w->show();
+    w->edGHLBMC_2->setCurrentText("普通门诊");
+    w->edGHKSBH_2->setText("2001");
+    w->edGHKSMC_2->setText("内科门诊");
+    w->edGHRQ00->setDate(QDate::currentDate().addDays(3));
+    ASSERT_EQ(w->edGHF000_2->text(), "1.00");
+    const QString before = q("select count(*) from SF_BRXXB0 where BRID00 = 51101");
+    // the view gone for every connection meanwhile, and back whatever the test finds
+    ExecSql("alter view vw_sf_ghf000 rename to vw_sf_ghf000_away");
+    ExecSql("Commit");
+    struct Back {
+        ~Back() {
+            ExecSql("RollBack");
+            ExecSql("alter view vw_sf_ghf000_away rename to vw_sf_ghf000");
+            ExecSql("Commit");
+        }
+    } back;
+    SetPreviewsHidden(true);
+    EXPECT_FALSE(w->SaveAppointment());
+    SetPreviewsHidden(false);
+    EXPECT_TRUE(w->isVisible());
+    ExecSql("RollBack");
+    EXPECT_EQ(q("select count(*) from SF_BRXXB0 where BRID00 = 51101"), before);
+}
+
 // The list shows open appointments only; a cardless patient's is taken over without a card but
 // finds no card to register on: the list stays and the registration window goes.
 TEST_F(Appointments, TheListCancelsVoidsAndTakesOver) {
