@@ -380,13 +380,12 @@ TEST_F(Appointments, AFeeThatCannotBeReadBooksNothing) {
     ASSERT_EQ(w->edGHF000_2->text(), "1.00");
     const QString before = q("select count(*) from SF_BRXXB0 where BRID00 = 51101");
     // the view gone for every connection meanwhile, and back whatever the test finds
-    ExecSql("alter view vw_sf_ghf000 rename to vw_sf_ghf000_away");
-    ExecSql("Commit");
+    RollBackQuietly();  // the desk's unit holds the view it read
+    testdb::exec("alter view vw_sf_ghf000 rename to vw_sf_ghf000_away");
     struct Back {
         ~Back() {
-            ExecSql("RollBack");
-            ExecSql("alter view vw_sf_ghf000_away rename to vw_sf_ghf000");
-            ExecSql("Commit");
+            RollBackQuietly();
+            testdb::exec("alter view vw_sf_ghf000_away rename to vw_sf_ghf000");
         }
     } back;
     SetPreviewsHidden(true);
