@@ -44,9 +44,14 @@ TAppointmentEntry bookingOf(int clerk, qint64 table) {
     return e;
 }
 
+// A refusal raises nothing, so the desk prints the first one it meets: the parent's "a desk failed:"
+// line reads the desk's first line on stderr.
 bool deskBooking(int c) {
     const TAppointmentSaveResult r = SaveAppointmentEntry(bookingOf(c, 995001 + c % kTables));
-    lastMessage = r.message + r.detail;
+    if (!r.saved && lastMessage.isEmpty()) {
+        lastMessage = r.message + r.detail;
+        std::fprintf(stderr, "refused: %s\n", qPrintable(lastMessage.isEmpty() ? QStringLiteral("(no message)") : lastMessage));
+    }
     return r.saved;
 }
 

@@ -220,14 +220,16 @@ void TfrmMZSF_YYGH00::updateOk() {
     btnOK->setEnabled(!edGHLBMC_2->currentText().trimmed().isEmpty() && !edGHKSMC_2->text().trimmed().isEmpty());
 }
 
-void TfrmMZSF_YYGH00::recomputeFee() {
+bool TfrmMZSF_YYGH00::recomputeFee() {
     try {
         const TAppointmentFee f = ::LoadAppointmentFee(edGHLBMC_2->currentText());
         fee_ = f.fee;
         edGHF000_2->setText(f.fee.format(QStringLiteral("0.00")));
         edGHFJF0_2->setText(f.detail);
+        return true;
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("查询失败"), QStringLiteral("系统查询挂号费失败!"), e.message());
+        return false;
     }
 }
 
@@ -299,6 +301,7 @@ void TfrmMZSF_YYGH00::pickDoctor(const QString& key) {
     loading_ = false;
     LoadAppointmentFee();
     tableId_ = f("GHHBID").toLongLong();
+    tableDay_ = day;
     updateOk();
 }
 
@@ -324,7 +327,7 @@ TAppointmentEntry TfrmMZSF_YYGH00::Entry() const {
     e.doctorId = edYSXKH0_2->text();
     e.doctorName = edYSXM00_2->text();
     e.tableId = tableId_;
-    e.clinicDate = edGHRQ00->date();
+    e.clinicDate = tableId_ != 0 && tableDay_.isValid() ? tableDay_ : edGHRQ00->date();
     e.slot = AppointmentSlotText(CheckBox1->isChecked(), edFromTime->time(), edTotime->time());
     e.elderly = edLNYD00_2->currentText();
     e.priority = edYXJB00_2->currentText();
@@ -349,7 +352,7 @@ bool TfrmMZSF_YYGH00::SaveAppointment() {
     }
     if (edYSXM00_2->text().trimmed().isEmpty()) edYSXKH0_2->clear();
     if (edBRZJLX->text().trimmed().isEmpty()) edBRZJLX->setText(QStringLiteral("身份证"));
-    recomputeFee();
+    if (!recomputeFee()) return false;  // never booked on a fee that could not be read
     const TAppointmentSaveResult r = SaveAppointmentEntry(Entry());
     if (r.databaseError) {
         ShowDbError(QStringLiteral("非法操作"), QStringLiteral("病人预约挂号出现未知的错误,请稍候再试!"), r.detail);
@@ -368,7 +371,7 @@ bool TfrmMZSF_YYGH00::SaveAppointment() {
 void TfrmMZSF_YYGH00::PrintAppointmentSlip() {
     try {
         TfrmMZSF_PrintYYGHSheet sheet;
-        sheet.Fill(edBRXM00->text().trimmed(), edGHRQ00->date(), edGHKSMC_2->text(), edYSXM00_2->text(),
+        sheet.Fill(edBRXM00->text().trimmed(), Entry().clinicDate, edGHKSMC_2->text(), edYSXM00_2->text(),
                    LoginSession.HospitalName, GetServerDateTime().date());
         sheet.Preview();
     } catch (const std::exception& e) {

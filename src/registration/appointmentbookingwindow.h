@@ -48,9 +48,10 @@ private:
     void departmentChanged();
     void pickDepartment(const QString& key);
     void pickDoctor(const QString& key);
-    void recomputeFee();
+    bool recomputeFee();
     Money fee_;
     qint64 tableId_ = 0;
+    QDate tableDay_;  // the chosen table's clinic day: the booking lands on it whatever the date field says
     bool loading_ = false;
     bool shown_ = false;
     QString lastRegistrationNo_;

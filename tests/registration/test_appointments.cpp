@@ -9,6 +9,7 @@
 #include "registration/appointmentbooking.h"
 #include "registration/appointmentbookingwindow.h"
 #include "registration/appointments.h"
+#include "registration/numbertablepicker.h"
 #include "registration/appointmentwindows.h"
 #include "registration/registrationrules.h"
 #include "registration/registrationwindow.h"
@@ -329,6 +330,70 @@ TEST_F(Appointments, TheWindowBooksAndPrintsTheNotice) {
     EXPECT_EQ(q(QString("select concat_ws('|', GHRQ00, GHKS00, SFCZ00, HZSJD0 is null, GHJE00) from SF_BRXXB0 where BRID00 = 51101 "
                         "and GHRQ00 = '%1' and GHID00 > 60000").arg(day(2))),
               QString("%1|2001|0|t|1.00").arg(day(2)));
+}
+
+// A picked table books on its own day: a clinic date typed after the pick changes neither the day
+// stored nor the day the notice tells the patient.
+TEST_F(Appointments, APickedTableBooksOnItsOwnDay) {
+    const QString table = tomorrowTable();
+    ASSERT_FALSE(table.isEmpty());
+    auto* w = new TfrmMZSF_YYGH00;
+    windows_.append(w);
+    w->SetPatient({{"BRID00", "51101"}, {"BRBLH0", "MZ0000051101"}, {"BRXM00", "罗预约"}, {"BRXB00", "女"}, {"FBMC00", "自费"}});
+    w->show();
+    w->edGHLBMC_2->setCurrentText("普通门诊");
+    w->edGHKSBH_2->setText("2101");
+    w->edGHKSMC_2->setText("呼吸内科");
+    bool found = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* p = qobject_cast<TfrmMZSF_ShowGHHB*>(d);
+        ASSERT_TRUE(p);
+        p->GHRQ00->setDate(QDate::currentDate().addDays(1));  // the picker's own date
+        p->RefreshList();
+        for (int i = 0; i < 60 && !(found = p->FieldText("GHHBID") == table); ++i) QTest::keyClick(p->edSRM, Qt::Key_Down);
+        QTest::keyClick(p->edSRM, found ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    w->edYSXM00_2->setFocus();
+    QTest::keyClick(w->edYSXM00_2, Qt::Key_Space);
+    ASSERT_TRUE(found) << "tomorrow's table of 张伟 is not in the picker";
+    ASSERT_EQ(w->NumberTableId(), table.toLongLong());
+    EXPECT_EQ(w->edGHRQ00->date(), QDate::currentDate().addDays(1));
+    w->edGHRQ00->setDate(QDate::currentDate().addDays(5));
+    EXPECT_EQ(w->Entry().clinicDate, QDate::currentDate().addDays(1)) << "the notice tells this day";
+    SetPreviewsHidden(true);
+    EXPECT_TRUE(w->SaveAppointment()) << lastShown().toStdString();
+    SetPreviewsHidden(false);
+    EXPECT_EQ(q(QString("select GHRQ00 from SF_BRXXB0 where GHHBID = %1 and BRID00 = 51101 and SFYY00 = 'Y'").arg(table)), day(1));
+}
+
+// A fee that cannot be read at the save books nothing: the booking would otherwise go on the fee
+// of an earlier category.
+TEST_F(Appointments, AFeeThatCannotBeReadBooksNothing) {
+    auto* w = new TfrmMZSF_YYGH00;
+    windows_.append(w);
+    w->SetPatient({{"BRID00", "51101"}, {"BRBLH0", "MZ0000051101"}, {"BRXM00", "罗预约"}, {"BRXB00", "女"}, {"FBMC00", "自费"}});
+    w->show();
+    w->edGHLBMC_2->setCurrentText("普通门诊");
+    w->edGHKSBH_2->setText("2001");
+    w->edGHKSMC_2->setText("内科门诊");
+    w->edGHRQ00->setDate(QDate::currentDate().addDays(3));
+    ASSERT_EQ(w->edGHF000_2->text(), "1.00");
+    const QString before = q("select count(*) from SF_BRXXB0 where BRID00 = 51101");
+    // the view gone for every connection meanwhile, and back whatever the test finds
+    RollBackQuietly();  // the desk's unit holds the view it read
+    testdb::exec("alter view vw_sf_ghf000 rename to vw_sf_ghf000_away");
+    struct Back {
+        ~Back() {
+            RollBackQuietly();
+            testdb::exec("alter view vw_sf_ghf000_away rename to vw_sf_ghf000");
+        }
+    } back;
+    SetPreviewsHidden(true);
+    EXPECT_FALSE(w->SaveAppointment());
+    SetPreviewsHidden(false);
+    EXPECT_TRUE(w->isVisible());
+    ExecSql("RollBack");
+    EXPECT_EQ(q("select count(*) from SF_BRXXB0 where BRID00 = 51101"), before);
 }
 
 // The list shows open appointments only; a cardless patient's is taken over without a card but
