@@ -14,7 +14,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-namespace {
+namespace prescriptionpricing_detail {
 
 // A value from the database or the window that goes into a picker's condition: digits only.
 QString digitsOr(const QString& v, const QString& fallback) {
@@ -51,7 +51,8 @@ Money lineAmount(Money price, Quantity quantity) {
     return price.times(quantity, std::clamp(param(QStringLiteral("YF_CFMXJE_SRWS"), 2), 0, 4), modeOf(mode));
 }
 
-}  // namespace
+}  // namespace prescriptionpricing_detail
+using namespace prescriptionpricing_detail;
 
 std::optional<Money> UnitPrice(Money storePrice, Quantity storeFactor, Quantity unitFactor, UnitPriceRounding rounding) {
     if (storeFactor.units() <= 0) return std::nullopt;
