@@ -748,7 +748,7 @@ TPrescriptionPricing::Saved TPrescriptionPricing::Remove(const QString& number) 
 }
 
 bool TPrescriptionPricing::MovePlaceholderRegistration(const QString& doctorNo) {
-    if (WalkIn || Visit.deptName.trimmed() != QLatin1String("挂号科") || !IsAllDigits(doctorNo.trimmed()) ||
+    if (WalkIn || Visit.deptName.trimmed() != QStringLiteral("挂号科") || !IsAllDigits(doctorNo.trimmed()) ||
         doctorNo.trimmed().isEmpty() || Visit.registrationNo.isEmpty())
         return false;
     bool moved = false;

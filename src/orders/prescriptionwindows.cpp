@@ -3,6 +3,7 @@
 #include "cards/cardreading.h"
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
+#include "charging/prescriptionlock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
@@ -16,6 +17,7 @@
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -694,6 +696,11 @@ void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
     IEdtYPMC->show();
     IEdtYPMC->setFocus();
     IEdtYPMC->setText(typed);
+    // the typed character opens the list as a key typed into the picker would
+    if (typed.size() == 1 && typed[0].unicode() < 128) {
+        const QChar c = typed[0].toUpper();
+        QCoreApplication::postEvent(IEdtYPMC, new QKeyEvent(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, typed));
+    }
 }
 
 void TfrmYF_CFGJ::TakePickedDrug() {
