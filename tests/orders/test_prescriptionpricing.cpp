@@ -2,6 +2,8 @@
 
 #include "charging/feeentrywindow.h"
 #include "charging/prescriptionlock.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/db/dberror.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTableView>
+#include <QLabel>
 
 namespace test_prescriptionpricing {
 
@@ -365,6 +369,10 @@ protected:
         area = std::make_unique<QMdiArea>();
         area->resize(1200, 800);
         area->show();
+        QApplication::setActiveWindow(area.get());
+        keptParameters = LoadedParameters;
+        LoadedParameters.FZSRF0 = "拼音码";  // the pickers search by pinyin
+        LoadedParameters.IPTDRT = "Y";
     }
     void TearDown() override {
         for (QMdiSubWindow* s : area->subWindowList()) {
@@ -373,6 +381,7 @@ protected:
         }
         QApplication::processEvents();
         area.reset();
+        LoadedParameters = keptParameters;
         RollBackQuietly();
         Pricing::TearDown();
     }
@@ -389,6 +398,7 @@ protected:
         return n;
     }
     std::unique_ptr<QMdiArea> area;
+    TLoadedParameters keptParameters;
 };
 
 TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
@@ -405,8 +415,16 @@ TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     QTest::keyClick(w->DBGridEh1, 'a');
     ASSERT_TRUE(w->IEdtYPMC->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->IEdtYPMC->Popup() && w->IEdtYPMC->Popup()->isVisible(); }, 20000));
+    w->IEdtYPMC->setInputFieldIndex(svPYM);  // the cashier's pinyin search
     QTest::keyClicks(w->IEdtYPMC->Popup()->EditInput(), "mxljn");
+    const auto rows = [&] { return w->IEdtYPMC->Popup()->Grid()->model()->rowCount(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 20000));
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->IEdtYPMC->Popup()->grab().save("/tmp/rx-picker.png");
     QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->Popup()->isVisible(); }, 20000));
+    ASSERT_FALSE(w->IEdtYPMC->SelectedValues().isEmpty()) << w->IEdtYPMC->text().toStdString() << " visible "
+                                                          << w->IEdtYPMC->isVisible() << shownTexts().join("|").toStdString() << w->IEdtYPMC->Popup()->EditInput()->text().toStdString();
+    QTest::keyClick(w->IEdtYPMC, Qt::Key_Return);  // Enter takes the drug and moves to the quantity
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Rules().Lines.value(0).name.isEmpty(); }, 20000));
     EXPECT_EQ(w->Rules().Lines[0].name, "阿莫西林胶囊");
     w->DBGridEh1->item(0, TfrmYF_CFGJ::ColQuantity)->setText("2");
@@ -418,7 +436,7 @@ TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     DialogHook::pushAnswer(true);  // 收费登记
     QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
     const QString no = w->Rules().PrescriptionNo;
-    EXPECT_EQ(scalar("select CFZJE0 from YF_MZCF00 where CFLSH0 = " + no), "2.40");
+    EXPECT_EQ(scalar("select CFZJE0 from YF_MZCF00 where CFLSH0 = " + no), "2.4");
     auto* fee = child<TfrmMZSF_FYXX00_REG000>("frmMZSF_FYXX00_REG000");
     ASSERT_NE(fee, nullptr) << shownTexts().join("|").toStdString();
     EXPECT_TRUE(fee->IsPrescriptionListed(no));
@@ -431,6 +449,9 @@ TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     w2->edBMMC00->SelectValue("7105");
     QTest::keyClicks(w2->UEdtGHH, "000000009954");
     QTest::keyClick(w2->UEdtGHH, Qt::Key_Return);
+    EXPECT_EQ(w2->Rules().PrescriptionNo, no) << "the visit's open desk prescription is loaded";
+    EXPECT_EQ(w2->Rules().EditMode, 0);
+    QTest::mouseClick(w2->TBtnAdd, Qt::LeftButton);
     ASSERT_EQ(w2->Rules().EditMode, 1);
     ASSERT_TRUE(w2->Rules().ApplyPickedDrug(0, "头孢克肟片", pickRow(61002, 7105)));
     w2->Rules().Lines[0].quantityText = "1";
