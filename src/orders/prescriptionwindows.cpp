@@ -51,6 +51,31 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = false) {
 
 QString money4(Money m) { return m.toString(4); }
 
+struct LookupColumn {
+    const char* name;
+    const char* caption;
+    int width;  // 0: carried, not shown
+};
+
+// A look-up edit on a view, searched by code, name, pinyin and wubi; ordered by its code.
+TInputEditBDE* lookupEdit(QWidget* parent, const char* name, const char* view, std::initializer_list<LookupColumn> columns,
+                          const char* code, const char* shown) {
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    TQueryOption o;
+    o.TableName = QString::fromLatin1(view);
+    for (const LookupColumn& c : columns)
+        o.AddField(QString::fromLatin1(c.name), QString::fromUtf8(c.caption), c.width, c.width > 0);
+    o.InputFieldBM = QString::fromLatin1(code);
+    o.InputFieldMC = QString::fromLatin1(shown);
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    e->setQueryOption(o);
+    e->setOrderField(o.InputFieldBM);
+    e->TakeOperatorDefaults(30);
+    return e;
+}
+
 }  // namespace prescriptionwindows_detail
 using namespace prescriptionwindows_detail;
 
@@ -177,23 +202,10 @@ void TfrmYF_CFGJ::buildCommon() {
     UEdtJS = lineEdit(this, "UEdtJS");
     UEdtJS->setMaxLength(8);
     UEdtJS->setText(QStringLiteral("0"));
-    IEdtYS = new TInputEditBDE(this);
-    IEdtYS->setObjectName(QStringLiteral("IEdtYS"));
-    TQueryOption ys;
-    ys.TableName = QStringLiteral("VW_YF_CFYS");
-    ys.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
-    ys.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 60);
-    ys.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音"), 60);
-    ys.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔"), 60);
-    ys.AddField(QStringLiteral("YGBH00"), QString(), 0, false);
-    ys.AddField(QStringLiteral("BMBH00"), QString(), 0, false);
-    ys.InputFieldBM = QStringLiteral("XKH000");
-    ys.InputFieldMC = QStringLiteral("ZWXM00");
-    ys.InputFieldPYM = QStringLiteral("PYSM00");
-    ys.InputFieldWBM = QStringLiteral("WBSM00");
-    IEdtYS->setQueryOption(ys);
-    IEdtYS->setOrderField(QStringLiteral("XKH000"));
-    IEdtYS->TakeOperatorDefaults(30);
+    IEdtYS = lookupEdit(this, "IEdtYS", "VW_YF_CFYS",
+                        {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 60}, {"PYSM00", "拼音", 60}, {"WBSM00", "五笔", 60},
+                         {"YGBH00", "", 0}, {"BMBH00", "", 0}},
+                        "XKH000", "ZWXM00");
     connect(IEdtYS, &QLineEdit::editingFinished, this, &TfrmYF_CFGJ::DoctorPicked);
 
     DBGridEh1 = new QTableWidget(0, rules_.WalkIn ? 6 : 9, this);
@@ -265,22 +277,10 @@ void TfrmYF_CFGJ::buildWalkIn() {
     edFPXH00 = lineEdit(this, "edFPXH00", true);
     edGHDXH0->hide();
     edFPXH00->hide();
-    IEdtKS = new TInputEditBDE(this);
-    IEdtKS->setObjectName(QStringLiteral("IEdtKS"));
-    TQueryOption ks;
-    ks.TableName = QStringLiteral("VW_YF_CFKS");
-    ks.AddField(QStringLiteral("BMMC00"), QStringLiteral("供货部门名称"), 100);
-    ks.AddField(QStringLiteral("BH0000"), QStringLiteral("编号"), 50);
-    ks.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 60);
-    ks.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 60);
-    ks.AddField(QStringLiteral("BMBH00"), QString(), 0, false);
-    ks.InputFieldBM = QStringLiteral("BMBH00");
-    ks.InputFieldMC = QStringLiteral("BMMC00");
-    ks.InputFieldPYM = QStringLiteral("PYSM00");
-    ks.InputFieldWBM = QStringLiteral("WBSM00");
-    IEdtKS->setQueryOption(ks);
-    IEdtKS->setOrderField(QStringLiteral("BMBH00"));
-    IEdtKS->TakeOperatorDefaults(30);
+    IEdtKS = lookupEdit(this, "IEdtKS", "VW_YF_CFKS",
+                        {{"BMMC00", "供货部门名称", 100}, {"BH0000", "编号", 50}, {"PYSM00", "拼音首码", 60},
+                         {"WBSM00", "五笔首码", 60}, {"BMBH00", "", 0}},
+                        "BMBH00", "BMMC00");
     connect(IEdtKS, &QLineEdit::editingFinished, this, &TfrmYF_CFGJ::DepartmentPicked);
     auto put = [&](int r, int c, const QString& label, QWidget* w) {
         g->addWidget(new QLabel(label, this), r, c * 2);
