@@ -186,7 +186,7 @@ void TfrmYF_CFGJ::buildCommon() {
     tools->addWidget(new QLabel(rules_.WalkIn ? QStringLiteral("总金额") : QStringLiteral("处方总额:"), this));
     EdtCFJE = lineEdit(this, "EdtCFJE", true);
     EdtCFJE->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    EdtCFJE->setMaximumWidth(120);
+    EdtCFJE->setFixedWidth(110);
     tools->addWidget(EdtCFJE);
     v->addLayout(tools);
 
@@ -214,6 +214,7 @@ void TfrmYF_CFGJ::buildCommon() {
                       QStringLiteral("单价"), QStringLiteral("金额")};
     if (!rules_.WalkIn) heads << QStringLiteral("医保类别") << QStringLiteral("自付比例") << QStringLiteral("自付金额");
     DBGridEh1->setHorizontalHeaderLabels(heads);
+    for (int c = 1; c < DBGridEh1->columnCount(); ++c) DBGridEh1->setColumnWidth(c, c == ColSpec ? 90 : 64);
     DBGridEh1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     DBGridEh1->installEventFilter(this);
     connect(DBGridEh1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
@@ -230,6 +231,14 @@ void TfrmYF_CFGJ::buildCommon() {
     IEdtYPMC->hide();
     connect(IEdtYPMC, &QLineEdit::editingFinished, this, &TfrmYF_CFGJ::TakePickedDrug);
 }
+
+namespace prescriptionwindows_detail {
+// The labels beside the dose fields take names, so they hide with the fields.
+void doseLabels(QGridLayout* g, int row) {
+    g->itemAtPosition(row, 0)->widget()->setObjectName(QStringLiteral("LblTS"));
+    g->itemAtPosition(row, 2)->widget()->setObjectName(QStringLiteral("LblJS"));
+}
+}  // namespace prescriptionwindows_detail
 
 void TfrmYF_CFGJ::buildDesk() {
     auto* g = new QGridLayout;
@@ -263,6 +272,7 @@ void TfrmYF_CFGJ::buildDesk() {
     put(2, 3, QStringLiteral("费别"), edFBMC00);
     put(3, 0, QStringLiteral("贴数(&4)"), UEdtTS);
     put(3, 1, QStringLiteral("代煎"), UEdtJS);
+    doseLabels(g, 3);
     g->addWidget(ckBoxFJF, 3, 4);
     auto* v = static_cast<QVBoxLayout*>(layout());
     v->addLayout(g);
@@ -294,6 +304,8 @@ void TfrmYF_CFGJ::buildWalkIn() {
     put(1, 1, QStringLiteral("科室名称"), IEdtKS);
     put(1, 2, QStringLiteral("贴数(&4)"), UEdtTS);
     put(2, 0, QStringLiteral("代煎数"), UEdtJS);
+    g->itemAtPosition(1, 4)->widget()->setObjectName(QStringLiteral("LblTS"));
+    g->itemAtPosition(2, 0)->widget()->setObjectName(QStringLiteral("LblJS"));
     auto* v = static_cast<QVBoxLayout*>(layout());
     v->addLayout(g);
     v->addWidget(DBGridEh1);
@@ -305,6 +317,8 @@ void TfrmYF_CFGJ::SetDrugClass(const QString& cls) {
     rules_.DrugClass = cls;
     const bool herbal = cls == QLatin1String("2");
     for (QWidget* w : {static_cast<QWidget*>(UEdtTS), static_cast<QWidget*>(UEdtJS)}) w->setVisible(herbal);
+    for (const char* label : {"LblTS", "LblJS"})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(label))) l->setVisible(herbal);
     if (RBtnXY) {
         RBtnXY->setChecked(cls == QLatin1String("0"));
         RBtnCY->setChecked(cls == QLatin1String("1"));
