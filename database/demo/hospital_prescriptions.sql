@@ -116,10 +116,7 @@ insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values
     (7106, 61039, 50000),
     (7105, 61040, 2400),
     (7104, 61040, 2400);
--- a 30% self-pay ratio of the first drug for the city centre's insured
-update XT_XTCS00 set VALUE0 = '61039' where NAME00 = 'YF_ZYFJF_YPNM00';
-insert into XT_XTCS00 (NAME00, VALUE0) select 'YF_ZYFJF_YPNM00', '61039'
- where not exists (select 1 from XT_XTCS00 where NAME00 = 'YF_ZYFJF_YPNM00');
+-- the surcharge drug is 61039; 系统参数 YF_ZYFJF_YPNM00 names it when a site wants the surcharge
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00) values
     (9951, 'BA009951', '周一', '男', '19800312', 1, '0', '0', '0'),
