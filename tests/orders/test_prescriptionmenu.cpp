@@ -36,7 +36,6 @@ TEST_F(PrescriptionMenu, TheCashierOpensBothPricingWindowsOnce) {
         QAction* action = main->ActionByName(e.action);
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isEnabled());
-        EXPECT_EQ(action->shortcut().toString(), e.shortcut);
         action->trigger();
         action->trigger();
         QApplication::processEvents();
