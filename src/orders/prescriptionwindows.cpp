@@ -858,6 +858,18 @@ TfrmMZSF_FYXX00_REG000* TfrmYF_CFGJ::openFeeEntryHolding(qint64 registrationId) 
     return nullptr;
 }
 
+namespace prescriptionwindows_detail {
+// A hand-over that failed: the half-filled fee-entry window goes with what it held, the error is
+// shown, the prescription stays open for the next try.
+void dropHalfFilled(TfrmMZSF_FYXX00_REG000* w, const std::exception& e) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    const QString text = db ? db->message() : QString::fromLocal8Bit(e.what());
+    w->Locks().ReleaseAll();
+    w->close();
+    ShowDbError(QStringLiteral("错误"), QStringLiteral("收费登记失败"), text);
+}
+}  // namespace prescriptionwindows_detail
+
 TfrmMZSF_FYXX00_REG000* TfrmYF_CFGJ::HandOver() { return rules_.WalkIn ? handOverWalkIn() : handOverDesk(); }
 
 TfrmMZSF_FYXX00_REG000* TfrmYF_CFGJ::handOverDesk() {
@@ -910,12 +922,7 @@ TfrmMZSF_FYXX00_REG000* TfrmYF_CFGJ::handOverDesk() {
         w->ImportDocument(number, QStringLiteral("0"));
         if (!DocumentImported(w, number)) throw EDatabaseError(QStringLiteral("处方流水号:") + number + QStringLiteral("未能导入收费窗口"));
     } catch (const std::exception& e) {
-        // the half-filled window goes; the prescription stays open for the next try
-        const QString text = dynamic_cast<const EDatabaseError*>(&e) ? static_cast<const EDatabaseError&>(e).message()
-                                                                     : QString::fromLocal8Bit(e.what());
-        w->Locks().ReleaseAll();
-        w->close();
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("收费登记失败"), text);
+        dropHalfFilled(w, e);
         return nullptr;
     }
     w->show();
@@ -962,11 +969,7 @@ TfrmMZSF_FYXX00_REG000* TfrmYF_CFGJ::handOverWalkIn() {
             w->VisitId = q.IsEmpty() ? 0 : q.Field(0).AsInt64();
         }
     } catch (const std::exception& e) {
-        const QString text = dynamic_cast<const EDatabaseError*>(&e) ? static_cast<const EDatabaseError&>(e).message()
-                                                                     : QString::fromLocal8Bit(e.what());
-        w->Locks().ReleaseAll();
-        w->close();
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("收费登记失败"), text);
+        dropHalfFilled(w, e);
         return nullptr;
     }
     w->show();
