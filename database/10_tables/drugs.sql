@@ -46,4 +46,5 @@ create table YK_LSH000 (
     LSHMC0  varchar(30) primary key,
     DQLSH0  numeric(14) not null    -- the last number given
 );
+CALL kv_grant('BM_YD0000', 'desk');
 create index BM_YD0000_YPBM00 on BM_YD0000 (YPBM00);

@@ -24,6 +24,7 @@ create table YF_MZCFMX (            -- prescription lines
     CSL000  numeric(14,4) not null default 0, -- quantity per dose
     YBLB00  varchar(1)              -- '4' class A, '5' class B, '6' ethnic, '7' not covered
 );
+CALL kv_grant('YF_MZCFMX', 'desk');
 create index YF_MZCFMX_CFLSH0 on YF_MZCFMX (CFLSH0);
 
 create table YJ_YW0000 (            -- medical-technology orders
@@ -47,6 +48,7 @@ create table YJ_YW0000 (            -- medical-technology orders
     TSBZBH  varchar(12),            -- special disease
     ZLXMID  integer                 -- treatment item (BM_ZLZD00)
 );
+CALL kv_grant('YJ_YW0000', 'desk');
 create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00, ZYHGHH);
 create index YJ_YW0000_YJFZH0 on YJ_YW0000 (YJFZH0);
 create index YJ_YW0000_CXDJH0 on YJ_YW0000 (CXDJH0);  -- the reversals of an order
@@ -69,6 +71,7 @@ create table YJ_YWMX00 (            -- order lines
     CSL000  numeric(14,4) not null default 0, -- quantity per dose
     YBLB00  varchar(1)              -- '4' class A, '5' class B, '6' ethnic, '7' not covered
 );
+CALL kv_grant('YJ_YWMX00', 'desk');
 create index YJ_YWMX00_YJDJH0 on YJ_YWMX00 (YJDJH0);
 
 create table BM_YBSFXM (            -- insurance item catalogue per centre
@@ -77,6 +80,7 @@ create table BM_YBSFXM (            -- insurance item catalogue per centre
     YBXMMC  varchar(100),
     primary key (YBZXLB, XMBH00)
 );
+CALL kv_grant('BM_YBSFXM', 'desk');
 
 create table BM_YBSFDY (            -- a hospital item's or drug's insurance item, per centre
     SFXMID  integer not null,       -- charge item, or the drug id for drugs
@@ -90,6 +94,7 @@ create table BM_YBSFDY (            -- a hospital item's or drug's insurance ite
     SFSX00  varchar(10),            -- insurance charge attribute
     primary key (SFXMID, SFYP00, YBZXLB)
 );
+CALL kv_grant('BM_YBSFDY', 'desk');
 
 create table BM_YBZFBL (            -- self-pay ratios per fee class and insured-patient kind
     SFXMID  integer not null,
@@ -100,6 +105,7 @@ create table BM_YBZFBL (            -- self-pay ratios per fee class and insured
     ZFBL00  numeric(6,4) not null,
     primary key (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB)
 );
+CALL kv_grant('BM_YBZFBL', 'desk');
 -- The insurance catalogue query reads a fee class's and insurance class's mappings in pages.
 create index BM_YBZFBL_LB on BM_YBZFBL (SFYP00, FBBH00, YBZXLB, SFXMID, YBBRLB);
 
@@ -113,6 +119,7 @@ create table BM_YBBRLB (            -- insured-patient kinds of a centre
     BRLBMC  varchar(30),            -- the kind's name, as the insurance reply states the patient's status
     primary key (YBZXLB, YBBRLB)
 );
+CALL kv_grant('BM_YBBRLB', 'desk');
 
 -- The self-pay shares of the orders' items as the prepayment window reads them, and the
 -- accounting items whose treatment sheets the charges print.
@@ -131,6 +138,7 @@ create table YJ_YWJJ00 (            -- medical-technology order items
     ZFJE00  numeric(14,2) default 0, -- self-paid part
     primary key (YJDJH0, XH0000)
 );
+CALL kv_grant('YJ_YWJJ00', 'desk');
 create index YJ_YWJJ00_BRID00 on YJ_YWJJ00 (BRID00);
 
 create table bm_yyhsxm (            -- accounting items: each prints numbered treatment sheets
@@ -138,6 +146,7 @@ create table bm_yyhsxm (            -- accounting items: each prints numbered tr
     hxxmmc  varchar(60) not null,
     xmxlh0  integer not null default 1  -- next sheet number
 );
+CALL kv_grant('bm_yyhsxm', 'desk');
 
 create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never printed
     BH0000  varchar(20) not null,
@@ -149,3 +158,4 @@ create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never p
     ZFSJ00  varchar(8),
     primary key (BH0000, xmxlh0)
 );
+CALL kv_grant('SF_ZLDZF0', 'desk');
