@@ -48,3 +48,5 @@ create table YK_LSH000 (
 );
 CALL kv_grant('BM_YD0000', 'desk');
 create index BM_YD0000_YPBM00 on BM_YD0000 (YPBM00);
+CALL kv_grant('YF_YPKCXX', 'desk');
+CALL kv_grant('YK_LSH000', 'desk');

@@ -54,3 +54,9 @@ select d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K
                 from IC_YBBRLB i left join BM_YBBRLB b on b.YBZXLB = i.YBZXLB) c
   left join BM_YBZFBL z on z.SFXMID = d.YPNM00 and z.SFYP00 = 'Y' and z.FBBH00 = c.FBBH00
                        and z.YBZXLB = c.YBZXLB and z.YBBRLB = c.YBBRLB;
+CALL kv_grant('VW_YS_YXGH00', 'desk');
+CALL kv_grant('VW_YF_YPCKFX', 'desk');
+CALL kv_grant('VW_YF_CFYS', 'desk');
+CALL kv_grant('VW_YF_CFKS', 'desk');
+CALL kv_grant('VW_SF_YF_YPSRTS', 'desk');
+CALL kv_grant('VW_SF_YF_YBYPSRTS', 'desk');

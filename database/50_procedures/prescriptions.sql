@@ -281,3 +281,9 @@ begin
     AS_GHH000 := lpad(v_ghid::text, 12, '0');
     AS_BRID00 := v_brid;
 end $$;
+CALL kv_grant('SF_YK_GETLSH', 'desk');
+CALL kv_grant('kv_yf_round', 'desk');
+CALL kv_grant('kv_yf_mzcf_refusal', 'desk');
+CALL kv_grant('SP_YF_MZCF00_BC', 'desk');
+CALL kv_grant('SP_YF_MZCF00_SC', 'desk');
+CALL kv_grant('SP_SF_MZCFHJGMFH', 'desk');
