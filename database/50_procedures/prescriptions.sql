@@ -70,6 +70,8 @@ declare
     v_tdigits integer;
 begin
     as_YHMSG0 := ''; as_SYSMSG := '';
+    -- the operator written is the session's own, not one the desk names
+    ad_CZY000 := kv_operator_or(ad_CZY000);
     perform set_config('lock_timeout', '5s', true);
     if as_YBBZ = 'Y' then
         v_tmode := coalesce(nullif(SF_XT_GETCS('YF_CFZJE_CZFS_YB', '0'), ''), '0')::integer;
@@ -241,6 +243,8 @@ declare
     v_kind varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_GHH000 := ''; AS_BRID00 := 0;
+    -- the registrar and the slip book are the session operator's, not ones the desk names
+    AD_GHY000 := kv_operator_or(AD_GHY000);
     perform set_config('lock_timeout', '5s', true);
     if v_name = '' or v_name ~ '[[:cntrl:]]' or length(v_name) > 30 then
         AS_YHMSG0 := '姓名不能为空!'; return;
