@@ -137,3 +137,5 @@ create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never p
     ZFSJ00  varchar(8),
     primary key (BH0000, xmxlh0)
 );
+
+create index if not exists YJ_YW0000_BRID00_KDRQ00 on YJ_YW0000 (BRID00, KDRQ00);
