@@ -32,10 +32,10 @@ insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, SRSJ00, CFLX00, C
 update XT_XTCS00 set VALUE0 = 'DEMO,ADMIN' where NAME00 = 'SF_ZHWHQX';
 
 -- 门诊预交金担保管理 and 门诊预交金欠费管理: 演示审核员 approves guarantees with the password
--- "db1234", 系统管理员 arrears without one; 周十一 had a guarantee of 300.00 that ran out
+-- "1234", 系统管理员 arrears without one; 周十一 had a guarantee of 300.00 that ran out
 -- yesterday (the next set-up ends it).
 insert into ZY_DBQXB0 (YGBH00, BZ0000, DBKL00)
-select YGBH00, '1', 'ZFNRU8rN' from BM_YGBM00 where XKH000 = 'DEMOSH'
+select YGBH00, '1', 'lppW2W' from BM_YGBM00 where XKH000 = 'DEMOSH'
 union all select YGBH00, '2', '' from BM_YGBM00 where XKH000 = 'ADMIN';
 insert into SF_BRDB00 (DBID00, BRID00, JFLBID, SSLB00, DBJE00, DBRQ00, DBSJ00, YGXM00, DBJSRQ, DBJSSJ, DBYY00, SFYX00)
 values (nextval('SQ_SF_BRDB00_DBID00'), 9761, 1, '1', 300.00, to_char(current_date - 6, 'YYYYMMDD'), '09:00:00', '演示审核员',
