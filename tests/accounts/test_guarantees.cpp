@@ -121,6 +121,7 @@ TEST_F(Guarantees, RegisteredWithTheApproversPasswordAndCancelledOnce) {
     // the guarantee list cancels its record; a second cancel finds it ended
     auto* w = new TfrmZYSF_DanBaoCir;
     w->show();
+    w->edICKH00->setText("G9571");
     w->List();
     ASSERT_EQ(w->grid->rowCount(), 1) << boxes().toStdString();
     EXPECT_EQ(w->grid->item(0, 3)->text(), "200.00");
