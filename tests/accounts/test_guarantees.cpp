@@ -156,6 +156,7 @@ TEST(GuaranteeNotice, TwoCopiesSideBySide) {
     TfrmZYSF_PrintDanBaoTZS notice("李主任", "孙一", "R9571", "200", QDate(2026, 12, 19));
     const ReportDocument doc = RenderReport(notice.Form());
     ASSERT_EQ(doc.pages.size(), 1);
+    EXPECT_TRUE(doc.writePdf(QStringLiteral("/tmp/guarantee-notice.pdf")));  // for looking at
     QStringList texts;
     for (const auto& op : doc.pages.first().ops)
         if (op.kind == ReportOp::Text) texts << op.text;
