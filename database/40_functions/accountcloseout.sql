@@ -1,20 +1,12 @@
 -- What blocks closing a patient's account (clearing or card return): unsettled fees and the
--- prescriptions and orders still open.
-
--- Whether a fee document is still unsettled: no settlement, and no unit's summary took it. The one
--- place the close-out's checks ask it.
-create function kv_sf_doc_unsettled(p_djh numeric) returns boolean
-language sql stable as $$
-    select exists (select 1 from SF_BRFY00 f where f.DJH000 = p_djh and f.JZDH00 = 0
-                      and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000))
-$$;
+-- prescriptions and orders still open. "Unsettled" is the shared kv_sf_is_unsettled.
 
 -- The unsettled fees of one account category of a patient, without the card deposit (IC_SFDM).
 create function kv_sf_account_unsettled_sum(p_brid numeric, p_jflbid integer) returns numeric
 language sql stable as $$
     select coalesce(sum(m.HJJE00), 0)
       from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000
-     where f.BRID00 = p_brid and f.JFLBID = p_jflbid and kv_sf_doc_unsettled(f.DJH000)
+     where f.BRID00 = p_brid and f.JFLBID = p_jflbid and kv_sf_is_unsettled(f.DJH000)
        and not exists (select 1 from XT_XTCS00 c where c.NAME00 = 'IC_SFDM' and trim(c.VALUE0) ~ '^[0-9]{1,9}$'
                           and m.XMBH00 = trim(c.VALUE0)::integer)
 $$;
@@ -41,14 +33,14 @@ begin
     return query
     with cf as (
         select c.*, coalesce(l.LBMC00, c.CFLX00, '')::varchar as lbmc, r.GHRQ00 as ghrq,
-               case when c.DJH000 = 0 then null else kv_sf_doc_unsettled(c.DJH000) end as doc_open
+               case when c.DJH000 = 0 then null else kv_sf_is_unsettled(c.DJH000) end as doc_open
           from YF_MZCF00 c
           left join BM_YPLB00 l on l.LBBH00 = c.YPDLBH
           left join SF_BRXXB0 r on r.GHH000 = c.GHH000
          where c.BRID00 = p_brid),
     yj as (
         select o.*, r.GHRQ00 as ghrq, coalesce(k.ZLXMJC, '')::varchar as lbjc,
-               case when o.SFDJH0 = 0 then null else kv_sf_doc_unsettled(o.SFDJH0) end as doc_open,
+               case when o.SFDJH0 = 0 then null else kv_sf_is_unsettled(o.SFDJH0) end as doc_open,
                f.YBDJH0 as doc_ybdjh, f.JZDH00 as doc_jzdh,
                (select s.PLBH00 from SF_JZB000 j join SF_PJSYQK s on s.PJH000 = j.PJH000
                  where j.JZDH00 = f.JZDH00 and f.JZDH00 <> 0 limit 1) as doc_receipt_type
