@@ -13,6 +13,7 @@
 #include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
