@@ -10,6 +10,7 @@ language sql stable as $$
        and not exists (select 1 from XT_XTCS00 c where c.NAME00 = 'IC_SFDM' and trim(c.VALUE0) ~ '^[0-9]{1,9}$'
                           and m.XMBH00 = trim(c.VALUE0)::integer)
 $$;
+CALL kv_grant('kv_sf_account_unsettled_sum', 'desk');
 
 -- The open items of a patient for a close-out, in one call. KIND00 'R' rows are the recent lists
 -- (kv_sf_pending_items within YF_MZCFBLTS/YJ_XMYXTS days, lists 1-7; `p_variant` leaves out of
@@ -82,3 +83,4 @@ begin
     select 'S'::varchar, 0, null::varchar, null::varchar, null::varchar, null::varchar, null::varchar,
            kv_sf_account_unsettled_sum(p_brid, p_jflbid);
 end $$;
+CALL kv_grant('kv_sf_open_items', 'desk');

@@ -32,6 +32,7 @@ declare
     v_hint varchar := coalesce(nullif(trim(AS_FPXH00), ''), '0');
     v_xj numeric; v_zz numeric; v_xjid numeric; v_zzid numeric; v_xjno varchar; v_zzno varchar;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whose rights are checked
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_JZDH00 := 0; AD_XJPJID := 0; AD_ZZPJID := 0; AS_XJPJXH := ''; AS_ZZPJXH := '';
     if coalesce(AS_CZBZ00, '') not in ('0', '1', '2') then
         AS_YHMSG0 := '操作类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;
@@ -106,3 +107,4 @@ begin
     AD_XJYE00 := v_xj; AD_ZZYE00 := v_zz;
     AD_XJPJID := v_xjid; AS_XJPJXH := coalesce(v_xjno, ''); AD_ZZPJID := v_zzid; AS_ZZPJXH := coalesce(v_zzno, '');
 end $$;
+CALL kv_grant('SP_SF_MZBRZH_EDIT00', 'definer');

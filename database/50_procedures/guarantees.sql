@@ -10,6 +10,7 @@ language sql stable as $$
                                  else not p_typed_empty and trim(DBKL00) = coalesce(trim(p_typed), '') end
                        from ZY_DBQXB0 where YGBH00 = p_ygbh and BZ0000 = p_kind), false)
 $$;
+CALL kv_grant('kv_approver_password_ok', 'owner');
 
 -- Ends one record in force, under its lock and the account's: the allowed arrears lose its amount.
 -- False when the record is no longer in force (ended by another desk meanwhile).
@@ -29,6 +30,7 @@ begin
      where DBID00 = p_dbid;
     return true;
 end $$;
+CALL kv_grant('kv_brdb00_end', 'owner');
 
 -- SP_SF_BRDB00_REG000: a guarantee (AS_SSLB00 '1') or arrears ('2') of AD_DBJE00 until the deadline,
 -- approved by AD_YGBH00, who must approve that kind; AS_DBKL00 is the approver's password as typed,
@@ -45,6 +47,7 @@ declare
     v_name varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator registers it
     if coalesce(AS_SSLB00, '') not in ('1', '2') then
         AS_YHMSG0 := '担保类型不对!'; AS_SYSMSG := concat('AS_SSLB00=', AS_SSLB00); return;
     end if;
@@ -77,6 +80,7 @@ begin
             to_char(v_now, 'HH24:MI:SS'), AD_YGBH00, v_name, AS_DBJSRQ, AS_DBJSSJ, left(coalesce(AS_DBYY00, ''), 100),
             AD_CZY000, AS_CZYXM0, 'Y');
 end $$;
+CALL kv_grant('SP_SF_BRDB00_REG000', 'definer');
 
 -- SP_SF_BRDB00_CANCEL: ends the record AD_BRDBID of kind AS_SSLB00 under its lock; the amount
 -- taken off is the record's own (AD_DBJE00 and the other keys are only checked against it).
@@ -86,6 +90,7 @@ create procedure SP_SF_BRDB00_CANCEL(AD_BRDBID numeric, AD_JFLBID numeric, AD_BR
 language plpgsql as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator ends it
     if not exists (select 1 from SF_BRDB00 where DBID00 = AD_BRDBID and BRID00 = AD_BRID00 and SSLB00 = AS_SSLB00) then
         AS_YHMSG0 := '系统查找不到该担保记录!'; AS_SYSMSG := concat('BRDBID=', AD_BRDBID); return;
     end if;
@@ -93,6 +98,7 @@ begin
         AS_YHMSG0 := '该记录已失效,不能再取消!'; AS_SYSMSG := concat('BRDBID=', AD_BRDBID); return;
     end if;
 end $$;
+CALL kv_grant('SP_SF_BRDB00_CANCEL', 'definer');
 
 -- SP_SF_BRDB00_CIR000: every record in force whose deadline date lies before today ends, through
 -- the same ending as a cancellation; a second desk doing the same waits and ends nothing twice.
@@ -106,3 +112,4 @@ begin
         perform kv_brdb00_end(v_id, null, null);
     end loop;
 end $$;
+CALL kv_grant('SP_SF_BRDB00_CIR000', 'definer');
