@@ -181,7 +181,7 @@ void TfrmZYSF_DanBao_ADD000::FindPatient() {
         RollBackQuietly();
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
     }
-    if (patientId_ == 0) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到该就诊卡对应的病人信息!"), IconInformation);
+    if (patientId_ == 0) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到该病人的详细信息!"), IconInformation);
 }
 
 void TfrmZYSF_DanBao_ADD000::btnOKClick() {

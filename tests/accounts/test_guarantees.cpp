@@ -93,6 +93,15 @@ protected:
 };
 
 TEST_F(Guarantees, RegisteredWithTheApproversPasswordAndCancelledOnce) {
+    // a card nobody holds finds no patient
+    {
+        std::unique_ptr<TfrmZYSF_DanBao_ADD000> d(dialog("担保", "100", "db1"));
+        DialogHook::clear();
+        d->edICKH00->setText("G9571X");
+        d->FindPatient();
+        EXPECT_EQ(boxes(), "提示:系统查找不到该病人的详细信息!");
+        EXPECT_TRUE(d->edBRBLH0->text().isEmpty());
+    }
     // a wrong password, and a password typed for an approver without one, are refused at the server
     for (const auto& [mode, password] : {std::pair{"担保", "xx"}, std::pair{"欠费", "something"}}) {
         DialogHook::clear();
