@@ -10,7 +10,8 @@
 -- allowed arrears (a guarantee moves those; AD_YXQFJE is ignored). A close-out then pays the
 -- balances out through the settlement's refund entry (SP_SF_BRZHXX_JSTK, the held amount kept on
 -- clearing); a card return stops the account and sets its cards "3" (returned), as the recycling
--- of the card expects. Outputs: the cash and transfer refunds booked (the balances for an edit),
+-- of the card expects. AB_KEEPHELD false (the clearing and card-return window) keeps no held
+-- amount back on clearing. Outputs: the cash and transfer refunds booked (the balances for an edit),
 -- and for each refund its movement and receipt number. Every refusal leaves nothing; the caller
 -- ends its unit.
 create procedure SP_SF_MZBRZH_EDIT00(AD_JFLBID numeric, AD_BRID00 numeric, AD_BRFB00 numeric, AD_CZY000 numeric,
@@ -21,7 +22,8 @@ create procedure SP_SF_MZBRZH_EDIT00(AD_JFLBID numeric, AD_BRID00 numeric, AD_BR
                                      inout AD_JZDH00 numeric default null,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
                                      inout AD_XJPJID numeric default null, inout AS_XJPJXH varchar default null,
-                                     inout AD_ZZPJID numeric default null, inout AS_ZZPJXH varchar default null)
+                                     inout AD_ZZPJID numeric default null, inout AS_ZZPJXH varchar default null,
+                                     AB_KEEPHELD boolean default true)
 language plpgsql as $$
 declare
     acc SF_BRZHXX%rowtype;
@@ -91,7 +93,7 @@ begin
          where BRID00 = AD_BRID00 and JFLBID = AD_JFLBID;
         call SP_SF_BRZHXX_JSTK(AD_BRID00, AD_JFLBID, AD_CZY000, AS_CZYXM0, case AS_CZBZ00 when '1' then '2' else '1' end,
                                v_hint, v_hint, v_xj, v_xjid, v_xjno, v_zz, v_zzid, v_zzno, AD_XJYE00, AD_ZZYE00,
-                               AS_YHMSG0, AS_SYSMSG);
+                               AS_YHMSG0, AS_SYSMSG, AB_KEEPHELD);
         if AS_YHMSG0 <> '' then
             perform kv_raise(AS_YHMSG0);
         end if;

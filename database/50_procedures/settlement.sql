@@ -142,6 +142,7 @@ CALL kv_grant('SP_SF_BRFY00_JS0000', 'definer');
 -- another account of the patient has unsettled fees. The receipt numbers are hints
 -- (SP_SF_BRZHXX takes the real ones). Outputs: what each refund paid out (positive) and its
 -- movement (0 for none) and the receipt numbers used; a refusal in AS_YHMSG0 undoes both refunds.
+-- AB_KEEPHELD false: a clearing pays out the whole balances (the clearing and card-return window).
 create procedure SP_SF_BRZHXX_JSTK(AD_BRID00 numeric, AD_JFLBID numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
                                    AS_CZBZ00 varchar, AS_XJPJH0 varchar, AS_ZZPJH0 varchar,
                                    inout AD_XJTKJE numeric default null, inout AD_XJPJID numeric default null,
@@ -149,7 +150,8 @@ create procedure SP_SF_BRZHXX_JSTK(AD_BRID00 numeric, AD_JFLBID numeric, AD_CZY0
                                    inout AD_ZZTKJE numeric default null, inout AD_ZZPJID numeric default null,
                                    inout AS_ZZPJXH varchar default null,
                                    inout AD_XJYE00 numeric default null, inout AD_ZZYE00 numeric default null,
-                                   inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+                                   inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                                   AB_KEEPHELD boolean default true)
 language plpgsql as $$
 declare
     acc SF_BRZHXX%rowtype;
@@ -177,7 +179,7 @@ begin
     end if;
     -- the held amount is kept once: from the cash balance first, what the cash cannot hold from
     -- the transfer balance; a refund that comes to 0 or less is not booked
-    v_held := case when AS_CZBZ00 = '2' then greatest(coalesce(acc.TYJE00, 0), 0) else 0 end;
+    v_held := case when AS_CZBZ00 = '2' and coalesce(AB_KEEPHELD, true) then greatest(coalesce(acc.TYJE00, 0), 0) else 0 end;
     v_cash := greatest(acc.XJYE00, 0) - least(v_held, greatest(acc.XJYE00, 0));
     v_transfer := greatest(acc.ZZYE00 - (v_held - least(v_held, greatest(acc.XJYE00, 0))), 0);
     begin

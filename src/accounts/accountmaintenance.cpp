@@ -246,7 +246,8 @@ TAccountSaveOutcome TAccountMaintenance::Save(AccountOp op, const QString& categ
             .Out("AD_XJPJID")
             .Out("AS_XJPJXH")
             .Out("AD_ZZPJID")
-            .Out("AS_ZZPJXH");
+            .Out("AS_ZZPJXH")
+            .In("AB_KEEPHELD", !clearingWindow_);  // the clearing window pays the whole balances out
         dm().ExecProc(p);
         if (!p.YHMSG0().isEmpty()) {
             RollBackQuietly();

@@ -224,6 +224,17 @@ TEST_F(AccountWindow, CardReturnStopsTheAccountAndReturnsTheCard) {
     EXPECT_EQ(testdb::scalar("select ZT0000 from IC_YHXX00 where ICKH00 = 'P9551'"), "3");
 }
 
+TEST_F(AccountWindow, TheClearingWindowPaysTheWholeBalancesOut) {
+    // the held amount (30.00) stays back only in the maintenance window's clearing
+    QPointer<TfrmMZSF_MZBRQZTK> w = open<TfrmMZSF_MZBRQZTK>("P9551", "1234");
+    ASSERT_TRUE(w->rbTK0000->isChecked());
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(closed(w)) << boxes().toStdString();
+    delete w.data();
+    EXPECT_EQ(refunds(9551), "现金-100.00,转账-50.00");
+    EXPECT_EQ(account(9551), "0.00+0.00 0 0.00/30.00");
+}
+
 TEST_F(AccountWindow, RefusalsLeaveNothingWritten) {
     // a record number alone, while the patient holds a card: only the edit is possible
     {
