@@ -153,3 +153,8 @@ create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';
 -- The reduction mark of a fee line: '2' a line given as a discount, summed on the template invoice
 -- of the sites that print their reduction totals.
 alter table SF_FYMX00 add column if not exists JMBZ00 varchar(1);
+
+-- the prescription's drugs fetched by the patient himself (dispensing outside the pharmacy window)
+alter table YF_MZCF00 add column if not exists SFKSLY varchar(1) default 'N';
+-- the open-item checks of an account's close-out read a patient's items by date
+create index if not exists YF_MZCF00_BRID00_SRRQ00 on YF_MZCF00 (BRID00, SRRQ00);

@@ -158,4 +158,6 @@ create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never p
     ZFSJ00  varchar(8),
     primary key (BH0000, xmxlh0)
 );
+
+create index if not exists YJ_YW0000_BRID00_KDRQ00 on YJ_YW0000 (BRID00, KDRQ00);
 CALL kv_grant('SF_ZLDZF0', 'desk');
