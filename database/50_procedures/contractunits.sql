@@ -17,7 +17,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_PJH000 := null; AD_DJH000 := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
-    -- runs as the owner: it writes for the session's operator, not for one a desk names
+    -- the session's operator prints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
     if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
         AS_YHMSG0 := '没有该操作员,不能打印发票!';
@@ -115,6 +115,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
+    -- the session's operator reprints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
     if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
         AS_YHMSG0 := '没有该操作员,不能补打!';
