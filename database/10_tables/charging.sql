@@ -131,13 +131,40 @@ create table sf_jzmx00 (            -- settlement lines
 CALL kv_grant('sf_jzmx00', 'read');
 
 -- Guarantees for patients' accounts and the payment methods the set-up checks.
-create table SF_BRDB00 (            -- guarantees for patients' accounts
+create table SF_BRDB00 (            -- guarantees and allowed arrears of patients' accounts
     DBID00  numeric(12) primary key,
-    BRID00  numeric(12),
-    DBJSRQ  varchar(8),             -- last day of the guarantee
+    BRID00  numeric(12) not null,
+    JFLBID  integer not null default 1,
+    SSLB00  varchar(1) not null default '1', -- '1' guarantee, '2' arrears
+    DBJE00  numeric(14,2) not null default 0,
+    DBRQ00  varchar(8),             -- registered on
+    DBSJ00  varchar(8),
+    YGBH00  integer,                -- approver
+    YGXM00  varchar(30),
+    DBJSRQ  varchar(8),             -- deadline
+    DBJSSJ  varchar(8),
+    DBYY00  varchar(100),           -- remark
+    CZY000  integer,
+    CZYXM0  varchar(30),
+    JSRBH0  integer,                -- who ended it (cancelled; an expiry leaves it empty)
+    JSRXM0  varchar(30),
+    JSRQ00  varchar(8),
+    JSSJ00  varchar(8),
     SFYX00  varchar(1) default 'Y'  -- 'Y' in force
 );
-CALL kv_grant('SF_BRDB00', 'desk');
+create index SF_BRDB00_BRID00 on SF_BRDB00 (BRID00);
+create index SF_BRDB00_VALID on SF_BRDB00 (DBJSRQ) where SFYX00 = 'Y';
+-- a record moves an account's allowed arrears: written only by the guarantee entries
+CALL kv_grant('SF_BRDB00', 'read');
+
+create table ZY_DBQXB0 (            -- staff who may approve guarantees ('1') or arrears ('2')
+    YGBH00  integer not null,
+    BZ0000  varchar(1) not null,
+    DBKL00  varchar(64),            -- the approval password as ScrambleText stores it; empty: none
+    primary key (YGBH00, BZ0000)
+);
+-- Holds approval passwords: the desk sees it through VW_ZY_DBQXB0 and checks through the server.
+CALL kv_grant('ZY_DBQXB0', 'owner');
 
 create table BM_BRZFFS (            -- payment methods
     ZFFSBH  integer primary key,

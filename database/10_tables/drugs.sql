@@ -20,7 +20,33 @@ create table BM_YD0000 (
     MZDJ00  varchar(1) not null default '0', -- narcotic class; '0' none
     DPDJ00  varchar(1) not null default '0', -- toxic class
     SJDJ00  varchar(1) not null default '0', -- psychotropic class
-    ZJBZ00  varchar(1) not null default '0'  -- '1' an in-house preparation
+    ZJBZ00  varchar(1) not null default '0', -- '1' an in-house preparation
+    LBBH00  varchar(1) not null default '0', -- category: '0' Western, '1' patent, '2' herbal, '3' either
+    YBLB00  varchar(1) not null default '7', -- insurance class: '4' A, '5' B, '6' ethnic, '7' not covered
+    FPXMID  integer                 -- invoice item (BM_FPXM00)
+);
+-- The pharmacy pickers match these from the start and anywhere.
+create extension if not exists pg_trgm;
+create index BM_YD0000_LK_PY on BM_YD0000 (lower(PYSM00) text_pattern_ops);
+create index BM_YD0000_LK_WB on BM_YD0000 (lower(WBSM00) text_pattern_ops);
+create index BM_YD0000_LK_MC on BM_YD0000 (lower(YPMC00) text_pattern_ops);
+create index BM_YD0000_TG_PY on BM_YD0000 using gin (lower(PYSM00) gin_trgm_ops);
+create index BM_YD0000_TG_MC on BM_YD0000 using gin (lower(YPMC00) gin_trgm_ops);
+
+-- Stock per pharmacy and drug in the drug's smallest units.
+create table YF_YPKCXX (
+    YFBMBH  integer not null,       -- pharmacy (BM_BMBM00)
+    YPNM00  integer not null references BM_YD0000,
+    YKKCSL  numeric(14,4) not null default 0,
+    primary key (YFBMBH, YPNM00)
+);
+
+-- Counters of the pharmacy's numbers ("MZYF_MZCFH": outpatient prescriptions).
+create table YK_LSH000 (
+    LSHMC0  varchar(30) primary key,
+    DQLSH0  numeric(14) not null    -- the last number given
 );
 CALL kv_grant('BM_YD0000', 'desk');
 create index BM_YD0000_YPBM00 on BM_YD0000 (YPBM00);
+CALL kv_grant('YF_YPKCXX', 'desk');
+CALL kv_grant('YK_LSH000', 'desk');

@@ -53,8 +53,22 @@ create table YF_MZCF00 (            -- outpatient prescriptions
     FJFDJH  numeric(14),            -- fee document the pharmacy handed its drugs over on (treatment sheets)
     BRXM00  varchar(30),            -- a walk-in's name and sex as the fee desk took them
     XB0000  varchar(4),
-    YPDLBH  varchar(10)             -- drug class (BM_YPLB00)
+    YPDLBH  varchar(10),            -- drug class (BM_YPLB00): '0' Western, '1' patent, '2' herbal
+    -- what the pricing desks write beside the landed columns
+    GHID00  numeric(12),            -- the visit; empty for a walk-in buyer
+    CSRQ00  varchar(8),             -- birth date YYYYMMDD
+    YSXM00  varchar(30),            -- prescribing doctor's name as typed
+    SSKS00  varchar(20),            -- the doctor's department
+    GHKS00  varchar(20),            -- the visit's department, or the one a walk-in buyer gave
+    CFSRBZ  varchar(1) not null default '0', -- '0' a doctor's station, '2' the charging desk
+    ZYTS00  varchar(8) not null default '1', -- herbal doses; '1' for other classes
+    CZY000  integer,                -- operator who saved it last
+    CFZJE0  numeric(14,2) not null default 0, -- total as the desk rounded it
+    CFXZ00  varchar(1) not null default '0', -- '0' ordinary, else the controlled class of its drugs
+    -- raised by every save: a desk that loaded an older one is refused
+    CFBBH0  integer not null default 0
 );
+create index YF_MZCF00_GHH000 on YF_MZCF00 (GHH000, CFSRBZ, CFZT00);
 CALL kv_grant('YF_MZCF00', 'desk');
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);
@@ -139,3 +153,8 @@ create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';
 -- The reduction mark of a fee line: '2' a line given as a discount, summed on the template invoice
 -- of the sites that print their reduction totals.
 alter table SF_FYMX00 add column if not exists JMBZ00 varchar(1);
+
+-- the prescription's drugs fetched by the patient himself (dispensing outside the pharmacy window)
+alter table YF_MZCF00 add column if not exists SFKSLY varchar(1) default 'N';
+-- the open-item checks of an account's close-out read a patient's items by date
+create index if not exists YF_MZCF00_BRID00_SRRQ00 on YF_MZCF00 (BRID00, SRRQ00);

@@ -16,7 +16,13 @@ create table YF_MZCFMX (            -- prescription lines
     THBZ00  varchar(1) not null default '0',  -- '0' not returned
     PSBZ00  varchar(1) not null default '0',  -- skin test: '0' none needed, '1' not done, '2' negative, '3' allergic
     SFZBY0  varchar(1) not null default 'N',  -- 'Y' brought by the patient
-    QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
+    QZFJE0  numeric(14,2),          -- full self-pay the fee desk set; null: as the ratio gives
+    JLDW00  varchar(10),            -- the line's unit; CSL000 counts in it
+    ZHL000  numeric(12,4) not null default 1, -- smallest units in one JLDW00
+    GJDJ00  numeric(14,4) not null default 0, -- purchase price of one JLDW00
+    PFDJ00  numeric(14,4),          -- wholesale price; the desks leave it empty
+    CSL000  numeric(14,4) not null default 0, -- quantity per dose
+    YBLB00  varchar(1)              -- '4' class A, '5' class B, '6' ethnic, '7' not covered
 );
 CALL kv_grant('YF_MZCFMX', 'desk');
 create index YF_MZCFMX_CFLSH0 on YF_MZCFMX (CFLSH0);
@@ -57,7 +63,13 @@ create table YJ_YWMX00 (            -- order lines
     GFBL00  numeric(6,4) not null default 0,
     JMJE00  numeric(14,2) not null default 0, -- reduced so far
     CXBZ00  varchar(1) not null default 'Z',
-    QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
+    QZFJE0  numeric(14,2),          -- full self-pay the fee desk set; null: as the ratio gives
+    JLDW00  varchar(10),            -- the line's unit; CSL000 counts in it
+    ZHL000  numeric(12,4) not null default 1, -- smallest units in one JLDW00
+    GJDJ00  numeric(14,4) not null default 0, -- purchase price of one JLDW00
+    PFDJ00  numeric(14,4),          -- wholesale price; the desks leave it empty
+    CSL000  numeric(14,4) not null default 0, -- quantity per dose
+    YBLB00  varchar(1)              -- '4' class A, '5' class B, '6' ethnic, '7' not covered
 );
 CALL kv_grant('YJ_YWMX00', 'desk');
 create index YJ_YWMX00_YJDJH0 on YJ_YWMX00 (YJDJH0);
@@ -146,4 +158,6 @@ create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never p
     ZFSJ00  varchar(8),
     primary key (BH0000, xmxlh0)
 );
+
+create index if not exists YJ_YW0000_BRID00_KDRQ00 on YJ_YW0000 (BRID00, KDRQ00);
 CALL kv_grant('SF_ZLDZF0', 'desk');

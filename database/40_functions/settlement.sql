@@ -86,8 +86,10 @@ CALL kv_grant('kv_sf_fee_totals', 'desk');
 -- the message lists it, GHRQ00 and GHH000 the registration it belongs to. List 8 counts the ordered
 -- and started orders per department, doctor, item and date, of the registration `p_ghh` when it is
 -- neither blank nor "0": ITEM00 is the item and the department that carries it out (or, when no
--- order has one, the ordering department), GHRQ00 the item's class.
-create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer, p_ghh varchar default null)
+-- order has one, the ordering department), GHRQ00 the item's class. `p_skip_fetched` leaves out of
+-- list 6 the prescriptions the patient fetches himself (SFKSLY 'Y').
+create function kv_sf_pending_items(p_brid numeric, p_cf_days integer, p_yj_days integer, p_ghh varchar default null,
+                                    p_skip_fetched boolean default false)
 returns table (LIST00 integer, ITEMDATE varchar, ITEM00 varchar, GHRQ00 varchar, GHH000 varchar, NUM000 integer)
 language sql stable as $$
     with lim as (
@@ -134,6 +136,7 @@ language sql stable as $$
       from cf d cross join lim
       left join SF_BRXXB0 r on r.GHH000 = d.GHH000
      where ((d.CFZT00 in ('0', '5') and d.DJH000 = 0) or d.CFZT00 = '1') and d.SRRQ00 >= lim.cf_from
+       and not (p_skip_fetched and d.CFZT00 = '1' and coalesce(d.SFKSLY, 'N') = 'Y')
        and not exists (select 1 from cf x where x.BCCFH0 = d.CFLSH0)
      group by case when d.CFZT00 = '1' then 6 else 5 end, d.lbmc, d.SRRQ00, d.GHH000
     union all

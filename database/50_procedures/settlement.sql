@@ -137,11 +137,12 @@ CALL kv_grant('SP_SF_BRFY00_JS0000', 'definer');
 
 -- The refunds of a clearing (AS_CZBZ00 "2") or card return ("1") in the settlement's unit: the
 -- account row is locked, its balances read there and paid out through SP_SF_BRZHXX, cash first
--- and then transfer. A clearing keeps the held amount (VW_SF_BRZHXX.tyje01) back: from the cash
--- refund, or from the transfer refund when the cash balance is 0. A card return refuses while
+-- and then transfer. A clearing keeps the held amount (VW_SF_BRZHXX.tyje01) back once: from the
+-- cash refund, and what the cash balance cannot hold from the transfer refund. A card return refuses while
 -- another account of the patient has unsettled fees. The receipt numbers are hints
 -- (SP_SF_BRZHXX takes the real ones). Outputs: what each refund paid out (positive) and its
 -- movement (0 for none) and the receipt numbers used; a refusal in AS_YHMSG0 undoes both refunds.
+-- AB_KEEPHELD false: a clearing pays out the whole balances (the clearing and card-return window).
 create procedure SP_SF_BRZHXX_JSTK(AD_BRID00 numeric, AD_JFLBID numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
                                    AS_CZBZ00 varchar, AS_XJPJH0 varchar, AS_ZZPJH0 varchar,
                                    inout AD_XJTKJE numeric default null, inout AD_XJPJID numeric default null,
@@ -149,7 +150,8 @@ create procedure SP_SF_BRZHXX_JSTK(AD_BRID00 numeric, AD_JFLBID numeric, AD_CZY0
                                    inout AD_ZZTKJE numeric default null, inout AD_ZZPJID numeric default null,
                                    inout AS_ZZPJXH varchar default null,
                                    inout AD_XJYE00 numeric default null, inout AD_ZZYE00 numeric default null,
-                                   inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+                                   inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                                   AB_KEEPHELD boolean default true)
 language plpgsql as $$
 declare
     acc SF_BRZHXX%rowtype;
@@ -175,9 +177,11 @@ begin
     if SF_XT_GETCS('SF_SFYXTZZJE', 'Y') <> 'Y' and acc.ZZYE00 > 0 then
         AS_YHMSG0 := '该病人还有转帐余额,系统不允许进行清帐或退卡'; return;
     end if;
-    v_held := case when AS_CZBZ00 = '2' then coalesce(acc.TYJE00, 0) else 0 end;
-    v_cash := greatest(acc.XJYE00 - case when acc.XJYE00 > 0 then v_held else 0 end, 0);
-    v_transfer := greatest(acc.ZZYE00 - case when acc.XJYE00 = 0 then v_held else 0 end, 0);
+    -- the held amount is kept once: from the cash balance first, what the cash cannot hold from
+    -- the transfer balance; a refund that comes to 0 or less is not booked
+    v_held := case when AS_CZBZ00 = '2' and coalesce(AB_KEEPHELD, true) then greatest(coalesce(acc.TYJE00, 0), 0) else 0 end;
+    v_cash := greatest(acc.XJYE00, 0) - least(v_held, greatest(acc.XJYE00, 0));
+    v_transfer := greatest(acc.ZZYE00 - (v_held - least(v_held, greatest(acc.XJYE00, 0))), 0);
     begin
         if v_cash > 0 then
             call SP_SF_BRZHXX(AD_BRID00, AD_CZY000, AS_CZYXM0, v_jflbmc, -v_cash, 0, 0, 0, 0, '现金', '', '', '',

@@ -191,6 +191,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
     q.SetSql(QStringLiteral(
         "select m.cfid00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.YPZSL0, m.AMOUNT, m.ZFBL00, m.ZFJE00, "
         "m.JZJE00, m.GFJE00, m.QZFJE0, m.BMMC00, m.YSXM00, m.YFBMBH, m.YSGZH0, m.FPXMMC, m.BH0000, m.ZYDJS0, m.ZYMRCS, "
+        "m.BRID00 as CFBRID, "
         "d.DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, x.YBXMMC, b.ZFBL00 as NEWZFBL, "
         "case when b.SFXMID is null then '0' else '1' end as HASBL, "
         "(select string_agg(distinct coalesce(p.YYID00, ''), ',') from YF_MZCF00 c join BM_BMBM00 p on p.BMBH00 = c.YFBMBH "
@@ -205,6 +206,12 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
     if (lines.isEmpty()) return Outcome::Refused;
+    // Another patient's prescription never joins this charge; a walk-in's without patient may.
+    const QString owner = lines.first().value(QStringLiteral("CFBRID")).trimmed();
+    if (ctx.patientId != 0 && !owner.isEmpty() && owner.toLongLong() != ctx.patientId) {
+        say(QStringLiteral("系统提示"), QStringLiteral("处方流水号:") + no + QStringLiteral("不是该病人的处方,不可收费!"));
+        return Outcome::Refused;
+    }
 
     // The decoction fee's items are settled before anything is written.
     const int doses = lines.first().value(QStringLiteral("ZYDJS0")).toInt();

@@ -16,6 +16,7 @@ struct DocumentImportContext {
     QString feeClassNo;        // edFBBH00
     QString feeClassName;      // edFBMC00
     QString registrationNo;    // edMZH000
+    qint64 patientId = 0;      // the visit's patient; 0 a walk-in without one
     bool cashAccount = false;  // edYJJZH0 reads "现金结算"
     QString insuranceId;
     QString centreKind;        // InsuranceCentreKind

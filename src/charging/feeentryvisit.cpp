@@ -132,6 +132,7 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.feeClassNo = Edit(QStringLiteral("edFBBH00"))->text();
     c.feeClassName = Edit(QStringLiteral("edFBMC00"))->text();
     c.registrationNo = Edit(QStringLiteral("edMZH000"))->text().trimmed();
+    c.patientId = PatientId;
     // The cash account is category 0 whatever the site calls it ("现金结算", "门诊费用").
     c.cashAccount = AccountCategory == 0;
     c.insuranceId = InsuranceId;

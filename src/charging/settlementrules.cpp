@@ -526,10 +526,10 @@ bool callRefundEntry(TSettlementWindowState& s, const TSettlementParameters& P, 
 
 // The data centre's new number for a returned citizen card: the answer kept from an earlier try,
 // or asked now with its pending row on the short connection. False (shown) when none came.
-bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
+bool citizenCardNewNumber(const QString& cardNo, qint64 patientId, QString& newNo) {
     DbQuery q(&dm().DBShort);
     q.SetSql(QStringLiteral("select ZT0000, XKH000 from SF_SMKTKDJ where ICKH00 = :k"));
-    q.Bind(QStringLiteral("k"), s.CardNo);
+    q.Bind(QStringLiteral("k"), cardNo);
     q.Open();
     const QString state = q.IsEmpty() ? QString() : q.Field(0).AsString(), kept = q.Field(1).AsString().trimmed();
     q.Close();
@@ -542,7 +542,7 @@ bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
         CitizenRecordRead held;
         QString read;
         try {
-            read = ReadCitizenRecord(s.CardNo.mid(4), held);
+            read = ReadCitizenRecord(cardNo.mid(4), held);
         } catch (const std::runtime_error& e) {
             read = QString::fromUtf8(e.what());
         }
@@ -554,20 +554,20 @@ bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
     q.SetSql(QStringLiteral("insert into SF_SMKTKDJ (ICKH00, BRID00, ZT0000, CZY000) values (:k, :id, '0', :op) "
                             "on conflict (ICKH00) do update set ZT0000 = '0', XKH000 = null, BRID00 = excluded.BRID00, "
                             "CZY000 = excluded.CZY000, FSSJ00 = localtimestamp(0)"));
-    q.Bind(QStringLiteral("k"), s.CardNo);
-    q.Bind(QStringLiteral("id"), s.PatientId);
+    q.Bind(QStringLiteral("k"), cardNo);
+    q.Bind(QStringLiteral("id"), patientId);
     q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
     q.ExecSQL();
     QString reply;
     try {
-        reply = ChangeCitizenCardSsid(s.CardNo.mid(4), QString());
+        reply = ChangeCitizenCardSsid(cardNo.mid(4), QString());
     } catch (const std::runtime_error& e) {
         reply = QString::fromUtf8(e.what());
     }
     if (reply.trimmed().isEmpty() || CitizenServiceRefused(reply) || reply.trimmed().size() > 40) {
         // refused or never sent: the centre changed nothing, so nothing waits
         q.SetSql(QStringLiteral("delete from SF_SMKTKDJ where ICKH00 = :k and ZT0000 = '0'"));
-        q.Bind(QStringLiteral("k"), s.CardNo);
+        q.Bind(QStringLiteral("k"), cardNo);
         q.ExecSQL();
         ShowWarningBox(QStringLiteral("提交数据中心失败，请重试！") + reply);
         return false;
@@ -575,23 +575,13 @@ bool citizenCardNewNumber(const TSettlementWindowState& s, QString& newNo) {
     newNo = reply.trimmed();
     q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '1', XKH000 = :n where ICKH00 = :k"));
     q.Bind(QStringLiteral("n"), newNo);
-    q.Bind(QStringLiteral("k"), s.CardNo);
+    q.Bind(QStringLiteral("k"), cardNo);
     q.ExecSQL();
     return true;
 }
 
 bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out) {
-    QString newNo;
-    if (!citizenCardNewNumber(s, newNo)) return false;
-    StoredProc p(QStringLiteral("SP_SF_SMKTK_CARD"));
-    p.In("AS_ICKH00", s.CardNo).In("AS_XKH000", newNo).Messages();
-    dm().ExecProc(p);
-    if (!p.YHMSG0().isEmpty()) {
-        ShowDetailMessage(QStringLiteral("更新回收卡号失败！"), p.YHMSG0(), p.SYSMSG());
-        return false;
-    }
-    out.citizenCardNewNo = newNo;
-    return true;
+    return ReturnCitizenCardInUnit(s.CardNo, s.PatientId, out.citizenCardNewNo);
 }
 
 }  // namespace
@@ -623,6 +613,27 @@ void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo) {
 }
 
 bool IsCitizenCardNo(const QString& cardNo) { return cardNo.trimmed().startsWith(QLatin1String("PTYBPT")); }
+
+bool ReturnCitizenCardInUnit(const QString& cardNo, qint64 patientId, QString& newNo) {
+    QString answer;
+    if (!citizenCardNewNumber(cardNo, patientId, answer)) return false;
+    StoredProc p(QStringLiteral("SP_SF_SMKTK_CARD"));
+    p.In("AS_ICKH00", cardNo).In("AS_XKH000", answer).Messages();
+    dm().ExecProc(p);
+    if (!p.YHMSG0().isEmpty()) {
+        ShowDetailMessage(QStringLiteral("更新回收卡号失败！"), p.YHMSG0(), p.SYSMSG());
+        return false;
+    }
+    newNo = answer;
+    return true;
+}
+
+void MarkCitizenCardAnswerUsed(const QString& cardNo) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '2' where ICKH00 = :k"));
+    q.Bind(QStringLiteral("k"), cardNo);
+    q.ExecSQL();
+}
 
 TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, const TSettlementParameters& P) {
     TSettlementOutcome out;
@@ -662,13 +673,8 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
                                     s.EWalletTopUpAmount, EWalletUnit::Caller))
                     return false;
             }
-            if (!out.citizenCardNewNo.isEmpty()) {
-                // the centre's answer is used by this settlement: marked with it, so a rollback leaves it kept
-                DbQuery q(&dm().DBHis);
-                q.SetSql(QStringLiteral("update SF_SMKTKDJ set ZT0000 = '2' where ICKH00 = :k"));
-                q.Bind(QStringLiteral("k"), s.CardNo);
-                q.ExecSQL();
-            }
+            // the centre's answer is used by this settlement: marked with it, so a rollback leaves it kept
+            if (!out.citizenCardNewNo.isEmpty()) MarkCitizenCardAnswerUsed(s.CardNo);
             return true;
         };
         bool committedByExchange = false;

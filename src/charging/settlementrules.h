@@ -184,6 +184,12 @@ void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo);
 
 // A citizen card (its number starts "PTYBPT"): returned through the data centre, not recycled.
 bool IsCitizenCardNo(const QString& cardNo);
+// A citizen card returned in the open unit: the data centre's new number (an answer kept on the
+// short connection from an earlier try is used, nothing sent again), the card row renamed and a
+// stock row left under the old number. False when refused (shown); the caller rolls back.
+bool ReturnCitizenCardInUnit(const QString& cardNo, qint64 patientId, QString& newNo);
+// In the unit that used the answer: marked used, so a rollback of the unit keeps it for the next try.
+void MarkCitizenCardAnswerUsed(const QString& cardNo);
 
 // SettleAccount's unit: the e-wallet credit asked for on entry (its stop limit given back already), the settle procedure (skipped when
 // no line is shown), the refunds of a clearing or card return, a citizen card's new number (its

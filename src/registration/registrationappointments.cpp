@@ -3,6 +3,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "registration/appointmentwindows.h"
 #include "registration/registrationchecks.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>

@@ -203,7 +203,8 @@ void TfrmMain::SetupMainWindow() {
     applyMenuVisibility();
     updateFunctionKeyHints();
 
-    ExecSql(QStringLiteral("Update SF_BRDB00 set SFYX00 = 'N' where DBJSRQ < to_char(sysdate(), 'yyyymmdd') and SFYX00 = 'Y'"));
+    // expired guarantees and arrears end as a cancellation does: the allowed arrears lose them
+    ExecSql(QStringLiteral("call SP_SF_BRDB00_CIR000()"));
     ExecSql(QStringLiteral("Commit"));
 
     const QString triggers = QStringLiteral(

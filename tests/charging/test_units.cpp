@@ -9,6 +9,7 @@
 #include "charging/gfsplit.h"
 #include "charging/unitinvoices.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dbconnection.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loginini.h"
 #include "foundation/session.h"
@@ -293,13 +294,21 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     ASSERT_EQ(w->Rows().size(), 1);
     w->PrintClick();
     EXPECT_EQ(boxes(), QStringList{"该发票原打印操作员是演示收费员,只能由该操作员才能进行补打"});
-    // the server refuses another operator too
+    // the server refuses another operator too, from that operator's own role even when it names
+    // the printing operator
     {
-        StoredProc p("SP_SF_TJDWPJBD");
-        p.In("AD_PJH000", 9780702).In("AD_CZY000", 2).In("AS_CZYXM0", QString("演示审核员")).Out("AD_NEWPJH").Messages();
-        dm().ExecProc(p);
-        EXPECT_TRUE(p.YHMSG0().startsWith("该发票原打印操作员是")) << p.YHMSG0().toStdString();
-        dm().DBHis.rollback();
+        DbConnection other(QStringLiteral("units-op2"), DbConnection::Mode::AutoCommit);
+        other.open(testdb::operatorParams(2, QStringLiteral("shenhe1234")));
+        for (int named : {2, 1}) {
+            const DbResult r = other.execute(
+                QStringLiteral("call SP_SF_TJDWPJBD(9780702, %1, '演示审核员', null, null, null)").arg(named), {}, true);
+            ASSERT_EQ(r.rows.size(), 1);
+            const int msg = r.columns.indexOf(QStringLiteral("AS_YHMSG0"));
+            ASSERT_GE(msg, 0) << r.columns.join(',').toStdString();
+            EXPECT_TRUE(r.rows[0][msg].toString().startsWith("该发票原打印操作员是"))
+                << named << ": " << r.rows[0][msg].toString().toStdString();
+        }
+        EXPECT_EQ(invoice(9780702), "Y/0999451/0") << "nothing written";
     }
     w->close();
     LoginSession.OperatorId = 1;

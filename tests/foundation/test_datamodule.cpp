@@ -266,7 +266,7 @@ TEST_F(DataModule, ClockFollowsTheServer) {
 
 TEST_F(DataModule, FillExpandComboFromTable) {
     TExpandComboBox combo;
-    FillExpandComboFromTable(&combo, "BM_BMBM00", "FLAG00 = '1' order by BMBH00", true, 0, "BMBH00", "BMMC00");
+    FillExpandComboFromTable(&combo, "BM_BMBM00", "FLAG00 = '1' and BMBH00 < 2000 order by BMBH00", true, 0, "BMBH00", "BMMC00");
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentText(), "");

@@ -1,0 +1,532 @@
+#include "testdb.h"
+
+#include "charging/feeentrywindow.h"
+#include "charging/prescriptionlock.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/db/dberror.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/messages.h"
+#include "orders/prescriptionpricing.h"
+#include "orders/prescriptionwindows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include "foundation/ui/expandcombobox.h"
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTableView>
+#include <QLabel>
+
+namespace test_prescriptionpricing {
+
+// The demo's pricing desk: pharmacies 7105 (门诊西药房(二)), 7106 (中药房) and the store 7104; drugs
+// 61001 (12.00 a box of 100, strips of 10), 61037 the narcotic, 61038 out of stock, 61039 the
+// herbal surcharge; patients 9951 (cash, registered twice), 9952 insured, 9953 card holder,
+// 9954 at "挂号科", 9955 with a doctor's-station prescription.
+class Pricing : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        saved = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoginSession.DeptId = 1001;
+        LoginSession.DeptHospitalId = QStringLiteral("001");
+        savedCache = LoginSession.ParamCache;
+        LoginSession.ParamCache = &cache;
+        param("YF_ZYFJF_YPNM00", "61039");
+        param("SF_PJHSC0", "1");
+        DialogHook::clear();
+    }
+    void TearDown() override {
+        LoginSession.ParamCache = savedCache;
+        LoginSession = saved;
+        DialogHook::clear();
+        testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFSRBZ = '2');"
+                     "delete from YF_MZCF00 where CFSRBZ = '2'");
+        DbTest::TearDown();
+    }
+    void param(const char* name, const QString& value) {
+        params[QLatin1String(name)] = value;
+        cache = Tparameter();
+        for (auto it = params.cbegin(); it != params.cend(); ++it) cache.append({it.key(), it.value()});
+    }
+    // The picker's row of a drug in a pharmacy, by the positions the window reads.
+    static QStringList pickRow(int drug, int pharmacy, bool walkIn = false) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select YPMC00, YPGG00, YPBM00, PYSM00, WBSM00, YPNM00, MZFYDW, K2J000, LSJ000, Z2J000, "
+                                "M2J000, GJJ000, YKBMBH, LBBH00, YKKC00, YBLBMC, ZFBL00, YBLB00, SJKCSL, YFBMBH, YFBMMC, "
+                                "MZDJ00, DPDJ00, SJDJ00 from VW_SF_YF_YPSRTS where YPNM00 = :d and YFBMBH = :p and FBBH00 = 1"));
+        q.Bind("d", drug);
+        q.Bind("p", pharmacy);
+        q.Open();
+        QStringList r;
+        if (q.IsEmpty()) return r;
+        for (int i = 0; i < (walkIn ? 21 : 24); ++i) r << q.Field(i).AsString();
+        return r;
+    }
+    static QString scalar(const QString& sql) { return testdb::scalar(sql); }
+    QStringList shownTexts() const {
+        QStringList r;
+        for (const auto& s : DialogHook::shown()) r << s.text;
+        return r;
+    }
+    // A new prescription of 9951 with `qty` strips of 61001 from 门诊西药房, totalled.
+    void priceOne(TPrescriptionPricing& p, const QString& qty) {
+        ASSERT_EQ(p.FindRegistration(0, QStringLiteral("000000009951"),
+                                     [](const QStringList&) { return 0; }),
+                  TPrescriptionPricing::Found::Taken);
+        p.ChoosePharmacy({7105, QStringLiteral("门诊西药房(二)")});
+        ASSERT_TRUE(p.NewPrescription());
+        ASSERT_TRUE(p.ApplyPickedDrug(0, QStringLiteral("阿莫西林胶囊"), pickRow(61001, 7105)));
+        p.Lines[0].quantityText = qty;
+        p.DoctorName = QStringLiteral("张伟");
+        p.DoctorNo = QStringLiteral("201");
+        p.DoctorDept = QStringLiteral("2101");
+        p.DoctorPicked = true;
+        p.Total = p.RoundTotal(*p.SumLines(p.DoseFactor()));
+    }
+    TLoginSession saved;
+    Tparameter cache;
+    Tparameter* savedCache = nullptr;
+    QMap<QString, QString> params;
+};
+
+// Unit prices from the exact quotient: the desk halves up, the walk-in desk to even.
+TEST(UnitPrices, DeskHalvesUpWalkInToEven) {
+    struct Case {
+        const char* price;
+        const char* store;
+        const char* unit;
+        const char* desk;
+        const char* walkIn;
+    } cases[] = {
+        {"12.00", "100", "10", "1.2000", "1.2000"},     // the 12.00/100/10 drug
+        {"0.0001", "2", "1", "0.0001", "0.0000"},      // an exact half at the fifth decimal, even below
+        {"0.0003", "2", "1", "0.0002", "0.0002"},      // 0.00015: even is up here
+        {"10.00", "3", "1", "3.3333", "3.3333"},       // no half: nearest
+        {"20.00", "3", "1", "6.6667", "6.6667"},
+    };
+    for (const Case& c : cases) {
+        const auto d = UnitPrice(Money::parse(c.price), Quantity::parse(c.store), Quantity::parse(c.unit), UnitPriceRounding::HalfUp);
+        const auto w = UnitPrice(Money::parse(c.price), Quantity::parse(c.store), Quantity::parse(c.unit), UnitPriceRounding::HalfEven);
+        ASSERT_TRUE(d && w);
+        EXPECT_EQ(d->toString(4), c.desk) << c.price << "/" << c.store;
+        EXPECT_EQ(w->toString(4), c.walkIn) << c.price << "/" << c.store;
+    }
+    EXPECT_FALSE(UnitPrice(Money::parse("1"), Quantity::parse("0"), Quantity::parse("1"), UnitPriceRounding::HalfUp));
+}
+
+TEST(PharmacyNames, ClassFollowsTheFirstMatch) {
+    EXPECT_EQ(TPrescriptionPricing::ClassOfPharmacyName("心中药房"), "0");  // "心" is tested first
+    EXPECT_EQ(TPrescriptionPricing::ClassOfPharmacyName("门诊中药房"), "2");
+    EXPECT_EQ(TPrescriptionPricing::ClassOfPharmacyName("成药房"), "1");
+    EXPECT_EQ(TPrescriptionPricing::ClassOfPharmacyName(""), "0");
+}
+
+TEST_F(Pricing, FindsAVisitByEachRouteAndRefusesTheCardHoldersNumber) {
+    TPrescriptionPricing p(false);
+    EXPECT_EQ(p.FindRegistration(0, "000000009953", nullptr), TPrescriptionPricing::Found::Refused);
+    EXPECT_TRUE(shownTexts().contains("该挂号号是持卡病人的挂号号,请先读卡后,再进行本操作!"));
+    EXPECT_EQ(p.FindRegistration(1, "9953", nullptr), TPrescriptionPricing::Found::Taken) << "by the card's patient";
+    EXPECT_EQ(p.Visit.cardNo, "1000001099531");
+    EXPECT_EQ(p.FindRegistration(0, "000000999999", nullptr), TPrescriptionPricing::Found::Refused);
+    EXPECT_TRUE(shownTexts().contains("该挂号号不存在或已经失效！"));
+
+    // registered twice: the chooser; Cancel takes neither
+    QStringList offered;
+    EXPECT_EQ(p.FindRegistration(1, "9951", [&](const QStringList& l) { offered = l; return -1; }),
+              TPrescriptionPricing::Found::Refused);
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered[0].startsWith("周一     000000009951"));
+    EXPECT_EQ(p.FindRegistration(1, "9951", [](const QStringList&) { return 1; }), TPrescriptionPricing::Found::Taken);
+    EXPECT_EQ(p.Visit.registrationNo, "000000009956");
+
+    // the insured patient's class comes with the visit, and the picker reads the insured view
+    EXPECT_EQ(p.FindRegistration(0, "9952", nullptr), TPrescriptionPricing::Found::Taken) << "short numbers are zero-filled";
+    EXPECT_EQ(p.Visit.feeCategory, "3");
+    EXPECT_EQ(p.PickerView(), "VW_SF_YF_YBYPSRTS");
+}
+
+TEST_F(Pricing, PickedDrugPricesTheLineAndRefusesStocklessRows) {
+    TPrescriptionPricing p(false);
+    ASSERT_EQ(p.FindRegistration(0, "000000009954", nullptr), TPrescriptionPricing::Found::Taken);
+    ASSERT_TRUE(p.NewPrescription());
+    ASSERT_EQ(p.Lines.size(), 1);
+    // no pharmacy chosen: the pick's own pharmacy is taken
+    ASSERT_TRUE(p.ApplyPickedDrug(0, "阿莫西林胶囊", pickRow(61001, 7105)));
+    EXPECT_EQ(p.Pharmacy.no, 7105);
+    EXPECT_EQ(p.Lines[0].price.toString(4), "1.2000");
+    EXPECT_EQ(p.Lines[0].unitFactor.toString(), "10");
+    EXPECT_EQ(p.Lines[0].insuranceClass, "4");
+
+    QStringList none = pickRow(61038, 7105);
+    ASSERT_FALSE(none.isEmpty());
+    p.Lines.append(TRxLine());
+    EXPECT_FALSE(p.ApplyPickedDrug(1, "利巴韦林颗粒", none));
+    EXPECT_TRUE(shownTexts().contains("您所输入的药品的库存为零,不能进行处方划价!"));
+    EXPECT_TRUE(p.Lines[1].Empty()) << "nothing written";
+    QStringList broken = pickRow(61002, 7105);
+    broken[PickStoreFactor] = "0";
+    EXPECT_FALSE(p.ApplyPickedDrug(1, "头孢克肟片", broken));
+    EXPECT_TRUE(shownTexts().contains("系统出错!"));
+
+    // F4 walks the units: inpatient (粒, 1), store (盒, 100) and back to 板
+    QStringList units;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(p.SwitchUnit(0));
+        units << p.Lines[0].unit + "@" + p.Lines[0].price.toString(4);
+    }
+    EXPECT_EQ(units.join(","), "粒@0.1200,盒@12.0000,粒@0.1200,板@1.2000");
+
+    // the narcotic limits the next picks to its class
+    ASSERT_TRUE(p.ApplyPickedDrug(0, "盐酸吗啡片", pickRow(61037, 7105)));
+    EXPECT_EQ(p.PrescriptionNature, "1");
+    EXPECT_TRUE(p.PickerFilter(1).contains("MZDJ00 = '1'"));
+    EXPECT_FALSE(p.PickerFilter(0).contains("MZDJ00")) << "the first row picks freely";
+}
+
+TEST_F(Pricing, ChecksRefuseBadQuantitiesStockAndMixedClasses) {
+    TPrescriptionPricing p(false);
+    priceOne(p, "1");
+    struct Case {
+        const char* qty;
+        const char* message;
+    } cases[] = {{"0", "数量不能为空!"}, {"", "数量不能为空!"}, {"-1", "数量超过有效范围[0..999999999]!"},
+                 {"1e3", "数量超过有效范围[0..999999999]!"}, {"1000000000", "数量超过有效范围[0..999999999]!"},
+                 {"241", "药品\"阿莫西林胶囊\"库存不足!"}};
+    for (const Case& c : cases) {
+        DialogHook::clear();
+        p.Lines[0].quantityText = c.qty;
+        EXPECT_FALSE(p.CheckLines().ok) << c.qty;
+        EXPECT_TRUE(shownTexts().contains(QString::fromUtf8(c.message))) << c.qty << " " << shownTexts().join("|").toStdString();
+    }
+    p.Lines[0].quantityText = "240";
+    EXPECT_TRUE(p.CheckLines().ok) << "240 strips of 10 are the 2400 in stock";
+    p.Lines.append(TRxLine());
+    ASSERT_TRUE(p.ApplyPickedDrug(1, "盐酸吗啡片", pickRow(61037, 7105)));
+    p.Lines[1].quantityText = "1";
+    DialogHook::clear();
+    EXPECT_FALSE(p.CheckLines().ok);
+    EXPECT_TRUE(shownTexts().contains("输入的药品有部分为麻毒药品,是否要开毒麻处方,请确认后再输!"));
+    p.Lines.removeLast();
+    p.Doses = "2";
+    p.Decoctions = "3";
+    p.DrugClass = "2";
+    EXPECT_FALSE(p.CheckLines().ok);
+    EXPECT_TRUE(shownTexts().contains("无效代煎数!"));
+}
+
+TEST_F(Pricing, HerbalSumCountsTheDosesAndTheSurchargeLineComesFirst) {
+    TPrescriptionPricing p(false);
+    ASSERT_EQ(p.FindRegistration(0, "000000009954", nullptr), TPrescriptionPricing::Found::Taken);
+    p.ChoosePharmacy({7106, QStringLiteral("门诊中药房")});
+    EXPECT_TRUE(p.Herbal());
+    p.LoadSurchargeItem();
+    p.Surcharge = true;
+    ASSERT_TRUE(p.NewPrescription());
+    ASSERT_EQ(p.Lines.size(), 2);
+    EXPECT_EQ(p.Lines[0].name, "中药附加费");
+    EXPECT_EQ(p.Lines[0].price.toString(4), "2.0000");
+    p.Lines[1].price = Money::parse("1.2345");
+    p.Lines[1].quantityText = "2";
+    p.Lines[1].name = "黄芪饮片";
+    p.Doses = "3";
+    // 1 x 3 x 2.00 + 2 x 3 x 1.2345 (7.407 -> 7.41)
+    EXPECT_EQ(p.SumLines(p.DoseFactor())->toString(2), "13.41");
+    EXPECT_EQ(p.LineAmount(p.Lines[1]).toString(2), "2.47") << "the grid shows one dose";
+    p.Lines[1].quantityText = "x";
+    EXPECT_FALSE(p.SumLines(3)) << "a sum that fails is no sum: the save stops";
+}
+
+TEST_F(Pricing, SavesChangesAndRemovesUnderTheVersion) {
+    TPrescriptionPricing p(false);
+    priceOne(p, "10");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    const QString no = p.PrescriptionNo;
+    EXPECT_EQ(scalar("select CFZJE0 || '|' || CFSRBZ || '|' || GHID00 || '|' || YSGZH0 || '|' || CFBBH0 from YF_MZCF00 where CFLSH0 = " + no),
+              "12.00|2|9951|201|1");
+    EXPECT_EQ(scalar("select JLDW00 || '|' || ZHL000 || '|' || LSDJ00 || '|' || ypzsl0 || '|' || YBLB00 || '|' || FPXMID from YF_MZCFMX where CFLSH0 = " + no),
+              "板|10.0000|1.2000|10.0000|4|11");
+
+    // a second desk loads the same version, the first saves a change: the second is refused
+    TPrescriptionPricing other(false);
+    ASSERT_TRUE(other.LoadPrescription(no));
+    other.EditMode = 2;
+    ASSERT_TRUE(p.StartChange(no));
+    p.Lines[0].quantityText = "11";
+    p.DoctorPicked = false;
+    p.Total = p.RoundTotal(*p.SumLines(1));
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    EXPECT_EQ(scalar("select CFZJE0 || '|' || YSGZH0 || '|' || CFBBH0 from YF_MZCF00 where CFLSH0 = " + no), "13.20|201|2");
+    other.Lines[0].quantityText = "5";
+    other.DoctorName = "张伟";
+    other.Total = other.RoundTotal(*other.SumLines(1));
+    DialogHook::clear();
+    EXPECT_EQ(other.Save(false, {}, {}), TPrescriptionPricing::Saved::Refused);
+    EXPECT_TRUE(shownTexts().contains("该处方已被其他窗口修改,请重新调出后再修改!"));
+    EXPECT_EQ(scalar("select sum(CSL000) from YF_MZCFMX where CFLSH0 = " + no), "11");
+
+    // a total that is not the lines' is refused by the server
+    p.EditMode = 2;
+    p.Total = Money::parse("1.00");
+    EXPECT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Refused);
+
+    // a fee desk holds it: no change, no removal
+    PrescriptionLock lock;
+    ASSERT_TRUE(lock.Take({no}).isEmpty());
+    DialogHook::clear();
+    EXPECT_EQ(p.Remove(no), TPrescriptionPricing::Saved::Refused);
+    EXPECT_TRUE(shownTexts().join("|").contains("收费,不能修改或删除!"));
+    lock.ReleaseAll();
+    EXPECT_EQ(p.Remove(no), TPrescriptionPricing::Saved::Saved);
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where CFLSH0 = " + no), "0");
+    EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + no), "0");
+}
+
+TEST_F(Pricing, LoadReadsThePrescriptionsOwnPatientAndRefusesOthers) {
+    TPrescriptionPricing p(false);
+    priceOne(p, "2");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    const QString no = p.PrescriptionNo;
+    TPrescriptionPricing q(false);
+    ASSERT_EQ(q.FindRegistration(0, "000000009952", nullptr), TPrescriptionPricing::Found::Taken);
+    EXPECT_EQ(q.Visit.feeCategory, "3");
+    ASSERT_TRUE(q.LoadPrescription(no));
+    EXPECT_EQ(q.Visit.patientId, 9951);
+    EXPECT_EQ(q.Visit.feeCategory, "1") << "not the insured patient looked up before";
+    EXPECT_EQ(q.Visit.insuranceClass, "0");
+    EXPECT_EQ(q.Lines.size(), 1);
+    EXPECT_FALSE(q.LoadPrescription("9955001"));
+    EXPECT_TRUE(shownTexts().contains("非收费处输入的处方,收费处不能修改."));
+    TPrescriptionPricing w(true);
+    EXPECT_FALSE(w.LoadPrescription(no)) << "a desk prescription is not the walk-in desk's";
+}
+
+TEST_F(Pricing, NumbersAreNeverGivenTwice) {
+    TPrescriptionPricing a(true), b(true);
+    ASSERT_TRUE(a.NewPrescription());
+    ASSERT_TRUE(b.NewPrescription());
+    EXPECT_NE(a.PrescriptionNo, b.PrescriptionNo);
+    EXPECT_EQ(b.PrescriptionNo.toLongLong(), a.PrescriptionNo.toLongLong() + 1);
+}
+
+TEST_F(Pricing, PlaceholderVisitMovesOnceToThePickedDoctor) {
+    TPrescriptionPricing p(false);
+    ASSERT_EQ(p.FindRegistration(0, "000000009954", nullptr), TPrescriptionPricing::Found::Taken);
+    EXPECT_EQ(p.Visit.deptName, "挂号科");
+    ASSERT_TRUE(p.MovePlaceholderRegistration("203"));
+    EXPECT_EQ(scalar("select GHKS00 from SF_BRXXB0 where GHH000 = '000000009954'"), "2102");
+    EXPECT_FALSE(p.MovePlaceholderRegistration("201")) << "no longer at the placeholder";
+    testdb::exec("update SF_BRXXB0 set GHKS00 = 2099 where GHH000 = '000000009954'");
+}
+
+// The walk-in buyer: registered free where configured, numbers from the book.
+TEST_F(Pricing, WalkInSavesWithAndWithoutFreeRegistration) {
+    for (bool free : {false, true}) {
+        TPrescriptionPricing p(true);
+        p.ChoosePharmacy({7104, QStringLiteral("门诊大药房")});
+        ASSERT_TRUE(p.NewPrescription());
+        ASSERT_TRUE(p.ApplyPickedDrug(0, "阿莫西林胶囊", pickRow(61001, 7104, true)));
+        p.Lines[0].quantityText = "3";
+        p.BuyerName = QStringLiteral("路人甲");
+        p.DoctorName = QStringLiteral("张伟");
+        p.DoctorNo = "201";
+        p.DoctorDept = "2101";
+        p.DoctorPicked = true;
+        p.Department = "2101";
+        p.DepartmentPicked = true;
+        ASSERT_TRUE(p.CheckLines().ok);
+        p.Total = p.RoundTotal(*p.SumLines(1));
+        const QString slipBefore = TPrescriptionPricing::CurrentBookNumber(0);
+        ASSERT_EQ(p.Save(free, slipBefore, "0"), TPrescriptionPricing::Saved::Saved) << shownTexts().join("|").toStdString();
+        const QString no = p.PrescriptionNo;
+        EXPECT_EQ(scalar("select coalesce(BRID00::text, 'none') || '|' || BRXM00 || '|' || GHKS00 || '|' || CFZJE0 from YF_MZCF00 where CFLSH0 = " + no),
+                  "none|路人甲|2101|3.60");
+        if (free) {
+            EXPECT_FALSE(p.FreeRegistrationNo.isEmpty());
+            EXPECT_GT(p.FreeRegistrationPatientId, 0);
+            EXPECT_EQ(scalar("select l.LBMC00 || '|' || r.GHJE00 || '|' || (r.GHRQ00 = to_char(current_date, 'YYYYMMDD')) from SF_BRXXB0 r "
+                             "join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00 where r.GHH000 = '" + p.FreeRegistrationNo + "'"),
+                      "免费号|0.00|true");
+            if (slipBefore != "0") EXPECT_NE(TPrescriptionPricing::CurrentBookNumber(0), slipBefore) << "the slip came from the book";
+            testdb::exec("delete from SF_BRXXB0 where GHH000 = '" + p.FreeRegistrationNo + "'");
+        }
+    }
+}
+
+// The windows as a cashier drives them: the desk by registration number, a new prescription, the
+// picker typed into, save and hand-over into a new fee-entry window, then into the open one.
+class PricingWindow : public Pricing {
+protected:
+    void SetUp() override {
+        Pricing::SetUp();
+        area = std::make_unique<QMdiArea>();
+        area->resize(1200, 800);
+        area->show();
+        QApplication::setActiveWindow(area.get());
+        keptParameters = LoadedParameters;
+        LoadedParameters.FZSRF0 = "拼音码";  // the pickers search by pinyin
+        LoadedParameters.IPTDRT = "Y";
+    }
+    void TearDown() override {
+        for (QMdiSubWindow* s : area->subWindowList()) {
+            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(s->widget())) f->Locks().ReleaseAll();
+            s->close();
+        }
+        QApplication::processEvents();
+        area.reset();
+        LoadedParameters = keptParameters;
+        RollBackQuietly();
+        Pricing::TearDown();
+    }
+    template <class W>
+    W* child(const QString& name) const {
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name) return qobject_cast<W*>(s->widget());
+        return nullptr;
+    }
+    int count(const QString& name) const {
+        int n = 0;
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (s->widget() && s->widget()->objectName() == name) ++n;
+        return n;
+    }
+    std::unique_ptr<QMdiArea> area;
+    TLoadedParameters keptParameters;
+};
+
+TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    w->edBMMC00->SelectValue("7105");
+    QTest::keyClicks(w->UEdtGHH, "000000009954");
+    QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+    ASSERT_EQ(w->Rules().EditMode, 1) << "a visit without an open desk prescription starts one";
+    EXPECT_FALSE(w->UEdtCFH->text().isEmpty());
+    // the picker over the name cell, typed into
+    w->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColName);
+    w->DBGridEh1->setFocus();
+    QTest::keyClick(w->DBGridEh1, 'a');
+    ASSERT_TRUE(w->IEdtYPMC->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->IEdtYPMC->Popup() && w->IEdtYPMC->Popup()->isVisible(); }, 20000));
+    w->IEdtYPMC->setInputFieldIndex(svPYM);  // the cashier's pinyin search
+    QTest::keyClicks(w->IEdtYPMC->Popup()->EditInput(), "mxljn");
+    const auto rows = [&] { return w->IEdtYPMC->Popup()->Grid()->model()->rowCount(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 20000));
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->IEdtYPMC->Popup()->grab().save("/tmp/rx-picker.png");
+    QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->Popup()->isVisible(); }, 20000));
+    ASSERT_FALSE(w->IEdtYPMC->SelectedValues().isEmpty()) << w->IEdtYPMC->text().toStdString() << " visible "
+                                                          << w->IEdtYPMC->isVisible() << shownTexts().join("|").toStdString() << w->IEdtYPMC->Popup()->EditInput()->text().toStdString();
+    QTest::keyClick(w->IEdtYPMC, Qt::Key_Return);  // Enter takes the drug and moves to the quantity
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Rules().Lines.value(0).name.isEmpty(); }, 20000));
+    EXPECT_EQ(w->Rules().Lines[0].name, "阿莫西林胶囊");
+    w->DBGridEh1->item(0, TfrmYF_CFGJ::ColQuantity)->setText("2");
+    w->IEdtYS->setText("张伟");
+    w->Rules().DoctorNo = "201";
+    w->Rules().DoctorDept = "2101";
+    w->Rules().DoctorPicked = true;
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/rx-desk.png");
+    DialogHook::pushAnswer(true);  // 收费登记
+    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+    const QString no = w->Rules().PrescriptionNo;
+    EXPECT_EQ(scalar("select CFZJE0 from YF_MZCF00 where CFLSH0 = " + no), "2.4");
+    auto* fee = child<TfrmMZSF_FYXX00_REG000>("frmMZSF_FYXX00_REG000");
+    ASSERT_NE(fee, nullptr) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(fee->IsPrescriptionListed(no));
+    EXPECT_EQ(fee->VisitId, 9954);
+    EXPECT_EQ(scalar("select SFXJJZ from YF_MZCF00 where CFLSH0 = " + no), "1") << "the import holds it";
+
+    // a second prescription of the same visit goes into the open window, once
+    auto* w2 = new TfrmYF_MZCFGJ(area.get());
+    w2->show();
+    w2->edBMMC00->SelectValue("7105");
+    QTest::keyClicks(w2->UEdtGHH, "000000009954");
+    QTest::keyClick(w2->UEdtGHH, Qt::Key_Return);
+    EXPECT_EQ(w2->Rules().PrescriptionNo, no) << "the visit's open desk prescription is loaded";
+    EXPECT_EQ(w2->Rules().EditMode, 0);
+    QTest::mouseClick(w2->TBtnAdd, Qt::LeftButton);
+    ASSERT_EQ(w2->Rules().EditMode, 1);
+    ASSERT_TRUE(w2->Rules().ApplyPickedDrug(0, "头孢克肟片", pickRow(61002, 7105)));
+    w2->Rules().Lines[0].quantityText = "1";
+    w2->RefreshLines();
+    w2->IEdtYS->setText("张伟");
+    w2->Rules().DoctorNo = "201";
+    w2->Rules().DoctorPicked = true;
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w2->TBtnSave, Qt::LeftButton);
+    EXPECT_EQ(count("frmMZSF_FYXX00_REG000"), 1) << "the open window took it";
+    EXPECT_TRUE(fee->IsPrescriptionListed(w2->Rules().PrescriptionNo));
+    fee->ImportDocument(w2->Rules().PrescriptionNo, "0");
+    int lines = 0;
+    for (int r = 1; r <= fee->Model().rows.LastRow(); ++r)
+        if (fee->Model().rows.Cell(0, r).trimmed() == w2->Rules().PrescriptionNo) ++lines;
+    EXPECT_EQ(lines, 1) << "imported twice, its line stands once";
+
+    // the held prescription cannot be removed at the desk
+    auto* w3 = new TfrmYF_MZCFGJ(area.get());
+    w3->UEdtCFH->setText(no);
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    w3->TBtnDeleteClick();
+    EXPECT_TRUE(shownTexts().join("|").contains("收费,不能修改或删除!"));
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where CFLSH0 = " + no), "1");
+    w3->close();
+}
+
+TEST_F(PricingWindow, FeeEntryRefusesAnotherPatientsPrescription) {
+    TPrescriptionPricing p(false);
+    priceOne(p, "1");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    auto* fee = new TfrmMZSF_FYXX00_REG000(area.get());
+    fee->SetMode("收费登记");
+    fee->PatientId = 9954;
+    fee->VisitId = 9954;
+    fee->LoadVisit(0);
+    DialogHook::clear();
+    fee->ImportDocument(p.PrescriptionNo, "0");
+    EXPECT_FALSE(fee->IsPrescriptionListed(p.PrescriptionNo));
+    EXPECT_TRUE(shownTexts().join("|").contains("不是该病人的处方,不可收费!"));
+    EXPECT_EQ(scalar("select SFXJJZ from YF_MZCF00 where CFLSH0 = " + p.PrescriptionNo), "0");
+}
+
+TEST_F(PricingWindow, WalkInHandsOverToANewFeeEntryWindow) {
+    param("SF_MZLSCFSFCSMFH", "Y");
+    auto* w = new TfrmYF_MZLSCFGJ(area.get());
+    w->show();
+    w->edBMMC00->SelectValue("7104");
+    QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    w->EdtXM->setText("路人乙");
+    ASSERT_TRUE(w->Rules().ApplyPickedDrug(0, "阿莫西林胶囊", pickRow(61001, 7104, true)));
+    w->Rules().Lines[0].quantityText = "1";
+    w->IEdtYS->setText("张伟");
+    w->Rules().DoctorNo = "201";
+    w->Rules().DoctorPicked = true;
+    w->IEdtKS->setText("内科门诊");
+    DialogHook::clear();
+    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("请输入科室名称！")) << "a department typed, not picked";
+    w->Rules().Department = "2101";
+    w->Rules().DepartmentName = "内科门诊";
+    w->Rules().DepartmentPicked = true;
+    DialogHook::pushAnswer(true);
+    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+    auto* fee = child<TfrmMZSF_FYXX00_REG000>("frmMZSF_FYXX00_REG000");
+    ASSERT_NE(fee, nullptr) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(fee->IsPrescriptionListed(w->Rules().PrescriptionNo));
+    EXPECT_EQ(fee->TempPrescriptionRegistered, "1");
+    EXPECT_EQ(fee->Edit("edGHLB00")->text(), "免费号");
+    EXPECT_EQ(fee->Edit("edMZH000")->text(), w->Rules().FreeRegistrationNo);
+    EXPECT_GT(fee->VisitId, 0);
+    EXPECT_EQ(w->Rules().EditMode, 0) << "the walk-in desk stays, in browse mode";
+    testdb::exec("delete from SF_BRXXB0 where GHH000 = '" + w->Rules().FreeRegistrationNo + "'");
+}
+
+}  // namespace test_prescriptionpricing
