@@ -1588,8 +1588,11 @@ TEST_F(Invoices, ReceiptSubCellsAndTheLabelsThatStayBlank) {
     ExecSql("RollBack");
 }
 
-// The certificate of a settlement on both layouts: its PDF text at its positions.
+// The certificate of a settlement on both layouts: its PDF text at its positions. A city-invoice
+// site sets its paper to the city stock (the default 179 x 97.1 is the old layout's paper).
 TEST_F(Invoices, CertificateGoldenLayouts) {
+    LoadedParameters.SF_FPWidth = 224.37;
+    LoadedParameters.SF_FPHeigh = 154.78;
     for (auto [kind, name] : {std::pair{"1", "certificate_city_insured"}, std::pair{"0", "certificate_new_insured"}}) {
         SCOPED_TRACE(name);
         LoadedParameters.SF_FPLXBZ0 = kind;
@@ -1600,6 +1603,47 @@ TEST_F(Invoices, CertificateGoldenLayouts) {
         EXPECT_EQ(f->text("qrlbHJDXJE"), "壹佰贰拾元整");
         f->setEnabled("QRSysData1", false);  // the city form's print time changes from run to run
         ExpectGolden(f->render(), name, folder);
+    }
+}
+
+// Each layout's page and margins are the site's paper settings, whatever the form was designed on.
+TEST_F(Invoices, CertificatePageFollowsThePaperSettings) {
+    LoadedParameters.SF_FPWidth = 201.5;
+    LoadedParameters.SF_FPHeigh = 140.25;
+    LoadedParameters.MZ_FPGS00 = {7, 4};
+    LoadedParameters.SF_NEWFPWidth = 190.5;
+    LoadedParameters.SF_NEWFPHeigh = 101.5;
+    LoadedParameters.SF_FPTOP = 8;
+    LoadedParameters.SF_FPLEFT = 9;
+    struct Case {
+        const char* kind;
+        double width, height, top, left;
+    };
+    for (const Case& c : {Case{"1", 201.5, 140.25, 7, 4}, Case{"0", 190.5, 101.5, 8, 9}}) {
+        SCOPED_TRACE(c.kind);
+        LoadedParameters.SF_FPLXBZ0 = c.kind;
+        auto f = FillInvoiceCertificate("1000003", "3", 9000000000003);
+        ASSERT_TRUE(f);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.pageWidthMm, c.width);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.pageHeightMm, c.height);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.marginTopMm, c.top);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.marginLeftMm, c.left);
+    }
+}
+
+// The city form's non-insurance fee: caption and amount only where the site shows that fee; the
+// column caption beside it stays.
+TEST_F(Invoices, CityCertificateShowsTheNonInsuranceFeeOnlyWhenAsked) {
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    for (const char* shown : {"N", "Y"}) {
+        SCOPED_TRACE(shown);
+        LoadedParameters.SF_MZFPSFXSFYBF = shown;
+        auto f = FillInvoiceCertificate("1000003", "3", 9000000000003);
+        ASSERT_TRUE(f);
+        const bool y = QString(shown) == "Y";
+        EXPECT_EQ(f->text("QRLabel31"), y ? "非医保费:" : "");
+        EXPECT_EQ(f->text("qrlbfybf00").isEmpty(), !y);
+        EXPECT_EQ(f->text("QRLabel10"), "金 额");
     }
 }
 
