@@ -67,6 +67,7 @@ begin
     end if;
     AD_PJH000 := q.PJH000;
 end $$;
+call kv_grant('SP_SF_TJDWPJDY', 'definer');
 
 -- SP_SF_TJDWPJ_ZFFS: after the payment dialog booked a unit invoice's lines, the invoice's and the
 -- settlement's amounts by method follow the lines' sums: cash (methods 1 and 5), transfer (2),
@@ -96,6 +97,7 @@ begin
      where PJH000 = q.PJH000;
     update sf_jzb000 set ZZFKJE = s.transfer where JZDH00 = v_jzdh;
 end $$;
+call kv_grant('SP_SF_TJDWPJ_ZFFS', 'definer');
 
 -- SP_SF_TJDWPJBD: reprints the printed unit invoice AD_PJH000 under the next number of the
 -- operator's book. Only the operator who printed it may; the old paper is kept as void, linked to
@@ -163,3 +165,4 @@ begin
      where PJH000 = o.PJH000;
     AD_NEWPJH := v_new;
 end $$;
+call kv_grant('SP_SF_TJDWPJBD', 'definer');
