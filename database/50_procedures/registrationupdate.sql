@@ -66,7 +66,7 @@ begin
       from SF_FYMX00 m where m.DJH000 = p_djh;
     return v_doc;
 end $$;
-CALL kv_grant('kv_registration_reverse_document', 'definer');
+CALL kv_grant('kv_registration_reverse_document', 'owner');
 
 -- SP_SF_BRGHXX_EDIT00: the change ("1") or the cancel ("0") of registration AS_GHH000, in the
 -- caller's unit (the desk commits). The registration is locked first and must stand (THBZ00 '1').
