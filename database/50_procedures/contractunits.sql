@@ -115,7 +115,6 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
-    AD_CZY000 := kv_operator_or(AD_CZY000);
     if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
         AS_YHMSG0 := '没有该操作员,不能补打!';
         AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
