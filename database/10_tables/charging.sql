@@ -97,7 +97,8 @@ create table sf_jzb000 (            -- settlements
     JFLBMC  varchar(30),
     SFYB00  varchar(1) not null default 'N',  -- 'Y' settled with the insurance
     CZYXM0  varchar(30),
-    JZY000  integer                 -- the cashier who settled
+    JZY000  integer,                -- the cashier who settled
+    JZLX00  varchar(1) not null default '0' -- '2' the new settlement of a refund (CXJZDH its refunded one)
 );
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
