@@ -458,11 +458,17 @@ bool TRefundTransaction::RecordEWalletRefund(const QString& mode, const QString&
                                              const QString& documentNo) {
     QString text;
     int balance = 0;
-    const int code = GetWalletCardInfo(LoginSession.HospitalId, 1, text, balance);
-    if (code != 0) {
-        ShowCaptionedBox(QStringLiteral("提示"),
-                         QString::number(code) + u':' + ickdll::ICK_ErrorString(code, QStringLiteral("11"), QStringLiteral("22")),
-                         IconError);
+    try {
+        const int code = GetWalletCardInfo(LoginSession.HospitalId, 1, text, balance);
+        if (code != 0) {
+            ShowCaptionedBox(QStringLiteral("提示"),
+                             QString::number(code) + u':' + ickdll::ICK_ErrorString(code, QStringLiteral("11"), QStringLiteral("22")),
+                             IconError);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // the card library is not there: the refund stays open in SF_DZQBTK for the next load
+        ShowCaptionedBox(QStringLiteral("提示"), QString::fromUtf8(e.what()), IconError);
         return false;
     }
     if (mode != u"1") return true;
