@@ -414,8 +414,7 @@ void TfrmMZSF_FYXX00_TuiKuan::pageChanged(int page) {
     if (page == 3) {
         btnShengPi->setText(QStringLiteral("撤消审批(&P)"));
         btnShengPi->setEnabled(true);
-        // the refund itself is the refund transaction's, not installed yet
-        btnOK->setEnabled(false);
+        btnOK->setEnabled(true);
         showApproved();
         return;
     }
