@@ -1,3 +1,18 @@
+-- The fee documents still to settle: no settlement of their own (JZDH00 0) and not taken into a
+-- contract unit's public-medical summary (SF_TYJZDJ), which settles them with the unit. Every
+-- place that offers, changes or settles "unsettled" fees reads them here, so a summarised document
+-- counts as settled everywhere. Locking through it (for update) locks the SF_BRFY00 rows.
+create view kv_sf_unsettled as
+    select f.* from SF_BRFY00 f
+     where f.JZDH00 = 0 and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000);
+
+-- Whether one document is still to settle; read in a statement after the document's lock, so a
+-- summary or settlement committed while waiting counts.
+create function kv_sf_is_unsettled(p_djh numeric) returns boolean
+language sql stable as $$
+    select exists (select 1 from kv_sf_unsettled u where u.DJH000 = p_djh)
+$$;
+
 -- Citizen cards whose holder's record is handed to the citizen-card service. The service's card
 -- number is the visit card number without its prefix "PTYB". The resubmission window lists them
 -- with the card list's columns.

@@ -13,10 +13,14 @@ create view VW_SF_BRZH00 as
       left join BM_BRJFLB l on l.JFLBID = z.JFLBID;
 
 -- One row per fee document; the amounts are its lines' sums (the stored total when it has none).
+-- WJSBZ0 '1' while the document is still to settle (a document summarised with its unit is not);
+-- TYJZDH the unit summary that settled it, else 0.
 create view VW_SF_BRFYXX as
     select b.DJH000, b.BRID00, b.JZDH00, b.MZID00, b.MZH000, b.JFLBID, l.JFLBMC, b.CZRQ00, b.CZSJ00, b.CZYXM0,
            b.GHFYBZ, coalesce(s.HJJE00, b.HJJE00) as HJJE00, coalesce(s.ZFJE00, 0) as ZFJE00,
-           coalesce(s.JZJE00, 0) as JZJE00, coalesce(s.GFJE00, 0) as GFJE00, coalesce(s.XMS000, 0) as XMS000
+           coalesce(s.JZJE00, 0) as JZJE00, coalesce(s.GFJE00, 0) as GFJE00, coalesce(s.XMS000, 0) as XMS000,
+           case when kv_sf_is_unsettled(b.DJH000) then '1' else '0' end::varchar(1) as WJSBZ0,
+           coalesce((select z.TYJZDH from SF_TYJZDJ z where z.DJH000 = b.DJH000), 0) as TYJZDH
       from SF_BRFY00 b
       left join lateral (select sum(m.HJJE00) as HJJE00, sum(m.ZFJE00) as ZFJE00, sum(m.JZJE00) as JZJE00,
                                 sum(m.GFJE00) as GFJE00, count(*) as XMS000

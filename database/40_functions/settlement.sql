@@ -2,7 +2,7 @@
 -- list and detail, the settle button's checks and SP_SF_BRFY00_JS0000, so that what the cashier
 -- sees is what is settled.
 --
--- The unsettled lines (SF_BRFY00.JZDH00 = 0) of the patient's account `p_jflbid` dated from
+-- The unsettled lines (kv_sf_unsettled) of the patient's account `p_jflbid` dated from
 -- `p_from` to `p_to` ("YYYYMMDD"). A placeholder date "19990101" counts as the to-date (the
 -- settlement writes it so); a document marked CXPJR0 "999999" belongs whatever its date and account.
 -- `p_ghh` other than blank or "0": that registration's documents and those of none ("0").
@@ -34,9 +34,8 @@ language sql stable as $$
     docs as (
         select f.DJH000, f.CXDJH0, f.MZH000, f.CZYXM0, f.CZSJ00,
                case when f.CZRQ00 = '19990101' then p_to else f.CZRQ00 end as CZRQ00
-          from SF_BRFY00 f, mode m
-         where f.BRID00 = p_brid and f.JZDH00 = 0
-           and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)  -- settled with its unit
+          from kv_sf_unsettled f, mode m
+         where f.BRID00 = p_brid
            and ((f.JFLBID = p_jflbid
                  and ((f.CZRQ00 between p_from and p_to) or (f.CZRQ00 = '19990101' and p_from <= p_to)))
                 or f.CXPJR0 = '999999')

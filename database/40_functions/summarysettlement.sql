@@ -13,12 +13,11 @@ language sql stable as $$
            a.XMDJ00, a.XMSL00, coalesce(a.HJJE00, 0), a.ZFJE00, a.JZJE00, a.GFJE00, d.CZRQ00, d.CZSJ00, d.CZYXM0,
            e.BRID00, e.BRBLH0, e.BRXM00
       from BM_BRXXB0 e
-      join SF_BRFY00 d on d.BRID00 = e.BRID00
+      join kv_sf_unsettled d on d.BRID00 = e.BRID00
       join SF_FYMX00 a on a.DJH000 = d.DJH000
       join BM_YYSFXM b on b.SFXMID = a.XMBH00
       left join BM_FPXM00 c on c.FPXMID = b.MZFPID
      where e.TYDWID = p_dwid and e.FBBH00 not in (1, 3)
-       and d.JZDH00 = 0 and d.CZRQ00 between p_from and p_to
+       and d.CZRQ00 between p_from and p_to
        and a.XMBH00::text is distinct from (select nullif(SF_XT_GETCS('IC_SFDM', ''), ''))  -- read once, not per line
-       and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = d.DJH000)
 $$;

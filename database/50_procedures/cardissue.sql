@@ -87,7 +87,7 @@ declare
     v_now  timestamp := sysdate();
     t      record;
 begin
-    select coalesce(sum(HJJE00), 0) into v_sum from SF_BRFY00 where BRID00 = p_brid and JZDH00 = 0;
+    select coalesce(sum(HJJE00), 0) into v_sum from kv_sf_unsettled where BRID00 = p_brid;
     if v_sum <= 0 then
         return 0;
     end if;
@@ -105,7 +105,7 @@ begin
             to_char(v_now, 'YYYYMMDD'));
     insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, ZFJE00)
     values (v_jzdh, v_pjh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, v_sum, p_fbbh, v_sum);
-    update SF_BRFY00 set JZDH00 = v_jzdh where BRID00 = p_brid and JZDH00 = 0;
+    update SF_BRFY00 set JZDH00 = v_jzdh where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = p_brid);
     return v_jzdh;
 end $$;
 

@@ -364,9 +364,8 @@ end $$;
 -- document a unit's summary took is settled there and owes nothing more.
 create function kv_sf_account_owed(p_brid numeric, p_jflbid integer) returns numeric
 language sql stable as $$
-    select coalesce(sum(m.ZFJE00), 0.00) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000
-     where f.BRID00 = p_brid and f.JFLBID = p_jflbid and f.JZDH00 = 0
-       and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)
+    select coalesce(sum(m.ZFJE00), 0.00) from kv_sf_unsettled f join SF_FYMX00 m on m.DJH000 = f.DJH000
+     where f.BRID00 = p_brid and f.JFLBID = p_jflbid
 $$;
 
 -- The fee header over a document's lines, with SP_SF_BRFY00_REG000's checks. `p_jzdh` other than 0
@@ -642,7 +641,7 @@ declare
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0)
-     where DJH000 = AD_DJH000 and JZDH00 = 0;
+     where DJH000 = AD_DJH000 and kv_sf_is_unsettled(DJH000);
     v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
     AS_PJXH00 := kv_sf_settlement_invoice(AD_JZDH00, v_pjh, AD_BRID00, AS_BRXM00, AS_BRXB00, AS_YJJXH0, AD_JFCZY0, AS_CZYXM0,
                                           AD_BRZJE0, AD_ZFJE00, AD_JZJE00, AD_GFJE00, AD_JMJE00, AD_GRZHZF, AD_TCJJZF,

@@ -45,7 +45,7 @@ begin
         perform 1 from SF_BRZHXX where BRID00 = v_brid and JFLBID = v_lb for update;
     end if;
     select JZDH00 into v_jzdh from SF_BRFY00 where DJH000 = p_djh for update;
-    if v_jzdh <> 0 then
+    if not kv_sf_is_unsettled(p_djh) then
         return '该费用已经结算,不能更正,请刷新后再试!';
     end if;
     return '';

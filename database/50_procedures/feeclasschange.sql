@@ -52,5 +52,6 @@ begin
     update BM_BRXXB0
        set FBBH00 = v_fbbh, YBLB00 = v_yblb, YBKH00 = v_card, YBID00 = v_id, BRZTQK = v_state, XZQH00 = v_area
      where BRID00 = ad_BRID00;
-    update SF_BRFY00 set BRFB00 = v_fbbh where BRID00 = ad_BRID00 and JZDH00 = 0;
+    update SF_BRFY00 set BRFB00 = v_fbbh
+     where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = ad_BRID00);
 end $$;

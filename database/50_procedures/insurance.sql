@@ -99,7 +99,7 @@ begin
           left join BM_YYSFXM i on i.SFXMID = m.XMBH00
          where f.BRID00 = AD_BRID00 and coalesce(m.CXBZ00, 'Z') = 'Z'
            and ((not presettle and f.JZDH00 = AD_JZDH00 and AD_JZDH00 <> 0)
-                or (presettle and f.JZDH00 = 0 and trim(f.MZH000) = trim(AS_GHH000)));
+                or (presettle and trim(f.MZH000) = trim(AS_GHH000) and kv_sf_is_unsettled(f.DJH000)));
         insert into BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000)
         select id, FPXMMC, sum(XMJE00), SFYB00 from BM_SFCFMX_TEMP00 where ID0000 = id group by FPXMMC, SFYB00;
     end if;

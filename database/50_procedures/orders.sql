@@ -23,8 +23,8 @@ begin
         return;
     end if;
     if ad_czbz00 = 1 then
-        select DJH000 into v_doc from SF_BRFY00
-         where MZID00 = ad_ghid00 and GHFYBZ = 'Y' and JZDH00 = 0 and JFLBID = 0
+        select DJH000 into v_doc from kv_sf_unsettled
+         where MZID00 = ad_ghid00 and GHFYBZ = 'Y' and JFLBID = 0
          order by DJH000 limit 1 for update;
         if v_doc is null then
             return;
@@ -34,8 +34,8 @@ begin
         ad_djh000 := v_doc;
         return;
     end if;
-    select DJH000 into v_doc from SF_BRFY00
-     where MZID00 = ad_ghid00 and GHFYBZ = 'Y' and JZDH00 = 0
+    select DJH000 into v_doc from kv_sf_unsettled
+     where MZID00 = ad_ghid00 and GHFYBZ = 'Y'
      order by DJH000 limit 1 for update;
     if v_doc is null then
         return;

@@ -82,16 +82,16 @@ begin
     if AS_YHMSG0 <> '' then return; end if;
     -- the patient's unsettled documents in one order for every desk (a reduction by total takes
     -- them so too), then the line's own, as a settlement takes it
-    perform 1 from SF_BRFY00
+    perform 1 from kv_sf_unsettled
      where BRID00 = (select f.BRID00 from SF_BRFY00 f join SF_FYMX00 l on l.DJH000 = f.DJH000 where l.MXID00 = AD_MXID00)
-       and JZDH00 = 0 order by DJH000 for update;
+     order by DJH000 for update;
     select f.* into h from SF_BRFY00 f where f.DJH000 = (select DJH000 from SF_FYMX00 where MXID00 = AD_MXID00) for update;
     select * into m from SF_FYMX00 where MXID00 = AD_MXID00 for update;
     if not found or h.DJH000 is null then
         AS_YHMSG0 := '系统找不到要减免的费用明细,请重新读取病人费用!';
         AS_SYSMSG := concat('MXID00=', coalesce(AD_MXID00::text, '')); return;
     end if;
-    if h.JZDH00 <> 0 then
+    if not kv_sf_is_unsettled(h.DJH000) then
         AS_YHMSG0 := '该费用已经结算,不能再减免!';
         AS_SYSMSG := concat('SF_BRFY00.JZDH00=', h.JZDH00::text); return;
     end if;
@@ -117,8 +117,8 @@ begin
     end if;
     -- nor more than the patient still pays on his unsettled fees (a reduction by total counts there)
     select coalesce(sum(l.ZFJE00), 0) into v_left
-      from SF_FYMX00 l join SF_BRFY00 f on f.DJH000 = l.DJH000
-     where f.BRID00 = h.BRID00 and f.JZDH00 = 0 and l.CXBZ00 = 'Z' and l.JMBZ00 is not null;
+      from SF_FYMX00 l join kv_sf_unsettled f on f.DJH000 = l.DJH000
+     where f.BRID00 = h.BRID00 and l.CXBZ00 = 'Z' and l.JMBZ00 is not null;
     if v_cash > v_left then
         AS_YHMSG0 := '减免金额超过可减免数值,请重新输入!';
         AS_SYSMSG := concat('可减免:', v_left::text, ',减免自付部分:', v_cash::text); return;
@@ -222,15 +222,15 @@ begin
     end if;
     select * into h from SF_BRFY00 where DJH000 = m.DJH000;
     -- every unsettled document of the patient, in one order for every desk
-    perform 1 from SF_BRFY00 where BRID00 = h.BRID00 and JZDH00 = 0 order by DJH000 for update;
+    perform 1 from kv_sf_unsettled where BRID00 = h.BRID00 order by DJH000 for update;
     select * into h from SF_BRFY00 where DJH000 = m.DJH000 for update;
-    if h.JZDH00 <> 0 then
+    if not kv_sf_is_unsettled(h.DJH000) then
         AS_YHMSG0 := '该费用已经结算,不能再减免!';
         AS_SYSMSG := concat('SF_BRFY00.JZDH00=', h.JZDH00::text); return;
     end if;
     select coalesce(sum(l.ZFJE00), 0) into v_reducible
-      from SF_FYMX00 l join SF_BRFY00 f on f.DJH000 = l.DJH000
-     where f.BRID00 = h.BRID00 and f.JZDH00 = 0 and l.CXBZ00 = 'Z' and l.JMBZ00 is not null;
+      from SF_FYMX00 l join kv_sf_unsettled f on f.DJH000 = l.DJH000
+     where f.BRID00 = h.BRID00 and l.CXBZ00 = 'Z' and l.JMBZ00 is not null;
     if AD_JMJE00 > v_reducible then
         AS_YHMSG0 := '您所输入的减免金额不能大于可减免的总额,请重新输入!';
         AS_SYSMSG := concat('可减免总额:', v_reducible::text); return;
@@ -256,9 +256,9 @@ language sql stable as $$
     with lines as (
         select m.*, coalesce(i.MZFPID, m.FPXMID) as fp
           from SF_FYMX00 m
-          join SF_BRFY00 f on f.DJH000 = m.DJH000
+          join kv_sf_unsettled f on f.DJH000 = m.DJH000
           left join BM_YYSFXM i on i.SFXMID = m.XMBH00
-         where f.BRID00 = p_brid and f.MZID00 = p_mzid and f.JZDH00 = 0 and m.CXBZ00 = 'Z'),
+         where f.BRID00 = p_brid and f.MZID00 = p_mzid and m.CXBZ00 = 'Z'),
     pend as (
         select fp, sum(case when p_gross then HJJE00 else HJJE00 - JMJE00 end) as je, sum(ZFJE00) as zf,
                sum(JZJE00) as jz, sum(GFJE00) as gf
@@ -286,7 +286,7 @@ declare
     v_djh numeric;
 begin
     perform 1 from SF_BRFY00 where BRID00 = p_brid and MZID00 = p_mzid order by DJH000 for update;
-    select max(DJH000) into v_djh from SF_BRFY00 where BRID00 = p_brid and MZID00 = p_mzid and JZDH00 = 0;
+    select max(DJH000) into v_djh from kv_sf_unsettled where BRID00 = p_brid and MZID00 = p_mzid;
     return v_djh;
 end $$;
 
@@ -383,15 +383,15 @@ begin
         AS_YHMSG0 := '该病人本次就诊没有未结算的费用,不能撤消减免!'; return;
     end if;
     select coalesce(-sum(m.HJJE00), 0) into v_total
-      from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
-     where f.BRID00 = AD_BRID00 and f.MZID00 = AD_MZID00 and f.JZDH00 = 0 and m.CXBZ00 = 'Z'
+      from SF_FYMX00 m join kv_sf_unsettled f on f.DJH000 = m.DJH000
+     where f.BRID00 = AD_BRID00 and f.MZID00 = AD_MZID00 and m.CXBZ00 = 'Z'
        and m.XMBH00 = AD_XMBH00 and m.JMBZ00 = '3';
     if AD_CXJMJE > v_total then
         AS_YHMSG0 := '取消减免金额不能大于该发票项目已减免的金额,请重新操作!';
         AS_SYSMSG := concat('已减免:', v_total::text); return;
     end if;
-    for l in select m.* from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
-              where f.BRID00 = AD_BRID00 and f.MZID00 = AD_MZID00 and f.JZDH00 = 0 and m.CXBZ00 = 'Z'
+    for l in select m.* from SF_FYMX00 m join kv_sf_unsettled f on f.DJH000 = m.DJH000
+              where f.BRID00 = AD_BRID00 and f.MZID00 = AD_MZID00 and m.CXBZ00 = 'Z'
                 and m.XMBH00 = AD_XMBH00 and m.JMBZ00 = '3' and m.HJJE00 < 0
               order by m.DJH000 desc, m.MXID00 desc loop
         exit when v_left <= 0;

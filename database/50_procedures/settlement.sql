@@ -79,9 +79,8 @@ begin
     end if;
     -- the documents, locked and still unsettled (the lock re-reads JZDH00)
     select array_agg(f.DJH000 order by f.DJH000) into v_docs
-      from (select f.DJH000 from SF_BRFY00 f
+      from (select f.DJH000 from kv_sf_unsettled f
              where f.DJH000 in (select s.DJH000 from kv_sf_fee_set(AD_BRID00, v_lb, v_from, v_to, v_ghh, AS_TSBZBH) s)
-               and f.JZDH00 = 0
              order by f.DJH000 for update) f;
     select * into t from kv_sf_fee_totals(AD_BRID00, v_lb, v_from, v_to, v_ghh, AS_TSBZBH);
     if t.HJJE00 <> round(coalesce(AD_BRZJE0, 0), 2) or t.ZFJE00 <> round(coalesce(AD_ZFJE00, 0), 2)
@@ -168,9 +167,8 @@ begin
     if not found then
         AS_YHMSG0 := '系统查找不到该病人预交金账户信息！'; return;
     end if;
-    if AS_CZBZ00 = '1' and exists (select 1 from SF_BRFY00 f where f.BRID00 = AD_BRID00 and f.JZDH00 = 0
-                                                            and f.JFLBID <> AD_JFLBID and f.JFLBID <> 0
-                                                            and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000)) then
+    if AS_CZBZ00 = '1' and exists (select 1 from kv_sf_unsettled f where f.BRID00 = AD_BRID00
+                                                            and f.JFLBID <> AD_JFLBID and f.JFLBID <> 0) then
         AS_YHMSG0 := '该病人还有其它账户未结,请先结清其它账户后,再退卡!'; return;
     end if;
     if SF_XT_GETCS('SF_SFYXTZZJE', 'Y') <> 'Y' and acc.ZZYE00 > 0 then

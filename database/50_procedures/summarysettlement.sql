@@ -46,9 +46,8 @@ begin
     end if;
     -- the documents, locked and still unsettled (the lock re-reads JZDH00)
     select array_agg(f.DJH000 order by f.DJH000) into v_docs
-      from (select f.DJH000 from SF_BRFY00 f
+      from (select f.DJH000 from kv_sf_unsettled f
              where f.DJH000 in (select s.DJH000 from kv_sf_gf_fee_set(v_dw, v_from, v_to) s)
-               and f.JZDH00 = 0
              order by f.DJH000 for update) f;
     -- counted again per invoice item in a statement of its own: what another desk committed while
     -- this one waited counts

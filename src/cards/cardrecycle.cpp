@@ -50,8 +50,8 @@ Money unsettledDeposit(double patientId) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral(
-        "select coalesce(sum(a.HJJE00), 0) ICKJE0 from SF_FYMX00 a, SF_BRFY00 b where a.DJH000 = b.DJH000"
-        " and a.XMBH00 = :xm and b.JZDH00 = 0 and b.BRID00 = :brid"));
+        "select coalesce(sum(a.HJJE00), 0) ICKJE0 from SF_FYMX00 a, kv_sf_unsettled b where a.DJH000 = b.DJH000"
+        " and a.XMBH00 = :xm and b.BRID00 = :brid"));
     q.Bind(QStringLiteral("xm"), static_cast<qint64>(LoadedParameters.IC_SFDM));
     q.Bind(QStringLiteral("brid"), static_cast<qint64>(patientId));
     q.Open();

@@ -252,13 +252,13 @@ bool TfrmMZSF_BRXX00_ZHXX00::LoadAccount(qint64 patientId) {
         openGrid(gridOpenFees,
                  QStringLiteral("select ") + QLatin1String(kFeeDocumentColumns) + QStringLiteral(", ") + m("HJJE00") + money +
                      m("ZFJE00") + money + m("JZJE00") + money + m("GFJE00") +
-                     QStringLiteral(" from VW_SF_BRFYXX A where A.BRID00 = :brid and A.JZDH00 = 0"
+                     QStringLiteral(" from VW_SF_BRFYXX A where A.BRID00 = :brid and A.WJSBZ0 = '1'"
                                     " order by A.CZRQ00 desc, A.CZSJ00 desc nulls last, A.DJH000 desc"),
                  patient) &&
         openGrid(gridSettledFees,
                  QStringLiteral("select ") + QLatin1String(kFeeDocumentColumns) + QStringLiteral(", ") + m("HJJE00") + money +
                      m("ZFJE00") + money + m("JZJE00") + money + m("GFJE00") +
-                     QStringLiteral(" from VW_SF_BRFYXX A where A.BRID00 = :brid and A.JZDH00 <> 0"
+                     QStringLiteral(" from VW_SF_BRFYXX A where A.BRID00 = :brid and A.WJSBZ0 = '0'"
                                     " order by A.JZDH00 desc, A.CZRQ00 desc, A.CZSJ00 desc nulls last, A.DJH000 desc"),
                  patient);
     if (!ok) return false;

@@ -63,23 +63,23 @@ TCorrectionLists TFeeCorrection::Load(qint64 patientId, const QStringList& regis
         "select d.CFLSH0, d.BCCFH0, d.GHH000, d.BRXM00, d.SRRQ00, d.SRSJ00, d.CFZJE0, d.SFXMMC, d.YFBMMC, d.YSXM00, d.CFZT00"
         " from VW_SF_YFMZCF d"
         " where d.BRID00 = :b and d.GHH000 = any (cast(:regs as varchar[])) and d.CFZT00 in ('0', '5') and d.DJH000 = 0"
-        " and exists (select 1 from YF_MZCF00 c join SF_BRFY00 f on f.DJH000 = c.DJH000"
-        " where c.CFLSH0 = d.BCCFH0 and c.GHH000 = d.GHH000 and c.BRID00 = d.BRID00 and f.JZDH00 = 0)"
+        " and exists (select 1 from YF_MZCF00 c join kv_sf_unsettled f on f.DJH000 = c.DJH000"
+        " where c.CFLSH0 = d.BCCFH0 and c.GHH000 = d.GHH000 and c.BRID00 = d.BRID00)"
         " order by d.BCCFH0, d.CFLSH0"),
                              patientId, registrationNos);
     l.Orders = correctionList(QStringLiteral(
         "select d.YJDJH0, d.CXDJH0, d.GHH000, d.BRXM00, d.ZLXMJC, d.KDRQ00, d.KDSJ00, d.ZJE000, d.YJKSMC, d.KDYSXM"
         " from VW_SF_YJYW00 d"
         " where d.BRID00 = :b and d.GHH000 = any (cast(:regs as varchar[])) and d.SFDJH0 = 0 and d.CXDJH0 is not null"
-        " and exists (select 1 from YJ_YW0000 o join SF_BRFY00 f on f.DJH000 = o.SFDJH0"
-        " where o.YJDJH0 = d.CXDJH0 and o.ZYHGHH = d.GHH000 and o.BRID00 = d.BRID00 and f.JZDH00 = 0)"
+        " and exists (select 1 from YJ_YW0000 o join kv_sf_unsettled f on f.DJH000 = o.SFDJH0"
+        " where o.YJDJH0 = d.CXDJH0 and o.ZYHGHH = d.GHH000 and o.BRID00 = d.BRID00)"
         " order by d.CXDJH0, d.YJDJH0"),
                       patientId, registrationNos);
     l.FeeLines = correctionList(QStringLiteral(
         "select a.MXID00, a.DJH000, a.XMMC00, a.XMGG00, a.XMDW00, a.XMDJ00, a.XMSL00, a.HJJE00, a.ZFJE00, b.MZH000,"
         " b.CZRQ00, b.CZSJ00, b.CZYXM0"
-        " from SF_FYMX00 a join SF_BRFY00 b on b.DJH000 = a.DJH000"
-        " where b.JZDH00 = 0 and b.BRID00 = :b and b.JFLBID = 1 and b.MZH000 = any (cast(:regs as varchar[]))"
+        " from SF_FYMX00 a join kv_sf_unsettled b on b.DJH000 = a.DJH000"
+        " where b.BRID00 = :b and b.JFLBID = 1 and b.MZH000 = any (cast(:regs as varchar[]))"
         " and a.CXBZ00 = 'Z' and a.SFYDJ0 = '1'"
         " order by b.DJH000, a.XH0000, a.MXID00"),
                         patientId, registrationNos);

@@ -1073,8 +1073,8 @@ void TfrmMZSF_FYXX00_REG000::FollowOn() {
         }
         if (InsuranceId != u"0" && !InsuranceId.isEmpty() && AccountCategory == 0) {
             DbQuery q(&dm().DBHis);
-            q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 "
-                                    "where f.BRID00 = cast(:id as numeric) and f.JFLBID = :lb and f.JZDH00 = 0 "
+            q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join kv_sf_unsettled f on f.DJH000 = m.DJH000 "
+                                    "where f.BRID00 = cast(:id as numeric) and f.JFLBID = :lb "
                                     "and m.XMBH00 is distinct from cast(nullif(:card, '') as numeric)"));
             q.Bind(QStringLiteral("id"), PatientId);
             q.Bind(QStringLiteral("lb"), VisitAccountCategory);

@@ -40,17 +40,19 @@ qint64 InvoiceNumberOf(const QString& typed) {
 }
 
 QString PendingReversalVisitFilter(bool settled) {
-    const QString op = settled ? QStringLiteral("<>") : QStringLiteral("=");
+    // A document a unit's summary took is settled for the correction, yet has no settlement to refund.
+    const QString docs = settled ? QStringLiteral("SF_BRFY00") : QStringLiteral("kv_sf_unsettled");
+    const QString cond = settled ? QStringLiteral(" and f.JZDH00 <> 0") : QString();
     return QStringLiteral(
-               "(exists (select 1 from YJ_YW0000 o join SF_BRFY00 f on f.DJH000 = o.SFDJH0"
-               " where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and f.JZDH00 %1 0)"
+               "(exists (select 1 from YJ_YW0000 o join %1 f on f.DJH000 = o.SFDJH0"
+               " where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000%2)"
                " and exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00 and o.ZYHGHH = v.GHH000 and o.CXDJH0 is not null)"
-               " or exists (select 1 from YF_MZCF00 p join SF_BRFY00 f on f.DJH000 = p.DJH000"
-               " where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and f.JZDH00 %1 0)"
+               " or exists (select 1 from YF_MZCF00 p join %1 f on f.DJH000 = p.DJH000"
+               " where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000%2)"
                " and exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00 and p.GHH000 = v.GHH000 and p.BCCFH0 is not null)"
                " or not exists (select 1 from YF_MZCF00 p where p.BRID00 = v.BRID00)"
                " and not exists (select 1 from YJ_YW0000 o where o.BRID00 = v.BRID00))")
-        .arg(op);
+        .arg(docs, cond);
 }
 
 TFindOutcome TFoundVisits::Find(const TVisitCriteria& c) {

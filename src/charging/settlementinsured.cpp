@@ -288,12 +288,9 @@ bool payFromWalletAndFinish(TInsuredSettlementContext& ctx, Money self) {
         if (!topped) return false;
         ReadPrepayBalance(s.PatientId, out.cashBalance, out.transferBalance);
     }
+    // linked also when the deposit window took the debit over: its save joins this unit
+    LinkWalletRecordToSettlement(s.SettlementNo, s.EWalletPayRecordNo);
     if (s.EWalletPayAmount > Money()) {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
-        q.Bind(QStringLiteral("jz"), s.SettlementNo);
-        q.Bind(QStringLiteral("djh"), s.EWalletPayRecordNo);
-        q.ExecSQL();
         if (!PayFromEWallet(QStringLiteral("0"), patient, static_cast<double>(s.EWalletPayRecordNo), s.EWalletPayAmount, EWalletUnit::Caller))
             return false;
     }

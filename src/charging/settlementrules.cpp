@@ -413,9 +413,8 @@ QString GetPrepayReceiptNo(const TSettlementParameters& P) {
 
 Money RemainingUnsettled(qint64 patientId, int category) {
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_BRFY00 f join SF_FYMX00 m on m.DJH000 = f.DJH000 "
-                            "where f.BRID00 = :id and f.JFLBID = :lb and f.JZDH00 = 0 "
-                            "and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000) "
+    q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from kv_sf_unsettled f join SF_FYMX00 m on m.DJH000 = f.DJH000 "
+                            "where f.BRID00 = :id and f.JFLBID = :lb "
                             "and (SF_XT_GETCS('SF_ICKSFCYJS', 'N') <> 'N' or m.XMBH00::text is distinct from nullif(SF_XT_GETCS('IC_SFDM', ''), ''))"));
     q.Bind(QStringLiteral("id"), patientId);
     q.Bind(QStringLiteral("lb"), category);
@@ -599,17 +598,27 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
 
 void GiveBackStopLimit(qint64 patientId, Money amount) {
     if (amount <= Money()) return;
-    DbQuery q(&dm().DBShort);
-    q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
-    q.Bind(QStringLiteral("a"), amount.toDbText());
-    q.Bind(QStringLiteral("b"), patientId);
-    q.ExecSQL();
+    dm().RunShortTransaction([&](DbQuery& q) {
+        q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
+        q.Bind(QStringLiteral("a"), amount.toDbText());
+        q.Bind(QStringLiteral("b"), patientId);
+        q.ExecSQL();
+    });
 }
 
 void StampSettlementTime(qint64 settlementNo) {
     DbQuery q(&dm().DBShort);
     q.SetSql(QStringLiteral("update SF_JZB000 set JZSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JZDH00 = :jz"));
     q.Bind(QStringLiteral("jz"), settlementNo);
+    q.ExecSQL();
+}
+
+void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo) {
+    if (settlementNo <= 0 || recordNo <= 0) return;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
+    q.Bind(QStringLiteral("jz"), settlementNo);
+    q.Bind(QStringLiteral("djh"), recordNo);
     q.ExecSQL();
 }
 
@@ -648,13 +657,7 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
             if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return false;
             if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) return false;
             if (walletDebitDue) {
-                if (out.settlementNo > 0) {
-                    DbQuery q(&dm().DBHis);
-                    q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
-                    q.Bind(QStringLiteral("jz"), out.settlementNo);
-                    q.Bind(QStringLiteral("djh"), s.EWalletTopUpRecordNo);
-                    q.ExecSQL();
-                }
+                LinkWalletRecordToSettlement(out.settlementNo, s.EWalletTopUpRecordNo);
                 if (!PayFromEWallet(QStringLiteral("0"), static_cast<double>(s.PatientId), static_cast<double>(s.EWalletTopUpRecordNo),
                                     s.EWalletTopUpAmount, EWalletUnit::Caller))
                     return false;

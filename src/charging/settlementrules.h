@@ -178,6 +178,10 @@ void GiveBackStopLimit(qint64 patientId, Money amount);
 // the deposit's, so that the invoice's prepayment total counts it.
 void StampSettlementTime(qint64 settlementNo);
 
+// The e-wallet's credit row on the account (SF_BRJFB0 `recordNo`) becomes part of the settlement,
+// in the settlement's unit, whoever debits the card afterwards.
+void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo);
+
 // A citizen card (its number starts "PTYBPT"): returned through the data centre, not recycled.
 bool IsCitizenCardNo(const QString& cardNo);
 

@@ -313,7 +313,16 @@ void TfrmMZSF_FYJS00::LoadPatient(qint64 patientId) {
 // closing the window leaves neither.
 void TfrmMZSF_FYJS00::TopUpFromEWallet(Money amount) {
     state_.EWalletTopUpRequest = amount > Money() ? amount : Money();
-    if (state_.PatientId != 0) GiveBackStopLimit(state_.PatientId, state_.EWalletTopUpRequest);
+    if (state_.PatientId == 0) return;
+    try {
+        GiveBackStopLimit(state_.PatientId, state_.EWalletTopUpRequest);
+    } catch (const EDatabaseError& e) {
+        // the window still opens; the limit stays lowered until someone corrects it
+        ShowDetailMessage(QStringLiteral("提示"),
+                          QStringLiteral("预交金账户的止付金额(") + state_.EWalletTopUpRequest.toString(2) +
+                              QStringLiteral("元)未能恢复,请核对该病人账户!"),
+                          e.message());
+    }
 }
 
 void TfrmMZSF_FYJS00::clearFees() {
@@ -530,7 +539,7 @@ bool TfrmMZSF_FYJS00::chooseRegistration() {
     RegistrationHost host;
     host.query.SetSql(QStringLiteral(
         "select r.GHH000, r.GHRQ00, r.GHSJ00 from SF_BRXXB0 r where r.BRID00 = :id and r.SFYY00 = 'N' and r.THRQ00 is null "
-        "and exists (select 1 from SF_BRFY00 f where f.BRID00 = r.BRID00 and f.MZID00 = r.GHID00 and f.JZDH00 = 0 "
+        "and exists (select 1 from kv_sf_unsettled f where f.BRID00 = r.BRID00 and f.MZID00 = r.GHID00 "
         "and f.CZRQ00 between :ks and :js) order by r.GHID00"));
     host.query.Bind(QStringLiteral("id"), state_.PatientId);
     host.query.Bind(QStringLiteral("ks"), edFromDate->date().toString(QStringLiteral("yyyyMMdd")));
@@ -571,8 +580,8 @@ bool TfrmMZSF_FYJS00::chooseSpecialDisease() {
     }
     RegistrationHost host;
     host.query.SetSql(QStringLiteral(
-        "select t.tsbzbh as BH0000, max(t.tsbzmc) as MC0000 from VW_SF_YBTZBZ t join SF_BRFY00 f on f.DJH000 = t.djh000 "
-        "where f.JZDH00 = 0 and f.BRID00 = :id and coalesce(t.tsbzbh, '') <> '' "
+        "select t.tsbzbh as BH0000, max(t.tsbzmc) as MC0000 from VW_SF_YBTZBZ t join kv_sf_unsettled f on f.DJH000 = t.djh000 "
+        "where f.BRID00 = :id and coalesce(t.tsbzbh, '') <> '' "
         "and (f.CZRQ00 between :ks and :js or (f.CZRQ00 = '19990101' and :ks <= :js)) "
         "and (coalesce(:ghh, '') in ('', '0') or f.MZH000 = :ghh) group by t.tsbzbh order by t.tsbzbh"));
     host.query.Bind(QStringLiteral("id"), state_.PatientId);

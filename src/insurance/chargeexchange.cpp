@@ -118,6 +118,12 @@ void rollBackQuietly() {
     }
 }
 
+// The scheme's document of a reply; "0" names none (nothing charged to reverse), as a blank one.
+QString replyDocument(const TInsuranceExchangeState& s) {
+    const QString d = s.rawValue(QStringLiteral("djlsh0"));
+    return d.trimmed() == u"0" ? QString() : d;
+}
+
 // Why a reply the wait accepted cannot be taken; empty when it can.
 QString replyProblem(const ExchangeRow& r, const TInsuredChargeExchange* x) {
     const TInsuranceExchangeState& s = InsuranceExchangeState;
@@ -125,7 +131,7 @@ QString replyProblem(const ExchangeRow& r, const TInsuredChargeExchange* x) {
         const QString v = s.rawValue(QString::fromLatin1(k));
         if (!v.isEmpty() && !Money::tryParse(v)) return QStringLiteral("医保返回金额%1=%2不是数字").arg(QLatin1String(k), v);
     }
-    if (s.rawValue(QStringLiteral("djlsh0")).isEmpty()) return QStringLiteral("医保返回没有单据号djlsh0");
+    if (replyDocument(s).isEmpty()) return QStringLiteral("医保返回没有单据号djlsh0");
     if (x) {
         const QString card = s.rawValue(QStringLiteral("cardno")), person = s.rawValue(QStringLiteral("id0000"));
         if (!card.isEmpty() && !x->cardNo.trimmed().isEmpty() && card != x->cardNo.trimmed())
@@ -175,7 +181,7 @@ bool lateReply(ExchangeRow& r) {
     ReadInsuranceReply(r.operation);
     const TInsuranceExchangeState& s = InsuranceExchangeState;
     if (s.value(QStringLiteral("success")).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0) return false;
-    r.document = s.rawValue(QStringLiteral("djlsh0"));
+    r.document = replyDocument(s);
     if (r.document.isEmpty()) return false;
     r.reply = s.rawText();
     if (!storeRow(r, QStringLiteral("1")).isEmpty()) return false;  // a document taken before is no reply to this row
@@ -474,7 +480,7 @@ InsuredChargeOutcome RunInsuredChargeExchange(const TInsuredChargeExchange& x) {
         rollBackQuietly();
         return InsuredChargeOutcome::Unknown;  // pending row and record stay for the next charge
     }
-    r.document = s.rawValue(QStringLiteral("djlsh0"));
+    r.document = replyDocument(s);
     r.reply = s.rawText();
     QString problem = replyProblem(r, &x);
     if (problem.isEmpty() && waited != QDialog::Accepted) problem = s.value(QStringLiteral("error"));

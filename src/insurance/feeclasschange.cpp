@@ -125,8 +125,8 @@ void ChooseSwipeExchangeFolder(bool railwayClass, const QString& caption) {
 
 Money UnsettledFeesWithoutCardFee(qint64 patientId) {
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000"
-                            " where f.BRID00 = :id and f.JZDH00 = 0 and m.XMBH00 is distinct from :card"));
+    q.SetSql(QStringLiteral("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join kv_sf_unsettled f on f.DJH000 = m.DJH000"
+                            " where f.BRID00 = :id and m.XMBH00 is distinct from :card"));
     q.Bind(QStringLiteral("id"), patientId);
     q.Bind(QStringLiteral("card"), static_cast<qint64>(LoadedParameters.IC_SFDM));
     q.Open();

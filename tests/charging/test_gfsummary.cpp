@@ -4,12 +4,14 @@
 // of the next query, the refusals that write nothing, the receipt and the window as a clerk uses it.
 #include "charging/gfsummary.h"
 #include "charging/gfsummarywindow.h"
+#include "charging/reductions/reductionrules.h"
 #include "charging/settlementrules.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/feeclasschange.h"
 #include "printing/gfsummaryreceipt.h"
 #include "printing/printframe.h"
 #include "printing/reportform.h"
@@ -216,6 +218,49 @@ TEST_F(GfSummary, ASummaryTakesItsFeesOutOfTheNextQuery) {
     addFee(9741009, 9741, 1007, 15, "15.00", kToday);
     const TGfSummaryQuery next = unit1();
     EXPECT_EQ(itemRows(next), (QStringList{"合计=15.00", "化验费=15.00"}));
+}
+
+// After the summary every place that offers, changes or settles unsettled fees finds 方公一's
+// summarised document settled: the patient search's fee lists, the reductions, the fee correction
+// and the fee-class change; a fee booked after the summary is still offered everywhere.
+TEST_F(GfSummary, ASummarisedDocumentIsOfferedNowhereAsUnsettled) {
+    const TGfSummaryResult r = TPublicMedicalSummary::Settle(unit1(), 1);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    addFee(9741101, 9741, 1007, 15, "15.00", kToday);
+    EXPECT_EQ(q("select string_agg(concat(DJH000, ':', WJSBZ0, ':', TYJZDH > 0), ',' order by DJH000) from VW_SF_BRFYXX"
+                " where BRID00 = 9741"),
+              "9741001:0:t,9741101:1:f");
+    // the reduction list and a line's reduction
+    TFeeReductionList list;
+    list.PatientId = 9741;
+    list.Reload();
+    QStringList docs;
+    for (const TReductionLine& l : list.Lines) docs << QString::number(l.DocNo);
+    EXPECT_EQ(docs.join(u','), "9741101");
+    const auto reduce = [](const QString& line) {
+        StoredProc p("SP_SF_FYMX00_JM0000");
+        p.In("AD_CZY000", 1).In("AS_CZYXM0", "x").In("AD_CZYKS0", 2001).In("AD_MXID00", line).In("AD_JMJE00", "1")
+            .In("AS_JMSHR0", "演示审核员").In("AS_JMYY00", "").In("AS_JMRQ00", kToday.toString("yyyyMMdd"))
+            .In("AS_CZBZ00", "1").Messages();
+        dm().ExecProc(p);
+        dm().DBHis.rollback();
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(reduce(q("select min(MXID00)::text from SF_FYMX00 where DJH000 = 9741001")), "该费用已经结算,不能再减免!");
+    EXPECT_NE(reduce(q("select min(MXID00)::text from SF_FYMX00 where DJH000 = 9741101")), "该费用已经结算,不能再减免!");
+    // the fee correction's lock
+    EXPECT_EQ(q("select kv_sf_correction_lock(9741001, 9741)"), "该费用已经结算,不能更正,请刷新后再试!");
+    EXPECT_EQ(q("select kv_sf_correction_lock(9741101, 9741)"), "");
+    // the fee-class change counts and re-classes only what is still to settle
+    EXPECT_EQ(UnsettledFeesWithoutCardFee(9741), Money::parse("15.00"));
+    StoredProc c("SP_SF_BRFB00_EDIT00");
+    c.In("ad_BRID00", 9741).In("as_FBMC00", "自费").In("as_YBKH00", "").In("as_YBID00", "").In("as_YBLB00", "")
+        .In("as_BRZTQK", "").In("as_tsBZ00", "1").In("ad_CZY000", 1).In("as_CZYXM0", "演示收费员").Messages();
+    dm().ExecProc(c);
+    EXPECT_EQ(c.YHMSG0(), "");
+    dm().DBHis.commit();  // the tear-down makes the unit's patients anew
+    EXPECT_EQ(q("select string_agg(concat(DJH000, ':', BRFB00), ',' order by DJH000) from SF_BRFY00 where BRID00 = 9741"),
+              "9741001:2,9741101:1");
 }
 
 // What no clerk can mean is refused with a clear message and nothing written: a from-date after the

@@ -870,17 +870,22 @@ TEST_F(SettlementWindow, TheSecondWindowsPressSettlesNothing) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Fee entry lowered the stop limit by the e-wallet amount for its charge and committed it: the
-// window gives it back at once, so that closing it without settling leaves the limit as it was.
-TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
-    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
-    // in fee entry's order: the patient first, then its balance before the charge and the amount
+// The window as fee entry opens it after an account charge that took 20.00 from the e-wallet:
+// the patient first, then its balance before the charge and the amount.
+QPointer<TfrmMZSF_FYJS00> openAfterWalletCharge() {
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_FYJS00");
     r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}, {QStringLiteral("LoadPatient"), QStringLiteral("9731")},
               {QStringLiteral("PrepayBalanceBefore"), QStringLiteral("220.00")}, {QStringLiteral("TopUpFromEWallet"), QStringLiteral("20.00")}};
     DialogHook::pushAnswer(false);  // not only today's fees
-    QPointer<TfrmMZSF_FYJS00> w = qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+    return qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+}
+
+// Fee entry lowered the stop limit by the e-wallet amount for its charge and committed it: the
+// window gives it back at once, so that closing it without settling leaves the limit as it was.
+TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
+    QPointer<TfrmMZSF_FYJS00> w = openAfterWalletCharge();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->State().EWalletTopUpRequest.toString(2), "20.00");
     EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
@@ -888,6 +893,27 @@ TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // gone before the data module is
     EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "5.00");
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1");
+}
+
+// Another desk holds the account while the window gives the stop limit back: the window still
+// opens and says the limit stays lowered, instead of failing half made.
+TEST_F(SettlementWindow, AStopLimitThatCannotComeBackIsShownAndTheWindowOpens) {
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
+    DbConnection other(QStringLiteral("stoplimit-other-desk"), DbConnection::Mode::Transactional);
+    other.open(testdb::params());
+    other.begin();
+    other.execute(QStringLiteral("select 1 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1 for update"), {}, false);
+    const int savedTimeout = dm().ShortLockTimeoutMs;
+    dm().ShortLockTimeoutMs = 100;
+    QPointer<TfrmMZSF_FYJS00> w = openAfterWalletCharge();
+    dm().ShortLockTimeoutMs = savedTimeout;
+    other.rollback();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(messages().contains("预交金账户的止付金额(20.00元)未能恢复,请核对该病人账户!")) << messages().toStdString();
+    EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "-15.00");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1");
 }
 
@@ -899,23 +925,8 @@ TEST_F(SettlementWindow, AShortfallMadeGoodStampsTheSettlementTime) {
     QPointer<TfrmMZSF_FYJS00> w = open(9731);
     ASSERT_TRUE(w);
     bool deposited = false;
-    DialogHook::Driver drive = [&](QWidget* d) {
-        DialogHook::pushDriver(drive);
-        if (auto* dep = qobject_cast<TfrmMZSF_MZYJJ0_Reg000*>(d)) {
-            // the settlement was made a while before the patient paid
-            testdb::exec("update SF_JZB000 set JZSJ00 = '00:00:01' where BRID00 = 9731");
-            dep->edBRZFFS->setCurrentText("现金");
-            dep->edYJJE00->setText("35");
-            dep->btnOKClick();
-            deposited = true;
-            return;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(d)) {
-            if (auto* yes = box->findChild<QPushButton*>("btnYes")) yes->click();
-            else box->accept();
-        }
-    };
-    DialogHook::pushDriver(drive);
+    // the settlement was made a while before the patient paid
+    ewalletdesk::DriveCashDeposit("35", deposited, [] { testdb::exec("update SF_JZB000 set JZSJ00 = '00:00:01' where BRID00 = 9731"); });
     QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
     QTRY_VERIFY(!w);
     DialogHook::clear();

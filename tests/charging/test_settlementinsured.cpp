@@ -222,6 +222,22 @@ TEST_F(InsuredSettlement, AFailureAfterTheChargeReversesIt) {
     }
 }
 
+// A reply naming document "0" names no charge: nothing is settled and no reversal of "0" is sent;
+// the open row waits for the scheme's answer as after any unreadable reply.
+TEST_F(InsuredSettlement, AReplyWithoutADocumentSendsNoReversal) {
+    scenario("[scenario]\nmode=normal\n[values]\ndjlsh0=0\n");
+    QFile::remove(file("yysfjk-sim-ledger.txt"));
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    TSettlementWindowState s = loaded();
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    EXPECT_FALSE(out.committed);
+    EXPECT_TRUE(messages().contains("医保返回没有单据号djlsh0")) << messages().toStdString();
+    expectNothingSettled();
+    ASSERT_EQ(ledger().size(), 1) << ledger().join('|').toStdString();
+    EXPECT_TRUE(ledger()[0].startsWith("charge "));
+}
+
 // Over the count of ordinary visits ("ORA-20225"), the centre refusing the day's registration or
 // the scheme refusing the charge: the cashier may settle as self-paid, otherwise nothing stays.
 TEST_F(InsuredSettlement, OverTheVisitCountSettlesAsSelfPaidWhenWanted) {
@@ -382,6 +398,37 @@ TEST_F(InsuredSettlement, SelfPaidPartFromTheEWallet) {
             EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9751 and ZFFS00 = 18"), "0");
         }
     }
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9751; delete from SF_DZQBDJ where BRID00 = 9751");
+}
+
+// The wallet pays only part of the self-paid part and the account is left short: the cashier tops
+// it up in the deposit window, which takes the wallet's debit over; the wallet's credit row still
+// belongs to the settlement, written in its unit.
+TEST_F(InsuredSettlement, AShortfallTopUpTakingTheWalletDebitLeavesTheCreditLinked) {
+    ewalletdesk::SimulatedWallet card;
+    card.scenario(QByteArray(ewalletdesk::kWallet).replace("balance=7300", "balance=2000"));
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 9751; delete from SF_DZQBDJ where BRID00 = 9751;"
+                 " update SF_BRZHXX set XJYE00 = 10, ZYE000 = 10 where BRID00 = 9751 and JFLBID = 1;"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBBRFYDJKYJE_PT', '1')");
+    P = LoadSettlementParameters();
+    dm().DBHis.commit();
+    DialogHook::clear();
+    QFile::remove(file("yysfjk-sim-ledger.txt"));
+    Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    bool deposited = false;
+    ewalletdesk::DriveCashDeposit("60", deposited);
+    TSettlementWindowState s = loaded();
+    const TSettlementOutcome out = RunSettlementUnit(s, true, P);
+    const QString shown = messages();
+    DialogHook::clear();
+    ASSERT_TRUE(deposited) << shown.toStdString();
+    EXPECT_TRUE(out.committed) << shown.toStdString();
+    ASSERT_GT(out.settlementNo, 0);
+    EXPECT_EQ(q("select string_agg(concat(JFJE00, ':', JZDH00 = " + QString::number(out.settlementNo) + "), ',')"
+                " from SF_BRJFB0 where BRID00 = 9751 and ZFFS00 = 18"),
+              "20.00:t");
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9751"), "1");
     testdb::exec("delete from SF_DZQBLS where BRID00 = 9751; delete from SF_DZQBDJ where BRID00 = 9751");
 }
 

@@ -616,7 +616,7 @@ TEST_F(DialogsDb, ApproverByParameter) {
     EXPECT_TRUE(shown().isEmpty());
 
     Tparameter cache;
-    cache.append({"SF_TKSHR", "SH01,SH03"});
+    cache.append({"SF_TKSHR", "SH01,SH03,sh05"});
     cache.append({"SF_BLANK", " N "});
     LoginSession.ParamCache = &cache;
     EXPECT_TRUE(CheckApproverByParam("审核", "审核人", "sf_blank", "N"));
@@ -630,7 +630,7 @@ TEST_F(DialogsDb, ApproverByParameter) {
         int verifierCalls;
     } cases[] = {
         {"sh01", "ok", true, 1},   {"SH03", "ok", true, 1}, {"SH0", "ok", false, 0},
-        {"SH01", "bad", false, 1}, {"", "ok", false, 0},
+        {"SH01", "bad", false, 1}, {"", "ok", false, 0},   {"SH05", "ok", true, 1},  // listed in lower case
     };
     for (const Case& c : cases) {
         DialogHook::clear();

@@ -23,8 +23,8 @@ const char* kOpenOrderLines =
     "   and o.MZZYBZ = '0' and v.CXBZ00 = 'Z'";
 // The visit's unsettled booked lines.
 const char* kOpenFeeLines =
-    "from SF_FYMX00 m join SF_BRFY00 h on h.DJH000 = m.DJH000"
-    " where h.JZDH00 = 0 and h.BRID00 = :b and h.MZID00 = :g and m.CXBZ00 = 'Z'";
+    "from SF_FYMX00 m join kv_sf_unsettled h on h.DJH000 = m.DJH000"
+    " where h.BRID00 = :b and h.MZID00 = :g and m.CXBZ00 = 'Z'";
 
 // The base text with a join put in front of its condition.
 QString withJoin(const char* base, const char* join) {

@@ -60,8 +60,8 @@ void TFeeReductionList::Reload() {
     q.SetSql(QStringLiteral(
         "select m.MXID00, m.DJH000, h.MZH000, h.CZRQ00, h.CZSJ00, h.CZYXM0, m.XMMC00, m.HJJE00, m.ZFJE00, m.JMJE00,"
         "       m.JMSHR0, m.JMYY00, m.JMBZ00, m.ZFBL00"
-        "  from SF_FYMX00 m join SF_BRFY00 h on h.DJH000 = m.DJH000"
-        " where h.JZDH00 = 0 and h.BRID00 = :b and m.CXBZ00 = 'Z'"
+        "  from SF_FYMX00 m join kv_sf_unsettled h on h.DJH000 = m.DJH000"
+        " where h.BRID00 = :b and m.CXBZ00 = 'Z'"
         " order by m.DJH000, m.XH0000, m.MXID00"));
     q.Bind(QStringLiteral("b"), PatientId);
     q.Open();

@@ -179,9 +179,18 @@ bool ApproveOperatorBadge(const QString& badge, const QString& password) {
     return true;
 }
 
+// Badges are typed and read upper-cased; the site's list may hold them as entered.
+static bool badgeListed(const QString& allowedList, const QString& badge) {
+    const QString b = badge.trimmed();
+    if (b.isEmpty()) return false;
+    for (const QString& entry : allowedList.split(u','))
+        if (entry.trimmed().compare(b, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool ApproveListedBadge(const QString& allowedList, const QString& badge, const QString& password) {
     const QString refused = QStringLiteral("审核人不存在,请重新输入审核人胸卡号和密码!");
-    if (!(u',' + allowedList + u',').contains(u',' + badge + u',') || !passwordAccepted(badge, password)) {
+    if (!badgeListed(allowedList, badge) || !passwordAccepted(badge, password)) {
         ShowWarningBox(refused);
         return false;
     }
