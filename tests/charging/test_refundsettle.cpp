@@ -202,6 +202,7 @@ TEST_F(RefundSettle, RefundsGoBackToTheMethodTheyCameFrom) {
                     // the remaining card row takes the card it goes back to
                     if (t(1) == u"银行卡" && t(6).isEmpty()) dlg->SGrid->setItem(r, 6, new QTableWidgetItem("6222020000000792"));
                 }
+                dlg->grab().save(QStringLiteral("/tmp/kavrel-refund-payment-%1.png").arg(c.patient));
                 DialogHook::pushAnswer(true);  // 确认合计实退…
                 QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
                 if (dlg->isVisible()) {
