@@ -1,12 +1,12 @@
 -- 门诊费用退款处理 (F7), 退款(&Q): settlements of today to refund in part, each paid another way.
 -- 钱退款 (card 1000007000791) paid 50.00 in cash; 孙刷卡 (card 1000007000792) paid 50.00 by bank
--- card 6222020000000792; 李预交 (card 1000007000793) settled 40.00 from her prepayment account
+-- card 6222020000000792; 严预交 (card 1000007000793) settled 40.00 from her prepayment account
 -- (140.00 paid in, 100.00 left); 孙八 paid 30.00 from the e-wallet of his social-security card
 -- YB880011 (visit 000000009794). Each settlement has a 治疗费 line to refund.
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values
     (9791, 'MZ0000009791', '钱退款', '男', '19750305', 1, '0', null, '0', null, '普通'),
     (9792, 'MZ0000009792', '孙刷卡', '女', '19820611', 1, '0', null, '0', null, '普通'),
-    (9793, 'MZ0000009793', '李预交', '女', '19690920', 1, '0', null, '0', null, '普通');
+    (9793, 'MZ0000009793', '严预交', '女', '19690920', 1, '0', null, '0', null, '普通');
 insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00)
 select '100000700079' || (v.id - 9790), '100000700079' || (v.id - 9790), 'M00' || v.id, 'SLE4442', '1', v.id, '0', '0'
   from (values (9791), (9792), (9793)) as v(id);
@@ -16,7 +16,7 @@ select v.id, '00000000' || v.id, v.brid, '1', to_char(current_date, 'YYYYMMDD'),
        2001, 701, '陈医生'
   from (values (9791, 9791), (9792, 9792), (9793, 9793), (9794, 6)) as v(id, brid);
 
--- 李预交's account: 140.00 paid in, 40.00 taken by the settlement
+-- 严预交's account: 140.00 paid in, 40.00 taken by the settlement
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00, KHRQ00) values
     (9793, 1, 100.00, 100.00, 0, '0', to_char(current_date - 10, 'YYYYMMDD'));
 
@@ -25,7 +25,7 @@ insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, C
 select v.djh, v.brid, v.jzdh, v.mzid, v.total, '00000000' || v.mzid, 0, to_char(current_date, 'YYYYMMDD'), '08:30:00',
        v.xm, 1, '现金', 1, '演示收费员', 2001, '0'
   from (values (9791001, 9791, 97911, 9791, 50.00, '钱退款'), (9792001, 9792, 97921, 9792, 50.00, '孙刷卡'),
-               (9793001, 9793, 97931, 9793, 40.00, '李预交'), (9794001, 6, 97941, 9794, 30.00, '孙八'))
+               (9793001, 9793, 97931, 9793, 40.00, '严预交'), (9794001, 6, 97941, 9794, 30.00, '孙八'))
        as v(djh, brid, jzdh, mzid, total, xm);
 insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00, CXBZ00, SFYDJ0,
                        JMBZ00, FPXMID, SFYBXM) values
@@ -55,7 +55,7 @@ insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, PJXH00, BRID00, GHH000, B
 select v.jzdh, 1, v.total, v.jzdh, 'R00' || v.jzdh, v.brid, '00000000' || v.mzid, v.total, v.total, v.total, 1,
        '演示收费员', '0', v.xm, v.xb, to_char(current_date, 'YYYYMMDD'), '门诊发票'
   from (values (97911, 9791, 9791, 50.00, '钱退款', '男'), (97921, 9792, 9792, 50.00, '孙刷卡', '女'),
-               (97931, 9793, 9793, 40.00, '李预交', '女'), (97941, 6, 9794, 30.00, '孙八', '男'))
+               (97931, 9793, 9793, 40.00, '严预交', '女'), (97941, 6, 9794, 30.00, '孙八', '男'))
        as v(jzdh, brid, mzid, total, xm, xb);
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
 select JZDH00, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_JZMX00 where JZDH00 in (97911, 97921, 97931, 97941);

@@ -1,5 +1,5 @@
 // 退款(&Q) against the demo's settlements of today: 钱退款 paid 50.00 in cash (97911), 孙刷卡 50.00
-// by bank card (97921), 李预交 40.00 from her prepayment account (97931), 孙八 30.00 from the
+// by bank card (97921), 严预交 40.00 from her prepayment account (97931), 孙八 30.00 from the
 // e-wallet (97941). Each refund takes back a 治疗费 line; what the database writes, what goes back
 // to which method, the refusals that write nothing, and the rows the payment dialog is given.
 #include "charging/cashzf.h"
@@ -178,7 +178,7 @@ TEST_F(RefundSettle, RefundsGoBackToTheMethodTheyCameFrom) {
         {"孙刷卡", 9792, 97921, "000000009792", "9792011", "0", true, false,
          {{"银行卡", "工商银行", Money::parse("-50.00"), "6222020000000792"}, {"银行卡", "工商银行", Money::parse("20.00"), ""}},
          "0:-50.00,2:20.00;8:-50.00:6222020000000792,8:20.00:6222020000000792;1", ""},
-        {"李预交", 9793, 97931, "000000009793", "9793011", "0", true, true,
+        {"严预交", 9793, 97931, "000000009793", "9793011", "0", true, true,
          {{"预交金", "人民币", Money::parse("-30.00"), ""}}, "0:-40.00,2:10.00;19:-30.00:;1", "130"},
     };
     for (const Case& c : cases) {
