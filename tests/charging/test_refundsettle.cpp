@@ -108,9 +108,7 @@ protected:
         resetDemoRefunds();
         DialogHook::clear();
         LoadedParameters = savedParameters_;
-        Tparameter* kept = LoginSession.ParamCache;
-        LoginSession = savedSession_;
-        LoginSession.ParamCache = kept;
+        LoginSession = savedSession_;  // the cache too: this fixture's goes with it
         DbTest::TearDown();
     }
     // The desk of one demo visit with the fee lines approved.
