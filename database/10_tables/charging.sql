@@ -68,8 +68,11 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     NEWPJH  numeric(14),            -- the use row that replaced this paper (a reprint); null while it stands
     HSRQ00  varchar(8),             -- taken back (a registration given back): date, time, clerk
     HSSJ00  varchar(8),
-    HSCZXM  varchar(30)
+    HSCZXM  varchar(30),
+    GYJZD0  numeric(14) not null default 0  -- the public-medical account sheet it is on; 0 none
 );
+create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
+create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
 create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);

@@ -67,7 +67,8 @@ create table SF_BRXXB0 (            -- outpatient registrations
     SFSBLF  varchar(1) default 'N', -- 'Y' the booklet fee charged with it
     THSJ00  varchar(8),             -- the time it was given back
     THY000  integer,                -- the clerk who gave it back
-    THYXM0  varchar(30)
+    THYXM0  varchar(30),
+    YYZT00  varchar(1)              -- an appointment's own state: '1' open, '0' cancelled, '2' voided, 'Z' taken over
 );
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
@@ -76,6 +77,8 @@ create index SF_BRXXB0_GHRQ_KS on SF_BRXXB0 (GHRQ00, GHKS00, THBZ00);
 -- The visit search finds visits by a prefix of the number and of the record number.
 create index SF_BRXXB0_GHH000_PREFIX on SF_BRXXB0 (GHH000 text_pattern_ops);
 create index SF_BRXXB0_GHDXH0 on SF_BRXXB0 (GHDXH0) where GHDXH0 <> '0';
+-- The appointment list reads appointments by their clinic date.
+create index SF_BRXXB0_YY_GHRQ00 on SF_BRXXB0 (GHRQ00) where SFYY00 = 'Y';
 
 create table ZY_BRXXB0 (            -- inpatient stays, as far as the outpatient side asks after them
     ZYID00  numeric(12) primary key,

@@ -8,7 +8,8 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        q.JJZFE0, q.YLZFJE, q.CFDXJE, q.GWYBZ0, q.YBXJZF, q.SYBXZF, q.FYBJE0, q.BCKBCS, q.QYXX00,
        b.FBBH00, b.YBID00, t.MC0000 as TSBZMC,
        b.BRXB00, j.HJJE00, q.PJZT00,  -- the invoice day list's sex, settlement total and invoice state
-       q.SFDY00 as DYBZ00             -- 'Y' once printed
+       q.SFDY00 as DYBZ00,            -- 'Y' once printed
+       q.GYJZD0, b.BRGFZH             -- the public-medical sheet and certificate number
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
   join BM_BRXXB0 b on b.BRID00 = q.BRID00

@@ -95,6 +95,16 @@ begin
                   '-', to_char(day_from + (slot_to / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_to % 86400), 'HH24:MI:SS'));
 end $$;
 
+-- A booking's waiting slot from its day and the chosen "HH:MI:SS-HH:MI:SS"; an end before the
+-- start is on the next day.
+create function kv_booked_slot(p_day varchar, p_span varchar) returns varchar
+language sql immutable as $$
+    select concat(p_day, substr(p_span, 1, 8), '-',
+                  case when substr(p_span, 10, 8) < substr(p_span, 1, 8)
+                       then to_char(to_date(p_day, 'YYYYMMDD') + 1, 'YYYYMMDD') else p_day end,
+                  substr(p_span, 10, 8))
+$$;
+
 -- Why a number table takes no registration of the kind asked for, '' when it takes one: missing,
 -- stopped, or without numbers left (appointments and bookings count against the appointment
 -- numbers; a take-over takes no new number).
@@ -146,7 +156,7 @@ create procedure SP_SF_BRGHXX(
     AS_YBZHYE numeric, ad_jjdjh0 numeric, as_HZXH00 numeric,
     inout ad_FJJZDH numeric default 0, inout ad_ZFDJH0 numeric default 0, inout ad_TJDJH0 numeric default 0,
     inout ad_GRDJH0 numeric default 0, inout ad_SBZHDH numeric default 0, inout ad_SBTJDH numeric default 0,
-    inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+    inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null, as_GHSJD0 varchar default null)
 language plpgsql as $$
 declare
     now timestamp := sysdate();
@@ -195,6 +205,12 @@ declare
     v_limits record;
     v_lines kv_registration_fee_line[];  -- the tariff's lines: the fee checked against them, then charged
     v_hzlb varchar;
+    -- a booking's time slot "HH:MI:SS-HH:MI:SS" as chosen; none unless the desk sends one
+    v_given varchar := nullif(trim(coalesce(as_GHSJD0, '')), '');
+    v_given_from integer;
+    v_slot_used record;
+    v_online numeric := case when coalesce(as_HZXH00, 0) > 0 then as_HZXH00 end;
+    v_online_ghid numeric;
 begin
     as_YHMSG0 := ''; as_SYSMSG := '';
     ad_FJJZDH := 0; ad_ZFDJH0 := 0; ad_TJDJH0 := 0; ad_GRDJH0 := 0; ad_SBZHDH := 0; ad_SBTJDH := 0;
@@ -234,6 +250,12 @@ begin
         '');
     if as_YHMSG0 <> '' then
         return;
+    end if;
+    if v_booked and v_given is not null then
+        if v_given !~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]-([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$' then
+            as_YHMSG0 := '预约时间段不正确!'; as_SYSMSG := concat('as_GHSJD0=', as_GHSJD0); return;
+        end if;
+        v_given_from := extract(epoch from substr(v_given, 1, 8)::time)::integer;
     end if;
     select LBBH00 into v_lbbh from BM_GHLBB0 where LBMC00 = trim(coalesce(as_GHLBMC, ''));
     select FBBH00 into v_fbbh from BM_BRFBB0 where FBMC00 = trim(coalesce(as_FBMC00, ''));
@@ -281,8 +303,29 @@ begin
         if v_booked then
             v_date := v_table.GHMZSJ;
         end if;
-    elsif v_booked and trim(coalesce(as_GHRQ00, '')) ~ '^[0-9]{8}$' then
+    elsif v_booked then
+        if trim(coalesce(as_GHRQ00, '')) !~ '^[0-9]{8}$'
+           or to_char(to_date(trim(as_GHRQ00), 'YYYYMMDD'), 'YYYYMMDD') <> trim(as_GHRQ00) then
+            as_YHMSG0 := '就诊日期不正确!'; as_SYSMSG := concat('as_GHRQ00=', as_GHRQ00); return;
+        end if;
         v_date := trim(as_GHRQ00);
+    end if;
+    if v_booked and v_date < to_char(now, 'YYYYMMDD') then
+        as_YHMSG0 := '挂号日期不能小于当天日期!'; as_SYSMSG := concat('GHRQ00=', v_date); return;
+    end if;
+
+    -- the online appointment registered from: locked, and registered once
+    if v_online is not null then
+        begin
+            select GHID00 into v_online_ghid from SF_YYBRB0 where YYID00 = v_online for update;
+        exception when lock_not_available then
+            as_YHMSG0 := '其他窗口正在为该网上预约挂号,请稍后再试!'; return;
+        end;
+        if not found then
+            as_YHMSG0 := '该网上预约记录不存在!'; as_SYSMSG := concat('YYID00=', v_online); return;
+        elsif v_online_ghid is not null then
+            as_YHMSG0 := '该网上预约已经挂号,不能再次挂号!'; as_SYSMSG := concat('GHID00=', v_online_ghid); return;
+        end if;
     end if;
 
     -- the re-issued card, issued once to this patient
@@ -444,7 +487,9 @@ begin
 
     -- the registration on the server's date (an appointment: the clinic's date), in the waiting slot
     -- its table gives as it stands
-    if v_on_table then
+    if v_given is not null then
+        v_slot := kv_booked_slot(v_date, v_given);
+    elsif v_on_table then
         v_slot := kv_registration_slot(v_table_id);
     end if;
     insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, THBZ00, GHLB00, GHSJ00, HZSJD0, HZLB00,
@@ -458,6 +503,12 @@ begin
             nullif(coalesce(ad_JZYS00, 0), 0), ad_GHY000, as_GHYXM0, as_SFCZ00, coalesce(as_GHXZQK, 'N'), v_reg_slip,
             nullif(trim(coalesce(as_jzsj00, '')), ''), coalesce(as_SFNLYD, 'N'), coalesce(as_SFSBLF, 'N'),
             coalesce(nullif(trim(as_YBGHH0), ''), '0'), case when v_insured then '普通' end, v_reg_receipt);
+    if v_booked then
+        update SF_BRXXB0 set YYZT00 = '1' where GHID00 = v_ghid;
+    end if;
+    if v_online is not null then
+        update SF_YYBRB0 set GHID00 = v_ghid where YYID00 = v_online;
+    end if;
 
     -- the number table locked, checked again and counted: from here to the commit every other desk
     -- of the clinic waits, so only what the count decides is left
@@ -478,9 +529,23 @@ begin
         if as_YHMSG0 <> '' then
             return;
         end if;
+        -- a chosen slot of a table with a detail: its numbers left, counted now that none is on its way
+        if v_given is not null then
+            select x.quota, x.used into v_slot_used from kv_number_table_slots(v_table_id, v_ghid) x
+             where ((v_given_from - x.slot_from) % 86400 + 86400) % 86400 < x.slot_to - x.slot_from
+             order by x.slot limit 1;
+            if found and v_slot_used.used >= v_slot_used.quota then
+                as_YHMSG0 := '您所选择的医生的挂号号表的预约号数已不够用!';
+                as_SYSMSG := concat('as_GHSJD0=', v_given, ' quota=', v_slot_used.quota, ' used=', v_slot_used.used);
+                return;
+            end if;
+            if v_locked.GHMZSJ is distinct from v_table.GHMZSJ then
+                update SF_BRXXB0 set GHRQ00 = v_locked.GHMZSJ, HZSJD0 = kv_booked_slot(v_locked.GHMZSJ, v_given)
+                 where GHID00 = v_ghid;
+            end if;
         -- the slot among the others' now that none is on its way (a table with a detail counts them),
         -- and the detail, day and hours of a table changed meanwhile
-        if v_locked.YYXHMX is not null
+        elsif v_locked.YYXHMX is not null
            or (v_locked.YYXHMX, v_locked.GHMZSJ, v_locked.GHQSSJ, v_locked.GHJSSJ)
               is distinct from (v_table.YYXHMX, v_table.GHMZSJ, v_table.GHQSSJ, v_table.GHJSSJ) then
             v_table := v_locked;

@@ -314,21 +314,6 @@ void TfrmMZSF_BRGH00::PickContractUnit() {
     if (RunModal(picker) == QDialog::Accepted) edTYDWMC_2->setText(picker.FieldText(QStringLiteral("DWMC00")));
 }
 
-void TfrmMZSF_BRGH00::PickOnlineAppointment(const QString& cardNo, const QString& name, bool forced) {
-    Q_UNUSED(cardNo);
-    Q_UNUSED(name);
-    Q_UNUSED(forced);
-    // The texts of an earlier pick never carry over; the date and table are only overwritten.
-    OnlineAppointment.manid.clear();
-    OnlineAppointment.zwxm00.clear();
-    OnlineAppointment.yspysm.clear();
-    OnlineAppointment.yswbsm.clear();
-    OnlineAppointment.xkh000.clear();
-    OnlineAppointment.yyid00.clear();
-    // The online appointment list belongs to the appointments; without it there is nothing to pick
-    // (its button stays disabled).
-}
-
 bool TfrmMZSF_BRGH00::FieldKeyDown(QObject* sender, int& key) {
     // An editable combo's or a time edit's keys arrive at its inner line edit.
     if (QObject* up = sender ? sender->parent() : nullptr; up && (qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up)))

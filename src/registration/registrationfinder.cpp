@@ -79,6 +79,14 @@ QVariantMap RegistrationListRow(const TGridQuery& list, int row) {
     return values;
 }
 
+void AddFinderCondition(TFinderQuery& q, const QString& value, const char* condition, const char* name, int pad) {
+    const QString v = value.trimmed();
+    if (v.isEmpty()) return;
+    q.sql += QLatin1String(condition);
+    q.binds.append({QLatin1String(name), v});
+    if (pad > 0) q.binds.append({QLatin1String(name) + QStringLiteral("pad"), PadRight(v, pad)});
+}
+
 namespace RegistrationFinder {
 
 QString OkCaption(const QString& mode) {
@@ -97,11 +105,7 @@ TFinderQuery BuildQuery(const TFinderCriteria& c) {
         "from VW_SF_BRGH00 where SFYY00 = 'N' and GHRQ00 between :d1 and :d2 and THBZ00 <> '0'");
     q.binds = {{QStringLiteral("d1"), c.fromDate}, {QStringLiteral("d2"), c.toDate}};
     const auto add = [&](const QString& value, const char* condition, const char* name, int pad = 0) {
-        const QString v = value.trimmed();
-        if (v.isEmpty()) return;
-        q.sql += QLatin1String(condition);
-        q.binds.append({QLatin1String(name), v});
-        if (pad > 0) q.binds.append({QLatin1String(name) + QStringLiteral("pad"), PadRight(v, pad)});
+        AddFinderCondition(q, value, condition, name, pad);
     };
     add(c.cardNo,
         " and BRID00 in (select c.BRID00 from IC_YHXX00 c where c.ICKH00 = :card and c.ZT0000 = '1')", "card");

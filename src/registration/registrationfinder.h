@@ -28,6 +28,9 @@ struct TFinderQuery {
     DbBinds binds;
 };
 
+// Adds `condition` with the trimmed value bound as `name` (and, with `pad`, the value padded to
+// that width as `name` + "pad"); a blank value adds nothing.
+void AddFinderCondition(TFinderQuery& q, const QString& value, const char* condition, const char* name, int pad = 0);
 // Opens a registration list; a failure is shown and leaves the list closed (false).
 bool OpenRegistrationList(TGridQuery& list, const TFinderQuery& query);
 // A key of a card-number field: through the swipe reader (a valid card shown by its number; a

@@ -710,9 +710,17 @@ bool TfrmMZSF_BRGH00::finishUnitBeforeCommit() {
     if (S.Unit == 0 && State.TakeOverVisitId > 0) {
         DbQuery& q = dm().qryGeneral;
         q.Close();
-        q.SetSql(QStringLiteral("update SF_BRXXB0 set THBZ00 = '2' where GHID00 = :id"));
+        // closed only while still open: another desk may have taken it over, cancelled or voided it
+        q.SetSql(QStringLiteral("select case when kv_close_taken_over_appointment(:id) then 1 else 0 end"));
         q.Bind("id", State.TakeOverVisitId);
-        q.ExecSQL();
+        q.Open();
+        const bool closed = q.Field(0).AsInteger() == 1;
+        q.Close();
+        if (!closed) {
+            RollBackQuietly();
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该预约挂号已经被接收、取消或作废,不能再接收!"), IconWarning);
+            return false;
+        }
     }
     if (!S.WalletAdjusted) return true;
     const double patient = static_cast<double>(S.WalletPatientId);

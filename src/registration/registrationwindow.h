@@ -118,6 +118,9 @@ public:
     void PickContractUnit();
     // The online appointments of the card holder (the appointment list, once it exists).
     void PickOnlineAppointment(const QString& cardNo, const QString& name, bool forced);
+    // The appointment list's take-over of a booked visit; false when the visit's patient has no
+    // valid card (said in a box; the window then goes).
+    bool TakeOverAppointment(qint64 visitId);
     // The Enter moves and small keys of the fields; true when the key was used (key set to 0).
     bool FieldKeyDown(QObject* sender, int& key);
 

@@ -14,6 +14,7 @@
 #include "registration/registrationpresets.h"
 #include "registration/registrationresult.h"
 #include "registration/registrationsave.h"
+#include "registration/appointmentwindows.h"
 #include "registration/registrationwindow.h"
 #include "idlewait.h"
 #include "testdb.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -515,6 +518,7 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
     fillCardHolder(f);
     testdb::exec("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, THBZ00, SFYY00) values (999, 'Y00000000999', 1, '20300101', '1', 'Y')");
     f.State.TakeOverVisitId = 999;
+    testdb::exec("insert into SF_YYBRB0 (YYID00, NAMES, GHRQ00) values (5, '演示', '20300101')");
     OnlineAppointment.yyid00 = "5";
     const QString before = usedNumbers();
     DialogHook::pushAnswer(true);
@@ -526,7 +530,10 @@ TEST_F(Save, TakenOverAppointmentClosesWithItsRegistration) {
               "Z");
     EXPECT_EQ(usedNumbers(), before) << "the appointment holds its number already";
     EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
+    EXPECT_EQ(testdb::scalar("select r.GHXZQK from SF_YYBRB0 o join SF_BRXXB0 r on r.GHID00 = o.GHID00 where o.YYID00 = 5"), "Z")
+        << "the online appointment records its registration";
     EXPECT_TRUE(QTest::qWaitFor([this] { return w.isNull(); }, 20000)) << "the window closes after a take-over";
+    testdb::exec("delete from SF_YYBRB0 where YYID00 = 5");
 }
 
 TEST_F(Save, FeeAgainstTheTariffAndTypedNumbers) {
@@ -818,6 +825,89 @@ TEST_F(Formal, DoctorProposesAndTheVisitIsCompleted) {
     EXPECT_EQ(DialogHook::shown().last().text, "在没有进行正式挂号前不能进行费用登记!");
     delete g.data();
     if (f) delete f.data();
+}
+
+}  // namespace test_registrationsave
+
+namespace test_registrationsave {
+// The take-over of 罗预约's appointment of tomorrow at 内科门诊, registered by F4.
+class TakeOver : public Save {};
+
+TEST_F(TakeOver, AnAppointmentTakenOverIsRegisteredByF4AndClosedInItsUnit) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    ASSERT_TRUE(f.TakeOverAppointment(51201)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(f.windowTitle(), "接收预约病人 -> 预约病人挂号登记");
+    EXPECT_EQ(f.edICKH00->text(), "1000005100101");
+    EXPECT_EQ(f.edGHLBMC->text(), "普通门诊");
+    EXPECT_EQ(f.edGHKSMC->text(), "内科门诊");
+    EXPECT_FALSE(f.TabSheet2->isEnabled());
+    EXPECT_FALSE(f.BitBtn1->isVisible());
+    EXPECT_TRUE(f.edGHKSMC->isReadOnly());
+    EXPECT_EQ(f.State.PatientIdCard, 51101);
+    f.edYJJZH0->setEditText("现金结算");
+    f.edJFLBID->setText("0");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);
+    pressF4(f);
+    QApplication::processEvents();
+    EXPECT_EQ(testdb::scalar("select concat(THBZ00, YYZT00) from SF_BRXXB0 where GHID00 = 51201"), "2Z") << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', GHXZQK, SFYY00, GHKS00) from SF_BRXXB0 where BRID00 = 51101 and GHID00 > 60000 "
+                             "order by GHID00 desc limit 1"),
+              "Z|N|2001");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w.isNull(); }, 20000)) << "the window closes after a take-over";
+}
+
+// Another desk closed the appointment first: the registration rolls back with a clear message.
+TEST_F(TakeOver, AnAppointmentClosedMeanwhileRollsTheRegistrationBack) {
+    AppointmentTakeOverFlag = "Y";
+    TfrmMZSF_BRGH00& f = open();
+    ASSERT_TRUE(f.TakeOverAppointment(51201));
+    testdb::exec("update SF_BRXXB0 set THBZ00 = '0', YYZT00 = '0', THRQ00 = '20300101' where GHID00 = 51201");
+    const QString before = testdb::scalar("select count(*) from SF_BRXXB0");
+    f.edYJJZH0->setEditText("现金结算");
+    f.edJFLBID->setText("0");
+    for (int i = 0; i < 4; ++i) DialogHook::pushAnswer(true);
+    pressF4(f);
+    EXPECT_TRUE(texts().contains("该预约挂号已经被接收、取消或作废,不能再接收!")) << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRXXB0"), before);
+    EXPECT_EQ(testdb::scalar("select concat(THBZ00, YYZT00) from SF_BRXXB0 where GHID00 = 51201"), "00");
+}
+
+// 郑网约's card finds his online appointments; the one of today is picked into his registration.
+TEST_F(TakeOver, AnOnlineAppointmentIsPickedForTheCardHolder) {
+    TfrmMZSF_BRGH00& f = open();
+    f.ShowCardTab();
+    f.edICKH00->setText("1000005100103");
+    f.edBRXM00->setText("郑网约");
+    int listed = -1;
+    bool cardBox = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* list = qobject_cast<TfrmMZSF_IKYYGHHB*>(d);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->RowCount() > 0; }));
+        listed = list->RowCount();
+        cardBox = list->CheckBox1->isChecked();
+        for (int r = 0; r < list->RowCount(); ++r) {
+            list->grid->setCurrentCell(r, 0);
+            if (list->CurrentRow().value("YYID00").toString() == "51301") break;
+        }
+        QTest::keyClick(list->grid, Qt::Key_Return);
+    });
+    f.PickOnlineAppointment(f.edICKH00->text(), f.edBRXM00->text(), true);
+    EXPECT_EQ(listed, 2) << "his two, found by card";
+    EXPECT_TRUE(cardBox);
+    EXPECT_EQ(OnlineAppointment.yyid00, "51301");
+    EXPECT_EQ(f.edYXJB00->currentText(), "预约");
+    EXPECT_TRUE(f.CheckBox1->isChecked());
+    EXPECT_EQ(f.JZSJ01->time(), QTime(8, 0));
+    EXPECT_EQ(f.edYSXKH0->text(), testdb::scalar("select XKH000 from BM_YGBM00 where YGBH00 = 202")) << "no table: the badge number";
+    // nothing by card or name and not forced: nothing shown, nothing changed
+    DialogHook::clear();
+    f.edICKH00->setText("1000009999999");
+    f.edBRXM00->setText("无此人");
+    f.PickOnlineAppointment(f.edICKH00->text(), f.edBRXM00->text(), false);
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    EXPECT_TRUE(OnlineAppointment.yyid00.isEmpty());
 }
 
 }  // namespace test_registrationsave

@@ -199,9 +199,9 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
         EXPECT_EQ(entryVisible("Action_XT_params"), c.params) << c.name;
         EXPECT_TRUE(entryVisible("Action_XT_exit00")) << c.name;
         // A held action whose window does not exist yet stays disabled, in sight where it will work.
-        EXPECT_FALSE(main->ActionByName("Action_GH_YYGL")->isEnabled()) << c.name;
-        EXPECT_EQ(entryVisible("Action_GH_YYGL"), c.schedule) << c.name;
-        for (QAction* item : main->MenuEntriesOf("Action_GH_YYGL")) EXPECT_FALSE(item->isEnabled()) << c.name;
+        EXPECT_FALSE(main->ActionByName("Action_TJ_fycir")->isEnabled()) << c.name;
+        EXPECT_EQ(entryVisible("Action_TJ_fycir"), c.schedule) << c.name;
+        for (QAction* item : main->MenuEntriesOf("Action_TJ_fycir")) EXPECT_FALSE(item->isEnabled()) << c.name;
         EXPECT_EQ(main->StatusPanel(0)->text(), c.name);
         EXPECT_EQ(main->FunctionKeyHints().contains("F5:费用处理、"), c.fee) << c.name;
     }

@@ -26,7 +26,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_FYXX00_REG000_GTYB",   // fee entry of the railway scheme
     "TFRMMZSF_FP0000_CF0000",        // invoice split
     "TFRMMZSF_PJSYHD",               // receipt number check at set-up
-    "TFRMMZSF_YYGH00",               // appointment registration
     "TFRMBB_FORM",                   // integrated reports
 };
 
