@@ -64,6 +64,7 @@ language sql stable as $$
      cross join arg a
      where a.card_item is null or l.XMBH00::text is distinct from a.card_item
 $$;
+CALL kv_grant('kv_sf_fee_set', 'desk');
 
 -- The four totals of the fee set: total, cash part, account part, other part.
 create function kv_sf_fee_totals(p_brid numeric, p_jflbid integer, p_from varchar, p_to varchar, p_ghh varchar,
@@ -75,6 +76,7 @@ language sql stable as $$
            coalesce(sum(s.GFJE00), 0.00), count(distinct s.DJH000)::integer
       from kv_sf_fee_set(p_brid, p_jflbid, p_from, p_to, p_ghh, p_tsbz) s
 $$;
+CALL kv_grant('kv_sf_fee_totals', 'desk');
 
 -- The prescriptions and orders a settlement looks at before it settles, one row per entry of the
 -- lists the settle button reads: 1 uncorrected prescriptions, 2 uncorrected orders, 3 unrefunded
@@ -94,23 +96,26 @@ language sql stable as $$
                case when p_yj_days is null then '00000000'
                     else to_char(current_date - p_yj_days, 'YYYYMMDD') end as yj_from),
     cf as (  -- the patient's prescriptions with the settlement state of the document that billed them
-        select c.*, f.JZDH00 as doc_jzdh, coalesce(l.LBMC00, c.CFLX00, '') as lbmc
+             -- (doc_open: still to settle; a document a unit's summary took is settled, yet has no
+             -- settlement of its own to refund)
+        select c.*, f.JZDH00 as doc_jzdh, (f.DJH000 is not null and kv_sf_is_unsettled(f.DJH000)) as doc_open,
+               coalesce(l.LBMC00, c.CFLX00, '') as lbmc
           from YF_MZCF00 c
           left join SF_BRFY00 f on f.DJH000 = c.DJH000 and c.DJH000 <> 0
           left join BM_YPLB00 l on l.LBBH00 = c.YPDLBH
          where c.BRID00 = p_brid),
     yj as (
-        select o.*, f.JZDH00 as doc_jzdh
+        select o.*, f.JZDH00 as doc_jzdh, (f.DJH000 is not null and kv_sf_is_unsettled(f.DJH000)) as doc_open
           from YJ_YW0000 o
           left join SF_BRFY00 f on f.DJH000 = o.SFDJH0 and o.SFDJH0 <> 0
          where o.BRID00 = p_brid)
     select 1, d.SRRQ00, concat(d.lbmc, '处方,')::varchar, r.GHRQ00, d.GHH000, 1
-      from cf d join cf c on c.CFLSH0 = d.BCCFH0 and c.doc_jzdh = 0 cross join lim
+      from cf d join cf c on c.CFLSH0 = d.BCCFH0 and c.doc_open cross join lim
       left join SF_BRXXB0 r on r.GHH000 = d.GHH000
      where d.CFZT00 in ('0', '5') and d.SRRQ00 >= lim.cf_from
     union all
     select 2, d.KDRQ00, concat('"', d.ZLXMJC, '",')::varchar, r.GHRQ00, d.ZYHGHH, 1
-      from yj d join yj o on o.YJDJH0 = d.CXDJH0 and o.doc_jzdh = 0 cross join lim
+      from yj d join yj o on o.YJDJH0 = d.CXDJH0 and o.doc_open cross join lim
       left join SF_BRXXB0 r on r.GHH000 = d.ZYHGHH
      where d.SFDJH0 = 0 and d.KDRQ00 >= lim.yj_from
     union all
@@ -163,6 +168,7 @@ language sql stable as $$
             select * from ordered where not exists (select 1 from carried)) u
      order by 1, 2, 3
 $$;
+CALL kv_grant('kv_sf_pending_items', 'desk');
 
 -- The period a settlement or a summary is asked for, "YYYYMMDD" both ends: a date that is none, a
 -- from-date after the to-date and a to-date after `p_today` are refused, the message in o_msg
@@ -182,3 +188,4 @@ begin
 exception when others then  -- a month or day out of range
     o_msg := '记账日期不对!'; o_detail := concat(p_from, '-', p_to);
 end $$;
+CALL kv_grant('kv_sf_period_error', 'desk');

@@ -52,6 +52,10 @@ begin
     update BM_BRXXB0
        set FBBH00 = v_fbbh, YBLB00 = v_yblb, YBKH00 = v_card, YBID00 = v_id, BRZTQK = v_state, XZQH00 = v_area
      where BRID00 = ad_BRID00;
+    -- the documents still to settle locked first, then re-classed by a statement of its own: a
+    -- unit's summary that took some while this desk waited has them settled by then
+    perform 1 from kv_sf_unsettled where BRID00 = ad_BRID00 order by DJH000 for update;
     update SF_BRFY00 set BRFB00 = v_fbbh
      where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = ad_BRID00);
 end $$;
+CALL kv_grant('SP_SF_BRFB00_EDIT00', 'definer');

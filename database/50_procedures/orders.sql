@@ -26,7 +26,8 @@ begin
         select DJH000 into v_doc from kv_sf_unsettled
          where MZID00 = ad_ghid00 and GHFYBZ = 'Y' and JFLBID = 0
          order by DJH000 limit 1 for update;
-        if v_doc is null then
+        -- asked again after the lock: a unit's summary that took it while this desk waited settled it
+        if v_doc is null or not kv_sf_is_unsettled(v_doc) then
             return;
         end if;
         delete from SF_FYMX00 where DJH000 = v_doc;
@@ -37,12 +38,13 @@ begin
     select DJH000 into v_doc from kv_sf_unsettled
      where MZID00 = ad_ghid00 and GHFYBZ = 'Y'
      order by DJH000 limit 1 for update;
-    if v_doc is null then
+    if v_doc is null or not kv_sf_is_unsettled(v_doc) then
         return;
     end if;
     update SF_BRFY00 set JFLBID = 0 where DJH000 = v_doc and JFLBID <> 0;
     ad_djh000 := v_doc;
 end $$;
+CALL kv_grant('SP_SF_YJJGHZXJ_EDIT00', 'definer');
 
 -- Adds ('1'), changes ('2') or deletes ('3') one line of an order not yet charged.
 create procedure SP_SF_YJJJ00_EDIT00(AD_ID0000 numeric, AD_YJDJH0 numeric, AD_SFXMID numeric, AD_SFJE00 numeric,
@@ -98,3 +100,4 @@ begin
         AS_SYSMSG := concat('AS_CZBZ00=', AS_CZBZ00);
     end if;
 end $$;
+CALL kv_grant('SP_SF_YJJJ00_EDIT00', 'definer');

@@ -251,6 +251,28 @@ TEST_F(GfSummary, ASummarisedDocumentIsOfferedNowhereAsUnsettled) {
     // the fee correction's lock
     EXPECT_EQ(q("select kv_sf_correction_lock(9741001, 9741)"), "该费用已经结算,不能更正,请刷新后再试!");
     EXPECT_EQ(q("select kv_sf_correction_lock(9741101, 9741)"), "");
+    // a charge collecting a registration-fee document kept on account
+    const auto collect = [](int doc) {
+        StoredProc p("SP_SF_BRGHXX_ADD000");
+        p.In("AD_DJH000", doc).In("AD_JZDH00", 9741999).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 2001)
+            .Messages();
+        dm().ExecProc(p);
+        dm().DBHis.rollback();
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(collect(9741001), "挂号费用单据9741001已经结算,不能重复收费!");
+    EXPECT_EQ(collect(9741101), "");
+    // a reversal prescription against one on a summarised document waits for no correction before
+    // the settlement; one against a prescription still to settle does
+    testdb::exec("insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, CFLX00, BCCFH0, CFZT00, SRRQ00) values"
+                 " (9741801, 9741001, 9741, '000000974101', '西药', null, '1', '20200101'),"
+                 " (9741802, 0, 9741, '000000974101', '西药', 9741801, '0', '20200101'),"
+                 " (9741803, 9741101, 9741, '000000974102', '西药', null, '1', '20200101'),"
+                 " (9741804, 0, 9741, '000000974102', '西药', 9741803, '0', '20200101')");
+    EXPECT_EQ(q("select string_agg(concat(LIST00, ':', GHH000), ',' order by LIST00, GHH000)"
+                " from kv_sf_pending_items(9741, null, null) where LIST00 in (1, 3)"),
+              "1:000000974102");
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9741801 and 9741804");
     // the fee-class change counts and re-classes only what is still to settle
     EXPECT_EQ(UnsettledFeesWithoutCardFee(9741), Money::parse("15.00"));
     StoredProc c("SP_SF_BRFB00_EDIT00");
