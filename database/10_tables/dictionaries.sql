@@ -41,6 +41,7 @@ create table BM_JZBRXX (
     KSRQ00  varchar(8) not null,    -- first day YYYYMMDD
     JSRQ00  varchar(8) not null     -- last day YYYYMMDD
 );
+CALL kv_grant('BM_JZBRXX', 'read');
 create index BM_JZBRXX_BRID00 on BM_JZBRXX (BRID00, JSRQ00);
 
 create table BM_XS0000 (            -- addresses (counties, towns, streets)

@@ -2,6 +2,8 @@
 create view VW_BM_TYDWB0 as
 select DWID00, DWBH00, DWMC00, PY0000, WB0000, DWZH00, BRID00, JZXE00
   from BM_TYDWB0 where coalesce(SFYX00, 'Y') = 'Y';
+CALL kv_grant('VW_BM_TYDWB0', 'desk');
 
 create view VW_BM_JZBRXX as
 select BRID00, SFYX00, KSRQ00, JSRQ00 from BM_JZBRXX;
+CALL kv_grant('VW_BM_JZBRXX', 'desk');

@@ -25,6 +25,7 @@ CALL kv_grant('vw_sf_fp0000', 'desk');
 create view vw_sf_tjfp00 as
 select f.*, u.DWID00, u.DWMC00, u.JZXE00
   from vw_sf_fp0000 f join BM_TYDWB0 u on u.BRID00 = f.BRID00;
+CALL kv_grant('VW_SF_TJFP00', 'desk');
 
 create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
 CALL kv_grant('VW_SF_PJSYMX', 'desk');

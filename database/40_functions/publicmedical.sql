@@ -15,3 +15,4 @@ begin
     -- lpad cuts a longer text: a fourth digit goes on as it is
     return concat(p_prefix, case when n < 1000 then lpad(n::text, 3, '0') else n::text end);
 end $$;
+CALL kv_grant('kv_gybb_next_serial', 'desk');

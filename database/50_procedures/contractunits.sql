@@ -16,6 +16,8 @@ declare
     v_no varchar;
     v_now timestamp := sysdate();
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_PJH000 := null; AD_DJH000 := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
         AS_YHMSG0 := '没有该操作员,不能打印发票!';
@@ -67,6 +69,7 @@ begin
     end if;
     AD_PJH000 := q.PJH000;
 end $$;
+CALL kv_grant('SP_SF_TJDWPJDY', 'definer');
 
 -- SP_SF_TJDWPJ_ZFFS: after the payment dialog booked a unit invoice's lines, the invoice's and the
 -- settlement's amounts by method follow the lines' sums: cash (methods 1 and 5), transfer (2),
@@ -96,6 +99,7 @@ begin
      where PJH000 = q.PJH000;
     update sf_jzb000 set ZZFKJE = s.transfer where JZDH00 = v_jzdh;
 end $$;
+CALL kv_grant('SP_SF_TJDWPJ_ZFFS', 'definer');
 
 -- SP_SF_TJDWPJBD: reprints the printed unit invoice AD_PJH000 under the next number of the
 -- operator's book. Only the operator who printed it may; the old paper is kept as void, linked to
@@ -110,6 +114,8 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
         AS_YHMSG0 := '没有该操作员,不能补打!';
@@ -163,3 +169,4 @@ begin
      where PJH000 = o.PJH000;
     AD_NEWPJH := v_new;
 end $$;
+CALL kv_grant('SP_SF_TJDWPJBD', 'definer');

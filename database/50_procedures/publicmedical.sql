@@ -52,3 +52,4 @@ begin
     values (AS_NEWSXH, r.BRID00, r.CZY000, r.JZDH00, r.JKDH00, r.XM0000, r.CZYXM0, r.GYZH00, '0', r.YYBH00, r.RQ0000,
             r.JZDM00, r.ZFBL00, AD_ZYF000, AD_XYF000, v_sum, v_sum, v_serial, 'Z');
 end $$;
+CALL kv_grant('SP_SF_GYBB00_CF', 'desk');

@@ -34,6 +34,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_sf_refund_settlement_error', 'definer');
 
 -- The refund document's header, written with the first item it registers.
 create function kv_sf_refund_document(p_new numeric, p_old numeric, p_xm varchar, p_czy numeric, p_czyxm varchar,
@@ -53,8 +54,10 @@ begin
     insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, YBDJH0, XM0000, BRFB00,
                            JFLBMC, CZY000, CZYXM0, CZYKS0, CXDJH0)
     values (p_new, d.BRID00, 0, d.MZID00, 0, d.MZH000, 0, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-            d.YBDJH0, coalesce(nullif(trim(p_xm), ''), d.XM0000), d.BRFB00, d.JFLBMC, p_czy, p_czyxm, p_czyks, d.DJH000);
+            d.YBDJH0, coalesce(nullif(trim(p_xm), ''), d.XM0000), d.BRFB00, d.JFLBMC, kv_operator_or(p_czy), p_czyxm, p_czyks,
+            d.DJH000);
 end $$;
+CALL kv_grant('kv_sf_refund_document', 'definer');
 
 -- The refund's record of one item (kind '3' prescription, '4' order, '5' fee line).
 create function kv_sf_refund_record(p_kind varchar, p_key numeric, p_doc numeric, p_new numeric, p_total numeric,
@@ -66,10 +69,11 @@ declare
 begin
     insert into SF_FYGZJL (GZLX00, YDJH00, CXDJH0, DJH000, BRID00, HJJE00, CZY000, CZYXM0, CZYKS0, SHRXM0, SHRYY0,
                            CZRQ00, CZSJ00)
-    select p_kind, p_key, p_doc, p_new, f.BRID00, coalesce(p_total, 0), p_czy, p_czyxm, p_czyks, trim(p_shrxm),
+    select p_kind, p_key, p_doc, p_new, f.BRID00, coalesce(p_total, 0), kv_operator_or(p_czy), p_czyxm, p_czyks, trim(p_shrxm),
            trim(p_shryy), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS')
       from SF_BRFY00 f where f.DJH000 = p_new;
 end $$;
+CALL kv_grant('kv_sf_refund_record', 'definer');
 
 -- SP_SF_TKJZ00_CFREG0: the pending reversal prescriptions of prescription AS_BCCFH0, charged on the
 -- refunded settlement, registered on the refund document; they take back no more than it holds.
@@ -86,6 +90,8 @@ declare
     v_total numeric;
     r record;
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
@@ -136,6 +142,7 @@ begin
     perform kv_sf_refund_record('3', v_cf, c.DJH000, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_CFREG0', 'definer');
 
 -- SP_SF_TKJZ00_YJREG0: the pending reversal orders of order AD_CXDJH0 on the refund document.
 create procedure SP_SF_TKJZ00_YJREG0(AS_XM0000 varchar, AS_XB0000 varchar, AD_CXDJH0 numeric, AD_NEWDJH numeric,
@@ -152,6 +159,8 @@ declare
     v_total numeric;
     r record;
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
@@ -198,6 +207,7 @@ begin
     perform kv_sf_refund_record('4', AD_CXDJH0, o.SFDJH0, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_YJREG0', 'definer');
 
 -- SP_SF_TKJZ00_REG000_ADD000: one settled fee line taken back whole: the line becomes 'B' and its
 -- negated copy 'C' goes on the refund document.
@@ -211,6 +221,8 @@ declare
     v_jz numeric;
     v_xh integer;
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
@@ -238,6 +250,7 @@ begin
     perform kv_sf_refund_record('5', AD_MXID00, m.DJH000, AD_NEWDJH, -m.HJJE00, AD_CZY000, AS_CZYXM0, AD_CZYKS0,
                                 AS_SHRXM0, AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_REG000_ADD000', 'definer');
 
 -- A list of keys as the desk sends it: digits separated by commas; null when a key is not one.
 create function kv_sf_refund_keys(p_list varchar) returns numeric[]
@@ -258,6 +271,7 @@ begin
     end loop;
     return v_keys;
 end $$;
+CALL kv_grant('kv_sf_refund_keys', 'desk');
 
 -- SP_SF_TKJZ00_MX0000: every approved item of a refund in one call. Under the refunded settlement's
 -- lock it is checked again (no reversal, not refunded, of the patient), the account is locked for
@@ -284,6 +298,8 @@ declare
     v_sys varchar;
     v_now timestamp := sysdate();
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_cf is null or v_yj is null or v_mx is null then
         AS_YHMSG0 := '退款项目的单据号不正确!';
@@ -368,6 +384,7 @@ begin
             return;
     end;
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_MX0000', 'definer');
 
 -- SP_SF_TJTKDZ_TKREG0: a check-up visit's total discount given back in proportion: the refund
 -- document gets the share of the settlement's discount lines (item TJ_ZEJMXMID) the refund takes.
@@ -382,6 +399,8 @@ declare
     v_share numeric;
     v_xh integer;
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_item in ('', '0') or v_item !~ '^[0-9]{1,9}$' then
         return;
@@ -405,6 +424,7 @@ begin
      where f.JZDH00 = AD_JZDH00 and m.XMBH00 = v_item::integer
      order by m.MXID00 limit 1;
 end $$;
+CALL kv_grant('SP_SF_TJTKDZ_TKREG0', 'definer');
 
 -- What the refund chain of a settlement paid by one method: the settlement and every one it
 -- settled anew (CXJZDH), back to the first, guarded against a cycle. Card lines by number.
@@ -422,12 +442,14 @@ language sql stable as $$
      where b.JZDH00 in (select jzdh from chain) and b.JFLBID = 0 and b.BRID00 = p_brid and b.ZFFS00 = p_zffs
        and (p_card is null or coalesce(trim(b.ZPZH00), '') = trim(p_card))
 $$;
+CALL kv_grant('kv_sf_chain_paid', 'desk');
 
 -- GetPrepaymentPaidForSettlement's sum: what the chain paid from the prepayment account.
 create function SF_SF_YJJZFJE(p_jzdh numeric, p_brid numeric) returns numeric
 language sql stable as $$
     select kv_sf_chain_paid(p_jzdh, p_brid, 19, null)
 $$;
+CALL kv_grant('SF_SF_YJJZFJE', 'desk');
 
 -- SP_SF_TKJZ00_REG000: the refunded settlement reversed and its documents with the refund
 -- document settled anew. The reversal negates totals and lines and moves no money; the refunded
@@ -465,6 +487,8 @@ declare
     v_day varchar := to_char(sysdate(), 'YYYYMMDD');
     v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_NEWJZH := 0; AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
@@ -550,6 +574,7 @@ begin
     end;
     AD_NEWJZH := v_new; AD_ZFDJH0 := v_djh;
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_REG000', 'definer');
 
 -- SP_SF_TKJZ00_JS0000: the settlement part of a refund in one call: the check-up discount's share
 -- (when TJ_ZEJMXMID names the item) and the refund settlement, with SP_SF_TKJZ00_REG000's outputs.
@@ -566,6 +591,8 @@ create procedure SP_SF_TKJZ00_JS0000(AS_XM0000 varchar, AS_XB0000 varchar, AD_JZ
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
@@ -577,3 +604,4 @@ begin
                              AD_TJDJH0, AD_SBZHDH, AD_SBTJDH, AD_JJDJH0, AD_SYDJH0, AD_SBDJH0, AD_BJDJH0, AD_GWYDJH,
                              AS_YHMSG0, AS_SYSMSG, as_SFDYFP);
 end $$;
+CALL kv_grant('SP_SF_TKJZ00_JS0000', 'definer');
