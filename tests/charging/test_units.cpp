@@ -9,6 +9,7 @@
 #include "charging/gfsplit.h"
 #include "charging/unitinvoices.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dbconnection.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loginini.h"
 #include "foundation/session.h"
@@ -293,13 +294,13 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     ASSERT_EQ(w->Rows().size(), 1);
     w->PrintClick();
     EXPECT_EQ(boxes(), QStringList{"该发票原打印操作员是演示收费员,只能由该操作员才能进行补打"});
-    // the server refuses another operator too
+    // the server refuses another operator's own login too, whatever operator it is handed
     {
-        StoredProc p("SP_SF_TJDWPJBD");
-        p.In("AD_PJH000", 9780702).In("AD_CZY000", 2).In("AS_CZYXM0", QString("演示审核员")).Out("AD_NEWPJH").Messages();
-        dm().ExecProc(p);
-        EXPECT_TRUE(p.YHMSG0().startsWith("该发票原打印操作员是")) << p.YHMSG0().toStdString();
-        dm().DBHis.rollback();
+        DbConnection other(QStringLiteral("units-op2"), DbConnection::Mode::AutoCommit);
+        other.open(testdb::operatorParams(2, QStringLiteral("shenhe1234")));
+        const DbResult r = other.execute(QStringLiteral("call SP_SF_TJDWPJBD(9780702, 1, '演示收费员', null, null, null)"));
+        const QString msg = r.rows.value(0).value(1).toString();
+        EXPECT_TRUE(msg.startsWith("该发票原打印操作员是")) << msg.toStdString();
     }
     w->close();
     LoginSession.OperatorId = 1;
