@@ -7,7 +7,8 @@
 -- The desk calls two entries: SP_SF_TKJZ00_MX0000 (the items) and SP_SF_TKJZ00_JS0000 (the
 -- settlement). A refusal comes back in AS_YHMSG0 with nothing written; they never commit.
 
--- A settlement a refund may take: of the patient, no reversal, not reversed or refunded yet.
+-- A settlement a refund may take: of the patient, no reversal, not reversed or refunded yet, not
+-- charged to a scheme whose bridge reverses it.
 -- Locks it; '' when in order.
 create function kv_sf_refund_settlement_error(p_jzdh numeric, p_brid numeric) returns varchar
 language plpgsql as $$
@@ -31,6 +32,14 @@ begin
     select j.JZDH00 into v_other from SF_JZB000 j where j.CXJZDH = p_jzdh limit 1;
     if found then
         return '该结算单已经退款或取消结算,不能再退款,请刷新后再试!';
+    end if;
+    -- a scheme's charge is reversed only at its bridge, which this desk does not call: refunding
+    -- here would leave the scheme charged for what the patient got back
+    if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = p_jzdh and y.CXZT00 = '1') then
+        return '该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!';
+    end if;
+    if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = p_jzdh and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
+        return '该结算单已在广铁医保收费,本系统不能冲销广铁医保的收费,不能退款!';
     end if;
     return '';
 end $$;

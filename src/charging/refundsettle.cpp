@@ -220,6 +220,14 @@ bool TRefundTransaction::checkWholeSettlement(Money approved) {
                          IconWarning);
         return false;
     }
+    // The front server's reversal is booked from its database, which this desk does not read: the
+    // refund would leave the scheme's part unbooked.
+    if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 == u"9") {
+        ShowCaptionedBox(QStringLiteral("系统提示"),
+                         QStringLiteral("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"),
+                         IconWarning);
+        return false;
+    }
     return true;
 }
 

@@ -290,6 +290,51 @@ TEST_F(RefundSettle, RefusalsWriteNothing) {
     expectInvariants(9791, 97911);
 }
 
+// A settlement charged to a scheme whose reversal this desk cannot send (the Panyu and railway
+// bridges, the front server) is refused before anything is written.
+TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' ||"
+                             " (select count(*) from SF_BRJFB0) from SF_JZB000");
+    struct Case {
+        const char* row;
+        qint64 settlement, patient;
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00) values (97911, 'PY1', '1')", 97911, 9791, "9791011",
+         "该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!"},
+        {"insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0) values (9792, 97921, '1', 'GT1', '11')", 97921, 9792,
+         "9792011", "该结算单已在广铁医保收费,本系统不能冲销广铁医保的收费,不能退款!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        testdb::exec(QString::fromUtf8(c.row));
+        TRefundDesk desk;
+        approve(desk, c.patient, QStringLiteral("00000000%1").arg(c.patient), {QString::fromLatin1(c.line)});
+        DialogHook::clear();
+        confirmApproval();
+        TRefundTransaction refund(desk, form(QStringLiteral("x"), QStringLiteral("00000000%1").arg(c.patient)),
+                                  LoadRefundSettleParameters());
+        EXPECT_EQ(refund.Run(), TRefundOutcome::Failed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.text))) << messages().toStdString();
+    }
+    testdb::exec("delete from SF_PYYBDJ where JZDH00 = 97911; delete from SF_GTYBDJ where JZDH00 = 97921");
+
+    // an insured visit of a front-server site: refused in the checks
+    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    desk.InsuranceRegNo = QStringLiteral("GH0001");
+    DialogHook::clear();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refused);
+    EXPECT_TRUE(messages().contains("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"))
+        << messages().toStdString();
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                " from SF_JZB000"),
+              before);
+}
+
 // The payment refuses a line that gives a card back more than the refund chain paid by it.
 TEST_F(RefundSettle, ACardGetsBackNoMoreThanItPaid) {
     TRefundDesk desk;
