@@ -31,6 +31,7 @@ create table SF_YYBRB0 (
     BDSJ00       varchar(8),
     GHID00       numeric(12)                        -- the registration made from it
 );
+CALL kv_grant('SF_YYBRB0', 'desk');
 create index SF_YYBRB0_GHRQ00 on SF_YYBRB0 (GHRQ00);
 create index SF_YYBRB0_MID on SF_YYBRB0 (MID);
 create index SF_YYBRB0_NAMES on SF_YYBRB0 (NAMES);
@@ -44,3 +45,4 @@ create table IK_YYGHXX (
     BDRQ00  varchar(8),
     BDSJ00  varchar(8)
 );
+CALL kv_grant('IK_YYGHXX', 'desk');

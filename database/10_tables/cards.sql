@@ -8,6 +8,7 @@ create table IC_KLDM00 (            -- card kinds
     SYBZ00 varchar(1) default '1',  -- '0' not in use
     SBKBZ0 varchar(1) default '0'   -- '1' a social-security card with an e-wallet
 );
+CALL kv_grant('IC_KLDM00', 'desk');
 
 create table IC_YHXX00 (            -- visit and staff cards
     ICKH00 varchar(40) primary key, -- card number
@@ -34,6 +35,7 @@ create table IC_YHXX00 (            -- visit and staff cards
     HSRQ00 varchar(8),              -- collection date YYYYMMDD
     HSSJ00 varchar(8)               -- collection time HH24:MI:SS
 );
+CALL kv_grant('IC_YHXX00', 'desk');
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00, ZT0000);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
 create index IC_YHXX00_ICKNBH on IC_YHXX00 (ICKNBH);
@@ -43,12 +45,14 @@ create table IC_KJDM00 (            -- card-reader models
     KJMC00 varchar(60),             -- model name
     SYBZ00 integer default 1        -- 0 not in use; otherwise the list order
 );
+CALL kv_grant('IC_KJDM00', 'desk');
 
 create table IC_YYID00 (            -- hospitals whose own IC cards ("SLE4442") are accepted here
     YYID00 varchar(20) primary key, -- the hospital code at characters 2-7 of the card number
     YYMC00 varchar(100),
     BZ0000 varchar(1) default '1'   -- '0' this hospital itself
 );
+CALL kv_grant('IC_YYID00', 'desk');
 
 create table IC_ICLYQK (            -- blank IC cards handed out to cashiers, by number range
     ICLYID numeric(12) primary key,
@@ -61,6 +65,7 @@ create table IC_ICLYQK (            -- blank IC cards handed out to cashiers, by
     CZRQ00 varchar(8),
     CZSJ00 varchar(8)
 );
+CALL kv_grant('IC_ICLYQK', 'desk');
 create index IC_ICLYQK_ICFFRQ on IC_ICLYQK (ICFFRQ);
 create index IC_ICLYQK_ICSYR0 on IC_ICLYQK (ICSYR0, ICFFRQ);
 
@@ -74,3 +79,4 @@ create table IC_ICYE00 (            -- each cashier's card balance per day
     BQYE00 integer not null default 0, -- balance after the day
     primary key (YGBH00, CZRQ00)
 );
+CALL kv_grant('IC_ICYE00', 'desk');

@@ -4,11 +4,13 @@ create table XT_MZ0000 (            -- nations (ethnic groups)
     DM0000 varchar(4) primary key,  -- code as the identity card holds it ("01" ...)
     MC0000 varchar(30) not null     -- name
 );
+CALL kv_grant('XT_MZ0000', 'desk');
 
 create table XT_SF0000 (            -- regions a patient comes from (the region list of the card windows)
     DM0000 varchar(4) primary key,
     MC0000 varchar(30) not null
 );
+CALL kv_grant('XT_SF0000', 'desk');
 
 create table SF_DZQBLS (            -- e-wallet transactions, one row each; amounts in fen
     BRID00 numeric(12),
@@ -40,6 +42,7 @@ create table SF_DZQBLS (            -- e-wallet transactions, one row each; amou
     DJH000 numeric(14),             -- the payment record of the prepayment movement
     ZDJBH0 varchar(20)              -- terminal number
 );
+CALL kv_grant('SF_DZQBLS', 'desk');
 create index SF_DZQBLS_BRID00 on SF_DZQBLS (BRID00, DJH000);
 -- One card transaction is booked once: the card's counter and terminal name it, whoever books it.
 create unique index SF_DZQBLS_JY on SF_DZQBLS (coalesce(ICKH00, ''), JYJSQ0, coalesce(ZDJBH0, ''))
@@ -66,6 +69,7 @@ create table SF_BRFY00 (            -- fee documents
     CXDJH0 numeric(14) not null default 0, -- the document this one reverses; 0 none
     CXPJR0 varchar(12)              -- '999999': settled with the account whatever its date and account
 );
+CALL kv_grant('SF_BRFY00', 'read');
 -- the settlement's fee set: a patient's unsettled documents of an account by date
 create index SF_BRFY00_UNSETTLED on SF_BRFY00 (BRID00, JFLBID, CZRQ00) where JZDH00 = 0;
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
@@ -75,6 +79,7 @@ create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
 
 -- Fee lines carry an id of their own: the reductions and the refund name a line by it.
 create sequence SQ_SF_FYMX00_MXID00;
+CALL kv_grant('SQ_SF_FYMX00_MXID00', 'desk');
 create table SF_FYMX00 (            -- fee lines
     MXID00 numeric(14) not null default nextval('SQ_SF_FYMX00_MXID00'),
     DJH000 numeric(14) not null,
@@ -109,6 +114,7 @@ create table SF_FYMX00 (            -- fee lines
     JMRQ00 varchar(8),
     JMCZY0 integer                  -- the operator who booked it
 );
+CALL kv_grant('SF_FYMX00', 'read');
 create index SF_FYMX00_DJH000 on SF_FYMX00 (DJH000);
 create unique index SF_FYMX00_MXID00 on SF_FYMX00 (MXID00);
 alter sequence SQ_SF_FYMX00_MXID00 owned by SF_FYMX00.MXID00;
@@ -120,9 +126,11 @@ create table bm_jmxmsx (
     FPXMID  integer not null unique, -- the invoice item it reduces
     jmyxsx  integer not null default 0
 );
+CALL kv_grant('bm_jmxmsx', 'desk');
 
 -- Every approval, take-back and adjustment of a visit's reductions, as booked.
 create sequence SQ_SF_JMSPJL_ID0000;
+CALL kv_grant('SQ_SF_JMSPJL_ID0000', 'desk');
 create table SF_JMSPJL (
     ID0000  numeric(14) primary key default nextval('SQ_SF_JMSPJL_ID0000'),
     BRID00  numeric(12) not null,
@@ -138,4 +146,5 @@ create table SF_JMSPJL (
     CZYKS0  integer,
     CZSJ00  timestamp(0) not null default localtimestamp(0)
 );
+CALL kv_grant('SF_JMSPJL', 'desk');
 create index SF_JMSPJL_MZID00 on SF_JMSPJL (MZID00);

@@ -7,6 +7,7 @@ create table BM_SFXMLB (            -- charge-item categories
     BH0000  varchar(20) primary key, -- code; the items of the category start with it
     XMMC00  varchar(50) not null
 );
+CALL kv_grant('BM_SFXMLB', 'desk');
 
 create table BM_SFXMJG (            -- an item's pricing for one insurance centre, patient category and fee class
     SFXMID  integer not null,
@@ -22,6 +23,7 @@ create table BM_SFXMJG (            -- an item's pricing for one insurance centr
     SFYBXM  varchar(1) not null default 'N',   -- 'Y' an insurance item
     primary key (YBZXLB, FBBH00, YBBRLB, SFXMID)
 );
+CALL kv_grant('BM_SFXMJG', 'desk');
 -- An item's prices in the order the price view lists them.
 create index BM_SFXMJG_SFXMID on BM_SFXMJG (SFXMID, YBBRLB, FBBH00);
 
@@ -33,6 +35,7 @@ create table SF_ZHSFXM (            -- combined items
     WBSM00  varchar(30),
     BZ0000  varchar(200)
 );
+CALL kv_grant('SF_ZHSFXM', 'desk');
 create index SF_ZHSFXM_LK_BH on SF_ZHSFXM (lower(ZHXMBH) text_pattern_ops);
 create index SF_ZHSFXM_LK_PY on SF_ZHSFXM (lower(PYSM00) text_pattern_ops);
 
@@ -42,9 +45,11 @@ create table SF_ZHXMMX (            -- the member items of a combined item
     SFCS00  numeric(10,4) not null default 1,  -- count
     primary key (ZHXMID, SFXMID)
 );
+CALL kv_grant('SF_ZHXMMX', 'desk');
 
 create table XT_KSZXXM (            -- departments that carry out an item or a combined item
     ZLXMID  integer not null,
     ZXKSBH  integer not null,
     primary key (ZLXMID, ZXKSBH)
 );
+CALL kv_grant('XT_KSZXXM', 'desk');

@@ -8,12 +8,14 @@ create table BM_FPXM00 (            -- invoice items
     MZDYXH  integer,                -- amount cell of the provincial receipt (1-18), 0 none
     GZFPID  integer                 -- finance group of the provincial template (BM_CWKM00)
 );
+CALL kv_grant('BM_FPXM00', 'desk');
 create index BM_FPXM00_BH0000 on BM_FPXM00 (BH0000);
 
 create table BM_CWKM00 (            -- finance subjects; 31-34 the fee groups of the provincial template
     CWKMID  integer primary key,
     CWKMMC  varchar(50)
 );
+CALL kv_grant('BM_CWKM00', 'desk');
 
 create table SF_PJSYQK (            -- receipts used: one use row per printed invoice number
     PJH000  numeric(14) primary key,  -- invoice id
@@ -71,6 +73,8 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     HSCZXM  varchar(30),
     GYJZD0  numeric(14) not null default 0  -- the public-medical account sheet it is on; 0 none
 );
+CALL kv_grant('SF_PJSYQK', 'read');
+GRANT UPDATE (PJXH00) ON SF_PJSYQK TO kavrel_desk;  -- the printed serial swap
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
 create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
@@ -100,8 +104,11 @@ create table sf_jzb000 (            -- settlements
     JFLBMC  varchar(30),
     SFYB00  varchar(1) not null default 'N',  -- 'Y' settled with the insurance
     CZYXM0  varchar(30),
-    JZY000  integer                 -- the cashier who settled
+    JZY000  integer,                -- the cashier who settled
+    ZZFKJE  numeric(14,2) not null default 0 -- paid by transfer or bank card (a unit's invoice)
 );
+CALL kv_grant('sf_jzb000', 'read');
+GRANT UPDATE (JZSJ00) ON SF_JZB000 TO kavrel_desk;  -- the settlement's closing time
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
 -- A patient's settlements of a period: the charge count the insurance requests send, the
@@ -121,6 +128,7 @@ create table sf_jzmx00 (            -- settlement lines
     JMSHR0  varchar(30),
     primary key (JZDH00, XH0000)   -- also the key of every read: a settlement's few lines
 );
+CALL kv_grant('sf_jzmx00', 'read');
 
 -- Guarantees for patients' accounts and the payment methods the set-up checks.
 create table SF_BRDB00 (            -- guarantees for patients' accounts
@@ -129,11 +137,13 @@ create table SF_BRDB00 (            -- guarantees for patients' accounts
     DBJSRQ  varchar(8),             -- last day of the guarantee
     SFYX00  varchar(1) default 'Y'  -- 'Y' in force
 );
+CALL kv_grant('SF_BRDB00', 'desk');
 
 create table BM_BRZFFS (            -- payment methods
     ZFFSBH  integer primary key,
     ZFFSMC  varchar(30) not null
 );
+CALL kv_grant('BM_BRZFFS', 'desk');
 
 create table SF_GYBB00 (            -- public-medical lists: one row per charge of a list
     SXH000  varchar(40) not null,   -- list sequence: date, login id, 3 digits
@@ -144,10 +154,28 @@ create table SF_GYBB00 (            -- public-medical lists: one row per charge 
     XM0000  varchar(30),
     CZYXM0  varchar(30),
     GYZH00  varchar(30),            -- public-medical certificate
-    SFYJK0  varchar(1)              -- '1' the first row of a new list
+    SFYJK0  varchar(1),             -- '1' the first row of a new list
+    GYBBID  bigserial primary key,  -- the row: one list serial covers a patient's charges until hand-in
+    YYBH00  varchar(20),            -- hospital code
+    RQ0000  varchar(8),             -- charge date YYYYMMDD
+    JZDM00  varchar(10),            -- visit code
+    ZYF000  numeric(14,2), XYF000 numeric(14,2), ZLF000 numeric(14,2), JCF000 numeric(14,2),
+    CWF000  numeric(14,2), HLF000 numeric(14,2), SSF000 numeric(14,2), SXF000 numeric(14,2),
+    GJF000  numeric(14,2), HYF000 numeric(14,2), ZCF000 numeric(14,2),
+    ZD0000  varchar(100),           -- diagnosis
+    JZHJ00  numeric(14,2),          -- booked total
+    ZFBL00  numeric(6,4),           -- co-payment ratio
+    GFZFJE  numeric(14,2),          -- public-medical co-payment
+    GFJZJE  numeric(14,2),          -- public-medical booked amount
+    GRZFJE  numeric(14,2),          -- personal payment
+    HJJE00  numeric(14,2),          -- total
+    YSXH00  varchar(40),            -- the serial of the row it was split from
+    CXBZ00  varchar(1) not null default 'Z' -- 'Z' normal, '+' reversed
 );
+CALL kv_grant('SF_GYBB00', 'desk');
 create index SF_GYBB00_BRID00 on SF_GYBB00 (BRID00, CZY000, JKDH00);
 create index SF_GYBB00_SXH000 on SF_GYBB00 (SXH000 text_pattern_ops);
+create index SF_GYBB00_JKDH00 on SF_GYBB00 (JKDH00);
 
 -- The insurance result of an insured cash charge, one row per settlement.
 create table SF_YBSF00 (
@@ -176,6 +204,7 @@ create table SF_YBSF00 (
     CFDXJE  numeric(14,2) not null default 0,
     YBYL    numeric(14,2)[]         -- the 13 further amounts, in the reply's order
 );
+CALL kv_grant('SF_YBSF00', 'desk');
 create unique index SF_YBSF00_YBDJH0 on SF_YBSF00 (YBDJH0);
 
 -- Self-pay ratios the fee desk changed on document lines, and fee classes changed at a charge.
@@ -194,6 +223,7 @@ create table SF_ZFBLXG (
     CZRQ00  varchar(8),
     CZSJ00  varchar(8)
 );
+CALL kv_grant('SF_ZFBLXG', 'desk');
 create index SF_ZFBLXG_DJH000 on SF_ZFBLXG (DJH000);
 create table SF_FBXGJL (
     DJH000  numeric(14) not null,
@@ -206,6 +236,7 @@ create table SF_FBXGJL (
     CZRQ00  varchar(8),
     CZSJ00  varchar(8)
 );
+CALL kv_grant('SF_FBXGJL', 'desk');
 
 -- Discount records of a visit's documents (SFYP00 'Y' a drug of a prescription, 'N' an order item);
 -- a letter-coded site stamps them with the charge's date and time, a refund books their reversal.
@@ -239,6 +270,7 @@ create table if not exists SF_YHBRJL (
     JZRQ00 varchar(8),              -- charged: date YYYYMMDD and time HH24:MI:SS
     JZSJ00 varchar(8)
 );
+CALL kv_grant('SF_YHBRJL', 'desk');
 create index if not exists SF_YHBRJL_YJCFH0 on SF_YHBRJL (YJCFH0, SFYP00);
 
 -- What the cashier chose to send to a patient's resident health record after a settlement: one
@@ -257,4 +289,5 @@ create table JK_MZZYSC (
     CZRQ00  varchar(8),
     CZSJ00  varchar(8)
 );
+CALL kv_grant('JK_MZZYSC', 'desk');
 create index JK_MZZYSC_JZDH00 on JK_MZZYSC (JZDH00);

@@ -2,6 +2,7 @@
 -- the refund looks up by centre, patient kind and fee class.
 
 create sequence SQ_SF_FYGZJL_ID0000;
+CALL kv_grant('SQ_SF_FYGZJL_ID0000', 'desk');
 create table SF_FYGZJL (            -- fee corrections, one row per correction
     ID0000  numeric(14) primary key default nextval('SQ_SF_FYGZJL_ID0000'),
     GZLX00  varchar(1) not null,    -- '0' reversal prescriptions, '1' reversal orders, '2' a fee line
@@ -18,6 +19,7 @@ create table SF_FYGZJL (            -- fee corrections, one row per correction
     CZRQ00  varchar(8) not null,
     CZSJ00  varchar(8) not null
 );
+CALL kv_grant('SF_FYGZJL', 'desk');
 alter sequence SQ_SF_FYGZJL_ID0000 owned by SF_FYGZJL.ID0000;
 create index SF_FYGZJL_BRID00 on SF_FYGZJL (BRID00);
 
@@ -27,3 +29,4 @@ create table BM_BRZTQK (            -- insured-patient states
     FBBH00  integer not null,       -- fee class
     primary key (YBZXLB, YBBRLB, FBBH00)
 );
+CALL kv_grant('BM_BRZTQK', 'desk');

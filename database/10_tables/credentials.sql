@@ -7,4 +7,6 @@ create table XT_DBMS00 (
     SYZT00  varchar(1) default '1', -- '1' row in use
     DBBB00  varchar(30)             -- database version
 );
+CALL kv_grant('XT_DBMS00', 'read');
+GRANT SELECT (DBBB00) ON XT_DBMS00 TO kavrel_prelogin;  -- the version the login window checks
 create index XT_DBMS00_YH on XT_DBMS00 (upper(SJKYH0));

@@ -22,4 +22,5 @@ create table BM_YD0000 (
     SJDJ00  varchar(1) not null default '0', -- psychotropic class
     ZJBZ00  varchar(1) not null default '0'  -- '1' an in-house preparation
 );
+CALL kv_grant('BM_YD0000', 'desk');
 create index BM_YD0000_YPBM00 on BM_YD0000 (YPBM00);

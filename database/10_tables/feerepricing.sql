@@ -7,6 +7,7 @@ create table sf_yhbz00 (            -- diseases that carry discounted prices
     PY0000  varchar(30),
     WB0000  varchar(30)
 );
+CALL kv_grant('sf_yhbz00', 'desk');
 create table sf_yhbzmx (            -- a disease's discounted price of one drug ('Y') or charge item ('N')
     YHBZID  numeric(14) not null references sf_yhbz00 (YHBZID),
     SFYP00  varchar(1) not null check (SFYP00 in ('Y', 'N')),
@@ -14,6 +15,7 @@ create table sf_yhbzmx (            -- a disease's discounted price of one drug 
     YHDJ00  numeric(14,4) not null check (YHDJ00 >= 0),
     primary key (YHBZID, SFYP00, XMBM00)
 );
+CALL kv_grant('sf_yhbzmx', 'desk');
 create table sf_tkbz00 (            -- poverty prices per fee-class name
     FBMC00  varchar(30) not null,
     SFYP00  varchar(1) not null check (SFYP00 in ('Y', 'N')),
@@ -21,3 +23,4 @@ create table sf_tkbz00 (            -- poverty prices per fee-class name
     TKDJ00  numeric(14,4) not null check (TKDJ00 >= 0),
     primary key (FBMC00, SFYP00, XMBM00)
 );
+CALL kv_grant('sf_tkbz00', 'desk');

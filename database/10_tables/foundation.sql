@@ -1,6 +1,7 @@
 -- Session, login log, workstations, hospitals, departments, operators and parameters.
 
 create table dual (dummy varchar(1) not null default 'X');
+CALL kv_grant('dual', 'prelogin');
 
 create table XT_YYXX00 (            -- hospitals
     YYID00  varchar(20) primary key,
@@ -10,6 +11,7 @@ create table XT_YYXX00 (            -- hospitals
     YYBZ20  varchar(50),
     FLAG00  varchar(1) default '0'  -- the hospital row: highest of '0' and '1'
 );
+CALL kv_grant('XT_YYXX00', 'desk');
 
 create table XT_YYXT00 (            -- one row per program of the hospital system
     XTDM00  varchar(10) primary key,
@@ -20,6 +22,7 @@ create table XT_YYXT00 (            -- one row per program of the hospital syste
     BBXH00  varchar(30),
     BMXZ00  varchar(30)             -- department kinds, one per character
 );
+CALL kv_grant('XT_YYXT00', 'prelogin');
 
 create table BM_BMBM00 (            -- departments
     BMBH00  integer primary key,
@@ -32,6 +35,7 @@ create table BM_BMBM00 (            -- departments
     WBSM00  varchar(30),            -- wubi code, kept by the dictionary window
     YYKSBM  varchar(20)             -- the department's code at the insurance centre
 );
+CALL kv_grant('BM_BMBM00', 'desk');
 -- The look-ups match lower-cased text from the start of a column.
 create index BM_BMBM00_LK_BH on BM_BMBM00 (lower(BH0000) text_pattern_ops);
 create index BM_BMBM00_LK_PY on BM_BMBM00 (lower(PYSM00) text_pattern_ops);
@@ -56,6 +60,8 @@ create table BM_YGBM00 (            -- operators
     BRID00  numeric(12),            -- the staff member's own patient record
     MRGHLB  integer                 -- a doctor's default registration category (BM_GHLBB0)
 );
+CALL kv_grant('BM_YGBM00', 'owner');
+-- the desk reads an operator's row but none of the stored password forms: 80_columns/secrets.sql
 create index BM_YGBM00_BRID00 on BM_YGBM00 (BRID00);
 create index BM_YGBM00_LK_XKH on BM_YGBM00 (lower(XKH000) text_pattern_ops);
 create index BM_YGBM00_LK_PY on BM_YGBM00 (lower(PYSM00) text_pattern_ops);
@@ -118,6 +124,7 @@ create table BM_BRXXB0 (            -- patients
     SFYXJB  varchar(1) default '0', -- '1' priority category "优特"
     SFXNH0  varchar(1)              -- rural cooperative scheme flag
 );
+CALL kv_grant('BM_BRXXB0', 'desk');
 -- Record numbers are unique as stored (trimmed).
 -- A record number names one patient; blank and "0" stand for none and may repeat.
 create unique index BM_BRXXB0_BRBLH0_U on BM_BRXXB0 (BRBLH0) where trim(BRBLH0) not in ('', '0');
@@ -149,12 +156,14 @@ create table BM_CKBM00 (            -- charging windows
     JQBH00  varchar(10),
     FLAG00  varchar(2)
 );
+CALL kv_grant('BM_CKBM00', 'desk');
 
 create table XT_SQIPDZ (            -- registered workstations
     JQBH00  varchar(10) primary key,
     IP0000  varchar(40),
     ZT0000  varchar(1) default '0'  -- '1' in use
 );
+CALL kv_grant('XT_SQIPDZ', 'desk');
 
 create table XT_XTLJ00 (            -- connection log
     IP0000  varchar(40),
@@ -166,6 +175,8 @@ create table XT_XTLJ00 (            -- connection log
     LJSJ00  varchar(8),
     BZ0000  varchar(200)
 );
+CALL kv_grant('XT_XTLJ00', 'desk');
+GRANT INSERT ON XT_XTLJ00 TO kavrel_prelogin;  -- the bootstrap account's connection row
 create index XT_XTLJ00_SID on XT_XTLJ00 (SID000, SERIAL);
 
 create table XT_XTRZ00 (            -- login log, one row per login
@@ -181,6 +192,7 @@ create table XT_XTRZ00 (            -- login log, one row per login
     TCRQ00  varchar(8),             -- logout date
     TCSJ00  varchar(8)              -- logout time
 );
+CALL kv_grant('XT_XTRZ00', 'desk');
 
 create table XT_XTCZRZ (            -- operation log
     CZID00  bigint primary key,
@@ -192,6 +204,7 @@ create table XT_XTCZRZ (            -- operation log
     CZRQ00  varchar(8) default to_char(clock_timestamp(), 'YYYYMMDD'),
     CZSJ00  varchar(8) default to_char(clock_timestamp(), 'HH24:MI:SS')
 );
+CALL kv_grant('XT_XTCZRZ', 'desk');
 
 create table XT_ERROR0 (            -- errors saved by operators from the message window
     E_ID00  bigint primary key,
@@ -202,6 +215,7 @@ create table XT_ERROR0 (            -- errors saved by operators from the messag
     E_MSG0  text,
     E_RQSJ  timestamp(0) default localtimestamp(0)
 );
+CALL kv_grant('XT_ERROR0', 'desk');
 
 create table XT_XTCS00 (            -- system parameters
     NAME00  varchar(50) not null,
@@ -209,6 +223,7 @@ create table XT_XTCS00 (            -- system parameters
     SYXT00  varchar(100) default '999',  -- '999' all systems, or a list of system codes
     BZ0000  varchar(200)
 );
+CALL kv_grant('XT_XTCS00', 'desk');
 create index XT_XTCS00_NAME on XT_XTCS00 (NAME00);
 -- SF_XT_GETCS finds a parameter by its name trimmed and in upper case, in every save
 create index XT_XTCS00_UNAME on XT_XTCS00 (upper(trim(NAME00)));
@@ -219,4 +234,5 @@ create table XT_YHCS00 (            -- operator parameters
     VALUE0  varchar(4000),
     BZ0000  varchar(200)
 );
+CALL kv_grant('XT_YHCS00', 'desk');
 create index XT_YHCS00_YG on XT_YHCS00 (YGBH00);

@@ -12,6 +12,7 @@ create table BM_GYFPHZ (            -- sheet categories, one row per category an
     SFYX00  varchar(1) not null default 'Y',
     primary key (HZDLB0, BRLB00, FBBH00)
 );
+CALL kv_grant('BM_GYFPHZ', 'desk');
 create index BM_GYFPHZ_KIND on BM_GYFPHZ (BRLB00, FBBH00);
 
 create table SF_GYJZDH (            -- account sheets
@@ -27,6 +28,7 @@ create table SF_GYJZDH (            -- account sheets
     FPZS00  integer not null default 0, -- invoices on the sheet
     unique (JZDLB0, FPNY00, ZH0000)
 );
+CALL kv_grant('SF_GYJZDH', 'desk');
 create index SF_GYJZDH_HBRQ00 on SF_GYJZDH (HBRQ00, HBSJ00);
 
 create table SF_GYZDMX (            -- a sheet's lines per invoice item
@@ -37,6 +39,7 @@ create table SF_GYZDMX (            -- a sheet's lines per invoice item
     XMZFJE  numeric(14,2) not null default 0,  -- patients' self-paid share
     primary key (GYJZD0, XMBH00)
 );
+CALL kv_grant('SF_GYZDMX', 'desk');
 create index SF_GYZDMX_GYJZD0 on SF_GYZDMX (GYJZD0);
 
 create table XT_MRJKSJ (            -- daily hand-in cut-off time per weekday
@@ -46,6 +49,7 @@ create table XT_MRJKSJ (            -- daily hand-in cut-off time per weekday
     MZZYBZ  varchar(1) not null default '0',  -- '0' outpatient, '1' inpatient
     primary key (XQXH00, MZZYBZ)
 );
+CALL kv_grant('XT_MRJKSJ', 'desk');
 
 create table BM_YYSFTJ (            -- statistics rows a report procedure leaves for its report
     XH0000  bigint generated always as identity,  -- the order the rows were stored
@@ -62,4 +66,5 @@ create table BM_YYSFTJ (            -- statistics rows a report procedure leaves
     YPHJ00  numeric(14,2),          -- self-paid
     SJJZ00  numeric(14,2)           -- booked
 );
+CALL kv_grant('BM_YYSFTJ', 'desk');
 create index BM_YYSFTJ_ID0000 on BM_YYSFTJ (ID0000, XH0000);

@@ -11,4 +11,5 @@ create table XT_ZDYLXS (
     CPTNNE  varchar(200),           -- title caption
     WIDTH00 integer                 -- width in pixels
 );
+CALL kv_grant('XT_ZDYLXS', 'desk');
 create index XT_ZDYLXS_CT on XT_ZDYLXS (YGBH00, BMBH00, CTMC00);

@@ -23,4 +23,5 @@ create table IC_JKKDJ0 (
     CZY000 integer,
     JLSJ00 timestamp not null default now()
 );
+CALL kv_grant('IC_JKKDJ0', 'desk');
 create index IC_JKKDJ0_ZT0000 on IC_JKKDJ0 (ZT0000);

@@ -9,11 +9,13 @@ create table IC_YBHMD0 (            -- insurance cards and their last reported s
     ZT0000  varchar(20),              -- card state name ("有效", "挂失" ...)
     GXSJ00  timestamp(0) not null default localtimestamp(0)
 );
+CALL kv_grant('IC_YBHMD0', 'desk');
 
 create table BM_DQFZX0 (            -- administrative regions and their insurance sub-centres
     XZQH00  varchar(20) primary key,  -- region code
     FZXMC0  varchar(50) not null      -- sub-centre name
 );
+CALL kv_grant('BM_DQFZX0', 'desk');
 
 create table BM_GYZTWH (            -- public-medical certificate headers
     BRLB00  varchar(10) not null,     -- insured category
@@ -23,6 +25,7 @@ create table BM_GYZTWH (            -- public-medical certificate headers
     FBBH00  integer not null,         -- fee class
     primary key (BRLB00, FBBH00, ZTBH00)
 );
+CALL kv_grant('BM_GYZTWH', 'desk');
 
 create table BM_FZXDY0 (            -- insurance sub-centres and their classes
     FZXMC0  varchar(50) not null,
@@ -30,12 +33,14 @@ create table BM_FZXDY0 (            -- insurance sub-centres and their classes
     FBBH00  integer not null default 3,
     primary key (FZXMC0, YBLB00)
 );
+CALL kv_grant('BM_FZXDY0', 'desk');
 
 -- Invoice items as the rural co-operative scheme numbers them.
 create table BM_YBFPXM (
     BH0000  varchar(20) primary key,
     XMMC00  varchar(30) not null
 );
+CALL kv_grant('BM_YBFPXM', 'desk');
 
 -- The shelf codes drugs are sent under (pharmacy stock as far as the insurance requests need it).
 create table YF_YPCF00 (
@@ -46,6 +51,7 @@ create table YF_YPCF00 (
     SFSCYB  varchar(1) default '1', -- '1' sent to the insurance
     primary key (YFBMBH, YPNM00)
 );
+CALL kv_grant('YF_YPCF00', 'desk');
 
 -- Doctors' diagnoses of a visit, as far as the rural co-operative requests need them.
 create table YS_BRZDXX (
@@ -53,6 +59,7 @@ create table YS_BRZDXX (
     ICD900  varchar(20),
     ZZDBZ0  varchar(1)              -- '3' the rural co-operative diagnosis
 );
+CALL kv_grant('YS_BRZDXX', 'desk');
 create index YS_BRZDXX_GHH000 on YS_BRZDXX (GHH000);
 
 -- Special diseases recorded against a visit: by the doctor per prescription ('0') or order ('1'),
@@ -70,6 +77,7 @@ create table XT_YBTSBZ (
     CZSJ00  varchar(8) not null,
     CZY000  integer
 );
+CALL kv_grant('XT_YBTSBZ', 'desk');
 create index XT_YBTSBZ_BRID00 on XT_YBTSBZ (BRID00);
 create index XT_YBTSBZ_GHID00 on XT_YBTSBZ (GHID00);
 
@@ -100,6 +108,7 @@ create table BM_YBJS00 (
     HJJE00  numeric(14,2),
     JLSJ00  timestamp not null default localtimestamp(0)
 );
+CALL kv_grant('BM_YBJS00', 'desk');
 create index BM_YBJS00_OPEN on BM_YBJS00 (GZZH00, CLZT00);
 create index BM_YBJS00_BRID00 on BM_YBJS00 (BRID00, CZLBMC);
 create unique index BM_YBJS00_YBDJH0 on BM_YBJS00 (CZLBMC, YBDJH0) where YBDJH0 is not null and YBDJH0 <> '';
@@ -123,6 +132,7 @@ create table BM_SFCFMX_TEMP00 (
     SFXMID  varchar(30),
     JLSJ00  timestamp not null default localtimestamp(0)
 );
+CALL kv_grant('BM_SFCFMX_TEMP00', 'desk');
 create index BM_SFCFMX_TEMP00_ID on BM_SFCFMX_TEMP00 (ID0000);
 create index BM_SFCFMX_TEMP00_SJ on BM_SFCFMX_TEMP00 (JLSJ00);
 
@@ -133,6 +143,7 @@ create table BM_SFCF00_TEMP00 (
     BZ0000  varchar(1),
     JLSJ00  timestamp not null default localtimestamp(0)
 );
+CALL kv_grant('BM_SFCF00_TEMP00', 'desk');
 create index BM_SFCF00_TEMP00_ID on BM_SFCF00_TEMP00 (ID0000);
 create index BM_SFCF00_TEMP00_SJ on BM_SFCF00_TEMP00 (JLSJ00);
 
@@ -142,6 +153,7 @@ create table BM_TSBZXM (
     XMBH00  varchar(40) not null,
     primary key (TSBZBH, XMBH00)
 );
+CALL kv_grant('BM_TSBZXM', 'desk');
 
 -- The interface records of insured charges: one per request the hospital prepared.
 create table SF_MZSF00_YBJK (
@@ -156,6 +168,7 @@ create table SF_MZSF00_YBJK (
     HJJE00  numeric(14,2),
     JLSJ00  timestamp not null default localtimestamp(0)
 );
+CALL kv_grant('SF_MZSF00_YBJK', 'desk');
 
 -- The district schemes' special-disease lists, read whole into memory when a bridge starts.
 create table bm_pybzbm (            -- the employees' scheme
@@ -163,8 +176,10 @@ create table bm_pybzbm (            -- the employees' scheme
     bzmc00  varchar(100) not null,    -- disease name
     jcxmlb  varchar(10)               -- check-item class of the disease
 );
+CALL kv_grant('bm_pybzbm', 'desk');
 create table bm_pyjmbz (            -- the residents' scheme
     bzdm00  varchar(20) primary key,
     bzmc00  varchar(100) not null,
     jcxmlb  varchar(10)
 );
+CALL kv_grant('bm_pyjmbz', 'desk');

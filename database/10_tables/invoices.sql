@@ -8,19 +8,23 @@ create table SF_PJSYMX (            -- invoice lines by fee category
     ZFBL00  numeric(6,4) not null default 0,
     QZFJE0  numeric(14,2) not null default 0   -- fully self-paid part of the amount
 );
+CALL kv_grant('SF_PJSYMX', 'read');
 create index SF_PJSYMX_PJH000 on SF_PJSYMX (PJH000, XMBH00);
 
 create table SF_FPPDXH (            -- pharmacy queue number of a settlement, taken once
     JZDH00  numeric(14) primary key,
     PDXH00  integer not null
 );
+CALL kv_grant('SF_FPPDXH', 'desk');
 create sequence SQ_SF_FPPDXH;
+CALL kv_grant('SQ_SF_FPPDXH', 'desk');
 
 create table BM_TSBZB0 (            -- special diseases
     BH0000  varchar(20) primary key,
     MC0000  varchar(60),
     YBZXLB  varchar(10) default '0' -- disease group: the insurance centre's category
 );
+CALL kv_grant('BM_TSBZB0', 'desk');
 create table YF_MZCF00 (            -- outpatient prescriptions
     CFLSH0  numeric(14) primary key,
     DJH000  numeric(14) not null default 0, -- the fee document that charged it; 0 while unbilled
@@ -51,6 +55,7 @@ create table YF_MZCF00 (            -- outpatient prescriptions
     XB0000  varchar(4),
     YPDLBH  varchar(10)             -- drug class (BM_YPLB00)
 );
+CALL kv_grant('YF_MZCF00', 'desk');
 create index YF_MZCF00_DJH000 on YF_MZCF00 (DJH000);
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00, GHH000);
 create index YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);  -- the reversals of a prescription
@@ -59,6 +64,7 @@ create table YF_CFDL00 (            -- pharmacy call queue
     CFLSH0  numeric(14) not null,
     PHBZ00  varchar(1) not null default '0'   -- '0' waiting, '2' called, '3' announced on the invoice
 );
+CALL kv_grant('YF_CFDL00', 'desk');
 create index YF_CFDL00_CFLSH0 on YF_CFDL00 (CFLSH0);
 
 create table BM_KPYHDY (            -- operators' accounts at the external invoicing system
@@ -68,6 +74,7 @@ create table BM_KPYHDY (            -- operators' accounts at the external invoi
     PWS000  varchar(200),           -- password: credential text under the installation's key
     SYZT00  varchar(1) not null default '1'  -- '1' active
 );
+CALL kv_grant('BM_KPYHDY', 'desk');
 create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
 
 create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
@@ -75,6 +82,7 @@ create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
     PJZJLH  varchar(30),            -- the scheme's visit number
     CXZT00  varchar(1) not null default '1'  -- '1' in force
 );
+CALL kv_grant('SF_PYYBDJ', 'desk');
 create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
 
 create table SF_GTYBDJ (            -- railway scheme registrations of settlements
@@ -88,6 +96,7 @@ create table SF_GTYBDJ (            -- railway scheme registrations of settlemen
     PGRBH0  varchar(40),            -- the insured person's number at the scheme
     PGRZH0  numeric(14,2)           -- paid from the personal account
 );
+CALL kv_grant('SF_GTYBDJ', 'desk');
 create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
 create index SF_GTYBDJ_PWYXLH on SF_GTYBDJ (PWYXLH, BRID00);
 
@@ -106,6 +115,7 @@ create table SF_GTYBCXJL (
     FSSJ00  timestamp not null default localtimestamp(0),
     WCSJ00  timestamp
 );
+CALL kv_grant('SF_GTYBCXJL', 'desk');
 create index SF_GTYBCXJL_PWYXLH on SF_GTYBCXJL (PWYXLH, BRID00);
 
 create table sf_zrkpqk (            -- hand-overs to and voids at the external invoicing system
@@ -122,6 +132,7 @@ create table sf_zrkpqk (            -- hand-overs to and voids at the external i
     cgbz00  varchar(1) not null,    -- '1' succeeded, '0' failed (or not answered), '2' sent again
     bz0000  varchar(200)            -- the system's reply, first 200 characters
 );
+CALL kv_grant('sf_zrkpqk', 'desk');
 create index sf_zrkpqk_jzdh00 on sf_zrkpqk (jzdh00, zrkpid) where jzdh00 <> 0;
 create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';
 

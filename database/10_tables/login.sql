@@ -6,3 +6,4 @@ create table XT_YHBMQX (
     PLXH00  integer default 0,      -- place in the operator's list
     primary key (YGBH00, XTDM00, BMBH00)
 );
+CALL kv_grant('XT_YHBMQX', 'read');

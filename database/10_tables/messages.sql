@@ -13,6 +13,7 @@ create table XT_XTXX00 (            -- notice board
     XXXZ00  varchar(2) default '1', -- kind
     JSKSBH  varchar(4000)           -- receiving departments, comma list; empty: all
 );
+CALL kv_grant('XT_XTXX00', 'desk');
 
 create table XT_TSXX00 (            -- prompts shown once to each operator and department
     XH0000  integer primary key,
@@ -24,6 +25,7 @@ create table XT_TSXX00 (            -- prompts shown once to each operator and d
     XXXZ00  varchar(2) default '1', -- '1' one system (XTDM00), '0' all systems
     JSKSBH  varchar(4000)
 );
+CALL kv_grant('XT_TSXX00', 'desk');
 
 create table XT_YHXXRZ (            -- which operator read which prompt, in which department
     ID0000  bigint primary key,
@@ -34,6 +36,7 @@ create table XT_YHXXRZ (            -- which operator read which prompt, in whic
     JSRQ00  varchar(8),
     JSSJ00  varchar(8)
 );
+CALL kv_grant('XT_YHXXRZ', 'desk');
 create index XT_YHXXRZ_XH on XT_YHXXRZ (XH0000, JSYGBH);
 
 -- The general dictionary (name, code, value, remark rows); the message windows read their font.
@@ -46,6 +49,7 @@ create table if not exists BM_TYZD00 (
     YXBZ00  varchar(1) default '1',
     XTBZ00  varchar(1) default '0'
 );
+CALL kv_grant('BM_TYZD00', 'desk');
 -- A patient carries at most one row of each patient mark.
 create unique index BM_TYZD00_PATIENTMARK on BM_TYZD00 (ZDMC00, BH0000)
     where ZDMC00 in ('黑名单病人信息维护', '医保病人以自费建卡登记');

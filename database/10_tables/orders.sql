@@ -18,6 +18,7 @@ create table YF_MZCFMX (            -- prescription lines
     SFZBY0  varchar(1) not null default 'N',  -- 'Y' brought by the patient
     QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
 );
+CALL kv_grant('YF_MZCFMX', 'desk');
 create index YF_MZCFMX_CFLSH0 on YF_MZCFMX (CFLSH0);
 
 create table YJ_YW0000 (            -- medical-technology orders
@@ -41,6 +42,7 @@ create table YJ_YW0000 (            -- medical-technology orders
     TSBZBH  varchar(12),            -- special disease
     ZLXMID  integer                 -- treatment item (BM_ZLZD00)
 );
+CALL kv_grant('YJ_YW0000', 'desk');
 create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00, ZYHGHH);
 create index YJ_YW0000_YJFZH0 on YJ_YW0000 (YJFZH0);
 create index YJ_YW0000_CXDJH0 on YJ_YW0000 (CXDJH0);  -- the reversals of an order
@@ -57,6 +59,7 @@ create table YJ_YWMX00 (            -- order lines
     CXBZ00  varchar(1) not null default 'Z',
     QZFJE0  numeric(14,2)           -- full self-pay the fee desk set; null: as the ratio gives
 );
+CALL kv_grant('YJ_YWMX00', 'desk');
 create index YJ_YWMX00_YJDJH0 on YJ_YWMX00 (YJDJH0);
 
 create table BM_YBSFXM (            -- insurance item catalogue per centre
@@ -65,6 +68,7 @@ create table BM_YBSFXM (            -- insurance item catalogue per centre
     YBXMMC  varchar(100),
     primary key (YBZXLB, XMBH00)
 );
+CALL kv_grant('BM_YBSFXM', 'desk');
 
 create table BM_YBSFDY (            -- a hospital item's or drug's insurance item, per centre
     SFXMID  integer not null,       -- charge item, or the drug id for drugs
@@ -78,6 +82,7 @@ create table BM_YBSFDY (            -- a hospital item's or drug's insurance ite
     SFSX00  varchar(10),            -- insurance charge attribute
     primary key (SFXMID, SFYP00, YBZXLB)
 );
+CALL kv_grant('BM_YBSFDY', 'desk');
 
 create table BM_YBZFBL (            -- self-pay ratios per fee class and insured-patient kind
     SFXMID  integer not null,
@@ -88,6 +93,7 @@ create table BM_YBZFBL (            -- self-pay ratios per fee class and insured
     ZFBL00  numeric(6,4) not null,
     primary key (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB)
 );
+CALL kv_grant('BM_YBZFBL', 'desk');
 -- The insurance catalogue query reads a fee class's and insurance class's mappings in pages.
 create index BM_YBZFBL_LB on BM_YBZFBL (SFYP00, FBBH00, YBZXLB, SFXMID, YBBRLB);
 
@@ -101,6 +107,7 @@ create table BM_YBBRLB (            -- insured-patient kinds of a centre
     BRLBMC  varchar(30),            -- the kind's name, as the insurance reply states the patient's status
     primary key (YBZXLB, YBBRLB)
 );
+CALL kv_grant('BM_YBBRLB', 'desk');
 
 -- The self-pay shares of the orders' items as the prepayment window reads them, and the
 -- accounting items whose treatment sheets the charges print.
@@ -119,6 +126,7 @@ create table YJ_YWJJ00 (            -- medical-technology order items
     ZFJE00  numeric(14,2) default 0, -- self-paid part
     primary key (YJDJH0, XH0000)
 );
+CALL kv_grant('YJ_YWJJ00', 'desk');
 create index YJ_YWJJ00_BRID00 on YJ_YWJJ00 (BRID00);
 
 create table bm_yyhsxm (            -- accounting items: each prints numbered treatment sheets
@@ -126,6 +134,7 @@ create table bm_yyhsxm (            -- accounting items: each prints numbered tr
     hxxmmc  varchar(60) not null,
     xmxlh0  integer not null default 1  -- next sheet number
 );
+CALL kv_grant('bm_yyhsxm', 'desk');
 
 create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never printed
     BH0000  varchar(20) not null,
@@ -137,3 +146,4 @@ create table SF_ZLDZF0 (            -- treatment-sheet numbers taken but never p
     ZFSJ00  varchar(8),
     primary key (BH0000, xmxlh0)
 );
+CALL kv_grant('SF_ZLDZF0', 'desk');

@@ -13,6 +13,7 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     SFMLXZ  integer default 1,      -- 0: every item counts as insured
     primary key (YBLB00, FBBH00)
 );
+CALL kv_grant('IC_YBBRLB', 'desk');
 
 create table BM_YYSFXM (            -- fee items
     SFXMID  integer primary key,
@@ -36,6 +37,7 @@ create table BM_YYSFXM (            -- fee items
     FLAG00  varchar(1) default '1', -- '1' an outpatient item
     JMJE00  numeric(14,2)           -- the most an order line of it may be reduced by
 );
+CALL kv_grant('BM_YYSFXM', 'desk');
 -- The charge-item picker matches lower(column) with LIKE, from the start and anywhere (pg_trgm is
 -- made in chargeitems.sql).
 create index BM_YYSFXM_LK_BH on BM_YYSFXM (lower(BH0000) text_pattern_ops);
@@ -54,3 +56,4 @@ create table BM_YBBCLX (            -- reply keys of the insurance interface's e
     YBYLZD  varchar(10) primary key,  -- 'YBYL01' .. 'YBYL13': the amount's number
     YBBL00  varchar(50)               -- the key in the reply
 );
+CALL kv_grant('BM_YBBCLX', 'desk');

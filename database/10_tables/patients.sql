@@ -10,6 +10,7 @@ create table BM_BRFBB0 (            -- patient fee classes
     XH0000  integer,                -- place in the fee-class change window's list
     SFYX00  varchar(1) default 'Y'  -- 'Y' in use
 );
+CALL kv_grant('BM_BRFBB0', 'desk');
 
 create table SF_BRZHXX (            -- patient accounts
     BRID00  numeric(12) not null,
@@ -28,6 +29,9 @@ create table SF_BRZHXX (            -- patient accounts
     KHSJ00  varchar(8) default to_char(localtimestamp, 'HH24:MI:SS'),
     primary key (BRID00, JFLBID)
 );
+CALL kv_grant('SF_BRZHXX', 'read');
+-- the insurance pre-settlement figures and the stop-limit reserve the windows still set themselves
+GRANT UPDATE (YBZHYE, YXQFJE, YBYJS0, YBYZF0, TYJE00) ON SF_BRZHXX TO kavrel_desk;
 
 create table SF_BRXXB0 (            -- outpatient registrations
     GHID00  numeric(12) primary key,
@@ -70,6 +74,7 @@ create table SF_BRXXB0 (            -- outpatient registrations
     THYXM0  varchar(30),
     YYZT00  varchar(1)              -- an appointment's own state: '1' open, '0' cancelled, '2' voided, 'Z' taken over
 );
+CALL kv_grant('SF_BRXXB0', 'desk');
 create unique index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
 create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00, GHRQ00);
 create index SF_BRXXB0_GHHBID on SF_BRXXB0 (GHHBID);
@@ -86,6 +91,7 @@ create table ZY_BRXXB0 (            -- inpatient stays, as far as the outpatient
     RYRQ00  varchar(8),             -- admission date YYYYMMDD
     CYRQ00  varchar(8)              -- discharge date; null while in hospital
 );
+CALL kv_grant('ZY_BRXXB0', 'desk');
 create index ZY_BRXXB0_BRID00 on ZY_BRXXB0 (BRID00) where CYRQ00 is null;
 
 create table BM_BRXTB0 (            -- a patient's separate self-pay account (another patient record)
@@ -97,5 +103,6 @@ create table BM_BRXTB0 (            -- a patient's separate self-pay account (an
     TZSJ00  varchar(8) not null default '23:59:59',
     CZY000  integer
 );
+CALL kv_grant('BM_BRXTB0', 'desk');
 create index BM_BRXTB0_BRID00 on BM_BRXTB0 (BRID00);
 create index BM_BRXTB0_ZFBRID on BM_BRXTB0 (ZFBRID);

@@ -7,17 +7,20 @@ create table BM_ZFFS00 (            -- payment methods; the code is what SF_BRJF
     XSXH00 integer not null default 0,  -- list order
     SFXS00 varchar(1) not null default 'Y'  -- 'N': booked by its own windows, not offered in the dialog
 );
+CALL kv_grant('BM_ZFFS00', 'desk');
 
 create table BM_WBHLB0 (            -- currencies and their rates to the yuan
     WBHLMC varchar(30) primary key,
     WBHLBL numeric(14,6),
     XSXH00 integer not null default 0
 );
+CALL kv_grant('BM_WBHLB0', 'desk');
 
 create table BM_YHKDM0 (            -- bank-card kinds
     YHKDM0 varchar(10) primary key,
     YHKMC0 varchar(30) not null unique
 );
+CALL kv_grant('BM_YHKDM0', 'desk');
 
 -- Written on the short connection before the card is asked to pay, completed with its reply and
 -- closed after the payment's commit: a retry of the same document books this debit instead of
@@ -41,4 +44,5 @@ create table SF_DZQBDJ (
     CZY000 integer,
     JLSJ00 timestamp not null default now()
 );
+CALL kv_grant('SF_DZQBDJ', 'desk');
 create index SF_DZQBDJ_ZT0000 on SF_DZQBDJ (ZT0000);

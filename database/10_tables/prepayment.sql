@@ -6,6 +6,7 @@ create table BM_BRJFLB (            -- account categories
     JFLBMC varchar(30) not null unique,
     SYBZ00 varchar(1) default '1'   -- in use: '1' yes, '0' no
 );
+CALL kv_grant('BM_BRJFLB', 'desk');
 
 create table SF_BRJFB0 (            -- account movements (payment records); a charge's payment lines share its DJH000
     DJH000 numeric(14) not null,
@@ -39,7 +40,10 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     KTZZBZ varchar(1) default '0',  -- contract-unit top-up kind ('0', '1', '2')
     primary key (DJH000, XH0000)
 );
+CALL kv_grant('SF_BRJFB0', 'read');
+GRANT UPDATE (JZDH00) ON SF_BRJFB0 TO kavrel_desk;  -- a payment line joins its settlement
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
+create index SF_BRJFB0_JFRQ00 on SF_BRJFB0 (JFRQ00, JFSJ00);
 create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);
 
 create table BM_YBYCJL (            -- exception records of interface payments
@@ -55,5 +59,6 @@ create table BM_YBYCJL (            -- exception records of interface payments
     FSSJ00 varchar(8),
     CLCZY0 integer                  -- operator who resolved it
 );
+CALL kv_grant('BM_YBYCJL', 'desk');
 create index BM_YBYCJL_BRID00 on BM_YBYCJL (BRID00);
 create index SF_BRJFB0_PJH000 on SF_BRJFB0 (PJH000) where ZFFS00 = 8;

@@ -6,6 +6,7 @@ create table T_TEMPTYPE (           -- template kinds, the main menu's groups
     F_TEMPTYPE  integer primary key,
     F_TYPENAME  varchar(50)
 );
+CALL kv_grant('T_TEMPTYPE', 'desk');
 
 create table t_ctltemp (            -- one row per template
     f_sysid         varchar(10) not null,
@@ -28,6 +29,7 @@ create table t_ctltemp (            -- one row per template
     F_TEMPTYPE      integer,
     primary key (f_sysid, f_tempid)
 );
+CALL kv_grant('t_ctltemp', 'desk');
 
 create table t_CtlTemp1 (           -- kept with a template; the client reads nothing of it
     f_sysid     varchar(10) not null,
@@ -35,6 +37,7 @@ create table t_CtlTemp1 (           -- kept with a template; the client reads no
     F_Sequence  integer default 0,
     F_Remark    varchar(200)
 );
+CALL kv_grant('t_CtlTemp1', 'desk');
 
 create table t_CtlLabel (           -- free texts
     f_sysid     varchar(10) not null,
@@ -58,6 +61,7 @@ create table t_CtlLabel (           -- free texts
     F_Height    integer default 50,
     F_Width     integer default 300
 );
+CALL kv_grant('t_CtlLabel', 'desk');
 
 create table t_CtlEdit (            -- data fields
     f_sysid     varchar(10) not null,
@@ -79,6 +83,7 @@ create table t_CtlEdit (            -- data fields
     F_FontStyle varchar(2) default '00',
     F_FontColor integer default 0
 );
+CALL kv_grant('t_CtlEdit', 'desk');
 
 create table t_CtlDate (            -- date fields
     f_sysid     varchar(10) not null,
@@ -97,6 +102,7 @@ create table t_CtlDate (            -- date fields
     F_FontStyle varchar(2) default '00',
     F_FontColor integer default 0
 );
+CALL kv_grant('t_CtlDate', 'desk');
 
 create table t_CtlLine (            -- ruled lines
     f_sysid     varchar(10) not null,
@@ -112,6 +118,7 @@ create table t_CtlLine (            -- ruled lines
     F_Direction integer default 1,       -- 1 horizontal, else vertical
     F_ThickNess integer default 1
 );
+CALL kv_grant('t_CtlLine', 'desk');
 
 create table t_CtlGrid (            -- the live grid (only the first one prints)
     f_sysid         varchar(10) not null,
@@ -151,6 +158,7 @@ create table t_CtlGrid (            -- the live grid (only the first one prints)
     F_BorderColor   integer default 0,
     F_FillAll       varchar(1) default '0'
 );
+CALL kv_grant('t_CtlGrid', 'desk');
 
 create table t_CtlGridCol (         -- grid columns; F_Sequence is the grid's
     f_sysid         varchar(10) not null,
@@ -168,6 +176,7 @@ create table t_CtlGridCol (         -- grid columns; F_Sequence is the grid's
     F_ColPrint      varchar(1) default '1',
     F_ColFixed      varchar(1) default '0'
 );
+CALL kv_grant('t_CtlGridCol', 'desk');
 
 create table t_sqlparams (          -- parameters of the template's SQL (":" + F_ParamName)
     f_sysid     varchar(10) not null,
@@ -179,6 +188,7 @@ create table t_sqlparams (          -- parameters of the template's SQL (":" + F
     F_EditType  integer default 0,       -- kind of input in the parameter dialog
     F_ComboStr  text
 );
+CALL kv_grant('t_sqlparams', 'desk');
 
 create table t_SQLlist (            -- other grid SQL texts offered in the parameter dialog
     f_sysid     varchar(10) not null,
@@ -187,3 +197,4 @@ create table t_SQLlist (            -- other grid SQL texts offered in the param
     F_NAMECN    varchar(100),
     F_SQL       text
 );
+CALL kv_grant('t_SQLlist', 'desk');

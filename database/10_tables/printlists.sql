@@ -15,6 +15,7 @@ create table BM_MZCFQD_TEMP00 (
     DJ0000  varchar(20),            -- price
     JE0000  varchar(20)             -- amount
 );
+CALL kv_grant('BM_MZCFQD_TEMP00', 'desk');
 create index BM_MZCFQD_TEMP00_ID on BM_MZCFQD_TEMP00 (ID0000, DYID00);
 
 -- The settlement statements issued: one row per serial drawn, printed or only previewed.
@@ -28,4 +29,5 @@ create table BM_JSD000 (
     DYSJ00  varchar(8),
     DYFS00  varchar(1) not null     -- 'P' printed; until then 'V' shown in the preview, 'D' sent to print
 );
+CALL kv_grant('BM_JSD000', 'desk');
 create index BM_JSD000_JZDH00 on BM_JSD000 (JZDH00);

@@ -7,6 +7,7 @@ create table BM_PJLXB0 (            -- receipt types
     PJSFTD  varchar(1) default 'N', -- 'Y' the current number is checked at set-up
     XTDM00  varchar(10)
 );
+CALL kv_grant('BM_PJLXB0', 'desk');
 
 create table BM_PJLYQK (            -- receipt books handed out
     PJLYID  numeric(12) primary key,
@@ -21,6 +22,7 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJTZRQ  varchar(8),             -- stop date, set when the book is used up
     YYID00  integer
 ) with (fillfactor = 10);  -- every charge locks and advances its book: a few books to a page, with room to update in place
+CALL kv_grant('BM_PJLYQK', 'read');
 create index BM_PJLYQK_PJSYR0 on BM_PJLYQK (PJSYR0, PJLXBM, SYBZ00);
 
 create table BM_JKB000 (            -- cashiers' hand-in sheets
@@ -28,5 +30,8 @@ create table BM_JKB000 (            -- cashiers' hand-in sheets
     JKRQ00  varchar(8),
     JKSJ00  varchar(8),
     SFY000  integer,                -- cashier
-    CZY000  integer                 -- who made it; 0 the night run
+    CZY000  integer,                -- who made it; 0 the night run
+    PJBH00  varchar(1) not null default '1' -- receipt kind handed in: '1' outpatient invoices
 );
+CALL kv_grant('BM_JKB000', 'read');
+create index BM_JKB000_JKRQ00 on BM_JKB000 (JKRQ00, JKSJ00);

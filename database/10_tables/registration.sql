@@ -12,6 +12,7 @@ create table BM_GHLBB0 (            -- registration categories
     XSXH00  integer,                -- order in the registration window's look-up
     GHQXBZ  integer not null default 0 -- restriction: 1 no prescriptions, 2 no orders, 3 no charging
 );
+CALL kv_grant('BM_GHLBB0', 'desk');
 
 create table BM_MZSJB0 (            -- clinic periods; an end before the start runs past midnight
     MZSJ00  varchar(20) primary key,
@@ -19,6 +20,7 @@ create table BM_MZSJB0 (            -- clinic periods; an end before the start r
     JSSJ00  varchar(8) not null,
     XH0000  integer default 0       -- order in the lists
 );
+CALL kv_grant('BM_MZSJB0', 'desk');
 
 create table SF_YSPBB0 (            -- doctor schedules, one clinic period of one weekday
     YSPBID  bigint primary key,
@@ -37,6 +39,7 @@ create table SF_YSPBB0 (            -- doctor schedules, one clinic period of on
     YYID00  varchar(20),
     check (YSYYH0 <= YSPBXH)
 );
+CALL kv_grant('SF_YSPBB0', 'desk');
 
 create table SF_YSGHHB (            -- number tables
     GHHBID  bigint primary key,
@@ -65,6 +68,7 @@ create table SF_YSGHHB (            -- number tables
     -- meet here and each table is made once
     constraint SF_YSGHHB_DAY unique (GHMZSJ, GHYSBH, GHKSBH, GHLBBH, GHQSSJ)
 );
+CALL kv_grant('SF_YSGHHB', 'desk');
 create index SF_YSGHHB_MZSJ_TZBZ on SF_YSGHHB (GHMZSJ, TZBZ00);
 
 create table IK_YYPTYS (            -- appointment quotas as the appointment platform hands them over
@@ -72,23 +76,27 @@ create table IK_YYPTYS (            -- appointment quotas as the appointment pla
     YSYYH0  integer not null,
     YYXHMX  varchar(200)
 );
+CALL kv_grant('IK_YYPTYS', 'desk');
 
 create table BM_HZLB00 (            -- waiting priorities of a registration (普通, 优特, 预约, 提前)
     HZLBBH  varchar(2) primary key,
     HZLBMC  varchar(20) not null unique,
     XH0000  integer default 0       -- order in the lists; the first is the default
 );
+CALL kv_grant('BM_HZLB00', 'desk');
 
 create table SF_HZBR00 (            -- waiting-queue numbers the queue system gives registrations
     GHH000  varchar(12) not null,
     HZXHMC  varchar(30)             -- waiting-number name; bytes 3-7 of its GBK text are printed
 );
+CALL kv_grant('SF_HZBR00', 'desk');
 create index SF_HZBR00_GHH000 on SF_HZBR00 (GHH000);
 
 create table XT_ZY0000 (            -- occupations
     DM0000  varchar(4) primary key,
     MC0000  varchar(30) not null
 );
+CALL kv_grant('XT_ZY0000', 'desk');
 
 create table BM_BRXXZD (            -- address words the address picker offers
     MC0000  varchar(100) primary key,
@@ -102,6 +110,7 @@ create table BM_BRXXZD (            -- address words the address picker offers
     FJDID0  integer default 0,
     SFMRZ0  varchar(1) default '1'
 );
+CALL kv_grant('BM_BRXXZD', 'desk');
 create index BM_BRXXZD_LB on BM_BRXXZD (ZDLB00, FJDID0);
 
 create table BM_GYZHB0 (            -- public-care accounts checked before a registration of slip kind 9
@@ -109,6 +118,7 @@ create table BM_GYZHB0 (            -- public-care accounts checked before a reg
     GFZH00  varchar(30),            -- public-care certificate number
     DWMC00  varchar(100)
 );
+CALL kv_grant('BM_GYZHB0', 'desk');
 
 create table SF_FJGHF0 (            -- additional registration fees: an item added per visit kind, category and department
     FJID00  bigint primary key,
@@ -117,6 +127,7 @@ create table SF_FJGHF0 (            -- additional registration fees: an item add
     FJGHKS  integer,                -- department; null for every department
     FJFFBH  integer not null        -- the charge item (BM_YYSFXM)
 );
+CALL kv_grant('SF_FJGHF0', 'desk');
 create unique index SF_FJGHF0_RULE on SF_FJGHF0 (FJBRLB, FJGHLB, coalesce(FJGHKS, -1), FJFFBH);
 
 create table SF_YSCZXX (            -- attendance records: the number tables of a confirmed day
@@ -132,6 +143,7 @@ create table SF_YSCZXX (            -- attendance records: the number tables of 
     TZBZ00  varchar(1) not null default '0',
     QRBZ00  varchar(1) not null default 'N'
 );
+CALL kv_grant('SF_YSCZXX', 'desk');
 create index SF_YSCZXX_MZSJ_QRBZ on SF_YSCZXX (GHMZSJ, QRBZ00);
 
 create table SF_GHF000 (            -- registration fees: the items a registration of a category charges
@@ -141,6 +153,7 @@ create table SF_GHF000 (            -- registration fees: the items a registrati
     SFYY00  varchar(1) not null default 'N',  -- 'Y' for appointments
     YDJM00  varchar(1) not null default 'N'   -- 'Y' waived under the elderly preference
 );
+CALL kv_grant('SF_GHF000', 'desk');
 create index SF_GHF000_LB on SF_GHF000 (GHLBBH, SFYY00);
 
 create table BM_KSGHDY (            -- the registration categories a department may use
@@ -148,3 +161,4 @@ create table BM_KSGHDY (            -- the registration categories a department 
     LBBH00  integer not null,
     primary key (BMBH00, LBBH00)
 );
+CALL kv_grant('BM_KSGHDY', 'desk');

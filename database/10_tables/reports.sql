@@ -12,6 +12,7 @@ create table BM_GHKSTJ (
     BEIZH2  varchar(100),
     BEIZH3  varchar(100)
 );
+CALL kv_grant('BM_GHKSTJ', 'desk');
 do $$
 begin
     for i in 1..99 loop
@@ -25,6 +26,7 @@ create table BB_MBLX00 (            -- template types of the integrated reports
     MBMC00  varchar(60) not null,   -- the tree's group caption
     MBBH00  integer                 -- order of the types
 );
+CALL kv_grant('BB_MBLX00', 'desk');
 
 create table BB_FR3BB0 (            -- integrated report definitions
     BBID00  integer primary key,
@@ -36,3 +38,4 @@ create table BB_FR3BB0 (            -- integrated report definitions
     YCLPRO  varchar(60),            -- preprocessing procedure
     bbdata  bytea                   -- the template
 );
+CALL kv_grant('BB_FR3BB0', 'desk');

@@ -4,11 +4,13 @@ create table BM_YPLB00 (            -- drug classes ("西药", "中成药", "中
     LBBH00  varchar(10) primary key,
     LBMC00  varchar(30) not null
 );
+CALL kv_grant('BM_YPLB00', 'desk');
 
 create table BM_ZLXMLB (            -- treatment item classes
     LBBH00  integer primary key,
     LBMC00  varchar(30) not null
 );
+CALL kv_grant('BM_ZLXMLB', 'desk');
 
 create table BM_ZLZD00 (            -- treatment items and, with LBBZ00 1, their classes
     ZLXMID  integer primary key,
@@ -16,6 +18,7 @@ create table BM_ZLZD00 (            -- treatment items and, with LBBZ00 1, their
     LBBZ00  integer not null default 0,  -- 0 an item, 1 a class row
     LBBH00  integer                 -- an item's class (ZLXMID of its class row, or BM_ZLXMLB)
 );
+CALL kv_grant('BM_ZLZD00', 'desk');
 
 -- A citizen card returned at a settlement gets a new number from the data centre before the card
 -- row changes: the request is kept here on the short connection before it is sent and its answer
@@ -28,3 +31,4 @@ create table SF_SMKTKDJ (
     CZY000  integer,
     FSSJ00  timestamp(0) not null default localtimestamp(0)
 );
+CALL kv_grant('SF_SMKTKDJ', 'desk');

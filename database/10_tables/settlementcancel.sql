@@ -23,3 +23,4 @@ create table SF_YBCXDJ (
     GZZH00  varchar(300),            -- the workstation and folder it was sent from
     FSSJ00  timestamp(0) not null default localtimestamp(0)
 );
+CALL kv_grant('SF_YBCXDJ', 'desk');

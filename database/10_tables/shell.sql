@@ -8,6 +8,7 @@ create table XT_XTMK00 (            -- modules, one row per module of each progr
     BZ0000  varchar(1) default '1', -- '0' only operator 0 holds it
     primary key (XTDM00, MKDM00)
 );
+CALL kv_grant('XT_XTMK00', 'read');
 
 create table XT_ZBQX00 (            -- the modules each operator group holds
     ZBDM00  varchar(20) not null,   -- group
@@ -15,9 +16,11 @@ create table XT_ZBQX00 (            -- the modules each operator group holds
     MKDM00  varchar(40) not null,
     primary key (ZBDM00, XTDM00, MKDM00)
 );
+CALL kv_grant('XT_ZBQX00', 'read');
 
 create table XT_YHZB00 (            -- the groups each operator belongs to
     YGBH00  integer not null,
     ZBDM00  varchar(20) not null,
     primary key (YGBH00, ZBDM00)
 );
+CALL kv_grant('XT_YHZB00', 'read');

@@ -14,6 +14,7 @@ create table SF_TYBRJZ (            -- a unit's summary settlement
     FYQSRQ  varchar(8) not null,    -- fee period YYYYMMDD, both ends inclusive
     FYZZRQ  varchar(8) not null
 );
+CALL kv_grant('SF_TYBRJZ', 'read');
 create index SF_TYBRJZ_TYDWID on SF_TYBRJZ (TYDWID, TYJZRQ);
 
 create table SF_TYJZMX (            -- a summary's invoice-item lines
@@ -23,6 +24,7 @@ create table SF_TYJZMX (            -- a summary's invoice-item lines
     TYXMJE  numeric(14,2) not null, -- amount
     primary key (TYJZDH, TYXMBH)
 );
+CALL kv_grant('SF_TYJZMX', 'read');
 
 -- The fee documents a summary took: a document is summarised once, and a summarised document is
 -- out of every later summary and of the patient's account settlement.
@@ -30,6 +32,7 @@ create table SF_TYJZDJ (
     DJH000  numeric(14) primary key, -- fee document (SF_BRFY00)
     TYJZDH  numeric(14) not null
 );
+CALL kv_grant('SF_TYJZDJ', 'read');
 create index SF_TYJZDJ_TYJZDH on SF_TYJZDJ (TYJZDH);
 
 -- a unit's patients, for the summary's selection

@@ -6,6 +6,7 @@ create table if not exists BM_BRZTQK (  -- insured-patient states
     FBBH00  integer not null,       -- fee class
     primary key (YBZXLB, YBBRLB, FBBH00)
 );
+CALL kv_grant('BM_BRZTQK', 'desk');
 alter table YF_MZCF00 add column if not exists SRSJ00 varchar(8);  -- time priced HH24:MI:SS
 create index if not exists YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);
 create index if not exists YJ_YW0000_CXDJH0 on YJ_YW0000 (CXDJH0);

@@ -1,7 +1,13 @@
 create sequence SQ_XT_XTRZ00_LSH000;
+CALL kv_grant('SQ_XT_XTRZ00_LSH000', 'desk');
 create sequence SQ_XT_ERROR0_E_ID00;
+CALL kv_grant('SQ_XT_ERROR0_E_ID00', 'desk');
 create sequence SQ_XT_XTCZRZ_ID0000;
+CALL kv_grant('SQ_XT_XTCZRZ_ID0000', 'desk');
 alter table XT_XTCZRZ alter column CZID00 set default nextval('SQ_XT_XTCZRZ_ID0000');
 create sequence sq_sf_zrkpqk_zrkpid;
+CALL kv_grant('sq_sf_zrkpqk_zrkpid', 'desk');
 create sequence SQ_BM_BRXXB0_BRBLH0;
+CALL kv_grant('SQ_BM_BRXXB0_BRBLH0', 'desk');
 create sequence SQ_YJ_YWMX00_ID0000 start 90000000;
+CALL kv_grant('SQ_YJ_YWMX00_ID0000', 'desk');

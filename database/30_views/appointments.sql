@@ -20,3 +20,4 @@ select b.YYID00, b.ID, b.GHCJ00, b.MANID, b.MID, b.CARDID, b.NAMES, b.SEX, b.BIR
   left join BM_BMBM00 d on d.BMBH00 = coalesce(h.GHKSBH, b.GHKSBH)
   left join BM_YGBM00 y on y.YGBH00 = coalesce(h.GHYSBH, b.GHYSBH)
   left join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH;
+CALL kv_grant('vw_ik_yybrb0', 'desk');

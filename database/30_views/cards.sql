@@ -5,6 +5,7 @@ create view vw_bm_iclyqk as
       from IC_ICLYQK h
       left join BM_YGBM00 s on s.YGBH00 = h.ICSYR0
       left join BM_YGBM00 k on k.YGBH00 = h.CZY000;
+CALL kv_grant('vw_bm_iclyqk', 'desk');
 
 -- Patients with their fee class's and insurance centre's names and the date the record was made.
 create view VW_SF_BRXX00 as
@@ -12,6 +13,7 @@ create view VW_SF_BRXX00 as
       from BM_BRXXB0 p
       left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00
       left join IC_YBBRLB i on i.YBLB00 = p.YBLB00 and i.FBBH00 = p.FBBH00;
+CALL kv_grant('VW_SF_BRXX00', 'desk');
 
 -- One row per patient card with its holder, for the card operations. Keyed by the card number.
 create view VW_IC_YHXXB0 as
@@ -21,3 +23,4 @@ create view VW_IC_YHXXB0 as
       join BM_BRXXB0 p on p.BRID00 = c.BRID00
       left join IC_KLDM00 k on k.KLDH00 = c.KLDH00
       left join BM_BRFBB0 f on f.FBBH00 = p.FBBH00;
+CALL kv_grant('VW_IC_YHXXB0', 'desk');

@@ -5,6 +5,7 @@
 create view kv_sf_unsettled as
     select f.* from SF_BRFY00 f
      where f.JZDH00 = 0 and not exists (select 1 from SF_TYJZDJ z where z.DJH000 = f.DJH000);
+CALL kv_grant('kv_sf_unsettled', 'desk');
 
 -- Whether one document is still to settle; read in a statement after the document's lock, so a
 -- summary or settlement committed while waiting counts.
@@ -12,6 +13,7 @@ create function kv_sf_is_unsettled(p_djh numeric) returns boolean
 language sql stable as $$
     select exists (select 1 from kv_sf_unsettled u where u.DJH000 = p_djh)
 $$;
+CALL kv_grant('kv_sf_is_unsettled', 'desk');
 
 -- Citizen cards whose holder's record is handed to the citizen-card service. The service's card
 -- number is the visit card number without its prefix "PTYB". The resubmission window lists them
@@ -30,3 +32,4 @@ create view VW_IC_SMBTDJ as
       left join XT_MZ0000 m on m.MC0000 = b.BRMZ00
       left join IC_KLDM00 k on k.KLDH00 = a.KLDH00
      where a.ICKH00 like 'PTYB%' and a.ZT0000 = '1';
+CALL kv_grant('VW_IC_SMBTDJ', 'desk');

@@ -10,21 +10,27 @@ create view VW_SF_YYSFXM as
      -- instead of every price of the centre.
      cross join lateral (select p.* from BM_SFXMJG p where p.SFXMID = i.SFXMID order by p.YBBRLB, p.FBBH00) j
      where i.SYBZ00 = 'Y';
+CALL kv_grant('VW_SF_YYSFXM', 'desk');
 
 create view VW_BM_YYSFXM as
     select SFXMID, BH0000, XMMC00, SFJE00, GJBM00, LSCL00, JSXM00, SYBZ00
       from BM_YYSFXM;
+CALL kv_grant('VW_BM_YYSFXM', 'desk');
 
 create view VW_BM_SFXMLB as
     select BH0000, XMMC00 from BM_SFXMLB;
+CALL kv_grant('VW_BM_SFXMLB', 'desk');
 
 create view VW_SF_ZHSFXM as
     select ZHXMID, ZHXMBH, ZHXMMC, PYSM00, WBSM00, BZ0000 from SF_ZHSFXM;
+CALL kv_grant('VW_SF_ZHSFXM', 'desk');
 
 create view VW_SF_ZHXMMX as
     select m.ZHXMID, p.YBZXLB, p.FBBH00, p.YBBRLB, p.SFXMID, p.XMMC00, p.GG0000, p.DW0000, p.SFJE00,
            m.SFCS00, p.YBXMBH, p.YBSFSX, p.YBFPMC, p.YBFPXM, p.SFYBXM, p.ZFBL00, p.JMBL00
       from SF_ZHXMMX m join VW_SF_YYSFXM p on p.SFXMID = m.SFXMID;
+CALL kv_grant('VW_SF_ZHXMMX', 'desk');
 
 create view VW_SF_BRJFLB as
     select JFLBID, JFLBMC from BM_BRJFLB;
+CALL kv_grant('VW_SF_BRJFLB', 'desk');

@@ -4,3 +4,4 @@ create view SF_JSFBXG as
     select f.BRID00, j.DJH000, j.JZDH00, j.YFBBH0, j.XFBBH0, j.BZ0000, j.CZY000, j.CZYXM0, j.CZRQ00, j.CZSJ00
       from SF_FBXGJL j
       join SF_BRFY00 f on f.DJH000 = j.DJH000;
+CALL kv_grant('SF_JSFBXG', 'desk');

@@ -16,3 +16,4 @@ create view VW_SF_YBTZBZ as
     union all
     select x.JLID00, x.DJH000, x.BRID00, x.GHID00, x.GHH000, x.CFH000, x.FLAG00, x.TSBZBH, b.MC0000, x.CZRQ00, x.CZSJ00
       from XT_YBTSBZ x left join BM_TSBZB0 b on b.BH0000 = x.TSBZBH;
+CALL kv_grant('VW_SF_YBTZBZ', 'desk');

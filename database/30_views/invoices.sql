@@ -9,6 +9,8 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        b.FBBH00, b.YBID00, t.MC0000 as TSBZMC,
        b.BRXB00, j.HJJE00, q.PJZT00,  -- the invoice day list's sex, settlement total and invoice state
        q.SFDY00 as DYBZ00,            -- 'Y' once printed
+       j.ZZFKJE, q.YHKJE0,            -- paid by transfer, by bank card
+       q.CZY000 as CZYBH0,            -- the operator of the invoice: who printed it
        q.GYJZD0, b.BRGFZH             -- the public-medical sheet and certificate number
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
@@ -17,13 +19,22 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
   left join BM_YGBM00 y on y.YGBH00 = q.CZY000
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
  where q.ZFBZ00 = '0';
+CALL kv_grant('vw_sf_fp0000', 'desk');
+
+-- A check-up unit's invoices: those of the unit's own account patient, printed or waiting (DYBZ00).
+create view vw_sf_tjfp00 as
+select f.*, u.DWID00, u.DWMC00, u.JZXE00
+  from vw_sf_fp0000 f join BM_TYDWB0 u on u.BRID00 = f.BRID00;
 
 create view VW_SF_PJSYMX as select PJH000, XMBH00, XMMC00, XMJE00, ZFBL00 from SF_PJSYMX;
+CALL kv_grant('VW_SF_PJSYMX', 'desk');
 create view SF_FPSYMX00 as select PJH000, XMBH00, XMMC00, XMJE00 from SF_PJSYMX;
+CALL kv_grant('SF_FPSYMX00', 'desk');
 
 -- Prescriptions the pharmacy still has to call.
 create view VW_YF_PDPRINT as
 select d.DLXH00, d.CFLSH0, d.PHBZ00 from YF_CFDL00 d where d.PHBZ00 in ('0', '2', '3');
+CALL kv_grant('VW_YF_PDPRINT', 'desk');
 
 
 -- The fee lines of a settlement as its invoice lists them: with the self-pay ratio (3) and without (4).
@@ -31,8 +42,10 @@ create view VW_SF_RQDMX3 as
 select f.JZDH00, m.DJH000, m.XH0000, m.XMBH00, m.XMMC00, m.XMDJ00, m.XMSL00, m.HJJE00, m.ZFBL00, m.SFYBXM
   from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000
  where f.JZDH00 <> 0;
+CALL kv_grant('VW_SF_RQDMX3', 'desk');
 create view VW_SF_RQDMX4 as
 select JZDH00, DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, SFYBXM from VW_SF_RQDMX3;
+CALL kv_grant('VW_SF_RQDMX4', 'desk');
 
 -- The provincial invoice template's row: the invoice with its four fee groups (finance groups
 -- 31-34 of its items), account category and payment methods.
@@ -53,3 +66,4 @@ select f.JZDH00, f.PJH000, f.BRXM00, b.BRGFZH, f.BRID00, f.BRBLH0, f.FPBH00, f.F
         select max(JFLBID) as JFLBID, string_agg(distinct ZFFSMC, ',') as FKFS00
           from SF_BRJFB0 where JZDH00 = f.JZDH00) p on true
   left join BM_BRJFLB l on l.JFLBID = coalesce(p.JFLBID, 1);
+CALL kv_grant('vw_sf_fp0000_GZ', 'desk');

@@ -4,3 +4,4 @@ create view VW_XT_YHBMQX as
       from XT_YHBMQX q
       join BM_YGBM00 y on y.YGBH00 = q.YGBH00
       join BM_BMBM00 b on b.BMBH00 = q.BMBH00;
+CALL kv_grant('VW_XT_YHBMQX', 'desk');

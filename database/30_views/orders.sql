@@ -16,6 +16,7 @@ create view VW_SF_CFMX00 as
       left join BM_BMBM00 d on d.BMBH00 = c.YFBMBH
       left join BM_YGBM00 y on y.YGBH00 = c.YSGZH0
       left join BM_FPXM00 f on f.FPXMID = m.FPXMID;
+CALL kv_grant('VW_SF_CFMX00', 'desk');
 
 create view VW_SF_YFMZCF as
     select c.CFLSH0, c.GHH000, p.BRXM00, p.BRXB00 as XB0000, c.SRRQ00, d.BMMC00 as YFBMMC, y.ZWXM00 as YSXM00,
@@ -26,6 +27,7 @@ create view VW_SF_YFMZCF as
       left join BM_BRXXB0 p on p.BRID00 = c.BRID00
       left join BM_BMBM00 d on d.BMBH00 = c.YFBMBH
       left join BM_YGBM00 y on y.YGBH00 = c.YSGZH0;
+CALL kv_grant('VW_SF_YFMZCF', 'desk');
 
 -- Order lines with the order's departments and doctors; a line without any of them still shows.
 create view VW_SF_YJYWMX as
@@ -44,6 +46,7 @@ create view VW_SF_YJYWMX as
       left join BM_BMBM00 k on k.BMBH00 = o.YJKS00
       left join BM_YGBM00 y on y.YGBH00 = o.KDYS00
       left join BM_FPXM00 f on f.FPXMID = i.MZFPID;
+CALL kv_grant('VW_SF_YJYWMX', 'desk');
 
 create view VW_SF_YJYW00 as
     select o.YJDJH0, o.YJFZH0, o.ZYHGHH as GHH000, p.BRXM00, p.BRXB00 as XB0000, o.ZLXMJC, o.BWMCBZ,
@@ -56,6 +59,7 @@ create view VW_SF_YJYW00 as
       left join BM_BMBM00 kd on kd.BMBH00 = o.KDKS00
       left join BM_BMBM00 yk on yk.BMBH00 = o.YJKS00
       left join BM_YGBM00 z on z.YGBH00 = o.ZXR000;
+CALL kv_grant('VW_SF_YJYW00', 'desk');
 
 -- The visit's unbilled prescriptions ('0') and orders ('1'). A plain union, so a filter on BRID00
 -- reaches each branch's index.
@@ -68,6 +72,7 @@ create view vw_sf_wjzcf as
     select o.YJDJH0, o.ZLDCCF, o.BRID00, '1', o.ZYHGHH, coalesce(o.TSBZBH, '')
       from YJ_YW0000 o
      where o.SFDJH0 = 0 and o.CXDJH0 is null and o.XMZT00 = '1' and o.MZZYBZ = '0';
+CALL kv_grant('vw_sf_wjzcf', 'desk');
 
 -- Special diseases on the visit's documents; djh000 0 while the document is unbilled.
 -- VW_SF_YBTZBZ, these and the desk's choices together, is in insurance.sql.
@@ -76,6 +81,7 @@ create view VW_SF_YBSFDY as
     select d.SFXMID, d.SFYP00, d.YBZXLB, coalesce(d.DYSFXM::text, '') as DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC,
            d.SFYBXM, d.SFSX00
       from BM_YBSFDY d;
+CALL kv_grant('VW_SF_YBSFDY', 'desk');
 
 -- XMJE00: the item's amount, the drug's retail price (BM_YD0000) or the item's price (BM_YYSFXM).
 create view VW_BM_YBSFDY as
@@ -84,5 +90,6 @@ create view VW_BM_YBSFDY as
       from BM_YBZFBL z
       left join BM_YD0000 d on z.SFYP00 = 'Y' and d.YPNM00 = z.SFXMID
       left join BM_YYSFXM x on z.SFYP00 = 'N' and x.SFXMID = z.SFXMID;
+CALL kv_grant('VW_BM_YBSFDY', 'desk');
 
 -- VW_SF_BRZHXX, the outpatient account with its card flag, is in prepayment.sql.

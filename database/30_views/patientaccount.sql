@@ -11,6 +11,7 @@ create view VW_SF_BRZH00 as
       from SF_BRZHXX z
       join BM_BRXXB0 p on p.BRID00 = z.BRID00
       left join BM_BRJFLB l on l.JFLBID = z.JFLBID;
+CALL kv_grant('VW_SF_BRZH00', 'desk');
 
 -- One row per fee document; the amounts are its lines' sums (the stored total when it has none).
 -- WJSBZ0 '1' while the document is still to settle (a document summarised with its unit is not);
@@ -26,6 +27,7 @@ create view VW_SF_BRFYXX as
                                 sum(m.GFJE00) as GFJE00, count(*) as XMS000
                            from SF_FYMX00 m where m.DJH000 = b.DJH000) s on true
       left join BM_BRJFLB l on l.JFLBID = b.JFLBID;
+CALL kv_grant('VW_SF_BRFYXX', 'desk');
 
 -- Fee lines with their document's patient, settlement, date and time and the invoice item of the
 -- fee item; a line whose item has no invoice item still shows (without FPXMMC).
@@ -38,7 +40,9 @@ create view VW_SF_BRFYMX as
       join SF_BRFY00 b on b.DJH000 = m.DJH000
       left join BM_YYSFXM i on i.SFXMID = m.XMBH00
       left join BM_FPXM00 f on f.FPXMID = i.MZFPID;
+CALL kv_grant('VW_SF_BRFYMX', 'desk');
 
 -- The outpatient fee lines the settlement's detail groups by date.
 create view VW_SF_MZCFMX as
     select * from VW_SF_BRFYMX;
+CALL kv_grant('VW_SF_MZCFMX', 'desk');

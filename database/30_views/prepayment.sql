@@ -18,6 +18,7 @@ create view VW_SF_BRZHXX as
       join BM_BRXXB0 p on p.BRID00 = z.BRID00
       left join BM_BRJFLB l on l.JFLBID = z.JFLBID
      where z.JFLBID = 1;
+CALL kv_grant('VW_SF_BRZHXX', 'desk');
 
 create view VW_SF_BRJFB0 as
     select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, b.BRCSRQ, b.BRXB00, f.FBMC00,
@@ -26,6 +27,7 @@ create view VW_SF_BRJFB0 as
       from SF_BRJFB0 m
       left join BM_BRXXB0 b on b.BRID00 = m.BRID00
       left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
+CALL kv_grant('VW_SF_BRJFB0', 'desk');
 
 -- The two helpers the views print with come first.
 
@@ -62,6 +64,7 @@ begin
     end loop;
     return out;
 end $$;
+CALL kv_grant('SF_SF_DXJE', 'desk');
 
 -- Age in whole years from a birth date "YYYYMMDD"; empty for no or a bad date.
 create function sf_bq_csrqtonl(as_CSRQ varchar) returns varchar
@@ -70,6 +73,7 @@ language sql stable as $$
                 then extract(year from age(current_date, to_date(as_CSRQ, 'YYYYMMDD')))::integer::text
                 else '' end
 $$;
+CALL kv_grant('sf_bq_csrqtonl', 'desk');
 
 -- Patients with their insurance class's name.
 create view VW_BM_BRXXB2 as
@@ -78,6 +82,7 @@ select b.*, f.FBMC00,
                 case when coalesce(b.YBLB00, '0') = '0' then '自费' else '' end) as TBLBMC
   from BM_BRXXB0 b
   left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00;
+CALL kv_grant('VW_BM_BRXXB2', 'desk');
 
 -- A movement as the receipt templates print it: the date in parts, the amount in words and the
 -- cash and transfer parts.
@@ -88,6 +93,7 @@ select a.*, substr(a.JFRQ00, 1, 4) as RQNIAN, substr(a.JFRQ00, 5, 2) as RQYUE0, 
        case when a.ZFFS00 = 1 then 0 else a.JFJE00 end as ZZJE00,
        (select z.ZYE000 from SF_BRZHXX z where z.BRID00 = a.BRID00 and z.JFLBID = a.JFLBID) as ZHYE00
   from VW_SF_BRJFB0 a;
+CALL kv_grant('VW_SF_BRJFXX', 'desk');
 
 -- Per fee line, the accounting item its charge item prints its treatment sheet on.
 create view vw_sf_yyhsxm as
@@ -100,6 +106,7 @@ select f.BRID00 as brid00, m.DJH000 as sfdjh0, h.BH0000, h.hxxmmc,
   join bm_yyhsxm h on h.BH0000 = i.HSXMBH
   left join BM_BRXXB0 b on b.BRID00 = f.BRID00
  where coalesce(m.CXBZ00, 'Z') = 'Z';
+CALL kv_grant('vw_sf_yyhsxm', 'desk');
 
 -- The record front page: the patient's identity, fee class, age and latest registration.
 create view vw_sf_blsyxx as
@@ -110,3 +117,4 @@ select b.BRID00, b.BRBLH0 as brblh0, b.BRXM00, b.BRXB00, b.BRCSRQ, sf_bq_csrqton
   left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00
   left join lateral (select * from SF_BRXXB0 s where s.BRID00 = b.BRID00 order by s.GHRQ00 desc, s.GHID00 desc limit 1) r on true
   left join BM_BMBM00 d on d.BMBH00 = r.GHKS00;
+CALL kv_grant('vw_sf_blsyxx', 'desk');

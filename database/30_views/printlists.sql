@@ -10,6 +10,7 @@ select j.JZDH00, r.GHH000, r.GHRQ00, k.BMMC00 as GHKSMC, r.JZYSXM,
   join BM_BRXXB0 b on b.BRID00 = j.BRID00
   left join BM_BMBM00 k on k.BMBH00 = r.GHKS00
   left join BM_BRFBB0 f on f.FBBH00 = coalesce(r.FBBH00, b.FBBH00);
+CALL kv_grant('VW_SF_JZXX00', 'desk');
 
 -- The settlement statement's row: the settlement with its head invoice, patient, cashier, account and
 -- special disease, the columns the statement shows.
@@ -22,3 +23,4 @@ select j.JZDH00, q.PJH000, b.BRXM00, q.GHH000, b.YBID00, q.GRZHZF, q.TCJJZF, q.Z
   left join SF_BRZHXX d on d.BRID00 = j.BRID00 and d.JFLBID = 1
   left join BM_YGBM00 y on y.YGBH00 = coalesce(j.JZY000, q.CZY000, j.CZY000)
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH;
+CALL kv_grant('VW_SF_JSDDY', 'desk');

@@ -1,9 +1,11 @@
 create view vw_bm_ghlbb0 as
     select LBBH00, LBMC00, PYSM00, PYSM00 as PY0000, WBSM00 as WB0000, coalesce(XSXH00, LBBH00) as XSXH00
       from BM_GHLBB0 where SFYX00 = 'Y';
+CALL kv_grant('vw_bm_ghlbb0', 'desk');
 
 create view VW_BM_MZSJB0 as
     select MZSJ00, KSSJ00, JSSJ00, XH0000 from BM_MZSJB0;
+CALL kv_grant('VW_BM_MZSJB0', 'desk');
 
 create view vw_sf_yspbb0 as
     select s.YSPBID, s.YSKSBH, d.BMMC00 as YSKSMC, s.YSZKBH, z.ZKMC00 as YSZKMC, s.YSYGBH,
@@ -18,6 +20,7 @@ create view vw_sf_yspbb0 as
       join BM_YGBM00 y on y.YGBH00 = s.YSYGBH
       left join BM_ZKMC00 z on z.ZKBM00 = s.YSZKBH
       left join BM_MZSJB0 p on p.MZSJ00 = s.YSPBSJ;
+CALL kv_grant('vw_sf_yspbb0', 'desk');
 
 create view vw_sf_ysghhb as
     select h.GHHBID, h.GHMZSJ, h.GHQSSJ, h.GHJSSJ, h.GHKSBH, d.BMMC00 as GHKSMC, h.GHZKBH,
@@ -31,6 +34,7 @@ create view vw_sf_ysghhb as
       join BM_YGBM00 y on y.YGBH00 = h.GHYSBH
       join BM_GHLBB0 l on l.LBBH00 = h.GHLBBH
       left join BM_ZKMC00 z on z.ZKBM00 = h.GHZKBH;
+CALL kv_grant('vw_sf_ysghhb', 'desk');
 
 -- A registration as its slip, its invoice and the visit search read it. LBBH00 is the visit's
 -- account category (0 cash); djh000 its registration-fee document, 0 when none. The names come
@@ -62,6 +66,7 @@ select r.GHID00, r.GHH000, r.BRID00, b.BRXM00 as XM0000, b.BRXB00 as XB0000, b.B
        coalesce((select sum(g.HJJE00) from SF_BRFY00 g where g.MZID00 = r.GHID00), 0) as FYHJJE
   from SF_BRXXB0 r
   join BM_BRXXB0 b on b.BRID00 = r.BRID00;
+CALL kv_grant('VW_SF_BRGH00', 'desk');
 
 -- The invoice items of a registration's fees: one row per invoice item with its amount.
 create view VW_SF_BRGHFZCF as
@@ -70,10 +75,12 @@ select f.MZID00, coalesce(y.MZFPID, m.XMBH00) as FPBH00, sum(m.HJJE00) as FPXMJE
   join SF_FYMX00 m on m.DJH000 = f.DJH000
   left join BM_YYSFXM y on y.SFXMID = m.XMBH00
  group by f.MZID00, coalesce(y.MZFPID, m.XMBH00);
+CALL kv_grant('VW_SF_BRGHFZCF', 'desk');
 
 -- Fee classes for the other-patient tab's look-up and its default (the lowest number).
 create view vw_bm_brfbb0 as
     select FBBH00, FBMC00, PY0000, WB0000 from BM_BRFBB0;
+CALL kv_grant('vw_bm_brfbb0', 'desk');
 
 -- Fee classes with their insurance centres, for the card holder's fee-class look-up.
 create view vw_sf_fybbrlb as
@@ -81,6 +88,7 @@ create view vw_sf_fybbrlb as
            cast(null as varchar(10)) as YBBRLB, f.PY0000, f.WB0000
       from BM_BRFBB0 f
       left join IC_YBBRLB i on i.FBBH00 = f.FBBH00;
+CALL kv_grant('vw_sf_fybbrlb', 'desk');
 
 -- Additional registration fees with the names the list shows.
 create view vw_sf_fjghf0 as
@@ -92,6 +100,7 @@ create view vw_sf_fjghf0 as
       left join BM_BMBM00 d on d.BMBH00 = r.FJGHKS
       left join BM_YYSFXM x on x.SFXMID = r.FJFFBH
       left join BM_FPXM00 f on f.FPXMID = x.MZFPID;
+CALL kv_grant('vw_sf_fjghf0', 'desk');
 
 -- Attendance records with the department, specialty and doctor names.
 create view VW_SF_YSCZXX as
@@ -101,6 +110,7 @@ create view VW_SF_YSCZXX as
       join BM_BMBM00 d on d.BMBH00 = c.GHKSBH
       join BM_YGBM00 y on y.YGBH00 = c.GHYSBH
       left join BM_ZKMC00 z on z.ZKBM00 = c.GHZKBH;
+CALL kv_grant('VW_SF_YSCZXX', 'desk');
 
 -- Registration fee rows: the items a category charges, with their names and prices.
 create view vw_sf_ghf000 as
@@ -108,13 +118,16 @@ create view vw_sf_ghf000 as
       from SF_GHF000 g
       join BM_GHLBB0 l on l.LBBH00 = g.GHLBBH
       join BM_YYSFXM x on x.SFXMID = g.SFXMID;
+CALL kv_grant('vw_sf_ghf000', 'desk');
 
 -- The registration desk's patient views (VW_SF_BRXX00 is the card area's). The card view carries
 -- no card password: a desk asks kv_card_password_ok instead.
 create view VW_BM_BRXXB1 as
     select * from VW_SF_BRXX00;
+CALL kv_grant('VW_BM_BRXXB1', 'desk');
 
 create view VW_BM_BRXXB0 as
     select c.ICKH00, p.*
       from IC_YHXX00 c
       join VW_SF_BRXX00 p on p.BRID00 = c.BRID00;
+CALL kv_grant('VW_BM_BRXXB0', 'desk');

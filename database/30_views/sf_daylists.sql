@@ -14,6 +14,7 @@ select f.CZRQ00 as QDH000, f.BRID00 as MZID00, coalesce(f.MZH000, '') as MZH000,
                        from SF_FYMX00 x where x.DJH000 = f.DJH000) m on true
  group by f.CZRQ00, f.BRID00, coalesce(f.MZH000, ''), coalesce(f.XM0000, ''), coalesce(f.MZID00, 0),
           b.BRBLH0, b.BRXB00, b.BRCSRQ, b.FBBH00;
+CALL kv_grant('VW_SF_RQD000', 'desk');
 
 -- The items of the lists: one row per fee line with its list's key, the invoice item and the
 -- national code of the fee item.
@@ -30,12 +31,14 @@ select f.CZRQ00 as QDH000, coalesce(f.XM0000, '') as XM0000, f.BRID00 as MZID00,
   join BM_BRXXB0 b on b.BRID00 = f.BRID00
   left join BM_FPXM00 p on p.FPXMID = m.FPXMID
   left join BM_YYSFXM i on i.SFXMID = m.XMBH00;
+CALL kv_grant('VW_SF_RQDMX0', 'desk');
 
 -- Operators of the day lists' look-up, with their department.
 create view VW_ZY_SFY000 as
 select y.YGBH00, y.ZWXM00, y.XKH000, y.PYSM00, y.WBSM00, d.BMMC00, y.ZWXM00 as ZWMC00, y.CZBZ00
   from BM_YGBM00 y
   left join BM_BMBM00 d on d.BMBH00 = y.BMBH00;
+CALL kv_grant('VW_ZY_SFY000', 'desk');
 
 -- The day lists' searches: by day, by patient and day, by name, record or operator prefix (ranges
 -- of bound values), and a patient's payments of a period.
@@ -52,8 +55,10 @@ select m.QDH000, m.XM0000, m.MZID00, m.MZH000, m.GHID00, m.XMBH00, m.XMMC00, m.X
        m.XMSL00, m.HJJE00, m.BH0000, m.FPXMMC, m.ZFBL00 * 100 as ZFBL00, m.ZFJE00, m.GFJE00, m.GJBM00, m.GJBM01,
        m.YBLB00, m.JZJE00, m.DJH000, m.XH0000, m.SFYP00
   from VW_SF_RQDMX0 m;
+CALL kv_grant('VW_SF_RQDMX2', 'desk');
 create view VW_SF_RQDMX8 as
 select m.*, f.CZSJ00 from VW_SF_RQDMX0 m join SF_BRFY00 f on f.DJH000 = m.DJH000;
+CALL kv_grant('VW_SF_RQDMX8', 'desk');
 
 -- The city invoice's settlement lines keep their columns; the day lists' follow them.
 create or replace view VW_SF_RQDMX4 as
@@ -62,6 +67,7 @@ select r.JZDH00, r.DJH000, r.XH0000, r.XMBH00, r.XMMC00, r.XMDJ00, r.XMSL00, r.H
        d.BH0000, d.FPXMMC, d.ZFBL00, d.GJBM00, d.GJBM01, d.YBLB00
   from VW_SF_RQDMX3 r
   join VW_SF_RQDMX0 d on d.DJH000 = r.DJH000 and d.XH0000 = r.XH0000;
+CALL kv_grant('VW_SF_RQDMX4', 'desk');
 
 -- The fee documents of the special day list: one row per document with its patient and visit.
 create view VW_SF_TQDTS0 as
@@ -69,6 +75,7 @@ select b.BRBLH0, coalesce(f.MZH000, '') as MZH000, f.BRID00, coalesce(f.MZID00, 
        coalesce(f.XM0000, '') as XM0000, b.BRXB00 as XB0000, b.BRCSRQ as CSRQ00, f.CZRQ00, f.HJJE00
   from SF_BRFY00 f
   join BM_BRXXB0 b on b.BRID00 = f.BRID00;
+CALL kv_grant('VW_SF_TQDTS0', 'desk');
 
 -- Self-pay ratios per item and insured-patient kind, with the kind's key ("centre|kind") beside its
 -- name: two kinds of one name stay apart.
@@ -76,6 +83,7 @@ create view VW_SF_XMZFBL as
 select z.SFXMID, z.SFYP00, b.BRLBMC, z.ZFBL00, z.YBZXLB, z.YBBRLB, concat(z.YBZXLB, '|', z.YBBRLB) as LBKEY, z.FBBH00
   from BM_YBZFBL z
   join BM_YBBRLB b on b.YBZXLB = z.YBZXLB and b.YBBRLB = z.YBBRLB;
+CALL kv_grant('VW_SF_XMZFBL', 'desk');
 
 -- The items of one settlement, for the invoice day list: the list's items with the settlement
 -- number and the unit price as a number beside its text.
@@ -85,3 +93,4 @@ select m.JZDH00, m.XM0000, m.MZID00, m.MZH000, m.XMBH00, m.XMMC00, m.XMGG00, m.X
        m.DJH000, m.XH0000
   from VW_SF_RQDMX0 m
  where m.JZDH00 <> 0;
+CALL kv_grant('VW_SF_RQDMX1', 'desk');

@@ -6,3 +6,4 @@ select r.GHID00, r.GHH000, r.GHRQ00, r.GHKSMC, r.GHLB00, r.GHLBMC, r.BRBLH0, r.X
        c.ICKH00
   from VW_SF_BRGH00 r
   join IC_YHXX00 c on c.BRID00 = r.BRID00 and c.ZT0000 = '1';
+CALL kv_grant('VW_SF_BRGHXX', 'desk');

@@ -8,6 +8,7 @@ language sql stable as $$
      where ZDMC00 = '黑名单病人信息维护' and BH0000 = p_brid::text
        and (coalesce(p_flag, 0) = 0 or YXBZ00 = '1')
 $$;
+CALL kv_grant('SF_GET_HMDBR0', 'desk');
 
 -- The next yearly record number "*" + the year's two digits + p_digits digits, from the year's
 -- counter row taken under its lock: two desks never get one number, the first use of a year makes
@@ -29,3 +30,4 @@ begin
     end if;
     return concat('*', yy, lpad(v::text, n, '0'));
 end $$;
+CALL kv_grant('SF_BM_BRBLH0_YEARLY', 'definer');

@@ -9,3 +9,4 @@ begin
     end loop;
     return n;
 end $$;
+CALL kv_grant('SF_IC_ICKH00', 'definer');

@@ -6,3 +6,4 @@ language sql stable as $$
     select case when coalesce(nullif(trim(as_sfyx), ''), 'Y') = 'Y'
                  and exists (select 1 from BM_BRFBB0 where FBBH00 = ad_fbbh) then 'Y' else 'N' end;
 $$;
+CALL kv_grant('SF_SF_GETFBBH', 'desk');

@@ -2,20 +2,24 @@
 -- workstation's transaction may stay open for long).
 create function sysdate() returns timestamp(0) language sql volatile as
 $$ select clock_timestamp()::timestamp(0) $$;
+CALL kv_grant('sysdate', 'prelogin');
 
 -- userenv('SESSIONID'): this session's id, the key of v$session.audsid.
 create function userenv(what text) returns text language sql stable as
 $$ select case upper(what) when 'SESSIONID' then pg_backend_pid()::text
                            when 'TERMINAL' then coalesce(inet_client_addr()::text, 'local')
                            else null end $$;
+CALL kv_grant('userenv', 'prelogin');
 
 -- The hospital id of this database: the hospital row (highest flag of '0' and '1').
 create function SF_SF_GETYYID00() returns varchar language sql stable as
 $$ select YYID00 from XT_YYXX00 where FLAG00 in ('0', '1') order by FLAG00 desc, YYID00 limit 1 $$;
+CALL kv_grant('SF_SF_GETYYID00', 'desk');
 
 -- Raises a message for the user; the marker lets the client show just the message.
 create function kv_raise(msg text) returns void language plpgsql as
 $$ begin raise exception using message = concat(msg, '!*'), errcode = 'P0001'; end $$;
+CALL kv_grant('kv_raise', 'desk');
 
 -- The input checks of the desks' server entries, one way for all: each returns the message of a
 -- value its column cannot hold or no desk can mean, or NULL when the value is fine. The limits
@@ -46,6 +50,7 @@ begin
         max_abs := 9223372036854775808; digits := 0;
     end if;
 end $$;
+CALL kv_grant('kv_column_limit_read', 'desk');
 
 -- The limits of one column, kept for the session once read: the catalogue look-up costs more than
 -- every check after it.
@@ -66,6 +71,7 @@ begin
     max_chars := l.max_chars; max_abs := l.max_abs; digits := l.digits;
     perform set_config(key, concat(max_chars, '|', max_abs, '|', digits, '|'), false);
 end $$;
+CALL kv_grant('kv_column_limit', 'desk');
 
 -- The limits of several columns at once, in their order: an entry that checks many values reads
 -- them in one call, kept for the session as one setting (a session's first charge sets a few
@@ -92,6 +98,7 @@ begin
     end loop;
     perform set_config(key, concat(max_chars::text, '|', max_abs::text, '|', digits::text), false);
 end $$;
+CALL kv_grant('kv_column_limits', 'desk');
 
 -- The messages of kv_text_error and kv_number_error against limits read already: a statement that
 -- checks many rows of one column reads its limits once, and these expand into it.
@@ -100,6 +107,7 @@ language sql stable as $$
     select case when p_value is not null and p_max_chars is not null and length(p_value) > p_max_chars
                 then concat(p_label, '太长,不能超过', p_max_chars, '个字!') end
 $$;
+CALL kv_grant('kv_text_limit_error', 'desk');
 
 create function kv_number_limit_error(p_value numeric, p_max_abs numeric, p_digits integer, p_label text,
                                       p_sign integer default 1, p_required boolean default true) returns varchar
@@ -111,6 +119,7 @@ language sql stable as $$
                 when p_sign = 2 and p_value <= 0 then concat(p_label, '必须大于零!')
                 when p_sign = -1 and p_value > 0 then concat(p_label, '应该为负值!') end
 $$;
+CALL kv_grant('kv_number_limit_error', 'desk');
 
 -- A text for the column: at most as many characters as it holds.
 create function kv_text_error(p_value text, p_column text, p_label text) returns varchar
@@ -124,6 +133,7 @@ begin
     n := (kv_column_limit(p_column)).max_chars;
     return kv_text_limit_error(p_value, n, p_label);
 end $$;
+CALL kv_grant('kv_text_error', 'desk');
 
 -- A number for the column: present when `p_required`, within the column's range once rounded to
 -- its digits, and of the entry's sign: 1 zero or more, 2 more than zero, -1 zero or less (refunds
@@ -140,6 +150,7 @@ begin
     l := kv_column_limit(p_column);
     return kv_number_limit_error(p_value, l.max_abs, l.digits, p_label, p_sign, p_required);
 end $$;
+CALL kv_grant('kv_number_error', 'desk');
 
 -- The patient texts the registration, fee and card desks pass for a patient's master row.
 create function kv_patient_text_error(p_name text, p_sex text, p_birth text, p_idkind text, p_idno text, p_phone text,
@@ -159,3 +170,28 @@ language sql stable as $$
                     kv_text_error(trim(p_gfzh), 'BM_BRXXB0.BRGFZH', '公费证号'),
                     kv_text_error(trim(p_mrn), 'BM_BRXXB0.MRN000', '病案号'))
 $$;
+CALL kv_grant('kv_patient_text_error', 'desk');
+
+-- The operator a server entry writes for: the session's own; only an account that is no operator
+-- (the owner's tools, the administrator) names one by parameter.
+create function kv_operator_or(a_given numeric) returns numeric language sql stable as
+$$ select coalesce(kv_session_operator(), a_given) $$;
+CALL kv_grant('kv_operator_or', 'desk');
+
+-- Refuses the session's operator without the module right (the action's component name) of this
+-- program (system '4'); operator 0 holds every module, accounts that are no operator are not asked.
+create function kv_require_module(a_action text) returns void language plpgsql stable as $$
+declare
+    v_op numeric := kv_session_operator();
+    v_name varchar;
+begin
+    if v_op is null or v_op = 0 then
+        return;
+    end if;
+    select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and MKNBMC = a_action;
+    if not exists (select 1 from XT_XTMK00 m join VW_XT_YHMKQX q on q.MKDM00 = m.MKDM00 and q.XTDM00 = m.XTDM00
+                    where m.XTDM00 = '4' and m.MKNBMC = a_action and m.BZ0000 <> '0' and q.YGBH00 = v_op) then
+        perform kv_raise(concat('您没有使用', coalesce(v_name, a_action), '的权限'));
+    end if;
+end $$;
+CALL kv_grant('kv_require_module', 'desk');

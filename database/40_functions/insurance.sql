@@ -23,6 +23,7 @@ begin
     end if;
     return (current_date - make_interval(years => case when a ~ '^\d{1,3}$' then a::int else 0 end))::date;
 end $$;
+CALL kv_grant('SF_SF_YBCSRQ', 'desk');
 
 -- 1 when a public-medical certificate number is acceptable: beginning with one of the certificate
 -- headers in use (any number while no header is kept), or blank for a patient whose fee class is
@@ -39,6 +40,7 @@ create function SF_SF_CHECKGFZH(p_fbmc text, p_gfzh text) returns integer langua
                         and strpos(trim(p_gfzh), trim(ZTBH00)) = 1) then 1
         else 0 end
 $$;
+CALL kv_grant('SF_SF_CHECKGFZH', 'desk');
 
 -- The insurance sub-centre of the reply's administrative region; empty when the region is unknown.
 -- Callers: the reply reader, when ZY_XNHFZXMC is "Y".
@@ -46,6 +48,7 @@ create function SF_SF_GETFZXMC(p_xzqh text, p_dqmc text, p_fzxmc text, p_gzzt te
 language sql stable as $$
     select coalesce((select FZXMC0 from BM_DQFZX0 where XZQH00 = trim(p_xzqh)), '')
 $$;
+CALL kv_grant('SF_SF_GETFZXMC', 'desk');
 
 -- Keeps the state of an insurance card as the interface reported it at a swipe. The client runs
 -- it in a short unit of its own: the record stays when the charge it came with is rolled back.
@@ -61,6 +64,7 @@ begin
        set YBZXLB = excluded.YBZXLB, YBID00 = excluded.YBID00, XM0000 = excluded.XM0000,
            ZT0000 = excluded.ZT0000, GXSJ00 = excluded.GXSJ00;
 end $$;
+CALL kv_grant('SP_IC_YBHMD0_COMMIT', 'definer');
 
 -- The code an insured visit is sent under: kind 0 the registration department's code, kind 1 the
 -- doctor's certificate number (no registration keeps one yet: empty).
@@ -72,6 +76,7 @@ create function SF_SF_GetYYKSBM(p_brid numeric, p_ghh text, p_kind numeric) retu
                           order by r.GHID00 desc limit 1), '')
            else '' end
 $$;
+CALL kv_grant('SF_SF_GetYYKSBM', 'desk');
 
 -- Records the special disease chosen at the desk for a visit, in the caller's unit. A visit keeps
 -- one desk choice: choosing again replaces it.
@@ -97,3 +102,4 @@ begin
             (select GHH000 from SF_BRXXB0 where GHID00 = ad_GHID00), '2', code,
             to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'));
 end $$;
+CALL kv_grant('SP_SF_TSBZ00_REG000', 'definer');

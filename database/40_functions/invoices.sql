@@ -25,6 +25,7 @@ begin
     end if;
     return false;
 end $$;
+CALL kv_grant('kv_pj_number_used', 'desk');
 
 -- One number of a receipt type, whoever takes it, from a book or typed: held to the end of the
 -- caller's unit, so a second desk waits and then sees the first one's paper.
@@ -32,6 +33,7 @@ create function kv_pj_lock_number(p_type integer, p_no varchar) returns void
 language sql as $$
     select pg_advisory_xact_lock(7208, hashtext(concat(p_type, ':', p_no)))
 $$;
+CALL kv_grant('kv_pj_lock_number', 'desk');
 
 -- The message of a number used already, in the texts the desks know.
 create function kv_pj_used_message(p_type integer, p_no varchar) returns varchar
@@ -40,6 +42,7 @@ language sql immutable as $$
                        when 1 then concat('发票号', p_no, '已经使用过，请核对当前票据号！')
                        else concat('票据号', p_no, '已经使用过，请核对当前票据号！') end
 $$;
+CALL kv_grant('kv_pj_used_message', 'desk');
 
 -- Takes the next number of the holder's book in use of a receipt type: the book row is locked so
 -- two desks of one holder never get the same number, the book is checked again under the lock
@@ -71,6 +74,7 @@ begin
     update BM_PJLYQK set PJDQH0 = lpad((b.PJDQH0::numeric + 1)::text, length(b.PJDQH0), '0')
      where BM_PJLYQK.PJLYID = b.PJLYID;
 end $$;
+CALL kv_grant('SF_PJ_TAKERECEIPTNO', 'definer');
 
 -- A number typed at the desk (numbering by the books off), for every paper: an invoice, a
 -- registration slip, a receipt. Under the lock of the typist's book in use of the type and of the
@@ -129,6 +133,7 @@ begin
         update BM_PJLYQK set PJDQH0 = lpad((n::numeric + 1)::text, length(n), '0') where BM_PJLYQK.PJLYID = b.PJLYID;
     end if;
 end $$;
+CALL kv_grant('SF_PJ_TAKETYPEDNO', 'definer');
 
 -- The next number of the cashier's active outpatient invoice book: locked, checked and advanced.
 create function SF_PJ_NEXTINVOICENO(an_CZY000 integer, out PJLYID numeric, out PJXH00 varchar)
@@ -140,6 +145,7 @@ begin
     PJLYID := t.PJLYID;
     PJXH00 := t.PJXH00;
 end $$;
+CALL kv_grant('SF_PJ_NEXTINVOICENO', 'desk');
 
 -- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000` and
 -- writes it to the invoice's use row. A voided invoice keeps its row (ZFBZ00 '1').
@@ -157,6 +163,7 @@ begin
     end if;
     return t.PJXH00;
 end $$;
+CALL kv_grant('SF_PJ_TAKEINVOICENO', 'definer');
 
 -- The texts of an invoice's insurance boxes: kind 1 pooled fund, 2 commercial fund, 3 the
 -- commercial-fund line, 4 the civil-servant allowance line.
@@ -173,6 +180,7 @@ language sql stable as $$
       from SF_JZB000 j join SF_PJSYQK q on q.FZPJH0 = j.PJH000
      where j.JZDH00 = an_JZDH00
 $$;
+CALL kv_grant('SF_SF_YBFPJE', 'desk');
 
 -- The pharmacy queue text of a settlement. The number is taken once per settlement, so a reprint
 -- shows the number the patient already holds.
@@ -186,6 +194,7 @@ begin
     select PDXH00 into n from SF_FPPDXH where JZDH00 = an_JZDH00;
     return concat('取药排队号:', n::text);
 end $$;
+CALL kv_grant('SF_SF_FPXSPDXH', 'definer');
 
 -- The visit's registration date of a settlement, "YYYY.MM.DD".
 create function sf_js_dyghrq(an_JZDH00 numeric) returns varchar
@@ -194,6 +203,7 @@ language sql stable as $$
       from SF_BRFY00 f join SF_BRXXB0 r on r.GHH000 = f.MZH000
      where f.JZDH00 = an_JZDH00
 $$;
+CALL kv_grant('sf_js_dyghrq', 'desk');
 
 -- The reduction note of a settlement: empty without reductions.
 create function SF_SF_GETJZSYJECSJE(an_JZDH00 numeric) returns varchar
@@ -203,6 +213,7 @@ language sql stable as $$
       from SF_JZB000 j join SF_PJSYQK q on q.FZPJH0 = j.PJH000
      where j.JZDH00 = an_JZDH00
 $$;
+CALL kv_grant('SF_SF_GETJZSYJECSJE', 'desk');
 
 -- The patient's prepayment balance as of a settlement: today's balance less the movements booked
 -- after it.
@@ -213,6 +224,7 @@ language sql stable as $$
                       where m.BRID00 = j.BRID00 and m.JFLBID = 1 and m.JZDH00 > j.JZDH00), 0)
       from SF_JZB000 j where j.JZDH00 = an_JZDH00
 $$;
+CALL kv_grant('SF_SF_GETJZSBRYE', 'desk');
 
 -- The first step of a hand-over (state '0') or void ('1') at the external invoicing system: the
 -- log row, written as pending before the system is called. For a settlement one desk at a time
@@ -259,3 +271,4 @@ begin
             as_PJZT00, '0', case when as_PJZT00 = '1' then '正在作废' else '正在转入' end)
     returning sf_zrkpqk.zrkpid into ZRKPID;
 end $$;
+CALL kv_grant('SF_KP_BEGINTRANSFER', 'definer');

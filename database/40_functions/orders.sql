@@ -8,6 +8,7 @@ language sql stable as $$
         select 1 from pg_stat_activity a
          where a.pid = p_pid and (a.backend_start is null or p_started is null or a.backend_start = p_started))
 $$;
+CALL kv_grant('SF_YF_CFSD_YX', 'desk');
 
 -- Takes ('1') or releases ('0') the cash-charge lock of the given prescriptions for one window of
 -- one login, in one statement. Only prescriptions not yet dispensed and not refund copies change.
@@ -38,6 +39,7 @@ begin
            and c.SDRZH0 = p_rzh and c.SDCKID = p_ckid;
     end if;
 end $$;
+CALL kv_grant('SF_YF_MZCF00_SD', 'desk');
 
 -- The workstation of another live holder of a prescription, or null when it is free or this
 -- holder's own.
@@ -48,6 +50,7 @@ language sql stable as $$
        and not (c.SDRZH0 is not distinct from p_rzh and c.SDCKID is not distinct from p_ckid)
        and SF_YF_CFSD_YX(c.SDPID0, c.SDKSSJ)
 $$;
+CALL kv_grant('SF_YF_CFSD_QT', 'desk');
 
 -- Skin test of a prescription: -1 a line's test was allergic, -2 a line's test is not done, 0 free.
 create function SF_MZ_PSCFYS(as_ghh000 varchar, ad_cflsh0 numeric) returns numeric
@@ -57,6 +60,7 @@ language sql stable as $$
                 else 0 end::numeric
       from YF_MZCFMX m where m.CFLSH0 = ad_cflsh0
 $$;
+CALL kv_grant('SF_MZ_PSCFYS', 'desk');
 
 -- The caption text of an insured patient at a letter-coded site: what the patient paid in cash this
 -- year on settled charges.
@@ -67,3 +71,4 @@ language sql stable as $$
      where f.BRID00 = p_brid00 and f.JZDH00 <> 0 and f.JFLBID = 0
        and f.CZRQ00 like concat(to_char(sysdate(), 'YYYY'), '%')
 $$;
+CALL kv_grant('SP_SF_PTYBBRZFJE', 'desk');

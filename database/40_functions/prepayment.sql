@@ -14,6 +14,7 @@ begin
      order by NAME00 limit 1;
     return coalesce(v, as_DEFAULT);
 end $$;
+CALL kv_grant('SF_XT_GETCS', 'desk');
 
 -- What the patient pays himself of an insured charge: the self-paid share and the major-illness
 -- self-paid part, less what the health fund covers, rounded once to the fen. The other shares and
@@ -27,6 +28,7 @@ create function SF_SF_YBFYJS(bcbxf0 numeric, jjzfe0 numeric, zhzfe0 numeric, dbz
 language sql immutable as $$
     select round(coalesce(grzfe0, 0) + coalesce(dbgrzf, 0) - coalesce(bjjjzf, 0), 2)
 $$;
+CALL kv_grant('SF_SF_YBFYJS', 'desk');
 
 -- The figures and texts of one account movement as the desks pass them: the cash and transfer
 -- parts of the entry's sign (`p_sign` 1 a deposit, -1 a refund), the account's limits, the
@@ -47,3 +49,4 @@ language sql stable as $$
                     kv_text_error(p_czyxm, 'SF_BRJFB0.CZYXM0', '操作员姓名'),
                     kv_number_error(p_czy, 'SF_BRJFB0.JFCZY0', '操作员', 0, false))
 $$;
+CALL kv_grant('kv_deposit_error', 'desk');

@@ -20,6 +20,7 @@ begin
     values (o_lsh, p_jzdh, case when p_kind = 1 then 1 else 0 end, p_czy, left(p_czyxm, 30),
             o_dyrq, to_char(v_now, 'HH24:MI:SS'), p_mode);
 end $$;
+CALL kv_grant('SF_SF_JSDLSH', 'definer');
 
 -- The statement of a drawn serial reached the printer (at once or from its preview).
 create function SF_SF_JSDDY(p_lsh numeric) returns void
@@ -30,3 +31,4 @@ begin
         perform kv_raise(concat('结算单流水号', coalesce(p_lsh::text, ''), '不存在'));
     end if;
 end $$;
+CALL kv_grant('SF_SF_JSDDY', 'definer');

@@ -20,6 +20,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_yyxhmx_error', 'desk');
 
 -- A number as the old database wrote it by default: no trailing zeros, no zero before the
 -- decimal point ("66.67", "100", ".5", "0").
@@ -36,6 +37,7 @@ begin
     end if;
     return regexp_replace(t, '^(-?)0\.', '\1.');
 end $$;
+CALL kv_grant('kv_number_text', 'desk');
 
 -- The time slots of a number table: its clinic hours split evenly into as many slots as its
 -- appointment detail YYXHMX has parts, each with its quota, its bounds in seconds from midnight of
@@ -80,6 +82,7 @@ begin
         return next;
     end loop;
 end $$;
+CALL kv_grant('kv_number_table_slots', 'desk');
 
 -- The numbers left per time slot of a number table, as "08:00-09:20余3 09:20-10:40余2 ...".
 -- Empty when the table has no detail. The kind and the category name are the callers' (the
@@ -91,6 +94,7 @@ language sql stable as $$
                                       greatest(s.quota - s.used, 0)), ' ' order by s.slot), '')
       from kv_number_table_slots(ad_ghhbid) s
 $$;
+CALL kv_grant('SF_SF_GETSDSYMX', 'desk');
 
 -- Whether the password typed for a patient card matches the one stored with it. The desk sends
 -- the typed text in the stored (scrambled) form and never receives the stored one; a card without
@@ -104,3 +108,4 @@ language sql stable as $$
                                       or (coalesce(p_typed_hash, '') <> '' and trim(ICKMM0) = p_typed_hash) end
                        from IC_YHXX00 where ICKH00 = p_card), false)
 $$;
+CALL kv_grant('kv_card_password_ok', 'desk');

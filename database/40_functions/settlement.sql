@@ -64,6 +64,7 @@ language sql stable as $$
      cross join arg a
      where a.card_item is null or l.XMBH00::text is distinct from a.card_item
 $$;
+CALL kv_grant('kv_sf_fee_set', 'desk');
 
 -- The four totals of the fee set: total, cash part, account part, other part.
 create function kv_sf_fee_totals(p_brid numeric, p_jflbid integer, p_from varchar, p_to varchar, p_ghh varchar,
@@ -75,6 +76,7 @@ language sql stable as $$
            coalesce(sum(s.GFJE00), 0.00), count(distinct s.DJH000)::integer
       from kv_sf_fee_set(p_brid, p_jflbid, p_from, p_to, p_ghh, p_tsbz) s
 $$;
+CALL kv_grant('kv_sf_fee_totals', 'desk');
 
 -- The prescriptions and orders a settlement looks at before it settles, one row per entry of the
 -- lists the settle button reads: 1 uncorrected prescriptions, 2 uncorrected orders, 3 unrefunded
@@ -166,6 +168,7 @@ language sql stable as $$
             select * from ordered where not exists (select 1 from carried)) u
      order by 1, 2, 3
 $$;
+CALL kv_grant('kv_sf_pending_items', 'desk');
 
 -- The period a settlement or a summary is asked for, "YYYYMMDD" both ends: a date that is none, a
 -- from-date after the to-date and a to-date after `p_today` are refused, the message in o_msg
@@ -185,3 +188,4 @@ begin
 exception when others then  -- a month or day out of range
     o_msg := '记账日期不对!'; o_detail := concat(p_from, '-', p_to);
 end $$;
+CALL kv_grant('kv_sf_period_error', 'desk');

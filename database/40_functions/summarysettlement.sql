@@ -21,3 +21,4 @@ language sql stable as $$
        and d.CZRQ00 between p_from and p_to
        and a.XMBH00::text is distinct from (select nullif(SF_XT_GETCS('IC_SFDM', ''), ''))  -- read once, not per line
 $$;
+CALL kv_grant('kv_sf_gf_fee_set', 'desk');

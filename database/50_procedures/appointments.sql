@@ -42,6 +42,7 @@ exception when lock_not_available then
     AS_YHMSG0 := '其他操作员正在处理该预约挂号,请稍后再试!';
     AS_SYSMSG := SQLERRM;
 end $$;
+CALL kv_grant('SP_SF_YYBRGL', 'definer');
 
 -- Closing an appointment taken over into a registration, in the registration's unit: only one
 -- still open is closed ('2', YYZT00 'Z'); false when another desk took it over, cancelled or
@@ -56,6 +57,7 @@ begin
     get diagnostics n = row_count;
     return n = 1;
 end $$;
+CALL kv_grant('kv_close_taken_over_appointment', 'definer');
 
 -- Checking in an online appointment: only one not yet checked in, on the server's clock; the
 -- platform's booking is marked too. The caller commits.
@@ -76,3 +78,4 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_check_in_online_appointment', 'definer');

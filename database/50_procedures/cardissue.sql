@@ -19,6 +19,7 @@ begin
     insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (djh, p_item, price, 1);
     return price;
 end $$;
+CALL kv_grant('kv_brxx00_open_fee', 'definer');
 
 -- The first deposit of a new card holder through SP_SF_BRZHXX with the receipt number allocated
 -- here, or without an amount his account alone. A refusal is raised (KV001) so that the caller's
@@ -56,6 +57,7 @@ begin
         on conflict do nothing;
     end if;
 end $$;
+CALL kv_grant('kv_brxx00_deposit', 'definer');
 
 -- The texts of a card holder's record the two card-issue entries take beyond a patient's own
 -- (kv_patient_text_error), and the card's number and password.
@@ -72,6 +74,7 @@ language sql stable as $$
                     kv_text_error(p_card, 'IC_YHXX00.ICKH00', '卡号'),
                     kv_text_error(p_kl, 'IC_YHXX00.ICKMM0', '卡密码'))
 $$;
+CALL kv_grant('kv_card_holder_text_error', 'definer');
 
 -- The new patient's open card fees (card deposit, record book) settled in cash at once: one
 -- settlement and its receipt, the receipt number taken from the operator's outpatient invoice book
@@ -108,6 +111,7 @@ begin
     update SF_BRFY00 set JZDH00 = v_jzdh where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = p_brid);
     return v_jzdh;
 end $$;
+CALL kv_grant('kv_brxx00_settle_cash', 'definer');
 
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a
@@ -273,6 +277,7 @@ exception when sqlstate 'KV001' then
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
     AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null; AD_JZDH00 := 0;
 end $$;
+CALL kv_grant('SP_SF_BRXX00_REG000', 'definer');
 
 -- SP_SF_YGICKH_REG000: gives a staff member's patient record its visit card and an optional first
 -- deposit. The card is locked; one that belongs to another patient or another staff member is
@@ -358,3 +363,4 @@ exception when sqlstate 'KV001' then
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
     AD_PJH000 := 0; AS_PJXH00 := null;
 end $$;
+CALL kv_grant('SP_SF_YGICKH_REG000', 'definer');

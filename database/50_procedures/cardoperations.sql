@@ -53,6 +53,7 @@ begin
             19, '预交金', '0', p_czy, p_czyxm, jzdh);
     return jzdh;
 end $$;
+CALL kv_grant('kv_account_charge', 'definer');
 
 -- SP_SF_ICK000_REG000: a state change of one visit card. AS_CZBZ00 "3" reports a valid card lost,
 -- "4" voids a valid or lost card (never an insured patient's insurance card), "6" restores a lost
@@ -108,6 +109,7 @@ begin
            BZ0000 = left(concat(op, ' ', to_char(sysdate(), 'YYYYMMDD HH24:MI:SS'), ' ', AD_CZY000), 100)
      where ICKH00 = AS_ICKH00;
 end $$;
+CALL kv_grant('SP_SF_ICK000_REG000', 'definer');
 
 -- SP_SF_ICK000_CHANGE: gives the patient the blank card AS_ICKH00 in place of his valid or lost
 -- card AS_OLDKH0 (which becomes void), or, without an old card, as a re-issue while he holds no
@@ -177,6 +179,7 @@ exception when sqlstate 'KV001' then
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
     AD_JZDH00 := 0;
 end $$;
+CALL kv_grant('SP_SF_ICK000_CHANGE', 'definer');
 
 -- SP_SF_ICKKL0_EDIT00: stores a card password as the desk sends it (scrambled; the scrambled empty
 -- text removes it) on an issued card.
@@ -196,6 +199,7 @@ begin
     end if;
     update IC_YHXX00 set ICKMM0 = AS_ICKMM0 where ICKH00 = AS_ICKH00;
 end $$;
+CALL kv_grant('SP_SF_ICKKL0_EDIT00', 'definer');
 
 -- SP_SF_BRGBF0_BUSHOU: charges the record-book fee (item SF_BLGBFSFXMBH at its price) of an
 -- existing patient from his prepayment account. The record number typed is the patient's own or
@@ -241,6 +245,7 @@ exception when sqlstate 'KV001' then
     AS_YHMSG0 := sqlerrm;
     get stacked diagnostics AS_SYSMSG = pg_exception_detail;
 end $$;
+CALL kv_grant('SP_SF_BRGBF0_BUSHOU', 'definer');
 
 -- SP_SF_BRXXB0_EDIT00: the master edit of an existing outpatient. The patient row is locked; the
 -- record number stays unique; the fee class and birth date must be valid.
@@ -303,6 +308,7 @@ begin
         AS_YHMSG0 := '病人病历号已经存在,请重新输入!'; return;
     end;
 end $$;
+CALL kv_grant('SP_SF_BRXXB0_EDIT00', 'definer');
 
 -- The self-pay link of a patient to a separate self-pay patient record, valid from now to
 -- "99991231" "23:59:59". Both patient rows are locked in one order, then the checks run again:
@@ -338,3 +344,4 @@ begin
     values (p_brid, p_zfbrid, left(stamp, 8), substr(stamp, 9), p_czy);
     return '';
 end $$;
+CALL kv_grant('kv_brxtb0_link', 'definer');

@@ -73,6 +73,7 @@ begin
         AS_YHMSG0 := '该卡已入库，不能重复入库！';
     end if;
 end $$;
+CALL kv_grant('SP_SF_ICKRK0_REG000', 'definer');
 
 -- SP_IC_ICKRK0: the same stocking for callers that take a failure as an error (the old-card
 -- stocking of a card read, card recycling): the refusal is raised.
@@ -90,6 +91,7 @@ begin
         perform kv_raise(v_msg);
     end if;
 end $$;
+CALL kv_grant('SP_IC_ICKRK0', 'definer');
 
 -- SP_YJ_GETBRXX: a visit's header data for the medical-technology windows. Called with a number
 -- and its kind (PZYHGHH, PMZZYBZ '0' registration number, '1' inpatient number) or with a patient
@@ -168,6 +170,7 @@ begin
         end;
     end if;
 end $$;
+CALL kv_grant('SP_YJ_GETBRXX', 'definer');
 
 -- SP_SF_ICKRK0_CANCEL: takes a blank card out of stock again (the stock window's "取消入库").
 -- Only a card still in stock ('0', given to nobody) goes; the card row is locked first, so a desk
@@ -195,6 +198,7 @@ begin
     end if;
     delete from IC_YHXX00 where ICKH00 = v_card;
 end $$;
+CALL kv_grant('SP_SF_ICKRK0_CANCEL', 'definer');
 
 -- SP_SF_SXKHS0_HSREG0: collects a void hospital card from its patient and returns the card's deposit
 -- to the patient's outpatient prepayment account (through SP_SF_BRZHXX, as a transfer). The card
@@ -245,6 +249,7 @@ begin
        set ICKJE0 = 0, HSCZY0 = AD_CZY000, HSRQ00 = to_char(v_now, 'YYYYMMDD'), HSSJ00 = to_char(v_now, 'HH24:MI:SS')
      where ICKH00 = v_card;
 end $$;
+CALL kv_grant('SP_SF_SXKHS0_HSREG0', 'definer');
 
 -- SP_SF_ICLYQK_EDIT00: adds ('1'), edits ('2') or deletes ('3') a hand-out of blank IC cards to a
 -- cashier. Refuses empty numbers, a last number before the first and a count below 1. The caller
@@ -307,6 +312,7 @@ begin
         end if;
     end if;
 end $$;
+CALL kv_grant('SP_SF_ICLYQK_EDIT00', 'definer');
 
 -- SP_IC_ICYE00: brings the cashiers' daily card balances up to date from the period's first day on
 -- (later days follow from it): cards received (hand-outs), issued (cards whose issue the cashier
@@ -345,3 +351,4 @@ begin
         v_prev := v_prev + r.got - r.issued;
     end loop;
 end $$;
+CALL kv_grant('SP_IC_ICYE00', 'definer');

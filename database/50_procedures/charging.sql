@@ -15,6 +15,7 @@ begin
     raise exception using errcode = 'KV002', message = coalesce(p_msg, ''),
                           detail = coalesce(p_sys, ''), hint = coalesce(p_step, '');
 end $$;
+CALL kv_grant('kv_sf_step_failed', 'definer');
 
 -- SP_SF_BRXXB0_ADD000: the master row of a walk-in patient. A walk-in without a record number
 -- ("0" or blank) is kept without one: record numbers are unique, and every such walk-in has "0".
@@ -40,6 +41,7 @@ begin
     values (AD_BRID00, nullif(nullif(trim(AS_BRBLH0), ''), '0'), trim(AS_BRXM00), trim(coalesce(AS_BRXB00, '')),
             1, '0', '0', '0');
 end $$;
+CALL kv_grant('SP_SF_BRXXB0_ADD000', 'definer');
 
 -- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
 -- in one statement: every item must exist, every line's price, quantity and parts be zero or more,
@@ -113,6 +115,7 @@ begin
                         ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text, ' GFJE00=', bad.gfje::text);
     end if;
 end $$;
+CALL kv_grant('kv_sf_typed_lines', 'definer');
 
 -- SP_SF_FYMX00_REG000: one typed line of a fee document. The parts must add up to the amount.
 create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XMMC00 varchar, AS_XMGG00 varchar,
@@ -130,6 +133,7 @@ begin
                'qzfje', AD_QZFJE0, 'kdks', AD_KDKS00, 'kdys', AD_KDYS00, 'zxks', AD_ZXKS00, 'zxys', AD_ZXYS00,
                'sfydj', AS_SFYDJ0, 'zfbl', AS_ZFBL00)));
 end $$;
+CALL kv_grant('SP_SF_FYMX00_REG000', 'definer');
 
 -- SP_SF_YJCF00_QZFJE0: the full self-pay the cashier set on a document line ('0' prescription
 -- line, '1' order line).
@@ -153,6 +157,7 @@ begin
         AS_YHMSG0 := concat('单据明细', AD_ID0000::text, '不存在!');
     end if;
 end $$;
+CALL kv_grant('SP_SF_YJCF00_QZFJE0', 'definer');
 
 -- SP_SF_YJCF00_XGZFBL: a self-pay ratio the cashier changed on a document line, kept with its reason.
 create procedure SP_SF_YJCF00_XGZFBL(AD_ID0000 numeric, AS_YJCFH0 varchar, AD_SFXMID numeric, AD_DJH000 numeric,
@@ -189,6 +194,7 @@ begin
     values (AD_ID0000, coalesce(AS_BZ0000, '0'), AS_YJCFH0, AD_SFXMID, AD_DJH000, v_old, AD_ZFBL00, as_XGYY00,
             coalesce(ad_OLDYB0, 0), AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
 end $$;
+CALL kv_grant('SP_SF_YJCF00_XGZFBL', 'definer');
 
 -- SP_SF_YJCF00_XGZXKS: at a letter-coded site an order is executed by the charging department.
 create procedure SP_SF_YJCF00_XGZXKS(AS_YJCFH0 varchar, AS_BZ0000 varchar, AD_DLKSBH numeric, AD_CZY000 numeric,
@@ -200,6 +206,7 @@ begin
         update YJ_YW0000 set YJKS00 = AD_DLKSBH where YJDJH0 = trim(AS_YJCFH0)::numeric and SFDJH0 = 0;
     end if;
 end $$;
+CALL kv_grant('SP_SF_YJCF00_XGZXKS', 'definer');
 
 -- The fee lines of one document from its own lines. `p_lines` (the fee desk's figures of each line
 -- as its grid holds them, JSON: id, hjje, zfje, jzje, gfje, qzfje, zxks, zxys) replaces the split
@@ -269,6 +276,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_sf_document_lines', 'definer');
 
 -- SP_SF_YFCF00: charges a prescription under the fee document. The prescription row is locked; one
 -- charged already, held by another live desk (`AD_SDRZH0`, `AD_SDCKID` name this desk) or changed
@@ -311,6 +319,7 @@ begin
        set DJH000 = AD_DJH000, SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null
      where CFLSH0 = v_no;
 end $$;
+CALL kv_grant('SP_SF_YFCF00', 'definer');
 
 -- SP_SF_YJDJ00: charges a medical-technology order under the fee document, as SP_SF_YFCF00 does a
 -- prescription; the executing department and doctor are those of its last grid row.
@@ -342,6 +351,7 @@ begin
      where DJH000 = AD_DJH000 and YDJLX0 = '1' and YDJH00 = AD_YJDJH0 and AS_LINES is null;
     update YJ_YW0000 set SFDJH0 = AD_DJH000 where YJDJH0 = AD_YJDJH0;
 end $$;
+CALL kv_grant('SP_SF_YJDJ00', 'definer');
 
 -- SP_YJ_YWZXGD: an order executed at once by the charging department (letter-coded sites). Reports
 -- by exception.
@@ -358,6 +368,7 @@ begin
         raise exception '医技单%未收费,不能执行', PYJDJH0;
     end if;
 end $$;
+CALL kv_grant('SP_YJ_YWZXGD', 'definer');
 
 -- The cash part of a patient's fee documents on an account that wait for their settlement: the
 -- account owes it already, so a charge or a payment from the account must leave room for it. A
@@ -367,6 +378,7 @@ language sql stable as $$
     select coalesce(sum(m.ZFJE00), 0.00) from kv_sf_unsettled f join SF_FYMX00 m on m.DJH000 = f.DJH000
      where f.BRID00 = p_brid and f.JFLBID = p_jflbid
 $$;
+CALL kv_grant('kv_sf_account_owed', 'definer');
 
 -- The fee header over a document's lines, with SP_SF_BRFY00_REG000's checks. `p_jzdh` other than 0
 -- writes it settled under that settlement, as a cash charge saved in one call has it; 0 leaves it
@@ -445,6 +457,7 @@ begin
             to_char(v_now, 'HH24:MI:SS'), coalesce(nullif(p_ybdjh, ''), '0'), p_xm, p_brfb, trim(p_jflbmc), p_czy, p_czyxm,
             p_czyks);
 end $$;
+CALL kv_grant('kv_sf_fee_header', 'definer');
 
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
@@ -462,6 +475,7 @@ begin
                           AS_CZYXM0, AD_CZYKS0, AD_DJH000, 0);
     AS_YHMSG0 := r.o_msg; AS_SYSMSG := r.o_sys;
 end $$;
+CALL kv_grant('SP_SF_BRFY00_REG000', 'definer');
 
 -- The settlement row of a cash charge, after SP_SF_JFJZB0_REG000's check of the cash due
 -- (`p_cashdue`). SP_SF_JFJZB0_REG000 writes it before the settlement's invoice exists (`p_pjh` null),
@@ -503,6 +517,7 @@ begin
             coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc, case when p_sfyb = 'Y' then 'Y' else 'N' end,
             nullif(p_yblb, ''), p_mzid, p_fbbh, p_pjh);
 end $$;
+CALL kv_grant('kv_sf_settlement_row', 'definer');
 
 -- A cash charge's payment line 1: the cash due, until the payment dialog replaces it by the methods
 -- the patient used; with the settlement's invoice (`p_pjh`, `p_pjxh`) once it has one.
@@ -517,6 +532,7 @@ begin
     values (p_jfdjh, 1, p_brid, 0, coalesce(p_jfje, 0), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 1, '现金',
             '0', p_czy, p_czyxm, p_jzdh, p_pjh::text, p_pjxh, case when p_pjh is not null then 1 end);
 end $$;
+CALL kv_grant('kv_sf_cash_line', 'definer');
 
 -- SP_SF_JFJZB0_REG000: the payment record and the settlement of a cash charge. The payment line 1
 -- holds the cash due; the payment dialog replaces it by the methods the patient used. The fund
@@ -549,6 +565,7 @@ begin
     AD_TJDJH0 := 0; AD_GZDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0; AD_SYDJH0 := 0;
     AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
 end $$;
+CALL kv_grant('SP_SF_JFJZB0_REG000', 'definer');
 
 -- SP_SF_BRGHXX_ADD000: a registration-fee document kept on account, settled with this charge.
 create procedure SP_SF_BRGHXX_ADD000(AD_DJH000 numeric, AD_JZDH00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
@@ -570,6 +587,7 @@ begin
     end if;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0) where DJH000 = AD_DJH000;
 end $$;
+CALL kv_grant('SP_SF_BRGHXX_ADD000', 'definer');
 
 -- The detail by invoice item of a settlement over the fee documents settled under it, and its
 -- invoice `p_pjh`: its lines and the use row with its serial. The serial comes from the cashier's
@@ -624,6 +642,7 @@ begin
             to_char(v_now, 'YYYYMMDD'), '门诊发票', v_serial, v_book);
     return v_serial;
 end $$;
+CALL kv_grant('kv_sf_settlement_invoice', 'definer');
 
 -- SP_SF_JZMX00_REG000: the settlement's detail by invoice item, its invoice (use row, lines and
 -- serial) and the fee documents settled. `AS_YJJXH0` is the serial the window showed; the one used
@@ -656,6 +675,7 @@ begin
     update SF_BRJFB0 set JFJE00 = coalesce(AD_ZFJE00, 0), PJH000 = v_pjh::text, PJXH00 = AS_PJXH00, PLBH00 = 1
      where DJH000 = AD_JFDJH0 and XH0000 = 1;
 end $$;
+CALL kv_grant('SP_SF_JZMX00_REG000', 'definer');
 
 -- SP_SF_YJCF00_XGZFBL_ADD: the fee class a charge was made under when the desk changed it.
 create procedure SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000 numeric, AD_JZDH00 numeric, AD_YFBBH0 numeric, AD_XFBBH0 numeric,
@@ -676,9 +696,12 @@ begin
     values (AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_XFBBH0, AS_BZ0000, AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'),
             to_char(v_now, 'HH24:MI:SS'));
 end $$;
+CALL kv_grant('SP_SF_YJCF00_XGZFBL_ADD', 'definer');
 
--- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list. A new list's serial is
--- taken here under a lock of the operator's day, so two desks of one login never share one.
+-- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list, with the report's amounts
+-- from the settlement's lines. A new list's serial is taken here under a lock of the list's prefix
+-- (the split of a row takes the same lock), so two desks of one login never share one; the next
+-- serial follows the highest number of the prefix, also one a split wrote past 999.
 create procedure SP_SF_GYBRFYBB_RZ0000(AD_BRID00 numeric, AD_XM0000 varchar, AD_JZDH00 numeric, AD_CZY000 numeric,
                                        AS_CZYXM0 varchar, AS_SXH000 varchar, AS_JKDH00 numeric, AS_GYZH00 varchar,
                                        AS_SFYJK0 varchar,
@@ -687,7 +710,7 @@ language plpgsql as $$
 declare
     v_seq varchar := trim(coalesce(AS_SXH000, ''));
     v_prefix varchar;
-    v_last varchar;
+    j sf_jzb000%rowtype;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_SFYJK0 = '1' or v_seq = '' then
@@ -696,15 +719,34 @@ begin
             v_prefix := concat(to_char(sysdate(), 'YYYYMMDD'),
                                upper(coalesce((select XKH000 from BM_YGBM00 where YGBH00 = AD_CZY000), AD_CZY000::text)));
         end if;
-        perform pg_advisory_xact_lock(hashtext(concat('SF_GYBB00', v_prefix)));
-        select max(SXH000) into v_last from SF_GYBB00 where SXH000 like concat(v_prefix, '%')
-           and length(SXH000) = length(v_prefix) + 3;
-        v_seq := concat(v_prefix, lpad(((coalesce(right(v_last, 3), '000'))::integer + 1)::text, 3, '0'));
+        v_seq := kv_gybb_next_serial(v_prefix);
     end if;
-    insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, GYZH00, SFYJK0)
-    values (v_seq, AD_BRID00, AD_CZY000, AD_JZDH00, coalesce(AS_JKDH00, 0), AD_XM0000, AS_CZYXM0, AS_GYZH00,
-            coalesce(AS_SFYJK0, '0'));
+    select * into j from sf_jzb000 where JZDH00 = AD_JZDH00;
+    insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, GYZH00, SFYJK0, YYBH00, RQ0000, JZDM00,
+                           ZYF000, XYF000, ZLF000, JCF000, CWF000, HLF000, SSF000, SXF000, GJF000, HYF000, ZCF000,
+                           JZHJ00, ZFBL00, GFZFJE, GFJZJE, GRZFJE, HJJE00, CXBZ00)
+    select v_seq, AD_BRID00, AD_CZY000, AD_JZDH00, coalesce(AS_JKDH00, 0), AD_XM0000, AS_CZYXM0, AS_GYZH00,
+           coalesce(AS_SFYJK0, '0'), SF_SF_GETYYID00(), coalesce(j.JZRQ00, to_char(sysdate(), 'YYYYMMDD')), '1',
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZY'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'XY'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZL'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'JC'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'CW'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'HL'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'SS'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'SX'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'GJ'), 0), coalesce(sum(m.XMJE00) filter (where g.k = 'HY'), 0),
+           coalesce(sum(m.XMJE00) filter (where g.k = 'ZC'), 0),
+           coalesce(j.JZJE00, 0) + coalesce(j.GFJE00, 0),
+           case when coalesce(j.HJJE00, 0) <> 0 then round(coalesce(j.ZFJE00, 0) / j.HJJE00, 4) else 0 end,
+           0, coalesce(j.JZJE00, 0) + coalesce(j.GFJE00, 0), coalesce(j.ZFJE00, 0), coalesce(j.HJJE00, 0), 'Z'
+      from (select 1) one
+      left join sf_jzmx00 m on m.JZDH00 = AD_JZDH00
+      left join lateral (select case
+                  when m.XMMC00 ~ '(中药|中成药|草药)' then 'ZY' when m.XMMC00 ~ '西药' then 'XY'
+                  when m.XMMC00 ~ '(高检|特检)' then 'GJ' when m.XMMC00 ~ '检查' then 'JC'
+                  when m.XMMC00 ~ '化验' then 'HY' when m.XMMC00 ~ '床位' then 'CW'
+                  when m.XMMC00 ~ '护理' then 'HL' when m.XMMC00 ~ '手术' then 'SS'
+                  when m.XMMC00 ~ '输血' then 'SX' when m.XMMC00 ~ '(诊金|诊查|挂号)' then 'ZC'
+                  else 'ZL' end as k) g on true;
 end $$;
+CALL kv_grant('SP_SF_GYBRFYBB_RZ0000', 'definer');
 
 -- SP_SF_YBSF00_BCREG0: the insurance result of an insured cash charge, kept with its settlement;
 -- the settlement, its invoice and payment line take the scheme's shares.
@@ -775,6 +817,7 @@ begin
      where q.PJH000 = j.PJH000;
     update SF_BRJFB0 set JFJE00 = coalesce(AD_ZFJE00, 0) where DJH000 = j.JFDJH0 and XH0000 = 1;
 end $$;
+CALL kv_grant('SP_SF_YBSF00_BCREG0', 'definer');
 
 -- Runs one step: a procedure's message ends the save, named.
 create function kv_sf_check_step(p_step varchar, p_msg varchar, p_sys varchar) returns void
@@ -784,6 +827,7 @@ begin
         perform kv_sf_step_failed(p_step, p_msg, p_sys);
     end if;
 end $$;
+CALL kv_grant('kv_sf_check_step', 'definer');
 
 -- kv_sf_charge_save: one save of the fee-entry window in one call. It takes the header, the typed
 -- rows (AS_ROWS, JSON: xmbh, xmmc, xmgg, xmdw, xmdj, xmsl, hjje, zfje, jzje, gfje, qzfje, kdks,
@@ -1027,6 +1071,7 @@ begin
     end if;
     AD_BRID00 := v_brid;
 end $$;
+CALL kv_grant('kv_sf_charge_save', 'definer');
 
 -- SP_SF_MZSF00_SAVE: kv_sf_charge_save for callers that go on in the same statement: a failing
 -- step undoes every step (the caller's unit stays as it was before the call) and is named in
@@ -1071,6 +1116,7 @@ begin
             AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     end;
 end $$;
+CALL kv_grant('SP_SF_MZSF00_SAVE', 'definer');
 
 -- SP_SF_MZSF00_YBSAVE: the second call of an insured cash charge, after the scheme's reply: the
 -- patient's cash part by SF_SF_YBFYJS, the insurance result by SP_SF_YBSF00_BCREG0 and, when the
@@ -1122,6 +1168,7 @@ begin
             AS_YHMSG0 := '医保返回的金额不合法!'; AS_STEP := 'SF_SF_YBFYJS';
     end;
 end $$;
+CALL kv_grant('SP_SF_MZSF00_YBSAVE', 'definer');
 
 -- SP_JK_MZZYSC: one choice of the health-record option window: a settlement line (AS_FLAG00 '0')
 -- or the closing call (AS_FLAG00 '1', AD_XMBH00 0). Reports by exception.
@@ -1147,3 +1194,4 @@ begin
     values (AD_MZZYID, AD_BRID00, coalesce(AD_XMBH00, 0), AD_JZDH00, AS_JZSCBZ, AS_MXSCBZ, AS_BRSCBZ,
             coalesce(AS_MZZYBZ, '0'), AS_FLAG00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
 end $$;
+CALL kv_grant('SP_JK_MZZYSC', 'definer');

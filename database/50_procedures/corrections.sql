@@ -24,6 +24,7 @@ begin
                     kv_text_limit_error(trim(p_shrxm), l.max_chars[2], '审核人'),
                     kv_text_limit_error(p_czyxm, l.max_chars[3], '操作员姓名'));
 end $$;
+CALL kv_grant('kv_sf_correction_input_error', 'definer');
 
 -- Locks the account of the document (when it has one) and then the document, and checks it under
 -- the locks; a refusal, or '' when the caller may go on (the document stays locked).
@@ -50,6 +51,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_sf_correction_lock', 'definer');
 
 -- The reversing document's header over the lines written under `p_new`, and its record.
 create function kv_sf_correction_close(p_kind varchar, p_key numeric, p_doc numeric, p_new numeric, p_xm varchar,
@@ -74,6 +76,7 @@ begin
             trim(p_shryy), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
     return v_total;
 end $$;
+CALL kv_grant('kv_sf_correction_close', 'definer');
 
 -- SP_SF_BRTF00_CFD000: the reversal prescriptions written against prescription AS_CFLSH0, all of
 -- them together. Their quantities are negative and, with the reversals corrected before, take back
@@ -142,6 +145,7 @@ begin
     perform kv_sf_correction_close('0', v_cf, c.DJH000, v_new, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                    AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_BRTF00_CFD000', 'definer');
 
 -- SP_SF_YJGZ00_YJD000: the reversal orders written against order AD_CXDJH0, all of them together;
 -- their quantities are negative.
@@ -206,6 +210,7 @@ begin
     perform kv_sf_correction_close('1', AD_CXDJH0, o.SFDJH0, v_new, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                    AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_YJGZ00_YJD000', 'definer');
 
 -- SP_SF_BRTF00_REG000: one fee line of an unsettled prepayment-account document, priced from the
 -- item master, taken back whole: the line becomes 'B' (reversed) and its negated copy 'C' goes on
@@ -253,3 +258,4 @@ begin
     perform kv_sf_correction_close('2', AD_FYMXID, AD_DJH000, v_new, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0,
                                    AS_SHRXM0, AS_SHRYY0);
 end $$;
+CALL kv_grant('SP_SF_BRTF00_REG000', 'definer');

@@ -58,3 +58,4 @@ begin
     update SF_BRFY00 set BRFB00 = v_fbbh
      where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = ad_BRID00);
 end $$;
+CALL kv_grant('SP_SF_BRFB00_EDIT00', 'definer');

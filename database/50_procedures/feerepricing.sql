@@ -45,6 +45,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_sf_reprice_check', 'definer');
 
 -- Sets every line of a checked document that the tariff lists to the tariff's price: the
 -- disease's (p_yhbzid) or, when it is null, the poverty price of fee class p_fbmc. Returns the
@@ -103,6 +104,7 @@ begin
     end loop;
     return v_n;
 end $$;
+CALL kv_grant('kv_sf_reprice_lines', 'definer');
 
 -- SP_SF_YJCF00_YHDJCL: one prescription ('0') or order ('1') at the discounted prices of a disease.
 -- AD_SDRZH0, AD_SDCKID: the calling desk's lock holder (login-log serial and window), so that a
@@ -138,6 +140,7 @@ begin
     v_n := kv_sf_reprice_lines(AS_BZ0000, v_doc, v_id, null, AD_FBBH00, AS_YBLB00, AD_KDKS00, AD_KDYS00);
     AS_SYSMSG := concat('lines repriced: ', v_n::text);
 end $$;
+CALL kv_grant('SP_SF_YJCF00_YHDJCL', 'definer');
 
 -- SP_SF_YJD000_TKTSCL: every unbilled prescription and order of the patient at the poverty
 -- prices of the fee class. All documents are checked (and locked, prescriptions first, by number,
@@ -189,3 +192,4 @@ begin
     end loop;
     AS_SYSMSG := concat('lines repriced: ', v_n::text);
 end $$;
+CALL kv_grant('SP_SF_YJD000_TKTSCL', 'definer');

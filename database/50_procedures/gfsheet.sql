@@ -38,6 +38,7 @@ begin
         P_PY := P_PY || coalesce(letter::varchar, ch);
     end loop;
 end $$;
+CALL kv_grant('SP_YK_GETPYWB', 'definer');
 
 -- SP_SF_GYBRJZD_EDIT00: one patient kind of a sheet category. "1" and "2" write the kind's row
 -- (the save entry below has removed the category's rows before an edit), "3" deletes it. Refuses a
@@ -79,6 +80,7 @@ begin
     on conflict (HZDLB0, BRLB00, FBBH00) do update
        set HZDMC0 = excluded.HZDMC0, HZDPY0 = excluded.HZDPY0, HZDWB0 = excluded.HZDWB0, SFYX00 = 'Y';
 end $$;
+CALL kv_grant('SP_SF_GYBRJZD_EDIT00', 'definer');
 
 -- SP_SF_GYBRJZD_SAVE: the category window's save in one entry: the checked kinds as two lists of
 -- the same length (patient categories, fee classes; comma separated). Mode "1" takes a new code,
@@ -117,6 +119,7 @@ begin
         end if;
     end loop;
 end $$;
+CALL kv_grant('SP_SF_GYBRJZD_SAVE', 'definer');
 
 -- SP_SF_GYJZDHZ: books one invoice onto a sheet: the invoice row takes the sheet, its lines are
 -- added to the sheet's item lines, the sheet counts it. Refuses a voided invoice, one already on
@@ -155,6 +158,7 @@ begin
        set XMJE00 = SF_GYZDMX.XMJE00 + excluded.XMJE00, XMZFJE = SF_GYZDMX.XMZFJE + excluded.XMZFJE;
     update SF_GYJZDH set FPZS00 = FPZS00 + 1 where GYJZD0 = AD_GYJZD0;
 end $$;
+CALL kv_grant('SP_SF_GYJZDHZ', 'definer');
 
 -- SP_SF_GYJZD_SAVE: the sheet window's save of a group in one entry. AD_GYJZD0 the sheet the
 -- window loaded (0 none: a new sheet), AS_LOADED the invoices it showed of it and AS_PJH000 /
@@ -254,6 +258,7 @@ begin
         AD_GYJZD0 := v_given; AD_ZH0000 := null;
     end;
 end $$;
+CALL kv_grant('SP_SF_GYJZD_SAVE', 'definer');
 
 -- SP_SF_GYJZDZBBT: the booking sheet's statistics of a sheet into BM_YYSFTJ under a new id: one row
 -- per sheet (SFXM51 the sheet, BMBH00 its group number) with its invoice count, totals and the
@@ -297,3 +302,4 @@ begin
            sum(SFXM17), sum(SFXM18), sum(SFXM19), sum(SFXM20)
       from BM_YYSFTJ where ID0000 = AD_ID0000;
 end $$;
+CALL kv_grant('SP_SF_GYJZDZBBT', 'definer');

@@ -19,6 +19,7 @@ begin
     select AD_ID0000, FPXMMC, sum(XMJE00), SFYB00 from BM_SFCFMX_TEMP00 where ID0000 = AD_ID0000
      group by FPXMMC, SFYB00 order by FPXMMC, SFYB00;
 end $$;
+CALL kv_grant('SP_SF_SFCFMX_TEMP00', 'definer');
 
 -- The request rows older than a day, of requests long ended, in a short unit of its own before a
 -- request is built. Rows another desk's purge holds are left for the next one: a purge never waits.
@@ -32,6 +33,7 @@ begin
         select ctid from BM_SFCF00_TEMP00 where JLSJ00 < localtimestamp(0) - interval '1 day'
          limit 10000 for update skip locked);
 end $$;
+CALL kv_grant('SP_SF_SFCFMX_TEMP00_PURGE', 'definer');
 
 -- Checks of the request rows before they go out: 2 refuses (a negative quantity is a refund,
 -- never part of a charge), 1 warns (an item of no amount), 0 passes.
@@ -54,6 +56,7 @@ begin
         V_ERROR0 := concat('以下项目金额为0:', names);
     end if;
 end $$;
+CALL kv_grant('SP_SF_WSPYPTS', 'definer');
 
 -- The insured rows a special disease's catalogue does not cover, which the scheme will take as
 -- self-paid; a single blank when there are none.
@@ -73,6 +76,7 @@ begin
      where m.ID0000 = PTEMPID and m.SFYB00 = 'Y'
        and not exists (select 1 from BM_TSBZXM x where x.TSBZBH = code and x.XMBH00 = m.XMBH00);
 end $$;
+CALL kv_grant('SP_SF_TSBZWMLTS', 'definer');
 
 -- The interface record of a request. A caller that built its rows passes their id and gets it
 -- back; one that passes 0 gets rows made from the stored fee lines (the settlement's, or the
@@ -111,6 +115,7 @@ begin
                                        YJSBZ0 = excluded.YJSBZ0;
     return id;
 end $$;
+CALL kv_grant('kv_ybjk_record', 'definer');
 
 create procedure SP_SF_MZSF00_YBJK00(AD_BRID00 numeric, AD_JFLBID numeric, AS_GHH000 varchar, AS_YBMC00 varchar,
                                      AD_JZDH00 numeric, as_TSBZBH varchar, inout AD_ID0000 numeric default 0,
@@ -120,6 +125,7 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_ID0000 := kv_ybjk_record(AD_BRID00, AD_JFLBID, AS_GHH000, AS_YBMC00, AD_JZDH00, as_TSBZBH, AD_ID0000, false);
 end $$;
+CALL kv_grant('SP_SF_MZSF00_YBJK00', 'definer');
 
 create procedure SP_SF_MZSF00_YBJK02(AD_BRID00 numeric, AD_JFLBID numeric, AS_GHH000 varchar, AS_YBMC00 varchar,
                                      AD_JZDH00 numeric, as_TSBZBH varchar, inout AD_ID0000 numeric default 0,
@@ -129,6 +135,7 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_ID0000 := kv_ybjk_record(AD_BRID00, AD_JFLBID, AS_GHH000, AS_YBMC00, AD_JZDH00, as_TSBZBH, AD_ID0000, true);
 end $$;
+CALL kv_grant('SP_SF_MZSF00_YBJK02', 'definer');
 
 -- One insured settlement exchange: AD_ID0000 0 writes a new row (its id returned), otherwise the
 -- row gets the reply. The charge exchange runs it in a short unit of its own, so what the scheme
@@ -172,6 +179,7 @@ begin
         end if;
     end if;
 end $$;
+CALL kv_grant('SP_ZY_YBREPLY_REG000', 'definer');
 
 -- The insurance data read from a patient's insurance card: card and insurance numbers, name, sex,
 -- employer, work status, insurance centre (its class when the centre is known) and the personal
@@ -201,3 +209,4 @@ begin
      where BRID00 = AD_BRID00;
     update SF_BRZHXX set YBZHYE = coalesce(AD_GRZHYE, YBZHYE) where BRID00 = AD_BRID00;
 end $$;
+CALL kv_grant('SP_SF_YBXX00_REG000', 'definer');

@@ -44,6 +44,7 @@ begin
     update SF_BRFY00 set JFLBID = 0 where DJH000 = v_doc and JFLBID <> 0;
     ad_djh000 := v_doc;
 end $$;
+CALL kv_grant('SP_SF_YJJGHZXJ_EDIT00', 'definer');
 
 -- Adds ('1'), changes ('2') or deletes ('3') one line of an order not yet charged.
 create procedure SP_SF_YJJJ00_EDIT00(AD_ID0000 numeric, AD_YJDJH0 numeric, AD_SFXMID numeric, AD_SFJE00 numeric,
@@ -99,3 +100,4 @@ begin
         AS_SYSMSG := concat('AS_CZBZ00=', AS_CZBZ00);
     end if;
 end $$;
+CALL kv_grant('SP_SF_YJJJ00_EDIT00', 'definer');

@@ -99,6 +99,7 @@ begin
                 AS_WBHLMC, AD_WBJE00, nullif(trim(AS_YHKH00), ''), AS_ZHHBMC, AS_ZHHBJE, AD_SSWRJE);
     end if;
 end $$;
+CALL kv_grant('SP_SF_BRZFMX', 'definer');
 
 -- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
 -- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
@@ -159,6 +160,7 @@ begin
             AS_SYSMSG := msg;
     end;
 end $$;
+CALL kv_grant('SP_SF_BRZFMX_ALL', 'definer');
 
 -- Undoes the lines of SP_SF_BRZFMX_ALL (when a later step of the payment fails) and leaves the
 -- charge's own record as AS_YSJL00 gave it; what the lines took from the prepayment account goes back.
@@ -190,3 +192,4 @@ begin
            JFSJ00 = o.JFSJ00, ZFDJBZ = o.ZFDJBZ
      where DJH000 = AD_DJH000 and XH0000 = 1;
 end $$;
+CALL kv_grant('SP_SF_BRZFMX_CX', 'definer');

@@ -104,6 +104,7 @@ begin
             receipt_id::text, coalesce(receipt_no, nullif(AS_YJJXH0, '')), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
             coalesce(nullif(as_KTZZBZ, ''), '0'));
 end $$;
+CALL kv_grant('SP_SF_BRZHXX', 'definer');
 
 -- The save of the deposit and refund window, one server entry: locks the patient's account row,
 -- checks again what the window checked on the balances it showed (the account's state, the
@@ -136,6 +137,9 @@ declare
     netting boolean;
     owed numeric;
 begin
+    -- the session's operator writes it, and only with the deposit (or refund) right
+    AD_CZY000 := kv_operator_or(AD_CZY000);
+    perform kv_require_module(case when AS_CZBZ00 = '1' then 'Action_BR_YYJ_BACK' else 'Action_BR_YYJ_GET' end);
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
         perform kv_raise(concat('账户类别', AS_JFLBMC, '不存在'));
@@ -225,3 +229,4 @@ begin
         update SF_BRZHXX set ZZYE00 = ZZYE00 + XJYE00, XJYE00 = 0 where BRID00 = AD_BRID00 and JFLBID = lb;
     end if;
 end $$;
+CALL kv_grant('SP_SF_MZYJJ0_SAVE', 'definer');

@@ -26,6 +26,7 @@ begin
         insert into XT_YHCS00 (YGBH00, NAME00, VALUE0, BZ0000) values (AD_YGBH00, r.name, r.value, r.remark);
     end loop;
 end $$;
+CALL kv_grant('SP_SF_PAGE00_SETUP0', 'definer');
 
 -- The paper of the outpatient invoice and of the registration slip for every workstation.
 create or replace procedure SP_SF_FPPAGE_SETUP0(
@@ -49,3 +50,4 @@ begin
         end if;
     end loop;
 end $$;
+CALL kv_grant('SP_SF_FPPAGE_SETUP0', 'definer');

@@ -78,3 +78,4 @@ begin
     end loop;
     AD_ID0000 := v_id;
 end $$;
+CALL kv_grant('SP_SF_MZCFQD_TEMPTJ', 'definer');

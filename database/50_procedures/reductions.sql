@@ -13,6 +13,7 @@ language sql immutable as $$
                 when p_amount >= 1000000000000 then '减免金额超出范围,请重新输入!'
                 else '' end
 $$;
+CALL kv_grant('kv_sf_jm_amount', 'definer');
 
 -- What every reduction entry refuses before it writes: the mode, the amount (above 0, to the
 -- cent), the approver (a member of staff for a reduction proper), texts within their columns and
@@ -53,6 +54,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_sf_jm_inputs', 'definer');
 
 -- An approval's or take-back's amount: above 0 and, for a take-back, to the cent.
 create function kv_sf_jmsp_amount(p_amount numeric, p_exact boolean) returns varchar
@@ -62,6 +64,7 @@ language sql immutable as $$
                 when p_exact and p_amount <> round(p_amount, 2) then '金额只能精确到分,请重新操作!'
                 else '' end
 $$;
+CALL kv_grant('kv_sf_jmsp_amount', 'definer');
 
 -- SP_SF_FYMX00_JM0000: one line reduced ('1') or discounted ('2') by the amount.
 -- One line's reduction once the run's inputs are checked: the amount off the line's cash part in
@@ -130,6 +133,7 @@ begin
            JMYY00 = nullif(trim(AS_JMYY00), ''), JMRQ00 = AS_JMRQ00, JMCZY0 = AD_CZY000
      where MXID00 = AD_MXID00;
 end $$;
+CALL kv_grant('kv_sf_jm_line', 'definer');
 
 create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_MXID00 numeric,
                                      AD_JMJE00 numeric, AS_JMSHR0 varchar, AS_JMYY00 varchar, AS_JMRQ00 varchar,
@@ -142,6 +146,7 @@ begin
     select o.AS_YHMSG0, o.AS_SYSMSG into AS_YHMSG0, AS_SYSMSG
       from kv_sf_jm_line(AD_CZY000, AD_MXID00, AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00) o;
 end $$;
+CALL kv_grant('SP_SF_FYMX00_JM0000', 'definer');
 
 -- The per-item run in one call: AS_LINES is a JSON array of {"mxid": line, "jmje": amount}. Each
 -- line runs in a savepoint of its own: a line the procedure refuses ends the run (the lines before
@@ -190,6 +195,7 @@ begin
     end loop;
     AS_RESULT := outcomes::text;
 end $$;
+CALL kv_grant('SP_SF_FYMX00_JM_ALL', 'definer');
 
 -- SP_SF_FYXX00_XMZJE0: one amount off the patient's unsettled fees, booked as a negative line of
 -- the item "项目总额减免费" on the document of line AD_MXID00. The amount may not exceed what the
@@ -243,6 +249,7 @@ begin
             nullif(trim(AS_JMYY00), ''), AS_JMRQ00, AD_CZY000);
     update SF_BRFY00 set HJJE00 = HJJE00 - AD_JMJE00 where DJH000 = h.DJH000;
 end $$;
+CALL kv_grant('SP_SF_FYXX00_XMZJE0', 'definer');
 
 -- What each invoice item of a visit's unsettled fees has left to reduce, with its reduction item,
 -- in the order a whole-visit amount is spread. `p_gross` (SF_SFXYBFSJMJE "Y"): the items count
@@ -278,6 +285,7 @@ language sql stable as $$
       left join BM_YYSFXM x on x.SFXMID = s.XMBH00
      order by s.jmyxsx, s.FPXMID
 $$;
+CALL kv_grant('kv_sf_visit_reducible', 'definer');
 
 -- Locks a visit's fee documents (in document order) and returns the newest unsettled one, or null.
 create function kv_sf_lock_visit_fees(p_brid numeric, p_mzid numeric) returns numeric
@@ -289,6 +297,7 @@ begin
     select max(DJH000) into v_djh from kv_sf_unsettled where BRID00 = p_brid and MZID00 = p_mzid;
     return v_djh;
 end $$;
+CALL kv_grant('kv_sf_lock_visit_fees', 'definer');
 
 -- What an approval or take-back refuses first: its amount (`p_exact`: to the cent), an operator
 -- who is no member of staff and an invoice item without a reduction item.
@@ -302,6 +311,7 @@ language sql stable as $$
                 then '该发票项目没有对应的减免项目,请与系统维护人员联系!'
                 else '' end
 $$;
+CALL kv_grant('kv_sf_jmsp_inputs', 'definer');
 
 -- One line of the reduction journal.
 create function kv_sf_jmsp_journal(p_brid numeric, p_mzid numeric, p_kind varchar, p_fpxm numeric, p_xmbh numeric,
@@ -311,6 +321,7 @@ language sql as $$
     insert into SF_JMSPJL (BRID00, MZID00, CZLX00, FPXMID, XMBH00, YDJID0, JE0000, CZY000, CZYXM0, CZYKS0, CZSJ00)
     values (p_brid, p_mzid, p_kind, p_fpxm, p_xmbh, p_line, p_amount, p_czy, p_czyxm, p_czyks, sysdate())
 $$;
+CALL kv_grant('kv_sf_jmsp_journal', 'definer');
 
 -- SP_SF_BRFYJMSP: a supervisor's reduction of a visit's booked, unsettled fees, off one invoice
 -- item (AD_JMFPXM) or off the whole visit (0, spread over the items in their reduction order).
@@ -362,6 +373,7 @@ begin
         v_left := v_left - v_share;
     end loop;
 end $$;
+CALL kv_grant('SP_SF_BRFYJMSP', 'definer');
 
 -- SP_SF_FYJMCX_REG000: takes back part of a visit's approved reductions of one reduction item,
 -- from its newest reduction lines first; a line taken back whole goes.
@@ -411,6 +423,7 @@ begin
     end loop;
     perform kv_sf_jmsp_journal(AD_BRID00, AD_MZID00, '2', null, AD_XMBH00, null, AD_CXJMJE, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
 end $$;
+CALL kv_grant('SP_SF_FYJMCX_REG000', 'definer');
 
 -- The unbilled order lines of a visit that a reduction may touch: their orders not charged nor
 -- withdrawn, locked (orders, then lines) in one order for every desk.
@@ -426,6 +439,7 @@ begin
      where o.BRID00 = p_brid and o.ZYHGHH = v_ghh and o.MZZYBZ = '0' order by m.ID0000 for update of m;
     return v_ghh;
 end $$;
+CALL kv_grant('kv_sf_lock_visit_orders', 'definer');
 
 -- An order line's reduction set to p_new: the price lowered (to four decimals) so that the line's
 -- total is its original total less the reduction to the cent. Refuses a line whose order is
@@ -468,6 +482,7 @@ begin
     end if;
     update YJ_YWMX00 set XMDJ00 = v_price, JMJE00 = p_new where ID0000 = p_id;
 end $$;
+CALL kv_grant('kv_sf_wjz_set_reduction', 'definer');
 
 -- The unbilled order lines of a visit whose invoice item has a reduction item, with their totals.
 create function kv_sf_visit_order_lines(p_brid numeric, p_ghh varchar, p_fp numeric)
@@ -482,6 +497,7 @@ language sql stable as $$
        and o.XMZT00 = '1' and m.CXBZ00 = 'Z' and m.XMSL00 > 0
        and (coalesce(p_fp, 0) = 0 or i.MZFPID = p_fp)
 $$;
+CALL kv_grant('kv_sf_visit_order_lines', 'definer');
 
 -- SP_SF_BRWJZFYJMSP: a supervisor's reduction of a visit's unbilled order lines, off one invoice
 -- item or off the whole visit (spread over the items in their reduction order, then line by line).
@@ -528,6 +544,7 @@ exception when sqlstate 'KV001' then
     get stacked diagnostics msg = message_text, sys = pg_exception_detail;
     AS_YHMSG0 := msg; AS_SYSMSG := sys;
 end $$;
+CALL kv_grant('SP_SF_BRWJZFYJMSP', 'definer');
 
 -- SP_SF_WJZFYJMCX: takes back part of an order line's reduction: the reduction falls by the amount
 -- and the price rises to match; more than the line's reduction is refused.
@@ -552,6 +569,7 @@ begin
     perform kv_sf_jmsp_journal(o.BRID00, (select GHID00 from SF_BRXXB0 where GHH000 = o.ZYHGHH), '4', null, m.SFDM00,
                                AD_ID0000, AD_CXJMJE, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
 end $$;
+CALL kv_grant('SP_SF_WJZFYJMCX', 'definer');
 
 -- SP_SF_WJZFYJMTZ: an order line's reduction set to a new amount (0 removes it). Raising it above
 -- what the item allows (BM_YYSFXM.JMJE00) is refused; lowering it needs no such check.
@@ -590,3 +608,4 @@ begin
     perform kv_sf_jmsp_journal(o.BRID00, (select GHID00 from SF_BRXXB0 where GHH000 = o.ZYHGHH), '5', null, m.SFDM00,
                                AD_ID0000, AD_XJMJE0 - m.JMJE00, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
 end $$;
+CALL kv_grant('SP_SF_WJZFYJMTZ', 'definer');

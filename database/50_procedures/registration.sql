@@ -72,6 +72,7 @@ begin
         AS_SYSMSG := coalesce(AS_CZBZ00, '');
     end if;
 end $$;
+CALL kv_grant('SP_SF_YSPBB0', 'definer');
 
 -- Takes the appointment quotas of one weekday (0: all) from the appointment platform's feed.
 create procedure SP_IK_GETYYS(PXQ0000 numeric)
@@ -82,6 +83,7 @@ begin
      where f.YSPBID = s.YSPBID and (PXQ0000 = 0 or s.YSPBXQ = PXQ0000)
        and kv_yyxhmx_error(f.YYXHMX, least(f.YSYYH0, s.YSPBXH)) = '';
 end $$;
+CALL kv_grant('SP_IK_GETYYS', 'definer');
 
 -- One number table: add ('1'), edit ('2'), delete ('3'). Edit and delete lock the row; once it
 -- has been used its stored counts, day, times, department, doctor and category stay, so numbers
@@ -200,6 +202,7 @@ begin
         AS_SYSMSG := concat_ws(' ', AS_GHMZSJ, AS_GHQSSJ, AS_GHLBMC);
     end;
 end $$;
+CALL kv_grant('SP_SF_YSGHHB_EDIT00', 'definer');
 
 -- Generates the number tables of a range of days from the open schedules, for one hospital or
 -- '%' for all. Tables that exist (same day, doctor, department, category and start) stay as they
@@ -249,6 +252,7 @@ begin
     get diagnostics made = row_count;
     AS_SYSMSG := '生成号表' || made || '条';
 end $$;
+CALL kv_grant('SP_SF_YSGHHB', 'definer');
 
 -- Additional registration fees: add ('1'), edit ('2'), delete ('3'), called by the rule dialog.
 -- as_SYBZ00 'Y' (adding only) makes one rule for every outpatient department (kind '1') instead of
@@ -314,3 +318,4 @@ begin
         AS_YHMSG0 := '操作标志不正确!';
     end if;
 end $$;
+CALL kv_grant('SP_SF_FJGHF0_EDIT00', 'definer');

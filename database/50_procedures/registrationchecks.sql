@@ -25,3 +25,4 @@ begin
         AS_SYSMSG := concat('BM_GYZHB0: ', certNo);
     end if;
 end $$;
+CALL kv_grant('SP_SF_BRGHXX_YZ0000', 'definer');

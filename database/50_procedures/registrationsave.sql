@@ -60,6 +60,7 @@ begin
         return next l;
     end if;
 end $$;
+CALL kv_grant('kv_registration_fee_lines', 'definer');
 
 -- The waiting slot of the next number of a table: the first of its time slots with numbers left
 -- (the last when none is left), the registration `p_leave_out` not counted; the whole clinic
@@ -94,6 +95,7 @@ begin
     return concat(to_char(day_from + (slot_from / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_from % 86400), 'HH24:MI:SS'),
                   '-', to_char(day_from + (slot_to / 86400), 'YYYYMMDD'), to_char(make_interval(secs => slot_to % 86400), 'HH24:MI:SS'));
 end $$;
+CALL kv_grant('kv_registration_slot', 'definer');
 
 -- A booking's waiting slot from its day and the chosen "HH:MI:SS-HH:MI:SS"; an end before the
 -- start is on the next day.
@@ -104,6 +106,7 @@ language sql immutable as $$
                        then to_char(to_date(p_day, 'YYYYMMDD') + 1, 'YYYYMMDD') else p_day end,
                   substr(p_span, 10, 8))
 $$;
+CALL kv_grant('kv_booked_slot', 'definer');
 
 -- Why a number table takes no registration of the kind asked for, '' when it takes one: missing,
 -- stopped, or without numbers left (appointments and bookings count against the appointment
@@ -127,6 +130,7 @@ begin
     end if;
     return '';
 end $$;
+CALL kv_grant('kv_registration_table_refusal', 'definer');
 
 -- One registration, in the caller's unit (the window commits). For a new patient (ad_BRID00 0)
 -- the patient first; then the number table checked; its fee document with the tariff's lines,
@@ -558,6 +562,7 @@ exception when lock_not_available then
     as_YHMSG0 := '其他操作员正在使用该记录,请稍后再试!';
     as_SYSMSG := SQLERRM;
 end $$;
+CALL kv_grant('SP_SF_BRGHXX', 'definer');
 
 -- The insured registration's serial and kind, once the scheme has registered the visit.
 create procedure SP_SF_YGBH00_ADD000(as_GHH000 varchar, as_YBGHH0 varchar, ad_ZFDJH0 numeric, ad_ZFJE00 numeric,
@@ -582,6 +587,7 @@ begin
         as_YHMSG0 := concat('挂号号', trim(as_GHH000), '不存在!');
     end if;
 end $$;
+CALL kv_grant('SP_SF_YGBH00_ADD000', 'definer');
 
 -- The insured settlement of a registration or charge: the scheme's document and parts on the
 -- settlement and its receipt, the cash payment reduced to the self-paid part, the fund and account
@@ -649,3 +655,4 @@ begin
 exception when unique_violation then
     as_YHMSG0 := '医保结算已经登记过!'; as_SYSMSG := SQLERRM;
 end $$;
+CALL kv_grant('SP_SF_YBJSDJ', 'definer');

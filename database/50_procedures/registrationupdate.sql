@@ -47,6 +47,7 @@ begin
      where c.GHH000 = v_ghh and c.DJH000 = 0 and c.BCCFH0 is null and c.CFZT00 in ('0', '4')
        and (select coalesce(sum(m.LSDJ00 * m.ypzsl0), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) > 0;
 end $$;
+CALL kv_grant('kv_registration_change_state', 'definer');
 
 -- A document reversed: a negative copy naming it in CXDJH0, its lines negated; the new number.
 create function kv_registration_reverse_document(p_djh numeric, p_jzdh numeric, p_czy integer, p_czyxm varchar,
@@ -65,6 +66,7 @@ begin
       from SF_FYMX00 m where m.DJH000 = p_djh;
     return v_doc;
 end $$;
+CALL kv_grant('kv_registration_reverse_document', 'definer');
 
 -- SP_SF_BRGHXX_EDIT00: the change ("1") or the cancel ("0") of registration AS_GHH000, in the
 -- caller's unit (the desk commits). The registration is locked first and must stand (THBZ00 '1').
@@ -496,6 +498,7 @@ exception
         AS_YHMSG0 := '其他操作员正在使用该挂号记录,请稍后再试!';
         AS_SYSMSG := SQLERRM;
 end $$;
+CALL kv_grant('SP_SF_BRGHXX_EDIT00', 'definer');
 
 -- SP_SF_BRGHXX_YBEDIT: the scheme's reversal of an insured registration recorded: for a cancel its
 -- serial on the reversing settlement of the self-pay document, the self-pay amount the scheme gave
@@ -536,3 +539,4 @@ begin
     end if;
     update sf_jzb000 set YBDJH0 = trim(AS_YBGHH0) where JFDJH0 = AD_ZFDJH0 and MZID00 = r.GHID00 and CXJZDH <> 0;
 end $$;
+CALL kv_grant('SP_SF_BRGHXX_YBEDIT', 'definer');

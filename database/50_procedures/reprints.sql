@@ -25,6 +25,7 @@ begin
     end loop;
     return r;
 end $$;
+CALL kv_grant('kv_pj_standing_row', 'definer');
 
 -- The paper that stands for a use row, without a lock (what a reprint shows).
 create function kv_pj_standing_id(p_pjh numeric) returns numeric
@@ -36,6 +37,7 @@ language sql stable as $$
     )
     select id from c where nxt is null limit 1
 $$;
+CALL kv_grant('kv_pj_standing_id', 'definer');
 
 -- SP_SF_FPBD00_REG000: reprint of the paper AD_PJH000.
 --   "5" a registration slip: the serial is the next one of the operator's slip book in use, taken
@@ -110,3 +112,4 @@ exception when sqlstate 'P0001' then
     AS_SYSMSG := concat('SP_SF_FPBD00_REG000: ', sqlerrm);
     AD_NEWPJH := null;
 end $$;
+CALL kv_grant('SP_SF_FPBD00_REG000', 'definer');

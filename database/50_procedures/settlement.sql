@@ -133,6 +133,7 @@ begin
     select XJYE00, ZZYE00 into AD_XJYE00, AD_ZZYE00 from SF_BRZHXX where BRID00 = AD_BRID00 and JFLBID = v_lb;
     AD_JZDH00 := v_jzdh; AD_ZFDJH0 := v_djh; AD_HJJE01 := t.HJJE00;
 end $$;
+CALL kv_grant('SP_SF_BRFY00_JS0000', 'definer');
 
 -- The refunds of a clearing (AS_CZBZ00 "2") or card return ("1") in the settlement's unit: the
 -- account row is locked, its balances read there and paid out through SP_SF_BRZHXX, cash first
@@ -203,6 +204,7 @@ begin
     end;
     select XJYE00, ZZYE00 into AD_XJYE00, AD_ZZYE00 from SF_BRZHXX where BRID00 = AD_BRID00 and JFLBID = AD_JFLBID;
 end $$;
+CALL kv_grant('SP_SF_BRZHXX_JSTK', 'definer');
 
 -- SP_SF_SMKTK_CARD: a citizen card returned at a settlement, in the settlement's unit: its row
 -- (the first of the number) takes the number the data centre gave, and a copy under the old
@@ -231,3 +233,4 @@ begin
                                                                                       'icklb0', '0', 'zt0000', '0'))).*
       from IC_YHXX00 n where n.ICKH00 = v_new;
 end $$;
+CALL kv_grant('SP_SF_SMKTK_CARD', 'definer');

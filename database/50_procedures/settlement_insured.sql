@@ -60,3 +60,4 @@ begin
          where BRID00 = v_move.BRID00 and JFLBID = v_move.JFLBID;
     end if;
 end $$;
+CALL kv_grant('SP_SF_BRFY00_YBJSDJ', 'definer');

@@ -133,6 +133,7 @@ begin
     end;
     AD_CXJZDH := v_cx;
 end $$;
+CALL kv_grant('SP_SF_CANCEL_JS0000', 'definer');
 
 -- The scheme's reversal of a settlement's document, kept in SF_YBCXDJ with its reply, is taken by
 -- the reversal settlement in the caller's unit: its YBDJH0 becomes the reversal's serial and the
@@ -161,3 +162,4 @@ begin
     end if;
     update SF_YBCXDJ set ZT0000 = '2', CXJZDH = AD_CXJZDH where CXDJH0 = k.CXDJH0;
 end $$;
+CALL kv_grant('SP_SF_YBCXDJ_USE', 'definer');

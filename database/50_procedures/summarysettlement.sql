@@ -77,3 +77,4 @@ begin
     insert into SF_TYJZDJ (DJH000, TYJZDH) select unnest(v_docs), v_no;
     AD_TYJZDH := v_no;
 end $$;
+CALL kv_grant('SP_SF_TYBRJZ', 'definer');

@@ -5,6 +5,7 @@ create function tr_sf_keep_row() returns trigger language plpgsql as $$
 begin
     return new;
 end $$;
+CALL kv_grant('tr_sf_keep_row', 'definer');
 
 create trigger TR_SF_SF_BRFY00_INSERT before insert on SF_BRFY00 for each row execute function tr_sf_keep_row();
 create trigger TR_SF_SF_BRJFB0_INSERT before insert on SF_BRJFB0 for each row execute function tr_sf_keep_row();
@@ -12,3 +13,18 @@ create trigger TR_SF_SF_BRJFB0_UPDATE before update on SF_BRJFB0 for each row ex
 create trigger TR_SF_SF_BRDB00_UPDATE before update on SF_BRDB00 for each row execute function tr_sf_keep_row();
 create trigger TR_SF_SF_PJSYQK_INSERT before insert on SF_PJSYQK for each row execute function tr_sf_keep_row();
 create trigger TR_SF_SF_BRXXB0_INSERT before insert on SF_BRXXB0 for each row execute function tr_sf_keep_row();
+
+-- An operator made, stopped, renumbered or removed makes or closes his login role in the same unit.
+create function kv_bm_ygbm00_role() returns trigger language plpgsql as $$
+begin
+    if tg_op in ('UPDATE', 'DELETE') then
+        call kv_operator_role_sync(old.YGBH00);
+    end if;
+    if tg_op in ('INSERT', 'UPDATE') then
+        call kv_operator_role_sync(new.YGBH00);
+    end if;
+    return null;
+end $$;
+call kv_grant('kv_bm_ygbm00_role', 'definer');
+create trigger BM_YGBM00_ROLE after insert or delete or update of YGBH00, CZBZ00 on BM_YGBM00
+    for each row execute function kv_bm_ygbm00_role();

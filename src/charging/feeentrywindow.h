@@ -28,6 +28,7 @@ struct TFeeEntrySites {
     bool FeeListDeskSite = false;               // the fee list is offered; no search after a charge
     bool PublicMedicalSettleSite = false;       // public-medical account patients settle at once
     bool NoInvoiceSerialForClass22Site = false; // fee class 22 is settled without a serial
+    bool RebookUnitInvoicePayment = false;      // a unit invoice's amounts by method follow its payment lines
 };
 extern TFeeEntrySites FeeEntrySites;
 

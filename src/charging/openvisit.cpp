@@ -347,7 +347,8 @@ void StoreInsuranceAccountRead(qint64 patientId, const QString& cardNo, const QS
 }
 
 void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
-                        const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme) {
+                        const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme,
+                        bool announce) {
     w->RegistrationRestriction = restriction;
     if (scheme != QLatin1String("gtyb")) {
         setText(w, QStringLiteral("edcardno"), reply.cardno);
@@ -387,7 +388,8 @@ void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, con
     setText(w, QStringLiteral("edJZYS00"), field(visit, "JZYS00"));
     setText(w, QStringLiteral("edJZYSxm"), field(visit, "JZYSXM"));
     w->RegFeeDocNo = field(visit, "DJH000").toLongLong();
-    SendVoiceShowRequest(QStringLiteral("1"), textOf(w, QStringLiteral("edBRXM00")) + QLatin1Char(' ') +
+    if (announce)
+        SendVoiceShowRequest(QStringLiteral("1"), textOf(w, QStringLiteral("edBRXM00")) + QLatin1Char(' ') +
                                                   textOf(w, QStringLiteral("edXB0000")) + QLatin1Char(' ') +
                                                   textOf(w, QStringLiteral("edFBMC00")));
     w->LoadVisit(field(visit, "LBBH00").toInt());

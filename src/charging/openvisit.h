@@ -26,7 +26,8 @@ void SetFeeEntryField(QWidget* w, const QString& name, const QString& text);
 // Fills the fee-entry window (or a scheme copy) with the visit row as the search hands it over and
 // runs its LoadVisit. `scheme`: "" the ordinary window, "pyjmyb", "pyyb" or "gtyb".
 void FillFeeEntryWindow(TfrmMZSF_FYXX00_REG000* w, const QVariantMap& visit, const QString& mode, int restriction,
-                        const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme);
+                        const QString& typedCardNo, const TAccountReadValues& reply, const QString& scheme,
+                        bool announce = true);  // false: no voice announcement
 // The registration restriction GHQXBZ of the visit's category; 0 when it has none.
 int RegistrationRestrictionOf(const QString& registrationNo);
 // Writes the account read's balance and card number in a short unit of its own: a blank card

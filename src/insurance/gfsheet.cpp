@@ -106,6 +106,7 @@ void TGfSheetDesk::LoadOpenSheet() {
 
 void TGfSheetDesk::ListAvailable(const TGfFilter& filter) {
     lastFilter_ = filter;
+    lastFilter_.certPrefix.clear();  // a certificate prefix filters one listing only
     available.clear();
     QSet<qint64> inGroup;
     for (const TGfInvoice& i : group) inGroup.insert(i.id);

@@ -223,6 +223,7 @@ void TfrmMZSF_JZDGL0::showLists() {
                                 i.sex, gfYmd(i.date), i.time, i.operatorName, i.amount.toString(2)};
         for (int c = 0; c < cells.size(); ++c) gfPut(dgXZFP, r, c, cells[c], c == 11);
     }
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnToContents(1);  // the whole invoice id
     lbKXFPS->setText(QStringLiteral("共%1张").arg(Desk.available.size()));
     lbXZFPS->setText(QStringLiteral("共%1张 ").arg(Desk.group.size()));
     btnAdd->setEnabled(!Desk.available.isEmpty());
@@ -385,11 +386,24 @@ TfrmMZSF_MZJZDCX::TfrmMZSF_MZJZDCX(QMdiArea* area) : TfrmOperateModel(area) {
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(dgJZD, &QTableWidget::currentCellChanged, this, &TfrmMZSF_MZJZDCX::SheetChanged);
     const auto period = TGfSheetQuery::DefaultPeriod(AppClock::now().date(), tmStart->time(), tmEnd->time());
+    const bool byCutoff = HasOutpatientCutoffs();
     dm().DBHis.commit();
     dtpStart->setDate(period.first.date());
     tmStart->setTime(period.first.time());
     dtpEnd->setDate(period.second.date());
     tmEnd->setTime(period.second.time());
+    if (byCutoff) {
+        // a date changed later follows that day's cut-off; what was listed no longer matches the period
+        connect(dtpStart, &QDateEdit::dateChanged, this, [this] { DateChanged(dtpStart, tmStart, 1); });
+        connect(dtpEnd, &QDateEdit::dateChanged, this, [this] { DateChanged(dtpEnd, tmEnd, 0); });
+    }
+}
+
+void TfrmMZSF_MZJZDCX::DateChanged(QDateEdit* date, QTimeEdit* time, int afterCutoff) {
+    const QDateTime cutoff = GetHandInCutoffTime(date);
+    dm().DBHis.commit();
+    if (cutoff.isValid()) time->setTime(cutoff.time().addSecs(afterCutoff));
+    btnPrint->setEnabled(false);
 }
 
 void TfrmMZSF_MZJZDCX::btnQueryClick() {

@@ -55,6 +55,9 @@ public:
     void btnQueryClick();
     void btnPrintClick();
     void SheetChanged();
+    // A period date changed after opening: its time follows that day's cut-off (the start one
+    // second after it), and printing waits for the next query.
+    void DateChanged(QDateEdit* date, QTimeEdit* time, int afterCutoff);
 
     QDateEdit *dtpStart, *dtpEnd;
     QTimeEdit *tmStart, *tmEnd;

@@ -3,13 +3,13 @@
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
+#include "foundation/text/money.h"
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
@@ -21,7 +21,7 @@ QString bookingItemColumn(int n) { return QStringLiteral("SFXM%1").arg(n, 2, 10,
 
 QString bookingAmountText(const DbField& f) {
     if (f.IsNull()) return {};
-    return QLocale::c().toString(f.AsString().toDouble(), 'f', 2);  // display only: "#,##0.00"
+    return Money::fromDbText(f.AsString()).format(QStringLiteral("#,##0.00"));
 }
 
 }  // namespace

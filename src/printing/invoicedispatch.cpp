@@ -19,6 +19,7 @@ int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;
 qint64 CurrentInvoiceId = 0;
 QString InvoiceSplitMode;
+QString UnitInvoicePrintFlag = QStringLiteral("N");
 QString InvoicePrinterName() { return LoginIniSettings.InvoicePrinter; }
 QString InvoicePrintedMark;
 

@@ -10,6 +10,7 @@ extern int InvoiceGroupCount;               // invoices in the settlement's grou
 extern qint64 InvoiceGroupCountSettlement;  // ... of this settlement (0: not set by a caller)
 extern qint64 CurrentInvoiceId;
 extern QString InvoiceSplitMode;
+extern QString UnitInvoicePrintFlag;  // "Y" while a check-up unit's invoice is put out
 extern QString InvoicePrintedMark;
 
 // The operator's invoice printer (SF_FPPrinterM, kept with the Login.INI printers).

@@ -133,7 +133,7 @@ bool ConnectionLogCleanupDue(const QTime& time) {
 }
 
 bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, const QString& systemCode,
-                      const QString& caption, const QString& loginId, const QString& password) {
+                      const QString& caption, const QString& loginId, const QString& /*password*/) {
     // 1. Server and main account, read again from the file (the database switch rewrites it).
     const IniFile loginIni(LoginIniPath());
     const QString alias =
@@ -158,7 +158,8 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
     }
 
     // 4. First log row, on the bootstrap connection.
-    QString note = boot.User + u'@' + loginId + u':' + HashPassword(0, password);
+    // The account and the login id; no form of the password (a wrong guess is a secret too).
+    QString note = boot.User + u'@' + loginId;
     DbSessionRow session;
     try {
         session = readDbSession(bootstrapQuery);
@@ -233,14 +234,13 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
                 closeMainConnections(db);
                 return false;
             }
-            const qint64 employeeNo = mainQuery.FieldByName(QStringLiteral("YGBH00")).AsInt64();
             mainQuery.Close();
-            note = mainAccount + u'@' + loginId + u':' + HashPassword(employeeNo, password);
+            note = mainAccount + u'@' + loginId;
         } catch (const EDatabaseError&) {
             return failBootstrap(db, caption, QStringLiteral("无法连接数据库！"));
         }
     } else {
-        note = mainAccount + QStringLiteral("@0:0");
+        note = mainAccount + QStringLiteral("@0");
     }
 
     // 10. Second log row, on the main connection.

@@ -9,8 +9,8 @@ namespace {
 struct LoginOperatorRow {
     bool found = false;
     qint64 employeeNo = 0;
-    QString hash;      // YHKL00, trimmed
-    QString oldForm;   // DLMM00 (mode 0) or the card's ICKMM0 (modes 1 and 2), trimmed
+    bool hasHash = false;   // YHKL00 is stored
+    bool accepted = false;  // the password matches what is stored
 };
 
 // Mode and algorithm flag of the system; false when the system has no row.
@@ -35,30 +35,38 @@ bool readLoginSystem(DbQuery& q, const QString& systemCode, QString& mode, QStri
     return found;
 }
 
-LoginOperatorRow readLoginOperator(DbQuery& q, const QString& mode, const QString& flag, const QString& loginId) {
+// The old form's stored text for the empty password.
+QString oldEmptyPasswordText() { return EncodeOldCredential(QString()); }
+
+// The typed password in the old stored form.
+QString oldFormOf(const QString& password) {
+    return password.trimmed().isEmpty() ? oldEmptyPasswordText() : EncodeOldCredential(password.trimmed());
+}
+
+// The server compares what is stored (the desk reads no stored password form): the typed password
+// goes in the two forms the stored one may have, the hash needs the employee number first.
+LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QString& flag, const QString& loginId,
+                                    const QString& password, bool cardHash) {
     LoginOperatorRow r;
-    try {
+    auto call = [&](qint64 employeeNo) {
         q.Close();
-        if (mode == QLatin1String("0")) {
-            q.SetSql(flag == QLatin1String("-1")
-                         ? QStringLiteral("select YGBH00, ' ' as YHKL00, DLMM00 from BM_YGBM00 "
-                                          "where upper(XKH000) = upper(:xkh000) and CZBZ00 in ('1')")
-                         : QStringLiteral("select YGBH00, YHKL00, DLMM00 from BM_YGBM00 "
-                                          "where upper(XKH000) = upper(:xkh000) and CZBZ00 in ('1')"));
-        } else {
-            q.SetSql(QStringLiteral(
-                "select c.ICKMM0 as DLMM00, y.YHKL00, y.YGBH00 from IC_YHXX00 c join BM_YGBM00 y on y.YGBH00 = c.YGBH00 "
-                "where upper(y.XKH000) = upper(:xkh000) and c.ZT0000 = '1' and y.CZBZ00 = '1' limit 1"));
-        }
-        q.Bind(QStringLiteral("xkh000"), loginId);
+        q.SetSql(QStringLiteral("select YGBH00, JG0000, YHKL00 from SF_XT_YHMM_CHECK(:dlfs, :xkh, :hash, :old, :empty, :usehash)"));
+        q.Bind(QStringLiteral("dlfs"), mode);
+        q.Bind(QStringLiteral("xkh"), loginId);
+        q.Bind(QStringLiteral("hash"), employeeNo > 0 && flag != QLatin1String("-1") ? HashPassword(employeeNo, password) : QString());
+        q.Bind(QStringLiteral("old"), oldFormOf(password));
+        q.Bind(QStringLiteral("empty"), password.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        q.Bind(QStringLiteral("usehash"), cardHash ? QStringLiteral("1") : QStringLiteral("0"));
         q.Open();
-        if (!q.IsEmpty()) {
-            r.found = true;
-            r.employeeNo = q.FieldByName(QStringLiteral("YGBH00")).AsInt64();
-            r.hash = q.FieldByName(QStringLiteral("YHKL00")).AsString().trimmed();
-            r.oldForm = q.FieldByName(QStringLiteral("DLMM00")).AsString().trimmed();
-        }
+        r.employeeNo = q.FieldByName(QStringLiteral("YGBH00")).AsInt64();
+        r.found = r.employeeNo > 0;
+        r.accepted = q.FieldByName(QStringLiteral("JG0000")).AsString() == QLatin1String("1");
+        r.hasHash = flag != QLatin1String("-1") && q.FieldByName(QStringLiteral("YHKL00")).AsString() == QLatin1String("1");
         q.Close();
+    };
+    try {
+        call(0);
+        if (r.found) call(r.employeeNo);
     } catch (const EDatabaseError&) {
         r.found = false;
     }
@@ -84,9 +92,6 @@ void oneTimeLoginUpdate(DbQuery& q, const QString& sql, const DbBinds& binds) {
     ExecSqlText(q, QStringLiteral("COMMIT"));
 }
 
-// The old form's stored text for the empty password.
-QString oldEmptyPasswordText() { return EncodeOldCredential(QString()); }
-
 int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString& loginId, const QString& password) {
     QString mode, flag;
     if (!readLoginSystem(q, systemCode, mode, flag)) return -2;
@@ -100,21 +105,13 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
     if (mode != QLatin1String("0") && mode != QLatin1String("1") && mode != QLatin1String("2")) return -1;
 
     const int notFound = mode == QLatin1String("0") ? -1 : mode == QLatin1String("1") ? -3 : -6;
-    const LoginOperatorRow op = readLoginOperator(q, mode, flag, loginId);
+    const bool cardHash = mode == QLatin1String("1") && flag == QLatin1String("1");
+    const LoginOperatorRow op = checkLoginOperator(q, mode, flag, loginId, password, cardHash);
     if (!op.found) return notFound;
     if (mode == QLatin1String("2")) return static_cast<int>(op.employeeNo);
 
-    const bool useHash = (mode == QLatin1String("1") && flag == QLatin1String("1")) ||
-                         (mode == QLatin1String("0") && !op.hash.isEmpty());
-    bool accepted;
-    if (useHash) {
-        const QString typed = HashPassword(op.employeeNo, password);
-        accepted = !typed.isEmpty() && typed == op.hash;
-    } else {
-        const QString expected = op.oldForm == oldEmptyPasswordText() ? QString() : DecodeOldCredential(op.oldForm);
-        accepted = expected.trimmed() == password.trimmed();
-    }
-    if (!accepted) return mode == QLatin1String("0") ? -4 : -5;
+    const bool useHash = cardHash || (mode == QLatin1String("0") && op.hasHash);
+    if (!op.accepted) return mode == QLatin1String("0") ? -4 : -5;
 
     if (flag != QLatin1String("-1") && flag != QLatin1String("1"))
         oneTimeLoginUpdate(q, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0 = '1' WHERE XTDM00 = :xtdm00"),
@@ -126,9 +123,11 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
         const QString hash = HashPassword(op.employeeNo, newPassword);
         if (!hash.isEmpty()) {
             // A blank hash is no hash (the check above read it so): it is filled as a missing one.
-            oneTimeLoginUpdate(q, QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :yhkl00 WHERE YGBH00 = :ygbh00 "
-                                                 "AND trim(coalesce(YHKL00, '')) = ''"),
-                          {{QStringLiteral("yhkl00"), hash}, {QStringLiteral("ygbh00"), op.employeeNo}});
+            oneTimeLoginUpdate(q, QStringLiteral("call SP_XT_YHKL00_FILL(:ygbh00, :old, :empty, :yhkl00)"),
+                          {{QStringLiteral("yhkl00"), hash},
+                           {QStringLiteral("ygbh00"), op.employeeNo},
+                           {QStringLiteral("old"), oldFormOf(password)},
+                           {QStringLiteral("empty"), password.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("0")}});
             // The new password is named by what it equals, never shown itself.
             const QString note = loginIdAsPassword ? QStringLiteral("原密码为空，新密码与用户名相同。")
                                                    : QStringLiteral("密码不变。");

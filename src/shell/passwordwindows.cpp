@@ -68,14 +68,16 @@ void pwdRollBack() {
     }
 }
 
-// Stores a new hash with the update given (:h, :yg) and commits; false after the failure was shown.
-bool pwdStore(const QString& update, const QString& hash) {
+// Stores a new hash with the statement given (:h, :yg and the extra binds) and commits; false after
+// the failure was shown.
+bool pwdStore(const QString& update, const QString& hash, const DbBinds& extra = {}) {
     try {
         DbQuery& q = dm().qryGeneral;
         q.Close();
         q.SetSql(update);
         q.Bind(QStringLiteral("h"), hash);
         q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
+        for (const auto& [name, value] : extra) q.Bind(name, value);
         q.ExecSQL();
         ExecSql(QStringLiteral("Commit"));
         return true;
@@ -86,16 +88,18 @@ bool pwdStore(const QString& update, const QString& hash) {
     }
 }
 
-// The stored login password of the operator.
-QString pwdStoredLoginHash() {
+// Whether a hash is the operator's stored login ('0') or second ('1') password; the server compares.
+bool pwdStoredHashIs(const QString& kind, const QString& hash) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("select YHKL00 from BM_YGBM00 where YGBH00 = :yg"));
+    q.SetSql(QStringLiteral("select case when SF_XT_YHMM_IS(:yg, :lb, :h) then 1 else 0 end as SAME"));
     q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
+    q.Bind(QStringLiteral("lb"), kind);
+    q.Bind(QStringLiteral("h"), hash);
     q.Open();
-    const QString h = q.FieldByName(QStringLiteral("YHKL00")).AsString();
+    const bool same = q.FieldByName(QStringLiteral("SAME")).AsInteger() == 1;
     q.Close();
-    return h;
+    return same;
 }
 
 }  // namespace
@@ -184,7 +188,7 @@ void TFrmConfirmpasswd::Button1Click() {
     const QString hash = HashPassword(LoginSession.OperatorId, pwd);
     try {
         // Renewing with the expired password itself would keep it for another period.
-        if (hash == pwdStoredLoginHash()) {
+        if (pwdStoredHashIs(QStringLiteral("0"), hash)) {
             pwdRollBack();
             ShowErrorBox(QStringLiteral("新密码不能与原密码相同，修改失败！"));
             edtNewPasswd->setFocus();
@@ -196,9 +200,8 @@ void TFrmConfirmpasswd::Button1Click() {
         pwdRollBack();
         return;
     }
-    if (!pwdStore(QStringLiteral("update BM_YGBM00 set MMQRRQ = to_char(sysdate(), 'YYYYMMDD'), YHKL00 = :h "
-                                 "where YGBH00 = :yg"),
-                  hash))
+    // The server renews an expired login password without the old one, and sets the login role's secret.
+    if (!pwdStore(QStringLiteral("call SP_XT_YHMM_CHANGE(:yg, '0', null, :h, :pw)"), hash, {{QStringLiteral("pw"), pwd}}))
         return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     PasswordConfirmed = true;
@@ -258,27 +261,22 @@ void TfrmChangePasswd::btnYesClick() {
     const bool second = RBtnPWD2->isChecked();
     const QString oldHash = HashPassword(LoginSession.OperatorId, edtOldPasswd->text().trimmed());
     const QString newHash = HashPassword(LoginSession.OperatorId, edtAgainPasswd->text().trimmed());
-    QString match, update;
-    if (card) {
-        match = QStringLiteral("select count(*) as N from IC_YHXX00 where YGBH00 = :yg and ZT0000 = '1' and ICKMM0 = :h");
-        update = QStringLiteral("update IC_YHXX00 set ICKMM0 = :h where YGBH00 = :yg");
-    } else if (second) {
-        match = QStringLiteral("select count(*) as N from BM_YGBM00 where YGBH00 = :yg and YHKL01 = :h");
-        update = QStringLiteral("update BM_YGBM00 set YHKL01 = :h where YGBH00 = :yg");
-    } else {
-        match = QStringLiteral("select count(*) as N from BM_YGBM00 where YGBH00 = :yg and YHKL00 = :h");
-        update = QStringLiteral("update BM_YGBM00 set YHKL00 = :h where YGBH00 = :yg");
-    }
+    const QString kind = second ? QStringLiteral("1") : QStringLiteral("0");
     try {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(match);
-        q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
-        q.Bind(QStringLiteral("h"), oldHash);
-        q.Open();
-        const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
-        q.Close();
-        if (n == 0 || oldHash.isEmpty()) {
+        bool oldMatches;
+        if (card) {
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select count(*) as N from IC_YHXX00 where YGBH00 = :yg and ZT0000 = '1' and ICKMM0 = :h"));
+            q.Bind(QStringLiteral("yg"), LoginSession.OperatorId);
+            q.Bind(QStringLiteral("h"), oldHash);
+            q.Open();
+            oldMatches = q.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+            q.Close();
+        } else {
+            oldMatches = pwdStoredHashIs(kind, oldHash);
+        }
+        if (!oldMatches || oldHash.isEmpty()) {
             pwdRollBack();
             ShowErrorBox(QStringLiteral("旧密码输入有误，修改失败！"));
             return;
@@ -293,7 +291,12 @@ void TfrmChangePasswd::btnYesClick() {
         pwdRollBack();
         return;
     }
-    if (!pwdStore(update, newHash)) return;
+    const bool stored = card ? pwdStore(QStringLiteral("update IC_YHXX00 set ICKMM0 = :h where YGBH00 = :yg"), newHash)
+                             : pwdStore(QStringLiteral("call SP_XT_YHMM_CHANGE(:yg, :lb, :old, :h, :pw)"), newHash,
+                                        {{QStringLiteral("lb"), kind},
+                                         {QStringLiteral("old"), oldHash},
+                                         {QStringLiteral("pw"), edtAgainPasswd->text().trimmed()}});
+    if (!stored) return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     accept();
 }

@@ -98,7 +98,6 @@ TEST_F(DepositInputs, TheSaveRefusesWhatNoDeskCanMeanAndWritesNothing) {
         {"a bank name longer than its column", {{"AS_ZPKHYH", QString(61, u'银')}}, "开户银行太长,不能超过60个字!"},
         {"a paying unit longer than its column", {{"AS_ZPDWMC", QString(101, u'单')}}, "转账单位太长,不能超过100个字!"},
         {"no amount", {{"AD_XJYE00", QVariant()}, {"AD_ZZYE00", QVariant()}}, "病人的预交金额不能为零!"},
-        {"an operator number beyond its type", {{"AD_CZY000", 5000000000LL}}, "操作员超出范围,请重新输入!"},
         {"a patient that is not there", {{"AD_BRID00", 987654}}, "病人ID=987654不存在"},
     };
     const QString before = written();

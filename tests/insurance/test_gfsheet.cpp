@@ -166,6 +166,11 @@ TEST_F(GfSheet, RemovesAndFiltersByCertificate) {
         f.ListAvailable(month(c.typed));
         EXPECT_EQ(f.available.size(), c.found) << c.typed;
     }
+    // the prefix filtered that listing only: a removal lists the category's free invoices again
+    f.ListAvailable(month("GY5201"));
+    ASSERT_EQ(f.available.size(), 3);
+    EXPECT_EQ(f.Remove(0, 1), "");
+    EXPECT_EQ(f.available.size(), free() + 1);
 }
 
 // Two desks loaded the same open sheet: the second save is refused and changes nothing; an invoice
@@ -294,6 +299,7 @@ TEST_F(GfSheet, CountsTheBookingSheet) {
     EXPECT_FALSE(d.visible[unnamed]) << "an item without a name";
     EXPECT_FALSE(d.visible[reg]) << "empty in the first row";
     EXPECT_EQ(d.rows[0][drugs], "980.00");
+    EXPECT_EQ(d.rows[0][2], "3,678.00") << "the 49 invoices and the 3.00 line, as \"#,##0.00\"";
     EXPECT_EQ(d.rows[1][2], d.rows[0][2]);
     EXPECT_EQ(q("select count(*) from BM_YYSFTJ"), "0");
     EXPECT_EQ(LoadBookingSheet(999).message, "记帐单999不存在!");
@@ -308,6 +314,8 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(w->dgXZFP->rowCount(), 49);
     EXPECT_EQ(w->lbZH->text(), "(第 1 组)");
     EXPECT_EQ(w->lbXZFPS->text(), "共49张 ");
+    for (QTableWidget* g : {w->dgKXFP, w->dgXZFP})
+        EXPECT_GE(g->columnWidth(1), g->fontMetrics().horizontalAdvance(g->item(0, 1)->text())) << "流水号 shown whole";
     SaveWindowShot(*w, "kavrel-gfsheet-jzdgl0.png");
     const int free = w->dgKXFP->rowCount();
     w->dgKXFP->setCurrentCell(0, 1);
@@ -368,6 +376,12 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     qw->btnPrint->click();
     EXPECT_EQ(title, LoginSession.HospitalShortName + "门诊记帐单报表|统计时间:" + QDate::currentDate().toString("yyyy-MM-dd") +
                          " 00:00:00 至 " + QDate::currentDate().toString("yyyy-MM-dd") + " 23:59:59");
+    // a date changed after opening takes that day's cut-off; printing waits for the next query
+    qw->dtpStart->setDate(QDate(2024, 6, 8));  // a Saturday
+    EXPECT_EQ(qw->tmStart->time(), QTime(12, 0, 1));
+    EXPECT_FALSE(qw->btnPrint->isEnabled());
+    qw->dtpEnd->setDate(QDate(2024, 6, 10));  // a Monday
+    EXPECT_EQ(qw->tmEnd->time(), QTime(17, 0, 0));
     qw->dtpStart->setDate(QDate(2020, 1, 1));
     qw->dtpEnd->setDate(QDate(2020, 1, 2));
     qw->btnQuery->click();

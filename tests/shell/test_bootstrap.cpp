@@ -97,7 +97,7 @@ TEST_F(Bootstrap, ConnectsTheMainAccountThroughTheBootstrapAccount) {
     EXPECT_FALSE(db->Database1.isOpen()) << "the bootstrap connection is closed again";
     EXPECT_EQ(mainUser(), "kavrel");
     // Two rows: the bootstrap connection's, then the main connection's.
-    EXPECT_EQ(logRows(), "10.1.2.3|4|kavrel+登录|kvlogin@0:" + HashPassword(0, "") + ";10.1.2.3|4|kavrel+登录|kavrel@0:0");
+    EXPECT_EQ(logRows(), "10.1.2.3|4|kavrel+登录|kvlogin@0;10.1.2.3|4|kavrel+登录|kavrel@0");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where LJRQ00 = to_char(now(), 'YYYYMMDD') "
                              "and LJSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$' and SID000 <> '' and SERIAL <> ''"),
               "2");
@@ -111,10 +111,11 @@ TEST_F(Bootstrap, ConnectsTheMainAccountThroughTheBootstrapAccount) {
 TEST_F(Bootstrap, OperatorLoginAndItsResults) {
     EXPECT_EQ(login("demo", "demo1234"), 1);
     EXPECT_TRUE(db->DBHis.isOpen());
-    EXPECT_EQ(testdb::scalar("select BZ0000 from XT_XTLJ00 where BZ0000 like 'kavrel@%'"),
-              "kavrel@demo:" + HashPassword(1, "demo1234"));
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where concat(PROGRAM, BZ0000) like '%demo1234%'"), "0")
-        << "no password in the clear";
+    EXPECT_EQ(testdb::scalar("select BZ0000 from XT_XTLJ00 where BZ0000 like 'kavrel@%'"), "kavrel@demo");
+    EXPECT_EQ(testdb::scalar(QString("select count(*) from XT_XTLJ00 where concat(PROGRAM, BZ0000) like '%demo1234%' "
+                                     "or concat(PROGRAM, BZ0000) like '%%1%'").arg(HashPassword(1, "demo1234"))),
+              "0")
+        << "no password, not even its hash";
 
     struct Case {
         const char* loginId;
@@ -223,7 +224,7 @@ TEST_F(Bootstrap, AccountsTableMissingOrWithoutTheAccountsRow) {
 }
 
 TEST_F(Bootstrap, BootstrapAccountWithoutInsertRight) {
-    testdb::exec("revoke insert on XT_XTLJ00 from kvlogin");
+    testdb::exec("revoke insert on XT_XTLJ00 from kvlogin, kavrel_prelogin");
     EXPECT_FALSE(connect("0", ""));
     expectRefused("用户kvlogin 对kavrel.XT_XTLJ00 没有Insert权限，请系统管理员赋权！", "no insert right");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00"), "0");

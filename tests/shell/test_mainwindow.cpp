@@ -16,6 +16,7 @@
 #include "shell/lockwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/menurights.h"
+#include "charging/feequery.h"
 #include "shell/windowregistry.h"
 #include "shell/workstation.h"
 #include "testdb.h"
@@ -185,6 +186,11 @@ TEST(MainWindowHelpers, TheFrameIsTheOneTheLowerLayersFind) {
 }
 
 TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
+    // the fee query stands for a window that does not exist yet: taken away and put back after
+    UnregisterWindowClass("TfrmMZSF_FYCir0");
+    struct PutBack {
+        ~PutBack() { RegisterWindowClass("TfrmMZSF_FYCir0", OpenFeeQueryWindow); }
+    } putBack;
     reg("TfrmMZSF_FYXX00_Search", true);  // fee entry (cashier)
     reg("TfrmMZSF_CKRKDJ", true);         // card stocking (card clerk)
     reg("TfrmMZSF_SysParams", true);      // reserved to operator 0

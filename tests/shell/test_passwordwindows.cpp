@@ -34,6 +34,9 @@ protected:
         testdb::exec(QString("insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, YGBH00, ICKMM0) values "
                              "('YG4011', 'SLE4442', '1', 401, '%1'), ('YG4012', 'SLE4442', '2', 401, '%1')")
                          .arg(HashPassword(401, "card401")));
+        // the windows work on the operator's own connection, as after his login
+        testdb::exec("set role kavrel; call kv_operator_secret(401, 'old401'); reset role");
+        db->ConnectMain(testdb::operatorParams(401, "old401"));
         LoginSession.OperatorId = 401;
         LoginIniSettings.LoginType = "0";
     }

@@ -48,6 +48,46 @@ DbConnection& admin(const QString& database) {
     return *conn;
 }
 
+QString databaseName();
+
+// The demo operators' passwords, as the database tool gives them to their roles.
+QList<QPair<int, QString>> demoPasswords() {
+    QList<QPair<int, QString>> rows;
+    QFile f(QDir(QString::fromLocal8Bit(qgetenv("KAVREL_SOURCE_DIR"))).filePath(QStringLiteral("database/demo/passwords.txt")));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no database/demo/passwords.txt (KAVREL_SOURCE_DIR)");
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        bool ok = false;
+        const int no = parts.value(0).toInt(&ok);
+        if (ok && parts.size() == 2) rows.append({no, QString::fromUtf8(parts[1])});
+    }
+    return rows;
+}
+
+// A copy of the template has a name of its own, so its operators get login roles of their own.
+void makeOperatorRoles() {
+    DbConnection& a = admin(name);
+    a.execute(QStringLiteral("set role kavrel; call kv_operator_roles_make(); reset role"), {}, false);
+    // The tests' desk writes its fixture rows on its own unit (rolled back at the end), also rows of
+    // money the real desk writes only through the server's entries: the tests' cashier role alone
+    // gets those writes; the other operators' roles have the desk's rights only.
+    a.execute(QStringLiteral("do $$ begin create role kavrel_test_fixtures nologin; "
+                             "exception when duplicate_object or unique_violation then null; end $$"),
+              {}, false);
+    a.execute(QStringLiteral("grant insert, update, delete on all tables in schema public to kavrel_test_fixtures;"
+                             "grant usage, select on all sequences in schema public to kavrel_test_fixtures;"
+                             "grant kavrel_test_fixtures to \"%1_op1\"")
+                  .arg(name),
+              {}, false);
+    // what a test makes for itself (tables, sequences, functions) its desk may use
+    a.execute(QStringLiteral("alter default privileges in schema public grant all on tables to kavrel_desk;"
+                             "alter default privileges in schema public grant all on sequences to kavrel_desk;"
+                             "alter default privileges in schema public grant all on functions to kavrel_desk"),
+              {}, false);
+    for (const auto& [no, password] : demoPasswords())
+        a.execute(QStringLiteral("set role kavrel; call kv_operator_secret(%1, '%2'); reset role").arg(no).arg(password), {}, false);
+}
+
 QString databaseName() {
     if (name.isEmpty()) {
         const char* tplEnv = std::getenv("KAVREL_TEST_TEMPLATE");
@@ -59,6 +99,7 @@ QString databaseName() {
         a.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate), {}, false);
         a.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(candidate, tpl), {}, false);
         name = candidate;
+        makeOperatorRoles();
     }
     return name;
 }
@@ -71,6 +112,16 @@ DbParams params() {
     p.applicationName = QStringLiteral("kavrel-test");
     return p;
 }
+
+DbParams operatorParams(int employeeNo, const QString& password) {
+    DbParams p = params();
+    p.user = QStringLiteral("%1_op%2").arg(p.database).arg(employeeNo);
+    p.password = password;
+    return p;
+}
+
+// The desk works as the demo cashier's own login role, as a workstation does.
+DbParams deskParams() { return operatorParams(1, QStringLiteral("demo1234")); }
 
 QString clusterDir() { return QFileInfo(adminParams().host).absolutePath(); }
 
@@ -88,6 +139,13 @@ void shutdown() {
         try {
             admin(QStringLiteral("postgres"))
                 .execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
+            // the roles of its operators go with it
+            DbConnection& a = admin(QStringLiteral("postgres"));
+            const DbResult roles = a.execute(
+                QStringLiteral("select rolname::text from pg_roles where left(rolname, %1) = '%2_op'").arg(name.size() + 3).arg(name),
+                {}, true);
+            for (const QList<QVariant>& row : roles.rows)
+                a.execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(row.value(0).toString()), {}, false);
         } catch (...) {
         }
         name.clear();
@@ -143,7 +201,7 @@ void DbTest::SetUp() {
     // session in: the test waits for its session a few timeouts more, as a desk would log in again.
     for (int attempt = 1;; ++attempt) {
         try {
-            db->ConnectMain(testdb::params());
+            db->ConnectMain(testdb::deskParams());
             return;
         } catch (const std::exception& e) {
             if (attempt == 6 || !QString::fromUtf8(e.what()).contains(QLatin1String("timeout expired"))) throw;

@@ -15,6 +15,10 @@ inline void PrintTo(const Money& m, std::ostream* os) { *os << m.toDbText().toSt
 namespace testdb {
 // Connection parameters of this program's own database (created on first use).
 DbParams params();
+// The same database as one operator's own login role (the demo operators' passwords are set).
+DbParams operatorParams(int employeeNo, const QString& password);
+// The data module's desk in the tests: the demo cashier's own role.
+DbParams deskParams();
 // The run's cluster as its superuser reaches it, on `database`: for desks started as processes of
 // their own and for checks from outside the unit under test.
 DbParams clusterParams(const QString& database, const QString& applicationName = QString());

@@ -250,7 +250,13 @@ QString Money::toString(int decimals) const {
 QString Money::format(const QString& mask) const {
     const QString m = mask.trimmed();
     const qsizetype point = m.indexOf(u'.');
-    return toString(point < 0 ? 0 : static_cast<int>(m.size() - point - 1));
+    QString text = toString(point < 0 ? 0 : static_cast<int>(m.size() - point - 1));
+    if (!m.left(point < 0 ? m.size() : point).contains(u',')) return text;
+    // "#,##0.00": thousands separated
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype dot = text.indexOf(u'.');
+    for (qsizetype i = (dot < 0 ? text.size() : dot) - 3; i > sign; i -= 3) text.insert(i, u',');
+    return text;
 }
 
 Money Money::times(Quantity quantity, int digits, RoundMode mode) const {

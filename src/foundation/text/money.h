@@ -90,7 +90,8 @@ public:
     Money rounded(int digits, RoundMode mode) const;
     // Text with `decimals` decimals, halves away from zero, as the "0.00" format writes it.
     QString toString(int decimals = 2) const;
-    // Text by a number mask: "0", "0.0", "0.00" ... (the decimals are the zeros after the point).
+    // Text by a number mask: "0", "0.0", "0.00" ... (the decimals are the zeros after the point);
+    // a comma before the point ("#,##0.00") separates the thousands.
     QString format(const QString& mask) const;
 
     // Price x quantity, rounded to `digits` decimals (0 to 4) by `mode`: the amount of a fee line.

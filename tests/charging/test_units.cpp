@@ -1,0 +1,455 @@
+// Contract units and the desk's queries against the demo rows of hospital_units.sql: the contract
+// patients' search (钱特一, 孙特二 expired, 严特三 with a lost card, 周特四 in 只挂号), the check-up units'
+// invoices (unit 001 pays at once, unit 002 later), the patient fee query (钱特一) and the split of
+// public-medical report rows (today's hand-in sheet 9780901).
+#include "charging/cashzf.h"
+#include "charging/contractsearch.h"
+#include "charging/feeentrywindow.h"
+#include "charging/feequery.h"
+#include "charging/gfsplit.h"
+#include "charging/unitinvoices.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/storedproc.h"
+#include "foundation/loginini.h"
+#include "foundation/session.h"
+#include "foundation/ui/printerhelpers.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/messages.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTableWidgetItem>
+#include <QTimeEdit>
+
+namespace test_units {
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+QString boxesNow() {
+    QStringList out;
+    for (const auto& s : DialogHook::shown()) out << s.kind + ":" + s.text + ":" + s.detail;
+    return out.join('|');
+}
+QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
+
+// The demo's rows as its file makes them.
+void resetDemo() {
+    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_units.sql");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    testdb::exec(
+        "delete from SF_BRJFB0 where BRID00 in (9780, 9781, 9790);"
+        " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9780, 9790));"
+        " delete from SF_PJSYQK where BRID00 in (9780, 9790);"
+        " delete from SF_JZMX00 where JZDH00 in (9780601, 9780602, 9790601);"
+        " delete from sf_jzb000 where JZDH00 in (9780601, 9780602, 9790601);"
+        " delete from SF_FYMX00 where DJH000 between 9780500 and 9780599;"
+        " delete from SF_BRFY00 where DJH000 between 9780500 and 9780599;"
+        " delete from SF_GYBB00 where JKDH00 = 9780901 or SXH000 like concat(to_char(current_date, 'YYYYMMDD'), 'DEMO%')"
+        "   or SXH000 like 'UT%';"
+        " delete from BM_JKB000 where JKDH00 = 9780901;"
+        " delete from SF_BRXXB0 where GHID00 between 9781 and 9785;"
+        " delete from BM_JZBRXX where BRID00 between 9781 and 9784;"
+        " delete from IC_YHXX00 where ICKH00 in ('1000007000780', '1000007000783');"
+        " delete from BM_BRXXB0 where BRID00 in (9780, 9790) or BRID00 between 9781 and 9784;");
+    testdb::exec(QString::fromUtf8(demo.readAll()));
+}
+
+class ContractUnits : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        saved_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.SystemCode = "4";
+        savedIni_ = LoginIniSettings;
+        AddPdfPrinter("发票打印机", folder_.file("invoice.pdf"));
+        AddPdfPrinter("默认打印机", folder_.file("default.pdf"));
+        StartupDefaultPrinter = "默认打印机";
+        SetDefaultPrinter("默认打印机");
+        LoginIniSettings.InvoicePrinter = "发票打印机";
+        resetDemo();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != nullptr && w->isVisible()) w->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DialogHook::clear();
+        LoginSession = saved_;
+        LoginIniSettings = savedIni_;
+        RemovePdfPrinters();
+        resetDemo();
+        DbTest::TearDown();
+    }
+    QStringList boxes() const {
+        QStringList out;
+        for (const auto& s : DialogHook::shown()) out << s.text;
+        return out;
+    }
+    TLoginSession saved_;
+    TLoginIniSettings savedIni_;
+    TempFolder folder_;
+};
+
+// The listed GHID00s of a contract search, in id order.
+QStringList listed(const TContractSearchConditions& c) {
+    const TVisitListQuery list = BuildContractVisitQuery(c);
+    DbQuery qq(&dm().DBHis);
+    qq.SetSql("select string_agg(GHID00::text, ',' order by GHID00) from (" + list.sql + ") x");
+    for (const auto& b : list.binds) qq.Bind(b.first, b.second);
+    qq.Open();
+    const QString r = qq.Field(0).AsString();
+    dm().DBHis.commit();
+    return r.isEmpty() ? QStringList() : r.split(',');
+}
+
+TEST_F(ContractUnits, TheContractSearchFindsByCardNumberOrUnit) {
+    struct Case {
+        const char* what;
+        std::function<void(TContractSearchConditions&)> set;
+        QStringList ids;
+    } cases[] = {
+        {"registration number, exact", [](auto& c) { c.regNo = "000000009781"; }, {"9781"}},
+        {"a prefix without % is no pattern", [](auto& c) { c.regNo = "00000000978"; }, {}},
+        {"with % a pattern; the expired account is not listed", [](auto& c) { c.regNo = "00000000978%"; },
+         {"9781", "9783", "9784", "9785"}},
+        {"_ is a character", [](auto& c) { c.regNo = "0000000097_%"; }, {}},
+        {"a quote is a character", [](auto& c) { c.recordNo = "MZ'%"; }, {}},
+        {"record number", [](auto& c) { c.recordNo = "MZ0000009783"; }, {"9783"}},
+        {"unit", [](auto& c) { c.unitName = "示范中学"; }, {"9783", "9784"}},
+        {"unit and account", [](auto& c) { c.unitName = "示范机械厂", c.accountNo = "TY001-01"; }, {"9781", "9785"}},
+        {"an unknown unit", [](auto& c) { c.unitName = "没有的单位"; }, {}},
+        {"a lost card still finds", [](auto& c) { c.cardNo = "1000007000783"; }, {"9783"}},
+        {"% alone in 退费, no validity", [](auto& c) { c.mode = "退费", c.regNo = "%"; }, {"9781", "9783", "9784", "9785"}},
+        {"yesterday's registrations are out of one valid day",
+         [](auto& c) { c.regNo = "%", c.validityDay = QDate::currentDate().addDays(2).toString("yyyyMMdd"); }, {}},
+    };
+    for (const Case& k : cases) {
+        TContractSearchConditions c;
+        c.mode = "特约病人费用登记";
+        c.today = today();
+        c.validityDay = today();
+        c.validDays = 1;
+        k.set(c);
+        EXPECT_EQ(listed(c), k.ids) << k.what;
+    }
+}
+
+QList<TfrmMZSF_FYXX00_REG000*> feeWindows() {
+    QList<TfrmMZSF_FYXX00_REG000*> r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w); f && f->isVisible()) r << f;
+    return r;
+}
+
+TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
+    auto* w = new TfrmMZSF_TYBR00_Search;
+    w->SetMode("特约病人费用登记");
+    w->show();
+    ASSERT_EQ(w->PageControl1->currentIndex(), 1);
+    ASSERT_FALSE(w->btnByDocument->isVisible());
+    // 周特四's 只挂号 is refused
+    w->edGHH000->setText("000000009784");
+    QTest::keyClick(w->edGHH000, Qt::Key_Return);
+    ASSERT_EQ(w->Rows().size(), 1);
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    EXPECT_TRUE(boxes().contains("挂的号别，不能进行收费！")) << boxes().join('|').toStdString();
+    EXPECT_TRUE(feeWindows().isEmpty());
+    // the cancelled registration of 钱特一 is refused with the window's own box
+    DialogHook::clear();
+    w->edGHH000->setText("000000009785");
+    w->ListVisits();
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(boxes(), QStringList{"该挂号号已退号,不能再对该挂号号进行操作!"});
+    // his own visit: Enter and a double click open one window, on account
+    w->edGHH000->setText("000000009781");
+    w->ListVisits();
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    emit w->DBGrid1->cellDoubleClicked(0, 0);
+    QApplication::processEvents();
+    const auto opened = feeWindows();
+    ASSERT_EQ(opened.size(), 1) << boxes().join('|').toStdString();
+    EXPECT_EQ(opened[0]->VisitId, 9781);
+    EXPECT_EQ(opened[0]->PatientId, 9781);
+    EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
+    // by unit and account number, the same visit
+    w->PageControl1->setCurrentIndex(2);
+    w->edTYDW00->setEditText("示范机械厂");
+    w->edJZH000->setText("TY001-01");
+    QTest::keyClick(w->edJZH000, Qt::Key_Return);
+    EXPECT_EQ(w->Rows().size(), 2);
+    SaveWindowShot(*w, "units_contractsearch.png");
+    w->close();
+}
+
+// The unit invoices.
+// The number the demo cashier's book hands out next.
+QString nextNumber() { return q("select PJDQH0 from BM_PJLYQK where PJLYID = 1"); }
+
+QString invoice(qint64 id) {
+    return q(QString("select concat(SFDY00, '/', coalesce(PJXH00, '-'), '/', ZFBZ00) from SF_PJSYQK where PJH000 = %1").arg(id));
+}
+
+// The question answered yes, then the payment dialog handed to `act`.
+void atPayment(std::function<void(TfrmMZSF_CASHZF*)> act) {
+    DialogHook::pushDriver([act](QWidget* d) {
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) return act(pay);
+        atPayment(act);
+        for (QAbstractButton* b : static_cast<QMessageBox*>(d)->buttons())
+            if (static_cast<QMessageBox*>(d)->buttonRole(b) == QMessageBox::YesRole ||
+                static_cast<QMessageBox*>(d)->buttonRole(b) == QMessageBox::AcceptRole)
+                return b->click();
+    });
+}
+
+TfrmMZSF_TJBRPJDY* unitWindow(const QString& mode, const QString& unit) {
+    auto* w = new TfrmMZSF_TJBRPJDY;
+    w->SetMode(mode);
+    w->show();
+    w->PageControl1->setCurrentIndex(1);
+    w->edDWMC00->setEditText(unit);
+    w->ListUnitInvoices(1);
+    return w;
+}
+
+TEST_F(ContractUnits, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
+    auto* w = unitWindow("打印", "示范中学");
+    ASSERT_EQ(w->Rows().size(), 1);
+    EXPECT_EQ(w->DBGrid1->item(0, 4)->text(), "180.00");
+    SaveWindowShot(*w, "units_invoices.png");
+    const QString number = nextNumber();
+    DialogHook::pushAnswer(true);  // "确定要进行缴费及打印发票吗？"
+    w->PrintClick();
+    EXPECT_EQ(invoice(9790701), "Y/" + number + "/0") << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9790"), "0");
+    EXPECT_TRUE(w->Rows().isEmpty()) << "the list runs again";
+    w->close();
+}
+
+TEST_F(ContractUnits, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLines) {
+    auto* w = unitWindow("打印", "示范机械厂");
+    ASSERT_EQ(w->Rows().size(), 1);
+    atPayment([](TfrmMZSF_CASHZF* pay) {
+        EXPECT_EQ(pay->edYFJE00->text(), "360.00");
+        pay->BtnCancel->click();
+    });
+    w->PrintClick();
+    EXPECT_EQ(invoice(9780701), "N/-/0") << "rolled back";
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9780"), "0");
+    const QString number = nextNumber();
+    atPayment([](TfrmMZSF_CASHZF* pay) {
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->PrintClick();
+    EXPECT_EQ(invoice(9780701), "Y/" + number + "/0") << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select sum(JFJE00)::text from SF_BRJFB0 where BRID00 = 9780"), "360.00");
+    w->close();
+}
+
+// Cash and a transfer: the lines stay as booked, the invoice's and the settlement's amounts by
+// method follow their sums.
+TEST_F(ContractUnits, TheRebookingFollowsThePaymentLinesByMethod) {
+    FeeEntrySites.RebookUnitInvoicePayment = true;
+    auto* w = unitWindow("打印", "示范机械厂");
+    ASSERT_EQ(w->Rows().size(), 1);
+    atPayment([](TfrmMZSF_CASHZF* pay) {
+        pay->SGrid->item(0, 3)->setText("100.00");
+        pay->SGrid->item(0, 5)->setText("100.00");
+        pay->AddGridRow();
+        const char* const transfer[] = {"转账", "人民币", "260.00", "1.00", "260.00"};
+        for (int c = 0; c < 5; ++c) pay->SGrid->setItem(1, c + 1, new QTableWidgetItem(QString::fromUtf8(transfer[c])));
+        pay->RecalcTotals();
+        DialogHook::pushAnswer(true);
+        pay->BtnConfirm->click();
+    });
+    w->PrintClick();
+    FeeEntrySites.RebookUnitInvoicePayment = false;
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, '=', JFJE00), ' ' order by XH0000) from SF_BRJFB0 where BRID00 = 9780"),
+              "1=100.00 2=260.00") << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select concat(XJJE00, '/', XJFKJE, '/', ZZJE00, '/', YHKJE0) from SF_PJSYQK where PJH000 = 9780701"),
+              "100.00/100.00/260.00/0.00");
+    EXPECT_EQ(q("select ZZFKJE::text from sf_jzb000 where JZDH00 = 9780601"), "260.00");
+    w->close();
+}
+
+TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
+    LoginSession.OperatorId = 2;
+    LoginSession.OperatorName = "演示审核员";
+    auto* w = unitWindow("补打", "示范机械厂");
+    ASSERT_EQ(w->Rows().size(), 1);
+    w->PrintClick();
+    EXPECT_EQ(boxes(), QStringList{"该发票原打印操作员是演示收费员,只能由该操作员才能进行补打"});
+    // the server refuses another operator too
+    {
+        StoredProc p("SP_SF_TJDWPJBD");
+        p.In("AD_PJH000", 9780702).In("AD_CZY000", 2).In("AS_CZYXM0", QString("演示审核员")).Out("AD_NEWPJH").Messages();
+        dm().ExecProc(p);
+        EXPECT_TRUE(p.YHMSG0().startsWith("该发票原打印操作员是")) << p.YHMSG0().toStdString();
+        dm().DBHis.rollback();
+    }
+    w->close();
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = "演示收费员";
+    DialogHook::clear();
+    w = unitWindow("补打", "示范机械厂");
+    const QString number = nextNumber();
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_EQ(invoice(9780702), "Y/0999451/1") << "the old paper is void";
+    EXPECT_EQ(q("select concat(PJXH00, '/', ZFBZ00) from SF_PJSYQK where PJH000 = (select NEWPJH from SF_PJSYQK"
+                " where PJH000 = 9780702)"),
+              number + "/0");
+    ASSERT_EQ(w->Rows().size(), 1);
+    EXPECT_EQ(w->DBGrid1->item(0, 2)->text(), number);
+    w->close();
+}
+
+// The fee query.
+TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
+    testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000)"
+                         " values (9780502, 9781, 0, 9781, 5.00, '000000009781', 1, '%1', '00:00:00', '钱特一')")
+                     .arg(today()));
+    // an ordering doctor the staff list does not know
+    testdb::exec("update SF_FYMX00 set KDYS00 = 987654 where DJH000 = 9780501 and XH0000 = 2");
+    auto* w = new TfrmMZSF_FYCir0;
+    w->show();
+    w->edXM0000->setText("钱特一");
+    QTest::keyClick(w->edXM0000, Qt::Key_Return);
+    EXPECT_EQ(w->qryFYXX->RecordCount(), 1) << "the fee at 00:00:00 is outside 00:00:01";
+    EXPECT_EQ(w->qryFYMX->RecordCount(), 2) << "the line without an ordering doctor is listed";
+    EXPECT_EQ(w->qryFYXX->DisplayText(0, "JZJE00"), "35.00");
+    EXPECT_EQ(w->qryJFXX->RecordCount(), 1);
+    EXPECT_EQ(w->qryGHXX->RecordCount(), 2);
+    SaveWindowShot(*w, "units_feequery.png");
+    w->edXM0000->setText("钱特");
+    w->QueryPatientFees();
+    EXPECT_EQ(w->qryFYXX->RecordCount(), 0) << "a partial name finds nothing";
+    // every edit blank over a year from 00:00:00
+    w->edXM0000->clear();
+    w->dtpFrom->setDate(QDate::currentDate().addDays(-365));
+    w->tmFrom->setTime(QTime(0, 0, 0));
+    w->QueryPatientFees();
+    w->qryFYXX->FetchAll();
+    bool found = false;
+    for (int r = 0; r < w->qryFYXX->RecordCount(); ++r) found |= w->qryFYXX->DisplayText(r, "DJH000") == "9780502";
+    EXPECT_TRUE(found);
+    w->close();
+}
+
+// The public-medical split.
+TEST_F(ContractUnits, SplitAmountsMustBePlainNumbers) {
+    const struct {
+        const char* text;
+        const char* value;  // empty: refused
+    } cases[] = {{"abc", ""}, {"1e3", ""}, {"", ""}, {"-1", "-1.00"}, {"10", "10.00"}, {"2.5", "2.50"}};
+    for (const auto& c : cases) {
+        const auto m = ParseSplitAmount(c.text);
+        EXPECT_EQ(m ? m->toString(2) : QString(), QString(c.value)) << c.text;
+    }
+}
+
+QStringList serials(const TSplitRecordConditions& c) {
+    const TVisitListQuery list = BuildSplitRecordQuery(c);
+    DbQuery qq(&dm().DBHis);
+    qq.SetSql("select string_agg(right(SXH000, 3), ',' order by SXH000) from (" + list.sql + ") x");
+    for (const auto& b : list.binds) qq.Bind(b.first, b.second);
+    qq.Open();
+    const QString r = qq.Field(0).AsString();
+    dm().DBHis.commit();
+    return r.isEmpty() ? QStringList() : r.split(',');
+}
+
+TEST_F(ContractUnits, TheSplitListFiltersByPrefixesAndHandInDay) {
+    struct Case {
+        const char* what;
+        std::function<void(TSplitRecordConditions&)> set;
+        QStringList serials;
+    } cases[] = {
+        {"today's sheet", [](auto&) {}, {"001", "002", "003"}},
+        {"the date unchecked", [](auto& c) { c.byHandInDate = false; }, {"001", "002", "003", "004"}},
+        {",,N", [](auto& c) { c.prefixes = ",,N"; }, {"003"}},
+        {"N,,GF", [](auto& c) { c.prefixes = "N,,GF"; }, {"001", "002", "003"}},
+        {"% is a character", [](auto& c) { c.prefixes = "%"; }, {}},
+        {"显示N字头", [](auto& c) { c.onlyN = true; }, {"003"}},
+        {"another cashier", [](auto& c) { c.cashier = 2; }, {}},
+        {"an earlier day", [](auto& c) { c.toDate = c.fromDate = QDate::currentDate().addDays(-1).toString("yyyyMMdd"); }, {}},
+    };
+    for (const Case& k : cases) {
+        TSplitRecordConditions c;
+        c.fromDate = c.toDate = today();
+        c.fromTime = "00:00:01";
+        c.toTime = "23:59:59";
+        c.cashier = 1;
+        c.branch = "0";
+        k.set(c);
+        EXPECT_EQ(serials(c), k.serials) << k.what;
+    }
+}
+
+TEST_F(ContractUnits, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListing) {
+    auto* w = new TFrmMZSF_MZGYFYCF;
+    w->show();
+    w->btnSplit->click();
+    EXPECT_EQ(boxes(), QStringList{"统计完在进行拆分操作"});
+    w->btnQuery->click();
+    EXPECT_EQ(w->qryGYBB->RecordCount(), 3);
+    EXPECT_EQ(w->CurrentRecord().value("YLZH00").toString(), "GF-9741");
+    w->ckJKRQ00->setChecked(false);
+    EXPECT_FALSE(w->dtpFrom->isEnabled());
+    w->btnQuery->click();
+    EXPECT_EQ(w->qryGYBB->RecordCount(), 4);
+    SaveWindowShot(*w, "units_gfsplit.png");
+    w->close();
+}
+
+TEST_F(ContractUnits, TheSplitReducesOneRowAndTakesTheNextFreeSerial) {
+    // two rows of one list serial: only the chosen one is reduced
+    testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
+                 " values ('UT20261219X999', 9741, 1, 9780901, '方公一', 'GF-9741', 20, 10, 30, 30),"
+                 " ('UT20261219X999', 9741, 1, 9780901, '方公一', 'GF-9741', 20, 10, 30, 30)");
+    const QString id = q("select min(GYBBID) from SF_GYBB00 where SXH000 = 'UT20261219X999'");
+    QVariantMap record{{"GYBBID", id}, {"XYF000", "20"}, {"ZYF000", "10"}};
+    TFrmMZSF_CFFY00 dlg(record);
+    EXPECT_EQ(dlg.edXYF000->text(), "20");
+    const struct {
+        const char* x;
+        const char* z;
+        const char* message;
+    } refused[] = {{"abc", "0", "请输入正确的拆分金额!"},
+                   {"-1", "0", "拆分出的金额不能为空或负数!"},
+                   {"0", "10.01", "你输入的中药费大于所要拆分的记录的中药费金额"},
+                   {"20.01", "0", "你输入的西药费大于所要拆分的记录的西药费金额"}};
+    for (const auto& r : refused) {
+        DialogHook::clear();
+        dlg.edCFXYF0->setText(r.x);
+        dlg.edCFZYF0->setText(r.z);
+        dlg.BtOkClick();
+        EXPECT_EQ(boxes(), QStringList{r.message}) << r.x << " " << r.z;
+    }
+    EXPECT_EQ(q("select count(*) from SF_GYBB00 where SXH000 like 'UT%'"), "2") << "nothing written";
+    DialogHook::clear();
+    dlg.edCFXYF0->setText("20");
+    dlg.edCFZYF0->setText("0");
+    dlg.BtOkClick();
+    EXPECT_EQ(boxes(), QStringList{"拆分费用成功!"});
+    EXPECT_EQ(dlg.NewSerial, "UT20261219X1000") << "999 becomes 1000";
+    EXPECT_EQ(q("select string_agg(concat(XYF000, '/', ZYF000, '/', HJJE00, '/', coalesce(YSXH00, '')), ' ' order by GYBBID)"
+                " from SF_GYBB00 where SXH000 like 'UT%'"),
+              "0.00/10.00/10.00/ 20.00/10.00/30.00/ 20.00/0.00/20.00/UT20261219X999");
+}
+
+}  // namespace test_units

@@ -1,0 +1,95 @@
+// What an operator's own login role may do at the server, tried as a curious clerk would with a
+// database client of his own: nothing of money, rights or stored passwords but through the server
+// entries, which check the module right of the session's operator.
+#include "testdb.h"
+
+#include "foundation/db/dbconnection.h"
+#include "foundation/db/dberror.h"
+
+namespace {
+
+struct Refusal {
+    const char* what;
+    const char* sql;
+};
+
+// Runs a statement as the role; the server's message, empty when it ran.
+QString tryAs(DbConnection& c, const QString& sql) {
+    try {
+        c.execute(sql, {}, sql.startsWith(QLatin1String("select")));
+        return QString();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+}
+
+std::unique_ptr<DbConnection> connectAs(int employeeNo, const QString& password) {
+    auto c = std::make_unique<DbConnection>(QStringLiteral("rights-%1").arg(employeeNo), DbConnection::Mode::AutoCommit);
+    c->open(testdb::operatorParams(employeeNo, password));
+    return c;
+}
+
+const char* const kDeposit =
+    "call SP_SF_MZYJJ0_SAVE(41191, %1, '演示', '门诊预交金', 100, 0, 0, 0, 0, '现金', '', '', '', '', '0', 0, 'N',"
+    " null, null, null, null, null)";
+
+}  // namespace
+
+TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
+    // the registration clerk, who holds the deposit right too (the tests' cashier role also writes
+    // the tests' fixture rows)
+    auto cashier = connectAs(3, QStringLiteral("guahao1234"));
+    const Refusal refused[] = {
+        {"an account balance", "update SF_BRZHXX set XJYE00 = XJYE00 + 100000 where BRID00 = 41191"},
+        {"a fee line", "insert into SF_BRFY00 (DJH000, BRID00) values (99999901, 41191)"},
+        {"a payment line", "delete from SF_BRJFB0"},
+        {"a settlement", "update SF_JZB000 set JZDH00 = JZDH00"},
+        {"the rights", "insert into XT_YHZB00 (YGBH00, ZBDM00) select 1, ZBDM00 from XT_YHZB00 limit 1"},
+        {"the operators' password hashes", "select YHKL00 from BM_YGBM00"},
+        {"the second password", "select YHKL01 from BM_YGBM00 where YGBH00 = 1"},
+        {"the role secret setter", "call kv_operator_secret(2, 'x')"},
+    };
+    for (const Refusal& r : refused)
+        EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;
+    // what the windows read stays readable
+    EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XKH000, ZWXM00, MMQRRQ from BM_YGBM00 where YGBH00 = 3")), QString());
+    EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = 41191")), QString());
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50");
+}
+
+TEST(ServerRights, ADepositWithoutTheDepositRightIsRefusedAndWritesNothing) {
+    const QString before = testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 41191");
+    // the approver holds no deposit right; the operator named in the call is not asked
+    auto approver = connectAs(2, QStringLiteral("shenhe1234"));
+    const QString message = tryAs(*approver, QString::fromUtf8(kDeposit).arg(1));
+    EXPECT_TRUE(message.contains(QStringLiteral("您没有使用门诊预交金收款处理的权限"))) << message.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 41191"), before);
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50");
+
+    // the cashier may, and the movement is his own whatever operator the call names
+    auto cashier = connectAs(1, QStringLiteral("demo1234"));
+    EXPECT_EQ(tryAs(*cashier, QString::fromUtf8(kDeposit).arg(9)), QString());
+    EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "150");
+    EXPECT_EQ(testdb::scalar("select JFCZY0 from SF_BRJFB0 where BRID00 = 41191 order by DJH000 desc limit 1"), "1");
+    testdb::exec("update SF_BRZHXX set XJYE00 = 50 where BRID00 = 41191");
+}
+
+TEST(ServerRights, TheBootstrapRoleReadsOnlyWhatTheLoginWindowShows) {
+    // the pre-login role, as the bootstrap account holds it
+    auto c = std::make_unique<DbConnection>(QStringLiteral("prelogin"), DbConnection::Mode::AutoCommit);
+    c->open(testdb::clusterParams(testdb::params().database));
+    c->execute(QStringLiteral("set role kavrel_prelogin"), {}, false);
+    EXPECT_EQ(tryAs(*c, QStringLiteral("select DBBB00 from XT_DBMS00")), QString());
+    EXPECT_EQ(tryAs(*c, QStringLiteral("select DLFS00 from XT_YYXT00")), QString());
+    for (const char* sql : {"select * from SF_BRZHXX", "select XKH000 from BM_YGBM00", "select * from XT_XTCS00",
+                            "select * from IC_YHXX00", "update XT_YYXT00 set DLFS00 = '0'"})
+        EXPECT_TRUE(tryAs(*c, QString::fromLatin1(sql)).contains(QLatin1String("permission denied"))) << sql;
+}
+
+TEST(ServerRights, AStoppedOperatorsRoleCannotConnectAndAWrongPasswordIsRefused) {
+    EXPECT_THROW(connectAs(1, QStringLiteral("wrong")), EDatabaseError);
+    testdb::exec("update BM_YGBM00 set CZBZ00 = '0' where YGBH00 = 3");
+    EXPECT_THROW(connectAs(3, QStringLiteral("guahao1234")), EDatabaseError);
+    testdb::exec("update BM_YGBM00 set CZBZ00 = '1' where YGBH00 = 3");
+    EXPECT_NO_THROW(connectAs(3, QStringLiteral("guahao1234")));
+}
