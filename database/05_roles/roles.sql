@@ -24,7 +24,8 @@ CREATE TABLE KV_GRANTS (
 --   read      tables and views: read only (money, rights and operators: written by definer routines)
 --   prelogin  as desk, and the bootstrap account may read it (or run it)
 --   definer   a routine that runs as the owner with a fixed search path; the desk may run it
---   owner     nobody but the owner
+--   owner     nobody but the owner (also a money step only definer entries call: no desk runs it
+--             without the entry's checks)
 -- Column grants beyond these are written as plain GRANT statements beside the call.
 CREATE PROCEDURE kv_grant(a_object text, a_decision text)
 LANGUAGE plpgsql AS $$

@@ -105,7 +105,8 @@ create table sf_jzb000 (            -- settlements
     SFYB00  varchar(1) not null default 'N',  -- 'Y' settled with the insurance
     CZYXM0  varchar(30),
     JZY000  integer,                -- the cashier who settled
-    ZZFKJE  numeric(14,2) not null default 0 -- paid by transfer or bank card (a unit's invoice)
+    ZZFKJE  numeric(14,2) not null default 0, -- paid by transfer or bank card (a unit's invoice)
+    JZLX00  varchar(1) not null default '0' -- '2' the new settlement of a refund (CXJZDH its refunded one)
 );
 CALL kv_grant('sf_jzb000', 'read');
 GRANT UPDATE (JZSJ00) ON SF_JZB000 TO kavrel_desk;  -- the settlement's closing time

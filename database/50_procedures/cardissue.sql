@@ -19,7 +19,7 @@ begin
     insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (djh, p_item, price, 1);
     return price;
 end $$;
-CALL kv_grant('kv_brxx00_open_fee', 'definer');
+CALL kv_grant('kv_brxx00_open_fee', 'owner');
 
 -- The first deposit of a new card holder through SP_SF_BRZHXX with the receipt number allocated
 -- here, or without an amount his account alone. A refusal is raised (KV001) so that the caller's
@@ -57,7 +57,7 @@ begin
         on conflict do nothing;
     end if;
 end $$;
-CALL kv_grant('kv_brxx00_deposit', 'definer');
+CALL kv_grant('kv_brxx00_deposit', 'owner');
 
 -- The texts of a card holder's record the two card-issue entries take beyond a patient's own
 -- (kv_patient_text_error), and the card's number and password.
@@ -111,7 +111,7 @@ begin
     update SF_BRFY00 set JZDH00 = v_jzdh where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = p_brid);
     return v_jzdh;
 end $$;
-CALL kv_grant('kv_brxx00_settle_cash', 'definer');
+CALL kv_grant('kv_brxx00_settle_cash', 'owner');
 
 -- SP_SF_BRXX00_REG000: registers a new outpatient. The card (when one is given) must be blank and
 -- is locked while it is handed out; the record number must be new. The account is opened and a

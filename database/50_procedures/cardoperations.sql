@@ -53,7 +53,7 @@ begin
             19, '预交金', '0', p_czy, p_czyxm, jzdh);
     return jzdh;
 end $$;
-CALL kv_grant('kv_account_charge', 'definer');
+CALL kv_grant('kv_account_charge', 'owner');
 
 -- SP_SF_ICK000_REG000: a state change of one visit card. AS_CZBZ00 "3" reports a valid card lost,
 -- "4" voids a valid or lost card (never an insured patient's insurance card), "6" restores a lost

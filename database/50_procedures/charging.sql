@@ -115,7 +115,7 @@ begin
                         ' ZFJE00=', bad.zfje::text, ' JZJE00=', bad.jzje::text, ' GFJE00=', bad.gfje::text);
     end if;
 end $$;
-CALL kv_grant('kv_sf_typed_lines', 'definer');
+CALL kv_grant('kv_sf_typed_lines', 'owner');
 
 -- SP_SF_FYMX00_REG000: one typed line of a fee document. The parts must add up to the amount.
 create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XMMC00 varchar, AS_XMGG00 varchar,
@@ -276,7 +276,7 @@ begin
     end if;
     return '';
 end $$;
-CALL kv_grant('kv_sf_document_lines', 'definer');
+CALL kv_grant('kv_sf_document_lines', 'owner');
 
 -- SP_SF_YFCF00: charges a prescription under the fee document. The prescription row is locked; one
 -- charged already, held by another live desk (`AD_SDRZH0`, `AD_SDCKID` name this desk) or changed
@@ -457,7 +457,7 @@ begin
             to_char(v_now, 'HH24:MI:SS'), coalesce(nullif(p_ybdjh, ''), '0'), p_xm, p_brfb, trim(p_jflbmc), p_czy, p_czyxm,
             p_czyks);
 end $$;
-CALL kv_grant('kv_sf_fee_header', 'definer');
+CALL kv_grant('kv_sf_fee_header', 'owner');
 
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
@@ -517,7 +517,7 @@ begin
             coalesce(p_tcjjzf, 0), coalesce(p_grzhzf, 0), p_jfdjh, p_jflbmc, case when p_sfyb = 'Y' then 'Y' else 'N' end,
             nullif(p_yblb, ''), p_mzid, p_fbbh, p_pjh);
 end $$;
-CALL kv_grant('kv_sf_settlement_row', 'definer');
+CALL kv_grant('kv_sf_settlement_row', 'owner');
 
 -- A cash charge's payment line 1: the cash due, until the payment dialog replaces it by the methods
 -- the patient used; with the settlement's invoice (`p_pjh`, `p_pjxh`) once it has one.
@@ -532,7 +532,7 @@ begin
     values (p_jfdjh, 1, p_brid, 0, coalesce(p_jfje, 0), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 1, '现金',
             '0', p_czy, p_czyxm, p_jzdh, p_pjh::text, p_pjxh, case when p_pjh is not null then 1 end);
 end $$;
-CALL kv_grant('kv_sf_cash_line', 'definer');
+CALL kv_grant('kv_sf_cash_line', 'owner');
 
 -- SP_SF_JFJZB0_REG000: the payment record and the settlement of a cash charge. The payment line 1
 -- holds the cash due; the payment dialog replaces it by the methods the patient used. The fund
@@ -642,7 +642,7 @@ begin
             to_char(v_now, 'YYYYMMDD'), '门诊发票', v_serial, v_book);
     return v_serial;
 end $$;
-CALL kv_grant('kv_sf_settlement_invoice', 'definer');
+CALL kv_grant('kv_sf_settlement_invoice', 'owner');
 
 -- SP_SF_JZMX00_REG000: the settlement's detail by invoice item, its invoice (use row, lines and
 -- serial) and the fee documents settled. `AS_YJJXH0` is the serial the window showed; the one used

@@ -16,6 +16,8 @@ declare
     v_no varchar;
     v_now timestamp := sysdate();
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_PJH000 := null; AD_DJH000 := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator prints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
@@ -114,6 +116,8 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
+    -- the session's operator writes it
+    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator reprints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);

@@ -76,7 +76,7 @@ begin
             trim(p_shryy), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
     return v_total;
 end $$;
-CALL kv_grant('kv_sf_correction_close', 'definer');
+CALL kv_grant('kv_sf_correction_close', 'owner');
 
 -- SP_SF_BRTF00_CFD000: the reversal prescriptions written against prescription AS_CFLSH0, all of
 -- them together. Their quantities are negative and, with the reversals corrected before, take back

@@ -104,7 +104,7 @@ begin
     end loop;
     return v_n;
 end $$;
-CALL kv_grant('kv_sf_reprice_lines', 'definer');
+CALL kv_grant('kv_sf_reprice_lines', 'owner');
 
 -- SP_SF_YJCF00_YHDJCL: one prescription ('0') or order ('1') at the discounted prices of a disease.
 -- AD_SDRZH0, AD_SDCKID: the calling desk's lock holder (login-log serial and window), so that a

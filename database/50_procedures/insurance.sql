@@ -115,7 +115,7 @@ begin
                                        YJSBZ0 = excluded.YJSBZ0;
     return id;
 end $$;
-CALL kv_grant('kv_ybjk_record', 'definer');
+CALL kv_grant('kv_ybjk_record', 'owner');
 
 create procedure SP_SF_MZSF00_YBJK00(AD_BRID00 numeric, AD_JFLBID numeric, AS_GHH000 varchar, AS_YBMC00 varchar,
                                      AD_JZDH00 numeric, as_TSBZBH varchar, inout AD_ID0000 numeric default 0,

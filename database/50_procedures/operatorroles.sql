@@ -65,8 +65,9 @@ call kv_grant('kv_operator_secret', 'owner');
 -- The password check of a login id without handing out what is stored: the caller sends the
 -- typed password in the two stored forms (the hash of the employee number, the old form; AS_EMPTY
 -- '1' when nothing was typed) and learns the employee number and whether it matches. Mode '0'
--- compares YHKL00, else DLMM00 when no hash is stored; modes '1'/'2' the operator's valid staff
--- card (ICKMM0), AS_USEHASH '1' making them compare the hash.
+-- compares YHKL00, else DLMM00 when no hash is stored (or AS_USEHASH '-1': a system without the
+-- algorithm flag reads no hash); modes '1'/'2' the operator's valid staff card (ICKMM0), AS_USEHASH
+-- '1' making them compare the hash.
 -- Row: YGBH00 0 when no such operator may log in; JG0000 '1' the password matches; YHKL00 '1' when
 -- a hash is stored.
 create function SF_XT_YHMM_CHECK(AS_DLFS00 varchar, AS_XKH000 varchar, AS_HASH varchar, AS_OLDFORM varchar,
@@ -91,7 +92,8 @@ begin
         return;
     end if;
     return query select v_no,
-        case when (AS_DLFS00 = '0' and v_hash <> '') or (AS_DLFS00 <> '0' and AS_USEHASH = '1')
+        case when (AS_DLFS00 = '0' and v_hash <> '' and coalesce(AS_USEHASH, '') <> '-1')
+                  or (AS_DLFS00 <> '0' and AS_USEHASH = '1')
              then case when coalesce(AS_HASH, '') <> '' and AS_HASH = v_hash then '1' else '0' end
              else case when coalesce(AS_OLDFORM, '') = v_old or (v_old = '' and AS_EMPTY = '1') then '1' else '0' end
         end::varchar,

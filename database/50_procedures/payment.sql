@@ -15,6 +15,7 @@ declare
     base SF_BRJFB0%rowtype;
     acc SF_BRZHXX%rowtype;
     owed numeric;
+    paid numeric;
     now timestamp := sysdate();
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
@@ -46,6 +47,18 @@ begin
     if not found then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
         return;
+    end if;
+    -- A refund gives back to a method (a card by its number) no more than the settlement's refund
+    -- chain paid by it, less what went back to it before; cash takes any rest.
+    if AD_TKBZ00 = 1 and coalesce(AD_ZFJE00, 0) < 0 and code <> 1 and base.JZDH00 <> 0 then
+        paid := kv_sf_chain_paid(base.JZDH00, base.BRID00, code, case when code = 8 then trim(AS_YHKH00) end);
+        if paid + AD_ZFJE00 < 0 then
+            AS_YHMSG0 := concat('退还到', trim(AS_ZFFSMC), case when code = 8 then concat('(', trim(AS_YHKH00), ')') end,
+                                '的金额', to_char(-AD_ZFJE00, 'FM9999999999990.00'), '元超过了原来用它支付的',
+                                to_char(greatest(paid, 0), 'FM9999999999990.00'), '元!');
+            AS_SYSMSG := concat('SF_BRJFB0.DJH000=', AD_DJH000, ',结算单', base.JZDH00);
+            return;
+        end if;
     end if;
     if code = 19 and coalesce(AD_ZFJE00, 0) <> 0 then
         if base.JZDH00 = 0 then

@@ -321,7 +321,7 @@ language sql as $$
     insert into SF_JMSPJL (BRID00, MZID00, CZLX00, FPXMID, XMBH00, YDJID0, JE0000, CZY000, CZYXM0, CZYKS0, CZSJ00)
     values (p_brid, p_mzid, p_kind, p_fpxm, p_xmbh, p_line, p_amount, p_czy, p_czyxm, p_czyks, sysdate())
 $$;
-CALL kv_grant('kv_sf_jmsp_journal', 'definer');
+CALL kv_grant('kv_sf_jmsp_journal', 'owner');
 
 -- SP_SF_BRFYJMSP: a supervisor's reduction of a visit's booked, unsettled fees, off one invoice
 -- item (AD_JMFPXM) or off the whole visit (0, spread over the items in their reduction order).
@@ -482,7 +482,7 @@ begin
     end if;
     update YJ_YWMX00 set XMDJ00 = v_price, JMJE00 = p_new where ID0000 = p_id;
 end $$;
-CALL kv_grant('kv_sf_wjz_set_reduction', 'definer');
+CALL kv_grant('kv_sf_wjz_set_reduction', 'owner');
 
 -- The unbilled order lines of a visit whose invoice item has a reduction item, with their totals.
 create function kv_sf_visit_order_lines(p_brid numeric, p_ghh varchar, p_fp numeric)

@@ -66,7 +66,7 @@ begin
       from SF_FYMX00 m where m.DJH000 = p_djh;
     return v_doc;
 end $$;
-CALL kv_grant('kv_registration_reverse_document', 'definer');
+CALL kv_grant('kv_registration_reverse_document', 'owner');
 
 -- SP_SF_BRGHXX_EDIT00: the change ("1") or the cancel ("0") of registration AS_GHH000, in the
 -- caller's unit (the desk commits). The registration is locked first and must stand (THBZ00 '1').
@@ -181,6 +181,16 @@ begin
      where c.GHH000 = v_ghh and c.DJH000 = 0 and c.BCCFH0 is null and c.CFZT00 in ('0', '4')
        and (select coalesce(sum(m.LSDJ00 * m.ypzsl0), 0) from YF_MZCFMX m where m.CFLSH0 = c.CFLSH0) > 0;
 
+    -- a document a unit's summary has settled stays: its money is billed to the unit already.
+    -- Asked after the documents' lock, so a summary that commits while this waits counts.
+    if v_kind = '0' then
+        perform 1 from SF_BRFY00 f where f.MZH000 = v_ghh order by f.DJH000 for update;
+        if exists (select 1 from SF_BRFY00 f join SF_TYJZDJ t on t.DJH000 = f.DJH000
+                    where f.MZH000 = v_ghh and f.CXDJH0 = 0
+                      and not exists (select 1 from SF_BRFY00 x where x.CXDJH0 = f.DJH000)) then
+            AS_YHMSG0 := '该挂号的费用已经公费汇总结算,不能退号!'; return;
+        end if;
+    end if;
     v_prepay := coalesce(nullif(trim(r.LBBH00), ''), '0') <> '0';
     select coalesce(sum(f.HJJE00), 0) into v_documented from SF_BRFY00 f where f.MZH000 = v_ghh and f.CXDJH0 = 0;
 

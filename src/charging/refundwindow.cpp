@@ -1,5 +1,7 @@
 #include "charging/refundwindow.h"
 
+#include "charging/refundsettle.h"
+
 #include "cards/cardcheck.h"
 #include "foundation/db/dberror.h"
 #include "foundation/text/dates.h"
@@ -412,8 +414,7 @@ void TfrmMZSF_FYXX00_TuiKuan::pageChanged(int page) {
     if (page == 3) {
         btnShengPi->setText(QStringLiteral("撤消审批(&P)"));
         btnShengPi->setEnabled(true);
-        // the refund itself is the refund transaction's, not installed yet
-        btnOK->setEnabled(false);
+        btnOK->setEnabled(true);
         showApproved();
         return;
     }
@@ -495,8 +496,39 @@ void TfrmMZSF_FYXX00_TuiKuan::btnShengPiClick() {
 }
 
 void TfrmMZSF_FYXX00_TuiKuan::btnOKClick() {
-    // The refund transaction comes with its own window part; until then nothing is refunded here.
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("退款功能尚未安装,审批的项目未退款!"), IconInformation);
+    if (refunding_) return;  // one refund per press, also when the click comes twice
+    refunding_ = true;
+    struct Done {
+        bool& f;
+        ~Done() { f = false; }
+    } done{refunding_};
+    TRefundForm f;
+    f.Name = edBRXM00->text();
+    f.Sex = edXB0000->text();
+    f.FeeClass = edFBBH00->text();
+    f.FeeClassName = edFBMC00->text();
+    f.VisitNo = edMZH000->text();
+    f.Dept = edGHKS00->text();
+    f.RegKind = edGHLB00->text();
+    f.AccountCategory = edJFLBID->text();
+    f.CardNo = desk_.FindMode ? edICKH00->text() : edICKH01->text();
+    f.InvoiceSerial = edFPH000->text();
+    f.NoInsuranceReversal = cbYBCX->isChecked();
+    f.OverLimit = chkcxzbox1->isChecked();
+    TRefundTransaction refund(desk_, f, LoadRefundSettleParameters());
+    btnOK->setEnabled(false);
+    const TRefundOutcome outcome = refund.Run();
+    btnOK->setEnabled(true);
+    LastRefund = {refund.RefundedSettlementNo, refund.NewSettlementNo, refund.RefundPaymentDocNo};
+    if (outcome != TRefundOutcome::Refunded) {
+        SGridSFXM00->setFocus();
+        return;
+    }
+    showApproved();
+    if (refund.CloseWindow) {
+        leaveWithoutAsking_ = true;
+        close();
+    }
 }
 
 void TfrmMZSF_FYXX00_TuiKuan::BitBtn2Click() { close(); }

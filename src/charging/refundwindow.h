@@ -53,6 +53,10 @@ public:
     void btnOKClick();
 
     const TRefundDesk& Desk() const { return desk_; }
+    // What the last press of 退款(&Q) did: the refunded settlement, the new one and its payment document.
+    struct {
+        qint64 Refunded = 0, NewSettlement = 0, PaymentDocument = 0;
+    } LastRefund;
     TRefundDesk& MutableDesk() { return desk_; }
     // The approved list as shown, and the pages' current rows (tests drive them).
     void SelectPendingRow(int page, int row);
@@ -94,6 +98,7 @@ private:
     bool shown_ = false;
     bool leaveWithoutAsking_ = false;
     bool filling_ = false;
+    bool refunding_ = false;
     int approvedRow_ = -1;
 };
 

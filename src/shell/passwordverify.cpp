@@ -56,7 +56,10 @@ LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QStri
         q.Bind(QStringLiteral("hash"), employeeNo > 0 && flag != QLatin1String("-1") ? HashPassword(employeeNo, password) : QString());
         q.Bind(QStringLiteral("old"), oldFormOf(password));
         q.Bind(QStringLiteral("empty"), password.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
-        q.Bind(QStringLiteral("usehash"), cardHash ? QStringLiteral("1") : QStringLiteral("0"));
+        // without the algorithm flag the stored hash is not read: the old form decides
+        q.Bind(QStringLiteral("usehash"), cardHash                         ? QStringLiteral("1")
+                                          : flag == QLatin1String("-1") ? QStringLiteral("-1")
+                                                                         : QStringLiteral("0"));
         q.Open();
         r.employeeNo = q.FieldByName(QStringLiteral("YGBH00")).AsInt64();
         r.found = r.employeeNo > 0;

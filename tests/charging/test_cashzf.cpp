@@ -190,6 +190,13 @@ TEST_F(PaymentDialog, ARefusedRowUndoesTheRowsOnlyAndTheDialogStaysOpen) {
 
 TEST_F(PaymentDialog, RefundsLockedRowsAndTooMuchPaidOut) {
     charge("-50");
+    // what the card paid for the settlement: a refund gives it back no more
+    testdb::exec("insert into SF_JZB000 (JZDH00, BRID00) values (5001, 1) on conflict do nothing;"
+                 " insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,"
+                 " JZDH00, ZPZH00) values (1009, 1, 1, 0, 50, '20260101', '09:00:00', 8, '银行卡', '0', 5001, '6222')");
+    struct Gone {
+        ~Gone() { testdb::exec("delete from SF_BRJFB0 where DJH000 = 1009; delete from SF_JZB000 where JZDH00 = 5001"); }
+    } gone;
     PayRefundFlag = 1;
     open("-50", {{"银行卡", "工商银行", "-50", "1", "6222"}, {"现金", "人民币", "-10"}});
     PayOriginalBankCardAmount = 50;

@@ -400,7 +400,7 @@ TEST_F(RefundWindow, ApprovesByButtonAndDoubleClickAndUndoesOnTheApprovedPage) {
     EXPECT_EQ(texts(), QStringList{"退款只能是同一次结算的费用!"});
     w->PageControl1->setCurrentIndex(3);
     EXPECT_EQ(w->btnShengPi->text(), "撤消审批(&P)");
-    EXPECT_FALSE(w->btnOK->isEnabled());  // the refund itself is not installed yet
+    EXPECT_TRUE(w->btnOK->isEnabled());  // the approved page refunds
     EXPECT_EQ(column(w->SGridSFXM00, 7), (QStringList{"-12.50", "-12.50", "2.00"}));
     EXPECT_EQ(column(w->SGridSFXM00, 9), (QStringList{"A0098776011", "A0098776011", "A0098776011"}));
     EXPECT_EQ(w->SGridSFXM00->horizontalHeaderItem(8)->text(), "项目类别");

@@ -5,7 +5,9 @@
 // invariants holding; then the next run (the next desk, or the next start) resolves what the dead
 // desk left pending with the card's e-wallet or the citizen-card centre, with no second debit or
 // second change, and settles what is still unsettled. A flow is one row of kFlows: a branch that
-// settles another way (insured, a cancellation) is added there with its own checks.
+// settles another way is added there with its own checks; the insured settlement, on a patient of
+// its own and the scheme's simulator, has its own test below.
+#include "../insurance/insurancefixture.h"
 #include "charging/settlementwindow.h"
 #include "cards/ewalletrecovery.h"
 #include "foundation/db/dbconnection.h"
@@ -35,6 +37,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
+#include <QRegularExpression>
+#include <QTimer>
 #include <csignal>
 #include <iostream>
 
@@ -471,6 +475,247 @@ protected:
     QString folder_;
     std::unique_ptr<DbConnection> check_;
 };
+
+// The insured flow: 孔十 (9751, the demo's insured account patient, 293.00 of fees) settled
+// through the scheme played by yysfjk-sim, which registers the day and charges the fees. The desk
+// dies after an exchange with the server, or as soon as its n-th request lies in the exchange
+// folder; the next desk's settle resolves what the dead one left with the scheme (a kept or late
+// reply reversed, nothing charged twice) and settles.
+const char* const kInsuredReset =
+    "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9751);"
+    "delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9751);"
+    "delete from SF_JZB000 where BRID00 = 9751; delete from SF_PJSYQK where BRID00 = 9751;"
+    "delete from SF_BRJFB0 where BRID00 = 9751;"
+    "delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9751);"
+    "delete from SF_BRFY00 where BRID00 = 9751; delete from SF_BRXXB0 where BRID00 = 9751;"
+    "delete from SF_BRZHXX where BRID00 = 9751; delete from IC_YHXX00 where BRID00 = 9751;"
+    "delete from BM_BRXXB0 where BRID00 = 9751; delete from BM_YBJS00; delete from BM_YBYCJL;"
+    "delete from SF_MZSF00_YBJK; delete from BM_SFCFMX_TEMP00; delete from BM_SFCF00_TEMP00;"
+    "update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1;"
+    "delete from XT_XTCS00 where NAME00 in ('SF_YBJSSAZTSBZ', 'SF_MZJSTSNY', 'SF_SFSYSFXMZMYHJM', 'SF_YBBRFYDJKYJE_PT');"
+    "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBJSSAZTSBZ', 'N'), ('SF_MZJSTSNY', 'N');";
+
+// Runs in the child only: the insured settlement through the window, ended by SIGKILL after the
+// server's answer to exchange KAVREL_SKILL_AT, or (negative) once request -KAVREL_SKILL_AT is out.
+TEST(SettlementKill, InsuredChild) {
+    if (qEnvironmentVariable("KAVREL_SKILL_FLOW") != u"insured") GTEST_SKIP() << "runs as the killed desk only";
+    const int killAt = qEnvironmentVariableIntValue("KAVREL_SKILL_AT");
+    QFile journal(qEnvironmentVariable("KAVREL_SKILL_JOURNAL"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    DbParams p = adminParams(qEnvironmentVariable("KAVREL_SKILL_DB"));
+    p.applicationName = QStringLiteral("kavrel-skill-desk");
+    TfrmDB db;
+    db.ConnectMain(p);
+    const QString exchange = qEnvironmentVariable("KAVREL_SKILL_EXCHANGE");
+    const insurance_fixture::KeptExchangeSettings kept;
+    insurance_fixture::UseExchangeFolder(exchange);
+    Desk desk(qEnvironmentVariable("KAVREL_SKILL_FOLDER"));
+    Tparameter cache;
+    cache.append({"SF_SFXMYBJK", "Y"});
+    cache.append({"SF_YBJSSAZTSBZ", "N"});
+    cache.append({"SF_MZJSTSNY", "N"});
+    LoginSession.ParamCache = &cache;
+    LoginSession.MachineName = QStringLiteral("desk-settle-kill");
+    journal.write(QStringLiteral("pids %1 %2\n").arg(db.DBHis.backendPid()).arg(db.DBShort.backendPid()).toUtf8());
+    int trips = 0, requests = 0;
+    DbConnection::SetRoundTripObserver([&](const DbConnection& c, int) {
+        ++trips;
+        journal.write(QStringLiteral("%1 %2 %3\n")
+                          .arg(QString::number(trips), c.connectionName(), c.unitWroteByClient() ? QStringLiteral("w") : QStringLiteral("r"))
+                          .toUtf8());
+        if (trips == killAt) std::raise(SIGKILL);
+    });
+    QTimer guard;
+    bool out = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        const bool now = !QDir(exchange).entryList({"request.txt"}, QDir::Files).isEmpty();
+        if (now && !out) {
+            ++requests;
+            journal.write("request\n");
+            if (-requests == killAt) std::raise(SIGKILL);
+        }
+        out = now;
+    });
+    guard.start(2);
+    TWindowRequest r;
+    r.className = QStringLiteral("TfrmMZSF_FYJS00");
+    r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}, {QStringLiteral("LoadPatient"), QStringLiteral("9751")}};
+    DialogHook::clear();
+    QPointer<TfrmMZSF_FYJS00> w = qobject_cast<TfrmMZSF_FYJS00*>(CreateRegisteredWindow(r));
+    QString result = QStringLiteral("no window");
+    if (w) {
+        w->show();
+        QApplication::processEvents();
+        journal.write("press\n");
+        DialogHook::pushAnswer(true);  // 确定要对病人进行费用结算吗?
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        QElapsedTimer t;
+        t.start();
+        while (w && t.elapsed() < 30000) QTest::qWait(5);
+        result = w ? QString() : QStringLiteral("closed");
+        for (const DialogHook::Shown& s : DialogHook::shown()) result += u'|' + s.title + u':' + s.text;
+        delete w.data();
+    }
+    guard.stop();
+    DbConnection::SetRoundTripObserver({});
+    DialogHook::clear();
+    kept.Restore();
+    journal.write((QStringLiteral("result ") + QString(result).replace(u'\n', u' ') + u'\n').toUtf8());
+    journal.write("done\n");
+}
+
+class InsuredSettlementKill : public SettlementKillTest {
+protected:
+    void SetUp() override {
+        SettlementKillTest::SetUp();
+        exchange_ = QDir(folder_).filePath(QStringLiteral("YBJK"));
+        QDir().mkpath(exchange_);
+        QFile f(QDir(exchange_).filePath(QStringLiteral("yysfjk-sim.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[scenario]\nmode=normal\n");
+    }
+    void resetInsured() {
+        QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_insured_settlement.sql");
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
+        exec(QString::fromUtf8(kInsuredReset) + QString::fromUtf8(demo.readAll()));
+        QDir d(exchange_);
+        for (const QString& f : d.entryList({"request*.txt", "reply.txt", "yysfjk-sim.log", "yysfjk-sim-ledger.txt"}, QDir::Files))
+            d.remove(f);
+    }
+    // The scheme's charges less its reversals.
+    int netCharges() {
+        const QStringList lines = insurance_fixture::readGbkLines(QDir(exchange_).filePath("yysfjk-sim-ledger.txt"))
+                                      .join(u'\n')
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        return static_cast<int>(lines.filter(QRegularExpression("^charge ")).size() - lines.filter(QRegularExpression("^reverse ")).size());
+    }
+    QString ledgerText() { return insurance_fixture::readGbkLines(QDir(exchange_).filePath("yysfjk-sim-ledger.txt")).join(u'|'); }
+    ChildRun runInsured(int killAt, int* requests) {
+        ChildRun run;
+        const QString journal = QDir(folder_).filePath(QStringLiteral("journal.txt"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVREL_SKILL_FLOW", "insured");
+        env.insert("KAVREL_SKILL_AT", QString::number(killAt));
+        env.insert("KAVREL_SKILL_DB", g_killDb);
+        env.insert("KAVREL_SKILL_JOURNAL", journal);
+        env.insert("KAVREL_SKILL_FOLDER", folder_);
+        env.insert("KAVREL_SKILL_EXCHANGE", exchange_);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SettlementKill.InsuredChild"});
+        if (!child.waitForFinished(90000)) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        run.killed = child.exitStatus() == QProcess::CrashExit;
+        run.output = QString::fromUtf8(child.readAll());
+        *requests = 0;
+        QFile jf(journal);
+        if (jf.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(jf.readAll());
+            if (!run.killed && !text.contains(u"done")) run.output += QStringLiteral("\njournal:\n") + text.right(1500);
+            for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+                const QStringList w = line.split(u' ');
+                if (w[0] == u"pids") run.pids = {w.value(1).toInt(), w.value(2).toInt()};
+                else if (w[0] == u"press") run.press = run.trips();
+                else if (w[0] == u"request") ++*requests;
+                else if (w[0] == u"done") run.done = true;
+                else if (w[0] == u"result") run.result = line.mid(7);
+                else run.connections << w.value(1);
+            }
+        }
+        return run;
+    }
+    // Whole or absent; the invariants; what the scheme holds. Returns whether it is there.
+    bool insuredWholeOrAbsent(const std::string& at) {
+        const QString n = scalar("select count(*) from SF_JZB000 where BRID00 = 9751");
+        EXPECT_TRUE(n == u"0" || n == u"1") << at << ": " << n.toStdString() << " settlements";
+        EXPECT_EQ(scalar("select count(*) from SF_JZB000 j where BRID00 = 9751 and HJJE00 <>"
+                         " (select coalesce(sum(XMJE00), 0) from SF_JZMX00 m where m.JZDH00 = j.JZDH00)"),
+                  "0")
+            << at;
+        EXPECT_EQ(scalar("select count(*) from SF_JZB000 j where BRID00 = 9751 and ZFJE00 <>"
+                         " (select coalesce(-sum(JFJE00), 0) from SF_BRJFB0 b where b.JZDH00 = j.JZDH00 and b.JFBZ00 = '5')"),
+                  "0")
+            << at;
+        EXPECT_EQ(amount("select ZYE000 - (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 b where b.BRID00 = a.BRID00"
+                         " and b.JFLBID = 1) from SF_BRZHXX a where a.BRID00 = 9751 and a.JFLBID = 1"),
+                  "0.00")
+            << at;
+        EXPECT_EQ(amount("select ZYE000 - XJYE00 - ZZYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "0.00") << at;
+        EXPECT_EQ(scalar("select count(*) - count(distinct (PLBH00, PJXH00)) from SF_PJSYQK where PJXH00 <> '0'"), "0") << at;
+        const int net = netCharges();
+        EXPECT_TRUE(net == 0 || net == 1) << at << ": " << ledgerText().toStdString();
+        const bool there = n == u"1";
+        if (there) {
+            EXPECT_EQ(scalar("select count(*) from SF_BRFY00 where BRID00 = 9751 and JZDH00 = 0"), "0") << at;
+            EXPECT_EQ(scalar("select concat_ws('|', HJJE00, ZFJE00) from SF_JZB000 where BRID00 = 9751"), "293.00|58.60") << at;
+            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "241.40") << at;
+            EXPECT_LE(scalar("select count(*) from SF_PJSYQK where BRID00 = 9751").toInt(), 1) << at;
+            // the hospital holds exactly the scheme's standing charge
+            EXPECT_EQ(net, 1) << at << ": " << ledgerText().toStdString();
+            const QString doc = scalar("select YBDJH0 from SF_JZB000 where BRID00 = 9751");
+            EXPECT_TRUE(ledgerText().contains("charge " + doc)) << at << ": " << doc.toStdString();
+            EXPECT_FALSE(ledgerText().contains("reverse " + doc)) << at;
+        } else {
+            EXPECT_EQ(scalar("select count(*) from SF_BRFY00 where BRID00 = 9751 and JZDH00 = 0"), "2") << at;
+            EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "300.00") << at;
+            EXPECT_EQ(scalar("select count(*) from SF_PJSYQK where BRID00 = 9751"), "0") << at;
+            EXPECT_EQ(scalar("select count(*) from SF_BRJFB0 where BRID00 = 9751 and JFLBID = 0"), "0") << at;
+        }
+        return there;
+    }
+    QString exchange_;
+};
+
+TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
+    insurance_fixture::Sim sim(exchange_);
+    ASSERT_TRUE(sim.started());
+    resetInsured();
+    int requests = 0;
+    const ChildRun whole = runInsured(0, &requests);
+    ASSERT_TRUE(whole.done && !whole.killed) << whole.output.toStdString();
+    ASSERT_TRUE(whole.result.startsWith(u"closed")) << whole.result.toStdString();
+    ASSERT_TRUE(insuredWholeOrAbsent("whole run"));
+    ASSERT_GT(requests, 0);
+    QList<int> points;
+    for (int k = whole.press + 1; k <= whole.trips(); ++k) points << k;
+    for (int n = 1; n <= requests; ++n) points << -n;
+    int there = 0;
+    for (int k : points) {
+        const std::string at = k < 0 ? "killed with request " + std::to_string(-k) + " out" : "killed after exchange " + std::to_string(k);
+        resetInsured();
+        int out = 0;
+        const ChildRun r = runInsured(k, &out);
+        if (!r.killed) {
+            ADD_FAILURE() << at << ": the desk was not killed\n" << r.output.toStdString();
+            continue;
+        }
+        if (k > 0) {
+            EXPECT_EQ(r.connections, whole.connections.mid(0, k)) << at << ": the same exchanges as the whole run";
+        }
+        EXPECT_TRUE(sessionsGone(r.pids)) << at << ": the dead desk's sessions or locks are still there";
+        // a request the dead desk left is answered by the scheme before anyone looks
+        if (out > 0 && QFile::exists(QDir(exchange_).filePath("request.txt"))) {
+            EXPECT_TRUE(insurance_fixture::simReplyWritten(exchange_)) << at;
+        }
+        there += insuredWholeOrAbsent(at);
+        const ChildRun n = runInsured(0, &out);
+        EXPECT_TRUE(n.done && !n.killed) << at << "\n" << n.output.toStdString();
+        const std::string after = at + ", then the next desk (" + n.result.toStdString() + ")";
+        EXPECT_EQ(scalar("select count(*) from SF_JZB000 where BRID00 = 9751"), "1") << after;
+        EXPECT_TRUE(insuredWholeOrAbsent(after));
+        // a row left open is the settlement's own charge, which the next charge closes by its document
+        EXPECT_EQ(scalar("select count(*) from BM_YBJS00 y where CLZT00 = '0' and not (JSZT00 = '1' and exists"
+                         " (select 1 from SF_JZB000 j where j.BRID00 = 9751 and j.YBDJH0 = y.YBDJH0))"),
+                  "0")
+            << after << ": a pending row is left open";
+    }
+    std::cout << "[ kill     ] insured: " << points.size() << " kill points (" << requests << " with a request out), settled at "
+              << there << std::endl;
+    EXPECT_GT(points.size(), 5);
+}
 
 class SettlementKillFlows : public SettlementKillTest, public ::testing::WithParamInterface<Flow> {};
 

@@ -31,7 +31,7 @@ using namespace RegistrationChange;
 
 const QStringList kTables = {"SF_BRXXB0", "SF_YSGHHB", "SF_BRZHXX", "SF_BRJFB0", "sf_jzb000", "sf_jzmx00", "SF_BRFY00",
                              "SF_FYMX00", "SF_PJSYQK", "BM_PJLYQK", "BM_BRXXB0", "IC_YHXX00", "YJ_YW0000", "YF_MZCF00",
-                             "SF_HZBR00", "BM_YBJS00", "XT_XTCS00", "YF_MZCFMX"};
+                             "SF_HZBR00", "BM_YBJS00", "XT_XTCS00", "YF_MZCFMX", "SF_TYJZDJ"};
 
 TEST(ChangeRules, ZeroFeeRuleAppliesToChangesOnly) {
     struct Case {
@@ -166,6 +166,25 @@ TEST_F(ChangeProcedure, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(msg({.ghh = "000000048202"}), "参数[SF_WJZCFSFYXTH]未启用，含有未记帐的医技单无法退号!");
     EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48202"), "1");
     EXPECT_EQ(msg({.ghh = "000000048206", .kind = "2"}), "不能识别的操作类型[2]!");
+}
+
+// A visit's document that a unit's summary has settled keeps the registration: cancelling would
+// put a credit against money already billed to the unit. Once that document is reversed the
+// cancel goes through.
+TEST_F(ChangeProcedure, ADocumentInAUnitsSummaryRefusesTheCancel) {
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00,"
+                 " CZY000, CZYXM0, CZYKS0) values (9948206, 48296, 0, 48206, 12.00, '000000048206', 0,"
+                 " to_char(current_date, 'YYYYMMDD'), '09:00:00', '陈改号', 1, 1, '演示收费员', 2001);"
+                 "insert into SF_TYJZDJ (DJH000, TYJZDH) values (9948206, 77)");
+    EXPECT_EQ(msg({.ghh = "000000048206", .category = "只挂号", .fee = "6.00"}), "该挂号的费用已经公费汇总结算,不能退号!");
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48206"), "1");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where MZH000 = '000000048206'"), "1") << "nothing reversed";
+    // reversed already (a correction): nothing of the summary is left standing on the visit
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00,"
+                 " CZY000, CZYXM0, CZYKS0, CXDJH0) values (9948207, 48296, 0, 48206, -12.00, '000000048206', 0,"
+                 " to_char(current_date, 'YYYYMMDD'), '09:10:00', '陈改号', 1, 1, '演示收费员', 2001, 9948206)");
+    EXPECT_EQ(msg({.ghh = "000000048206", .category = "只挂号", .fee = "6.00"}), "");
+    EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48206"), "0");
 }
 
 TEST_F(ChangeProcedure, ZeroFeeRegistrationIsCancelledWithNothingRefunded) {

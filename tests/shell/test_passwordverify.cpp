@@ -136,6 +136,10 @@ TEST_F(PasswordVerify, DatabaseWithoutTheAlgorithmFlag) {
     testdb::exec("alter table XT_YYXT00 drop column MMXSF0");
     EXPECT_EQ(verify("OLD02", "老密码"), 302);
     EXPECT_EQ(verify("HASH01", "pw301"), -4) << "the hash column is not read";
+    // an operator with a hash and an old form logs in by the old form
+    testdb::exec(QString("update BM_YGBM00 set DLMM00 = '%1' where YGBH00 = 301").arg(EncodeOldCredential("old301")));
+    EXPECT_EQ(verify("HASH01", "old301"), 301);
+    EXPECT_EQ(verify("HASH01", "pw301"), -4);
     EXPECT_EQ(testdb::scalar("select coalesce(YHKL00, 'null') from BM_YGBM00 where YGBH00 = 302"), "null") << "no move";
     EXPECT_TRUE(shown().isEmpty());
 }

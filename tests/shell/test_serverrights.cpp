@@ -48,6 +48,10 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
         {"the operators' password hashes", "select YHKL00 from BM_YGBM00"},
         {"the second password", "select YHKL01 from BM_YGBM00 where YGBH00 = 1"},
         {"the role secret setter", "call kv_operator_secret(2, 'x')"},
+        // the money steps the entries call, past the entries' checks and in another operator's name
+        {"an account charge step", "select kv_account_charge(41191, 1, -100000, 1, 'x', 'x')"},
+        {"a cash line step", "select kv_sf_cash_line(99999901, 41191, 100000, 1, 'x', 0, 0, '')"},
+        {"a deposit step", "call kv_brxx00_deposit(41191, 1, 'x', '现金', 100000, 0, 0, 0, 0, '', '', '', '', '', 0, '')"},
     };
     for (const Refusal& r : refused)
         EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;

@@ -188,6 +188,90 @@ ReportDocument SettlementStatementDefaultTemplate() {
     remark.penMm = 0.3;
     page.ops << remark;
     text(QStringLiteral("Memo23"), L + 2, below + 31, 60, QStringLiteral("备                   注"));
+    // the refund slip's memos over the statement's columns: each document fills its own
+    text(QStringLiteral("MemoXM"), L + 14, 18, 30, QString());
+    text(QStringLiteral("MemoLSH"), 78, 18, 28, QString());
+    text(QStringLiteral("MemoMZH"), 126, 18, 30, QString());
+    text(QStringLiteral("MemoKH"), L + 14, 12, 45, QString());
+    text(QStringLiteral("MemoBXH"), 168, 24, 27, QString());
+    text(QStringLiteral("MemoZHZF"), L + 28, 24, 20, QString());
+    text(QStringLiteral("MemoTCJJZF"), 90, 24, 20, QString());
+    text(QStringLiteral("MemoZF"), 126, 24, 22, QString());
+    text(QStringLiteral("MemoZFY"), 156, below + 2, 39, QString());
+    text(QStringLiteral("MemoICYJ"), L + 16, below + 9, 24, QString());
+    text(QStringLiteral("MemoYJJYE"), 124, below + 9, 22, QString());
+    text(QStringLiteral("MemoICYE"), 172, below + 9, 23, QString());
+    text(QStringLiteral("MemoCZY"), L + 16, below + 16, 28, QString());
+    text(QStringLiteral("MemoQYXX"), 62, below + 16, 60, QString());
+    text(QStringLiteral("MemoTSBZ"), 146, below + 16, 49, QString());
+    text(QStringLiteral("MemoJSRQ"), L + 30, below + 23, 30, QString());
     doc.pages << page;
     return doc;
+}
+
+QMap<QString, QString> RefundSlipMemos(const QMap<QString, QString>& row, const QString& serial) {
+    auto v = [&](const char* c) { return row.value(QString::fromLatin1(c)); };
+    auto yuan = [&](const char* c) { return Money::fromDbText(v(c)).format(QStringLiteral("0.00")) + QStringLiteral("元"); };
+    return {{QStringLiteral("MemoQYXX"), v("QYXX00")},
+            {QStringLiteral("MemoJSRQ"), v("JZRQ00")},
+            {QStringLiteral("MemoXM"), v("BRXM00")},
+            {QStringLiteral("MemoLSH"), serial},
+            {QStringLiteral("MemoKH"), v("YBKH00")},
+            {QStringLiteral("MemoBXH"), v("YBID00")},
+            {QStringLiteral("MemoMZH"), v("GHH000")},
+            {QStringLiteral("MemoZFY"), yuan("BRZJE0")},
+            {QStringLiteral("MemoZHZF"), yuan("GRZHZF")},
+            {QStringLiteral("MemoTCJJZF"), yuan("TCJJZF")},
+            {QStringLiteral("MemoZF"), yuan("ZFJE00")},
+            {QStringLiteral("MemoICYE"), yuan("YBZHYE")},
+            {QStringLiteral("MemoYJJYE"), yuan("ZYE000")},
+            {QStringLiteral("MemoICYJ"), v("FBBH00").trimmed() == u"1" ? QStringLiteral("5元") : QStringLiteral("0元")},
+            {QStringLiteral("MemoCZY"), v("ZWXM00")},
+            {QStringLiteral("MemoTSBZ"), v("TSBZMC")}};
+}
+
+bool PrintRefundSlipOf(qint64 settlementNo) {
+    const TLoadedParameters& P = LoadedParameters;
+    ReportDocument doc;
+    if (!LoadTemplateDocument(StTemplateName(), QStringLiteral("模板不存在，请和管理员联系！"), doc)) return false;
+    QMap<QString, QString> row;
+    dm().RunReport([&](DbQuery& q) {
+        q.SetSql(QStringLiteral(
+            "select b.QYXX00, b.JZRQ00, a.BRXM00, a.YBKH00, a.YBID00, b.GHH000, b.BRZJE0, b.GRZHZF, b.TCJJZF, b.ZFJE00,"
+            " b.YBZHYE, d.ZYE000, c.ZWXM00, b.TSBZMC, a.FBBH00"
+            " from vw_sf_fp0000 b join BM_BRXXB0 a on a.BRID00 = b.BRID00"
+            " join sf_jzb000 j on j.JZDH00 = b.JZDH00 left join bm_ygbm00 c on c.YGBH00 = coalesce(j.JZY000, j.CZY000)"
+            " left join SF_BRZHXX d on d.BRID00 = b.BRID00 and d.JFLBID = 1"
+            " where b.JZDH00 = :j order by b.PJH000 limit 1"));
+        q.Bind(QStringLiteral("j"), settlementNo);
+        q.Open();
+        if (!q.IsEmpty())
+            for (int i = 0; i < q.FieldCount(); ++i) row.insert(q.FieldName(i).toUpper(), q.Field(i).AsString());
+        q.Close();
+    });
+    const bool preview = PreviewFlagSaysPreview(P.MZJSD0);
+    QString serial;
+    dm().RunShortTransaction([&](DbQuery& s) {
+        s.SetSql(QStringLiteral("select o_lsh from SF_SF_JSDLSH(:j, 0, :c, :n, :m)"));
+        s.Bind(QStringLiteral("j"), settlementNo)
+            .Bind(QStringLiteral("c"), LoginSession.OperatorId)
+            .Bind(QStringLiteral("n"), LoginSession.OperatorName)
+            .Bind(QStringLiteral("m"), preview ? QStringLiteral("V") : QStringLiteral("D"));
+        s.Open();
+        serial = s.Field(0).AsString();
+        s.Close();
+    });
+    bool done = false;
+    RunSwitchedDocument(LoginIniSettings.InvoicePrinter, [&] {
+        const TemplateOutput out = OutputTemplateDocument(std::move(doc), P.MZJSD0, RefundSlipMemos(row, serial));
+        if (out == TemplateOutput::Printed)
+            dm().RunShortTransaction([&](DbQuery& s) {
+                s.SetSql(QStringLiteral("select SF_SF_JSDDY(:l)"));
+                s.Bind(QStringLiteral("l"), serial.toLongLong());
+                s.Open();
+                s.Close();
+            });
+        done = out != TemplateOutput::Nothing;
+    });
+    return done;
 }

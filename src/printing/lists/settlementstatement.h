@@ -25,5 +25,11 @@ QMap<QString, QString> SettlementStatementMemos(int kind, const QMap<QString, QS
                                                 const QList<InvoiceItemLine>& items, const QString& serial,
                                                 const QString& printDate);
 
-// The default layout of the template file: the 26 named objects and the row's columns.
+// The refund slip of a refund's new settlement on the same template and serial: its 16 memos
+// (MemoXM, MemoZFY, ...) filled from the settlement. Previews or prints as the statement does.
+bool PrintRefundSlipOf(qint64 settlementNo);
+QMap<QString, QString> RefundSlipMemos(const QMap<QString, QString>& row, const QString& serial);
+
+// The default layout of the template file: the 26 named objects and the row's columns, and the
+// refund slip's memos at the places of the columns they stand for.
 ReportDocument SettlementStatementDefaultTemplate();

@@ -1,0 +1,696 @@
+#include "charging/refundsettle.h"
+
+#include "cards/cardcheck.h"
+#include "cards/ewallet.h"
+#include "charging/approvalprompt.h"
+#include "charging/cashzf.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dbquery.h"
+#include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/text/gbk.h"
+#include "foundation/text/numbers.h"
+#include "foundation/ui/approvercheck.h"
+#include "foundation/ui/messages.h"
+#include "insurance/chargeexchange.h"
+#include "insurance/exceptionrecord.h"
+#include "platform/ickdll/ickdll.h"
+#include "printing/invoicedispatch.h"
+#include "printing/invoicingsystem.h"
+#include "printing/lists/prescriptionlist.h"
+#include "printing/lists/settlementstatement.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+QStringList SiteNoInvoiceSerialForFeeClass22;
+
+namespace {
+
+QString rsOr(const QString& v, const QString& def) { return v.trimmed().isEmpty() ? def : v.trimmed(); }
+bool rsOn(const QString& v) { return v.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; }
+QString rsMoney(Money m) { return m.toString(2); }
+const QString kRsFailed = QStringLiteral("操作失败");
+
+void rsRollback() {
+    try {
+        ExecSql(QStringLiteral("RollBack"));
+    } catch (const EDatabaseError&) {
+    }
+}
+
+// One amount read on the main session.
+Money rsSum(const QString& sql, const QList<QPair<QString, QVariant>>& binds) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(sql);
+    for (const auto& b : binds) q.Bind(b.first, b.second);
+    q.Open();
+    const Money m = q.IsEmpty() ? Money() : Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return m;
+}
+
+}  // namespace
+
+TRefundSettleParameters LoadRefundSettleParameters() {
+    const TLoadedParameters& L = LoadedParameters;
+    TRefundSettleParameters p;
+    p.SF_SFCLYBJKDFS = rsOr(L.SF_SFCLYBJKDFS, QStringLiteral("N"));
+    p.TJ_ZEJMXMID = L.TJ_ZEJMXMID.trimmed();
+    p.SF_TJFYDZHSFKYTK = rsOr(L.SF_TJFYDZHSFKYTK, QStringLiteral("N"));
+    p.SF_SFQYCZPJKPJK = rsOr(L.SF_SFQYCZPJKPJK, QStringLiteral("N"));
+    p.SF_QYKPXT = rsOr(L.SF_QYKPXT, QStringLiteral("N"));
+    p.SF_SFQYPYYBJK = rsOr(L.SF_SFQYPYYBJK, QStringLiteral("N"));
+    p.SF_SFQYPYJMYBJK = rsOr(L.SF_SFQYPYJMYBJK, QStringLiteral("N"));
+    p.SF_SFQYGTYBJK = rsOr(L.SF_SFQYGTYBJK, QStringLiteral("N"));
+    p.SF_GFBRXJJSSFKXFB = rsOr(L.SF_GFBRXJJSSFKXFB, QStringLiteral("N"));
+    p.SF_GFBRXJJSSFKXGZFBL = rsOr(GetCS(QStringLiteral("SF_GFBRXJJSSFKXGZFBL"), QStringLiteral("N")), QStringLiteral("N"));
+    p.SF_GHDLX0 = L.SF_GHDLX0.trimmed();
+    p.SF_SHRXKHWH = rsOr(GetCS(QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")), QStringLiteral("-1"));
+    p.SF_SFDYJSD_TK = rsOr(L.SF_SFDYJSD_TK, QStringLiteral("N"));
+    p.SF_SFQYDZQB = rsOr(L.SF_SFQYDZQB, QStringLiteral("0"));
+    p.SF_TKAZFFS = L.SF_TKAZFFS.trimmed();
+    p.SF_XJJZSFSYYJJ = rsOr(GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")), QStringLiteral("N"));
+    p.SF_SSWUTSCL = rsOr(L.SF_SSWUTSCL, QStringLiteral("N"));
+    p.SF_ZY_FFJJ = L.SF_ZY_FFJJ.trimmed();
+    p.SF_DYYBFP = L.SF_DYYBFP.trimmed();
+    p.SF_KP_MZFPDYPLBH = GetCS(QStringLiteral("SF_KP_MZFPDYPLBH"), QString()).trimmed();
+    p.SF_KP_FPZRDYMS = rsOr(GetCS(QStringLiteral("SF_KP_FPZRDYMS"), QStringLiteral("1")), QStringLiteral("1"));
+    p.SF_SFDYQD = rsOr(L.SF_SFDYQD, QStringLiteral("Y"));
+    return p;
+}
+
+// ---- the payment's rows ---------------------------------------------------------------------
+
+TRefundPaymentPlan PlanRefundPayment(Money cashDifference, const QList<TRefundCardPayment>& cards, Money prepaymentPaid,
+                                     Money prepaymentBalance, const TRefundSettleParameters& P) {
+    TRefundPaymentPlan plan;
+    const bool prepaymentInUse = P.SF_XJJZSFSYYJJ == u"Y";
+    if (!prepaymentInUse) prepaymentPaid = prepaymentBalance = Money();
+    auto row = [&](const QString& method, const QString& kind, Money amount, const QString& card = QString()) {
+        plan.Rows << TRefundPayRow{method, kind, amount, card};
+    };
+    auto cashRow = [&](Money amount) {
+        if (P.SF_SSWUTSCL == u"Y") {
+            if (rsOn(P.SF_ZY_FFJJ)) amount += Money::fromUnits(490);
+            amount = Money::parse(amount.format(QStringLiteral("0.0")));
+        }
+        row(QStringLiteral("现金"), QStringLiteral("人民币"), amount);
+    };
+    if (cashDifference < Money())
+        for (const TRefundCardPayment& c : cards) plan.BankCardAmount += c.Amount;
+    if (plan.BankCardAmount > Money()) {
+        for (const TRefundCardPayment& c : cards) row(QStringLiteral("银行卡"), c.Kind, -c.Amount, c.CardNo);
+        plan.LockedRows = static_cast<int>(cards.size());
+        const Money rest = plan.BankCardAmount + cashDifference;
+        if (rest.isZero()) return plan;
+        Money prepayPart;
+        if (rest < Money() && prepaymentPaid > Money()) {
+            plan.FromPrepayment = true;
+            prepayPart = rest + prepaymentPaid >= Money() ? rest : -prepaymentPaid;
+            row(QStringLiteral("预交金"), QStringLiteral("人民币"), prepayPart);
+        }
+        const Money remainder = rest - prepayPart;
+        if (!remainder.isZero()) {
+            if (remainder > Money()) row(QStringLiteral("银行卡"), cards.isEmpty() ? QString() : cards.last().Kind, remainder);
+            else cashRow(remainder);
+        }
+        return plan;
+    }
+    plan.BankCardAmount = Money();
+    if (cashDifference > Money()) {
+        // the balance pays what it covers, cash the rest
+        const Money fromBalance = prepaymentBalance > Money() ? std::min(prepaymentBalance, cashDifference) : Money();
+        if (fromBalance > Money()) {
+            plan.FromPrepayment = true;
+            row(QStringLiteral("预交金"), QStringLiteral("人民币"), fromBalance);
+        }
+        if (cashDifference - fromBalance > Money()) cashRow(cashDifference - fromBalance);
+        return plan;
+    }
+    Money prepayPart;
+    if (prepaymentPaid > Money()) {
+        plan.FromPrepayment = true;
+        prepayPart = cashDifference + prepaymentPaid >= Money() ? cashDifference : -prepaymentPaid;
+        row(QStringLiteral("预交金"), QStringLiteral("人民币"), prepayPart);
+    }
+    if (!(cashDifference - prepayPart).isZero()) cashRow(cashDifference - prepayPart);
+    return plan;
+}
+
+QString RefundCashBoxText(Money cashDifference, Money walletRefund) {
+    const Money d = RoundMoneyByParam(cashDifference);
+    if (d > Money())
+        return QStringLiteral("退款操作成功,请补收少收的病人现金:") + FormatMoneyByParam(d) +
+               QStringLiteral("元! 同时请病人在票据上签字! ");
+    if (d.isZero() && walletRefund.isZero()) return QStringLiteral("退款操作成功,请病人在退款票据上签字! ");
+    if (walletRefund.isZero())
+        return QStringLiteral("退款操作成功,请退还多收的病人现金:") + FormatMoneyByParam(d.abs()) +
+               QStringLiteral("元! 同时请病人在票据上签字! ");
+    return QStringLiteral("退款操作成功,请退还多收的病人现金:") + FormatMoneyByParam(d.abs()) +
+           QStringLiteral("元!同时请病人在票据上签字!") + u'\r' + QStringLiteral("电子钱包:") +
+           walletRefund.abs().format(QStringLiteral("0.00")) + QStringLiteral("元,隔天退还到病人的磁条帐户!");
+}
+
+int OpenEWalletRefunds(qint64 patientId) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select count(*) from SF_DZQBTK where BRID00 = :b and ZT0000 = '0'"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Open();
+    const int n = q.Field(0).AsInteger();
+    q.Close();
+    return n;
+}
+
+// ---- the checks -----------------------------------------------------------------------------
+
+bool TRefundTransaction::insured() const {
+    const QString r = desk_.InsuranceRegNo.trimmed();
+    return !r.isEmpty() && r != u"0";
+}
+
+bool TRefundTransaction::checkWholeSettlement(Money approved) {
+    // the client's look at the stored total; the server checks it again under the lock
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select HJJE00, FBBH00, coalesce(YBLB00, '0'), MZID00, YBDJH0 from sf_jzb000 where JZDH00 = :j"));
+    q.Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+    q.Open();
+    const Money total = q.IsEmpty() ? Money() : Money::fromDbText(q.Field(0).AsString());
+    const bool partial = (total - approved.abs()).abs() > Money::fromFen(1);
+    const QString fbmc = f_.FeeClassName.trimmed();
+    struct Scheme {
+        const QString& on;
+        const char* name;
+        const char* text;
+    };
+    const Scheme schemes[] = {
+        {P_.SF_SFQYPYYBJK, "番禺医保", "番禺医保病人，不能部分退费，需要本次结算费用全部退掉!"},
+        {P_.SF_SFQYPYJMYBJK, "番禺居民医保", "番禺居民医保病人，不能部分退费，需要本次结算费用全部退掉!"},
+        {P_.SF_SFQYGTYBJK, "广铁医保", "广铁医保病人，不能部分退费，需要本次结算费用全部退掉!"}};
+    for (const Scheme& s : schemes)
+        if (s.on == u"Y" && fbmc == QString::fromUtf8(s.name) && partial) {
+            ShowCaptionedBox(QStringLiteral("错误"), QString::fromUtf8(s.text), IconWarning);
+            return false;
+        }
+    if (P_.SF_GFBRXJJSSFKXFB == u"Y" || P_.SF_GFBRXJJSSFKXGZFBL == u"Y") {
+        settlementFeeClass_ = q.IsEmpty() ? -1 : q.Field(1).AsInteger();
+        settlementInsuranceClass_ = q.IsEmpty() ? QStringLiteral("0") : q.Field(2).AsString();
+        q.Close();
+        q.SetSql(QStringLiteral("select count(*) from SF_ZFBLXG where DJH000 in (select DJH000 from SF_BRFY00 where JZDH00 = :j)"));
+        q.Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+        q.Open();
+        if ((q.Field(0).AsInteger() >= 1 || f_.FeeClass.trimmed().toInt() != settlementFeeClass_) && partial) {
+            ShowCaptionedBox(QStringLiteral("错误"),
+                             QStringLiteral("该病人费用登记时有改变过费别或自付比例，不能部分退费，需要本次结算费用全部退掉!"),
+                             IconWarning);
+            return false;
+        }
+    }
+    if (P_.SF_GHDLX0 == u"9" && insured() && f_.NoInsuranceReversal && partial &&
+        !AskYesNoDefaultNo(QStringLiteral("属于部分退费，不发送医保冲销请求，数据会出现异常，是否继续退款操作?"), QStringLiteral("确认")))
+        return false;
+    // The scheme's charge is reversed whole; what the patient keeps is not charged to it again here.
+    if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 != u"9" && partial) {
+        ShowCaptionedBox(QStringLiteral("系统提示"),
+                         QStringLiteral("医保病人部分退款需要重新向医保中心收费,本系统暂不支持,请将本次结算费用全部退掉!"),
+                         IconWarning);
+        return false;
+    }
+    // The front server's reversal is booked from its database, which this desk does not read: the
+    // refund would leave the scheme's part unbooked.
+    if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 == u"9") {
+        ShowCaptionedBox(QStringLiteral("系统提示"),
+                         QStringLiteral("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"),
+                         IconWarning);
+        return false;
+    }
+    return true;
+}
+
+bool TRefundTransaction::Check() {
+    if (P_.SF_SFCLYBJKDFS == u"Y" && !ResolvePendingInsuranceException(LoginSession.OperatorId)) return false;
+    settlementFeeClass_ = -1;
+    settlementInsuranceClass_ = settlementInsuredKind_ = QStringLiteral("0");
+    if (!CheckCardMatchesPatient(f_.CardNo)) return false;
+    if (desk_.Approved.ApprovedCount() == 0) {
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("请先审批项目后,再进行退款操作!"), IconInformation);
+        return false;
+    }
+    const Money approved = desk_.Approved.Total();
+    if (f_.AccountCategory.trimmed() == u"1") {
+        const Money balance = rsSum(QStringLiteral("select ZYE000 from sf_brzhxx where BRID00 = :b and JFLBID = 1"),
+                                    {{QStringLiteral("b"), desk_.PatientId}});
+        if (approved > balance) {
+            ShowCaptionedBox(QStringLiteral("系统提示"),
+                             QStringLiteral("退款操作失败,原因:病人账户金额不够!") + QStringLiteral("\n\r\r") +
+                                 QStringLiteral("请先补交金额:") + (approved - balance).toString() +
+                                 QStringLiteral("元后再进行本操作!"),
+                             IconInformation);
+            return false;
+        }
+    }
+    const QString tjItem = GetCS(QStringLiteral("TJ_ZEJMXMID"), QString()).trimmed();
+    if (!tjItem.isEmpty() && P_.SF_TJFYDZHSFKYTK == u"Y" && f_.FeeClass.trimmed() == u"1" &&
+        f_.RegKind.trimmed().contains(QStringLiteral("体检"))) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select count(*) from sf_fymx00 a join sf_brfy00 b on b.djh000 = a.djh000"
+                                " where b.brid00 = :b and a.xmbh00::text = :x and b.mzh000 = :m"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("x"), tjItem).Bind(QStringLiteral("m"), f_.VisitNo.trimmed());
+        q.Open();
+        if (q.Field(0).AsInteger() > 0) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人是已经打折过的个人体检病人，不能进行退费操作"), IconInformation);
+            return false;
+        }
+    }
+    if (desk_.Approved.RefundSettlementNo <= 0) {
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("退款操作失败,原因:没有被冲销的单据号!"), IconInformation);
+        return false;
+    }
+    if (P_.InvoicingSystem() && KpConnect() != 1) {
+        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票软件未成功，请检查系统！"), IconError);
+        return false;
+    }
+    return checkWholeSettlement(approved);
+}
+
+// ---- the transaction ------------------------------------------------------------------------
+
+QString TRefundTransaction::invoiceSerial() const {
+    if (P_.NoInvoice()) return QStringLiteral("0");
+    if (SiteNoInvoiceSerialForFeeClass22.contains(LoginSession.HospitalId) && f_.FeeClass.trimmed() == u"22")
+        return QStringLiteral("0");
+    return f_.InvoiceSerial.trimmed().isEmpty() ? QStringLiteral("0") : f_.InvoiceSerial.trimmed();
+}
+
+// Reversal R: the document of the settlement reversed at the scheme through the one reversal routine,
+// which keeps it on the short connection before it is sent, so a retry never sends it twice.
+bool TRefundTransaction::reverseInsurance(QString& document) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select trim(max(YBDJH0)) from sf_brfy00 where MZH000 = :m and JZDH00 = :j"));
+    q.Bind(QStringLiteral("m"), f_.VisitNo.trimmed().rightJustified(12, u'0'))
+        .Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+    q.Open();
+    document = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
+    q.Close();
+    if (document.isEmpty()) {
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保收费冲销生成接口文件失败，查找不到对应的医保冲销单据号！"),
+                         IconInformation);
+        return false;
+    }
+    if (document == u"0") {
+        ReversalSkipped = true;
+        document.clear();
+        return true;
+    }
+    TInsuranceReversal x;
+    const bool checkUp = f_.Dept.trimmed() == u"职工体检" || f_.Dept.trimmed() == u"居民体检";
+    x.operation = checkUp ? QStringLiteral("体检收费_冲销")
+                          : f_.OverLimit ? QStringLiteral("门诊超限制收费_冲销") : QStringLiteral("门诊收费_冲销");
+    x.document = document;
+    x.cardNo = desk_.InsuranceCardNo;
+    x.personNo = desk_.InsuranceId;
+    x.ruralFlag = checkUp ? QString() : desk_.RuralFlag;
+    x.settlementNo = desk_.Approved.RefundSettlementNo;
+    x.patientId = static_cast<double>(desk_.PatientId);
+    const TInsuranceReversalResult r = RunInsuranceReversal(x);
+    switch (r.outcome) {
+    case InsuranceReversalOutcome::Reversed: return true;
+    case InsuranceReversalOutcome::NotWritten:
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("医保接口文件生成失败,医保操作失败!"), IconInformation);
+        return false;
+    case InsuranceReversalOutcome::Refused:
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("警告:系统在医保中心冲消操作失败!,请核对后再冲消"), IconInformation);
+        rsRollback();
+        return false;
+    case InsuranceReversalOutcome::Failed: break;
+    }
+    rsRollback();
+    return false;
+}
+
+TRefundOutcome TRefundTransaction::RefundSettlement() {
+    QString badge;
+    if (!CheckApproverByParam(QStringLiteral("费用退费审核"), QStringLiteral("审核人"), QStringLiteral("SF_SHRXKHWH"),
+                              QStringLiteral("-1"), badge))
+        return TRefundOutcome::Cancelled;
+    if (!AskApproval(QStringLiteral("退款"), badge.isEmpty() ? QString() : ApproverNameOf(badge), reason_, approver_))
+        return TRefundOutcome::Cancelled;
+    try {
+        reversedDocument_.clear();
+        if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 != u"9" && !reverseInsurance(reversedDocument_))
+            return TRefundOutcome::Failed;
+        // the prescription, order and fee keys, each once in grid order (the lists grow past 200)
+        QStringList cf, yj, mx;
+        for (int r = 0; r < desk_.Approved.RowCount(); ++r) {
+            const QStringList row = desk_.Approved.Row(r);
+            const QString key = row.value(TApprovedRefunds::Key).trimmed();
+            const QString type = row.value(TApprovedRefunds::Type);
+            if (key.isEmpty() || type == u"医嘱退款") continue;
+            QStringList& list = type == RefundKindText(TRefundKind::Prescription) ? cf
+                                : type == RefundKindText(TRefundKind::Order)      ? yj
+                                                                                  : mx;
+            if (!list.contains(key)) list << key;
+        }
+        const Money approved = desk_.Approved.Total();
+        const QString fbmc = f_.FeeClassName.trimmed();
+        QString wholeText;
+        if (P_.SF_SFQYPYYBJK == u"Y" && fbmc == u"番禺医保") wholeText = QStringLiteral("番禺医保病人，不能部分退费，需要本次结算费用全部退掉!");
+        if (P_.SF_SFQYPYJMYBJK == u"Y" && fbmc == u"番禺居民医保")
+            wholeText = QStringLiteral("番禺居民医保病人，不能部分退费，需要本次结算费用全部退掉!");
+        if (P_.SF_SFQYGTYBJK == u"Y" && fbmc == u"广铁医保") wholeText = QStringLiteral("广铁医保病人，不能部分退费，需要本次结算费用全部退掉!");
+        StoredProc items(QStringLiteral("SP_SF_TKJZ00_MX0000"));
+        items.In("AS_XM0000", f_.Name)
+            .In("AS_XB0000", f_.Sex)
+            .In("AD_BRID00", desk_.PatientId)
+            .In("AD_OLDJZD", desk_.Approved.RefundSettlementNo)
+            .In("AD_CZY000", LoginSession.OperatorId)
+            .In("AS_CZYXM0", LoginSession.OperatorName)
+            .In("AD_CZYKS0", LoginSession.DeptId)
+            .In("AS_SHRXM0", approver_)
+            .In("AS_SHRYY0", reason_)
+            .In("AD_SFCKBH", LoginSession.WindowNo.trimmed().isEmpty() ? QStringLiteral("0") : LoginSession.WindowNo.trimmed())
+            .In("AS_CFLIST", cf.join(u','))
+            .In("AS_YJLIST", yj.join(u','))
+            .In("AS_MXLIST", mx.join(u','))
+            .In("AD_JFLBID", f_.AccountCategory.trimmed().toInt())
+            .In("AD_TKJE00", approved.toDbText())
+            .In("AS_QBTK00", wholeText.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"))
+            .In("AS_QBTKMSG", wholeText)
+            .In("AS_GFGZ00", P_.SF_GFBRXJJSSFKXFB == u"Y" || P_.SF_GFBRXJJSSFKXGZFBL == u"Y" ? QStringLiteral("Y") : QStringLiteral("N"))
+            .In("AD_FBBH00", f_.FeeClass.trimmed().toInt())
+            .In("AS_GHDLX0", P_.SF_GHDLX0)
+            .InOut("AD_NEWDJH", QVariant())
+            .Messages();
+        dm().ExecProc(items);
+        if (items.Failed()) {
+            ShowDetailMessage(kRsFailed, items.YHMSG0(), items.SYSMSG());
+            rsRollback();
+            return TRefundOutcome::Failed;
+        }
+        RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
+        RefundDocumentNo = items.Value(QStringLiteral("AD_NEWDJH")).toLongLong();
+        StoredProc settle(QStringLiteral("SP_SF_TKJZ00_JS0000"));
+        settle.In("AS_XM0000", f_.Name)
+            .In("AS_XB0000", f_.Sex)
+            .In("AD_JZDH00", desk_.Approved.RefundSettlementNo)
+            .In("AD_NEWDJH", RefundDocumentNo)
+            .In("AD_CZY000", LoginSession.OperatorId)
+            .In("AS_CZYXM0", LoginSession.OperatorName)
+            .In("AD_CZYKS0", LoginSession.DeptId)
+            .In("AS_YJJXH0", invoiceSerial())
+            .In("AS_SFYB00", insured() ? QStringLiteral("Y") : QStringLiteral("N"))
+            .In("AS_ZPZH00", desk_.InsuranceClass)
+            .In("AD_FBBH00", settlementFeeClass_)
+            .In("AS_YBLB00", settlementInsuranceClass_)
+            .In("AS_YBBRLB", settlementInsuredKind_)
+            .In("as_SFDYFP", P_.NoInvoice() ? QStringLiteral("N") : QStringLiteral("Y"))
+            .In("AD_TKJE00", approved.toDbText())
+            .In("AD_BRID00", desk_.PatientId);
+        for (const char* o : {"AD_NEWJZH", "AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_JJDJH0",
+                              "AD_SYDJH0", "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH"})
+            settle.InOut(QString::fromLatin1(o), QVariant());
+        settle.Messages();
+        dm().ExecProc(settle);
+        if (settle.Failed()) {
+            ShowDetailMessage(kRsFailed, settle.YHMSG0(), settle.SYSMSG());
+            rsRollback();
+            return TRefundOutcome::Failed;
+        }
+        NewSettlementNo = settle.Value(QStringLiteral("AD_NEWJZH")).toLongLong();
+        RefundPaymentDocNo = settle.Value(QStringLiteral("AD_ZFDJH0")).toLongLong();
+        // Step A and the reply's mark: the reversal settlement takes this reversal's serial, and only
+        // this settlement's kept reply is marked used.
+        if (!reversedDocument_.isEmpty()) {
+            DbQuery q(&dm().DBHis);
+            q.SetSql(QStringLiteral("select JZDH00 from sf_jzb000 where CXJZDH = :j and JZDH00 <> :n and BRID00 = :b"));
+            q.Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo)
+                .Bind(QStringLiteral("n"), NewSettlementNo)
+                .Bind(QStringLiteral("b"), desk_.PatientId);
+            q.Open();
+            const qint64 reversal = q.IsEmpty() ? 0 : q.Field(0).AsString().toLongLong();
+            q.Close();
+            StoredProc use(QStringLiteral("SP_SF_YBCXDJ_USE"));
+            use.In("AS_CXDJH0", reversedDocument_).In("AD_CXJZDH", reversal).Messages();
+            dm().ExecProc(use);
+            if (use.Failed()) {
+                rsRollback();
+                ShowDetailMessage(QStringLiteral("医保结果标志更新失败!"), use.YHMSG0(), use.SYSMSG());
+                return TRefundOutcome::Failed;
+            }
+        }
+        ExecSql(QStringLiteral("commit"));
+    } catch (const EDatabaseError& e) {
+        rsRollback();
+        ShowDbError(kRsFailed, QStringLiteral("系统操作失败!"), e.message());
+        return TRefundOutcome::Failed;
+    }
+    desk_.Approved.Clear();
+    return TRefundOutcome::Refunded;
+}
+
+// ---- after the commit -----------------------------------------------------------------------
+
+Money TRefundTransaction::CashDifference() const {
+    // The refund settlement's payment document holds the difference itself (line 1, cash).
+    return rsSum(QStringLiteral("select coalesce(sum(JFJE00), 0) from SF_BRJFB0 where JZDH00 = :j and ZFFS00 = 1 and JFLBID = 0"),
+                 {{QStringLiteral("j"), NewSettlementNo}});
+}
+
+bool TRefundTransaction::RecordEWalletRefund(const QString& mode, const QString& dateTime, Money amount,
+                                             const QString& documentNo) {
+    QString text;
+    int balance = 0;
+    try {
+        const int code = GetWalletCardInfo(LoginSession.HospitalId, 1, text, balance);
+        if (code != 0) {
+            ShowCaptionedBox(QStringLiteral("提示"),
+                             QString::number(code) + u':' + ickdll::ICK_ErrorString(code, QStringLiteral("11"), QStringLiteral("22")),
+                             IconError);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // the card library is not there: the refund stays open in SF_DZQBTK for the next load
+        ShowCaptionedBox(QStringLiteral("提示"), QString::fromUtf8(e.what()), IconError);
+        return false;
+    }
+    if (mode != u"1") return true;
+    // the card record's fields by their GBK positions
+    const QByteArray b = gbk::encode(text);
+    auto field = [&](int from, int to) { return gbk::decode(b.mid(from - 1, to - from + 1)).trimmed(); };
+    QString stamp = dateTime;
+    stamp.remove(u':');
+    try {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "insert into SF_DZQBLS (BRID00, ICKH00, DZQBZH, XM0000, XB0000, CSRQ00, ZJLX00, ZJHM00, YHKH00, SBKH00, FLAG00,"
+            " CZBZ00, CZQYE0, JYHYE0, JYJE00, ZDJYRQ, ZDJYSJ, JYSCXX, JYJSQ0, JYFJY0, JYMXJL, CWXX00, CZY000, CZYXM0, JFLBMC,"
+            " ZFFSMC, DJH000, ZDJBH0)"
+            " select :b, (select trim(ICKH00) from ic_yhxx00 where BRID00 = :b and ZT0000 = '1' limit 1), '0', :xm, :xb, :cs,"
+            " :zl, :zh, :yh, :sb, '0', '1', :ye, :ye, :je, :rq, :sj, '0', '0', '0', null, null, :czy, :czyxm, '现金结算',"
+            " '电子钱包', :djh, '0'"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId)
+            .Bind(QStringLiteral("xm"), field(1, 32))
+            .Bind(QStringLiteral("xb"), field(33, 34))
+            .Bind(QStringLiteral("cs"), field(35, 42))
+            .Bind(QStringLiteral("zl"), field(43, 44))
+            .Bind(QStringLiteral("zh"), field(45, 76))
+            .Bind(QStringLiteral("yh"), field(77, 96))
+            .Bind(QStringLiteral("sb"), field(97, 105))
+            .Bind(QStringLiteral("ye"), balance)
+            .Bind(QStringLiteral("je"), amount.toFen())
+            .Bind(QStringLiteral("rq"), stamp.left(8))
+            .Bind(QStringLiteral("sj"), stamp.mid(8))
+            .Bind(QStringLiteral("czy"), LoginSession.OperatorId)
+            .Bind(QStringLiteral("czyxm"), LoginSession.OperatorName)
+            .Bind(QStringLiteral("djh"), documentNo);
+        q.ExecSQL();
+        q.SetSql(QStringLiteral("update SF_DZQBTK set ZT0000 = '1' where DJH000 = :d and ZT0000 = '0'"));
+        q.Bind(QStringLiteral("d"), documentNo.toLongLong());
+        q.ExecSQL();
+        ExecSql(QStringLiteral("commit"));
+    } catch (const EDatabaseError& e) {
+        rsRollback();
+        ShowDbError(kRsFailed, QStringLiteral("系统操作失败!"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void TRefundTransaction::CollectRefundPayment(Money cashDifference) {
+    PayOriginalBankCardAmount = 0;
+    PayLockedRows = 1;
+    if (cashDifference.isZero()) return;
+    QList<TRefundCardPayment> cards;
+    if (cashDifference < Money()) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "select JFJE00, coalesce(ZPKHYH, WBHLMC, ''), coalesce(ZPZH00, '') from SF_BRJFB0"
+            " where JZDH00 = (select CXJZDH from sf_jzb000 where JZDH00 = :j) and ZFFS00 = 8 and JFJE00 > 0 and JFLBID = 0"
+            " order by DJH000, XH0000"));
+        q.Bind(QStringLiteral("j"), NewSettlementNo);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            cards << TRefundCardPayment{Money::fromDbText(q.Field(0).AsString()), q.Field(1).AsString(), q.Field(2).AsString()};
+        q.Close();
+    }
+    const Money paid = P_.SF_XJJZSFSYYJJ == u"Y"
+                           ? rsSum(QStringLiteral("select SF_SF_YJJZFJE(:j, :b)"),
+                                   {{QStringLiteral("j"), NewSettlementNo}, {QStringLiteral("b"), desk_.PatientId}})
+                           : Money();
+    const Money balance =
+        P_.SF_XJJZSFSYYJJ == u"Y"
+            ? rsSum(QStringLiteral("select coalesce(max(ZYE000), 0) from SF_BRZHXX where BRID00 = :b and JFLBID = 1 and SFDJ00 = '0'"),
+                    {{QStringLiteral("b"), desk_.PatientId}})
+            : Money();
+    dm().DBHis.commit();  // the reads end here; the dialog opens its own unit
+    const TRefundPaymentPlan plan = PlanRefundPayment(cashDifference, cards, paid, balance, P_);
+    TfrmMZSF_CASHZF dlg;
+    PayRefundFlag = 1;
+    PayOriginalBankCardAmount = plan.BankCardAmount.toDouble();
+    PayLockedRows = plan.LockedRows;
+    dlg.edZJE000->setText(rsMoney(cashDifference));
+    dlg.edYFJE00->setText(rsMoney(cashDifference));
+    dlg.edJZJE00->setText(QStringLiteral("0.00"));
+    for (int r = 0; r < plan.Rows.size(); ++r) {
+        if (r > 0) dlg.AddGridRow();
+        const TRefundPayRow& row = plan.Rows[r];
+        const QString amount = P_.SF_SSWUTSCL == u"Y" && row.Method == u"现金" ? row.Amount.format(QStringLiteral("0.0"))
+                                                                               : rsMoney(row.Amount);
+        dlg.SGrid->setItem(r, 1, new QTableWidgetItem(row.Method));
+        dlg.SGrid->setItem(r, 2, new QTableWidgetItem(row.Kind));
+        dlg.SGrid->setItem(r, 3, new QTableWidgetItem(amount));
+        dlg.SGrid->setItem(r, 4, new QTableWidgetItem(QStringLiteral("1.00")));
+        dlg.SGrid->setItem(r, 5, new QTableWidgetItem(amount));
+        if (!row.CardNo.isEmpty()) dlg.SGrid->setItem(r, 6, new QTableWidgetItem(row.CardNo));
+    }
+    dlg.edHBLX00->setCurrentText(QStringLiteral("人民币"));
+    dlg.edHL0000->setText(QStringLiteral("1.00"));
+    dlg.edZHJE00->setText(QStringLiteral("0"));
+    dlg.StartPayment(static_cast<double>(RefundPaymentDocNo));
+    if (plan.FromPrepayment) dlg.edYJJZF0->setText(QStringLiteral("Y"));
+    RunModal(dlg);
+}
+
+void TRefundTransaction::PrintRefundInvoices(qint64 settlementNo, const QString& serialText) {
+    try {
+        InvoiceSplitMode = QStringLiteral("1");
+        QList<QPair<qint64, QString>> invoices;
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "select A.PJH000, trim(coalesce(B.JFLBMC, '')), A.xjje00 + coalesce(A.zzje00, 0), B.JZDH00 from sf_pjsyqk A"
+            " join sf_jzb000 B on B.pjh000 = A.FZPJH0 where B.JZDH00 = :j order by A.PJH000"));
+        q.Bind(QStringLiteral("j"), settlementNo);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            if (Money::fromDbText(q.Field(2).AsString()) > Money()) invoices << qMakePair(q.Field(0).AsString().toLongLong(), QString());
+        q.Close();
+        const QString kind = f_.AccountCategory.trimmed().isEmpty() ? QStringLiteral("0") : f_.AccountCategory.trimmed();
+        for (const auto& inv : invoices) {
+            CurrentInvoiceId = inv.first;
+            PrintInvoiceAfterCharge(serialText, kind, settlementNo);
+            InvoicePrintedMark = QStringLiteral("Y");
+        }
+    } catch (const std::exception& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("退款已完成,新发票打印失败,请在发票重打中补打!"),
+                          QString::fromUtf8(e.what()));
+    }
+}
+
+void TRefundTransaction::PrintRefundSlip() { PrintRefundSlipOf(NewSettlementNo); }
+
+bool TRefundTransaction::PayAndPrint() {
+    bool stayOpen = false;
+    const Money difference = CashDifference();
+    Money wallet;
+    QString walletDoc, walletTime;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select JFJE00, JFRQ00 || JFSJ00, DJH000 from SF_BRJFB0 where JZDH00 = :j and ZFFS00 = 18"
+                                " and JFJE00 < 0 and coalesce(JFYY00, '') <> '不上传' limit 1"));
+        q.Bind(QStringLiteral("j"), NewSettlementNo);
+        q.Open();
+        if (!q.IsEmpty()) {
+            wallet = Money::fromDbText(q.Field(0).AsString());
+            walletTime = q.Field(1).AsString();
+            walletDoc = q.Field(2).AsString();
+        }
+        q.Close();
+        dm().DBHis.commit();
+    }
+    if (!wallet.isZero() && P_.SF_SFQYDZQB == u"1" && !RecordEWalletRefund(QStringLiteral("1"), walletTime, wallet, walletDoc))
+        // kept open in SF_DZQBTK: offered again at the patient's next load; the rest goes on
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包退款不成功，请联系管理员处理！操作失败"), QString());
+    if (rsOn(P_.SF_TKAZFFS))
+        CollectRefundPayment(difference);
+    else
+        ShowCaptionedBox(QStringLiteral("退款提示"), RefundCashBoxText(difference, wallet), IconInformation);
+    InvoicePrintedMark = QStringLiteral("N");
+    try {
+        if (P_.SF_SFDYJSD_TK != u"N") {
+            PrintRefundSlip();
+        } else if (insured() && P_.SF_GHDLX0 != u"9") {
+            if (P_.SF_DYYBFP == u"1") {
+                if (P_.InvoicingSystem())
+                    KpTransferInvoice(P_.SF_KP_MZFPDYPLBH, KpGetCurrentTicketNo(P_.SF_KP_MZFPDYPLBH),
+                                      P_.SF_KP_FPZRDYMS.toInt(), NewSettlementNo);
+                else
+                    PrintRefundInvoices(NewSettlementNo, f_.InvoiceSerial);
+            }
+        } else if (P_.InvoicingSystem()) {
+            KpTransferInvoice(P_.SF_KP_MZFPDYPLBH, KpGetCurrentTicketNo(P_.SF_KP_MZFPDYPLBH), P_.SF_KP_FPZRDYMS.toInt(),
+                              NewSettlementNo);
+        } else {
+            PrintRefundInvoices(NewSettlementNo, f_.InvoiceSerial);
+        }
+    } catch (const std::exception& e) {
+        ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("退款已完成,打印失败,请在发票重打中补打!"), QString::fromUtf8(e.what()));
+    }
+    if (InvoicePrintedMark == u"Y" && P_.SF_SFDYQD == u"Y" &&
+        AskYesNo(QStringLiteral("是否要打印门诊病人的处方清单吗?"), QStringLiteral("清单打印")))
+        PrintPrescriptionFeeList(QString::number(NewSettlementNo), f_.VisitNo);
+    if (P_.InvoicingSystem() && P_.SF_SFDYJSD_TK == u"N") {
+        try {
+            // the old invoice by its settlement: the voided paper of the refunded settlement
+            DbQuery q(&dm().DBHis);
+            q.SetSql(QStringLiteral("select q.PJXH00 from SF_PJSYQK q join sf_jzb000 j on j.PJH000 = q.FZPJH0"
+                                    " where j.JZDH00 = :j and q.PJZT00 = '1' and q.NEWPJH is null order by q.PJH000 limit 1"));
+            q.Bind(QStringLiteral("j"), RefundedSettlementNo);
+            q.Open();
+            const QString serial = q.IsEmpty() ? QString() : q.Field(0).AsString();
+            q.Close();
+            dm().DBHis.commit();
+            if (serial.isEmpty()) {
+                ShowCaptionedBox(QStringLiteral("错误"),
+                                 QStringLiteral("找不到对应要作废的票据!,SF_PJSYQK.OLDPJH") + QString::number(RefundedSettlementNo), IconError);
+                stayOpen = true;
+            } else if (!KpVoidInvoice(P_.SF_KP_MZFPDYPLBH, serial, NewSettlementNo)) {
+                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！"), IconInformation);
+                stayOpen = true;
+            }
+        } catch (const std::exception&) {
+            stayOpen = true;
+        }
+    }
+    return !stayOpen;
+}
+
+TRefundOutcome TRefundTransaction::Run() {
+    try {
+        if (!Check()) return TRefundOutcome::Refused;
+    } catch (const EDatabaseError& e) {
+        rsRollback();
+        ShowDbError(kRsFailed, QStringLiteral("系统操作失败!"), e.message());
+        return TRefundOutcome::Refused;
+    }
+    RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
+    const TRefundOutcome o = RefundSettlement();
+    if (o != TRefundOutcome::Refunded) return o;
+    CloseWindow = PayAndPrint();
+    return o;
+}

@@ -1,0 +1,414 @@
+// 退款(&Q) against the demo's settlements of today: 钱退款 paid 50.00 in cash (97911), 孙刷卡 50.00
+// by bank card (97921), 严预交 40.00 from her prepayment account (97931), 孙八 30.00 from the
+// e-wallet (97941). Each refund takes back a 治疗费 line; what the database writes, what goes back
+// to which method, the refusals that write nothing, and the rows the payment dialog is given.
+#include "charging/cashzf.h"
+#include "charging/approvalprompt.h"
+#include "charging/refundsettle.h"
+#include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/ui/messages.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace test_refundsettle {
+namespace {
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+
+const char* kPatients = "9791, 9792, 9793, 6";
+
+void resetDemoRefunds() {
+    QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds.sql");
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
+    const QString ids = QString::fromLatin1("9791, 9792, 9793");
+    testdb::exec(QStringLiteral(
+                     "delete from SF_DZQBTK where BRID00 in (%1, 6);"
+                     " delete from SF_FYGZJL where BRID00 in (%1, 6);"
+                     " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
+                     "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
+                     " delete from SF_PJSYQK where BRID00 in (%1) or PJH000 = 97941"
+                     "   or FZPJH0 in (select PJH000 from SF_JZB000 where CXJZDH = 97941);"
+                     " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 in (%1) or JZDH00 = 97941"
+                     "   or CXJZDH = 97941);"
+                     " delete from SF_BRJFB0 where BRID00 in (%1) or JZDH00 = 97941"
+                     "   or JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97941);"
+                     " delete from SF_JZB000 where BRID00 in (%1) or JZDH00 = 97941 or CXJZDH = 97941;"
+                     " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (%1)"
+                     "   or MZH000 = '000000009794');"
+                     " delete from SF_BRFY00 where BRID00 in (%1) or MZH000 = '000000009794';"
+                     " delete from SF_BRXXB0 where GHID00 in (9791, 9792, 9793, 9794);"
+                     " delete from SF_BRZHXX where BRID00 in (%1);"
+                     " delete from IC_YHXX00 where BRID00 in (%1);"
+                     " delete from BM_BRXXB0 where BRID00 in (%1);")
+                     .arg(ids));
+    testdb::exec(QString::fromUtf8(demo.readAll()));
+}
+
+// The money of one patient's refund chain: the new settlement's lines sum to its total, the
+// chain's payment lines to what the current settlement says was paid, no method got back more
+// than it paid, and the account equals its movements.
+void expectInvariants(qint64 patient, qint64 first) {
+    const QString chain = QStringLiteral("(select JZDH00 from SF_JZB000 where JZDH00 = %1 or (CXJZDH = %1 and JZLX00 = '2'))").arg(first);
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and HJJE00 <>"
+                               " (select coalesce(sum(XMJE00), 0) from SF_JZMX00 m where m.JZDH00 = j.JZDH00)")
+                    .arg(patient)),
+              "0");
+    EXPECT_EQ(q(QStringLiteral("select (select ZFJE00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2') ="
+                               " (select sum(JFJE00) from SF_BRJFB0 where JFLBID = 0 and JZDH00 in %2)")
+                    .arg(first)
+                    .arg(chain)),
+              "1");
+    EXPECT_EQ(q(QStringLiteral("select count(*) from (select ZFFS00, coalesce(ZPZH00, '') from SF_BRJFB0 where JFLBID = 0"
+                               " and JZDH00 in %1 group by 1, 2 having sum(JFJE00) < 0) x")
+                    .arg(chain)),
+              "0")
+        << "no method got back more than it paid";
+    EXPECT_EQ(q(QStringLiteral("select count(*) from SF_BRZHXX a where BRID00 = %1 and ZYE000 <>"
+                               " (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1)")
+                    .arg(patient)),
+              "0");
+}
+
+// The new settlement of a refund and its payment lines, in one text.
+QString refunded(qint64 first) {
+    return q(QStringLiteral(
+                 "select concat_ws(';',"
+                 " (select string_agg(concat(JZLX00, ':', HJJE00), ',' order by JZDH00) from SF_JZB000 where CXJZDH = %1),"
+                 " (select string_agg(concat(ZFFS00, ':', JFJE00, ':', coalesce(ZPZH00, '')), ',' order by XH0000)"
+                 "    from SF_BRJFB0 where JFLBID = 0 and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2')),"
+                 " (select string_agg(PJZT00, ',' order by PJH000) from SF_PJSYQK where PJH000 = %1))")
+                 .arg(first));
+}
+
+class RefundSettle : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        savedSession_ = LoginSession;
+        savedParameters_ = LoadedParameters;
+        LoginSession.ParamCache = &cache_;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
+        LoadedParameters.SF_SFDYQD = QStringLiteral("N");
+        // the refund slip, whose template the tests' folder lacks: nothing prints
+        LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");
+        DialogHook::clear();
+        resetDemoRefunds();
+    }
+    void TearDown() override {
+        resetDemoRefunds();
+        DialogHook::clear();
+        LoadedParameters = savedParameters_;
+        LoginSession = savedSession_;  // the cache too: this fixture's goes with it
+        DbTest::TearDown();
+    }
+    // The desk of one demo visit with the fee lines approved.
+    void approve(TRefundDesk& desk, qint64 patient, const QString& visit, const QStringList& lines) {
+        desk.P = LoadRefundParameters();
+        desk.VisitNo = visit;
+        desk.InsuranceRegNo = QStringLiteral("0");
+        TRefundMessage m;
+        ASSERT_TRUE(desk.LoadPatient(patient, m)) << m.Text.toStdString();
+        for (const QString& mx : lines) {
+            desk.Fees.Current = -1;
+            for (int i = 0; i < desk.Fees.Rows.size(); ++i)
+                if (desk.Fees.Rows[i].value("MXID00").toString() == mx) desk.Fees.Current = i;
+            ASSERT_GE(desk.Fees.Current, 0) << mx.toStdString();
+            const TRefundMessage r = desk.ApproveSelected(2);
+            ASSERT_TRUE(r.IsEmpty()) << r.Text.toStdString();
+        }
+        dm().DBHis.commit();
+    }
+    TRefundForm form(const QString& name, const QString& visit, const QString& account = QStringLiteral("0")) {
+        TRefundForm f;
+        f.Name = name;
+        f.Sex = QStringLiteral("男");
+        f.FeeClass = QStringLiteral("1");
+        f.FeeClassName = QStringLiteral("自费");
+        f.VisitNo = visit;
+        f.AccountCategory = account;
+        return f;
+    }
+    static void confirmApproval() {
+        DialogHook::pushDriver([](QWidget* d) {
+            auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
+            ASSERT_NE(p, nullptr);
+            QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        });
+    }
+    QString messages() const {
+        QStringList out;
+        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
+        return out.join(u'\n');
+    }
+    Tparameter cache_;
+    TLoginSession savedSession_;
+    TLoadedParameters savedParameters_;
+};
+
+// A refund by each method the settlement was paid by: the settlement reversed and the rest settled
+// anew, the old invoice void, and the difference going back where it came from.
+TEST_F(RefundSettle, RefundsGoBackToTheMethodTheyCameFrom) {
+    struct Case {
+        const char* name;
+        qint64 patient;
+        qint64 settlement;
+        const char* visit;
+        const char* line;
+        const char* account;
+        bool dialog;
+        bool prepayment;
+        QList<TRefundPayRow> rows;  // what the dialog is given
+        const char* written;        // new settlement; its payment lines; the old invoice's state
+        const char* balance;
+    };
+    const QList<Case> cases = {
+        {"钱退款", 9791, 97911, "000000009791", "9791011", "0", false, false, {}, "0:-50.00,2:20.00;1:-30.00:;1", ""},
+        {"孙刷卡", 9792, 97921, "000000009792", "9792011", "0", true, false,
+         {{"银行卡", "工商银行", Money::parse("-50.00"), "6222020000000792"}, {"银行卡", "工商银行", Money::parse("20.00"), ""}},
+         "0:-50.00,2:20.00;8:-50.00:6222020000000792,8:20.00:6222020000000792;1", ""},
+        {"严预交", 9793, 97931, "000000009793", "9793011", "0", true, true,
+         {{"预交金", "人民币", Money::parse("-30.00"), ""}}, "0:-40.00,2:10.00;19:-30.00:;1", "130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedParameters.SF_TKAZFFS = c.dialog ? QStringLiteral("Y") : QString();
+        cache_ = Tparameter();
+        cache_.append({QStringLiteral("SF_XJJZSFSYYJJ"), c.prepayment ? QStringLiteral("Y") : QStringLiteral("N")});
+        TRefundDesk desk;
+        approve(desk, c.patient, c.visit, {c.line});
+        DialogHook::clear();
+        confirmApproval();
+        QList<TRefundPayRow> shownRows;
+        if (c.dialog)
+            DialogHook::pushDriver([&](QWidget* d) {
+                auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
+                ASSERT_NE(dlg, nullptr);
+                for (int r = 0; r < dlg->SGrid->rowCount(); ++r) {
+                    auto t = [&](int col) { return dlg->SGrid->item(r, col) ? dlg->SGrid->item(r, col)->text() : QString(); };
+                    if (t(1).isEmpty()) continue;
+                    shownRows << TRefundPayRow{t(1), t(2), Money::parse(t(3)), t(6)};
+                    // the remaining card row takes the card it goes back to
+                    if (t(1) == u"银行卡" && t(6).isEmpty()) dlg->SGrid->setItem(r, 6, new QTableWidgetItem("6222020000000792"));
+                }
+                dlg->grab().save(QStringLiteral("/tmp/kavrel-refund-payment-%1.png").arg(c.patient));
+                DialogHook::pushAnswer(true);  // 确认合计实退…
+                QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+                if (dlg->isVisible()) {
+                    ADD_FAILURE() << "the payment was refused: " << DialogHook::shown().value(DialogHook::shown().size() - 1).text.toStdString();
+                    dlg->CanCloseFlag = true;
+                    dlg->done(QDialog::Rejected);
+                }
+            });
+        TRefundTransaction refund(desk, form(QString::fromUtf8(c.name), c.visit, c.account), LoadRefundSettleParameters());
+        EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_EQ(shownRows, c.rows) << messages().toStdString();
+        EXPECT_EQ(refunded(c.settlement), QString::fromUtf8(c.written)) << messages().toStdString();
+        if (!c.dialog) EXPECT_TRUE(messages().contains("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! "))
+            << messages().toStdString();
+        if (*c.balance) EXPECT_EQ(q(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance);
+        EXPECT_EQ(q(QStringLiteral("select count(*) from SF_FYMX00 where MXID00 = %1 and CXBZ00 = 'B'").arg(c.line)), "1");
+        expectInvariants(c.patient, c.settlement);
+    }
+}
+
+// An e-wallet payment refunded at a site that refunds to the e-wallet: the part goes back to the
+// wallet (line 0, kept open until the wallet's journal records it) and no cash changes hands.
+TEST_F(RefundSettle, AnEWalletPaymentGoesBackToTheWallet) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYDZQB")});
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_SFQYDZQB'");
+    LoadedParameters.SF_SFQYDZQB = QStringLiteral("1");
+    LoadedParameters.SF_TKAZFFS = QString();
+    LoadedParameters.SF_MZJSSFXSBFSYB = QStringLiteral("Y");  // 孙八's insurance card pays no part here
+    TRefundDesk desk;
+    approve(desk, 6, QStringLiteral("000000009794"), {QStringLiteral("9794011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction refund(desk, form(QStringLiteral("孙八"), QStringLiteral("000000009794")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(q("select string_agg(concat(XH0000, ':', ZFFS00, ':', JFJE00), ',' order by XH0000) from SF_BRJFB0"
+                " where JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = 97941 and JZLX00 = '2')"),
+              "0:18:-20.00,1:1:0.00");
+    EXPECT_TRUE(messages().contains("电子钱包:20.00元,隔天退还到病人的磁条帐户!")) << messages().toStdString();
+    // journalled, or kept open for the next load when the card could not be read
+    EXPECT_EQ(q("select count(*) from SF_DZQBTK where JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = 97941 and JZLX00 = '2')"),
+              "1");
+    EXPECT_EQ(q("select (select count(*) from SF_DZQBTK where BRID00 = 6 and ZT0000 = '1') ="
+                " (select count(*) from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000)"),
+              "1");
+}
+
+// Refused with nothing written: a reversal, a settlement refunded already, an item refunded at
+// another desk after it was approved here, a key that is no number, a line of another settlement.
+TEST_F(RefundSettle, RefusalsWriteNothing) {
+    auto items = [](qint64 settlement, qint64 patient, const QString& lines) {
+        StoredProc p(QStringLiteral("SP_SF_TKJZ00_MX0000"));
+        p.In("AS_XM0000", "x").In("AS_XB0000", "男").In("AD_BRID00", patient).In("AD_OLDJZD", settlement)
+            .In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 1).In("AS_SHRXM0", "审核")
+            .In("AS_SHRYY0", "退款").In("AD_SFCKBH", 0).In("AS_CFLIST", "").In("AS_YJLIST", "").In("AS_MXLIST", lines)
+            .In("AD_JFLBID", 0).In("AD_TKJE00", "-30").In("AS_QBTK00", "N").In("AS_QBTKMSG", "").In("AS_GFGZ00", "N")
+            .In("AD_FBBH00", 1).In("AS_GHDLX0", "").InOut("AD_NEWDJH", QVariant()).Messages();
+        dm().ExecProc(p);
+        const QString msg = p.YHMSG0();
+        ExecSql("RollBack");
+        return msg;
+    };
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) from SF_JZB000");
+    EXPECT_EQ(items(97911, 9791, "9791011,abc"), "退款项目的单据号不正确!");
+    EXPECT_EQ(items(97911, 9791, "9792011"), "费用明细9792011不是被退款结算单的费用,不能退款!");
+    EXPECT_EQ(items(97911, 9792, "9791011"), "该结算单不是当前病人的结算单,不能退款!");
+    EXPECT_EQ(items(97911, 9791, ""), "请先审批项目后,再进行退款操作!");
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_FYMX00) from SF_JZB000"), before);
+
+    // two desks approve the same line; the second to press finds it refunded
+    TRefundDesk first, second;
+    approve(first, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    approve(second, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    confirmApproval();
+    TRefundTransaction a(first, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    ASSERT_EQ(a.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction b(second, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(b.Run(), TRefundOutcome::Failed);
+    EXPECT_TRUE(messages().contains("该结算单已经退款或取消结算,不能再退款")) << messages().toStdString();
+    // the reversal itself and the refunded settlement are refused; the new settlement may be refunded
+    const QString reversal = q("select JZDH00 from SF_JZB000 where CXJZDH = 97911 and JZLX00 <> '2'");
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97911 and JZLX00 = '2'");
+    EXPECT_EQ(items(reversal.toLongLong(), 9791, "9791012"), "该结算单是冲销结算单,不能退款!");
+    EXPECT_EQ(items(97911, 9791, "9791012"), "该结算单已经退款或取消结算,不能再退款,请刷新后再试!");
+    EXPECT_EQ(items(renewed.toLongLong(), 9791, "9791012"), "");
+    expectInvariants(9791, 97911);
+}
+
+// A settlement charged to a scheme whose reversal this desk cannot send (the Panyu and railway
+// bridges, the front server) is refused before anything is written.
+TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' ||"
+                             " (select count(*) from SF_BRJFB0) from SF_JZB000");
+    struct Case {
+        const char* row;
+        qint64 settlement, patient;
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00) values (97911, 'PY1', '1')", 97911, 9791, "9791011",
+         "该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!"},
+        {"insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0) values (9792, 97921, '1', 'GT1', '11')", 97921, 9792,
+         "9792011", "该结算单已在广铁医保收费,本系统不能冲销广铁医保的收费,不能退款!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        testdb::exec(QString::fromUtf8(c.row));
+        TRefundDesk desk;
+        approve(desk, c.patient, QStringLiteral("00000000%1").arg(c.patient), {QString::fromLatin1(c.line)});
+        DialogHook::clear();
+        confirmApproval();
+        TRefundTransaction refund(desk, form(QStringLiteral("x"), QStringLiteral("00000000%1").arg(c.patient)),
+                                  LoadRefundSettleParameters());
+        EXPECT_EQ(refund.Run(), TRefundOutcome::Failed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(c.text))) << messages().toStdString();
+    }
+    testdb::exec("delete from SF_PYYBDJ where JZDH00 = 97911; delete from SF_GTYBDJ where JZDH00 = 97921");
+
+    // an insured visit of a front-server site: refused in the checks
+    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    desk.InsuranceRegNo = QStringLiteral("GH0001");
+    DialogHook::clear();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refused);
+    EXPECT_TRUE(messages().contains("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"))
+        << messages().toStdString();
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                " from SF_JZB000"),
+              before);
+}
+
+// The payment refuses a line that gives a card back more than the refund chain paid by it.
+TEST_F(RefundSettle, ACardGetsBackNoMoreThanItPaid) {
+    TRefundDesk desk;
+    approve(desk, 9792, QStringLiteral("000000009792"), {QStringLiteral("9792011")});
+    confirmApproval();
+    LoadedParameters.SF_TKAZFFS = QString();
+    TRefundTransaction refund(desk, form(QStringLiteral("孙刷卡"), QStringLiteral("000000009792")), LoadRefundSettleParameters());
+    ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    auto pay = [&](const QString& rows) {
+        StoredProc p(QStringLiteral("SP_SF_BRZFMX_ALL"));
+        p.In("AD_DJH000", refund.RefundPaymentDocNo).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AS_ROWS", rows)
+            .In("AS_ZHHBMC", "人民币").In("AS_ZHHBJE", "0").In("AD_SSWRJE", "0").In("AD_TKBZ00", 1).Messages().Out("AS_YSJL00");
+        dm().ExecProc(p);
+        const QString msg = p.YHMSG0();
+        ExecSql("RollBack");
+        return msg;
+    };
+    EXPECT_EQ(pay(R"([{"zfje":-80,"zffsmc":"银行卡","wbhlmc":"工商银行","yhkh":"6222020000000792"},{"zfje":50,"zffsmc":"现金"}])"),
+              "第1行:退还到银行卡(6222020000000792)的金额80.00元超过了原来用它支付的50.00元!");
+    EXPECT_EQ(pay(R"([{"zfje":-30,"zffsmc":"银行卡","wbhlmc":"工商银行","yhkh":"6222029999999999"}])"),
+              "第1行:退还到银行卡(6222029999999999)的金额30.00元超过了原来用它支付的0.00元!");
+    EXPECT_EQ(pay(R"([{"zfje":-30,"zffsmc":"银行卡","wbhlmc":"工商银行","yhkh":"6222020000000792"}])"), "");
+}
+
+}  // namespace
+
+// The rows the payment dialog is given, from the Part's cases: a card payment comes back to the
+// card (locked) with the rest charged to it again or paid in cash, prepayment first, and a
+// balance covers a payment only as far as it goes.
+TEST(RefundPaymentPlan, RowsFollowWhereTheMoneyCameFrom) {
+    TRefundSettleParameters P;
+    const TRefundCardPayment card{Money::parse("50.00"), QStringLiteral("工商银行"), QStringLiteral("6222")};
+    struct Case {
+        const char* name;
+        const char* difference;
+        QList<TRefundCardPayment> cards;
+        const char* paid;
+        const char* balance;
+        const char* prepayment;
+        QList<TRefundPayRow> rows;
+        int locked;
+    };
+    const QList<Case> cases = {
+        {"-30 after 50 by card", "-30.00", {card}, "0", "0", "N",
+         {{"银行卡", "工商银行", Money::parse("-50.00"), "6222"}, {"银行卡", "工商银行", Money::parse("20.00"), ""}}, 1},
+        {"-80 after 50 by card", "-80.00", {card}, "0", "0", "N",
+         {{"银行卡", "工商银行", Money::parse("-50.00"), "6222"}, {"现金", "人民币", Money::parse("-30.00"), ""}}, 1},
+        {"-80 after 50 by card, 20 prepaid", "-80.00", {card}, "20.00", "0", "Y",
+         {{"银行卡", "工商银行", Money::parse("-50.00"), "6222"}, {"预交金", "人民币", Money::parse("-20.00"), ""},
+          {"现金", "人民币", Money::parse("-10.00"), ""}}, 1},
+        {"prepayment takes it all", "-30.00", {}, "40.00", "0", "Y", {{"预交金", "人民币", Money::parse("-30.00"), ""}}, 1},
+        {"prepayment first, cash the rest", "-50.00", {}, "20.00", "0", "Y",
+         {{"预交金", "人民币", Money::parse("-20.00"), ""}, {"现金", "人民币", Money::parse("-30.00"), ""}}, 1},
+        {"prepayment not in use", "-30.00", {}, "40.00", "100.00", "N", {{"现金", "人民币", Money::parse("-30.00"), ""}}, 1},
+        {"a balance of 1.00 pays 1.00 of 50.00", "50.00", {}, "0", "1.00", "Y",
+         {{"预交金", "人民币", Money::parse("1.00"), ""}, {"现金", "人民币", Money::parse("49.00"), ""}}, 1},
+        {"a balance below 0 pays nothing", "50.00", {}, "0", "-40.00", "Y", {{"现金", "人民币", Money::parse("50.00"), ""}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P.SF_XJJZSFSYYJJ = QString::fromLatin1(c.prepayment);
+        const TRefundPaymentPlan plan =
+            PlanRefundPayment(Money::parse(c.difference), c.cards, Money::parse(c.paid), Money::parse(c.balance), P);
+        EXPECT_EQ(plan.Rows, c.rows);
+        EXPECT_EQ(plan.LockedRows, c.locked);
+    }
+}
+
+TEST(RefundPaymentPlan, TheBoxTellsTheCashierWhatToPay) {
+    EXPECT_EQ(RefundCashBoxText(Money::parse("-30"), Money()), "退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! ");
+    EXPECT_EQ(RefundCashBoxText(Money::parse("12.5"), Money()), "退款操作成功,请补收少收的病人现金:12.50元! 同时请病人在票据上签字! ");
+    EXPECT_EQ(RefundCashBoxText(Money(), Money()), "退款操作成功,请病人在退款票据上签字! ");
+    EXPECT_EQ(RefundCashBoxText(Money::parse("-10"), Money::parse("-20")),
+              "退款操作成功,请退还多收的病人现金:10.00元!同时请病人在票据上签字!\r电子钱包:20.00元,隔天退还到病人的磁条帐户!");
+}
+
+}  // namespace test_refundsettle
