@@ -285,7 +285,7 @@ TfrmMZSF_IKYYGHHB::TfrmMZSF_IKYYGHHB(QWidget* parent) : QDialog(parent) {
                          QStringLiteral("挂号日期"), QStringLiteral("挂号时段"), QStringLiteral("挂号科室"), QStringLiteral("医生"),
                          QStringLiteral("监护人"), QStringLiteral("地址"), QStringLiteral("拼音码"), QStringLiteral("五笔码"),
                          QStringLiteral("病历号"), QStringLiteral("就诊卡号")},
-                        {56, 50, 70, 70, 40, 80, 100, 140, 76, 90, 80, 60, 60, 120, 60, 60, 90});
+                        {50, 44, 70, 70, 40, 80, 100, 160, 76, 90, 80, 56, 60, 100, 60, 60, 110, 120});
     for (int hidden : {12, 14, 15}) grid->setColumnHidden(hidden, true);
     auto* v = new QVBoxLayout(this);
     v->addLayout(g);

@@ -447,6 +447,15 @@ TEST_F(Appointments, TheOnlineListChecksIn) {
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->RowCount() >= 4; }));
     SaveWindowShot(*w, "online-appointments.png");
+    // every column shows its texts whole (an ID number has 18 digits)
+    for (int c = 0; c < w->grid->columnCount(); ++c) {
+        if (w->grid->isColumnHidden(c)) continue;
+        for (int r = 0; r < w->RowCount(); ++r) {
+            const QString text = w->grid->item(r, c) ? w->grid->item(r, c)->text() : QString();
+            EXPECT_LE(w->grid->fontMetrics().horizontalAdvance(text) + 8, w->grid->columnWidth(c))
+                << w->grid->horizontalHeaderItem(c)->text().toStdString() << ": " << text.toStdString();
+        }
+    }
     w->edPatient->setText("ZW");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->RowCount() == 2; }));
     w->grid->setCurrentCell(0, 0);
