@@ -656,6 +656,7 @@ protected:
             // the hospital holds exactly the scheme's standing charge
             EXPECT_EQ(net, 1) << at << ": " << ledgerText().toStdString();
             const QString doc = scalar("select YBDJH0 from SF_JZB000 where BRID00 = 9751");
+            EXPECT_FALSE(doc.trimmed().isEmpty()) << at << ": the settlement carries no scheme document";
             EXPECT_TRUE(ledgerText().contains("charge " + doc)) << at << ": " << doc.toStdString();
             EXPECT_FALSE(ledgerText().contains("reverse " + doc)) << at;
         } else {
@@ -715,6 +716,9 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
     std::cout << "[ kill     ] insured: " << points.size() << " kill points (" << requests << " with a request out), settled at "
               << there << std::endl;
     EXPECT_GT(points.size(), 5);
+    // both sides of whole-or-absent were seen, so each side's checks ran
+    EXPECT_GT(there, 0);
+    EXPECT_LT(there, static_cast<int>(points.size()));
 }
 
 class SettlementKillFlows : public SettlementKillTest, public ::testing::WithParamInterface<Flow> {};
