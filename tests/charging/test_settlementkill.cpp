@@ -686,9 +686,14 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
     int there = 0;
     for (int k : points) {
         const std::string at = k < 0 ? "killed with request " + std::to_string(-k) + " out" : "killed after exchange " + std::to_string(k);
-        resetInsured();
         int out = 0;
-        const ChildRun r = runInsured(k, &out);
+        ChildRun r;
+        // the desk polls the folder for its request; the scheme can answer before a poll sees it,
+        // so a request-out point gets a few tries (each from the start)
+        for (int attempt = 0; attempt < (k < 0 ? 5 : 1) && !r.killed; ++attempt) {
+            resetInsured();
+            r = runInsured(k, &out);
+        }
         if (!r.killed) {
             ADD_FAILURE() << at << ": the desk was not killed\n" << r.output.toStdString();
             continue;
