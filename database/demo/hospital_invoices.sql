@@ -92,3 +92,18 @@ insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (9000000000009, 1, 1, '西药费', 60.00, 0), (9000000000009, 4, 4, '检查费', 40.00, 0.5);
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000, JFLBID, CZRQ00) values
     (8000000000009, 9, 9000000000009, '000000000109', 1, to_char(current_date, 'YYYYMMDD'));
+
+-- A reprinted invoice: the first paper of settlement 9000000000010 was voided and put out again
+-- under a new number; its fee certificate shows the valid one.
+insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH) values
+    (9000000000010, 7000000000010, 1, to_char(current_date, 'YYYYMMDD'), '10:20:00', 1, 0);
+insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, XJFKJE, CZY000, SFDY00, ZFBZ00, PJZT00) values
+    (7000000000010, 7000000000010, '0999002', 31, 1, '000000000101', 45.00, 45.00, 45.00, 1, 'Y', '1', '1'),
+    (7000000000011, 7000000000010, '0999003', 31, 1, '000000000101', 45.00, 45.00, 45.00, 1, 'Y', '0', '0');
+insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
+    (7000000000010, 1, '西药费', 25.00, 1), (7000000000010, 5, '诊察费', 20.00, 1),
+    (7000000000011, 1, '西药费', 25.00, 1), (7000000000011, 5, '诊察费', 20.00, 1);
+insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values
+    (9000000000010, 1, 1, '西药费', 25.00, 0), (9000000000010, 5, 5, '诊察费', 20.00, 0);
+insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000, JFLBID, CZRQ00) values
+    (8000000000010, 1, 9000000000010, '000000000101', 1, to_char(current_date, 'YYYYMMDD'));

@@ -70,7 +70,7 @@ QTableWidget* makeCorrectionGrid(QWidget* parent, const char* name, const TCorre
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->setDefaultSectionSize(22);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setStretchLastSection(false);
     return g;
 }
 

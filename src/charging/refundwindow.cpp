@@ -45,7 +45,7 @@ QTableWidget* rwGrid(QWidget* parent, const char* name, const QStringList& heade
     g->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setStretchLastSection(false);
     return g;
 }
 

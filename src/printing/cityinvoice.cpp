@@ -80,13 +80,16 @@ bool FillCityInvoiceForm(InvoiceForm& f, qint64 settlementNo) {
     for (const char* l : {"qrlbName", "qrlbZYH", "qrlbFPH", "qrlbFPXH00", "qrlbYear", "qrlbY", "qrlbR", "qrlbHJDXJE",
                           "qrlbHJJE", "qrlbSFY", "xmghf0", "qrlbylzfje", "qrlbcfdxje", "qrlbgwybz0", "qrlbbckbcs",
                           "qrlbGRXJZF", "QRFYCK00", "qrlbSBTCJJ", "qrlbSYBX", "qrlbSYBXZF", "qrlbYBZHYE", "qrlbZHYE00",
-                          "qrlbYJJZE", "qrlbfybf00", "QRLabel10", "QRMemo1"})
+                          "qrlbYJJZE", "qrlbfybf00", "QRMemo1"})
         f.setText(QString::fromLatin1(l), QString());
+    // the non-insurance caption prints only when the site shows that fee
+    f.setText(preview ? QStringLiteral("QRLabel31") : QStringLiteral("QRLabel10"), QString());
     for (int k = 1; k <= 12; ++k) f.setText(QStringLiteral("qrlbFeeMoney_%1").arg(k), QString());
 
     if (preview) f.setText(QStringLiteral("qrlbFeeMoney_12"), QStringLiteral("0.00"));
     DbQuery inv(&dm().DBHis);
-    inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by PJH000 limit 1"));
+    // a valid invoice of the settlement first, then the lowest id
+    inv.SetSql(QStringLiteral("select * from vw_sf_fp0000 where JZDH00 = :j order by coalesce(PJZT00, '0') <> '0', PJH000 limit 1"));
     inv.Bind(QStringLiteral("j"), settlementNo);
     inv.Open();
     const Money brzje = CiM(inv, "BRZJE0");

@@ -305,6 +305,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
                      InvoiceFillMode mode) {
     const TLoadedParameters& P = LoadedParameters;
     const bool copy = mode == InvoiceFillMode::BlankPaperCopy;
+    const bool cert = mode == InvoiceFillMode::Certificate;
     const bool full = f.isFullLayout();
     const bool var = f.isVariant();
     const bool newL = f.isNewLayout();
@@ -317,15 +318,18 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     const QString hosp = LoginSession.HospitalId, dbHosp = LoginSession.ServerHospitalId;
 
     // 2. page geometry
-    SetInvoicePage(f, audit && !copy);
+    SetInvoicePage(f, audit && !copy && !cert);
     // 3. settle kind, serial, cleared labels
-    if (!var) FillSettleKindLine(f, settleKind);
+    if (!var && !cert) FillSettleKindLine(f, settleKind);
     for (const char* l : {"qrlbYBZHYE", "qrlbFYRQ00", "qrlbTSBZ00", "qrlbBD", "QRFYCK00", "QRFYCK01", "QRLDYRQ", "qrlbGWYBZ"})
         f.setText(QString::fromLatin1(l), QString());
+    // a certificate prints no settle kind and no balances
+    if (cert)
+        for (const char* l : {"QR_FPDYXS", "qrlbSBZFE0", "qrlbBJZFE0", "qrlbZHYE00"}) f.setText(QString::fromLatin1(l), QString());
     if (full) f.setText(QStringLiteral("QRLabel29"), FinanceRegistrationLine(LoginIniSettings.InvoiceRegistrationYear));
     if (newL) f.setText(QStringLiteral("qrlbKPKH"), LoginIniSettings.InvoiceStationNo);
     if (copy) f.setText(QStringLiteral("qrlbFPXH00"), PrintedNumber(serialText));
-    else FillSerialBox(f, serialText, invoiceId);
+    else if (!cert) FillSerialBox(f, serialText, invoiceId);
     for (int k = 1; k <= 12; ++k) {
         f.setText(QStringLiteral("qrlbFeeItem_%1").arg(k), QString());
         f.setText(QStringLiteral("qrlbFeeMoney_%1").arg(k), QString());
@@ -333,7 +337,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
     for (const char* l : {"qrlbGRZH", "qrlbTCZF", "qrlbGRZF"}) f.setText(QString::fromLatin1(l), QStringLiteral("0.00"));
     if (!full && newL && !var) f.setText(QStringLiteral("QRLabel14"), QString());
     // 4. voided-invoice note
-    if (!(var && !full) && !(copy && var && oldL)) FillVoidedInvoiceNote(f);
+    if (!(var && !full) && !(copy && var && oldL) && !cert) FillVoidedInvoiceNote(f);
 
     // 5. the invoice row
     DbQuery inv(&dm().DBHis);
@@ -354,8 +358,10 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         ShowCaptionedBox(kSysTitle, QStringLiteral("系统查找不到满足条件的发票信息!"), IconInformation);
         return false;
     }
+    // the certificate's serial box shows the settlement number in place of the invoice id
+    if (cert) FillSerialBox(f, serialText, settlement);
     const Money total = Col(inv, "BRZJE0");
-    if (total.isZero()) {
+    if (total.isZero() && !cert) {
         // Yes stops, except on the old layout's direct print: there Yes goes on to its own
         // zero-total box and No drops the invoice silently
         const bool oldDirectPrint = oldL && !full && !copy;
@@ -390,7 +396,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
 
     // 9. insurance registration number in place of the invoice id
     bool ybdjhPlaced = false;
-    if (!var) {
+    if (!var && !cert) {
         DbQuery& q = dm().qryGeneral;
         q.Close();
         q.SetSql(QStringLiteral("select c.YBKH00, r.YBGHH0 as YBDJH0 from SF_PJSYQK b join SF_JZB000 a on b.FZPJH0 = a.PJH000 "
@@ -411,7 +417,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
             }
         }
     }
-    if (!ybdjhPlaced) f.setText(QStringLiteral("qrlbFPH"), QString::number(invoiceId));
+    if (!ybdjhPlaced) f.setText(QStringLiteral("qrlbFPH"), QString::number(cert ? settlement : invoiceId));
 
     // 10, 11
     const QString jzrq = Str(inv, "JZRQ00");
@@ -442,7 +448,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         f.setText(QStringLiteral("qrlbBJZFE0"), QString());
         f.setText(QStringLiteral("qrlbSBTCJJ"), GetInsuranceInvoiceText(var ? QStringLiteral("2") : QStringLiteral("3"), settlement));
         if (!var) f.setText(QStringLiteral("qrlbGWYBZ"), GetInsuranceInvoiceText(QStringLiteral("4"), settlement));
-        if (P.SF_MZFPSFDYYBGRZHYE == u"Y") {
+        if (P.SF_MZFPSFDYYBGRZHYE == u"Y" && !cert) {
             // the invoice's own balance when none was read; the shared value is never written here
             QString balance = InsuranceAccountBalanceText.trimmed();
             if (balance.isEmpty()) balance = inv.FieldByName(QStringLiteral("YBZHYE")).IsNull() ? QString() : Money2(Col(inv, "YBZHYE"));
@@ -542,7 +548,7 @@ bool FillInvoiceForm(InvoiceForm& f, const QString& serialText, const QString& s
         if (account == 0 && P.SF_XJJSSFDYZHYE != u"Y" && pat.category == 3) {
             f.setText(QStringLiteral("qrlbGHH"), f.text(QStringLiteral("qrlbGHH")).trimmed() +
                                                      (copy ? QStringLiteral("(现金结算)") : QStringLiteral("(现)")));
-        } else if (P.SF_MZFPSFDYYJJYE == u"Y") {
+        } else if (P.SF_MZFPSFDYYJJYE == u"Y" && !cert) {
             if (CardReturnedFlag == u"Y" && P.SF_JSJZTKFPSFXSQZQYJJYE == u"N") {
                 f.setText(QStringLiteral("qrlbZHYE00"), QStringLiteral("预交金账户余额:0.00元"));
             } else {

@@ -102,7 +102,9 @@ void PlaceInvoiceItems(InvoiceForm& form, const QList<InvoiceItemLine>& lines);
 void FillAmountInWords(InvoiceForm& form, Money words, Money total);
 
 // Fills a form for an invoice without showing or printing it (the operations, the development
-// print and the tests). False when the filling stopped (a box said why).
-enum class InvoiceFillMode { Invoice, BlankPaperCopy };
+// print and the tests). False when the filling stopped (a box said why). A certificate is the
+// invoice without its settle kind, voided note, zero-total question and balances, the settlement
+// number as 流水号 (and in the serial box with SF_FZFPDYPJXHLX "1").
+enum class InvoiceFillMode { Invoice, BlankPaperCopy, Certificate };
 bool FillInvoiceForm(InvoiceForm& form, const QString& serialText, const QString& settleKind, qint64 invoiceId,
                      InvoiceFillMode mode = InvoiceFillMode::Invoice);

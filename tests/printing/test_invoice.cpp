@@ -2,6 +2,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
+#include "foundation/parametercache.h"
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
@@ -9,6 +10,7 @@
 #include "foundation/ui/printerhelpers.h"
 #include "platform/porttext/porttext.h"
 #include "printing/invoicedispatch.h"
+#include "printing/invoicecertificate.h"
 #include "printing/cityinvoice.h"
 #include "printing/provincialreceipt.h"
 #include "printing/provincialinvoice.h"
@@ -1584,6 +1586,172 @@ TEST_F(Invoices, ReceiptSubCellsAndTheLabelsThatStayBlank) {
         }
     }
     ExecSql("RollBack");
+}
+
+// The certificate of a settlement on both layouts: its PDF text at its positions. A city-invoice
+// site sets its paper to the city stock (the default 179 x 97.1 is the old layout's paper).
+TEST_F(Invoices, CertificateGoldenLayouts) {
+    LoadedParameters.SF_FPWidth = 224.37;
+    LoadedParameters.SF_FPHeigh = 154.78;
+    for (auto [kind, name] : {std::pair{"1", "certificate_city_insured"}, std::pair{"0", "certificate_new_insured"}}) {
+        SCOPED_TRACE(name);
+        LoadedParameters.SF_FPLXBZ0 = kind;
+        auto f = FillInvoiceCertificate("1000003", "3", 9000000000003);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->kind(), QString(kind) == "1" ? InvoiceFormKind::CertPreview : InvoiceFormKind::PreviewNew);
+        EXPECT_EQ(f->text("QRLabel1"), "门诊收费证明");
+        EXPECT_EQ(f->text("qrlbHJDXJE"), "壹佰贰拾元整");
+        f->setEnabled("QRSysData1", false);  // the city form's print time changes from run to run
+        ExpectGolden(f->render(), name, folder);
+    }
+}
+
+// Each layout's page and margins are the site's paper settings, whatever the form was designed on.
+TEST_F(Invoices, CertificatePageFollowsThePaperSettings) {
+    LoadedParameters.SF_FPWidth = 201.5;
+    LoadedParameters.SF_FPHeigh = 140.25;
+    LoadedParameters.MZ_FPGS00 = {7, 4};
+    LoadedParameters.SF_NEWFPWidth = 190.5;
+    LoadedParameters.SF_NEWFPHeigh = 101.5;
+    LoadedParameters.SF_FPTOP = 8;
+    LoadedParameters.SF_FPLEFT = 9;
+    struct Case {
+        const char* kind;
+        double width, height, top, left;
+    };
+    for (const Case& c : {Case{"1", 201.5, 140.25, 7, 4}, Case{"0", 190.5, 101.5, 8, 9}}) {
+        SCOPED_TRACE(c.kind);
+        LoadedParameters.SF_FPLXBZ0 = c.kind;
+        auto f = FillInvoiceCertificate("1000003", "3", 9000000000003);
+        ASSERT_TRUE(f);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.pageWidthMm, c.width);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.pageHeightMm, c.height);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.marginTopMm, c.top);
+        EXPECT_DOUBLE_EQ(f->QuickRep1.marginLeftMm, c.left);
+    }
+}
+
+// The city form's non-insurance fee: caption and amount only where the site shows that fee; the
+// column caption beside it stays.
+TEST_F(Invoices, CityCertificateShowsTheNonInsuranceFeeOnlyWhenAsked) {
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    for (const char* shown : {"N", "Y"}) {
+        SCOPED_TRACE(shown);
+        LoadedParameters.SF_MZFPSFXSFYBF = shown;
+        auto f = FillInvoiceCertificate("1000003", "3", 9000000000003);
+        ASSERT_TRUE(f);
+        const bool y = QString(shown) == "Y";
+        EXPECT_EQ(f->text("QRLabel31"), y ? "非医保费:" : "");
+        EXPECT_EQ(f->text("qrlbfybf00").isEmpty(), !y);
+        EXPECT_EQ(f->text("QRLabel10"), "金 额");
+    }
+}
+
+// What the certificate prints differently from the invoice of the same settlement on the new layout.
+TEST_F(Invoices, CertificateDiffersFromTheInvoice) {
+    LoadedParameters.SF_FPDYXS = "Y";
+    LoadedParameters.MZSF_SFTSDYZSFP = "Y";
+    ReprintWindowLookup = [](ReprintWindowState& s) {
+        s = {true, true, "0999001"};
+        return true;
+    };
+    struct Row {
+        qint64 settlement;
+        const char* label;
+        const char* invoice;
+        const char* certificate;
+    };
+    const Row rows[] = {
+        {9000000000003, "QRLabel1", "福建省医疗机构门诊收费票据", "门诊收费证明"},
+        {9000000000003, "qrlbFPH", "7000000000003", "9000000000003"},
+        {9000000000003, "QR_FPDYXS", "现金结算", ""},
+        {9000000000003, "qrlbYBZHYE", "医保账户余额:365.20", ""},
+        {9000000000002, "qrlbZHYE00", "预交金账户余额:80.50", ""},
+        {9000000000003, "QRLabel27", "票据号0999001已作废", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        const qint64 id = r.settlement - 2000000000000;
+        InvoiceForm invoice(InvoiceFormKind::PreviewNew);
+        ASSERT_TRUE(FillInvoiceForm(invoice, "1000003", "0", id));
+        EXPECT_EQ(invoice.text(r.label), QString::fromUtf8(r.invoice));
+        LoadedParameters.SF_FPLXBZ0 = "0";
+        auto cert = FillInvoiceCertificate("1000003", "3", r.settlement);
+        ASSERT_TRUE(cert);
+        EXPECT_EQ(cert->text(r.label), QString::fromUtf8(r.certificate));
+    }
+    ReprintWindowLookup = {};
+
+    // the serial box shows the settlement number by SF_FZFPDYPJXHLX
+    LoadedParameters.SF_FZFPDYPJXHLX = "1";
+    auto numbered = FillInvoiceCertificate("NO:1000003", "3", 9000000000003);
+    ASSERT_TRUE(numbered);
+    EXPECT_EQ(numbered->text("qrlbFPXH00"), "N0: 9000000000003");
+    LoadedParameters.SF_FZFPDYPJXHLX = "0";
+
+    // a zero total asks nothing on the new layout; the city form refuses it
+    DialogHook::clear();
+    EXPECT_TRUE(FillInvoiceCertificate("1000008", "3", 9000000000008));
+    EXPECT_EQ(ShownDialogs(), QStringList{});
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    EXPECT_FALSE(FillInvoiceCertificate("1000008", "3", 9000000000008));
+    EXPECT_EQ(ShownBoxes(), QStringList{"系统提示:发票的合计金额为零,系统自动不打印该发票!"});
+
+    // the title setting, when there is one
+    Tparameter params;
+    params.append({"SF_FPZMBTMC", "收费证明书"});
+    Tparameter* kept = LoginSession.ParamCache;
+    LoginSession.ParamCache = &params;
+    auto titled = FillInvoiceCertificate("1000003", "3", 9000000000003);
+    LoginSession.ParamCache = kept;
+    ASSERT_TRUE(titled);
+    EXPECT_EQ(titled->text("QRLabel1"), "收费证明书");
+}
+
+// A settlement whose first invoice was put aside for a merge: the certificate shows the valid one.
+TEST_F(Invoices, CertificateTakesTheValidInvoiceOfTheSettlement) {
+    const qint64 merged = MakeInvoice("30", {{"西药费", "30"}}, 7100000000871);
+    const qint64 settlement = merged + 1000000000000;
+    testdb::exec(QStringLiteral("delete from SF_PJSYQK where PJH000 = %2;"
+                                "update SF_PJSYQK set PJZT00 = '2' where PJH000 = %1;"
+                                "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, CZY000) "
+                                "values (%2, %1, 'T2', 1, '000000000101', 30, 30, 1)")
+                     .arg(merged)
+                     .arg(merged + 1));
+    EXPECT_EQ(CertificateInvoiceId(settlement), merged + 1);
+    EXPECT_EQ(CertificateInvoiceId(1), 0);
+}
+
+// The certificate is previewed on the invoice printer as kind "1-1" and printed as previewed; the
+// start-up default printer comes back also when the filling stops.
+TEST_F(Invoices, CertificatePreviewSwitchesThePrinterAndPrintsAsPreviewed) {
+    for (const char* kind : {"1", "0"}) {
+        SCOPED_TRACE(kind);
+        LoadedParameters.SF_FPLXBZ0 = kind;
+        QFile::remove(folder.file("invoice.pdf"));
+        int previews = 0;
+        SetInvoicePreviewObserver([&](TFormRpPreview* w) {
+            ++previews;
+            EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
+            EXPECT_EQ(w->DocumentKind, "1-1");
+            // 套打 has no on-stock routine for a certificate: nothing goes out, no invoice is printed
+            w->cdPrintPart->setChecked(true);
+            w->BtnPrintClick();
+            EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+            w->cdPrintPart->setChecked(false);
+            w->BtnPrintClick();
+        });
+        PrintInvoiceCertificate("1000001", "1", "3", 9000000000001);
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
+        const PdfFacts printed = ReadPdf(folder.file("invoice.pdf"));
+        ASSERT_EQ(printed.pages, 1);
+        EXPECT_FALSE(LineContaining(printed.pageTexts[0], "门诊收费证明").isEmpty()) << printed.pageTexts[0].toStdString();
+    }
+    SetInvoicePreviewObserver([](TFormRpPreview*) { ADD_FAILURE() << "nothing to preview"; });
+    LoadedParameters.SF_FPLXBZ0 = "1";
+    PrintInvoiceCertificate("1000008", "1", "3", 9000000000008);
+    EXPECT_EQ(CurrentDefaultPrinterName(), "默认打印机");
 }
 
 }  // namespace

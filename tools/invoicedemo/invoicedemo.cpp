@@ -5,6 +5,7 @@
 //               [--serial TEXT] [--jiao] [--out DIR]
 //   invoicedemo --kind 1|2 --settlement NO ... [--form full|data] [--out DIR]
 //   invoicedemo --reissued ID [--merged ID,ID,...] [--kind 2] [--form full|data] [--serial TEXT] [--out DIR]
+//   invoicedemo --certificate SETTLEMENT ... [--kind 1] [--serial TEXT] [--out DIR]
 //   invoicedemo --write-template FILE
 //   invoicedemo --write-provincial-template FILE
 //
@@ -19,6 +20,8 @@
 //   blank-paper copy's.
 // --kind 1: the city invoice of the settlement; --kind 2: its provincial receipt on the receipt
 //   form, or with --form data the 31 texts the slip library receives, one line each.
+// --certificate: the fee certificate of the settlement as its preview shows it, on the new layout
+//   or with --kind 1 on the city form.
 // --reissued: a merged or split invoice as its preview shows it (--form data: as printed on
 //   stock), its figures summed over the --merged invoices; with --kind 2 on the receipt form.
 #include "foundation/db/datamodule.h"
@@ -32,6 +35,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/cityinvoice.h"
+#include "printing/invoicecertificate.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoiceforms.h"
 #include "printing/invoicelayouts.h"
@@ -124,6 +128,19 @@ int Reissued(qint64 id, const QList<qint64>& merged, bool provincial, bool data,
     return Written(f, filled, pdf, id);
 }
 
+int Certificate(qint64 settlement, bool city, const QString& serial, const QString& out) {
+    const TLoadedParameters kept = LoadedParameters;
+    LoadedParameters.SF_FPLXBZ0 = city ? QStringLiteral("1") : QStringLiteral("0");
+    // the demo's stock is as large as the form
+    const InvoiceForm sized(city ? InvoiceFormKind::CertPreview : InvoiceFormKind::PreviewNew);
+    (city ? LoadedParameters.SF_FPWidth : LoadedParameters.SF_NEWFPWidth) = sized.QuickRep1.pageWidthMm;
+    (city ? LoadedParameters.SF_FPHeigh : LoadedParameters.SF_NEWFPHeigh) = sized.QuickRep1.pageHeightMm;
+    auto f = FillInvoiceCertificate(serial, QStringLiteral("3"), settlement);
+    LoadedParameters = kept;
+    InvoiceForm none(InvoiceFormKind::PreviewNew);
+    return Written(f ? *f : none, f != nullptr, out + QStringLiteral("/certificate_%1.pdf").arg(settlement), settlement);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,9 +190,11 @@ int main(int argc, char** argv) {
     const QList<qint64> ids0 = numbersAfter(args, "--invoice");
     const QList<qint64> settlements = numbersAfter(args, "--settlement");
     const QList<qint64> reissued = numbersAfter(args, "--reissued");
-    const bool everything = ids0.isEmpty() && settlements.isEmpty() && reissued.isEmpty();
+    const QList<qint64> certificates = numbersAfter(args, "--certificate");
+    const bool everything = ids0.isEmpty() && settlements.isEmpty() && reissued.isEmpty() && certificates.isEmpty();
     const QString kind = argAfter(args, "--kind", QString());
     int printed = 0;
+    for (qint64 c : certificates) printed += Certificate(c, kind == u"1", serial, out);
     for (qint64 s : settlements) printed += SettlementKind(kind == u"2" ? kind : QStringLiteral("1"), s, form == u"data", out);
     for (qint64 r : reissued) printed += Reissued(r, numbersAfter(args, "--merged"), kind == u"2", form == u"data", serial, out);
     if (everything) {
