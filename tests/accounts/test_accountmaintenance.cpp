@@ -64,7 +64,7 @@ TEST(AccountInputs, LimitsAndTheRightsList) {
         Money m;
         const QString error = AccountLimitError(c.text, m);
         EXPECT_EQ(error.isEmpty(), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(m.toString(2), c.value);
+        if (c.ok) { EXPECT_EQ(m.toString(2), c.value); }
     }
     EXPECT_TRUE(MayEditAccountLimits("0", "x"));
     EXPECT_TRUE(MayEditAccountLimits("112, 345", "345"));
@@ -306,7 +306,7 @@ TEST_F(AccountWindow, CitizenCardReturnAsksTheCentreAfterTheBookings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(dir.file("libSMK_DLL.so"));
-        if (c.library) ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so")));
+        if (c.library) { ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), dir.file("libSMK_DLL.so"))); }
         dir.write("smk-sim.ini", c.service);
         DialogHook::clear();
         QPointer<TfrmMZSF_MZBRQZTK> w = open<TfrmMZSF_MZBRQZTK>("PTYBPT95530001", "");
@@ -318,7 +318,7 @@ TEST_F(AccountWindow, CitizenCardReturnAsksTheCentreAfterTheBookings) {
                                  "where ICKH00 like 'PTYBPT9553%'"),
                   c.cards);
         EXPECT_EQ(refunds(9553), c.committed ? "现金-40.00" : "");
-        if (!c.committed) EXPECT_TRUE(boxes().contains("提交数据中心失败，请重试！")) << boxes().toStdString();
+        if (!c.committed) { EXPECT_TRUE(boxes().contains("提交数据中心失败，请重试！")) << boxes().toStdString(); }
         EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
     }
     SetProgramFolder(savedFolder);

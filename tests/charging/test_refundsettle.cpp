@@ -23,7 +23,6 @@ namespace {
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 
-const char* kPatients = "9791, 9792, 9793, 6";
 
 void resetDemoRefunds() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds.sql");
@@ -213,9 +212,9 @@ TEST_F(RefundSettle, RefundsGoBackToTheMethodTheyCameFrom) {
         EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
         EXPECT_EQ(shownRows, c.rows) << messages().toStdString();
         EXPECT_EQ(refunded(c.settlement), QString::fromUtf8(c.written)) << messages().toStdString();
-        if (!c.dialog) EXPECT_TRUE(messages().contains("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! "))
-            << messages().toStdString();
-        if (*c.balance) EXPECT_EQ(q(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance);
+        if (!c.dialog) { EXPECT_TRUE(messages().contains("退款操作成功,请退还多收的病人现金:30.00元! 同时请病人在票据上签字! "))
+            << messages().toStdString(); }
+        if (*c.balance) { EXPECT_EQ(q(QStringLiteral("select ZYE000 from SF_BRZHXX where BRID00 = %1 and JFLBID = 1").arg(c.patient)), c.balance); }
         EXPECT_EQ(q(QStringLiteral("select count(*) from SF_FYMX00 where MXID00 = %1 and CXBZ00 = 'B'").arg(c.line)), "1");
         expectInvariants(c.patient, c.settlement);
     }

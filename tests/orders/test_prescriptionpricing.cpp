@@ -354,7 +354,7 @@ TEST_F(Pricing, WalkInSavesWithAndWithoutFreeRegistration) {
             EXPECT_EQ(scalar("select l.LBMC00 || '|' || r.GHJE00 || '|' || (r.GHRQ00 = to_char(current_date, 'YYYYMMDD')) from SF_BRXXB0 r "
                              "join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00 where r.GHH000 = '" + p.FreeRegistrationNo + "'"),
                       "免费号|0.00|true");
-            if (slipBefore != "0") EXPECT_NE(TPrescriptionPricing::CurrentBookNumber(0), slipBefore) << "the slip came from the book";
+            if (slipBefore != "0") { EXPECT_NE(TPrescriptionPricing::CurrentBookNumber(0), slipBefore) << "the slip came from the book"; }
             testdb::exec("delete from SF_BRXXB0 where GHH000 = '" + p.FreeRegistrationNo + "'");
         }
     }
