@@ -45,6 +45,17 @@ begin
 end $$;
 CALL kv_grant('kv_sf_refund_settlement_error', 'definer');
 
+-- The refund window's module right of the session's operator: '' or the refusal.
+create function kv_sf_refund_right_error() returns varchar
+language plpgsql stable as $$
+begin
+    perform kv_require_module('Action_FY_TK');
+    return '';
+exception when others then
+    return replace(SQLERRM, '!*', '!');
+end $$;
+CALL kv_grant('kv_sf_refund_right_error', 'desk');
+
 -- The refund document's header, written with the first item it registers.
 create function kv_sf_refund_document(p_new numeric, p_old numeric, p_xm varchar, p_czy numeric, p_czyxm varchar,
                                       p_czyks numeric) returns void
@@ -102,6 +113,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     if trim(coalesce(AS_BCCFH0, '')) !~ '^[0-9]{1,14}$' then
@@ -171,6 +184,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     select * into o from YJ_YW0000 where YJDJH0 = AD_CXDJH0;
@@ -233,6 +248,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     select * into m from SF_FYMX00 where MXID00 = AD_MXID00 for update;
@@ -310,6 +327,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     if v_cf is null or v_yj is null or v_mx is null then
         AS_YHMSG0 := '退款项目的单据号不正确!';
         AS_SYSMSG := concat_ws(';', AS_CFLIST, AS_YJLIST, AS_MXLIST); return;
@@ -411,6 +430,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     if v_item in ('', '0') or v_item !~ '^[0-9]{1,9}$' then
         return;
     end if;
@@ -437,7 +458,9 @@ CALL kv_grant('SP_SF_TJTKDZ_TKREG0', 'definer');
 
 -- What the refund chain of a settlement paid by one method: the settlement and every one it
 -- settled anew (CXJZDH), back to the first, guarded against a cycle. Card lines by number.
-create function kv_sf_chain_paid(p_jzdh numeric, p_brid numeric, p_zffs integer, p_card varchar) returns numeric
+-- p_name: only the lines of that method name (the scheme's fund and personal account share one code).
+create function kv_sf_chain_paid(p_jzdh numeric, p_brid numeric, p_zffs integer, p_card varchar,
+                                 p_name varchar default null) returns numeric
 language sql stable as $$
     with recursive chain(jzdh, path) as (
         select j.JZDH00::numeric, array[j.JZDH00::numeric] from SF_JZB000 j where j.JZDH00 = p_jzdh
@@ -450,6 +473,7 @@ language sql stable as $$
       from SF_BRJFB0 b
      where b.JZDH00 in (select jzdh from chain) and b.JFLBID = 0 and b.BRID00 = p_brid and b.ZFFS00 = p_zffs
        and (p_card is null or coalesce(trim(b.ZPZH00), '') = trim(p_card))
+       and (p_name is null or trim(b.ZFFSMC) = p_name)
 $$;
 CALL kv_grant('kv_sf_chain_paid', 'desk');
 
@@ -499,6 +523,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AD_NEWJZH := 0; AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
     AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_JZDH00, null), kv_text_limit_error(AS_CZYXM0, 30, '操作员姓名'), '');
@@ -570,6 +596,18 @@ begin
                                CZYXM0, JZDH00, PJH000, PJXH00, PLBH00, JFYY00)
         values (v_djh, 1, s.BRID00, 0, v_diff - v_wallet, v_day, v_time, 1, '现金', '1', AD_CZY000, AS_CZYXM0, v_new,
                 v_pjh::text, v_serial, 1, left(concat('退款', AD_JZDH00), 30));
+        -- what the scheme paid goes back to it with the reversal: the fund's and the personal
+        -- account's lines of the chain negated under documents of their own; a re-charge adds to them
+        if coalesce(nullif(AS_SFYB00, ''), 'N') = 'Y' then
+            AD_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            AD_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, JZDH00, PJH000)
+            select x.djh, 1, s.BRID00, 0, -x.paid, v_day, v_time, 2, x.name, '0', AD_CZY000, AS_CZYXM0, v_new, v_pjh::text
+              from (values (AD_TJDJH0, '医保统筹'::varchar), (AD_GRDJH0, '医保个人账户'::varchar)) as v(djh, name)
+             cross join lateral (select v.djh, v.name, kv_sf_chain_paid(AD_JZDH00, s.BRID00, 2, null, v.name) as paid) x
+             where x.paid <> 0;
+        end if;
         if v_wallet <> 0 then
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                    CZYXM0, JZDH00, PJH000, PJXH00, PLBH00, JFYY00)
@@ -603,6 +641,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
     if AS_YHMSG0 <> '' then
