@@ -3,6 +3,7 @@
 // e-wallet (97941). Each refund takes back a 治疗费 line; what the database writes, what goes back
 // to which method, the refusals that write nothing, and the rows the payment dialog is given.
 #include "../insurance/insurancefixture.h"
+#include "ewalletdesk.h"
 #include "charging/cashzf.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
@@ -250,6 +251,21 @@ TEST_F(RefundSettle, AnEWalletPaymentGoesBackToTheWallet) {
     EXPECT_EQ(q("select (select count(*) from SF_DZQBTK where BRID00 = 6 and ZT0000 = '1') ="
                 " (select count(*) from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000)"),
               "1");
+    // left open (here the card library is missing): the next load offers it and records it once
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000;"
+                 " update SF_DZQBTK set ZT0000 = '0' where BRID00 = 6");
+    ASSERT_EQ(OpenEWalletRefunds(6), 1);
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 1);
+    EXPECT_TRUE(messages().contains("该病人有1笔退款(共20.00元)还没有退还到电子钱包,是否现在退还?")) << messages().toStdString();
+    ewalletdesk::SimulatedWallet card;  // now the card is there
+    card.scenario(ewalletdesk::kWallet);
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 0) << messages().toStdString();
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 0);
+    EXPECT_EQ(q("select count(*) from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000"), "1");
+    EXPECT_EQ(OpenEWalletRefunds(6), 0);
 }
 
 // Refused with nothing written: a reversal, a settlement refunded already, an item refunded at
