@@ -12,11 +12,15 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/printframe.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
@@ -156,6 +160,9 @@ protected:
         for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
         return out.join(u'\n');
     }
+    // A refund of 钱退款's 静脉注射 printed to a PDF printer as the invoice printer; the page kept at `keep`.
+    void printRefund(const char* slip, const char* keep);
+    qint64 lastNew_ = 0;
     Tparameter cache_;
     TLoginSession savedSession_;
     TLoadedParameters savedParameters_;
@@ -376,6 +383,50 @@ TEST_F(RefundSettle, APublicMedicalRefundMovesTheListRowToTheKeptPart) {
                 " order by GYBBID) from SF_GYBB00 where BRID00 = 9791"),
               QStringLiteral("20260101DEMO001:t:+:50.00:GF0001,20260101DEMO001:f:Z:20.00:GF0001"));
     EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9791 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+}
+
+// The refund slip of the kept settlement prints on the slip template to the invoice printer, and
+// its serial is logged as printed. The page is kept as /tmp/kavrel-refund-slip.pdf for a look.
+TEST_F(RefundSettle, TheRefundSlipPrintsTheKeptSettlement) {
+    printRefund("Y", "/tmp/kavrel-refund-slip.pdf");
+    EXPECT_EQ(q(QStringLiteral("select count(*) from BM_JSD000 where JZDH00 = %1 and DYFS00 = 'P'").arg(lastNew_)), "1");
+}
+
+// Without the slip the kept settlement's new invoice prints; kept as /tmp/kavrel-refund-invoice.pdf.
+TEST_F(RefundSettle, TheNewInvoicePrintsTheKeptSettlement) {
+    printRefund("N", "/tmp/kavrel-refund-invoice.pdf");
+}
+
+void RefundSettle::printRefund(const char* slip, const char* keep) {
+    TempFolder folder;
+    LoadedParameters.SF_SFYDDYJ = QStringLiteral("Y");
+    const TLoginIniSettings ini = LoginIniSettings;
+    const QString startup = StartupDefaultPrinter;
+    AddPdfPrinter("发票打印机", folder.file("slip.pdf"));
+    AddPdfPrinter("默认打印机", folder.file("default.pdf"));
+    StartupDefaultPrinter = "默认打印机";
+    SetDefaultPrinter("默认打印机");
+    LoginIniSettings.InvoicePrinter = "发票打印机";
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    SetPreviewsHidden(true);
+    LoadedParameters.MZJSD0 = QStringLiteral("Y");
+    LoadedParameters.SF_SFDYJSD_TK = QString::fromLatin1(slip);
+    LoadedParameters.SF_SFYDDYJ = QStringLiteral("Y");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    SetPreviewsHidden(false);
+    SetPrintTemplateFolder(QString());
+    LoginIniSettings = ini;
+    StartupDefaultPrinter = startup;
+    RemovePdfPrinters();
+    EXPECT_GT(QFileInfo(folder.file("slip.pdf")).size(), 1000) << messages().toStdString();
+    lastNew_ = refund.NewSettlementNo;
+    QFile::remove(QString::fromUtf8(keep));
+    QFile::copy(folder.file("slip.pdf"), QString::fromUtf8(keep));
 }
 
 // Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
