@@ -38,7 +38,10 @@ begin
     if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = p_jzdh and y.CXZT00 = '1') then
         return '该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!';
     end if;
-    if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = p_jzdh and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
+    -- the railway's reversal the desk makes at its bridge where the scheme is in use; the refund
+    -- settlement then finds the charged row marked reversed
+    if SF_XT_GETCS('SF_SFQYGTYBJK', 'N') <> 'Y'
+       and exists (select 1 from SF_GTYBDJ g where g.JZDH00 = p_jzdh and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
         return '该结算单已在广铁医保收费,本系统不能冲销广铁医保的收费,不能退款!';
     end if;
     return '';
@@ -532,6 +535,10 @@ begin
         AS_SYSMSG := concat('JZDH00=', coalesce(AD_JZDH00::text, '')); return;
     end if;
     select * into s from SF_JZB000 where JZDH00 = AD_JZDH00;
+    if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = AD_JZDH00 and g.BRID00 = s.BRID00 and g.CXZT00 = '1'
+                                         and g.PZJE00 > 0) then
+        AS_YHMSG0 := '该结算单的广铁医保收费还没有冲销,不能退款!'; return;
+    end if;
     if not exists (select 1 from SF_BRFY00 where DJH000 = AD_NEWDJH and JZDH00 = 0 and BRID00 = s.BRID00)
        or not exists (select 1 from SF_FYMX00 where DJH000 = AD_NEWDJH) then
         AS_YHMSG0 := '退款单据没有退款项目,请先审批项目后,再进行退款操作!';

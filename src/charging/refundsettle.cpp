@@ -21,6 +21,7 @@
 #include "insurance/diseasechoice.h"
 #include "insurance/exchange.h"
 #include "insurance/rechargerequest.h"
+#include "insurance/schemebridges.h"
 #include "printing/printframe.h"
 #include "insurance/exceptionrecord.h"
 #include "platform/ickdll/ickdll.h"
@@ -409,6 +410,7 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
         }
         RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
         RefundDocumentNo = items.Value(QStringLiteral("AD_NEWDJH")).toLongLong();
+        if (!reverseRailway()) return TRefundOutcome::Failed;
         StoredProc settle(QStringLiteral("SP_SF_TKJZ00_JS0000"));
         settle.In("AS_XM0000", f_.Name)
             .In("AS_XB0000", f_.Sex)
@@ -477,6 +479,114 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
     }
     desk_.Approved.Clear();
     return TRefundOutcome::Refunded;
+}
+
+// Reversal G: the railway scheme's charge of the settlement reversed at its bridge, the reversal
+// journalled on the short connection first (SF_GTYBCXJL), so a retry after the scheme confirmed it
+// sends nothing; then the scheme row's negated copy. Any failure rolls the unit back.
+bool TRefundTransaction::reverseRailway() {
+    if (P_.SF_SFQYGTYBJK != u"Y" || f_.FeeClassName.trimmed() != u"广铁医保") return true;
+    QString serial, sub, person;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select trim(PWYXLH), trim(PWYLX0), trim(coalesce(PGRBH0, '')) from sf_gtybdj"
+                                " where BRID00 = :b and JZDH00 = :j and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0 limit 1"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+        q.Open();
+        if (q.IsEmpty()) return true;
+        serial = q.Field(0).AsString();
+        sub = q.Field(1).AsString();
+        person = q.Field(2).AsString();
+        q.Close();
+    }
+    ISchemeBridges& B = SchemeBridges();
+    static bool railwayReady = false;
+    if (!railwayReady) {
+        if (!B.LoadHgFunctionTable() || !B.InitHgInterface()) {
+            rsRollback();
+            return false;
+        }
+        railwayReady = true;
+    }
+    if (sub == u"11") {
+        qint64 journal = 0;
+        bool reversedBefore = false;
+        dm().RunShortTransaction([&](DbQuery& j) {
+            j.SetSql(QStringLiteral("select JLID00, ZT0000 from SF_GTYBCXJL where PWYXLH = :s and BRID00 = :b and ZT0000 in ('0', '1')"
+                                    " order by ZT0000 desc, JLID00 desc limit 1"));
+            j.Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("b"), desk_.PatientId);
+            j.Open();
+            reversedBefore = !j.IsEmpty() && j.Field(1).AsString() == u"1";
+            journal = j.IsEmpty() ? 0 : j.Field(0).AsString().toLongLong();
+            j.Close();
+            if (reversedBefore || journal != 0) return;
+            j.SetSql(QStringLiteral("insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0, CZY000) values (:b, :s, :l, :c) returning JLID00"));
+            j.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub)
+                .Bind(QStringLiteral("c"), LoginSession.OperatorId);
+            j.Open();
+            journal = j.Field(0).AsString().toLongLong();
+            j.Close();
+        });
+        if (!reversedBefore) {
+            TBridgeParams params;
+            B.LoadHgParamNames(7, params);
+            const QStringList values{B.HgHospitalNo(), serial, QStringLiteral("1"), sub, person, LoginSession.LoginId,
+                                     LoginSession.OperatorName};
+            for (int k = 1; k < params.size(); ++k) params[k].second = values.value(k - 1);
+            QString result;
+            B.CallHgFunctionWithRows(7, params, static_cast<int>(params.size()) - 1, result);
+            // the scheme's answer is a count: an empty text, "0" or a text beginning with "-" is none
+            const bool reversed = result.trimmed() > QStringLiteral("0");
+            dm().RunShortTransaction([&](DbQuery& j) {
+                j.SetSql(QStringLiteral("update SF_GTYBCXJL set ZT0000 = :z, JGDM00 = left(:r, 20), WCSJ00 = localtimestamp(0)"
+                                        " where JLID00 = :j"));
+                j.Bind(QStringLiteral("z"), reversed ? QStringLiteral("1") : QStringLiteral("2"))
+                    .Bind(QStringLiteral("r"), result.trimmed())
+                    .Bind(QStringLiteral("j"), journal);
+                j.ExecSQL();
+            });
+            if (!reversed) {
+                rsRollback();
+                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广铁医保冲销失败(返回") + result.trimmed() + QStringLiteral("),不能退款!"),
+                                 IconWarning);
+                return false;
+            }
+        }
+    } else if (sub == u"13" || sub == u"16") {
+        if (GetCS(QStringLiteral("SF_GTYBBRTKSFDYJK"), QStringLiteral("Y")).trimmed() != u"N") {
+            QString result;
+            B.RefundHgSettlement(serial, sub, result, desk_.PatientId);
+            if (result.trimmed() != u"1") {
+                rsRollback();
+                return false;
+            }
+        } else {
+            ShowCaptionedBox(QStringLiteral("提示"),
+                             sub == u"13" ? QStringLiteral("该病人为门慢病人，需要再到广铁客户断进行退费！切记！")
+                                          : QStringLiteral("该病人为门特病人，需要再到广铁客户断进行退费！切记！"),
+                             IconWarning);
+        }
+    }
+    // the scheme's row: a negated copy, the charged row marked reversed
+    try {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "insert into SF_GTYBDJ (BRID00, JZDH00, ZHYE00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
+            " select BRID00, JZDH00, ZHYE00, '1', PWYXLH, PWYLX0, -PZJE00, PGRBH0, -PGRZH0 from SF_GTYBDJ"
+            " where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
+        q.ExecSQL();
+        q.SetSql(QStringLiteral("update SF_GTYBDJ set CXZT00 = '-1' where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l"
+                                " and CXZT00 = '1' and PZJE00 > 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        // the journal keeps the scheme's reversal: the retry sends nothing again
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + e.message(), IconError);
+        return false;
+    }
+    return true;
 }
 
 // Step 14: the public-medical list of a slip type "9" site follows the refund.

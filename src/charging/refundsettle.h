@@ -112,6 +112,7 @@ private:
     bool reverseInsurance(QString& document);
     bool rechargeDue() const;
     bool publicMedicalStep();
+    bool reverseRailway();
     TRefundOutcome rechargeAndCommit();
     bool bookRecharge();
     QString invoiceSerial() const;

@@ -8,6 +8,7 @@
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
 #include "foundation/db/dbquery.h"
+#include "insurance/schemebridges.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -38,7 +39,8 @@ void resetDemoRefunds() {
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795");
     testdb::exec(QStringLiteral(
-                     "delete from SF_DZQBTK where BRID00 in (%1, 6);"
+                     "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
+                     " delete from SF_GTYBDJ where BRID00 in (%1);"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
                      "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
@@ -427,6 +429,91 @@ void RefundSettle::printRefund(const char* slip, const char* keep) {
     lastNew_ = refund.NewSettlementNo;
     QFile::remove(QString::fromUtf8(keep));
     QFile::copy(folder.file("slip.pdf"), QString::fromUtf8(keep));
+}
+
+// The railway bridge as the refund calls it: the reversal's answer scripted, the calls kept.
+class RailwayBridges : public ISchemeBridges {
+public:
+    QString result = QStringLiteral("1");
+    QStringList calls;
+    TBridgeParams sent;
+    bool LoadHgFunctionTable() override { return true; }
+    bool InitHgInterface() override { return true; }
+    void LoadHgParamNames(int, TBridgeParams& p) override {
+        p = {{"", ""}, {"hospital_id", ""}, {"serial_no", ""}, {"cancel_flag", ""}, {"biz_type", ""}, {"indi_id", ""},
+             {"opera_id", ""}, {"opera_name", ""}};
+    }
+    bool CallHgFunctionWithRows(int index, TBridgeParams& p, int, QString& r, int) override {
+        calls << QString::number(index);
+        sent = p;
+        r = result;
+        return r == u"1";
+    }
+    QString HgHospitalNo() override { return QStringLiteral("H0001"); }
+    bool RefundHgSettlement(const QString& serial, const QString& sub, QString& r, qint64) override {
+        calls << QStringLiteral("refund %1 %2").arg(serial, sub);
+        r = result;
+        return r == u"1";
+    }
+};
+
+// 孙刷卡's settlement charged to the railway scheme and refunded whole: the reversal at the bridge
+// (journalled, so a retry after it sends nothing), the scheme row's negated copy and mark; a
+// refusal writes nothing; a chronic-illness refund with SF_GTYBBRTKSFDYJK "N" only reminds.
+TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYGTYBJK"), QStringLiteral("SF_GTYBBRTKSFDYJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYGTYBJK', 'SF_GTYBBRTKSFDYJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYGTYBJK', 'Y'); delete from SF_GTYBCXJL where BRID00 = 9792");
+    LoadedParameters.SF_SFQYGTYBJK = QStringLiteral("Y");
+    RailwayBridges bridges;
+    SetSchemeBridges(&bridges);
+    auto run = [&](const char* sub) {
+        testdb::exec(QStringLiteral("insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
+                                    " values (9792, 97921, '1', 'GT0001', '%1', 50.00, 'P792', 10.00)").arg(QString::fromLatin1(sub)));
+        TRefundDesk desk;
+        approve(desk, 9792, QStringLiteral("000000009792"), {QStringLiteral("9792011"), QStringLiteral("9792012")});
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QStringLiteral("孙刷卡"), QStringLiteral("000000009792"));
+        f.FeeClassName = QStringLiteral("广铁医保");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', PGRZH0), ',' order by PZJE00 desc) from SF_GTYBDJ"
+                         " where BRID00 = 9792";
+    // refused by the scheme: nothing of the refund, the journal says so
+    bridges.result = QStringLiteral("0");
+    EXPECT_EQ(run("11"), TRefundOutcome::Failed);
+    EXPECT_TRUE(messages().contains("广铁医保冲销失败(返回0),不能退款!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "0");
+    EXPECT_EQ(q(rows), "1:50.00:10.00");
+    EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_GTYBCXJL where BRID00 = 9792"), "2");
+    // reversed: the entries by position, the copy and the mark
+    bridges.result = QStringLiteral("1");
+    testdb::exec("delete from SF_GTYBDJ where BRID00 = 9792");
+    EXPECT_EQ(run("11"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(bridges.calls, QStringList({"7", "7"}));
+    QStringList values;
+    for (const auto& e : bridges.sent) values << e.second;
+    EXPECT_EQ(values, QStringList({"", "H0001", "GT0001", "1", "11", "P792", LoginSession.LoginId, "演示收费员"}));
+    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    EXPECT_EQ(q("select count(*) from SF_GTYBCXJL where BRID00 = 9792 and ZT0000 = '1'"), "1");
+    // the same serial refunded again (the first unit lost): the journal answers, nothing is sent
+    resetDemoRefunds();
+    bridges.calls.clear();
+    EXPECT_EQ(run("11"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(bridges.calls.isEmpty()) << bridges.calls.join(",").toStdString();
+    // a chronic-illness refund only reminds where the site sends none
+    resetDemoRefunds();
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_GTYBBRTKSFDYJK', 'N')");
+    cache_ = Tparameter();
+    cache_.append({QStringLiteral("SF_GTYBBRTKSFDYJK"), QStringLiteral("N")});
+    EXPECT_EQ(run("13"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("该病人为门慢病人，需要再到广铁客户断进行退费！切记！")) << messages().toStdString();
+    EXPECT_TRUE(bridges.calls.isEmpty());
+    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_GTYBCXJL where BRID00 = 9792");
 }
 
 // Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
