@@ -109,9 +109,7 @@ declare
     v_cf numeric;
     c YF_MZCF00%rowtype;
     v_rev numeric[];
-    v_xh integer;
     v_total numeric;
-    r record;
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
@@ -137,33 +135,14 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('处方', v_cf, '没有待退款的冲销处方,可能已经退款,请刷新后再试!'); return;
     end if;
-    if exists (select 1 from YF_MZCFMX where CFLSH0 = any (v_rev) and ypzsl0 >= 0) then
-        AS_YHMSG0 := '冲销处方的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.YPNM00, sum(m.ypzsl0) as qty from YF_MZCFMX m
-                        where m.CFLSH0 = v_cf or m.CFLSH0 = any (v_rev)
-                           or m.CFLSH0 in (select x.CFLSH0 from YF_MZCF00 x where x.BCCFH0 = v_cf and x.DJH000 <> 0)
-                        group by m.YPNM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原处方的数量,不能退款!'; return;
+    AS_YHMSG0 := kv_sf_reversal_prescriptions_error(v_cf, v_rev, '退款');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, AD_OLDJZD, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
-    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    for r in
-        select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.ypzsl0, m.GFBL00, m.ZFBL00,
-               m.FPXMID, round(m.LSDJ00 * m.ypzsl0, 2) as a
-          from YF_MZCFMX m where m.CFLSH0 = any (v_rev) order by m.CFLSH0, m.CFID00
-    loop
-        v_xh := v_xh + 1;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (AD_NEWDJH, r.YPNM00, r.a, v_xh, r.ZFBL00, 'C', r.YPMC00, r.YPGG00, r.CFDW00, r.LSDJ00, r.ypzsl0,
-                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), '0', r.FPXMID,
-                '0', r.CFLSH0, r.CFID00);
-    end loop;
+    v_total := kv_sf_reversal_prescription_lines(AD_NEWDJH, v_rev);
     update YF_MZCF00 set DJH000 = AD_NEWDJH where CFLSH0 = any (v_rev);
-    select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) into v_total from YF_MZCFMX m where m.CFLSH0 = any (v_rev);
+
     perform kv_sf_refund_record('3', v_cf, c.DJH000, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
 end $$;
@@ -180,9 +159,7 @@ declare
     o YJ_YW0000%rowtype;
     v_jz numeric;
     v_rev numeric[];
-    v_xh integer;
     v_total numeric;
-    r record;
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
@@ -202,34 +179,12 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('医技单', AD_CXDJH0, '没有待退款的冲销单,可能已经退款,请刷新后再试!'); return;
     end if;
-    if exists (select 1 from YJ_YWMX00 where YJDJH0 = any (v_rev) and XMSL00 >= 0) then
-        AS_YHMSG0 := '冲销医技单的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.SFDM00, sum(m.XMSL00) as qty from YJ_YWMX00 m
-                        where m.YJDJH0 = AD_CXDJH0 or m.YJDJH0 = any (v_rev)
-                           or m.YJDJH0 in (select x.YJDJH0 from YJ_YW0000 x where x.CXDJH0 = AD_CXDJH0 and x.SFDJH0 <> 0)
-                        group by m.SFDM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原医技单的数量,不能退款!'; return;
+    AS_YHMSG0 := kv_sf_reversal_orders_error(AD_CXDJH0, v_rev, '退款');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, v_jz, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
-    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    v_total := 0;
-    for r in
-        select m.ID0000, m.YJDJH0, m.SFDM00, i.XMMC00, i.GG0000, i.DW0000, m.XMDJ00, m.XMSL00, m.ZFBL00, m.GFBL00,
-               i.MZFPID, w.YJKS00, w.ZXR000, round(m.XMDJ00 * m.XMSL00, 2) as a
-          from YJ_YWMX00 m join YJ_YW0000 w on w.YJDJH0 = m.YJDJH0 left join BM_YYSFXM i on i.SFXMID = m.SFDM00
-         where m.YJDJH0 = any (v_rev) order by m.YJDJH0, m.ID0000
-    loop
-        v_xh := v_xh + 1;
-        v_total := v_total + r.a;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (AD_NEWDJH, r.SFDM00, r.a, v_xh, r.ZFBL00, 'C', r.XMMC00, r.GG0000, r.DW0000, r.XMDJ00, r.XMSL00,
-                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), r.YJKS00, r.ZXR000,
-                '0', r.MZFPID, '1', r.YJDJH0, r.ID0000);
-    end loop;
+    v_total := kv_sf_reversal_order_lines(AD_NEWDJH, v_rev);
     update YJ_YW0000 set SFDJH0 = AD_NEWDJH where YJDJH0 = any (v_rev);
     perform kv_sf_refund_record('4', AD_CXDJH0, o.SFDJH0, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
