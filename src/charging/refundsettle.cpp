@@ -20,6 +20,7 @@
 #include "insurance/dayregistration.h"
 #include "insurance/diseasechoice.h"
 #include "insurance/exchange.h"
+#include "insurance/lookups.h"
 #include "insurance/rechargerequest.h"
 #include "insurance/schemebridges.h"
 #include "printing/printframe.h"
@@ -354,6 +355,12 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
     if (!CheckApproverByParam(QStringLiteral("费用退费审核"), QStringLiteral("审核人"), QStringLiteral("SF_SHRXKHWH"),
                               QStringLiteral("-1"), badge))
         return TRefundOutcome::Cancelled;
+    // step 0: the two insurance department codes of the visit for the requests that follow
+    if (GetCS(QStringLiteral("SF_YBSFFSGHKSBM"), QStringLiteral("N")).trimmed() == u"Y" && f_.FeeClass.trimmed() == u"3") {
+        const double patient = static_cast<double>(desk_.PatientId);
+        InsuranceExchangeState.DeptCode = GetInsuranceDeptCode(f_.VisitNo.trimmed(), 0, patient);
+        InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"), GetInsuranceDeptCode(f_.VisitNo.trimmed(), 1, patient));
+    }
     if (!AskApproval(QStringLiteral("退款"), badge.isEmpty() ? QString() : ApproverNameOf(badge), reason_, approver_))
         return TRefundOutcome::Cancelled;
     try {
