@@ -4,10 +4,12 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/printgrid.h"
 
 #include <QCloseEvent>
@@ -23,24 +25,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-// From-date + from-time to to-date + to-time: the date range the index serves, and the time tested
-// on the end days only (the same rows as comparing the texts joined).
-QString dateTimeRange(const QString& date, const QString& time) {
-    return QStringLiteral(" and %1 between :d1 and :d2 and (%1 > :d1 or %2 >= :t1) and (%1 < :d2 or %2 <= :t2)")
-        .arg(date, time);
-}
-
-void bindRange(DbBinds& b, const TFeeQueryConditions& c) {
-    b.append({QStringLiteral("d1"), c.fromDate});
-    b.append({QStringLiteral("d2"), c.toDate});
-    b.append({QStringLiteral("t1"), c.fromTime});
-    b.append({QStringLiteral("t2"), c.toTime});
-}
-
-}  // namespace
 
 TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
     TFeeQuerySet s;
@@ -84,10 +68,17 @@ TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
         pay += QStringLiteral(" and j.BRID00 in (select p.BRID00 from BM_BRXXB0 p where p.BRXM00 = :xm)");
         common.append({QStringLiteral("xm"), c.name});
     }
-    reg += dateTimeRange(QStringLiteral("r.GHRQ00"), QStringLiteral("r.GHSJ00"));
-    fee += dateTimeRange(QStringLiteral("f.CZRQ00"), QStringLiteral("f.CZSJ00"));
-    pay += dateTimeRange(QStringLiteral("j.JFRQ00"), QStringLiteral("j.JFSJ00"));
-    bindRange(common, c);
+    // one set of range values serves the three lists
+    DbBinds range;
+    const auto within = [&](const char* date, const char* time) {
+        range.clear();
+        return DateTimeRangeCondition(QString::fromLatin1(date), QString::fromLatin1(time), range, c.fromDate, c.toDate,
+                                      c.fromTime, c.toTime);
+    };
+    reg += within("r.GHRQ00", "r.GHSJ00");
+    fee += within("f.CZRQ00", "f.CZSJ00");
+    pay += within("j.JFRQ00", "j.JFSJ00");
+    common += range;
     s.registrations = {reg, common};
     s.headers = {fee, common};
     s.payments = {pay, common};
@@ -141,6 +132,7 @@ TfrmMZSF_FYCir0::TfrmMZSF_FYCir0(QMdiArea* area) : TfrmOperateModel(area) {
     edBRBLH0 = edit("edBRBLH0");
     edGHH000 = edit("edGHH000");
     edXM0000 = edit("edXM0000");
+    SetImeName(edXM0000, LoadedParameters.HZSRF0);
     BitBtn1 = button("BitBtn1", "读卡(&R)");
     btnQuery = button("btnQuery", "查询(&U)");
     btnPrint = button("btnPrint", "打印(&P)");
