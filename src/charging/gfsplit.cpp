@@ -224,14 +224,12 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
         filters->addWidget(new QLabel(QString::fromUtf8(caption), this), 0, col++);
         filters->addWidget(w, 0, col++);
     }
-    filters->addWidget(ckJKRQ00, 1, 0);
-    filters->addWidget(dtpFrom, 1, 1);
-    filters->addWidget(tmFrom, 1, 2);
-    filters->addWidget(new QLabel(QStringLiteral("至"), this), 1, 3);
-    filters->addWidget(dtpTo, 1, 4);
-    filters->addWidget(tmTo, 1, 5);
-    filters->addWidget(ckShowZero, 1, 6);
-    filters->addWidget(ckShowN, 1, 7);
+    // the period on a line of its own: its pickers stay together whatever the filters' widths
+    auto* period = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ckJKRQ00, dtpFrom, tmFrom, new QLabel(QStringLiteral("至"), this), dtpTo,
+                                                      tmTo, ckShowZero, ckShowN})
+        period->addWidget(w);
+    period->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {btnQuery, btnSplit, btnPrint, btnColumns, btnExit}) buttons->addWidget(b);
@@ -245,15 +243,15 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
         const char* field;
         const char* title;
         int width;
-    } columns[] = {{"YYBH00", "医院编号", 50},     {"SXH000", "顺序号", 124},       {"RQ0000", "日期", 62},
-                   {"ZWXM00", "收费员姓名", 64},   {"XKH000", "收费员工号", 56},    {"XM0000", "姓名", 56},
-                   {"YLZH00", "医疗证号", 68},     {"JZDM00", "就诊代码", 48},      {"JKDH00", "缴款单号", 62},
+    } columns[] = {{"YYBH00", "医院编号", 60},     {"SXH000", "顺序号", 124},       {"RQ0000", "日期", 62},
+                   {"ZWXM00", "收费员姓名", 74},   {"XKH000", "收费员工号", 74},    {"XM0000", "姓名", 56},
+                   {"YLZH00", "医疗证号", 68},     {"JZDM00", "就诊代码", 60},      {"JKDH00", "缴款单号", 64},
                    {"ZYF000", "中药费", 54},       {"XYF000", "西药费", 54},        {"ZLF000", "治疗费", 54},
                    {"JCF000", "检查费", 54},       {"CWF000", "床位费", 50},        {"HLF000", "护理费", 50},
                    {"SSF000", "手术费", 50},       {"SXF000", "输血费", 50},        {"GJF000", "高检费", 50},
                    {"HYF000", "化验费", 54},       {"ZCF000", "诊金", 50},          {"ZD0000", "诊断", 70},
-                   {"JZHJ00", "记账合计", 58},     {"ZFBL00", "自负比例", 48},      {"GFZFJE", "公费自负金额", 58},
-                   {"GFJZJE", "公费记账金额", 58}, {"GRZFJE", "个人自费金额", 58},  {"HJJE00", "合计金额", 58},
+                   {"JZHJ00", "记账合计", 62},     {"ZFBL00", "自负比例", 60},      {"GFZFJE", "公费自负金额", 86},
+                   {"GFJZJE", "公费记账金额", 86}, {"GRZFJE", "个人自费金额", 86},  {"HJJE00", "合计金额", 62},
                    {"YSXH00", "原顺序号", 124},    {"ZTMC00", "状态", 40}};
     for (const auto& c : columns) dbgGYBB->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
     dbgGYBB->SetDataSet(qryGYBB);
@@ -264,6 +262,7 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
+    layout->addLayout(period);
     layout->addLayout(buttons);
     layout->addWidget(dbgGYBB, 1);
 

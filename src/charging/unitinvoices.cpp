@@ -20,6 +20,7 @@
 #include "shell/windowregistry.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QMdiArea* area) : TfrmOperateModel(area) {
     QStringList titles;
     for (const auto& c : kColumns) titles << QString::fromUtf8(c[1]);
     DBGrid1 = MakeListGrid(this, "DBGrid1", titles, {110, 100, 90, 90, 80, 70, 76, 70, 76, 70});
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);  // the amount stays beside its row
     top->addWidget(DBGrid1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

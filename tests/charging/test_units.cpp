@@ -16,6 +16,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/printerhelpers.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "printing/reportlayer.h"
@@ -199,8 +200,20 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     EXPECT_EQ(opened[0]->PatientId, 9781);
     EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
     // by unit and account number, the same visit
+    // the unit picked in its look-up by pinyin
     w->PageControl1->setCurrentIndex(2);
-    w->edTYDW00->setText("示范机械厂");
+    w->edTYDW00->setInputFieldIndex(svPYM);
+    for (auto* f : feeWindows()) f->close();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->edTYDW00->setFocus();
+    QTest::keyClick(w->edTYDW00, Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->edTYDW00->Popup() && w->edTYDW00->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(w->edTYDW00->Popup()->EditInput(), "fjxc");
+    w->edTYDW00->Popup()->grab().save("/tmp/units_unitlookup.png");
+    QTest::keyClick(w->edTYDW00->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->edTYDW00->Popup()->isVisible(); }, 20000));
+    EXPECT_EQ(w->edTYDW00->text(), "示范机械厂");
     w->edJZH000->setText("TY001-01");
     QTest::keyClick(w->edJZH000, Qt::Key_Return);
     EXPECT_EQ(w->Rows().size(), 2);
@@ -586,6 +599,11 @@ TEST_F(ContractUnits, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListi
     w->show();
     w->btnSplit->click();
     EXPECT_EQ(boxes(), QStringList{"统计完在进行拆分操作"});
+    EXPECT_EQ(w->edSFY000->text(), "演示收费员");
+    EXPECT_EQ(w->Conditions().cashier, 1) << "the operator's own rows";
+    w->edSFY000->clear();
+    EXPECT_EQ(w->Conditions().cashier, 0) << "blank: every cashier";
+    w->edSFY000->setText("演示收费员");
     w->btnQuery->click();
     EXPECT_EQ(w->qryGYBB->RecordCount(), 3);
     EXPECT_EQ(w->CurrentRecord().value("YLZH00").toString(), "GF-9741");
