@@ -69,7 +69,7 @@ void resetDemo() {
         " delete from SF_FYMX00 where DJH000 between 9780500 and 9780599;"
         " delete from SF_BRFY00 where DJH000 between 9780500 and 9780599;"
         " delete from SF_GYBB00 where JKDH00 = 9780901 or SXH000 like concat(to_char(current_date, 'YYYYMMDD'), 'DEMO%')"
-        "   or SXH000 like 'UT%';"
+        "   or SXH000 like 'UT%' or SXH000 like 'UUU%';"
         " delete from BM_JKB000 where JKDH00 = 9780901;"
         " delete from SF_BRXXB0 where GHID00 between 9781 and 9785;"
         " delete from BM_JZBRXX where BRID00 between 9781 and 9784;"
@@ -352,6 +352,36 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->DBGrid1->item(0, 2)->text(), number);
     w->close();
+}
+
+// The server refuses what no desk should pass: an amount that is missing or negative, a flag
+// longer than its one character, and a split whose new serial would not fit its column.
+TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) {
+    const auto print = [](const QVariant& amount, const QString& flag) {
+        StoredProc p(QStringLiteral("SP_SF_TJDWPJDY"));
+        p.In("AD_BRID00", 9790).In("AD_TJJZDH", 9790601).In("AD_TJPJH0", 9790701).In("AD_ZFJE00", amount)
+            .In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员")).In("AS_JZXE00", flag)
+            .Out("AD_PJH000").Out("AD_DJH000").Messages();
+        dm().ExecProc(p);
+        ExecSql(QStringLiteral("RollBack"));
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(print(QVariant(), "1"), "发票金额不能为空或负数!");
+    EXPECT_EQ(print(-180, "1"), "发票金额不能为空或负数!");
+    EXPECT_EQ(print(180, "11"), "单位记账标志只能是一个字符!");
+    EXPECT_EQ(print(170, "1"), "发票金额已经改变,请重新查找!");
+    EXPECT_EQ(invoice(9790701), "N/-/0") << "nothing written";
+    // a serial of the column's 40 characters ending in 999 would split to 41
+    const QString serial = QString(37, u'U') + "999";
+    testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
+                 " values ('" + serial + "', 9741, 1, 9780901, '方公一', 'GF-9741', 20, 10, 30, 30)");
+    TFrmMZSF_CFFY00 dlg(QVariantMap{{"GYBBID", q("select GYBBID from SF_GYBB00 where SXH000 = '" + serial + "'")},
+                                    {"XYF000", "20"}, {"ZYF000", "10"}});
+    dlg.edCFXYF0->setText("5");
+    dlg.edCFZYF0->setText("0");
+    dlg.BtOkClick();
+    EXPECT_EQ(boxes(), QStringList{"拆分后的顺序号超过40位,不能拆分!"});
+    EXPECT_EQ(q("select concat(count(*), '/', sum(XYF000)) from SF_GYBB00 where SXH000 like 'UUU%'"), "1/20.00");
 }
 
 // The reprint list holds every printed invoice, the desk's as well as the units'; a reprint's
