@@ -16,6 +16,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/printerhelpers.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridfilter.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
@@ -201,6 +202,12 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
     // by unit and account number, the same visit
     // the unit picked in its look-up by pinyin
+    // by 严特三's lost card on the card page
+    w->PageControl1->setCurrentIndex(0);
+    w->edICKH00->setText("1000007000783");
+    w->ListVisits();
+    ASSERT_EQ(w->Rows().size(), 1);
+    EXPECT_EQ(w->Rows()[0].value("GHID00").toString(), "9783");
     w->PageControl1->setCurrentIndex(2);
     w->edTYDW00->setInputFieldIndex(svPYM);
     for (auto* f : feeWindows()) f->close();
@@ -516,6 +523,18 @@ TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
     EXPECT_EQ(w->qryFYXX->DisplayText(0, "JZJE00"), "35.00");
     EXPECT_EQ(w->qryJFXX->RecordCount(), 1);
     EXPECT_EQ(w->qryGHXX->RecordCount(), 2);
+    // a double click filters the registrations by the registration number under it; a query clears it
+    w->PageControl1->setCurrentIndex(0);
+    w->dbgGHXX->SetCurrentCell(0, 4);
+    const QString shown = w->qryGHXX->DisplayText(0, "GHH000");
+    DialogHook::pushDriver([](QWidget* d) { QTest::mouseClick(static_cast<TFrmLookFor*>(d)->BtnOK, Qt::LeftButton); });
+    emit w->dbgGHXX->doubleClicked(w->dbgGHXX->model()->index(0, 4));
+    ASSERT_NE(w->dbgGHXX->RowFilter(), nullptr);
+    ASSERT_EQ(w->dbgGHXX->VisibleRowCount(), 1);
+    EXPECT_EQ(w->qryGHXX->DisplayText(w->dbgGHXX->VisibleRecord(0), "GHH000"), shown);
+    w->QueryPatientFees();
+    EXPECT_EQ(w->dbgGHXX->RowFilter(), nullptr);
+    w->PageControl1->setCurrentIndex(1);
     SaveWindowShot(*w, "units_feequery.png");
     w->edXM0000->setText("钱特");
     w->QueryPatientFees();
