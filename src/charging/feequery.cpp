@@ -280,6 +280,14 @@ void TfrmMZSF_FYCir0::LoadLines() {
 void TfrmMZSF_FYCir0::PrintClick() {
     const int tab = PageControl1->currentIndex();
     const QObject* grid = tab == 0 ? static_cast<QObject*>(dbgGHXX) : tab == 1 ? dbgFYXX : dbgJFXX;
+    // the list reads its rows as it scrolls: the paper shows all of them
+    TGridQuery* rows = tab == 0 ? qryGHXX : tab == 1 ? qryFYXX : qryJFXX;
+    try {
+        if (rows->Active()) rows->FetchAll();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人费用失败"), e.message());
+        return;
+    }
     const char* const titles[] = {"病人挂号信息表", "病人费用明细表", "病人交费信息表"};
     PrintGrid(grid, QString::fromUtf8(titles[tab]),
               QStringLiteral("起止时间：") + dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +

@@ -67,8 +67,8 @@ void resetDemo() {
         " delete from SF_JZMX00 where JZDH00 in (9780601, 9780602, 9780604, 9790601);"
         " delete from sf_jzb000 where JZDH00 in (9780601, 9780602, 9780604, 9790601);"
         " delete from sf_zrkpqk where jzdh00 in (9780601, 9780602, 9780604, 9790601);"
-        " delete from SF_FYMX00 where DJH000 between 9780500 and 9780599;"
-        " delete from SF_BRFY00 where DJH000 between 9780500 and 9780599;"
+        " delete from SF_FYMX00 where DJH000 between 9780500 and 9780899;"
+        " delete from SF_BRFY00 where DJH000 between 9780500 and 9780899;"
         " delete from SF_GYBB00 where JKDH00 = 9780901 or SXH000 like concat(to_char(current_date, 'YYYYMMDD'), 'DEMO%')"
         "   or SXH000 like 'UT%' or SXH000 like 'UUU%';"
         " delete from BM_JKB000 where JKDH00 = 9780901;"
@@ -569,15 +569,22 @@ QString printedPages(const std::function<void()>& print, const QString& pdfName)
 
 TEST_F(ContractUnits, TheFeeListAndTheDailyReportPrintTheirTitlesAndRows) {
     const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    // 钱特一 with 300 more documents today: more than the list reads before it is scrolled
+    testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00,"
+                         " XM0000) select 9780510 + g, 9781, 0, 9781, 1.00, '000000009781', 1, '%1', '10:00:00', '钱特一'"
+                         " from generate_series(0, 299) g").arg(today()));
     auto* fees = new TfrmMZSF_FYCir0;
     fees->show();
     fees->edXM0000->setText("钱特一");
     fees->QueryPatientFees();
+    ASSERT_LT(fees->qryFYXX->RecordCount(), 301) << "the list reads in batches";
     const QString feeList = printedPages([&] { fees->PrintClick(); }, "units_feelist.pdf");
     EXPECT_TRUE(feeList.contains("病人费用明细表")) << feeList.toStdString();
     EXPECT_TRUE(feeList.contains("起止时间：" + day + " 至 " + day));
     EXPECT_TRUE(feeList.contains("打印操作:演示收费员"));
     EXPECT_TRUE(feeList.contains("9780501"));
+    EXPECT_TRUE(feeList.contains("9780809")) << "the last document is on paper too";
+    EXPECT_EQ(fees->qryFYXX->RecordCount(), 301);
     fees->close();
 
     auto* split = new TFrmMZSF_MZGYFYCF;
