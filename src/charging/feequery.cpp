@@ -33,8 +33,8 @@ TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
         " r.GHRQ00, r.GHSJ00, r.GHYXM0, d.BMMC00, r.THRQ00 from SF_BRXXB0 r join BM_BRXXB0 b on b.BRID00 = r.BRID00"
         " left join BM_BMBM00 d on d.BMBH00 = r.GHKS00 where 1 = 1");
     QString fee = QStringLiteral(
-        "select f.DJH000, f.MZH000, f.XM0000, f.HJJE00, coalesce(m.ZFJE00, 0) as ZFJE00, coalesce(m.JZJE00, 0) as JZJE00,"
-        " coalesce(m.GFJE00, 0) as GFJE00, f.CZRQ00, f.CZSJ00, f.CZYXM0 from SF_BRFY00 f"
+        "select f.DJH000, f.MZH000, f.XM0000, f.HJJE00, coalesce(m.ZFJE00, 0.00) as ZFJE00, coalesce(m.JZJE00, 0.00) as JZJE00,"
+        " coalesce(m.GFJE00, 0.00) as GFJE00, f.CZRQ00, f.CZSJ00, f.CZYXM0 from SF_BRFY00 f"
         " left join lateral (select sum(x.ZFJE00) as ZFJE00, sum(x.JZJE00) as JZJE00, sum(x.GFJE00) as GFJE00"
         " from SF_FYMX00 x where x.DJH000 = f.DJH000) m on true where 1 = 1");
     QString pay = QStringLiteral(
