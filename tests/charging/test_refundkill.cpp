@@ -5,6 +5,7 @@
 // taken back, the 30.00 paid back in cash) or absent (the settlement as it was), no method paid back
 // more than it paid, and the dead desk's sessions and locks gone; a refund after it refunds once.
 #include "charging/approvalprompt.h"
+#include "charging/cashzf.h"
 #include "charging/refundsettle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <csignal>
 
@@ -91,6 +93,72 @@ TEST(RefundKillDesk, Child) {
     f.FeeClass = QStringLiteral("1");
     f.FeeClassName = QStringLiteral("自费");
     f.VisitNo = QStringLiteral("000000009791");
+    f.AccountCategory = QStringLiteral("0");
+    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    const TRefundOutcome o = refund.Run();
+    DbConnection::SetRoundTripObserver({});
+    journal.write(QStringLiteral("outcome %1\n").arg(static_cast<int>(o)).toUtf8());
+    journal.write("done\n");
+}
+
+// Runs in the child only: 严预交's 静脉注射 line (30.00 of her 40.00 settlement 97931, paid from her
+// account) refunded back to the account through the payment dialog, killed as above.
+TEST(RefundKillDesk, PrepaymentChild) {
+    const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
+    if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
+    const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
+    QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    TfrmDB dbm;
+    dbm.ConnectMain(adminParams(db, QString::fromLatin1(kDeskName)));
+    Tparameter cache;
+    cache.append({QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")});
+    cache.append({QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("Y")});
+    LoginSession.ParamCache = &cache;
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = QStringLiteral("演示收费员");
+    LoginSession.DeptId = 2001;
+    LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
+    LoadedParameters.SF_SFDYQD = QStringLiteral("N");
+    LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");
+    LoadedParameters.SF_TKAZFFS = QStringLiteral("Y");  // the payment dialog
+    DialogHook::activate();
+    DialogHook::clear();
+    int trips = 0;
+    DbConnection::SetRoundTripObserver([&](const DbConnection& c, int) {
+        ++trips;
+        journal.write(QStringLiteral("%1 %2\n").arg(trips).arg(c.connectionName()).toUtf8());
+        if (trips == killAt) std::raise(SIGKILL);
+    });
+    TRefundDesk desk;
+    desk.P = LoadRefundParameters();
+    desk.VisitNo = QStringLiteral("000000009793");
+    desk.InsuranceRegNo = QStringLiteral("0");
+    TRefundMessage m;
+    ASSERT_TRUE(desk.LoadPatient(9793, m)) << m.Text.toStdString();
+    for (int i = 0; i < desk.Fees.Rows.size(); ++i)
+        if (desk.Fees.Rows[i].value("MXID00").toString() == u"9793011") desk.Fees.Current = i;
+    ASSERT_TRUE(desk.ApproveSelected(2).IsEmpty());
+    dm().DBHis.commit();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d)) QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+    });
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
+        ASSERT_NE(dlg, nullptr);
+        DialogHook::pushAnswer(true);  // 确认合计实退…
+        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        if (dlg->isVisible()) {
+            dlg->CanCloseFlag = true;
+            dlg->done(QDialog::Rejected);
+        }
+    });
+    TRefundForm f;
+    f.Name = QStringLiteral("严预交");
+    f.Sex = QStringLiteral("女");
+    f.FeeClass = QStringLiteral("1");
+    f.FeeClassName = QStringLiteral("自费");
+    f.VisitNo = QStringLiteral("000000009793");
     f.AccountCategory = QStringLiteral("0");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     const TRefundOutcome o = refund.Run();
@@ -194,6 +262,74 @@ TEST_F(RefundKill, TheRefundIsWholeOrAbsentWhereverTheDeskDies) {
     }
     EXPECT_TRUE(sawAbsent);
     EXPECT_TRUE(sawWhole);  // the kills after the commit keep it
+}
+
+// The prepayment refund killed after each exchange, each time in a fresh copy of the demo: the
+// refund unit and the payment unit each whole or absent. Before the payment the difference stands as
+// the cash line the payment replaces and the account is untouched; after it the 30.00 is back in
+// the account (130.00) and no cash line is left. The account always equals its movements.
+TEST(RefundKillPrepayment, TheAccountMovesWithThePaymentOrNotAtAll) {
+    QString db;
+    auto run = [&](int killAt) {
+        return killdb::RunChild(QStringLiteral("RefundKillDesk.PrepaymentChild"),
+                                {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db}, {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
+    };
+    auto trips = [](const killdb::KilledChild& c) {
+        int n = 0;
+        for (const QString& line : c.journal)
+            if (!line.startsWith(u"outcome ") && line != u"done") ++n;
+        return n;
+    };
+    db = killdb::Create(QStringLiteral("t_refundkillpp"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
+    const killdb::KilledChild whole = run(0);
+    ASSERT_TRUE(whole.journal.contains(QStringLiteral("done"))) << whole.output.toStdString();
+    const int total = trips(whole);
+    ASSERT_GT(total, 4);
+    RecordProperty("trips", total);
+    QSet<QString> seen;
+    for (int at = 0; at <= total; ++at) {
+        SCOPED_TRACE(at);
+        if (at > 0) {
+            killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+            db = killdb::Create(QStringLiteral("t_refundkillpp"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
+            const killdb::KilledChild c = run(at);
+            ASSERT_TRUE(c.killed) << c.output.toStdString();
+        }
+        DbConnection check(QStringLiteral("refund-kill-pp"), DbConnection::Mode::AutoCommit);
+        check.open(adminParams(db));
+        auto scalar = [&](const QString& sql) {
+            const DbResult r = check.execute(sql, {}, true);
+            return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+        };
+        const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
+                                        .arg(QString::fromLatin1(kDeskName)));
+        QList<int> list;
+        for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
+        ASSERT_TRUE(killdb::SessionsGone(check, list));
+        // refund absent | refund whole, payment not yet | both whole
+        const QString state = scalar(
+            "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = 97931),"
+            " (select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0 where JFLBID = 0"
+            "   and JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97931 and JZLX00 = '2')),"
+            " (select ZYE000::text from SF_BRZHXX where BRID00 = 9793 and JFLBID = 1))");
+        EXPECT_TRUE(state == u"0/100.00" || state == u"2/1:-30.00/100.00" || state == u"2/19:-30.00/130.00") << state.toStdString();
+        seen << state;
+        EXPECT_EQ(scalar("select count(*) from SF_BRZHXX a where BRID00 = 9793 and ZYE000 <>"
+                         " (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1)"),
+                  "0");
+        EXPECT_EQ(scalar("select count(*) from (select ZFFS00 from SF_BRJFB0 where BRID00 = 9793 and JFLBID = 0 and ZFFS00 <> 1"
+                         " group by 1 having sum(JFJE00) < 0) x"),
+                  "0")
+            << "no method but the cash line the payment replaces got back more than it paid";
+        EXPECT_EQ(scalar("select sum(JFJE00)::text from SF_BRJFB0 where BRID00 = 9793 and JFLBID = 0"),
+                  state.startsWith(u"0/") ? "40.00" : "10.00");
+        check.close();
+        if (HasFailure()) break;
+    }
+    killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+    RecordProperty("states", QStringList(seen.values()).join(u' ').toStdString());
+    EXPECT_TRUE(seen.contains(QStringLiteral("0/100.00")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("2/19:-30.00/130.00")));
 }
 
 }  // namespace test_refundkill
