@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <csignal>
 
@@ -101,9 +102,12 @@ TEST(RefundKillDesk, Child) {
     journal.write("done\n");
 }
 
-// Runs in the child only: 严预交's 静脉注射 line (30.00 of her 40.00 settlement 97931, paid from her
-// account) refunded back to the account through the payment dialog, killed as above.
-TEST(RefundKillDesk, PrepaymentChild) {
+// Runs in the child only, killed as above: through the payment dialog either 严预交's 静脉注射 line
+// (KAVREL_REFUND_KIND "prepayment": 30.00 of her 40.00 settlement 97931, paid from her account, back
+// to the account) or 孙刷卡's (KAVREL_REFUND_KIND "card": 30.00 of his 50.00 settlement 97921 by bank
+// card, the card's -50.00 and 20.00 charged to it again).
+TEST(RefundKillDesk, PaymentChild) {
+    const bool card = qEnvironmentVariable("KAVREL_REFUND_KIND") == u"card";
     const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
     if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
     const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
@@ -113,7 +117,7 @@ TEST(RefundKillDesk, PrepaymentChild) {
     dbm.ConnectMain(adminParams(db, QString::fromLatin1(kDeskName)));
     Tparameter cache;
     cache.append({QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")});
-    cache.append({QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("Y")});
+    cache.append({QStringLiteral("SF_XJJZSFSYYJJ"), card ? QStringLiteral("N") : QStringLiteral("Y")});
     LoginSession.ParamCache = &cache;
     LoginSession.OperatorId = 1;
     LoginSession.OperatorName = QStringLiteral("演示收费员");
@@ -132,12 +136,13 @@ TEST(RefundKillDesk, PrepaymentChild) {
     });
     TRefundDesk desk;
     desk.P = LoadRefundParameters();
-    desk.VisitNo = QStringLiteral("000000009793");
+    const QString visit = card ? QStringLiteral("000000009792") : QStringLiteral("000000009793");
+    desk.VisitNo = visit;
     desk.InsuranceRegNo = QStringLiteral("0");
     TRefundMessage m;
-    ASSERT_TRUE(desk.LoadPatient(9793, m)) << m.Text.toStdString();
+    ASSERT_TRUE(desk.LoadPatient(card ? 9792 : 9793, m)) << m.Text.toStdString();
     for (int i = 0; i < desk.Fees.Rows.size(); ++i)
-        if (desk.Fees.Rows[i].value("MXID00").toString() == u"9793011") desk.Fees.Current = i;
+        if (desk.Fees.Rows[i].value("MXID00").toString() == (card ? u"9792011" : u"9793011")) desk.Fees.Current = i;
     ASSERT_TRUE(desk.ApproveSelected(2).IsEmpty());
     dm().DBHis.commit();
     DialogHook::pushDriver([](QWidget* d) {
@@ -146,6 +151,11 @@ TEST(RefundKillDesk, PrepaymentChild) {
     DialogHook::pushDriver([](QWidget* d) {
         auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
         ASSERT_NE(dlg, nullptr);
+        // the card row charged again takes the card it goes back to
+        for (int r = 0; r < dlg->SGrid->rowCount(); ++r) {
+            auto t = [&](int col) { return dlg->SGrid->item(r, col) ? dlg->SGrid->item(r, col)->text() : QString(); };
+            if (t(1) == u"银行卡" && t(6).isEmpty()) dlg->SGrid->setItem(r, 6, new QTableWidgetItem("6222020000000792"));
+        }
         DialogHook::pushAnswer(true);  // 确认合计实退…
         QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
         if (dlg->isVisible()) {
@@ -154,11 +164,11 @@ TEST(RefundKillDesk, PrepaymentChild) {
         }
     });
     TRefundForm f;
-    f.Name = QStringLiteral("严预交");
-    f.Sex = QStringLiteral("女");
+    f.Name = card ? QStringLiteral("孙刷卡") : QStringLiteral("严预交");
+    f.Sex = card ? QStringLiteral("男") : QStringLiteral("女");
     f.FeeClass = QStringLiteral("1");
     f.FeeClassName = QStringLiteral("自费");
-    f.VisitNo = QStringLiteral("000000009793");
+    f.VisitNo = visit;
     f.AccountCategory = QStringLiteral("0");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     const TRefundOutcome o = refund.Run();
@@ -264,72 +274,96 @@ TEST_F(RefundKill, TheRefundIsWholeOrAbsentWhereverTheDeskDies) {
     EXPECT_TRUE(sawWhole);  // the kills after the commit keep it
 }
 
-// The prepayment refund killed after each exchange, each time in a fresh copy of the demo: the
-// refund unit and the payment unit each whole or absent. Before the payment the difference stands as
-// the cash line the payment replaces and the account is untouched; after it the 30.00 is back in
-// the account (130.00) and no cash line is left. The account always equals its movements.
-TEST(RefundKillPrepayment, TheAccountMovesWithThePaymentOrNotAtAll) {
-    QString db;
-    auto run = [&](int killAt) {
-        return killdb::RunChild(QStringLiteral("RefundKillDesk.PrepaymentChild"),
-                                {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db}, {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
+// The card and the prepayment refund killed after each exchange, each time in a fresh copy of the
+// demo: the refund unit and the payment unit each whole or absent. Before the payment the difference
+// stands as the cash line the payment replaces (card and account untouched); after it the money is
+// back where it came from and no cash line is left. The account always equals its movements.
+TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
+    struct Kind {
+        const char* kind;
+        qint64 patient, settlement;
+        const char* absent;   // refund settlements / new settlement's lines / account (where there is one)
+        const char* unpaid;
+        const char* paid;
+        const char* keptTotal;
+        const char* paidTotal;
+    } kinds[] = {
+        {"prepayment", 9793, 97931, "0/100.00", "2/1:-30.00:/100.00", "2/19:-30.00:/130.00", "10.00", "40.00"},
+        {"card", 9792, 97921, "0", "2/1:-30.00:", "2/8:-50.00:6222020000000792,8:20.00:6222020000000792", "20.00", "50.00"},
     };
-    auto trips = [](const killdb::KilledChild& c) {
-        int n = 0;
-        for (const QString& line : c.journal)
-            if (!line.startsWith(u"outcome ") && line != u"done") ++n;
-        return n;
-    };
-    db = killdb::Create(QStringLiteral("t_refundkillpp"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
-    const killdb::KilledChild whole = run(0);
-    ASSERT_TRUE(whole.journal.contains(QStringLiteral("done"))) << whole.output.toStdString();
-    const int total = trips(whole);
-    ASSERT_GT(total, 4);
-    RecordProperty("trips", total);
-    QSet<QString> seen;
-    for (int at = 0; at <= total; ++at) {
-        SCOPED_TRACE(at);
-        if (at > 0) {
-            killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
-            db = killdb::Create(QStringLiteral("t_refundkillpp"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
-            const killdb::KilledChild c = run(at);
-            ASSERT_TRUE(c.killed) << c.output.toStdString();
-        }
-        DbConnection check(QStringLiteral("refund-kill-pp"), DbConnection::Mode::AutoCommit);
-        check.open(adminParams(db));
-        auto scalar = [&](const QString& sql) {
-            const DbResult r = check.execute(sql, {}, true);
-            return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        QString db;
+        auto run = [&](int killAt) {
+            return killdb::RunChild(QStringLiteral("RefundKillDesk.PaymentChild"),
+                                    {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db},
+                                     {QStringLiteral("KAVREL_REFUND_KIND"), QString::fromLatin1(k.kind)},
+                                     {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
         };
-        const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
-                                        .arg(QString::fromLatin1(kDeskName)));
-        QList<int> list;
-        for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
-        ASSERT_TRUE(killdb::SessionsGone(check, list));
-        // refund absent | refund whole, payment not yet | both whole
-        const QString state = scalar(
-            "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = 97931),"
-            " (select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0 where JFLBID = 0"
-            "   and JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97931 and JZLX00 = '2')),"
-            " (select ZYE000::text from SF_BRZHXX where BRID00 = 9793 and JFLBID = 1))");
-        EXPECT_TRUE(state == u"0/100.00" || state == u"2/1:-30.00/100.00" || state == u"2/19:-30.00/130.00") << state.toStdString();
-        seen << state;
-        EXPECT_EQ(scalar("select count(*) from SF_BRZHXX a where BRID00 = 9793 and ZYE000 <>"
-                         " (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1)"),
-                  "0");
-        EXPECT_EQ(scalar("select count(*) from (select ZFFS00 from SF_BRJFB0 where BRID00 = 9793 and JFLBID = 0 and ZFFS00 <> 1"
-                         " group by 1 having sum(JFJE00) < 0) x"),
-                  "0")
-            << "no method but the cash line the payment replaces got back more than it paid";
-        EXPECT_EQ(scalar("select sum(JFJE00)::text from SF_BRJFB0 where BRID00 = 9793 and JFLBID = 0"),
-                  state.startsWith(u"0/") ? "40.00" : "10.00");
-        check.close();
-        if (HasFailure()) break;
+        auto trips = [](const killdb::KilledChild& c) {
+            int n = 0;
+            for (const QString& line : c.journal)
+                if (!line.startsWith(u"outcome ") && line != u"done") ++n;
+            return n;
+        };
+        db = killdb::Create(QStringLiteral("t_refundkillpay"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
+        const killdb::KilledChild whole = run(0);
+        ASSERT_TRUE(whole.journal.contains(QStringLiteral("done"))) << whole.output.toStdString();
+        const int total = trips(whole);
+        ASSERT_GT(total, 4);
+        RecordProperty(std::string(k.kind) + "_trips", total);
+        QSet<QString> seen;
+        for (int at = 0; at <= total; ++at) {
+            SCOPED_TRACE(at);
+            if (at > 0) {
+                killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+                db = killdb::Create(QStringLiteral("t_refundkillpay"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
+                const killdb::KilledChild c = run(at);
+                ASSERT_TRUE(c.killed) << c.output.toStdString();
+            }
+            DbConnection check(QStringLiteral("refund-kill-pay"), DbConnection::Mode::AutoCommit);
+            check.open(adminParams(db));
+            auto scalar = [&](const QString& sql) {
+                const DbResult r = check.execute(sql, {}, true);
+                return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString()
+                                                                    : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+            };
+            const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
+                                            .arg(QString::fromLatin1(kDeskName)));
+            QList<int> list;
+            for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
+            ASSERT_TRUE(killdb::SessionsGone(check, list));
+            const QString state = scalar(
+                QStringLiteral(
+                    "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = %2),"
+                    " (select string_agg(concat(ZFFS00, ':', JFJE00, ':', coalesce(ZPZH00, '')), ',' order by ZFFS00, XH0000)"
+                    "   from SF_BRJFB0 where JFLBID = 0"
+                    "   and JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = %2 and JZLX00 = '2')),"
+                    " (select ZYE000::text from SF_BRZHXX where BRID00 = %1 and JFLBID = 1))")
+                    .arg(k.patient)
+                    .arg(k.settlement));
+            EXPECT_TRUE(state == QLatin1String(k.absent) || state == QLatin1String(k.unpaid) || state == QString::fromUtf8(k.paid))
+                << state.toStdString();
+            seen << state;
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from SF_BRZHXX a where BRID00 = %1 and ZYE000 <>"
+                                            " (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 b where b.BRID00 = a.BRID00 and b.JFLBID = 1)")
+                                 .arg(k.patient)),
+                      "0");
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select ZFFS00, coalesce(ZPZH00, '') from SF_BRJFB0 where BRID00 = %1"
+                                            " and JFLBID = 0 and ZFFS00 <> 1 group by 1, 2 having sum(JFJE00) < 0) x")
+                                 .arg(k.patient)),
+                      "0")
+                << "no method but the cash line the payment replaces got back more than it paid";
+            EXPECT_EQ(scalar(QStringLiteral("select sum(JFJE00)::text from SF_BRJFB0 where BRID00 = %1 and JFLBID = 0").arg(k.patient)),
+                      state == QLatin1String(k.absent) ? k.paidTotal : k.keptTotal);
+            check.close();
+            if (::testing::Test::HasFailure()) break;
+        }
+        killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+        EXPECT_TRUE(seen.contains(QLatin1String(k.absent)));
+        EXPECT_TRUE(seen.contains(QLatin1String(k.unpaid)));
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(k.paid)));
     }
-    killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
-    RecordProperty("states", QStringList(seen.values()).join(u' ').toStdString());
-    EXPECT_TRUE(seen.contains(QStringLiteral("0/100.00")));
-    EXPECT_TRUE(seen.contains(QStringLiteral("2/19:-30.00/130.00")));
 }
 
 }  // namespace test_refundkill
