@@ -586,14 +586,46 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
 
 }  // namespace
 
+void HoldStopLimit(qint64 patientId, Money amount) {
+    if (amount <= Money()) return;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select kv_sf_stop_limit_hold(:b, cast(:a as numeric))"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Bind(QStringLiteral("a"), amount.toDbText());
+    q.Open();
+    q.Close();
+}
+
+namespace {
+// The held limits of `holder` (0: none) and of dead desks given back; the amount that came back.
+Money giveBackHeld(DbQuery& q, qint64 patientId, int holder) {
+    q.SetSql(QStringLiteral("select kv_sf_stop_limit_give_back(:b, cast(:h as integer))"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Bind(QStringLiteral("h"), holder > 0 ? QVariant(holder) : QVariant());
+    q.Open();
+    const Money back = Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return back;
+}
+}  // namespace
+
 void GiveBackStopLimit(qint64 patientId, Money amount) {
     if (amount <= Money()) return;
-    dm().RunShortTransaction([&](DbQuery& q) {
-        q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
-        q.Bind(QStringLiteral("a"), amount.toDbText());
-        q.Bind(QStringLiteral("b"), patientId);
-        q.ExecSQL();
-    });
+    const int holder = dm().DBHis.backendPid();
+    dm().RunShortTransaction([&](DbQuery& q) { giveBackHeld(q, patientId, holder); });
+}
+
+void GiveBackStopLimitInUnit(qint64 patientId) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    giveBackHeld(q, patientId, dm().DBHis.backendPid());
+}
+
+bool GiveBackLeftStopLimits(qint64 patientId) {
+    Money back;
+    dm().RunShortTransaction([&](DbQuery& q) { back = giveBackHeld(q, patientId, 0); });
+    return back > Money();
 }
 
 void StampSettlementTime(qint64 settlementNo) {
