@@ -584,6 +584,18 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
     return ReturnCitizenCardInUnit(s.CardNo, s.PatientId, out.citizenCardNewNo);
 }
 
+// The hospital card given back with the balance is out of use from this settlement on (returned,
+// '3'), as the card return of the account window leaves it; its recycling after the commit takes
+// only such a card.
+void markHospitalCardReturned(const TSettlementWindowState& s) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("update IC_YHXX00 set ZT0000 = '3' where ICKH00 = :k and BRID00 = :b and ZT0000 = '1' and ICKLB0 = '0'"));
+    q.Bind(QStringLiteral("k"), s.CardNo.trimmed());
+    q.Bind(QStringLiteral("b"), s.PatientId);
+    q.ExecSQL();
+}
+
 }  // namespace
 
 void HoldStopLimit(qint64 patientId, Money amount) {
@@ -699,6 +711,8 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
         auto finish = [&]() -> bool {
             if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return false;
             if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) return false;
+            if (s.Mode == SettleMode::ReturnCard && !s.CardNo.trimmed().isEmpty() && !IsCitizenCardNo(s.CardNo))
+                markHospitalCardReturned(s);
             if (walletDebitDue) {
                 LinkWalletRecordToSettlement(out.settlementNo, s.EWalletTopUpRecordNo);
                 if (!PayFromEWallet(QStringLiteral("0"), static_cast<double>(s.PatientId), static_cast<double>(s.EWalletTopUpRecordNo),

@@ -5,11 +5,14 @@
 // invariants holding; then the next run (the next desk, or the next start) resolves what the dead
 // desk left pending with the card's e-wallet or the citizen-card centre, with no second debit or
 // second change, and settles what is still unsettled. A flow is one row of kFlows: a branch that
-// settles another way is added there with its own checks; the insured settlement, on a patient of
-// its own and the scheme's simulator, has its own test below.
+// settles another way is added there with its own checks ("recycle" returns the hospital card in the
+// reader, which the window recycles after its commit: the card never carries a number the database
+// does not know); the insured settlement, on a patient of its own and the scheme's simulator, has
+// its own test below.
 #include "../insurance/insurancefixture.h"
 #include "charging/settlementwindow.h"
 #include "insurance/chargeexchange.h"
+#include "cards/cardreader.h"
 #include "cards/ewalletrecovery.h"
 #include "foundation/db/dbconnection.h"
 #include "foundation/db/datamodule.h"
@@ -48,6 +51,7 @@ namespace test_settlementkill {
 constexpr qint64 kPatient = 98841;
 const char* const kBookStart = "1000010";  // the cashier's next invoice number
 const char* const kCitizenCard = "PTYBPT98841001";
+const char* const kHospitalCard = "1000009884100";
 constexpr int kWalletFen = 7300;           // on the card before the first run
 const char* const kTopUp = "20.00";        // the e-wallet amount the fee desk hands over
 
@@ -66,6 +70,7 @@ const Flow kFlows[] = {
     {"return", "ckJS_TuiKa", "", false, true},
     {"wallet", "ckJS", "", true, false},
     {"citizen", "ckJS_TuiKa", kCitizenCard, false, true},
+    {"recycle", "ckJS_TuiKa", kHospitalCard, false, true},  // the returned card recycled after the commit
 };
 const Flow* flowNamed(const QString& name) {
     for (const Flow& f : kFlows)
@@ -78,7 +83,9 @@ QString g_killDb;
 DbParams adminParams(const QString& database) { return testdb::clusterParams(database, QStringLiteral("kavrel-skill-check")); }
 
 const char* const kFixture =
-    "delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+    "delete from XT_XTCS00 where NAME00 in ('SF_PJHSC0', 'IC_ICKZDHSXK');"
+    "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1'), ('IC_ICKZDHSXK', 'Y');"  // a returned card is recycled
+    "insert into IC_KLDM00 (KLDH00, KLWBMC) values ('SLE4442', '院内IC卡') on conflict do nothing;"
     "delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
     "insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'N'), (1, 'SF_SFDYYJJTK', 'N');"
     "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values"
@@ -111,7 +118,7 @@ const char* const kReset =
     " values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 98841, 1, 300, to_char(current_date - 10, 'YYYYMMDD'), '09:30:00', 1, '现金',"
     " '0', 1, '演示收费员', '0');"
     "update SF_BRZHXX set ZYE000 = 300, XJYE00 = 300, ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 = 98841 and JFLBID = 1;"
-    "delete from IC_YHXX00 where BRID00 = 98841 or ICKH00 like 'PTYBPT98841%';"
+    "delete from IC_YHXX00 where BRID00 = 98841 or ICKH00 like 'PTYBPT98841%' or ICKNBH = '1000009884100';"
     "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
     " ('1000009884100', '1000009884100', 'M098841', 'SLE4442', '1', 98841, '0', '0'),"
     " ('PTYBPT98841001', 'PTYBPT98841001', null, 'SMK', '1', 98841, '0', '0');"
@@ -142,6 +149,7 @@ struct Desk {
         QDir().mkpath(LoginIniSettings.EWalletLogDir);
         feeentrydesk::UsePdfPrinters(QDir(folder).filePath("invoice.pdf"), QDir(folder).filePath("default.pdf"));
         SetPreviewsHidden(true);
+        CardReaderState.CurrentPort = 1;  // the returned hospital card lies in the reader for its recycling
     }
     ~Desk() {
         SetPreviewsHidden(false);
@@ -293,7 +301,8 @@ protected:
         writeFile("ICK_SIM.ini", QStringLiteral("[wallet]\nbalance=%1\naccount=6201000011112222\nidno=440104197901011234\n"
                                                 "sbkh=S98841001\nterminal=T00000000042\ncounter=0\n")
                                      .arg(kWalletFen)
-                                     .toUtf8());
+                                     .toUtf8() +
+                  QByteArray("[card]\nkind=SLE4442\ncardno=") + kHospitalCard + "\ninnerno=" + kHospitalCard + "\n");
         writeFile("smk-sim.ini", "[service]\nssid=PTYBPT98841999\n");
         writeFile("smk-sim-records.txt", "PT98841001\tDuan\n");
         QFile::remove(QDir(folder_).filePath("smk-sim.log"));
@@ -359,6 +368,12 @@ protected:
         return scalar("select string_agg(concat(JFLBID, ':', JFJE00, ':', ZFFS00, ':', JFBZ00, ':', JZDH00), ' ' order by DJH000)"
                       " from SF_BRJFB0 where BRID00 = 98841");
     }
+    // The number the hospital card in the reader carries.
+    QString readerCardNo() {
+        const QByteArray ini = readFile("ICK_SIM.ini");
+        const qsizetype no = ini.indexOf("cardno=", ini.indexOf("[card]"));
+        return QString::fromLatin1(ini.mid(no + 7, ini.indexOf('\n', no) - no - 7)).trimmed();
+    }
     int centreChanges() { return static_cast<int>(readFile("smk-sim.log").count("PWebChangeSSID")); }
 
     // The settlement after a kill: whole or absent, and the money invariants. Returns whether it is there.
@@ -417,6 +432,12 @@ protected:
             EXPECT_EQ(scalar("select count(*) from SF_BRJFB0 where BRID00 = 98841 and JFJE00 < 0"), "0") << at;
             EXPECT_EQ(scalar("select count(*) from IC_YHXX00 where ICKH00 = 'PTYBPT98841999'"), "0") << at;
         }
+        // the hospital card in the reader carries a number the database knows, whatever its
+        // recycling reached
+        EXPECT_EQ(scalar("select count(*) from IC_YHXX00 where ICKNBH = '" + QString::fromLatin1(kHospitalCard) + "' and ICKH00 = '" +
+                         readerCardNo() + "'"),
+                  "1")
+            << at << ": the card reads " << readerCardNo().toStdString();
         // an e-wallet debit not yet booked waits in its journal or pending row for the next run
         EXPECT_LE(walletDebits(), 1) << at;
         EXPECT_LE(scalar("select count(*) from SF_BRJFB0 where BRID00 = 98841 and ZFFS00 = 18").toInt(), walletDebits()) << at;
@@ -438,7 +459,7 @@ protected:
                 << at << ": each debit of the card is credited to the account once";
             EXPECT_FALSE(QFile::exists(QDir(folder_).filePath("wallet/Dzqbrz.ini"))) << at << ": the journal is resolved";
         }
-        if (*f.card) {
+        if (f.card == kCitizenCard) {
             EXPECT_EQ(centreChanges(), 1) << at << ": the centre changed the card once";
             EXPECT_EQ(scalar("select string_agg(ZT0000, ',') from SF_SMKTKDJ where BRID00 = 98841"), "2") << at;
             EXPECT_EQ(scalar("select string_agg(concat(ICKH00, ':', ZT0000), ',' order by ICKH00) from IC_YHXX00"
@@ -456,6 +477,12 @@ protected:
         EXPECT_TRUE(whole.result.startsWith(u"closed")) << whole.result.toStdString() << "\n" << whole.output.toStdString();
         if (!whole.done || whole.trips() == 0) return 0;
         resolvedByTheNextRun(f, std::string(f.name) + " whole");
+        if (f.card == kHospitalCard) {
+            // the returned card is out of use under its old number and got a new one, in stock
+            EXPECT_EQ(scalar(QStringLiteral("select ZT0000 from IC_YHXX00 where ICKH00 = '%1'").arg(kHospitalCard)), "3");
+            EXPECT_NE(readerCardNo(), kHospitalCard);
+            EXPECT_EQ(scalar("select ZT0000 from IC_YHXX00 where ICKH00 = '" + readerCardNo() + "'"), "0");
+        }
         // every exchange from the press on; before it (the window's loading reads) every fifth
         QList<int> points;
         for (int k = 1; k <= whole.trips(); ++k)
