@@ -1,5 +1,7 @@
 #include "accounts/guaranteewindows.h"
 
+#include "accounts/accountwidgets.h"
+
 #include "cards/cardcheck.h"
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
@@ -43,19 +45,6 @@ QString GuaranteeInputError(const QString& amountText, Money& amount, const QDat
 
 namespace {
 
-QLineEdit* namedEdit(QWidget* parent, const char* name, bool readOnly = false) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton* namedButton(QWidget* parent, const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 // A card key through the card reading rules; true when the key was consumed.
 bool cardKey(QLineEdit* edit, QKeyEvent* k) {
     int key = k->key();
@@ -73,24 +62,24 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
     setObjectName(QStringLiteral("frmZYSF_DanBao_ADD000"));
     auto* top = new QVBoxLayout(this);
     auto* card = new QHBoxLayout;
-    edICKH00 = namedEdit(this, "edICKH00");
-    btnRead = namedButton(this, QStringLiteral("读卡(&R)"), "btnRead");
+    edICKH00 = AccountEdit(this, "edICKH00");
+    btnRead = AccountButton(this, QStringLiteral("读卡(&R)"), "btnRead");
     card->addWidget(new QLabel(QStringLiteral("就诊卡号"), this));
     card->addWidget(edICKH00);
     card->addWidget(btnRead);
     top->addLayout(card);
     auto* form = new QFormLayout;
-    edBRXM00 = namedEdit(this, "edBRXM00", true);
-    edBRBLH0 = namedEdit(this, "edBRBLH0", true);
+    edBRXM00 = AccountEdit(this, "edBRXM00", true);
+    edBRBLH0 = AccountEdit(this, "edBRBLH0", true);
     cbApprover = new QComboBox(this);
     cbApprover->setObjectName(QStringLiteral("cbApprover"));
-    edKL0000 = namedEdit(this, "edKL0000");
+    edKL0000 = AccountEdit(this, "edKL0000");
     edKL0000->setEchoMode(QLineEdit::Password);
-    edDBJE00 = namedEdit(this, "edDBJE00");
+    edDBJE00 = AccountEdit(this, "edDBJE00");
     edDeadline = new QDateTimeEdit(AppClock::now().addDays(5), this);
     edDeadline->setObjectName(QStringLiteral("edDeadline"));
     edDeadline->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    edDBYY00 = namedEdit(this, "edDBYY00");
+    edDBYY00 = AccountEdit(this, "edDBYY00");
     lbApprover = new QLabel(QStringLiteral("姓    名"), this);
     lbAmount = new QLabel(QStringLiteral("担保金额"), this);
     form->addRow(QStringLiteral("病人姓名"), edBRXM00);
@@ -102,8 +91,8 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
     form->addRow(QStringLiteral("备    注"), edDBYY00);
     top->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    btnOK = namedButton(this, QStringLiteral("确定(&Q)"), "btnOK");
-    btnCancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    btnOK = AccountButton(this, QStringLiteral("确定(&Q)"), "btnOK");
+    btnCancel = AccountButton(this, QStringLiteral("取消(&C)"), "btnCancel");
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -283,13 +272,13 @@ TGuaranteeListWindow::TGuaranteeListWindow(const QString& kind, QMdiArea* area) 
     setAttribute(Qt::WA_DeleteOnClose);
     auto* top = new QVBoxLayout(this);
     auto* find = new QHBoxLayout;
-    edICKH00 = namedEdit(this, "edICKH00");
-    edBRBLH0 = namedEdit(this, "edBRBLH0");
-    btnRead = namedButton(this, QStringLiteral("读卡(&R)"), "btnRead");
+    edICKH00 = AccountEdit(this, "edICKH00");
+    edBRBLH0 = AccountEdit(this, "edBRBLH0");
+    btnRead = AccountButton(this, QStringLiteral("读卡(&R)"), "btnRead");
     ckZYD = new QCheckBox(QStringLiteral("在用的(&Y)"), this);
     ckZYD->setObjectName(QStringLiteral("ckZYD"));
     ckZYD->setChecked(true);
-    btnQuery = namedButton(this, QStringLiteral("查询(&U)"), "btnQuery");
+    btnQuery = AccountButton(this, QStringLiteral("查询(&U)"), "btnQuery");
     find->addWidget(new QLabel(QStringLiteral("就诊卡号"), this));
     find->addWidget(edICKH00);
     find->addWidget(btnRead);
@@ -305,10 +294,10 @@ TGuaranteeListWindow::TGuaranteeListWindow(const QString& kind, QMdiArea* area) 
                          QStringLiteral("截止时间"), QStringLiteral("取消人"), QStringLiteral("备注"), QStringLiteral("账户名称")});
     top->addWidget(grid);
     auto* buttons = new QHBoxLayout;
-    btnAdd = namedButton(this, guarantee ? QStringLiteral("新担保(&A)") : QStringLiteral("设置欠费金额(&A)"), "btnAdd");
-    btnCancelRecord = namedButton(this, guarantee ? QStringLiteral("取消担保(&D)") : QStringLiteral("取消欠费金额(&D)"), "btnCancelRecord");
-    btnRefresh = namedButton(this, QStringLiteral("刷新(&R)"), "btnRefresh");
-    btnClose = namedButton(this, QStringLiteral("退出(&X)"), "btnClose");
+    btnAdd = AccountButton(this, guarantee ? QStringLiteral("新担保(&A)") : QStringLiteral("设置欠费金额(&A)"), "btnAdd");
+    btnCancelRecord = AccountButton(this, guarantee ? QStringLiteral("取消担保(&D)") : QStringLiteral("取消欠费金额(&D)"), "btnCancelRecord");
+    btnRefresh = AccountButton(this, QStringLiteral("刷新(&R)"), "btnRefresh");
+    btnClose = AccountButton(this, QStringLiteral("退出(&X)"), "btnClose");
     btnCancelRecord->setEnabled(false);
     for (auto* b : {btnAdd, btnCancelRecord, btnRefresh}) buttons->addWidget(b);
     buttons->addStretch();
