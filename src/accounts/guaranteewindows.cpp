@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +47,9 @@ QString GuaranteeInputError(const QString& amountText, Money& amount, const QDat
 namespace {
 
 // A card key through the card reading rules; true when the key was consumed.
+constexpr int kBadgeRole = Qt::UserRole + 1;
+constexpr int kDeptRole = Qt::UserRole + 2;
+
 bool cardKey(QLineEdit* edit, QKeyEvent* k) {
     int key = k->key();
     try {
@@ -71,6 +75,12 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
     auto* form = new QFormLayout;
     edBRXM00 = AccountEdit(this, "edBRXM00", true);
     edBRBLH0 = AccountEdit(this, "edBRBLH0", true);
+    edMRN000 = AccountEdit(this, "edMRN000", true);
+    edFBMC00 = AccountEdit(this, "edFBMC00", true);
+    edTYDWMC = AccountEdit(this, "edTYDWMC", true);
+    edBRXB00 = AccountEdit(this, "edBRXB00", true);
+    edXKH000 = AccountEdit(this, "edXKH000", true);
+    edBMMC00 = AccountEdit(this, "edBMMC00", true);
     cbApprover = new QComboBox(this);
     cbApprover->setObjectName(QStringLiteral("cbApprover"));
     edKL0000 = AccountEdit(this, "edKL0000");
@@ -83,13 +93,25 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
     lbApprover = new QLabel(QStringLiteral("姓    名"), this);
     lbAmount = new QLabel(QStringLiteral("担保金额"), this);
     form->addRow(QStringLiteral("病人姓名"), edBRXM00);
+    form->addRow(QStringLiteral("性    别"), edBRXB00);
     form->addRow(QStringLiteral("病 历 号"), edBRBLH0);
-    form->addRow(lbApprover, cbApprover);
-    form->addRow(QStringLiteral("口    令"), edKL0000);
-    form->addRow(lbAmount, edDBJE00);
-    form->addRow(QStringLiteral("截止时间"), edDeadline);
-    form->addRow(QStringLiteral("备    注"), edDBYY00);
+    form->addRow(QStringLiteral("病案号"), edMRN000);
+    form->addRow(QStringLiteral("费    别"), edFBMC00);
+    form->addRow(QStringLiteral("特约单位"), edTYDWMC);
     top->addLayout(form);
+    gbApprover = new QGroupBox(this);
+    gbApprover->setObjectName(QStringLiteral("gbApprover"));
+    auto* approver = new QFormLayout(gbApprover);
+    approver->addRow(lbApprover, cbApprover);
+    approver->addRow(QStringLiteral("工    号"), edXKH000);
+    approver->addRow(QStringLiteral("科    室"), edBMMC00);
+    approver->addRow(QStringLiteral("口    令"), edKL0000);
+    top->addWidget(gbApprover);
+    auto* record = new QFormLayout;
+    record->addRow(lbAmount, edDBJE00);
+    record->addRow(QStringLiteral("截止时间"), edDeadline);
+    record->addRow(QStringLiteral("备    注"), edDBYY00);
+    top->addLayout(record);
     auto* buttons = new QHBoxLayout;
     btnOK = AccountButton(this, QStringLiteral("确定(&Q)"), "btnOK");
     btnCancel = AccountButton(this, QStringLiteral("取消(&C)"), "btnCancel");
@@ -104,6 +126,11 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
         if (!no.trimmed().isEmpty()) FindPatient();
     });
     connect(btnOK, &QPushButton::clicked, this, &TfrmZYSF_DanBao_ADD000::btnOKClick);
+    // the chosen approver's badge number and department
+    connect(cbApprover, &QComboBox::currentIndexChanged, this, [this](int i) {
+        edXKH000->setText(i < 0 ? QString() : cbApprover->itemData(i, kBadgeRole).toString());
+        edBMMC00->setText(i < 0 ? QString() : cbApprover->itemData(i, kDeptRole).toString());
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
@@ -118,17 +145,20 @@ void TfrmZYSF_DanBao_ADD000::SetMode(const QString& mode) {
     kind_ = arrears ? QStringLiteral("2") : QStringLiteral("1");
     setWindowTitle(arrears ? QStringLiteral("添加新的病人欠费信息") : QStringLiteral("添加新的病人担保信息"));
     lbAmount->setText(arrears ? QStringLiteral("欠费金额") : QStringLiteral("担保金额"));
-    cbApprover->setToolTip(arrears ? QStringLiteral("欠费审核人信息") : QStringLiteral("担保审核人信息"));
+    gbApprover->setTitle(arrears ? QStringLiteral("欠费审核人信息") : QStringLiteral("担保审核人信息"));
     cbApprover->clear();
     try {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select YGBH00, ZWXM00, XKH000, BMMC00 from VW_ZY_DBQXB0 where BZ0000 = :k order by YGBH00"));
         q.Bind(QStringLiteral("k"), kind_);
         q.Open();
-        for (; !q.Eof(); q.Next())
+        for (; !q.Eof(); q.Next()) {
             cbApprover->addItem(q.Field(1).AsString() + QStringLiteral(" (") + q.Field(2).AsString() + QStringLiteral(" ") +
                                     q.Field(3).AsString() + QStringLiteral(")"),
                                 q.Field(0).AsString());
+            cbApprover->setItemData(cbApprover->count() - 1, q.Field(2).AsString(), kBadgeRole);
+            cbApprover->setItemData(cbApprover->count() - 1, q.Field(3).AsString(), kDeptRole);
+        }
         q.Close();
     } catch (const EDatabaseError& e) {
         RollBackQuietly();
@@ -152,11 +182,12 @@ bool TfrmZYSF_DanBao_ADD000::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmZYSF_DanBao_ADD000::FindPatient() {
     patientId_ = 0;
-    edBRXM00->clear();
-    edBRBLH0->clear();
+    for (auto* e : {edBRXM00, edBRBLH0, edMRN000, edFBMC00, edTYDWMC, edBRXB00}) e->clear();
     try {
         DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select p.BRID00, p.BRXM00, p.BRBLH0 from BM_BRXXB0 p join IC_YHXX00 c on c.BRID00 = p.BRID00"
+        q.SetSql(QStringLiteral("select p.BRID00, p.BRXM00, p.BRBLH0, p.MRN000, f.FBMC00, p.TYDWMC, p.BRXB00"
+                                " from BM_BRXXB0 p join IC_YHXX00 c on c.BRID00 = p.BRID00"
+                                " join BM_BRFBB0 f on f.FBBH00 = p.FBBH00"
                                 " where c.ICKH00 = :card and c.ZT0000 = '1' limit 1"));
         q.Bind(QStringLiteral("card"), edICKH00->text().trimmed());
         q.Open();
@@ -164,6 +195,10 @@ void TfrmZYSF_DanBao_ADD000::FindPatient() {
             patientId_ = q.Field(0).AsString().toLongLong();
             edBRXM00->setText(q.Field(1).AsString());
             edBRBLH0->setText(q.Field(2).AsString().trimmed());
+            edMRN000->setText(q.Field(3).AsString().trimmed());
+            edFBMC00->setText(q.Field(4).AsString());
+            edTYDWMC->setText(q.Field(5).AsString());
+            edBRXB00->setText(q.Field(6).AsString());
         }
         q.Close();
     } catch (const EDatabaseError& e) {
@@ -171,6 +206,7 @@ void TfrmZYSF_DanBao_ADD000::FindPatient() {
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
     }
     if (patientId_ == 0) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到该病人的详细信息!"), IconInformation);
+    else cbApprover->setFocus();
 }
 
 void TfrmZYSF_DanBao_ADD000::btnOKClick() {
