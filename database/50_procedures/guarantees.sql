@@ -35,6 +35,7 @@ CALL kv_grant('kv_brdb00_end', 'owner');
 -- SP_SF_BRDB00_REG000: a guarantee (AS_SSLB00 '1') or arrears ('2') of AD_DBJE00 until the deadline,
 -- approved by AD_YGBH00, who must approve that kind; AS_DBKL00 is the approver's password as typed,
 -- scrambled (our addition: the comparison is the server's). Raises the account's allowed arrears.
+-- Registration and cancellation need the module right of the kind's list window.
 -- Every refusal in AS_YHMSG0 leaves nothing; the caller ends its unit.
 create procedure SP_SF_BRDB00_REG000(AD_YGBH00 numeric, AD_JFLBID numeric, AD_BRID00 numeric, AD_DBJE00 numeric,
                                      AD_CZY000 numeric, AS_CZYXM0 varchar, AS_SSLB00 varchar, AS_DBYY00 varchar,
@@ -48,6 +49,7 @@ declare
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator registers it
+    perform kv_require_module(case when AS_SSLB00 = '2' then 'Action_YJJ_QFGL' else 'Action_YJJ_DBGL' end);
     if coalesce(AS_SSLB00, '') not in ('1', '2') then
         AS_YHMSG0 := '担保类型不对!'; AS_SYSMSG := concat('AS_SSLB00=', AS_SSLB00); return;
     end if;
@@ -91,6 +93,7 @@ language plpgsql as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator ends it
+    perform kv_require_module(case when AS_SSLB00 = '2' then 'Action_YJJ_QFGL' else 'Action_YJJ_DBGL' end);
     if not exists (select 1 from SF_BRDB00 where DBID00 = AD_BRDBID and BRID00 = AD_BRID00 and SSLB00 = AS_SSLB00) then
         AS_YHMSG0 := '系统查找不到该担保记录!'; AS_SYSMSG := concat('BRDBID=', AD_BRDBID); return;
     end if;
