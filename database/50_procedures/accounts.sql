@@ -105,7 +105,9 @@ begin
             update IC_YHXX00 set ZT0000 = '3' where BRID00 = AD_BRID00 and ZT0000 = '1';
         end if;
     exception when others then
-        AS_YHMSG0 := replace(SQLERRM, '!*', '!'); AS_SYSMSG := coalesce(nullif(AS_SYSMSG, ''), SQLSTATE);
+        -- the detail names the refund step: the window titles its box as a failed refund
+        AS_YHMSG0 := replace(SQLERRM, '!*', '!');
+        AS_SYSMSG := concat('SP_SF_BRZHXX_JSTK: ', coalesce(nullif(AS_SYSMSG, ''), SQLSTATE));
         AD_XJYE00 := 0; AD_ZZYE00 := 0;
         return;
     end;
