@@ -46,3 +46,44 @@ TEST(AccountRights, EveryEntryChecksItsWindowsRight) {
 }
 
 }  // namespace test_accountrights
+
+namespace test_accountrights {
+
+// What no desk can mean is refused by the entries themselves, with a message and nothing written.
+TEST(AccountEntries, RefuseWhatNoDeskCanMean) {
+    DbConnection desk(QStringLiteral("entries-op1"), DbConnection::Mode::Transactional);
+    desk.open(testdb::deskParams());
+    const QString longText(101, u'长');
+    const struct {
+        QString call;
+        const char* message;
+    } cases[] = {
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, null, 1, 'x', '2', '', '20991231', '23:59:59')", "请输入正确的担保金额!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, -5, 1, 'x', '2', '', '20991231', '23:59:59')", "请输入正确的担保金额!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, 0.001, 1, 'x', '2', '', '20991231', '23:59:59')", "请输入正确的担保金额!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, 1e9, 1, 'x', '2', '', '20991231', '23:59:59')", "请输入正确的担保金额!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, 10, 1, 'x', '2', '', '20991340', '23:59:59')", "截止时间不对!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, 10, 1, 'x', '2', '', '20991231', '25:00:00')", "截止时间不对!"},
+        {"call SP_SF_BRDB00_REG000(9, 1, 9761, 10, 1, 'x', '2', '" + longText + "', '20991231', '23:59:59')", "备注"},
+        {"call SP_SF_BRDB00_CANCEL(1, 1, 9761, 10, '2', 1, '" + longText + "')", "操作员姓名"},
+        {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '0', null, 0, 0, '0')", "报警限额和停用限额必须是不小于0的金额!"},
+        {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '0', 0, -1, 0, '0')", "报警限额和停用限额必须是不小于0的金额!"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 0.001, false, 1, 'x')", "请输入正确的充值额!"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', null, false, 1, 'x')", "充值额不能为零!"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601; drop table x', 10, false, 1, 'x')", "请选中要充值的病人！"},
+        {"call SP_SF_DWJK00_BATCH('9', 4, '9601', 10, false, 1, 'x')", "操作类型不对"},
+        {"call SP_SF_DWJK00_BATCH('0', 3, '9601', 10, false, 1, 'x')", "单位名称不能为空"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 10, false, 1, '" + longText + "')", "操作员姓名"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        const DbResult r = desk.execute(c.call, {}, true);
+        const int at = r.columns.indexOf(QStringLiteral("AS_YHMSG0"));
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(r.rows.value(0).value(at).toString().contains(QString::fromUtf8(c.message)))
+            << r.rows.value(0).value(at).toString().toStdString();
+        desk.rollback();
+    }
+}
+
+}  // namespace test_accountrights
