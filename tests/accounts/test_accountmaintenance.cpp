@@ -14,6 +14,7 @@
 #include "foundation/session.h"
 #include "foundation/text/textscramble.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -400,6 +401,38 @@ TEST_F(AccountWindow, TheRecentCheckKeepsToItsDaysAndTheDepositIsNoFee) {
     EXPECT_EQ(c.Unsettled(), Money::fromYuan(5));
     testdb::exec("delete from SF_FYMX00 where DJH000 = 95510002; delete from SF_BRFY00 where DJH000 = 95510002;"
                  " delete from YF_MZCF00 where CFLSH0 = 95510003");
+}
+
+}  // namespace test_accountmaintenance
+
+namespace test_accountmaintenance {
+
+// The refund receipts of a card return printed on paper (the two-part form): each refund is a print
+// job of its own, so the printer's file holds the last one, the transfer refund (looked at as
+// /tmp/refund-receipt.pdf).
+TEST_F(AccountWindow, TheRefundReceiptsPrintOnPaper) {
+    LoadedParameters.SF_YJJDGS0 = "1";
+    LoadedParameters.MZYJJD = "Y";  // printed at once, no preview
+    LoadedParameters.XT_JEQZ00 = "0.00";
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    LoginSession.HospitalShortName = "示范一院";
+    const QString pdf = folder.file("refund.pdf");
+    AddPdfPrinter("默认打印机", pdf);
+    StartupDefaultPrinter = "默认打印机";
+    SetDefaultPrinter("默认打印机");
+    QPointer<TfrmMZSF_MZBRQZTK> w = open<TfrmMZSF_MZBRQZTK>("P9551", "1234");
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(closed(w)) << boxes().toStdString();
+    delete w.data();
+    RemovePdfPrinters();
+    EXPECT_EQ(refunds(9551), "现金-100.00,转账-50.00");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << boxes().toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page>>") + bytes.count("/Type /Page "), 1);
+    QFile::remove(QStringLiteral("/tmp/refund-receipt.pdf"));
+    QFile::copy(pdf, QStringLiteral("/tmp/refund-receipt.pdf"));
 }
 
 }  // namespace test_accountmaintenance
