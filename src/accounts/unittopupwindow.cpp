@@ -253,7 +253,6 @@ void TFRMMZSF_DWJK00::FormShow() {
     gbMembers->setTitle(Edit_nf->text() + QStringLiteral("年度充值对象"));
     updateButtons();
     btnTopUp->setEnabled(false);
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFRMMZSF_DWJK00::updateButtons() {
