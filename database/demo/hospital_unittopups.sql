@@ -35,3 +35,8 @@ select 9600000 + n, 9600 + n, to_char(localtimestamp, 'YYYY') || '0410', '09:00:
        '门诊预交金', '演示收费员'
   from generate_series(3, 12, 3) n;
 update BM_YGBM00 set YGXZ00 = concat(coalesce(YGXZ00, ''), '5') where XKH000 = 'DEMOSH';
+-- 门诊病人账户维护: 周十一 also holds an account of the second category 特约单位记账 with 25.00 cash.
+insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) values (9761, 4, 25.00, 25.00, 0, '0');
+insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0, PJXH00)
+values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 9761, 4, 25.00, to_char(current_date - 5, 'YYYYMMDD'), '09:40:00', 1, '现金', '0', 1,
+        '演示收费员', '0');
