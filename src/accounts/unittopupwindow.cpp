@@ -257,7 +257,9 @@ void TFRMMZSF_DWJK00::FormShow() {
 
 void TFRMMZSF_DWJK00::updateButtons() {
     if (busy_) return;
-    const bool current = UnitYearIsCurrent(Edit_nf->text(), CurrentYear());
+    // a year of four characters decides; a shorter one leaves the buttons as they were
+    if (Edit_nf->text().size() == 4) yearIsCurrent_ = UnitYearIsCurrent(Edit_nf->text(), CurrentYear());
+    const bool current = yearIsCurrent_;
     const QString amount = Edit_je->text().trimmed();
     const bool number = UnitAmountIsNumber(amount);
     btnTopUp->setEnabled(current && number && !Money::parse(amount).isZero());
@@ -299,11 +301,7 @@ bool TFRMMZSF_DWJK00::eventFilter(QObject* watched, QEvent* event) {
             if (watched == Edit_znl) return next(Edit_kh);
             if (watched == Edit_kh) return next(Edit_xm);
             if (watched == Edit_xm) return next(btnQuery);
-            if (watched == Edit_locate) {
-                btnLocate->setFocus();
-                LocateClick();
-                return true;
-            }
+            if (watched == Edit_locate) return next(btnLocate);
             if (watched == Edit_nf00) return next(Edit_kh00);
             if (watched == Edit_kh00) return next(Edit_xm00);
             if (watched == Edit_xm00) return next(btnDetailQuery);

@@ -56,6 +56,7 @@ private:
     bool shown_ = false;
     bool filling_ = false;
     bool busy_ = false;
+    bool yearIsCurrent_ = true;
     int lastColumn_ = 1;
     TUnitTopUps model_;
 };

@@ -156,6 +156,8 @@ TEST_F(UnitTopUpWindow, ListsTheMembersWithTheYearsSumsAndFilters) {
     // a past year lists its figures and closes the bookings
     w->Edit_je->setText("50");
     EXPECT_TRUE(w->btnTopUp->isEnabled());
+    w->Edit_nf->setText("20");
+    EXPECT_TRUE(w->btnTopUp->isEnabled()) << "a year being typed changes nothing";
     w->Edit_nf->setText(QString::number(year.toInt() - 1));
     EXPECT_FALSE(w->btnTopUp->isEnabled());
     EXPECT_FALSE(w->btnVoid->isEnabled());
@@ -332,6 +334,9 @@ TEST_F(UnitTopUpWindow, TheDetailPanelThePrintAndTheLocateBox) {
     // the locate box looks in the last clicked column, ignoring case
     emit w->gridMembers->cellClicked(2, 1);
     w->Edit_locate->setText("t95002");
+    const int before = w->gridMembers->currentRow();
+    QTest::keyClick(w->Edit_locate, Qt::Key_Return);
+    EXPECT_EQ(w->gridMembers->currentRow(), before) << "Enter only moves to 定位";
     w->LocateClick();
     EXPECT_EQ(w->gridMembers->currentRow(), 1);
     DialogHook::clear();
