@@ -16,6 +16,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
+#include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -119,11 +120,7 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     static QString account(int patient) {
         return testdb::scalar(QStringLiteral("select concat(XJYE00, '+', ZZYE00, ' ', SFDJ00, ' ', BJJE00, '/', TYJE00) from SF_BRZHXX "
                                              "where BRID00 = %1 and JFLBID = 1").arg(patient));

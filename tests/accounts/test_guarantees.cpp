@@ -10,6 +10,7 @@
 #include "printing/printframe.h"
 #include "printing/reportform.h"
 #include "printing/reportlayer.h"
+#include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -75,11 +76,7 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     static QString arrears() { return testdb::scalar("select round(YXQFJE, 2)::text from SF_BRZHXX where BRID00 = 9571 and JFLBID = 1"); }
     static TfrmZYSF_DanBao_ADD000* dialog(const QString& mode, const QString& amount, const QString& password) {
         auto* d = new TfrmZYSF_DanBao_ADD000;

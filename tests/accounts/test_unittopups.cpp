@@ -8,6 +8,7 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
+#include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -93,11 +94,7 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     // The window set up on the test unit (code 000 sorts first) and listed.
     std::unique_ptr<TFRMMZSF_DWJK00> window() {
         auto w = std::make_unique<TFRMMZSF_DWJK00>();
