@@ -309,6 +309,7 @@ declare
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
+    perform kv_require_module('Action_FY_TK');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_cf is null or v_yj is null or v_mx is null then
         AS_YHMSG0 := '退款项目的单据号不正确!';
@@ -602,6 +603,7 @@ language plpgsql as $$
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
+    perform kv_require_module('Action_FY_TK');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
