@@ -589,7 +589,7 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
 void GiveBackStopLimit(qint64 patientId, Money amount) {
     if (amount <= Money()) return;
     dm().RunShortTransaction([&](DbQuery& q) {
-        q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
+        q.SetSql(QStringLiteral("call SP_SF_BRZHXX_TYJE(cast(:b as numeric), cast(:a as numeric))"));
         q.Bind(QStringLiteral("a"), amount.toDbText());
         q.Bind(QStringLiteral("b"), patientId);
         q.ExecSQL();
@@ -598,7 +598,7 @@ void GiveBackStopLimit(qint64 patientId, Money amount) {
 
 void StampSettlementTime(qint64 settlementNo) {
     DbQuery q(&dm().DBShort);
-    q.SetSql(QStringLiteral("update SF_JZB000 set JZSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JZDH00 = :jz"));
+    q.SetSql(QStringLiteral("call SP_SF_JZB000_JZSJ(cast(:jz as numeric))"));
     q.Bind(QStringLiteral("jz"), settlementNo);
     q.ExecSQL();
 }
@@ -606,7 +606,7 @@ void StampSettlementTime(qint64 settlementNo) {
 void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo) {
     if (settlementNo <= 0 || recordNo <= 0) return;
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
+    q.SetSql(QStringLiteral("call SP_SF_BRJFB0_JZDH(cast(:djh as numeric), cast(:jz as numeric))"));
     q.Bind(QStringLiteral("jz"), settlementNo);
     q.Bind(QStringLiteral("djh"), recordNo);
     q.ExecSQL();
