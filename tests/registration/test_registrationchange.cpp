@@ -312,6 +312,14 @@ TEST_F(ChangeDialog, ChangeWithATableMoveAsksToCollectTheDifference) {
     EXPECT_EQ(d->edGHF000->text(), "1.00");
     const QString table = testdb::scalar("select GHHBID from SF_YSGHHB where GHMZSJ = to_char(current_date, 'YYYYMMDD') and GHYSBH = 201 "
                                          "and GHKSBH = 2101 and GHLBBH = 2 and GHQSSJ = '14:00:00'");
+    // the picker lists the tables not yet over: the expert table lasts the whole day here, so the
+    // test does not depend on the hour it runs at
+    const QString end = testdb::scalar(QString("select GHJSSJ from SF_YSGHHB where GHHBID = %1").arg(table));
+    testdb::exec(QString("update SF_YSGHHB set GHJSSJ = '23:59:59' where GHHBID = %1").arg(table));
+    struct PutBack {
+        QString table, end;
+        ~PutBack() { testdb::exec(QString("update SF_YSGHHB set GHJSSJ = '%1' where GHHBID = %2").arg(end, table)); }
+    } putBack{table, end};
     bool picked = false;
     DialogHook::pushDriver([&](QWidget* w) {
         auto* p = qobject_cast<TfrmMZSF_ShowGHHB*>(w);
