@@ -7,6 +7,7 @@
 #include "charging/feeentrywindow.h"
 #include "charging/feequery.h"
 #include "charging/gfsplit.h"
+#include "charging/settlementwindow.h"
 #include "charging/unitinvoices.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
@@ -74,6 +75,7 @@ void resetDemo() {
         " delete from BM_JKB000 where JKDH00 = 9780901;"
         " delete from SF_BRXXB0 where GHID00 between 9781 and 9785;"
         " delete from BM_JZBRXX where BRID00 between 9781 and 9784;"
+        " delete from SF_BRZHXX where BRID00 between 9781 and 9784;"
         " delete from IC_YHXX00 where ICKH00 in ('1000007000780', '1000007000783');"
         " delete from BM_BRXXB0 where BRID00 in (9780, 9790) or BRID00 between 9781 and 9784;");
     testdb::exec(QString::fromUtf8(demo.readAll()));
@@ -225,6 +227,41 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     QTest::keyClick(w->edJZH000, Qt::Key_Return);
     EXPECT_EQ(w->Rows().size(), 2);
     SaveWindowShot(*w, "units_contractsearch.png");
+    w->close();
+}
+
+// The settlement mode opens the patient's settlement with fees only: with the clearing chosen by
+// default it settles plainly, also after the window reads the patient again.
+TEST_F(ContractUnits, TheSettlementModeOpensThePatientsSettlementWithoutClearings) {
+    testdb::KeptParameters kept{{"SF_FYJSMR0", "SF_FYJSQZGNSFQY", "SF_ZFJSSFYXQZHTK"}};
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_FYJSMR0', 'SF_FYJSQZGNSFQY', 'SF_ZFJSSFYXQZHTK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_FYJSMR0', '1'), ('SF_FYJSQZGNSFQY', 'Y'),"
+                 " ('SF_ZFJSSFYXQZHTK', 'Y')");
+    auto* w = new TfrmMZSF_TYBR00_Search;
+    w->SetMode("特约病人费用结算");
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "查询");
+    w->edGHH000->setText("000000009781");
+    w->ListVisits();
+    ASSERT_EQ(w->Rows().size(), 1) << boxesNow().toStdString();
+    w->btnSelect->click();
+    QApplication::processEvents();
+    TfrmMZSF_FYJS00* s = nullptr;
+    for (QWidget* t : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYJS00*>(t)) s = f;
+    ASSERT_NE(s, nullptr) << boxesNow().toStdString();
+    EXPECT_EQ(s->State().PatientId, 9781);
+    EXPECT_EQ(s->State().AccountCategory, 1);
+    auto plain = [s] {
+        EXPECT_FALSE(s->btnYJS000->isVisible());
+        EXPECT_FALSE(s->ckJS_QZ->isEnabled());
+        EXPECT_FALSE(s->ckJS_TuiKa->isEnabled());
+        EXPECT_TRUE(s->ckJS->isChecked()) << "the clearing is not chosen behind a disabled button";
+    };
+    plain();
+    s->LoadAccounts();
+    plain();
+    s->close();
     w->close();
 }
 
