@@ -399,11 +399,13 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
 }
 
 // The server refuses what no desk should pass: an amount that is missing or negative, a flag
-// longer than its one character, and a split whose new serial would not fit its column.
+// longer than its one character or not the unit's own, and a split whose new serial would not fit
+// its column.
 TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) {
-    const auto print = [](const QVariant& amount, const QString& flag) {
+    const auto print = [](const QVariant& amount, const QString& flag, int unit = 2) {
         StoredProc p(QStringLiteral("SP_SF_TJDWPJDY"));
-        p.In("AD_BRID00", 9790).In("AD_TJJZDH", 9790601).In("AD_TJPJH0", 9790701).In("AD_ZFJE00", amount)
+        p.In("AD_BRID00", unit == 2 ? 9790 : 9780).In("AD_TJJZDH", unit == 2 ? 9790601 : 9780601)
+            .In("AD_TJPJH0", unit == 2 ? 9790701 : 9780701).In("AD_ZFJE00", amount)
             .In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员")).In("AS_JZXE00", flag)
             .Out("AD_PJH000").Out("AD_DJH000").Messages();
         dm().ExecProc(p);
@@ -414,7 +416,11 @@ TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) 
     EXPECT_EQ(print(-180, "1"), "发票金额不能为空或负数!");
     EXPECT_EQ(print(180, "11"), "单位记账标志只能是一个字符!");
     EXPECT_EQ(print(170, "1"), "发票金额已经改变,请重新查找!");
+    // unit 002 pays later, unit 001 at once: a desk cannot print either the other way
+    EXPECT_EQ(print(180, "0"), "体检单位的记账标志已经改变,请重新查找!");
+    EXPECT_EQ(print(360, "1", 1), "体检单位的记账标志已经改变,请重新查找!");
     EXPECT_EQ(invoice(9790701), "N/-/0") << "nothing written";
+    EXPECT_EQ(invoice(9780701), "N/-/0") << "nothing written";
     // a serial of the column's 40 characters ending in 999 would split to 41
     const QString serial = QString(37, u'U') + "999";
     testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
