@@ -252,6 +252,7 @@ TEST_F(ContractUnits, TheSettlementModeOpensThePatientsSettlementWithoutClearing
     ASSERT_NE(s, nullptr) << boxesNow().toStdString();
     EXPECT_EQ(s->State().PatientId, 9781);
     EXPECT_EQ(s->State().AccountCategory, 1);
+    EXPECT_EQ(s->edHJJE00->text(), "35.00") << "his fee document of today";
     auto plain = [s] {
         EXPECT_FALSE(s->btnYJS000->isVisible());
         EXPECT_FALSE(s->ckJS_QZ->isEnabled());
