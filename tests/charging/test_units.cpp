@@ -202,14 +202,13 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     EXPECT_EQ(opened[0]->VisitId, 9781);
     EXPECT_EQ(opened[0]->PatientId, 9781);
     EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
-    // by unit and account number, the same visit
-    // the unit picked in its look-up by pinyin
     // by 严特三's lost card on the card page
     w->PageControl1->setCurrentIndex(0);
     w->edICKH00->setText("1000007000783");
     w->ListVisits();
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->Rows()[0].value("GHID00").toString(), "9783");
+    // by unit and account number, the unit picked in its look-up by pinyin: 钱特一's two visits
     w->PageControl1->setCurrentIndex(2);
     w->edTYDW00->setInputFieldIndex(svPYM);
     for (auto* f : feeWindows()) f->close();
