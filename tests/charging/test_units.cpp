@@ -332,6 +332,34 @@ TEST_F(ContractUnits, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLine
     w->close();
 }
 
+// The dialog's first row: the amount due, or with rounding to tenths the total formatted to one
+// decimal, 0.049 added first when the site rounds up.
+TEST_F(ContractUnits, ThePaymentDialogsFirstRowFollowsTheRoundingParameters) {
+    const TLoadedParameters saved = LoadedParameters;
+    auto* w = new TfrmMZSF_TJBRPJDY;
+    w->show();
+    const struct {
+        const char *rounding, *roundUp, *first;
+    } cases[] = {{"N", "Y", "12.31"}, {"Y", "N", "12.3"}, {"Y", "Y", "12.4"}};
+    for (const auto& c : cases) {
+        LoadedParameters.SF_SFCYSSWR = c.rounding;
+        LoadedParameters.SF_ZY_FFJJ = c.roundUp;
+        QString first, total;
+        DialogHook::pushDriver([&](QWidget* d) {
+            auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d);
+            ASSERT_NE(pay, nullptr);
+            first = pay->SGrid->item(0, 3)->text();
+            total = pay->edZJE000->text();
+            pay->BtnCancel->click();
+        });
+        EXPECT_FALSE(w->CollectUnitPayment(0, {{"BRZJE0", "12.31"}})) << "cancelled";
+        EXPECT_EQ(first, c.first) << c.rounding << c.roundUp;
+        EXPECT_EQ(total, "12.31");
+    }
+    LoadedParameters = saved;
+    w->close();
+}
+
 // Cash and a transfer: the lines stay as booked, the invoice's and the settlement's amounts by
 // method follow their sums.
 TEST_F(ContractUnits, TheRebookingFollowsThePaymentLinesByMethod) {
