@@ -559,6 +559,11 @@ void TfrmYF_CFGJ::TBtnCancelClick() {
 }
 
 void TfrmYF_CFGJ::TBtnDeleteClick() {
+    // a number typed but not loaded is shown first: the cashier removes what he sees, at its version
+    if (UEdtCFH->text().trimmed() != rules_.PrescriptionNo.trimmed() || rules_.LoadedVersion == 0) {
+        UEdtCFHEnter();
+        if (UEdtCFH->text().trimmed() != rules_.PrescriptionNo.trimmed() || rules_.LoadedVersion == 0) return;
+    }
     if (!AskYesNo(QStringLiteral("您真的要删除当前处方单吗？"), QStringLiteral("询问"))) return;
     if (rules_.Remove(UEdtCFH->text()) != TPrescriptionPricing::Saved::Saved) return;
     UEdtCFH->clear();
@@ -678,11 +683,9 @@ void TfrmYF_CFGJ::TBtnSaveClick() {
     HandOver();
 }
 
-void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
-    if (rules_.EditMode == 0 || row < 0 || row >= rules_.Lines.size()) return;
-    pickRow_ = row;
+TQueryOption DrugPickerOption(const TPrescriptionPricing& rules, int row) {
     TQueryOption o;
-    o.TableName = rules_.PickerView();
+    o.TableName = rules.PickerView();
     const struct {
         const char* name;
         const char* caption;
@@ -693,16 +696,22 @@ void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
                 {"YKKC00", "库存", 50}, {"YBLBMC", "医保", 40}, {"ZFBL00", "比率", 40}, {"YBLB00", "", 0},
                 {"SJKCSL", "", 0}, {"YFBMBH", "", 0}, {"YFBMMC", "药房名称", 70}, {"MZDJ00", "麻醉等级", 40},
                 {"DPDJ00", "毒品等级", 40}, {"SJDJ00", "神经等级", 40}};
-    const int count = rules_.WalkIn ? 21 : 24;
+    const int count = rules.WalkIn ? 21 : 24;
     for (int i = 0; i < count; ++i)
         o.AddField(QString::fromLatin1(cols[i].name), QString::fromUtf8(cols[i].caption), cols[i].width, cols[i].width > 0);
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    o.FilterStr = rules_.PickerFilter(row);
+    o.FilterStr = rules.PickerFilter(row);
+    return o;
+}
+
+void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
+    if (rules_.EditMode == 0 || row < 0 || row >= rules_.Lines.size()) return;
+    pickRow_ = row;
+    const TQueryOption o = DrugPickerOption(rules_, row);
     IEdtYPMC->setQueryOption(o);
-    IEdtYPMC->setOrderField(QStringLiteral("YPBM00"));
     IEdtYPMC->TakeOperatorDefaults(30);
     IEdtYPMC->ForgetChoice();
     const QRect cell = DBGridEh1->visualRect(DBGridEh1->model()->index(row, ColName));

@@ -1,9 +1,11 @@
 #include "testdb.h"
+#include "pickerrows.h"
 
 #include "charging/feeentrywindow.h"
 #include "charging/prescriptionlock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/db/dberror.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
@@ -56,20 +58,7 @@ protected:
         cache = Tparameter();
         for (auto it = params.cbegin(); it != params.cend(); ++it) cache.append({it.key(), it.value()});
     }
-    // The picker's row of a drug in a pharmacy, by the positions the window reads.
-    static QStringList pickRow(int drug, int pharmacy, bool walkIn = false) {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select YPMC00, YPGG00, YPBM00, PYSM00, WBSM00, YPNM00, MZFYDW, K2J000, LSJ000, Z2J000, "
-                                "M2J000, GJJ000, YKBMBH, LBBH00, YKKC00, YBLBMC, ZFBL00, YBLB00, SJKCSL, YFBMBH, YFBMMC, "
-                                "MZDJ00, DPDJ00, SJDJ00 from VW_SF_YF_YPSRTS where YPNM00 = :d and YFBMBH = :p and FBBH00 = 1"));
-        q.Bind("d", drug);
-        q.Bind("p", pharmacy);
-        q.Open();
-        QStringList r;
-        if (q.IsEmpty()) return r;
-        for (int i = 0; i < (walkIn ? 21 : 24); ++i) r << q.Field(i).AsString();
-        return r;
-    }
+    static QStringList pickRow(int drug, int pharmacy, bool walkIn = false) { return PickerRowOf(drug, pharmacy, walkIn); }
     static QString scalar(const QString& sql) { return testdb::scalar(sql); }
     QStringList shownTexts() const {
         QStringList r;
@@ -287,6 +276,57 @@ TEST_F(Pricing, SavesChangesAndRemovesUnderTheVersion) {
     EXPECT_EQ(p.Remove(no), TPrescriptionPricing::Saved::Saved);
     EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where CFLSH0 = " + no), "0");
     EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + no), "0");
+}
+
+// The server's own checks: a line whose numbers are not numbers gets the line's message (not a
+// cast error), and a stored prescription is not removed without the version the desk loaded.
+TEST_F(Pricing, ServerRefusesMalformedLinesAndARemovalWithoutItsVersion) {
+    auto save = [](const QString& lines) {
+        StoredProc p(QStringLiteral("SP_YF_MZCF00_BC"));
+        p.In("ad_CFLSH0", 88000001).In("as_XGBZ", "1").InOut("ad_CFBBH0", 0).In("ad_YFBMBH", 7105).In("as_YPDLBH", "0")
+            .In("ad_GHID00", 9951).In("as_GHH000", "000000009951").In("ad_BRID00", 9951).In("as_BRXM00", "周一")
+            .In("as_XB0000", "男").In("as_CSRQ00", "19800101").In("ad_YSGZH0", 201).In("as_SSKS00", "2101")
+            .In("as_YSXM00", "张伟").In("as_GHKS00", "2101").In("as_CFXZ00", "0").In("as_ZYTS00", "1").In("ad_ZYDJS0", 0)
+            .In("ad_CZY000", 1).In("ad_CFZJE0", Money::parse("2.40").toString(2)).In("as_YBBZ", "N").In("as_LINES", lines)
+            .Messages();
+        dm().ExecProc(p);
+        const QString msg = p.YHMSG0();
+        ExecSql("RollBack");
+        return msg;
+    };
+    const QString good = R"({"ypnm": 61001, "ypmc": "阿莫西林胶囊", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2, "yblb": "4"})";
+    const struct {
+        const char* line;
+        const char* why;
+    } bad[] = {
+        {R"({"ypnm": "x", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "drug number"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": "1,2", "gjdj": 1, "csl": 2, "ypzsl": 2})", "price"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": "2x", "ypzsl": 2})", "quantity"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 1e30, "ypzsl": 2})", "a number too long"},
+        {R"({"ypnm": 99999999999, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "no integer"},
+        {R"({"ypnm": 61001, "cfid": "a", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "line id"},
+        {R"("61001")", "no object"},
+    };
+    for (const auto& b : bad)
+        EXPECT_EQ(save(QStringLiteral("[%1, %2]").arg(good, QString::fromUtf8(b.line))), "第2条药品明细不对!") << b.why;
+    EXPECT_EQ(save(QStringLiteral("[%1]").arg(good)), "") << "the well-formed line saves";
+
+    TPrescriptionPricing p(false);
+    priceOne(p, "2");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    StoredProc r(QStringLiteral("SP_YF_MZCF00_SC"));
+    r.In("ad_CFLSH0", p.PrescriptionNo).In("ad_CFBBH0", QVariant()).Messages();
+    dm().ExecProc(r);
+    EXPECT_EQ(r.YHMSG0(), "请先调出该处方,再删除!");
+    ExecSql("RollBack");
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where CFLSH0 = " + p.PrescriptionNo), "1");
+    // a desk that never loaded it removes it only after loading it
+    TPrescriptionPricing other(false);
+    DialogHook::clear();
+    EXPECT_EQ(other.Remove(p.PrescriptionNo), TPrescriptionPricing::Saved::Refused);
+    ASSERT_TRUE(other.LoadPrescription(p.PrescriptionNo));
+    EXPECT_EQ(other.Remove(p.PrescriptionNo), TPrescriptionPricing::Saved::Saved);
+    EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + p.PrescriptionNo), "0");
 }
 
 TEST_F(Pricing, LoadReadsThePrescriptionsOwnPatientAndRefusesOthers) {

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -68,6 +70,26 @@ inline bool SessionsGone(DbConnection& check, const QList<int>& pids) {
             return DbField(r.rows.value(0).value(0), r.numericColumn.value(0)).AsString();
         },
         pids);
+}
+
+// This test program run again as a desk of its own: only the test `filter`, with `extra` added to
+// its environment; waits (bounded) until it ends. `killed` when it ended by a signal.
+struct ChildEnd {
+    bool killed = false;
+    QString output;
+};
+inline ChildEnd RunSelf(const QString& filter, const QProcessEnvironment& extra, int timeoutMs = 90000) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return {child.exitStatus() == QProcess::CrashExit, QString::fromUtf8(child.readAll())};
 }
 
 }  // namespace killdb
