@@ -727,7 +727,9 @@ void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
 }
 
 void TfrmYF_CFGJ::TakePickedDrug() {
-    if (!IEdtYPMC->isVisible()) return;
+    // the list opening takes the focus from the picker, which then says its editing finished (its
+    // text differs from the last pick's): that is no end of this pick
+    if (!IEdtYPMC->isVisible() || (IEdtYPMC->Popup() && IEdtYPMC->Popup()->isVisible())) return;
     const int row = pickRow_;
     const QStringList values = IEdtYPMC->SelectedValues();
     const QString text = IEdtYPMC->text();

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTableView>
 #include <QLabel>
+#include <QCheckBox>
+#include <QRadioButton>
 
 namespace test_prescriptionpricing {
 
@@ -437,9 +439,146 @@ protected:
             if (s->widget() && s->widget()->objectName() == name) ++n;
         return n;
     }
+    // The drug picker opened as the cashier opens it: the first letter typed in the line's name
+    // cell, the rest of `pinyin` in the picker's list; true once the list shows rows.
+    bool openPicker(TfrmYF_CFGJ* w, int row, const QString& pinyin) {
+        // the offscreen platform gives the window back no activation when a popup closes
+        QApplication::setActiveWindow(area.get());
+        w->DBGridEh1->setCurrentCell(row, TfrmYF_CFGJ::ColName);
+        w->DBGridEh1->setFocus();
+        QTest::keyClick(w->DBGridEh1, pinyin[0].toLatin1());
+        if (!w->IEdtYPMC->isVisible()) return fail("the picker did not open");
+        if (!QTest::qWaitFor([&] { return w->IEdtYPMC->Popup() && w->IEdtYPMC->Popup()->isVisible(); }, 20000))
+            return fail(QStringLiteral("the list did not open: focus %1, active %2, picker text '%3'")
+                            .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none",
+                                 QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none",
+                                 w->IEdtYPMC->text()));
+        w->IEdtYPMC->setInputFieldIndex(svPYM);
+        QTest::keyClicks(w->IEdtYPMC->Popup()->EditInput(), pinyin.mid(1));
+        return QTest::qWaitFor([&] { return listed(w) > 0; }, 20000) ||
+               fail("nothing listed for " + w->IEdtYPMC->Popup()->EditInput()->text() + " under " + w->IEdtYPMC->QueryOption().FilterStr);
+    }
+    static bool fail(const QString& why) {
+        ADD_FAILURE() << why.toStdString();
+        return false;
+    }
+    static int listed(TfrmYF_CFGJ* w) { return w->IEdtYPMC->Popup()->Grid()->model()->rowCount(); }
+    static QString listedName(TfrmYF_CFGJ* w, int r) {
+        return w->IEdtYPMC->Popup()->Grid()->model()->index(r, 0).data().toString().trimmed();
+    }
+    // Enter on the list takes its current row; the picker passes the Enter on, which writes the
+    // drug into the line.
+    bool takePicked(TfrmYF_CFGJ* w, int row) {
+        QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !w->Rules().Lines.value(row).name.isEmpty() && !w->IEdtYPMC->isVisible(); }, 20000);
+    }
+    bool pickDrug(TfrmYF_CFGJ* w, int row, const QString& pinyin) { return openPicker(w, row, pinyin) && takePicked(w, row); }
+    static QString cell(TfrmYF_CFGJ* w, int row, int col) {
+        return w->DBGridEh1->item(row, col) ? w->DBGridEh1->item(row, col)->text() : QString();
+    }
+    // A desk window on 周一's visit (9951) at `pharmacy`, a new prescription started by the lookup.
+    TfrmYF_MZCFGJ* deskOn(const char* pharmacy, const char* registration = "000000009951") {
+        auto* w = new TfrmYF_MZCFGJ(area.get());
+        w->show();
+        w->edBMMC00->SelectValue(pharmacy);
+        QTest::keyClicks(w->UEdtGHH, registration);
+        QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+        return w;
+    }
+    static void doctor(TfrmYF_CFGJ* w) {
+        w->IEdtYS->setText("张伟");
+        w->Rules().DoctorNo = "201";
+        w->Rules().DoctorDept = "2101";
+        w->Rules().DoctorPicked = true;
+    }
     std::unique_ptr<QMdiArea> area;
     TLoadedParameters keptParameters;
 };
+
+// A herbal prescription at the herbal pharmacy: the dose fields and the surcharge box show, the
+// surcharge line comes first, the doses are confirmed and count in every line's total quantity.
+TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    w->edBMMC00->SelectValue("7106");
+    EXPECT_TRUE(w->RBtnZY->isChecked()) << "门诊中药房 gives the herbal class";
+    EXPECT_TRUE(w->UEdtTS->isVisible());
+    ASSERT_TRUE(w->ckBoxFJF->isVisible());
+    EXPECT_FALSE(w->ckBoxFJF->isChecked());
+    w->ckBoxFJF->setChecked(true);
+    QTest::keyClicks(w->UEdtGHH, "000000009951");
+    QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    ASSERT_EQ(w->Rules().Lines.size(), 2);
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColName), "中药附加费");
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColQuantity), "1");
+    ASSERT_TRUE(pickDrug(w, 1, "hqyp"));
+    EXPECT_EQ(w->Rules().Lines[1].name, "黄芪饮片");
+    EXPECT_EQ(cell(w, 1, TfrmYF_CFGJ::ColPrice), "0.0600");
+    w->DBGridEh1->item(1, TfrmYF_CFGJ::ColQuantity)->setText("10");
+    w->UEdtTS->setText("3");
+    doctor(w);
+    const QString no = w->Rules().PrescriptionNo;
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);   // 确认中药处方的贴数为: 3 贴
+    DialogHook::pushAnswer(false);  // no hand-over
+    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("确认中药处方的贴数为: 3 贴")) << shownTexts().join("|").toStdString();
+    // 3 x 1 x 2.00 + 3 x 10 x 0.06
+    EXPECT_EQ(w->EdtCFJE->text(), "7.80");
+    EXPECT_EQ(scalar("select YPDLBH || '|' || ZYTS00 || '|' || CFZJE0 from YF_MZCF00 where CFLSH0 = " + no), "2|3|7.80");
+    EXPECT_EQ(scalar("select string_agg(YPNM00 || ':' || ypzsl0::numeric(8,0), ',' order by CFID00) from YF_MZCFMX where CFLSH0 = " + no),
+              "61039:3,61025:30");
+    EXPECT_EQ(w->Rules().EditMode, 0) << "declining the hand-over returns to browse mode";
+}
+
+// F4 in the grid walks the line's drug through its units: inpatient, store, smallest, outpatient.
+TEST_F(PricingWindow, F4WalksTheDrugsUnits) {
+    TfrmYF_MZCFGJ* w = deskOn("7105");
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    ASSERT_TRUE(pickDrug(w, 0, "amxljn"));
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColUnit) + " " + cell(w, 0, TfrmYF_CFGJ::ColPrice), "板 1.2000");
+    const char* walk[] = {"粒 0.1200", "盒 12.0000", "粒 0.1200", "板 1.2000"};
+    for (const char* expected : walk) {
+        w->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+        w->DBGridEh1->setFocus();
+        QTest::keyClick(w->DBGridEh1, Qt::Key_F4);
+        EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColUnit) + " " + cell(w, 0, TfrmYF_CFGJ::ColPrice), expected);
+    }
+    EXPECT_EQ(w->Rules().Lines[0].unitFactor.toString(), "10");
+    TfrmYF_MZCFGJ* other = deskOn("7105", "000000009954");
+    ASSERT_TRUE(pickDrug(other, 0, "tbkwp"));
+    other->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+    other->DBGridEh1->setFocus();
+    QTest::keyClick(other->DBGridEh1, Qt::Key_F4);
+    EXPECT_EQ(cell(other, 0, TfrmYF_CFGJ::ColUnit), "片") << "the other window's switch starts at its own first kind";
+    other->TBtnCancelClick();
+    w->TBtnCancelClick();
+}
+
+// After a narcotic on the first line the picker of a lower line lists only drugs of that class.
+TEST_F(PricingWindow, TheNarcoticLimitsTheNextPick) {
+    TfrmYF_MZCFGJ* w = deskOn("7105");
+    ASSERT_TRUE(pickDrug(w, 0, "ysmfp"));
+    EXPECT_EQ(w->Rules().Lines[0].name, "盐酸吗啡片");
+    EXPECT_EQ(w->Rules().PrescriptionNature, "1");
+    w->DBGridEh1->item(0, TfrmYF_CFGJ::ColQuantity)->setText("2");
+    w->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+    QTest::keyClick(w->DBGridEh1, Qt::Key_Return);  // a new line
+    ASSERT_EQ(w->Rules().Lines.size(), 2);
+    // "ys" alone would list 盐酸二甲双胍片 too
+    ASSERT_TRUE(openPicker(w, 1, "ys"));
+    EXPECT_EQ(listed(w), 1);
+    EXPECT_EQ(listedName(w, 0), "盐酸吗啡片");
+    QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->isVisible(); }, 20000));
+    // the first line's pick is not limited
+    ASSERT_TRUE(openPicker(w, 0, "ys"));
+    EXPECT_EQ(listed(w), 2);
+    QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->isVisible(); }, 20000));
+    w->TBtnCancelClick();
+}
 
 TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     auto* w = new TfrmYF_MZCFGJ(area.get());
