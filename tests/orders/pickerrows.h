@@ -1,10 +1,27 @@
 #pragma once
-// The drug picker's row of a demo drug in a pharmacy, by the positions the pricing windows read
-// (the walk-in window's picker stops before the controlled classes).
+// What the pricing desks' tests share: the drug picker's row of a demo drug in a pharmacy, by the
+// positions the pricing windows read (the walk-in window's picker stops before the controlled
+// classes), and the end of a test's desk windows.
+#include "charging/feeentrywindow.h"
+#include "charging/prescriptionlock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbquery.h"
 
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStringList>
+#include <memory>
+
+// Closes every window of the test's area, fee entry giving back the prescriptions it holds.
+inline void CloseDeskWindows(std::unique_ptr<QMdiArea>& area) {
+    for (QMdiSubWindow* s : area->subWindowList()) {
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(s->widget())) f->Locks().ReleaseAll();
+        s->close();
+    }
+    QApplication::processEvents();
+    area.reset();
+}
 
 inline QStringList PickerRowOf(int drug, int pharmacy, bool walkIn = false) {
     DbQuery q(&dm().DBHis);

@@ -417,12 +417,7 @@ protected:
         LoadedParameters.IPTDRT = "Y";
     }
     void TearDown() override {
-        for (QMdiSubWindow* s : area->subWindowList()) {
-            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(s->widget())) f->Locks().ReleaseAll();
-            s->close();
-        }
-        QApplication::processEvents();
-        area.reset();
+        CloseDeskWindows(area);
         LoadedParameters = keptParameters;
         RollBackQuietly();
         Pricing::TearDown();
