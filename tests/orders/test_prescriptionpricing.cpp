@@ -513,6 +513,7 @@ TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
     w->DBGridEh1->item(1, TfrmYF_CFGJ::ColQuantity)->setText("10");
     w->UEdtTS->setText("3");
     doctor(w);
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/rx-herbal.png");
     const QString no = w->Rules().PrescriptionNo;
     DialogHook::clear();
     DialogHook::pushAnswer(true);   // 确认中药处方的贴数为: 3 贴
