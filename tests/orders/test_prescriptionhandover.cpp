@@ -1,7 +1,7 @@
 // The hand-over to fee entry as the cashier meets it: an insured visit's card swiped against the
 // scheme's simulator before fee entry opens (a refused swipe leaves the prescription saved and the
 // window in its entry mode), and a walk-in buyer registered free of charge, handed over and charged
-// through fee entry to its settlement.
+// through fee entry to its settlement, and one without free registration.
 #include "../charging/feeentrydesk.h"
 #include "../insurance/insurancefixture.h"
 #include "pickerrows.h"
@@ -130,62 +130,77 @@ TEST_F(HandOver, AnInsuredVisitSwipesTheCardBeforeFeeEntryOpens) {
     }
 }
 
-// A walk-in buyer with free registration: saved, registered as "免费号", handed to a new fee-entry
-// window and charged there; the settlement carries the prescription, which is charged with the new
-// registration and patient written in.
+// A walk-in buyer handed to a new fee-entry window and charged there through F12 to a settlement
+// that holds the prescription: with free registration ("免费号", the new registration and patient,
+// written into the prescription when it is charged) and without ("未挂号": fee entry registers the
+// buyer itself).
 TEST_F(HandOver, AWalkInIsChargedThroughFeeEntryToItsSettlement) {
-    param("SF_MZLSCFSFCSMFH", "Y");
-    LoadedParameters.SF_MZLSCFSFCSMFH = "Y";
-    testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
-                 "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
-    auto* w = new TfrmYF_MZLSCFGJ(area.get());
-    w->show();
-    w->edBMMC00->SelectValue("7104");
-    QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
-    ASSERT_EQ(w->Rules().EditMode, 1);
-    w->EdtXM->setText("散客丙");
-    w->Rules().Department = "2101";
-    w->Rules().DepartmentName = "内科门诊";
-    w->Rules().DepartmentPicked = true;
-    w->IEdtKS->setText("内科门诊");
-    priceLine(w, 61001, 7104, "3");
-    DialogHook::clear();
-    DialogHook::pushAnswer(true);  // 收费登记
-    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
-    const QString no = w->Rules().PrescriptionNo;
-    TfrmMZSF_FYXX00_REG000* fee = feeEntry();
-    ASSERT_NE(fee, nullptr) << texts().join('|').toStdString();
-    ASSERT_TRUE(fee->IsPrescriptionListed(no));
-    EXPECT_EQ(fee->Edit("edGHLB00")->text(), "免费号");
-    EXPECT_EQ(fee->Edit("edMZH000")->text(), w->Rules().FreeRegistrationNo);
-    EXPECT_EQ(fee->PatientId, w->Rules().FreeRegistrationPatientId);
-    EXPECT_EQ(fee->Edit("edHJJE00")->text(), "3.6");
+    for (const bool free : {true, false}) {
+        SCOPED_TRACE(free ? "registered free" : "not registered");
+        param("SF_MZLSCFSFCSMFH", free ? "Y" : "N");
+        LoadedParameters.SF_MZLSCFSFCSMFH = free ? "Y" : "N";
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
+                     "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
+        const QString buyer = free ? QStringLiteral("散客丙") : QStringLiteral("散客丁");
+        auto* w = new TfrmYF_MZLSCFGJ(area.get());
+        w->show();
+        w->edBMMC00->SelectValue("7104");
+        QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
+        ASSERT_EQ(w->Rules().EditMode, 1);
+        w->EdtXM->setText(buyer);
+        w->Rules().Department = "2101";
+        w->Rules().DepartmentName = "呼吸内科";
+        w->Rules().DepartmentPicked = true;
+        w->IEdtKS->setText("呼吸内科");
+        priceLine(w, 61001, 7104, "3");
+        if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/rx-walkin.png");
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);  // 收费登记
+        QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+        const QString no = w->Rules().PrescriptionNo;
+        TfrmMZSF_FYXX00_REG000* fee = feeEntry();
+        ASSERT_NE(fee, nullptr) << texts().join('|').toStdString();
+        ASSERT_TRUE(fee->IsPrescriptionListed(no));
+        EXPECT_EQ(fee->Edit("edGHLB00")->text(), free ? "免费号" : "未挂号");
+        EXPECT_EQ(fee->Edit("edMZH000")->text(), free ? w->Rules().FreeRegistrationNo : QString());
+        EXPECT_EQ(fee->PatientId, free ? w->Rules().FreeRegistrationPatientId : 0);
+        EXPECT_EQ(fee->Edit("edHJJE00")->text(), "3.6");
 
-    // F12: the payment confirmed, "继续..." answered no
-    DialogHook::clear();
-    DialogHook::pushDriver([](QWidget* d) {
-        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
-            DialogHook::pushAnswer(true);  // 确认合计实收...
-            pay->BtnConfirm->click();
-            if (pay->isVisible()) pay->done(QDialog::Rejected);
-        } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
-            ADD_FAILURE() << "before the payment: " << d->windowTitle().toStdString();
-            dlg->reject();
+        // F12: the payment confirmed
+        DialogHook::clear();
+        DialogHook::pushDriver([](QWidget* d) {
+            if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+                DialogHook::pushAnswer(true);  // 确认合计实收...
+                pay->BtnConfirm->click();
+                if (pay->isVisible()) pay->done(QDialog::Rejected);
+            } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
+                ADD_FAILURE() << "before the payment: " << d->windowTitle().toStdString();
+                dlg->reject();
+            }
+        });
+        fee->btnOKClick();
+        QApplication::processEvents();
+        const QString patient = free ? QString::number(w->Rules().FreeRegistrationPatientId)
+                                     : testdb::scalar("select BRID00 from BM_BRXXB0 where BRXM00 = '" + buyer + "'");
+        ASSERT_FALSE(patient.isEmpty()) << "the buyer is a patient";
+        const QString settlement = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = " + patient);
+        ASSERT_FALSE(settlement.isEmpty()) << texts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select HJJE00 from SF_JZB000 where JZDH00 = " + settlement), "3.6");
+        EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 f join YF_MZCF00 c on c.DJH000 = f.DJH000 where c.CFLSH0 = " + no +
+                                 " and f.JZDH00 = " + settlement),
+                  "1")
+            << "the prescription's fee document is the settlement's";
+        if (free) {
+            EXPECT_EQ(testdb::scalar("select trim(GHH000) || '|' || BRID00 from YF_MZCF00 where CFLSH0 = " + no),
+                      w->Rules().FreeRegistrationNo + "|" + patient)
+                << "charged with the free registration written in";
         }
-    });
-    fee->btnOKClick();
-    QApplication::processEvents();
-    const QString patient = QString::number(w->Rules().FreeRegistrationPatientId);
-    const QString settlement = testdb::scalar("select JZDH00 from SF_JZB000 where BRID00 = " + patient);
-    ASSERT_FALSE(settlement.isEmpty()) << texts().join('|').toStdString();
-    EXPECT_EQ(testdb::scalar("select HJJE00 from SF_JZB000 where JZDH00 = " + settlement), "3.6");
-    EXPECT_EQ(testdb::scalar("select trim(GHH000) || '|' || BRID00 || '|' || (DJH000 > 0) from YF_MZCF00 where CFLSH0 = " + no),
-              w->Rules().FreeRegistrationNo + "|" + patient + "|true")
-        << "charged, with the free registration written in";
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 f where f.DJH000 = (select DJH000 from YF_MZCF00 where CFLSH0 = " + no +
-                             ") and f.JZDH00 = " + settlement),
-              "1")
-        << "the fee document is the settlement's";
+        CloseDeskWindows(area);
+        area = std::make_unique<QMdiArea>();
+        area->resize(1200, 800);
+        area->show();
+        QApplication::setActiveWindow(area.get());
+    }
     testdb::exec("update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1");
 }
 

@@ -514,6 +514,12 @@ TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
     w->UEdtTS->setText("3");
     doctor(w);
     if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/rx-herbal.png");
+    // the footer: the lines and the sum of the amounts shown (one dose each)
+    auto* footer = w->findChild<QTableWidget*>("DBGridEh1Footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColName)->text(), "合  计");
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColSpec)->text(), "2");
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColAmount)->text(), "2.60");
     const QString no = w->Rules().PrescriptionNo;
     DialogHook::clear();
     DialogHook::pushAnswer(true);   // 确认中药处方的贴数为: 3 贴
@@ -675,6 +681,8 @@ TEST_F(PricingWindow, WalkInHandsOverToANewFeeEntryWindow) {
     param("SF_MZLSCFSFCSMFH", "Y");
     auto* w = new TfrmYF_MZLSCFGJ(area.get());
     w->show();
+    ASSERT_NE(w->findChild<QWidget*>("DBNav"), nullptr);
+    EXPECT_FALSE(w->findChild<QPushButton*>("TBtnHelp")->isVisible()) << "the help button stays hidden";
     w->edBMMC00->SelectValue("7104");
     QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
     ASSERT_EQ(w->Rules().EditMode, 1);
