@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QMap>
 #include <csignal>
 #include <iostream>
 
@@ -64,7 +64,7 @@ TEST(PrescriptionKillDesk, Child) {
         if (name == QLatin1String(f.name)) flow = &f;
     ASSERT_NE(flow, nullptr);
     const int killAt = qEnvironmentVariableIntValue("KAVREL_RXKILL_AT");
-    QFile journal(qEnvironmentVariable("KAVREL_RXKILL_JOURNAL"));
+    QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_RXKILL_DB"), QStringLiteral("kavrel-rxkill-desk"));
     p.user = qEnvironmentVariable("KAVREL_RXKILL_DB") + QStringLiteral("_op1");
@@ -146,29 +146,24 @@ protected:
 
     ChildRun runChild(const Flow& f, int killAt, const QString& number = QString()) {
         ChildRun run;
-        const QString journal = tmp_.filePath(QStringLiteral("journal.txt"));
-        QProcessEnvironment env;
+        QMap<QString, QString> env;
         env.insert("KAVREL_RXKILL_FLOW", QString::fromLatin1(f.name));
         env.insert("KAVREL_RXKILL_AT", QString::number(killAt));
         env.insert("KAVREL_RXKILL_DB", database_);
-        env.insert("KAVREL_RXKILL_JOURNAL", journal);
         env.insert("KAVREL_RXKILL_NUMBER", number);
-        const killdb::ChildEnd end = killdb::RunSelf(QStringLiteral("PrescriptionKillDesk.Child"), env);
+        const killdb::KilledChild end = killdb::RunChild(QStringLiteral("PrescriptionKillDesk.Child"), env);
         run.killed = end.killed;
         run.output = end.output;
-        QFile jf(journal);
-        if (jf.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromUtf8(jf.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-                const QStringList w = line.split(u' ');
-                if (w[0] == u"pids") run.pids = {w.value(1).toInt(), w.value(2).toInt()};
-                else if (w[0] == u"number") run.number = w.value(1);
-                else if (w[0] == u"done") run.done = true;
-                else if (w[0] == u"result") {
-                    run.saved = w.value(1) == u"saved";
-                    run.registration = w.value(2);
-                } else if (w[0] == u"shown") run.output += u'\n' + line;
-                else run.trips = w[0].toInt();
-            }
+        for (const QString& line : end.journal) {
+            const QStringList w = line.split(u' ');
+            if (w[0] == u"pids") run.pids = {w.value(1).toInt(), w.value(2).toInt()};
+            else if (w[0] == u"number") run.number = w.value(1);
+            else if (w[0] == u"done") run.done = true;
+            else if (w[0] == u"result") {
+                run.saved = w.value(1) == u"saved";
+                run.registration = w.value(2);
+            } else if (w[0] == u"shown") run.output += u'\n' + line;
+            else run.trips = w[0].toInt();
         }
         return run;
     }
@@ -202,7 +197,6 @@ protected:
     }
 
     QString database_;
-    QTemporaryDir tmp_;
 };
 
 TEST_F(PrescriptionKill, TheSaveIsWholeOrAbsentAtEveryKill) {

@@ -6,9 +6,11 @@
 #include "testdb.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -72,24 +74,34 @@ inline bool SessionsGone(DbConnection& check, const QList<int>& pids) {
         pids);
 }
 
-// This test program run again as a desk of its own: only the test `filter`, with `extra` added to
-// its environment; waits (bounded) until it ends. `killed` when it ended by a signal.
-struct ChildEnd {
+// A desk run as a child of this test program (its test `filter`) with `env` added and a journal
+// file it writes (KAVREL_KILL_JOURNAL); whether it died by a signal, its output and the journal's lines.
+struct KilledChild {
     bool killed = false;
     QString output;
+    QStringList journal;
 };
-inline ChildEnd RunSelf(const QString& filter, const QProcessEnvironment& extra, int timeoutMs = 90000) {
+inline KilledChild RunChild(const QString& filter, const QMap<QString, QString>& env) {
+    KilledChild run;
+    const QString journal =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("kavrel-kill-%1.txt").arg(QCoreApplication::applicationPid()));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
-    child.setProcessEnvironment(env);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it) e.insert(it.key(), it.value());
+    e.insert(QStringLiteral("KAVREL_KILL_JOURNAL"), journal);
+    child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForFinished(timeoutMs)) {
+    if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished(5000);
     }
-    return {child.exitStatus() == QProcess::CrashExit, QString::fromUtf8(child.readAll())};
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    run.output = QString::fromUtf8(child.readAll());
+    QFile f(journal);
+    if (f.open(QIODevice::ReadOnly)) run.journal = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QFile::remove(journal);
+    return run;
 }
 
 }  // namespace killdb
