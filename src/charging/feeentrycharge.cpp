@@ -6,6 +6,7 @@
 #include "cards/cardcheck.h"
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
+#include "charging/settlementrules.h"
 #include "charging/cashchange.h"
 #include "charging/cashzf.h"
 #include "charging/feecharge.h"
@@ -317,8 +318,7 @@ bool TfrmMZSF_FYXX00_REG000::SwipeForInsuranceBalance(Money& swiped) {
     if (RunInsuranceExchangeWait(QStringLiteral("Timer_SFSK")) != QDialog::Accepted) return false;
     swiped = InsuranceExchangeState.amount(QStringLiteral("grzhye"));
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("update SF_BRZHXX set YBYJS0 = cast(:m as numeric), YBYZF0 = cast(:m as numeric) "
-                            "where BRID00 = cast(:id as numeric) and JFLBID = 1"));
+    q.SetSql(QStringLiteral("call SP_SF_BRZHXX_YBYJS(cast(:id as numeric), cast(:m as numeric), cast(:m as numeric))"));
     q.Bind(QStringLiteral("m"), swiped.toDbText());
     q.Bind(QStringLiteral("id"), PatientId);
     q.ExecSQL();
@@ -637,7 +637,7 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         !(chCs("SF_YBBRFYDJKYJE_PT", "0") != u"0" && chText(*this, "edFBMC00") == QStringLiteral("医保"))) {
         EWalletAmount = chMoney(*this, "edDZQB");
         PrepayBalanceBefore = chPrepayLeft(PatientId);
-        AdjustPrepayStopLimit(static_cast<double>(PatientId), -EWalletAmount);
+        HoldStopLimit(PatientId, EWalletAmount);  // held for this desk until given back
     }
 
     // the cash of the settlement
@@ -924,7 +924,7 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
 
 bool TfrmMZSF_FYXX00_REG000::EWalletTopUpAfterCharge() {
     if (EWalletAmount <= Money()) return true;
-    AdjustPrepayStopLimit(static_cast<double>(PatientId), EWalletAmount);
+    GiveBackStopLimitInUnit(PatientId);
     const Money fell = PrepayBalanceBefore - chPrepayLeft(PatientId);
     EWalletDebit = std::min(EWalletAmount, fell);
     if (EWalletDebit > Money()) {
