@@ -16,6 +16,8 @@
 #include "insurance/exchangestate.h"
 #include "shell/windowregistry.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -30,6 +32,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -119,6 +124,7 @@ TfrmYF_CFGJ::TfrmYF_CFGJ(bool walkIn, QMdiArea* area) : TfrmOperateModel(area), 
     buildCommon();
     if (walkIn) buildWalkIn();
     else buildDesk();
+    connectEnterMoves();
 
     // the opening: pharmacies, browse mode, class, surcharge item, default pharmacy
     const QVector<TRxPharmacy> list = rules_.PharmacyList();
@@ -229,13 +235,34 @@ void TfrmYF_CFGJ::buildCommon() {
     connect(edBMMC00, &QComboBox::currentIndexChanged, this, &TfrmYF_CFGJ::PharmacyChanged);
     EdtXM = lineEdit(this, "EdtXM", !rules_.WalkIn);
     UEdtCFH = lineEdit(this, "UEdtCFH");
-    UEdtCFH->setValidator(nullptr);
     UEdtTS = lineEdit(this, "UEdtTS");
     UEdtTS->setMaxLength(8);
     UEdtTS->setText(QStringLiteral("1"));
     UEdtJS = lineEdit(this, "UEdtJS");
     UEdtJS->setMaxLength(8);
     UEdtJS->setText(QStringLiteral("0"));
+    // the number fields take digits only
+    for (QLineEdit* e : {UEdtCFH, UEdtTS, UEdtJS})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    // leaving the dose counts is seen through the window's key preview, which watches every event
+    // the dose count's up-down: its arrows step the count, never below 1
+    UpDown1 = new QSpinBox(this);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(1, 99999999);
+    UpDown1->setValue(1);
+    UpDown1->setFixedWidth(18);
+    UpDown1->setFocusPolicy(Qt::NoFocus);
+    UpDown1->setKeyboardTracking(false);
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int n) {
+        if (UEdtTS->text().trimmed() != QString::number(n)) UEdtTS->setText(QString::number(n));
+    });
+    connect(UEdtTS, &QLineEdit::textChanged, this, [this](const QString& t) {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n == UpDown1->value()) return;
+        const QSignalBlocker quiet(UpDown1);
+        UpDown1->setValue(n);
+    });
     IEdtYS = lookupEdit(this, "IEdtYS", "VW_YF_CFYS",
                         {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 60}, {"PYSM00", "拼音", 60}, {"WBSM00", "五笔", 60},
                          {"YGBH00", "", 0}, {"BMBH00", "", 0}},
@@ -297,6 +324,17 @@ QTableWidget* gridFooter(QTableWidget* grid) {
     return f;
 }
 
+// The dose count with its up-down beside it.
+QWidget* doseBox(QWidget* parent, QLineEdit* count, QSpinBox* upDown) {
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(count);
+    h->addWidget(upDown);
+    return box;
+}
+
 // The labels beside the dose fields take names, so they hide with the fields.
 void doseLabels(QGridLayout* g, int row) {
     g->itemAtPosition(row, 0)->widget()->setObjectName(QStringLiteral("LblTS"));
@@ -314,6 +352,7 @@ void TfrmYF_CFGJ::buildDesk() {
     EdtNL = lineEdit(this, "EdtNL", true);
     edFBMC00 = lineEdit(this, "edFBMC00", true);
     UEdtGHH = lineEdit(this, "UEdtGHH");
+    UEdtGHH->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), UEdtGHH));
     EdtKS = lineEdit(this, "EdtKS", true);
     ckBoxFJF = new QCheckBox(QStringLiteral("附加费"), this);
     ckBoxFJF->setObjectName(QStringLiteral("ckBoxFJF"));
@@ -334,7 +373,7 @@ void TfrmYF_CFGJ::buildDesk() {
     put(2, 1, QStringLiteral("医生(&3)"), IEdtYS);
     put(2, 2, QStringLiteral("科室"), EdtKS);
     put(2, 3, QStringLiteral("费别"), edFBMC00);
-    put(3, 0, QStringLiteral("贴数(&4)"), UEdtTS);
+    put(3, 0, QStringLiteral("贴数(&4)"), doseBox(this, UEdtTS, UpDown1));
     put(3, 1, QStringLiteral("代煎"), UEdtJS);
     doseLabels(g, 3);
     g->addWidget(ckBoxFJF, 3, 4);
@@ -367,7 +406,7 @@ void TfrmYF_CFGJ::buildWalkIn() {
     put(0, 2, QStringLiteral("医生(&3)"), IEdtYS);
     put(1, 0, QStringLiteral("姓名"), EdtXM);
     put(1, 1, QStringLiteral("科室名称"), IEdtKS);
-    put(1, 2, QStringLiteral("贴数(&4)"), UEdtTS);
+    put(1, 2, QStringLiteral("贴数(&4)"), doseBox(this, UEdtTS, UpDown1));
     put(2, 0, QStringLiteral("代煎数"), UEdtJS);
     g->itemAtPosition(1, 4)->widget()->setObjectName(QStringLiteral("LblTS"));
     g->itemAtPosition(2, 0)->widget()->setObjectName(QStringLiteral("LblJS"));
@@ -382,7 +421,8 @@ void TfrmYF_CFGJ::buildWalkIn() {
 void TfrmYF_CFGJ::SetDrugClass(const QString& cls) {
     rules_.DrugClass = cls;
     const bool herbal = cls == QLatin1String("2");
-    for (QWidget* w : {static_cast<QWidget*>(UEdtTS), static_cast<QWidget*>(UEdtJS)}) w->setVisible(herbal);
+    for (QWidget* w : {static_cast<QWidget*>(UEdtTS), static_cast<QWidget*>(UEdtJS), static_cast<QWidget*>(UpDown1)})
+        w->setVisible(herbal);
     for (const char* label : {"LblTS", "LblJS"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(label))) l->setVisible(herbal);
     if (RBtnXY) {
@@ -419,6 +459,7 @@ void TfrmYF_CFGJ::SetEditMode(int mode) {
         if (r) r->setEnabled(!entry);
     UEdtTS->setEnabled(entry);
     UEdtJS->setEnabled(entry);
+    UpDown1->setEnabled(entry);
     IEdtYS->setEnabled(entry);
     if (IEdtKS) IEdtKS->setEnabled(entry);
     DBGridEh1->setEditTriggers(entry ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
@@ -849,7 +890,76 @@ void TfrmYF_CFGJ::DepartmentPicked() {
     rules_.DepartmentPicked = true;
 }
 
+bool TfrmYF_CFGJ::refuseDoseField(QLineEdit* field) {
+    if (rules_.EditMode == 0 || !field->isVisible() || !field->isEnabled()) return false;
+    const QString why = field == UEdtTS ? TPrescriptionPricing::DoseCountRefusal(field->text())
+                                        : TPrescriptionPricing::DecoctionCountRefusal(field->text());
+    if (why.isEmpty()) return false;
+    ShowWarningBox(why);
+    // back once the focus change that left the field is over
+    QTimer::singleShot(0, field, [field] {
+        field->setFocus();
+        field->selectAll();
+    });
+    return true;
+}
+
+void TfrmYF_CFGJ::connectEnterMoves() {
+    const auto toGrid = [this] {
+        if (rules_.EditMode == 0) return;
+        if (rules_.Lines.isEmpty()) {
+            rules_.Lines.append(TRxLine());
+            RefreshLines();
+        }
+        focusCell(std::max(0, DBGridEh1->currentRow()), ColName);
+    };
+    // the pickers pass their Enter on after a pick: the move waits for the pick to be taken
+    const auto later = [this](std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); };
+    connect(IEdtYS, &QLineEdit::returnPressed, this, [this, toGrid, later] {
+        if (rules_.EditMode == 0) return;
+        if (IEdtYS->text().trimmed().isEmpty()) return;
+        if (rules_.WalkIn) {
+            later([this] { IEdtKS->setFocus(); });
+            return;
+        }
+        later([this, toGrid] {
+            if (rules_.Herbal() && UEdtTS->isVisible()) UEdtTS->setFocus();
+            else toGrid();
+        });
+    });
+    connect(UEdtTS, &QLineEdit::returnPressed, this, [this] {
+        if (rules_.EditMode != 0) UEdtJS->setFocus();
+    });
+    connect(UEdtJS, &QLineEdit::returnPressed, this, [this, toGrid] {
+        if (rules_.EditMode == 0) return;
+        // leaving the field checks it first; a refused count keeps the focus
+        if (refuseDoseField(UEdtJS)) return;
+        toGrid();
+    });
+    if (rules_.WalkIn) {
+        connect(EdtXM, &QLineEdit::returnPressed, this, [this, toGrid] {
+            if (EdtXM->text().trimmed().isEmpty()) return;
+            if (IEdtYS->isEnabled()) IEdtYS->setFocus();
+            else toGrid();
+        });
+        connect(IEdtKS, &QLineEdit::returnPressed, this, [this, toGrid, later] {
+            if (rules_.EditMode == 0) return;
+            later([this, toGrid] {
+                if (rules_.Herbal() && UEdtTS->isVisible()) UEdtTS->setFocus();
+                else if (!IEdtKS->text().trimmed().isEmpty()) toGrid();
+            });
+        });
+    }
+}
+
 bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == UEdtTS || watched == UEdtJS)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // a box or a list opening over the window is no leaving
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            refuseDoseField(static_cast<QLineEdit*>(watched));
+        return TfrmOperateModel::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
