@@ -994,6 +994,16 @@ bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        if (watched == edBMMC00 && edBMMC00->isEnabled() && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            if (k->key() == Qt::Key_Down) {
+                edBMMC00->showPopup();
+                return true;
+            }
+            if (enter) {
+                (rules_.WalkIn ? EdtXM : edICKH00)->setFocus();
+                return true;
+            }
+        }
         if (enter && watched == UEdtCFH) {
             UEdtCFHEnter();
             return true;

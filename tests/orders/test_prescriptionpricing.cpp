@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QSpinBox>
 
 namespace test_prescriptionpricing {
@@ -545,6 +546,14 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     EXPECT_EQ(w->UEdtGHH->text(), "9951");
     w->UEdtGHH->clear();
     w->edBMMC00->SelectValue("7106");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Down);
+    EXPECT_TRUE(w->edBMMC00->view()->isVisible()) << "Down opens the pharmacy list";
+    w->edBMMC00->hidePopup();
+    EXPECT_EQ(w->edBMMC00->CurrentValue(), "7106");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->edICKH00) << "the pharmacy to the card";
     QTest::keyClicks(w->UEdtGHH, "000000009951");
     QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
     ASSERT_EQ(w->Rules().EditMode, 1);
@@ -615,6 +624,9 @@ TEST_F(PricingWindow, WalkInEnterWalksNameDoctorDepartmentGrid) {
     auto* w = new TfrmYF_MZLSCFGJ(area.get());
     w->show();
     w->edBMMC00->SelectValue("7105");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->EdtXM) << "the pharmacy to the name";
     QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
     ASSERT_EQ(w->Rules().EditMode, 1);
     w->EdtXM->clear();
