@@ -1,5 +1,6 @@
 #include "orders/prescriptionwindows.h"
 
+#include "cards/cardcheck.h"
 #include "cards/cardreading.h"
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
@@ -382,7 +383,9 @@ void TfrmYF_CFGJ::buildDesk() {
     v->addWidget(DBGridEh1);
     v->addWidget(gridFooter(DBGridEh1));
     v->addWidget(new QLabel(QStringLiteral("Del:删除选中的一条药品、Alt+1:快速移动焦点到挂号号、F4: 切换单位、Ins:添加新药品"), this));
-    for (QLineEdit* e : {UEdtGHH, edBRBLH0, UEdtCFH, edICKH00}) e->installEventFilter(this);
+    // the card field's keys reach the window through its key preview, once
+    for (QLineEdit* e : {UEdtGHH, edBRBLH0, UEdtCFH}) e->installEventFilter(this);
+    SetupCardEdit(BitBtn1, edICKH00);
 }
 
 void TfrmYF_CFGJ::buildWalkIn() {
@@ -622,8 +625,6 @@ void TfrmYF_CFGJ::BitBtn1Click() {
     int staff = 0;
     if (!ReadValidCard(QStringLiteral("1"), cardNo, staff, faceNo, patientId)) return;
     // the card's own patient decides the swipe, not the last lookup's
-    TPrescriptionPricing probe(false);
-    probe.Visit.patientId = patientId.toLongLong();
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00 = :id"));
     q.Bind(QStringLiteral("id"), patientId.toLongLong());
@@ -953,6 +954,19 @@ void TfrmYF_CFGJ::connectEnterMoves() {
 }
 
 bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && edICKH00 && watched == edICKH00 && !edICKH00->text().trimmed().isEmpty()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // leaving the card field reads what it holds once more, as Enter would
+            int key = Qt::Key_Return;
+            try {
+                ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+            } catch (const std::exception&) {
+                edICKH00->clear();
+            }
+        }
+        return TfrmOperateModel::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut && (watched == UEdtTS || watched == UEdtJS)) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // a box or a list opening over the window is no leaving
@@ -1017,7 +1031,15 @@ bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
             edBRBLH0Enter();
             return true;
         }
-        if (enter && watched == edICKH00) {
+        if (edICKH00 && watched == edICKH00) {
+            // every key goes through the card reading first: a swipe becomes the card number
+            int key = k->key();
+            try {
+                ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+            } catch (const std::exception&) {
+                edICKH00->clear();
+            }
+            if (!enter) return key == 0;
             edICKH00Enter();
             return true;
         }

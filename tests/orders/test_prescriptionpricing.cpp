@@ -1,7 +1,10 @@
 #include "testdb.h"
 #include "pickerrows.h"
 
+#include "cards/cardreading.h"
 #include "charging/feeentrywindow.h"
+#include "foundation/appclock.h"
+#include "platform/ickdll/ickdll.h"
 #include "charging/prescriptionlock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/db/dberror.h"
@@ -616,6 +619,36 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     EXPECT_FALSE(w->UpDown1->isVisible());
     emit w->IEdtYS->returnPressed();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "doctor to the grid";
+}
+
+// The card route through the window: a card swiped into the card field finds its holder's visit
+// and starts a prescription; a card no one holds is refused and takes no visit.
+TEST_F(PricingWindow, ACardSwipedIntoTheCardFieldFindsItsHoldersVisit) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    struct Unset {
+        ~Unset() { SetIckLibraryPath(QString()); }
+    } unset;
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    ASSERT_FALSE(w->edICKH00->isReadOnly()) << "the card kinds in use let the reader type into the field";
+    w->edBMMC00->SelectValue("7105");
+    w->edICKH00->setFocus();
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+    QTest::keyClicks(w->edICKH00, "1000009999999");
+    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w->Rules().Visit.patientId, 0) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->Rules().EditMode, 0);
+    EXPECT_FALSE(shownTexts().isEmpty()) << "an unknown card is refused";
+    DialogHook::clear();
+    w->edICKH00->clear();
+    w->edICKH00->setFocus();
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+    QTest::keyClicks(w->edICKH00, "1000001099531");
+    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w->Rules().Visit.patientId, 9953) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->Rules().EditMode, 1) << "a visit without an open desk prescription starts one";
+    EXPECT_EQ(w->edICKH00->text(), "1000001099531") << shownTexts().join("|").toStdString();
+    EXPECT_FALSE(w->UEdtCFH->text().isEmpty()) << w->Rules().PrescriptionNo.toStdString();
 }
 
 // The walk-in header: Enter with a name goes to the doctor, without one stays; with a doctor to the
