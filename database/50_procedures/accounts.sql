@@ -12,7 +12,8 @@
 -- balances out through the settlement's refund entry (SP_SF_BRZHXX_JSTK, the held amount kept on
 -- clearing); a card return stops the account and sets its cards "3" (returned), as the recycling
 -- of the card expects. AB_KEEPHELD false (the clearing and card-return window) keeps no held
--- amount back on clearing, only clears or returns, keeps the locked limits and asks no SF_ZHWHQX. Outputs: the cash and transfer refunds booked (the balances for an edit),
+-- amount back on clearing, only clears or returns, keeps the locked limits and asks no
+-- SF_ZHWHQX. Outputs: the cash and transfer refunds booked (the balances for an edit),
 -- and for each refund its movement and receipt number. Every refusal leaves nothing; the caller
 -- ends its unit.
 create procedure SP_SF_MZBRZH_EDIT00(AD_JFLBID numeric, AD_BRID00 numeric, AD_BRFB00 numeric, AD_CZY000 numeric,
