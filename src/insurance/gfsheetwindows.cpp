@@ -4,9 +4,12 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/bookingsheet.h"
+#include "printing/gridreport.h"
 #include "printing/printgrid.h"
 #include "reports/handincutoff.h"
 #include "shell/windowregistry.h"
@@ -46,16 +49,6 @@ void gfPut(QTableWidget* g, int row, int col, const QString& text, bool amount =
 
 QString gfYmd(const QString& t) { return t.size() == 8 ? t.left(4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2) : t; }
 
-// The grid print of a dictionary window: hospital short name and caption as the title.
-void printDictionaryGrid(QTableWidget* grid, const QString& caption) {
-    try {
-        PrintGrid(grid, LoginSession.HospitalShortName + caption, QString(), QStringLiteral("制表人: ") + LoginSession.OperatorName,
-                  QString());
-    } catch (const std::exception&) {
-        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
-    }
-}
-
 }  // namespace
 
 // ---- 门诊记账单管理 ----
@@ -73,12 +66,6 @@ TfrmMZSF_JZDGL0::TfrmMZSF_JZDGL0(QMdiArea* area) : TfrmOperateModel(area) {
     edHBYF->setText(serverMonth_);
     Desk.maximum = TGfSheetDesk::LoadMaximum();
     for (const TGfCategory& c : TGfSheetDesk::LoadCategories()) cbJZDLB->addItem(c.name, c.code);
-    lcCZY->addItem(QString());
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select ZWXM00 from VW_SF_SFY000 where coalesce(ZWXM00, '') <> '' order by ZWXM00"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) lcCZY->addItem(q.Field(0).AsString());
-    q.Close();
     dm().DBHis.commit();
     Desk.queriedCategory = selectedCategory();
     Desk.queriedMonth = edHBYF->text();
@@ -92,9 +79,11 @@ void TfrmMZSF_JZDGL0::build() {
     auto* ql = new QHBoxLayout(query);
     dtpStart = gfDatePicker(query, "dtpStart");
     dtpEnd = gfDatePicker(query, "dtpEnd");
-    lcCZY = new QComboBox(query);
+    lcCZY = new TInputEditBDE(query);
     lcCZY->setObjectName(QStringLiteral("lcCZY"));
-    lcCZY->setEditable(true);
+    lcCZY->setQueryOption(OperatorLookupOption());
+    lcCZY->setDataBaseName(QStringLiteral("His_DB"));
+    lcCZY->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     lcCZY->setMinimumWidth(120);
     edHBYF = new QLineEdit(query);
     edHBYF->setObjectName(QStringLiteral("edHBYF"));
@@ -162,6 +151,8 @@ void TfrmMZSF_JZDGL0::build() {
                            QStringLiteral("挂号号"), QStringLiteral("病人姓名"), QStringLiteral("公医证号"), QStringLiteral("性别"),
                            QStringLiteral("操作日期"), QStringLiteral("操作时间"), QStringLiteral("操作员"), QStringLiteral("金额")});
     root->addWidget(dgXZFP, 1);
+    // each column at its contents' width: 金额 stays beside its row
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->horizontalHeader()->setStretchLastSection(false);
 
     connect(btnQuery, &QPushButton::clicked, this, &TfrmMZSF_JZDGL0::btnQueryClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMZSF_JZDGL0::btnAddClick);
@@ -186,7 +177,7 @@ void TfrmMZSF_JZDGL0::build() {
 qint64 TfrmMZSF_JZDGL0::selectedCategory() const { return cbJZDLB->currentIndex() < 0 ? 0 : cbJZDLB->currentData().toLongLong(); }
 
 TGfFilter TfrmMZSF_JZDGL0::filter(const QString& cert) const {
-    return TGfFilter{dtpStart->date(), dtpEnd->date(), lcCZY->currentText(), cert};
+    return TGfFilter{dtpStart->date(), dtpEnd->date(), lcCZY->text(), cert};
 }
 
 bool TfrmMZSF_JZDGL0::categoryChangedBox() {
@@ -223,7 +214,7 @@ void TfrmMZSF_JZDGL0::showLists() {
                                 i.sex, gfYmd(i.date), i.time, i.operatorName, i.amount.toString(2)};
         for (int c = 0; c < cells.size(); ++c) gfPut(dgXZFP, r, c, cells[c], c == 11);
     }
-    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnToContents(1);  // the whole invoice id
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnsToContents();  // ids, record numbers and dates whole
     lbKXFPS->setText(QStringLiteral("共%1张").arg(Desk.available.size()));
     lbXZFPS->setText(QStringLiteral("共%1张 ").arg(Desk.group.size()));
     btnAdd->setEnabled(!Desk.available.isEmpty());
@@ -630,9 +621,41 @@ void TfrmMZSF_GYJZDWH::btnDeleteClick() {
     Mode = QStringLiteral("2");
 }
 
+void TfrmMZSF_GYJZDWH::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmOperateModel::FormKeyDown(sender, key, shift);
+    auto* w = qobject_cast<QWidget*>(sender);
+    const bool inGrid = w && (w == dgJZD || dgJZD->isAncestorOf(w));
+    if (IsEnterKey(key)) {
+        QWidget* next = nullptr;
+        if (inGrid) next = edJZDMC;
+        else if (w == edJZDMC && !edJZDMC->text().trimmed().isEmpty()) next = edJZDPY;
+        else if (w == edJZDPY) next = edJZDWB;
+        else if (w == edJZDWB) next = clbBRLB;
+        if (next) {
+            key = 0;
+            next->setFocus();
+        }
+        return;
+    }
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || inGrid || !w || !isAncestorOf(w)) return;
+    const int step = key == Qt::Key_Down ? 1 : -1;
+    key = 0;
+    if (btnSave->isEnabled() && !edJZDMC->text().trimmed().isEmpty()) {
+        const int r = dgJZD->currentRow();
+        const bool changed = r >= 0 && r < rows_.size() &&
+                             (edJZDMC->text() != rows_[r].name || edJZDPY->text() != rows_[r].pinyin || edJZDWB->text() != rows_[r].wubi);
+        if (Mode == u"1" ? AskYesNo(QStringLiteral("您刚才添加的内容未保存，是否要保存？"), QStringLiteral("添加确认"))
+                         : Mode == u"2" && changed &&
+                               AskYesNo(QStringLiteral("您刚才所做的修改未保存，是否要保存？"), QStringLiteral("修改确认")))
+            btnSaveClick();
+    }
+    const int to = dgJZD->currentRow() + step;
+    if (to >= 0 && to < dgJZD->rowCount()) dgJZD->setCurrentCell(to, 0);
+}
+
 void TfrmMZSF_GYJZDWH::btnRefreshClick() { load(dgJZD->currentRow()); }
 
-void TfrmMZSF_GYJZDWH::btnPrintClick() { printDictionaryGrid(dgJZD, windowTitle()); }
+void TfrmMZSF_GYJZDWH::btnPrintClick() { PrintMaintenanceList(dgJZD, windowTitle(), TListPrintOptions::Dictionary(true)); }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GYJZDWH, [](const TWindowRequest&) { return new TfrmMZSF_GYJZDWH; });
 
@@ -718,6 +741,6 @@ void TfrmMZSF_GYBRZTWH::btnDeleteClick() {
 
 void TfrmMZSF_GYBRZTWH::btnRefreshClick() { load(); }
 
-void TfrmMZSF_GYBRZTWH::btnPrintClick() { printDictionaryGrid(dgZT, windowTitle()); }
+void TfrmMZSF_GYBRZTWH::btnPrintClick() { PrintMaintenanceList(dgZT, windowTitle(), TListPrintOptions::Dictionary(false)); }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GYBRZTWH, [](const TWindowRequest&) { return new TfrmMZSF_GYBRZTWH; });

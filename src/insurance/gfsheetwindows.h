@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class TInputEditBDE;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,8 @@ public:
 
     TGfSheetDesk Desk;
     QDateEdit *dtpStart, *dtpEnd;
-    QComboBox *lcCZY, *cbJZDLB;
+    TInputEditBDE* lcCZY;  // 操作员: blank lists every operator's invoices
+    QComboBox* cbJZDLB;
     QLineEdit *edHBYF, *edGFZH;
     QTableWidget *dgKXFP, *dgXZFP;
     QLabel *lbKXFPS, *lbXZFPS, *lbZH;
@@ -81,6 +83,9 @@ public:
     void btnRefreshClick();
     void btnPrintClick();
     void NameLeft();
+    // Enter walks name → pinyin → wubi → kinds (from the grid to the name); Up and Down outside
+    // the grid move the grid's row, asking first to save an addition or a changed row.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
     QString Mode = QStringLiteral("2");
     QTableWidget* dgJZD;
