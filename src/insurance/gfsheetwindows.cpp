@@ -669,8 +669,23 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     dgZT = MakeListGrid(this, "dgZT", {QStringLiteral("病人类别名称"), QStringLiteral("证   头    号")});
     root->addWidget(dgZT, 1);
     auto* form = new QHBoxLayout;
-    lcBRLB = new QComboBox(this);
+    lcBRLB = new TInputEditBDE(this);
     lcBRLB->setObjectName(QStringLiteral("lcBRLB"));
+    {
+        TQueryOption& o = lcBRLB->QueryOption();
+        o.TableName = QStringLiteral("IC_YBBRLB");
+        o.AddField(QStringLiteral("YBMC00"), QStringLiteral("病人类别"), 120);
+        o.AddField(QStringLiteral("YBLB00"), QStringLiteral("编码"), 50);
+        o.AddField(QStringLiteral("FBBH00"), QStringLiteral("费别"), 40);
+        o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音码"), 60);
+        o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔码"), 60);
+        o.InputFieldBM = QStringLiteral("YBLB00");
+        o.InputFieldMC = QStringLiteral("YBMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+    }
+    lcBRLB->setDataBaseName(QStringLiteral("His_DB"));
+    lcBRLB->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     edZTH = new QLineEdit(this);
     edZTH->setObjectName(QStringLiteral("edZTH"));
     form->addWidget(new QLabel(QStringLiteral("病人类别："), this));
@@ -686,9 +701,7 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     btnDelete = gfButton(this, "btnDelete", QStringLiteral("删除(&D)"));
     for (QPushButton* b : {btnSave, btnDelete, btnRefresh, btnPrint, btnExit}) buttons->addWidget(b);
     root->addLayout(buttons);
-    kinds_ = TGfDictionaries::LoadKinds();
-    for (const TGfPatientKind& k : kinds_) lcBRLB->addItem(k.name);
-    lcBRLB->setCurrentIndex(-1);
+    connect(lcBRLB, &QLineEdit::textEdited, this, [this] { kind_.reset(); });
     connect(btnSave, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnSaveClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnDeleteClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnRefreshClick);
@@ -697,8 +710,9 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     connect(edZTH, &QLineEdit::returnPressed, this, &TfrmMZSF_GYBRZTWH::btnSaveClick);
     connect(dgZT, &QTableWidget::currentCellChanged, this, [this](int r) {
         if (r < 0 || r >= rows_.size()) return;
-        for (int i = 0; i < kinds_.size(); ++i)
-            if (kinds_[i].code == rows_[r].kindCode && kinds_[i].feeClass == rows_[r].feeClass) lcBRLB->setCurrentIndex(i);
+        kind_ = TGfPatientKind{rows_[r].kindCode, rows_[r].kindName, rows_[r].feeClass};
+        lcBRLB->ForgetChoice();
+        lcBRLB->setText(rows_[r].kindName);
         edZTH->setText(rows_[r].header);
     });
     load();
@@ -718,24 +732,42 @@ void TfrmMZSF_GYBRZTWH::load() {
     lcBRLB->setFocus();
 }
 
+std::optional<TGfPatientKind> TfrmMZSF_GYBRZTWH::ChosenKind() const { return kind_; }
+
+void TfrmMZSF_GYBRZTWH::takePickerChoice() {
+    const QStringList& row = lcBRLB->SelectedValues();
+    if (row.size() >= 3 && row.value(0) == lcBRLB->text()) kind_ = TGfPatientKind{row.value(1), row.value(0), row.value(2).toInt()};
+}
+
+void TfrmMZSF_GYBRZTWH::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    if (sender != lcBRLB || !IsEnterKey(key)) return;
+    takePickerChoice();
+    dm().DBHis.commit();  // the look-up's reads end here
+    key = 0;
+    edZTH->setFocus();
+}
+
 void TfrmMZSF_GYBRZTWH::btnSaveClick() {
-    const int k = lcBRLB->currentIndex();
-    const QString wrong = TGfDictionaries::HeaderError(k >= 0, edZTH->text());
+    takePickerChoice();
+    const QString wrong = TGfDictionaries::HeaderError(kind_.has_value(), edZTH->text());
     if (!wrong.isEmpty()) {
         ShowCaptionedBox(QStringLiteral("系统提示"), wrong, IconInformation);
-        (k < 0 ? static_cast<QWidget*>(lcBRLB) : edZTH)->setFocus();
+        (kind_ ? static_cast<QWidget*>(edZTH) : lcBRLB)->setFocus();
         return;
     }
-    TGfDictionaries::SaveHeader(kinds_[k], edZTH->text(), LoginSession.OperatorId);
-    lcBRLB->setCurrentIndex(-1);
+    TGfDictionaries::SaveHeader(*kind_, edZTH->text(), LoginSession.OperatorId);
+    kind_.reset();
+    lcBRLB->ForgetChoice();
+    lcBRLB->clear();
     edZTH->clear();
     load();
 }
 
 void TfrmMZSF_GYBRZTWH::btnDeleteClick() {
-    const int k = lcBRLB->currentIndex();
-    if (k < 0) return;
-    TGfDictionaries::DeleteHeader(kinds_[k], edZTH->text());
+    takePickerChoice();
+    if (!kind_) return;
+    TGfDictionaries::DeleteHeader(*kind_, edZTH->text());
     load();
 }
 

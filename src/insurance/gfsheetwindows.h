@@ -6,6 +6,8 @@
 #include "insurance/gfsheet.h"
 #include "insurance/gfsheetquery.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class TInputEditBDE;
@@ -112,14 +114,20 @@ public:
     void btnRefreshClick();
     void btnPrintClick();
 
+    // Enter in the picker takes the row it found and moves to the header.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+    // The patient kind chosen in the picker or by a grid row; none while the picker shows another text.
+    std::optional<TGfPatientKind> ChosenKind() const;
+
     QTableWidget* dgZT;
-    QComboBox* lcBRLB;
+    TInputEditBDE* lcBRLB;  // 病人类别: the look-up on IC_YBBRLB
     QLineEdit* edZTH;
     QPushButton *btnSave, *btnRefresh, *btnExit, *btnPrint, *btnDelete;
     QSize sizeHint() const override { return {560, 460}; }
 
 private:
     void load();
-    QList<TGfPatientKind> kinds_;
+    void takePickerChoice();
+    std::optional<TGfPatientKind> kind_;
     QList<TGfHeaderRow> rows_;
 };

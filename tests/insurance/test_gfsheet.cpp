@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QApplication>
 #include <QAction>
 #include <QMdiArea>
@@ -418,18 +419,55 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(cw->dgJZD->rowCount(), 3);
     cw->close();
 
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+}
+
+// The header window: the kind looked up in its picker, a header saved once, a grid row's kind.
+TEST_F(GfSheet, HeaderWindowPicksAKindAndSavesAHeaderOnce) {
     auto* hw = new TfrmMZSF_GYBRZTWH;
+    hw->show();
+    hw->activateWindow();
+    if (!QTest::qWaitForWindowActive(hw, 2000)) {
+        // a window that held the focus closed before: the platform takes the next one only when asked
+        hw->hide();
+        hw->show();
+        hw->windowHandle()->requestActivate();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hw));
     const int headers = hw->dgZT->rowCount();
-    hw->lcBRLB->setCurrentIndex(0);
+    hw->btnSave->click();
+    EXPECT_EQ(DialogHook::shown().last().text, "请先选择病人类别!");
+    // the kind is looked up by its code in the picker; Enter takes it and moves to the header
+    const auto pickKind = [&] {
+        hw->lcBRLB->clear();
+        hw->lcBRLB->setInputFieldIndex(svBM);
+        hw->lcBRLB->setFocus();
+        QTest::keyClick(hw->lcBRLB, '0');
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hw->lcBRLB->Popup() && hw->lcBRLB->Popup()->isVisible(); }, 20000));
+        QTest::keyClick(hw->lcBRLB->Popup()->EditInput(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hw->edZTH->hasFocus(); }, 20000));
+        ASSERT_TRUE(hw->ChosenKind().has_value());
+        EXPECT_EQ(hw->ChosenKind()->name, hw->lcBRLB->text());
+        EXPECT_EQ(hw->ChosenKind()->code, "0");
+    };
+    pickKind();
     hw->edZTH->setText("ABCDEF");
     hw->btnSave->click();
     EXPECT_EQ(DialogHook::shown().last().text, "病人的证头号不能超过5位!请重新输入病人的证头号");
+    const TGfPatientKind kind = *hw->ChosenKind();
     for (int i = 0; i < 2; ++i) {
-        hw->lcBRLB->setCurrentIndex(0);
-        hw->edZTH->setText("ABCDE");
-        hw->btnSave->click();
+        pickKind();
+        hw->edZTH->clear();
+        QTest::keyClicks(hw->edZTH, "ABCDE");
+        QTest::keyClick(hw->edZTH, Qt::Key_Return);  // Enter in the header saves
+        EXPECT_FALSE(hw->ChosenKind().has_value()) << "the selection is cleared";
     }
     EXPECT_EQ(hw->dgZT->rowCount(), headers + 1);
+    EXPECT_EQ(q(QString("select count(*) from BM_GYZTWH where ZTBH00 = 'ABCDE' and BRLB00 = '0' and FBBH00 = %1").arg(kind.feeClass)), "1");
+    hw->dgZT->setCurrentCell(hw->dgZT->rowCount() - 1, 0);
+    ASSERT_TRUE(hw->ChosenKind().has_value()) << "a grid row chooses its kind";
+    hw->btnDelete->click();
+    EXPECT_EQ(hw->dgZT->rowCount(), headers);
     hw->close();
     EXPECT_FALSE(dm().DBHis.inTransaction());
 }

@@ -1734,10 +1734,12 @@ TEST_F(Invoices, CertificatePreviewSwitchesThePrinterAndPrintsAsPreviewed) {
             ++previews;
             EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
             EXPECT_EQ(w->DocumentKind, "1-1");
+            EXPECT_FALSE(w->cdPrintPart->isChecked()) << "a certificate's 套打 starts unchecked";
             // 套打 has no on-stock routine for a certificate: nothing goes out, no invoice is printed
             w->cdPrintPart->setChecked(true);
             w->BtnPrintClick();
             EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+            EXPECT_FALSE(w->Printed) << "the preview stays open for a print as previewed";
             w->cdPrintPart->setChecked(false);
             w->BtnPrintClick();
         });
