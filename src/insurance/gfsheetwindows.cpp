@@ -145,6 +145,7 @@ void TfrmMZSF_JZDGL0::build() {
     btnMerge = gfButton(this, "btnMerge", QStringLiteral("发票合并"));
     btnBatch = gfButton(this, "btnBatch", QStringLiteral("批量添加(&B)"));
     for (QPushButton* b : {btnRemove, btnAdd, btnMerge, btnBatch}) bar->addWidget(b);
+    btnRemove->setFocusPolicy(Qt::NoFocus);  // a click leaves the focus in the group list it acts on
     root->addLayout(bar);
     dgXZFP = MakeListGrid(this, "dgXZFP",
                           {QStringLiteral("序号"), QStringLiteral("流水号"), QStringLiteral("票据序号"), QStringLiteral("病历号"),
@@ -258,7 +259,8 @@ void TfrmMZSF_JZDGL0::btnBatchClick() {
 }
 
 void TfrmMZSF_JZDGL0::btnRemoveClick() {
-    const int row = dgXZFP->selectionModel()->hasSelection() ? dgXZFP->currentRow() : -1;
+    // only a row picked in the group list itself, which still has the focus
+    const int row = dgXZFP->hasFocus() && dgXZFP->selectionModel()->hasSelection() ? dgXZFP->currentRow() : -1;
     const QString r = Desk.Remove(row, selectedCategory());
     if (r == u"\x01") categoryChangedBox();
     else if (!r.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), r, IconInformation);

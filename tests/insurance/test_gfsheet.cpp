@@ -65,6 +65,19 @@ void resetDemoMonth() {
     testdb::exec(QString::fromUtf8(demo.readAll()));
 }
 
+// Shows the window and waits until it is the active one.
+bool activate(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000)) {
+        // a window that held the focus closed before: the platform takes the next one only when asked
+        w->hide();
+        w->show();
+        w->windowHandle()->requestActivate();
+    }
+    return QTest::qWaitForWindowActive(w);
+}
+
 class GfSheet : public DbTest {
 protected:
     void SetUp() override {
@@ -426,14 +439,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
 TEST_F(GfSheet, HeaderWindowPicksAKindAndSavesAHeaderOnce) {
     auto* hw = new TfrmMZSF_GYBRZTWH;
     hw->show();
-    hw->activateWindow();
-    if (!QTest::qWaitForWindowActive(hw, 2000)) {
-        // a window that held the focus closed before: the platform takes the next one only when asked
-        hw->hide();
-        hw->show();
-        hw->windowHandle()->requestActivate();
-    }
-    ASSERT_TRUE(QTest::qWaitForWindowActive(hw));
+    ASSERT_TRUE(activate(hw));
     const int headers = hw->dgZT->rowCount();
     hw->btnSave->click();
     EXPECT_EQ(DialogHook::shown().last().text, "请先选择病人类别!");
@@ -492,9 +498,7 @@ ReportDocument dictionaryPrint(const std::function<void()>& print) {
 
 TEST_F(GfSheet, CategoryWindowWalksWithEnterAndAsksBeforeUpAndDown) {
     auto* cw = new TfrmMZSF_GYJZDWH;
-    cw->show();
-    cw->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(cw));
+    ASSERT_TRUE(activate(cw));
     ASSERT_EQ(cw->dgJZD->rowCount(), 3);
     // Enter: grid → name → pinyin → wubi → kinds; an empty name keeps the focus
     cw->dgJZD->setFocus();
@@ -621,6 +625,29 @@ TEST_F(GfSheet, OperatorPickerLooksOperatorsUpWithBadgeAndDepartment) {
     w->lcCZY->setText("演示审核员");
     w->btnQuery->click();
     EXPECT_EQ(w->dgKXFP->rowCount(), 0);
+    w->close();
+}
+
+// 撤消(&D) removes the row picked in the group list while that list has the focus; the button does
+// not take it away.
+TEST_F(GfSheet, RemoveActsOnTheGroupListWithTheFocus) {
+    auto* w = new TfrmMZSF_JZDGL0;
+    ASSERT_TRUE(activate(w));
+    w->dtpStart->setDate(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    w->btnQuery->click();
+    ASSERT_EQ(w->dgXZFP->rowCount(), 49);
+    w->dgXZFP->setFocus();
+    w->dgXZFP->setCurrentCell(3, 1);
+    QTest::mouseClick(w->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(w->dgXZFP->rowCount(), 48);
+    EXPECT_EQ(w->dgXZFP->item(3, 0)->text(), "4") << "the rows below move up and keep their numbers";
+    w->dgXZFP->setCurrentCell(0, 1);
+    w->dgKXFP->setFocus();
+    DialogHook::clear();
+    QTest::mouseClick(w->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(w->dgXZFP->rowCount(), 48);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().text, "请先选择分组记帐单列表的发票后,再进行本操作!");
     w->close();
 }
 
