@@ -356,7 +356,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
             footer = p->Input.Note1;
             rows = qobject_cast<const QTableWidget*>(p->Input.Grid)->rowCount();
             p->Sheet.ToDocument().pageImage(0, 80).save(QStringLiteral("/tmp/kavrel-gfsheet-booking.png"));
-            EXPECT_TRUE(p->Sheet.ToDocument().writePdf(QStringLiteral("/tmp/kavrel-gfsheet-booking.pdf")));  // the page as printed
+            EXPECT_TRUE(p->Sheet.ToPrintedDocument().writePdf(QStringLiteral("/tmp/kavrel-gfsheet-booking.pdf")));  // the page as printed
             p->reject();
         }
     };
