@@ -758,6 +758,9 @@ void TfrmMZSF_GYBRZTWH::btnSaveClick() {
         (kind_ ? static_cast<QWidget*>(edZTH) : lcBRLB)->setFocus();
         return;
     }
+    const QString header = edZTH->text().trimmed();
+    for (const TGfHeaderRow& h : rows_)
+        if (h.kindCode == kind_->code && h.feeClass == kind_->feeClass && h.header == header) return;  // kept already
     TGfDictionaries::SaveHeader(*kind_, edZTH->text(), LoginSession.OperatorId);
     kind_.reset();
     lcBRLB->ForgetChoice();

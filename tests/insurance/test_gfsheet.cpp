@@ -466,7 +466,13 @@ TEST_F(GfSheet, HeaderWindowPicksAKindAndSavesAHeaderOnce) {
         hw->edZTH->clear();
         QTest::keyClicks(hw->edZTH, "ABCDE");
         QTest::keyClick(hw->edZTH, Qt::Key_Return);  // Enter in the header saves
-        EXPECT_FALSE(hw->ChosenKind().has_value()) << "the selection is cleared";
+        if (i == 0) {
+            EXPECT_FALSE(hw->ChosenKind().has_value()) << "a save clears the selection";
+            EXPECT_EQ(hw->edZTH->text(), "");
+        } else {
+            EXPECT_TRUE(hw->ChosenKind().has_value()) << "a header kept already changes nothing";
+            EXPECT_EQ(hw->edZTH->text(), "ABCDE");
+        }
     }
     EXPECT_EQ(hw->dgZT->rowCount(), headers + 1);
     EXPECT_EQ(q(QString("select count(*) from BM_GYZTWH where ZTBH00 = 'ABCDE' and BRLB00 = '0' and FBBH00 = %1").arg(kind.feeClass)), "1");
