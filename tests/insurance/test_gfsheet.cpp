@@ -628,10 +628,20 @@ TEST_F(GfSheet, OperatorPickerLooksOperatorsUpWithBadgeAndDepartment) {
     w->lcCZY->setText("演示收费员");
     w->btnQuery->click();
     EXPECT_EQ(w->dgKXFP->rowCount(), all);
-    w->lcCZY->setText("演示审核员");
+    // another operator, looked up by his badge as the desk's own role reads the view
+    ASSERT_TRUE(activate(w));
+    w->lcCZY->clear();
+    w->lcCZY->setInputFieldIndex(svBM);
+    w->lcCZY->setFocus();
+    QTest::keyClick(w->lcCZY, 'D');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lcCZY->Popup() && w->lcCZY->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(w->lcCZY->Popup()->EditInput(), "EMOSH");
+    QTest::keyClick(w->lcCZY->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lcCZY->text() == "演示审核员"; }, 20000)) << qPrintable(w->lcCZY->text());
     w->btnQuery->click();
     EXPECT_EQ(w->dgKXFP->rowCount(), 0);
     w->close();
+    EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 
 // 撤消(&D) removes the row picked in the group list while that list has the focus; the button does
