@@ -56,6 +56,7 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
     if v_kind not in ('5') then
         AS_YHMSG0 := concat('不能识别的补打类型[', v_kind, ']!');
