@@ -199,17 +199,18 @@ create function kv_sf_stop_limit_hold(p_brid numeric, p_amount numeric) returns 
 language plpgsql as $$
 declare
     v_id numeric;
+    v_amount numeric := round(coalesce(p_amount, 0), 2);  -- the limit lowered by what is recorded, to the cent
 begin
-    if coalesce(p_amount, 0) <= 0 then
+    if v_amount <= 0 then
         return 0;
     end if;
-    update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) - p_amount where BRID00 = p_brid and JFLBID = 1;
+    update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) - v_amount where BRID00 = p_brid and JFLBID = 1;
     if not found then
         return 0;
     end if;
     v_id := nextval('SQ_SF_TYJEDJ_ID0000');
     insert into SF_TYJEDJ (ID0000, BRID00, JFLBID, TYJE00, CZY000, HSPID0, HSYHM0)
-    values (v_id, p_brid, 1, round(p_amount, 2), kv_operator_or(null), pg_backend_pid(), session_user);
+    values (v_id, p_brid, 1, v_amount, kv_operator_or(null), pg_backend_pid(), session_user);
     return v_id;
 end $$;
 CALL kv_grant('kv_sf_stop_limit_hold', 'definer');

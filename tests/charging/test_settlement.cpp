@@ -956,6 +956,26 @@ TEST_F(SettlementWindow, AStopLimitADeadFeeDeskLeftLoweredComesBackAtTheNextWind
     testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
 }
 
+// A hold lowers the limit by the very amount it records, to the cent, so its give-back ends where
+// the limit began; nothing is held for no amount.
+TEST_F(SettlementWindow, AStopLimitHoldGivesBackExactlyWhatItTook) {
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
+    DbConnection desk(QStringLiteral("stoplimit-cent-desk"), DbConnection::Mode::Transactional);
+    desk.open(testdb::params());
+    for (const char* none : {"0", "-3", "null", "0.004"}) {
+        desk.execute(QStringLiteral("select kv_sf_stop_limit_hold(9731, %1)").arg(QLatin1String(none)), {}, true);
+    }
+    desk.execute(QStringLiteral("select kv_sf_stop_limit_hold(9731, 1.005)"), {}, true);
+    desk.commit();
+    EXPECT_EQ(q("select TYJE00::text from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "3.99");
+    EXPECT_EQ(q("select string_agg(concat(TYJE00, ':', ZT0000), ',') from SF_TYJEDJ where BRID00 = 9731"), "1.01:0");
+    desk.execute(QStringLiteral("select kv_sf_stop_limit_give_back(9731, %1)").arg(desk.backendPid()), {}, true);
+    desk.commit();
+    EXPECT_EQ(q("select TYJE00::text from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "5.00");
+    EXPECT_EQ(q("select string_agg(concat(TYJE00, ':', ZT0000), ',') from SF_TYJEDJ where BRID00 = 9731"), "1.01:1");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
+}
+
 // A shortfall the settlement leaves, made good in the deposit window: the settlement takes the
 // deposit's time, so that the invoice's prepayment total counts the deposit.
 TEST_F(SettlementWindow, AShortfallMadeGoodStampsTheSettlementTime) {

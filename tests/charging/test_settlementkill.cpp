@@ -789,6 +789,9 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
     // both sides of whole-or-absent were seen, so each side's checks ran
     EXPECT_GT(there, 0);
     EXPECT_LT(there, static_cast<int>(points.size()));
+    // the kill between the commit and the row's mark (the same exchange in every run) left a row
+    // open, so the next charge's closing of it was shown
+    EXPECT_GT(leftOpen, 0);
 }
 
 class SettlementKillFlows : public SettlementKillTest, public ::testing::WithParamInterface<Flow> {};
