@@ -312,3 +312,39 @@ begin
     AS_PJXH00 := array_to_string(serials, ',');
 end $$;
 CALL kv_grant('SP_SF_FPCF00_SAVE', 'definer');
+
+-- SP_SF_JSDBD_REG000: the history row of a settlement statement reprinted for the self-service
+-- invoice AD_PJH000 (receipt type 11 beside it), for the session's operator. Refused while no
+-- receipt type 11 is kept, and for an invoice that is no unprinted self-service one (its
+-- statement is reprinted only until a desk prints the invoice).
+create procedure SP_SF_JSDBD_REG000(AD_PJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
+                                    inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_op numeric := kv_operator_or(AD_CZY000);
+    t BM_PJLXB0;
+    o SF_PJSYQK;
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := kv_invoice_operator_refusal(v_op, AS_CZYXM0, '补打结算单');
+    if AS_YHMSG0 is not null then
+        return;
+    end if;
+    select * into t from BM_PJLXB0 where PLBH00 = 11;
+    if not found then
+        AS_YHMSG0 := '系统没有设置结算单补打的票据类型(11),结算单补打记录未能保存!';
+        AS_SYSMSG := 'BM_PJLXB0.PLBH00 = 11';
+        return;
+    end if;
+    select * into o from SF_PJSYQK where PJH000 = AD_PJH000;
+    if not found or o.SFDY00 = 'Y' or o.CZY000 is distinct from 0 or o.ZFBZ00 <> '0' then
+        AS_YHMSG0 := '已打印过发票，不能进行结算单补打！';
+        AS_SYSMSG := concat('AD_PJH000=', coalesce(AD_PJH000::text, 'null'));
+        return;
+    end if;
+    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, XJJE00, ZZJE00, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00,
+                           XM0000, XB0000, BRID00, FZPJH0)
+    values (nextval('SQ_SF_PJSYQK_PJH000'), t.PLBH00, t.PLMC00, '0', 0, 0, v_op, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'),
+            to_char(v_now, 'HH24:MI:SS'), 'Y', '0', o.XM0000, o.XB0000, o.BRID00, o.PJH000);
+end $$;
+CALL kv_grant('SP_SF_JSDBD_REG000', 'definer');
