@@ -118,6 +118,12 @@ TEST_F(InvoiceDesk, SelfServiceInvoicePrintsOnceAndTakesItsStatementHistory) {
     w->edICKH00->setText("1000009531001");
     w->RunSearch();
     ASSERT_GE(rowOf(*w, kUnprinted), 0);
+    w->resize(1000, 620);
+    w->CheckBox1->setChecked(true);
+    w->CheckBox2->setChecked(true);
+    const QString look = folder.file("selfservice-window.png");
+    w->grab().save(look);
+    KeepForLooking(look);
     EXPECT_LT(rowOf(*w, 9531000000031), 0);  // a statement reprint is no invoice
     // the desk-printed row is red and refused by both buttons
     w->DBGrid1->setCurrentCell(rowOf(*w, kDeskPrinted), 0);

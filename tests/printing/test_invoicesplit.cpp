@@ -269,6 +269,11 @@ TEST_F(InvoiceSplit, WindowSplitsInThreePreviewsWithoutRegisteringAndPrintsEachP
     EXPECT_EQ(w->edit(3, "edJE06")->text(), "23.34");
     EXPECT_EQ(w->edit(3, "edFPXH0")->text(), "20573");  // a hint only
     EXPECT_EQ(w->label(2, "lbzhjje")->text(), "33.33");
+    w->PageControl->setCurrentIndex(3);
+    const QString look = folder.file("split-window.png");
+    w->grab().save(look);
+    KeepForLooking(look);
+    w->PageControl->setCurrentIndex(1);
 
     // typed and pasted text that is no amount never stands
     QLineEdit* cell = w->edit(2, "edJE10");
