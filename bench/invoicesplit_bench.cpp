@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -71,20 +72,26 @@ int main(int argc, char** argv) {
     int next = 1;
     quint64 trips = 0;
     SplitWindowMode = QStringLiteral("1");
-    const double splitMs = perRoundMs(rounds, [&] {
+    // the window's loading and spreading stay outside the figure: only the registration and commit
+    double splitTotalMs = 0;
+    for (int round = 0; round <= rounds; ++round) {
         CurrentInvoiceId = 95390000000000 + next;
         TInvoiceSplit s;
         s.LoadOriginalInvoice(95380000000000 + next);
         s.FormShow();
         s.SetCount(10, LoginSession.OperatorName);
         ExecSql(QStringLiteral("COMMIT"));
+        QElapsedTimer t;
+        t.start();
         const quint64 before = DbConnection::StatementCount();
         const TSplitRegistration r = s.Register(s.PagesToRegister(), 1, LoginSession.OperatorName);
         ExecSql(QStringLiteral("COMMIT"));
         trips = DbConnection::StatementCount() - before;
+        if (round > 0) splitTotalMs += t.nsecsElapsed() / 1e6;  // the first round warms up
         if (!r.ok) std::fprintf(stderr, "split refused: %s\n", qPrintable(r.message));
         ++next;
-    });
+    }
+    const double splitMs = splitTotalMs / rounds;
     quint64 bareTrips = 0;
     const double bareSplitMs = perRoundMs(rounds, [&] {
         const QString id = QString::number(95390000000000 + next);
@@ -99,7 +106,7 @@ int main(int argc, char** argv) {
             QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) select PJH000, 961, '西药费', 10, 1"
                            " from SF_PJSYQK where CFYPJH = %1").arg(id),
             QStringLiteral("commit")};
-        for (const QString& sql : statements) bareSelect(bare, sql);
+        for (const QString& sql : statements) PQclear(bareExec(bare, sql));
         bareTrips = statements.size();
         ++next;
     });

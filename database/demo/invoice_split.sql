@@ -38,8 +38,9 @@ insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, BRID00, GHH000, BRZJE0, Z
     (9531000000012, 1, '门诊发票', 9531000000012, 9531, '000000095311', 20.00, 20.00, 0, 20.00, 20.00, 1, '演示收费员', 'Y', '0', '尤自助', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:05:00', 'Z0000012'),
     (9531000000013, 1, '门诊发票', 9531000000013, 9531, '000000095311', 0.00, 0.00, 0, 0.00, 0.00, 0, '自助结算', 'N', '0', '尤自助', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:10:00', null),
     (9531000000014, 1, '门诊发票', 9531000000014, 9531, '000000095311', -8.00, -8.00, 0, -8.00, -8.00, 0, '自助结算', 'N', '0', '尤自助', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:15:00', null),
-    (9531000000021, 1, '门诊发票', 9531000000021, 9533, '000000095331', 58.00, 58.00, 0, 58.00, 58.00, 1, '演示收费员', 'Y', '1', '吕取消', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:30:00', 'Z0000021'),
+    (9531000000021, 1, '门诊发票', 9531000000021, 9533, '000000095331', 58.00, 58.00, 0, 58.00, 58.00, 1, '演示收费员', 'Y', '1', '吕取消', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:30:00', null),
     (9531000000022, 1, '门诊发票', 9531000000022, 9533, '000000095331', -58.00, -58.00, 0, -58.00, -58.00, 1, '演示收费员', 'N', '1', '吕取消', '男', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), '09:45:00', 'Z0000021');
+-- (the cancelled invoice's serial stands on its negated copy alone: a serial is one paper's)
 -- the lines, in the receipt's 其它费 cell (item 19 prints there)
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (9531000000001, 19, '检查费', 100.00, 1),

@@ -355,5 +355,24 @@ TEST_F(InvoiceSplit, WithoutASplitOnlyAReprintIsRegistered) {
     }
 }
 
+// A check-up unit's invoice: its template for print and preview alike, never the stock question;
+// the preview's registration is taken back.
+TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
+    CheckupInvoiceFlag = "Y";
+    TfrmMZSF_FP0000_CF0000 w;
+    w.LoadOriginalInvoice(kSettlement);
+    w.show();
+    w.SetCount(2);
+    w.PageControl->setCurrentIndex(1);
+    DialogHook::clear();
+    w.btnPreviewClick();
+    EXPECT_EQ(outcome(), "00|0|0|0|0");
+    w.BtnPrintClick();
+    EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
+    for (const auto& d : DialogHook::shown()) EXPECT_NE(d.text, "请确认在打印机中已放好发票！继续吗？");
+    EXPECT_TRUE(journalLines().isEmpty());
+    EXPECT_EQ(CheckupInvoiceFlag, "N");  // reset when the window closed
+}
+
 }  // namespace
 }  // namespace test_invoicesplit

@@ -505,7 +505,7 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
         ExecSql("RollBack");
         return p.YHMSG0();
     };
-    EXPECT_EQ(call("1", 3), "不能识别的补打类型[1]!");
+    EXPECT_EQ(call("9", 3), "不能识别的补打类型[9]!");
     EXPECT_EQ(call("", 3), "不能识别的补打类型[]!");
     EXPECT_EQ(call("5", 2), "没有正在使用的挂号单,请先领用挂号单!") << "演示审核员 holds no slip book";
     EXPECT_EQ(call("5", 3), "");

@@ -310,8 +310,8 @@ ReportDocument CancelledSettlementInvoiceDefaultTemplate() {
     text(QStringLiteral("MemoQYXX"), 2, 1, 70, QString(), 14, true);
     text(QStringLiteral("Memo1"), 47, 10, 90, QString(), 14, true, Qt::AlignCenter);
     text(QStringLiteral("MemoTSBZ"), 138, 10, 50, QString());
-    text(QStringLiteral("Memo5"), 13.4, 21, 17, QStringLiteral("姓    名："));
-    text(QStringLiteral("Memo6"), 13.4, 26, 17, QStringLiteral("流水号："));
+    text(QStringLiteral("Memo5"), 13.4, 21, 16.6, QStringLiteral("姓    名："), 9);
+    text(QStringLiteral("Memo6"), 13.4, 26, 16.6, QStringLiteral("流水号："), 9);
     text(QStringLiteral("Memo7"), 73.4, 20, 16, QStringLiteral("门诊号："));
     text(QStringLiteral("Memo8"), 73.4, 26, 16, QStringLiteral("保险号："));
     text(QStringLiteral("MemoXM"), 30, 21, 40, QString());
@@ -335,7 +335,7 @@ ReportDocument CancelledSettlementInvoiceDefaultTemplate() {
     text(QStringLiteral("Memo10"), 44.4, 35.1, 20, QStringLiteral("金      额"));
     text(QStringLiteral("Memo11"), 71.4, 35.1, 20, QStringLiteral("项      目"));
     text(QStringLiteral("Memo12"), 99.4, 35.1, 20, QStringLiteral("金      额"));
-    text(QStringLiteral("Memo13"), 133.4, 35.1, 40, QStringLiteral("备                   注"));
+    text(QStringLiteral("Memo13"), 121.4, 35.1, 57, QStringLiteral("备                   注"), 10.5, false, Qt::AlignCenter);
     const double tops1[] = {42.0, 47.0, 52.1, 57.0, 61.8, 66.6}, tops2[] = {42.0, 47.1, 51.8, 56.8, 61.6, 66.3};
     for (int n = 0; n < 6; ++n) {
         text(QStringLiteral("qrlbFeeItem_%1").arg(n + 1), 16.6, tops1[n], 21, QString());
@@ -345,9 +345,9 @@ ReportDocument CancelledSettlementInvoiceDefaultTemplate() {
         text(QStringLiteral("qrlbFeeMoney_%1").arg(n + 7), 97.8, tops2[n], 17.6, QString(), 10.5, false,
              Qt::AlignRight | Qt::AlignVCenter);
     }
-    text(QStringLiteral("Memo14"), 122.4, 45.1, 26, QStringLiteral("个人账户支付 ："));
-    text(QStringLiteral("Memo15"), 122.4, 55.1, 26, QStringLiteral("统筹基金支付 ："));
-    text(QStringLiteral("Memo16"), 123.4, 65.1, 25, QStringLiteral("自              付 ："));
+    text(QStringLiteral("Memo14"), 122.4, 45.1, 25.6, QStringLiteral("个人账户支付 ："), 8.5);
+    text(QStringLiteral("Memo15"), 122.4, 55.1, 25.6, QStringLiteral("统筹基金支付 ："), 8.5);
+    text(QStringLiteral("Memo16"), 123.4, 65.1, 24.6, QStringLiteral("自              付 ："), 8.5);
     text(QStringLiteral("Memo18"), 123.4, 82.1, 22, QStringLiteral("付款方式 ："));
     text(QStringLiteral("MemoZHZF"), 148, 45, 30, QString());
     text(QStringLiteral("MemoTCJJZF"), 148, 55, 30, QString());

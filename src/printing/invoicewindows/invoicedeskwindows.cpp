@@ -346,7 +346,6 @@ void TInvoiceDeskWindow::BtnQueryClick() {
 }
 
 void TInvoiceDeskWindow::BitBtn1Click() {
-    PromptInsertCard(1);
     QString card;
     edICKH00->setText(ReadCardChecked(QStringLiteral("1"), card));
     if (!edICKH00->text().trimmed().isEmpty()) RunSearch();

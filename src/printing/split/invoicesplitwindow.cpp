@@ -402,12 +402,17 @@ void TfrmMZSF_FP0000_CF0000::SaveAndPrint(bool preview) {
             return;
         }
         // the unit's template reads the new invoice: registered for the preview and taken back
+        const bool wroteBefore = dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient();
         DbQuery probe(&dm().DBHis);
         probe.SetSql(QStringLiteral("select 1"));
         probe.Open();
         probe.Close();
         dm().DBHis.setSavepoint(QStringLiteral("kv_split_preview"));
-        const auto back = qScopeGuard([] { dm().DBHis.rollbackToSavepoint(QStringLiteral("kv_split_preview")); });
+        const auto back = qScopeGuard([wroteBefore] {
+            dm().DBHis.rollbackToSavepoint(QStringLiteral("kv_split_preview"));
+            // nothing of the preview stays; a unit that held nothing else ends here
+            if (!wroteBefore) RollBackQuietly();
+        });
         const TSplitRegistration reg = split.Register(pagesToRegister, LoginSession.OperatorId, LoginSession.OperatorName);
         if (!reg.ok) {
             ShowDetailMessage(QStringLiteral("操作失败"), reg.message, reg.detail);
