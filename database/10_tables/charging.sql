@@ -84,6 +84,8 @@ create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
 -- The invoice windows' day search, newest first, and a statement's reprint history by its invoice.
 create index SF_PJSYQK_FPDYRQ_FPDYSJ on SF_PJSYQK (FPDYRQ, FPDYSJ);
 create index SF_PJSYQK_PLBH00_FZPJH0 on SF_PJSYQK (PLBH00, FZPJH0);
+-- the pages of a split (and the paper a reprint replaced) by their original
+create index SF_PJSYQK_CFYPJH on SF_PJSYQK (CFYPJH) where CFYPJH is not null;
 
 create table sf_jzb000 (            -- settlements
     JZDH00  numeric(14) primary key,
