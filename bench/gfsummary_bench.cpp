@@ -6,6 +6,7 @@
 // selection, with the summary's round trips. The summary is undone between rounds, outside the figure.
 //   gfsummary_bench [--rounds N]
 #include "benchcluster.h"
+#include "benchpatients.h"
 #include "benchtiming.h"
 #include "charging/gfsummary.h"
 #include "foundation/db/datamodule.h"
@@ -38,14 +39,10 @@ int main(int argc, char** argv) {
     if (!cluster.ok()) return 1;
     TfrmDB module;
     const QDate today = QDate::currentDate();
-    try {
-        module.ConnectMain(cluster.params());
+    const bool made = BenchPrepare(module, cluster, [] {
         // units 1 and 2: 2,000 public-medical patients each, five documents of two lines in the last ten
         // days; unit 1 also has as many documents settled already
-        ExecSql(QStringLiteral(
-            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, TYDWID)"
-            " select 500000 + g, concat('GF', 500000 + g), concat('公费', g), 2, '0', 1 + g % 2 from generate_series(0, %1) g")
-                    .arg(2 * kPatients - 1));
+        BenchUnitPatients(500000, 2 * kPatients, "GF", "公费", 2, false);
         ExecSql(QStringLiteral(
             "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, CZYXM0)"
             " select 50000000 + p * 10 + d, 500000 + p, case when d >= 5 then 1 else 0 end, 21, '0', 4,"
@@ -57,12 +54,8 @@ int main(int argc, char** argv) {
             " select f.DJH000, x.item, x.amount, x.n, x.name, x.amount * 0.2, x.amount * 0.8, 0, x.fp"
             " from SF_BRFY00 f, (values (1, 1001, 15.00, '胸部正位片', 13), (2, 1007, 6.00, '血常规', 15)) x(n, item, amount, name, fp)"
             " where f.DJH000 >= 50000000"));
-        ExecSql(QStringLiteral("ANALYZE"));
-        ExecSql(QStringLiteral("COMMIT"));
-    } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
+    });
+    if (!made) return 1;
     const QDate from = today.addDays(-9);
     TGfSummaryQuery shown = TPublicMedicalSummary::Query(1, from, today);
     ExecSql(QStringLiteral("COMMIT"));

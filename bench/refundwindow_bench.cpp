@@ -8,6 +8,7 @@
 #include "charging/foundvisits.h"
 #include "charging/refundrules.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dbconnection.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         TRefundDesk desk;
         desk.FindMode = true;
         int lines = 0;
-        const double ms = perRoundMs(rounds, [&] {
+        auto search = [&] {
             found.Find(way.criteria);
             desk.FoundVisitNos = found.RegistrationNos();
             desk.InsuranceRegNo = found.FirstVisit().value(QStringLiteral("YBGHH0")).toString();
@@ -132,6 +133,16 @@ int main(int argc, char** argv) {
             TRefundMessage m;
             desk.LoadPatient(found.PatientId(), m);
             lines = int(desk.Fees.Rows.size());
+        };
+        // the exchanges with the server of one search, the unit's end aside
+        int trips = 0;
+        DbConnection::SetRoundTripObserver([&trips](const DbConnection&, int) { ++trips; });
+        search();
+        DbConnection::SetRoundTripObserver({});
+        ExecSql(QStringLiteral("RollBack"));
+        std::printf("%s: %d round trips\n", way.what, trips);
+        const double ms = perRoundMs(rounds, [&] {
+            search();
             ExecSql(QStringLiteral("RollBack"));
         });
         for (auto& b : way.bareBinds)

@@ -103,7 +103,7 @@ create table SF_GTYBDJ (            -- railway scheme registrations of settlemen
     BRID00  numeric(12) not null,
     JZDH00  numeric(14) not null,
     ZHYE00  numeric(14,2),          -- scheme account balance
-    CXZT00  varchar(1) not null default '1',
+    CXZT00  varchar(2) not null default '1',  -- '1' charged, '-1' reversed by a refund
     PWYXLH  varchar(40),            -- the scheme's business serial of the settlement
     PWYLX0  varchar(4),             -- sub-scheme: 11 普通, 13 门慢, 16 门特
     PZJE00  numeric(14,2),          -- the scheme's total

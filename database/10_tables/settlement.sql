@@ -32,3 +32,22 @@ create table SF_SMKTKDJ (
     FSSJ00  timestamp(0) not null default localtimestamp(0)
 );
 CALL kv_grant('SF_SMKTKDJ', 'desk');
+
+-- The stop limit fee entry lowers by the e-wallet amount it hands to the settlement window, in the
+-- charge's unit: the window gives it back. A row still held ('0') whose holding session is gone
+-- (the desk died between the charge and the window) is given back by the next settlement window
+-- that loads the patient, so the lowered limit is never lost.
+create table SF_TYJEDJ (
+    ID0000  numeric(12) primary key,
+    BRID00  numeric(12) not null,
+    JFLBID  integer not null,
+    TYJE00  numeric(12,2) not null,  -- the amount taken off the limit
+    ZT0000  varchar(1) not null default '0',  -- '0' held, '1' given back
+    CZY000  integer,
+    HSPID0  integer,                 -- the holding session: its server process and its account
+    HSYHM0  varchar(63),
+    DJSJ00  timestamp(0) not null default localtimestamp(0),
+    HHSJ00  timestamp(0)             -- when given back
+);
+CALL kv_grant('SF_TYJEDJ', 'read');
+create index SF_TYJEDJ_HELD on SF_TYJEDJ (BRID00) where ZT0000 = '0';

@@ -27,6 +27,15 @@ begin
 end $$;
 CALL kv_grant('kv_pj_number_used', 'desk');
 
+-- Why a paper cannot be put out for operator p_op named p_name (null: it may): an operator the staff
+-- list does not know (p_unknown), a name longer than the paper's operator column.
+create function kv_pj_operator_refusal(p_op numeric, p_name varchar, p_unknown varchar) returns varchar
+language sql stable as $$
+    select case when p_op is null or not exists (select 1 from BM_YGBM00 where YGBH00 = p_op) then p_unknown
+                when length(coalesce(p_name, '')) > 30 then '操作员姓名不能超过30个字符!' end
+$$;
+CALL kv_grant('kv_pj_operator_refusal', 'desk');
+
 -- One number of a receipt type, whoever takes it, from a book or typed: held to the end of the
 -- caller's unit, so a second desk waits and then sees the first one's paper.
 create function kv_pj_lock_number(p_type integer, p_no varchar) returns void

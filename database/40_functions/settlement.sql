@@ -192,3 +192,49 @@ exception when others then  -- a month or day out of range
     o_msg := '记账日期不对!'; o_detail := concat(p_from, '-', p_to);
 end $$;
 CALL kv_grant('kv_sf_period_error', 'desk');
+
+-- Fee entry's hand-over of an e-wallet amount: the account's stop limit lowered by it in the
+-- caller's unit, held for this session until the settlement window gives it back. Returns the row.
+create function kv_sf_stop_limit_hold(p_brid numeric, p_amount numeric) returns numeric
+language plpgsql as $$
+declare
+    v_id numeric;
+begin
+    if coalesce(p_amount, 0) <= 0 then
+        return 0;
+    end if;
+    update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) - p_amount where BRID00 = p_brid and JFLBID = 1;
+    if not found then
+        return 0;
+    end if;
+    v_id := nextval('SQ_SF_TYJEDJ_ID0000');
+    insert into SF_TYJEDJ (ID0000, BRID00, JFLBID, TYJE00, CZY000, HSPID0, HSYHM0)
+    values (v_id, p_brid, 1, round(p_amount, 2), kv_operator_or(null), pg_backend_pid(), session_user);
+    return v_id;
+end $$;
+CALL kv_grant('kv_sf_stop_limit_hold', 'definer');
+
+-- Gives the patient's held stop limits back: those of the session p_holder (the caller's main
+-- connection, a session of the caller's own account; null for none) and those whose holding
+-- session is gone (no session of its account under its process; the server shows every session's
+-- process and account). Rows another desk is giving back are skipped. Returns the amount given back.
+create function kv_sf_stop_limit_give_back(p_brid numeric, p_holder integer) returns numeric
+language plpgsql as $$
+declare
+    r record;
+    v_back numeric := 0;
+    v_own boolean := p_holder is not null and exists
+        (select 1 from pg_stat_activity a where a.pid = p_holder and a.usename = session_user);
+begin
+    for r in select t.* from SF_TYJEDJ t
+              where t.BRID00 = p_brid and t.ZT0000 = '0'
+                and ((v_own and t.HSPID0 = p_holder and t.HSYHM0 = session_user)
+                     or not exists (select 1 from pg_stat_activity a where a.pid = t.HSPID0 and a.usename = t.HSYHM0))
+              order by t.ID0000 for update of t skip locked loop
+        update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + r.TYJE00 where BRID00 = r.BRID00 and JFLBID = r.JFLBID;
+        update SF_TYJEDJ set ZT0000 = '1', HHSJ00 = localtimestamp(0) where ID0000 = r.ID0000;
+        v_back := v_back + r.TYJE00;
+    end loop;
+    return v_back;
+end $$;
+CALL kv_grant('kv_sf_stop_limit_give_back', 'definer');

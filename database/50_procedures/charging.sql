@@ -705,14 +705,32 @@ CALL kv_grant('SP_SF_YJCF00_XGZFBL_ADD', 'definer');
 create procedure SP_SF_GYBRFYBB_RZ0000(AD_BRID00 numeric, AD_XM0000 varchar, AD_JZDH00 numeric, AD_CZY000 numeric,
                                        AS_CZYXM0 varchar, AS_SXH000 varchar, AS_JKDH00 numeric, AS_GYZH00 varchar,
                                        AS_SFYJK0 varchar,
-                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+                                       ad_JZDHNEW numeric default null)
 language plpgsql as $$
 declare
     v_seq varchar := trim(coalesce(AS_SXH000, ''));
     v_prefix varchar;
     j sf_jzb000%rowtype;
+    o SF_GYBB00%rowtype;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    -- A refund (ad_JZDHNEW given): -1 when the amount did not change, the list stands; else the
+    -- refunded settlement's rows are reversed and what is kept goes on the list the row was on,
+    -- while that list is not handed in (a new list otherwise).
+    if ad_JZDHNEW is not null then
+        if ad_JZDHNEW = -1 then
+            return;
+        end if;
+        select * into o from SF_GYBB00 where JZDH00 = AD_JZDH00 and CXBZ00 = 'Z' order by GYBBID limit 1 for update;
+        update SF_GYBB00 set CXBZ00 = '+' where JZDH00 = AD_JZDH00 and CXBZ00 = 'Z';
+        AD_JZDH00 := ad_JZDHNEW;
+        if not exists (select 1 from sf_jzb000 where JZDH00 = AD_JZDH00 and HJJE00 <> 0) then
+            return;
+        end if;
+        v_seq := case when o.GYBBID is not null and o.JKDH00 = 0 then o.SXH000 else '' end;
+        AS_GYZH00 := coalesce(o.GYZH00, AS_GYZH00);
+    end if;
     if AS_SFYJK0 = '1' or v_seq = '' then
         v_prefix := left(v_seq, greatest(length(v_seq) - 3, 0));
         if v_prefix = '' then

@@ -16,18 +16,25 @@ declare
     v_no varchar;
     v_now timestamp := sysdate();
 begin
-    -- the session's operator writes it
-    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_PJH000 := null; AD_DJH000 := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator prints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
-        AS_YHMSG0 := '没有该操作员,不能打印发票!';
+    -- and under that operator's own name
+    AS_CZYXM0 := coalesce((select ZWXM00 from BM_YGBM00 where YGBH00 = AD_CZY000), AS_CZYXM0);
+    AS_YHMSG0 := kv_pj_operator_refusal(AD_CZY000, AS_CZYXM0, '没有该操作员,不能打印发票!');
+    if AS_YHMSG0 is not null then
         AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
         return;
     end if;
-    if length(coalesce(AS_CZYXM0, '')) > 30 then
-        AS_YHMSG0 := '操作员姓名不能超过30个字符!';
+    AS_YHMSG0 := '';
+    if AD_ZFJE00 is null or AD_ZFJE00 < 0 then
+        AS_YHMSG0 := '发票金额不能为空或负数!';
+        AS_SYSMSG := concat('AD_ZFJE00=', coalesce(AD_ZFJE00::text, 'null'));
+        return;
+    end if;
+    if length(coalesce(AS_JZXE00, '')) > 1 then
+        AS_YHMSG0 := '单位记账标志只能是一个字符!';
+        AS_SYSMSG := concat('AS_JZXE00=', AS_JZXE00);
         return;
     end if;
     if not exists (select 1 from BM_TYDWB0 where BRID00 = AD_BRID00) then
@@ -103,7 +110,7 @@ begin
 end $$;
 CALL kv_grant('SP_SF_TJDWPJ_ZFFS', 'definer');
 
--- SP_SF_TJDWPJBD: reprints the printed unit invoice AD_PJH000 under the next number of the
+-- SP_SF_TJDWPJBD: reprints the printed invoice AD_PJH000 under the next number of the
 -- operator's book. Only the operator who printed it may; the old paper is kept as void, linked to
 -- the new one (NEWPJH). The paper is locked first: a second reprint of it waits and is then refused.
 create procedure SP_SF_TJDWPJBD(AD_PJH000 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
@@ -116,23 +123,21 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
-    -- the session's operator writes it
-    AD_CZY000 := kv_operator_or(AD_CZY000);
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator reprints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
-        AS_YHMSG0 := '没有该操作员,不能补打!';
+    -- and under that operator's own name
+    AS_CZYXM0 := coalesce((select ZWXM00 from BM_YGBM00 where YGBH00 = AD_CZY000), AS_CZYXM0);
+    AS_YHMSG0 := kv_pj_operator_refusal(AD_CZY000, AS_CZYXM0, '没有该操作员,不能补打!');
+    if AS_YHMSG0 is not null then
         AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
         return;
     end if;
-    if length(coalesce(AS_CZYXM0, '')) > 30 then
-        AS_YHMSG0 := '操作员姓名不能超过30个字符!';
-        return;
-    end if;
+    AS_YHMSG0 := '';
+    -- any printed invoice of a settlement (the rows of vw_sf_fp0000), not only the units' own
     select * into o from SF_PJSYQK where PJH000 = AD_PJH000 for update;
-    if not found or not exists (select 1 from BM_TYDWB0 where BRID00 = o.BRID00) then
-        AS_YHMSG0 := '系统未找到该体检单位的发票,请重新查找!';
+    if not found or not exists (select 1 from sf_jzb000 j where j.PJH000 = o.FZPJH0) then
+        AS_YHMSG0 := '系统未找到该发票,请重新查找!';
         AS_SYSMSG := concat('AD_PJH000=', coalesce(AD_PJH000::text, 'null'));
         return;
     end if;
@@ -168,8 +173,12 @@ begin
            o.ZFJE00, o.JZJE00, o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE,
            o.XJFKJE, o.ZZFK00, o.TSBZBH, AD_CZY000, AS_CZYXM0, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
            o.XM0000, o.XB0000, o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-           '0', '0', o.JKDID0;
-    update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1', ZFYY00 = concat('补打体检单位发票', v_book.PJXH00)
+           -- a paper handed in stays handed in: a reprint brings in no money of its own
+           '0', o.PJZT00, o.JKDID0;
+    -- the new paper prints its own lines: the layouts read them by the paper's id
+    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
+    select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
+    update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1', ZFYY00 = concat('补打发票', v_book.PJXH00)
      where PJH000 = o.PJH000;
     AD_NEWPJH := v_new;
 end $$;

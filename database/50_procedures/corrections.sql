@@ -78,6 +78,94 @@ begin
 end $$;
 CALL kv_grant('kv_sf_correction_close', 'owner');
 
+-- The reversal prescriptions p_rev of prescription p_cf, as a correction or a refund (p_what) takes
+-- them: each quantity negative, and no drug taken back beyond what the prescription and its
+-- reversals taken so far leave. '' or the refusal.
+create function kv_sf_reversal_prescriptions_error(p_cf numeric, p_rev numeric[], p_what varchar) returns varchar
+language sql stable as $$
+    select case
+        when exists (select 1 from YF_MZCFMX where CFLSH0 = any (p_rev) and ypzsl0 >= 0) then '冲销处方的数量必须为负数!'
+        when exists (select 1
+                       from (select m.YPNM00, sum(m.ypzsl0) as qty from YF_MZCFMX m
+                              where m.CFLSH0 = p_cf
+                                 or m.CFLSH0 = any (p_rev)
+                                 or m.CFLSH0 in (select x.CFLSH0 from YF_MZCF00 x where x.BCCFH0 = p_cf and x.DJH000 <> 0)
+                              group by m.YPNM00) q
+                      where q.qty < 0) then concat('冲销数量超过了原处方的数量,不能', p_what, '!')
+        else '' end
+$$;
+CALL kv_grant('kv_sf_reversal_prescriptions_error', 'owner');
+
+-- The same of the reversal orders p_rev of order p_yj.
+create function kv_sf_reversal_orders_error(p_yj numeric, p_rev numeric[], p_what varchar) returns varchar
+language sql stable as $$
+    select case
+        when exists (select 1 from YJ_YWMX00 where YJDJH0 = any (p_rev) and XMSL00 >= 0) then '冲销医技单的数量必须为负数!'
+        when exists (select 1
+                       from (select m.SFDM00, sum(m.XMSL00) as qty from YJ_YWMX00 m
+                              where m.YJDJH0 = p_yj
+                                 or m.YJDJH0 = any (p_rev)
+                                 or m.YJDJH0 in (select x.YJDJH0 from YJ_YW0000 x where x.CXDJH0 = p_yj and x.SFDJH0 <> 0)
+                              group by m.SFDM00) q
+                      where q.qty < 0) then concat('冲销数量超过了原医技单的数量,不能', p_what, '!')
+        else '' end
+$$;
+CALL kv_grant('kv_sf_reversal_orders_error', 'owner');
+
+-- The fee lines of the reversal prescriptions p_rev on document p_new, after its last line; their
+-- total.
+create function kv_sf_reversal_prescription_lines(p_new numeric, p_rev numeric[]) returns numeric
+language plpgsql as $$
+declare
+    v_xh integer;
+    v_total numeric := 0;
+    r record;
+begin
+    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = p_new;
+    for r in
+        select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.ypzsl0, m.GFBL00, m.ZFBL00,
+               m.FPXMID, round(m.LSDJ00 * m.ypzsl0, 2) as a
+          from YF_MZCFMX m where m.CFLSH0 = any (p_rev) order by m.CFLSH0, m.CFID00
+    loop
+        v_xh := v_xh + 1;
+        v_total := v_total + r.a;
+        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
+                               ZFJE00, JZJE00, GFJE00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
+        values (p_new, r.YPNM00, r.a, v_xh, r.ZFBL00, 'C', r.YPMC00, r.YPGG00, r.CFDW00, r.LSDJ00, r.ypzsl0,
+                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), '0', r.FPXMID,
+                '0', r.CFLSH0, r.CFID00);
+    end loop;
+    return v_total;
+end $$;
+CALL kv_grant('kv_sf_reversal_prescription_lines', 'owner');
+
+-- The fee lines of the reversal orders p_rev on document p_new, after its last line; their total.
+create function kv_sf_reversal_order_lines(p_new numeric, p_rev numeric[]) returns numeric
+language plpgsql as $$
+declare
+    v_xh integer;
+    v_total numeric := 0;
+    r record;
+begin
+    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = p_new;
+    for r in
+        select m.ID0000, m.YJDJH0, m.SFDM00, i.XMMC00, i.GG0000, i.DW0000, m.XMDJ00, m.XMSL00, m.ZFBL00, m.GFBL00,
+               i.MZFPID, w.YJKS00, w.ZXR000, round(m.XMDJ00 * m.XMSL00, 2) as a
+          from YJ_YWMX00 m join YJ_YW0000 w on w.YJDJH0 = m.YJDJH0 left join BM_YYSFXM i on i.SFXMID = m.SFDM00
+         where m.YJDJH0 = any (p_rev) order by m.YJDJH0, m.ID0000
+    loop
+        v_xh := v_xh + 1;
+        v_total := v_total + r.a;
+        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
+                               ZFJE00, JZJE00, GFJE00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
+        values (p_new, r.SFDM00, r.a, v_xh, r.ZFBL00, 'C', r.XMMC00, r.GG0000, r.DW0000, r.XMDJ00, r.XMSL00,
+                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), r.YJKS00,
+                r.ZXR000, '0', r.MZFPID, '1', r.YJDJH0, r.ID0000);
+    end loop;
+    return v_total;
+end $$;
+CALL kv_grant('kv_sf_reversal_order_lines', 'owner');
+
 -- SP_SF_BRTF00_CFD000: the reversal prescriptions written against prescription AS_CFLSH0, all of
 -- them together. Their quantities are negative and, with the reversals corrected before, take back
 -- no more of a drug than the prescription holds.
@@ -92,8 +180,6 @@ declare
     v_msg varchar;
     v_new numeric;
     v_rev numeric[];
-    v_xh integer := 0;
-    r record;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
@@ -117,30 +203,12 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('处方', v_cf, '没有待更正的冲销处方,可能已经更正!'); return;
     end if;
-    if exists (select 1 from YF_MZCFMX where CFLSH0 = any (v_rev) and ypzsl0 >= 0) then
-        AS_YHMSG0 := '冲销处方的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.YPNM00, sum(m.ypzsl0) as qty from YF_MZCFMX m
-                        where m.CFLSH0 = v_cf
-                           or m.CFLSH0 = any (v_rev)
-                           or m.CFLSH0 in (select x.CFLSH0 from YF_MZCF00 x where x.BCCFH0 = v_cf and x.DJH000 <> 0)
-                        group by m.YPNM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原处方的数量,不能更正!'; return;
+    AS_YHMSG0 := kv_sf_reversal_prescriptions_error(v_cf, v_rev, '更正');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     v_new := nextval('SQ_SF_BRFY00_DJH000');
-    for r in
-        select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.ypzsl0, m.GFBL00, m.ZFBL00,
-               m.FPXMID, round(m.LSDJ00 * m.ypzsl0, 2) as a
-          from YF_MZCFMX m where m.CFLSH0 = any (v_rev) order by m.CFLSH0, m.CFID00
-    loop
-        v_xh := v_xh + 1;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (v_new, r.YPNM00, r.a, v_xh, r.ZFBL00, 'C', r.YPMC00, r.YPGG00, r.CFDW00, r.LSDJ00, r.ypzsl0,
-                r.a - round(r.a * r.GFBL00, 2), 0, round(r.a * r.GFBL00, 2), '0', r.FPXMID, '0', r.CFLSH0, r.CFID00);
-    end loop;
+    perform kv_sf_reversal_prescription_lines(v_new, v_rev);
     update YF_MZCF00 set DJH000 = v_new where CFLSH0 = any (v_rev);
     perform kv_sf_correction_close('0', v_cf, c.DJH000, v_new, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                    AS_SHRYY0);
@@ -159,8 +227,6 @@ declare
     v_msg varchar;
     v_new numeric;
     v_rev numeric[];
-    v_xh integer := 0;
-    r record;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
@@ -180,32 +246,12 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('医技单', AD_CXDJH0, '没有待更正的冲销单,可能已经更正!'); return;
     end if;
-    if exists (select 1 from YJ_YWMX00 where YJDJH0 = any (v_rev) and XMSL00 >= 0) then
-        AS_YHMSG0 := '冲销医技单的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.SFDM00, sum(m.XMSL00) as qty from YJ_YWMX00 m
-                        where m.YJDJH0 = AD_CXDJH0
-                           or m.YJDJH0 = any (v_rev)
-                           or m.YJDJH0 in (select x.YJDJH0 from YJ_YW0000 x where x.CXDJH0 = AD_CXDJH0 and x.SFDJH0 <> 0)
-                        group by m.SFDM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原医技单的数量,不能更正!'; return;
+    AS_YHMSG0 := kv_sf_reversal_orders_error(AD_CXDJH0, v_rev, '更正');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     v_new := nextval('SQ_SF_BRFY00_DJH000');
-    for r in
-        select m.ID0000, m.YJDJH0, m.SFDM00, i.XMMC00, i.GG0000, i.DW0000, m.XMDJ00, m.XMSL00, m.ZFBL00, m.GFBL00,
-               i.MZFPID, w.YJKS00, w.ZXR000, round(m.XMDJ00 * m.XMSL00, 2) as a
-          from YJ_YWMX00 m join YJ_YW0000 w on w.YJDJH0 = m.YJDJH0 left join BM_YYSFXM i on i.SFXMID = m.SFDM00
-         where m.YJDJH0 = any (v_rev) order by m.YJDJH0, m.ID0000
-    loop
-        v_xh := v_xh + 1;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (v_new, r.SFDM00, r.a, v_xh, r.ZFBL00, 'C', r.XMMC00, r.GG0000, r.DW0000, r.XMDJ00, r.XMSL00,
-                r.a - round(r.a * r.GFBL00, 2), 0, round(r.a * r.GFBL00, 2), r.YJKS00, r.ZXR000, '0', r.MZFPID, '1',
-                r.YJDJH0, r.ID0000);
-    end loop;
+    perform kv_sf_reversal_order_lines(v_new, v_rev);
     update YJ_YW0000 set SFDJH0 = v_new where YJDJH0 = any (v_rev);
     perform kv_sf_correction_close('1', AD_CXDJH0, o.SFDJH0, v_new, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                    AS_SHRYY0);

@@ -42,6 +42,12 @@ begin
         return;
     end if;
     AS_NEWSXH := kv_gybb_next_serial(left(v_serial, length(v_serial) - 3));
+    if length(AS_NEWSXH) > 40 then
+        AS_YHMSG0 := '拆分后的顺序号超过40位,不能拆分!';
+        AS_SYSMSG := concat('SXH000=', AS_NEWSXH);
+        AS_NEWSXH := null;
+        return;
+    end if;
     v_sum := AD_XYF000 + AD_ZYF000;
     update SF_GYBB00
        set XYF000 = coalesce(XYF000, 0) - AD_XYF000, ZYF000 = coalesce(ZYF000, 0) - AD_ZYF000,

@@ -38,12 +38,26 @@ begin
     if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = p_jzdh and y.CXZT00 = '1') then
         return '该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!';
     end if;
-    if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = p_jzdh and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
+    -- the railway's reversal the desk makes at its bridge where the scheme is in use; the refund
+    -- settlement then finds the charged row marked reversed
+    if SF_XT_GETCS('SF_SFQYGTYBJK', 'N') <> 'Y'
+       and exists (select 1 from SF_GTYBDJ g where g.JZDH00 = p_jzdh and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
         return '该结算单已在广铁医保收费,本系统不能冲销广铁医保的收费,不能退款!';
     end if;
     return '';
 end $$;
 CALL kv_grant('kv_sf_refund_settlement_error', 'definer');
+
+-- The refund window's module right of the session's operator: '' or the refusal.
+create function kv_sf_refund_right_error() returns varchar
+language plpgsql stable as $$
+begin
+    perform kv_require_module('Action_FY_TK');
+    return '';
+exception when others then
+    return replace(SQLERRM, '!*', '!');
+end $$;
+CALL kv_grant('kv_sf_refund_right_error', 'desk');
 
 -- The refund document's header, written with the first item it registers.
 create function kv_sf_refund_document(p_new numeric, p_old numeric, p_xm varchar, p_czy numeric, p_czyxm varchar,
@@ -95,13 +109,13 @@ declare
     v_cf numeric;
     c YF_MZCF00%rowtype;
     v_rev numeric[];
-    v_xh integer;
     v_total numeric;
-    r record;
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     if trim(coalesce(AS_BCCFH0, '')) !~ '^[0-9]{1,14}$' then
@@ -121,33 +135,14 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('处方', v_cf, '没有待退款的冲销处方,可能已经退款,请刷新后再试!'); return;
     end if;
-    if exists (select 1 from YF_MZCFMX where CFLSH0 = any (v_rev) and ypzsl0 >= 0) then
-        AS_YHMSG0 := '冲销处方的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.YPNM00, sum(m.ypzsl0) as qty from YF_MZCFMX m
-                        where m.CFLSH0 = v_cf or m.CFLSH0 = any (v_rev)
-                           or m.CFLSH0 in (select x.CFLSH0 from YF_MZCF00 x where x.BCCFH0 = v_cf and x.DJH000 <> 0)
-                        group by m.YPNM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原处方的数量,不能退款!'; return;
+    AS_YHMSG0 := kv_sf_reversal_prescriptions_error(v_cf, v_rev, '退款');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, AD_OLDJZD, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
-    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    for r in
-        select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.ypzsl0, m.GFBL00, m.ZFBL00,
-               m.FPXMID, round(m.LSDJ00 * m.ypzsl0, 2) as a
-          from YF_MZCFMX m where m.CFLSH0 = any (v_rev) order by m.CFLSH0, m.CFID00
-    loop
-        v_xh := v_xh + 1;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (AD_NEWDJH, r.YPNM00, r.a, v_xh, r.ZFBL00, 'C', r.YPMC00, r.YPGG00, r.CFDW00, r.LSDJ00, r.ypzsl0,
-                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), '0', r.FPXMID,
-                '0', r.CFLSH0, r.CFID00);
-    end loop;
+    v_total := kv_sf_reversal_prescription_lines(AD_NEWDJH, v_rev);
     update YF_MZCF00 set DJH000 = AD_NEWDJH where CFLSH0 = any (v_rev);
-    select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) into v_total from YF_MZCFMX m where m.CFLSH0 = any (v_rev);
+
     perform kv_sf_refund_record('3', v_cf, c.DJH000, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
 end $$;
@@ -164,13 +159,13 @@ declare
     o YJ_YW0000%rowtype;
     v_jz numeric;
     v_rev numeric[];
-    v_xh integer;
     v_total numeric;
-    r record;
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     select * into o from YJ_YW0000 where YJDJH0 = AD_CXDJH0;
@@ -184,34 +179,12 @@ begin
     if v_rev is null then
         AS_YHMSG0 := concat('医技单', AD_CXDJH0, '没有待退款的冲销单,可能已经退款,请刷新后再试!'); return;
     end if;
-    if exists (select 1 from YJ_YWMX00 where YJDJH0 = any (v_rev) and XMSL00 >= 0) then
-        AS_YHMSG0 := '冲销医技单的数量必须为负数!'; AS_SYSMSG := array_to_string(v_rev, ','); return;
-    end if;
-    if exists (select 1
-                 from (select m.SFDM00, sum(m.XMSL00) as qty from YJ_YWMX00 m
-                        where m.YJDJH0 = AD_CXDJH0 or m.YJDJH0 = any (v_rev)
-                           or m.YJDJH0 in (select x.YJDJH0 from YJ_YW0000 x where x.CXDJH0 = AD_CXDJH0 and x.SFDJH0 <> 0)
-                        group by m.SFDM00) q
-                where q.qty < 0) then
-        AS_YHMSG0 := '冲销数量超过了原医技单的数量,不能退款!'; return;
+    AS_YHMSG0 := kv_sf_reversal_orders_error(AD_CXDJH0, v_rev, '退款');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := array_to_string(v_rev, ','); return;
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, v_jz, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
-    select coalesce(max(XH0000), 0) into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    v_total := 0;
-    for r in
-        select m.ID0000, m.YJDJH0, m.SFDM00, i.XMMC00, i.GG0000, i.DW0000, m.XMDJ00, m.XMSL00, m.ZFBL00, m.GFBL00,
-               i.MZFPID, w.YJKS00, w.ZXR000, round(m.XMDJ00 * m.XMSL00, 2) as a
-          from YJ_YWMX00 m join YJ_YW0000 w on w.YJDJH0 = m.YJDJH0 left join BM_YYSFXM i on i.SFXMID = m.SFDM00
-         where m.YJDJH0 = any (v_rev) order by m.YJDJH0, m.ID0000
-    loop
-        v_xh := v_xh + 1;
-        v_total := v_total + r.a;
-        insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                               ZFJE00, JZJE00, GFJE00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00, YDJID0)
-        values (AD_NEWDJH, r.SFDM00, r.a, v_xh, r.ZFBL00, 'C', r.XMMC00, r.GG0000, r.DW0000, r.XMDJ00, r.XMSL00,
-                r.a - round(r.a * coalesce(r.GFBL00, 0), 2), 0, round(r.a * coalesce(r.GFBL00, 0), 2), r.YJKS00, r.ZXR000,
-                '0', r.MZFPID, '1', r.YJDJH0, r.ID0000);
-    end loop;
+    v_total := kv_sf_reversal_order_lines(AD_NEWDJH, v_rev);
     update YJ_YW0000 set SFDJH0 = AD_NEWDJH where YJDJH0 = any (v_rev);
     perform kv_sf_refund_record('4', AD_CXDJH0, o.SFDJH0, AD_NEWDJH, v_total, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AS_SHRXM0,
                                 AS_SHRYY0);
@@ -233,6 +206,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
     select * into m from SF_FYMX00 where MXID00 = AD_MXID00 for update;
@@ -310,6 +285,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     if v_cf is null or v_yj is null or v_mx is null then
         AS_YHMSG0 := '退款项目的单据号不正确!';
         AS_SYSMSG := concat_ws(';', AS_CFLIST, AS_YJLIST, AS_MXLIST); return;
@@ -411,6 +388,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     if v_item in ('', '0') or v_item !~ '^[0-9]{1,9}$' then
         return;
     end if;
@@ -437,7 +416,9 @@ CALL kv_grant('SP_SF_TJTKDZ_TKREG0', 'definer');
 
 -- What the refund chain of a settlement paid by one method: the settlement and every one it
 -- settled anew (CXJZDH), back to the first, guarded against a cycle. Card lines by number.
-create function kv_sf_chain_paid(p_jzdh numeric, p_brid numeric, p_zffs integer, p_card varchar) returns numeric
+-- p_name: only the lines of that method name (the scheme's fund and personal account share one code).
+create function kv_sf_chain_paid(p_jzdh numeric, p_brid numeric, p_zffs integer, p_card varchar,
+                                 p_name varchar default null) returns numeric
 language sql stable as $$
     with recursive chain(jzdh, path) as (
         select j.JZDH00::numeric, array[j.JZDH00::numeric] from SF_JZB000 j where j.JZDH00 = p_jzdh
@@ -450,6 +431,7 @@ language sql stable as $$
       from SF_BRJFB0 b
      where b.JZDH00 in (select jzdh from chain) and b.JFLBID = 0 and b.BRID00 = p_brid and b.ZFFS00 = p_zffs
        and (p_card is null or coalesce(trim(b.ZPZH00), '') = trim(p_card))
+       and (p_name is null or trim(b.ZFFSMC) = p_name)
 $$;
 CALL kv_grant('kv_sf_chain_paid', 'desk');
 
@@ -499,6 +481,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     AD_NEWJZH := 0; AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
     AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_JZDH00, null), kv_text_limit_error(AS_CZYXM0, 30, '操作员姓名'), '');
@@ -506,6 +490,10 @@ begin
         AS_SYSMSG := concat('JZDH00=', coalesce(AD_JZDH00::text, '')); return;
     end if;
     select * into s from SF_JZB000 where JZDH00 = AD_JZDH00;
+    if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = AD_JZDH00 and g.BRID00 = s.BRID00 and g.CXZT00 = '1'
+                                         and g.PZJE00 > 0) then
+        AS_YHMSG0 := '该结算单的广铁医保收费还没有冲销,不能退款!'; return;
+    end if;
     if not exists (select 1 from SF_BRFY00 where DJH000 = AD_NEWDJH and JZDH00 = 0 and BRID00 = s.BRID00)
        or not exists (select 1 from SF_FYMX00 where DJH000 = AD_NEWDJH) then
         AS_YHMSG0 := '退款单据没有退款项目,请先审批项目后,再进行退款操作!';
@@ -570,6 +558,18 @@ begin
                                CZYXM0, JZDH00, PJH000, PJXH00, PLBH00, JFYY00)
         values (v_djh, 1, s.BRID00, 0, v_diff - v_wallet, v_day, v_time, 1, '现金', '1', AD_CZY000, AS_CZYXM0, v_new,
                 v_pjh::text, v_serial, 1, left(concat('退款', AD_JZDH00), 30));
+        -- what the scheme paid goes back to it with the reversal: the fund's and the personal
+        -- account's lines of the chain negated under documents of their own; a re-charge adds to them
+        if coalesce(nullif(AS_SFYB00, ''), 'N') = 'Y' then
+            AD_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            AD_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, JZDH00, PJH000)
+            select x.djh, 1, s.BRID00, 0, -x.paid, v_day, v_time, 2, x.name, '0', AD_CZY000, AS_CZYXM0, v_new, v_pjh::text
+              from (values (AD_TJDJH0, '医保统筹'::varchar), (AD_GRDJH0, '医保个人账户'::varchar)) as v(djh, name)
+             cross join lateral (select v.djh, v.name, kv_sf_chain_paid(AD_JZDH00, s.BRID00, 2, null, v.name) as paid) x
+             where x.paid <> 0;
+        end if;
         if v_wallet <> 0 then
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                    CZYXM0, JZDH00, PJH000, PJXH00, PLBH00, JFYY00)
@@ -603,6 +603,8 @@ begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
     if AS_YHMSG0 <> '' then

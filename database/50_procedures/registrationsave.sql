@@ -614,12 +614,15 @@ declare
     acct numeric := round(coalesce(ad_GRZHZF, 0), 2);
     now timestamp := sysdate();
     base record;
+    part record;
+    refund boolean;
 begin
     as_YHMSG0 := ''; as_SYSMSG := ''; AD_XJYE00 := 0; AD_ZZYE00 := 0;
     select * into s from sf_jzb000 where JZDH00 = ad_JZDH00 for update;
     if not found then
         as_YHMSG0 := concat('结算单', ad_JZDH00, '不存在!'); return;
     end if;
+    refund := coalesce(s.JZLX00, '') = '2';
     if self < 0 or fund < 0 or acct < 0 then
         as_YHMSG0 := '医保结算金额不能为负数!'; return;
     end if;
@@ -638,19 +641,28 @@ begin
      where PJH000 = s.PJH000;
     select * into base from SF_BRJFB0 where DJH000 = ad_ZFDJH0 and XH0000 = 1 for update;
     if found then
-        update SF_BRJFB0 set JFJE00 = self where DJH000 = ad_ZFDJH0 and XH0000 = 1;
-        if fund > 0 then
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (ad_TJDJH0, 1, base.BRID00, 0, fund, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 2,
-                    '医保统筹', '0', base.JFCZY0, base.CZYXM0, base.PJH000, ad_JZDH00);
-        end if;
-        if acct > 0 then
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (ad_GZDJH0, 1, base.BRID00, 0, acct, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 2,
-                    '医保个人账户', '0', base.JFCZY0, base.CZYXM0, base.PJH000, ad_JZDH00);
-        end if;
+        -- a refund's new settlement (JZLX00 '2') holds what changes against its chain: the cash line
+        -- the self-paid part less what the settlement asked in cash, the scheme's lines added to
+        -- what the refund gave back to the scheme
+        update SF_BRJFB0 set JFJE00 = case when refund then JFJE00 + self - coalesce(s.ZFJE00, 0) else self end
+         where DJH000 = ad_ZFDJH0 and XH0000 = 1;
+        for part in select * from (values (ad_TJDJH0, fund, '医保统筹'::varchar), (ad_GZDJH0, acct, '医保个人账户'::varchar))
+                                 as x(djh, amount, name) loop
+            if refund then
+                update SF_BRJFB0 set JFJE00 = JFJE00 + part.amount where DJH000 = part.djh and XH0000 = 1;
+                continue when found;
+            end if;
+            if part.amount > 0 then
+                insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,
+                                       JFCZY0, CZYXM0, PJH000, JZDH00)
+                values (part.djh, 1, base.BRID00, 0, part.amount, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 2,
+                        part.name, '0', base.JFCZY0, base.CZYXM0, base.PJH000, ad_JZDH00);
+            end if;
+        end loop;
+    end if;
+    if refund then
+        -- the documents now stand for the re-charge: a later refund reverses this one
+        update SF_BRFY00 set YBDJH0 = coalesce(nullif(trim(as_YBDJH0), ''), '0') where JZDH00 = ad_JZDH00;
     end if;
 exception when unique_violation then
     as_YHMSG0 := '医保结算已经登记过!'; as_SYSMSG := SQLERRM;

@@ -135,13 +135,9 @@ begin
         AS_SYSMSG := concat('SP_SF_FPBD00_REG000: AS_CZBZ00=', v_kind);
         return;
     end if;
-    if AD_CZY000 is null or not exists (select 1 from BM_YGBM00 where YGBH00 = AD_CZY000) then
-        AS_YHMSG0 := '没有该操作员,不能补打!';
+    AS_YHMSG0 := kv_pj_operator_refusal(AD_CZY000, AS_CZYXM0, '没有该操作员,不能补打!');
+    if AS_YHMSG0 is not null then
         AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
-        return;
-    end if;
-    if length(coalesce(AS_CZYXM0, '')) > 30 then
-        AS_YHMSG0 := '操作员姓名不能超过30个字符!';
         return;
     end if;
     -- the paper first, then the book: every reprint takes its locks in this order

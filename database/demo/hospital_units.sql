@@ -5,7 +5,7 @@
 -- (registered in 只挂号, which fee entry refuses).
 -- 费用管理 → 体检单位票据打印/补打: unit 001 (card 1000007000780) pays when its invoice prints,
 -- unit 002 (JZXE00 1) pays later; each has an invoice waiting and unit 001 one printed by the demo
--- cashier.
+-- cashier. The reprint list also shows 钱特一's own invoice printed at the desk.
 -- 查询 → 门诊病人费用查询: 钱特一's fees of today, one line without an ordering doctor, and his payment.
 -- 费用管理 → 门诊公医费用拆分: four public-medical report rows of today, three on today's hand-in sheet.
 update BM_TYDWB0 set BRID00 = 9780, JZXE00 = 0 where DWID00 = 1;
@@ -57,6 +57,16 @@ insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (9780601, 1, 4, '检查费', 240.00, 1), (9780601, 2, 5, '化验费', 120.00, 1),
     (9780602, 1, 4, '检查费', 120.00, 1),
     (9790601, 1, 4, '检查费', 100.00, 1), (9790601, 2, 5, '化验费', 80.00, 1);
+
+-- 钱特一's own invoice of yesterday, printed at the desk: the reprint list shows it beside the units'.
+insert into sf_jzb000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, ZFJE00, CZYXM0, JZY000) values
+    (9780604, 9780704, 9781, to_char(current_date - 1, 'YYYYMMDD'), '10:20:00', 1, 25.00, 25.00, '演示收费员', 1);
+insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, XJJE00, XJFKJE, CZY000,
+                       CZYXM0, SFDY00, XM0000, XSRQ00, FPDYRQ, FPDYSJ) values
+    (9780704, 1, 9780704, '0999452', 31, 9781, '000000009781', 25.00, 25.00, 25.00, 25.00, 1, '演示收费员', 'Y', '钱特一',
+     to_char(current_date - 1, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD'), '10:21:00');
+insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values (9780704, 3, '治疗费', 25.00, 1);
+insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values (9780604, 1, 3, '治疗费', 25.00, 1);
 
 -- 钱特一's fees of today: a document of two lines, the second without an ordering doctor, and a payment.
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00, JFLBMC,

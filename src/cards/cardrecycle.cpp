@@ -158,47 +158,80 @@ bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device) {
         ShowWarningBox(QStringLiteral("在数据库中不存在此IC卡,请插入需要回收的卡。"));
         return false;
     }
+    // A number an earlier recycling of this card stocked while the card kept its old one (its desk
+    // died before the rewrite, or the rewrite failed and the row could not be taken back): the card
+    // gets that number now and nothing is stocked twice.
     QString newNo;
     try {
-        newNo = CardFirstValue(QStringLiteral("select SF_IC_ICKH00() ICKH00 from dual limit 1"));
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql(QStringLiteral(
+            "select ICKH00 from IC_YHXX00 where ICKNBH = :inner and ICKH00 <> :ickh and ZT0000 = '0' and YWCZ00 = '7'"
+            " and ICKLB0 = '0' order by RKRQ00 desc, RKSJ00 desc limit 1"));
+        q.Bind(QStringLiteral("inner"), inner);
+        q.Bind(QStringLiteral("ickh"), cardNo);
+        q.Open();
+        if (!q.IsEmpty()) newNo = q.Field(0).AsString().trimmed();
+        q.Close();
     } catch (const EDatabaseError&) {
         newNo.clear();
     }
-    if (newNo.isEmpty()) {
-        ShowWarningBox(QStringLiteral("获取新卡号失败，请重试！"));
-        return false;
-    }
-    // The stock row is written before the card is rewritten: a refused row leaves the card as it was.
-    try {
-        StoredProc p(QStringLiteral("SP_IC_ICKRK0"));
-        p.In(QStringLiteral("P_ICKNBH"), inner)
-            .In(QStringLiteral("P_ICKH00"), newNo)
-            .In(QStringLiteral("P_YWCZ00"), QStringLiteral("7"))
-            .In(QStringLiteral("P_ICKMM0"), QString())
-            .In(QStringLiteral("P_KMH000"), face)
-            .In(QStringLiteral("P_KLDH00"), kind)
-            .In(QStringLiteral("P_SFDM00"), fee)
-            .In(QStringLiteral("P_YGBH00"), LoginSession.OperatorId);
-        dm().ExecProc(p);
-    } catch (const EDatabaseError& e) {
-        ExecSql(QStringLiteral("RollBack"));
-        ShowDetailMessage(QString(), QStringLiteral("IC卡入库失败，请重试！"), e.message());
-        return false;
+    const bool stockedBefore = !newNo.isEmpty();
+    if (!stockedBefore) {
+        try {
+            newNo = CardFirstValue(QStringLiteral("select SF_IC_ICKH00() ICKH00 from dual limit 1"));
+        } catch (const EDatabaseError&) {
+            newNo.clear();
+        }
+        if (newNo.isEmpty()) {
+            ShowWarningBox(QStringLiteral("获取新卡号失败，请重试！"));
+            return false;
+        }
+        // The stock row is committed before the card is rewritten, so the card never carries a
+        // number the database does not know; a refused row leaves the card as it was.
+        try {
+            StoredProc p(QStringLiteral("SP_IC_ICKRK0"));
+            p.In(QStringLiteral("P_ICKNBH"), inner)
+                .In(QStringLiteral("P_ICKH00"), newNo)
+                .In(QStringLiteral("P_YWCZ00"), QStringLiteral("7"))
+                .In(QStringLiteral("P_ICKMM0"), QString())
+                .In(QStringLiteral("P_KMH000"), face)
+                .In(QStringLiteral("P_KLDH00"), kind)
+                .In(QStringLiteral("P_SFDM00"), fee)
+                .In(QStringLiteral("P_YGBH00"), LoginSession.OperatorId);
+            dm().ExecProc(p);
+            ExecSql(QStringLiteral("Commit"));
+        } catch (const EDatabaseError& e) {
+            ExecSql(QStringLiteral("RollBack"));
+            ShowDetailMessage(QString(), QStringLiteral("IC卡入库失败，请重试！"), e.message());
+            return false;
+        }
     }
     int rc = 0;
     try {
         rc = device.rewrite(recycleMode(device), device.port, device.model, kind, newNo, inner);
     } catch (const std::exception&) {
-        ExecSql(QStringLiteral("RollBack"));
-        ShowWarningBox(device.errorText(45, device.model, kind));
-        return false;
+        rc = 45;
     }
     if (rc != 0) {
-        ExecSql(QStringLiteral("RollBack"));
+        // The card keeps its old number: its stock row goes again (one left behind is used by
+        // the card's next recycling).
+        if (!stockedBefore) {
+            try {
+                DbQuery& q = dm().qryGeneral;
+                q.Close();
+                q.SetSql(QStringLiteral("delete from IC_YHXX00 where ICKH00 = :ickh and ICKNBH = :inner and ZT0000 = '0'"));
+                q.Bind(QStringLiteral("ickh"), newNo);
+                q.Bind(QStringLiteral("inner"), inner);
+                q.ExecSQL();
+                ExecSql(QStringLiteral("Commit"));
+            } catch (const EDatabaseError&) {
+                ExecSql(QStringLiteral("RollBack"));
+            }
+        }
         ShowWarningBox(device.errorText(rc, device.model, kind));
         return false;
     }
-    ExecSql(QStringLiteral("Commit"));
     return true;
 }
 

@@ -24,8 +24,10 @@ struct CardRewriteDevice {
 // The card library on the reader in use (CardReaderState), in the library mode of Login.INI's YB96.
 CardRewriteDevice CardLibraryRewriter();
 
-// True when the card got a new number, was rewritten and is in stock again (committed). Only when
-// XT_XTCS00 holds IC_ICKZDHSXK = 'Y'.
+// True when the card got a new number, was rewritten and is in stock again. Only when XT_XTCS00
+// holds IC_ICKZDHSXK = 'Y'. The stock row is committed before the card is rewritten and taken back
+// when the rewrite fails; one left behind (a desk that died in between) is the number the card's
+// next recycling writes.
 bool RecycleCard(const QString& cardNo, const CardRewriteDevice& device);
 
 // Clears the card's deposit (amount and fee code 0); the caller commits.

@@ -11,6 +11,7 @@
 #include "foundation/parametercache.h"
 #include "foundation/text/dates.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
 
@@ -90,6 +91,31 @@ TVisitListQuery BuildContractVisitQuery(const TContractSearchConditions& c) {
     return q;
 }
 
+TInputEditBDE* MakeUnitLookupEdit(QWidget* parent, const char* name) {
+    auto* e = new TInputEditBDE(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(180);
+    TQueryOption& o = e->QueryOption();
+    o.TableName = QStringLiteral("VW_BM_TYDWB0");
+    o.RecordNumber = 30;
+    o.AddField(QStringLiteral("DWMC00"), QStringLiteral("单位名称"), 160);
+    o.AddField(QStringLiteral("DWBH00"), QStringLiteral("单位编号"), 70);
+    o.AddField(QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 70);
+    o.AddField(QStringLiteral("wb0000"), QStringLiteral("五笔编码"), 70);
+    o.AddField(QStringLiteral("DWZH00"), QStringLiteral("单位账号"), 120);
+    o.AddField(QStringLiteral("DWID00"), QStringLiteral("单位ID"), 0, false);
+    o.InputFieldBM = QStringLiteral("DWBH00");
+    o.InputFieldMC = QStringLiteral("DWMC00");
+    o.InputFieldPYM = QStringLiteral("PY0000");
+    o.InputFieldWBM = QStringLiteral("wb0000");
+    e->setDataBaseName(QStringLiteral("His_DB"));
+    return e;
+}
+
+void TakeUnitLookupDefaults(TInputEditBDE* edit) {
+    edit->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
+}
+
 TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMZSF_TYBR00_Search"));
     setWindowTitle(QStringLiteral("查询"));
@@ -114,6 +140,9 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     auto* cg = new QHBoxLayout(cardPage);
     cg->addWidget(new QLabel(QStringLiteral("就诊卡号"), cardPage));
     edICKH00 = edit(cardPage, "edICKH00");
+    connect(edICKH00, &QLineEdit::textChanged, this, [](const QString& t) {
+        if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
+    });
     edICKH00->setEchoMode(QLineEdit::Password);
     edICKH00->setReadOnly(true);
     cg->addWidget(edICKH00);
@@ -140,12 +169,9 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     auto* unitPage = new QWidget(PageControl1);
     auto* ug = new QHBoxLayout(unitPage);
     ug->addWidget(new QLabel(QStringLiteral("特约单位"), unitPage));
-    edTYDW00 = new QComboBox(unitPage);
-    edTYDW00->setObjectName(QStringLiteral("edTYDW00"));
-    edTYDW00->setEditable(true);
-    edTYDW00->setMinimumWidth(180);
+    edTYDW00 = MakeUnitLookupEdit(unitPage, "edTYDW00");
     edTYDW00->installEventFilter(this);
-    connect(edTYDW00, &QComboBox::editTextChanged, this, [this] { UpdateFindButtons(); });
+    connect(edTYDW00, &QLineEdit::textChanged, this, [this] { UpdateFindButtons(); });
     ug->addWidget(edTYDW00);
     ug->addWidget(new QLabel(QStringLiteral("记账号"), unitPage));
     edJZH000 = edit(unitPage, "edJZH000");
@@ -208,17 +234,7 @@ void TfrmMZSF_TYBR00_Search::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     SetupCardEdit(BitBtn1, edICKH00);
-    try {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select DWMC00 from VW_BM_TYDWB0 order by DWBH00"));
-        q.Open();
-        const QSignalBlocker quiet(edTYDW00);
-        for (; !q.Eof(); q.Next()) edTYDW00->addItem(q.Field(0).AsString());
-        edTYDW00->setCurrentIndex(-1);
-        edTYDW00->clearEditText();
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取特约单位失败"), e.message());
-    }
+    TakeUnitLookupDefaults(edTYDW00);
     PageControl1->setCurrentIndex(1);
     edGHH000->setFocus();
 }
@@ -226,7 +242,7 @@ void TfrmMZSF_TYBR00_Search::showEvent(QShowEvent* event) {
 void TfrmMZSF_TYBR00_Search::UpdateFindButtons() {
     btnFindCard->setEnabled(!edICKH00->text().isEmpty());
     btnFindVisit->setEnabled(!edGHH000->text().trimmed().isEmpty() || !edBRBLH0->text().trimmed().isEmpty());
-    btnFindUnit->setEnabled(!edTYDW00->currentText().trimmed().isEmpty() || !edJZH000->text().trimmed().isEmpty());
+    btnFindUnit->setEnabled(!edTYDW00->text().trimmed().isEmpty() || !edJZH000->text().trimmed().isEmpty());
 }
 
 void TfrmMZSF_TYBR00_Search::ReadCardClick() {
@@ -254,7 +270,7 @@ void TfrmMZSF_TYBR00_Search::ListVisits() {
         c.recordNo = edBRBLH0->text().trimmed();
         break;
     default:
-        c.unitName = edTYDW00->currentText().trimmed();
+        c.unitName = edTYDW00->text().trimmed();
         c.accountNo = edJZH000->text().trimmed();
     }
     typedCard_ = c.cardNo;
@@ -401,7 +417,6 @@ bool TfrmMZSF_TYBR00_Search::eventFilter(QObject* watched, QEvent* event) {
     int key = k->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (watched == edICKH00) {
-        if (k->text().size() == 1 && edICKH00->text().isEmpty()) CardInputStartTime = QDateTime::currentDateTime();
         try {
             ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
         } catch (const std::exception&) {

@@ -3,7 +3,13 @@
 // or by unit and account number; the choice opens fee entry on account or the settlement window.
 #include "charging/visitsearch.h"
 
-#include <QComboBox>
+class TInputEditBDE;
+
+// The contract-unit look-up edit over VW_BM_TYDWB0: the unit's name shown, its code, pinyin and
+// wubi codes and bank account listed. Windows hand it the operator's look-up settings at show
+// (TakeUnitLookupDefaults).
+TInputEditBDE* MakeUnitLookupEdit(QWidget* parent, const char* name);
+void TakeUnitLookupDefaults(TInputEditBDE* edit);
 
 // What one list query needs; the window fills it from its page and the server's clock.
 struct TContractSearchConditions {
@@ -43,7 +49,7 @@ public:
     QLineEdit* edGHH000;
     QLineEdit* edBRBLH0;
     QPushButton* btnFindVisit;
-    QComboBox* edTYDW00;
+    TInputEditBDE* edTYDW00;
     QLineEdit* edJZH000;
     QPushButton* btnFindUnit;
     QPushButton* btnSelect;

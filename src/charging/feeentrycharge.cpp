@@ -6,6 +6,7 @@
 #include "cards/cardcheck.h"
 #include "cards/ewallet.h"
 #include "cards/ewalletrecovery.h"
+#include "charging/settlementrules.h"
 #include "charging/cashchange.h"
 #include "charging/cashzf.h"
 #include "charging/feecharge.h"
@@ -637,7 +638,7 @@ void TfrmMZSF_FYXX00_REG000::SaveCharge() {
         !(chCs("SF_YBBRFYDJKYJE_PT", "0") != u"0" && chText(*this, "edFBMC00") == QStringLiteral("医保"))) {
         EWalletAmount = chMoney(*this, "edDZQB");
         PrepayBalanceBefore = chPrepayLeft(PatientId);
-        AdjustPrepayStopLimit(static_cast<double>(PatientId), -EWalletAmount);
+        HoldStopLimit(PatientId, EWalletAmount);  // held for this desk until given back
     }
 
     // the cash of the settlement
@@ -924,7 +925,7 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
 
 bool TfrmMZSF_FYXX00_REG000::EWalletTopUpAfterCharge() {
     if (EWalletAmount <= Money()) return true;
-    AdjustPrepayStopLimit(static_cast<double>(PatientId), EWalletAmount);
+    GiveBackStopLimitInUnit(PatientId);
     const Money fell = PrepayBalanceBefore - chPrepayLeft(PatientId);
     EWalletDebit = std::min(EWalletAmount, fell);
     if (EWalletDebit > Money()) {

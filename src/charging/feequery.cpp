@@ -4,10 +4,12 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/printgrid.h"
 
 #include <QCloseEvent>
@@ -24,24 +26,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// From-date + from-time to to-date + to-time: the date range the index serves, and the time tested
-// on the end days only (the same rows as comparing the texts joined).
-QString dateTimeRange(const QString& date, const QString& time) {
-    return QStringLiteral(" and %1 between :d1 and :d2 and (%1 > :d1 or %2 >= :t1) and (%1 < :d2 or %2 <= :t2)")
-        .arg(date, time);
-}
-
-void bindRange(DbBinds& b, const TFeeQueryConditions& c) {
-    b.append({QStringLiteral("d1"), c.fromDate});
-    b.append({QStringLiteral("d2"), c.toDate});
-    b.append({QStringLiteral("t1"), c.fromTime});
-    b.append({QStringLiteral("t2"), c.toTime});
-}
-
-}  // namespace
-
 TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
     TFeeQuerySet s;
     QString reg = QStringLiteral(
@@ -49,8 +33,8 @@ TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
         " r.GHRQ00, r.GHSJ00, r.GHYXM0, d.BMMC00, r.THRQ00 from SF_BRXXB0 r join BM_BRXXB0 b on b.BRID00 = r.BRID00"
         " left join BM_BMBM00 d on d.BMBH00 = r.GHKS00 where 1 = 1");
     QString fee = QStringLiteral(
-        "select f.DJH000, f.MZH000, f.XM0000, f.HJJE00, coalesce(m.ZFJE00, 0) as ZFJE00, coalesce(m.JZJE00, 0) as JZJE00,"
-        " coalesce(m.GFJE00, 0) as GFJE00, f.CZRQ00, f.CZSJ00, f.CZYXM0 from SF_BRFY00 f"
+        "select f.DJH000, f.MZH000, f.XM0000, f.HJJE00, coalesce(m.ZFJE00, 0.00) as ZFJE00, coalesce(m.JZJE00, 0.00) as JZJE00,"
+        " coalesce(m.GFJE00, 0.00) as GFJE00, f.CZRQ00, f.CZSJ00, f.CZYXM0 from SF_BRFY00 f"
         " left join lateral (select sum(x.ZFJE00) as ZFJE00, sum(x.JZJE00) as JZJE00, sum(x.GFJE00) as GFJE00"
         " from SF_FYMX00 x where x.DJH000 = f.DJH000) m on true where 1 = 1");
     QString pay = QStringLiteral(
@@ -84,10 +68,17 @@ TFeeQuerySet BuildPatientFeeQueries(const TFeeQueryConditions& c) {
         pay += QStringLiteral(" and j.BRID00 in (select p.BRID00 from BM_BRXXB0 p where p.BRXM00 = :xm)");
         common.append({QStringLiteral("xm"), c.name});
     }
-    reg += dateTimeRange(QStringLiteral("r.GHRQ00"), QStringLiteral("r.GHSJ00"));
-    fee += dateTimeRange(QStringLiteral("f.CZRQ00"), QStringLiteral("f.CZSJ00"));
-    pay += dateTimeRange(QStringLiteral("j.JFRQ00"), QStringLiteral("j.JFSJ00"));
-    bindRange(common, c);
+    // one set of range values serves the three lists
+    DbBinds range;
+    const auto within = [&](const char* date, const char* time) {
+        range.clear();
+        return DateTimeRangeCondition(QString::fromLatin1(date), QString::fromLatin1(time), range, c.fromDate, c.toDate,
+                                      c.fromTime, c.toTime);
+    };
+    reg += within("r.GHRQ00", "r.GHSJ00");
+    fee += within("f.CZRQ00", "f.CZSJ00");
+    pay += within("j.JFRQ00", "j.JFSJ00");
+    common += range;
     s.registrations = {reg, common};
     s.headers = {fee, common};
     s.payments = {pay, common};
@@ -141,6 +132,7 @@ TfrmMZSF_FYCir0::TfrmMZSF_FYCir0(QMdiArea* area) : TfrmOperateModel(area) {
     edBRBLH0 = edit("edBRBLH0");
     edGHH000 = edit("edGHH000");
     edXM0000 = edit("edXM0000");
+    SetImeName(edXM0000, LoadedParameters.HZSRF0);
     BitBtn1 = button("BitBtn1", "读卡(&R)");
     btnQuery = button("btnQuery", "查询(&U)");
     btnPrint = button("btnPrint", "打印(&P)");
@@ -288,6 +280,14 @@ void TfrmMZSF_FYCir0::LoadLines() {
 void TfrmMZSF_FYCir0::PrintClick() {
     const int tab = PageControl1->currentIndex();
     const QObject* grid = tab == 0 ? static_cast<QObject*>(dbgGHXX) : tab == 1 ? dbgFYXX : dbgJFXX;
+    // the list reads its rows as it scrolls: the paper shows all of them
+    TGridQuery* rows = tab == 0 ? qryGHXX : tab == 1 ? qryFYXX : qryJFXX;
+    try {
+        if (rows->Active()) rows->FetchAll();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人费用失败"), e.message());
+        return;
+    }
     const char* const titles[] = {"病人挂号信息表", "病人费用明细表", "病人交费信息表"};
     PrintGrid(grid, QString::fromUtf8(titles[tab]),
               QStringLiteral("起止时间：") + dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +

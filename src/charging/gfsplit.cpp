@@ -2,10 +2,12 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/columnchooser.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "shell/windowregistry.h"
@@ -55,13 +57,10 @@ TVisitListQuery BuildSplitRecordQuery(const TSplitRecordConditions& c) {
         bind(QStringLiteral("yy"), c.branch.trimmed());
     }
     if (c.byHandInDate) {
-        where += QStringLiteral(
-            " and g.JKDH00 in (select s.JKDH00 from BM_JKB000 s where s.JKRQ00 between :d1 and :d2"
-            " and (s.JKRQ00 > :d1 or s.JKSJ00 >= :t1) and (s.JKRQ00 < :d2 or s.JKSJ00 <= :t2))");
-        bind(QStringLiteral("d1"), c.fromDate);
-        bind(QStringLiteral("d2"), c.toDate);
-        bind(QStringLiteral("t1"), c.fromTime);
-        bind(QStringLiteral("t2"), c.toTime);
+        where += QStringLiteral(" and g.JKDH00 in (select s.JKDH00 from BM_JKB000 s where true") +
+                 DateTimeRangeCondition(QStringLiteral("s.JKRQ00"), QStringLiteral("s.JKSJ00"), q.binds, c.fromDate,
+                                        c.toDate, c.fromTime, c.toTime) +
+                 u')';
     }
     q.sql = QStringLiteral(
                 "select g.GYBBID, g.YYBH00, g.SXH000, g.RQ0000, y.ZWXM00, y.XKH000, g.XM0000, g.GYZH00 as YLZH00, g.JZDM00,"
@@ -170,8 +169,24 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
     edZT0000 = namedEdit(this, "edZT0000");
     for (QLineEdit* e : {edJKDH00, edSXH000, edZT0000}) e->setMinimumWidth(110);
     edZT0000->setToolTip(QStringLiteral("录入要显示的字头,中间用逗号分开"));
-    cbSFY000 = new QComboBox(this);
-    cbSFY000->setObjectName(QStringLiteral("cbSFY000"));
+    edSFY000 = new TInputEditBDE(this);
+    edSFY000->setObjectName(QStringLiteral("edSFY000"));
+    edSFY000->setMinimumWidth(90);
+    {
+        TQueryOption& o = edSFY000->QueryOption();
+        o.TableName = QStringLiteral("BM_YGBM00");
+        o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 80);
+        o.AddField(QStringLiteral("XKH000"), QStringLiteral("工号"), 60);
+        o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 70);
+        o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 70);
+        o.AddField(QStringLiteral("YGBH00"), QStringLiteral("编号"), 0, false);
+        o.InputFieldBM = QStringLiteral("XKH000");
+        o.InputFieldMC = QStringLiteral("ZWXM00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        edSFY000->setDataBaseName(QStringLiteral("His_DB"));
+        edSFY000->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
+    }
     cbYYJC00 = new QComboBox(this);
     cbYYJC00->setObjectName(QStringLiteral("cbYYJC00"));
     auto check = [this](const char* name, const char* caption, bool on) {
@@ -203,20 +218,18 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
 
     auto* filters = new QGridLayout;
     const std::pair<const char*, QWidget*> cells[] = {
-        {"缴款单号", edJKDH00}, {"顺序号", edSXH000}, {"收费员姓名", cbSFY000}, {"分院简称", cbYYJC00}, {"字头", edZT0000}};
+        {"缴款单号", edJKDH00}, {"顺序号", edSXH000}, {"收费员姓名", edSFY000}, {"分院简称", cbYYJC00}, {"字头", edZT0000}};
     int col = 0;
     for (const auto& [caption, w] : cells) {
         filters->addWidget(new QLabel(QString::fromUtf8(caption), this), 0, col++);
         filters->addWidget(w, 0, col++);
     }
-    filters->addWidget(ckJKRQ00, 1, 0);
-    filters->addWidget(dtpFrom, 1, 1);
-    filters->addWidget(tmFrom, 1, 2);
-    filters->addWidget(new QLabel(QStringLiteral("至"), this), 1, 3);
-    filters->addWidget(dtpTo, 1, 4);
-    filters->addWidget(tmTo, 1, 5);
-    filters->addWidget(ckShowZero, 1, 6);
-    filters->addWidget(ckShowN, 1, 7);
+    // the period on a line of its own: its pickers stay together whatever the filters' widths
+    auto* period = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{ckJKRQ00, dtpFrom, tmFrom, new QLabel(QStringLiteral("至"), this), dtpTo,
+                                                      tmTo, ckShowZero, ckShowN})
+        period->addWidget(w);
+    period->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {btnQuery, btnSplit, btnPrint, btnColumns, btnExit}) buttons->addWidget(b);
@@ -225,17 +238,22 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
     qryGYBB->setObjectName(QStringLiteral("qryGYBB"));
     dbgGYBB = new TDBGridEh(this);
     dbgGYBB->setObjectName(QStringLiteral("dbgGYBB"));
-    const char* const columns[][2] = {
-        {"YYBH00", "医院编号"}, {"SXH000", "顺序号"},   {"RQ0000", "日期"},     {"ZWXM00", "收费员姓名"},
-        {"XKH000", "收费员工号"}, {"XM0000", "姓名"},   {"YLZH00", "医疗证号"}, {"JZDM00", "就诊代码"},
-        {"JKDH00", "缴款单号"}, {"ZYF000", "中药费"},   {"XYF000", "西药费"},   {"ZLF000", "治疗费"},
-        {"JCF000", "检查费"},   {"CWF000", "床位费"},   {"HLF000", "护理费"},   {"SSF000", "手术费"},
-        {"SXF000", "输血费"},   {"GJF000", "高检费"},   {"HYF000", "化验费"},   {"ZCF000", "诊金"},
-        {"ZD0000", "诊断"},     {"JZHJ00", "记账合计"}, {"ZFBL00", "自负比例"}, {"GFZFJE", "公费自负金额"},
-        {"GFJZJE", "公费记账金额"}, {"GRZFJE", "个人自费金额"}, {"HJJE00", "合计金额"}, {"YSXH00", "原顺序号"},
-        {"ZTMC00", "状态"}};
-    for (const auto& c : columns)
-        dbgGYBB->AddColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]), qstrcmp(c[0], "SXH000") == 0 ? 140 : 76);
+    // widths that keep the daily report's 29 columns readable across one page
+    const struct {
+        const char* field;
+        const char* title;
+        int width;
+    } columns[] = {{"YYBH00", "医院编号", 60},     {"SXH000", "顺序号", 124},       {"RQ0000", "日期", 62},
+                   {"ZWXM00", "收费员姓名", 74},   {"XKH000", "收费员工号", 74},    {"XM0000", "姓名", 56},
+                   {"YLZH00", "医疗证号", 68},     {"JZDM00", "就诊代码", 60},      {"JKDH00", "缴款单号", 64},
+                   {"ZYF000", "中药费", 54},       {"XYF000", "西药费", 54},        {"ZLF000", "治疗费", 54},
+                   {"JCF000", "检查费", 54},       {"CWF000", "床位费", 50},        {"HLF000", "护理费", 50},
+                   {"SSF000", "手术费", 50},       {"SXF000", "输血费", 50},        {"GJF000", "高检费", 50},
+                   {"HYF000", "化验费", 54},       {"ZCF000", "诊金", 50},          {"ZD0000", "诊断", 70},
+                   {"JZHJ00", "记账合计", 62},     {"ZFBL00", "自负比例", 60},      {"GFZFJE", "公费自负金额", 86},
+                   {"GFJZJE", "公费记账金额", 86}, {"GRZFJE", "个人自费金额", 86},  {"HJJE00", "合计金额", 62},
+                   {"YSXH00", "原顺序号", 124},    {"ZTMC00", "状态", 40}};
+    for (const auto& c : columns) dbgGYBB->AddColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
     dbgGYBB->SetDataSet(qryGYBB);
     filter = new TDbGridEhFilter(this);
     filter->setDbGridEh(dbgGYBB);
@@ -244,6 +262,7 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
+    layout->addLayout(period);
     layout->addLayout(buttons);
     layout->addWidget(dbgGYBB, 1);
 
@@ -259,13 +278,12 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QMdiArea* area) : TfrmOperateModel(area) {
 
     try {
         DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select YGBH00, ZWXM00, XKH000 from BM_YGBM00 order by XKH000"));
+        q.SetSql(QStringLiteral("select ZWXM00 from BM_YGBM00 where YGBH00 = :y"));
+        q.Bind(QStringLiteral("y"), LoginSession.OperatorId);
         q.Open();
-        cbSFY000->addItem(QString(), 0);
-        for (; !q.Eof(); q.Next())
-            cbSFY000->addItem(q.Field(1).AsString().trimmed() + QStringLiteral("  ") + q.Field(2).AsString().trimmed(),
-                              q.Field(0).AsInteger());
-        cbSFY000->setCurrentIndex(std::max(0, cbSFY000->findData(LoginSession.OperatorId)));
+        ownCashier_ = LoginSession.OperatorId;
+        edSFY000->setText(q.Eof() ? LoginSession.OperatorName : q.Field(0).AsString().trimmed());
+        q.Close();
         q.SetSql(QStringLiteral("select YYID00, YYJC00 from XT_YYXX00 order by YYID00"));
         q.Open();
         cbYYJC00->addItem(QStringLiteral("全部"), QStringLiteral("0"));
@@ -283,7 +301,9 @@ TSplitRecordConditions TFrmMZSF_MZGYFYCF::Conditions() const {
     TSplitRecordConditions c;
     c.sheetPrefix = edJKDH00->text().trimmed();
     c.serialPrefix = edSXH000->text().trimmed();
-    c.cashier = cbSFY000->currentData().toInt();
+    // blank: every cashier; else the one picked last, or the operator
+    const QStringList& picked = edSFY000->SelectedValues();
+    c.cashier = edSFY000->text().trimmed().isEmpty() ? 0 : picked.size() > 4 ? picked[4].toInt() : ownCashier_;
     c.branch = cbYYJC00->currentData().toString();
     c.showZero = ckShowZero->isChecked();
     c.onlyN = ckShowN->isChecked();

@@ -14,6 +14,7 @@ class TDBGridEh;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TGridQuery;
+class TInputEditBDE;
 
 struct TSplitRecordConditions {
     QString sheetPrefix, serialPrefix;  // trimmed; blank: none
@@ -57,7 +58,8 @@ public:
     QVariantMap CurrentRecord() const;
 
     QLineEdit *edJKDH00, *edSXH000, *edZT0000;
-    QComboBox *cbSFY000, *cbYYJC00;
+    TInputEditBDE* edSFY000;  // 收费员姓名: starts at the operator
+    QComboBox* cbYYJC00;
     QCheckBox *ckJKRQ00, *ckShowZero, *ckShowN;
     QDateEdit *dtpFrom, *dtpTo;
     QTimeEdit *tmFrom, *tmTo;
@@ -72,4 +74,5 @@ protected:
 
 private:
     bool listed_ = false;
+    int ownCashier_ = 0;  // the operator, until a cashier is picked
 };

@@ -6,6 +6,11 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/text/money.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -22,7 +27,37 @@ QList<QVariantMap> rrRows(DbQuery& q) {
     QList<QVariantMap> rows;
     for (; !q.Eof(); q.Next()) {
         QVariantMap m;
-        for (int i = 0; i < q.FieldCount(); ++i) m.insert(q.FieldName(i).toUpper(), q.Field(i).DisplayText());
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const QString name = q.FieldName(i).toUpper();
+            if (!name.startsWith(QLatin1String("KV_"))) m.insert(name, q.Field(i).DisplayText());
+        }
+        rows.append(m);
+    }
+    return rows;
+}
+
+// A list's rows as one json value of the statement that reads them all: each row an object of
+// [is a number, text] pairs, so the texts come back as the server wrote them.
+QString rrJsonList(const QString& sql, const char* orderKeys) {
+    return QStringLiteral(
+               "(select coalesce(json_agg((select json_object_agg(upper(e.key), json_build_array(json_typeof(e.value) = 'number',"
+               " e.value #>> '{}')) from json_each(to_json(x)) e) order by %1), '[]')::text from (%2) x)")
+        .arg(QLatin1String(orderKeys), sql);
+}
+
+// The rows of rrJsonList, as rrRows gives them.
+QList<QVariantMap> rrJsonRows(const QString& text) {
+    QList<QVariantMap> rows;
+    const QJsonArray list = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue& r : list) {
+        const QJsonObject o = r.toObject();
+        QVariantMap m;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key().startsWith(QLatin1String("KV_"))) continue;
+            const QJsonArray pair = it.value().toArray();
+            const QString v = pair.at(1).isNull() ? QString() : pair.at(1).toString();
+            m.insert(it.key(), pair.at(0).toBool() ? DecimalDisplayText(v) : v);
+        }
         rows.append(m);
     }
     return rows;
@@ -163,8 +198,9 @@ bool TRefundDesk::keepsToVisits(bool prescriptions) const {
     return prescriptions ? hasVisit : true;
 }
 
-void TRefundDesk::ReloadPrescriptions() {
-    const bool visits = keepsToVisits(true);
+// The three lists' statements, each keeping to the patient (:b) and leaving its approved keys out
+// (:donep, :doneo, :donef); with `visits` also to the visits (:visits).
+QString TRefundDesk::prescriptionsSql(bool visits) const {
     QString sql = QStringLiteral(
         "select A.CFLSH0, A.BCCFH0, A.GHH000, coalesce(nullif(trim(A.BRXM00), ''), P.BRXM00) as BRXM00, A.SRRQ00, A.SRSJ00,"
         " (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = A.CFLSH0) as CFZJE0,"
@@ -177,7 +213,7 @@ void TRefundDesk::ReloadPrescriptions() {
     sql += QStringLiteral(
         " left join BM_BRXXB0 P on P.BRID00 = B.BRID00"
         " where A.CFZT00 in ('0', '5') and B.BRID00 = :b and B.JZDH00 <> 0"
-        " and not (A.CFLSH0 = any(string_to_array(:done, ',')::numeric[]))");
+        " and not (A.CFLSH0 = any(string_to_array(:donep, ',')::numeric[]))");
     if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     if (P.SF_SFTKZDSP == QLatin1String("Y")) {
         // the visit's prescriptions that were never charged
@@ -186,21 +222,13 @@ void TRefundDesk::ReloadPrescriptions() {
             " A.SRSJ00, (select coalesce(sum(round(m.LSDJ00 * m.ypzsl0, 2)), 0) from YF_MZCFMX m where m.CFLSH0 = A.CFLSH0),"
             " 0, '0' from YF_MZCF00 A left join BM_BRXXB0 P on P.BRID00 = A.BRID00"
             " where A.BRID00 = :b and A.CFZT00 in ('0', '5') and coalesce(A.DJH000, 0) = 0 and A.BCCFH0 is null"
-            " and not (A.CFLSH0 = any(string_to_array(:done, ',')::numeric[]))");
+            " and not (A.CFLSH0 = any(string_to_array(:donep, ',')::numeric[]))");
         if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     }
-    sql += QStringLiteral(" order by 1");
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    q.Bind(QStringLiteral("b"), PatientId);
-    q.Bind(QStringLiteral("done"), rrKeys(Approved.KeysOf(TRefundKind::Prescription)));
-    if (visits) q.Bind(QStringLiteral("visits"), visitsArg());
-    q.Open();
-    Prescriptions.Replace(rrRows(q), QStringLiteral("CFLSH0"));
+    return sql + QStringLiteral(" order by 1");
 }
 
-void TRefundDesk::ReloadOrders() {
-    const bool visits = keepsToVisits(false);
+QString TRefundDesk::ordersSql(bool visits) const {
     // Every list keeps to the patient: the visits a search found may be of other patients too.
     QString sql = QStringLiteral(
         "select A.YJDJH0, A.CXDJH0, A.GHH000, A.BRXM00, A.XB0000, A.KDRQ00, A.KDSJ00, A.KDKSMC, A.KDYSXM, A.ZJE000,"
@@ -212,46 +240,66 @@ void TRefundDesk::ReloadOrders() {
     sql += QString::fromLatin1(kRrServingInvoice);
     sql += QStringLiteral(
         " where A.BRID00 = :b and A.SFDJH0 = 0 and B.JZDH00 <> 0 and (E.PLBH00 = 1 or B.YBDJH0 <> '0')"
-        " and not (A.YJDJH0 = any(string_to_array(:done, ',')::numeric[]))");
+        " and not (A.YJDJH0 = any(string_to_array(:doneo, ',')::numeric[]))");
     if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     if (P.SF_SFTKZDSP == QLatin1String("Y")) {
         sql += QStringLiteral(
             " union all select A.YJDJH0, A.CXDJH0, A.GHH000, A.BRXM00, A.XB0000, A.KDRQ00, A.KDSJ00, A.KDKSMC, A.KDYSXM,"
             " A.ZJE000, 0, '0' from VW_SF_YJYW00 A"
             " where A.BRID00 = :b and A.XMZT00 = '1' and A.SFDJH0 = 0 and A.CXDJH0 is null"
-            " and not (A.YJDJH0 = any(string_to_array(:done, ',')::numeric[]))");
+            " and not (A.YJDJH0 = any(string_to_array(:doneo, ',')::numeric[]))");
         if (visits) sql += QStringLiteral(" and A.GHH000 = any(cast(:visits as varchar[]))");
     }
-    sql += QStringLiteral(" order by 1");
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    q.Bind(QStringLiteral("b"), PatientId);
-    q.Bind(QStringLiteral("done"), rrKeys(Approved.KeysOf(TRefundKind::Order)));
-    if (visits) q.Bind(QStringLiteral("visits"), visitsArg());
-    q.Open();
-    Orders.Replace(rrRows(q), QStringLiteral("YJDJH0"));
+    return sql + QStringLiteral(" order by 1");
 }
 
-void TRefundDesk::ReloadFees() {
-    const bool visits = keepsToVisits(false);
+QString TRefundDesk::feesSql(bool visits) const {
+    // KV_XH: the line's place in its document, for the order only
     QString sql = QStringLiteral(
         "select A.JZDH00, A.YBDJH0, A.XM0000, A.BRID00, A.JFLBID, A.MZH000, A.DJH000, A.CZRQ00, A.CZSJ00,"
         " B.MXID00, B.XMBH00, B.XMMC00, B.XMDJ00, B.XMSL00, B.HJJE00, B.ZFJE00, B.JZJE00, B.GFJE00, B.CXBZ00, B.SFYDJ0,"
-        " F.PJXH00"
+        " F.PJXH00, B.XH0000 as KV_XH"
         " from sf_brfy00 A join sf_fymx00 B on B.DJH000 = A.DJH000"
         " join SF_JZB000 C on C.JZDH00 = A.JZDH00"
         " join sf_pjsyqk E on E.PJH000 = C.PJH000");
     sql += QString::fromLatin1(kRrServingInvoice);
     sql += QStringLiteral(
         " where A.BRID00 = :b and A.JZDH00 <> 0 and (E.PLBH00 = 1 or A.YBDJH0 <> '0')"
-        " and not (B.MXID00 = any(string_to_array(:done, ',')::numeric[]))");
+        " and not (B.MXID00 = any(string_to_array(:donef, ',')::numeric[]))");
     if (visits) sql += QStringLiteral(" and A.MZH000 = any(cast(:visits as varchar[]))");
-    sql += QStringLiteral(" order by A.DJH000, B.XH0000, B.MXID00");
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
+    return sql + QStringLiteral(" order by A.DJH000, B.XH0000, B.MXID00");
+}
+
+void TRefundDesk::bindLists(DbQuery& q, const char* only) const {
+    auto wanted = [only](const char* name) { return !only || qstrcmp(only, name) == 0; };
     q.Bind(QStringLiteral("b"), PatientId);
-    q.Bind(QStringLiteral("done"), rrKeys(Approved.KeysOf(TRefundKind::Fee)));
+    if (wanted("donep")) q.Bind(QStringLiteral("donep"), rrKeys(Approved.KeysOf(TRefundKind::Prescription)));
+    if (wanted("doneo")) q.Bind(QStringLiteral("doneo"), rrKeys(Approved.KeysOf(TRefundKind::Order)));
+    if (wanted("donef")) q.Bind(QStringLiteral("donef"), rrKeys(Approved.KeysOf(TRefundKind::Fee)));
+    const bool visits = only ? keepsToVisits(qstrcmp(only, "donep") == 0) : keepsToVisits(true) || keepsToVisits(false);
     if (visits) q.Bind(QStringLiteral("visits"), visitsArg());
+}
+
+void TRefundDesk::ReloadPrescriptions() {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(prescriptionsSql(keepsToVisits(true)));
+    bindLists(q, "donep");
+    q.Open();
+    Prescriptions.Replace(rrRows(q), QStringLiteral("CFLSH0"));
+}
+
+void TRefundDesk::ReloadOrders() {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(ordersSql(keepsToVisits(false)));
+    bindLists(q, "doneo");
+    q.Open();
+    Orders.Replace(rrRows(q), QStringLiteral("YJDJH0"));
+}
+
+void TRefundDesk::ReloadFees() {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(feesSql(keepsToVisits(false)));
+    bindLists(q, "donef");
     q.Open();
     Fees.Replace(rrRows(q), QStringLiteral("MXID00"));
 }
@@ -275,23 +323,39 @@ bool TRefundDesk::LoadPatient(qint64 patientId, TRefundMessage& message) {
     RuralFlag.clear();
     InsuredVisit = false;
     const QString failed = QStringLiteral("操作失败");
+    // One exchange: the patient, his insured-state rule and scheme centre (the centre of his own fee
+    // class first, as the other charging windows read it), and the three lists.
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral(
-        "select trim(coalesce(YBKH00, '0')), trim(coalesce(YBID00, '0')), trim(coalesce(YBLB00, '0')),"
-        " coalesce(FBBH00::text, ''), BRXM00 from BM_BRXXB0 where BRID00 = :b"));
-    q.Bind(QStringLiteral("b"), patientId);
+                 "select b.BRID00, trim(coalesce(b.YBKH00, '0')), trim(coalesce(b.YBID00, '0')), trim(coalesce(b.YBLB00, '0')),"
+                 " coalesce(b.FBBH00::text, ''), b.BRXM00,"
+                 " case when exists (select 1 from BM_BRZTQK z where z.YBZXLB = trim(coalesce(b.YBLB00, '0')) and z.YBBRLB = :s"
+                 " and z.FBBH00::text = coalesce(b.FBBH00::text, '')) then 1 else 0 end,"
+                 " c.YBMC00, c.SFXNH0, c.HIT, %1, %2, %3"
+                 " from (select 1) one left join BM_BRXXB0 b on b.BRID00 = :b"
+                 " left join lateral (select y.YBMC00, trim(coalesce(y.SFXNH0, '')) as SFXNH0, 1 as HIT from ic_ybbrlb y"
+                 " where y.YBLB00 = coalesce(nullif(trim(coalesce(b.YBLB00, '0')), ''), '0')"
+                 " order by case when y.FBBH00::text = coalesce(b.FBBH00::text, '') then 0 else 1 end, y.FBBH00 limit 1) c on true")
+                 .arg(rrJsonList(prescriptionsSql(keepsToVisits(true)), "x.cflsh0"),
+                      rrJsonList(ordersSql(keepsToVisits(false)), "x.yjdjh0"),
+                      rrJsonList(feesSql(keepsToVisits(false)), "x.djh000, x.kv_xh, x.mxid00")));
+    q.Bind(QStringLiteral("s"), P.SF_YBGHZTQKMC.trimmed());
+    bindLists(q, nullptr);
     q.Open();
-    if (q.IsEmpty()) {
+    if (q.IsEmpty() || q.Field(0).IsNull()) {
         message = {failed, QStringLiteral("该病人数据不完整,请与系统管理员联系！")};
         return false;
     }
-    const QString ybkh = q.Field(0).AsString(), ybid = q.Field(1).AsString(), yblb = q.Field(2).AsString();
-    const QString fbbh = q.Field(3).AsString();
-    PatientName = q.Field(4).AsString();
+    const QString ybkh = q.Field(1).AsString(), ybid = q.Field(2).AsString(), yblb = q.Field(3).AsString();
+    PatientName = q.Field(5).AsString();
+    const bool stateRule = !P.SF_YBGHZTQKMC.trimmed().isEmpty() && q.Field(6).AsInteger() == 1;
+    const bool centreFound = !q.Field(9).IsNull();
+    const QString centre = q.Field(7).AsString(), rural = q.Field(8).AsString();
+    const QString prescriptions = q.Field(10).AsString(), orders = q.Field(11).AsString(), fees = q.Field(12).AsString();
     q.Close();
     const QString reg = InsuranceRegNo.trimmed();
     if (reg == QLatin1String("0") && !ybid.isEmpty() && ybid != QLatin1String("0") &&
-        P.SF_MZJSSFXSBFSYB != QLatin1String("Y") && !HasInsuredStateRule(yblb, fbbh)) {
+        P.SF_MZJSSFXSBFSYB != QLatin1String("Y") && !stateRule) {
         message = {failed, QStringLiteral("该病人是医保病人，但系统查找不到该病人对应的医保挂号号信息，请与系统管理员联系！")};
         return false;
     }
@@ -299,24 +363,17 @@ bool TRefundDesk::LoadPatient(qint64 patientId, TRefundMessage& message) {
     InsuranceId = ybid.isEmpty() ? QStringLiteral("0") : ybid;
     InsuranceClass = yblb.isEmpty() ? QStringLiteral("0") : yblb;
     if (!reg.isEmpty() && reg != QLatin1String("0")) {
-        // the centre of the patient's own fee class first, as the other charging windows read it
-        q.SetSql(QStringLiteral(
-            "select YBMC00, trim(coalesce(SFXNH0, '')) from ic_ybbrlb where YBLB00 = :l"
-            " order by case when FBBH00::text = :f then 0 else 1 end, FBBH00 limit 1"));
-        q.Bind(QStringLiteral("l"), InsuranceClass);
-        q.Bind(QStringLiteral("f"), fbbh);
-        q.Open();
-        if (q.IsEmpty()) {
+        if (!centreFound) {
             message = {failed, QStringLiteral("系统表数据不完整,在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称！")};
             return false;
         }
-        CentreName = q.Field(0).AsString();
-        RuralFlag = q.Field(1).AsString();
+        CentreName = centre;
+        RuralFlag = rural;
         InsuredVisit = true;
     }
-    ReloadPrescriptions();
-    ReloadOrders();
-    ReloadFees();
+    Prescriptions.Replace(rrJsonRows(prescriptions), QStringLiteral("CFLSH0"));
+    Orders.Replace(rrJsonRows(orders), QStringLiteral("YJDJH0"));
+    Fees.Replace(rrJsonRows(fees), QStringLiteral("MXID00"));
     AccountCategory = Fees.Rows.isEmpty() ? 0 : rrField(Fees.Rows.first(), "JFLBID").toInt();
     if (P.SF_SFTKZDSP == QLatin1String("Y")) AutoApprove();
     return true;

@@ -75,6 +75,8 @@ struct TPendingList {
     void Replace(const QList<QVariantMap>& rows, const QString& keyField);
 };
 
+class DbQuery;
+
 class TRefundDesk {
 public:
     TRefundParameters P;
@@ -127,6 +129,11 @@ public:
 
 private:
     QString visitsArg() const;       // the registration numbers the lists keep to, as one bound array
+    QString prescriptionsSql(bool visits) const;
+    QString ordersSql(bool visits) const;
+    QString feesSql(bool visits) const;
+    // The lists' values: the patient, the approved keys (`only` one list's, or all) and the visits.
+    void bindLists(DbQuery& q, const char* only) const;
     bool keepsToVisits(bool prescriptions) const;
     bool sameSettlement(const QVariantMap& row, bool strict);  // strict: also a settlement 0 differs
     bool cashierAllows(bool requirePositive);

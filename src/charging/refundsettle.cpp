@@ -14,7 +14,16 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/approvercheck.h"
 #include "foundation/ui/messages.h"
+#include "charging/settlementinsured.h"
 #include "insurance/chargeexchange.h"
+#include "insurance/chargerequest.h"
+#include "insurance/dayregistration.h"
+#include "insurance/diseasechoice.h"
+#include "insurance/exchange.h"
+#include "insurance/lookups.h"
+#include "insurance/rechargerequest.h"
+#include "insurance/schemebridges.h"
+#include "printing/printframe.h"
 #include "insurance/exceptionrecord.h"
 #include "platform/ickdll/ickdll.h"
 #include "printing/invoicedispatch.h"
@@ -199,6 +208,8 @@ bool TRefundTransaction::checkWholeSettlement(Money approved) {
     if (P_.SF_GFBRXJJSSFKXFB == u"Y" || P_.SF_GFBRXJJSSFKXGZFBL == u"Y") {
         settlementFeeClass_ = q.IsEmpty() ? -1 : q.Field(1).AsInteger();
         settlementInsuranceClass_ = q.IsEmpty() ? QStringLiteral("0") : q.Field(2).AsString();
+        const qint64 visitId = q.IsEmpty() ? 0 : q.Field(3).AsString().toLongLong();
+        const QString settlementDocument = q.IsEmpty() ? QString() : q.Field(4).AsString().trimmed();
         q.Close();
         q.SetSql(QStringLiteral("select count(*) from SF_ZFBLXG where DJH000 in (select DJH000 from SF_BRFY00 where JZDH00 = :j)"));
         q.Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
@@ -209,17 +220,22 @@ bool TRefundTransaction::checkWholeSettlement(Money approved) {
                              IconWarning);
             return false;
         }
+        q.Close();
+        if (visitId != 0 && settlementFeeClass_ == 3 && P_.SF_GHDLX0 == u"9") {
+            QString reg = QStringLiteral("0");
+            if (settlementDocument.toDouble() > 0) {
+                q.SetSql(QStringLiteral("select trim(YBGHH0) from SF_BRXXB0 where GHID00 = :g"));
+                q.Bind(QStringLiteral("g"), visitId);
+                q.Open();
+                reg = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
+                q.Close();
+            }
+            desk_.InsuranceRegNo = reg;
+        }
     }
     if (P_.SF_GHDLX0 == u"9" && insured() && f_.NoInsuranceReversal && partial &&
         !AskYesNoDefaultNo(QStringLiteral("属于部分退费，不发送医保冲销请求，数据会出现异常，是否继续退款操作?"), QStringLiteral("确认")))
         return false;
-    // The scheme's charge is reversed whole; what the patient keeps is not charged to it again here.
-    if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 != u"9" && partial) {
-        ShowCaptionedBox(QStringLiteral("系统提示"),
-                         QStringLiteral("医保病人部分退款需要重新向医保中心收费,本系统暂不支持,请将本次结算费用全部退掉!"),
-                         IconWarning);
-        return false;
-    }
     // The front server's reversal is booked from its database, which this desk does not read: the
     // refund would leave the scheme's part unbooked.
     if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 == u"9") {
@@ -339,6 +355,12 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
     if (!CheckApproverByParam(QStringLiteral("费用退费审核"), QStringLiteral("审核人"), QStringLiteral("SF_SHRXKHWH"),
                               QStringLiteral("-1"), badge))
         return TRefundOutcome::Cancelled;
+    // step 0: the two insurance department codes of the visit for the requests that follow
+    if (GetCS(QStringLiteral("SF_YBSFFSGHKSBM"), QStringLiteral("N")).trimmed() == u"Y" && f_.FeeClass.trimmed() == u"3") {
+        const double patient = static_cast<double>(desk_.PatientId);
+        InsuranceExchangeState.DeptCode = GetInsuranceDeptCode(f_.VisitNo.trimmed(), 0, patient);
+        InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"), GetInsuranceDeptCode(f_.VisitNo.trimmed(), 1, patient));
+    }
     if (!AskApproval(QStringLiteral("退款"), badge.isEmpty() ? QString() : ApproverNameOf(badge), reason_, approver_))
         return TRefundOutcome::Cancelled;
     try {
@@ -395,6 +417,7 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
         }
         RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
         RefundDocumentNo = items.Value(QStringLiteral("AD_NEWDJH")).toLongLong();
+        if (!reverseRailway()) return TRefundOutcome::Failed;
         StoredProc settle(QStringLiteral("SP_SF_TKJZ00_JS0000"));
         settle.In("AS_XM0000", f_.Name)
             .In("AS_XB0000", f_.Sex)
@@ -424,6 +447,10 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
         }
         NewSettlementNo = settle.Value(QStringLiteral("AD_NEWJZH")).toLongLong();
         RefundPaymentDocNo = settle.Value(QStringLiteral("AD_ZFDJH0")).toLongLong();
+        SettlementDocuments.clear();
+        for (const char* o : {"AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_JJDJH0", "AD_SYDJH0", "AD_SBDJH0",
+                              "AD_BJDJH0", "AD_GWYDJH"})
+            SettlementDocuments[QString::fromLatin1(o)] = settle.Value(QString::fromLatin1(o)).toLongLong();
         // Step A and the reply's mark: the reversal settlement takes this reversal's serial, and only
         // this settlement's kept reply is marked used.
         if (!reversedDocument_.isEmpty()) {
@@ -444,7 +471,14 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
                 return TRefundOutcome::Failed;
             }
         }
-        ExecSql(QStringLiteral("commit"));
+        if (rechargeDue()) {
+            // the re-charge's exchange commits the unit with the scheme's answer
+            const TRefundOutcome o = rechargeAndCommit();
+            if (o != TRefundOutcome::Refunded) return o;
+        } else {
+            if (!publicMedicalStep()) return TRefundOutcome::Failed;
+            ExecSql(QStringLiteral("commit"));
+        }
     } catch (const EDatabaseError& e) {
         rsRollback();
         ShowDbError(kRsFailed, QStringLiteral("系统操作失败!"), e.message());
@@ -452,6 +486,364 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
     }
     desk_.Approved.Clear();
     return TRefundOutcome::Refunded;
+}
+
+// Reversal G: the railway scheme's charge of the settlement reversed at its bridge, the reversal
+// journalled on the short connection first (SF_GTYBCXJL), so a retry after the scheme confirmed it
+// sends nothing; then the scheme row's negated copy. Any failure rolls the unit back.
+bool TRefundTransaction::reverseRailway() {
+    if (P_.SF_SFQYGTYBJK != u"Y" || f_.FeeClassName.trimmed() != u"广铁医保") return true;
+    QString serial, sub, person;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select trim(PWYXLH), trim(PWYLX0), trim(coalesce(PGRBH0, '')) from sf_gtybdj"
+                                " where BRID00 = :b and JZDH00 = :j and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0 limit 1"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+        q.Open();
+        if (q.IsEmpty()) return true;
+        serial = q.Field(0).AsString();
+        sub = q.Field(1).AsString();
+        person = q.Field(2).AsString();
+        q.Close();
+    }
+    ISchemeBridges& B = SchemeBridges();
+    static bool railwayReady = false;
+    if (!railwayReady) {
+        if (!B.LoadHgFunctionTable() || !B.InitHgInterface()) {
+            rsRollback();
+            return false;
+        }
+        railwayReady = true;
+    }
+    if (sub == u"11") {
+        qint64 journal = 0;
+        bool reversedBefore = false;
+        dm().RunShortTransaction([&](DbQuery& j) {
+            j.SetSql(QStringLiteral("select JLID00, ZT0000 from SF_GTYBCXJL where PWYXLH = :s and BRID00 = :b and ZT0000 in ('0', '1')"
+                                    " order by ZT0000 desc, JLID00 desc limit 1"));
+            j.Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("b"), desk_.PatientId);
+            j.Open();
+            reversedBefore = !j.IsEmpty() && j.Field(1).AsString() == u"1";
+            journal = j.IsEmpty() ? 0 : j.Field(0).AsString().toLongLong();
+            j.Close();
+            if (reversedBefore || journal != 0) return;
+            j.SetSql(QStringLiteral("insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0, CZY000) values (:b, :s, :l, :c) returning JLID00"));
+            j.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub)
+                .Bind(QStringLiteral("c"), LoginSession.OperatorId);
+            j.Open();
+            journal = j.Field(0).AsString().toLongLong();
+            j.Close();
+        });
+        if (!reversedBefore) {
+            TBridgeParams params;
+            B.LoadHgParamNames(7, params);
+            const QStringList values{B.HgHospitalNo(), serial, QStringLiteral("1"), sub, person, LoginSession.LoginId,
+                                     LoginSession.OperatorName};
+            for (int k = 1; k < params.size(); ++k) params[k].second = values.value(k - 1);
+            QString result;
+            B.CallHgFunctionWithRows(7, params, static_cast<int>(params.size()) - 1, result);
+            // the scheme's answer is a count: an empty text, "0" or a text beginning with "-" is none
+            const bool reversed = result.trimmed() > QStringLiteral("0");
+            dm().RunShortTransaction([&](DbQuery& j) {
+                j.SetSql(QStringLiteral("update SF_GTYBCXJL set ZT0000 = :z, JGDM00 = left(:r, 20), WCSJ00 = localtimestamp(0)"
+                                        " where JLID00 = :j"));
+                j.Bind(QStringLiteral("z"), reversed ? QStringLiteral("1") : QStringLiteral("2"))
+                    .Bind(QStringLiteral("r"), result.trimmed())
+                    .Bind(QStringLiteral("j"), journal);
+                j.ExecSQL();
+            });
+            if (!reversed) {
+                rsRollback();
+                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广铁医保冲销失败(返回") + result.trimmed() + QStringLiteral("),不能退款!"),
+                                 IconWarning);
+                return false;
+            }
+        }
+    } else if (sub == u"13" || sub == u"16") {
+        if (GetCS(QStringLiteral("SF_GTYBBRTKSFDYJK"), QStringLiteral("Y")).trimmed() != u"N") {
+            QString result;
+            B.RefundHgSettlement(serial, sub, result, desk_.PatientId);
+            if (result.trimmed() != u"1") {
+                rsRollback();
+                return false;
+            }
+        } else {
+            ShowCaptionedBox(QStringLiteral("提示"),
+                             sub == u"13" ? QStringLiteral("该病人为门慢病人，需要再到广铁客户断进行退费！切记！")
+                                          : QStringLiteral("该病人为门特病人，需要再到广铁客户断进行退费！切记！"),
+                             IconWarning);
+        }
+    }
+    // the scheme's row: a negated copy, the charged row marked reversed
+    try {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral(
+            "insert into SF_GTYBDJ (BRID00, JZDH00, ZHYE00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
+            " select BRID00, JZDH00, ZHYE00, '1', PWYXLH, PWYLX0, -PZJE00, PGRBH0, -PGRZH0 from SF_GTYBDJ"
+            " where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
+        q.ExecSQL();
+        q.SetSql(QStringLiteral("update SF_GTYBDJ set CXZT00 = '-1' where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l"
+                                " and CXZT00 = '1' and PZJE00 > 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        // the journal keeps the scheme's reversal: the retry sends nothing again
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + e.message(), IconError);
+        return false;
+    }
+    return true;
+}
+
+// Step 14: the public-medical list of a slip type "9" site follows the refund.
+bool TRefundTransaction::publicMedicalStep() {
+    if (P_.SF_GHDLX0 != u"9" || settlementFeeClass_ != 7) return true;
+    auto total = [](qint64 settlement, bool& found) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select q.BRZJE0 from sf_jzb000 j join SF_PJSYQK q on q.PJH000 = j.PJH000 where j.JZDH00 = :j"));
+        q.Bind(QStringLiteral("j"), settlement);
+        q.Open();
+        found = !q.IsEmpty();
+        const Money m = found ? Money::fromDbText(q.Field(0).AsString()) : Money();
+        q.Close();
+        return m;
+    };
+    bool found = false;
+    const Money refunded = total(RefundedSettlementNo, found);
+    if (!found) return true;
+    const Money kept = total(NewSettlementNo, found);
+    StoredProc p(QStringLiteral("SP_SF_GYBRFYBB_RZ0000"));
+    p.In("AD_BRID00", desk_.PatientId)
+        .In("AD_XM0000", f_.Name.trimmed())
+        .In("AD_JZDH00", RefundedSettlementNo)
+        .In("AD_CZY000", LoginSession.OperatorId)
+        .In("AS_CZYXM0", LoginSession.OperatorName)
+        .In("AS_SXH000", QStringLiteral("0"))
+        .In("AS_JKDH00", 0)
+        .In("AS_GYZH00", QStringLiteral("1"))
+        .In("AS_SFYJK0", QStringLiteral("0"))
+        .In("ad_JZDHNEW", kept.abs() != refunded ? NewSettlementNo : qint64(-1))
+        .Messages();
+    dm().ExecProc(p);
+    if (p.Failed()) {
+        ShowDetailMessage(kRsFailed, p.YHMSG0(), p.SYSMSG());
+        rsRollback();
+        return false;
+    }
+    return true;
+}
+
+// ---- the re-charge --------------------------------------------------------------------------
+
+namespace {
+
+// The refund window as the re-charge request reads it.
+class RefundRequestWindow : public IRefundRequestWindow {
+public:
+    RefundRequestWindow(const TRefundDesk& d, const TRefundForm& f, const QString& serial, qint64 settlement, qint64 temp)
+        : d_(d), f_(f), serial_(serial), settlement_(settlement), temp_(temp) {}
+    double PatientId() const override { return static_cast<double>(d_.PatientId); }
+    QString RegistrationNo() const override { return f_.VisitNo; }
+    QString RegistrationSearch() const override { return d_.FindMode ? QString() : f_.VisitNo; }
+    QString RegistrationDept() const override { return f_.Dept; }
+    QString RegistrationKind() const override { return f_.RegKind; }
+    bool OverLimit() const override { return f_.OverLimit; }
+    QString CardNo() const override { return d_.InsuranceCardNo; }
+    QString PersonNo() const override { return d_.InsuranceId; }
+    QString RuralCoopFlag() const override { return d_.RuralFlag; }
+    QString InsuranceRegSerial() const override { return serial_; }
+    qint64 SettlementNo() const override { return settlement_; }
+    qint64 TempId() const override { return temp_; }
+    QDate FromDate() const override { return QDate::currentDate(); }
+    QDate ToDate() const override { return QDate::currentDate(); }
+    QStringList& RequestLines() override { return lines_; }
+    void SetRowCount(int rows) override { rows_ = rows; }
+    void SetAmountSum(const Money& sum) override { sum_ = sum; }
+    int Rows() const { return rows_; }
+    Money Sum() const { return sum_; }
+
+private:
+    const TRefundDesk& d_;
+    const TRefundForm& f_;
+    QString serial_;
+    qint64 settlement_, temp_;
+    QStringList lines_;
+    int rows_ = 0;
+    Money sum_;
+};
+
+bool rsBlankOrZero(const QString& v) { return v.trimmed().isEmpty() || v.trimmed() == u"0"; }
+
+}  // namespace
+
+bool TRefundTransaction::rechargeDue() const {
+    // Without a reversal sent (不发送医保冲销请求) the scheme still holds its first charge: charging
+    // what is kept again would charge it twice.
+    return insured() && P_.SF_GHDLX0 != u"9" && !ReversalSkipped && !f_.NoInsuranceReversal;
+}
+
+void TRefundTransaction::ChooseRechargeDisease() {
+    if (IsCheckUpVisit(f_.Dept, f_.RegKind)) return;
+    TInsuranceExchangeState& X = InsuranceExchangeState;
+    X.setValue(QStringLiteral("bqbm00"), QString());
+    rechargeDisease_.clear();
+    if (GetCS(QStringLiteral("SF_YBJSSAZTSBZ"), QStringLiteral("Y")).trimmed() == u"Y") {
+        TfrmMZSF_InputBox box;
+        box.SetRegistration(f_.VisitNo.trimmed());
+        box.LoadDiseases(desk_.InsuranceClass);
+        ChosenSpecialDisease.clear();
+        X.setValue(QStringLiteral("bqbm00"), RunModal(box) == QDialog::Accepted ? ChosenSpecialDisease : QString());
+    }
+    rechargeDisease_ = X.value(QStringLiteral("bqbm00"));
+}
+
+// The scheme's answer on the new settlement (the exchange's hospital step); false when refused (shown).
+bool TRefundTransaction::bookRecharge() {
+    const TInsuranceExchangeState& R = InsuranceExchangeState;
+    Money self = InsuredSelfPayOf(R, desk_.PatientId, QStringLiteral("1"));
+    if (GetCS(QStringLiteral("SF_SFSYSFXMZMYHJM"), QStringLiteral("N")).trimmed() == u"Y" &&
+        GetCS(QStringLiteral("SF_SFXYBFSJMJE"), QStringLiteral("Y")).trimmed() == u"Y")
+        self = self -
+               InsuredSettlementSum(NewSettlementNo,
+                                    QStringLiteral("case when m.XMBH00 > 9999999900 and m.XMBH00 < 9999999990 then -m.HJJE00 else 0 end")) -
+               InsuredSettlementSum(NewSettlementNo, QStringLiteral("case when m.JMBZ00 = '4' then coalesce(m.JMJE00, 0) else 0 end"));
+    auto amount = [&](const char* key) { return R.amount(QLatin1String(key)).toDbText(); };
+    StoredProc p(QStringLiteral("SP_SF_YBJSDJ"));
+    p.In("as_YBDJH0", R.value(QStringLiteral("djlsh0")).trimmed())
+        .In("ad_JZDH00", NewSettlementNo)
+        .In("as_YBLB00", desk_.InsuranceClass.trimmed())
+        .In("ad_ZFDJH0", RefundPaymentDocNo)
+        .In("ad_TJDJH0", SettlementDocuments.value(QStringLiteral("AD_TJDJH0")))
+        .In("ad_GZDJH0", SettlementDocuments.value(QStringLiteral("AD_GRDJH0")))
+        .In("ad_ZFJE00", self.toDbText())
+        .In("ad_TCJJZF", amount("jjzfe0"))
+        .In("ad_GRZHZF", amount("zhzfe0"))
+        .In("ad_YBXJZF", amount("grzfe0"))
+        .In("ad_SBTJDH", SettlementDocuments.value(QStringLiteral("AD_SBTJDH")))
+        .In("ad_SBZHDH", SettlementDocuments.value(QStringLiteral("AD_SBZHDH")))
+        .In("ad_SBZFJE", 0)
+        .In("ad_SBTJJE", amount("dbjjzf"))
+        .In("ad_SBZHJE", amount("dbzhzf"))
+        .In("as_YBJZRQ", R.value(QStringLiteral("sfrq00")))
+        .In("as_YBJZSJ", R.value(QStringLiteral("sfsj00")))
+        .In("AS_YBZHYE", ParseFloatOrZero(R.value(QStringLiteral("grzhye"))))
+        .In("as_TSBZBH", rechargeDisease_)
+        .In("ad_jjzfe0", amount("bjjjzf"))
+        .In("ad_jjdjh0", SettlementDocuments.value(QStringLiteral("AD_JJDJH0")))
+        .In("ad_bckbcs", amount("bckbcs"))
+        .In("ad_GWYBZ0", amount("gwybz0"))
+        .In("ad_FYBJE0", amount("fybfy0"))
+        .In("ad_YLZFJE", amount("ylzfje"))
+        .In("ad_CFDXJE", amount("cfdxje"));
+    for (int i = 1; i <= 13; ++i) p.In(QStringLiteral("ad_YBYL%1").arg(i, 2, 10, QLatin1Char('0')), R.extraAmount(i).toDbText());
+    p.Out("AD_XJYE00").Out("AD_ZZYE00").Messages();
+    dm().ExecProc(p);
+    if (p.Failed()) {
+        ShowDetailMessage(kRsFailed, p.YHMSG0(), p.SYSMSG());
+        return false;
+    }
+    return true;
+}
+
+// What the patient keeps charged to the insurance again under the new settlement, and the commit.
+TRefundOutcome TRefundTransaction::rechargeAndCommit() {
+    PromptInsertCard(2);
+    ChooseRechargeDisease();
+    StoredProc yb(QStringLiteral("SP_SF_MZSF00_YBJK00"));
+    yb.In("AD_BRID00", desk_.PatientId)
+        .In("AD_JFLBID", f_.AccountCategory.trimmed().toInt())
+        .In("AS_GHH000", QStringLiteral("0"))
+        .In("AS_YBMC00", desk_.CentreName.trimmed())
+        .In("AD_JZDH00", NewSettlementNo)
+        .In("as_TSBZBH", rechargeDisease_)
+        .InOut("AD_ID0000", 0)
+        .Messages();
+    dm().ExecProc(yb);
+    if (yb.Failed()) {
+        ShowDetailMessage(QStringLiteral("医保病人门诊收费冲销接口生成失败!"), yb.YHMSG0(), yb.SYSMSG());
+        rsRollback();
+        return TRefundOutcome::Failed;
+    }
+    RechargeRequestId = yb.Value(QStringLiteral("AD_ID0000")).toLongLong();
+    // the insurance registration to charge under: the visit's newest (of today unless the site allows any day)
+    const QString previous = desk_.InsuranceRegNo.trimmed();
+    {
+        const QString visit = f_.VisitNo.trimmed();
+        const bool anyDay = GetCS(QStringLiteral("SF_YBTKSFSYYGH"), QStringLiteral("N")).trimmed() == u"Y";
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select coalesce(max(trim(A.YBGHH0)), '0') from SF_BRXXB0 A where A.BRID00 = :b"
+                                " and trim(coalesce(A.YBGHH0, '0')) not in ('', '0')") +
+                 (anyDay ? QString() : QStringLiteral(" and A.GHRQ00 = to_char(sysdate(), 'YYYYMMDD')")) +
+                 (rsBlankOrZero(visit) ? QString() : QStringLiteral(" and A.GHH000 = :m")));
+        q.Bind(QStringLiteral("b"), desk_.PatientId);
+        if (!rsBlankOrZero(visit)) q.Bind(QStringLiteral("m"), visit.rightJustified(12, u'0'));
+        q.Open();
+        rechargeRegNo_ = q.Field(0).AsString().trimmed();
+        q.Close();
+    }
+    RechargeAmount = rsSum(QStringLiteral("select coalesce(sum(XMJE00), 0) from BM_SFCFMX_TEMP00 where ID0000 = :id"),
+                           {{QStringLiteral("id"), RechargeRequestId}});
+    if (RechargeAmount.isZero() && rsBlankOrZero(rechargeRegNo_)) rechargeRegNo_ = previous;
+    TInsuranceExchangeState& X = InsuranceExchangeState;
+    if (rsBlankOrZero(rechargeRegNo_) && !RechargeAmount.isZero()) {
+        ShowCaptionedBox(QStringLiteral("医保登记确认"), QStringLiteral("该医保病人本日就诊尚未在医保中心登记,先登记后再做本操作!"),
+                         IconInformation);
+        const QString disease = X.value(QStringLiteral("bqbm00"));
+        X.setValue(QStringLiteral("ghfy00"), QStringLiteral("0.00"));
+        TDayRegistration r;
+        r.patientId = static_cast<double>(desk_.PatientId);
+        r.registrationNo = f_.VisitNo.trimmed();
+        r.regDept = f_.Dept.trimmed();
+        r.checkUp = IsCheckUpVisit(f_.Dept, f_.RegKind);
+        r.cardNo = desk_.InsuranceCardNo.trimmed();
+        r.personNo = desk_.InsuranceId.trimmed();
+        r.ruralCoopFlag = desk_.RuralFlag;
+        r.notWrittenText = QStringLiteral("医保病人医保登记(挂号)接口文件生成失败,医保操作失败!");
+        const DayRegistrationOutcome o = RegisterInsuredDay(r);
+        X.setValue(QStringLiteral("bqbm00"), disease);
+        if (o != DayRegistrationOutcome::Registered) {
+            rechargeRegNo_ = QStringLiteral("0");
+            rsRollback();
+            return TRefundOutcome::Failed;
+        }
+        rechargeRegNo_ = r.serial;
+    }
+    X.setValue(QStringLiteral("cardno"), desk_.InsuranceCardNo.trimmed());
+    X.setValue(QStringLiteral("id0000"), desk_.InsuranceId.trimmed());
+    RefundRequestWindow window(desk_, f_, rechargeRegNo_, NewSettlementNo, RechargeRequestId);
+    TRechargeRequest request(window);
+    if (!request.BuildRechargeRequest()) {
+        ShowCaptionedBox(QStringLiteral("医保接口"), QStringLiteral("医保病人门诊收费接口文件生成失败!"), IconInformation);
+        rsRollback();
+        return TRefundOutcome::Failed;
+    }
+    if (request.Operation().isEmpty()) {
+        // nothing kept to charge: only the reversal's reply is taken (marked with the reversal)
+        ExecSql(QStringLiteral("commit"));
+        return TRefundOutcome::Refunded;
+    }
+    TInsuredChargeExchange x;
+    x.operation = request.Operation();
+    x.patientId = static_cast<double>(desk_.PatientId);
+    x.patientName = f_.Name.trimmed();
+    x.cardNo = desk_.InsuranceCardNo.trimmed();
+    x.personNo = desk_.InsuranceId.trimmed();
+    x.amount = RechargeAmount;
+    x.rowCount = window.Rows();
+    x.writeRequest = [&] {
+        if (request.SaveRechargeRequest()) return true;
+        ShowCaptionedBox(QStringLiteral("医保接口"), QStringLiteral("医保病人门诊收费接口文件生成失败!"), IconInformation);
+        return false;
+    };
+    x.hospitalStep = [&](qint64& settlement) {
+        if (!bookRecharge()) return false;
+        settlement = NewSettlementNo;
+        return true;
+    };
+    InsuredChargeOutcome outcome = InsuredChargeOutcome::NotCharged;
+    RunSwitchedDocument(LoadedParameters.SF_YBPrinterM, [&] { outcome = RunInsuredChargeExchange(x); });
+    return outcome == InsuredChargeOutcome::Charged ? TRefundOutcome::Refunded : TRefundOutcome::Failed;
 }
 
 // ---- after the commit -----------------------------------------------------------------------
@@ -464,6 +856,42 @@ Money TRefundTransaction::CashDifference() const {
 
 bool TRefundTransaction::RecordEWalletRefund(const QString& mode, const QString& dateTime, Money amount,
                                              const QString& documentNo) {
+    return RecordEWalletRefundOf(desk_.PatientId, mode, dateTime, amount, documentNo);
+}
+
+int OfferOpenEWalletRefunds(qint64 patientId) {
+    struct Open {
+        QString document, time;
+        Money amount;
+    };
+    QList<Open> open;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select t.DJH000, b.JFRQ00 || b.JFSJ00, t.JFJE00 from SF_DZQBTK t"
+                                " join SF_BRJFB0 b on b.DJH000 = t.DJH000 and b.XH0000 = 0"
+                                " where t.BRID00 = :b and t.ZT0000 = '0' order by t.DJH000"));
+        q.Bind(QStringLiteral("b"), patientId);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            open << Open{q.Field(0).AsString(), q.Field(1).AsString(), Money::fromDbText(q.Field(2).AsString())};
+        q.Close();
+        dm().DBHis.commit();
+    }
+    if (open.isEmpty()) return 0;
+    Money total;
+    for (const Open& o : open) total += o.amount;
+    if (!AskYesNo(QStringLiteral("该病人有") + QString::number(open.size()) + QStringLiteral("笔退款(共") + total.abs().toString(2) +
+                      QStringLiteral("元)还没有退还到电子钱包,是否现在退还?"),
+                  QStringLiteral("电子钱包退款")))
+        return static_cast<int>(open.size());
+    int left = 0;
+    for (const Open& o : open)
+        if (!RecordEWalletRefundOf(patientId, QStringLiteral("1"), o.time, o.amount, o.document)) ++left;
+    return left;
+}
+
+bool RecordEWalletRefundOf(qint64 patientId, const QString& mode, const QString& dateTime, Money amount,
+                           const QString& documentNo) {
     QString text;
     int balance = 0;
     try {
@@ -494,7 +922,7 @@ bool TRefundTransaction::RecordEWalletRefund(const QString& mode, const QString&
             " select :b, (select trim(ICKH00) from ic_yhxx00 where BRID00 = :b and ZT0000 = '1' limit 1), '0', :xm, :xb, :cs,"
             " :zl, :zh, :yh, :sb, '0', '1', :ye, :ye, :je, :rq, :sj, '0', '0', '0', null, null, :czy, :czyxm, '现金结算',"
             " '电子钱包', :djh, '0'"));
-        q.Bind(QStringLiteral("b"), desk_.PatientId)
+        q.Bind(QStringLiteral("b"), patientId)
             .Bind(QStringLiteral("xm"), field(1, 32))
             .Bind(QStringLiteral("xb"), field(33, 34))
             .Bind(QStringLiteral("cs"), field(35, 42))
@@ -673,7 +1101,8 @@ bool TRefundTransaction::PayAndPrint() {
                 ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！"), IconInformation);
                 stayOpen = true;
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("开票系统作废票据失败！"), QString::fromUtf8(e.what()));
             stayOpen = true;
         }
     }

@@ -8,6 +8,7 @@
 #include "foundation/text/money.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // The parameters the refund reads, with their defaults.
@@ -96,12 +97,24 @@ public:
     void PrintRefundInvoices(qint64 settlementNo, const QString& serialText);
 
     qint64 RefundedSettlementNo = 0, RefundDocumentNo = 0, NewSettlementNo = 0, RefundPaymentDocNo = 0;
+    // The further documents of the refund settlement, by their output names (AD_GRDJH0 ...).
+    QMap<QString, qint64> SettlementDocuments;
     bool ReversalSkipped = false;
+    // The re-charge of what the patient keeps: the rows SP_SF_MZSF00_YBJK00 prepared and their sum.
+    qint64 RechargeRequestId = 0;
+    Money RechargeAmount;
+    // The special-disease question of the re-charge: the chosen code, or nothing.
+    void ChooseRechargeDisease();
     bool CloseWindow = true;  // after Run: false when the window stays open for what it showed
 
 private:
     bool checkWholeSettlement(Money approved);
     bool reverseInsurance(QString& document);
+    bool rechargeDue() const;
+    bool publicMedicalStep();
+    bool reverseRailway();
+    TRefundOutcome rechargeAndCommit();
+    bool bookRecharge();
     QString invoiceSerial() const;
     bool insured() const;
 
@@ -112,7 +125,14 @@ private:
     QString settlementInsuranceClass_ = QStringLiteral("0"), settlementInsuredKind_ = QStringLiteral("0");
     QString reversedDocument_;
     QString reason_, approver_;
+    QString rechargeDisease_, rechargeRegNo_;
 };
 
 // The open e-wallet refunds of a patient (written by a refund, not yet in the e-wallet journal).
 int OpenEWalletRefunds(qint64 patientId);
+// The load's offer to record them now (one question); what is still open after.
+int OfferOpenEWalletRefunds(qint64 patientId);
+// One e-wallet refund into the wallet's journal (mode "1"), closing its open row, in a unit of its
+// own; false when the card or the database refused (shown).
+bool RecordEWalletRefundOf(qint64 patientId, const QString& mode, const QString& dateTime, Money amount,
+                           const QString& documentNo);

@@ -338,6 +338,14 @@ void TfrmMZSF_FYXX00_TuiKuan::LoadPatient(qint64 patientId) {
         return;
     }
     cbYBCX->setVisible(desk_.InsuredVisit);
+    // a refund whose e-wallet part the wallet did not take is offered again
+    if (LoadedParameters.SF_SFQYDZQB.trimmed() == u"1") {
+        try {
+            OfferOpenEWalletRefunds(patientId);
+        } catch (const EDatabaseError& e) {
+            ShowDbError(QStringLiteral("错误"), QStringLiteral("读取电子钱包退款失败"), e.message());
+        }
+    }
     for (int p = 0; p < 3; ++p) showPending(p);
     afterApprovalChange();
     if (desk_.P.SF_SFTKZDSP == QLatin1String("Y") && desk_.Approved.RowCount() > 0) PageControl1->setCurrentIndex(3);

@@ -24,6 +24,39 @@
 
 QString SpecialStaffContractUnitName;
 
+// The insured exchange's reply values as SF_SF_YBFYJS takes them; kind "1" "1" a settlement,
+// "1" "0" a pre-settlement.
+Money InsuredSelfPayOf(const TInsuranceExchangeState& R, qint64 patientId, const QString& kind2) {
+    QString sql = QStringLiteral("select SF_SF_YBFYJS(cast(:a1 as numeric), cast(:a2 as numeric), cast(:a3 as numeric), "
+                                 "cast(:a4 as numeric), cast(:a5 as numeric), cast(:a6 as numeric), cast(:a7 as numeric), "
+                                 "cast(:a8 as numeric), cast(:a9 as numeric), cast(:brid as numeric)");
+    for (int i = 1; i <= 13; ++i) sql += QStringLiteral(", cast(:y%1 as numeric)").arg(i);
+    sql += QStringLiteral(", cast(:sy as numeric), '1', cast(:k as varchar))");
+    DbQuery q(&dm().DBHis);
+    q.SetSql(sql);
+    const char* keys[] = {"bcbxf0", "jjzfe0", "zhzfe0", "dbzhzf", "dbjjzf", "bjjjzf", "gwybz0", "dbgrzf", "grzfe0"};
+    for (int i = 0; i < 9; ++i) q.Bind(QStringLiteral("a%1").arg(i + 1), R.amount(QLatin1String(keys[i])).toDbText());
+    q.Bind(QStringLiteral("brid"), patientId);
+    for (int i = 1; i <= 13; ++i) q.Bind(QStringLiteral("y%1").arg(i), R.extraAmount(i).toDbText());
+    q.Bind(QStringLiteral("sy"), R.amount(QStringLiteral("sybxzf")).toDbText());
+    q.Bind(QStringLiteral("k"), kind2);
+    q.Open();
+    const Money self = Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return self;
+}
+
+Money InsuredSettlementSum(qint64 settlementNo, const QString& what) {
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select coalesce(sum(") + what +
+             QStringLiteral("), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.JZDH00 = :jz"));
+    q.Bind(QStringLiteral("jz"), settlementNo);
+    q.Open();
+    const Money sum = Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return sum;
+}
+
 namespace {
 
 bool insuredParamOn(const char* name, const char* def) {
@@ -212,39 +245,6 @@ InsuredDayEnd registerInsuredVisitDay(TSettlementWindowState& s, bool& registere
     }
 }
 
-// The insured exchange's reply values as SF_SF_YBFYJS takes them; kind "1" "1" a settlement,
-// "1" "0" a pre-settlement.
-Money insuredSelfPayOf(const TInsuranceExchangeState& R, qint64 patientId, const QString& kind2) {
-    QString sql = QStringLiteral("select SF_SF_YBFYJS(cast(:a1 as numeric), cast(:a2 as numeric), cast(:a3 as numeric), "
-                                 "cast(:a4 as numeric), cast(:a5 as numeric), cast(:a6 as numeric), cast(:a7 as numeric), "
-                                 "cast(:a8 as numeric), cast(:a9 as numeric), cast(:brid as numeric)");
-    for (int i = 1; i <= 13; ++i) sql += QStringLiteral(", cast(:y%1 as numeric)").arg(i);
-    sql += QStringLiteral(", cast(:sy as numeric), '1', cast(:k as varchar))");
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    const char* keys[] = {"bcbxf0", "jjzfe0", "zhzfe0", "dbzhzf", "dbjjzf", "bjjjzf", "gwybz0", "dbgrzf", "grzfe0"};
-    for (int i = 0; i < 9; ++i) q.Bind(QStringLiteral("a%1").arg(i + 1), R.amount(QLatin1String(keys[i])).toDbText());
-    q.Bind(QStringLiteral("brid"), patientId);
-    for (int i = 1; i <= 13; ++i) q.Bind(QStringLiteral("y%1").arg(i), R.extraAmount(i).toDbText());
-    q.Bind(QStringLiteral("sy"), R.amount(QStringLiteral("sybxzf")).toDbText());
-    q.Bind(QStringLiteral("k"), kind2);
-    q.Open();
-    const Money self = Money::fromDbText(q.Field(0).AsString());
-    q.Close();
-    return self;
-}
-
-Money insuredSettlementSum(qint64 settlementNo, const QString& what) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select coalesce(sum(") + what +
-             QStringLiteral("), 0) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 where f.JZDH00 = :jz"));
-    q.Bind(QStringLiteral("jz"), settlementNo);
-    q.Open();
-    const Money sum = Money::fromDbText(q.Field(0).AsString());
-    q.Close();
-    return sum;
-}
-
 // The self-paid part from the card's e-wallet where the site allows it: credited to the account in
 // this unit and debited just before the commit; a shortfall left on the account is topped up in the
 // deposit window, whose save commits the settlement with it. False: the unit is given up (the
@@ -307,11 +307,11 @@ bool bookInsuredResult(TInsuredSettlementContext& ctx) {
         ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统操作失败！原因：医保病人费用结算没有返回正确的结果,请稍侯再试！"), IconNone);
         return false;
     }
-    Money self = insuredSelfPayOf(R, s.PatientId, QStringLiteral("1"));
+    Money self = InsuredSelfPayOf(R, s.PatientId, QStringLiteral("1"));
     if ((insuredParamOn("SF_SFSYFPXMZMYHJM", "N") || insuredParamOn("SF_SFSYSFXMZMYHJM", "N")) && insuredParamOn("SF_SFXYBFSJMJE", "Y")) {
         const Money reduction =
-            insuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.XMBH00 > 9999999900 and m.XMBH00 < 9999999990 then -m.HJJE00 else 0 end")) +
-            insuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.JMBZ00 = '4' then coalesce(m.JMJE00, 0) else 0 end"));
+            InsuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.XMBH00 > 9999999900 and m.XMBH00 < 9999999990 then -m.HJJE00 else 0 end")) +
+            InsuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.JMBZ00 = '4' then coalesce(m.JMJE00, 0) else 0 end"));
         if (reduction - self <= Money::fromFen(1)) {
             self = self - reduction;
         } else {
@@ -324,7 +324,7 @@ bool bookInsuredResult(TInsuredSettlementContext& ctx) {
         }
     }
     if (SettlementSites.AddsItem20006ToSelfPay && s.InsuranceCategory.trimmed() == u"3")
-        self += insuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.XMBH00 = 20006 then m.HJJE00 else 0 end"));
+        self += InsuredSettlementSum(s.SettlementNo, QStringLiteral("case when m.XMBH00 = 20006 then m.HJJE00 else 0 end"));
     const bool arrearsRule = insuredParamOn("SF_YBSFYXQF", "N");
     const Money balance = arrearsRule ? s.AllowedArrears - R.amount(QStringLiteral("zhzfe0")) : Money::parse(R.value(QStringLiteral("grzhye")));
     QStringList extras;
@@ -382,7 +382,7 @@ InsuredBranchEnd runInsuredPresettlement(TInsuredSettlementContext& ctx, Settlem
         return InsuredBranchEnd::Stopped;
     }
     const TInsuranceExchangeState& R = InsuranceExchangeState;
-    const Money self = insuredSelfPayOf(R, s.PatientId, QStringLiteral("0"));
+    const Money self = InsuredSelfPayOf(R, s.PatientId, QStringLiteral("0"));
     RollBackQuietly();
     // written with the window's next settlement, in its unit; closing the window forgets it
     s.Presettlement = R;

@@ -6,6 +6,7 @@
 // the unit and the commit. A failure once the scheme has charged rolls the unit back and reverses
 // the charge through the exchange; the pre-settlement sends the request and rolls back.
 #include "charging/settlementrules.h"
+#include "insurance/exchangestate.h"
 
 enum class InsuredBranchEnd {
     Committed,      // both sides hold the settlement
@@ -29,3 +30,8 @@ bool IsCheckUpSettlement(const TSettlementWindowState& s);
 // answered plus the card fee (1000 more for the special staff's unit).
 void ResetInsuredArrears(const TSettlementWindowState& s, const QString& accountBalance);
 extern QString SpecialStaffContractUnitName;
+
+// The self-paid part of the scheme's reply (SF_SF_YBFYJS); kind "1" a settlement, "0" a trial.
+Money InsuredSelfPayOf(const TInsuranceExchangeState& reply, qint64 patientId, const QString& kind2);
+// A sum over the fee lines of a settlement (`what` an expression over m, the lines).
+Money InsuredSettlementSum(qint64 settlementNo, const QString& what);

@@ -584,16 +584,60 @@ bool returnCitizenCard(const TSettlementWindowState& s, TSettlementOutcome& out)
     return ReturnCitizenCardInUnit(s.CardNo, s.PatientId, out.citizenCardNewNo);
 }
 
+// The hospital card given back with the balance is out of use from this settlement on (returned,
+// '3'), as the card return of the account window leaves it; its recycling after the commit takes
+// only such a card.
+void markHospitalCardReturned(const TSettlementWindowState& s) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("update IC_YHXX00 set ZT0000 = '3' where ICKH00 = :k and BRID00 = :b and ZT0000 = '1' and ICKLB0 = '0'"));
+    q.Bind(QStringLiteral("k"), s.CardNo.trimmed());
+    q.Bind(QStringLiteral("b"), s.PatientId);
+    q.ExecSQL();
+}
+
+}  // namespace
+
+void HoldStopLimit(qint64 patientId, Money amount) {
+    if (amount <= Money()) return;
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    q.SetSql(QStringLiteral("select kv_sf_stop_limit_hold(:b, cast(:a as numeric))"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Bind(QStringLiteral("a"), amount.toDbText());
+    q.Open();
+    q.Close();
+}
+
+namespace {
+// The held limits of `holder` (0: none) and of dead desks given back; the amount that came back.
+Money giveBackHeld(DbQuery& q, qint64 patientId, int holder) {
+    q.SetSql(QStringLiteral("select kv_sf_stop_limit_give_back(:b, cast(:h as integer))"));
+    q.Bind(QStringLiteral("b"), patientId);
+    q.Bind(QStringLiteral("h"), holder > 0 ? QVariant(holder) : QVariant());
+    q.Open();
+    const Money back = Money::fromDbText(q.Field(0).AsString());
+    q.Close();
+    return back;
+}
 }  // namespace
 
 void GiveBackStopLimit(qint64 patientId, Money amount) {
     if (amount <= Money()) return;
-    dm().RunShortTransaction([&](DbQuery& q) {
-        q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric) where BRID00 = :b and JFLBID = 1"));
-        q.Bind(QStringLiteral("a"), amount.toDbText());
-        q.Bind(QStringLiteral("b"), patientId);
-        q.ExecSQL();
-    });
+    const int holder = dm().DBHis.backendPid();
+    dm().RunShortTransaction([&](DbQuery& q) { giveBackHeld(q, patientId, holder); });
+}
+
+void GiveBackStopLimitInUnit(qint64 patientId) {
+    DbQuery& q = dm().qryGeneral;
+    q.Close();
+    giveBackHeld(q, patientId, dm().DBHis.backendPid());
+}
+
+bool GiveBackLeftStopLimits(qint64 patientId) {
+    Money back;
+    dm().RunShortTransaction([&](DbQuery& q) { back = giveBackHeld(q, patientId, 0); });
+    return back > Money();
 }
 
 void StampSettlementTime(qint64 settlementNo) {
@@ -667,6 +711,8 @@ TSettlementOutcome RunSettlementUnit(TSettlementWindowState& s, bool hasLines, c
         auto finish = [&]() -> bool {
             if (s.Mode != SettleMode::Keep && !callRefundEntry(s, P, out)) return false;
             if (s.Mode == SettleMode::ReturnCard && IsCitizenCardNo(s.CardNo) && !returnCitizenCard(s, out)) return false;
+            if (s.Mode == SettleMode::ReturnCard && !s.CardNo.trimmed().isEmpty() && !IsCitizenCardNo(s.CardNo))
+                markHospitalCardReturned(s);
             if (walletDebitDue) {
                 LinkWalletRecordToSettlement(out.settlementNo, s.EWalletTopUpRecordNo);
                 if (!PayFromEWallet(QStringLiteral("0"), static_cast<double>(s.PatientId), static_cast<double>(s.EWalletTopUpRecordNo),

@@ -170,9 +170,18 @@ struct TInsuredSettlementContext {
     std::function<bool()> finish;
 };
 
-// The stop limit fee entry lowered by the e-wallet amount for its charge (committed with it), given
-// back at once in a short unit of its own: the settlement window may be closed without settling.
+// Fee entry's hand-over of an e-wallet amount: the account's stop limit lowered by it in the open
+// unit (committed with the charge) and held for this desk's session.
+void HoldStopLimit(qint64 patientId, Money amount);
+// The stop limit this desk held for the patient, and any a dead desk left held, given back in a
+// short unit of its own: the settlement window may be closed without settling. `amount` is what
+// the caller expects back (the message of a failure names it).
 void GiveBackStopLimit(qint64 patientId, Money amount);
+// The same in the open unit: fee entry taking the amount back itself before its commit.
+void GiveBackStopLimitInUnit(qint64 patientId);
+// Only the limits a dead desk left held (the desk that held them is gone), in a short unit; true
+// when any came back. Errors are the caller's.
+bool GiveBackLeftStopLimits(qint64 patientId);
 
 // A shortfall made good in the deposit window after the settlement: the settlement's time becomes
 // the deposit's, so that the invoice's prepayment total counts it.

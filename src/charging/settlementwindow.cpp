@@ -30,6 +30,7 @@
 #include "printing/receipts/prepayreceipt.h"
 #include "shell/windowregistry.h"
 
+#include <QDebug>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -305,6 +306,12 @@ void TfrmMZSF_FYJS00::LoadPatient(qint64 patientId) {
     state_.EWalletTopUpRecordNo = 0;
     state_.PatientId = patientId;
     state_.SettleDiseaseCode = CurrentSpecialDisease;
+    // a stop limit a fee desk lowered for its settlement and died before giving it back
+    try {
+        GiveBackLeftStopLimits(patientId);
+    } catch (const EDatabaseError& e) {
+        qWarning() << "stop limits left held not given back:" << e.message();  // the next load tries again
+    }
     LoadAccounts();
 }
 

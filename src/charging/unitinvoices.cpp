@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "charging/cashzf.h"
+#include "charging/contractsearch.h"
 #include "charging/feeentrywindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/storedproc.h"
@@ -10,6 +11,7 @@
 #include "foundation/text/money.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/windowplacement.h"
 #include "printing/invoicedispatch.h"
@@ -17,8 +19,8 @@
 #include "printing/provincialinvoice.h"
 #include "shell/windowregistry.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,13 +39,37 @@ const char* const kColumns[][2] = {{"BRBLH0", "病历号"},   {"GHH000", "挂号
 QString text(const QVariantMap& m, const char* name) { return m.value(QString::fromLatin1(name)).toString(); }
 bool on(const QString& flag) { return flag.trimmed() == QLatin1String("Y"); }
 
+// The invoice goes out through the external invoicing system (the third way of the output).
+bool toInvoicingSystem() {
+    const TLoadedParameters& P = LoadedParameters;
+    return !(P.SF_FPLXBZ0.trimmed() == u"2" && on(P.SF_SFQYXFP_GZ)) && on(P.SF_SFQYCZPJKPJK) && on(P.SF_QYKPXT);
+}
+
+// Asked before anything is written: an invoice committed while the invoicing system cannot be
+// reached would stand without its ticket.
+bool invoicingReachable() {
+    if (!toInvoicingSystem() || KpConnect() == 1) return true;
+    ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("连接开票软件未成功，请检查系统！"), IconError);
+    return false;
+}
+
+// A procedure's refusal: its unit is rolled back and the refusal shown.
+bool refused(const StoredProc& p) {
+    if (!p.Failed()) return false;
+    ExecSql(QStringLiteral("RollBack"));
+    ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
+    return true;
+}
+
 }  // namespace
 
 TVisitListQuery BuildUnitInvoiceQuery(bool reprint, const QString& cardNo, const QString& unitName) {
     TVisitListQuery q;
-    q.sql = reprint ? QStringLiteral("select f.*, f.XJFKJE + f.ZZFKJE + f.YHKJE0 as FPJE00 from vw_sf_fp0000 f"
-                                     " where f.DYBZ00 = 'Y' and f.BRID00 in (select u.BRID00 from BM_TYDWB0 u)")
-                    : QStringLiteral("select f.*, f.XJFKJE + f.ZZFKJE as FPJE00 from vw_sf_tjfp00 f where f.DYBZ00 = 'N'");
+    // reprint: every printed invoice, the units' and the desk's alike
+    q.sql = reprint ? QStringLiteral("select f.*, coalesce(f.XJFKJE, 0) + coalesce(f.ZZFKJE, 0) + coalesce(f.YHKJE0, 0)"
+                                     " as FPJE00 from vw_sf_fp0000 f where f.DYBZ00 = 'Y'")
+                    : QStringLiteral("select f.*, coalesce(f.XJFKJE, 0) + coalesce(f.ZZFKJE, 0) as FPJE00 from vw_sf_tjfp00 f"
+                                     " where f.DYBZ00 = 'N'");
     if (!cardNo.isEmpty()) {
         q.sql += QStringLiteral(" and f.BRID00 in (select k.BRID00 from IC_YHXX00 k where k.ICKH00 = :card)");
         q.binds.append({QStringLiteral("card"), cardNo});
@@ -80,10 +106,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QMdiArea* area) : TfrmOperateModel(area) {
     auto* unitPage = new QWidget(PageControl1);
     auto* ug = new QHBoxLayout(unitPage);
     ug->addWidget(new QLabel(QStringLiteral("特约单位"), unitPage));
-    edDWMC00 = new QComboBox(unitPage);
-    edDWMC00->setObjectName(QStringLiteral("edDWMC00"));
-    edDWMC00->setEditable(true);
-    edDWMC00->setMinimumWidth(200);
+    edDWMC00 = MakeUnitLookupEdit(unitPage, "edDWMC00");
     edDWMC00->installEventFilter(this);
     ug->addWidget(edDWMC00);
     btnFindUnit = button(unitPage, "btnFindUnit", "查找(&U)");
@@ -96,6 +119,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QMdiArea* area) : TfrmOperateModel(area) {
     QStringList titles;
     for (const auto& c : kColumns) titles << QString::fromUtf8(c[1]);
     DBGrid1 = MakeListGrid(this, "DBGrid1", titles, {110, 100, 90, 90, 80, 70, 76, 70, 76, 70});
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);  // the amount stays beside its row
     top->addWidget(DBGrid1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -110,7 +134,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QMdiArea* area) : TfrmOperateModel(area) {
     btnFindUnit->setEnabled(false);
 
     connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) { btnFindCard->setEnabled(!t.isEmpty()); });
-    connect(edDWMC00, &QComboBox::editTextChanged, this,
+    connect(edDWMC00, &QLineEdit::textChanged, this,
             [this](const QString& t) { btnFindUnit->setEnabled(!t.trimmed().isEmpty()); });
     connect(btnFindCard, &QPushButton::clicked, this, [this] { ListUnitInvoices(1); });
     connect(btnFindUnit, &QPushButton::clicked, this, [this] { ListUnitInvoices(1); });
@@ -121,19 +145,16 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QMdiArea* area) : TfrmOperateModel(area) {
     });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
 
-    SetupCardEdit(BitBtn1, edICKH00);
-    try {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select DWMC00 from VW_BM_TYDWB0 order by DWBH00"));
-        q.Open();
-        const QSignalBlocker quiet(edDWMC00);
-        for (; !q.Eof(); q.Next()) edDWMC00->addItem(q.Field(0).AsString());
-        edDWMC00->setCurrentIndex(-1);
-        edDWMC00->clearEditText();
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取特约单位失败"), e.message());
-    }
     SetMode(QStringLiteral("打印"));
+}
+
+void TfrmMZSF_TJBRPJDY::showEvent(QShowEvent* event) {
+    TfrmOperateModel::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    SetupCardEdit(BitBtn1, edICKH00);
+    TakeUnitLookupDefaults(edDWMC00);
+    PageControl1->setCurrentIndex(0);
 }
 
 void TfrmMZSF_TJBRPJDY::SetMode(const QString& mode) {
@@ -159,7 +180,7 @@ int TfrmMZSF_TJBRPJDY::CurrentRow() const { return rows_.isEmpty() ? -1 : DBGrid
 void TfrmMZSF_TJBRPJDY::ListUnitInvoices(int flag) {
     const bool card = PageControl1->currentIndex() == 0;
     const TVisitListQuery list = BuildUnitInvoiceQuery(Reprint, card ? edICKH00->text().trimmed() : QString(),
-                                                       card ? QString() : edDWMC00->currentText().trimmed());
+                                                       card ? QString() : edDWMC00->text().trimmed());
     rows_.clear();
     try {
         DbQuery q(&dm().DBHis);
@@ -224,7 +245,8 @@ void TfrmMZSF_TJBRPJDY::PrintClick() {
 // The unit's settlement, its payment and the print: "Commit" (or the payment dialog's) before the
 // invoice is put out, "RollBack" after any refusal, so nothing prints uncommitted.
 void TfrmMZSF_TJBRPJDY::PrintNew(const QVariantMap& row) {
-    if (!AskYesNo(QStringLiteral("确定要进行缴费及打印发票吗？"), QStringLiteral("提示"))) return;
+    if (!AskOkCancel(QStringLiteral("确定要进行缴费及打印发票吗？"), QStringLiteral("提示"))) return;
+    if (!invoicingReachable()) return;
     const qint64 unitPatient = text(row, "BRID00").toLongLong();
     qint64 invoice = 0;
     try {
@@ -246,11 +268,7 @@ void TfrmMZSF_TJBRPJDY::PrintNew(const QVariantMap& row) {
             .Out("AD_DJH000")
             .Messages();
         dm().ExecProc(p);
-        if (p.Failed()) {
-            ExecSql(QStringLiteral("RollBack"));
-            ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
-            return;
-        }
+        if (refused(p)) return;
         invoice = p.Value(QStringLiteral("AD_PJH000")).toLongLong();
         if (paysLater != 1) {
             if (!CollectUnitPayment(p.Value(QStringLiteral("AD_DJH000")).toLongLong(), row)) {
@@ -261,12 +279,7 @@ void TfrmMZSF_TJBRPJDY::PrintNew(const QVariantMap& row) {
                 StoredProc rebook(QStringLiteral("SP_SF_TJDWPJ_ZFFS"));
                 rebook.In("AD_PJH000", invoice).Messages();
                 dm().ExecProc(rebook);
-                if (rebook.Failed()) {
-                    ExecSql(QStringLiteral("RollBack"));
-                    ShowDetailMessage(QStringLiteral("操作失败"), rebook.YHMSG0(), rebook.SYSMSG());
-                } else {
-                    ExecSql(QStringLiteral("Commit"));
-                }
+                if (!refused(rebook)) ExecSql(QStringLiteral("Commit"));
             }
         } else {
             ExecSql(QStringLiteral("Commit"));
@@ -287,7 +300,8 @@ void TfrmMZSF_TJBRPJDY::ReprintOld(const QVariantMap& row) {
                          IconWarning);
         return;
     }
-    if (!AskYesNo(QStringLiteral("确定要进行补打发票吗？"), QStringLiteral("提示"))) return;
+    if (!AskOkCancel(QStringLiteral("确定要进行补打发票吗？"), QStringLiteral("提示"))) return;
+    if (!invoicingReachable()) return;
     try {
         StoredProc p(QStringLiteral("SP_SF_TJDWPJBD"));
         p.In("AD_PJH000", text(row, "PJH000").toLongLong())
@@ -296,11 +310,7 @@ void TfrmMZSF_TJBRPJDY::ReprintOld(const QVariantMap& row) {
             .Out("AD_NEWPJH")
             .Messages();
         dm().ExecProc(p);
-        if (p.Failed()) {
-            ExecSql(QStringLiteral("RollBack"));
-            ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
-            return;
-        }
+        if (refused(p)) return;
         ExecSql(QStringLiteral("Commit"));
         PutOut(p.Value(QStringLiteral("AD_NEWPJH")).toLongLong(), QStringLiteral("0"));
         ListUnitInvoices(0);
@@ -329,7 +339,7 @@ void TfrmMZSF_TJBRPJDY::PutOut(qint64 invoiceId, const QString& patientIdText) {
     if (P.SF_FPLXBZ0.trimmed() == u"2" && on(P.SF_SFQYXFP_GZ)) {
         SplitOrPrintProvincialInvoice(QString::number(settlement), QString::number(invoiceId), patientIdText, QString(),
                                       QStringLiteral("N"), QStringLiteral("N"));
-    } else if (!on(P.SF_SFQYCZPJKPJK) || !on(P.SF_QYKPXT)) {
+    } else if (!toInvoicingSystem()) {
         PrintInvoiceAfterCharge(serial, QString(), settlement);
     } else {
         const QString ticket = KpGetCurrentTicketNo(P.SF_KP_MZFPDYPLBH.trimmed());

@@ -105,6 +105,17 @@ QVariantMap ReadActiveVisit(qint64 visitId) {
 
 QString VisitValidityDay(const QDateTime& serverTime) { return yyyymmdd(serverTime.addSecs(-6 * 3600).date()); }
 
+QString DateTimeRangeCondition(const QString& dateColumn, const QString& timeColumn, DbBinds& binds,
+                               const QString& fromDate, const QString& toDate, const QString& fromTime,
+                               const QString& toTime) {
+    binds.append({QStringLiteral("d1"), fromDate});
+    binds.append({QStringLiteral("d2"), toDate});
+    binds.append({QStringLiteral("t1"), fromTime});
+    binds.append({QStringLiteral("t2"), toTime});
+    return QStringLiteral(" and %1 between :d1 and :d2 and (%1 > :d1 or %2 >= :t1) and (%1 < :d2 or %2 <= :t2)")
+        .arg(dateColumn, timeColumn);
+}
+
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     TVisitListQuery q;
     QString where = QStringLiteral(" where ") + QLatin1String(kActiveVisit);

@@ -36,6 +36,12 @@ struct TVisitListQuery {
     QString sql;  // the program's own text, every value bound
     DbBinds binds;
 };
+// " and ..." for a date column and a time column from fromDate + fromTime to toDate + toTime, all
+// inclusive (dates "YYYYMMDD", times "HH:NN:SS"): the date range an index serves, and the time tested
+// on the end days only (the same rows as comparing the texts joined). Binds d1, d2, t1 and t2.
+QString DateTimeRangeCondition(const QString& dateColumn, const QString& timeColumn, DbBinds& binds,
+                               const QString& fromDate, const QString& toDate, const QString& fromTime,
+                               const QString& toTime);
 // The list: rows of VW_SF_BRGH00 with HSBZ00 (1: insured visit with nothing left to charge, drawn
 // red) and SFYJCF (the visit's unbilled prescriptions and orders), highest registration first.
 TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c);

@@ -21,6 +21,17 @@ QString rechargeDay(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd
 }  // namespace
 
 bool TRechargeRequest::WriteRechargeRequest() {
+    if (!BuildRechargeRequest()) return false;
+    if (operation_.isEmpty() || SaveRechargeRequest()) return true;
+    operation_.clear();
+    return false;
+}
+
+bool TRechargeRequest::SaveRechargeRequest() const {
+    return SaveChargeRequestFile(w_.RequestLines(), coop_, rechargeParam("SF_SFCLYBJKDFS", "Y"));
+}
+
+bool TRechargeRequest::BuildRechargeRequest() {
     IRefundRequestWindow& w = w_;
     operation_.clear();
     w.SetRowCount(0);
@@ -29,7 +40,7 @@ bool TRechargeRequest::WriteRechargeRequest() {
     const QString reg = w.RegistrationNo().trimmed();
     const double patient = w.PatientId();
     const QString prefix = InsuranceSectionPrefix(reg, patient, w.InsuranceRegSerial());
-    const bool coop = IsRuralCoopPatient(w.PersonNo(), w.CardNo(), w.RuralCoopFlag());
+    const bool coop = coop_ = IsRuralCoopPatient(w.PersonNo(), w.CardNo(), w.RuralCoopFlag());
     const QString folder = coop ? insurance_files::ruralCoopFolder() : insurance_files::insuranceFolder();
     insurance_files::removeNoCase(folder, QStringLiteral("reply.txt"));
     insurance_files::removeNoCase(folder, QStringLiteral("request.txt"));
@@ -106,9 +117,5 @@ bool TRechargeRequest::WriteRechargeRequest() {
     body.invoiceLines = LoadedParameters.SF_SFDYJSD_TK.trimmed() != u"N" ||
                         GetCS(QStringLiteral("SF_DYYBFP"), QString()).trimmed() == u"1";
     AppendRequestBody(lines, body);
-    if (!SaveChargeRequestFile(lines, coop, rechargeParam("SF_SFCLYBJKDFS", "Y"))) {
-        operation_.clear();
-        return false;
-    }
     return true;
 }

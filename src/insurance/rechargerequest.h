@@ -37,10 +37,15 @@ public:
     // False only when the remaining rows carry an amount but no row (or the request could not be
     // saved); true otherwise, also when nothing remains: then no request is written.
     bool WriteRechargeRequest();
+    // The request's lines into the window's RequestLines without the file, for an exchange that
+    // saves them (SaveRechargeRequest) once its pending row is kept. False as WriteRechargeRequest.
+    bool BuildRechargeRequest();
+    bool SaveRechargeRequest() const;
     // The operation the waiting window waits for; empty when nothing was written.
     QString Operation() const { return operation_; }
 
 private:
     IRefundRequestWindow& w_;
     QString operation_;
+    bool coop_ = false;
 };

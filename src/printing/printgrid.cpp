@@ -299,7 +299,7 @@ void TfrmPrintGrid::PrinterSetup() { ShowPrinterSetup(this, PrinterName); }
 
 void TfrmPrintGrid::PrintSheet() {
     if (!ShowPrinterSetup(this, PrinterName)) return;
-    PrintReportDocument(Sheet.ToDocument(), PrinterName);
+    PrintReportDocument(Sheet.ToPrintedDocument(), PrinterName);
 }
 
 void TfrmPrintGrid::SetFontOfSelection() {

@@ -124,6 +124,13 @@ void TSheetModel::SetOutline(QRect range) {
 
 // ---- printing --------------------------------------------------------------------------------
 
+ReportDocument TSheetModel::ToPrintedDocument() const {
+    const int cols = lastColumn > 0 ? lastColumn : columns_;
+    double widthMm = 0;
+    for (int c = 1; c <= cols; ++c) widthMm += ShColumnPx(ColumnWidth(c)) * kShPxMm;
+    return widthMm > 210 - 2 * 10 ? ToDocument(297, 210) : ToDocument();
+}
+
 ReportDocument TSheetModel::ToDocument(double pageWidthMm, double pageHeightMm, double marginMm) const {
     ReportDocument doc;
     const int rows = lastRow > 0 ? lastRow : RowCount();

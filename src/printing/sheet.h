@@ -83,6 +83,9 @@ public:
     // Prints the rows 1..lastRow and columns 1..lastColumn as pages of `pageWidthMm` x
     // `pageHeightMm`; too wide a table is narrowed to the page; the print titles repeat.
     ReportDocument ToDocument(double pageWidthMm = 210, double pageHeightMm = 297, double marginMm = 10) const;
+    // The pages the print window prints: A4 upright, or across when the table is wider than an
+    // upright page (a wide report stays readable).
+    ReportDocument ToPrintedDocument() const;
 
     // The workbook file: xlsx (what a spreadsheet program opens) plus the sidecar SidecarName()
     // from which Load reads the sheet back. An empty error text means success.

@@ -140,6 +140,42 @@ TEST_F(CardServices, AStockRowTheDatabaseRefusesLeavesTheCardAsItWas) {
     EXPECT_EQ(modeSeen, "1");
 }
 
+// The card is rewritten only once its new number is committed in stock, so a desk that dies or a
+// commit that fails never leaves a card with a number the database does not know; a number stocked
+// by a desk that died before the rewrite is the one the card's next recycling writes.
+TEST_F(CardServices, ACardIsRewrittenOnlyWithANumberCommittedInStock) {
+    CardRewriteDevice d = library();
+    QString written, committedAtRewrite;
+    d.rewrite = [&](const QString&, int, const QString&, const QString&, const QString& no, const QString&) {
+        written = no;
+        committedAtRewrite = testdb::scalar("select ZT0000 from IC_YHXX00 where ICKH00 = '" + no + "'");
+        return 0;
+    };
+    ASSERT_TRUE(RecycleCard("100000001", d));
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_EQ(committedAtRewrite, "0") << "seen from another session while the card was rewritten";
+
+    // A desk died after committing the stock row and before rewriting the card: the card still has
+    // its old number, and its next recycling writes the number already stocked.
+    testdb::exec("delete from IC_YHXX00 where ICKNBH = 'A1B2C3' and ICKH00 <> '100000001';"
+                 " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, ICKLB0, SFDM00, YWCZ00, RKRQ00, RKSJ00)"
+                 " values ('100000077', 'A1B2C3', 'M0001', 'SLE4442', '0', '0', '900', '7', '20260101', '08:00:00')");
+    written.clear();
+    ASSERT_TRUE(RecycleCard("100000001", d));
+    EXPECT_EQ(written, "100000077");
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKNBH = 'A1B2C3'"), "2") << "nothing stocked twice";
+
+    // A rewrite the library refuses takes the committed row back: the card keeps its old number.
+    testdb::exec("delete from IC_YHXX00 where ICKNBH = 'A1B2C3' and ICKH00 <> '100000001'");
+    d.rewrite = [&](const QString&, int, const QString&, const QString&, const QString& no, const QString&) {
+        written = no;
+        return 3;
+    };
+    EXPECT_FALSE(RecycleCard("100000001", d));
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKNBH = 'A1B2C3'"), "1");
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = '" + written + "'"), "0");
+}
+
 TEST_F(CardServices, CardDepositOfUnsettledFees) {
     testdb::exec(
         "insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) values ('IC_SFDM', '900', '999');"

@@ -2,17 +2,27 @@
 // by bank card (97921), 严预交 40.00 from her prepayment account (97931), 孙八 30.00 from the
 // e-wallet (97941). Each refund takes back a 治疗费 line; what the database writes, what goes back
 // to which method, the refusals that write nothing, and the rows the payment dialog is given.
+#include "../insurance/insurancefixture.h"
+#include "ewalletdesk.h"
 #include "charging/cashzf.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
+#include "foundation/db/dbquery.h"
+#include "insurance/schemebridges.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
+#include "printing/printframe.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -27,9 +37,10 @@ QString q(const QString& sql) { return testdb::scalar(sql); }
 void resetDemoRefunds() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
-    const QString ids = QString::fromLatin1("9791, 9792, 9793");
+    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795");
     testdb::exec(QStringLiteral(
-                     "delete from SF_DZQBTK where BRID00 in (%1, 6);"
+                     "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
+                     " delete from SF_GTYBDJ where BRID00 in (%1);"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
                      "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
@@ -43,7 +54,9 @@ void resetDemoRefunds() {
                      " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (%1)"
                      "   or MZH000 = '000000009794');"
                      " delete from SF_BRFY00 where BRID00 in (%1) or MZH000 = '000000009794';"
-                     " delete from SF_BRXXB0 where GHID00 in (9791, 9792, 9793, 9794);"
+                     " delete from SF_BRXXB0 where GHID00 in (9791, 9792, 9793, 9794, 9795);"
+                     " delete from SF_YBCXDJ where BRID00 = 9795; delete from BM_YBJS00 where BRID00 = 9795;"
+                     " delete from SF_MZSF00_YBJK where BRID00 = 9795;"
                      " delete from SF_BRZHXX where BRID00 in (%1);"
                      " delete from IC_YHXX00 where BRID00 in (%1);"
                      " delete from BM_BRXXB0 where BRID00 in (%1);")
@@ -149,6 +162,9 @@ protected:
         for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
         return out.join(u'\n');
     }
+    // A refund of 钱退款's 静脉注射 printed to a PDF printer as the invoice printer; the page kept at `keep`.
+    void printRefund(const char* slip, const char* keep);
+    qint64 lastNew_ = 0;
     Tparameter cache_;
     TLoginSession savedSession_;
     TLoadedParameters savedParameters_;
@@ -244,6 +260,21 @@ TEST_F(RefundSettle, AnEWalletPaymentGoesBackToTheWallet) {
     EXPECT_EQ(q("select (select count(*) from SF_DZQBTK where BRID00 = 6 and ZT0000 = '1') ="
                 " (select count(*) from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000)"),
               "1");
+    // left open (here the card library is missing): the next load offers it and records it once
+    testdb::exec("delete from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000;"
+                 " update SF_DZQBTK set ZT0000 = '0' where BRID00 = 6");
+    ASSERT_EQ(OpenEWalletRefunds(6), 1);
+    DialogHook::clear();
+    DialogHook::pushAnswer(false);
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 1);
+    EXPECT_TRUE(messages().contains("该病人有1笔退款(共20.00元)还没有退还到电子钱包,是否现在退还?")) << messages().toStdString();
+    ewalletdesk::SimulatedWallet card;  // now the card is there
+    card.scenario(ewalletdesk::kWallet);
+    DialogHook::pushAnswer(true);
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 0) << messages().toStdString();
+    EXPECT_EQ(OfferOpenEWalletRefunds(6), 0);
+    EXPECT_EQ(q("select count(*) from SF_DZQBLS where BRID00 = 6 and CZBZ00 = '1' and JYJE00 = -2000"), "1");
+    EXPECT_EQ(OpenEWalletRefunds(6), 0);
 }
 
 // Refused with nothing written: a reversal, a settlement refunded already, an item refunded at
@@ -334,6 +365,184 @@ TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
               before);
 }
 
+// A public-medical settlement at a slip type "9" site: the list row of the refunded settlement is
+// reversed and what is kept goes on the same list, not yet handed in.
+TEST_F(RefundSettle, APublicMedicalRefundMovesTheListRowToTheKeptPart) {
+    testdb::exec("update SF_JZB000 set FBBH00 = 7 where JZDH00 = 97911;"
+                 " insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, GYZH00, HJJE00)"
+                 " values ('20260101DEMO001', 9791, 1, 97911, 0, '钱退款', 'GF0001', 50.00)");
+    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
+    LoadedParameters.SF_GFBRXJJSSFKXFB = QStringLiteral("Y");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundForm f = form(QStringLiteral("钱退款"), QStringLiteral("000000009791"));
+    f.FeeClass = QStringLiteral("7");
+    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97911, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
+                " order by GYBBID) from SF_GYBB00 where BRID00 = 9791"),
+              QStringLiteral("20260101DEMO001:t:+:50.00:GF0001,20260101DEMO001:f:Z:20.00:GF0001"));
+    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9791 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+}
+
+// The refund slip of the kept settlement prints on the slip template to the invoice printer, and
+// its serial is logged as printed. The page is kept as /tmp/kavrel-refund-slip.pdf for a look.
+TEST_F(RefundSettle, TheRefundSlipPrintsTheKeptSettlement) {
+    printRefund("Y", "/tmp/kavrel-refund-slip.pdf");
+    EXPECT_EQ(q(QStringLiteral("select count(*) from BM_JSD000 where JZDH00 = %1 and DYFS00 = 'P'").arg(lastNew_)), "1");
+}
+
+// Without the slip the kept settlement's new invoice prints; kept as /tmp/kavrel-refund-invoice.pdf.
+TEST_F(RefundSettle, TheNewInvoicePrintsTheKeptSettlement) {
+    printRefund("N", "/tmp/kavrel-refund-invoice.pdf");
+}
+
+void RefundSettle::printRefund(const char* slip, const char* keep) {
+    TempFolder folder;
+    LoadedParameters.SF_SFYDDYJ = QStringLiteral("Y");
+    const TLoginIniSettings ini = LoginIniSettings;
+    const QString startup = StartupDefaultPrinter;
+    AddPdfPrinter("发票打印机", folder.file("slip.pdf"));
+    AddPdfPrinter("默认打印机", folder.file("default.pdf"));
+    StartupDefaultPrinter = "默认打印机";
+    SetDefaultPrinter("默认打印机");
+    LoginIniSettings.InvoicePrinter = "发票打印机";
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    SetPreviewsHidden(true);
+    LoadedParameters.MZJSD0 = QStringLiteral("Y");
+    LoadedParameters.SF_SFDYJSD_TK = QString::fromLatin1(slip);
+    LoadedParameters.SF_SFYDDYJ = QStringLiteral("Y");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    SetPreviewsHidden(false);
+    SetPrintTemplateFolder(QString());
+    LoginIniSettings = ini;
+    StartupDefaultPrinter = startup;
+    RemovePdfPrinters();
+    EXPECT_GT(QFileInfo(folder.file("slip.pdf")).size(), 1000) << messages().toStdString();
+    lastNew_ = refund.NewSettlementNo;
+    QFile::remove(QString::fromUtf8(keep));
+    QFile::copy(folder.file("slip.pdf"), QString::fromUtf8(keep));
+}
+
+// The railway bridge as the refund calls it: the reversal's answer scripted, the calls kept.
+class RailwayBridges : public ISchemeBridges {
+public:
+    QString result = QStringLiteral("1");
+    QStringList calls;
+    TBridgeParams sent;
+    bool LoadHgFunctionTable() override { return true; }
+    bool InitHgInterface() override { return true; }
+    void LoadHgParamNames(int, TBridgeParams& p) override {
+        p = {{"", ""}, {"hospital_id", ""}, {"serial_no", ""}, {"cancel_flag", ""}, {"biz_type", ""}, {"indi_id", ""},
+             {"opera_id", ""}, {"opera_name", ""}};
+    }
+    bool CallHgFunctionWithRows(int index, TBridgeParams& p, int, QString& r, int) override {
+        calls << QString::number(index);
+        sent = p;
+        r = result;
+        return r == u"1";
+    }
+    QString HgHospitalNo() override { return QStringLiteral("H0001"); }
+    bool RefundHgSettlement(const QString& serial, const QString& sub, QString& r, qint64) override {
+        calls << QStringLiteral("refund %1 %2").arg(serial, sub);
+        r = result;
+        return r == u"1";
+    }
+};
+
+// 孙刷卡's settlement charged to the railway scheme and refunded whole: the reversal at the bridge
+// (journalled, so a retry after it sends nothing), the scheme row's negated copy and mark; a
+// refusal writes nothing; a chronic-illness refund with SF_GTYBBRTKSFDYJK "N" only reminds.
+TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYGTYBJK"), QStringLiteral("SF_GTYBBRTKSFDYJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYGTYBJK', 'SF_GTYBBRTKSFDYJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYGTYBJK', 'Y'); delete from SF_GTYBCXJL where BRID00 = 9792");
+    LoadedParameters.SF_SFQYGTYBJK = QStringLiteral("Y");
+    RailwayBridges bridges;
+    SetSchemeBridges(&bridges);
+    auto run = [&](const char* sub) {
+        testdb::exec(QStringLiteral("insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
+                                    " values (9792, 97921, '1', 'GT0001', '%1', 50.00, 'P792', 10.00)").arg(QString::fromLatin1(sub)));
+        TRefundDesk desk;
+        approve(desk, 9792, QStringLiteral("000000009792"), {QStringLiteral("9792011"), QStringLiteral("9792012")});
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QStringLiteral("孙刷卡"), QStringLiteral("000000009792"));
+        f.FeeClassName = QStringLiteral("广铁医保");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', PGRZH0), ',' order by PZJE00 desc) from SF_GTYBDJ"
+                         " where BRID00 = 9792";
+    // refused by the scheme: nothing of the refund, the journal says so
+    bridges.result = QStringLiteral("0");
+    EXPECT_EQ(run("11"), TRefundOutcome::Failed);
+    EXPECT_TRUE(messages().contains("广铁医保冲销失败(返回0),不能退款!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "0");
+    EXPECT_EQ(q(rows), "1:50.00:10.00");
+    EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_GTYBCXJL where BRID00 = 9792"), "2");
+    // reversed: the entries by position, the copy and the mark
+    bridges.result = QStringLiteral("1");
+    testdb::exec("delete from SF_GTYBDJ where BRID00 = 9792");
+    EXPECT_EQ(run("11"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(bridges.calls, QStringList({"7", "7"}));
+    QStringList values;
+    for (const auto& e : bridges.sent) values << e.second;
+    EXPECT_EQ(values, QStringList({"", "H0001", "GT0001", "1", "11", "P792", LoginSession.LoginId, "演示收费员"}));
+    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    EXPECT_EQ(q("select count(*) from SF_GTYBCXJL where BRID00 = 9792 and ZT0000 = '1'"), "1");
+    // the same serial refunded again (the first unit lost): the journal answers, nothing is sent
+    resetDemoRefunds();
+    bridges.calls.clear();
+    EXPECT_EQ(run("11"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(bridges.calls.isEmpty()) << bridges.calls.join(",").toStdString();
+    // a chronic-illness refund only reminds where the site sends none
+    resetDemoRefunds();
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_GTYBBRTKSFDYJK', 'N')");
+    cache_ = Tparameter();
+    cache_.append({QStringLiteral("SF_GTYBBRTKSFDYJK"), QStringLiteral("N")});
+    EXPECT_EQ(run("13"), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("该病人为门慢病人，需要再到广铁客户断进行退费！切记！")) << messages().toStdString();
+    EXPECT_TRUE(bridges.calls.isEmpty());
+    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_GTYBCXJL where BRID00 = 9792");
+}
+
+// Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
+TEST_F(RefundSettle, TwoHundredAndOneKeysAreRefundedInOneCall) {
+    testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00,"
+                 " CXBZ00, SFYDJ0, JMBZ00, FPXMID, SFYBXM)"
+                 " select 9791100 + g, 9791001, 1010, 0.10, 10 + g, '静脉注射', '次', 0.10, 1, 0.10, 'Z', '1', '0', 16, 'N'"
+                 " from generate_series(0, 200) g");
+    QStringList keys;
+    for (int i = 0; i <= 200; ++i) keys << QString::number(9791100 + i);
+    StoredProc p(QStringLiteral("SP_SF_TKJZ00_MX0000"));
+    p.In("AS_XM0000", "钱退款").In("AS_XB0000", "男").In("AD_BRID00", 9791).In("AD_OLDJZD", 97911)
+        .In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 1).In("AS_SHRXM0", "审核")
+        .In("AS_SHRYY0", "退款").In("AD_SFCKBH", 0).In("AS_CFLIST", "").In("AS_YJLIST", "").In("AS_MXLIST", keys.join(u','))
+        .In("AD_JFLBID", 0).In("AD_TKJE00", "-20.10").In("AS_QBTK00", "N").In("AS_QBTKMSG", "").In("AS_GFGZ00", "N")
+        .In("AD_FBBH00", 1).In("AS_GHDLX0", "").InOut("AD_NEWDJH", QVariant()).Messages();
+    dm().ExecProc(p);
+    EXPECT_EQ(p.YHMSG0(), "");
+    DbQuery c(&dm().DBHis);
+    c.SetSql(QStringLiteral("select count(*) || '/' || sum(HJJE00) || '/' ||"
+                            " (select count(*) from SF_FYMX00 where MXID00 between 9791100 and 9791300 and CXBZ00 = 'B')"
+                            " from SF_FYMX00 where DJH000 = :d"));
+    c.Bind(QStringLiteral("d"), p.Value(QStringLiteral("AD_NEWDJH")));
+    c.Open();
+    EXPECT_EQ(c.Field(0).AsString(), "201/-20.10/201");
+    c.Close();
+    ExecSql("RollBack");
+}
+
 // The payment refuses a line that gives a card back more than the refund chain paid by it.
 TEST_F(RefundSettle, ACardGetsBackNoMoreThanItPaid) {
     TRefundDesk desk;
@@ -356,6 +565,154 @@ TEST_F(RefundSettle, ACardGetsBackNoMoreThanItPaid) {
     EXPECT_EQ(pay(R"([{"zfje":-30,"zffsmc":"银行卡","wbhlmc":"工商银行","yhkh":"6222029999999999"}])"),
               "第1行:退还到银行卡(6222029999999999)的金额30.00元超过了原来用它支付的0.00元!");
     EXPECT_EQ(pay(R"([{"zfje":-30,"zffsmc":"银行卡","wbhlmc":"工商银行","yhkh":"6222020000000792"}])"), "");
+}
+
+// 医退款's insured settlement (100.00: fund 70.00, account 10.00, cash 20.00) refunded in part
+// and whole against the simulated scheme, which pays 70 % from the fund and 10 % from the account.
+class InsuredRefund : public insurance_fixture::ExchangeTest {
+protected:
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        savedSession_ = LoginSession;
+        savedParameters_ = LoadedParameters;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
+        LoadedParameters.SF_SFDYQD = QStringLiteral("N");
+        LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");
+        LoadedParameters.SF_TKAZFFS = QString();
+        param("SF_YBJSSAZTSBZ", "N");
+        resetDemoRefunds();
+        // the scheme holds the settlement's charge
+        QDir().mkpath(folder);
+        QFile ledger(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+        ASSERT_TRUE(ledger.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ledger.write("charge DJ9795 100.00\n");
+        scenario(kAnswers);
+    }
+    // the scheme answers for 医退款's card and person
+    static constexpr const char* kAnswers = "[scenario]\nmode=normal\n[values]\nid0000=440100000795\n";
+    void TearDown() override {
+        RollBackQuietly();
+        resetDemoRefunds();
+        LoadedParameters = savedParameters_;
+        LoginSession = savedSession_;
+        ExchangeTest::TearDown();
+    }
+    TRefundOutcome refund(const QStringList& lines) {
+        TRefundDesk desk;
+        desk.P = LoadRefundParameters();
+        desk.VisitNo = QStringLiteral("000000009795");
+        desk.InsuranceRegNo = QStringLiteral("GH0009795");
+        TRefundMessage m;
+        EXPECT_TRUE(desk.LoadPatient(9795, m)) << m.Text.toStdString();
+        desk.InsuranceRegNo = QStringLiteral("GH0009795");
+        for (const QString& mx : lines) {
+            desk.Fees.Current = -1;
+            for (int i = 0; i < desk.Fees.Rows.size(); ++i)
+                if (desk.Fees.Rows[i].value("MXID00").toString() == mx) desk.Fees.Current = i;
+            EXPECT_GE(desk.Fees.Current, 0) << mx.toStdString();
+            const TRefundMessage r = desk.ApproveSelected(2);
+            EXPECT_TRUE(r.IsEmpty()) << r.Text.toStdString();
+        }
+        dm().DBHis.commit();
+        DialogHook::pushDriver([](QWidget* d) {
+            auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d);
+            ASSERT_NE(p, nullptr);
+            QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        });
+        TRefundForm f;
+        f.Name = QStringLiteral("医退款");
+        f.Sex = QStringLiteral("男");
+        f.FeeClass = QStringLiteral("3");
+        f.FeeClassName = QStringLiteral("医保");
+        f.VisitNo = QStringLiteral("000000009795");
+        f.Dept = QStringLiteral("内科");
+        f.AccountCategory = QStringLiteral("0");
+        TRefundTransaction t(desk, f, LoadRefundSettleParameters());
+        return t.Run();
+    }
+    QString messages() const {
+        QStringList out;
+        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text + u' ' + s.detail;
+        return out.join(u'\n');
+    }
+    QStringList ledger() const {
+        return insurance_fixture::readGbkLines(file(QStringLiteral("yysfjk-sim-ledger.txt"))).join("\n").split('\n', Qt::SkipEmptyParts);
+    }
+    TLoginSession savedSession_;
+    TLoadedParameters savedParameters_;
+};
+
+// What the new settlement's payment document and the scheme's documents hold: the cash line, and
+// the fund and account lines that give back and charge again; the scheme's ledger after.
+TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* payments;  // ZFFS00:ZFFSMC:JFJE00 of the new settlement, by document and line
+        const char* settlement;  // HJJE00/ZFJE00/YBDJH0 of the new settlement
+        int charges;           // charges the ledger holds after
+    } cases[] = {
+        {"the blood test refunded, the injection charged again", {"9795012"},
+         "1:现金:-8.00,2:医保统筹:-28.00,2:医保个人账户:-4.00", "60.00/12.00/DJ000003", 2},
+        {"all refunded: nothing charged again", {"9795011", "9795012"},
+         "1:现金:-20.00,2:医保统筹:-70.00,2:医保个人账户:-10.00", "0.00/0.00/DJ9795", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDemoRefunds();
+        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        l.write("charge DJ9795 100.00\n");
+        l.close();
+        DialogHook::clear();
+        ASSERT_EQ(refund(c.lines), TRefundOutcome::Refunded) << messages().toStdString();
+        const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
+        EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
+                    " where JFLBID = 0 and JZDH00 = " + renewed),
+                  QString::fromUtf8(c.payments));
+        EXPECT_EQ(q("select concat(HJJE00, '/', ZFJE00, '/', YBDJH0) from SF_JZB000 where JZDH00 = " + renewed),
+                  QString::fromUtf8(c.settlement));
+        // the chain pays the kept total, in cash the self-paid part; the documents name the charge
+        EXPECT_EQ(q("select (select sum(JFJE00) from SF_BRJFB0 where JFLBID = 0 and JZDH00 in (97951, " + renewed + ")) ="
+                    " (select HJJE00 from SF_JZB000 where JZDH00 = " + renewed + ") and"
+                    " (select sum(JFJE00) from SF_BRJFB0 where JFLBID = 0 and ZFFS00 <> 2 and JZDH00 in (97951, " + renewed + ")) ="
+                    " (select ZFJE00 from SF_JZB000 where JZDH00 = " + renewed + ")"),
+                  "1");
+        EXPECT_EQ(q("select count(*) from SF_BRFY00 where JZDH00 = " + renewed + " and YBDJH0 <> (select YBDJH0 from SF_JZB000"
+                    " where JZDH00 = " + renewed + ")"),
+                  "0");
+        // the reversal settlement carries the reversal's serial; the scheme reversed once
+        EXPECT_TRUE(q("select YBDJH0 from SF_JZB000 where CXJZDH = 97951 and JZLX00 <> '2'").startsWith("CX"));
+        const QStringList entries = ledger();
+        EXPECT_EQ(entries.filter(QRegularExpression("^reverse DJ9795$")).size(), 1) << entries.join(" | ").toStdString();
+        EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), c.charges) << entries.join(" | ").toStdString();
+    }
+}
+
+// The scheme refuses the re-charge: nothing of the refund stays, the reversal's reply is kept, and
+// the retry charges without reversing again.
+TEST_F(InsuredRefund, ARefusedRechargeUndoesTheRefundAndTheRetryReversesNothingTwice) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    scenario("[scenario]\nmode=error\n[values]\nid0000=440100000795\n");
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_BRJFB0) || '/' ||"
+                             " (select count(*) from SF_FYMX00) from SF_JZB000");
+    EXPECT_EQ(refund({"9795012"}), TRefundOutcome::Failed);
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_BRJFB0) || '/' || (select count(*) from SF_FYMX00)"
+                " from SF_JZB000"),
+              before);
+    EXPECT_EQ(q("select ZT0000 from SF_YBCXDJ where CXDJH0 = 'DJ9795'"), "1");
+    scenario(kAnswers);
+    DialogHook::clear();
+    EXPECT_EQ(refund({"9795012"}), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(q("select ZT0000 from SF_YBCXDJ where CXDJH0 = 'DJ9795'"), "2");
+    const QStringList entries = ledger();
+    EXPECT_EQ(entries.filter(QRegularExpression("^reverse ")).size(), 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), 2) << entries.join(" | ").toStdString();
 }
 
 }  // namespace

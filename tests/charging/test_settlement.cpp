@@ -883,8 +883,15 @@ QPointer<TfrmMZSF_FYJS00> openAfterWalletCharge() {
 
 // Fee entry lowered the stop limit by the e-wallet amount for its charge and committed it: the
 // window gives it back at once, so that closing it without settling leaves the limit as it was.
+// Fee entry's hold of the stop limit, committed with its charge on this desk's session.
+void holdStopLimitAsFeeEntry(qint64 patient, int yuan) {
+    HoldStopLimit(patient, Money::fromYuan(yuan));
+    ExecSql(QStringLiteral("Commit"));
+}
+
 TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
-    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 where BRID00 = 9731 and JFLBID = 1");
+    holdStopLimitAsFeeEntry(9731, 20);
     QPointer<TfrmMZSF_FYJS00> w = openAfterWalletCharge();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->State().EWalletTopUpRequest.toString(2), "20.00");
@@ -892,14 +899,16 @@ TEST_F(SettlementWindow, TheStopLimitComesBackWhenTheWindowIsClosed) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // gone before the data module is
     EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "5.00");
+    EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_TYJEDJ where BRID00 = 9731"), "1") << "given back once";
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9731 and ZFFS00 = 18"), "0");
-    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
 }
 
 // Another desk holds the account while the window gives the stop limit back: the window still
 // opens and says the limit stays lowered, instead of failing half made.
 TEST_F(SettlementWindow, AStopLimitThatCannotComeBackIsShownAndTheWindowOpens) {
-    testdb::exec("update SF_BRZHXX set TYJE00 = 5 - 20 where BRID00 = 9731 and JFLBID = 1");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 where BRID00 = 9731 and JFLBID = 1");
+    holdStopLimitAsFeeEntry(9731, 20);
     DbConnection other(QStringLiteral("stoplimit-other-desk"), DbConnection::Mode::Transactional);
     other.open(testdb::params());
     other.begin();
@@ -912,9 +921,39 @@ TEST_F(SettlementWindow, AStopLimitThatCannotComeBackIsShownAndTheWindowOpens) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(messages().contains("预交金账户的止付金额(20.00元)未能恢复,请核对该病人账户!")) << messages().toStdString();
     EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "-15.00");
+    EXPECT_EQ(q("select count(*) from SF_TYJEDJ where BRID00 = 9731 and ZT0000 = '0'"), "1") << "still held for a later try";
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
+}
+
+// Fee entry lowered the stop limit for its settlement and committed, then the desk died before the
+// settlement window opened: the next window that loads the patient gives the limit back, once. A
+// limit a live desk still holds for its own window stays.
+TEST_F(SettlementWindow, AStopLimitADeadFeeDeskLeftLoweredComesBackAtTheNextWindow) {
+    testdb::exec("update SF_BRZHXX set TYJE00 = 5 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
+    auto feeDesk = [](int yuan) {
+        auto c = std::make_unique<DbConnection>(QStringLiteral("stoplimit-fee-desk-%1").arg(yuan), DbConnection::Mode::Transactional);
+        c->open(testdb::params());
+        c->execute(QStringLiteral("select kv_sf_stop_limit_hold(9731, %1)").arg(yuan), {}, true);
+        c->commit();
+        return c;
+    };
+    std::unique_ptr<DbConnection> dead = feeDesk(20), live = feeDesk(7);
+    const int deadPid = dead->backendPid();
+    dead->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return q(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(deadPid)) == u"0"; }, 30000));
+    EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "-22.00");
+    for (int look = 0; look < 2; ++look) {  // the second load finds nothing more to give back
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(amount("select TYJE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), "-2.00") << look;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(q("select string_agg(concat(TYJE00, ':', ZT0000), ',' order by ID0000) from SF_TYJEDJ where BRID00 = 9731"),
+              "20.00:1,7.00:0");
+    testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9731 and JFLBID = 1; delete from SF_TYJEDJ where BRID00 = 9731");
 }
 
 // A shortfall the settlement leaves, made good in the deposit window: the settlement takes the

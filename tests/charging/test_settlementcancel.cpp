@@ -3,6 +3,7 @@
 // simulated scheme, 秦四's of another cashier (94741). What a cancellation writes, the refusals that
 // write nothing, the reversal kept across a lost unit, and the window driven as a cashier drives it.
 #include "../insurance/insurancefixture.h"
+#include "../printing/invoicingsim.h"
 #include "charging/settlementcancel.h"
 #include "charging/settlementcancelwindow.h"
 #include "foundation/loadedparameters.h"
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace test_settlementcancel {
 
@@ -394,36 +396,24 @@ protected:
     void SetUp() override {
         SettlementCancel::SetUp();
         saved_ = LoadedParameters;
-        savedSecrets_ = InstallationSecrets;
-        InstallationSecrets.CredentialKey = "Tk7!pQ2@xZ9#aB";
+        kp_.emplace();
         LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = "Y";
-        LoadedParameters.SF_KP_LJDLKPXTFS = 0;
-        LoadedParameters.SF_KP_MZFPDYPLBH = " MZ01 ";
-        LoginSession.LoginId = "clerk7";
-        setenv("KAVREL_KPJK_DIR", QFile::encodeName(sim.path()).constData(), 1);
-        SetKpjkLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libKpJk.so"));
-        testdb::exec(QStringLiteral("delete from BM_KPYHDY; delete from sf_zrkpqk where jzdh00 between 94711 and 94741;"
-                                    " insert into BM_KPYHDY (XKH000, USER00, TZH000, PWS000, SYZT00) values"
-                                    " ('CLERK7', 'kpuser7', '8801', '%1', '1')")
-                         .arg(EncodeCredential(KpAccountCredentialId(), "s3cret")));
+        testdb::exec("delete from sf_zrkpqk where jzdh00 between 94711 and 94741");
+        kp_->account("CLERK7", "kpuser7", "8801", "s3cret", "1");
     }
     void TearDown() override {
-        KpDisconnect();
-        SetKpjkLibraryPath(QString());
-        unsetenv("KAVREL_KPJK_DIR");
-        testdb::exec("delete from BM_KPYHDY; delete from sf_zrkpqk where jzdh00 between 94711 and 94741");
+        kp_.reset();
+        testdb::exec("delete from sf_zrkpqk where jzdh00 between 94711 and 94741");
         LoadedParameters = saved_;
-        InstallationSecrets = savedSecrets_;
         SettlementCancel::TearDown();
     }
-    void kpScenario(const QByteArray& text) { sim.write("kpjk-sim.ini", "[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n" + text); }
+    void kpScenario(const QByteArray& text) { kp_->scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n" + text); }
     QString voids(qint64 settlement) {
         return q(QStringLiteral("select string_agg(concat(pjzt00, cgbz00, ':', pjxh00), ',' order by zrkpid) from sf_zrkpqk"
                                 " where jzdh00 = %1").arg(settlement));
     }
-    TempFolder sim;
+    std::optional<InvoicingSimSession> kp_;
     TLoadedParameters saved_;
-    TInstallationSecrets savedSecrets_;
 };
 
 TEST_F(CancelWithInvoicing, AFailedVoidLeavesTheCancellationCommittedAndLogged) {

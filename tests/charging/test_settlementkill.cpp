@@ -5,10 +5,14 @@
 // invariants holding; then the next run (the next desk, or the next start) resolves what the dead
 // desk left pending with the card's e-wallet or the citizen-card centre, with no second debit or
 // second change, and settles what is still unsettled. A flow is one row of kFlows: a branch that
-// settles another way is added there with its own checks; the insured settlement, on a patient of
-// its own and the scheme's simulator, has its own test below.
+// settles another way is added there with its own checks ("recycle" returns the hospital card in the
+// reader, which the window recycles after its commit: the card never carries a number the database
+// does not know); the insured settlement, on a patient of its own and the scheme's simulator, has
+// its own test below.
 #include "../insurance/insurancefixture.h"
 #include "charging/settlementwindow.h"
+#include "insurance/chargeexchange.h"
+#include "cards/cardreader.h"
 #include "cards/ewalletrecovery.h"
 #include "foundation/db/dbconnection.h"
 #include "foundation/db/datamodule.h"
@@ -47,6 +51,7 @@ namespace test_settlementkill {
 constexpr qint64 kPatient = 98841;
 const char* const kBookStart = "1000010";  // the cashier's next invoice number
 const char* const kCitizenCard = "PTYBPT98841001";
+const char* const kHospitalCard = "1000009884100";
 constexpr int kWalletFen = 7300;           // on the card before the first run
 const char* const kTopUp = "20.00";        // the e-wallet amount the fee desk hands over
 
@@ -65,6 +70,7 @@ const Flow kFlows[] = {
     {"return", "ckJS_TuiKa", "", false, true},
     {"wallet", "ckJS", "", true, false},
     {"citizen", "ckJS_TuiKa", kCitizenCard, false, true},
+    {"recycle", "ckJS_TuiKa", kHospitalCard, false, true},  // the returned card recycled after the commit
 };
 const Flow* flowNamed(const QString& name) {
     for (const Flow& f : kFlows)
@@ -77,7 +83,9 @@ QString g_killDb;
 DbParams adminParams(const QString& database) { return testdb::clusterParams(database, QStringLiteral("kavrel-skill-check")); }
 
 const char* const kFixture =
-    "delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'; insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+    "delete from XT_XTCS00 where NAME00 in ('SF_PJHSC0', 'IC_ICKZDHSXK');"
+    "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1'), ('IC_ICKZDHSXK', 'Y');"  // a returned card is recycled
+    "insert into IC_KLDM00 (KLDH00, KLWBMC) values ('SLE4442', '院内IC卡') on conflict do nothing;"
     "delete from XT_YHCS00 where YGBH00 = 1 and NAME00 in ('SF_SFDYJSD', 'SF_SFDYYJJTK');"
     "insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1, 'SF_SFDYJSD', 'N'), (1, 'SF_SFDYYJJTK', 'N');"
     "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values"
@@ -110,7 +118,7 @@ const char* const kReset =
     " values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 98841, 1, 300, to_char(current_date - 10, 'YYYYMMDD'), '09:30:00', 1, '现金',"
     " '0', 1, '演示收费员', '0');"
     "update SF_BRZHXX set ZYE000 = 300, XJYE00 = 300, ZZYE00 = 0, TYJE00 = 0, SFDJ00 = '0' where BRID00 = 98841 and JFLBID = 1;"
-    "delete from IC_YHXX00 where BRID00 = 98841 or ICKH00 like 'PTYBPT98841%';"
+    "delete from IC_YHXX00 where BRID00 = 98841 or ICKH00 like 'PTYBPT98841%' or ICKNBH = '1000009884100';"
     "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
     " ('1000009884100', '1000009884100', 'M098841', 'SLE4442', '1', 98841, '0', '0'),"
     " ('PTYBPT98841001', 'PTYBPT98841001', null, 'SMK', '1', 98841, '0', '0');"
@@ -141,6 +149,7 @@ struct Desk {
         QDir().mkpath(LoginIniSettings.EWalletLogDir);
         feeentrydesk::UsePdfPrinters(QDir(folder).filePath("invoice.pdf"), QDir(folder).filePath("default.pdf"));
         SetPreviewsHidden(true);
+        CardReaderState.CurrentPort = 1;  // the returned hospital card lies in the reader for its recycling
     }
     ~Desk() {
         SetPreviewsHidden(false);
@@ -246,6 +255,7 @@ struct ChildRun {
     int press = 0;           // exchanges before the press
     QStringList connections;  // [k-1]: the connection of exchange k
     QList<bool> written;      // [k-1]: exchange k came inside a unit that had written
+    int requests = 0;         // requests the insured desk saw lying in the exchange folder
     int trips() const { return static_cast<int>(connections.size()); }
 };
 
@@ -280,32 +290,38 @@ protected:
 
     void reset(const Flow& f) {
         exec(QString::fromUtf8(kReset));
-        // fee entry committed its charge with the stop limit lowered by the e-wallet amount
-        if (f.wallet) exec(QStringLiteral("update SF_BRZHXX set TYJE00 = -%1 where BRID00 = 98841 and JFLBID = 1").arg(kTopUp));
+        // fee entry committed its charge with the stop limit lowered by the e-wallet amount, held
+        // for a fee desk that is gone by now
+        exec(QStringLiteral("delete from SF_TYJEDJ where BRID00 = 98841"));
+        if (f.wallet)
+            exec(QStringLiteral("update SF_BRZHXX set TYJE00 = -%1 where BRID00 = 98841 and JFLBID = 1;"
+                                "insert into SF_TYJEDJ (ID0000, BRID00, JFLBID, TYJE00, HSPID0)"
+                                " values (nextval('SQ_SF_TYJEDJ_ID0000'), 98841, 1, %1, -1)")
+                     .arg(kTopUp));
         writeFile("ICK_SIM.ini", QStringLiteral("[wallet]\nbalance=%1\naccount=6201000011112222\nidno=440104197901011234\n"
                                                 "sbkh=S98841001\nterminal=T00000000042\ncounter=0\n")
                                      .arg(kWalletFen)
-                                     .toUtf8());
+                                     .toUtf8() +
+                  QByteArray("[card]\nkind=SLE4442\ncardno=") + kHospitalCard + "\ninnerno=" + kHospitalCard + "\n");
         writeFile("smk-sim.ini", "[service]\nssid=PTYBPT98841999\n");
         writeFile("smk-sim-records.txt", "PT98841001\tDuan\n");
         QFile::remove(QDir(folder_).filePath("smk-sim.log"));
         QDir(QDir(folder_).filePath("wallet")).removeRecursively();
     }
 
-    ChildRun runChild(const Flow& f, int killAt, bool next = false) {
+    // A desk in a child process: the gtest filter it runs and its settings; its journal read back.
+    ChildRun runDesk(const char* filter, const QList<QPair<QString, QString>>& settings) {
         ChildRun run;
         const QString journal = QDir(folder_).filePath(QStringLiteral("journal.txt"));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KAVREL_SKILL_FLOW", QString::fromLatin1(f.name));
-        env.insert("KAVREL_SKILL_AT", QString::number(killAt));
-        env.insert("KAVREL_SKILL_NEXT", next ? "1" : "0");
         env.insert("KAVREL_SKILL_DB", g_killDb);
         env.insert("KAVREL_SKILL_JOURNAL", journal);
         env.insert("KAVREL_SKILL_FOLDER", folder_);
+        for (const auto& [name, value] : settings) env.insert(name, value);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SettlementKill.Child"});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
         if (!child.waitForFinished(90000)) {
             child.kill();
             child.waitForFinished(5000);
@@ -314,10 +330,13 @@ protected:
         run.output = QString::fromUtf8(child.readAll());
         QFile jf(journal);
         if (jf.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromUtf8(jf.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString text = QString::fromUtf8(jf.readAll());
+            if (!run.killed && !text.contains(u"done")) run.output += QStringLiteral("\njournal:\n") + text.right(1500);
+            for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
                 const QStringList w = line.split(u' ');
                 if (w[0] == u"pids") run.pids = {w.value(1).toInt(), w.value(2).toInt()};
                 else if (w[0] == u"press") run.press = run.trips();
+                else if (w[0] == u"request") ++run.requests;
                 else if (w[0] == u"done") run.done = true;
                 else if (w[0] == u"result") run.result = line.mid(7);
                 else {
@@ -327,6 +346,11 @@ protected:
             }
         }
         return run;
+    }
+    ChildRun runChild(const Flow& f, int killAt, bool next = false) {
+        return runDesk("SettlementKill.Child", {{"KAVREL_SKILL_FLOW", QString::fromLatin1(f.name)},
+                                                {"KAVREL_SKILL_AT", QString::number(killAt)},
+                                                {"KAVREL_SKILL_NEXT", next ? "1" : "0"}});
     }
 
     bool sessionsGone(const QList<int>& pids) {
@@ -343,6 +367,12 @@ protected:
     QString movements() {
         return scalar("select string_agg(concat(JFLBID, ':', JFJE00, ':', ZFFS00, ':', JFBZ00, ':', JZDH00), ' ' order by DJH000)"
                       " from SF_BRJFB0 where BRID00 = 98841");
+    }
+    // The number the hospital card in the reader carries.
+    QString readerCardNo() {
+        const QByteArray ini = readFile("ICK_SIM.ini");
+        const qsizetype no = ini.indexOf("cardno=", ini.indexOf("[card]"));
+        return QString::fromLatin1(ini.mid(no + 7, ini.indexOf('\n', no) - no - 7)).trimmed();
     }
     int centreChanges() { return static_cast<int>(readFile("smk-sim.log").count("PWebChangeSSID")); }
 
@@ -402,6 +432,12 @@ protected:
             EXPECT_EQ(scalar("select count(*) from SF_BRJFB0 where BRID00 = 98841 and JFJE00 < 0"), "0") << at;
             EXPECT_EQ(scalar("select count(*) from IC_YHXX00 where ICKH00 = 'PTYBPT98841999'"), "0") << at;
         }
+        // the hospital card in the reader carries a number the database knows, whatever its
+        // recycling reached
+        EXPECT_EQ(scalar("select count(*) from IC_YHXX00 where ICKNBH = '" + QString::fromLatin1(kHospitalCard) + "' and ICKH00 = '" +
+                         readerCardNo() + "'"),
+                  "1")
+            << at << ": the card reads " << readerCardNo().toStdString();
         // an e-wallet debit not yet booked waits in its journal or pending row for the next run
         EXPECT_LE(walletDebits(), 1) << at;
         EXPECT_LE(scalar("select count(*) from SF_BRJFB0 where BRID00 = 98841 and ZFFS00 = 18").toInt(), walletDebits()) << at;
@@ -410,11 +446,12 @@ protected:
     }
 
     // After the next run: the settlement whole, every pending thing resolved once.
-    void resolvedByTheNextRun(const Flow& f, const std::string& at, const QString& limitLeft = QStringLiteral("0.00")) {
+    void resolvedByTheNextRun(const Flow& f, const std::string& at) {
         EXPECT_EQ(scalar("select count(*) from SF_JZB000 where BRID00 = 98841"), "1") << at;
         settlementWholeOrAbsent(f, at);
-        EXPECT_EQ(amount("select coalesce(TYJE00, 0) from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1"), limitLeft)
+        EXPECT_EQ(amount("select coalesce(TYJE00, 0) from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1"), "0.00")
             << at << ": the stop limit is back";
+        EXPECT_EQ(scalar("select count(*) from SF_TYJEDJ where BRID00 = 98841 and ZT0000 = '0'"), "0") << at << ": still held";
         if (f.wallet) {
             const int debits = walletDebits();
             EXPECT_LE(debits, 1) << at;
@@ -422,7 +459,7 @@ protected:
                 << at << ": each debit of the card is credited to the account once";
             EXPECT_FALSE(QFile::exists(QDir(folder_).filePath("wallet/Dzqbrz.ini"))) << at << ": the journal is resolved";
         }
-        if (*f.card) {
+        if (f.card == kCitizenCard) {
             EXPECT_EQ(centreChanges(), 1) << at << ": the centre changed the card once";
             EXPECT_EQ(scalar("select string_agg(ZT0000, ',') from SF_SMKTKDJ where BRID00 = 98841"), "2") << at;
             EXPECT_EQ(scalar("select string_agg(concat(ICKH00, ':', ZT0000), ',' order by ICKH00) from IC_YHXX00"
@@ -440,6 +477,12 @@ protected:
         EXPECT_TRUE(whole.result.startsWith(u"closed")) << whole.result.toStdString() << "\n" << whole.output.toStdString();
         if (!whole.done || whole.trips() == 0) return 0;
         resolvedByTheNextRun(f, std::string(f.name) + " whole");
+        if (f.card == kHospitalCard) {
+            // the returned card is out of use under its old number and got a new one, in stock
+            EXPECT_EQ(scalar(QStringLiteral("select ZT0000 from IC_YHXX00 where ICKH00 = '%1'").arg(kHospitalCard)), "3");
+            EXPECT_NE(readerCardNo(), kHospitalCard);
+            EXPECT_EQ(scalar("select ZT0000 from IC_YHXX00 where ICKH00 = '" + readerCardNo() + "'"), "0");
+        }
         // every exchange from the press on; before it (the window's loading reads) every fifth
         QList<int> points;
         for (int k = 1; k <= whole.trips(); ++k)
@@ -457,17 +500,16 @@ protected:
             EXPECT_EQ(r.connections, whole.connections.mid(0, k)) << at << ": the same exchanges as the whole run";
             EXPECT_TRUE(sessionsGone(r.pids)) << at << ": the dead desk's sessions or locks are still there";
             there += settlementWholeOrAbsent(f, at);
-            // killed before the window gave the stop limit back: fee entry's lowered limit stays
-            const QString limit = amount("select coalesce(TYJE00, 0) from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1");
-            if (limit != u"0.00") ++limitLowered;
+            // killed before the window gave the stop limit back: it stays held for the next window
+            if (amount("select coalesce(TYJE00, 0) from SF_BRZHXX where BRID00 = 98841 and JFLBID = 1") != u"0.00") ++limitLowered;
             // the next desk
             const ChildRun n = runChild(f, 0, true);
             EXPECT_TRUE(n.done && !n.killed) << at << "\n" << n.output.toStdString();
-            resolvedByTheNextRun(f, at + ", then the next run (" + n.result.toStdString() + ")", limit);
+            resolvedByTheNextRun(f, at + ", then the next run (" + n.result.toStdString() + ")");
         }
         std::cout << "[ kill     ] " << f.name << ": " << points.size() << " kill points of " << whole.trips()
                   << " exchanges (" << whole.trips() - whole.press << " from the press), settled at " << there
-                  << ", the fee desk's stop limit still lowered at " << limitLowered << std::endl;
+                  << ", the fee desk's stop limit still held at " << limitLowered << std::endl;
         return static_cast<int>(points.size());
     }
 
@@ -494,6 +536,9 @@ const char* const kInsuredReset =
     "update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1;"
     "delete from XT_XTCS00 where NAME00 in ('SF_YBJSSAZTSBZ', 'SF_MZJSTSNY', 'SF_SFSYSFXMZMYHJM', 'SF_YBBRFYDJKYJE_PT');"
     "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_YBJSSAZTSBZ', 'N'), ('SF_MZJSTSNY', 'N');";
+
+// The file that lets the scheme's simulator take the request lying in the exchange folder.
+const char* const kReleaseFile = "yysfjk-sim-release";
 
 // Runs in the child only: the insured settlement through the window, ended by SIGKILL after the
 // server's answer to exchange KAVREL_SKILL_AT, or (negative) once request -KAVREL_SKILL_AT is out.
@@ -525,17 +570,28 @@ TEST(SettlementKill, InsuredChild) {
                           .toUtf8());
         if (trips == killAt) std::raise(SIGKILL);
     });
+    // The scheme holds each request until this desk has seen it (yysfjk-sim's wait file): the desk
+    // counts it, dies at request -KAVREL_SKILL_AT with it unanswered, or lets the scheme answer.
     QTimer guard;
-    bool out = false;
+    const QString release = QDir(exchange).filePath(QString::fromLatin1(kReleaseFile));
     QObject::connect(&guard, &QTimer::timeout, [&] {
-        const bool now = !QDir(exchange).entryList({"request.txt"}, QDir::Files).isEmpty();
-        if (now && !out) {
-            ++requests;
-            journal.write("request\n");
-        }
-        out = now;
+        if (QDir(exchange).entryList({"request.txt"}, QDir::Files).isEmpty() || QFile::exists(release)) return;
+        ++requests;
+        journal.write("request\n");
+        if (-requests == killAt) std::raise(SIGKILL);
+        QFile f(release);
+        if (f.open(QIODevice::WriteOnly)) f.close();
     });
     guard.start(2);
+    if (qEnvironmentVariableIntValue("KAVREL_SKILL_PREPARE") == 1) {
+        const bool ready = PrepareInsuredCharge(LoginSession.OperatorId);
+        guard.stop();
+        DbConnection::SetRoundTripObserver({});
+        kept.Restore();
+        journal.write(ready ? "result prepared\n" : "result refused\n");
+        journal.write("done\n");
+        return;
+    }
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_FYJS00");
     r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")}, {QStringLiteral("LoadPatient"), QStringLiteral("9751")}};
@@ -571,14 +627,16 @@ protected:
         QDir().mkpath(exchange_);
         QFile f(QDir(exchange_).filePath(QStringLiteral("yysfjk-sim.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[scenario]\nmode=normal\n");
+        f.write(QByteArray("[scenario]\nmode=normal\nwait=") + kReleaseFile + "\n");
     }
     void resetInsured() {
         QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_insured_settlement.sql");
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
         exec(QString::fromUtf8(kInsuredReset) + QString::fromUtf8(demo.readAll()));
         QDir d(exchange_);
-        for (const QString& f : d.entryList({"request*.txt", "reply.txt", "yysfjk-sim.log", "yysfjk-sim-ledger.txt"}, QDir::Files))
+        for (const QString& f : d.entryList({"request*.txt", "reply.txt", "yysfjk-sim.log", "yysfjk-sim-ledger.txt",
+                                             "yysfjk-sim-paid.txt", kReleaseFile},
+                                            QDir::Files))
             d.remove(f);
     }
     // The scheme's charges less its reversals.
@@ -588,43 +646,24 @@ protected:
                                       .split(u'\n', Qt::SkipEmptyParts);
         return static_cast<int>(lines.filter(QRegularExpression("^charge ")).size() - lines.filter(QRegularExpression("^reverse ")).size());
     }
+    // What the scheme paid of its charge `doc`: the fund's and the personal account's part.
+    QStringList schemePaid(const QString& doc) {
+        QFile f(QDir(exchange_).filePath("yysfjk-sim-paid.txt"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList w = line.split(u' ');
+            if (w.size() == 3 && w[0] == doc.trimmed()) return {w[1], w[2]};
+        }
+        return {};
+    }
     QString ledgerText() { return insurance_fixture::readGbkLines(QDir(exchange_).filePath("yysfjk-sim-ledger.txt")).join(u'|'); }
-    ChildRun runInsured(int killAt, int* requests) {
-        ChildRun run;
-        const QString journal = QDir(folder_).filePath(QStringLiteral("journal.txt"));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KAVREL_SKILL_FLOW", "insured");
-        env.insert("KAVREL_SKILL_AT", QString::number(killAt));
-        env.insert("KAVREL_SKILL_DB", g_killDb);
-        env.insert("KAVREL_SKILL_JOURNAL", journal);
-        env.insert("KAVREL_SKILL_FOLDER", folder_);
-        env.insert("KAVREL_SKILL_EXCHANGE", exchange_);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SettlementKill.InsuredChild"});
-        if (!child.waitForFinished(90000)) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        run.killed = child.exitStatus() == QProcess::CrashExit;
-        run.output = QString::fromUtf8(child.readAll());
-        *requests = 0;
-        QFile jf(journal);
-        if (jf.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(jf.readAll());
-            if (!run.killed && !text.contains(u"done")) run.output += QStringLiteral("\njournal:\n") + text.right(1500);
-            for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-                const QStringList w = line.split(u' ');
-                if (w[0] == u"pids") run.pids = {w.value(1).toInt(), w.value(2).toInt()};
-                else if (w[0] == u"press") run.press = run.trips();
-                else if (w[0] == u"request") ++*requests;
-                else if (w[0] == u"done") run.done = true;
-                else if (w[0] == u"result") run.result = line.mid(7);
-                else run.connections << w.value(1);
-            }
-        }
-        return run;
+    // KAVREL_SKILL_PREPARE: the desk only settles the workstation's open exchanges, as its next
+    // insured charge begins by doing.
+    ChildRun runInsured(int killAt, bool prepareOnly = false) {
+        return runDesk("SettlementKill.InsuredChild", {{"KAVREL_SKILL_FLOW", "insured"},
+                                                       {"KAVREL_SKILL_AT", QString::number(killAt)},
+                                                       {"KAVREL_SKILL_EXCHANGE", exchange_},
+                                                       {"KAVREL_SKILL_PREPARE", prepareOnly ? "1" : "0"}});
     }
     // Whole or absent; the invariants; what the scheme holds. Returns whether it is there.
     bool insuredWholeOrAbsent(const std::string& at) {
@@ -658,6 +697,21 @@ protected:
             EXPECT_FALSE(doc.trimmed().isEmpty()) << at << ": the settlement carries no scheme document";
             EXPECT_TRUE(ledgerText().contains("charge " + doc)) << at << ": " << doc.toStdString();
             EXPECT_FALSE(ledgerText().contains("reverse " + doc)) << at;
+            // the insured part is what the scheme paid of that charge: on the invoice, in the
+            // payment lines of the fund and the personal account, and as the settlement's rest
+            const QStringList paid = schemePaid(doc);
+            EXPECT_EQ(paid.size(), 2) << at << ": the scheme's payment of " << doc.toStdString();
+            if (paid.size() != 2) return there;
+            EXPECT_EQ(scalar("select concat_ws('|', q.TCJJZF, q.GRZHZF) from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.PJH000"
+                             " where j.BRID00 = 9751"),
+                      paid.join(u'|'))
+                << at;
+            const QString schemePart = (Money::parse(paid[0]) + Money::parse(paid[1])).toString(2);
+            EXPECT_EQ(amount("select coalesce(sum(b.JFJE00), 0) from SF_BRJFB0 b join SF_JZB000 j on j.JZDH00 = b.JZDH00"
+                             " where j.BRID00 = 9751 and b.ZFFS00 = 2"),
+                      schemePart)
+                << at;
+            EXPECT_EQ(amount("select HJJE00 - ZFJE00 from SF_JZB000 where BRID00 = 9751"), schemePart) << at;
         } else {
             EXPECT_EQ(scalar("select count(*) from SF_BRFY00 where BRID00 = 9751 and JZDH00 = 0"), "2") << at;
             EXPECT_EQ(amount("select XJYE00 from SF_BRZHXX where BRID00 = 9751 and JFLBID = 1"), "300.00") << at;
@@ -673,20 +727,21 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
     insurance_fixture::Sim sim(exchange_);
     ASSERT_TRUE(sim.started());
     resetInsured();
-    int requests = 0;
-    const ChildRun whole = runInsured(0, &requests);
+    const ChildRun whole = runInsured(0);
     ASSERT_TRUE(whole.done && !whole.killed) << whole.output.toStdString();
     ASSERT_TRUE(whole.result.startsWith(u"closed")) << whole.result.toStdString();
     ASSERT_TRUE(insuredWholeOrAbsent("whole run"));
+    ASSERT_GT(whole.requests, 1) << "the day registration's and the charge's requests";
+    // every exchange with the server from the press on, and each request lying unanswered in the folder
     QList<int> points;
     for (int k = whole.press + 1; k <= whole.trips(); ++k) points << k;
-    int there = 0;
+    for (int n = 1; n <= whole.requests; ++n) points << -n;
+    int there = 0, leftOpen = 0;
     for (int k : points) {
-        const std::string at = k < 0 ? "killed with request " + std::to_string(-k) + " out" : "killed after exchange " + std::to_string(k);
-        int out = 0;
-        ChildRun r;
+        const std::string at = k < 0 ? "killed with request " + std::to_string(-k) + " unanswered"
+                                     : "killed after exchange " + std::to_string(k);
         resetInsured();
-        r = runInsured(k, &out);
+        const ChildRun r = runInsured(k);
         if (!r.killed) {
             ADD_FAILURE() << at << ": the desk was not killed\n" << r.output.toStdString();
             continue;
@@ -695,12 +750,18 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
             EXPECT_EQ(r.connections, whole.connections.mid(0, k)) << at << ": the same exchanges as the whole run";
         }
         EXPECT_TRUE(sessionsGone(r.pids)) << at << ": the dead desk's sessions or locks are still there";
-        // a request the dead desk left is answered by the scheme before anyone looks
-        if (out > 0 && QFile::exists(QDir(exchange_).filePath("request.txt"))) {
+        if (k < 0) {
+            // the desk died with its request out and unanswered; the scheme answers it afterwards
+            EXPECT_EQ(r.requests, -k) << at;
+            EXPECT_TRUE(QFile::exists(QDir(exchange_).filePath("request.txt"))) << at;
+            EXPECT_FALSE(QFile::exists(QDir(exchange_).filePath("reply.txt"))) << at;
+            QFile release(QDir(exchange_).filePath(QString::fromLatin1(kReleaseFile)));
+            ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+            release.close();
             EXPECT_TRUE(insurance_fixture::simReplyWritten(exchange_)) << at;
         }
         there += insuredWholeOrAbsent(at);
-        const ChildRun n = runInsured(0, &out);
+        const ChildRun n = runInsured(0);
         EXPECT_TRUE(n.done && !n.killed) << at << "\n" << n.output.toStdString();
         const std::string after = at + ", then the next desk (" + n.result.toStdString() + ")";
         EXPECT_EQ(scalar("select count(*) from SF_JZB000 where BRID00 = 9751"), "1") << after;
@@ -710,9 +771,20 @@ TEST_F(InsuredSettlementKill, WholeOrAbsentAtEveryKillAndChargedOnce) {
                          " (select 1 from SF_JZB000 j where j.BRID00 = 9751 and j.YBDJH0 = y.YBDJH0))"),
                   "0")
             << after << ": a pending row is left open";
+        if (scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'") != u"0") {
+            // the workstation's next insured charge begins by closing it, and sends nothing for it
+            ++leftOpen;
+            const QString ledger = ledgerText();
+            const ChildRun p = runInsured(0, true);
+            EXPECT_TRUE(p.done && p.result == u"prepared") << after << "\n" << p.output.toStdString();
+            EXPECT_EQ(p.requests, 0) << after << ": a request went out";
+            EXPECT_EQ(scalar("select count(*) from BM_YBJS00 where CLZT00 = '0'"), "0") << after << ": still open";
+            EXPECT_EQ(ledgerText(), ledger) << after;
+            EXPECT_TRUE(insuredWholeOrAbsent(after + ", then the next charge's start"));
+        }
     }
-    std::cout << "[ kill     ] insured: " << points.size() << " kill points (" << requests << " requests seen out), settled at "
-              << there << std::endl;
+    std::cout << "[ kill     ] insured: " << points.size() << " kill points (" << whole.requests
+              << " with a request unanswered), settled at " << there << ", a pending row left open at " << leftOpen << std::endl;
     EXPECT_GT(points.size(), 5);
     // both sides of whole-or-absent were seen, so each side's checks ran
     EXPECT_GT(there, 0);

@@ -11,19 +11,31 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
 #include "foundation/db/storedproc.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
 #include "foundation/session.h"
 #include "foundation/ui/printerhelpers.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridfilter.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "printing/printgrid.h"
+#include "printing/reportlayer.h"
+#include "shell/mainwindow.h"
+#include "menuentries.h"
+#include "menusession.h"
+#include "../printing/invoicingsim.h"
 #include "testdb.h"
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +43,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTableWidgetItem>
+#include <QDir>
 #include <QTimeEdit>
 
 namespace test_units {
@@ -49,14 +62,15 @@ void resetDemo() {
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     testdb::exec(
         "delete from SF_BRJFB0 where BRID00 in (9780, 9781, 9790);"
-        " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9780, 9790));"
-        " delete from SF_PJSYQK where BRID00 in (9780, 9790);"
-        " delete from SF_JZMX00 where JZDH00 in (9780601, 9780602, 9790601);"
-        " delete from sf_jzb000 where JZDH00 in (9780601, 9780602, 9790601);"
-        " delete from SF_FYMX00 where DJH000 between 9780500 and 9780599;"
-        " delete from SF_BRFY00 where DJH000 between 9780500 and 9780599;"
+        " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9780, 9781, 9790));"
+        " delete from SF_PJSYQK where BRID00 in (9780, 9781, 9790);"
+        " delete from SF_JZMX00 where JZDH00 in (9780601, 9780602, 9780604, 9790601);"
+        " delete from sf_jzb000 where JZDH00 in (9780601, 9780602, 9780604, 9790601);"
+        " delete from sf_zrkpqk where jzdh00 in (9780601, 9780602, 9780604, 9790601);"
+        " delete from SF_FYMX00 where DJH000 between 9780500 and 9780899;"
+        " delete from SF_BRFY00 where DJH000 between 9780500 and 9780899;"
         " delete from SF_GYBB00 where JKDH00 = 9780901 or SXH000 like concat(to_char(current_date, 'YYYYMMDD'), 'DEMO%')"
-        "   or SXH000 like 'UT%';"
+        "   or SXH000 like 'UT%' or SXH000 like 'UUU%';"
         " delete from BM_JKB000 where JKDH00 = 9780901;"
         " delete from SF_BRXXB0 where GHID00 between 9781 and 9785;"
         " delete from BM_JZBRXX where BRID00 between 9781 and 9784;"
@@ -187,8 +201,26 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     EXPECT_EQ(opened[0]->PatientId, 9781);
     EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
     // by unit and account number, the same visit
+    // the unit picked in its look-up by pinyin
+    // by 严特三's lost card on the card page
+    w->PageControl1->setCurrentIndex(0);
+    w->edICKH00->setText("1000007000783");
+    w->ListVisits();
+    ASSERT_EQ(w->Rows().size(), 1);
+    EXPECT_EQ(w->Rows()[0].value("GHID00").toString(), "9783");
     w->PageControl1->setCurrentIndex(2);
-    w->edTYDW00->setEditText("示范机械厂");
+    w->edTYDW00->setInputFieldIndex(svPYM);
+    for (auto* f : feeWindows()) f->close();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->edTYDW00->setFocus();
+    QTest::keyClick(w->edTYDW00, Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->edTYDW00->Popup() && w->edTYDW00->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(w->edTYDW00->Popup()->EditInput(), "fjxc");
+    w->edTYDW00->Popup()->grab().save("/tmp/units_unitlookup.png");
+    QTest::keyClick(w->edTYDW00->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->edTYDW00->Popup()->isVisible(); }, 20000));
+    EXPECT_EQ(w->edTYDW00->text(), "示范机械厂");
     w->edJZH000->setText("TY001-01");
     QTest::keyClick(w->edJZH000, Qt::Key_Return);
     EXPECT_EQ(w->Rows().size(), 2);
@@ -221,7 +253,7 @@ TfrmMZSF_TJBRPJDY* unitWindow(const QString& mode, const QString& unit) {
     w->SetMode(mode);
     w->show();
     w->PageControl1->setCurrentIndex(1);
-    w->edDWMC00->setEditText(unit);
+    w->edDWMC00->setText(unit);
     w->ListUnitInvoices(1);
     return w;
 }
@@ -232,9 +264,11 @@ TEST_F(ContractUnits, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
     EXPECT_EQ(w->DBGrid1->item(0, 4)->text(), "180.00");
     SaveWindowShot(*w, "units_invoices.png");
     const QString number = nextNumber();
+    LoginSession.OperatorName = "冒名";  // the server writes the session's operator under his own name
     DialogHook::pushAnswer(true);  // "确定要进行缴费及打印发票吗？"
     w->PrintClick();
     EXPECT_EQ(invoice(9790701), "Y/" + number + "/0") << boxes().join('|').toStdString();
+    EXPECT_EQ(q("select concat(CZY000, '/', CZYXM0) from SF_PJSYQK where PJH000 = 9790701"), "1/演示收费员");
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9790"), "0");
     EXPECT_TRUE(w->Rows().isEmpty()) << "the list runs again";
     w->close();
@@ -327,6 +361,152 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     w->close();
 }
 
+// The server refuses what no desk should pass: an amount that is missing or negative, a flag
+// longer than its one character, and a split whose new serial would not fit its column.
+TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) {
+    const auto print = [](const QVariant& amount, const QString& flag) {
+        StoredProc p(QStringLiteral("SP_SF_TJDWPJDY"));
+        p.In("AD_BRID00", 9790).In("AD_TJJZDH", 9790601).In("AD_TJPJH0", 9790701).In("AD_ZFJE00", amount)
+            .In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员")).In("AS_JZXE00", flag)
+            .Out("AD_PJH000").Out("AD_DJH000").Messages();
+        dm().ExecProc(p);
+        ExecSql(QStringLiteral("RollBack"));
+        return p.YHMSG0();
+    };
+    EXPECT_EQ(print(QVariant(), "1"), "发票金额不能为空或负数!");
+    EXPECT_EQ(print(-180, "1"), "发票金额不能为空或负数!");
+    EXPECT_EQ(print(180, "11"), "单位记账标志只能是一个字符!");
+    EXPECT_EQ(print(170, "1"), "发票金额已经改变,请重新查找!");
+    EXPECT_EQ(invoice(9790701), "N/-/0") << "nothing written";
+    // a serial of the column's 40 characters ending in 999 would split to 41
+    const QString serial = QString(37, u'U') + "999";
+    testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
+                 " values ('" + serial + "', 9741, 1, 9780901, '方公一', 'GF-9741', 20, 10, 30, 30)");
+    TFrmMZSF_CFFY00 dlg(QVariantMap{{"GYBBID", q("select GYBBID from SF_GYBB00 where SXH000 = '" + serial + "'")},
+                                    {"XYF000", "20"}, {"ZYF000", "10"}});
+    dlg.edCFXYF0->setText("5");
+    dlg.edCFZYF0->setText("0");
+    dlg.BtOkClick();
+    EXPECT_EQ(boxes(), QStringList{"拆分后的顺序号超过40位,不能拆分!"});
+    EXPECT_EQ(q("select concat(count(*), '/', sum(XYF000)) from SF_GYBB00 where SXH000 like 'UUU%'"), "1/20.00");
+}
+
+// The reprint list holds every printed invoice, the desk's as well as the units'; a reprint's
+// new paper carries the old one's lines.
+TEST_F(ContractUnits, TheReprintListShowsEveryPrintedInvoice) {
+    auto* w = new TfrmMZSF_TJBRPJDY;
+    w->SetMode("补打");
+    w->show();
+    w->ListUnitInvoices(1);
+    QStringList ids;
+    for (const QVariantMap& r : w->Rows()) ids << r.value("PJH000").toString();
+    EXPECT_TRUE(ids.contains("9780702")) << ids.join(',').toStdString();
+    EXPECT_TRUE(ids.contains("9780704")) << "钱特一's desk invoice";
+    EXPECT_FALSE(ids.contains("9780701")) << "a waiting one is no reprint";
+    w->PageControl1->setCurrentIndex(1);
+    w->edDWMC00->setText("示范机械厂");
+    w->ListUnitInvoices(1);
+    ASSERT_EQ(w->Rows().size(), 1);
+    EXPECT_EQ(w->Rows()[0].value("PJH000").toString(), "9780702");
+    // 钱特一's invoice, chosen in the whole list, reprinted by its own operator
+    w->PageControl1->setCurrentIndex(0);
+    w->ListUnitInvoices(1);
+    int row = -1;
+    for (int r = 0; r < w->Rows().size(); ++r)
+        if (w->Rows()[r].value("PJH000").toString() == "9780704") row = r;
+    ASSERT_GE(row, 0);
+    w->DBGrid1->setCurrentCell(row, 0);
+    EXPECT_EQ(w->DBGrid1->item(row, 4)->text(), "25.00");
+    const QString number = nextNumber();
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_EQ(invoice(9780704), "Y/0999452/1") << boxes().join('|').toStdString();
+    const QString fresh = q("select NEWPJH from SF_PJSYQK where PJH000 = 9780704");
+    EXPECT_EQ(invoice(fresh.toLongLong()), "Y/" + number + "/0");
+    EXPECT_EQ(q("select string_agg(concat(XMBH00, '/', XMMC00, '/', XMJE00), ' ') from SF_PJSYMX where PJH000 = " + fresh),
+              "3/治疗费/25.00");
+    w->close();
+}
+
+// With the external invoicing system: unreachable, nothing is written and the cashier is told;
+// a hand-over it refuses leaves the print (or reprint) committed whole, says so, and waits failed
+// in the transfer log for the re-transfer window.
+class UnitInvoicesWithInvoicing : public ContractUnits {
+protected:
+    void SetUp() override {
+        ContractUnits::SetUp();
+        savedParams_ = LoadedParameters;
+        kp_.emplace();
+        LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = "Y";
+        LoadedParameters.SF_FPLXBZ0 = "1";
+        kp_->account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    }
+    void TearDown() override {
+        kp_.reset();
+        LoadedParameters = savedParams_;
+        ContractUnits::TearDown();
+    }
+    void scenario(const QByteArray& text) {
+        KpDisconnect();
+        kp_->scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n" + text);
+    }
+    QString transfers(qint64 settlement) {
+        return q(QString("select string_agg(concat(cgbz00, ':', pjxh00), ',' order by zrkpid) from sf_zrkpqk where jzdh00 = %1")
+                     .arg(settlement));
+    }
+    std::optional<InvoicingSimSession> kp_;
+    TLoadedParameters savedParams_;
+};
+
+TEST_F(UnitInvoicesWithInvoicing, AFailingSystemLeavesNothingHalfWritten) {
+    // unreachable: the print stops before the server writes anything
+    scenario("[scenario]\nconnect=refuse\n");
+    auto* w = unitWindow("打印", "示范中学");
+    ASSERT_EQ(w->Rows().size(), 1);
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_TRUE(boxesNow().contains("连接开票软件未成功，请检查系统！")) << boxesNow().toStdString();
+    EXPECT_EQ(invoice(9790701), "N/-/0");
+    EXPECT_EQ(transfers(9790601), "");
+    // the hand-over refused: the invoice stands printed under its number, the failure is said and logged
+    scenario("[tickets]\nstart=3001\n[scenario]\nissue=refuse\n");
+    DialogHook::clear();
+    const QString number = nextNumber();
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_EQ(invoice(9790701), "Y/" + number + "/0") << boxesNow().toStdString();
+    EXPECT_TRUE(boxesNow().contains("开票系统拒绝开票")) << boxesNow().toStdString();
+    EXPECT_EQ(transfers(9790601), "0:00003001");
+    EXPECT_TRUE(w->Rows().isEmpty()) << "the list runs again";
+    w->close();
+    // the reprint of unit 001's invoice: unreachable, nothing changes; refused, the new paper stands
+    scenario("[scenario]\nconnect=refuse\n");
+    DialogHook::clear();
+    w = unitWindow("补打", "示范机械厂");
+    ASSERT_EQ(w->Rows().size(), 1);
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_TRUE(boxesNow().contains("连接开票软件未成功，请检查系统！")) << boxesNow().toStdString();
+    EXPECT_EQ(invoice(9780702), "Y/0999451/0");
+    scenario("[tickets]\nstart=4001\n[scenario]\nissue=refuse\n");
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_EQ(invoice(9780702), "Y/0999451/1") << boxesNow().toStdString();
+    EXPECT_TRUE(boxesNow().contains("开票系统拒绝开票")) << boxesNow().toStdString();
+    EXPECT_EQ(transfers(9780602), "0:00004001");
+    // a hand-over it takes gives the new paper the system's ticket
+    scenario("[tickets]\nstart=5001\n");
+    DialogHook::clear();
+    w->ListUnitInvoices(1);
+    ASSERT_EQ(w->Rows().size(), 1);
+    DialogHook::pushAnswer(true);
+    w->PrintClick();
+    EXPECT_EQ(q("select PJXH00 from SF_PJSYQK where ZFBZ00 = '0' and FZPJH0 = 9780702"), "00005001") << boxesNow().toStdString();
+    EXPECT_EQ(transfers(9780602), "0:00004001,1:00005001");
+    w->close();
+}
+
 // The fee query.
 TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
     testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000)"
@@ -343,6 +523,18 @@ TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
     EXPECT_EQ(w->qryFYXX->DisplayText(0, "JZJE00"), "35.00");
     EXPECT_EQ(w->qryJFXX->RecordCount(), 1);
     EXPECT_EQ(w->qryGHXX->RecordCount(), 2);
+    // a double click filters the registrations by the registration number under it; a query clears it
+    w->PageControl1->setCurrentIndex(0);
+    w->dbgGHXX->SetCurrentCell(0, 4);
+    const QString shown = w->qryGHXX->DisplayText(0, "GHH000");
+    DialogHook::pushDriver([](QWidget* d) { QTest::mouseClick(static_cast<TFrmLookFor*>(d)->BtnOK, Qt::LeftButton); });
+    emit w->dbgGHXX->doubleClicked(w->dbgGHXX->model()->index(0, 4));
+    ASSERT_NE(w->dbgGHXX->RowFilter(), nullptr);
+    ASSERT_EQ(w->dbgGHXX->VisibleRowCount(), 1);
+    EXPECT_EQ(w->qryGHXX->DisplayText(w->dbgGHXX->VisibleRecord(0), "GHH000"), shown);
+    w->QueryPatientFees();
+    EXPECT_EQ(w->dbgGHXX->RowFilter(), nullptr);
+    w->PageControl1->setCurrentIndex(1);
     SaveWindowShot(*w, "units_feequery.png");
     w->edXM0000->setText("钱特");
     w->QueryPatientFees();
@@ -357,6 +549,55 @@ TEST_F(ContractUnits, TheFeeQueryListsEveryLineOfADocument) {
     for (int r = 0; r < w->qryFYXX->RecordCount(); ++r) found |= w->qryFYXX->DisplayText(r, "DJH000") == "9780502";
     EXPECT_TRUE(found);
     w->close();
+}
+
+// What the grid print puts on paper for `print`: the pages' text; the pages are also kept as a PDF
+// in the temporary folder to look at.
+QString printedPages(const std::function<void()>& print, const QString& pdfName) {
+    QString text;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* form = qobject_cast<TfrmPrintGrid*>(d);
+        ASSERT_NE(form, nullptr);
+        const ReportDocument doc = form->Sheet.ToPrintedDocument();
+        text = doc.plainText();
+        EXPECT_TRUE(doc.writePdf(QDir::tempPath() + u'/' + pdfName));
+        form->close();
+    });
+    print();
+    return text;
+}
+
+TEST_F(ContractUnits, TheFeeListAndTheDailyReportPrintTheirTitlesAndRows) {
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    // 钱特一 with 300 more documents today: more than the list reads before it is scrolled
+    testdb::exec(QString("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00,"
+                         " XM0000) select 9780510 + g, 9781, 0, 9781, 1.00, '000000009781', 1, '%1', '10:00:00', '钱特一'"
+                         " from generate_series(0, 299) g").arg(today()));
+    auto* fees = new TfrmMZSF_FYCir0;
+    fees->show();
+    fees->edXM0000->setText("钱特一");
+    fees->QueryPatientFees();
+    ASSERT_LT(fees->qryFYXX->RecordCount(), 301) << "the list reads in batches";
+    const QString feeList = printedPages([&] { fees->PrintClick(); }, "units_feelist.pdf");
+    EXPECT_TRUE(feeList.contains("病人费用明细表")) << feeList.toStdString();
+    EXPECT_TRUE(feeList.contains("起止时间：" + day + " 至 " + day));
+    EXPECT_TRUE(feeList.contains("打印操作:演示收费员"));
+    EXPECT_TRUE(feeList.contains("9780501"));
+    EXPECT_TRUE(feeList.contains("9780809")) << "the last document is on paper too";
+    EXPECT_EQ(fees->qryFYXX->RecordCount(), 301);
+    fees->close();
+
+    auto* split = new TFrmMZSF_MZGYFYCF;
+    split->show();
+    split->btnQuery->click();
+    const QString report = printedPages([&] { split->PrintClick(); }, "units_dailyreport.pdf");
+    EXPECT_TRUE(report.contains(LoginSession.HospitalShortName.trimmed() + "(全部)门诊公医费用拆分日报表")) << report.toStdString();
+    EXPECT_TRUE(report.contains("统计缴款时间:" + day + " 00:00:01 至 " + day + " 23:59:59"));
+    // the page text keeps one space of each run
+    EXPECT_TRUE(report.contains(QString("审核人:_________    制表人: 演示收费员   制表时间:" + day).simplified()))
+        << report.toStdString();
+    for (const char* name : {"方公一", "梁公二", "田公四"}) EXPECT_TRUE(report.contains(QString::fromUtf8(name))) << name;
+    split->close();
 }
 
 // The public-medical split.
@@ -414,6 +655,11 @@ TEST_F(ContractUnits, TheSplitWindowListsTodaysSheetAndRefusesASplitBeforeAListi
     w->show();
     w->btnSplit->click();
     EXPECT_EQ(boxes(), QStringList{"统计完在进行拆分操作"});
+    EXPECT_EQ(w->edSFY000->text(), "演示收费员");
+    EXPECT_EQ(w->Conditions().cashier, 1) << "the operator's own rows";
+    w->edSFY000->clear();
+    EXPECT_EQ(w->Conditions().cashier, 0) << "blank: every cashier";
+    w->edSFY000->setText("演示收费员");
     w->btnQuery->click();
     EXPECT_EQ(w->qryGYBB->RecordCount(), 3);
     EXPECT_EQ(w->CurrentRecord().value("YLZH00").toString(), "GF-9741");
@@ -459,6 +705,55 @@ TEST_F(ContractUnits, TheSplitReducesOneRowAndTakesTheNextFreeSerial) {
     EXPECT_EQ(q("select string_agg(concat(XYF000, '/', ZYF000, '/', HJJE00, '/', coalesce(YSXH00, '')), ' ' order by GYBBID)"
                 " from SF_GYBB00 where SXH000 like 'UT%'"),
               "0.00/10.00/10.00/ 20.00/10.00/30.00/ 20.00/0.00/20.00/UT20261219X999");
+}
+
+// The demo cashier finds the six entries under 费用管理 and 查询; each opens its window (the two
+// searches modally).
+TEST_F(ContractUnits, TheCashierOpensTheSixEntriesFromTheMenu) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->resize(1280, 800);
+    main->show();
+    const struct {
+        const char* action;
+        const char* windowClass;
+        const char* caption;
+        const char* title;
+    } windows[] = {{"Action_FY_DWBRPJDY", "TfrmMZSF_TJBRPJDY", "体检单位票据打印", "体检单位票据打印"},
+                   {"Action_FY_DWBRPJBD", "TfrmMZSF_TJBRPJDY", "体检单位票据补打", "体检单位票据补打"},
+                   {"Action_FY_GYFYCF", "TFrmMZSF_MZGYFYCF", "门诊公医费用拆分", "门诊公医费用拆分"},
+                   {"Action_TJ_fycir", "TfrmMZSF_FYCir0", "门诊病人费用查询", "门诊病人费用查询"}};
+    for (const auto& e : windows) {
+        SCOPED_TRACE(e.action);
+        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
+        const QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0]->windowTitle(), QString::fromUtf8(e.title));
+        main->grab().save(QStringLiteral("/tmp/units_menu_%1.png").arg(QLatin1String(e.action)));
+        opened[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const struct {
+        const char* action;
+        const char* caption;
+        const char* title;
+    } searches[] = {{"Action_FY_TYBRDJ", "特约病人费用处理", "查找特约病人 -> 费用处理"},
+                    {"Action_FY_TYBRFYJS", "特约病人费用结算", "查询"}};
+    for (const auto& e : searches) {
+        SCOPED_TRACE(e.action);
+        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
+        QString shown;
+        DialogHook::pushDriver([&](QWidget* d) {
+            if (qobject_cast<TfrmMZSF_TYBR00_Search*>(d)) shown = d->windowTitle();
+            d->grab().save(QStringLiteral("/tmp/units_menu_%1.png").arg(QLatin1String(e.action)));
+            d->close();
+        });
+        QAction* a = main->ActionByName(QLatin1String(e.action));
+        ASSERT_TRUE(a && a->isEnabled());
+        a->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shown, QString::fromUtf8(e.title));
+    }
 }
 
 }  // namespace test_units

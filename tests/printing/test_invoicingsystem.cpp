@@ -10,6 +10,7 @@
 #include "shell/credentials.h"
 #include "foundation/text/gbk.h"
 #include "insurance/exchange.h"
+#include "invoicingsim.h"
 #include "testdb.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <optional>
 
 namespace test_invoicingsystem {
 namespace {
@@ -29,38 +31,24 @@ protected:
         DialogHook::clear();
         saved_ = LoadedParameters;
         savedSession_ = LoginSession;
-        savedSecrets_ = InstallationSecrets;
-        InstallationSecrets.CredentialKey = "Tk7!pQ2@xZ9#aB";
-        LoadedParameters.SF_KP_LJDLKPXTFS = 0;
-        LoadedParameters.SF_KP_MZFPDYPLBH = " MZ01 ";
-        LoginSession.LoginId = "clerk7";
-        setenv("KAVREL_KPJK_DIR", QFile::encodeName(sim.path()).constData(), 1);
-        SetKpjkLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libKpJk.so"));
-        testdb::exec("delete from BM_KPYHDY");
+        kp_.emplace();
         account("CLERK7", "kpuser7", "8801", "s3cret", "1");
         scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n");
     }
     void TearDown() override {
-        KpDisconnect();
-        SetKpjkLibraryPath(QString());
-        unsetenv("KAVREL_KPJK_DIR");
-        testdb::exec("delete from BM_KPYHDY");
+        kp_.reset();
         LoadedParameters = saved_;
         LoginSession = savedSession_;
-        InstallationSecrets = savedSecrets_;
         DialogHook::clear();  // the hook stays on for the tests after this one
         DbTest::TearDown();
     }
     void account(const QString& xkh, const QString& user, const QString& tzh, const QString& password,
                  const QString& state) {
-        const QString sealed = EncodeCredential(KpAccountCredentialId(), password);
-        testdb::exec(QStringLiteral("insert into BM_KPYHDY (XKH000, USER00, TZH000, PWS000, SYZT00) values "
-                                    "('%1', '%2', '%3', '%4', '%5')")
-                         .arg(xkh, user, tzh, sealed, state));
+        kp_->account(xkh, user, tzh, password, state);
     }
-    void scenario(const QByteArray& text) { sim.write("kpjk-sim.ini", text); }
+    void scenario(const QByteArray& text) { kp_->scenario(text); }
     QString simLog() const {
-        QFile f(sim.file("kpjk-sim.log"));
+        QFile f(kp_->sim.file("kpjk-sim.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     QStringList boxes() const {
@@ -68,10 +56,9 @@ protected:
         for (const auto& s : DialogHook::shown()) out << s.title + "|" + s.text;
         return out;
     }
-    TempFolder sim;
+    std::optional<InvoicingSimSession> kp_;
     TLoadedParameters saved_;
     TLoginSession savedSession_;
-    TInstallationSecrets savedSecrets_;
 };
 
 TEST_F(InvoicingSystem, ConnectsWithTheOperatorsOwnAccount) {
@@ -123,7 +110,7 @@ TEST_F(InvoicingSystem, CaptionTextsByMode) {
 }
 
 TEST_F(InvoicingSystem, AMissingLibraryFailsTheOperationWithItsBox) {
-    SetKpjkLibraryPath(sim.file("libKpJk.so"));
+    SetKpjkLibraryPath(kp_->sim.file("libKpJk.so"));
     EXPECT_EQ(KpConnect(), 0);
     EXPECT_EQ(boxes(), QStringList{"错误|连接开票系统发生错误"});
     DialogHook::clear();
@@ -275,7 +262,7 @@ TEST_F(InvoiceHandOver, HandOverVoidAndTheLogAroundThem) {
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
     EXPECT_EQ(log(), "01:00001001");
     EXPECT_EQ(testdb::scalar("select PJXH00 from SF_PJSYQK where PJH000 = 7207000000011"), t1);
-    QFile captured(sim.file("invoice_MZ01_00001001.txt"));
+    QFile captured(kp_->sim.file("invoice_MZ01_00001001.txt"));
     ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
     EXPECT_EQ(captured.readAll(), gbk::encode(KpBuildInvoiceText(kJz)));
 
@@ -312,7 +299,7 @@ TEST_F(InvoiceHandOver, ATakenTicketOrALateReplyLeavesAFailedRow) {
     ASSERT_EQ(KpConnect(), 1);
     const QString shown = KpGetCurrentTicketNo("MZ01");
     // another desk takes the shown ticket meanwhile
-    sim.write("counter_MZ01.txt", "1002\n");
+    kp_->sim.write("counter_MZ01.txt", "1002\n");
     KpTransferInvoice("MZ01", shown, 1, kJz);
     EXPECT_EQ(log(), "00:00001001");
     ASSERT_EQ(boxes().size(), 1);

@@ -97,3 +97,23 @@ TEST(ServerRights, AStoppedOperatorsRoleCannotConnectAndAWrongPasswordIsRefused)
     testdb::exec("update BM_YGBM00 set CZBZ00 = '1' where YGBH00 = 3");
     EXPECT_NO_THROW(connectAs(3, QStringLiteral("guahao1234")));
 }
+
+TEST(ServerRights, ARefundWithoutTheRefundRightIsRefusedAndWritesNothing) {
+    const QString before = testdb::scalar("select count(*) || '/' || (select count(*) from SF_FYGZJL) from SF_BRFY00");
+    // the approver holds no refund right; each writing entry of the refund asks
+    auto approver = connectAs(2, QStringLiteral("shenhe1234"));
+    const char* const calls[] = {
+        "call SP_SF_TKJZ00_MX0000('x', '男', 9791, 97911, 2, 'x', 1, '审核', '退款', 0, '', '', '9791011', 0, -30, 'N', '',"
+        " 'N', 1, '', null, null, null)",
+        "call SP_SF_TKJZ00_REG000_ADD000(99999901, 9791011, '审核', '退款', null, null)",
+        "call SP_SF_TKJZ00_JS0000('x', '男', 97911, 99999901, 2, 'x', 1, '0', 'N', '0', 1, '0', '0', 'N', -30, 9791,"
+        " null, null, null, null, null, null, null, null, null, null, null, null, null)",
+    };
+    for (const char* sql : calls) {
+        const DbResult r = approver->execute(QString::fromUtf8(sql));
+        const int at = r.columns.indexOf(QStringLiteral("AS_YHMSG0"));
+        ASSERT_GE(at, 0) << sql;
+        EXPECT_EQ(r.rows.value(0).value(at).toString(), QStringLiteral("您没有使用费用退款处理的权限!")) << sql;
+    }
+    EXPECT_EQ(testdb::scalar("select count(*) || '/' || (select count(*) from SF_FYGZJL) from SF_BRFY00"), before);
+}

@@ -6,6 +6,10 @@
 #include "testdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
@@ -68,6 +72,36 @@ inline bool SessionsGone(DbConnection& check, const QList<int>& pids) {
             return DbField(r.rows.value(0).value(0), r.numericColumn.value(0)).AsString();
         },
         pids);
+}
+
+// A desk run as a child of this test program (its test `filter`) with `env` added and a journal
+// file it writes (KAVREL_KILL_JOURNAL); whether it died by a signal, its output and the journal's lines.
+struct KilledChild {
+    bool killed = false;
+    QString output;
+    QStringList journal;
+};
+inline KilledChild RunChild(const QString& filter, const QMap<QString, QString>& env) {
+    KilledChild run;
+    const QString journal =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("kavrel-kill-%1.txt").arg(QCoreApplication::applicationPid()));
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.cbegin(); it != env.cend(); ++it) e.insert(it.key(), it.value());
+    e.insert(QStringLiteral("KAVREL_KILL_JOURNAL"), journal);
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    run.output = QString::fromUtf8(child.readAll());
+    QFile f(journal);
+    if (f.open(QIODevice::ReadOnly)) run.journal = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QFile::remove(journal);
+    return run;
 }
 
 }  // namespace killdb

@@ -151,17 +151,19 @@ void ShowErrorBox(const QString& text) { ShowTypedBox(text, 1); }
 void ShowInfoBox(const QString& text) { ShowTypedBox(text, 2); }
 
 namespace {
-bool askYesNo(const QString& text, const QString& caption, bool defaultYes) {
+bool askYesNo(const QString& text, const QString& caption, bool defaultYes, bool okCancel = false) {
     if (HookAnswers({QStringLiteral("question"), caption, text, QString(), IconQuestion})) {
         const QVariant a = DialogHook::takeAnswer();
         return a.isValid() && a.toBool();
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-    yes->setObjectName(QStringLiteral("btnYes"));
-    no->setObjectName(QStringLiteral("btnNo"));
+    QPushButton* yes = okCancel ? box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)
+                                : box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = okCancel ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole)
+                               : box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+    yes->setObjectName(QLatin1String(okCancel ? "btnOK" : "btnYes"));
+    no->setObjectName(QLatin1String(okCancel ? "btnCancel" : "btnNo"));
     box.setDefaultButton(defaultYes ? yes : no);
     box.setEscapeButton(no);
     RunModal(box);
@@ -171,6 +173,7 @@ bool askYesNo(const QString& text, const QString& caption, bool defaultYes) {
 
 bool AskYesNo(const QString& text, const QString& caption) { return askYesNo(text, caption, true); }
 bool AskYesNoDefaultNo(const QString& text, const QString& caption) { return askYesNo(text, caption, false); }
+bool AskOkCancel(const QString& text, const QString& caption) { return askYesNo(text, caption, true, true); }
 
 QString ErrorFileName(const QDateTime& at) {
     return QStringLiteral("error_") + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt");

@@ -36,6 +36,8 @@ void ShowCaptionedBox(const QString& caption, const QString& text, int kind);
 bool AskYesNo(const QString& text, const QString& caption);
 // The same with No as the default button (Enter answers No).
 bool AskYesNoDefaultNo(const QString& text, const QString& caption);
+// An OK/Cancel question ("确定", "取消"); true exactly when OK is chosen.
+bool AskOkCancel(const QString& text, const QString& caption);
 
 // A file that could not be written (ReportError in file mode).
 class EFileWriteError : public std::runtime_error {

@@ -227,7 +227,11 @@ QMap<QString, QString> RefundSlipMemos(const QMap<QString, QString>& row, const 
             {QStringLiteral("MemoYJJYE"), yuan("ZYE000")},
             {QStringLiteral("MemoICYJ"), v("FBBH00").trimmed() == u"1" ? QStringLiteral("5元") : QStringLiteral("0元")},
             {QStringLiteral("MemoCZY"), v("ZWXM00")},
-            {QStringLiteral("MemoTSBZ"), v("TSBZMC")}};
+            {QStringLiteral("MemoTSBZ"), v("TSBZMC")},
+            // the statement's labels where the slip puts its own amounts: the card deposit stands where
+            // the statement's cash stands, and a refund slip is never the note's reissue
+            {QStringLiteral("Memo15"), QStringLiteral("卡押金：")},
+            {QStringLiteral("MemoTS"), QString()}};
 }
 
 bool PrintRefundSlipOf(qint64 settlementNo) {

@@ -11,6 +11,9 @@
 //   hold=NAME             a charge's slow or late reply waits instead until the file FOLDER/NAME
 //                         is there (the sim takes it away), so a test says when the reply comes;
 //                         the reversals and other requests keep their delay
+//   wait=NAME             every request lies in the folder untouched until the file FOLDER/NAME is
+//                         there; the sim then takes the request, then that file, and answers as the
+//                         mode says (a test sees each request unanswered for as long as it likes)
 //   (truncated stops for good inside the success line; notgbk adds bytes that are not GBK)
 //   error=...             the error text of mode error
 //   [values]
@@ -22,7 +25,8 @@
 // pooling fund, 10% from the personal account, the rest self-paid) for the card and person the
 // request names; the pre-settlement answers the same shares and books nothing; the three reversals ([mzsfcx], [mzcxzsfcx], [tjsfcx]) undo the
 // booked document cxdjh0 under a serial djlsh0 of their own. The ledger FOLDER/yysfjk-sim-ledger.txt keeps "charge DOC CENTS" and
-// "reverse DOC" lines for the tests. Further modes for the charges:
+// "reverse DOC" lines for the tests, and FOLDER/yysfjk-sim-paid.txt what the scheme paid of each charge:
+// "DOC FUND ACCOUNT" (pooling fund and personal account, in yuan). Further modes for the charges:
 //   late            books, then answers after `delay` ms (5000)
 //   cut             books, answers only up to the success line
 //   duplicate       books once, writes the reply twice
@@ -46,6 +50,7 @@ struct Scenario {
     QString mode = QStringLiteral("normal");
     int delay = -1;  // slow: 3000, half: 400
     QString hold;    // a file that releases a slow or late reply instead of the delay
+    QString wait;    // a file that releases each request
     QString error = QStringLiteral("ORA-20225: 医保中心拒绝该交易");
     QList<QPair<QString, QString>> values;
 };
@@ -71,6 +76,7 @@ Scenario readScenario(const QDir& dir) {
             else if (key == QLatin1String("delay")) s.delay = value.toInt();
             else if (key == QLatin1String("error")) s.error = value;
             else if (key == QLatin1String("hold")) s.hold = value;
+            else if (key == QLatin1String("wait")) s.wait = value;
         } else if (section == QLatin1String("values")) {
             s.values.append({key, value});
         }
@@ -198,14 +204,17 @@ void pauseBeforeReply(const QDir& dir, const QString& section, const Scenario& s
 void answer(const QDir& dir) {
     const QString requestPath = findNoCase(dir, QStringLiteral("request.txt"));
     if (requestPath.isEmpty()) return;
+    const Scenario s = readScenario(dir);
+    const QString release = s.wait.isEmpty() ? QString() : dir.filePath(s.wait);
+    if (!release.isEmpty() && !QFile::exists(release)) return;  // not yet: the request stays
     QFile rf(requestPath);
     if (!rf.open(QIODevice::ReadOnly)) return;
     const QString request = gbk::decode(rf.readAll());
     rf.close();
     QFile::remove(requestPath);
+    if (!release.isEmpty()) QFile::remove(release);  // after the request: whoever waits never sees it unreleased twice
     const QString first = request.section(u'\n', 0, 0).trimmed();
     QString section = first.mid(1, first.size() - 2);
-    const Scenario s = readScenario(dir);
     logLine(dir, QStringLiteral("request ") + QString(request).replace(QLatin1String("\r\n"), QLatin1String(" | ")) +
                      QStringLiteral(" -> ") + s.mode);
     if (s.mode == QLatin1String("silent")) return;
@@ -253,6 +262,9 @@ void answer(const QDir& dir) {
             if (isCharge(section)) {
                 const QString doc = QStringLiteral("DJ%1").arg(ledger(dir).size() + 1, 6, 10, QLatin1Char('0'));
                 book(dir, QStringLiteral("charge ") + doc + u' ' + parts.value(3).second);
+                QFile paid(dir.filePath(QStringLiteral("yysfjk-sim-paid.txt")));
+                if (paid.open(QIODevice::Append))
+                    paid.write((doc + u' ' + parts.value(0).second + u' ' + parts.value(1).second + u'\n').toUtf8());
                 answered.values.prepend({QStringLiteral("djlsh0"), doc});
             }
         }
