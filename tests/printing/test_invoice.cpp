@@ -1481,8 +1481,13 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
     LoadedParameters.SF_FPLXBZ0 = "2";
     LoadedParameters.SF_SFQYXFP_GZ = "N";
     DialogHook::clear();
+    // the settlement's invoice opens in the split window, which prints it itself
+    QStringList opened;
+    for (int i = 0; i < 3; ++i) DialogHook::pushDriver([&](QWidget* w) { opened << w->windowTitle(); });
     PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
-    EXPECT_EQ(ShownDialogs(), QStringList{"提示:门诊票据拆分窗口尚未提供，发票未打印。"});
+    EXPECT_FALSE(ShownDialogs().contains("提示:门诊票据拆分窗口尚未提供，发票未打印。"));
+    EXPECT_EQ(opened, QStringList(opened.size(), "门诊票据信息"));
+    DialogHook::clear();
     struct Case {
         const char* printFlag;
         bool split;
