@@ -579,14 +579,11 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     LoadedParameters.SF_FPLXBZ0 = "2";
     SetInvoiceGroupCount(9000000000001, 3);
     DialogHook::clear();
-    DialogHook::pushAnswer(true);
-    // a split asked for opens the split window on the settlement's invoice
-    QString splitCaption;
-    DialogHook::pushDriver([&](QWidget* w) { splitCaption = w->windowTitle(); });
+    // (a split asked for opens the split window, whose own tests drive it: no split here)
+    DialogHook::pushAnswer(false);
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(DialogHook::shown().first().text, "   您是否要拆分发票！");
-    EXPECT_EQ(splitCaption, "门诊票据信息");
 
     // no split: the receipt printed at once is the one in hand, not the fields left by the last
     const QString journal = folder.file("pjdy-after-charge.log");

@@ -407,9 +407,9 @@ void TfrmMZSF_FP0000_CF0000::SaveAndPrint(bool preview) {
         probe.SetSql(QStringLiteral("select 1"));
         probe.Open();
         probe.Close();
-        dm().DBHis.setSavepoint(QStringLiteral("kv_split_preview"));
+        dm().DBHis.setSavepoint(QStringLiteral("split_preview"));
         const auto back = qScopeGuard([wroteBefore] {
-            dm().DBHis.rollbackToSavepoint(QStringLiteral("kv_split_preview"));
+            dm().DBHis.rollbackToSavepoint(QStringLiteral("split_preview"));
             // nothing of the preview stays; a unit that held nothing else ends here
             if (!wroteBefore) RollBackQuietly();
         });
