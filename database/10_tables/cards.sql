@@ -9,6 +9,7 @@ create table IC_KLDM00 (            -- card kinds
     SBKBZ0 varchar(1) default '0'   -- '1' a social-security card with an e-wallet
 );
 CALL kv_grant('IC_KLDM00', 'desk');
+GRANT SELECT ON IC_KLDM00 TO kavrel_prelogin;  -- the staff-card login reads a card before the operator is known
 
 create table IC_YHXX00 (            -- visit and staff cards
     ICKH00 varchar(40) primary key, -- card number
@@ -36,6 +37,8 @@ create table IC_YHXX00 (            -- visit and staff cards
     HSSJ00 varchar(8)               -- collection time HH24:MI:SS
 );
 CALL kv_grant('IC_YHXX00', 'desk');
+-- the staff-card login: which staff member a card on the reader names (no password form)
+GRANT SELECT (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, YGBH00) ON IC_YHXX00 TO kavrel_prelogin;
 create index IC_YHXX00_BRID00 on IC_YHXX00 (BRID00, ZT0000);
 create index IC_YHXX00_YGBH00 on IC_YHXX00 (YGBH00);
 create index IC_YHXX00_ICKNBH on IC_YHXX00 (ICKNBH);
@@ -53,6 +56,7 @@ create table IC_YYID00 (            -- hospitals whose own IC cards ("SLE4442") 
     BZ0000 varchar(1) default '1'   -- '0' this hospital itself
 );
 CALL kv_grant('IC_YYID00', 'desk');
+GRANT SELECT ON IC_YYID00 TO kavrel_prelogin;  -- the staff-card login checks the card's hospital
 
 create table IC_ICLYQK (            -- blank IC cards handed out to cashiers, by number range
     ICLYID numeric(12) primary key,

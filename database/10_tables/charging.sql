@@ -75,7 +75,6 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     CFYPJH  numeric(14)             -- the invoice this one was split from or reprinted for
 );
 CALL kv_grant('SF_PJSYQK', 'read');
-GRANT UPDATE (PJXH00) ON SF_PJSYQK TO kavrel_desk;  -- the printed serial swap
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
 create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
@@ -115,7 +114,6 @@ create table sf_jzb000 (            -- settlements
     JZLX00  varchar(1) not null default '0' -- '2' the new settlement of a refund (CXJZDH its refunded one)
 );
 CALL kv_grant('sf_jzb000', 'read');
-GRANT UPDATE (JZSJ00) ON SF_JZB000 TO kavrel_desk;  -- the settlement's closing time
 create index sf_jzb000_PJH000 on sf_jzb000 (PJH000);
 create index sf_jzb000_CXJZDH on sf_jzb000 (CXJZDH) where CXJZDH <> 0;
 -- A patient's settlements of a period: the charge count the insurance requests send, the

@@ -30,8 +30,6 @@ create table SF_BRZHXX (            -- patient accounts
     primary key (BRID00, JFLBID)
 );
 CALL kv_grant('SF_BRZHXX', 'read');
--- the insurance pre-settlement figures and the stop-limit reserve the windows still set themselves
-GRANT UPDATE (YBZHYE, YXQFJE, YBYJS0, YBYZF0, TYJE00) ON SF_BRZHXX TO kavrel_desk;
 
 create table SF_BRXXB0 (            -- outpatient registrations
     GHID00  numeric(12) primary key,

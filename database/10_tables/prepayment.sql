@@ -42,7 +42,6 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     primary key (DJH000, XH0000)
 );
 CALL kv_grant('SF_BRJFB0', 'read');
-GRANT UPDATE (JZDH00) ON SF_BRJFB0 TO kavrel_desk;  -- a payment line joins its settlement
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
 create index SF_BRJFB0_JFRQ00 on SF_BRJFB0 (JFRQ00, JFSJ00);
 create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);

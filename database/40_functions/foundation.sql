@@ -179,8 +179,9 @@ $$ select coalesce(kv_session_operator(), a_given) $$;
 CALL kv_grant('kv_operator_or', 'desk');
 
 -- Refuses the session's operator without the module right (the action's component name) of this
--- program (system '4'); operator 0 holds every module, accounts that are no operator are not asked.
-create function kv_require_module(a_action text) returns void language plpgsql stable as $$
+-- program (system '4'); with several actions (the windows that reach the entry) one of them is
+-- enough. Operator 0 holds every module, accounts that are no operator are not asked.
+create function kv_require_module(variadic a_actions text[]) returns void language plpgsql stable as $$
 declare
     v_op numeric := kv_session_operator();
     v_name varchar;
@@ -188,10 +189,11 @@ begin
     if v_op is null or v_op = 0 then
         return;
     end if;
-    select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and MKNBMC = a_action;
+    select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and upper(MKNBMC) = upper(a_actions[1]);
     if not exists (select 1 from XT_XTMK00 m join VW_XT_YHMKQX q on q.MKDM00 = m.MKDM00 and q.XTDM00 = m.XTDM00
-                    where m.XTDM00 = '4' and m.MKNBMC = a_action and m.BZ0000 <> '0' and q.YGBH00 = v_op) then
-        perform kv_raise(concat('您没有使用', coalesce(v_name, a_action), '的权限'));
+                    where m.XTDM00 = '4' and upper(trim(m.MKNBMC)) in (select upper(a) from unnest(a_actions) a)
+                      and m.BZ0000 <> '0' and q.YGBH00 = v_op) then
+        perform kv_raise(concat('您没有使用', coalesce(nullif(trim(v_name), ''), a_actions[1]), '的权限'));
     end if;
 end $$;
 CALL kv_grant('kv_require_module', 'desk');

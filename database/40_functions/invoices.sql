@@ -63,6 +63,7 @@ language plpgsql as $$
 declare
     b record;
 begin
+    an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     select * into b from BM_PJLYQK k
      where k.PJSYR0 = an_CZY000 and k.PJLXBM = an_PLBH00 and k.SYBZ00 = 'Y'
      order by k.PJLYID limit 1 for update;
@@ -102,6 +103,7 @@ declare
     has_book boolean;
     in_book boolean := false;
 begin
+    an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     if not ab_OUTSIDE and n !~ '^[0-9]+$' then
         perform kv_raise(concat(label, n, '不合法,只能是数字'));
     end if;
@@ -164,6 +166,7 @@ declare
     t record;
     n integer;
 begin
+    an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     t := SF_PJ_NEXTINVOICENO(an_CZY000);
     update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = an_PJH000;
     get diagnostics n = row_count;
@@ -248,6 +251,7 @@ declare
     r record;
     saw_void boolean := false;
 begin
+    an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     ZRKPID := 0;
     REFUSAL := null;
     if coalesce(an_JZDH00, 0) <> 0 then

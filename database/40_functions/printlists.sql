@@ -8,6 +8,7 @@ language plpgsql as $$
 declare
     v_now timestamp := sysdate();
 begin
+    p_czy := kv_operator_or(p_czy);  -- the session's operator, whatever the caller names
     if p_jzdh is null or not exists (select 1 from SF_JZB000 where JZDH00 = p_jzdh) then
         perform kv_raise(concat('结算单', coalesce(p_jzdh::text, ''), '不存在,不能打印结算单'));
     end if;

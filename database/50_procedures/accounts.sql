@@ -1,7 +1,8 @@
 -- Patient account maintenance: the edit of an account's state and limits, its clearing and the
 -- return of its card, one server entry under the account's lock.
 
--- SP_SF_MZBRZH_EDIT00: AS_CZBZ00 "0" edit, "1" clearing, "2" card return. Locks the account row,
+-- SP_SF_MZBRZH_EDIT00: AS_CZBZ00 "0" edit, "1" clearing, "2" card return. The session's operator
+-- needs the module right of the window (门诊病人账户维护, or 门诊病人清帐退卡). Locks the account row,
 -- then the patient's valid cards, and checks again on the locked rows what the window checked:
 -- the state (a stopped account is only returned), the operator's right to change state and limits
 -- (SF_ZHWHQX, whole login ids), and for a close-out the transfer balance (SF_SFYXTZZJE), the
@@ -35,6 +36,8 @@ declare
     v_xj numeric; v_zz numeric; v_xjid numeric; v_zzid numeric; v_xjno varchar; v_zzno varchar;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whose rights are checked
+    -- the window's right: the maintenance window keeps the held amount, the clearing window does not
+    perform kv_require_module(case when AB_KEEPHELD then 'Action_BR_ZHXX00' else 'Action_BR_MZBRQZTK' end);
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_JZDH00 := 0; AD_XJPJID := 0; AD_ZZPJID := 0; AS_XJPJXH := ''; AS_ZZPJXH := '';
     if coalesce(AS_CZBZ00, '') not in ('0', '1', '2') then
         AS_YHMSG0 := '操作类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;
@@ -102,7 +105,9 @@ begin
             update IC_YHXX00 set ZT0000 = '3' where BRID00 = AD_BRID00 and ZT0000 = '1';
         end if;
     exception when others then
-        AS_YHMSG0 := replace(SQLERRM, '!*', '!'); AS_SYSMSG := coalesce(nullif(AS_SYSMSG, ''), SQLSTATE);
+        -- the detail names the refund step: the window titles its box as a failed refund
+        AS_YHMSG0 := replace(SQLERRM, '!*', '!');
+        AS_SYSMSG := concat('SP_SF_BRZHXX_JSTK: ', coalesce(nullif(AS_SYSMSG, ''), SQLSTATE));
         AD_XJYE00 := 0; AD_ZZYE00 := 0;
         return;
     end;

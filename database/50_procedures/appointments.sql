@@ -12,6 +12,7 @@ declare
     t SF_YSGHHB%rowtype;
     flag varchar := trim(coalesce(AS_CZBZ00, ''));
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform set_config('lock_timeout', '5s', true);
     if flag not in ('0', '2') then
@@ -67,6 +68,7 @@ declare
     now timestamp := sysdate();
     b SF_YYBRB0%rowtype;
 begin
+    p_operator := kv_operator_or(p_operator);  -- the session's operator, whatever the caller names
     update SF_YYBRB0 set BDCZY0 = p_operator, BDRQ00 = to_char(now, 'YYYYMMDD'), BDSJ00 = to_char(now, 'HH24:MI:SS')
      where YYID00 = p_yyid and BDRQ00 is null
     returning * into b;

@@ -70,6 +70,7 @@ declare
     target text;
     fbbh integer;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null; AS_SYSMSG := null;
     case code
         when '3' then op := '挂失'; needs := array['1']; target := '2';
@@ -131,6 +132,7 @@ declare
     item text;
     now timestamp := sysdate();
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0;
     if coalesce(AS_ICKH00, '') = '' then
         AS_YHMSG0 := '请先读取新卡!'; return;
@@ -214,6 +216,7 @@ declare
     item text;
     price numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null; AS_SYSMSG := null;
     if blh = '' then
         AS_YHMSG0 := '病历号不能为空！'; return;
@@ -265,6 +268,7 @@ declare
     blh text := trim(coalesce(AS_BRBLH0, ''));
     fbbh integer;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null; AS_SYSMSG := null;
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
@@ -321,6 +325,7 @@ declare
     stamp text := to_char(sysdate(), 'YYYYMMDDHH24:MI:SS');
     today text := to_char(sysdate(), 'YYYYMMDD');
 begin
+    p_czy := kv_operator_or(p_czy);  -- the session's operator, whatever the caller names
     if coalesce(p_zfbrid, 0) = 0 then
         return '没有有效的自费账户，请重新读卡!';
     end if;

@@ -19,6 +19,7 @@ declare
     v_state text;
     v_now   timestamp := sysdate();
 begin
+    P_YGBH00 := kv_operator_or(P_YGBH00);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     if v_card = '' then
@@ -85,6 +86,7 @@ declare
     v_msg text;
     v_sys text;
 begin
+    P_YGBH00 := kv_operator_or(P_YGBH00);  -- the session's operator, whatever the caller names
     call SP_SF_ICKRK0_REG000(P_ICKNBH, P_ICKH00, P_YWCZ00, P_ICKMM0, P_KLDH00, P_KMH000, P_SFDM00, P_YGBH00,
                              v_msg, v_sys);
     if coalesce(v_msg, '') <> '' then
@@ -184,6 +186,7 @@ declare
     v_state text;
     v_brid  numeric;
 begin
+    P_YGBH00 := kv_operator_or(P_YGBH00);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     select ZT0000, BRID00 into v_state, v_brid from IC_YHXX00 where ICKH00 = v_card for update;
@@ -216,6 +219,7 @@ declare
     v_sys  varchar;
     v_now  timestamp := sysdate();
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     select * into c from IC_YHXX00 where ICKH00 = v_card for update;
@@ -263,6 +267,7 @@ declare
     v_last  text := trim(coalesce(AD_ICZZH0, ''));
     v_now   timestamp := sysdate();
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     if AS_CZBZ00 = '3' then

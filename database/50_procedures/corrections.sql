@@ -181,6 +181,8 @@ declare
     v_new numeric;
     v_rev numeric[];
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_TF');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
@@ -228,6 +230,8 @@ declare
     v_new numeric;
     v_rev numeric[];
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_TF');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0), '');
     if AS_YHMSG0 <> '' then return; end if;
@@ -272,6 +276,8 @@ declare
     v_msg varchar;
     v_new numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_TF');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := coalesce(kv_sf_correction_input_error(AS_CZYXM0, AS_SHRXM0, AS_SHRYY0),
                           kv_text_error(AS_XM0000, 'SF_BRFY00.XM0000', '病人姓名'), '');

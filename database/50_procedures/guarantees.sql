@@ -35,6 +35,7 @@ CALL kv_grant('kv_brdb00_end', 'owner');
 -- SP_SF_BRDB00_REG000: a guarantee (AS_SSLB00 '1') or arrears ('2') of AD_DBJE00 until the deadline,
 -- approved by AD_YGBH00, who must approve that kind; AS_DBKL00 is the approver's password as typed,
 -- scrambled (our addition: the comparison is the server's). Raises the account's allowed arrears.
+-- Registration and cancellation need the module right of the kind's list window.
 -- Every refusal in AS_YHMSG0 leaves nothing; the caller ends its unit.
 create procedure SP_SF_BRDB00_REG000(AD_YGBH00 numeric, AD_JFLBID numeric, AD_BRID00 numeric, AD_DBJE00 numeric,
                                      AD_CZY000 numeric, AS_CZYXM0 varchar, AS_SSLB00 varchar, AS_DBYY00 varchar,
@@ -48,15 +49,30 @@ declare
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator registers it
+    perform kv_require_module(case when AS_SSLB00 = '2' then 'Action_YJJ_QFGL' else 'Action_YJJ_DBGL' end);
     if coalesce(AS_SSLB00, '') not in ('1', '2') then
         AS_YHMSG0 := '担保类型不对!'; AS_SYSMSG := concat('AS_SSLB00=', AS_SSLB00); return;
     end if;
     if AD_DBJE00 is null or AD_DBJE00 < 0 or AD_DBJE00 >= 1e8 or AD_DBJE00 <> round(AD_DBJE00, 2) then
         AS_YHMSG0 := '请输入正确的担保金额!'; AS_SYSMSG := concat('AD_DBJE00=', AD_DBJE00); return;
     end if;
-    if coalesce(AS_DBJSRQ, '') !~ '^[0-9]{8}$' or coalesce(AS_DBJSSJ, '') !~ '^[0-9]{2}:[0-9]{2}:[0-9]{2}$'
-       or to_date(AS_DBJSRQ, 'YYYYMMDD')::text is null then
-        AS_YHMSG0 := '截止时间不对!'; AS_SYSMSG := concat(AS_DBJSRQ, ' ', AS_DBJSSJ); return;
+    AS_YHMSG0 := coalesce(kv_text_error(AS_DBYY00, 'SF_BRDB00.DBYY00', '备注'),
+                          kv_text_error(AS_CZYXM0, 'SF_BRDB00.CZYXM0', '操作员姓名'), '');
+    if AS_YHMSG0 <> '' then
+        return;
+    end if;
+    -- a deadline that is no date or time of day ("20261340", "25:00:00") is refused, not raised
+    begin
+        if coalesce(AS_DBJSRQ, '') !~ '^[0-9]{8}$' or coalesce(AS_DBJSSJ, '') !~ '^[0-9]{2}:[0-9]{2}:[0-9]{2}$'
+           or to_char(to_date(AS_DBJSRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_DBJSRQ
+           or to_char(AS_DBJSSJ::time, 'HH24:MI:SS') <> AS_DBJSSJ then
+            AS_YHMSG0 := '截止时间不对!';
+        end if;
+    exception when others then
+        AS_YHMSG0 := '截止时间不对!';
+    end;
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat(AS_DBJSRQ, ' ', AS_DBJSSJ); return;
     end if;
     if AS_DBJSRQ || AS_DBJSSJ < to_char(v_now, 'YYYYMMDDHH24:MI:SS') then
         AS_YHMSG0 := '请重新输入截止时间,系统要求截止时间不能小于当前时间!'; return;
@@ -77,7 +93,7 @@ begin
     insert into SF_BRDB00 (DBID00, BRID00, JFLBID, SSLB00, DBJE00, DBRQ00, DBSJ00, YGBH00, YGXM00, DBJSRQ, DBJSSJ, DBYY00,
                            CZY000, CZYXM0, SFYX00)
     values (nextval('SQ_SF_BRDB00_DBID00'), AD_BRID00, AD_JFLBID, AS_SSLB00, AD_DBJE00, to_char(v_now, 'YYYYMMDD'),
-            to_char(v_now, 'HH24:MI:SS'), AD_YGBH00, v_name, AS_DBJSRQ, AS_DBJSSJ, left(coalesce(AS_DBYY00, ''), 100),
+            to_char(v_now, 'HH24:MI:SS'), AD_YGBH00, v_name, AS_DBJSRQ, AS_DBJSSJ, coalesce(AS_DBYY00, ''),
             AD_CZY000, AS_CZYXM0, 'Y');
 end $$;
 CALL kv_grant('SP_SF_BRDB00_REG000', 'definer');
@@ -91,6 +107,11 @@ language plpgsql as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator ends it
+    perform kv_require_module(case when AS_SSLB00 = '2' then 'Action_YJJ_QFGL' else 'Action_YJJ_DBGL' end);
+    AS_YHMSG0 := coalesce(kv_text_error(AS_CZYXM0, 'SF_BRDB00.JSRXM0', '操作员姓名'), '');
+    if AS_YHMSG0 <> '' then
+        return;
+    end if;
     if not exists (select 1 from SF_BRDB00 where DBID00 = AD_BRDBID and BRID00 = AD_BRID00 and SSLB00 = AS_SSLB00) then
         AS_YHMSG0 := '系统查找不到该担保记录!'; AS_SYSMSG := concat('BRDBID=', AD_BRDBID); return;
     end if;

@@ -152,6 +152,7 @@ language plpgsql as $$
 declare
     doc varchar := nullif(trim(coalesce(AD_YBDJH0, '')), '');
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if doc is not null and exists (select 1 from BM_YBJS00 where CZLBMC = AD_CZLBMC and YBDJH0 = doc
                                                        and ID0000 <> coalesce(AD_ID0000, 0)) then
@@ -192,6 +193,7 @@ language plpgsql as $$
 declare
     class text;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null; AS_SYSMSG := null;
     perform 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update;
     if not found then

@@ -19,12 +19,34 @@ begin
     end if;
     if not exists (select 1 from pg_roles where rolname = v_role) then
         execute format('CREATE ROLE %I NOLOGIN IN ROLE kavrel_desk', v_role);
+        -- safety net behind the program's own rule: a session left idle in a transaction this long
+        -- is ended by the server (the program says so and reconnects)
+        execute format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', v_role, '15min');
     end if;
     -- a stopped operator's role stays (it is named in logs) but cannot connect
     execute format('ALTER ROLE %I %s', v_role, case when v_active then 'LOGIN' else 'NOLOGIN' end);
 end $$;
 call kv_grant('kv_operator_role_sync', 'definer');
 revoke execute on procedure kv_operator_role_sync(numeric) from kavrel_desk;
+
+-- The login role a login id connects as, before any password is checked (the bootstrap account
+-- asks): NULL when no operator of that id may log in. Nothing stored of the operator is handed out.
+create function kv_login_role(AS_XKH000 varchar) returns text
+language sql stable as $$
+    select kv_operator_role(YGBH00) from BM_YGBM00
+     where upper(XKH000) = upper(trim(AS_XKH000)) and CZBZ00 = '1' order by YGBH00 limit 1
+$$;
+call kv_grant('kv_login_role', 'definer');
+grant execute on function kv_login_role(varchar) to kavrel_prelogin;
+
+-- The login id of the staff member a staff card names, read before any password is checked (the
+-- card modes of the login window fill the login id from the card): an active operator's only.
+create function kv_login_badge(AD_YGBH00 numeric) returns varchar
+language sql stable as $$
+    select XKH000 from BM_YGBM00 where YGBH00 = AD_YGBH00 and CZBZ00 = '1'
+$$;
+call kv_grant('kv_login_badge', 'definer');
+grant execute on function kv_login_badge(numeric) to kavrel_prelogin;
 
 -- Every operator's role, as after a copy of the database (a new name means new roles).
 create procedure kv_operator_roles_make()
@@ -52,9 +74,14 @@ call kv_grant('kv_operator_roles_drop', 'owner');
 
 -- Sets the secret an operator's role connects with (the tool's demo operators, a password change).
 -- Only the owner's tools call it directly; the desk changes a password through SP_XT_YHMM_CHANGE.
+-- The secret comes in the server's stored form (SCRAM-SHA-256, made on the client): no password
+-- reaches the server, so none can stand in its statement log.
 create procedure kv_operator_secret(a_ygbh00 numeric, a_secret text)
 language plpgsql as $$
 begin
+    if coalesce(a_secret, '') !~ '^SCRAM-SHA-256\$[0-9]+:[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then
+        perform kv_raise('登录密码的形式不对');
+    end if;
     call kv_operator_role_sync(a_ygbh00);
     if exists (select 1 from BM_YGBM00 where YGBH00 = a_ygbh00) then
         execute format('ALTER ROLE %I PASSWORD %L', kv_operator_role(a_ygbh00), a_secret);
@@ -68,8 +95,9 @@ call kv_grant('kv_operator_secret', 'owner');
 -- compares YHKL00, else DLMM00 when no hash is stored (or AS_USEHASH '-1': a system without the
 -- algorithm flag reads no hash); modes '1'/'2' the operator's valid staff card (ICKMM0), AS_USEHASH
 -- '1' making them compare the hash.
--- Row: YGBH00 0 when no such operator may log in; JG0000 '1' the password matches; YHKL00 '1' when
--- a hash is stored.
+-- Row: YGBH00 0 when no such operator may log in; JG0000 '1' the password matches, '-' not compared:
+-- an operator's session learns only about his own password (another operator's, an approver's, is
+-- proved by opening his login role, which the server checks and logs); YHKL00 '1' when a hash is stored.
 create function SF_XT_YHMM_CHECK(AS_DLFS00 varchar, AS_XKH000 varchar, AS_HASH varchar, AS_OLDFORM varchar,
                                  AS_EMPTY varchar, AS_USEHASH varchar)
 returns table (YGBH00 numeric, JG0000 varchar, YHKL00 varchar)
@@ -89,6 +117,10 @@ begin
     end if;
     if v_no is null then
         return query select 0::numeric, '0'::varchar, '0'::varchar;
+        return;
+    end if;
+    if kv_session_operator() is not null and v_no <> kv_session_operator() then
+        return query select v_no, '-'::varchar, case when v_hash <> '' then '1' else '0' end::varchar;
         return;
     end if;
     return query select v_no,
@@ -129,10 +161,11 @@ call kv_grant('SF_XT_YHMM_IS', 'definer');
 
 -- A password change of the session's operator: the old password (as its hash) must match, or, with
 -- no old password given, the login password must have expired (DLXTMMXQ days since MMQRRQ; the
--- renewal dates it). The new hash goes into YHKL00 (AS_LB0000 '0', and the new password becomes the
--- login role's secret) or YHKL01 ('1', the second password). An account that is no operator names him.
+-- renewal dates it). The new hash goes into YHKL00 (AS_LB0000 '0', and AS_NEWSCRAM, the new password
+-- in the server's stored form made on the client, becomes the login role's secret) or YHKL01 ('1',
+-- the second password). An account that is no operator names him.
 create procedure SP_XT_YHMM_CHANGE(AD_YGBH00 numeric, AS_LB0000 varchar, AS_OLDHASH varchar, AS_NEWHASH varchar,
-                                   AS_NEWMM0 varchar)
+                                   AS_NEWSCRAM varchar)
 language plpgsql as $$
 declare
     v_op numeric := kv_operator_or(AD_YGBH00);
@@ -164,7 +197,7 @@ begin
         update BM_YGBM00 set YHKL00 = AS_NEWHASH,
                MMQRRQ = case when AS_OLDHASH is null then to_char(sysdate(), 'YYYYMMDD') else MMQRRQ end
          where YGBH00 = v_op;
-        call kv_operator_secret(v_op, coalesce(AS_NEWMM0, ''));
+        call kv_operator_secret(v_op, AS_NEWSCRAM);
     end if;
 end $$;
 call kv_grant('SP_XT_YHMM_CHANGE', 'definer');

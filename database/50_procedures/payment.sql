@@ -18,6 +18,7 @@ declare
     paid numeric;
     now timestamp := sysdate();
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select ZFFS00 into code from BM_ZFFS00 where ZFFSMC = trim(AS_ZFFSMC);
     if code is null then
@@ -132,6 +133,7 @@ declare
     lines bigint;
     given bigint;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- The charge's own record as it was, for SP_SF_BRZFMX_CX.
     select row_to_json(b)::text into AS_YSJL00 from SF_BRJFB0 b where DJH000 = AD_DJH000 and XH0000 = 1;

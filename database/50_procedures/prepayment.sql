@@ -30,6 +30,7 @@ declare
     owed numeric;
     numbered boolean;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then

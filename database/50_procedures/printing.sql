@@ -10,6 +10,7 @@ language plpgsql as $$
 declare
     r record;
 begin
+    AD_YGBH00 := kv_operator_or(AD_YGBH00);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     if AD_YGBH00 is null then

@@ -81,6 +81,7 @@ declare
     v_jz numeric;
     v_left numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := kv_sf_jm_amount(AD_JMJE00); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     -- the patient's unsettled documents in one order for every desk (a reduction by total takes
@@ -141,6 +142,7 @@ create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZ
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := kv_sf_jm_inputs(AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     select o.AS_YHMSG0, o.AS_SYSMSG into AS_YHMSG0, AS_SYSMSG
@@ -164,6 +166,8 @@ declare
     v_run varchar;
     outcomes jsonb := '[]'::jsonb;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_YH', 'Action_FY_JM');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_LINES is null or json_typeof(AS_LINES::json) <> 'array' then
         AS_YHMSG0 := '没有要减免的费用明细!'; AS_RESULT := '[]'; return;
@@ -213,6 +217,8 @@ declare
     v_fp integer;
     v_reducible numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_YH', 'Action_FY_JM');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_jm_inputs(AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00);
     if AS_YHMSG0 <> '' then return; end if;
@@ -342,6 +348,8 @@ declare
     v_jz numeric;
     r record;
 begin
+    AD_JMCZY0 := kv_operator_or(AD_JMCZY0);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_YJJFYJMSP');
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_JMJE00, false, AD_JMCZY0, AD_JMFPXM); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     v_gross := coalesce((select upper(trim(VALUE0)) from XT_XTCS00 where NAME00 = 'SF_SFXYBFSJMJE'), 'Y') <> 'N';
@@ -389,6 +397,7 @@ declare
     v_jz numeric;
     l record;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_CXJMJE, true, AD_CZY000); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     if kv_sf_lock_visit_fees(AD_BRID00, AD_MZID00) is null then
@@ -515,6 +524,8 @@ declare
     sys varchar;
     r record;
 begin
+    AD_JMCZY0 := kv_operator_or(AD_JMCZY0);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_WJJFYJMSP');
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_JMJE00, false, AD_JMCZY0, AD_JMFPXM); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     v_ghh := kv_sf_lock_visit_orders(AD_BRID00, AD_MZID00);
@@ -556,6 +567,7 @@ declare
     m YJ_YWMX00%rowtype;
     o YJ_YW0000%rowtype;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_CXJMJE, true, AD_CZY000); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     select * into o from YJ_YW0000 where YJDJH0 = (select YJDJH0 from YJ_YWMX00 where ID0000 = AD_ID0000) for update;
@@ -582,6 +594,7 @@ declare
     o YJ_YW0000%rowtype;
     v_allowed numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_XJMJE0 is null or AD_XJMJE0 < 0 then
         AS_YHMSG0 := '新减免金额要大于等于0,请重新操作!'; return;

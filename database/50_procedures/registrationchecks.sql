@@ -12,6 +12,7 @@ declare
     fee varchar := trim(coalesce(AS_FBMC00, ''));
     certNo varchar := trim(coalesce(AS_GFZH00, ''));
 begin
+    AD_GHY000 := kv_operator_or(AD_GHY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if position('公医' in fee) = 0 then
         return;

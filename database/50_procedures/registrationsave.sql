@@ -216,6 +216,7 @@ declare
     v_online numeric := case when coalesce(as_HZXH00, 0) > 0 then as_HZXH00 end;
     v_online_ghid numeric;
 begin
+    ad_GHY000 := kv_operator_or(ad_GHY000);  -- the session's operator, whatever the caller names
     as_YHMSG0 := ''; as_SYSMSG := '';
     ad_FJJZDH := 0; ad_ZFDJH0 := 0; ad_TJDJH0 := 0; ad_GRDJH0 := 0; ad_SBZHDH := 0; ad_SBTJDH := 0;
     perform set_config('lock_timeout', '5s', true);

@@ -137,6 +137,7 @@ declare
     v_hzlb varchar;
     v_limits record;
 begin
+    AD_GHY000 := kv_operator_or(AD_GHY000);  -- the session's operator, whatever the caller names
     AD_ZFDJH0 := 0; AD_TJDJH0 := 0; AD_GRDJH0 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform set_config('lock_timeout', '5s', true);
     if v_kind not in ('0', '1') then

@@ -161,6 +161,7 @@ declare
     v_transfer numeric;
     v_pjh numeric;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_XJTKJE := 0; AD_XJPJID := 0; AD_ZZTKJE := 0; AD_ZZPJID := 0;
     if coalesce(AS_CZBZ00, '') not in ('1', '2') then
         AS_YHMSG0 := '结算类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;

@@ -29,6 +29,8 @@ declare
     v_reason varchar;
     r record;
 begin
+    AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_CXJS00');
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_CXJZDH := 0;
     if AD_JZDH00 is null or AD_JZDH00 <= 0 or AD_JZDH00 <> trunc(AD_JZDH00) or AD_JZDH00 > 99999999999999 then
         AS_YHMSG0 := '结算单号不对!'; AS_SYSMSG := concat('AD_JZDH00=', coalesce(AD_JZDH00::text, '')); return;

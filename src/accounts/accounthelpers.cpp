@@ -30,8 +30,7 @@ void StoreInsurancePresettlement(double patientId) {
     args << QStringLiteral("cast(:sybxzf as numeric)") << QStringLiteral("'2'") << QStringLiteral("'0'");
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("update SF_BRZHXX set YBYJS0 = cast(:yjs as numeric), YBYZF0 = SF_SF_YBFYJS(%1)"
-                            " where BRID00 = cast(:brid as numeric) and JFLBID = 1")
+    q.SetSql(QStringLiteral("call SP_SF_BRZHXX_YBYJS(cast(:brid as numeric), cast(:yjs as numeric), SF_SF_YBFYJS(%1))")
                  .arg(args.join(QStringLiteral(", "))));
     q.Bind(QStringLiteral("yjs"), InsuranceExchangeState.amount(QStringLiteral("bcbxf0")).toDbText());
     for (const char* k : kNamed)
@@ -142,8 +141,7 @@ bool CheckVipModuleRight(const QString& feeClass, const QString& moduleCode) {
 void AdjustPrepayStopLimit(double patientId, Money amount) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
-    q.SetSql(QStringLiteral("update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + cast(:a as numeric)"
-                            " where BRID00 = cast(:b as numeric) and JFLBID = 1"));
+    q.SetSql(QStringLiteral("call SP_SF_BRZHXX_TYJE(cast(:b as numeric), cast(:a as numeric))"));
     q.Bind(QStringLiteral("a"), amount.toDbText());
     q.Bind(QStringLiteral("b"), static_cast<qint64>(patientId));
     q.ExecSQL();

@@ -251,7 +251,8 @@ TAccountSaveOutcome TAccountMaintenance::Save(AccountOp op, const QString& categ
         dm().ExecProc(p);
         if (!p.YHMSG0().isEmpty()) {
             RollBackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
+            const bool refund = p.SYSMSG().startsWith(QLatin1String("SP_SF_BRZHXX_JSTK"));
+            ShowDetailMessage(refund ? QStringLiteral("病人退款操作失败,请稍侯再试!") : QStringLiteral("操作失败"), p.YHMSG0(), p.SYSMSG());
             return out;
         }
         if (closeOut) {

@@ -1,5 +1,7 @@
 #include "accounts/guaranteewindows.h"
 
+#include "accounts/accountwidgets.h"
+
 #include "cards/cardcheck.h"
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,20 +46,10 @@ QString GuaranteeInputError(const QString& amountText, Money& amount, const QDat
 
 namespace {
 
-QLineEdit* namedEdit(QWidget* parent, const char* name, bool readOnly = false) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton* namedButton(QWidget* parent, const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 // A card key through the card reading rules; true when the key was consumed.
+constexpr int kBadgeRole = Qt::UserRole + 1;
+constexpr int kDeptRole = Qt::UserRole + 2;
+
 bool cardKey(QLineEdit* edit, QKeyEvent* k) {
     int key = k->key();
     try {
@@ -73,37 +66,55 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
     setObjectName(QStringLiteral("frmZYSF_DanBao_ADD000"));
     auto* top = new QVBoxLayout(this);
     auto* card = new QHBoxLayout;
-    edICKH00 = namedEdit(this, "edICKH00");
-    btnRead = namedButton(this, QStringLiteral("读卡(&R)"), "btnRead");
+    edICKH00 = AccountEdit(this, "edICKH00");
+    btnRead = AccountButton(this, QStringLiteral("读卡(&R)"), "btnRead");
     card->addWidget(new QLabel(QStringLiteral("就诊卡号"), this));
     card->addWidget(edICKH00);
     card->addWidget(btnRead);
     top->addLayout(card);
     auto* form = new QFormLayout;
-    edBRXM00 = namedEdit(this, "edBRXM00", true);
-    edBRBLH0 = namedEdit(this, "edBRBLH0", true);
+    edBRXM00 = AccountEdit(this, "edBRXM00", true);
+    edBRBLH0 = AccountEdit(this, "edBRBLH0", true);
+    edMRN000 = AccountEdit(this, "edMRN000", true);
+    edFBMC00 = AccountEdit(this, "edFBMC00", true);
+    edTYDWMC = AccountEdit(this, "edTYDWMC", true);
+    edBRXB00 = AccountEdit(this, "edBRXB00", true);
+    edXKH000 = AccountEdit(this, "edXKH000", true);
+    edBMMC00 = AccountEdit(this, "edBMMC00", true);
     cbApprover = new QComboBox(this);
     cbApprover->setObjectName(QStringLiteral("cbApprover"));
-    edKL0000 = namedEdit(this, "edKL0000");
+    edKL0000 = AccountEdit(this, "edKL0000");
     edKL0000->setEchoMode(QLineEdit::Password);
-    edDBJE00 = namedEdit(this, "edDBJE00");
+    edDBJE00 = AccountEdit(this, "edDBJE00");
     edDeadline = new QDateTimeEdit(AppClock::now().addDays(5), this);
     edDeadline->setObjectName(QStringLiteral("edDeadline"));
     edDeadline->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    edDBYY00 = namedEdit(this, "edDBYY00");
+    edDBYY00 = AccountEdit(this, "edDBYY00");
     lbApprover = new QLabel(QStringLiteral("姓    名"), this);
     lbAmount = new QLabel(QStringLiteral("担保金额"), this);
     form->addRow(QStringLiteral("病人姓名"), edBRXM00);
+    form->addRow(QStringLiteral("性    别"), edBRXB00);
     form->addRow(QStringLiteral("病 历 号"), edBRBLH0);
-    form->addRow(lbApprover, cbApprover);
-    form->addRow(QStringLiteral("口    令"), edKL0000);
-    form->addRow(lbAmount, edDBJE00);
-    form->addRow(QStringLiteral("截止时间"), edDeadline);
-    form->addRow(QStringLiteral("备    注"), edDBYY00);
+    form->addRow(QStringLiteral("病案号"), edMRN000);
+    form->addRow(QStringLiteral("费    别"), edFBMC00);
+    form->addRow(QStringLiteral("特约单位"), edTYDWMC);
     top->addLayout(form);
+    gbApprover = new QGroupBox(this);
+    gbApprover->setObjectName(QStringLiteral("gbApprover"));
+    auto* approver = new QFormLayout(gbApprover);
+    approver->addRow(lbApprover, cbApprover);
+    approver->addRow(QStringLiteral("工    号"), edXKH000);
+    approver->addRow(QStringLiteral("科    室"), edBMMC00);
+    approver->addRow(QStringLiteral("口    令"), edKL0000);
+    top->addWidget(gbApprover);
+    auto* record = new QFormLayout;
+    record->addRow(lbAmount, edDBJE00);
+    record->addRow(QStringLiteral("截止时间"), edDeadline);
+    record->addRow(QStringLiteral("备    注"), edDBYY00);
+    top->addLayout(record);
     auto* buttons = new QHBoxLayout;
-    btnOK = namedButton(this, QStringLiteral("确定(&Q)"), "btnOK");
-    btnCancel = namedButton(this, QStringLiteral("取消(&C)"), "btnCancel");
+    btnOK = AccountButton(this, QStringLiteral("确定(&Q)"), "btnOK");
+    btnCancel = AccountButton(this, QStringLiteral("取消(&C)"), "btnCancel");
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -115,6 +126,11 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : TfrmRootModel(
         if (!no.trimmed().isEmpty()) FindPatient();
     });
     connect(btnOK, &QPushButton::clicked, this, &TfrmZYSF_DanBao_ADD000::btnOKClick);
+    // the chosen approver's badge number and department
+    connect(cbApprover, &QComboBox::currentIndexChanged, this, [this](int i) {
+        edXKH000->setText(i < 0 ? QString() : cbApprover->itemData(i, kBadgeRole).toString());
+        edBMMC00->setText(i < 0 ? QString() : cbApprover->itemData(i, kDeptRole).toString());
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edICKH00, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.size() == 1) CardInputStartTime = QDateTime::currentDateTime();
@@ -129,17 +145,20 @@ void TfrmZYSF_DanBao_ADD000::SetMode(const QString& mode) {
     kind_ = arrears ? QStringLiteral("2") : QStringLiteral("1");
     setWindowTitle(arrears ? QStringLiteral("添加新的病人欠费信息") : QStringLiteral("添加新的病人担保信息"));
     lbAmount->setText(arrears ? QStringLiteral("欠费金额") : QStringLiteral("担保金额"));
-    cbApprover->setToolTip(arrears ? QStringLiteral("欠费审核人信息") : QStringLiteral("担保审核人信息"));
+    gbApprover->setTitle(arrears ? QStringLiteral("欠费审核人信息") : QStringLiteral("担保审核人信息"));
     cbApprover->clear();
     try {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select YGBH00, ZWXM00, XKH000, BMMC00 from VW_ZY_DBQXB0 where BZ0000 = :k order by YGBH00"));
         q.Bind(QStringLiteral("k"), kind_);
         q.Open();
-        for (; !q.Eof(); q.Next())
+        for (; !q.Eof(); q.Next()) {
             cbApprover->addItem(q.Field(1).AsString() + QStringLiteral(" (") + q.Field(2).AsString() + QStringLiteral(" ") +
                                     q.Field(3).AsString() + QStringLiteral(")"),
                                 q.Field(0).AsString());
+            cbApprover->setItemData(cbApprover->count() - 1, q.Field(2).AsString(), kBadgeRole);
+            cbApprover->setItemData(cbApprover->count() - 1, q.Field(3).AsString(), kDeptRole);
+        }
         q.Close();
     } catch (const EDatabaseError& e) {
         RollBackQuietly();
@@ -163,11 +182,12 @@ bool TfrmZYSF_DanBao_ADD000::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmZYSF_DanBao_ADD000::FindPatient() {
     patientId_ = 0;
-    edBRXM00->clear();
-    edBRBLH0->clear();
+    for (auto* e : {edBRXM00, edBRBLH0, edMRN000, edFBMC00, edTYDWMC, edBRXB00}) e->clear();
     try {
         DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select p.BRID00, p.BRXM00, p.BRBLH0 from BM_BRXXB0 p join IC_YHXX00 c on c.BRID00 = p.BRID00"
+        q.SetSql(QStringLiteral("select p.BRID00, p.BRXM00, p.BRBLH0, p.MRN000, f.FBMC00, p.TYDWMC, p.BRXB00"
+                                " from BM_BRXXB0 p join IC_YHXX00 c on c.BRID00 = p.BRID00"
+                                " join BM_BRFBB0 f on f.FBBH00 = p.FBBH00"
                                 " where c.ICKH00 = :card and c.ZT0000 = '1' limit 1"));
         q.Bind(QStringLiteral("card"), edICKH00->text().trimmed());
         q.Open();
@@ -175,6 +195,10 @@ void TfrmZYSF_DanBao_ADD000::FindPatient() {
             patientId_ = q.Field(0).AsString().toLongLong();
             edBRXM00->setText(q.Field(1).AsString());
             edBRBLH0->setText(q.Field(2).AsString().trimmed());
+            edMRN000->setText(q.Field(3).AsString().trimmed());
+            edFBMC00->setText(q.Field(4).AsString());
+            edTYDWMC->setText(q.Field(5).AsString());
+            edBRXB00->setText(q.Field(6).AsString());
         }
         q.Close();
     } catch (const EDatabaseError& e) {
@@ -182,6 +206,7 @@ void TfrmZYSF_DanBao_ADD000::FindPatient() {
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
     }
     if (patientId_ == 0) ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到该病人的详细信息!"), IconInformation);
+    else cbApprover->setFocus();
 }
 
 void TfrmZYSF_DanBao_ADD000::btnOKClick() {
@@ -283,13 +308,13 @@ TGuaranteeListWindow::TGuaranteeListWindow(const QString& kind, QMdiArea* area) 
     setAttribute(Qt::WA_DeleteOnClose);
     auto* top = new QVBoxLayout(this);
     auto* find = new QHBoxLayout;
-    edICKH00 = namedEdit(this, "edICKH00");
-    edBRBLH0 = namedEdit(this, "edBRBLH0");
-    btnRead = namedButton(this, QStringLiteral("读卡(&R)"), "btnRead");
+    edICKH00 = AccountEdit(this, "edICKH00");
+    edBRBLH0 = AccountEdit(this, "edBRBLH0");
+    btnRead = AccountButton(this, QStringLiteral("读卡(&R)"), "btnRead");
     ckZYD = new QCheckBox(QStringLiteral("在用的(&Y)"), this);
     ckZYD->setObjectName(QStringLiteral("ckZYD"));
     ckZYD->setChecked(true);
-    btnQuery = namedButton(this, QStringLiteral("查询(&U)"), "btnQuery");
+    btnQuery = AccountButton(this, QStringLiteral("查询(&U)"), "btnQuery");
     find->addWidget(new QLabel(QStringLiteral("就诊卡号"), this));
     find->addWidget(edICKH00);
     find->addWidget(btnRead);
@@ -305,10 +330,10 @@ TGuaranteeListWindow::TGuaranteeListWindow(const QString& kind, QMdiArea* area) 
                          QStringLiteral("截止时间"), QStringLiteral("取消人"), QStringLiteral("备注"), QStringLiteral("账户名称")});
     top->addWidget(grid);
     auto* buttons = new QHBoxLayout;
-    btnAdd = namedButton(this, guarantee ? QStringLiteral("新担保(&A)") : QStringLiteral("设置欠费金额(&A)"), "btnAdd");
-    btnCancelRecord = namedButton(this, guarantee ? QStringLiteral("取消担保(&D)") : QStringLiteral("取消欠费金额(&D)"), "btnCancelRecord");
-    btnRefresh = namedButton(this, QStringLiteral("刷新(&R)"), "btnRefresh");
-    btnClose = namedButton(this, QStringLiteral("退出(&X)"), "btnClose");
+    btnAdd = AccountButton(this, guarantee ? QStringLiteral("新担保(&A)") : QStringLiteral("设置欠费金额(&A)"), "btnAdd");
+    btnCancelRecord = AccountButton(this, guarantee ? QStringLiteral("取消担保(&D)") : QStringLiteral("取消欠费金额(&D)"), "btnCancelRecord");
+    btnRefresh = AccountButton(this, QStringLiteral("刷新(&R)"), "btnRefresh");
+    btnClose = AccountButton(this, QStringLiteral("退出(&X)"), "btnClose");
     btnCancelRecord->setEnabled(false);
     for (auto* b : {btnAdd, btnCancelRecord, btnRefresh}) buttons->addWidget(b);
     buttons->addStretch();

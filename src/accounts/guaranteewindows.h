@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,10 +32,12 @@ public:
     void btnOKClick();
 
     QLineEdit *edICKH00, *edBRXM00, *edBRBLH0, *edKL0000, *edDBJE00, *edDBYY00;
+    QLineEdit *edMRN000, *edFBMC00, *edTYDWMC, *edBRXB00, *edXKH000, *edBMMC00;
     QComboBox* cbApprover;
     QDateTimeEdit* edDeadline;
     QPushButton *btnRead, *btnOK, *btnCancel;
     QLabel *lbApprover, *lbAmount;
+    QGroupBox* gbApprover;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 //   kavrel-credential encode FILE IDENTIFIER  credential text of the secret read from stdin
 //   kavrel-credential old FILE               old reversible form of the password read from stdin
 //   kavrel-credential hash FILE EMPLOYEE_NO  stored operator hash of the password read from stdin
+//   kavrel-credential scram                  a login role's stored secret of the password read from stdin
 //
 // Secrets travel on stdin, never on the command line, where every user could read them.
 #include "shell/credentials.h"
@@ -72,11 +73,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     auto usage = [] {
-        std::fprintf(stderr, "usage: kavrel-credential new-secrets FILE | encode FILE ID | old FILE | hash FILE EMPLOYEE_NO\n");
+        std::fprintf(stderr, "usage: kavrel-credential new-secrets FILE | encode FILE ID | old FILE | hash FILE EMPLOYEE_NO | scram\n");
         return 2;
     };
-    if (a.size() < 3) return usage();
+    if (a.size() < 2 || (a.size() < 3 && a.at(1) != QLatin1String("scram"))) return usage();
     const QString cmd = a.at(1);
+    if (cmd == QLatin1String("scram") && a.size() == 2) {
+        const QString secret = ScramSecret(readStdinLine());
+        if (secret.isEmpty()) return 1;
+        std::printf("%s\n", qPrintable(secret));
+        return 0;
+    }
     const QString file = a.at(2);
     if (cmd == QLatin1String("new-secrets")) return newSecrets(file);
     if (!ReadInstallationSecrets(file) || InstallationSecrets.CredentialKey.isEmpty()) {

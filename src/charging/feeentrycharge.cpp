@@ -318,8 +318,7 @@ bool TfrmMZSF_FYXX00_REG000::SwipeForInsuranceBalance(Money& swiped) {
     if (RunInsuranceExchangeWait(QStringLiteral("Timer_SFSK")) != QDialog::Accepted) return false;
     swiped = InsuranceExchangeState.amount(QStringLiteral("grzhye"));
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("update SF_BRZHXX set YBYJS0 = cast(:m as numeric), YBYZF0 = cast(:m as numeric) "
-                            "where BRID00 = cast(:id as numeric) and JFLBID = 1"));
+    q.SetSql(QStringLiteral("call SP_SF_BRZHXX_YBYJS(cast(:id as numeric), cast(:m as numeric), cast(:m as numeric))"));
     q.Bind(QStringLiteral("m"), swiped.toDbText());
     q.Bind(QStringLiteral("id"), PatientId);
     q.ExecSQL();

@@ -331,7 +331,7 @@ void StoreInsuranceAccountRead(qint64 patientId, const QString& cardNo, const QS
     if (!amount && card.isEmpty()) return;
     dm().RunShortTransaction([&](DbQuery& q) {
         if (amount) {
-            q.SetSql(QStringLiteral("update sf_brzhxx set YBZHYE = :ye where BRID00 = :b"));
+            q.SetSql(QStringLiteral("call SP_SF_BRZHXX_YBZHYE(cast(:b as numeric), cast(:ye as numeric))"));
             q.Bind(QStringLiteral("ye"), amount->toDbText());
             q.Bind(QStringLiteral("b"), patientId);
             q.ExecSQL();

@@ -505,17 +505,12 @@ void LoadInsuredVisit(TSettlementWindowState& s) {
 
 void ResetInsuredArrears(const TSettlementWindowState& s, const QString& accountBalance) {
     DbQuery q(&dm().DBHis);
-    if (s.Mode == SettleMode::ReturnCard) {
-        q.SetSql(QStringLiteral("update SF_BRZHXX set YXQFJE = 0 where BRID00 = :id"));
-    } else {
-        q.SetSql(QStringLiteral(
-            "update SF_BRZHXX set YXQFJE = cast(:ye as numeric) "
-            "+ coalesce((select i.SFJE00 from BM_YYSFXM i where i.SFXMID::text = nullif(SF_XT_GETCS('IC_SFDM', ''), '')), 0) "
-            "+ case when (select p.TYDWMC from BM_BRXXB0 p where p.BRID00 = :id) = cast(:unit as varchar) then 1000 else 0 end "
-            "where BRID00 = :id"));
-        q.Bind(QStringLiteral("ye"), Money::parse(accountBalance).toDbText());
-        q.Bind(QStringLiteral("unit"), SpecialStaffContractUnitName.isEmpty() ? QStringLiteral("\x01") : SpecialStaffContractUnitName);
-    }
+    q.SetSql(QStringLiteral("call SP_SF_BRZHXX_YXQFJE(cast(:id as numeric), cast(:thk as varchar), cast(:ye as numeric), "
+                            "cast(:unit as varchar))"));
+    const bool returned = s.Mode == SettleMode::ReturnCard;
+    q.Bind(QStringLiteral("thk"), returned ? QStringLiteral("1") : QStringLiteral("0"));
+    q.Bind(QStringLiteral("ye"), returned ? QStringLiteral("0") : Money::parse(accountBalance).toDbText());
+    q.Bind(QStringLiteral("unit"), SpecialStaffContractUnitName);
     q.Bind(QStringLiteral("id"), s.PatientId);
     q.ExecSQL();
     ExecSql(QStringLiteral("Commit"));

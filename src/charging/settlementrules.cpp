@@ -642,7 +642,7 @@ bool GiveBackLeftStopLimits(qint64 patientId) {
 
 void StampSettlementTime(qint64 settlementNo) {
     DbQuery q(&dm().DBShort);
-    q.SetSql(QStringLiteral("update SF_JZB000 set JZSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JZDH00 = :jz"));
+    q.SetSql(QStringLiteral("call SP_SF_JZB000_JZSJ(cast(:jz as numeric))"));
     q.Bind(QStringLiteral("jz"), settlementNo);
     q.ExecSQL();
 }
@@ -650,7 +650,7 @@ void StampSettlementTime(qint64 settlementNo) {
 void LinkWalletRecordToSettlement(qint64 settlementNo, qint64 recordNo) {
     if (settlementNo <= 0 || recordNo <= 0) return;
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("update SF_BRJFB0 set JZDH00 = :jz where DJH000 = :djh and JZDH00 = 0"));
+    q.SetSql(QStringLiteral("call SP_SF_BRJFB0_JZDH(cast(:djh as numeric), cast(:jz as numeric))"));
     q.Bind(QStringLiteral("jz"), settlementNo);
     q.Bind(QStringLiteral("djh"), recordNo);
     q.ExecSQL();

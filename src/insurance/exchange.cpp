@@ -123,6 +123,21 @@ bool folderUsable(const QString& folder) {
     return QDir().mkdir(folder);  // one level: a missing parent is a configuration fault
 }
 
+// A folder another account may write: it could put a reply of its own there before the interface
+// program answers. Such a folder is refused.
+bool othersMayWrite(const QString& folder) {
+    return QFileInfo(folder).permissions() & (QFile::WriteGroup | QFile::WriteOther);
+}
+
+bool refuseOpenFolder(const QString& folder) {
+    if (!othersMayWrite(folder)) return false;
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("医保交换文件的目录") + folder +
+                         QStringLiteral("可被其他用户写入,不能用于医保交换,请与系统管理员联系!"),
+                     IconWarning);
+    return true;
+}
+
 void deleteExchangePair(const QString& folder) {
     removeNoCase(folder, QStringLiteral("reply.txt"));
     removeNoCase(folder, QStringLiteral("request.txt"));
@@ -198,6 +213,7 @@ bool WriteInsuranceRequest(const QString& operation, const QString& text) {
                          IconNone);
         return false;
     }
+    if (refuseOpenFolder(ybFolder) || (!nhFolder.isEmpty() && nhFolder != ybFolder && refuseOpenFolder(nhFolder))) return false;
 
     LoginIniSettings.ReaderInInterface = QStringLiteral("1");
     InsuranceVisitKind = QStringLiteral("普通");

@@ -339,8 +339,7 @@ void KpFinishTransferLog(qint64 logId, bool succeeded, const QString& reply) {
 
 void KpSetTicketSerial(const QString& ticketNo, qint64 settlementNo) {
     dm().RunShortTransaction([&](DbQuery& s) {
-        s.SetSql(QStringLiteral("update SF_PJSYQK set PJXH00 = :n where ZFBZ00 = '0' and FZPJH0 ="
-                                " (select PJH000 from SF_JZB000 where JZDH00 = :j)"));
+        s.SetSql(QStringLiteral("call SP_SF_PJSYQK_PJXH(cast(:n as varchar), cast(:j as numeric))"));
         s.Bind(QStringLiteral("n"), ticketNo);
         s.Bind(QStringLiteral("j"), settlementNo);
         s.ExecSQL();

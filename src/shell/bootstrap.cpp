@@ -132,8 +132,14 @@ bool ConnectionLogCleanupDue(const QTime& time) {
     return lastDigit == 0 || lastDigit == 3 || lastDigit == 6;
 }
 
+bool IsAuthenticationFailure(const QString& serverMessage) {
+    return serverMessage.contains(QLatin1String("password authentication failed")) ||
+           serverMessage.contains(QLatin1String("no password supplied"));
+}
+
 bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, const QString& systemCode,
-                      const QString& caption, const QString& loginId, const QString& /*password*/) {
+                      const QString& caption, const QString& loginId, const QString& password, bool* wrongPassword) {
+    if (wrongPassword) *wrongPassword = false;
     // 1. Server and main account, read again from the file (the database switch rewrites it).
     const IniFile loginIni(LoginIniPath());
     const QString alias =
@@ -175,73 +181,46 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
     }
 
-    // 5-7. The main account's password.
-    bool oldFormat = false;
-    QString stored, storedOld;
-    // Account names were compared without regard to case; the server's are exact: the row's
-    // spelling is the one to log in with.
-    QString accountName;
-    auto readAccount = [&](const QString& columns) {
-        bootstrapQuery.Close();
-        bootstrapQuery.SetSql(QStringLiteral("select ") + columns +
-                              QStringLiteral(" from XT_DBMS00 where SYZT00 = '1' and upper(SJKYH0) = upper(:sjkyh0)"));
-        bootstrapQuery.Bind(QStringLiteral("sjkyh0"), mainAccount);
-        bootstrapQuery.Open();
-        accountName = bootstrapQuery.FieldByName(QStringLiteral("SJKYH0")).AsString().trimmed();
-        stored = bootstrapQuery.FieldByName(QStringLiteral("SJKKL0")).AsString().trimmed();
-        storedOld = bootstrapQuery.FieldByName(QStringLiteral("SJKMM0")).AsString().trimmed();
-    };
-    try {
-        readAccount(QStringLiteral("SJKYH0, SJKMM0, SJKKL0"));
-    } catch (const EDatabaseError&) {
-        // A database of the time before credential texts: only the old column, under the new name.
+    // 5-9. The main connection. Nobody's password is kept where a workstation reads it: an operator
+    // connects as his own login role with the password he typed (the server checks it), and before
+    // an operator is known (login id "0") the bootstrap account itself reads what the login window
+    // shows.
+    const bool preLogin = loginId.trimmed() == QLatin1String("0");
+    DbParams mainParams = DbParams::fromServerName(alias);
+    mainParams.user = boot.User;
+    mainParams.password = boot.Password;
+    if (!preLogin) {
         try {
-            oldFormat = true;
-            readAccount(QStringLiteral("SJKYH0, SJKMM0, SJKMM0 as SJKKL0"));
-        } catch (const EDatabaseError& e) {
-            return failBootstrap(db, caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
-        }
-    }
-    bootstrapQuery.Close();
-    if (!oldFormat && stored.isEmpty()) {
-        oldFormat = true;
-        stored = storedOld;
-    }
-    const QString mainPassword = oldFormat ? DecodeOldCredential(stored) : decodedCredentialSecret(stored);
-
-    // 8. Main connection; the bootstrap connection is no longer needed.
-    try {
-        if (mainAccount.isEmpty()) throw EDatabaseError(QStringLiteral("no main account"));
-        DbParams p = DbParams::fromServerName(alias);
-        p.user = accountName.isEmpty() ? mainAccount : accountName;
-        p.password = mainPassword;
-        db.ConnectMain(p, LoginIniSettings.ReportServerName);
-        db.Database1.close();
-    } catch (const EDatabaseError& e) {
-        return failBootstrap(db, caption, ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), alias));
-    }
-
-    // 9. The operator.
-    if (loginId.trimmed() != QLatin1String("0")) {
-        try {
-            mainQuery.Close();
-            mainQuery.SetSql(QStringLiteral(
-                "select YGBH00 from BM_YGBM00 where upper(XKH000) = upper(:xkh000) and CZBZ00 = '1'"));
-            mainQuery.Bind(QStringLiteral("xkh000"), loginId.trimmed());
-            mainQuery.Open();
-            if (mainQuery.IsEmpty()) {
-                mainQuery.Close();
-                closeMainConnections(db);
-                return false;
-            }
-            mainQuery.Close();
-            note = mainAccount + u'@' + loginId;
+            bootstrapQuery.Close();
+            bootstrapQuery.SetSql(QStringLiteral("select kv_login_role(:xkh000) as ROLE"));
+            bootstrapQuery.Bind(QStringLiteral("xkh000"), loginId.trimmed());
+            bootstrapQuery.Open();
+            mainParams.user = bootstrapQuery.FieldByName(QStringLiteral("ROLE")).AsString().trimmed();
+            bootstrapQuery.Close();
         } catch (const EDatabaseError&) {
             return failBootstrap(db, caption, QStringLiteral("无法连接数据库！"));
         }
-    } else {
-        note = mainAccount + QStringLiteral("@0");
+        if (mainParams.user.isEmpty()) {  // no such operator may log in
+            db.Database1.close();
+            closeMainConnections(db);
+            return false;
+        }
+        mainParams.password = password;
     }
+    try {
+        db.ConnectMain(mainParams, LoginIniSettings.ReportServerName);
+        db.Database1.close();
+    } catch (const EDatabaseError& e) {
+        if (!preLogin && IsAuthenticationFailure(e.message())) {
+            // the operator's password, refused by the server: the caller's own message, no more
+            db.Database1.close();
+            closeMainConnections(db);
+            if (wrongPassword) *wrongPassword = true;
+            return false;
+        }
+        return failBootstrap(db, caption, ConnectionFailureText(QStringLiteral("数据库连接失败！"), e.message(), alias));
+    }
+    note = mainParams.user + u'@' + loginId.trimmed();
 
     // 10. Second log row, on the main connection.
     try {
@@ -253,8 +232,8 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
         return failBootstrap(db, caption, QString());
     }
 
-    // 11. Log clean-up, now and then.
-    if (ConnectionLogCleanupDue(AppClock::now().time())) {
+    // 11. Log clean-up, now and then (an operator's connection: the bootstrap account only adds rows).
+    if (!preLogin && ConnectionLogCleanupDue(AppClock::now().time())) {
         try {
             ExecSqlText(mainQuery, QStringLiteral(
                 "delete from XT_XTLJ00 where ctid in (select ctid from XT_XTLJ00 "
@@ -270,10 +249,36 @@ bool ConnectDatabases(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, c
 
 int LoginAndVerify(TfrmDB& db, DbQuery& bootstrapQuery, DbQuery& mainQuery, const QString& systemCode,
                    const QString& caption, const QString& loginId, const QString& password) {
-    if (!ConnectDatabases(db, bootstrapQuery, mainQuery, systemCode, caption, loginId, password)) return -2;
+    bool wrongPassword = false;
+    if (!ConnectDatabases(db, bootstrapQuery, mainQuery, systemCode, caption, loginId, password, &wrongPassword)) {
+        if (!wrongPassword) return -2;
+        // the answers of a wrong password in the login modes that ask one
+        const QString& type = LoginIniSettings.LoginType;
+        return type == QLatin1String("1") || type == QLatin1String("2") ? -5 : -4;
+    }
     const int result = VerifyUserPassword(mainQuery, systemCode, loginId, password);
     if (result < 1 && loginId.trimmed() != QLatin1String("0")) closeMainConnections(db);
     return result;
+}
+
+bool ReconnectAsOperator(TfrmDB& db, const QString& loginId, const QString& password) {
+    try {
+        DbQuery q(&db.DBHis);
+        q.SetSql(QStringLiteral("select kv_login_role(:xkh) as ROLE"));
+        q.Bind(QStringLiteral("xkh"), loginId.trimmed());
+        q.Open();
+        DbParams p = db.DBHis.params();
+        p.user = q.FieldByName(QStringLiteral("ROLE")).AsString().trimmed();
+        q.Close();
+        db.DBHis.rollback();
+        if (p.user.isEmpty()) return false;
+        if (p.user == db.DBHis.params().user) return true;
+        p.password = password;
+        db.ConnectMain(p, LoginIniSettings.ReportServerName);
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }
 
 bool OpenAdoConnection(DbConnection& connection, DbQuery& query, const QString& serverAlias, const QString& user) {
@@ -289,6 +294,11 @@ bool OpenAdoConnection(DbConnection& connection, DbQuery& query, const QString& 
         DbParams p = DbParams::fromServerName(serverAlias);
         p.user = account.isEmpty() ? user.trimmed() : account;
         p.password = decodedCredentialSecret(stored);
+        if (!account.isEmpty() && stored.isEmpty() && frmDB && frmDB->DBHis.isOpen()) {
+            // the main account keeps no password: the operator's own role, as the main connection
+            p.user = frmDB->DBHis.params().user;
+            p.password = frmDB->DBHis.params().password;
+        }
         p.applicationName = QStringLiteral("kavrel-report");
         connection.open(p);
         return true;

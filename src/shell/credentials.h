@@ -5,6 +5,8 @@
 // Credential text: identifier cipher "====" secret cipher "++++", each cipher DES (ECB) blocks in
 // upper-case hexadecimal. The identifier is enciphered under the installation's credential key, the
 // secret under a key made from the MD5 digest of the identifier. Texts count GBK bytes.
+#include "foundation/db/rolesecret.h"
+
 #include <QByteArray>
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 #include <unistd.h>
@@ -18,7 +19,12 @@ StartupMutex* StartupMutex::held() { return g_held; }
 QString StartupMutex::runtimeFolder() {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
-    return QDir::tempPath();  // the lock's name carries the user id
+    // Never a shared temporary folder, where another account could take the lock or its socket
+    // first: a folder of the user's own, closed to others.
+    const QString own = QDir::home().filePath(QStringLiteral(".cache/kavrel"));
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return own;
 }
 
 StartupMutex::StartupMutex(const QString& name, QObject* parent) : QObject(parent), name_(name) {

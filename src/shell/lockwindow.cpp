@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
+#include "shell/bootstrap.h"
 #include "shell/loginrules.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"
@@ -325,6 +326,10 @@ bool TfrmLogout::CheckSystemRight() {
 }
 
 void TfrmLogout::FillSession() {
+    // The desk goes on as the operator who logs in here: another one's own role, his password.
+    if (verifiedId_ != LoginSession.OperatorId &&
+        !ReconnectAsOperator(dm(), edtUser->text().trimmed(), edtPasswd->text().trimmed()))
+        throw EDatabaseError(QStringLiteral("数据库连接失败！"));
     LoginSession.OperatorId = verifiedId_;
     DbQuery& q = dm().qryGeneral;
     q.Close();

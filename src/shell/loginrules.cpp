@@ -157,7 +157,7 @@ void TLoginRules::PollLoginMode() {
     }
     LoginSession.OperatorId = staffId;
     const QString badge = QueryFirstValue(
-        QStringLiteral("select XKH000 from BM_YGBM00 where YGBH00 = :ygbh00"), {{QStringLiteral("ygbh00"), staffId}});
+        QStringLiteral("select kv_login_badge(:ygbh00)"), {{QStringLiteral("ygbh00"), staffId}});
     View.Status.clear();
     if (!badge.isEmpty() && badge != QLatin1String("-1")) {
         View.User = badge.trimmed();
@@ -171,8 +171,15 @@ void TLoginRules::PollLoginMode() {
 
 int TLoginRules::verify(const QString& loginId, const QString& password) {
     TfrmDB& db = dm();
-    if (Connected) return VerifyUserPassword(db.qryGeneral, LoginSession.SystemCode, loginId, password);
-    return LoginAndVerify(db, db.qryLogin, db.qryGeneral, LoginSession.SystemCode, kProductCaption, loginId, password);
+    // A password is checked in place only on the operator's own connection; the bootstrap account's
+    // (or another operator's) is opened anew as his role, the server checking the password.
+    const QString as = loginId.trimmed().toUpper();
+    if (Connected && db.DBHis.isOpen() && (as == QLatin1String("0") || as == ConnectedAs))
+        return VerifyUserPassword(db.qryGeneral, LoginSession.SystemCode, loginId, password);
+    const int result =
+        LoginAndVerify(db, db.qryLogin, db.qryGeneral, LoginSession.SystemCode, kProductCaption, loginId, password);
+    ConnectedAs = result > 0 ? as : QString();
+    return result;
 }
 
 void TLoginRules::endProgram(int exitCode) {
@@ -310,6 +317,7 @@ void TLoginRules::loadDepartments() {
 
 void TLoginRules::UserExit() {
     Connected = false;
+    ConnectedAs.clear();
     DeptListLoaded = false;
 }
 

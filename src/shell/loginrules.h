@@ -42,6 +42,8 @@ public:
     TLoginView View;
     int LoginTryCount = 0;
     bool Connected = false;
+    // The login id whose own role the main connection is (empty: the bootstrap account's, or none).
+    QString ConnectedAs;
     bool DeptListLoaded = false;
     QStringList DeptIds;  // parallel to View.DeptNames
     QString DeptKinds;    // XT_YYXT00.BMXZ00, one kind per character

@@ -355,8 +355,11 @@ void TfrmMain::mergeTemplateReports() {
         item->setEnabled(granted);
         item->setProperty(kOwnEntry, QStringLiteral("template"));
         const int id = r.templateId;
-        connect(item, &QAction::triggered, this, [id] {
-            if (id > 0) ShowTemplatePreview(id);
+        const QString caption = r.caption;
+        connect(item, &QAction::triggered, this, [id, caption] {
+            if (id <= 0) return;
+            if (!OperatorHoldsTemplateReport(id)) return ShowNoRightMessage(caption);
+            ShowTemplatePreview(id);
         });
     }
 }
@@ -461,6 +464,15 @@ bool TfrmMain::DispatchShortcut(const QKeySequence& key, QObject* focus) {
 }
 
 void TfrmMain::runAction(const TActionDef& def) {
+    // The right is asked again when the window opens: it may have been taken away since the menu
+    // was built. Leaving, locking and the tool bar need none.
+    static const QSet<QString> kFree = {QStringLiteral("Action_XT_exit00"), QStringLiteral("Action_XT_lock00"),
+                                        QStringLiteral("Action_XT_login0"), QStringLiteral("Action_XT_toolbar")};
+    const QString name = QString::fromLatin1(def.name);
+    if (!kFree.contains(name) && !OperatorHoldsAction(name)) {
+        ShowNoRightMessage(QString::fromUtf8(def.caption));
+        return;
+    }
     if (def.flags & kVoiceClear) {
         if (MainWindowHooks::VoiceShowRequest) MainWindowHooks::VoiceShowRequest(QStringLiteral("2"), QStringLiteral(" "));
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loginini.h"
+#include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
 
@@ -31,6 +32,35 @@ TOperatorModules LoadOperatorModules(const QString& systemCode, int operatorId) 
     }
     q.Close();
     return held;
+}
+
+bool OperatorHoldsAction(const QString& componentName) {
+    try {
+        return LoadOperatorModules(LoginSession.SystemCode, LoginSession.OperatorId)
+            .names.contains(RightsKey(componentName).trimmed().toUpper());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool OperatorHoldsTemplateReport(int templateId) {
+    try {
+        const TOperatorModules held = LoadOperatorModules(LoginSession.SystemCode, LoginSession.OperatorId);
+        DbQuery& q = dm().qryGeneral;
+        q.SetSql(QStringLiteral("select MKWBMC from XT_XTMK00 where XTDM00 = :xtdm and trim(MKDM00) = concat(:xtdm, '$', :id)"));
+        q.Bind(QStringLiteral("xtdm"), LoginSession.SystemCode);
+        q.Bind(QStringLiteral("id"), templateId);
+        q.Open();
+        const QString caption = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("MKWBMC")).AsString().trimmed();
+        q.Close();
+        return !caption.isEmpty() && held.reportCaptions.contains(caption);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ShowNoRightMessage(const QString& caption) {
+    ShowErrorBox(QStringLiteral("您没有使用") + caption.trimmed() + QStringLiteral("的权限!"));
 }
 
 QList<TTemplateReport> LoadTemplateReports(const QString& systemCode) {

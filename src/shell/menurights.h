@@ -15,6 +15,14 @@ struct TOperatorModules {
 };
 TOperatorModules LoadOperatorModules(const QString& systemCode, int operatorId);
 
+// Whether the operator holds the action (its rights key) or the print-template report now: a window
+// is opened only then, not only because its menu item was enabled when the menu was built (a right
+// may have been taken away since). False when the rights cannot be read.
+bool OperatorHoldsAction(const QString& componentName);
+bool OperatorHoldsTemplateReport(int templateId);
+// The refusal of a window the operator holds no right for.
+void ShowNoRightMessage(const QString& caption);
+
 // The print-template reports of the system with their menu group; empty when the template tables
 // cannot be read.
 struct TTemplateReport {

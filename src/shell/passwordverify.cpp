@@ -11,6 +11,7 @@ struct LoginOperatorRow {
     qint64 employeeNo = 0;
     bool hasHash = false;   // YHKL00 is stored
     bool accepted = false;  // the password matches what is stored
+    bool elsewhere = false; // another operator than the session's: the server did not compare
 };
 
 // Mode and algorithm flag of the system; false when the system has no row.
@@ -64,6 +65,7 @@ LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QStri
         r.employeeNo = q.FieldByName(QStringLiteral("YGBH00")).AsInt64();
         r.found = r.employeeNo > 0;
         r.accepted = q.FieldByName(QStringLiteral("JG0000")).AsString() == QLatin1String("1");
+        r.elsewhere = q.FieldByName(QStringLiteral("JG0000")).AsString() == QLatin1String("-");
         r.hasHash = flag != QLatin1String("-1") && q.FieldByName(QStringLiteral("YHKL00")).AsString() == QLatin1String("1");
         q.Close();
     };
@@ -74,6 +76,30 @@ LoginOperatorRow checkLoginOperator(DbQuery& q, const QString& mode, const QStri
         r.found = false;
     }
     return r;
+}
+
+// Another operator's password (an approver's at this desk) is proved the way his login is: his own
+// login role opened with it, on a connection of its own that is closed at once. The server checks
+// it and logs a refusal; nothing stored is compared here.
+bool passwordOpensRole(DbQuery& q, const QString& loginId, const QString& password) {
+    try {
+        q.Close();
+        q.SetSql(QStringLiteral("select kv_login_role(:xkh) as ROLE"));
+        q.Bind(QStringLiteral("xkh"), loginId.trimmed());
+        q.Open();
+        DbParams p = q.connection()->params();
+        p.user = q.FieldByName(QStringLiteral("ROLE")).AsString().trimmed();
+        q.Close();
+        if (p.user.isEmpty() || password.trimmed().isEmpty()) return false;
+        p.password = password.trimmed();
+        p.applicationName = QStringLiteral("kavrel-password-check");
+        DbConnection check(QStringLiteral("password-check"), DbConnection::Mode::AutoCommit);
+        check.open(p);
+        check.close();
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }
 
 // The two one-time writes of an accepted login are committed at once. When the check runs on the data
@@ -111,10 +137,13 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
     const bool cardHash = mode == QLatin1String("1") && flag == QLatin1String("1");
     const LoginOperatorRow op = checkLoginOperator(q, mode, flag, loginId, password, cardHash);
     if (!op.found) return notFound;
-    if (mode == QLatin1String("2")) return static_cast<int>(op.employeeNo);
+    // The staff card names the operator; his password is still asked: his role must open with it.
+    if (mode == QLatin1String("2"))
+        return passwordOpensRole(q, loginId, password) ? static_cast<int>(op.employeeNo) : -5;
 
     const bool useHash = cardHash || (mode == QLatin1String("0") && op.hasHash);
-    if (!op.accepted) return mode == QLatin1String("0") ? -4 : -5;
+    const bool accepted = op.elsewhere ? passwordOpensRole(q, loginId, password) : op.accepted;
+    if (!accepted) return mode == QLatin1String("0") ? -4 : -5;
 
     if (flag != QLatin1String("-1") && flag != QLatin1String("1"))
         oneTimeLoginUpdate(q, QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0 = '1' WHERE XTDM00 = :xtdm00"),

@@ -201,7 +201,8 @@ void TFrmConfirmpasswd::Button1Click() {
         return;
     }
     // The server renews an expired login password without the old one, and sets the login role's secret.
-    if (!pwdStore(QStringLiteral("call SP_XT_YHMM_CHANGE(:yg, '0', null, :h, :pw)"), hash, {{QStringLiteral("pw"), pwd}}))
+    // The role's secret goes in the server's stored form: the password itself never leaves the workstation.
+    if (!pwdStore(QStringLiteral("call SP_XT_YHMM_CHANGE(:yg, '0', null, :h, :pw)"), hash, {{QStringLiteral("pw"), ScramSecret(pwd)}}))
         return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     PasswordConfirmed = true;
@@ -295,7 +296,7 @@ void TfrmChangePasswd::btnYesClick() {
                              : pwdStore(QStringLiteral("call SP_XT_YHMM_CHANGE(:yg, :lb, :old, :h, :pw)"), newHash,
                                         {{QStringLiteral("lb"), kind},
                                          {QStringLiteral("old"), oldHash},
-                                         {QStringLiteral("pw"), edtAgainPasswd->text().trimmed()}});
+                                         {QStringLiteral("pw"), ScramSecret(edtAgainPasswd->text().trimmed())}});
     if (!stored) return;
     ShowInfoBox(QStringLiteral("密码修改成功！"));
     accept();

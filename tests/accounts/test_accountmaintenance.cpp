@@ -14,7 +14,9 @@
 #include "foundation/session.h"
 #include "foundation/text/textscramble.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
 #include "printing/printframe.h"
+#include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -118,11 +120,7 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     static QString account(int patient) {
         return testdb::scalar(QStringLiteral("select concat(XJYE00, '+', ZZYE00, ' ', SFDJ00, ' ', BJJE00, '/', TYJE00) from SF_BRZHXX "
                                              "where BRID00 = %1 and JFLBID = 1").arg(patient));
@@ -345,6 +343,93 @@ TEST_F(AccountWindow, OpenItemsOfThePatientInOneCall) {
     EXPECT_EQ(refunds(9551), "");
     SaveWindowShot(*w, "account-maintenance.png");
     delete w.data();
+}
+
+}  // namespace test_accountmaintenance
+
+namespace test_accountmaintenance {
+
+// A refund that cannot take its receipt number (the operator's refund book is used up) undoes the
+// whole clearing, and the box says that the refund failed.
+TEST_F(AccountWindow, AFailedRefundUndoesTheClearing) {
+    testdb::KeptParameters kept({QStringLiteral("SF_PJHSC0")});
+    const QString next = testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 72");
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';"
+                 " update BM_PJLYQK set PJDQH0 = '0020501' where PJLYID = 72");
+    LoginSession.ParamCache->append({"SF_PJHSC0", "1"});
+    const QString before = account(9551);
+    QPointer<TfrmMZSF_MZBRZH_EDIT00> w = open<TfrmMZSF_MZBRZH_EDIT00>("P9551", "1234");
+    EXPECT_EQ(w->edPJXH00->text(), "0020501");
+    w->rbTK0000->click();
+    DialogHook::clear();
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_FALSE(closed(w));
+    EXPECT_TRUE(boxes().startsWith("病人退款操作失败,请稍侯再试!:")) << boxes().toStdString();
+    EXPECT_TRUE(w->btnOK->isEnabled());
+    delete w.data();
+    testdb::exec(QStringLiteral("update BM_PJLYQK set PJDQH0 = '%1' where PJLYID = 72").arg(next));
+    EXPECT_EQ(refunds(9551), "");
+    EXPECT_EQ(account(9551), before);
+}
+
+}  // namespace test_accountmaintenance
+
+namespace test_accountmaintenance {
+
+// The recent check's day limit and the card deposit left out of the unsettled fees.
+TEST_F(AccountWindow, TheRecentCheckKeepsToItsDaysAndTheDepositIsNoFee) {
+    testdb::KeptParameters kept({QStringLiteral("YF_MZCFBLTS"), QStringLiteral("IC_SFDM")});
+    testdb::exec("update XT_XTCS00 set VALUE0 = '2' where NAME00 = 'YF_MZCFBLTS';"
+                 " insert into XT_XTCS00 (NAME00, VALUE0, SYXT00) select 'IC_SFDM', '9999', '4'"
+                 "  where not exists (select 1 from XT_XTCS00 where NAME00 = 'IC_SFDM');"
+                 " update XT_XTCS00 set VALUE0 = '9999' where NAME00 = 'IC_SFDM';"
+                 " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, CFLX00, CFZT00) values"
+                 " (95510003, 0, 9551, 'G9551', to_char(current_date - 3, 'YYYYMMDD'), '西药', '0');"
+                 " insert into SF_BRFY00 (DJH000, BRID00, JFLBID, JZDH00) values (95510002, 9551, 1, 0);"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00) values (95510002, 9999, 10)");
+    TOpenItemCheck c = TOpenItemCheck::Load(9551, 1, false);
+    EXPECT_EQ(c.RecentList(), "") << "three days back is past the limit of two";
+    EXPECT_EQ(c.FullGeneral("N"), "未记账的处方,");
+    EXPECT_EQ(c.Unsettled(), Money()) << "the card deposit alone is no unsettled fee";
+    testdb::exec("update YF_MZCF00 set SRRQ00 = to_char(current_date - 2, 'YYYYMMDD') where CFLSH0 = 95510003;"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (95510002, 1, 5, 2)");
+    c = TOpenItemCheck::Load(9551, 1, false);
+    EXPECT_TRUE(c.RecentList().startsWith("有未记帐的处方:")) << c.RecentList().toStdString();
+    EXPECT_EQ(c.Unsettled(), Money::fromYuan(5));
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 95510002; delete from SF_BRFY00 where DJH000 = 95510002;"
+                 " delete from YF_MZCF00 where CFLSH0 = 95510003");
+}
+
+}  // namespace test_accountmaintenance
+
+namespace test_accountmaintenance {
+
+// The refund receipts of a card return printed on paper (the two-part form): each refund is a print
+// job of its own, so the printer's file holds the last one, the transfer refund (looked at as
+// /tmp/refund-receipt.pdf).
+TEST_F(AccountWindow, TheRefundReceiptsPrintOnPaper) {
+    LoadedParameters.SF_YJJDGS0 = "1";
+    LoadedParameters.MZYJJD = "Y";  // printed at once, no preview
+    LoadedParameters.XT_JEQZ00 = "0.00";
+    LoadedParameters.SF_SFYDDYJ = "Y";
+    LoginSession.HospitalShortName = "示范一院";
+    const QString pdf = folder.file("refund.pdf");
+    AddPdfPrinter("默认打印机", pdf);
+    StartupDefaultPrinter = "默认打印机";
+    SetDefaultPrinter("默认打印机");
+    QPointer<TfrmMZSF_MZBRQZTK> w = open<TfrmMZSF_MZBRQZTK>("P9551", "1234");
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(closed(w)) << boxes().toStdString();
+    delete w.data();
+    RemovePdfPrinters();
+    EXPECT_EQ(refunds(9551), "现金-100.00,转账-50.00");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << boxes().toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page>>") + bytes.count("/Type /Page "), 1);
+    QFile::remove(QStringLiteral("/tmp/refund-receipt.pdf"));
+    QFile::copy(pdf, QStringLiteral("/tmp/refund-receipt.pdf"));
 }
 
 }  // namespace test_accountmaintenance

@@ -10,6 +10,7 @@
 #include "printing/printframe.h"
 #include "printing/reportform.h"
 #include "printing/reportlayer.h"
+#include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -61,7 +63,8 @@ protected:
             "delete from SF_BRDB00 where BRID00 = 9571; delete from SF_BRZHXX where BRID00 = 9571;"
             " delete from IC_YHXX00 where BRID00 = 9571; delete from BM_BRXXB0 where BRID00 = 9571;"
             " delete from ZY_DBQXB0 where YGBH00 in (1, 9);"
-            " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) values (9571, 'R9571', '孙一', '男', 1);"
+            " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, MRN000, TYDWMC)"
+            " values (9571, 'R9571', '孙一', '男', 1, 'BA9571', '示范机械厂');"
             " insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00, ICKLB0) values ('G9571', 'SLE4442', '1', 9571, '0');"
             " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, YXQFJE) values (9571, 1, 0, 0, 0);"
             " insert into ZY_DBQXB0 (YGBH00, BZ0000, DBKL00) values (1, '1', '%1'), (9, '2', '')")
@@ -73,11 +76,7 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     static QString arrears() { return testdb::scalar("select round(YXQFJE, 2)::text from SF_BRZHXX where BRID00 = 9571 and JFLBID = 1"); }
     static TfrmZYSF_DanBao_ADD000* dialog(const QString& mode, const QString& amount, const QString& password) {
         auto* d = new TfrmZYSF_DanBao_ADD000;
@@ -101,6 +100,18 @@ TEST_F(Guarantees, RegisteredWithTheApproversPasswordAndCancelledOnce) {
         d->FindPatient();
         EXPECT_EQ(boxes(), "提示:系统查找不到该病人的详细信息!");
         EXPECT_TRUE(d->edBRBLH0->text().isEmpty());
+    }
+    // the patient as the card finds him, and the approver's badge number and department
+    {
+        std::unique_ptr<TfrmZYSF_DanBao_ADD000> d(dialog("担保", "100", "db1"));
+        EXPECT_EQ(QStringList({d->edBRXM00->text(), d->edBRXB00->text(), d->edBRBLH0->text(), d->edMRN000->text(),
+                               d->edFBMC00->text(), d->edTYDWMC->text()}),
+                  QStringList({"孙一", "男", "R9571", "BA9571",
+                               testdb::scalar("select FBMC00 from BM_BRFBB0 where FBBH00 = 1"), "示范机械厂"}));
+        EXPECT_EQ(d->edXKH000->text(), testdb::scalar("select XKH000 from BM_YGBM00 where YGBH00 = 1"));
+        EXPECT_EQ(d->edBMMC00->text(), testdb::scalar("select coalesce(BMMC00, '') from VW_ZY_DBQXB0 where YGBH00 = 1 and BZ0000 = '1'"));
+        EXPECT_EQ(d->gbApprover->title(), "担保审核人信息");
+        SaveWindowShot(*d, "guarantee-dialog.png");
     }
     // a wrong password, and a password typed for an approver without one, are refused at the server
     for (const auto& [mode, password] : {std::pair{"担保", "xx"}, std::pair{"欠费", "something"}}) {

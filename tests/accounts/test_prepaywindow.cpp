@@ -23,6 +23,7 @@
 #include "shell/credentials.h"
 #include "shell/passwordverify.h"
 #include "shell/windowregistry.h"
+#include "shownboxes.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,7 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return {};
         return gbk::decode(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    QString boxes() const {
-        QStringList out;
-        for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text;
-        return out.join(u'\n');
-    }
+    static QString boxes() { return ShownBoxes(); }
     QString movements(qint64 patient) {
         return testdb::scalar(QStringLiteral("select concat(string_agg(concat(JFJE00, '/', ZFFSMC, '/', PJXH00), ',' order by "
                                              "DJH000), ';', (select concat(XJYE00, '+', ZZYE00, '=', ZYE000) from SF_BRZHXX "

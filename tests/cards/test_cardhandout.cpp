@@ -25,7 +25,7 @@ protected:
         DialogHook::clear();
         DialogHook::activate();
         saved_ = LoginSession;
-        LoginSession.OperatorId = 4;
+        connectAs(4);
         LoginSession.OperatorName = "演示制卡员";
         LoginSession.HospitalShortName = "示范一院";
         testdb::exec("create table if not exists kvtest_iclyqk as select * from IC_ICLYQK");

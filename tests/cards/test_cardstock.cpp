@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         CardTest::SetUp();
         DialogHook::activate();
-        LoginSession.OperatorId = 4;
+        connectAs(4);
         LoginSession.OperatorName = "演示制卡员";
         LoginSession.DeptId = 1002;
         savedParams_ = LoadedParameters;

@@ -85,8 +85,6 @@ TEST_F(EntryInputs, TheChargeRefusesWhatNoDeskCanMeanAndWritesNothing) {
         {"a total beyond its column", {{"AD_ZFHJ00", "1e15"}}, "SP_SF_MZSF00_SAVE", "现金合计超出范围,请重新输入!"},
         {"no total", {{"AD_JZHJ00", QVariant()}}, "SP_SF_MZSF00_SAVE", "记账合计不能为空!"},
         {"a name longer than its column", {{"AS_BRXM00", tooLong}}, "SP_SF_MZSF00_SAVE", "病人姓名太长,不能超过30个字!"},
-        {"an operator number beyond its type", {{"AD_CZY000", 5000000000LL}}, "SP_SF_MZSF00_SAVE",
-         "操作员超出范围,请重新输入!"},
     };
     const QString before = testdb::rowCounts(kWritten);
     for (const Case& c : cases) {

@@ -60,6 +60,25 @@ TEST_F(ExchangeFiles, FolderThatCannotBeMade) {
                                 QStringLiteral("创建不成功,请与系统管理员联系!"));
 }
 
+// An exchange folder other accounts may write is refused before anything is written into it.
+TEST_F(ExchangeFiles, FolderOthersMayWriteIsRefused) {
+    CurrentExchangeDir = QDir(tmp.path()).filePath("OPEN");
+    ASSERT_TRUE(QDir().mkdir(CurrentExchangeDir));
+    for (QFile::Permissions open : {QFile::Permissions(QFile::WriteOther), QFile::Permissions(QFile::WriteGroup)}) {
+        DialogHook::clear();
+        QFile::setPermissions(CurrentExchangeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | open);
+        EXPECT_FALSE(WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), ""));
+        const auto boxes = shownOf("box");
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("医保交换文件的目录") + CurrentExchangeDir +
+                                     QStringLiteral("可被其他用户写入,不能用于医保交换,请与系统管理员联系!"));
+        EXPECT_FALSE(QFile::exists(QDir(CurrentExchangeDir).filePath("request.txt")));
+    }
+    QFile::setPermissions(CurrentExchangeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DialogHook::clear();
+    EXPECT_TRUE(WriteInsuranceRequest(QStringLiteral("门诊挂号_刷卡"), "")) << "closed to others: used";
+}
+
 // The one-card amount is sent in fen from a copy: a second request sends the same amount.
 TEST_F(ExchangeFiles, OneCardAmountInFenEveryTime) {
     InsuranceExchangeState.setValue("amount", "3.5");

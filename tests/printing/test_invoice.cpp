@@ -1210,6 +1210,7 @@ TEST_F(Invoices, TemplateChosenByTheCashier) {
 // Two desks of one cashier draw from one book: the second waits for the first's unit and then gets
 // the next number; a used-up book is a clear error.
 TEST_F(Invoices, InvoiceNumbersComeFromTheBookUnderItsLock) {
+    connectAs(9);  // the book's holder takes its numbers
     testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0) values (9, 1, 9, 'Y', '500', '500', '501')");
     const qint64 a = MakeInvoice("1.00", {{"西药费", "1.00"}}, 7200000000001);
     const qint64 b = MakeInvoice("1.00", {{"西药费", "1.00"}}, 7200000000002);

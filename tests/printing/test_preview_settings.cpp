@@ -276,6 +276,7 @@ protected:
 };
 
 TEST_F(Settings, ReportPaperPerOperator) {
+    LoginSession.OperatorId = 1;  // the desk's own operator: the server stores the session's
     LoadedParameters.SF_USER_PageWidth = "";
     LoadedParameters.SF_USER_PageDirect = "";
     LoadedParameters.SF_PageWidth = 210, LoadedParameters.SF_PageHeigh = 270;
@@ -303,10 +304,10 @@ TEST_F(Settings, ReportPaperPerOperator) {
     EXPECT_EQ(LoadedParameters.SF_USER_PageWidth, "180");
     EXPECT_EQ(LoadedParameters.SF_USER_PageDirect, "0");
     EXPECT_FALSE(db->DBHis.inTransaction());  // nothing left open while the program waits
-    EXPECT_EQ(stored(7, "SF_USER_PageWidth"), "180");
-    EXPECT_EQ(stored(7, "SF_USER_PageHeigh"), "270.00");
-    EXPECT_EQ(stored(7, "SF_USER_PageDirect"), "0");
-    EXPECT_EQ(stored(8, "SF_USER_PageWidth"), "");  // per operator
+    EXPECT_EQ(stored(1, "SF_USER_PageWidth"), "180");
+    EXPECT_EQ(stored(1, "SF_USER_PageHeigh"), "270.00");
+    EXPECT_EQ(stored(1, "SF_USER_PageDirect"), "0");
+    EXPECT_EQ(stored(2, "SF_USER_PageWidth"), "");  // per operator
 }
 
 TEST_F(Settings, InvoiceAndSlipPaperAreCheckedAndStored) {

@@ -312,6 +312,8 @@ TEST_F(ChangeDialog, ChangeWithATableMoveAsksToCollectTheDifference) {
     EXPECT_EQ(d->edGHF000->text(), "1.00");
     const QString table = testdb::scalar("select GHHBID from SF_YSGHHB where GHMZSJ = to_char(current_date, 'YYYYMMDD') and GHYSBH = 201 "
                                          "and GHKSBH = 2101 and GHLBBH = 2 and GHQSSJ = '14:00:00'");
+    // the picker offers only tables not yet ended: keep this one open whatever the hour the test runs
+    testdb::exec("update SF_YSGHHB set GHJSSJ = '23:59:59' where GHHBID = " + table);
     bool picked = false;
     DialogHook::pushDriver([&](QWidget* w) {
         auto* p = qobject_cast<TfrmMZSF_ShowGHHB*>(w);

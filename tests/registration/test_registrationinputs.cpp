@@ -48,7 +48,6 @@ TEST_F(RegistrationInputs, RefusesWhatNoDeskCanMeanBeforeItWrites) {
         {"no fee", {{"ad_GHF000", QVariant()}}, "挂号费不能为空!"},
         {"a fee beyond its column", {{"ad_GHF000", "1e13"}}, "挂号费超出范围,请重新输入!"},
         {"a patient that is not there", {{"ad_BRID00", 987654}}, "病人ID=987654不存在"},
-        {"a clerk number beyond its type", {{"ad_GHY000", 5000000000LL}}, "挂号员超出范围,请重新输入!"},
         {"a department number beyond its type", {{"ad_GHKS00", 5000000000LL}}, "挂号科室超出范围,请重新输入!"},
         {"an insurance balance beyond its column", {{"AS_YBZHYE", "1e13"}}, "医保账户余额超出范围,请重新输入!"},
         {"a name longer than its column", {{"as_XM0000", QString(31, u'张')}}, "病人姓名太长,不能超过30个字!"},

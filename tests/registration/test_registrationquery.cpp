@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         DialogHook::activate();
-        LoginSession.OperatorId = 3;
+        connectAs(3);
         LoginSession.OperatorName = "演示挂号员";
         LoadedParameters.SF_GHDLX0 = "";
         savedDialog_ = RegistrationChangeDialog;
@@ -507,7 +507,10 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     };
     EXPECT_EQ(call("9", 3), "不能识别的补打类型[9]!");
     EXPECT_EQ(call("", 3), "不能识别的补打类型[]!");
+    EXPECT_EQ(call("5", 2), "") << "the session's operator (演示挂号员) is the one asked, whoever the call names";
+    connectAs(2);
     EXPECT_EQ(call("5", 2), "没有正在使用的挂号单,请先领用挂号单!") << "演示审核员 holds no slip book";
+    connectAs(3);
     EXPECT_EQ(call("5", 3), "");
     // a charge's invoice of the same visit is no registration slip
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, PJXH00, GHH000) values (9900001, 1, 5, 'F1', '000000048101')");
@@ -525,7 +528,7 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     EXPECT_EQ(callFor(4810104), "") << "the registration's own paper";
 
     LoadedParameters.SF_GHDLX0 = "9";
-    LoginSession.OperatorId = 2;
+    connectAs(2);
     EXPECT_FALSE(RegistrationQuery::PrepareSlipReprint("000000048101"));
     EXPECT_EQ(DialogHook::shown().last().kind, "detail");
     EXPECT_EQ(DialogHook::shown().last().title, "操作失败");

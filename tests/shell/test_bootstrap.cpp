@@ -20,7 +20,7 @@ namespace {
 const QString kCaption = "登录";
 
 // A workstation's program folder with the run's installation files, against this program's database
-// as the main account "kavrel" and the bootstrap account "kvlogin".
+// with the bootstrap account "kvlogin"; operators connect as their own login roles.
 class Bootstrap : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +34,6 @@ protected:
         writeLoginIni("kavrel");
         stored_ = testdb::scalar("select SJKKL0 from XT_DBMS00 where SJKYH0 = 'kavrel'");
         storedOld_ = testdb::scalar("select SJKMM0 from XT_DBMS00 where SJKYH0 = 'kavrel'");
-        ASSERT_FALSE(stored_.isEmpty()) << "the database tool stored the main password";
         testdb::exec("delete from XT_XTLJ00");
         db = std::make_unique<TfrmDB>();
     }
@@ -63,6 +62,7 @@ protected:
     int login(const QString& loginId, const QString& password) {
         return LoginAndVerify(*db, db->qryLogin, db->qryGeneral, "4", kCaption, loginId, password);
     }
+    static QString operatorRole(int no) { return QString("%1_op%2").arg(testdb::params().database).arg(no); }
     QString mainUser() {
         db->qryGeneral.SetSql("select current_user as u");
         db->qryGeneral.Open();
@@ -88,30 +88,45 @@ protected:
     QString stored_, storedOld_, savedFolder_;
 };
 
-TEST_F(Bootstrap, ConnectsTheMainAccountThroughTheBootstrapAccount) {
+TEST_F(Bootstrap, BeforeTheOperatorIsKnownTheBootstrapAccountItselfIsTheMainConnection) {
     ASSERT_TRUE(connect("0", ""));
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(TerminationRequested());
     EXPECT_TRUE(db->DBHis.isOpen());
     EXPECT_TRUE(db->DBShort.isOpen());
     EXPECT_FALSE(db->Database1.isOpen()) << "the bootstrap connection is closed again";
-    EXPECT_EQ(mainUser(), "kavrel");
+    EXPECT_EQ(mainUser(), "kvlogin");
     // Two rows: the bootstrap connection's, then the main connection's.
-    EXPECT_EQ(logRows(), "10.1.2.3|4|kavrel+登录|kvlogin@0;10.1.2.3|4|kavrel+登录|kavrel@0");
+    EXPECT_EQ(logRows(), "10.1.2.3|4|kavrel+登录|kvlogin@0;10.1.2.3|4|kavrel+登录|kvlogin@0");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where LJRQ00 = to_char(now(), 'YYYYMMDD') "
                              "and LJSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$' and SID000 <> '' and SERIAL <> ''"),
               "2");
+    // What the login window shows before the password is there; nothing of the operators.
+    db->qryGeneral.SetSql("select DBBB00 from XT_DBMS00 limit 1");
+    EXPECT_NO_THROW(db->qryGeneral.Open());
+    db->qryGeneral.Close();
+    db->qryGeneral.SetSql("select XKH000 from BM_YGBM00");
+    EXPECT_THROW(db->qryGeneral.Open(), EDatabaseError);
+}
 
-    // The account of Login.INI in another letter case: the server's spelling is used.
-    writeLoginIni("KAVREL");
+TEST_F(Bootstrap, NoFileOrTableAWorkstationReadsOpensTheOwner) {
+    // The main account's row keeps the version, no password; the owner cannot log in at all.
+    EXPECT_EQ(stored_ + storedOld_, "");
+    EXPECT_EQ(testdb::scalar("select rolcanlogin::text || coalesce(rolpassword, '') from pg_authid where rolname = 'kavrel'"),
+              "false");
+    // A password put back into the row is not read: the main connection is still no owner's.
+    testdb::exec(QString("update XT_DBMS00 set SJKKL0 = '%1' where SJKYH0 = 'kavrel'").arg(EncodeCredential("kavrel", "x")));
     ASSERT_TRUE(connect("0", ""));
-    EXPECT_EQ(mainUser(), "kavrel");
+    EXPECT_EQ(mainUser(), "kvlogin");
+    ASSERT_EQ(login("demo", "demo1234"), 1);
+    EXPECT_EQ(mainUser(), operatorRole(1));
 }
 
 TEST_F(Bootstrap, OperatorLoginAndItsResults) {
     EXPECT_EQ(login("demo", "demo1234"), 1);
     EXPECT_TRUE(db->DBHis.isOpen());
-    EXPECT_EQ(testdb::scalar("select BZ0000 from XT_XTLJ00 where BZ0000 like 'kavrel@%'"), "kavrel@demo");
+    EXPECT_EQ(mainUser(), operatorRole(1)) << "the operator's own role, opened with his password";
+    EXPECT_EQ(logRows(), QString("10.1.2.3|4|kavrel+登录|%1@demo;10.1.2.3|4|kavrel+登录|kvlogin@demo").arg(operatorRole(1)));
     EXPECT_EQ(testdb::scalar(QString("select count(*) from XT_XTLJ00 where concat(PROGRAM, BZ0000) like '%demo1234%' "
                                      "or concat(PROGRAM, BZ0000) like '%%1%'").arg(HashPassword(1, "demo1234"))),
               "0")
@@ -125,7 +140,9 @@ TEST_F(Bootstrap, OperatorLoginAndItsResults) {
         {"DEMO", "wrong", -4},
         {"DEMO", "demo1234demo1234demo1234x", -4},  // 25 characters: the first 24 are no match either
         {"DEMO", "密码口令", -4},
+        {"DEMO", "", -4},                           // the server is asked with no password, and refuses
         {"nobody", "demo1234", -2},                // unknown: no message, no termination
+        {"DEMOSH", "demo1234", -4},                // another operator's password
         {"x' or '1'='1", "demo1234", -2},
         {"DEMO'; delete from XT_XTLJ00; --", "x", -2},
     };
@@ -137,6 +154,17 @@ TEST_F(Bootstrap, OperatorLoginAndItsResults) {
         EXPECT_FALSE(TerminationRequested()) << c.loginId;
     }
     EXPECT_NE(testdb::scalar("select count(*) from XT_XTLJ00"), "0");
+
+    // In the staff-card modes a refused password is the card mode's answer.
+    LoginIniSettings.LoginType = "1";
+    EXPECT_EQ(login("DEMO", "wrong"), -5);
+    LoginIniSettings.LoginType = "0";
+    // A stopped operator cannot connect at all: no such login id.
+    testdb::exec("update BM_YGBM00 set CZBZ00 = '0' where YGBH00 = 2");
+    EXPECT_EQ(login("DEMOSH", "shenhe1234"), -2);
+    testdb::exec("update BM_YGBM00 set CZBZ00 = '1' where YGBH00 = 2");
+    EXPECT_EQ(login("DEMOSH", "shenhe1234"), 2);
+    EXPECT_EQ(mainUser(), operatorRole(2));
 }
 
 TEST_F(Bootstrap, BadBootstrapAccountEndsWithTheFirstConnectionMessage) {
@@ -190,39 +218,6 @@ TEST_F(Bootstrap, MissingKeysOfFirstLoginComeFromTheInstallationsDefault) {
     EXPECT_TRUE(shown().isEmpty());
 }
 
-TEST_F(Bootstrap, TheMainPasswordInItsOldFormAndWithoutIt) {
-    const QString mainPassword = DecodeCredential(stored_).Secret;
-    ASSERT_FALSE(mainPassword.isEmpty());
-    // An empty credential text: the old form is read.
-    testdb::exec(QString("update XT_DBMS00 set SJKKL0 = null, SJKMM0 = '%1' where SJKYH0 = 'kavrel'")
-                     .arg(EncodeOldCredential(mainPassword)));
-    EXPECT_TRUE(connect("0", ""));
-    // A database without the column: the old one under its name.
-    testdb::exec("alter table XT_DBMS00 drop column SJKKL0");
-    EXPECT_TRUE(connect("0", ""));
-    EXPECT_TRUE(shown().isEmpty());
-
-    // An old password that stands for the empty one: the server is asked with no password, and refuses.
-    testdb::exec(QString("update XT_DBMS00 set SJKMM0 = '%1' where SJKYH0 = 'kavrel'").arg(EncodeOldCredential("")));
-    EXPECT_FALSE(connect("0", ""));
-    expectRefused("数据库连接失败！", "empty password");
-}
-
-TEST_F(Bootstrap, AccountsTableMissingOrWithoutTheAccountsRow) {
-    writeLoginIni("nobody");
-    EXPECT_FALSE(connect("0", ""));
-    expectRefused("数据库连接失败！", "no row");
-    EXPECT_FALSE(shown().value(0).text.contains(DecodeCredential(stored_).Secret));
-
-    DialogHook::clear();
-    ResetTerminationRequest();
-    writeLoginIni("kavrel");
-    testdb::exec("alter table XT_DBMS00 rename to XT_DBMS00_GONE");
-    EXPECT_FALSE(connect("0", ""));
-    expectRefused("无法打开表XT_DBMS00!", "no table");
-    EXPECT_GT(shown().value(0).text.size(), QString("无法打开表XT_DBMS00!").size()) << "with the server's message";
-}
-
 TEST_F(Bootstrap, BootstrapAccountWithoutInsertRight) {
     testdb::exec("revoke insert on XT_XTLJ00 from kvlogin, kavrel_prelogin");
     EXPECT_FALSE(connect("0", ""));
@@ -238,8 +233,10 @@ TEST_F(Bootstrap, TheBootstrapAccountReachesNothingElse) {
     p.password = boot.Password;
     DbConnection c("boot-probe", DbConnection::Mode::AutoCommit);
     c.open(p);
-    EXPECT_NO_THROW(c.execute("select SJKKL0 from XT_DBMS00"));
-    for (const char* sql : {"select * from BM_YGBM00", "select * from XT_XTLJ00", "update XT_DBMS00 set SYZT00 = '0'",
+    EXPECT_NO_THROW(c.execute("select DBBB00 from XT_DBMS00"));
+    EXPECT_NO_THROW(c.execute("select kv_login_role('DEMO')"));
+    for (const char* sql : {"select SJKKL0 from XT_DBMS00", "select SJKMM0 from XT_DBMS00", "select * from BM_YGBM00",
+                            "select * from XT_XTLJ00", "update XT_DBMS00 set SYZT00 = '0'",
                             "delete from XT_XTLJ00", "select * from XT_XTCS00", "create table kv_probe (a int)"})
         EXPECT_THROW(c.execute(sql), EDatabaseError) << sql;
 }
@@ -256,21 +253,25 @@ TEST_F(Bootstrap, ConnectionLogIsTrimmedNowAndThen) {
     testdb::exec("insert into XT_XTLJ00 (IP0000, LJRQ00, BZ0000) select 'old', '20000101', 'old' from generate_series(1, 620)");
     testdb::exec("insert into XT_XTLJ00 (IP0000, LJRQ00, BZ0000) values ('recent', to_char(now(), 'YYYYMMDD'), 'recent')");
     AppClock::setServerTime(QDateTime(QDate::currentDate(), QTime(10, 0, 1)));
-    ASSERT_TRUE(connect("0", ""));
+    ASSERT_TRUE(connect("DEMO", "demo1234"));
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where IP0000 = 'old'"), "620") << "not due";
     AppClock::setServerTime(QDateTime(QDate::currentDate(), QTime(10, 0, 0)));
     ASSERT_TRUE(connect("0", ""));
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where IP0000 = 'old'"), "620")
+        << "the bootstrap account only adds rows";
+    ASSERT_TRUE(connect("DEMO", "demo1234"));
     EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where IP0000 = 'old'"), "120") << "500 at a time";
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where IP0000 <> 'old'"), "5");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTLJ00 where IP0000 <> 'old'"), "7");
 }
 
-TEST_F(Bootstrap, FurtherConnectionWithTheStoredPassword) {
-    ASSERT_TRUE(connect("0", ""));
+TEST_F(Bootstrap, FurtherConnectionAsTheOperatorWhereNoPasswordIsStored) {
+    ASSERT_EQ(login("demo", "demo1234"), 1);
     const DbParams p = testdb::params();
     const QString alias = QString("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
     DbConnection report("report-probe", DbConnection::Mode::AutoCommit);
     EXPECT_TRUE(OpenAdoConnection(report, db->qryGeneral, alias, "KAVREL"));
     EXPECT_TRUE(report.isOpen());
+    EXPECT_EQ(report.params().user, operatorRole(1)) << "the main account keeps no password: the operator's own role";
     DbConnection none("report-none", DbConnection::Mode::AutoCommit);
     EXPECT_FALSE(OpenAdoConnection(none, db->qryGeneral, alias, "nobody"));
     EXPECT_FALSE(OpenAdoConnection(none, db->qryGeneral, "/nonexistent-kavrel:1/x", "kavrel"));

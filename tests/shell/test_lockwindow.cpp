@@ -48,6 +48,13 @@ protected:
                      "insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, YGBH00, ICKLB0, YWCZ00) values "
                      "('1000001950101', '1000001950101', 'YG501', 'SLE4442', '1', 501, '0', '0')");
         testdb::exec("update XT_YYXT00 set DLFS00 = '0' where XTDM00 = '4'");
+        // the locked desk works as its operator; the others' roles open with their passwords
+        for (int no : {502, 503, 504})
+            testdb::exec(QString("set role kavrel; call kv_operator_secret(%1, '%2'); reset role")
+                             .arg(no)
+                             .arg(ScramSecret(QString("pw%1").arg(no))));
+        connectAs(501);
+        testdb::exec(QString("set role kavrel; call kv_operator_secret(501, '%1'); reset role").arg(ScramSecret("pw501")));
         lastLogRow = testdb::scalar("select coalesce(max(CZID00), 0) from XT_XTCZRZ");
         lastLogin = testdb::scalar("select coalesce(max(LSH000), 0) from XT_XTRZ00");
         LoginSession = TLoginSession();
@@ -159,6 +166,7 @@ TEST_F(LockWindow, SwitchToAnotherOperator) {
     EXPECT_EQ(LoginSession.HospitalName, "示范市第一人民医院") << "hospital unchanged";
     EXPECT_EQ(Allvar.OperatorId, 502);
     EXPECT_EQ(testdb::scalar(QString("select YGBH00 from XT_XTRZ00 where LSH000 = %1").arg(LoginSession.LoginLogNo)), "502");
+    EXPECT_EQ(frmDB->DBHis.params().user, testdb::params().database + "_op502") << "the desk goes on as his own role";
 }
 
 // Only the operator who locked the workstation lifts the lock; rights and hospital are checked.
@@ -237,13 +245,16 @@ TEST_F(LockWindow, CardLoginUnlocksWithTheOperatorsCard) {
     EXPECT_EQ(f.edtUser->text(), "DEMO");
     enterPassword(f, "");
     EXPECT_FALSE(LoginSession.LoginSucceeded);
+    EXPECT_TRUE(texts().contains("密码错误！")) << "the card names him; his password is still asked";
+    enterPassword(f, "demo1234");
+    EXPECT_FALSE(LoginSession.LoginSucceeded);
     EXPECT_TRUE(texts().contains("该系统被锁屏甲锁定，只能由锁屏甲解锁！")) << texts().join("|").toStdString();
 
     f.edtUser->clear();
     dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001950101\n");
     f.TimerCheckICTimer();
     EXPECT_EQ(f.edtUser->text(), "LOCK501") << texts().join("|").toStdString();
-    enterPassword(f, "");
+    enterPassword(f, "pw501");
     ASSERT_TRUE(f.DeptListLoaded());
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_TRUE(LoginSession.LoginSucceeded) << texts().join("|").toStdString();

@@ -752,6 +752,28 @@ TEST_F(MainWin, TemplateReportsJoinTheReportMenuByTheirRights) {
     EXPECT_EQ(groups, 1) << "a second build adds no second group";
 }
 
+// A right taken away after the menu was built: the window does not open, the operator is told.
+TEST_F(MainWin, ARightRemovedSinceTheMenuWasBuiltRefusesTheWindow) {
+    reg("TfrmMZSF_MZBRZH_EDIT00");
+    testdb::exec("create table if not exists kvtest_zbqx as select * from XT_ZBQX00");
+    loginAs(1, "演示收费员", "门诊收费处");
+    open();
+    QAction* accounts = main->ActionByName("Action_BR_ZHXX00");
+    ASSERT_TRUE(accounts->isEnabled());
+    testdb::exec("delete from XT_ZBQX00 q using XT_XTMK00 m where m.MKDM00 = q.MKDM00 and m.XTDM00 = q.XTDM00 "
+                 "and m.MKNBMC = 'Action_BR_ZHXX00' and q.ZBDM00 = 'SFY'");
+    DialogHook::clear();
+    DialogHook::activate();
+    accounts->trigger();
+    EXPECT_EQ(openedCount("TfrmMZSF_MZBRZH_EDIT00"), 0);
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "您没有使用门诊病人账户维护的权限!");
+    testdb::exec("delete from XT_ZBQX00; insert into XT_ZBQX00 select * from kvtest_zbqx; drop table kvtest_zbqx");
+    DialogHook::clear();
+    accounts->trigger();
+    EXPECT_EQ(openedCount("TfrmMZSF_MZBRZH_EDIT00"), 1) << "held again: the window opens";
+}
+
 TEST_F(MainWin, RegisteredPrintingWindowsEnableTheirEntries) {
     loginAs(1, "演示收费员", "门诊收费处");
     open();

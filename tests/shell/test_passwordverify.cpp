@@ -11,6 +11,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QMap>
 #include <gtest/gtest.h>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
@@ -55,8 +56,20 @@ protected:
     static void setSystem(const QString& mode, const QString& flag) {
         testdb::exec(QString("update XT_YYXT00 set DLFS00 = '%1', MMXSF0 = '%2' where XTDM00 = '4'").arg(mode, flag));
     }
+    // The check as the operator's own login makes it: on his own connection (an unknown or stopped
+    // login id on the cashier's desk).
     int verify(const QString& id, const QString& pw, const QString& system = "4") {
+        static const QMap<QString, int> own = {{"HASH01", 301}, {"OLD02", 302}, {"EMPTY03", 303}, {"CARD05", 305}};
+        if (own.contains(id.trimmed().toUpper())) connectAs(own.value(id.trimmed().toUpper()));
+        return verifyAtThisDesk(id, pw, system);
+    }
+    // The check on the desk as it is (an approver asked at another operator's desk).
+    int verifyAtThisDesk(const QString& id, const QString& pw, const QString& system = "4") {
         return VerifyUserPassword(frmDB->qryCmd, system, id, pw);
+    }
+    // The operator's login role opens with his password, as the database tool sets it.
+    static void setRoleSecret(int no, const QString& password) {
+        testdb::exec(QString("set role kavrel; call kv_operator_secret(%1, '%2'); reset role").arg(no).arg(ScramSecret(password)));
     }
     QList<DialogHook::Shown> shown() const { return DialogHook::shown(); }
 };
@@ -95,9 +108,12 @@ TEST_F(PasswordVerify, StaffCardModes) {
     testdb::exec("update BM_YGBM00 set YHKL00 = 'X' where YGBH00 = 305");
     EXPECT_EQ(verify("CARD05", "card305"), -5) << "flag 1: the hash decides";
 
+    // Mode "2": the card names the operator, his password is still asked (his role opens with it).
     setSystem("2", "1");
-    const Case cardOnly[] = {{"CARD05", "anything", 305}, {"CARD05", "", 305}, {"NOCARD06", "", -6}, {"0", "", -6}};
-    for (const Case& c : cardOnly) EXPECT_EQ(verify(c.loginId, c.password), c.result) << c.loginId;
+    setRoleSecret(305, "card305");
+    const Case cardOnly[] = {{"CARD05", "anything", -5}, {"CARD05", "", -5}, {"CARD05", "card305", 305},
+                             {"NOCARD06", "card305", -6}, {"0", "", -6}};
+    for (const Case& c : cardOnly) EXPECT_EQ(verifyAtThisDesk(c.loginId, c.password), c.result) << c.loginId;
 }
 
 TEST_F(PasswordVerify, OldFormOperatorsMoveToTheHash) {
@@ -148,13 +164,38 @@ TEST_F(PasswordVerify, TheMoveLeavesTheCallersUnitOfWorkAlone) {
     // An approver asked in the middle of a correction: the caller's pending write stays pending.
     ExecSql("insert into XT_ERROR0 (E_ID00, E_MSG0) values (-3021, 'pending')");
     setSystem("0", "0");
-    EXPECT_EQ(verify("OLD02", "老密码"), 302);
+    setRoleSecret(302, "老密码");
+    EXPECT_EQ(verifyAtThisDesk("OLD02", "老密码"), 302);
     EXPECT_EQ(testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 302"), HashPassword(302, "老密码"));
     EXPECT_EQ(testdb::scalar("select MMXSF0 from XT_YYXT00 where XTDM00 = '4'"), "1");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_ERROR0 where E_ID00 = -3021"), "0") << "not committed";
     EXPECT_TRUE(frmDB->DBHis.inTransaction());
     ExecSql("RollBack");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_ERROR0 where E_ID00 = -3021"), "0");
+}
+
+// At another operator's desk the server compares nothing of his: his password is proved by his own
+// login role, so a desk cannot try guesses against what is stored.
+TEST_F(PasswordVerify, AnotherOperatorsPasswordIsProvedByHisOwnRole) {
+    setRoleSecret(301, "pw301");
+    const QString hash = HashPassword(301, "pw301");
+    DbQuery& q = frmDB->qryCmd;
+    q.SetSql(QString("select JG0000 from SF_XT_YHMM_CHECK('0', 'HASH01', '%1', '', '0', '0')").arg(hash));
+    q.Open();
+    EXPECT_EQ(q.FieldByName("JG0000").AsString(), "-") << "the stored hash is not compared for the cashier";
+    q.Close();
+    EXPECT_EQ(verifyAtThisDesk("HASH01", "pw301"), 301);
+    EXPECT_EQ(verifyAtThisDesk("HASH01", "PW301"), -4);
+    EXPECT_EQ(verifyAtThisDesk("HASH01", ""), -4);
+    EXPECT_EQ(verifyAtThisDesk("OFF04", "pw304"), -1) << "a stopped operator is no approver";
+    EXPECT_EQ(verifyAtThisDesk("nobody", "x"), -1);
+    // his own session still learns about his own password
+    connectAs(301);
+    q.SetSql(QString("select JG0000 from SF_XT_YHMM_CHECK('0', 'HASH01', '%1', '', '0', '0')").arg(hash));
+    q.Open();
+    EXPECT_EQ(q.FieldByName("JG0000").AsString(), "1");
+    q.Close();
+    ExecSql("RollBack");
 }
 
 // The approver checks of the dialogs with the demo approver (DEMOSH, password in the demo list).

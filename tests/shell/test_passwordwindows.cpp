@@ -35,7 +35,7 @@ protected:
                              "('YG4011', 'SLE4442', '1', 401, '%1'), ('YG4012', 'SLE4442', '2', 401, '%1')")
                          .arg(HashPassword(401, "card401")));
         // the windows work on the operator's own connection, as after his login
-        testdb::exec("set role kavrel; call kv_operator_secret(401, 'old401'); reset role");
+        testdb::exec(QString("set role kavrel; call kv_operator_secret(401, '%1'); reset role").arg(ScramSecret("old401")));
         db->ConnectMain(testdb::operatorParams(401, "old401"));
         LoginSession.OperatorId = 401;
         LoginIniSettings.LoginType = "0";

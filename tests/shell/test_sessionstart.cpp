@@ -53,7 +53,7 @@ protected:
         delete UserMessageForm();
         SkinData().Deactivate();
         // a renewal set the cashier's role secret too: the next tests' desk logs in with the demo's
-        testdb::exec("set role kavrel; call kv_operator_secret(1, 'demo1234'); reset role");
+        testdb::exec(QString("set role kavrel; call kv_operator_secret(1, '%1'); reset role").arg(ScramSecret("demo1234")));
         testdb::exec(QString("update BM_YGBM00 set YHKL00 = nullif('%1', ''), MMQRRQ = null where YGBH00 = 1; "
                              "delete from XT_YHCS00 where YGBH00 = 1 and NAME00 = 'SYSTEMSKIN'; "
                              "delete from XT_XTCS00 where NAME00 = 'DLXTMMXQ'; delete from XT_TSXX00 where XH0000 = 901; "

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,23 +67,27 @@ TEST_F(Startup, BadYb96EndsWithTheInitialisationFailure) {
 // A start without a connection fails: a non-zero exit status, and the box says why.
 TEST_F(Startup, DatabaseDownOrAccountRefused) {
     testdb::installCredentials(dir.path());
-    // The bootstrap account's connection comes first; the main account's needs its row of XT_DBMS00.
+    // The bootstrap account's connection comes first, then the operator's own role.
     struct Case {
         QString ini;
         QString reason;  // a part of what the server or the network said
         QString headline;
     } cases[] = {
         {"[MAIN]\r\nSERVERNAME=/nonexistent-kavrel:5432/x\r\n", "/nonexistent-kavrel", "第一次连接数据库失败！\n"},
-        {QString("[MAIN]\r\nSERVERNAME=%1\r\nUSERNAME=nobody_here\r\n").arg(serverName()), "no password supplied",
-         "数据库连接失败！\n"},
+        // an operator whose role the server does not let in (out of step with his row)
+        {QString("[MAIN]\r\nSERVERNAME=%1\r\n").arg(serverName()), "not permitted to log in", "数据库连接失败！\n"},
         {"[MAIN]\r\nSERVERNAME=127.0.0.1:1/kavrel\r\n", "Connection refused", "第一次连接数据库失败！\n"},
     };
+    const QString role = testdb::params().database + "_op1";
     for (const Case& c : cases) {
         DialogHook::clear();
         ResetTerminationRequest();
         writeIni(c.ini);
         loginThroughWindow("DEMO", "demo1234");
-        EXPECT_NE(StartProgramIn(dir.path()), 0) << c.ini.toStdString();
+        testdb::exec(QString("alter role \"%1\" nologin").arg(role));
+        const int exitCode = StartProgramIn(dir.path());
+        testdb::exec(QString("alter role \"%1\" login").arg(role));
+        EXPECT_NE(exitCode, 0) << c.ini.toStdString();
         ASSERT_EQ(shown().size(), 1) << c.ini.toStdString();
         EXPECT_EQ(shown()[0].kind, "box");
         EXPECT_TRUE(shown()[0].text.startsWith(c.headline)) << shown()[0].text.toStdString();
@@ -188,6 +193,17 @@ TEST(InstanceGuard, LockIsReleasedWithTheInstance) {
     }
     StartupMutex c(name);
     EXPECT_FALSE(c.alreadyExisted());
+}
+
+TEST(InstanceGuard, WithoutARuntimeFolderTheLockStaysInTheUsersOwnFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = StartupMutex::runtimeFolder();
+    if (!saved.isEmpty()) qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_TRUE(folder.startsWith(QDir::homePath())) << folder.toStdString();
+    EXPECT_NE(QDir(folder).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFileDevice::Permissions()) << "closed to others";
 }
 
 TEST_F(Startup, CleanUpLibrary) {

@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "foundation/session.h"
+#include "foundation/db/rolesecret.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,7 +86,8 @@ void makeOperatorRoles() {
                              "alter default privileges in schema public grant all on functions to kavrel_desk"),
               {}, false);
     for (const auto& [no, password] : demoPasswords())
-        a.execute(QStringLiteral("set role kavrel; call kv_operator_secret(%1, '%2'); reset role").arg(no).arg(password), {}, false);
+        a.execute(QStringLiteral("set role kavrel; call kv_operator_secret(%1, '%2'); reset role").arg(no).arg(ScramSecret(password)),
+                  {}, false);
 }
 
 QString databaseName() {
@@ -122,6 +124,23 @@ DbParams operatorParams(int employeeNo, const QString& password) {
 
 // The desk works as the demo cashier's own login role, as a workstation does.
 DbParams deskParams() { return operatorParams(1, QStringLiteral("demo1234")); }
+
+DbParams actingOperatorParams(int employeeNo) {
+    DbParams p = params();
+    DbConnection& a = admin(p.database);
+    QString password;
+    for (const auto& [no, demo] : demoPasswords())
+        if (no == employeeNo) password = demo;
+    if (password.isEmpty()) {
+        password = QStringLiteral("test-op%1").arg(employeeNo);
+        a.execute(QStringLiteral("set role kavrel; call kv_operator_secret(%1, '%2'); reset role")
+                      .arg(employeeNo)
+                      .arg(ScramSecret(password)),
+                  {}, false);
+    }
+    a.execute(QStringLiteral("grant kavrel_test_fixtures to \"%1_op%2\"").arg(p.database).arg(employeeNo), {}, false);
+    return operatorParams(employeeNo, password);
+}
 
 QString clusterDir() { return QFileInfo(adminParams().host).absolutePath(); }
 
@@ -207,6 +226,12 @@ void DbTest::SetUp() {
             if (attempt == 6 || !QString::fromUtf8(e.what()).contains(QLatin1String("timeout expired"))) throw;
         }
     }
+}
+
+void DbTest::connectAs(int employeeNo) {
+    db->DBHis.rollback();
+    db->ConnectMain(testdb::actingOperatorParams(employeeNo));
+    LoginSession.OperatorId = employeeNo;
 }
 
 void DbTest::TearDown() {

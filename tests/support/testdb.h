@@ -19,6 +19,10 @@ DbParams params();
 DbParams operatorParams(int employeeNo, const QString& password);
 // The data module's desk in the tests: the demo cashier's own role.
 DbParams deskParams();
+// The same database as operator `employeeNo`'s own role, whatever his row: a demo operator with his
+// demo password, any other active operator with a test secret set for the occasion. His role may
+// write the fixture rows the tests' cashier writes.
+DbParams actingOperatorParams(int employeeNo);
 // The run's cluster as its superuser reaches it, on `database`: for desks started as processes of
 // their own and for checks from outside the unit under test.
 DbParams clusterParams(const QString& database, const QString& applicationName = QString());
@@ -67,6 +71,9 @@ class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The desk works as operator `employeeNo` from now on (his own role: the server writes for the
+    // session's operator, whatever a call names), and LoginSession names him.
+    void connectAs(int employeeNo);
     std::unique_ptr<TfrmDB> db;
     // A fixture that writes its own rows on the main unit and lets the end of the test roll them
     // back sets this: the end-of-test look is then left out (the event loop's guard still runs).

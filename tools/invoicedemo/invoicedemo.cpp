@@ -164,10 +164,11 @@ int main(int argc, char** argv) {
     // the installation's keys decode the bootstrap account of FirstLogin.INI
     ReadInstallationSecrets(InstallationSecretsPath());
     TfrmDB db;
-    // The workstation's own way in: the bootstrap account, then the main account's password.
+    // The workstation's own way in: the bootstrap account, then the demo cashier's own role.
     DialogHook::activate();
-    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("invoicedemo"), QStringLiteral("0"),
-                          QString())) {
+    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("invoicedemo"),
+                          qEnvironmentVariable("KAVREL_DEMO_USER", QStringLiteral("DEMO")),
+                          qEnvironmentVariable("KAVREL_DEMO_PASSWORD", QStringLiteral("demo1234")))) {
         for (const DialogHook::Shown& s : DialogHook::shown()) std::fprintf(stderr, "database: %s\n", qPrintable(s.text));
         return 1;
     }

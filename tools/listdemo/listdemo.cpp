@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     ReadInstallationSecrets(InstallationSecretsPath());
     TfrmDB db;
     DialogHook::activate();
-    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("listdemo"), QStringLiteral("0"),
-                          QString())) {
+    if (!ConnectDatabases(db, db.qryLogin, db.qryGeneral, QStringLiteral("4"), QStringLiteral("listdemo"),
+                          qEnvironmentVariable("KAVREL_DEMO_USER", QStringLiteral("DEMO")),
+                          qEnvironmentVariable("KAVREL_DEMO_PASSWORD", QStringLiteral("demo1234")))) {
         for (const DialogHook::Shown& s : DialogHook::shown()) std::fprintf(stderr, "database: %s\n", qPrintable(s.text));
         return 1;
     }
