@@ -15,6 +15,7 @@
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
 #include "invoicelayout.h"
+#include "invoicingsim.h"
 #include "testdb.h"
 
 #include <QDateEdit>
@@ -162,6 +163,36 @@ TEST_F(InvoiceDesk, SelfServiceInvoicePrintsOnceAndTakesItsStatementHistory) {
     ASSERT_GE(rowOf(*w, fresh.toLongLong()), 0);
     EXPECT_FALSE(w->Rows()[rowOf(*w, fresh.toLongLong())].UnprintedSelfService());
     w->close();
+}
+
+// The invoicing system refuses to void the settlement's earlier ticket: the refusal is shown and no
+// second ticket is handed over; the invoice stays registered once under the book's number.
+TEST_F(InvoiceDesk, AVoidTheInvoicingSystemRefusesStopsTheHandOver) {
+    InvoicingSimSession kp;
+    kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    kp.scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n[scenario]\nvoid=fail\n");
+    LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+    LoadedParameters.SF_QYKPXT = "Y";
+    const QString logBefore = testdb::scalar("select coalesce(max(zrkpid), 0) from sf_zrkpqk");
+    auto* w = new TfrmMZSF_Zzjsfpdy;
+    w->show();
+    w->edICKH00->setText("1000009531001");
+    w->RunSearch();
+    ASSERT_GE(rowOf(*w, kUnprinted), 0);
+    w->DBGrid1->setCurrentCell(rowOf(*w, kUnprinted), 0);
+    DialogHook::clear();
+    w->BtnPrintClick();
+    EXPECT_TRUE(ShownBoxes().contains("提示:开票系统作废票据失败！")) << ShownBoxes().join(u';').toStdString();
+    QFile log(kp.sim.file("kpjk-sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString calls = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(calls.count("PDelPj"), 1) << calls.toStdString();
+    EXPECT_EQ(calls.count("PZrPj"), 0) << calls.toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_PJSYQK where CFYPJH = 9531000000011"), "1");
+    EXPECT_EQ(testdb::scalar("select concat(ZFBZ00, PJZT00) from SF_PJSYQK where PJH000 = 9531000000011"), "11");
+    EXPECT_EQ(QFile(folder.file("invoice.pdf")).size(), 0);  // nothing printed locally
+    w->close();
+    testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
 }
 
 // A second desk that listed the invoice before the first printed it is refused by the server.

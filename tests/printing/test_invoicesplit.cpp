@@ -324,6 +324,30 @@ TEST_F(InvoiceSplit, WindowSplitsInThreePreviewsWithoutRegisteringAndPrintsEachP
     delete w;
 }
 
+// A second press of 打印(&P) while the first run waits at the stock question does nothing: the
+// split is registered once and each page printed once.
+TEST_F(InvoiceSplit, ASecondPressWhileThePrintRunsDoesNothing) {
+    auto* w = new TfrmMZSF_FP0000_CF0000;
+    w->LoadOriginalInvoice(kSettlement);
+    w->show();
+    w->SetCount(2);
+    bool pressed = false, disabled = false;
+    DialogHook::clear();
+    DialogHook::pushDriver([&](QWidget*) {
+        disabled = !w->BtnPrint->isEnabled();
+        QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+        w->BtnPrintClick();  // even a press that gets past the disabled button
+        pressed = true;
+    });
+    w->BtnPrintClick();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
+    EXPECT_EQ(journalLines().size(), 2);
+    for (const auto& d : DialogHook::shown()) EXPECT_NE(d.kind, "detail") << d.text.toStdString();
+    delete w;
+}
+
 // Without a split the invoice prints as it stands; a reprint puts out a new paper, registered first.
 TEST_F(InvoiceSplit, WithoutASplitOnlyAReprintIsRegistered) {
     SplitWindowMode = "0";
