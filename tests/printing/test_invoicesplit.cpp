@@ -13,6 +13,7 @@
 #include "printing/provincialreceipt.h"
 #include "printing/reportpreview.h"
 #include "printing/split/invoicesplitwindow.h"
+#include "printing/templateprint.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -381,8 +383,14 @@ TEST_F(InvoiceSplit, WithoutASplitOnlyAReprintIsRegistered) {
 
 // A check-up unit's invoice: its template for print and preview alike, never the stock question;
 // the preview's registration is taken back.
+int g_templatesShown = 0;
+void CountTemplate(TFrm_Tpl_Preview&) { ++g_templatesShown; }
+
 TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     CheckupInvoiceFlag = "Y";
+    g_templatesShown = 0;
+    SetTemplatePreviewShower(&CountTemplate);  // the template's preview window is not run here
+    const auto unhook = qScopeGuard([] { SetTemplatePreviewShower(nullptr); });
     TfrmMZSF_FP0000_CF0000 w;
     w.LoadOriginalInvoice(kSettlement);
     w.show();
@@ -390,8 +398,10 @@ TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     w.PageControl->setCurrentIndex(1);
     DialogHook::clear();
     w.btnPreviewClick();
+    EXPECT_EQ(g_templatesShown, 1);
     EXPECT_EQ(outcome(), "00|0|0|0|0");
     w.BtnPrintClick();
+    EXPECT_EQ(g_templatesShown, 3);  // one for each page
     EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
     for (const auto& d : DialogHook::shown()) EXPECT_NE(d.text, "请确认在打印机中已放好发票！继续吗？");
     EXPECT_TRUE(journalLines().isEmpty());
