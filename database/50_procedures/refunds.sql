@@ -284,7 +284,6 @@ declare
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    perform kv_require_module('Action_FY_TK');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
@@ -603,7 +602,6 @@ language plpgsql as $$
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    perform kv_require_module('Action_FY_TK');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
