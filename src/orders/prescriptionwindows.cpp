@@ -746,6 +746,17 @@ void TfrmYF_CFGJ::TBtnSaveClick() {
     } else if (rules_.DoctorName.isEmpty() && rules_.EditMode == 1) {
         // an empty new prescription: nothing to store
     }
+    if (rules_.Herbal()) {
+        // a count left empty or zero would reach the server and fail there
+        const std::pair<QString, QLineEdit*> counts[] = {{TPrescriptionPricing::DoseCountRefusal(rules_.Doses), UEdtTS},
+                                                         {TPrescriptionPricing::DecoctionCountRefusal(rules_.Decoctions), UEdtJS}};
+        for (const auto& [refusal, field] : counts)
+            if (!refusal.isEmpty()) {
+                ShowWarningBox(refusal);
+                field->setFocus();
+                return;
+            }
+    }
     int factor = 1;
     if (rules_.Herbal() && !rules_.Lines.isEmpty()) {
         if (!AskYesNo(QStringLiteral("确认中药处方的贴数为: ") + rules_.Doses + QStringLiteral(" 贴"), QStringLiteral("中药贴数确认"))) {

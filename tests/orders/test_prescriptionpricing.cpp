@@ -612,6 +612,18 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "decoctions to the grid";
     EXPECT_EQ(w->DBGridEh1->currentColumn(), TfrmYF_CFGJ::ColName);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join("|").toStdString();
+    // a count emptied without leaving its field stops the save before the server
+    for (QLineEdit* field : {w->UEdtTS, w->UEdtJS}) {
+        const QString kept = field->text();
+        field->setText("");
+        DialogHook::clear();
+        w->TBtnSaveClick();
+        EXPECT_EQ(shownTexts(), QStringList{field == w->UEdtTS ? "中药贴数不能为空!" : "中药代煎数不能为空!"});
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(w->Rules().EditMode, 1) << "nothing saved";
+        field->setText(kept);
+    }
+    DialogHook::clear();
     // a Western prescription goes from the doctor straight to the grid
     w->IEdtYS->setFocus();
     w->Rules().DrugClass = "0";
