@@ -3,7 +3,7 @@ create view vw_sf_fp0000 as
 select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.BRBLH0, b.BRXM00,
        j.JZRQ00, q.ZFJE00, q.JZJE00, q.GFJE00, q.JMJE00, q.GRZHZF, q.SBGRZH, q.TCJJZF, q.SBTCJJ,
        q.SBZFE0, q.BJZFE0, q.YBZHYE, q.XJFKJE, q.ZZFK00, q.TSBZBH, q.PJXH00,
-       y.ZWXM00 as CZYXM0, y.XKH000, r.YBGHH0,
+       coalesce(y.ZWXM00, q.CZYXM0) as CZYXM0, y.XKH000, r.YBGHH0,  -- the machine (0) is no employee
        q.FZPJH0, q.PJXH00 as FPBH00, j.JZSJ00, coalesce(q.FPDYRQ, q.XSRQ00, j.JZRQ00) as FPDYRQ, q.FPDYSJ,
        q.JJZFE0, q.YLZFJE, q.CFDXJE, q.GWYBZ0, q.YBXJZF, q.SYBXZF, q.FYBJE0, q.BCKBCS, q.QYXX00,
        b.FBBH00, b.YBID00, t.MC0000 as TSBZMC,
@@ -11,14 +11,20 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        q.SFDY00 as DYBZ00,            -- 'Y' once printed
        j.ZZFKJE, q.YHKJE0,            -- paid by transfer, by bank card
        q.CZY000 as CZYBH0,            -- the operator of the invoice: who printed it
-       q.GYJZD0, b.BRGFZH             -- the public-medical sheet and certificate number
+       q.GYJZD0, b.BRGFZH,            -- the public-medical sheet and certificate number
+       q.XJJE00 as PJXJJE, q.BRZJE0 - q.XJJE00 as PJZZJE,  -- the invoice's cash part and the rest
+       case q.PJZT00 when '0' then '正常' when '1' then '作废' when '2' then '合并' when '3' then '拆分'
+                     else q.PJZT00 end as PJZTMC,
+       (select max(p.JFLBID) from SF_BRJFB0 p where p.JZDH00 = j.JZDH00) as JFLBID,  -- settle kind
+       j.JFLBMC
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
   join BM_BRXXB0 b on b.BRID00 = q.BRID00
   left join SF_BRXXB0 r on r.GHH000 = q.GHH000
   left join BM_YGBM00 y on y.YGBH00 = q.CZY000
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
- where q.ZFBZ00 = '0';
+ where q.ZFBZ00 = '0'
+   and q.PLBH00 is distinct from 11;  -- a statement reprint is kept beside its invoice, and is none
 CALL kv_grant('vw_sf_fp0000', 'desk');
 
 -- A check-up unit's invoices: those of the unit's own account patient, printed or waiting (DYBZ00).
@@ -68,3 +74,18 @@ select f.JZDH00, f.PJH000, f.BRXM00, b.BRGFZH, f.BRID00, f.BRBLH0, f.FPBH00, f.F
           from SF_BRJFB0 where JZDH00 = f.JZDH00) p on true
   left join BM_BRJFLB l on l.JFLBID = coalesce(p.JFLBID, 1);
 CALL kv_grant('vw_sf_fp0000_GZ', 'desk');
+
+-- The invoices of cancelled settlements: the negated copies a cancellation gives its reversal
+-- settlement (CXJZDH the cancelled one; a refund's new settlement, JZLX00 '2', is none), with the
+-- columns the cancelled-settlement print reads.
+create view VW_SF_QXJSFP as
+select q.PJH000, j.JZDH00, j.CXJZDH, q.BRID00, b.BRXM00, b.BRXB00, b.BRBLH0, q.GHH000, q.PJXH00 as FPBH00,
+       q.XJJE00 as PJXJJE, q.BRZJE0 - q.XJJE00 as PJZZJE, q.FPDYRQ, q.FPDYSJ, q.CZYXM0, q.CZY000 as CZYBH0,
+       q.BRZJE0, q.ZFJE00, q.GRZHZF, q.TCJJZF, q.XJFKJE, q.ZZFK00 as ZZFKJE, q.YBZHYE, b.YBID00, t.MC0000 as TSBZMC,
+       q.QYXX00, j.JZRQ00
+  from SF_PJSYQK q
+  join SF_JZB000 j on j.PJH000 = q.FZPJH0
+  join BM_BRXXB0 b on b.BRID00 = q.BRID00
+  left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
+ where j.CXJZDH <> 0 and j.JZLX00 <> '2' and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11;
+CALL kv_grant('VW_SF_QXJSFP', 'desk');

@@ -39,10 +39,79 @@ language sql stable as $$
 $$;
 CALL kv_grant('kv_pj_standing_id', 'definer');
 
+-- A self-service invoice put out at a desk (kind "1" below). Refusals come back in the messages
+-- with nothing written.
+create procedure kv_sf_reissue_selfservice(p_pjh numeric, p_typed varchar, p_czy numeric, p_czyxm varchar,
+                                           inout AD_NEWPJH numeric, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
+language plpgsql as $$
+declare
+    v_op numeric := kv_operator_or(p_czy);
+    o SF_PJSYQK;
+    v_new numeric;
+    v_serial varchar;
+    v_now timestamp := sysdate();
+begin
+    AS_YHMSG0 := kv_invoice_operator_refusal(v_op, p_czyxm, '补打');
+    if AS_YHMSG0 is not null then
+        AS_SYSMSG := concat('AD_CZY000=', coalesce(p_czy::text, 'null'));
+        return;
+    end if;
+    -- a second desk printing the same invoice waits here and then finds it printed
+    select * into o from SF_PJSYQK where PJH000 = p_pjh for update;
+    if not found then
+        AS_YHMSG0 := '系统查找不到满足条件的发票记录！';
+        AS_SYSMSG := concat('AD_PJH000=', coalesce(p_pjh::text, 'null'));
+        return;
+    end if;
+    if o.NEWPJH is not null or o.ZFBZ00 <> '0' or o.PJZT00 <> '0' or o.SFDY00 = 'Y'
+       or o.CZY000 is distinct from 0 then
+        AS_YHMSG0 := '已打印过的发票，请进入发票补打进行打印';
+        AS_SYSMSG := concat('SFDY00=', o.SFDY00, ' CZY000=', coalesce(o.CZY000::text, 'null'), ' PJZT00=', o.PJZT00,
+                            ' NEWPJH=', coalesce(o.NEWPJH::text, ''));
+        return;
+    end if;
+    if o.BRZJE0 = 0 then
+        AS_YHMSG0 := '发票的总金额为零,系统自动不打印该发票!';
+        return;
+    end if;
+    begin
+        v_new := nextval('SQ_SF_PJSYQK_PJH000');
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00,
+                               JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
+                               CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ,
+                               FPDYSJ, ZFBZ00, PJZT00, JJZFE0, YLZFJE, CFDXJE, GWYBZ0, YBXJZF, SYBXZF, FYBJE0, BCKBCS,
+                               QYXX00, CFYPJH)
+        select v_new, o.PLBH00, o.PLMC00, o.XJJE00, o.FZPJH0, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00, o.GFJE00,
+               o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
+               v_op, p_czyxm, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000,
+               o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0', '0',
+               o.JJZFE0, o.YLZFJE, o.CFDXJE, o.GWYBZ0, o.YBXJZF, o.SYBXZF, o.FYBJE0, o.BCKBCS, o.QYXX00, o.PJH000;
+        insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
+        select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
+        v_serial := kv_sf_take_invoice_serial(v_op, v_new, p_typed);
+        update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1',
+                             ZFYY00 = concat('自助结算发票补打', coalesce(v_serial, ''))
+         where PJH000 = o.PJH000;
+        -- the statement reprints kept for the old invoice belong to the new one
+        update SF_PJSYQK set FZPJH0 = v_new where PLBH00 = 11 and FZPJH0 = o.PJH000;
+    exception when sqlstate 'P0001' then
+        AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
+        AS_SYSMSG := concat('SP_SF_FPBD00_REG000: ', sqlerrm);
+        return;
+    end;
+    AD_NEWPJH := v_new;
+end $$;
+CALL kv_grant('kv_sf_reissue_selfservice', 'owner');
+
 -- SP_SF_FPBD00_REG000: reprint of the paper AD_PJH000.
 --   "5" a registration slip: the serial is the next one of the operator's slip book in use, taken
 --       under the book's lock (AS_YJJXH0, the number the desk showed, is only a hint); the new use
 --       row carries the old one's amounts, the old one is kept as void.
+--   "1" a self-service invoice (operator 0) printed at a desk for the first time: under the
+--       invoice's lock it must still stand unprinted; the new invoice of the session's operator
+--       carries its amounts and lines under a new serial (kv_sf_take_invoice_serial, AS_YJJXH0 the
+--       desk's hint), the old one is kept as void, and the statement reprints of the old one
+--       (receipt type 11) follow the new one.
 -- Other kinds are refused. Refusals come back in AS_YHMSG0, with nothing written; AD_NEWPJH is the
 -- new use row. The caller's unit commits.
 create procedure SP_SF_FPBD00_REG000(
@@ -58,6 +127,10 @@ declare
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
+    if v_kind = '1' then
+        CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        return;
+    end if;
     if v_kind not in ('5') then
         AS_YHMSG0 := concat('不能识别的补打类型[', v_kind, ']!');
         AS_SYSMSG := concat('SP_SF_FPBD00_REG000: AS_CZBZ00=', v_kind);

@@ -1007,7 +1007,7 @@ void TRefundTransaction::CollectRefundPayment(Money cashDifference) {
 
 void TRefundTransaction::PrintRefundInvoices(qint64 settlementNo, const QString& serialText) {
     try {
-        InvoiceSplitMode = QStringLiteral("1");
+        SplitWindowMode = QStringLiteral("1");
         QList<QPair<qint64, QString>> invoices;
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral(

@@ -1044,7 +1044,7 @@ void TfrmMZSF_FYJS00::btnYJS000Click() {
 
 // The invoice of the settlement; a failure is shown with the way to print it again.
 void TfrmMZSF_FYJS00::printSettlement() {
-    InvoiceSplitMode = QStringLiteral("1");
+    SplitWindowMode = QStringLiteral("1");
     const QString visitSerial = state_.InsuredVisitSerial.trimmed();
     if (!visitSerial.isEmpty() && visitSerial != u"0") {
         try {

@@ -329,11 +329,11 @@ void TfrmMZSF_TJBRPJDY::PutOut(qint64 invoiceId, const QString& patientIdText) {
     const qint64 settlement = q.Field(0).AsString().toLongLong();
     const QString serial = q.Field(1).AsString();
     q.Close();
-    UnitInvoicePrintFlag = QStringLiteral("Y");
-    InvoiceSplitMode = QStringLiteral("1");
+    CheckupInvoiceFlag = QStringLiteral("Y");
+    SplitWindowMode = QStringLiteral("1");
     CurrentInvoiceId = invoiceId;
     struct Reset {
-        ~Reset() { UnitInvoicePrintFlag = QStringLiteral("N"); }
+        ~Reset() { CheckupInvoiceFlag = QStringLiteral("N"); }
     } reset;
     try {
     if (P.SF_FPLXBZ0.trimmed() == u"2" && on(P.SF_SFQYXFP_GZ)) {

@@ -12,14 +12,13 @@
 #include "printing/provincialreceipt.h"
 #include "printing/provincialinvoice.h"
 #include "printing/reissuedinvoice.h"
+#include "printing/split/invoicesplitwindow.h"
 #include "platform/pjdy/pjdy.h"
 #include "platform/voicecaller/voicecaller.h"
 
 int InvoiceGroupCount = 0;
 qint64 InvoiceGroupCountSettlement = 0;
 qint64 CurrentInvoiceId = 0;
-QString InvoiceSplitMode;
-QString UnitInvoicePrintFlag = QStringLiteral("N");
 QString InvoicePrinterName() { return LoginIniSettings.InvoicePrinter; }
 QString InvoicePrintedMark;
 
@@ -45,7 +44,7 @@ int GroupCountOf(qint64 settlementNo) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select count(*) as N from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
-                            "where j.JZDH00 = :j and q.ZFBZ00 = '0'"));
+                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11"));
     q.Bind(QStringLiteral("j"), settlementNo);
     q.Open();
     const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
@@ -58,7 +57,7 @@ QList<qint64> InvoicesOf(qint64 settlementNo) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select q.PJH000 from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
-                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' order by q.PJH000"));
+                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
     q.Bind(QStringLiteral("j"), settlementNo);
     q.Open();
     for (; !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("PJH000")).AsInt64();
@@ -147,7 +146,23 @@ void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settl
     }
     if (p.SF_FPLXBZ0 == u"2") {
         if (p.SF_SFQYXFP_GZ != u"Y") {
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("门诊票据拆分窗口尚未提供，发票未打印。"), IconInformation);
+            // each invoice of the settlement in the split window, which registers and prints it
+            QList<QPair<qint64, QString>> invoices;
+            DbQuery& q = dm().qryGeneral;
+            q.Close();
+            q.SetSql(QStringLiteral("select q.PJH000, q.PJXH00 from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
+                                    "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
+            q.Bind(QStringLiteral("j"), settlementNo);
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                invoices << qMakePair(q.FieldByName(QStringLiteral("PJH000")).AsInt64(),
+                                      q.FieldByName(QStringLiteral("PJXH00")).AsString().trimmed());
+            q.Close();
+            for (const auto& [id, serial] : invoices) {
+                SplitWindowMode = QStringLiteral("1");
+                CurrentInvoiceId = id;
+                ShowInvoiceSplitWindow(settlementNo, serial.isEmpty() ? serialText : serial, QString(), false, true);
+            }
             return;
         }
         DbQuery& q = dm().qryGeneral;

@@ -2,6 +2,7 @@
 // Where an invoice goes after a charge or on reprint: previewed or printed at once, on which
 // layout family, and the re-print from the shared preview when 套打 is checked.
 #include "printing/reportpreview.h"
+#include "printing/split/invoicesplit.h"
 
 #include <QString>
 
@@ -9,8 +10,6 @@
 extern int InvoiceGroupCount;               // invoices in the settlement's group ...
 extern qint64 InvoiceGroupCountSettlement;  // ... of this settlement (0: not set by a caller)
 extern qint64 CurrentInvoiceId;
-extern QString InvoiceSplitMode;
-extern QString UnitInvoicePrintFlag;  // "Y" while a check-up unit's invoice is put out
 extern QString InvoicePrintedMark;
 
 // The operator's invoice printer (SF_FPPrinterM, kept with the Login.INI printers).

@@ -133,6 +133,8 @@ TEST(IdCardIssueClerk, Child) {
     LoadedParameters.SF_SYDJSBBGBF = QStringLiteral("N");
     LoadedParameters.XT_SGLRKH = QStringLiteral("Y");
     DialogHook::activate();
+    // the receipt window after each cash charge stands in: the desks only save
+    RegisterWindowClass("TfrmMZSF_FP0000_CF0000", [](const TWindowRequest&) { return new QWidget; });
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_BuyCardInfo_GZ");
     r.mode = QStringLiteral("门诊病人购卡");

@@ -83,6 +83,7 @@ TEST(SimilarPatients, OneBoundSelectByName) {
 
 class IdCardIssueTest : public cardtest::CardTest {
 protected:
+    QList<QPair<QString, QString>> receiptArgs;
     void SetUp() override {
         CardTest::SetUp();
         saved = LoadedParameters;
@@ -92,6 +93,11 @@ protected:
         LoadedParameters.SF_MZBLH0 = "0";
         LoadedParameters.SF_SYDJSBBGBF = "N";
         LoadedParameters.XT_SGLRKH = "Y";
+        // the receipt window the cash charge opens stands in here: what it was handed is kept
+        RegisterWindowClass("TfrmMZSF_FP0000_CF0000", [this](const TWindowRequest& r) {
+            receiptArgs = r.args;
+            return new QWidget;
+        });
         testdb::exec("update XT_XTCS00 set VALUE0 = '900' where NAME00 = 'IC_SFDM';"
                      " insert into BM_YYSFXM (SFXMID, XMMC00, SFJE00) values (900, '诊疗卡工本费', 10) on conflict do nothing;"
                      " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
@@ -107,6 +113,7 @@ protected:
                      " delete from BM_BRXXB0 where BRBLH0 like 'GZ%'; update BM_PJLYQK set PJDQH0 = '1000010' where PJLYID = 1;"
                      " update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'");
         LoadedParameters = saved;
+        UnregisterWindowClass("TfrmMZSF_FP0000_CF0000");
         CardTest::TearDown();
     }
     TfrmMZSF_BuyCardInfo_GZ* open(int returnFlag) {
@@ -159,6 +166,7 @@ TEST_F(IdCardIssueTest, SaveSettlesTheCardFeeInCashAndClears) {
     CardIssueServices().stepDone = nullptr;
     EXPECT_EQ(again, 1);
     EXPECT_TRUE(shownTexts().contains("恭喜,门诊病人建卡登记操作成功! 请向病人收取现金: 10.00 元")) << shownTexts().join("|").toStdString();
+    EXPECT_TRUE(receiptArgs.contains(qMakePair(QStringLiteral("CallerMode"), QStringLiteral("1"))));
     const QString id = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'GZ2026001'");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(testdb::scalar("select count(*) from BM_BRXXB0 where BRXM00 = '身份证病人'"), "1") << "one patient";

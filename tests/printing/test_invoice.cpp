@@ -579,7 +579,8 @@ TEST_F(Invoices, AfterChargeKeepsTheCallersMarkOnRefusalAndCountsItsOwnSettlemen
     LoadedParameters.SF_FPLXBZ0 = "2";
     SetInvoiceGroupCount(9000000000001, 3);
     DialogHook::clear();
-    DialogHook::pushAnswer(true);
+    // (a split asked for opens the split window, whose own tests drive it: no split here)
+    DialogHook::pushAnswer(false);
     PrintInvoiceAfterCharge("1000006", "0", 9000000000006);
     ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(DialogHook::shown().first().text, "   您是否要拆分发票！");
@@ -1478,8 +1479,13 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
     LoadedParameters.SF_FPLXBZ0 = "2";
     LoadedParameters.SF_SFQYXFP_GZ = "N";
     DialogHook::clear();
+    // the settlement's invoice opens in the split window, which prints it itself
+    QStringList opened;
+    for (int i = 0; i < 3; ++i) DialogHook::pushDriver([&](QWidget* w) { opened << w->windowTitle(); });
     PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
-    EXPECT_EQ(ShownDialogs(), QStringList{"提示:门诊票据拆分窗口尚未提供，发票未打印。"});
+    EXPECT_FALSE(ShownDialogs().contains("提示:门诊票据拆分窗口尚未提供，发票未打印。"));
+    EXPECT_EQ(opened, QStringList(opened.size(), "门诊票据信息"));
+    DialogHook::clear();
     struct Case {
         const char* printFlag;
         bool split;

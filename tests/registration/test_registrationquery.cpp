@@ -505,7 +505,7 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
         ExecSql("RollBack");
         return p.YHMSG0();
     };
-    EXPECT_EQ(call("1", 3), "不能识别的补打类型[1]!");
+    EXPECT_EQ(call("9", 3), "不能识别的补打类型[9]!");
     EXPECT_EQ(call("", 3), "不能识别的补打类型[]!");
     EXPECT_EQ(call("5", 2), "") << "the session's operator (演示挂号员) is the one asked, whoever the call names";
     connectAs(2);
