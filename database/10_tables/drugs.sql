@@ -32,6 +32,7 @@ create index BM_YD0000_LK_WB on BM_YD0000 (lower(WBSM00) text_pattern_ops);
 create index BM_YD0000_LK_MC on BM_YD0000 (lower(YPMC00) text_pattern_ops);
 create index BM_YD0000_TG_PY on BM_YD0000 using gin (lower(PYSM00) gin_trgm_ops);
 create index BM_YD0000_TG_MC on BM_YD0000 using gin (lower(YPMC00) gin_trgm_ops);
+create index BM_YD0000_TG_WB on BM_YD0000 using gin (lower(WBSM00) gin_trgm_ops);
 
 -- Stock per pharmacy and drug in the drug's smallest units.
 create table YF_YPKCXX (

@@ -27,33 +27,41 @@ select d.BMMC00, d.BH0000, d.PYSM00, d.WBSM00, d.BMBH00
 
 -- A pharmacy's drugs in stock rows, per fee class: prices per store unit, the units and factors,
 -- stock in smallest units (SJKCSL) and in outpatient units (YKKC00), and the controlled classes.
+-- The picker filters one fee class and orders and limits what the typed text's index found; the
+-- self-pay ratio is a look-up in the select list, so the server makes it only for the rows shown.
 create view VW_SF_YF_YPSRTS as
 select d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
        d.M2J000, d.GJJ000, k.YFBMBH as YKBMBH, d.LBBH00, round(k.YKKCSL / d.M2J000, 2) as YKKC00,
        case d.YBLB00 when '4' then '甲类' when '5' then '乙类' when '6' then '民族' else '非医保' end as YBLBMC,
-       coalesce(z.ZFBL00, 1) as ZFBL00, d.YBLB00, k.YKKCSL as SJKCSL, k.YFBMBH, p.BMMC00 as YFBMMC,
+       coalesce((select z.ZFBL00 from BM_YBZFBL z
+                  where z.SFXMID = d.YPNM00 and z.SFYP00 = 'Y' and z.FBBH00 = f.FBBH00
+                    and z.YBZXLB = '0' and z.YBBRLB = '0'), 1) as ZFBL00,
+       d.YBLB00, k.YKKCSL as SJKCSL, k.YFBMBH, p.BMMC00 as YFBMMC,
        d.MZDJ00, d.DPDJ00, d.SJDJ00, f.FBBH00, p.BMXZ00, p.YYID00
   from YF_YPKCXX k
   join BM_YD0000 d on d.YPNM00 = k.YPNM00
   join BM_BMBM00 p on p.BMBH00 = k.YFBMBH and coalesce(p.FLAG00, '1') = '1'
-  cross join BM_BRFBB0 f
-  left join BM_YBZFBL z on z.SFXMID = d.YPNM00 and z.SFYP00 = 'Y' and z.FBBH00 = f.FBBH00
-                       and z.YBZXLB = '0' and z.YBBRLB = '0';
+  cross join BM_BRFBB0 f;
 
--- The same for insured patients: the ratio of the patient's centre and kind.
+-- The same for insured patients: the ratio of the patient's centre and kind. Every centre's fee
+-- class is offered with each kind of that centre and with kind "0" (a patient whose kind is not
+-- recorded), so no insured patient finds the pharmacy empty.
 create view VW_SF_YF_YBYPSRTS as
 select d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
        d.M2J000, d.GJJ000, k.YFBMBH as YKBMBH, d.LBBH00, round(k.YKKCSL / d.M2J000, 2) as YKKC00,
        case d.YBLB00 when '4' then '甲类' when '5' then '乙类' when '6' then '民族' else '非医保' end as YBLBMC,
-       coalesce(z.ZFBL00, 1) as ZFBL00, d.YBLB00, k.YKKCSL as SJKCSL, k.YFBMBH, p.BMMC00 as YFBMMC,
+       coalesce((select z.ZFBL00 from BM_YBZFBL z
+                  where z.SFXMID = d.YPNM00 and z.SFYP00 = 'Y' and z.FBBH00 = c.FBBH00
+                    and z.YBZXLB = c.YBZXLB and z.YBBRLB = c.YBBRLB), 1) as ZFBL00,
+       d.YBLB00, k.YKKCSL as SJKCSL, k.YFBMBH, p.BMMC00 as YFBMMC,
        d.MZDJ00, d.DPDJ00, d.SJDJ00, c.FBBH00, c.YBZXLB, c.YBBRLB, p.BMXZ00, p.YYID00
   from YF_YPKCXX k
   join BM_YD0000 d on d.YPNM00 = k.YPNM00
   join BM_BMBM00 p on p.BMBH00 = k.YFBMBH and coalesce(p.FLAG00, '1') = '1'
-  cross join (select distinct i.FBBH00, coalesce(i.YBZXLB, '0') as YBZXLB, coalesce(b.YBBRLB, '0') as YBBRLB
-                from IC_YBBRLB i left join BM_YBBRLB b on b.YBZXLB = i.YBZXLB) c
-  left join BM_YBZFBL z on z.SFXMID = d.YPNM00 and z.SFYP00 = 'Y' and z.FBBH00 = c.FBBH00
-                       and z.YBZXLB = c.YBZXLB and z.YBBRLB = c.YBBRLB;
+  cross join (select i.FBBH00, coalesce(i.YBZXLB, '0') as YBZXLB, coalesce(b.YBBRLB, '0') as YBBRLB
+                from IC_YBBRLB i left join BM_YBBRLB b on b.YBZXLB = i.YBZXLB
+              union
+              select i.FBBH00, coalesce(i.YBZXLB, '0'), '0' from IC_YBBRLB i) c;
 CALL kv_grant('VW_YS_YXGH00', 'desk');
 CALL kv_grant('VW_YF_YPCKFX', 'desk');
 CALL kv_grant('VW_YF_CFYS', 'desk');

@@ -44,6 +44,22 @@ language sql stable as $$
     end
 $$;
 
+-- Whether a line sent to the save is an object whose numbers are numbers: the drug's internal
+-- number and the line id digits, the quantities, factor, ratio and prices plain decimals.
+create function kv_yf_line_wellformed(e jsonb) returns boolean
+language sql immutable as $$
+    select jsonb_typeof(e) = 'object'
+       and coalesce(e->>'ypnm', '') ~ '^[0-9]{1,9}$'
+       and (e->>'cfid' is null or e->>'cfid' ~ '^[0-9]{1,18}$')
+       and coalesce(e->>'csl', '') ~ '^-?[0-9]{1,12}(\.[0-9]{1,8})?$'
+       and coalesce(e->>'ypzsl', '') ~ '^-?[0-9]{1,14}(\.[0-9]{1,8})?$'
+       and coalesce(e->>'zhl', '') ~ '^-?[0-9]{1,12}(\.[0-9]{1,8})?$'
+       and coalesce(e->>'lsdj', '') ~ '^-?[0-9]{1,12}(\.[0-9]{1,8})?$'
+       and coalesce(e->>'gjdj', '') ~ '^-?[0-9]{1,12}(\.[0-9]{1,8})?$'
+       and (e->>'zfbl' is null or e->>'zfbl' ~ '^[0-9]{1,4}(\.[0-9]{1,8})?$')
+$$;
+CALL kv_grant('kv_yf_line_wellformed', 'desk');
+
 -- Saves a desk prescription with its lines (as_XGBZ '1' new, '2' a change of the version the
 -- desk loaded). The lines come as one JSON array of objects: cfid (an existing line, changed; a
 -- line not sent is removed), ypnm, ypmc, ypgg, jldw, zhl, lsdj, gjdj, csl, ypzsl, zfbl, yblb. The
@@ -103,6 +119,14 @@ begin
     end;
     if jsonb_typeof(v_lines) <> 'array' or jsonb_array_length(v_lines) = 0 then
         as_YHMSG0 := '处方没有药品!'; return;
+    end if;
+    -- every line an object of well-formed numbers first, so no cast below can fail on one
+    select l.ord, l.e into v_bad
+      from jsonb_array_elements(v_lines) with ordinality l(e, ord)
+     where not kv_yf_line_wellformed(l.e)
+     order by l.ord limit 1;
+    if found then
+        as_YHMSG0 := concat('第', v_bad.ord, '条药品明细不对!'); as_SYSMSG := v_bad.e::text; return;
     end if;
     -- every line: a drug of the master, a quantity above 0 and within range, prices not negative
     select l.ord, l.e into v_bad
@@ -191,8 +215,8 @@ begin
      order by l.ord;
 end $$;
 
--- Removes a desk prescription the desk loaded (ad_CFBBH0: the version it loaded; null: as it
--- stands). Refused while a live fee desk holds it, once charged, or when it changed since.
+-- Removes a desk prescription the desk loaded (ad_CFBBH0: the version it loaded). Refused while a
+-- live fee desk holds it, once charged, without the version, or when it changed since.
 create procedure SP_YF_MZCF00_SC(ad_CFLSH0 numeric, ad_CFBBH0 integer,
                                  inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
 language plpgsql as $$
@@ -212,7 +236,9 @@ begin
         return;
     end if;
     as_YHMSG0 := coalesce(kv_yf_mzcf_refusal(c), '');
-    if as_YHMSG0 = '' and ad_CFBBH0 is not null and c.CFBBH0 is distinct from ad_CFBBH0 then
+    if as_YHMSG0 = '' and ad_CFBBH0 is null then
+        as_YHMSG0 := '请先调出该处方,再删除!';
+    elsif as_YHMSG0 = '' and c.CFBBH0 is distinct from ad_CFBBH0 then
         as_YHMSG0 := '该处方已被其他窗口修改,请重新调出后再修改!';
     end if;
     if as_YHMSG0 <> '' then

@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -181,6 +182,39 @@ void TfrmYF_CFGJ::buildCommon() {
         connect(RBtnXY, &QRadioButton::clicked, this, [this] { SetDrugClass(QStringLiteral("0")); });
         connect(RBtnCY, &QRadioButton::clicked, this, [this] { SetDrugClass(QStringLiteral("1")); });
         connect(RBtnZY, &QRadioButton::clicked, this, [this] { SetDrugClass(QStringLiteral("2")); });
+    } else {
+        // the walk-in window's hidden help button and its navigator over the lines
+        QPushButton* help = toolButton(this, "TBtnHelp", QStringLiteral("帮助(&H)"));
+        help->hide();
+        tools->addWidget(help);
+        auto* nav = new QWidget(this);
+        nav->setObjectName(QStringLiteral("DBNav"));
+        auto* n = new QHBoxLayout(nav);
+        n->setContentsMargins(0, 0, 0, 0);
+        n->setSpacing(0);
+        const struct {
+            const char* name;
+            const char* text;
+            const char* hint;
+        } moves[] = {{"First", "|◀", "首记录"}, {"Prior", "◀", "上一记录"}, {"Next", "▶", "下一记录"}, {"Last", "▶|", "末记录"}};
+        for (const auto& m : moves) {
+            auto* b = new QToolButton(nav);
+            b->setObjectName(QStringLiteral("DBNav") + QLatin1String(m.name));
+            b->setText(QString::fromUtf8(m.text));
+            b->setToolTip(QString::fromUtf8(m.hint));
+            b->setFocusPolicy(Qt::NoFocus);
+            n->addWidget(b);
+            const QString which = QString::fromLatin1(m.name);
+            connect(b, &QToolButton::clicked, this, [this, which] {
+                const int rows = DBGridEh1->rowCount();
+                if (rows == 0) return;
+                const int at = std::max(0, DBGridEh1->currentRow());
+                const int to = which == u"First" ? 0 : which == u"Prior" ? std::max(0, at - 1)
+                             : which == u"Next" ? std::min(rows - 1, at + 1) : rows - 1;
+                DBGridEh1->setCurrentCell(to, std::max(0, DBGridEh1->currentColumn()));
+            });
+        }
+        tools->addWidget(nav);
     }
     tools->addStretch();
     tools->addWidget(new QLabel(rules_.WalkIn ? QStringLiteral("总金额") : QStringLiteral("处方总额:"), this));
@@ -233,6 +267,36 @@ void TfrmYF_CFGJ::buildCommon() {
 }
 
 namespace prescriptionwindows_detail {
+// The grid's footer row under it, its columns kept as wide as the grid's: "合  计", the number of
+// lines, the amounts' and the self-paid amounts' sums.
+QTableWidget* gridFooter(QTableWidget* grid) {
+    auto* f = new QTableWidget(1, grid->columnCount(), grid->parentWidget());
+    f->setObjectName(QStringLiteral("DBGridEh1Footer"));
+    f->horizontalHeader()->hide();
+    f->verticalHeader()->setFixedWidth(grid->verticalHeader()->sizeHint().width());
+    f->verticalHeader()->hide();
+    f->setFocusPolicy(Qt::NoFocus);
+    f->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    f->setSelectionMode(QAbstractItemView::NoSelection);
+    f->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    f->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    f->setFixedHeight(f->rowHeight(0) + 2 * f->frameWidth());
+    for (int c = 0; c < f->columnCount(); ++c) {
+        auto* it = new QTableWidgetItem;
+        QFont bold = it->font();
+        bold.setBold(true);
+        it->setFont(bold);
+        f->setItem(0, c, it);
+    }
+    f->item(0, 0)->setText(QStringLiteral("合  计"));
+    for (int c = 1; c < f->columnCount(); ++c) f->setColumnWidth(c, grid->columnWidth(c));
+    // the grid's row numbers stand before its first column: the footer's first column takes them in
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, f, [grid, f](int c, int, int w) {
+        f->setColumnWidth(c, c == 0 ? w + grid->verticalHeader()->width() : w);
+    });
+    return f;
+}
+
 // The labels beside the dose fields take names, so they hide with the fields.
 void doseLabels(QGridLayout* g, int row) {
     g->itemAtPosition(row, 0)->widget()->setObjectName(QStringLiteral("LblTS"));
@@ -277,6 +341,7 @@ void TfrmYF_CFGJ::buildDesk() {
     auto* v = static_cast<QVBoxLayout*>(layout());
     v->addLayout(g);
     v->addWidget(DBGridEh1);
+    v->addWidget(gridFooter(DBGridEh1));
     v->addWidget(new QLabel(QStringLiteral("Del:删除选中的一条药品、Alt+1:快速移动焦点到挂号号、F4: 切换单位、Ins:添加新药品"), this));
     for (QLineEdit* e : {UEdtGHH, edBRBLH0, UEdtCFH, edICKH00}) e->installEventFilter(this);
 }
@@ -309,6 +374,7 @@ void TfrmYF_CFGJ::buildWalkIn() {
     auto* v = static_cast<QVBoxLayout*>(layout());
     v->addLayout(g);
     v->addWidget(DBGridEh1);
+    v->addWidget(gridFooter(DBGridEh1));
     v->addWidget(new QLabel(QStringLiteral("Ctrl+Del:删除选中的一条药品、Alt+1:快速移动焦点到挂号号、F4: 切换单位"), this));
     UEdtCFH->installEventFilter(this);
 }
@@ -424,6 +490,13 @@ void TfrmYF_CFGJ::RefreshLines() {
             if (c != ColQuantity) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             if (!rules_.WalkIn) it->setForeground(l.insuranceClass != QLatin1String("7") && !empty ? Qt::red : Qt::black);
         }
+    }
+    if (auto* f = findChild<QTableWidget*>(QStringLiteral("DBGridEh1Footer"))) {
+        int drugs = 0;
+        for (const TRxLine& l : rules_.Lines) drugs += l.Empty() ? 0 : 1;
+        f->item(0, ColSpec)->setText(QString::number(drugs));
+        f->item(0, ColAmount)->setText(sum.toString(2));
+        if (!rules_.WalkIn) f->item(0, ColSelfPaid)->setText(selfPaid.toString(2));
     }
     refreshing_ = false;
 }
@@ -559,6 +632,11 @@ void TfrmYF_CFGJ::TBtnCancelClick() {
 }
 
 void TfrmYF_CFGJ::TBtnDeleteClick() {
+    // a number typed but not loaded is shown first: the cashier removes what he sees, at its version
+    if (UEdtCFH->text().trimmed() != rules_.PrescriptionNo.trimmed() || rules_.LoadedVersion == 0) {
+        UEdtCFHEnter();
+        if (UEdtCFH->text().trimmed() != rules_.PrescriptionNo.trimmed() || rules_.LoadedVersion == 0) return;
+    }
     if (!AskYesNo(QStringLiteral("您真的要删除当前处方单吗？"), QStringLiteral("询问"))) return;
     if (rules_.Remove(UEdtCFH->text()) != TPrescriptionPricing::Saved::Saved) return;
     UEdtCFH->clear();
@@ -678,11 +756,9 @@ void TfrmYF_CFGJ::TBtnSaveClick() {
     HandOver();
 }
 
-void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
-    if (rules_.EditMode == 0 || row < 0 || row >= rules_.Lines.size()) return;
-    pickRow_ = row;
+TQueryOption DrugPickerOption(const TPrescriptionPricing& rules, int row) {
     TQueryOption o;
-    o.TableName = rules_.PickerView();
+    o.TableName = rules.PickerView();
     const struct {
         const char* name;
         const char* caption;
@@ -693,16 +769,22 @@ void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
                 {"YKKC00", "库存", 50}, {"YBLBMC", "医保", 40}, {"ZFBL00", "比率", 40}, {"YBLB00", "", 0},
                 {"SJKCSL", "", 0}, {"YFBMBH", "", 0}, {"YFBMMC", "药房名称", 70}, {"MZDJ00", "麻醉等级", 40},
                 {"DPDJ00", "毒品等级", 40}, {"SJDJ00", "神经等级", 40}};
-    const int count = rules_.WalkIn ? 21 : 24;
+    const int count = rules.WalkIn ? 21 : 24;
     for (int i = 0; i < count; ++i)
         o.AddField(QString::fromLatin1(cols[i].name), QString::fromUtf8(cols[i].caption), cols[i].width, cols[i].width > 0);
     o.InputFieldBM = QStringLiteral("YPBM00");
     o.InputFieldMC = QStringLiteral("YPMC00");
     o.InputFieldPYM = QStringLiteral("PYSM00");
     o.InputFieldWBM = QStringLiteral("WBSM00");
-    o.FilterStr = rules_.PickerFilter(row);
+    o.FilterStr = rules.PickerFilter(row);
+    return o;
+}
+
+void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
+    if (rules_.EditMode == 0 || row < 0 || row >= rules_.Lines.size()) return;
+    pickRow_ = row;
+    const TQueryOption o = DrugPickerOption(rules_, row);
     IEdtYPMC->setQueryOption(o);
-    IEdtYPMC->setOrderField(QStringLiteral("YPBM00"));
     IEdtYPMC->TakeOperatorDefaults(30);
     IEdtYPMC->ForgetChoice();
     const QRect cell = DBGridEh1->visualRect(DBGridEh1->model()->index(row, ColName));
@@ -718,7 +800,9 @@ void TfrmYF_CFGJ::StartDrugPick(int row, const QString& typed) {
 }
 
 void TfrmYF_CFGJ::TakePickedDrug() {
-    if (!IEdtYPMC->isVisible()) return;
+    // the list opening takes the focus from the picker, which then says its editing finished (its
+    // text differs from the last pick's): that is no end of this pick
+    if (!IEdtYPMC->isVisible() || (IEdtYPMC->Popup() && IEdtYPMC->Popup()->isVisible())) return;
     const int row = pickRow_;
     const QStringList values = IEdtYPMC->SelectedValues();
     const QString text = IEdtYPMC->text();

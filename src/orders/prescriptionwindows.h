@@ -19,6 +19,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class TExpandComboBox;
 class TInputEditBDE;
+class TQueryOption;
 class TfrmMZSF_FYXX00_REG000;
 
 class TfrmYF_XZGHKS : public QDialog {
@@ -103,6 +104,10 @@ private:
     bool refreshing_ = false;
     int pickRow_ = -1;
 };
+
+// The drug picker's columns (the window reads the chosen row by position), view and condition for
+// a pick on line `row`.
+TQueryOption DrugPickerOption(const TPrescriptionPricing& rules, int row);
 
 // Whether the fee-entry window holds the prescription now.
 bool DocumentImported(TfrmMZSF_FYXX00_REG000* w, const QString& number);

@@ -7,6 +7,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
+#include "shell/bootstrap.h"
 #include "shell/loginrules.h"
 #include "shell/passwordverify.h"
 #include "shell/workstation.h"

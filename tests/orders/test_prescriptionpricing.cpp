@@ -1,9 +1,11 @@
 #include "testdb.h"
+#include "pickerrows.h"
 
 #include "charging/feeentrywindow.h"
 #include "charging/prescriptionlock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/db/dberror.h"
+#include "foundation/db/storedproc.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QTableView>
 #include <QLabel>
+#include <QCheckBox>
+#include <QRadioButton>
 
 namespace test_prescriptionpricing {
 
@@ -56,20 +60,7 @@ protected:
         cache = Tparameter();
         for (auto it = params.cbegin(); it != params.cend(); ++it) cache.append({it.key(), it.value()});
     }
-    // The picker's row of a drug in a pharmacy, by the positions the window reads.
-    static QStringList pickRow(int drug, int pharmacy, bool walkIn = false) {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select YPMC00, YPGG00, YPBM00, PYSM00, WBSM00, YPNM00, MZFYDW, K2J000, LSJ000, Z2J000, "
-                                "M2J000, GJJ000, YKBMBH, LBBH00, YKKC00, YBLBMC, ZFBL00, YBLB00, SJKCSL, YFBMBH, YFBMMC, "
-                                "MZDJ00, DPDJ00, SJDJ00 from VW_SF_YF_YPSRTS where YPNM00 = :d and YFBMBH = :p and FBBH00 = 1"));
-        q.Bind("d", drug);
-        q.Bind("p", pharmacy);
-        q.Open();
-        QStringList r;
-        if (q.IsEmpty()) return r;
-        for (int i = 0; i < (walkIn ? 21 : 24); ++i) r << q.Field(i).AsString();
-        return r;
-    }
+    static QStringList pickRow(int drug, int pharmacy, bool walkIn = false) { return PickerRowOf(drug, pharmacy, walkIn); }
     static QString scalar(const QString& sql) { return testdb::scalar(sql); }
     QStringList shownTexts() const {
         QStringList r;
@@ -289,6 +280,57 @@ TEST_F(Pricing, SavesChangesAndRemovesUnderTheVersion) {
     EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + no), "0");
 }
 
+// The server's own checks: a line whose numbers are not numbers gets the line's message (not a
+// cast error), and a stored prescription is not removed without the version the desk loaded.
+TEST_F(Pricing, ServerRefusesMalformedLinesAndARemovalWithoutItsVersion) {
+    auto save = [](const QString& lines) {
+        StoredProc p(QStringLiteral("SP_YF_MZCF00_BC"));
+        p.In("ad_CFLSH0", 88000001).In("as_XGBZ", "1").InOut("ad_CFBBH0", 0).In("ad_YFBMBH", 7105).In("as_YPDLBH", "0")
+            .In("ad_GHID00", 9951).In("as_GHH000", "000000009951").In("ad_BRID00", 9951).In("as_BRXM00", "周一")
+            .In("as_XB0000", "男").In("as_CSRQ00", "19800101").In("ad_YSGZH0", 201).In("as_SSKS00", "2101")
+            .In("as_YSXM00", "张伟").In("as_GHKS00", "2101").In("as_CFXZ00", "0").In("as_ZYTS00", "1").In("ad_ZYDJS0", 0)
+            .In("ad_CZY000", 1).In("ad_CFZJE0", Money::parse("2.40").toString(2)).In("as_YBBZ", "N").In("as_LINES", lines)
+            .Messages();
+        dm().ExecProc(p);
+        const QString msg = p.YHMSG0();
+        ExecSql("RollBack");
+        return msg;
+    };
+    const QString good = R"({"ypnm": 61001, "ypmc": "阿莫西林胶囊", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2, "yblb": "4"})";
+    const struct {
+        const char* line;
+        const char* why;
+    } bad[] = {
+        {R"({"ypnm": "x", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "drug number"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": "1,2", "gjdj": 1, "csl": 2, "ypzsl": 2})", "price"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": "2x", "ypzsl": 2})", "quantity"},
+        {R"({"ypnm": 61001, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 1e30, "ypzsl": 2})", "a number too long"},
+        {R"({"ypnm": 99999999999, "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "no integer"},
+        {R"({"ypnm": 61001, "cfid": "a", "jldw": "板", "zhl": 10, "lsdj": 1.2, "gjdj": 1, "csl": 2, "ypzsl": 2})", "line id"},
+        {R"("61001")", "no object"},
+    };
+    for (const auto& b : bad)
+        EXPECT_EQ(save(QStringLiteral("[%1, %2]").arg(good, QString::fromUtf8(b.line))), "第2条药品明细不对!") << b.why;
+    EXPECT_EQ(save(QStringLiteral("[%1]").arg(good)), "") << "the well-formed line saves";
+
+    TPrescriptionPricing p(false);
+    priceOne(p, "2");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    StoredProc r(QStringLiteral("SP_YF_MZCF00_SC"));
+    r.In("ad_CFLSH0", p.PrescriptionNo).In("ad_CFBBH0", QVariant()).Messages();
+    dm().ExecProc(r);
+    EXPECT_EQ(r.YHMSG0(), "请先调出该处方,再删除!");
+    ExecSql("RollBack");
+    EXPECT_EQ(scalar("select count(*) from YF_MZCF00 where CFLSH0 = " + p.PrescriptionNo), "1");
+    // a desk that never loaded it removes it only after loading it
+    TPrescriptionPricing other(false);
+    DialogHook::clear();
+    EXPECT_EQ(other.Remove(p.PrescriptionNo), TPrescriptionPricing::Saved::Refused);
+    ASSERT_TRUE(other.LoadPrescription(p.PrescriptionNo));
+    EXPECT_EQ(other.Remove(p.PrescriptionNo), TPrescriptionPricing::Saved::Saved);
+    EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + p.PrescriptionNo), "0");
+}
+
 TEST_F(Pricing, LoadReadsThePrescriptionsOwnPatientAndRefusesOthers) {
     TPrescriptionPricing p(false);
     priceOne(p, "2");
@@ -375,12 +417,7 @@ protected:
         LoadedParameters.IPTDRT = "Y";
     }
     void TearDown() override {
-        for (QMdiSubWindow* s : area->subWindowList()) {
-            if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(s->widget())) f->Locks().ReleaseAll();
-            s->close();
-        }
-        QApplication::processEvents();
-        area.reset();
+        CloseDeskWindows(area);
         LoadedParameters = keptParameters;
         RollBackQuietly();
         Pricing::TearDown();
@@ -397,9 +434,153 @@ protected:
             if (s->widget() && s->widget()->objectName() == name) ++n;
         return n;
     }
+    // The drug picker opened as the cashier opens it: the first letter typed in the line's name
+    // cell, the rest of `pinyin` in the picker's list; true once the list shows rows.
+    bool openPicker(TfrmYF_CFGJ* w, int row, const QString& pinyin) {
+        // the offscreen platform gives the window back no activation when a popup closes
+        QApplication::setActiveWindow(area.get());
+        w->DBGridEh1->setCurrentCell(row, TfrmYF_CFGJ::ColName);
+        w->DBGridEh1->setFocus();
+        QTest::keyClick(w->DBGridEh1, pinyin[0].toLatin1());
+        if (!w->IEdtYPMC->isVisible()) return fail("the picker did not open");
+        if (!QTest::qWaitFor([&] { return w->IEdtYPMC->Popup() && w->IEdtYPMC->Popup()->isVisible(); }, 20000))
+            return fail(QStringLiteral("the list did not open: focus %1, active %2, picker text '%3'")
+                            .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none",
+                                 QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none",
+                                 w->IEdtYPMC->text()));
+        w->IEdtYPMC->setInputFieldIndex(svPYM);
+        QTest::keyClicks(w->IEdtYPMC->Popup()->EditInput(), pinyin.mid(1));
+        return QTest::qWaitFor([&] { return listed(w) > 0; }, 20000) ||
+               fail("nothing listed for " + w->IEdtYPMC->Popup()->EditInput()->text() + " under " + w->IEdtYPMC->QueryOption().FilterStr);
+    }
+    static bool fail(const QString& why) {
+        ADD_FAILURE() << why.toStdString();
+        return false;
+    }
+    static int listed(TfrmYF_CFGJ* w) { return w->IEdtYPMC->Popup()->Grid()->model()->rowCount(); }
+    static QString listedName(TfrmYF_CFGJ* w, int r) {
+        return w->IEdtYPMC->Popup()->Grid()->model()->index(r, 0).data().toString().trimmed();
+    }
+    // Enter on the list takes its current row; the picker passes the Enter on, which writes the
+    // drug into the line.
+    bool takePicked(TfrmYF_CFGJ* w, int row) {
+        QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Return);
+        return QTest::qWaitFor([&] { return !w->Rules().Lines.value(row).name.isEmpty() && !w->IEdtYPMC->isVisible(); }, 20000);
+    }
+    bool pickDrug(TfrmYF_CFGJ* w, int row, const QString& pinyin) { return openPicker(w, row, pinyin) && takePicked(w, row); }
+    static QString cell(TfrmYF_CFGJ* w, int row, int col) {
+        return w->DBGridEh1->item(row, col) ? w->DBGridEh1->item(row, col)->text() : QString();
+    }
+    // A desk window on 周一's visit (9951) at `pharmacy`, a new prescription started by the lookup.
+    TfrmYF_MZCFGJ* deskOn(const char* pharmacy, const char* registration = "000000009951") {
+        auto* w = new TfrmYF_MZCFGJ(area.get());
+        w->show();
+        w->edBMMC00->SelectValue(pharmacy);
+        QTest::keyClicks(w->UEdtGHH, registration);
+        QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+        return w;
+    }
+    static void doctor(TfrmYF_CFGJ* w) {
+        w->IEdtYS->setText("张伟");
+        w->Rules().DoctorNo = "201";
+        w->Rules().DoctorDept = "2101";
+        w->Rules().DoctorPicked = true;
+    }
     std::unique_ptr<QMdiArea> area;
     TLoadedParameters keptParameters;
 };
+
+// A herbal prescription at the herbal pharmacy: the dose fields and the surcharge box show, the
+// surcharge line comes first, the doses are confirmed and count in every line's total quantity.
+TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    w->edBMMC00->SelectValue("7106");
+    EXPECT_TRUE(w->RBtnZY->isChecked()) << "门诊中药房 gives the herbal class";
+    EXPECT_TRUE(w->UEdtTS->isVisible());
+    ASSERT_TRUE(w->ckBoxFJF->isVisible());
+    EXPECT_FALSE(w->ckBoxFJF->isChecked());
+    w->ckBoxFJF->setChecked(true);
+    QTest::keyClicks(w->UEdtGHH, "000000009951");
+    QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    ASSERT_EQ(w->Rules().Lines.size(), 2);
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColName), "中药附加费");
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColQuantity), "1");
+    ASSERT_TRUE(pickDrug(w, 1, "hqyp"));
+    EXPECT_EQ(w->Rules().Lines[1].name, "黄芪饮片");
+    EXPECT_EQ(cell(w, 1, TfrmYF_CFGJ::ColPrice), "0.0600");
+    w->DBGridEh1->item(1, TfrmYF_CFGJ::ColQuantity)->setText("10");
+    w->UEdtTS->setText("3");
+    doctor(w);
+    if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) w->grab().save("/tmp/rx-herbal.png");
+    // the footer: the lines and the sum of the amounts shown (one dose each)
+    auto* footer = w->findChild<QTableWidget*>("DBGridEh1Footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColName)->text(), "合  计");
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColSpec)->text(), "2");
+    EXPECT_EQ(footer->item(0, TfrmYF_CFGJ::ColAmount)->text(), "2.60");
+    const QString no = w->Rules().PrescriptionNo;
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);   // 确认中药处方的贴数为: 3 贴
+    DialogHook::pushAnswer(false);  // no hand-over
+    QTest::mouseClick(w->TBtnSave, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().contains("确认中药处方的贴数为: 3 贴")) << shownTexts().join("|").toStdString();
+    // 3 x 1 x 2.00 + 3 x 10 x 0.06
+    EXPECT_EQ(w->EdtCFJE->text(), "7.80");
+    EXPECT_EQ(scalar("select YPDLBH || '|' || ZYTS00 || '|' || CFZJE0 from YF_MZCF00 where CFLSH0 = " + no), "2|3|7.80");
+    EXPECT_EQ(scalar("select string_agg(YPNM00 || ':' || ypzsl0::numeric(8,0), ',' order by CFID00) from YF_MZCFMX where CFLSH0 = " + no),
+              "61039:3,61025:30");
+    EXPECT_EQ(w->Rules().EditMode, 0) << "declining the hand-over returns to browse mode";
+}
+
+// F4 in the grid walks the line's drug through its units: inpatient, store, smallest, outpatient.
+TEST_F(PricingWindow, F4WalksTheDrugsUnits) {
+    TfrmYF_MZCFGJ* w = deskOn("7105");
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    ASSERT_TRUE(pickDrug(w, 0, "amxljn"));
+    EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColUnit) + " " + cell(w, 0, TfrmYF_CFGJ::ColPrice), "板 1.2000");
+    const char* walk[] = {"粒 0.1200", "盒 12.0000", "粒 0.1200", "板 1.2000"};
+    for (const char* expected : walk) {
+        w->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+        w->DBGridEh1->setFocus();
+        QTest::keyClick(w->DBGridEh1, Qt::Key_F4);
+        EXPECT_EQ(cell(w, 0, TfrmYF_CFGJ::ColUnit) + " " + cell(w, 0, TfrmYF_CFGJ::ColPrice), expected);
+    }
+    EXPECT_EQ(w->Rules().Lines[0].unitFactor.toString(), "10");
+    TfrmYF_MZCFGJ* other = deskOn("7105", "000000009954");
+    ASSERT_TRUE(pickDrug(other, 0, "tbkwp"));
+    other->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+    other->DBGridEh1->setFocus();
+    QTest::keyClick(other->DBGridEh1, Qt::Key_F4);
+    EXPECT_EQ(cell(other, 0, TfrmYF_CFGJ::ColUnit), "片") << "the other window's switch starts at its own first kind";
+    other->TBtnCancelClick();
+    w->TBtnCancelClick();
+}
+
+// After a narcotic on the first line the picker of a lower line lists only drugs of that class.
+TEST_F(PricingWindow, TheNarcoticLimitsTheNextPick) {
+    TfrmYF_MZCFGJ* w = deskOn("7105");
+    ASSERT_TRUE(pickDrug(w, 0, "ysmfp"));
+    EXPECT_EQ(w->Rules().Lines[0].name, "盐酸吗啡片");
+    EXPECT_EQ(w->Rules().PrescriptionNature, "1");
+    w->DBGridEh1->item(0, TfrmYF_CFGJ::ColQuantity)->setText("2");
+    w->DBGridEh1->setCurrentCell(0, TfrmYF_CFGJ::ColQuantity);
+    QTest::keyClick(w->DBGridEh1, Qt::Key_Return);  // a new line
+    ASSERT_EQ(w->Rules().Lines.size(), 2);
+    // "ys" alone would list 盐酸二甲双胍片 too
+    ASSERT_TRUE(openPicker(w, 1, "ys"));
+    EXPECT_EQ(listed(w), 1);
+    EXPECT_EQ(listedName(w, 0), "盐酸吗啡片");
+    QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->isVisible(); }, 20000));
+    // the first line's pick is not limited
+    ASSERT_TRUE(openPicker(w, 0, "ys"));
+    EXPECT_EQ(listed(w), 2);
+    QTest::keyClick(w->IEdtYPMC->Popup()->EditInput(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->IEdtYPMC->isVisible(); }, 20000));
+    w->TBtnCancelClick();
+}
 
 TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     auto* w = new TfrmYF_MZCFGJ(area.get());
@@ -500,6 +681,8 @@ TEST_F(PricingWindow, WalkInHandsOverToANewFeeEntryWindow) {
     param("SF_MZLSCFSFCSMFH", "Y");
     auto* w = new TfrmYF_MZLSCFGJ(area.get());
     w->show();
+    ASSERT_NE(w->findChild<QWidget*>("DBNav"), nullptr);
+    EXPECT_FALSE(w->findChild<QPushButton*>("TBtnHelp")->isVisible()) << "the help button stays hidden";
     w->edBMMC00->SelectValue("7104");
     QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
     ASSERT_EQ(w->Rules().EditMode, 1);
