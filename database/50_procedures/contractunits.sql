@@ -42,6 +42,12 @@ begin
         AS_SYSMSG := concat('AD_BRID00=', coalesce(AD_BRID00::text, 'null'));
         return;
     end if;
+    -- whether a payment is taken is the unit's, not the desk's, to say
+    if (coalesce(trim(AS_JZXE00), '0') = '1') <> ((select coalesce(max(JZXE00), 0) from BM_TYDWB0 where BRID00 = AD_BRID00) = 1) then
+        AS_YHMSG0 := '体检单位的记账标志已经改变,请重新查找!';
+        AS_SYSMSG := concat('AS_JZXE00=', coalesce(AS_JZXE00, 'null'));
+        return;
+    end if;
     select * into q from SF_PJSYQK where PJH000 = AD_TJPJH0 for update;
     if not found or q.ZFBZ00 <> '0' or q.BRID00 is distinct from AD_BRID00
        or not exists (select 1 from sf_jzb000 j where j.JZDH00 = AD_TJJZDH and j.PJH000 = q.FZPJH0) then

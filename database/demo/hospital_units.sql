@@ -26,6 +26,9 @@ insert into BM_JZBRXX (BRID00, SFYX00, KSRQ00, JSRQ00) values
     (9782, 'Y', to_char(current_date - 200, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD')),
     (9783, 'Y', to_char(current_date - 30, 'YYYYMMDD'), to_char(current_date + 335, 'YYYYMMDD')),
     (9784, 'Y', to_char(current_date - 30, 'YYYYMMDD'), to_char(current_date + 335, 'YYYYMMDD'));
+-- 钱特一's own account, which 特约病人费用结算 settles (his payment of 200.00 below).
+insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00, KHRQ00) values
+    (9781, 1, 200.00, 200.00, 0, '0', to_char(current_date - 200, 'YYYYMMDD'));
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000,
                        JZKS00, JZYS00, JZYSXM, SFYY00, THRQ00) values
     (9781, '000000009781', 9781, '1', to_char(current_date, 'YYYYMMDD'), '08:10:00', 2001, '1', '1', 3, 1, 1, 2001, 701, '陈医生', 'N', null),

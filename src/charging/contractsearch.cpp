@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -340,17 +339,11 @@ void TfrmMZSF_TYBR00_Search::OpenSelectedVisit() {
             r.className = QStringLiteral("TfrmMZSF_FYJS00");
             r.owner = parentWidget();
             r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")},
+                      {QStringLiteral("PlainSettlementOnly"), QString()},
                       {QStringLiteral("LoadPatient"), field(visit, "BRID00")}};
             QWidget* w = CreateRegisteredWindow(r);
             if (!w) return;
-            const auto restrict = [w] {
-                if (auto* b = w->findChild<QPushButton*>(QStringLiteral("btnYJS000"))) b->setVisible(false);
-                for (const char* name : {"ckJS_QZ", "ckJS_TuiKa"})
-                    if (auto* c = w->findChild<QRadioButton*>(QString::fromLatin1(name))) c->setEnabled(false);
-            };
-            restrict();
             w->show();
-            restrict();  // the window sets its buttons up again as it shows
             opened_.insert(key, w);
             return;
         }

@@ -301,6 +301,20 @@ void TfrmMZSF_FYJS00::SetChargedLists(const QString& prescriptions, const QStrin
     state_.ChargedOrderList = orders;
 }
 
+void TfrmMZSF_FYJS00::SetPlainSettlementOnly() {
+    plainOnly_ = true;
+    applyPlainSettlementOnly();
+}
+
+// A disabled choice that stays checked would still decide the settlement: the plain one is taken.
+void TfrmMZSF_FYJS00::applyPlainSettlementOnly() {
+    if (!plainOnly_) return;
+    btnYJS000->setVisible(false);
+    ckJS_QZ->setEnabled(false);
+    ckJS_TuiKa->setEnabled(false);
+    if (ckJS_QZ->isChecked() || ckJS_TuiKa->isChecked()) ckJS->setChecked(true);
+}
+
 void TfrmMZSF_FYJS00::LoadPatient(qint64 patientId) {
     state_.EWalletTopUpAmount = state_.EWalletTopUpRequest = Money();
     state_.EWalletTopUpRecordNo = 0;
@@ -528,6 +542,7 @@ void TfrmMZSF_FYJS00::LoadAccounts() {
         if (sameCard || rural) CBJSBFSYB->setChecked(GetCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")).trimmed() == u"N");
         if (categoryC) CBJSBFSYB->setChecked(true);
     }
+    applyPlainSettlementOnly();
     if (!ckJS_QZ->isEnabled() && ckJS_QZ->isChecked()) ckJS->setChecked(true);
     if (!ckJS_TuiKa->isEnabled() && ckJS_TuiKa->isChecked()) ckJS->setChecked(true);
     if (P_.SF_MZJSTSNY == u"Y" &&
@@ -1104,6 +1119,7 @@ QWidget* openSettlementWindow(const TWindowRequest& r) {
         else if (name == u"edBRBLH0") w->edBRBLH0->setText(value);
         else if (name == u"ChargedPrescriptionList" || name == u"PrescriptionList") prescriptions = value;
         else if (name == u"ChargedOrderList" || name == u"OrderList") orders = value;
+        else if (name == u"PlainSettlementOnly") w->SetPlainSettlementOnly();
         else if (name == u"LoadPatient") {
             w->SetChargedLists(prescriptions, orders);
             w->LoadPatient(value.toLongLong());

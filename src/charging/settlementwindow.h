@@ -24,6 +24,9 @@ public:
     void TopUpFromEWallet(Money amount);
     void SetChargedLists(const QString& prescriptions, const QString& orders);
     void SetBalanceBeforeCharge(Money balance) { state_.BalanceBeforeCharge = balance; }
+    // Contract patients settle their fees only: no pre-settlement, no clearing, no card return,
+    // also after the window reads another patient.
+    void SetPlainSettlementOnly();
 
     void LoadAccounts();
     void LoadUnsettledFees();
@@ -62,6 +65,7 @@ private:
     void showInvoiceItems();
     void showFeeLines();
     void updateConfirmEnabled();
+    void applyPlainSettlementOnly();
     void takeAccountRow(const TSettlementAccountRow& row);
     void showAccountList(const QList<TSettlementAccountRow>& rows);
     void chooseListedAccount();
@@ -78,6 +82,7 @@ private:
     TSettlementOutcome outcome_;
     QList<TSettlementAccountRow> listed_;
     int feeLineCount_ = 0;
+    bool plainOnly_ = false;
     bool settling_ = false;
     bool loading_ = false;
 };

@@ -7,6 +7,7 @@
 #include "charging/feeentrywindow.h"
 #include "charging/feequery.h"
 #include "charging/gfsplit.h"
+#include "charging/settlementwindow.h"
 #include "charging/unitinvoices.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
@@ -74,6 +75,7 @@ void resetDemo() {
         " delete from BM_JKB000 where JKDH00 = 9780901;"
         " delete from SF_BRXXB0 where GHID00 between 9781 and 9785;"
         " delete from BM_JZBRXX where BRID00 between 9781 and 9784;"
+        " delete from SF_BRZHXX where BRID00 between 9781 and 9784;"
         " delete from IC_YHXX00 where ICKH00 in ('1000007000780', '1000007000783');"
         " delete from BM_BRXXB0 where BRID00 in (9780, 9790) or BRID00 between 9781 and 9784;");
     testdb::exec(QString::fromUtf8(demo.readAll()));
@@ -200,14 +202,13 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     EXPECT_EQ(opened[0]->VisitId, 9781);
     EXPECT_EQ(opened[0]->PatientId, 9781);
     EXPECT_EQ(opened[0]->findChild<QLineEdit*>("edMZH000")->text(), "000000009781");
-    // by unit and account number, the same visit
-    // the unit picked in its look-up by pinyin
     // by 严特三's lost card on the card page
     w->PageControl1->setCurrentIndex(0);
     w->edICKH00->setText("1000007000783");
     w->ListVisits();
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->Rows()[0].value("GHID00").toString(), "9783");
+    // by unit and account number, the unit picked in its look-up by pinyin: 钱特一's two visits
     w->PageControl1->setCurrentIndex(2);
     w->edTYDW00->setInputFieldIndex(svPYM);
     for (auto* f : feeWindows()) f->close();
@@ -225,6 +226,42 @@ TEST_F(ContractUnits, AContractVisitOpensFeeEntryOnceAndARefusedCategoryNot) {
     QTest::keyClick(w->edJZH000, Qt::Key_Return);
     EXPECT_EQ(w->Rows().size(), 2);
     SaveWindowShot(*w, "units_contractsearch.png");
+    w->close();
+}
+
+// The settlement mode opens the patient's settlement with fees only: with the clearing chosen by
+// default it settles plainly, also after the window reads the patient again.
+TEST_F(ContractUnits, TheSettlementModeOpensThePatientsSettlementWithoutClearings) {
+    testdb::KeptParameters kept{{"SF_FYJSMR0", "SF_FYJSQZGNSFQY", "SF_ZFJSSFYXQZHTK"}};
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_FYJSMR0', 'SF_FYJSQZGNSFQY', 'SF_ZFJSSFYXQZHTK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_FYJSMR0', '1'), ('SF_FYJSQZGNSFQY', 'Y'),"
+                 " ('SF_ZFJSSFYXQZHTK', 'Y')");
+    auto* w = new TfrmMZSF_TYBR00_Search;
+    w->SetMode("特约病人费用结算");
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "查询");
+    w->edGHH000->setText("000000009781");
+    w->ListVisits();
+    ASSERT_EQ(w->Rows().size(), 1) << boxesNow().toStdString();
+    w->btnSelect->click();
+    QApplication::processEvents();
+    TfrmMZSF_FYJS00* s = nullptr;
+    for (QWidget* t : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYJS00*>(t)) s = f;
+    ASSERT_NE(s, nullptr) << boxesNow().toStdString();
+    EXPECT_EQ(s->State().PatientId, 9781);
+    EXPECT_EQ(s->State().AccountCategory, 1);
+    EXPECT_EQ(s->edHJJE00->text(), "35.00") << "his fee document of today";
+    auto plain = [s] {
+        EXPECT_FALSE(s->btnYJS000->isVisible());
+        EXPECT_FALSE(s->ckJS_QZ->isEnabled());
+        EXPECT_FALSE(s->ckJS_TuiKa->isEnabled());
+        EXPECT_TRUE(s->ckJS->isChecked()) << "the clearing is not chosen behind a disabled button";
+    };
+    plain();
+    s->LoadAccounts();
+    plain();
+    s->close();
     w->close();
 }
 
@@ -295,6 +332,34 @@ TEST_F(ContractUnits, ACancelledPaymentPrintsNothingAndAConfirmedOneBooksTheLine
     w->close();
 }
 
+// The dialog's first row: the amount due, or with rounding to tenths the total formatted to one
+// decimal, 0.049 added first when the site rounds up.
+TEST_F(ContractUnits, ThePaymentDialogsFirstRowFollowsTheRoundingParameters) {
+    const TLoadedParameters saved = LoadedParameters;
+    auto* w = new TfrmMZSF_TJBRPJDY;
+    w->show();
+    const struct {
+        const char *rounding, *roundUp, *first;
+    } cases[] = {{"N", "Y", "12.31"}, {"Y", "N", "12.3"}, {"Y", "Y", "12.4"}};
+    for (const auto& c : cases) {
+        LoadedParameters.SF_SFCYSSWR = c.rounding;
+        LoadedParameters.SF_ZY_FFJJ = c.roundUp;
+        QString first, total;
+        DialogHook::pushDriver([&](QWidget* d) {
+            auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d);
+            ASSERT_NE(pay, nullptr);
+            first = pay->SGrid->item(0, 3)->text();
+            total = pay->edZJE000->text();
+            pay->BtnCancel->click();
+        });
+        EXPECT_FALSE(w->CollectUnitPayment(0, {{"BRZJE0", "12.31"}})) << "cancelled";
+        EXPECT_EQ(first, c.first) << c.rounding << c.roundUp;
+        EXPECT_EQ(total, "12.31");
+    }
+    LoadedParameters = saved;
+    w->close();
+}
+
 // Cash and a transfer: the lines stay as booked, the invoice's and the settlement's amounts by
 // method follow their sums.
 TEST_F(ContractUnits, TheRebookingFollowsThePaymentLinesByMethod) {
@@ -362,11 +427,13 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
 }
 
 // The server refuses what no desk should pass: an amount that is missing or negative, a flag
-// longer than its one character, and a split whose new serial would not fit its column.
+// longer than its one character or not the unit's own, and a split whose new serial would not fit
+// its column.
 TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) {
-    const auto print = [](const QVariant& amount, const QString& flag) {
+    const auto print = [](const QVariant& amount, const QString& flag, int unit = 2) {
         StoredProc p(QStringLiteral("SP_SF_TJDWPJDY"));
-        p.In("AD_BRID00", 9790).In("AD_TJJZDH", 9790601).In("AD_TJPJH0", 9790701).In("AD_ZFJE00", amount)
+        p.In("AD_BRID00", unit == 2 ? 9790 : 9780).In("AD_TJJZDH", unit == 2 ? 9790601 : 9780601)
+            .In("AD_TJPJH0", unit == 2 ? 9790701 : 9780701).In("AD_ZFJE00", amount)
             .In("AD_CZY000", 1).In("AS_CZYXM0", QStringLiteral("演示收费员")).In("AS_JZXE00", flag)
             .Out("AD_PJH000").Out("AD_DJH000").Messages();
         dm().ExecProc(p);
@@ -377,7 +444,11 @@ TEST_F(ContractUnits, TheServerRefusesMissingOrNegativeAmountsAndOverlongTexts) 
     EXPECT_EQ(print(-180, "1"), "发票金额不能为空或负数!");
     EXPECT_EQ(print(180, "11"), "单位记账标志只能是一个字符!");
     EXPECT_EQ(print(170, "1"), "发票金额已经改变,请重新查找!");
+    // unit 002 pays later, unit 001 at once: a desk cannot print either the other way
+    EXPECT_EQ(print(180, "0"), "体检单位的记账标志已经改变,请重新查找!");
+    EXPECT_EQ(print(360, "1", 1), "体检单位的记账标志已经改变,请重新查找!");
     EXPECT_EQ(invoice(9790701), "N/-/0") << "nothing written";
+    EXPECT_EQ(invoice(9780701), "N/-/0") << "nothing written";
     // a serial of the column's 40 characters ending in 999 would split to 41
     const QString serial = QString(37, u'U') + "999";
     testdb::exec("insert into SF_GYBB00 (SXH000, BRID00, CZY000, JKDH00, XM0000, GYZH00, XYF000, ZYF000, HJJE00, GRZFJE)"
