@@ -284,7 +284,7 @@ declare
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    AS_SYSMSG := '';
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
     if v_cf is null or v_yj is null or v_mx is null then
@@ -602,7 +602,7 @@ language plpgsql as $$
 begin
     -- the session's operator writes it
     AD_CZY000 := kv_operator_or(AD_CZY000);
-    AS_SYSMSG := '';
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
