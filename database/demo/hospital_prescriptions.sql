@@ -131,7 +131,7 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
     (9953, '000000009953', 9953, '1', to_char(current_date, 'YYYYMMDD'), '08:30:00', 2102, '1', '1', 'N', 1, 1),
     (9954, '000000009954', 9954, '0', to_char(current_date, 'YYYYMMDD'), '08:50:00', 2099, '8', '1', 'N', 1, 1),
     (9955, '000000009955', 9955, '0', to_char(current_date, 'YYYYMMDD'), '09:00:00', 2101, '1', '1', 'N', 1, 1);
-insert into IC_YHXX00 (ICKH00, BRID00, ZT0000, KLDH00) values ('1000001099531', 9953, '1', 'SLE4442');
+insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000, KLDH00) values ('1000001099531', '1000001099531', 'M9953101', 9953, '1', 'SLE4442');
 insert into SF_BRZHXX (BRID00, JFLBID, ZYE000) values (9953, 1, 200.00);
 -- a doctor's-station prescription of 冯五, which the desk hands to the fee search
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, GHID00, YFBMBH, YSGZH0, SRRQ00, CFLX00, YPDLBH, CFSRBZ, CFZJE0) values

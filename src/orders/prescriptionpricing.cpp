@@ -71,6 +71,22 @@ std::optional<Money> UnitPrice(Money storePrice, Quantity storeFactor, Quantity 
 
 TPrescriptionPricing::TPrescriptionPricing(bool walkIn) : WalkIn(walkIn) {}
 
+QString TPrescriptionPricing::DoseCountRefusal(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("中药贴数不能为空!");
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok && n > 0 ? QString() : QStringLiteral("中药贴数必须为大于1的整数!");
+}
+
+QString TPrescriptionPricing::DecoctionCountRefusal(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("中药代煎数不能为空!");
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok && n >= 0 ? QString() : QStringLiteral("中药代煎数必须为大于0的整数!");
+}
+
 QString TPrescriptionPricing::ClassOfPharmacyName(const QString& name) {
     if (name.contains(u'西') || name.contains(u'心') || name.contains(u'住')) return QStringLiteral("0");
     if (name.contains(u'成')) return QStringLiteral("1");

@@ -99,6 +99,9 @@ public:
     bool Herbal() const { return DrugClass == QLatin1String("2"); }
     // Class by a pharmacy's name: "西", "心", "住" Western; "成" patent; "草", "中药" herbal.
     static QString ClassOfPharmacyName(const QString& name);
+    // What leaving the dose or the decoction count says of its text; empty when it may stand.
+    static QString DoseCountRefusal(const QString& text);
+    static QString DecoctionCountRefusal(const QString& text);
     // The pharmacies of the login department's hospital (walk-in: drug stores too).
     QVector<TRxPharmacy> PharmacyList() const;
     void ChoosePharmacy(const TRxPharmacy& p);

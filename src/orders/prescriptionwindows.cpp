@@ -1,5 +1,6 @@
 #include "orders/prescriptionwindows.h"
 
+#include "cards/cardcheck.h"
 #include "cards/cardreading.h"
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
@@ -16,6 +17,8 @@
 #include "insurance/exchangestate.h"
 #include "shell/windowregistry.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -30,6 +33,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -119,6 +125,7 @@ TfrmYF_CFGJ::TfrmYF_CFGJ(bool walkIn, QMdiArea* area) : TfrmOperateModel(area), 
     buildCommon();
     if (walkIn) buildWalkIn();
     else buildDesk();
+    connectEnterMoves();
 
     // the opening: pharmacies, browse mode, class, surcharge item, default pharmacy
     const QVector<TRxPharmacy> list = rules_.PharmacyList();
@@ -229,13 +236,34 @@ void TfrmYF_CFGJ::buildCommon() {
     connect(edBMMC00, &QComboBox::currentIndexChanged, this, &TfrmYF_CFGJ::PharmacyChanged);
     EdtXM = lineEdit(this, "EdtXM", !rules_.WalkIn);
     UEdtCFH = lineEdit(this, "UEdtCFH");
-    UEdtCFH->setValidator(nullptr);
     UEdtTS = lineEdit(this, "UEdtTS");
     UEdtTS->setMaxLength(8);
     UEdtTS->setText(QStringLiteral("1"));
     UEdtJS = lineEdit(this, "UEdtJS");
     UEdtJS->setMaxLength(8);
     UEdtJS->setText(QStringLiteral("0"));
+    // the number fields take digits only
+    for (QLineEdit* e : {UEdtCFH, UEdtTS, UEdtJS})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    // leaving the dose counts is seen through the window's key preview, which watches every event
+    // the dose count's up-down: its arrows step the count, never below 1
+    UpDown1 = new QSpinBox(this);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setRange(1, 99999999);
+    UpDown1->setValue(1);
+    UpDown1->setFixedWidth(18);
+    UpDown1->setFocusPolicy(Qt::NoFocus);
+    UpDown1->setKeyboardTracking(false);
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int n) {
+        if (UEdtTS->text().trimmed() != QString::number(n)) UEdtTS->setText(QString::number(n));
+    });
+    connect(UEdtTS, &QLineEdit::textChanged, this, [this](const QString& t) {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        if (!ok || n < 1 || n == UpDown1->value()) return;
+        const QSignalBlocker quiet(UpDown1);
+        UpDown1->setValue(n);
+    });
     IEdtYS = lookupEdit(this, "IEdtYS", "VW_YF_CFYS",
                         {{"ZWXM00", "姓名", 80}, {"XKH000", "胸卡号", 60}, {"PYSM00", "拼音", 60}, {"WBSM00", "五笔", 60},
                          {"YGBH00", "", 0}, {"BMBH00", "", 0}},
@@ -297,6 +325,17 @@ QTableWidget* gridFooter(QTableWidget* grid) {
     return f;
 }
 
+// The dose count with its up-down beside it.
+QWidget* doseBox(QWidget* parent, QLineEdit* count, QSpinBox* upDown) {
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(count);
+    h->addWidget(upDown);
+    return box;
+}
+
 // The labels beside the dose fields take names, so they hide with the fields.
 void doseLabels(QGridLayout* g, int row) {
     g->itemAtPosition(row, 0)->widget()->setObjectName(QStringLiteral("LblTS"));
@@ -314,6 +353,7 @@ void TfrmYF_CFGJ::buildDesk() {
     EdtNL = lineEdit(this, "EdtNL", true);
     edFBMC00 = lineEdit(this, "edFBMC00", true);
     UEdtGHH = lineEdit(this, "UEdtGHH");
+    UEdtGHH->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), UEdtGHH));
     EdtKS = lineEdit(this, "EdtKS", true);
     ckBoxFJF = new QCheckBox(QStringLiteral("附加费"), this);
     ckBoxFJF->setObjectName(QStringLiteral("ckBoxFJF"));
@@ -334,7 +374,7 @@ void TfrmYF_CFGJ::buildDesk() {
     put(2, 1, QStringLiteral("医生(&3)"), IEdtYS);
     put(2, 2, QStringLiteral("科室"), EdtKS);
     put(2, 3, QStringLiteral("费别"), edFBMC00);
-    put(3, 0, QStringLiteral("贴数(&4)"), UEdtTS);
+    put(3, 0, QStringLiteral("贴数(&4)"), doseBox(this, UEdtTS, UpDown1));
     put(3, 1, QStringLiteral("代煎"), UEdtJS);
     doseLabels(g, 3);
     g->addWidget(ckBoxFJF, 3, 4);
@@ -343,7 +383,9 @@ void TfrmYF_CFGJ::buildDesk() {
     v->addWidget(DBGridEh1);
     v->addWidget(gridFooter(DBGridEh1));
     v->addWidget(new QLabel(QStringLiteral("Del:删除选中的一条药品、Alt+1:快速移动焦点到挂号号、F4: 切换单位、Ins:添加新药品"), this));
-    for (QLineEdit* e : {UEdtGHH, edBRBLH0, UEdtCFH, edICKH00}) e->installEventFilter(this);
+    // the card field's keys reach the window through its key preview, once
+    for (QLineEdit* e : {UEdtGHH, edBRBLH0, UEdtCFH}) e->installEventFilter(this);
+    SetupCardEdit(BitBtn1, edICKH00);
 }
 
 void TfrmYF_CFGJ::buildWalkIn() {
@@ -367,7 +409,7 @@ void TfrmYF_CFGJ::buildWalkIn() {
     put(0, 2, QStringLiteral("医生(&3)"), IEdtYS);
     put(1, 0, QStringLiteral("姓名"), EdtXM);
     put(1, 1, QStringLiteral("科室名称"), IEdtKS);
-    put(1, 2, QStringLiteral("贴数(&4)"), UEdtTS);
+    put(1, 2, QStringLiteral("贴数(&4)"), doseBox(this, UEdtTS, UpDown1));
     put(2, 0, QStringLiteral("代煎数"), UEdtJS);
     g->itemAtPosition(1, 4)->widget()->setObjectName(QStringLiteral("LblTS"));
     g->itemAtPosition(2, 0)->widget()->setObjectName(QStringLiteral("LblJS"));
@@ -382,7 +424,8 @@ void TfrmYF_CFGJ::buildWalkIn() {
 void TfrmYF_CFGJ::SetDrugClass(const QString& cls) {
     rules_.DrugClass = cls;
     const bool herbal = cls == QLatin1String("2");
-    for (QWidget* w : {static_cast<QWidget*>(UEdtTS), static_cast<QWidget*>(UEdtJS)}) w->setVisible(herbal);
+    for (QWidget* w : {static_cast<QWidget*>(UEdtTS), static_cast<QWidget*>(UEdtJS), static_cast<QWidget*>(UpDown1)})
+        w->setVisible(herbal);
     for (const char* label : {"LblTS", "LblJS"})
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(label))) l->setVisible(herbal);
     if (RBtnXY) {
@@ -419,6 +462,7 @@ void TfrmYF_CFGJ::SetEditMode(int mode) {
         if (r) r->setEnabled(!entry);
     UEdtTS->setEnabled(entry);
     UEdtJS->setEnabled(entry);
+    UpDown1->setEnabled(entry);
     IEdtYS->setEnabled(entry);
     if (IEdtKS) IEdtKS->setEnabled(entry);
     DBGridEh1->setEditTriggers(entry ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
@@ -581,8 +625,6 @@ void TfrmYF_CFGJ::BitBtn1Click() {
     int staff = 0;
     if (!ReadValidCard(QStringLiteral("1"), cardNo, staff, faceNo, patientId)) return;
     // the card's own patient decides the swipe, not the last lookup's
-    TPrescriptionPricing probe(false);
-    probe.Visit.patientId = patientId.toLongLong();
     DbQuery q(&dm().DBHis);
     q.SetSql(QStringLiteral("select FBBH00 from BM_BRXXB0 where BRID00 = :id"));
     q.Bind(QStringLiteral("id"), patientId.toLongLong());
@@ -703,6 +745,17 @@ void TfrmYF_CFGJ::TBtnSaveClick() {
         }
     } else if (rules_.DoctorName.isEmpty() && rules_.EditMode == 1) {
         // an empty new prescription: nothing to store
+    }
+    if (rules_.Herbal()) {
+        // a count left empty or zero would reach the server and fail there
+        const std::pair<QString, QLineEdit*> counts[] = {{TPrescriptionPricing::DoseCountRefusal(rules_.Doses), UEdtTS},
+                                                         {TPrescriptionPricing::DecoctionCountRefusal(rules_.Decoctions), UEdtJS}};
+        for (const auto& [refusal, field] : counts)
+            if (!refusal.isEmpty()) {
+                ShowWarningBox(refusal);
+                field->setFocus();
+                return;
+            }
     }
     int factor = 1;
     if (rules_.Herbal() && !rules_.Lines.isEmpty()) {
@@ -849,7 +902,89 @@ void TfrmYF_CFGJ::DepartmentPicked() {
     rules_.DepartmentPicked = true;
 }
 
+bool TfrmYF_CFGJ::refuseDoseField(QLineEdit* field) {
+    if (rules_.EditMode == 0 || !field->isVisible() || !field->isEnabled()) return false;
+    const QString why = field == UEdtTS ? TPrescriptionPricing::DoseCountRefusal(field->text())
+                                        : TPrescriptionPricing::DecoctionCountRefusal(field->text());
+    if (why.isEmpty()) return false;
+    ShowWarningBox(why);
+    // back once the focus change that left the field is over
+    QTimer::singleShot(0, field, [field] {
+        field->setFocus();
+        field->selectAll();
+    });
+    return true;
+}
+
+void TfrmYF_CFGJ::connectEnterMoves() {
+    const auto toGrid = [this] {
+        if (rules_.EditMode == 0) return;
+        if (rules_.Lines.isEmpty()) {
+            rules_.Lines.append(TRxLine());
+            RefreshLines();
+        }
+        focusCell(std::max(0, DBGridEh1->currentRow()), ColName);
+    };
+    // the pickers pass their Enter on after a pick: the move waits for the pick to be taken
+    const auto later = [this](std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); };
+    connect(IEdtYS, &QLineEdit::returnPressed, this, [this, toGrid, later] {
+        if (rules_.EditMode == 0) return;
+        if (IEdtYS->text().trimmed().isEmpty()) return;
+        if (rules_.WalkIn) {
+            later([this] { IEdtKS->setFocus(); });
+            return;
+        }
+        later([this, toGrid] {
+            if (rules_.Herbal() && UEdtTS->isVisible()) UEdtTS->setFocus();
+            else toGrid();
+        });
+    });
+    connect(UEdtTS, &QLineEdit::returnPressed, this, [this] {
+        if (rules_.EditMode != 0) UEdtJS->setFocus();
+    });
+    connect(UEdtJS, &QLineEdit::returnPressed, this, [this, toGrid] {
+        if (rules_.EditMode == 0) return;
+        // leaving the field checks it first; a refused count keeps the focus
+        if (refuseDoseField(UEdtJS)) return;
+        toGrid();
+    });
+    if (rules_.WalkIn) {
+        connect(EdtXM, &QLineEdit::returnPressed, this, [this, toGrid] {
+            if (EdtXM->text().trimmed().isEmpty()) return;
+            if (IEdtYS->isEnabled()) IEdtYS->setFocus();
+            else toGrid();
+        });
+        connect(IEdtKS, &QLineEdit::returnPressed, this, [this, toGrid, later] {
+            if (rules_.EditMode == 0) return;
+            later([this, toGrid] {
+                if (rules_.Herbal() && UEdtTS->isVisible()) UEdtTS->setFocus();
+                else if (!IEdtKS->text().trimmed().isEmpty()) toGrid();
+            });
+        });
+    }
+}
+
 bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && edICKH00 && watched == edICKH00 && !edICKH00->text().trimmed().isEmpty()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // leaving the card field reads what it holds once more, as Enter would
+            int key = Qt::Key_Return;
+            try {
+                ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+            } catch (const std::exception&) {
+                edICKH00->clear();
+            }
+        }
+        return TfrmOperateModel::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut && (watched == UEdtTS || watched == UEdtJS)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // a box or a list opening over the window is no leaving
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            refuseDoseField(static_cast<QLineEdit*>(watched));
+        return TfrmOperateModel::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -884,6 +1019,16 @@ bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        if (watched == edBMMC00 && edBMMC00->isEnabled() && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            if (k->key() == Qt::Key_Down) {
+                edBMMC00->showPopup();
+                return true;
+            }
+            if (enter) {
+                (rules_.WalkIn ? EdtXM : edICKH00)->setFocus();
+                return true;
+            }
+        }
         if (enter && watched == UEdtCFH) {
             UEdtCFHEnter();
             return true;
@@ -897,7 +1042,15 @@ bool TfrmYF_CFGJ::eventFilter(QObject* watched, QEvent* event) {
             edBRBLH0Enter();
             return true;
         }
-        if (enter && watched == edICKH00) {
+        if (edICKH00 && watched == edICKH00) {
+            // every key goes through the card reading first: a swipe becomes the card number
+            int key = k->key();
+            try {
+                ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+            } catch (const std::exception&) {
+                edICKH00->clear();
+            }
+            if (!enter) return key == 0;
             edICKH00Enter();
             return true;
         }

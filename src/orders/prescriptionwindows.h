@@ -51,6 +51,7 @@ public:
     QLineEdit *UEdtGHH = nullptr, *EdtKS = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QLineEdit *EdtXM, *UEdtCFH, *UEdtTS, *UEdtJS;
+    QSpinBox* UpDown1;
     QLineEdit *edGHDXH0 = nullptr, *edFPXH00 = nullptr;
     TInputEditBDE* IEdtYS;
     TInputEditBDE* IEdtKS = nullptr;
@@ -91,6 +92,9 @@ private:
     void buildDesk();
     void buildWalkIn();
     void buildCommon();
+    void connectEnterMoves();
+    // Leaving the dose or decoction count with a text it refuses: the box, the field selected again.
+    bool refuseDoseField(QLineEdit* field);
     void showVisit();
     void showHeader();
     void takeEdits();

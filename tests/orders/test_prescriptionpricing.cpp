@@ -1,7 +1,10 @@
 #include "testdb.h"
 #include "pickerrows.h"
 
+#include "cards/cardreading.h"
 #include "charging/feeentrywindow.h"
+#include "foundation/appclock.h"
+#include "platform/ickdll/ickdll.h"
 #include "charging/prescriptionlock.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/db/dberror.h"
@@ -25,6 +28,8 @@
 #include <QLabel>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QAbstractItemView>
+#include <QSpinBox>
 
 namespace test_prescriptionpricing {
 
@@ -532,6 +537,159 @@ TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
     EXPECT_EQ(scalar("select string_agg(YPNM00 || ':' || ypzsl0::numeric(8,0), ',' order by CFID00) from YF_MZCFMX where CFLSH0 = " + no),
               "61039:3,61025:30");
     EXPECT_EQ(w->Rules().EditMode, 0) << "declining the hand-over returns to browse mode";
+}
+
+// The herbal header as a cashier walks it: the number fields take digits only, the dose and
+// decoction counts refuse an empty or impossible count when left and keep the focus, the up-down
+// steps the doses, and Enter goes doctor, doses, decoctions, grid.
+TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeader) {
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    QTest::keyClicks(w->UEdtGHH, "9a-9e5.1");
+    EXPECT_EQ(w->UEdtGHH->text(), "9951");
+    w->UEdtGHH->clear();
+    w->edBMMC00->SelectValue("7106");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Down);
+    EXPECT_TRUE(w->edBMMC00->view()->isVisible()) << "Down opens the pharmacy list";
+    w->edBMMC00->hidePopup();
+    EXPECT_EQ(w->edBMMC00->CurrentValue(), "7106");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->edICKH00) << "the pharmacy to the card";
+    QTest::keyClicks(w->UEdtGHH, "000000009951");
+    QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    ASSERT_TRUE(w->UpDown1->isVisible());
+    EXPECT_TRUE(w->UpDown1->isEnabled());
+    // leaving the counts
+    const struct {
+        QLineEdit* field;
+        const char* text;
+        const char* refusal;
+    } cases[] = {{w->UEdtTS, "", "中药贴数不能为空!"},
+                 {w->UEdtTS, "0", "中药贴数必须为大于1的整数!"},
+                 {w->UEdtTS, "00", "中药贴数必须为大于1的整数!"},
+                 {w->UEdtJS, "", "中药代煎数不能为空!"}};
+    for (const auto& c : cases) {
+        DialogHook::clear();
+        c.field->setFocus();
+        c.field->setText(QString::fromUtf8(c.text));
+        w->IEdtYS->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.field; }, 5000))
+            << c.refusal << ": the field keeps the focus";
+        EXPECT_EQ(shownTexts(), QStringList{QString::fromUtf8(c.refusal)}) << c.text;
+        c.field->setText(c.field == w->UEdtTS ? "1" : "0");
+    }
+    EXPECT_EQ(TPrescriptionPricing::DecoctionCountRefusal("-1"), "中药代煎数必须为大于0的整数!");
+    EXPECT_EQ(TPrescriptionPricing::DecoctionCountRefusal("0"), "");
+    EXPECT_EQ(TPrescriptionPricing::DoseCountRefusal("7"), "");
+    QTest::keyClicks(w->UEdtTS, "x");
+    EXPECT_EQ(w->UEdtTS->text(), "1") << "digits only";
+    // the up-down follows the count and steps it, never below 1
+    w->UEdtTS->setText("3");
+    EXPECT_EQ(w->UpDown1->value(), 3);
+    w->UpDown1->stepUp();
+    EXPECT_EQ(w->UEdtTS->text(), "4");
+    w->UEdtTS->setText("1");
+    w->UpDown1->stepDown();
+    EXPECT_EQ(w->UEdtTS->text(), "1");
+    // Enter through the header
+    DialogHook::clear();
+    doctor(w);
+    w->IEdtYS->setFocus();
+    emit w->IEdtYS->returnPressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->UEdtTS; }, 5000)) << "doctor to doses";
+    QTest::keyClick(w->UEdtTS, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->UEdtJS) << "doses to decoctions";
+    w->UEdtJS->clear();
+    QTest::keyClick(w->UEdtJS, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->UEdtJS; }, 5000));
+    EXPECT_TRUE(shownTexts().contains("中药代煎数不能为空!")) << shownTexts().join("|").toStdString();
+    w->UEdtJS->setText("0");
+    DialogHook::clear();
+    QTest::keyClick(w->UEdtJS, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "decoctions to the grid";
+    EXPECT_EQ(w->DBGridEh1->currentColumn(), TfrmYF_CFGJ::ColName);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join("|").toStdString();
+    // a count emptied without leaving its field stops the save before the server
+    for (QLineEdit* field : {w->UEdtTS, w->UEdtJS}) {
+        const QString kept = field->text();
+        field->setText("");
+        DialogHook::clear();
+        w->TBtnSaveClick();
+        EXPECT_EQ(shownTexts(), QStringList{field == w->UEdtTS ? "中药贴数不能为空!" : "中药代煎数不能为空!"});
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(w->Rules().EditMode, 1) << "nothing saved";
+        field->setText(kept);
+    }
+    DialogHook::clear();
+    // a Western prescription goes from the doctor straight to the grid
+    w->IEdtYS->setFocus();
+    w->Rules().DrugClass = "0";
+    w->SetDrugClass("0");
+    EXPECT_FALSE(w->UpDown1->isVisible());
+    emit w->IEdtYS->returnPressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "doctor to the grid";
+}
+
+// The card route through the window: a card swiped into the card field finds its holder's visit
+// and starts a prescription; a card no one holds is refused and takes no visit.
+TEST_F(PricingWindow, ACardSwipedIntoTheCardFieldFindsItsHoldersVisit) {
+    SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+    struct Unset {
+        ~Unset() { SetIckLibraryPath(QString()); }
+    } unset;
+    auto* w = new TfrmYF_MZCFGJ(area.get());
+    w->show();
+    ASSERT_FALSE(w->edICKH00->isReadOnly()) << "the card kinds in use let the reader type into the field";
+    w->edBMMC00->SelectValue("7105");
+    w->edICKH00->setFocus();
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+    QTest::keyClicks(w->edICKH00, "1000009999999");
+    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w->Rules().Visit.patientId, 0) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->Rules().EditMode, 0);
+    EXPECT_FALSE(shownTexts().isEmpty()) << "an unknown card is refused";
+    DialogHook::clear();
+    w->edICKH00->clear();
+    w->edICKH00->setFocus();
+    CardReadState.SwipeBeginTime = AppClock::now().addMSecs(-40);
+    QTest::keyClicks(w->edICKH00, "1000001099531");
+    QTest::keyClick(w->edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w->Rules().Visit.patientId, 9953) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(w->Rules().EditMode, 1) << "a visit without an open desk prescription starts one";
+    EXPECT_EQ(w->edICKH00->text(), "1000001099531") << shownTexts().join("|").toStdString();
+    EXPECT_FALSE(w->UEdtCFH->text().isEmpty()) << w->Rules().PrescriptionNo.toStdString();
+}
+
+// The walk-in header: Enter with a name goes to the doctor, without one stays; with a doctor to the
+// department, and from a department to the grid.
+TEST_F(PricingWindow, WalkInEnterWalksNameDoctorDepartmentGrid) {
+    auto* w = new TfrmYF_MZLSCFGJ(area.get());
+    w->show();
+    w->edBMMC00->SelectValue("7105");
+    w->edBMMC00->setFocus();
+    QTest::keyClick(w->edBMMC00, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->EdtXM) << "the pharmacy to the name";
+    QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
+    ASSERT_EQ(w->Rules().EditMode, 1);
+    w->EdtXM->clear();
+    w->EdtXM->setFocus();
+    QTest::keyClick(w->EdtXM, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->EdtXM) << "no name, no move";
+    w->EdtXM->setText("王五");
+    QTest::keyClick(w->EdtXM, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->IEdtYS);
+    emit w->IEdtYS->returnPressed();
+    QTest::qWait(0);
+    EXPECT_EQ(QApplication::focusWidget(), w->IEdtYS) << "no doctor, no move";
+    doctor(w);
+    emit w->IEdtYS->returnPressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->IEdtKS; }, 5000)) << "doctor to department";
+    w->IEdtKS->setText("呼吸内科");
+    emit w->IEdtKS->returnPressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "department to the grid";
 }
 
 // F4 in the grid walks the line's drug through its units: inpatient, store, smallest, outpatient.
