@@ -12,7 +12,8 @@
 -- balances out through the settlement's refund entry (SP_SF_BRZHXX_JSTK, the held amount kept on
 -- clearing); a card return stops the account and sets its cards "3" (returned), as the recycling
 -- of the card expects. AB_KEEPHELD false (the clearing and card-return window) keeps no held
--- amount back on clearing. Outputs: the cash and transfer refunds booked (the balances for an edit),
+-- amount back on clearing, only clears or returns, keeps the locked limits and asks no
+-- SF_ZHWHQX. Outputs: the cash and transfer refunds booked (the balances for an edit),
 -- and for each refund its movement and receipt number. Every refusal leaves nothing; the caller
 -- ends its unit.
 create procedure SP_SF_MZBRZH_EDIT00(AD_JFLBID numeric, AD_BRID00 numeric, AD_BRFB00 numeric, AD_CZY000 numeric,
@@ -42,6 +43,10 @@ begin
     if coalesce(AS_CZBZ00, '') not in ('0', '1', '2') then
         AS_YHMSG0 := '操作类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;
     end if;
+    -- the clearing window's right clears or returns; it edits nothing of the account
+    if AB_KEEPHELD is not true and AS_CZBZ00 = '0' then
+        AS_YHMSG0 := '请选择一个你想要操作的!'; AS_SYSMSG := 'AS_CZBZ00=0, AB_KEEPHELD=false'; return;
+    end if;
     if coalesce(AS_SFDJ00, '') not in ('0', '1') then
         AS_YHMSG0 := '请先选择正确的账户状态!'; AS_SYSMSG := concat('AS_SFDJ00=', coalesce(AS_SFDJ00, '')); return;
     end if;
@@ -58,7 +63,11 @@ begin
     if acc.SFDJ00 not in ('0', '1') and AS_CZBZ00 <> '2' then
         AS_YHMSG0 := '本处操作不允许病人的账户状态为停用状态,非法操作！'; return;
     end if;
-    if v_list <> '0' and (AS_SFDJ00 <> acc.SFDJ00 or AD_BJJE00 <> coalesce(acc.BJJE00, 0)
+    if AB_KEEPHELD is not true then
+        -- the clearing window shows the limits read-only: they stay as locked
+        AD_BJJE00 := coalesce(acc.BJJE00, 0); AD_TYJE00 := coalesce(acc.TYJE00, 0);
+    end if;
+    if v_list <> '0' and AB_KEEPHELD is true and (AS_SFDJ00 <> acc.SFDJ00 or AD_BJJE00 <> coalesce(acc.BJJE00, 0)
                           or AD_TYJE00 <> coalesce(acc.TYJE00, 0)) then
         select trim(XKH000) into v_login from BM_YGBM00 where YGBH00 = AD_CZY000;
         if v_login is null or not (upper(v_login) = any (select upper(trim(e)) from unnest(string_to_array(v_list, ',')) e)) then

@@ -624,6 +624,12 @@ begin
         as_YHMSG0 := concat('结算单', ad_JZDH00, '不存在!'); return;
     end if;
     refund := coalesce(s.JZLX00, '') = '2';
+    -- a refund's new settlement is charged to the scheme once: it then carries the re-charge's
+    -- document instead of the one of the settlement it renews (its lines add up, so a second call
+    -- would add the scheme's parts twice)
+    if refund and exists (select 1 from sf_jzb000 o where o.JZDH00 = s.CXJZDH and o.YBDJH0 is distinct from s.YBDJH0) then
+        as_YHMSG0 := '医保结算已经登记过!'; as_SYSMSG := concat('JZDH00=', ad_JZDH00, ' YBDJH0=', s.YBDJH0); return;
+    end if;
     if self < 0 or fund < 0 or acct < 0 then
         as_YHMSG0 := '医保结算金额不能为负数!'; return;
     end if;

@@ -8,9 +8,11 @@
 --       may book only negative amounts there).
 --
 -- AS_CZLX00 '0' top-up of AD_JE0000, '1' balance void. AS_BRIDLIST the members, patient ids
--- separated by commas, booked in the order given. AB_XZZD: the desk works at the restricted site.
+-- separated by commas. AB_XZZD: the desk works at the restricted site.
 -- The accounts are locked in patient-id order (the patients first, so a member taken out of the
--- unit meanwhile is seen), then each member is booked under a savepoint through SP_SF_BRZHXX; a
+-- unit meanwhile is seen), then each member is booked, also in patient-id order (a member's first
+-- top-up makes its account, and two batches making the same accounts in opposite orders would
+-- deadlock), under a savepoint through SP_SF_BRZHXX; a
 -- member that fails is left out and listed in AS_SBLIST, one line per member:
 -- patient id, message and detail separated by a tab. A void takes the locked transfer balance
 -- (members with none are skipped, AD_TGRS00); no booking takes the transfer balance below 0.
@@ -54,7 +56,7 @@ begin
         AS_SYSMSG := concat('AD_TYDWID=', coalesce(AD_TYDWID::text, 'null'));
         return;
     end if;
-    v_ids := kv_sf_refund_keys(AS_BRIDLIST);
+    v_ids := array(select k from unnest(kv_sf_refund_keys(AS_BRIDLIST)) k order by k);
     if v_ids is null or cardinality(v_ids) = 0 then
         AS_YHMSG0 := '请选中要充值的病人！';
         AS_SYSMSG := concat('AS_BRIDLIST=', left(coalesce(AS_BRIDLIST, 'null'), 200));

@@ -57,3 +57,7 @@ insert into XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) values
     (4, '星期四', '17:00:00', '0'), (5, '星期五', '17:00:00', '0'), (6, '星期六', '12:00:00', '0'),
     (7, '星期日', '12:00:00', '0')
     on conflict do nothing;
+
+-- The demo cashier keeps the sheets, their dictionaries and the sheet query (综合).
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4102'), ('SFY', '4', '4103'), ('SFY', '4', '4114'), ('SFY', '4', '4115')
+    on conflict do nothing;

@@ -157,12 +157,13 @@ TUnitBatchOutcome TUnitTopUps::batch(const QString& kind, int unitId, const Mone
     out.done = true;
     out.booked = p.Value("AD_CGRS00").toInt();
     out.skipped = p.Value("AD_TGRS00").toInt();
-    for (const QString& line : p.Text("AS_SBLIST").split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(u'\t');
-        TUnitBookingFailure failure{f.value(0).toLongLong(), QString(), f.value(1), f.value(2)};
-        for (const TUnitMember& m : members_)
-            if (m.patientId == failure.patientId) failure.name = m.name;
-        out.failures.append(failure);
+    // the server books in patient-id order; the members left out are told in the list's order
+    const QStringList lines = p.Text("AS_SBLIST").split(u'\n', Qt::SkipEmptyParts);
+    for (const TUnitMember& m : members_) {
+        for (const QString& line : lines) {
+            const QStringList f = line.split(u'\t');
+            if (f.value(0).toLongLong() == m.patientId) out.failures.append({m.patientId, m.name, f.value(1), f.value(2)});
+        }
     }
     return out;
 }

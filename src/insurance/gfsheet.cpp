@@ -111,8 +111,16 @@ void TGfSheetDesk::ListAvailable(const TGfFilter& filter) {
     QSet<qint64> inGroup;
     for (const TGfInvoice& i : group) inGroup.insert(i.id);
     DbQuery q(&dm().DBHis);
+    // The view's print date falls back to other tables, so no index serves it: the candidates come
+    // first from the invoice table's own indexes (a superset; the view's conditions still hold).
     q.SetSql(QStringLiteral("select ") + kGfInvoiceColumns +
-             QStringLiteral(" from vw_sf_fp0000 f join BM_BRXXB0 b on b.BRID00 = f.BRID00"
+             QStringLiteral(" from (select p.PJH000 from SF_PJSYQK p join BM_BRXXB0 pb on pb.BRID00 = p.BRID00"
+                            " where p.GYJZD0 in (0, :cur) and (p.FPDYRQ between :ks and :js or p.FPDYRQ is null)"
+                            " and (coalesce(:gf, '') = '' or (coalesce(pb.BRGFZH, '') || '*') like :gfp escape '\\')"
+                            " and exists (select 1 from BM_GYFPHZ c where c.HZDLB0 = :lb and c.SFYX00 = 'Y'"
+                            " and c.BRLB00 = pb.YBLB00 and c.FBBH00 = pb.FBBH00)"
+                            " offset 0) s"
+                            " join vw_sf_fp0000 f on f.PJH000 = s.PJH000 join BM_BRXXB0 b on b.BRID00 = f.BRID00"
                             " where f.PJZT00 = '0' and (f.GYJZD0 = 0 or f.GYJZD0 = :cur)"
                             " and f.FPDYRQ between :ks and :js"
                             " and exists (select 1 from BM_GYFPHZ c where c.HZDLB0 = :lb and c.SFYX00 = 'Y'"

@@ -4,9 +4,12 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/bookingsheet.h"
+#include "printing/gridreport.h"
 #include "printing/printgrid.h"
 #include "reports/handincutoff.h"
 #include "shell/windowregistry.h"
@@ -46,16 +49,6 @@ void gfPut(QTableWidget* g, int row, int col, const QString& text, bool amount =
 
 QString gfYmd(const QString& t) { return t.size() == 8 ? t.left(4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2) : t; }
 
-// The grid print of a dictionary window: hospital short name and caption as the title.
-void printDictionaryGrid(QTableWidget* grid, const QString& caption) {
-    try {
-        PrintGrid(grid, LoginSession.HospitalShortName + caption, QString(), QStringLiteral("制表人: ") + LoginSession.OperatorName,
-                  QString());
-    } catch (const std::exception&) {
-        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
-    }
-}
-
 }  // namespace
 
 // ---- 门诊记账单管理 ----
@@ -73,12 +66,6 @@ TfrmMZSF_JZDGL0::TfrmMZSF_JZDGL0(QMdiArea* area) : TfrmOperateModel(area) {
     edHBYF->setText(serverMonth_);
     Desk.maximum = TGfSheetDesk::LoadMaximum();
     for (const TGfCategory& c : TGfSheetDesk::LoadCategories()) cbJZDLB->addItem(c.name, c.code);
-    lcCZY->addItem(QString());
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select ZWXM00 from VW_SF_SFY000 where coalesce(ZWXM00, '') <> '' order by ZWXM00"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) lcCZY->addItem(q.Field(0).AsString());
-    q.Close();
     dm().DBHis.commit();
     Desk.queriedCategory = selectedCategory();
     Desk.queriedMonth = edHBYF->text();
@@ -92,9 +79,11 @@ void TfrmMZSF_JZDGL0::build() {
     auto* ql = new QHBoxLayout(query);
     dtpStart = gfDatePicker(query, "dtpStart");
     dtpEnd = gfDatePicker(query, "dtpEnd");
-    lcCZY = new QComboBox(query);
+    lcCZY = new TInputEditBDE(query);
     lcCZY->setObjectName(QStringLiteral("lcCZY"));
-    lcCZY->setEditable(true);
+    lcCZY->setQueryOption(OperatorLookupOption());
+    lcCZY->setDataBaseName(QStringLiteral("His_DB"));
+    lcCZY->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     lcCZY->setMinimumWidth(120);
     edHBYF = new QLineEdit(query);
     edHBYF->setObjectName(QStringLiteral("edHBYF"));
@@ -156,12 +145,15 @@ void TfrmMZSF_JZDGL0::build() {
     btnMerge = gfButton(this, "btnMerge", QStringLiteral("发票合并"));
     btnBatch = gfButton(this, "btnBatch", QStringLiteral("批量添加(&B)"));
     for (QPushButton* b : {btnRemove, btnAdd, btnMerge, btnBatch}) bar->addWidget(b);
+    btnRemove->setFocusPolicy(Qt::NoFocus);  // a click leaves the focus in the group list it acts on
     root->addLayout(bar);
     dgXZFP = MakeListGrid(this, "dgXZFP",
                           {QStringLiteral("序号"), QStringLiteral("流水号"), QStringLiteral("票据序号"), QStringLiteral("病历号"),
                            QStringLiteral("挂号号"), QStringLiteral("病人姓名"), QStringLiteral("公医证号"), QStringLiteral("性别"),
                            QStringLiteral("操作日期"), QStringLiteral("操作时间"), QStringLiteral("操作员"), QStringLiteral("金额")});
     root->addWidget(dgXZFP, 1);
+    // each column at its contents' width: 金额 stays beside its row
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->horizontalHeader()->setStretchLastSection(false);
 
     connect(btnQuery, &QPushButton::clicked, this, &TfrmMZSF_JZDGL0::btnQueryClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMZSF_JZDGL0::btnAddClick);
@@ -186,7 +178,7 @@ void TfrmMZSF_JZDGL0::build() {
 qint64 TfrmMZSF_JZDGL0::selectedCategory() const { return cbJZDLB->currentIndex() < 0 ? 0 : cbJZDLB->currentData().toLongLong(); }
 
 TGfFilter TfrmMZSF_JZDGL0::filter(const QString& cert) const {
-    return TGfFilter{dtpStart->date(), dtpEnd->date(), lcCZY->currentText(), cert};
+    return TGfFilter{dtpStart->date(), dtpEnd->date(), lcCZY->text(), cert};
 }
 
 bool TfrmMZSF_JZDGL0::categoryChangedBox() {
@@ -223,7 +215,7 @@ void TfrmMZSF_JZDGL0::showLists() {
                                 i.sex, gfYmd(i.date), i.time, i.operatorName, i.amount.toString(2)};
         for (int c = 0; c < cells.size(); ++c) gfPut(dgXZFP, r, c, cells[c], c == 11);
     }
-    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnToContents(1);  // the whole invoice id
+    for (QTableWidget* g : {dgKXFP, dgXZFP}) g->resizeColumnsToContents();  // ids, record numbers and dates whole
     lbKXFPS->setText(QStringLiteral("共%1张").arg(Desk.available.size()));
     lbXZFPS->setText(QStringLiteral("共%1张 ").arg(Desk.group.size()));
     btnAdd->setEnabled(!Desk.available.isEmpty());
@@ -267,7 +259,8 @@ void TfrmMZSF_JZDGL0::btnBatchClick() {
 }
 
 void TfrmMZSF_JZDGL0::btnRemoveClick() {
-    const int row = dgXZFP->selectionModel()->hasSelection() ? dgXZFP->currentRow() : -1;
+    // only a row picked in the group list itself, which still has the focus
+    const int row = dgXZFP->hasFocus() && dgXZFP->selectionModel()->hasSelection() ? dgXZFP->currentRow() : -1;
     const QString r = Desk.Remove(row, selectedCategory());
     if (r == u"\x01") categoryChangedBox();
     else if (!r.isEmpty()) ShowCaptionedBox(QStringLiteral("提示"), r, IconInformation);
@@ -630,9 +623,41 @@ void TfrmMZSF_GYJZDWH::btnDeleteClick() {
     Mode = QStringLiteral("2");
 }
 
+void TfrmMZSF_GYJZDWH::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmOperateModel::FormKeyDown(sender, key, shift);
+    auto* w = qobject_cast<QWidget*>(sender);
+    const bool inGrid = w && (w == dgJZD || dgJZD->isAncestorOf(w));
+    if (IsEnterKey(key)) {
+        QWidget* next = nullptr;
+        if (inGrid) next = edJZDMC;
+        else if (w == edJZDMC && !edJZDMC->text().trimmed().isEmpty()) next = edJZDPY;
+        else if (w == edJZDPY) next = edJZDWB;
+        else if (w == edJZDWB) next = clbBRLB;
+        if (next) {
+            key = 0;
+            next->setFocus();
+        }
+        return;
+    }
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || inGrid || !w || !isAncestorOf(w)) return;
+    const int step = key == Qt::Key_Down ? 1 : -1;
+    key = 0;
+    if (btnSave->isEnabled() && !edJZDMC->text().trimmed().isEmpty()) {
+        const int r = dgJZD->currentRow();
+        const bool changed = r >= 0 && r < rows_.size() &&
+                             (edJZDMC->text() != rows_[r].name || edJZDPY->text() != rows_[r].pinyin || edJZDWB->text() != rows_[r].wubi);
+        if (Mode == u"1" ? AskYesNo(QStringLiteral("您刚才添加的内容未保存，是否要保存？"), QStringLiteral("添加确认"))
+                         : Mode == u"2" && changed &&
+                               AskYesNo(QStringLiteral("您刚才所做的修改未保存，是否要保存？"), QStringLiteral("修改确认")))
+            btnSaveClick();
+    }
+    const int to = dgJZD->currentRow() + step;
+    if (to >= 0 && to < dgJZD->rowCount()) dgJZD->setCurrentCell(to, 0);
+}
+
 void TfrmMZSF_GYJZDWH::btnRefreshClick() { load(dgJZD->currentRow()); }
 
-void TfrmMZSF_GYJZDWH::btnPrintClick() { printDictionaryGrid(dgJZD, windowTitle()); }
+void TfrmMZSF_GYJZDWH::btnPrintClick() { PrintMaintenanceList(dgJZD, windowTitle(), TListPrintOptions::Dictionary(true)); }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GYJZDWH, [](const TWindowRequest&) { return new TfrmMZSF_GYJZDWH; });
 
@@ -646,8 +671,23 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     dgZT = MakeListGrid(this, "dgZT", {QStringLiteral("病人类别名称"), QStringLiteral("证   头    号")});
     root->addWidget(dgZT, 1);
     auto* form = new QHBoxLayout;
-    lcBRLB = new QComboBox(this);
+    lcBRLB = new TInputEditBDE(this);
     lcBRLB->setObjectName(QStringLiteral("lcBRLB"));
+    {
+        TQueryOption& o = lcBRLB->QueryOption();
+        o.TableName = QStringLiteral("IC_YBBRLB");
+        o.AddField(QStringLiteral("YBMC00"), QStringLiteral("病人类别"), 120);
+        o.AddField(QStringLiteral("YBLB00"), QStringLiteral("编码"), 50);
+        o.AddField(QStringLiteral("FBBH00"), QStringLiteral("费别"), 40);
+        o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音码"), 60);
+        o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔码"), 60);
+        o.InputFieldBM = QStringLiteral("YBLB00");
+        o.InputFieldMC = QStringLiteral("YBMC00");
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+    }
+    lcBRLB->setDataBaseName(QStringLiteral("His_DB"));
+    lcBRLB->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : 30);
     edZTH = new QLineEdit(this);
     edZTH->setObjectName(QStringLiteral("edZTH"));
     form->addWidget(new QLabel(QStringLiteral("病人类别："), this));
@@ -663,9 +703,7 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     btnDelete = gfButton(this, "btnDelete", QStringLiteral("删除(&D)"));
     for (QPushButton* b : {btnSave, btnDelete, btnRefresh, btnPrint, btnExit}) buttons->addWidget(b);
     root->addLayout(buttons);
-    kinds_ = TGfDictionaries::LoadKinds();
-    for (const TGfPatientKind& k : kinds_) lcBRLB->addItem(k.name);
-    lcBRLB->setCurrentIndex(-1);
+    connect(lcBRLB, &QLineEdit::textEdited, this, [this] { kind_.reset(); });
     connect(btnSave, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnSaveClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnDeleteClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmMZSF_GYBRZTWH::btnRefreshClick);
@@ -674,8 +712,9 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : TfrmRootModel(parent) {
     connect(edZTH, &QLineEdit::returnPressed, this, &TfrmMZSF_GYBRZTWH::btnSaveClick);
     connect(dgZT, &QTableWidget::currentCellChanged, this, [this](int r) {
         if (r < 0 || r >= rows_.size()) return;
-        for (int i = 0; i < kinds_.size(); ++i)
-            if (kinds_[i].code == rows_[r].kindCode && kinds_[i].feeClass == rows_[r].feeClass) lcBRLB->setCurrentIndex(i);
+        kind_ = TGfPatientKind{rows_[r].kindCode, rows_[r].kindName, rows_[r].feeClass};
+        lcBRLB->ForgetChoice();
+        lcBRLB->setText(rows_[r].kindName);
         edZTH->setText(rows_[r].header);
     });
     load();
@@ -695,29 +734,50 @@ void TfrmMZSF_GYBRZTWH::load() {
     lcBRLB->setFocus();
 }
 
+std::optional<TGfPatientKind> TfrmMZSF_GYBRZTWH::ChosenKind() const { return kind_; }
+
+void TfrmMZSF_GYBRZTWH::takePickerChoice() {
+    const QStringList& row = lcBRLB->SelectedValues();
+    if (row.size() >= 3 && row.value(0) == lcBRLB->text()) kind_ = TGfPatientKind{row.value(1), row.value(0), row.value(2).toInt()};
+}
+
+void TfrmMZSF_GYBRZTWH::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    TfrmRootModel::FormKeyDown(sender, key, shift);
+    if (sender != lcBRLB || !IsEnterKey(key)) return;
+    takePickerChoice();
+    dm().DBHis.commit();  // the look-up's reads end here
+    key = 0;
+    edZTH->setFocus();
+}
+
 void TfrmMZSF_GYBRZTWH::btnSaveClick() {
-    const int k = lcBRLB->currentIndex();
-    const QString wrong = TGfDictionaries::HeaderError(k >= 0, edZTH->text());
+    takePickerChoice();
+    const QString wrong = TGfDictionaries::HeaderError(kind_.has_value(), edZTH->text());
     if (!wrong.isEmpty()) {
         ShowCaptionedBox(QStringLiteral("系统提示"), wrong, IconInformation);
-        (k < 0 ? static_cast<QWidget*>(lcBRLB) : edZTH)->setFocus();
+        (kind_ ? static_cast<QWidget*>(edZTH) : lcBRLB)->setFocus();
         return;
     }
-    TGfDictionaries::SaveHeader(kinds_[k], edZTH->text(), LoginSession.OperatorId);
-    lcBRLB->setCurrentIndex(-1);
+    const QString header = edZTH->text().trimmed();
+    for (const TGfHeaderRow& h : rows_)
+        if (h.kindCode == kind_->code && h.feeClass == kind_->feeClass && h.header == header) return;  // kept already
+    TGfDictionaries::SaveHeader(*kind_, edZTH->text(), LoginSession.OperatorId);
+    kind_.reset();
+    lcBRLB->ForgetChoice();
+    lcBRLB->clear();
     edZTH->clear();
     load();
 }
 
 void TfrmMZSF_GYBRZTWH::btnDeleteClick() {
-    const int k = lcBRLB->currentIndex();
-    if (k < 0) return;
-    TGfDictionaries::DeleteHeader(kinds_[k], edZTH->text());
+    takePickerChoice();
+    if (!kind_) return;
+    TGfDictionaries::DeleteHeader(*kind_, edZTH->text());
     load();
 }
 
 void TfrmMZSF_GYBRZTWH::btnRefreshClick() { load(); }
 
-void TfrmMZSF_GYBRZTWH::btnPrintClick() { printDictionaryGrid(dgZT, windowTitle()); }
+void TfrmMZSF_GYBRZTWH::btnPrintClick() { PrintMaintenanceList(dgZT, windowTitle(), TListPrintOptions::Dictionary(false)); }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GYBRZTWH, [](const TWindowRequest&) { return new TfrmMZSF_GYBRZTWH; });

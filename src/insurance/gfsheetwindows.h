@@ -6,8 +6,11 @@
 #include "insurance/gfsheet.h"
 #include "insurance/gfsheetquery.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
+class TInputEditBDE;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -30,7 +33,8 @@ public:
 
     TGfSheetDesk Desk;
     QDateEdit *dtpStart, *dtpEnd;
-    QComboBox *lcCZY, *cbJZDLB;
+    TInputEditBDE* lcCZY;  // 操作员: blank lists every operator's invoices
+    QComboBox* cbJZDLB;
     QLineEdit *edHBYF, *edGFZH;
     QTableWidget *dgKXFP, *dgXZFP;
     QLabel *lbKXFPS, *lbXZFPS, *lbZH;
@@ -81,6 +85,9 @@ public:
     void btnRefreshClick();
     void btnPrintClick();
     void NameLeft();
+    // Enter walks name → pinyin → wubi → kinds (from the grid to the name); Up and Down outside
+    // the grid move the grid's row, asking first to save an addition or a changed row.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
     QString Mode = QStringLiteral("2");
     QTableWidget* dgJZD;
@@ -107,14 +114,20 @@ public:
     void btnRefreshClick();
     void btnPrintClick();
 
+    // Enter in the picker takes the row it found and moves to the header.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+    // The patient kind chosen in the picker or by a grid row; none while the picker shows another text.
+    std::optional<TGfPatientKind> ChosenKind() const;
+
     QTableWidget* dgZT;
-    QComboBox* lcBRLB;
+    TInputEditBDE* lcBRLB;  // 病人类别: the look-up on IC_YBBRLB
     QLineEdit* edZTH;
     QPushButton *btnSave, *btnRefresh, *btnExit, *btnPrint, *btnDelete;
     QSize sizeHint() const override { return {560, 460}; }
 
 private:
     void load();
-    QList<TGfPatientKind> kinds_;
+    void takePickerChoice();
+    std::optional<TGfPatientKind> kind_;
     QList<TGfHeaderRow> rows_;
 };

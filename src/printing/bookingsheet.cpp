@@ -113,6 +113,12 @@ bool TfrmMZSF_GYFZJZD_Preview::FormActivate() {
         for (int c = 0; c < Data.columns.size(); ++c) DBGridEh1->setItem(r, c, MakeListCell(Data.rows[r].value(c), c > 0));
     for (int c = 0; c < Data.columns.size(); ++c) DBGridEh1->setColumnHidden(c, !Data.visible.value(c));
     DBGridEh1->resizeColumnsToContents();
+    // the printed headings are bold: each keeps to one line
+    QFont bold = DBGridEh1->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics heading(bold);
+    for (int c = 0; c < Data.columns.size(); ++c)
+        DBGridEh1->setColumnWidth(c, std::max(DBGridEh1->columnWidth(c), heading.horizontalAdvance(Data.headings.value(c)) + 24));
     return true;
 }
 

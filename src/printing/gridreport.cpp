@@ -419,3 +419,32 @@ void PreviewGridReportWithNote(const QObject* grid, const QString& title, const 
         PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
     }, false);
 }
+
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const TListPrintOptions& options) {
+    TfrmMZSF_PreviewSFRBB form;
+    const bool designed = form.Report.landscape;
+    try {
+        ApplyUserPageSettings(form.Report);
+        if (!options.orientation) form.Report.landscape = designed;
+    } catch (const std::invalid_argument&) {
+        if (!options.pageSizeBox) {
+            ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
+            return;
+        }
+        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("打印页面参数(SF_USER_PageWidth、SF_USER_PageHeigh)不正确,请维护后再打印!"),
+                         IconError);
+        return;
+    }
+    for (const char* label : {"qrlbHJJE00_L", "qrlbHJJE00_V", "lblYY", "QRLabel8"})
+        form.SetCaption(QString::fromLatin1(label), QString());
+    form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    form.SetCaption(QStringLiteral("lblYY"), options.dateRange);
+    const QString title = LoginSession.HospitalShortName + caption;
+    PreviewGridReportHost(form, [&](TGridReportHost& host) {
+        const GridPrintSource src(grid);
+        if (src.Extended())
+            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        else
+            PrintDBGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+    }, false);
+}

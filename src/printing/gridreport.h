@@ -134,6 +134,32 @@ public:
 bool PreviewGridReportHost(TGridReportHost& host, const std::function<void(TGridReportHost&)>& build,
                            bool withErrorText);
 
+// How a window's list print takes the page and shows a failure.
+struct TListPrintOptions {
+    QString dateRange;          // into the period label when given
+    bool orientation = true;    // SF_USER_PageDirect turns the page ("0" portrait); else as designed
+    bool pageSizeBox = true;    // a bad page size has a box of its own; else the failure box
+
+    static TListPrintOptions Period(const QString& range) {
+        TListPrintOptions o;
+        o.dateRange = range;
+        return o;
+    }
+    // A dictionary window's print: any failure is the failure box.
+    static TListPrintOptions Dictionary(bool orientation) {
+        TListPrintOptions o;
+        o.orientation = orientation;
+        o.pageSizeBox = false;
+        return o;
+    }
+};
+
+// The list printing of the maintenance and dictionary windows: the grid on the shared grid-report
+// form, the page from the operator's page settings, the totals, unit and period labels emptied and
+// the operator as the preparer, titled with the hospital's short name and the window's caption;
+// the pages are counted into the page total, then previewed until the preview closes.
+void PrintMaintenanceList(const QObject* grid, const QString& caption, const TListPrintOptions& options = {});
+
 // The grid printed on the shared form from the record.
 void PreviewGridReport(TPrintParam param);
 // The grid printed with a title, a period line and a note line.

@@ -8,6 +8,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "registration/numbertable.h"
+#include "printing/gridreport.h"
 #include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
@@ -241,9 +242,9 @@ void TfrmMZSF_YSTZQR::print() {
     if (!btnPrint->isEnabled()) return;
     const QString range = QStringLiteral("日期:") + dotted(dtpKSRQ00) + QStringLiteral(" - ") + dotted(dtpJSRQ00);
     switch (CurrentView()) {
-        case Confirmation: PrintMaintenanceList(grid(), windowTitle(), QStringLiteral("日期:") + dotted(dtpKSRQ00)); break;
-        case Records: PrintMaintenanceList(grid(), QStringLiteral("出诊信息查询"), range); break;
-        case Statistics: PrintMaintenanceList(grid(), QStringLiteral("出诊信息统计"), range); break;
+        case Confirmation: PrintMaintenanceList(grid(), windowTitle(), TListPrintOptions::Period(QStringLiteral("日期:") + dotted(dtpKSRQ00))); break;
+        case Records: PrintMaintenanceList(grid(), QStringLiteral("出诊信息查询"), TListPrintOptions::Period(range)); break;
+        case Statistics: PrintMaintenanceList(grid(), QStringLiteral("出诊信息统计"), TListPrintOptions::Period(range)); break;
     }
 }
 

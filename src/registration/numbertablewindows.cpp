@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
+#include "printing/gridreport.h"
 #include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 

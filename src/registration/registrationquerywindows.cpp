@@ -344,21 +344,9 @@ TfrmMZSF_GuaHaoCir::TfrmMZSF_GuaHaoCir(QMdiArea* area) : TfrmOperateModel(area) 
         d->setDate(AppClock::now().date());
     }
     edGHYXM0 = Named(new TInputEditBDE(reg), "edGHYXM0");
-    {
-        TQueryOption& o = edGHYXM0->QueryOption();
-        o.TableName = QStringLiteral("VW_SF_SFY000");
-        o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
-        o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
-        o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
-        o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
-        o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
-        o.InputFieldBM = QStringLiteral("XKH000");
-        o.InputFieldMC = QStringLiteral("ZWXM00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        edGHYXM0->setActAsEdit(true);
-        edGHYXM0->TakeOperatorDefaults(30);
-    }
+    edGHYXM0->setQueryOption(OperatorLookupOption());
+    edGHYXM0->setActAsEdit(true);
+    edGHYXM0->TakeOperatorDefaults(30);
     edJZYSXM = edit(reg, "edJZYSXM");
     edTHRQ1 = edit(reg, "edTHRQ1");
     edTHRQ2 = edit(reg, "edTHRQ2");

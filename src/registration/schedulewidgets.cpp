@@ -143,25 +143,3 @@ QStringList RoomsOfDepartment(const QString& deptId) {
     return rooms;
 }
 
-void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange) {
-    TfrmMZSF_PreviewSFRBB form;
-    try {
-        ApplyUserPageSettings(form.Report);
-    } catch (const std::invalid_argument&) {
-        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("打印页面参数(SF_USER_PageWidth、SF_USER_PageHeigh)不正确,请维护后再打印!"),
-                         IconError);
-        return;
-    }
-    for (const char* label : {"qrlbHJJE00_L", "qrlbHJJE00_V", "lblYY", "QRLabel8"})
-        form.SetCaption(QString::fromLatin1(label), QString());
-    form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
-    form.SetCaption(QStringLiteral("lblYY"), dateRange);
-    const QString title = LoginSession.HospitalShortName + caption;
-    PreviewGridReportHost(form, [&](TGridReportHost& host) {
-        const GridPrintSource src(grid);
-        if (src.Extended())
-            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
-        else
-            PrintDBGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
-    }, false);
-}

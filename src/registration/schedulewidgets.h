@@ -43,7 +43,3 @@ bool ListWindowEnter(QWidget* form, QWidget* list, QWidget* back, QObject* sende
 void FitListColumns(class TDBGridEh* grid);
 // The consulting rooms (windows of kind "4") of a department.
 QStringList RoomsOfDepartment(const QString& deptId);
-// The list printing of the maintenance windows: the grid on the shared grid-report form, titled
-// with the hospital's short name and the window's caption, previewed; `dateRange` goes into the
-// period label when given.
-void PrintMaintenanceList(const QObject* grid, const QString& caption, const QString& dateRange = {});

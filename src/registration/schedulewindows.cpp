@@ -7,6 +7,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 #include "registration/numbertablewindows.h"
+#include "printing/gridreport.h"
 #include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 

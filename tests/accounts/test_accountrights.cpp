@@ -68,6 +68,9 @@ TEST(AccountEntries, RefuseWhatNoDeskCanMean) {
         {"call SP_SF_BRDB00_CANCEL(1, 1, 9761, 10, '2', 1, '" + longText + "')", "操作员姓名"},
         {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '0', null, 0, 0, '0')", "报警限额和停用限额必须是不小于0的金额!"},
         {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '0', 0, -1, 0, '0')", "报警限额和停用限额必须是不小于0的金额!"},
+        // the clearing window's right edits nothing
+        {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '1', 99, 99, 0, '0', AB_KEEPHELD => false)",
+         "请选择一个你想要操作的!"},
         {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 0.001, false, 1, 'x')", "请输入正确的充值额!"},
         {"call SP_SF_DWJK00_BATCH('0', 4, '9601', null, false, 1, 'x')", "充值额不能为零!"},
         {"call SP_SF_DWJK00_BATCH('0', 4, '9601; drop table x', 10, false, 1, 'x')", "请选中要充值的病人！"},
@@ -84,6 +87,36 @@ TEST(AccountEntries, RefuseWhatNoDeskCanMean) {
             << r.rows.value(0).value(at).toString().toStdString();
         desk.rollback();
     }
+}
+
+}  // namespace test_accountrights
+
+namespace test_accountrights {
+
+// The clearing window shows the limits read-only: a clearing through its entry keeps them as
+// they stand, whatever the desk sends.
+TEST(AccountEntries, TheClearingWindowsEntryKeepsTheLimits) {
+    const auto cleanUp = [] {
+        testdb::exec(QStringLiteral("delete from SF_BRJFB0 where BRID00 = 97691; delete from SF_BRZHXX where BRID00 = 97691;"
+                                    " delete from BM_BRXXB0 where BRID00 = 97691"));
+    };
+    cleanUp();
+    testdb::exec(QStringLiteral(
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) values (97691, 'T97691', '清账甲', '男', 1);"
+        " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, BJJE00, TYJE00, SFDJ00) values (97691, 1, 10, 10, 0, 0, 30, '0')"));
+    DbConnection desk(QStringLiteral("clearing-op1"), DbConnection::Mode::Transactional);
+    desk.open(testdb::deskParams());
+    const DbResult r = desk.execute(
+        QStringLiteral("call SP_SF_MZBRZH_EDIT00(1, 97691, 1, 1, 'x', 1, '清账甲', '男', '0', '0', 77, 99, 0, '1', AB_KEEPHELD => false)"),
+        {}, true);
+    const int at = r.columns.indexOf(QStringLiteral("AS_YHMSG0"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(r.rows.value(0).value(at).toString(), "");
+    const DbResult after = desk.execute(
+        QStringLiteral("select concat(ZYE000, '/', BJJE00, '/', TYJE00) from SF_BRZHXX where BRID00 = 97691 and JFLBID = 1"), {}, true);
+    EXPECT_EQ(after.rows.value(0).value(0).toString(), "0.00/0.00/30.00");
+    desk.rollback();
+    cleanUp();
 }
 
 }  // namespace test_accountrights

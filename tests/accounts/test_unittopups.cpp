@@ -12,6 +12,7 @@
 #include "testdb.h"
 #include "windowshot.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -214,6 +215,32 @@ TEST_F(UnitTopUpWindow, ATopUpBooksEverySelectedMemberInOneUnitAndListsTheFailur
     EXPECT_EQ(boxes(), "门诊预交金操作失败:单位乙转账余额100.00元不足,不能充值-150.00元");
     EXPECT_EQ(account(95001), "30.00/30.00");
     EXPECT_EQ(account(95002), "100.00/100.00");
+}
+
+TEST_F(UnitTopUpWindow, TheServerBooksInPatientIdOrderAndTheFailuresFollowTheList) {
+    auto w = window();
+    // 乙 listed before 甲: 乙's first top-up makes its account, so the bookings go by patient id
+    // (two batches making the same accounts in opposite orders would deadlock)
+    auto& members = w->Model().Members();
+    members.swapItemsAt(0, 1);
+    members[0].selected = members[1].selected = true;
+    ASSERT_EQ(w->Model().SelectedIds(), (QList<qint64>{95002, 95001}));
+    w->Edit_je->setText("10");
+    DialogHook::clear();
+    w->TopUpClick();
+    EXPECT_EQ(boxes(), "");
+    EXPECT_EQ(testdb::scalar("select string_agg(BRID00::text, ',' order by DJH000) from SF_BRJFB0"
+                             " where BRID00 between 95001 and 95003 and JFRQ00 = to_char(localtimestamp, 'YYYYMMDD')"),
+              "95001,95002");
+    // two members left out are told in the list's order, not the server's
+    testdb::exec("update SF_BRZHXX set SFDJ00 = '1' where BRID00 = 95001 and JFLBID = 1");
+    std::reverse(members.begin(), members.end());
+    for (auto& m : members) m.selected = true;
+    ASSERT_EQ(w->Model().SelectedIds(), (QList<qint64>{95003, 95002, 95001}));
+    DialogHook::clear();
+    w->TopUpClick();
+    EXPECT_EQ(boxes(), "门诊预交金操作失败:单位丙病人账户已冻结或停用\n门诊预交金操作失败:单位甲病人账户已冻结或停用");
+    EXPECT_EQ(account(95002), "20.00/20.00");
 }
 
 TEST_F(UnitTopUpWindow, TheVoidTakesTheLockedBalancesAndSkipsTheEmpty) {

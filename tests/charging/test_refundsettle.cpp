@@ -693,6 +693,50 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
     }
 }
 
+// A second refund of what the first kept reverses the re-charge, not the first charge again, and
+// gives back only what the chain still holds by each method: the chain ends at nothing paid.
+TEST_F(InsuredRefund, ARefundOfTheKeptPartReversesTheRechargeAndGivesBackOnlyWhatIsLeft) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    ASSERT_EQ(refund({"9795012"}), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString first = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
+    ASSERT_EQ(q("select YBDJH0 from SF_JZB000 where JZDH00 = " + first), "DJ000003");
+    // the scheme's answer is booked once: the same answer again is refused and changes nothing
+    const QString lines = "select string_agg(concat(DJH000, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
+                          " where JZDH00 = " + first;
+    const QString booked = q(lines);
+    auto doc = [&](const char* name) {
+        return q("select DJH000 from SF_BRJFB0 where JZDH00 = " + first + " and ZFFSMC = '" + QString::fromUtf8(name) + "'")
+            .toLongLong();
+    };
+    StoredProc again(QStringLiteral("SP_SF_YBJSDJ"));
+    again.In("as_YBDJH0", QStringLiteral("DJ000003")).In("ad_JZDH00", first.toLongLong()).In("as_YBLB00", QStringLiteral("B"))
+        .In("ad_ZFDJH0", doc("现金")).In("ad_TJDJH0", doc("医保统筹")).In("ad_GZDJH0", doc("医保个人账户"))
+        .In("ad_ZFJE00", QStringLiteral("12.00")).In("ad_TCJJZF", QStringLiteral("42.00")).In("ad_GRZHZF", QStringLiteral("6.00"))
+        .In("ad_YBXJZF", 0).In("ad_SBTJDH", 0).In("ad_SBZHDH", 0).In("ad_SBZFJE", 0).In("ad_SBTJJE", 0).In("ad_SBZHJE", 0)
+        .In("as_YBJZRQ", QString()).In("as_YBJZSJ", QString()).In("AS_YBZHYE", 0).In("as_TSBZBH", QString())
+        .In("ad_jjzfe0", 0).In("ad_jjdjh0", 0).In("ad_bckbcs", 0).In("ad_GWYBZ0", 0).In("ad_FYBJE0", 0).In("ad_YLZFJE", 0)
+        .In("ad_CFDXJE", 0).Out("AD_XJYE00").Out("AD_ZZYE00").Messages();
+    dm().ExecProc(again);
+    EXPECT_EQ(again.YHMSG0(), QStringLiteral("医保结算已经登记过!"));
+    dm().DBHis.commit();
+    EXPECT_EQ(q(lines), booked);
+    DialogHook::clear();
+    ASSERT_EQ(refund({"9795011"}), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString second = q("select JZDH00 from SF_JZB000 where CXJZDH = " + first + " and JZLX00 = '2'");
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 = " + second),
+              "1:现金:-12.00,2:医保统筹:-42.00,2:医保个人账户:-6.00");
+    EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) as s"
+                " from SF_BRJFB0 where JFLBID = 0 and BRID00 = 9795 group by ZFFSMC) x"),
+              "医保个人账户:0.00,医保统筹:0.00,现金:0.00");
+    const QStringList entries = ledger();
+    EXPECT_EQ(entries.filter(QRegularExpression("^reverse DJ9795$")).size(), 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.filter(QRegularExpression("^reverse DJ000003$")).size(), 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), 2) << entries.join(" | ").toStdString();
+}
+
 // The scheme refuses the re-charge: nothing of the refund stays, the reversal's reply is kept, and
 // the retry charges without reversing again.
 TEST_F(InsuredRefund, ARefusedRechargeUndoesTheRefundAndTheRetryReversesNothingTwice) {

@@ -12,7 +12,12 @@
 #include "insurance/gfsheetwindows.h"
 #include "printing/printgrid.h"
 #include "printing/bookingsheet.h"
+#include "printing/reportpreview.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
 #include "reports/handincutoff.h"
+#include "menusession.h"
+#include "shell/mainwindow.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -29,6 +34,14 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QWindow>
+#include <QApplication>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace test_gfsheet {
 
@@ -50,6 +63,19 @@ void resetDemoMonth() {
         " delete from BM_BRXXB0 where BRID00 between 5201 and 5209;"
         " select setval('SQ_SF_PJSYQK_GYJZD0', 1, false);"));
     testdb::exec(QString::fromUtf8(demo.readAll()));
+}
+
+// Shows the window and waits until it is the active one.
+bool activate(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w, 2000)) {
+        // a window that held the focus closed before: the platform takes the next one only when asked
+        w->hide();
+        w->show();
+        w->windowHandle()->requestActivate();
+    }
+    return QTest::qWaitForWindowActive(w);
 }
 
 class GfSheet : public DbTest {
@@ -330,6 +356,7 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
             footer = p->Input.Note1;
             rows = qobject_cast<const QTableWidget*>(p->Input.Grid)->rowCount();
             p->Sheet.ToDocument().pageImage(0, 80).save(QStringLiteral("/tmp/kavrel-gfsheet-booking.png"));
+            EXPECT_TRUE(p->Sheet.ToPrintedDocument().writePdf(QStringLiteral("/tmp/kavrel-gfsheet-booking.pdf")));  // the page as printed
             p->reject();
         }
     };
@@ -405,19 +432,300 @@ TEST_F(GfSheet, WindowsMergeQueryAndKeepDictionaries) {
     EXPECT_EQ(cw->dgJZD->rowCount(), 3);
     cw->close();
 
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+}
+
+// The header window: the kind looked up in its picker, a header saved once, a grid row's kind.
+TEST_F(GfSheet, HeaderWindowPicksAKindAndSavesAHeaderOnce) {
     auto* hw = new TfrmMZSF_GYBRZTWH;
+    hw->show();
+    ASSERT_TRUE(activate(hw));
     const int headers = hw->dgZT->rowCount();
-    hw->lcBRLB->setCurrentIndex(0);
+    hw->btnSave->click();
+    EXPECT_EQ(DialogHook::shown().last().text, "请先选择病人类别!");
+    // the kind is looked up by its code in the picker; Enter takes it and moves to the header
+    const auto pickKind = [&] {
+        hw->lcBRLB->clear();
+        hw->lcBRLB->setInputFieldIndex(svBM);
+        hw->lcBRLB->setFocus();
+        QTest::keyClick(hw->lcBRLB, '0');
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hw->lcBRLB->Popup() && hw->lcBRLB->Popup()->isVisible(); }, 20000));
+        QTest::keyClick(hw->lcBRLB->Popup()->EditInput(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hw->edZTH->hasFocus(); }, 20000));
+        ASSERT_TRUE(hw->ChosenKind().has_value());
+        EXPECT_EQ(hw->ChosenKind()->name, hw->lcBRLB->text());
+        EXPECT_EQ(hw->ChosenKind()->code, "0");
+    };
+    pickKind();
     hw->edZTH->setText("ABCDEF");
     hw->btnSave->click();
     EXPECT_EQ(DialogHook::shown().last().text, "病人的证头号不能超过5位!请重新输入病人的证头号");
+    const TGfPatientKind kind = *hw->ChosenKind();
     for (int i = 0; i < 2; ++i) {
-        hw->lcBRLB->setCurrentIndex(0);
-        hw->edZTH->setText("ABCDE");
-        hw->btnSave->click();
+        pickKind();
+        hw->edZTH->clear();
+        QTest::keyClicks(hw->edZTH, "ABCDE");
+        QTest::keyClick(hw->edZTH, Qt::Key_Return);  // Enter in the header saves
+        if (i == 0) {
+            EXPECT_FALSE(hw->ChosenKind().has_value()) << "a save clears the selection";
+            EXPECT_EQ(hw->edZTH->text(), "");
+        } else {
+            EXPECT_TRUE(hw->ChosenKind().has_value()) << "a header kept already changes nothing";
+            EXPECT_EQ(hw->edZTH->text(), "ABCDE");
+        }
     }
     EXPECT_EQ(hw->dgZT->rowCount(), headers + 1);
+    EXPECT_EQ(q(QString("select count(*) from BM_GYZTWH where ZTBH00 = 'ABCDE' and BRLB00 = '0' and FBBH00 = %1").arg(kind.feeClass)), "1");
+    hw->dgZT->setCurrentCell(hw->dgZT->rowCount() - 1, 0);
+    ASSERT_TRUE(hw->ChosenKind().has_value()) << "a grid row chooses its kind";
+    hw->btnDelete->click();
+    EXPECT_EQ(hw->dgZT->rowCount(), headers);
     hw->close();
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+}
+
+// The pages of the grid-report preview `print` opens (waited for until rendered, then closed);
+// empty when none opened.
+ReportDocument dictionaryPrint(const std::function<void()>& print) {
+    ReportDocument pages;
+    pages.finished = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && p->Document().finished && p->PageCount > 0) {
+                pages = p->Document();
+                p->close();
+            }
+    });
+    poll.start(20);
+    print();
+    return pages;
+}
+
+TEST_F(GfSheet, CategoryWindowWalksWithEnterAndAsksBeforeUpAndDown) {
+    auto* cw = new TfrmMZSF_GYJZDWH;
+    ASSERT_TRUE(activate(cw));
+    ASSERT_EQ(cw->dgJZD->rowCount(), 3);
+    // Enter: grid → name → pinyin → wubi → kinds; an empty name keeps the focus
+    cw->dgJZD->setFocus();
+    QTest::keyClick(cw->dgJZD, Qt::Key_Return);
+    EXPECT_TRUE(cw->edJZDMC->hasFocus());
+    QTest::keyClick(cw->edJZDMC, Qt::Key_Return);
+    EXPECT_TRUE(cw->edJZDPY->hasFocus());
+    QTest::keyClick(cw->edJZDPY, Qt::Key_Return);
+    EXPECT_TRUE(cw->edJZDWB->hasFocus());
+    QTest::keyClick(cw->edJZDWB, Qt::Key_Return);
+    EXPECT_TRUE(cw->clbBRLB->hasFocus());
+    cw->edJZDMC->setFocus();
+    cw->edJZDMC->clear();
+    QTest::keyClick(cw->edJZDMC, Qt::Key_Return);
+    EXPECT_TRUE(cw->edJZDMC->hasFocus());
+    cw->btnRefresh->click();
+
+    // Down from an unchanged row moves without a question; Up from a changed one asks, No keeps
+    // the row as stored
+    cw->dgJZD->setCurrentCell(0, 0);
+    cw->edJZDMC->setFocus();
+    DialogHook::clear();
+    QTest::keyClick(cw->edJZDMC, Qt::Key_Down);
+    EXPECT_EQ(cw->dgJZD->currentRow(), 1);
+    EXPECT_TRUE(DialogHook::shown().isEmpty());
+    const QString second = cw->edJZDMC->text();
+    cw->edJZDPY->setText("XG");
+    cw->edJZDPY->setFocus();
+    DialogHook::pushAnswer(false);
+    QTest::keyClick(cw->edJZDPY, Qt::Key_Up);
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().last().text, "您刚才所做的修改未保存，是否要保存？");
+    EXPECT_EQ(DialogHook::shown().last().title, "修改确认");
+    EXPECT_EQ(cw->dgJZD->currentRow(), 0);
+    EXPECT_EQ(q("select count(*) from BM_GYFPHZ where HZDPY0 = 'XG'"), "0");
+    // Yes saves the change, then moves
+    cw->dgJZD->setCurrentCell(1, 0);
+    cw->edJZDPY->setText("XG");
+    cw->edJZDPY->setFocus();
+    DialogHook::pushAnswer(true);
+    QTest::keyClick(cw->edJZDPY, Qt::Key_Down);
+    EXPECT_EQ(q("select min(HZDPY0) from BM_GYFPHZ where HZDMC0 = '" + second + "'"), "XG");
+    EXPECT_EQ(cw->dgJZD->currentRow(), 2);
+    // an addition asks "添加确认"; Up at the first row stays there
+    cw->btnAdd->click();
+    cw->edJZDMC->setText("键盘记帐单");
+    DialogHook::clear();
+    QTest::keyClick(cw->edJZDMC, Qt::Key_Up);
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown().last().title, "添加确认");
+    EXPECT_EQ(DialogHook::shown().last().text, "您刚才添加的内容未保存，是否要保存？");
+    EXPECT_EQ(cw->dgJZD->currentRow(), 1);
+    EXPECT_EQ(cw->Mode, "2");
+    cw->dgJZD->setCurrentCell(0, 0);
+    cw->edJZDMC->setFocus();
+    QTest::keyClick(cw->edJZDMC, Qt::Key_Up);
+    EXPECT_EQ(cw->dgJZD->currentRow(), 0);
+    cw->close();
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+}
+
+TEST_F(GfSheet, DictionariesPrintTheirGridOnTheOperatorsPage) {
+    const TLoadedParameters saved = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210";  // A4, turned by the orientation
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    LoginSession.HospitalShortName = "示范一院";
+    testdb::exec("insert into BM_GYZTWH (BRLB00, ZTBH00, WHR000, SFYX00, FBBH00) values ('0', 'GY', 1, 'Y', 4)");
+    auto* cw = new TfrmMZSF_GYJZDWH;
+    auto* hw = new TfrmMZSF_GYBRZTWH;
+    struct Case {
+        const char* what;
+        std::function<void()> print;
+        QString title;
+        bool landscape;
+    };
+    const Case cases[] = {
+        {"categories", [&] { cw->btnPrint->click(); }, "示范一院公医病人记帐单维护", true},
+        {"headers", [&] { hw->btnPrint->click(); }, "示范一院公医病人证头维护", false},  // keeps its orientation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReportDocument doc = dictionaryPrint(c.print);
+        ASSERT_GT(doc.pageCount(), 0);
+        const ReportPage& page = doc.pages[0];
+        EXPECT_EQ(page.widthMm > page.heightMm, c.landscape) << page.widthMm << " x " << page.heightMm;
+        EXPECT_DOUBLE_EQ(std::max(page.widthMm, page.heightMm), 297);
+        ASSERT_FALSE(doc.textsNamed(0, "QRLabel1").isEmpty());
+        EXPECT_EQ(doc.textsNamed(0, "QRLabel1").first().text, c.title);
+        ASSERT_FALSE(doc.textsNamed(0, "qrlbZGYS").isEmpty());
+        EXPECT_EQ(doc.resolvedText(doc.textsNamed(0, "qrlbZGYS").first(), 0), QString::number(doc.pageCount())) << "pages counted";
+        QString all;
+        for (const ReportOp& op : doc.textsNamed(doc.pageCount() - 1, QString())) all += op.text + "|";
+        EXPECT_TRUE(all.contains("演示收费员")) << qPrintable(all);
+        EXPECT_FALSE(all.contains("合计金额:")) << "the total labels are emptied";
+    }
+    // a page that cannot be read: the failure box, nothing previewed
+    LoadedParameters.SF_USER_PageWidth = "宽";
+    DialogHook::clear();
+    EXPECT_EQ(dictionaryPrint([&] { cw->btnPrint->click(); }).pageCount(), 0);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().text, "系统出现故障!请稍后重试!");
+    EXPECT_EQ(DialogHook::shown().last().title, "警告");
+    cw->close();
+    hw->close();
+    LoadedParameters = saved;
+}
+
+TEST_F(GfSheet, OperatorPickerLooksOperatorsUpWithBadgeAndDepartment) {
+    auto* w = new TfrmMZSF_JZDGL0;
+    const TQueryOption& o = w->lcCZY->QueryOption();
+    EXPECT_EQ(o.TableName, "VW_SF_SFY000");
+    QStringList captions;
+    for (int i = 0; i < o.FieldNumber; ++i) captions << o.FieldCaption(i);
+    EXPECT_EQ(captions, (QStringList{"姓名", "胸卡号", "拼音编码", "五笔编码", "所在部门"}));
+    // the operator's name chosen filters the available list; another name lists nothing
+    w->dtpStart->setDate(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    w->btnQuery->click();
+    const int all = w->dgKXFP->rowCount();
+    ASSERT_GT(all, 0);
+    w->lcCZY->setText("演示收费员");
+    w->btnQuery->click();
+    EXPECT_EQ(w->dgKXFP->rowCount(), all);
+    // another operator, looked up by his badge as the desk's own role reads the view
+    ASSERT_TRUE(activate(w));
+    w->lcCZY->clear();
+    w->lcCZY->setInputFieldIndex(svBM);
+    w->lcCZY->setFocus();
+    QTest::keyClick(w->lcCZY, 'D');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lcCZY->Popup() && w->lcCZY->Popup()->isVisible(); }, 20000));
+    QTest::keyClicks(w->lcCZY->Popup()->EditInput(), "EMOSH");
+    QTest::keyClick(w->lcCZY->Popup()->EditInput(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lcCZY->text() == "演示审核员"; }, 20000)) << qPrintable(w->lcCZY->text());
+    w->btnQuery->click();
+    EXPECT_EQ(w->dgKXFP->rowCount(), 0);
+    w->close();
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+}
+
+// 撤消(&D) removes the row picked in the group list while that list has the focus; the button does
+// not take it away.
+TEST_F(GfSheet, RemoveActsOnTheGroupListWithTheFocus) {
+    auto* w = new TfrmMZSF_JZDGL0;
+    ASSERT_TRUE(activate(w));
+    w->dtpStart->setDate(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    w->btnQuery->click();
+    ASSERT_EQ(w->dgXZFP->rowCount(), 49);
+    w->dgXZFP->setFocus();
+    w->dgXZFP->setCurrentCell(3, 1);
+    QTest::mouseClick(w->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(w->dgXZFP->rowCount(), 48);
+    EXPECT_EQ(w->dgXZFP->item(3, 0)->text(), "4") << "the rows below move up and keep their numbers";
+    w->dgXZFP->setCurrentCell(0, 1);
+    w->dgKXFP->setFocus();
+    DialogHook::clear();
+    QTest::mouseClick(w->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(w->dgXZFP->rowCount(), 48);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().text, "请先选择分组记帐单列表的发票后,再进行本操作!");
+    w->close();
+}
+
+// The four windows as the demo cashier opens them: 综合 → 系统初始化设置 → 公医病人记帐单维护 /
+// 公医病人证头维护, 综合 → 门诊记账单管理 / 门诊记帐单查询; each main window with its window is
+// saved as a picture to look at.
+TEST_F(GfSheet, TheWindowsOpenFromTheCombinedMenu) {
+    MenuTestSession session;
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = "演示收费员";
+    auto main = std::make_unique<TfrmMain>();
+    main->resize(1280, 800);
+    main->show();
+    const struct {
+        const char* action;
+        const char* submenu;  // under 综合(&F); "" directly
+        const char* caption;
+        const char* window;   // objectName
+        const char* shot;
+    } entries[] = {
+        {"Action_ZD_GYJZDWH", "系统初始化设置", "公医病人记帐单维护", "frmMZSF_GYJZDWH", "kavrel-menu-gyjzdwh.png"},
+        {"Action_ZD_GYBRZTWH", "系统初始化设置", "公医病人证头维护", "frmMZSF_GYBRZTWH", "kavrel-menu-gybrztwh.png"},
+        {"Action_ZH_JZDGL0", "", "门诊记账单管理", "frmMZSF_JZDGL0", "kavrel-menu-jzdgl0.png"},
+        {"Action_CX_MZJZDCX", "", "门诊记帐单查询", "frmMZSF_MZJZDCX", "kavrel-menu-mzjzdcx.png"},
+    };
+    QMenu* combined = nullptr;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->menu() && a->text() == "综合(&F)") combined = a->menu();
+    ASSERT_NE(combined, nullptr);
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.action);
+        QMenu* menu = combined;
+        if (*e.submenu) {
+            menu = nullptr;
+            for (QAction* a : combined->actions())
+                if (a->menu() && a->text().startsWith(QString::fromUtf8(e.submenu))) menu = a->menu();
+            ASSERT_NE(menu, nullptr);
+        }
+        QAction* entry = nullptr;
+        QStringList seen;
+        for (QAction* a : menu->actions()) {
+            seen << a->text() + (a->isVisible() ? "" : "(hidden)");
+            if (a->text().startsWith(QString::fromUtf8(e.caption)) && a->isVisible()) entry = a;
+        }
+        ASSERT_NE(entry, nullptr) << "in the cashier's menu: " << qPrintable(seen.join(' '));
+        ASSERT_TRUE(entry->isEnabled());
+        entry->trigger();
+        QApplication::processEvents();
+        QWidget* opened = main->findChild<QWidget*>(QString::fromLatin1(e.window));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->windowTitle(), QString::fromUtf8(e.caption));
+        EXPECT_TRUE(opened->isVisible());
+        QApplication::processEvents();
+        if (opened->isWindow()) {
+            opened->grab().save(QStringLiteral("/tmp/") + QLatin1String(e.shot));
+        } else {
+            main->grab().save(QStringLiteral("/tmp/") + QLatin1String(e.shot));
+        }
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    main.reset();
     EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 

@@ -1723,6 +1723,53 @@ TEST_F(Invoices, CertificateTakesTheValidInvoiceOfTheSettlement) {
     EXPECT_EQ(CertificateInvoiceId(1), 0);
 }
 
+// The new layout's site rules hold on the certificate too: fee class 22 at the refusal site gives no
+// certificate; at the public-medical caption site a contract unit's name is cut to 16 GBK bytes.
+TEST_F(Invoices, CertificateKeepsTheSiteRulesOfTheNewLayout) {
+    LoadedParameters.SF_FPLXBZ0 = "0";
+    const qint64 id = MakeInvoice("30", {{"西药费", "30"}}, 7100000000881);
+    const qint64 settlement = id + 1000000000000;
+    testdb::exec(QStringLiteral(
+        "insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00) values (7881, 'U7881', '示范市第一机械制造厂职工门诊部');"
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00, TYDWID) values (7881, 'MZ7881', '单位甲', 22, '0', 7881);"
+        "update SF_PJSYQK set BRID00 = 7881 where PJH000 = %1; update SF_JZB000 set BRID00 = 7881 where JZDH00 = %2")
+                     .arg(id)
+                     .arg(settlement));
+    const QStringList savedRefusal = SiteSkipsMedicalAidInvoice, savedCaption = SiteShowsFeeCategory;
+    const TLoginSession savedSession = LoginSession;
+    LoginSession.HospitalId = LoginSession.ServerHospitalId = "H01";
+    struct Case {
+        const char* what;
+        QStringList refusal, caption;
+        bool filled;
+        const char* box;
+        const char* label14;
+    };
+    const Case cases[] = {
+        {"fee class 22 elsewhere", {"H02"}, {}, true, "", nullptr},
+        {"fee class 22 at the refusal site", {"H01"}, {}, false, "系统提示:医疗救助病人不打印发票!", nullptr},
+        {"unit name at the caption site", {}, {"H01"}, true, "", "示范市第一机械制"},  // 16 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SiteSkipsMedicalAidInvoice = c.refusal;
+        SiteShowsFeeCategory = c.caption;
+        DialogHook::clear();
+        auto form = FillInvoiceCertificate("1000881", "3", settlement);
+        EXPECT_EQ(form != nullptr, c.filled);
+        EXPECT_EQ(ShownBoxes().join('|'), QString::fromUtf8(c.box));
+        if (form && c.label14) { EXPECT_EQ(form->text("QRLabel14"), QString::fromUtf8(c.label14)); }
+    }
+    SiteSkipsMedicalAidInvoice = savedRefusal;
+    SiteShowsFeeCategory = savedCaption;
+    LoginSession = savedSession;
+    testdb::exec(QStringLiteral("delete from SF_PJSYMX where PJH000 = %1; delete from SF_PJSYQK where PJH000 = %1;"
+                                "delete from SF_JZB000 where JZDH00 = %2; delete from BM_BRXXB0 where BRID00 = 7881;"
+                                "delete from BM_TYDWB0 where DWID00 = 7881")
+                     .arg(id)
+                     .arg(settlement));
+}
+
 // The certificate is previewed on the invoice printer as kind "1-1" and printed as previewed; the
 // start-up default printer comes back also when the filling stops.
 TEST_F(Invoices, CertificatePreviewSwitchesThePrinterAndPrintsAsPreviewed) {
@@ -1735,10 +1782,12 @@ TEST_F(Invoices, CertificatePreviewSwitchesThePrinterAndPrintsAsPreviewed) {
             ++previews;
             EXPECT_EQ(CurrentDefaultPrinterName(), "发票打印机");
             EXPECT_EQ(w->DocumentKind, "1-1");
+            EXPECT_FALSE(w->cdPrintPart->isChecked()) << "a certificate's 套打 starts unchecked";
             // 套打 has no on-stock routine for a certificate: nothing goes out, no invoice is printed
             w->cdPrintPart->setChecked(true);
             w->BtnPrintClick();
             EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
+            EXPECT_FALSE(w->Printed) << "the preview stays open for a print as previewed";
             w->cdPrintPart->setChecked(false);
             w->BtnPrintClick();
         });

@@ -47,6 +47,7 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
         {"the rights", "insert into XT_YHZB00 (YGBH00, ZBDM00) select 1, ZBDM00 from XT_YHZB00 limit 1"},
         {"the operators' password hashes", "select YHKL00 from BM_YGBM00"},
         {"the second password", "select YHKL01 from BM_YGBM00 where YGBH00 = 1"},
+        {"the old-form passwords", "select DLMM00 from BM_YGBM00"},
         {"the role secret setter", "call kv_operator_secret(2, 'x')"},
         // the money steps the entries call, past the entries' checks and in another operator's name
         {"an account charge step", "select kv_account_charge(41191, 1, -100000, 1, 'x', 'x')"},
@@ -58,7 +59,10 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
     };
     for (const Refusal& r : refused)
         EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;
+    // nor through the operators' look-up view
+    EXPECT_FALSE(tryAs(*cashier, QStringLiteral("select DLMM00 from VW_SF_SFY000")).isEmpty());
     // what the windows read stays readable
+    EXPECT_EQ(tryAs(*cashier, QStringLiteral("select ZWXM00, XKH000, PYSM00, WBSM00, BMMC00 from VW_SF_SFY000")), QString());
     EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XKH000, ZWXM00, MMQRRQ from BM_YGBM00 where YGBH00 = 3")), QString());
     EXPECT_EQ(tryAs(*cashier, QStringLiteral("select XJYE00 from SF_BRZHXX where BRID00 = 41191")), QString());
     EXPECT_EQ(testdb::scalar("select XJYE00 from SF_BRZHXX where BRID00 = 41191"), "50");

@@ -165,7 +165,7 @@ bool ApproveOperatorBadge(const QString& badge, const QString& password) {
     // A query of its own, so the caller's shared queries keep their rows.
     DbQuery q(&frmDB->DBHis);
     q.SetSql(QStringLiteral(
-        "select YGBH00, DLMM00, ZWXM00 from VW_SF_SFY000 where upper(XKH000) = :xkh and CZBZ00 <> '2'"));
+        "select YGBH00, ZWXM00 from VW_SF_SFY000 where upper(XKH000) = :xkh and CZBZ00 <> '2'"));
     q.Bind(QStringLiteral("xkh"), badge);
     q.Open();
     if (q.IsEmpty()) {

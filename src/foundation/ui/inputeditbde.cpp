@@ -98,6 +98,21 @@ QString LookupLikeCondition(const QString& column, const QString& param) {
     return QStringLiteral("lower(cast(%1 as text)) like :%2 escape '\\'").arg(column, param);
 }
 
+TQueryOption OperatorLookupOption() {
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_SF_SFY000");
+    o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 80);
+    o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 80);
+    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 70);
+    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 70);
+    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 100);
+    o.InputFieldBM = QStringLiteral("XKH000");
+    o.InputFieldMC = QStringLiteral("ZWXM00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    return o;
+}
+
 void TQueryOption::AddField(const QString& name, const QString& caption, int width, bool visible) {
     FieldList << name << caption << QString::number(width) << (visible ? QStringLiteral("是") : QStringLiteral("否"));
     ++FieldNumber;

@@ -58,6 +58,10 @@ public:
     bool FieldVisible(int i) const { return FieldList.value(i * 4 + 3).trimmed() == QStringLiteral("是"); }
 };
 
+// The operators' look-up on VW_SF_SFY000: 姓名, 胸卡号, 拼音编码, 五笔编码 and 所在部门, found by badge,
+// name, pinyin or wubi code.
+TQueryOption OperatorLookupOption();
+
 struct TLookupStatement {
     QString sql;
     DbBinds binds;
