@@ -10,5 +10,4 @@ create table SF_DZQBTK (
     ZT0000  varchar(1) not null default '0'
 );
 CALL kv_grant('SF_DZQBTK', 'read');
-GRANT UPDATE (ZT0000) ON SF_DZQBTK TO kavrel_desk;  -- closed with the e-wallet journal row
 create index SF_DZQBTK_BRID00 on SF_DZQBTK (BRID00) where ZT0000 = '0';

@@ -78,3 +78,15 @@ begin
      where ZFBZ00 = '0' and FZPJH0 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00);
 end $$;
 CALL kv_grant('SP_SF_PJSYQK_PJXH', 'definer');
+
+-- An open e-wallet refund closed once the e-wallet journal holds its payment document: only then,
+-- so no desk closes one the patient's wallet never got.
+create procedure SP_SF_DZQBTK_ZT0000(AD_DJH000 numeric)
+language plpgsql as $$
+begin
+    if not exists (select 1 from SF_DZQBLS where DJH000 = AD_DJH000) then
+        perform kv_raise(concat('电子钱包流水中没有单据', AD_DJH000, ',不能关闭该电子钱包退款!'));
+    end if;
+    update SF_DZQBTK set ZT0000 = '1' where DJH000 = AD_DJH000 and ZT0000 = '0';
+end $$;
+CALL kv_grant('SP_SF_DZQBTK_ZT0000', 'definer');

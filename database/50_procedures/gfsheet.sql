@@ -184,6 +184,7 @@ declare
     v_month varchar := trim(coalesce(AS_FPNY00, ''));
     v_given numeric;
 begin
+    AD_CZR000 := kv_operator_or(AD_CZR000);
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_month !~ '^[0-9]{4}(0[1-9]|1[0-2])$' then
         AS_YHMSG0 := '月份无效'; AS_SYSMSG := concat('AS_FPNY00=', AS_FPNY00); return;

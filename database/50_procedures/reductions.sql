@@ -134,7 +134,7 @@ begin
            JMYY00 = nullif(trim(AS_JMYY00), ''), JMRQ00 = AS_JMRQ00, JMCZY0 = AD_CZY000
      where MXID00 = AD_MXID00;
 end $$;
-CALL kv_grant('kv_sf_jm_line', 'definer');
+CALL kv_grant('kv_sf_jm_line', 'owner');
 
 create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_MXID00 numeric,
                                      AD_JMJE00 numeric, AS_JMSHR0 varchar, AS_JMYY00 varchar, AS_JMRQ00 varchar,
@@ -143,6 +143,7 @@ create procedure SP_SF_FYMX00_JM0000(AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZ
 language plpgsql as $$
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_YH', 'Action_FY_JM');
     AS_YHMSG0 := kv_sf_jm_inputs(AD_JMJE00, AS_JMSHR0, AS_JMYY00, AS_JMRQ00, AS_CZBZ00); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     select o.AS_YHMSG0, o.AS_SYSMSG into AS_YHMSG0, AS_SYSMSG
@@ -398,6 +399,7 @@ declare
     l record;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_YJJFYJMSP');
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_CXJMJE, true, AD_CZY000); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     if kv_sf_lock_visit_fees(AD_BRID00, AD_MZID00) is null then
@@ -568,6 +570,7 @@ declare
     o YJ_YW0000%rowtype;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_WJJFYJMSP');
     AS_YHMSG0 := kv_sf_jmsp_inputs(AD_CXJMJE, true, AD_CZY000); AS_SYSMSG := '';
     if AS_YHMSG0 <> '' then return; end if;
     select * into o from YJ_YW0000 where YJDJH0 = (select YJDJH0 from YJ_YWMX00 where ID0000 = AD_ID0000) for update;
@@ -595,6 +598,7 @@ declare
     v_allowed numeric;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_FY_WJJFYJMSP');
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_XJMJE0 is null or AD_XJMJE0 < 0 then
         AS_YHMSG0 := '新减免金额要大于等于0,请重新操作!'; return;

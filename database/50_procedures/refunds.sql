@@ -80,7 +80,7 @@ begin
             d.YBDJH0, coalesce(nullif(trim(p_xm), ''), d.XM0000), d.BRFB00, d.JFLBMC, kv_operator_or(p_czy), p_czyxm, p_czyks,
             d.DJH000);
 end $$;
-CALL kv_grant('kv_sf_refund_document', 'definer');
+CALL kv_grant('kv_sf_refund_document', 'owner');
 
 -- The refund's record of one item (kind '3' prescription, '4' order, '5' fee line).
 create function kv_sf_refund_record(p_kind varchar, p_key numeric, p_doc numeric, p_new numeric, p_total numeric,
@@ -96,7 +96,7 @@ begin
            trim(p_shryy), to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS')
       from SF_BRFY00 f where f.DJH000 = p_new;
 end $$;
-CALL kv_grant('kv_sf_refund_record', 'definer');
+CALL kv_grant('kv_sf_refund_record', 'owner');
 
 -- SP_SF_TKJZ00_CFREG0: the pending reversal prescriptions of prescription AS_BCCFH0, charged on the
 -- refunded settlement, registered on the refund document; they take back no more than it holds.
@@ -448,7 +448,7 @@ CALL kv_grant('SF_SF_YJJZFJE', 'desk');
 -- serial when as_SFDYFP is "N") and a payment document AD_ZFDJH0: line 1 the cash difference
 -- (what the new settlement's cash part exceeds what was paid for the refunded one), and, with
 -- SF_SFQYDZQB "1", line 0 the part that goes back to the e-wallet that paid, kept open in
--- SF_DZQBTK until the e-wallet journal records it.
+-- SF_DZQBTK until the e-wallet journal records it (SP_SF_DZQBTK_ZT0000).
 create procedure SP_SF_TKJZ00_REG000(AS_XM0000 varchar, AS_XB0000 varchar, AD_JZDH00 numeric, AD_NEWDJH numeric,
                                      AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AS_YJJXH0 varchar,
                                      AS_SFYB00 varchar, AS_ZPZH00 varchar, AD_FBBH00 numeric, AS_YBLB00 varchar,

@@ -43,6 +43,7 @@ declare
     r record;
     v_now timestamp := sysdate();
 begin
+    AD_JZY000 := kv_operator_or(AD_JZY000);
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_JZDH00 := 0; AD_HJJE01 := 0; AS_PJXH00 := null;
     AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;

@@ -938,7 +938,7 @@ bool RecordEWalletRefundOf(qint64 patientId, const QString& mode, const QString&
             .Bind(QStringLiteral("czyxm"), LoginSession.OperatorName)
             .Bind(QStringLiteral("djh"), documentNo);
         q.ExecSQL();
-        q.SetSql(QStringLiteral("update SF_DZQBTK set ZT0000 = '1' where DJH000 = :d and ZT0000 = '0'"));
+        q.SetSql(QStringLiteral("call SP_SF_DZQBTK_ZT0000(cast(:d as numeric))"));
         q.Bind(QStringLiteral("d"), documentNo.toLongLong());
         q.ExecSQL();
         ExecSql(QStringLiteral("commit"));

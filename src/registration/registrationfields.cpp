@@ -17,6 +17,7 @@
 #include "foundation/ui/pickers.h"
 #include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationwindow.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QAbstractItemView>
@@ -116,6 +117,11 @@ bool TfrmMZSF_BRGH00::ReadEWalletBalance() {
 
 void TfrmMZSF_BRGH00::SpeedButton8Click() {
     if (LoadedParameters.SF_FPLXBZ0 != QLatin1String("2") || !OnCardTab()) return;
+    // the card issue is the card desk's module: an operator without its right is refused here too
+    if (!OperatorHoldsAction(QStringLiteral("Action_BR_dj0000"))) {
+        ShowNoRightMessage(QStringLiteral("门诊病人建卡登记"));
+        return;
+    }
     // The identity-card issue window hands the new card back into edICKH00 itself (return flag 1).
     TfrmMZSF_BuyCardInfo_GZ* issue = nullptr;
     for (QWidget* w : QApplication::allWidgets())

@@ -1,4 +1,5 @@
 #include "shell/lockwindow.h"
+#include "shell/bootstrap.h"
 
 #include "cards/cardreading.h"
 #include "foundation/db/datamodule.h"

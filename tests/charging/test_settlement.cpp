@@ -291,6 +291,23 @@ TEST_F(Settlement, SettlingTwiceMakesOneSettlement) {
     expectInvariants(9731);
 }
 
+// The settlement, its payment line and its invoice are the session's operator's (the desk is the
+// cashier's own role), whatever operator the call names.
+TEST_F(Settlement, TheSettlementIsTheSessionsOperatorsWhateverTheCallNames) {
+    dm().DBHis.execute(QStringLiteral(
+        "DO $$ declare m varchar; s varchar; x1 numeric; x2 numeric; j numeric; d numeric; t numeric; p varchar; begin"
+        " CALL SP_SF_BRFY00_JS0000('0', to_char(sysdate()::date - 40, 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'), '0',"
+        " '1000007000731', 9731, 1, '蒋八', '男', 1, 85, 0, 0, 85, 0, '0', 0, 0, 85, 9, 'x', 2001, '', '0', '0', 'N', '0',"
+        " 'Y', x1, x2, j, d, d, d, d, d, d, d, d, d, d, m, s, t, p);"
+        " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"));
+    dm().DBHis.commit();
+    EXPECT_EQ(q("select string_agg(distinct CZY000::text, ',') from SF_JZB000 where BRID00 = 9731"), "1");
+    EXPECT_EQ(q("select string_agg(distinct JFCZY0::text, ',') from SF_BRJFB0 where BRID00 = 9731 and JZDH00 ="
+                " (select JZDH00 from SF_JZB000 where BRID00 = 9731)"),
+              "1");
+    expectInvariants(9731);
+}
+
 // Two desks press at once: the other desk's settlement holds the account when this one's call
 // arrives; it waits for the lock, finds the documents settled when it gets it, and is refused with
 // nothing written.

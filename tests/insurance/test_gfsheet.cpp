@@ -206,7 +206,7 @@ TEST_F(GfSheet, RefusesASheetChangedMeanwhile) {
     TGfSheetDesk b = desk();
     ASSERT_EQ(a.AddOne(0, 1), "");
     ASSERT_EQ(b.AddOne(1, 1), "");
-    ASSERT_TRUE(a.Save(1).ok);
+    ASSERT_TRUE(a.Save(9).ok);  // the sheet is the session's operator's (1), whatever the call names
     const TGfSaveResult r = b.Save(2);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "记帐单(第1组)已被其他操作员修改,请重新查询后再合并!");

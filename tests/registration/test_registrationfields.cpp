@@ -307,6 +307,18 @@ TEST_F(Fields, CardIssueHandsTheNewCardBack) {
             if (auto* c = qobject_cast<TfrmMZSF_BuyCardInfo_GZ*>(x)) r << c;
         return r;
     };
+    // Without the card issue's right nothing opens; the cashier is given it for the rest.
+    LoginSession.OperatorId = 1;
+    LoginSession.SystemCode = "4";
+    DialogHook::clear();
+    QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
+    EXPECT_TRUE(issueWindows().isEmpty());
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].text, "您没有使用门诊病人建卡登记的权限!");
+    testdb::exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4014') on conflict do nothing");
+    struct TakeBack {
+        ~TakeBack() { testdb::exec("delete from XT_ZBQX00 where ZBDM00 = 'SFY' and XTDM00 = '4' and MKDM00 = '4014'"); }
+    } takeBack;
     // The identity-card issue window, told to hand its card back; a second click brings it forward.
     QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
     ASSERT_EQ(issueWindows().size(), 1);

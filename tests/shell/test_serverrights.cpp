@@ -53,6 +53,9 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
         {"an account charge step", "select kv_account_charge(41191, 1, -100000, 1, 'x', 'x')"},
         {"a cash line step", "select kv_sf_cash_line(99999901, 41191, 100000, 1, 'x', 0, 0, '')"},
         {"a deposit step", "call kv_brxx00_deposit(41191, 1, 'x', '现金', 100000, 0, 0, 0, 0, '', '', '', '', '', 0, '')"},
+        {"a reduction line step", "select * from kv_sf_jm_line(1, 1, 1, 'x', 'x', '20260101', '0')"},
+        {"a refund document step", "select kv_sf_refund_document(99999901, 1, 'x', 1, 'x', 0)"},
+        {"a refund record step", "select kv_sf_refund_record('5', 1, 1, 99999901, -1, 1, 'x', 0, 'x', 'x')"},
     };
     for (const Refusal& r : refused)
         EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;
@@ -120,4 +123,34 @@ TEST(ServerRights, ARefundWithoutTheRefundRightIsRefusedAndWritesNothing) {
         EXPECT_EQ(r.rows.value(0).value(at).toString(), QStringLiteral("您没有使用费用退款处理的权限!")) << sql;
     }
     EXPECT_EQ(testdb::scalar("select count(*) || '/' || (select count(*) from SF_FYGZJL) from SF_BRFY00"), before);
+}
+
+TEST(ServerRights, AReductionOrAnApprovalsCancelWithoutTheRightIsRefused) {
+    // the card desk's clerk holds neither the reduction nor the approval rights
+    auto clerk = connectAs(4, QStringLiteral("card1234"));
+    const Refusal calls[] = {
+        {"您没有使用费用优惠处理的权限", "call SP_SF_FYMX00_JM0000(4, 'x', 0, 1, 1, '审核', '减免', '20260101', '0', null, null)"},
+        {"您没有使用已记账费用减免审批的权限", "call SP_SF_FYJMCX_REG000(1, 1, 1, 1, 4, 'x', 0, null, null)"},
+        {"您没有使用未记账费用减免审批的权限", "call SP_SF_WJZFYJMCX(1, 1, 4, 'x', 0, null, null)"},
+        {"您没有使用未记账费用减免审批的权限", "call SP_SF_WJZFYJMTZ(1, 0, 4, 'x', 0, null, null)"},
+    };
+    for (const Refusal& c : calls) {
+        const QString message = tryAs(*clerk, QString::fromUtf8(c.sql));
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.what))) << c.sql << ": " << message.toStdString();
+    }
+}
+
+TEST(ServerRights, AnEWalletRefundClosesOnlyThroughItsEntryOnceTheJournalHoldsIt) {
+    testdb::exec("delete from SF_DZQBLS where DJH000 = 99999911; delete from SF_DZQBTK where DJH000 = 99999911;"
+                 " insert into SF_DZQBTK (DJH000, JZDH00, BRID00, JFJE00) values (99999911, 99999912, 41191, -5)");
+    auto clerk = connectAs(3, QStringLiteral("guahao1234"));
+    EXPECT_TRUE(tryAs(*clerk, QStringLiteral("update SF_DZQBTK set ZT0000 = '1' where DJH000 = 99999911"))
+                    .contains(QLatin1String("permission denied")));
+    // no journal row yet: the wallet never got it
+    EXPECT_TRUE(tryAs(*clerk, QStringLiteral("call SP_SF_DZQBTK_ZT0000(99999911)")).contains(QStringLiteral("电子钱包流水中没有单据")));
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBTK where DJH000 = 99999911"), "0");
+    testdb::exec("insert into SF_DZQBLS (BRID00, DJH000) values (41191, 99999911)");
+    EXPECT_EQ(tryAs(*clerk, QStringLiteral("call SP_SF_DZQBTK_ZT0000(99999911)")), QString());
+    EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBTK where DJH000 = 99999911"), "1");
+    testdb::exec("delete from SF_DZQBLS where DJH000 = 99999911; delete from SF_DZQBTK where DJH000 = 99999911");
 }

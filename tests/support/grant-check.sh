@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The grant test: every table, view, sequence and routine of the template has an explicit grant
 # decision (CALL kv_grant next to its CREATE), the definer routines run with a fixed search path,
-# nothing is open to PUBLIC, and the desk writes no table of money, rights or operators wholesale.
+# nothing is open to PUBLIC, and the desk writes no table of money, rights or operators, nor a
+# column of one.
 # Usage: grant-check.sh SOCKET PORT DATABASE
 set -euo pipefail
 out=$(psql -X -q -At -v ON_ERROR_STOP=1 -h "$1" -p "$2" -U postgres -d "$3" <<'SQL'
@@ -36,7 +37,8 @@ union all
 select 'the desk writes ' || g.objname || ' directly: ' || privilege_type
   from kv_grants g cross join (values ('INSERT'), ('UPDATE'), ('DELETE')) v(privilege_type)
  where g.decision in ('read', 'owner') and to_regclass(g.objname) is not null
-   and has_table_privilege('kavrel_desk', g.objname, privilege_type)
+   and case when privilege_type = 'DELETE' then has_table_privilege('kavrel_desk', g.objname, privilege_type)
+            else has_any_column_privilege('kavrel_desk', g.objname, privilege_type) end
 order by 1;
 SQL
 )
