@@ -55,6 +55,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     XB0000  varchar(4),
     ZZJE00  numeric(14,2) not null default 0,  -- transfer amount
     YHKJE0  numeric(14,2) not null default 0,  -- bank-card amount
+    DZQBJE  numeric(14,2) not null default 0,  -- e-wallet amount
     XSRQ00  varchar(8),             -- issue date YYYYMMDD
     FPDYRQ  varchar(8),             -- print date YYYYMMDD
     FPDYSJ  varchar(8),             -- print time
