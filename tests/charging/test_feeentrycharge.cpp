@@ -1258,7 +1258,7 @@ TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
         SCOPED_TRACE(day == serverDay ? "printed on the server's day" : "printed on the workstation's day");
         clearCharges(98818);
         testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000011, 7990000012);"
-                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, ZFBZ00, FPDYRQ) values "
+                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, PJZT00, FPDYRQ) values "
                      "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
                      "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
                      "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
