@@ -42,3 +42,6 @@ update BM_PJLYQK set SLPJID = (select min(SLPJID) from PJ_SLB000) where PJLYID =
 -- the cashier tools of the demo cashier: serial swap, requisitions, voiding the current serial
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4002'), ('SFY', '4', '4110'), ('SFY', '4', '4111')
     on conflict do nothing;
+
+-- the books issued before branches were kept belong to the main branch
+update BM_PJLYQK set YYID00 = 1 where YYID00 is null;

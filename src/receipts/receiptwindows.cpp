@@ -147,7 +147,7 @@ void TfrmZYSF_PJGL00_Edit00::fillTypes() {
 
 void TfrmZYSF_PJGL00_Edit00::SetMode(const QString& mode) {
     ModeText = mode;
-    if (mode == QLatin1String("添加")) {
+    if (mode == QStringLiteral("添加")) {
         btnOK->setText(QStringLiteral("添加(&A)"));
         OperationFlag = QStringLiteral("1");
         BookId = 0;
@@ -162,11 +162,11 @@ void TfrmZYSF_PJGL00_Edit00::SetMode(const QString& mode) {
         q.Close();
         edPJSSFY->setEnabled(false);
         fillTypes();
-    } else if (mode == QLatin1String("修改")) {
+    } else if (mode == QStringLiteral("修改")) {
         btnOK->setText(QStringLiteral("修改(&E)"));
         OperationFlag = QStringLiteral("2");
         fillTypes();
-    } else if (mode == QLatin1String("删除")) {
+    } else if (mode == QStringLiteral("删除")) {
         btnOK->setText(QStringLiteral("删除(&D)"));
         OperationFlag = QStringLiteral("3");
         for (QWidget* w : {static_cast<QWidget*>(edPJLXMC), static_cast<QWidget*>(edPJQZMC), static_cast<QWidget*>(edPJQSH0),
@@ -723,9 +723,10 @@ void TfrmMZSF_PJSQ::BtnConfirmClick() {
             .Bind(QStringLiteral("yy"), LoginSession.DeptHospitalId).Bind(QStringLiteral("code"), code);
         q.ExecSQL();
         q.SetSql(QStringLiteral("insert into PJ_SLMXB0 (SLMXID, SLPJID, SL0000, DW0000, FS0000, PLMC00, PLBH00)"
-                                " select nextval('SQ_PJ_SLMXB0_SLMXID'), :id, :qty, :unit,"
-                                " :qty * case :unit when t.JLDW00 then coalesce(t.JLDWZH, 1) when t.KCDW00 then coalesce(t.KCDWZH, 1)"
-                                " else 1 end, t.PLMC00, t.PLBH00 from BM_PJLXB0 t where t.PLBH00 = :code"));
+                                " select nextval('SQ_PJ_SLMXB0_SLMXID'), :id, u.qty, u.unit, u.qty * case u.unit"
+                                " when t.JLDW00 then coalesce(t.JLDWZH, 1) when t.KCDW00 then coalesce(t.KCDWZH, 1) else 1 end,"
+                                " t.PLMC00, t.PLBH00 from BM_PJLXB0 t,"
+                                " (select cast(:qty as numeric) as qty, cast(:unit as varchar) as unit) u where t.PLBH00 = :code"));
         q.Bind(QStringLiteral("id"), head).Bind(QStringLiteral("qty"), quantity)
             .Bind(QStringLiteral("unit"), AdvCmbPJDW->currentText()).Bind(QStringLiteral("code"), code);
         q.ExecSQL();

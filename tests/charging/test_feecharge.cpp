@@ -219,7 +219,7 @@ TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
         {"a typed serial used already", [](TChargeRequest& r) { r.invoiceSerial = "1000007"; },
          [] {
              testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000001, 1, 1, '1000007') "
-                          "on conflict do nothing");
+                          "on conflict (PJH000) do nothing");
          },
          "SP_SF_JZMX00_REG000", "已经使用过"},
     };

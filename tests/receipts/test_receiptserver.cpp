@@ -5,6 +5,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
 #include "receipts/receiptbooks.h"
+#include "receiptbooks_fixture.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@ namespace test_receiptserver {
 namespace {
 
 // The demo cashier's books of type 9 (9000001..9000500) and type 5, as the demo leaves them.
-void resetBooks() {
-    testdb::exec(
-        "delete from SF_ZFFPXH where PJSYR0 in (1, 211, 212);"
-        "delete from SF_PJSYQK where PJLYID in (select PJLYID from BM_PJLYQK where PJLXBM in (5, 9));"
-        "delete from BM_PJLYQK where PJLYID >= 100001 or PJLYID in (501, 901, 902);"
-        "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00) values "
-        "(501, 5, 1, 'Y', ' ', '5000001', '5000100', '5000001', '20261201', 1),"
-        "(901, 9, 1, 'Y', ' ', '9000001', '9000500', '9000001', '20261201', 1)");
-}
 
 QString faults(qint64 book) {
     return testdb::scalar(QStringLiteral("select coalesce(string_agg(concat(PJXH00, FAULT), ','), '') from kv_pj_check_books(%1)")
@@ -33,14 +25,14 @@ class ReceiptServer : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        resetBooks();
+        receiptfixture::ResetBooks();
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = QStringLiteral("演示收费员");
     }
     void TearDown() override {
         RollBackQuietly();
         DbTest::TearDown();
-        resetBooks();
+        receiptfixture::ResetBooks();
     }
     // The book procedure as the dialog calls it; returns the message ("" saved) and the book id.
     static QString edit(const QString& flag, qint64 book, const QString& type, qint64 holder, const QString& first,
