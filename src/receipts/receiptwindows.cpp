@@ -545,6 +545,7 @@ TfrmMZSF_PJSYHD::TfrmMZSF_PJSYHD(QWidget* parent) : TfrmRootModel(parent) {
 }
 
 void TfrmMZSF_PJSYHD::showEvent(QShowEvent* e) {
+    CentreOnScreen(this);
     SGrid1->setHorizontalHeaderLabels({QString(), QStringLiteral("票据名称"), QStringLiteral("电脑当前票据号"), QStringLiteral("当前票据号")});
     SGrid1->setColumnWidth(0, 12);
     SGrid1->setColumnWidth(1, 140);
