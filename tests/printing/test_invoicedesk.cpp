@@ -83,6 +83,16 @@ protected:
         SetTemplateOutputHook({});
         SetInvoicePreviewObserver({});
         SetPreviewsHidden(false);
+        resetDemoInvoice();
+        LoadedParameters = saved_;
+        LoginIniSettings = savedIni_;
+        StartupDefaultPrinter = savedStartup_;
+        RemovePdfPrinters();
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+    // The machine's unprinted invoice and the operator's book as the demo has them.
+    void resetDemoInvoice() {
         testdb::exec(QStringLiteral(
             "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000011);"
             "delete from SF_PJSYQK where CFYPJH = 9531000000011 or (PLBH00 = 11 and PJH000 <> 9531000000031 and XM0000 = '尤自助');"
@@ -90,12 +100,6 @@ protected:
             "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000011;"
             "update BM_PJLYQK set PJDQH0 = '%1' where PJLYID = 1;"
             "insert into BM_PJLXB0 (PLBH00, PLMC00) values (11, '结算单补打') on conflict do nothing;").arg(book_));
-        LoadedParameters = saved_;
-        LoginIniSettings = savedIni_;
-        StartupDefaultPrinter = savedStartup_;
-        RemovePdfPrinters();
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     static int rowOf(const TInvoiceDeskWindow& w, qint64 id) {
         for (int i = 0; i < w.Rows().size(); ++i)
@@ -193,6 +197,57 @@ TEST_F(InvoiceDesk, AVoidTheInvoicingSystemRefusesStopsTheHandOver) {
     EXPECT_EQ(QFile(folder.file("invoice.pdf")).size(), 0);  // nothing printed locally
     w->close();
     testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
+}
+
+// The invoicing system that does not answer a void (it timed out) is said to in words, and nothing
+// is handed over; one that refuses the connection stops the split route before the split window
+// opens, with nothing written. Each time the invoice stands registered once or not at all.
+TEST_F(InvoiceDesk, AnInvoicingSystemThatTimesOutOrRefusesLeavesNothingHalfDone) {
+    struct Case {
+        const char* scenario;
+        const char* invoiceKind;
+        QStringList boxes;
+        int voids, transfers;
+        const char* registered;  // new invoices of the original, the original's ZFBZ00 and PJZT00
+    } cases[] = {
+        {"delayms=20", "0", {"操作失败:开票系统没有应答,请稍后再试!", "提示:开票系统作废票据失败！"}, 1, 0, "1|11"},
+        {"connect=refuse", "2", {"错误:连接开票软件未成功，请检查系统！"}, 0, 0, "0|00"},
+    };
+    for (const Case& c : cases) {
+        InvoicingSimSession kp;
+        kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+        kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n"
+                               "[scenario]\n") + c.scenario + "\n");
+        LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+        LoadedParameters.SF_QYKPXT = "Y";
+        LoadedParameters.SF_FPLXBZ0 = c.invoiceKind;
+        const QString logBefore = testdb::scalar("select coalesce(max(zrkpid), 0) from sf_zrkpqk");
+        auto* w = new TfrmMZSF_Zzjsfpdy;
+        w->show();
+        w->edICKH00->setText("1000009531001");
+        w->RunSearch();
+        ASSERT_GE(rowOf(*w, kUnprinted), 0) << c.scenario;
+        w->DBGrid1->setCurrentCell(rowOf(*w, kUnprinted), 0);
+        DialogHook::clear();
+        w->BtnPrintClick();
+        QStringList boxes = ShownBoxes();
+        boxes.removeAll(QString());
+        EXPECT_EQ(boxes, c.boxes) << c.scenario;
+        QFile log(kp.sim.file("kpjk-sim.log"));
+        const QString calls = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        EXPECT_EQ(calls.count("PDelPj"), c.voids) << c.scenario << calls.toStdString();
+        EXPECT_EQ(calls.count("PZrPj"), c.transfers) << c.scenario << calls.toStdString();
+        EXPECT_EQ(testdb::scalar("select concat((select count(*) from SF_PJSYQK where CFYPJH = 9531000000011), '|',"
+                                 " ZFBZ00, PJZT00) from SF_PJSYQK where PJH000 = 9531000000011"),
+                  c.registered)
+            << c.scenario;
+        EXPECT_EQ(QFile(folder.file("invoice.pdf")).size(), 0) << c.scenario;  // nothing printed locally
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
+        RollBackQuietly();
+        resetDemoInvoice();
+    }
 }
 
 // A second desk that listed the invoice before the first printed it is refused by the server.
