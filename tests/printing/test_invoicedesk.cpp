@@ -11,7 +11,10 @@
 #include "printing/invoicewindows/invoicedeskwindows.h"
 #include "printing/printframe.h"
 #include "printing/reportlayer.h"
+#include "printing/invoicecertificate.h"
+#include "printing/invoicedispatch.h"
 #include "printing/invoiceforms.h"
+#include "printing/split/invoicesplit.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
 #include "invoicelayout.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -290,6 +294,35 @@ TEST_F(InvoiceDesk, SearchBindsAndPadsAndTheCertificateRefusesNonPositiveTotals)
     w->BtnQueryClick();
     EXPECT_TRUE(w->edGHH000->text().isEmpty());
     w->close();
+}
+
+// A split settlement's pages each get the certificate of their own amount, not the first page's.
+TEST_F(InvoiceDesk, EachPageOfASplitSettlementHasItsOwnCertificate) {
+    SplitWindowMode = "1";
+    CurrentInvoiceId = 9531000000001;
+    TInvoiceSplit s;
+    s.LoadOriginalInvoice(9530000000001);
+    s.FormShow();
+    ASSERT_TRUE(s.SetCount(2, "演示收费员").isEmpty());
+    s.pages[1].amounts[10] = Money::fromYuan(60);
+    s.pages[2].amounts[10] = Money::fromYuan(40);
+    s.Recompute();
+    const TSplitRegistration r = s.Register(s.PagesToRegister(), 1, "演示收费员");
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << r.detail.toStdString();
+    ExecSql("Commit");
+    const auto cleanUp = qScopeGuard([] {
+        testdb::exec("delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000001);"
+                     "delete from SF_PJSYQK where CFYPJH = 9531000000001;"
+                     "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
+    });
+    ASSERT_EQ(r.ids.size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        auto f = FillInvoiceCertificate("1000003", "3", 9530000000001, r.ids[page]);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->text("qrlbHJDXJE"), MoneyToChinese(Money::fromYuan(page == 0 ? 60 : 40))) << page;
+    }
+    // an invoice of another settlement is not taken: the settlement's own first one is
+    EXPECT_EQ(CertificateInvoiceId(9530000000001, kUnprinted), r.ids[0]);
 }
 
 // The cancelled settlement's invoice on its template: "负" and the rounded total in capitals, the

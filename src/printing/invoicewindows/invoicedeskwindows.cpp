@@ -488,8 +488,9 @@ void TfrmMZSF_FPZMPrint::PrintSelected() {
         DBGrid1->setFocus();
         return;
     }
+    // the chosen row's invoice: a split settlement's pages each have their own certificate
     PrintInvoiceCertificate(edFPXH00->text(), QString::number(row.SettleKindId.toLongLong()), QStringLiteral("3"),
-                            row.SettlementNo);
+                            row.SettlementNo, row.InvoiceId);
 }
 
 // ---- 取消结算发票打印
