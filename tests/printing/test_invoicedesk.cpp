@@ -296,6 +296,28 @@ TEST_F(InvoiceDesk, SearchBindsAndPadsAndTheCertificateRefusesNonPositiveTotals)
     w->close();
 }
 
+// The day the desks list an invoice by is kept on its row: printed, else issued, else the day of its
+// settlement, also when the settlement is written after the invoice; the view's period reads it.
+TEST_F(InvoiceDesk, AnInvoiceIsListedByItsPrintIssueOrSettlementDay) {
+    const auto cleanUp = qScopeGuard([] {
+        testdb::exec("delete from SF_PJSYQK where PJH000 = 9539200000001; delete from SF_JZB000 where JZDH00 = 9539200000009");
+    });
+    auto day = [] { return testdb::scalar("select coalesce(FPCXRQ, '-') from SF_PJSYQK where PJH000 = 9539200000001"); };
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00, CZY000, XM0000)"
+                 " values (9539200000001, 1, 9539200000001, 9531, 5, 5, 5, 0, '尤自助')");
+    EXPECT_EQ(day(), "-");
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, CZY000, HJJE00, ZFJE00)"
+                 " values (9539200000009, 9539200000001, 9531, '20261111', 0, 5, 5)");
+    EXPECT_EQ(day(), "20261111");
+    testdb::exec("update SF_PJSYQK set XSRQ00 = '20261112' where PJH000 = 9539200000001");
+    EXPECT_EQ(day(), "20261112");
+    testdb::exec("update SF_PJSYQK set FPDYRQ = '20261113' where PJH000 = 9539200000001");
+    EXPECT_EQ(day(), "20261113");
+    EXPECT_EQ(testdb::scalar("select count(*) from vw_sf_fp0000 where FPDYRQ between '20261113' and '20261113'"
+                             " and PJH000 = 9539200000001"),
+              "1");
+}
+
 // A split settlement's pages each get the certificate of their own amount, not the first page's.
 TEST_F(InvoiceDesk, EachPageOfASplitSettlementHasItsOwnCertificate) {
     SplitWindowMode = "1";
