@@ -531,9 +531,9 @@ void TfrmMZSF_MZYJJ0_Cir000::PrintList() {
         form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         form.SetCaption(QStringLiteral("lblYY"), QStringLiteral("制表时间:") + AppClock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
         const QList<Money> sums = GridPrintSource(DBGridEh1).SumList();
-        form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QStringLiteral("次数:  ") + GeneralNumberText(sums.value(0)) +
-                                                           QStringLiteral("                                 缴款金额:  ") +
-                                                           sums.value(1).toString(2) + QStringLiteral("元"));
+        UseTotalLine(form, QStringLiteral("次数:  ") + GeneralNumberText(sums.value(0)) +
+                               QStringLiteral("                                 缴款金额:  ") + sums.value(1).toString(2) +
+                               QStringLiteral("元"));
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
         return;

@@ -147,8 +147,7 @@ TReportSpec dailySpec(TfrmMZSF_MZYJJSK_BB* self) {
     };
     s.listTitle = [](const ReportWindow& w) { return w.BranchPrefix() + w.windowTitle(); };
     s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), w.StatusText().trimmed());
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+        UseTotalLine(host, w.StatusText().trimmed());
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("日期:") + w.Period().Text());
     };

@@ -368,3 +368,13 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
     if (filter) filter->ClearFilter();
     TfrmOperateModel::closeEvent(event);
 }
+
+void UseTotalLine(TGridReportHost& host, const QString& text) {
+    host.SetCaption(QStringLiteral("qrlbHJJE00_L"), text);
+    host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    ReportItem* label = host.Report.item(QStringLiteral("qrlbHJJE00_L"));
+    const ReportItem* value = host.Report.item(QStringLiteral("qrlbHJJE00_V"));
+    if (!label || !value) return;
+    label->rect.setRight(value->rect.right());
+    label->align = Qt::AlignLeft | Qt::AlignVCenter;
+}

@@ -145,3 +145,6 @@ void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn
 QTableWidget* MakeFooterRow(QWidget* parent, int columns);
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// A printout whose whole total is one text in the total label (its value label empty): the label
+// takes the room of both, from the left, so a long total line is printed whole.
+void UseTotalLine(TGridReportHost& host, const QString& text);
