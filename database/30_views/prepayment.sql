@@ -100,9 +100,8 @@ select a.*, substr(a.JFRQ00, 1, 4) as RQNIAN, substr(a.JFRQ00, 5, 2) as RQYUE0, 
        case when a.ZFFS00 = 1 then a.JFJE00 else 0 end as XJJE00,
        case when a.ZFFS00 = 1 then 0 else a.JFJE00 end as ZZJE00,
        (select z.ZYE000 from SF_BRZHXX z where z.BRID00 = a.BRID00 and z.JFLBID = a.JFLBID) as ZHYE00,
-       q.PLMC00
-  from VW_SF_BRJFB0 a
-  left join SF_PJSYQK q on q.PJH000 = kv_pjh_id(a.PJH000);
+       (select q.PLMC00 from SF_PJSYQK q where q.PJH000 = kv_pjh_id(a.PJH000)) as PLMC00
+  from VW_SF_BRJFB0 a;
 CALL kv_grant('VW_SF_BRJFXX', 'desk');
 
 -- Per fee line, the accounting item its charge item prints its treatment sheet on.
