@@ -261,7 +261,7 @@ TReportSpec statisticsSpec(TfrmZYSF_YJJSRMX_BaoBiao* self) {
                  {QStringLiteral("JFRQ00"), QStringLiteral("操作日期"), 76},
                  {QStringLiteral("JFSJ00"), QStringLiteral("操作时间"), 70},
                  {QStringLiteral("CZYXM0"), QStringLiteral("操作员"), 70},
-                 {QStringLiteral("JFJE00"), QStringLiteral("金额"), 80, QString(), true, F::fvSum},
+                 {QStringLiteral("JFJE00"), QStringLiteral("金额"), 80, QStringLiteral("G"), true, F::fvSum},
                  {QStringLiteral("ZFFSMC"), QStringLiteral("支付方式"), 70},
                  {QStringLiteral("JKBID0"), QStringLiteral("缴款单号"), 80}};
     s.list = [self](const ReportWindow&) { return BuildPrepayStatistics(self->Conditions()); };

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 QString FormatAmount(Money value, const QString& mask) {
+    if (mask == u"G") return GeneralNumberText(value);
     return mask.isEmpty() ? value.toString() : value.format(mask);
 }
 
@@ -131,8 +132,10 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {BtnQuery, btnShow, BtnTSDY, BtnPrint, BtnExit})
-        if (b) buttons->addWidget(b);
+    // the statistics' order (its column setup first), or the daily reports' one
+    const QList<QPushButton*> order = btnShow ? QList<QPushButton*>{BtnQuery, btnShow, BtnTSDY, BtnPrint, BtnExit}
+                                              : QList<QPushButton*>{BtnQuery, BtnPrint, BtnTSDY, BtnExit};
+    for (QPushButton* b : order) buttons->addWidget(b);
     for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
         if (b) b->setEnabled(false);
 

@@ -32,7 +32,7 @@ class ReportWindow;
 struct TReportColumn {
     QString field, title;
     int width = 80;                // pixels; characters × 8 where a report gives characters
-    QString format;                // "#,##0.00" or empty: the plain number
+    QString format;                // "#,##0.00", "G" the shortest plain number, empty: as the grid shows it
     bool visible = true;
     TColumnFooter::Kind footer = TColumnFooter::fvNone;
     QString footerText;            // a static footer
@@ -134,7 +134,7 @@ private:
     QHBoxLayout* extra_;
 };
 
-// A money text by a display mask ("#,##0.00", "0.00"), the plain form when the mask is empty.
+// A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
 QString FormatAmount(Money value, const QString& mask);
 
 // The pieces every grid with declared columns uses (the report frame and the prepayment query

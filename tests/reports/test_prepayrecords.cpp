@@ -398,6 +398,7 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     for (const auto& [name, value] : w.qryResult->LastFetchParams())
         if (name == "lvYYID00") bound = value.toString();
     EXPECT_EQ(bound, "001   ");
+    SaveWindowShot(w, "kavrel-prepay-daily.png");
     const QString prefix = w.BranchPrefix();
     const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(doc.pageCount(), 0) << ShownBoxes().toStdString();
@@ -423,7 +424,6 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     w.BtnQuery->click();
     EXPECT_EQ(w.StatusText(), "合计:0.00元,红色为作废记录");
     EXPECT_FALSE(w.BtnPrint->isEnabled());
-    SaveWindowShot(w, "kavrel-prepay-daily.png");
 }
 
 TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
@@ -448,6 +448,7 @@ TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
     EXPECT_EQ(GeneralNumberText(w.FooterValue(0)), "4");
     EXPECT_EQ(GeneralNumberText(w.FooterValue(1)), "135");
     EXPECT_TRUE(w.BtnPrint->isEnabled() && w.btnShow->isEnabled());
+    SaveWindowShot(w, "kavrel-prepay-statistics.png");
     const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(doc.pageCount(), 0);
     const QString all = allTexts(doc);
@@ -479,7 +480,6 @@ TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
     EXPECT_TRUE(ShownBoxes().startsWith("错误:")) << qPrintable(ShownBoxes());
     EXPECT_FALSE(w.BtnPrint->isEnabled());
     EXPECT_FALSE(w.qryResult->Active());
-    SaveWindowShot(w, "kavrel-prepay-statistics.png");
 }
 
 TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
