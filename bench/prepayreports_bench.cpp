@@ -125,8 +125,10 @@ void Figures(const QStringList& args) {
         const DbBinds b{{"d", day}};
         int bareRows = 0;
         const double bareMs = perRoundMs(rounds, [&] {
-            bareRows = bareSelect(bare, QStringLiteral("select PJXH00, JFJE00, JFRQ00, CZYXM0, JFBZ00 from SF_BRJFB0"
-                                                       " where JFLBID = 1 and JFRQ00 = :d and JFBZ00 in ('0', '2')"), b);
+            bareRows = bareSelect(bare, QStringLiteral("select m.PJXH00, b.BRXM00, b.BRBLH0, m.ZFFSMC, m.JFJE00, m.JFRQ00, m.CZYXM0,"
+                                                       " m.JFBZ00, q.PLMC00 from SF_BRJFB0 m join BM_BRXXB0 b on b.BRID00 = m.BRID00"
+                                                       " left join SF_PJSYQK q on q.PJH000 = m.PJH000::numeric"
+                                                       " where m.JFLBID = 1 and m.JFRQ00 = :d and m.JFBZ00 in ('0', '2')"), b);
         });
         std::printf("receipt report, a day: %d rows, %d bare rows; %s\n", rows, bareRows, qPrintable(w.StatusText()));
         reportRatio("daily receipt report, a day", ms, bareMs);
