@@ -92,6 +92,7 @@ void Figures(const QStringList& args) {
     QSqlDatabase bare = cluster.openBare(QStringLiteral("bare"));
     if (!bare.isValid()) return;
     Fill(bare, movements, patients);
+    QSqlQuery(bare).exec(QStringLiteral("set jit = off"));  // as the report connection runs
     TfrmDB dataModule;
     dataModule.ConnectMain(cluster.params());
     LoginSession.OperatorId = 1;
