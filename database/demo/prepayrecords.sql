@@ -6,7 +6,7 @@
 insert into XT_YYXX00 (YYID00, YYQC00, YYJC00, YYBZ10, YYBZ20, FLAG00)
     values ('002', '示范市第一人民医院东院', '示范东院', '', '', '0') on conflict do nothing;
 insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BMXZ00, PYSM00, FLAG00) values
-    (1901, '东院收费处', '002', '0', 'DYSFC', '1') on conflict do nothing;
+    (9901, '东院收费处', '002', '0', 'DYSFC', '1') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00) values
     (8101, 'Y8101', '预交甲', '男', '19700312', 1), (8102, 'Y8102', '预交乙', '女', '19820615', 1),
     (8103, 'Y8103', '预交丙', '男', '19911120', 1), (8104, 'Y8104', '预交丁', '女', '19650704', 1),
@@ -39,7 +39,7 @@ begin
             v_brid := 8101 + (n % 6);
             -- the demo cashier at the main branch, the auditor at the east branch
             if k % 2 = 0 then v_czy := 1; v_name := '演示收费员'; v_dept := 1001;
-            else v_czy := 2; v_name := '演示审核员'; v_dept := 1901; end if;
+            else v_czy := 2; v_name := '演示审核员'; v_dept := 9901; end if;
             v_method := (array[1, 2, 8, 18])[1 + (n % 4)];
             v_mname := (array['现金', '转账', '银行卡', '电子钱包'])[1 + (n % 4)];
             -- every seventh a refund, every eleventh voided
@@ -87,7 +87,7 @@ begin
                     to_char(d, 'YYYYMMDD'), '10:20:00', '演示收费员', 1001),
                    (nextval('SQ_SF_PJSYQK_PJH000'), 0, '挂号单', 'G' || lpad(i::text, 6, '0'), 8102 + i % 5, '预交乙', 5,
                     5, 0, 0, 0, 2, '演示审核员', to_char(d, 'YYYYMMDD'), '09:00:00', 'Y', '1', '1',
-                    to_char(d, 'YYYYMMDD'), '09:10:00', '演示审核员', 1901);
+                    to_char(d, 'YYYYMMDD'), '09:10:00', '演示审核员', 9901);
         end if;
     end loop;
     -- each account: what its movements add up to, cash apart from the rest

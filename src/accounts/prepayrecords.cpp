@@ -73,6 +73,43 @@ void openList(TGridQuery* q, const TReportSql& list) {
     });
 }
 
+const QString kNotFoundText = QStringLiteral("查找不到满足条件的病人预交金的信息!");
+
+// Opens the list; a failure is shown, no row is the not-found box (unless `quiet`): both close
+// the result. True when rows came, the grid then focused on the first.
+bool showList(TGridQuery* q, TDBGridEh* grid, const TReportSql& list, bool quiet) {
+    try {
+        openList(q, list);
+    } catch (const EDatabaseError& e) {
+        q->Close();
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("查询病人预交金信息失败!"), e.message());
+        return false;
+    }
+    if (q->IsEmpty()) {
+        if (!quiet) ShowCaptionedBox(QStringLiteral("信息框"), kNotFoundText, IconInformation);
+        q->Close();
+        return false;
+    }
+    grid->SetCurrentCell(0, 0);
+    grid->setFocus();
+    return true;
+}
+
+// The card edit of both windows: set up from the card kinds, the swipe's start noted, the read
+// button querying once a card was read (after asking for the card when `prompt`).
+void setUpCardRead(QObject* owner, QPushButton* read, QLineEdit* card, bool prompt, std::function<void()> query) {
+    SetupCardEdit(read, card);
+    QObject::connect(card, &QLineEdit::textChanged, owner, [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
+    QObject::connect(read, &QPushButton::clicked, owner, [card, prompt, query] {
+        if (prompt) PromptInsertCard(1);
+        QString no;
+        if (!ReadCardChecked(QStringLiteral("1"), no).isEmpty()) {
+            card->setText(no);
+            query();
+        }
+    });
+}
+
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
     auto* d = named(new QDateEdit(AppClock::now().date(), parent), name);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -80,7 +117,6 @@ QDateEdit* dateEdit(QWidget* parent, const char* name) {
     return d;
 }
 
-const QString kNotFound = QStringLiteral("查找不到满足条件的病人预交金的信息!");
 }  // namespace
 
 QStringList PrepayQueryFlags(bool s, bool t, bool v) {
@@ -312,17 +348,9 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QMdiArea* area) : TfrmOperateMode
     layout->addWidget(footer);
     layout->addWidget(statusBar);
 
-    SetupCardEdit(BitBtn1, edICKH00);
+    setUpCardRead(this, BitBtn1, edICKH00, false, [this] { QueryClick(); });
     edICKH00->installEventFilter(this);
     SetImeName(edXM0000, LoadedParameters.HZSRF0);
-    connect(edICKH00, &QLineEdit::textChanged, this, [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        QString no;
-        if (!ReadCardChecked(QStringLiteral("1"), no).isEmpty()) {
-            edICKH00->setText(no);
-            QueryClick();
-        }
-    });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { QueryClick(); });
     connect(btnPrintLB, &QPushButton::clicked, this, [this] { PrintList(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { ReprintReceipt(); });
@@ -373,22 +401,9 @@ bool TfrmMZSF_MZYJJ0_Cir000::RunQuery(bool quiet) {
         edFromJE->setFocus();
         return false;
     }
-    try {
-        openList(qryResult, *list);
-    } catch (const EDatabaseError& e) {
-        qryResult->Close();
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("查询病人预交金信息失败!"), e.message());
-        return false;
-    }
-    if (qryResult->IsEmpty()) {
-        if (!quiet) ShowCaptionedBox(QStringLiteral("信息框"), kNotFound, IconInformation);
-        qryResult->Close();
-        edFromDate->setFocus();
-        return false;
-    }
-    DBGridEh1->SetCurrentCell(0, 0);
-    DBGridEh1->setFocus();
-    return true;
+    if (showList(qryResult, DBGridEh1, *list, quiet)) return true;
+    edFromDate->setFocus();
+    return false;
 }
 
 void TfrmMZSF_MZYJJ0_Cir000::QueryClick() {
@@ -432,7 +447,7 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintReceipt() {
         }
     const QVariantMap r = currentRow();
     if (r.value(QStringLiteral("DJH000")).toString() != kept) {
-        ShowCaptionedBox(QStringLiteral("信息框"), kNotFound, IconInformation);
+        ShowCaptionedBox(QStringLiteral("信息框"), kNotFoundText, IconInformation);
         return;
     }
     const auto v = [&r](const char* f) { return r.value(QString::fromLatin1(f)).toString(); };
@@ -657,18 +672,9 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QMdiArea* area) : TfrmOperateMode
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(footer);
 
-    SetupCardEdit(BitBtn1, edICKH00);
+    setUpCardRead(this, BitBtn1, edICKH00, true, [this] { RunQuery(); });
     SetImeName(edXM0000, LoadedParameters.HZSRF0);
     for (QLineEdit* e : {edICKH00, edBRBLH0, edTOBLH}) e->installEventFilter(this);
-    connect(edICKH00, &QLineEdit::textChanged, this, [](const QString& t) { CardInput::NoteChange(t, AppClock::now()); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        PromptInsertCard(1);
-        QString no;
-        if (!ReadCardChecked(QStringLiteral("1"), no).isEmpty()) {
-            edICKH00->setText(no);
-            RunQuery();
-        }
-    });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { RunQuery(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { close(); });
     connect(BtnZFYJJ, &QPushButton::clicked, this, [this] { VoidClick(); });
@@ -699,22 +705,7 @@ TPrepayVoidConditions TfrmZYSF_YJJ000_TSCL00::Conditions() const {
     return c;
 }
 
-void TfrmZYSF_YJJ000_TSCL00::RunQuery() {
-    try {
-        openList(qryResult, BuildPrepayVoidQuery(Conditions()));
-    } catch (const EDatabaseError& e) {
-        qryResult->Close();
-        ShowDbError(QStringLiteral("错误"), QStringLiteral("查询病人预交金信息失败!"), e.message());
-        return;
-    }
-    if (qryResult->IsEmpty()) {
-        ShowCaptionedBox(QStringLiteral("信息框"), kNotFound, IconInformation);
-        qryResult->Close();
-        return;
-    }
-    DBGridEh1->SetCurrentCell(0, 0);
-    DBGridEh1->setFocus();
-}
+void TfrmZYSF_YJJ000_TSCL00::RunQuery() { showList(qryResult, DBGridEh1, BuildPrepayVoidQuery(Conditions()), false); }
 
 QVariantMap TfrmZYSF_YJJ000_TSCL00::currentRow() const { return rowOf(qryResult, DBGridEh1); }
 

@@ -250,6 +250,8 @@ TEST_F(Records, ReprintTakesTheNextNumberAndSupersedesTheOldReceipt) {
     for (const auto& [djh, kind, number] : std::initializer_list<std::tuple<QString, const char*, const char*>>{
              {d, "7", "0070102"}, {r, "2", "0020102"}}) {
         const QString old = q("select PJH000 from SF_BRJFB0 where DJH000 = " + djh);
+        // the paper as the slip printer's simulator puts it out
+        qputenv("KAVREL_PJDY_PDF", QString("/tmp/kavrel-prepay-reprint-%1.pdf").arg(kind).toLocal8Bit());
         ASSERT_GE(selectRow(w->qryResult, w->DBGridEh1, djh), 0);
         w->btnPrint->click();
         EXPECT_EQ(ShownBoxes(), "") << djh.toStdString();
@@ -264,6 +266,7 @@ TEST_F(Records, ReprintTakesTheNextNumberAndSupersedesTheOldReceipt) {
         EXPECT_TRUE(journal().last().contains(number)) << qPrintable(journal().last());
         EXPECT_EQ(PrepayReceiptReprintMark, "N");
     }
+    qunsetenv("KAVREL_PJDY_PDF");
     EXPECT_EQ(w->edYJJPJH->text(), "0070103");
     EXPECT_EQ(w->edYJJPJH_TK->text(), "0020103");
 }
