@@ -1316,8 +1316,9 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
         {"a serial used already", "1000007",
          [&] {
              typedSerials();
-             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000021, 1, 1, '1000007') "
-                          "on conflict do nothing");
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000021, 1, 1, '1000007' "
+                          "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
+                          "on conflict (PJH000) do nothing");
          },
          "发票号1000007已经使用过，请核对当前票据号！"},
         {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},

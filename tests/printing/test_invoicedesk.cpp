@@ -335,7 +335,7 @@ TEST_F(InvoiceDesk, EachPageOfASplitSettlementHasItsOwnCertificate) {
     const auto cleanUp = qScopeGuard([] {
         testdb::exec("delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000001);"
                      "delete from SF_PJSYQK where CFYPJH = 9531000000001;"
-                     "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
+                     "update SF_PJSYQK set NEWPJH = null, PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
     });
     ASSERT_EQ(r.ids.size(), 2);
     for (int page = 0; page < 2; ++page) {
