@@ -364,6 +364,7 @@ language plpgsql as $$
 declare
     n integer;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     update YJ_YW0000 set ZXR000 = PZXR000, YJKS00 = coalesce(PZXKS00, YJKS00)
      where YJDJH0 = PYJDJH0 and SFDJH0 <> 0;
     get diagnostics n = row_count;
@@ -475,6 +476,7 @@ declare
     r record;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     r := kv_sf_fee_header(AS_YBDJH0, AS_MZH000, AD_MZID00, AS_JFLBMC, AD_BRID00, AS_XM0000, AD_BRFB00, AD_CZY000,
                           AS_CZYXM0, AD_CZYKS0, AD_DJH000, 0);
     AS_YHMSG0 := r.o_msg; AS_SYSMSG := r.o_sys;
@@ -666,6 +668,7 @@ declare
     v_pjh numeric;
 begin
     AD_JFCZY0 := kv_operator_or(AD_JFCZY0);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0)
      where DJH000 = AD_DJH000 and kv_sf_is_unsettled(DJH000);
@@ -904,6 +907,7 @@ declare
     v_regfees numeric[] := '{}';
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
     -- what no desk can mean, before the first write: a patient that is not there, totals that
@@ -1124,6 +1128,7 @@ declare
     v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
         call kv_sf_charge_save(AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_SFCKBH, AD_SDRZH0, AD_SDCKID, AS_BRXM00, AS_BRXB00,
@@ -1164,6 +1169,7 @@ declare
     yl numeric[];
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_ZFJE00 := 0;
     begin
         yl := array(select coalesce((x->>concat('ybyl', lpad(i::text, 2, '0')))::numeric, 0) from generate_series(1, 13) i);
