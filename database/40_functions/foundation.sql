@@ -184,15 +184,20 @@ CALL kv_grant('kv_operator_or', 'desk');
 create function kv_require_module(variadic a_actions text[]) returns void language plpgsql stable as $$
 declare
     v_op numeric := kv_session_operator();
+    v_names text[];
     v_name varchar;
 begin
     if v_op is null or v_op = 0 then
         return;
     end if;
-    select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and upper(MKNBMC) = upper(a_actions[1]);
-    if not exists (select 1 from XT_XTMK00 m join VW_XT_YHMKQX q on q.MKDM00 = m.MKDM00 and q.XTDM00 = m.XTDM00
-                    where m.XTDM00 = '4' and upper(trim(m.MKNBMC)) in (select upper(a) from unnest(a_actions) a)
-                      and m.BZ0000 <> '0' and q.YGBH00 = v_op) then
+    -- by the modules' name index and the rights tables' keys: every money entry asks this
+    v_names := array(select upper(trim(a)) from unnest(a_actions) a);
+    if not exists (select 1 from XT_XTMK00 m
+                     join XT_ZBQX00 q on q.XTDM00 = m.XTDM00 and q.MKDM00 = m.MKDM00
+                     join XT_YHZB00 g on g.ZBDM00 = q.ZBDM00
+                    where m.XTDM00 = '4' and upper(trim(m.MKNBMC)) = any (v_names) and m.BZ0000 <> '0'
+                      and g.YGBH00 = v_op) then
+        select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and upper(trim(MKNBMC)) = v_names[1];
         perform kv_raise(concat('您没有使用', coalesce(nullif(trim(v_name), ''), a_actions[1]), '的权限'));
     end if;
 end $$;
