@@ -1,7 +1,8 @@
-// The desk as its operator's own login role against the desk as the administrator's account (how
-// a workstation connected before operators had roles): the login to a usable main window (the
-// connections, the password check, the main window's set-up) and one 10-line cash charge with its
-// commit, in alternating rounds, the median of each. The goal: each within 10 % of the other.
+// The desk as its operator's own login role against the desk as the schema's owner with a password
+// (how a workstation connected before operators had roles; both sign in with SCRAM): the login to a
+// usable main window (the connections, the password check, the main window's set-up) and one
+// 10-line cash charge with its commit, in alternating rounds, the median of each. The goal: each
+// within 10 % of the other.
 //   QT_QPA_PLATFORM=offscreen build/bin/operatorlogin_bench [--rounds N]
 // It makes a throw-away cluster of its own with the demo hospital (benchcluster.h).
 #include "benchcharge.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no installation keys\n");
         return 1;
     }
+    DbParams owner = cluster.params();
+    owner.user = QStringLiteral("kv_loginbench_main");
+    owner.password = QString::fromLatin1(kPassword);
     const DbParams admin = cluster.params();
     DbParams op = admin;
     op.user = QStringLiteral("kv_loginbench_op1");
@@ -90,8 +94,10 @@ int main(int argc, char** argv) {
     try {
         TfrmDB dm;
         dm.ConnectMain(admin);
-        ExecSql(QStringLiteral("set role kavrel"));
         ExecSql(QStringLiteral("call kv_operator_roles_make()"));
+        // the old main account: the objects' owner, as the workstation knew its password
+        ExecSql(QStringLiteral("create role kv_loginbench_main login superuser password '%1'")
+                    .arg(ScramSecret(QString::fromLatin1(kPassword))));
         ExecSql(QStringLiteral("call kv_operator_secret(1, '%1')").arg(ScramSecret(QString::fromLatin1(kPassword))));
         ExecSql(QStringLiteral("update BM_YGBM00 set YHKL00 = '%1' where YGBH00 = 1").arg(HashPassword(1, QString::fromLatin1(kPassword))));
         ExecSql(QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)"
@@ -104,12 +110,12 @@ int main(int argc, char** argv) {
 
     std::vector<double> loginOp, loginAdmin, chargeOp, chargeAdmin;
     try {
-        loginMs(op), loginMs(admin);  // warm-up
+        loginMs(op), loginMs(owner);  // warm-up
         for (int r = 0; r < rounds; ++r) {
             loginOp.push_back(loginMs(op));
-            loginAdmin.push_back(loginMs(admin));
+            loginAdmin.push_back(loginMs(owner));
             chargeOp.push_back(chargeMs(op, 20));
-            chargeAdmin.push_back(chargeMs(admin, 20));
+            chargeAdmin.push_back(chargeMs(owner, 20));
         }
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
@@ -118,6 +124,6 @@ int main(int argc, char** argv) {
     if (!refusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(refusal));
     reportRatio("login to the main window, operator role", benchMedian(loginOp), benchMedian(loginAdmin));
     reportRatio("one 10-line cash charge, operator role", benchMedian(chargeOp), benchMedian(chargeAdmin));
-    std::printf("(bare: the same as the administrator's account; goal: ratio within 0.90-1.10)\n");
+    std::printf("(bare: the same as the owner's account with a password; goal: ratio within 0.90-1.10)\n");
     return refusal.isEmpty() ? 0 : 1;
 }
