@@ -137,6 +137,10 @@ enum TPPFXValue { pvXHPP, pvQHPP, pvWQPP };
 // defaults: the code column, matched from the start.
 extern int DefaultInputFieldIndex;
 extern TPPFXValue DefaultPPFX;
+// The search column of an FZSRF0 text: "编码" 0, "名称" 1, "拼音码" 2, "五笔码" 3; -1 for any other.
+int LookupFieldIndexOf(const QString& fzsrf0);
+// The match mode of an IPTDRT value: "Y" begins with, "N" contains, any other its characters in order.
+TPPFXValue LookupMatchModeOf(const QString& iptdrt);
 
 // Values the loader derives on its way.
 // The hospital id the database reported at login (LoginSession.ServerHospitalId), for site rules.
