@@ -18,8 +18,8 @@ int LookupFieldIndexOf(const QString& fzsrf0) {
 
 TPPFXValue LookupMatchModeOf(const QString& iptdrt) {
     if (iptdrt == QLatin1String("Y")) return pvXHPP;
-    if (iptdrt == QLatin1String("N")) return pvQHPP;
-    return pvWQPP;
+    if (iptdrt == QLatin1String("X")) return pvWQPP;
+    return pvQHPP;
 }
 
 QString SiteHospitalId;

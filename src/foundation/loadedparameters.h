@@ -139,7 +139,8 @@ extern int DefaultInputFieldIndex;
 extern TPPFXValue DefaultPPFX;
 // The search column of an FZSRF0 text: "编码" 0, "名称" 1, "拼音码" 2, "五笔码" 3; -1 for any other.
 int LookupFieldIndexOf(const QString& fzsrf0);
-// The match mode of an IPTDRT value: "Y" begins with, "N" contains, any other its characters in order.
+// The match mode of an IPTDRT value: "Y" begins with, "X" its characters in order, any other
+// (the settings window saves "N") contains it.
 TPPFXValue LookupMatchModeOf(const QString& iptdrt);
 
 // Values the loader derives on its way.

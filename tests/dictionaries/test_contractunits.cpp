@@ -10,6 +10,10 @@
 #include "foundation/ui/procedureunit.h"
 #include "foundation/ui/pickers.h"
 #include "platform/inputmethod/inputmethod.h"
+#include "dictionaries/sysparams.h"
+#include "menuentries.h"
+#include "menusession.h"
+#include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -250,6 +254,33 @@ TEST_F(Units, TwoCopiesEditingOneUnitTheLastSaveWins) {
     EXPECT_FALSE(save("333"));
     EXPECT_TRUE(ShownBoxes().contains("您没有使用医院特约单位管理的权限")) << ShownBoxes().toStdString();
     EXPECT_EQ(one("select DWDH00 from BM_TYDWB0 where DWID00 = 2"), "222");
+}
+
+// The administrator finds both entries in the menu: 特约单位管理 opens another window each time, the
+// settings window is modal and the status bar shows the hospital when it closes.
+TEST_F(Units, TheAdministratorOpensBothFromTheMenu) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->resize(1280, 800);
+    main->show();
+    EXPECT_TRUE(MenuShowsEntry(*main, "Action_XT_TYDW00", "特约单位管理"));
+    ASSERT_EQ(OpenFromMenu(*main, "Action_XT_TYDW00", "TfrmMZSF_TYDW00").size(), 1);
+    const QList<QWidget*> two = OpenFromMenu(*main, "Action_XT_TYDW00", "TfrmMZSF_TYDW00");
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0]->windowTitle(), "特约单位管理");
+    main->grab().save("/tmp/units3_menu_tydw00.png");
+    EXPECT_TRUE(MenuShowsEntry(*main, "Action_XT_params", "系统参数设置"));
+    bool modal = false;
+    DialogHook::pushDriver([&](QWidget* d) {
+        modal = qobject_cast<TfrmMZSF_SysParams*>(d) && d->isModal();
+        static_cast<QDialog*>(d)->reject();
+    });
+    main->StatusPanel(2)->clear();
+    main->ActionByName("Action_XT_params")->trigger();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(main->StatusPanel(2)->text(), LoginSession.HospitalName);
+    for (QWidget* w2 : two) w2->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Units, TheLowerPanelHidesForProvincialReceipts) {

@@ -181,4 +181,18 @@ TEST_F(Settings, CancelKeepsTheSessionButThePortAndTheSheetFormat) {
     EXPECT_TRUE(w->ckICKDK->isChecked());
 }
 
+// The look-up defaults the main window's set-up takes from the stored settings, as the window sets them.
+TEST(LookupDefaults, FromTheStoredTexts) {
+    EXPECT_EQ(LookupFieldIndexOf("编码"), 0);
+    EXPECT_EQ(LookupFieldIndexOf("名称"), 1);
+    EXPECT_EQ(LookupFieldIndexOf("拼音码"), 2);
+    EXPECT_EQ(LookupFieldIndexOf("五笔码"), 3);
+    EXPECT_EQ(LookupFieldIndexOf("名称 "), -1);
+    EXPECT_EQ(LookupMatchModeOf("Y"), pvXHPP);
+    EXPECT_EQ(LookupMatchModeOf("N"), pvQHPP);
+    EXPECT_EQ(LookupMatchModeOf("X"), pvWQPP);
+    for (const QString& d : {QString("向后模糊匹配"), QString("前后模糊匹配"), QString("完全模糊匹配"), QString("随便")})
+        EXPECT_EQ(MatchDirectionText(MatchDirectionValue(d)), d == "随便" ? QString("完全模糊匹配") : d);
+}
+
 }  // namespace test_sysparams
