@@ -14,6 +14,7 @@ update BM_TYDWB0 set DWBXBH = 'ZX0002', DWQYRQ = to_char(current_date - 300, 'YY
                      DWDH00 = '020-81230002', DWDZ00 = '示范市西区学府路3号', DWYB00 = '510000', DWQX00 = '440102'
  where DWID00 = 2;
 update BM_TYDWB0 set DWBXBH = 'TY0003', DWTZRQ = to_char(current_date - 30, 'YYYYMMDD') where DWID00 = 3;
+update BM_TYDWB0 set DWBXBH = 'FZ0004', DWZL00 = '事业' where DWID00 = 4;
 insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, DWQC00, DWZL00, PY0000, WB0000, SFYX00, DWQYRQ) values
     (5, '005', '示范医药公司', '示范市医药有限公司', '事业', 'SFYYGS', 'FAAW', 'Y', to_char(current_date - 100, 'YYYYMMDD'));
 

@@ -177,6 +177,7 @@ TEST_F(Units, AUnitThroughItsFourModes) {
         EXPECT_EQ(QString::number(d->UnitId), id);
         EXPECT_EQ(d->Text("edDWQC00"), "示范市新华书店");
         d->SetText("edDWDH00", "020-1234");
+        d->grab().save("/tmp/units3_unitdialog.png");
         d->btnOK->click();
     });
     w->btnEdit->click();
@@ -264,11 +265,14 @@ TEST_F(Units, TheAdministratorOpensBothFromTheMenu) {
     main->resize(1280, 800);
     main->show();
     EXPECT_TRUE(MenuShowsEntry(*main, "Action_XT_TYDW00", "特约单位管理"));
-    ASSERT_EQ(OpenFromMenu(*main, "Action_XT_TYDW00", "TfrmMZSF_TYDW00").size(), 1);
+    const QList<QWidget*> first = OpenFromMenu(*main, "Action_XT_TYDW00", "TfrmMZSF_TYDW00");
+    ASSERT_EQ(first.size(), 1);
+    static_cast<TfrmMZSF_TYDW00*>(first[0])->QueryUnits();
+    QApplication::processEvents();
+    main->grab().save("/tmp/units3_menu_tydw00.png");
     const QList<QWidget*> two = OpenFromMenu(*main, "Action_XT_TYDW00", "TfrmMZSF_TYDW00");
     ASSERT_EQ(two.size(), 2);
     EXPECT_EQ(two[0]->windowTitle(), "特约单位管理");
-    main->grab().save("/tmp/units3_menu_tydw00.png");
     EXPECT_TRUE(MenuShowsEntry(*main, "Action_XT_params", "系统参数设置"));
     bool modal = false;
     DialogHook::pushDriver([&](QWidget* d) {
@@ -355,6 +359,7 @@ TEST_F(Credit, AddedByPickerAndByCardEditedAndTakenOut) {
         EXPECT_EQ(ShownBoxes(), "操作失败:记账结束日期不能早于记账开始日期,请重新输入!");
         static_cast<QDateEdit*>(d->Field("edJSRQ00"))->setDate(QDate::currentDate().addDays(365));
         DialogHook::clear();
+        d->grab().save("/tmp/units3_creditdialog.png");
         d->btnOK->click();
         EXPECT_EQ(ShownBoxes(), "");
     });
