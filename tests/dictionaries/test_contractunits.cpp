@@ -436,20 +436,44 @@ TEST_F(Credit, ANewPatientGetsARecordNumberNeverZero) {
               "-/2/初诊");
 }
 
-TEST_F(Credit, APatientWithAnotherUnitIsRefusedByTheServer) {
-    // 郑有单 belongs to 002; a desk naming him for 001 directly is refused, nothing written
+// The procedure as a desk calls it for patient `brid`, flag `flag`, unit `unit`.
+StoredProc CreditCall(const QString& flag, qint64 jzbrid, qint64 brid, const QString& name, const QString& sex,
+                      qint64 unit, const QString& number) {
     StoredProc p("SP_SF_JZBRB0_EDIT00");
-    p.In("AD_JZBRID", 0).In("AD_BRID00", 9922).In("AS_BRBLH0", "MZ0000009922").In("AS_MRN000", "").In("AS_BRGFZH", "X-1")
+    p.In("AD_JZBRID", jzbrid).In("AD_BRID00", brid).In("AS_BRBLH0", "").In("AS_MRN000", "").In("AS_BRGFZH", number)
         .In("AS_KSRQ00", "20260101").In("AS_JSRQ00", "20261231").In("AD_JZSX00", "100").In("AD_DBRBH0", QVariant())
-        .In("AS_DBRXM0", "").In("AS_GX0000", "").In("AS_BZ0000", "").In("AS_BRXM00", "郑有单").In("AS_BRXB00", "女")
+        .In("AS_DBRXM0", "").In("AS_GX0000", "").In("AS_BZ0000", "").In("AS_BRXM00", name).In("AS_BRXB00", sex)
         .In("AS_BRCSRQ", "19830918").In("AS_BRHYZK", "").In("AS_BRZY00", "").In("AS_BRMZ00", "").In("AS_BRZJBH", "")
-        .In("AS_FBMC00", "自费").In("AS_BRDH00", "").In("AS_BRJTDZ", "").In("AS_BRYB00", "").In("AD_TYDWID", 1)
+        .In("AS_FBMC00", "自费").In("AS_BRDH00", "").In("AS_BRJTDZ", "").In("AS_BRYB00", "").In("AD_TYDWID", unit)
         .In("AS_TYDWMC", "").In("AS_BRLXGX", "").In("AS_BRLXXM", "").In("AS_BRLXDZ", "").In("AS_BRLXDH", "")
         .In("AS_BRZTQK", "").In("AS_BRLX00", "").In("AS_YBZXMC", "").In("AS_BRLBMC", "").In("AS_BEIZHU", "")
-        .In("AD_CZY000", 9).In("AS_CZYXM0", "x").In("AS_CZBZ00", "1").Messages();
+        .In("AD_CZY000", 9).In("AS_CZYXM0", "x").In("AS_CZBZ00", flag).Messages();
+    return p;
+}
+
+TEST_F(Credit, APatientWithAnotherUnitIsRefusedByTheServer) {
+    // 郑有单 belongs to 002; a desk naming him for 001 directly is refused, nothing written
+    StoredProc p = CreditCall("1", 0, 9922, "郑有单", "女", 1, "X-1");
     EXPECT_FALSE(RunProcedureUnit(p, "非法操作", "x"));
     EXPECT_EQ(ShownBoxes(), "操作失败:该病人已拥有对应的特约单位!特约单位名称: 示范中学");
     EXPECT_EQ(credit("9922"), "2/TY002-03/3000.00/Y");
+}
+
+// Another desk charging 钱特一 holds his rows in its open unit: a credit save of another patient
+// neither waits for it nor ends it, and the charge stays that desk's own.
+TEST_F(Credit, ASaveBesideAnOpenChargeLeavesItAlone) {
+    DbConnection other(QStringLiteral("units3-charging-desk"), DbConnection::Mode::Transactional);
+    other.open(testdb::params());
+    other.begin();
+    other.execute(QStringLiteral("update BM_BRXXB0 set BRDH00 = 'charging' where BRID00 = 9781"), {}, false);
+    other.execute(QStringLiteral("select 1 from SF_BRZHXX where BRID00 = 9781 and JFLBID = 1 for update"), {}, false);
+    const qint64 row = one("select JZBRID from BM_JZBRXX where BRID00 = 9783").toLongLong();
+    StoredProc p = CreditCall("2", row, 9783, "严特三", "男", 2, "TY002-01");
+    EXPECT_TRUE(RunProcedureUnit(p));
+    EXPECT_EQ(credit("9783"), "2/TY002-01/100.00/Y");
+    EXPECT_EQ(one("select coalesce(BRDH00, '-') from BM_BRXXB0 where BRID00 = 9781"), "-") << "the charge is not committed";
+    other.rollback();
+    EXPECT_EQ(one("select coalesce(BRDH00, '-') from BM_BRXXB0 where BRID00 = 9781"), "-");
 }
 
 }  // namespace test_contractunits
