@@ -4,8 +4,8 @@
 // it. Whatever the interleaving, every balance equals its opening plus its movements (the fees the
 // account paid among them, each settlement's cash once), every allowed arrears the records still
 // valid, no receipt or invoice number is used twice, no transfer balance is below 0, and no desk
-// meets a deadlock. Beside them three desks in child processes return the citizen card of one of
-// the accounts at once: the centre changes the card once.
+// meets a deadlock. Beside them three desks in child processes return one patient's citizen card
+// at once: the centre changes the card once.
 #include "foundation/session.h"
 #include "testdb.h"
 
@@ -27,18 +27,18 @@ constexpr int kRounds = 12;
 constexpr int kFirst = 98901, kPatients = 10;
 
 const char* const kClean =
-    "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 between 98901 and 98910);"
-    "delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 between 98901 and 98910);"
-    "delete from SF_JZB000 where BRID00 between 98901 and 98910;"
-    "delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 between 98901 and 98910);"
-    "delete from SF_BRFY00 where BRID00 between 98901 and 98910;"
-    "delete from SF_PJSYQK where BRID00 between 98901 and 98910;"
-    "delete from SF_SMKTKDJ where BRID00 between 98901 and 98910;"
-    "delete from SF_BRJFB0 where BRID00 between 98901 and 98910;"
-    "delete from SF_BRDB00 where BRID00 between 98901 and 98910;"
-    "delete from SF_BRZHXX where BRID00 between 98901 and 98910;"
-    "delete from IC_YHXX00 where BRID00 between 98901 and 98910 or ICKH00 like 'PTYBPT98901%';"
-    "delete from BM_BRXXB0 where BRID00 between 98901 and 98910;"
+    "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 between 98901 and 98911);"
+    "delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 between 98901 and 98911);"
+    "delete from SF_JZB000 where BRID00 between 98901 and 98911;"
+    "delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 between 98901 and 98911);"
+    "delete from SF_BRFY00 where BRID00 between 98901 and 98911;"
+    "delete from SF_PJSYQK where BRID00 between 98901 and 98911;"
+    "delete from SF_SMKTKDJ where BRID00 between 98901 and 98911;"
+    "delete from SF_BRJFB0 where BRID00 between 98901 and 98911;"
+    "delete from SF_BRDB00 where BRID00 between 98901 and 98911;"
+    "delete from SF_BRZHXX where BRID00 between 98901 and 98911;"
+    "delete from IC_YHXX00 where BRID00 between 98901 and 98911 or ICKH00 like 'PTYBPT98911%';"
+    "delete from BM_BRXXB0 where BRID00 between 98901 and 98911;"
     "delete from BM_TYDWB0 where DWID00 = 99;"
     "drop table if exists desks_opening;";
 
@@ -166,13 +166,15 @@ protected:
                          "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, TYDWID, TYDWMC)"
                          " select g, 'D' || g, '并发' || g, '男', 1, 99, '并发单位' from generate_series(98901, 98910) g;"
                          "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00, ICKLB0)"
-                         " select 'DESKS' || g, 'SLE4442', '1', g, '0' from generate_series(98902, 98910) g;"
-                         "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00, ICKLB0) values ('PTYBPT98901001', 'SMK', '1', 98901, '0');"
+                         " select 'DESKS' || g, 'SLE4442', '1', g, '0' from generate_series(98901, 98910) g;"
+                         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00) values (98911, 'D98911', '并发退卡', '女', 1);"
+                         "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00, ICKLB0) values ('PTYBPT98911001', 'SMK', '1', 98911, '0');"
+                         "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00) values (98911, 1, 40, 40, 0, 0, '0');"
                          "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00)"
                          " select g, 1, 150, 100, 50, 0, '0' from generate_series(98901, 98910) g;"
                          "insert into ZY_DBQXB0 (YGBH00, BZ0000, DBKL00) select 9, '2', ''"
                          " where not exists (select 1 from ZY_DBQXB0 where YGBH00 = 9 and BZ0000 = '2');"
-                         "create table desks_opening as select BRID00, ZYE000 from SF_BRZHXX where BRID00 between 98901 and 98910;"
+                         "create table desks_opening as select BRID00, ZYE000 from SF_BRZHXX where BRID00 between 98901 and 98911;"
                          "delete from SF_PJSYQK where PJLYID in (71, 72);"
                          "update BM_PJLYQK set PJDQH0 = PJQSH0 where PJLYID in (71, 72);"
                          // the settlements' invoices: the cashier's book from past every number other tests used
@@ -202,14 +204,14 @@ TEST_F(AccountDesks, FiftyDesksKeepEveryAccountWhole) {
     // the citizen-card centre the card-return desks ask: its library and its simulator's files
     TempFolder centre;
     ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), centre.file("libSMK_DLL.so")));
-    centre.write("smk-sim.ini", "[service]\nssid=PTYBPT98901999\n");
-    centre.write("smk-sim-records.txt", "PT98901001\tBingfa\n");
+    centre.write("smk-sim.ini", "[service]\nssid=PTYBPT98911999\n");
+    centre.write("smk-sim-records.txt", "PT98911001\tBingfa\n");
     std::vector<std::unique_ptr<QProcess>> returns;
     for (int r = 0; r < 3; ++r) {
         auto child = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KAVREL_KILL_FLOW", "cardreturn");
-        env.insert("KAVREL_KILL_CARD", "PTYBPT98901001");
+        env.insert("KAVREL_KILL_CARD", "PTYBPT98911001");
         env.insert("KAVREL_KILL_AT", "0");
         env.insert("KAVREL_KILL_DB", testdb::params().database);
         env.insert("KAVREL_KILL_JOURNAL", centre.file(QStringLiteral("journal%1.txt").arg(r)));
@@ -231,8 +233,8 @@ TEST_F(AccountDesks, FiftyDesksKeepEveryAccountWhole) {
     QFile log(centre.file("smk-sim.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count("PWebChangeSSID"), 1);
-    EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',') from SF_SMKTKDJ where ICKH00 = 'PTYBPT98901001'"), "2");
-    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = 'PTYBPT98901999'"), "1");
+    EXPECT_EQ(testdb::scalar("select string_agg(ZT0000, ',') from SF_SMKTKDJ where ICKH00 = 'PTYBPT98911001'"), "2");
+    EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = 'PTYBPT98911999'"), "1");
     int committed = 0, refused = 0, lockFaults = 0;
     QStringList faults;
     for (const DeskTally& t : tallies) {
@@ -251,30 +253,30 @@ TEST_F(AccountDesks, FiftyDesksKeepEveryAccountWhole) {
                              " and m.JFLBID = 1), 0) or a.ZYE000 <> a.XJYE00 + a.ZZYE00 or a.ZZYE00 < 0)"),
               "0");
     // every allowed arrears: the records still valid
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a where a.BRID00 between 98901 and 98910 and a.JFLBID = 1"
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a where a.BRID00 between 98901 and 98911 and a.JFLBID = 1"
                              " and a.YXQFJE <> coalesce((select sum(DBJE00) from SF_BRDB00 d where d.BRID00 = a.BRID00"
                              " and d.SFYX00 = 'Y'), 0)"),
               "0");
     // receipt numbers once each, on the movements of no settlement (a settlement's lines carry its
     // invoice's serial) and on the receipts and invoices used
-    EXPECT_EQ(testdb::scalar("select count(PJXH00) - count(distinct PJXH00) from SF_BRJFB0 where BRID00 between 98901 and 98910"
+    EXPECT_EQ(testdb::scalar("select count(PJXH00) - count(distinct PJXH00) from SF_BRJFB0 where BRID00 between 98901 and 98911"
                              " and coalesce(PJXH00, '0') <> '0' and coalesce(JZDH00, 0) = 0"),
               "0");
-    EXPECT_EQ(testdb::scalar("select count(*) - count(distinct (PJLYID, PJXH00)) from SF_PJSYQK where BRID00 between 98901 and 98910"),
+    EXPECT_EQ(testdb::scalar("select count(*) - count(distinct (PJLYID, PJXH00)) from SF_PJSYQK where BRID00 between 98901 and 98911"),
               "0");
     // the fees the account paid: each settlement's cash once, as the account's movement, and every
     // fee charged on an account either waits on it or lies in one settlement
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 j where j.BRID00 between 98901 and 98910 and j.ZFJE00 <>"
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JZB000 j where j.BRID00 between 98901 and 98911 and j.ZFJE00 <>"
                              " (select coalesce(-sum(JFJE00), 0) from SF_BRJFB0 b where b.JZDH00 = j.JZDH00 and b.JFBZ00 = '5'"
                              " and b.JFLBID = 1)"),
               "0");
-    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 f where f.BRID00 between 98901 and 98910 and f.JZDH00 <> 0"
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 f where f.BRID00 between 98901 and 98911 and f.JZDH00 <> 0"
                              " and not exists (select 1 from SF_JZB000 j where j.JZDH00 = f.JZDH00 and j.BRID00 = f.BRID00)"),
               "0");
-    EXPECT_NE(testdb::scalar("select count(*) from SF_JZB000 where BRID00 between 98901 and 98910"), "0") << "fees settled from accounts";
-    EXPECT_NE(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 between 98901 and 98910 and JFLBID = 1"), "0");
-    EXPECT_NE(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 between 98901 and 98910 and TYDWID = 99"), "0");
-    EXPECT_NE(testdb::scalar("select count(*) from SF_BRDB00 where BRID00 between 98901 and 98910"), "0");
+    EXPECT_NE(testdb::scalar("select count(*) from SF_JZB000 where BRID00 between 98901 and 98911"), "0") << "fees settled from accounts";
+    EXPECT_NE(testdb::scalar("select count(*) from SF_BRFY00 where BRID00 between 98901 and 98911 and JFLBID = 1"), "0");
+    EXPECT_NE(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 between 98901 and 98911 and TYDWID = 99"), "0");
+    EXPECT_NE(testdb::scalar("select count(*) from SF_BRDB00 where BRID00 between 98901 and 98911"), "0");
 }
 
 }  // namespace test_accountdesks
