@@ -706,8 +706,8 @@ TEST_F(PricingWindow, ACardSwipedIntoTheCardFieldFindsItsHoldersVisit) {
 
 // Both windows open at their own size, centred in the main window's area, not maximised.
 TEST_F(PricingWindow, BothWindowsOpenAtTheirSizeCentredInTheArea) {
-    const QList<TfrmYF_CFGJ*> windows = {new TfrmYF_MZCFGJ(area.get()), new TfrmYF_MZLSCFGJ(area.get())};
-    for (TfrmYF_CFGJ* w : windows) {
+    for (const bool walkIn : {false, true}) {
+        TfrmYF_CFGJ* w = walkIn ? static_cast<TfrmYF_CFGJ*>(new TfrmYF_MZLSCFGJ(area.get())) : new TfrmYF_MZCFGJ(area.get());
         SCOPED_TRACE(w->objectName().toStdString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->IsOpened() && w->SubWindow()->isVisible(); }, 5000));
         QMdiSubWindow* frame = w->SubWindow();
