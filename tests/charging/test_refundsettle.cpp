@@ -16,6 +16,10 @@
 #include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
+#include "foundation/paths.h"
+#include "foundation/text/textscramble.h"
+#include "insurance/frontserver.h"
+#include "shell/credentials.h"
 #include "printing/printframe.h"
 #include "testdb.h"
 
@@ -37,10 +41,14 @@ QString q(const QString& sql) { return testdb::scalar(sql); }
 void resetDemoRefunds() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
-    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795");
+    QFile schemes(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds_schemes.sql");
+    ASSERT_TRUE(schemes.open(QIODevice::ReadOnly));
+    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9796, 9789, 9798, 9799");
     testdb::exec(QStringLiteral(
                      "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
-                     " delete from SF_GTYBDJ where BRID00 in (%1);"
+                     " delete from SF_GTYBDJ where BRID00 in (%1); delete from SF_PYYBDJ where BRID00 in (%1);"
+                     " delete from SF_PYJMYB where BRID00 in (%1); delete from SF_JMYBB0 where BRID00 in (%1);"
+                     " delete from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269796';"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
                      "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
@@ -54,7 +62,7 @@ void resetDemoRefunds() {
                      " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (%1)"
                      "   or MZH000 = '000000009794');"
                      " delete from SF_BRFY00 where BRID00 in (%1) or MZH000 = '000000009794';"
-                     " delete from SF_BRXXB0 where GHID00 in (9791, 9792, 9793, 9794, 9795);"
+                     " delete from SF_BRXXB0 where GHID00 in (%1, 9794);"
                      " delete from SF_YBCXDJ where BRID00 = 9795; delete from BM_YBJS00 where BRID00 = 9795;"
                      " delete from SF_MZSF00_YBJK where BRID00 = 9795;"
                      " delete from SF_BRZHXX where BRID00 in (%1);"
@@ -62,6 +70,7 @@ void resetDemoRefunds() {
                      " delete from BM_BRXXB0 where BRID00 in (%1);")
                      .arg(ids));
     testdb::exec(QString::fromUtf8(demo.readAll()));
+    testdb::exec(QString::fromUtf8(schemes.readAll()));
 }
 
 // The money of one patient's refund chain: the new settlement's lines sum to its total, the
@@ -124,10 +133,11 @@ protected:
         DbTest::TearDown();
     }
     // The desk of one demo visit with the fee lines approved.
-    void approve(TRefundDesk& desk, qint64 patient, const QString& visit, const QStringList& lines) {
+    void approve(TRefundDesk& desk, qint64 patient, const QString& visit, const QStringList& lines,
+                 const QString& insuranceRegNo = QStringLiteral("0")) {
         desk.P = LoadRefundParameters();
         desk.VisitNo = visit;
-        desk.InsuranceRegNo = QStringLiteral("0");
+        desk.InsuranceRegNo = insuranceRegNo;
         TRefundMessage m;
         ASSERT_TRUE(desk.LoadPatient(patient, m)) << m.Text.toStdString();
         for (const QString& mx : lines) {
@@ -320,8 +330,8 @@ TEST_F(RefundSettle, RefusalsWriteNothing) {
     expectInvariants(9791, 97911);
 }
 
-// A settlement charged to a scheme whose reversal this desk cannot send (the Panyu and railway
-// bridges, the front server) is refused before anything is written.
+// A settlement charged to a scheme whose bridge is not in use here (Panyu, railway) is refused
+// before anything is written: the desk cannot reverse its charge.
 TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
     const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' ||"
                              " (select count(*) from SF_BRJFB0) from SF_JZB000");
@@ -350,19 +360,88 @@ TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
     }
     testdb::exec("delete from SF_PYYBDJ where JZDH00 = 97911; delete from SF_GTYBDJ where JZDH00 = 97921");
 
-    // an insured visit of a front-server site: refused in the checks
-    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
-    TRefundDesk desk;
-    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
-    desk.InsuranceRegNo = QStringLiteral("GH0001");
-    DialogHook::clear();
-    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
-    EXPECT_EQ(refund.Run(), TRefundOutcome::Refused);
-    EXPECT_TRUE(messages().contains("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"))
-        << messages().toStdString();
     EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
                 " from SF_JZB000"),
               before);
+}
+
+// 前退款's 血常规 refunded at a front-server site: the scheme's client settled the refund in the
+// front database; its newest open refund row is booked on the new settlement, so the fund, the
+// hospital and the patient each get back their part and the chain pays the kept 60.00 to the cent;
+// the residents' booking follows. Without the row, or with a row that does not match, nothing is written.
+TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
+    TempFolder tmp;
+    const QString savedFolder = ProgramFolder();
+    const TTextScrambleSettings savedScramble = TextScrambleSettings;
+    const TInstallationSecrets savedSecrets = InstallationSecrets;
+    SetProgramFolder(tmp.path());
+    ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath(QStringLiteral("Secrets.INI"))));
+    DbConnection& front = insurance_fixture::frontAdmin();
+    const DbParams p = testdb::params();
+    tmp.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
+                                                            "DBName=" + front.params().database, "USERNAME=sa"}));
+    auto frontRows = [&](const QString& rows) {
+        front.execute(QStringLiteral("delete from HIS_MZJS where JYDJH = 'GZ2026009798'"), {}, false);
+        if (!rows.isEmpty())
+            front.execute(QStringLiteral("insert into HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) values ") + rows,
+                          {}, false);
+    };
+    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
+    auto run = [&] {
+        TRefundDesk desk;
+        approve(desk, 9798, QStringLiteral("000000009798"), {QStringLiteral("9798012")}, QStringLiteral("GZ2026009798"));
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QStringLiteral("前退款"), QStringLiteral("000000009798"));
+        f.FeeClass = QStringLiteral("3");
+        f.FeeClassName = QStringLiteral("医保");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString written = "select count(*) || '/' || (select count(*) from SF_BRJFB0) || '/' || (select count(*) from SF_JMYBB0)"
+                            " from SF_JZB000";
+    const QString before = q(written);
+    struct Refused {
+        const char* rows;
+        const char* text;
+    } refused[] = {
+        {"", "找不到医保端的退费记录！"},
+        {"('GZ2026009798', 2, -40.00, -24.00, -12.00, -4.00, current_date, 1)", "找不到医保端的退费记录！"},
+        {"('GZ2026009798', 2, -30.00, -18.00, -9.00, -3.00, current_date, 0)", "医保端的退费金额30.00与本次退款金额40.00不符,不能退款!"},
+        {"('GZ2026009798', 2, -40.00, -64.00, 30.00, -6.00, current_date, 0)", "医保端的退费记录金额不对,不能退款!"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.rows);
+        frontRows(QString::fromUtf8(r.rows));
+        EXPECT_EQ(run(), TRefundOutcome::Failed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(r.text))) << messages().toStdString();
+        EXPECT_EQ(q(written), before);
+    }
+    // the newest open row is taken (batch 3 over batch 2), its state left to the client
+    frontRows("('GZ2026009798', 1, 100.00, 60.00, 30.00, 10.00, current_date, 1),"
+              " ('GZ2026009798', 2, -40.00, -20.00, -16.00, -4.00, current_date, 2),"
+              " ('GZ2026009798', 3, -40.00, -24.00, -12.00, -4.00, current_date, 0)");
+    ASSERT_EQ(run(), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97981 and JZLX00 = '2'");
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00, ZFFSMC) from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 = " + renewed),
+              "1:现金:-12.00,2:医保统筹:-24.00,2:医院负担:-4.00");
+    EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) s from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 in (97981, " + renewed + ") group by 1) x"),
+              "医保统筹:36.00,医院负担:6.00,现金:18.00");
+    EXPECT_EQ(q("select concat(HJJE00, '/', ZFJE00, '/', TCJJZF, '/', YBDJH0) from SF_JZB000 where JZDH00 = " + renewed),
+              "60.00/18.00/36.00/3");
+    EXPECT_EQ(q("select string_agg(concat(JZDH00 = 97981, ':', CXZT00, ':', ZJE000, ':', YBZFJE), ',' order by JLID00)"
+                " from SF_JMYBB0 where BRID00 = 9798"),
+              "t:-1:100.00:60.00,t:1:-100.00:-60.00,f:1:60.00:36.00");
+    EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009798'"))
+                  .rows.first().first().toString(),
+              "1,2,0");
+    frontRows(QString());
+    FrontServerConnection().close();
+    TextScrambleSettings = savedScramble;
+    InstallationSecrets = savedSecrets;
+    SetProgramFolder(savedFolder);
 }
 
 // A public-medical settlement at a slip type "9" site: the list row of the refunded settlement is
@@ -516,6 +595,133 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     testdb::exec("delete from SF_GTYBCXJL where BRID00 = 9792");
 }
 
+// The two Panyu bridges as the refund calls them: every call kept with its entries, the answer of
+// the examined call scripted.
+class DistrictBridges : public ISchemeBridges {
+public:
+    QString result = QStringLiteral("1");
+    QStringList calls;
+    bool LoadHnHisFunctionTable() override { return true; }
+    bool InitHnHisBridge() override { return true; }
+    void LoadHnHisDiseaseCodes() override {}
+    bool LoadHnBridgeFunctionTable() override { return true; }
+    bool InitHnBridge() override { return true; }
+    void LoadHnBridgeDiseaseCodes() override {}
+    void LoadHnHisParamNames(int, TBridgeParams& p) override { p = {{"", ""}, {"GMSFHM", ""}, {"JZLSH", ""}}; }
+    void LoadHnBridgeParamNames(int, TBridgeParams& p) override { p = {{"", ""}, {"GMSFHM", ""}, {"JZLSH", ""}}; }
+    bool CallHnHisFunction(int index, TBridgeParams& p, int last, QString& r) override { return call("his", index, p, last, r); }
+    bool CallHnBridgeFunction(int index, TBridgeParams& p, int last, QString& r) override { return call("jm", index, p, last, r); }
+
+private:
+    bool call(const char* bridge, int index, const TBridgeParams& p, int last, QString& r) {
+        QStringList entries;
+        for (int k = 0; k <= last && k < p.size(); ++k) entries << p[k].first + u'=' + p[k].second;
+        calls << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(bridge)).arg(index).arg(entries.join(u','));
+        r = result;
+        return r == u"1";
+    }
+};
+
+// 潘退款 (employees) and 居退款 (residents) refunded whole where their scheme is in use: the bridge's
+// calls in order, the scheme row's negated copy and mark, the special items of item class "9";
+// the scheme's refusal (an empty, "-1" or text answer) writes nothing; a retry after a confirmed
+// reversal sends nothing again.
+TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
+                 " delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
+    DistrictBridges bridges;
+    SetSchemeBridges(&bridges);
+    struct Scheme {
+        const char* name;
+        qint64 patient, settlement;
+        const char* fee;
+        QStringList lines;
+        const char* rows;      // the scheme table's rows: CXZT00:total:scheme share, by total
+        QStringList calls;     // what the bridge was sent
+        const char* payments;  // the new settlement's lines
+    } schemes[] = {
+        {"番禺医保", 9796, 97961, "潘退款", {"9796011", "9796012"},
+         "select string_agg(concat(CXZT00, ':', PZJE00, ':', SBZFJE, ':', GRZFJE1, ':', coalesce(TJRQ00, '') <> ''), ','"
+         " order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9796",
+         {"his 18 FUNCNO=2010,JZJLH=PYMZ20269796", "his 13 =2005,GMSFHM=PYMZ20269796,JZLSH=PYJS20269796"},
+         "1:现金:-12.50,2:医保统筹:-37.50"},
+        {"番禺居民医保", 9789, 97891, "居退款", {"9789011", "9789012"},
+         "select string_agg(concat(CXZT00, ':', YLFYZE, ':', SBZFJE, ':', GRZFJE1, ':', XM = '居退款'), ',' order by YLFYZE desc)"
+         " from SF_PYJMYB where BRID00 = 9789",
+         {"jm 13 =2005,GMSFHM=PJMZ20269789,JZLSH=PJJS20269789", "jm 15 FN=2010,JZJLH=PJMZ20269789",
+          "jm 10 FN=2003,JZJLH=PJMZ20269789"},
+         "1:现金:-16.00,2:医保统筹:-24.00"},
+    };
+    auto run = [&](const Scheme& c) {
+        TRefundDesk desk;
+        approve(desk, c.patient, QStringLiteral("00000000%1").arg(c.patient), c.lines);
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QString::fromUtf8(c.fee), QStringLiteral("00000000%1").arg(c.patient));
+        f.FeeClassName = QString::fromUtf8(c.name);
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString written = "select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                            " from SF_JZB000";
+    for (const Scheme& c : schemes) {
+        SCOPED_TRACE(c.name);
+        const QString before = q(written), charged = q(QString::fromUtf8(c.rows));
+        for (const char* answer : {"", "-1", "成功", "0"}) {
+            SCOPED_TRACE(answer);
+            bridges.result = QString::fromUtf8(answer);
+            bridges.calls.clear();
+            EXPECT_EQ(run(c), TRefundOutcome::Failed);
+            EXPECT_TRUE(messages().contains(QString::fromUtf8(c.name) + "冲销失败(返回" + QString::fromUtf8(answer).trimmed() +
+                                            "),不能退款!"))
+                << messages().toStdString();
+            EXPECT_EQ(q(written), before);
+            EXPECT_EQ(q(QString::fromUtf8(c.rows)), charged);
+        }
+        bridges.result = QStringLiteral("1");
+        bridges.calls.clear();
+        ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_EQ(bridges.calls, c.calls);
+        const QString copy = c.patient == 9796 ? "-1:50.00:37.50:12.50:t,1:-50.00:-37.50:-12.50:t"
+                                               : "-1:40.00:24.00:16.00:t,1:-40.00:-24.00:-16.00:t";
+        EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
+        EXPECT_EQ(q(QStringLiteral("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0"
+                                   " where JFLBID = 0 and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2')")
+                        .arg(c.settlement)),
+                  QString::fromUtf8(c.payments));
+        expectInvariants(c.patient, c.settlement);
+        // the unit lost after the bridge confirmed: the journal answers, nothing is sent again
+        resetDemoRefunds();
+        bridges.calls.clear();
+        ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_TRUE(bridges.calls.isEmpty()) << bridges.calls.join(" | ").toStdString();
+        EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
+    }
+    // a visit of kind "22" also closes the visit; special items (class "9") are reversed with the row
+    resetDemoRefunds();
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9796;"
+                 " update SF_PYYBDJ set JZLB00 = '22', JCXMLB = '9' where BRID00 = 9796");
+    StoredProc item(QStringLiteral("SP_SF_GDPYMT_CFMX"));
+    for (const char* empty : {"AS_YYBH00", "AS_GMSFHM", "AS_ZYH000", "AS_RYRQ00", "AS_FYRQ00"}) item.In(empty, QString());
+    item.In("AS_XMXH00", 1).In("AS_XMBH00", QStringLiteral("1010")).In("AS_XMMC00", QStringLiteral("静脉注射"));
+    for (const char* empty : {"AS_FLDM00", "AS_YPGG00", "AS_YPJX00"}) item.In(empty, QString());
+    item.In("AS_JG0000", 30).In("AS_MCYL00", 1).In("AS_JE0000", 30).In("AS_KJJE00", 0).In("AS_ZFBL00", 0)
+        .In("AS_JZJLH0", QStringLiteral("PYMZ20269796")).In("AS_JZDH00", 97961).In("AS_CZBZ00", QStringLiteral("1")).Messages();
+    dm().ExecProc(item);
+    ASSERT_FALSE(item.Failed()) << item.YHMSG0().toStdString();
+    dm().DBHis.commit();
+    bridges.calls.clear();
+    ASSERT_EQ(run(schemes[0]), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(bridges.calls.value(2), "his 10 FUNCNO=2003,JZJLH=PYMZ20269796");
+    EXPECT_EQ(q("select string_agg(concat(CXZT00, ':', JE0000), ',' order by JLID00) from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269796'"),
+              "-1:30.00,1:-30.00");
+    SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+}
+
 // Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
 TEST_F(RefundSettle, TwoHundredAndOneKeysAreRefundedInOneCall) {
     testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00,"
@@ -599,7 +805,7 @@ protected:
         LoginSession = savedSession_;
         ExchangeTest::TearDown();
     }
-    TRefundOutcome refund(const QStringList& lines) {
+    TRefundOutcome refund(const QStringList& lines, bool noReversal = false) {
         TRefundDesk desk;
         desk.P = LoadRefundParameters();
         desk.VisitNo = QStringLiteral("000000009795");
@@ -629,6 +835,7 @@ protected:
         f.VisitNo = QStringLiteral("000000009795");
         f.Dept = QStringLiteral("内科");
         f.AccountCategory = QStringLiteral("0");
+        f.NoInsuranceReversal = noReversal;
         TRefundTransaction t(desk, f, LoadRefundSettleParameters());
         return t.Run();
     }
@@ -691,6 +898,29 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
         EXPECT_EQ(entries.filter(QRegularExpression("^reverse DJ9795$")).size(), 1) << entries.join(" | ").toStdString();
         EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), c.charges) << entries.join(" | ").toStdString();
     }
+}
+
+// 不发送医保冲销请求 ticked on a partial refund (the centre reversed the charge already): no reversal
+// is sent, and what the patient keeps is charged to the scheme again, so he is asked for nothing the
+// scheme covers and gets back his 8.00; the chain pays the kept 60.00 as the centre holds it.
+TEST_F(InsuredRefund, WithoutTheReversalRequestTheKeptPartIsStillChargedToTheScheme) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+    ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    l.write("charge DJ9795 100.00\nreverse DJ9795\n");
+    l.close();
+    ASSERT_EQ(refund({"9795012"}, true), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 = " + renewed),
+              "1:现金:-8.00,2:医保统筹:-28.00,2:医保个人账户:-4.00");
+    EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) s from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 in (97951, " + renewed + ") group by 1) x"),
+              "医保个人账户:6.00,医保统筹:42.00,现金:12.00");
+    const QStringList entries = ledger();
+    EXPECT_EQ(entries.filter(QRegularExpression("^reverse ")).size(), 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), 2) << entries.join(" | ").toStdString();
 }
 
 // A second refund of what the first kept reverses the re-charge, not the first charge again, and
