@@ -9,6 +9,9 @@
 #include "charging/refundsettle.h"
 #include "foundation/db/dbquery.h"
 #include "insurance/schemebridges.h"
+#include "insurance/districtbridges.h"
+#include "platform/hnbridge/hnbridge.h"
+#include "platform/hnhisbridge/hnhisbridge.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -719,6 +722,74 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
     EXPECT_EQ(q("select string_agg(concat(CXZT00, ':', JE0000), ',' order by JLID00) from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269796'"),
               "-1:30.00,1:-30.00");
     SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+}
+
+// The same refunds against the installed bridges and their simulator libraries, with the demo's
+// settings: the calls reach the scheme in order; a refusal of the residents' closing call
+// (FHZ 0) writes nothing.
+TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
+                 " delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
+    TempFolder program, simFolder;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(program.path());
+    setenv("KAVREL_HNHIS_DIR", QFile::encodeName(simFolder.path()).constData(), 1);
+    setenv("KAVREL_HNBRIDGE_DIR", QFile::encodeName(simFolder.path()).constData(), 1);
+    HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
+    HnBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNBridge.so"));
+    districtbridges::Reset();
+    SetSchemeBridges(nullptr);
+    SchemeBridges().HnBridgeReady = SchemeBridges().HnHisBridgeReady = false;
+    auto demo = [](const char* name) {
+        QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/" + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    for (const char* name : {"si.ini", "si_jm.ini"}) program.write(QString::fromLatin1(name), demo(name));
+    simFolder.write("hnhisbridge-sim.ini", demo("hnhisbridge-sim.ini"));
+    simFolder.write("hnbridge-sim.ini", demo("hnbridge-sim.ini") + "\n[f2003]\nfhz=0\nmsg=已结算,不能撤消\n");
+    auto journal = [&](const char* name) {
+        QFile f(simFolder.file(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto run = [&](qint64 patient, const char* name, const char* scheme, const QStringList& lines) {
+        TRefundDesk desk;
+        approve(desk, patient, QStringLiteral("00000000%1").arg(patient), lines);
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QString::fromUtf8(name), QStringLiteral("00000000%1").arg(patient));
+        f.FeeClassName = QString::fromUtf8(scheme);
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    // employees: 2010, then the reversal 2005 examined
+    ASSERT_EQ(run(9796, "潘退款", "番禺医保", {"9796011", "9796012"}), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString employees = journal("hnhisbridge-sim.log");
+    QStringList runs;
+    for (const auto& m : QRegularExpression("RunInstance \\S+ FUNCNO=(\\d+)").globalMatch(employees)) runs << m.captured(1);
+    EXPECT_EQ(runs, QStringList({"2010", "2005"})) << employees.toStdString();
+    EXPECT_TRUE(employees.contains("PYMZ20269796")) << employees.toStdString();
+    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9796"), "-1,1");
+    // residents: the scheme refuses the closing call; nothing of the refund stays
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000");
+    EXPECT_EQ(run(9789, "居退款", "番禺居民医保", {"9789011", "9789012"}), TRefundOutcome::Failed);
+    EXPECT_TRUE(messages().contains("番禺居民医保冲销失败(返回0),不能退款!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000"), before);
+    EXPECT_EQ(q("select CXZT00 from SF_PYJMYB where BRID00 = 9789"), "1");
+    const QString residents = journal("hnbridge-sim.log");
+    EXPECT_TRUE(residents.indexOf("2005") >= 0 && residents.indexOf("2010") > residents.indexOf("2005") &&
+                residents.indexOf("2003") > residents.indexOf("2010"))
+        << residents.toStdString();
+    HnHisBridgeLibrary().setPath(QString());
+    HnBridgeLibrary().setPath(QString());
+    districtbridges::Reset();
+    unsetenv("KAVREL_HNHIS_DIR");
+    unsetenv("KAVREL_HNBRIDGE_DIR");
+    SetProgramFolder(savedFolder);
     testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
 }
 
