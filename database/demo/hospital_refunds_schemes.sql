@@ -8,7 +8,8 @@
 -- the hospital, 30.00 in cash; the scheme's client has settled the refund of her 血常规 (40.00) in
 -- the front database (database/front/demo), which the refund books; 公退款 (card 1000007000799, fee
 -- class 7 on list 20260101GF9799, SF_GHDLX0 "9") 50.00, whose list row follows a refund of 静脉注射.
-insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (3, '1', '市居民医保') on conflict do nothing;
+-- her centre, kept apart from the city centre's fee class 3
+insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (95, '1', '市居民医保') on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK) values
     (9796, 'MZ0000009796', '潘退款', '男', '19700101', 97, '0', null, '0', null, '普通'),
     (9789, 'MZ0000009789', '居退款', '女', '19880202', 96, '0', null, '0', null, '普通'),
