@@ -250,7 +250,13 @@ bool TRefundTransaction::checkWholeSettlement(Money approved) {
 }
 
 bool TRefundTransaction::Check() {
-    if (P_.SF_SFCLYBJKDFS == u"Y" && !ResolvePendingInsuranceException(LoginSession.OperatorId)) return false;
+    // what an earlier press left with the insurance first: a re-charge the hospital never kept is
+    // reversed at the scheme, so the retry charges what is kept once
+    if (insured() && P_.SF_GHDLX0 != u"9") {
+        if (!PrepareInsuredCharge(LoginSession.OperatorId)) return false;
+    } else if (P_.SF_SFCLYBJKDFS == u"Y" && !ResolvePendingInsuranceException(LoginSession.OperatorId)) {
+        return false;
+    }
     settlementFeeClass_ = -1;
     settlementInsuranceClass_ = settlementInsuredKind_ = QStringLiteral("0");
     if (!CheckCardMatchesPatient(f_.CardNo)) return false;
