@@ -49,6 +49,21 @@ DbParams adminParams(const QString& database, const QString& app = QStringLitera
     return testdb::clusterParams(database, app);
 }
 
+// One value read on a checking session.
+QString checkScalar(DbConnection& check, const QString& sql) {
+    const DbResult r = check.execute(sql, {}, true);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+}
+// Waits until the killed desk's sessions and locks have left the server.
+bool deskGone(DbConnection& check) {
+    const QString pids = checkScalar(check, QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity"
+                                                           " where application_name = '%1'")
+                                                .arg(QString::fromLatin1(kDeskName)));
+    QList<int> list;
+    for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
+    return killdb::SessionsGone(check, list);
+}
+
 // The killed desk of a child: its main session on the kill database as the demo cashier with
 // `params`, the round trips journalled and the process ended by SIGKILL once the server has
 // answered exchange KAVREL_KILL_AT (0: never); finish() journals the outcome and what was shown.
@@ -381,16 +396,8 @@ TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
             }
             DbConnection check(QStringLiteral("refund-kill-pay"), DbConnection::Mode::AutoCommit);
             check.open(adminParams(db));
-            auto scalar = [&](const QString& sql) {
-                const DbResult r = check.execute(sql, {}, true);
-                return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString()
-                                                                    : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
-            };
-            const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
-                                            .arg(QString::fromLatin1(kDeskName)));
-            QList<int> list;
-            for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
-            ASSERT_TRUE(killdb::SessionsGone(check, list));
+            auto scalar = [&](const QString& sql) { return checkScalar(check, sql); };
+            ASSERT_TRUE(deskGone(check));
             const QString state = scalar(
                 QStringLiteral(
                     "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = %2),"
@@ -480,16 +487,8 @@ TEST(RefundKillScheme, TheSchemeAndTheWalletGetBackOnceWhereverTheDeskDies) {
         auto state = [&] {
             DbConnection check(QStringLiteral("refund-kill-scheme"), DbConnection::Mode::AutoCommit);
             check.open(adminParams(db));
-            auto scalar = [&](const QString& sql) {
-                const DbResult r = check.execute(sql, {}, true);
-                return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString()
-                                                                    : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
-            };
-            const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
-                                            .arg(QString::fromLatin1(kDeskName)));
-            QList<int> list;
-            for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
-            EXPECT_TRUE(killdb::SessionsGone(check, list));
+            auto scalar = [&](const QString& sql) { return checkScalar(check, sql); };
+            EXPECT_TRUE(deskGone(check));
             const qint64 settlement = insured ? 97951 : 97941, patient = insured ? 9795 : 6;
             // the chain pays what the current settlement holds; no method got back more than it paid
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select ZFFS00, ZFFSMC from SF_BRJFB0 where BRID00 = %1 and JFLBID = 0"
