@@ -54,6 +54,19 @@ begin
 end $$;
 CALL kv_grant('kv_sf_refund_settlement_error', 'definer');
 
+-- The refund entries' own inputs: the patient, the approved amount (the negated lines: never
+-- positive) and the texts that reach the settlement and its invoice; '' when in order.
+create function kv_sf_refund_input_error(p_brid numeric, p_tkje numeric, p_xm varchar, p_xb varchar, p_czyxm varchar,
+                                         p_yjjxh varchar) returns varchar
+language sql stable as $$
+    select coalesce(case when p_brid is null or p_brid <= 0 then '病人编号不正确!'
+                         when p_tkje is null or p_tkje > 0 or abs(p_tkje) > 999999999999.99 then '退款金额不正确!' end,
+                    kv_text_error(p_xm, 'SF_PJSYQK.XM0000', '病人姓名'), kv_text_error(p_xb, 'SF_PJSYQK.XB0000', '性别'),
+                    kv_text_error(p_czyxm, 'SF_JZB000.CZYXM0', '操作员姓名'),
+                    kv_text_error(trim(p_yjjxh), 'SF_PJSYQK.PJXH00', '发票号'), '')
+$$;
+CALL kv_grant('kv_sf_refund_input_error', 'desk');
+
 -- The refund window's module right of the session's operator: '' or the refusal.
 create function kv_sf_refund_right_error() returns varchar
 language plpgsql stable as $$
@@ -300,8 +313,9 @@ begin
     if cardinality(v_cf) + cardinality(v_yj) + cardinality(v_mx) = 0 then
         AS_YHMSG0 := '请先审批项目后,再进行退款操作!'; return;
     end if;
-    if AD_TKJE00 is null or abs(AD_TKJE00) > 999999999999.99 then
-        AS_YHMSG0 := '退款金额不正确!'; AS_SYSMSG := concat('AD_TKJE00=', coalesce(AD_TKJE00::text, '')); return;
+    AS_YHMSG0 := kv_sf_refund_input_error(AD_BRID00, AD_TKJE00, AS_XM0000, AS_XB0000, AS_CZYXM0, null);
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AD_BRID00=', AD_BRID00, ' AD_TKJE00=', AD_TKJE00); return;
     end if;
     AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_OLDJZD, AD_BRID00), '');
     if AS_YHMSG0 <> '' then
@@ -491,7 +505,8 @@ begin
     if AS_YHMSG0 <> '' then return; end if;
     AD_NEWJZH := 0; AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
-    AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_JZDH00, null), kv_text_limit_error(AS_CZYXM0, 30, '操作员姓名'), '');
+    AS_YHMSG0 := coalesce(nullif(kv_sf_refund_settlement_error(AD_JZDH00, null), ''),
+                          kv_sf_refund_input_error(1, 0, AS_XM0000, AS_XB0000, AS_CZYXM0, AS_YJJXH0));
     if AS_YHMSG0 <> '' then
         AS_SYSMSG := concat('JZDH00=', coalesce(AD_JZDH00::text, '')); return;
     end if;
@@ -621,6 +636,10 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
+    AS_YHMSG0 := kv_sf_refund_input_error(AD_BRID00, AD_TKJE00, AS_XM0000, AS_XB0000, AS_CZYXM0, AS_YJJXH0);
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AD_BRID00=', AD_BRID00, ' AD_TKJE00=', AD_TKJE00); return;
+    end if;
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
     if AS_YHMSG0 <> '' then
@@ -704,11 +723,19 @@ begin
     if AS_CZBZ00 <> '1' then
         AS_YHMSG0 := concat('番禺医保特殊项目的操作标志', AS_CZBZ00, '不对!'); return;
     end if;
-    AS_YHMSG0 := coalesce(kv_text_limit_error(AS_XMMC00, 60, '项目名称'), kv_text_limit_error(AS_XMBH00, 20, '项目编号'),
-                          kv_text_limit_error(AS_JZJLH0, 30, '就诊记录号'), '');
+    AS_YHMSG0 := coalesce(kv_text_error(AS_XMMC00, 'SF_PYMTCFMX.XMMC00', '项目名称'),
+                          kv_text_error(AS_XMBH00, 'SF_PYMTCFMX.XMBH00', '项目编号'),
+                          kv_text_error(trim(AS_JZJLH0), 'SF_PYMTCFMX.JZJLH0', '就诊记录号'),
+                          kv_text_error(AS_YPGG00, 'SF_PYMTCFMX.YPGG00', '规格'), kv_text_error(AS_YPJX00, 'SF_PYMTCFMX.YPJX00', '剂型'),
+                          kv_text_error(AS_GMSFHM, 'SF_PYMTCFMX.GMSFHM', '身份证号'), '');
     if AS_YHMSG0 <> '' then return; end if;
-    if AS_XMXH00 is null or AS_XMXH00 <= 0 or coalesce(AS_JE0000, -1) < 0 then
-        AS_YHMSG0 := '番禺医保特殊项目的序号或金额不对!'; return;
+    if AS_XMXH00 is null or AS_XMXH00 <= 0 or AS_XMXH00 > 999999 then
+        AS_YHMSG0 := '番禺医保特殊项目的序号不对!'; return;
+    end if;
+    if AS_JG0000 is null or AS_MCYL00 is null or AS_JE0000 is null or AS_KJJE00 is null or AS_ZFBL00 is null
+       or AS_JG0000 < 0 or AS_MCYL00 < 0 or AS_JE0000 < 0 or AS_KJJE00 < 0 or AS_ZFBL00 < 0 or AS_ZFBL00 > 1 then
+        AS_YHMSG0 := '番禺医保特殊项目的金额不对!';
+        AS_SYSMSG := concat_ws(' ', AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00); return;
     end if;
     insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
                              YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CZY000)
@@ -753,8 +780,15 @@ begin
     if coalesce(trim(AS_YBDJH0), '') = '' or length(trim(AS_YBDJH0)) > 30 then
         AS_YHMSG0 := '医保端的退费记录没有批次号,不能退款!'; AS_SYSMSG := concat('AS_YBDJH0=', AS_YBDJH0); return;
     end if;
-    if AS_YBJZRQ is null or AS_YBJZRQ !~ '^[0-9]{8}$' or to_char(to_date(AS_YBJZRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_YBJZRQ then
-        AS_YHMSG0 := '医保端的退费记录的结算日期不对!'; AS_SYSMSG := concat('AS_YBJZRQ=', AS_YBJZRQ); return;
+    begin
+        if AS_YBJZRQ is null or AS_YBJZRQ !~ '^[0-9]{8}$' or to_char(to_date(AS_YBJZRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_YBJZRQ then
+            AS_YHMSG0 := '医保端的退费记录的结算日期不对!';
+        end if;
+    exception when others then
+        AS_YHMSG0 := '医保端的退费记录的结算日期不对!';
+    end;
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AS_YBJZRQ=', AS_YBJZRQ); return;
     end if;
     if AD_ZFJE00 is null or AD_TCJJZF is null or AD_YYFDJE is null or AD_TKHJJE is null then
         AS_YHMSG0 := '医保端的退费记录金额不全,不能退款!'; return;

@@ -25,6 +25,7 @@
 #include "shell/credentials.h"
 #include "printing/printframe.h"
 #include "testdb.h"
+#include "../printing/invoicingsim.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,6 +332,82 @@ TEST_F(RefundSettle, RefusalsWriteNothing) {
     EXPECT_EQ(items(97911, 9791, "9791012"), "该结算单已经退款或取消结算,不能再退款,请刷新后再试!");
     EXPECT_EQ(items(renewed.toLongLong(), 9791, "9791012"), "");
     expectInvariants(9791, 97911);
+}
+
+// Every refund entry refuses a missing or wrong-signed amount and a text beyond its column with a
+// message of its own, and writes nothing: each case changes one input of an entry that would
+// otherwise go through.
+TEST_F(RefundSettle, TheRefundEntriesRefuseBadAmountsAndOverlongTexts) {
+    const QString written = "select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                            " || '/' || (select count(*) from SF_PYMTCFMX) || '/' || (select count(*) from SF_JMYBB0) from SF_JZB000";
+    const QString before = q(written);
+    using Inputs = QList<QPair<const char*, QVariant>>;
+    const Inputs items{{"AS_XM0000", "钱退款"}, {"AS_XB0000", "男"}, {"AD_BRID00", 9791}, {"AD_OLDJZD", 97911},
+                       {"AD_CZY000", 1}, {"AS_CZYXM0", "演示收费员"}, {"AD_CZYKS0", 1}, {"AS_SHRXM0", "审核"},
+                       {"AS_SHRYY0", "退款"}, {"AD_SFCKBH", 0}, {"AS_CFLIST", ""}, {"AS_YJLIST", ""},
+                       {"AS_MXLIST", "9791011"}, {"AD_JFLBID", 0}, {"AD_TKJE00", "-30"}, {"AS_QBTK00", "N"},
+                       {"AS_QBTKMSG", ""}, {"AS_GFGZ00", "N"}, {"AD_FBBH00", 1}, {"AS_GHDLX0", ""}};
+    const Inputs settle{{"AS_XM0000", "钱退款"}, {"AS_XB0000", "男"}, {"AD_JZDH00", 97911}, {"AD_NEWDJH", 0},
+                        {"AD_CZY000", 1}, {"AS_CZYXM0", "演示收费员"}, {"AD_CZYKS0", 1}, {"AS_YJJXH0", "0"},
+                        {"AS_SFYB00", "N"}, {"AS_ZPZH00", "0"}, {"AD_FBBH00", -1}, {"AS_YBLB00", "0"}, {"AS_YBBRLB", "0"},
+                        {"as_SFDYFP", "Y"}, {"AD_TKJE00", "-30"}, {"AD_BRID00", 9791}};
+    Inputs reg = settle;
+    reg.removeIf([](const auto& i) { return QLatin1String(i.first) == u"AD_TKJE00" || QLatin1String(i.first) == u"AD_BRID00"; });
+    const Inputs front{{"AS_YBDJH0", "2"}, {"AD_JZDH00", 97911}, {"AD_ZFJE00", "-12"}, {"AD_TCJJZF", "-24"},
+                       {"AD_YYFDJE", "-4"}, {"AS_YBJZRQ", "20260101"}, {"AS_YBJZSJ", "00:00:00"}, {"AS_SFXZZF", "Y"},
+                       {"AD_TKHJJE", "-40"}};
+    const Inputs special{{"AS_YYBH00", ""}, {"AS_GMSFHM", ""}, {"AS_ZYH000", ""}, {"AS_RYRQ00", ""}, {"AS_FYRQ00", ""},
+                         {"AS_XMXH00", 1}, {"AS_XMBH00", "1010"}, {"AS_XMMC00", "静脉注射"}, {"AS_FLDM00", ""},
+                         {"AS_YPGG00", ""}, {"AS_YPJX00", ""}, {"AS_JG0000", 30}, {"AS_MCYL00", 1}, {"AS_JE0000", 30},
+                         {"AS_KJJE00", 0}, {"AS_ZFBL00", 0}, {"AS_JZJLH0", "PYMZ20269796"}, {"AS_JZDH00", 97961},
+                         {"AS_CZBZ00", "1"}};
+    const QString longName(31, u'名'), longText(61, u'项');
+    struct Case {
+        const char* what;
+        const char* entry;
+        const Inputs* base;
+        const char* input;
+        QVariant value;
+        QString text;
+    } cases[] = {
+        {"no amount", "SP_SF_TKJZ00_MX0000", &items, "AD_TKJE00", QVariant(), "退款金额不正确!"},
+        {"a positive amount", "SP_SF_TKJZ00_MX0000", &items, "AD_TKJE00", "30", "退款金额不正确!"},
+        {"no patient", "SP_SF_TKJZ00_MX0000", &items, "AD_BRID00", QVariant(), "病人编号不正确!"},
+        {"a long name", "SP_SF_TKJZ00_MX0000", &items, "AS_XM0000", longName, "病人姓名太长,不能超过30个字!"},
+        {"a long sex", "SP_SF_TKJZ00_MX0000", &items, "AS_XB0000", "男男男男男", "性别太长,不能超过4个字!"},
+        {"a long reason", "SP_SF_TKJZ00_MX0000", &items, "AS_SHRYY0", QString(201, u'因'), "更正原因太长"},
+        {"no amount at the settlement", "SP_SF_TKJZ00_JS0000", &settle, "AD_TKJE00", QVariant(), "退款金额不正确!"},
+        {"a positive amount at the settlement", "SP_SF_TKJZ00_JS0000", &settle, "AD_TKJE00", "5", "退款金额不正确!"},
+        {"a long invoice serial", "SP_SF_TKJZ00_JS0000", &settle, "AS_YJJXH0", QString(31, u'9'), "发票号太长,不能超过30个字!"},
+        {"a long operator", "SP_SF_TKJZ00_JS0000", &settle, "AS_CZYXM0", longName, "操作员姓名太长"},
+        {"a long name at the settlement", "SP_SF_TKJZ00_REG000", &reg, "AS_XM0000", longName, "病人姓名太长,不能超过30个字!"},
+        {"no front total", "SP_SF_GDYBSF00_BCREG0", &front, "AD_TKHJJE", QVariant(), "医保端的退费记录金额不全,不能退款!"},
+        {"a front share of the wrong sign", "SP_SF_GDYBSF00_BCREG0", &front, "AD_TCJJZF", "24", "医保端的退费记录金额不对,不能退款!"},
+        {"a front date that is none", "SP_SF_GDYBSF00_BCREG0", &front, "AS_YBJZRQ", "20260231", "医保端的退费记录的结算日期不对!"},
+        {"a long front batch", "SP_SF_GDYBSF00_BCREG0", &front, "AS_YBDJH0", QString(31, u'1'), "医保端的退费记录没有批次号,不能退款!"},
+        {"no special item price", "SP_SF_GDPYMT_CFMX", &special, "AS_JG0000", QVariant(), "番禺医保特殊项目的金额不对!"},
+        {"a negative special amount", "SP_SF_GDPYMT_CFMX", &special, "AS_KJJE00", -1, "番禺医保特殊项目的金额不对!"},
+        {"a long special item", "SP_SF_GDPYMT_CFMX", &special, "AS_XMMC00", longText, "项目名称太长,不能超过60个字!"},
+        {"no residents' keys", "SP_SF_JMYBFY00_CXREG0", nullptr, "AD_NEJZDH", QVariant(), "退款的新结算单不存在,不能登记居民医保退费!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredProc p(QString::fromLatin1(c.entry));
+        const Inputs residents{{"AD_BRID00", 9798}, {"AD_OLJZDH", 97981}, {"AD_NEJZDH", 0}};
+        for (const auto& [name, value] : c.base ? *c.base : residents)
+            p.In(name, QLatin1String(name) == QLatin1String(c.input) ? c.value : value);
+        if (QLatin1String(c.entry) == u"SP_SF_TKJZ00_MX0000") p.InOut("AD_NEWDJH", QVariant());
+        if (QLatin1String(c.entry) == u"SP_SF_TKJZ00_JS0000" || QLatin1String(c.entry) == u"SP_SF_TKJZ00_REG000") {
+            for (const char* o : {"AD_NEWJZH", "AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_JJDJH0",
+                                  "AD_SYDJH0", "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH"})
+                p.InOut(QString::fromLatin1(o), QVariant());
+        }
+        p.Messages();
+        dm().ExecProc(p);
+        EXPECT_TRUE(p.YHMSG0().startsWith(c.text)) << p.YHMSG0().toStdString();
+        ExecSql("RollBack");
+        EXPECT_EQ(q(written), before);
+    }
 }
 
 // A settlement charged to a scheme whose bridge is not in use here (Panyu, railway) is refused
@@ -793,6 +870,35 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
     testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
 }
 
+// With the external invoicing system the kept part's invoice is handed over and the refunded one
+// voided there; a void the system refuses leaves the refund committed, says so and keeps the
+// window open, the void waiting in the log.
+TEST_F(RefundSettle, AVoidTheInvoicingSystemRefusesIsShownAndTheRefundStands) {
+    std::optional<InvoicingSimSession> kp;
+    kp.emplace();
+    kp->account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    kp->scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=2001\n[scenario]\nvoid=fail\n");
+    LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = QStringLiteral("Y");
+    LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("N");
+    testdb::exec("delete from sf_zrkpqk where jzdh00 = 97911 or jzdh00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97911)");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("提示:开票系统作废票据失败！")) << messages().toStdString();
+    EXPECT_FALSE(refund.CloseWindow);
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97911 and JZLX00 = '2'"), "1") << "the refund stays committed";
+    EXPECT_EQ(q("select PJZT00 from SF_PJSYQK where PJH000 = 97911"), "1");
+    EXPECT_EQ(q("select string_agg(concat(pjzt00, cgbz00), ',' order by zrkpid) from sf_zrkpqk where jzdh00 = " +
+                QString::number(refund.NewSettlementNo)),
+              "01,10")
+        << "the hand-over done, the void waiting";
+    kp.reset();
+    testdb::exec("delete from sf_zrkpqk where jzdh00 = 97911 or jzdh00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97911)");
+}
+
 // Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
 TEST_F(RefundSettle, TwoHundredAndOneKeysAreRefundedInOneCall) {
     testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00,"
@@ -992,6 +1098,35 @@ TEST_F(InsuredRefund, WithoutTheReversalRequestTheKeptPartIsStillChargedToTheSch
     const QStringList entries = ledger();
     EXPECT_EQ(entries.filter(QRegularExpression("^reverse ")).size(), 1) << entries.join(" | ").toStdString();
     EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), 2) << entries.join(" | ").toStdString();
+}
+
+// With SF_YBSFFSGHKSBM "Y" a refund of fee class 3 gives the exchange the visit's two department
+// codes before anything is sent; otherwise the state keeps what it held.
+TEST_F(InsuredRefund, FeeClassThreeTakesTheVisitsDepartmentCodes) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    const QString dept = q("select SF_SF_GetYYKSBM(9795, '000000009795', 0)");
+    ASSERT_FALSE(dept.isEmpty());
+    struct Case {
+        const char* on;
+        QString code, second;
+    } cases[] = {{"Y", dept, q("select SF_SF_GetYYKSBM(9795, '000000009795', 1)")}, {"N", "earlier", "earlier"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        resetDemoRefunds();
+        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        l.write("charge DJ9795 100.00\n");
+        l.close();
+        param("SF_YBSFFSGHKSBM", QString::fromLatin1(c.on));
+        InsuranceExchangeState.DeptCode = QStringLiteral("earlier");
+        InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"), QStringLiteral("earlier"));
+        ASSERT_EQ(refund({"9795012"}), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_EQ(InsuranceExchangeState.DeptCode, c.code);
+        if (QLatin1String(c.on) == u"Y") {
+            EXPECT_EQ(InsuranceExchangeState.value(QStringLiteral("yyksbm1")), c.second);
+        }
+    }
 }
 
 // A second refund of what the first kept reverses the re-charge, not the first charge again, and
