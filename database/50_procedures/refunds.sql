@@ -243,13 +243,7 @@ begin
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, v_jz, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
     select coalesce(max(XH0000), 0) + 1 into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, SFYBXM, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                           ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00,
-                           YDJID0, JMBZ00, JMJE00)
-    values (AD_NEWDJH, m.XMBH00, -m.HJJE00, v_xh, m.ZFBL00, 'C', m.SFYBXM, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, -m.XMSL00,
-            -m.ZFJE00, -m.JZJE00, -m.GFJE00, -m.QZFJE0, m.KDKS00, m.KDYS00, m.ZXKS00, m.ZXYS00, m.SFYDJ0, m.FPXMID,
-            m.YDJLX0, m.YDJH00, m.YDJID0, m.JMBZ00, -m.JMJE00);
-    update SF_FYMX00 set CXBZ00 = 'B' where MXID00 = AD_MXID00;
+    perform kv_sf_fee_line_reversal(AD_MXID00, AD_NEWDJH, v_xh);
     perform kv_sf_refund_record('5', AD_MXID00, m.DJH000, AD_NEWDJH, -m.HJJE00, AD_CZY000, AS_CZYXM0, AD_CZYKS0,
                                 AS_SHRXM0, AS_SHRYY0);
 end $$;

@@ -527,23 +527,22 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
 // A public-medical settlement at a slip type "9" site: the list row of the refunded settlement is
 // reversed and what is kept goes on the same list, not yet handed in.
 TEST_F(RefundSettle, APublicMedicalRefundMovesTheListRowToTheKeptPart) {
-    testdb::exec("update SF_JZB000 set FBBH00 = 7 where JZDH00 = 97911;"
-                 " insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, GYZH00, HJJE00)"
-                 " values ('20260101DEMO001', 9791, 1, 97911, 0, '钱退款', 'GF0001', 50.00)");
+    // 公退款 of the demo: fee class 7, 50.00 on list 20260101GF9799, not handed in
     LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
     LoadedParameters.SF_GFBRXJJSSFKXFB = QStringLiteral("Y");
     TRefundDesk desk;
-    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    approve(desk, 9799, QStringLiteral("000000009799"), {QStringLiteral("9799011")});
     DialogHook::clear();
     confirmApproval();
-    TRefundForm f = form(QStringLiteral("钱退款"), QStringLiteral("000000009791"));
+    TRefundForm f = form(QStringLiteral("公退款"), QStringLiteral("000000009799"));
     f.FeeClass = QStringLiteral("7");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
-    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97911, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
-                " order by GYBBID) from SF_GYBB00 where BRID00 = 9791"),
-              QStringLiteral("20260101DEMO001:t:+:50.00:GF0001,20260101DEMO001:f:Z:20.00:GF0001"));
-    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9791 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97991, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
+                " order by GYBBID) from SF_GYBB00 where BRID00 = 9799"),
+              QStringLiteral("20260101GF9799:t:+:50.00:GF9799,20260101GF9799:f:Z:20.00:GF9799"));
+    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9799 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+    expectInvariants(9799, 97991);
 }
 
 // The refund slip of the kept settlement prints on the slip template to the invoice printer, and
