@@ -1020,6 +1020,11 @@ protected:
         for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text + u' ' + s.detail;
         return out.join(u'\n');
     }
+    // The scheme's ledger as the simulator reads it.
+    bool writeLedger(const char* text) const {
+        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+        return l.open(QIODevice::WriteOnly | QIODevice::Truncate) && l.write(text) >= 0;
+    }
     QStringList ledger() const {
         return insurance_fixture::readGbkLines(file(QStringLiteral("yysfjk-sim-ledger.txt"))).join("\n").split('\n', Qt::SkipEmptyParts);
     }
@@ -1047,10 +1052,7 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetDemoRefunds();
-        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
-        ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        l.write("charge DJ9795 100.00\n");
-        l.close();
+        ASSERT_TRUE(writeLedger("charge DJ9795 100.00\n"));
         DialogHook::clear();
         ASSERT_EQ(refund(c.lines), TRefundOutcome::Refunded) << messages().toStdString();
         const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
@@ -1082,10 +1084,7 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
 TEST_F(InsuredRefund, WithoutTheReversalRequestTheKeptPartIsStillChargedToTheScheme) {
     insurance_fixture::Sim sim(folder);
     ASSERT_TRUE(sim.started());
-    QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
-    ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    l.write("charge DJ9795 100.00\nreverse DJ9795\n");
-    l.close();
+    ASSERT_TRUE(writeLedger("charge DJ9795 100.00\nreverse DJ9795\n"));
     ASSERT_EQ(refund({"9795012"}, true), TRefundOutcome::Refunded) << messages().toStdString();
     const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
     EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
@@ -1113,10 +1112,7 @@ TEST_F(InsuredRefund, FeeClassThreeTakesTheVisitsDepartmentCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.on);
         resetDemoRefunds();
-        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
-        ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        l.write("charge DJ9795 100.00\n");
-        l.close();
+        ASSERT_TRUE(writeLedger("charge DJ9795 100.00\n"));
         param("SF_YBSFFSGHKSBM", QString::fromLatin1(c.on));
         InsuranceExchangeState.DeptCode = QStringLiteral("earlier");
         InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"), QStringLiteral("earlier"));
