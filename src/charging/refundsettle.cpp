@@ -560,13 +560,14 @@ void fillDistrictEntries(TBridgeParams& params, const QString& function, const Q
 bool TRefundTransaction::reverseDistrict(bool residents) {
     const QString scheme = residents ? QStringLiteral("番禺居民医保") : QStringLiteral("番禺医保");
     if ((residents ? P_.SF_SFQYPYJMYBJK : P_.SF_SFQYPYYBJK) != u"Y" || f_.FeeClassName.trimmed() != scheme) return true;
-    const QString table = residents ? QStringLiteral("SF_PYJMYB") : QStringLiteral("SF_PYYBDJ");
     QString visit, settlementSerial, visitKind, itemClass;
     {
         DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select trim(PJZJLH), trim(coalesce(PJSYWH, '')), trim(coalesce(JZLB00, ''))%1 from %2"
-                                " where brid00 = :b and jzdh00 = :j and cxzt00 = '1' limit 1")
-                     .arg(residents ? QString() : QStringLiteral(", trim(coalesce(JCXMLB, ''))"), table));
+        q.SetSql(residents ? QStringLiteral("select trim(PJZJLH), trim(coalesce(PJSYWH, '')), trim(coalesce(JZLB00, '')) from SF_PYJMYB"
+                                            " where brid00 = :b and jzdh00 = :j and cxzt00 = '1' limit 1")
+                           : QStringLiteral("select trim(PJZJLH), trim(coalesce(PJSYWH, '')), trim(coalesce(JZLB00, '')),"
+                                            " trim(coalesce(JCXMLB, '')) from SF_PYYBDJ"
+                                            " where brid00 = :b and jzdh00 = :j and cxzt00 = '1' limit 1"));
         q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
         q.Open();
         if (q.IsEmpty()) return true;
@@ -647,8 +648,8 @@ bool TRefundTransaction::reverseDistrict(bool residents) {
             q.Bind(QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
                 .Bind(QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
         q.ExecSQL();
-        q.SetSql(QStringLiteral("update %1 set CXZT00 = '-1'").arg(table) + keys +
-                 (residents ? QStringLiteral(" and YLFYZE > 0") : QStringLiteral(" and PZJE00 > 0")));
+        q.SetSql(residents ? QStringLiteral("update SF_PYJMYB set CXZT00 = '-1'") + keys + QStringLiteral(" and YLFYZE > 0")
+                           : QStringLiteral("update SF_PYYBDJ set CXZT00 = '-1'") + keys + QStringLiteral(" and PZJE00 > 0"));
         q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
         q.ExecSQL();
     } catch (const EDatabaseError& e) {

@@ -47,12 +47,12 @@ void resetDemoRefunds() {
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     QFile schemes(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds_schemes.sql");
     ASSERT_TRUE(schemes.open(QIODevice::ReadOnly));
-    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9796, 9789, 9798, 9799");
+    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9788, 9789, 9798, 9799");
     testdb::exec(QStringLiteral(
                      "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
                      " delete from SF_GTYBDJ where BRID00 in (%1); delete from SF_PYYBDJ where BRID00 in (%1);"
                      " delete from SF_PYJMYB where BRID00 in (%1); delete from SF_JMYBB0 where BRID00 in (%1);"
-                     " delete from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269796';"
+                     " delete from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269788';"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
                      "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
@@ -359,7 +359,7 @@ TEST_F(RefundSettle, TheRefundEntriesRefuseBadAmountsAndOverlongTexts) {
     const Inputs special{{"AS_YYBH00", ""}, {"AS_GMSFHM", ""}, {"AS_ZYH000", ""}, {"AS_RYRQ00", ""}, {"AS_FYRQ00", ""},
                          {"AS_XMXH00", 1}, {"AS_XMBH00", "1010"}, {"AS_XMMC00", "静脉注射"}, {"AS_FLDM00", ""},
                          {"AS_YPGG00", ""}, {"AS_YPJX00", ""}, {"AS_JG0000", 30}, {"AS_MCYL00", 1}, {"AS_JE0000", 30},
-                         {"AS_KJJE00", 0}, {"AS_ZFBL00", 0}, {"AS_JZJLH0", "PYMZ20269796"}, {"AS_JZDH00", 97961},
+                         {"AS_KJJE00", 0}, {"AS_ZFBL00", 0}, {"AS_JZJLH0", "PYMZ20269788"}, {"AS_JZDH00", 97881},
                          {"AS_CZBZ00", "1"}};
     const QString longName(31, u'名'), longText(61, u'项');
     struct Case {
@@ -709,7 +709,7 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
     testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
     testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
                  " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
-                 " delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+                 " delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
     LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
     DistrictBridges bridges;
     SetSchemeBridges(&bridges);
@@ -722,10 +722,10 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
         QStringList calls;     // what the bridge was sent
         const char* payments;  // the new settlement's lines
     } schemes[] = {
-        {"番禺医保", 9796, 97961, "潘退款", {"9796011", "9796012"},
+        {"番禺医保", 9788, 97881, "潘退款", {"9788011", "9788012"},
          "select string_agg(concat(CXZT00, ':', PZJE00, ':', SBZFJE, ':', GRZFJE1, ':', coalesce(TJRQ00, '') <> ''), ','"
-         " order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9796",
-         {"his 18 FUNCNO=2010,JZJLH=PYMZ20269796", "his 13 =2005,GMSFHM=PYMZ20269796,JZLSH=PYJS20269796"},
+         " order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788",
+         {"his 18 FUNCNO=2010,JZJLH=PYMZ20269788", "his 13 =2005,GMSFHM=PYMZ20269788,JZLSH=PYJS20269788"},
          "1:现金:-12.50,2:医保统筹:-37.50"},
         {"番禺居民医保", 9789, 97891, "居退款", {"9789011", "9789012"},
          "select string_agg(concat(CXZT00, ':', YLFYZE, ':', SBZFJE, ':', GRZFJE1, ':', XM = '居退款'), ',' order by YLFYZE desc)"
@@ -764,7 +764,7 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
         bridges.calls.clear();
         ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
         EXPECT_EQ(bridges.calls, c.calls);
-        const QString copy = c.patient == 9796 ? "-1:50.00:37.50:12.50:t,1:-50.00:-37.50:-12.50:t"
+        const QString copy = c.patient == 9788 ? "-1:50.00:37.50:12.50:t,1:-50.00:-37.50:-12.50:t"
                                                : "-1:40.00:24.00:16.00:t,1:-40.00:-24.00:-16.00:t";
         EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
         EXPECT_EQ(q(QStringLiteral("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0"
@@ -781,24 +781,24 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
     }
     // a visit of kind "22" also closes the visit; special items (class "9") are reversed with the row
     resetDemoRefunds();
-    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9796;"
-                 " update SF_PYYBDJ set JZLB00 = '22', JCXMLB = '9' where BRID00 = 9796");
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9788;"
+                 " update SF_PYYBDJ set JZLB00 = '22', JCXMLB = '9' where BRID00 = 9788");
     StoredProc item(QStringLiteral("SP_SF_GDPYMT_CFMX"));
     for (const char* empty : {"AS_YYBH00", "AS_GMSFHM", "AS_ZYH000", "AS_RYRQ00", "AS_FYRQ00"}) item.In(empty, QString());
     item.In("AS_XMXH00", 1).In("AS_XMBH00", QStringLiteral("1010")).In("AS_XMMC00", QStringLiteral("静脉注射"));
     for (const char* empty : {"AS_FLDM00", "AS_YPGG00", "AS_YPJX00"}) item.In(empty, QString());
     item.In("AS_JG0000", 30).In("AS_MCYL00", 1).In("AS_JE0000", 30).In("AS_KJJE00", 0).In("AS_ZFBL00", 0)
-        .In("AS_JZJLH0", QStringLiteral("PYMZ20269796")).In("AS_JZDH00", 97961).In("AS_CZBZ00", QStringLiteral("1")).Messages();
+        .In("AS_JZJLH0", QStringLiteral("PYMZ20269788")).In("AS_JZDH00", 97881).In("AS_CZBZ00", QStringLiteral("1")).Messages();
     dm().ExecProc(item);
     ASSERT_FALSE(item.Failed()) << item.YHMSG0().toStdString();
     dm().DBHis.commit();
     bridges.calls.clear();
     ASSERT_EQ(run(schemes[0]), TRefundOutcome::Refunded) << messages().toStdString();
-    EXPECT_EQ(bridges.calls.value(2), "his 10 FUNCNO=2003,JZJLH=PYMZ20269796");
-    EXPECT_EQ(q("select string_agg(concat(CXZT00, ':', JE0000), ',' order by JLID00) from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269796'"),
+    EXPECT_EQ(bridges.calls.value(2), "his 10 FUNCNO=2003,JZJLH=PYMZ20269788");
+    EXPECT_EQ(q("select string_agg(concat(CXZT00, ':', JE0000), ',' order by JLID00) from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269788'"),
               "-1:30.00,1:-30.00");
     SetSchemeBridges(nullptr);
-    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
 }
 
 // The same refunds against the installed bridges and their simulator libraries, with the demo's
@@ -808,7 +808,7 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
     testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
     testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
                  " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
-                 " delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+                 " delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
     LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
     TempFolder program, simFolder;
     const QString savedFolder = ProgramFolder();
@@ -843,13 +843,13 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
         return refund.Run();
     };
     // employees: 2010, then the reversal 2005 examined
-    ASSERT_EQ(run(9796, "潘退款", "番禺医保", {"9796011", "9796012"}), TRefundOutcome::Refunded) << messages().toStdString();
+    ASSERT_EQ(run(9788, "潘退款", "番禺医保", {"9788011", "9788012"}), TRefundOutcome::Refunded) << messages().toStdString();
     const QString employees = journal("hnhisbridge-sim.log");
     QStringList runs;
     for (const auto& m : QRegularExpression("RunInstance \\S+ FUNCNO=(\\d+)").globalMatch(employees)) runs << m.captured(1);
     EXPECT_EQ(runs, QStringList({"2010", "2005"})) << employees.toStdString();
-    EXPECT_TRUE(employees.contains("PYMZ20269796")) << employees.toStdString();
-    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9796"), "-1,1");
+    EXPECT_TRUE(employees.contains("PYMZ20269788")) << employees.toStdString();
+    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788"), "-1,1");
     // residents: the scheme refuses the closing call; nothing of the refund stays
     const QString before = q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000");
     EXPECT_EQ(run(9789, "居退款", "番禺居民医保", {"9789011", "9789012"}), TRefundOutcome::Failed);
@@ -866,7 +866,7 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
     unsetenv("KAVREL_HNHIS_DIR");
     unsetenv("KAVREL_HNBRIDGE_DIR");
     SetProgramFolder(savedFolder);
-    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9796, 9789)");
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
 }
 
 // With the external invoicing system the kept part's invoice is handed over and the refunded one

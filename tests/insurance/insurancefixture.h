@@ -19,20 +19,7 @@
 
 namespace insurance_fixture {
 
-// The program's own copy of the run's front database, made once from the cluster's template.
-inline QString frontDatabase() {
-    static const QString name = [] {
-        const QString db = testdb::params().database + QStringLiteral("_front");
-        DbConnection admin(QStringLiteral("front-admin"), DbConnection::Mode::AutoCommit);
-        admin.open(testdb::clusterParams(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(db), {}, false);
-        admin.execute(QStringLiteral("create database \"%1\" template \"%2_ybjk\"")
-                          .arg(db, QString::fromLocal8Bit(qgetenv("KAVREL_TEST_TEMPLATE"))),
-                      {}, false);
-        return db;
-    }();
-    return name;
-}
+using testdb::frontDatabase;
 
 // Statements on the front database as its administrator (the settlement client's side, checks).
 inline DbConnection& frontAdmin() {
