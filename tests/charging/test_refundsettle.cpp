@@ -47,7 +47,7 @@ void resetDemoRefunds() {
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     QFile schemes(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds_schemes.sql");
     ASSERT_TRUE(schemes.open(QIODevice::ReadOnly));
-    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9788, 9789, 9798, 9799");
+    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9788, 9789, 9786, 9787");
     testdb::exec(QStringLiteral(
                      "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
                      " delete from SF_GTYBDJ where BRID00 in (%1); delete from SF_PYYBDJ where BRID00 in (%1);"
@@ -393,7 +393,7 @@ TEST_F(RefundSettle, TheRefundEntriesRefuseBadAmountsAndOverlongTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoredProc p(QString::fromLatin1(c.entry));
-        const Inputs residents{{"AD_BRID00", 9798}, {"AD_OLJZDH", 97981}, {"AD_NEJZDH", 0}};
+        const Inputs residents{{"AD_BRID00", 9786}, {"AD_OLJZDH", 97861}, {"AD_NEJZDH", 0}};
         for (const auto& [name, value] : c.base ? *c.base : residents)
             p.In(name, QLatin1String(name) == QLatin1String(c.input) ? c.value : value);
         if (QLatin1String(c.entry) == u"SP_SF_TKJZ00_MX0000") p.InOut("AD_NEWDJH", QVariant());
@@ -461,7 +461,7 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
     tmp.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
                                                             "DBName=" + front.params().database, "USERNAME=sa"}));
     auto frontRows = [&](const QString& rows) {
-        front.execute(QStringLiteral("delete from HIS_MZJS where JYDJH = 'GZ2026009798'"), {}, false);
+        front.execute(QStringLiteral("delete from HIS_MZJS where JYDJH = 'GZ2026009786'"), {}, false);
         if (!rows.isEmpty())
             front.execute(QStringLiteral("insert into HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) values ") + rows,
                           {}, false);
@@ -469,10 +469,10 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
     LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
     auto run = [&] {
         TRefundDesk desk;
-        approve(desk, 9798, QStringLiteral("000000009798"), {QStringLiteral("9798012")}, QStringLiteral("GZ2026009798"));
+        approve(desk, 9786, QStringLiteral("000000009786"), {QStringLiteral("9786012")}, QStringLiteral("GZ2026009786"));
         DialogHook::clear();
         confirmApproval();
-        TRefundForm f = form(QStringLiteral("前退款"), QStringLiteral("000000009798"));
+        TRefundForm f = form(QStringLiteral("前退款"), QStringLiteral("000000009786"));
         f.FeeClass = QStringLiteral("3");
         f.FeeClassName = QStringLiteral("医保");
         TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
@@ -486,9 +486,9 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
         const char* text;
     } refused[] = {
         {"", "找不到医保端的退费记录！"},
-        {"('GZ2026009798', 2, -40.00, -24.00, -12.00, -4.00, current_date, 1)", "找不到医保端的退费记录！"},
-        {"('GZ2026009798', 2, -30.00, -18.00, -9.00, -3.00, current_date, 0)", "医保端的退费金额30.00与本次退款金额40.00不符,不能退款!"},
-        {"('GZ2026009798', 2, -40.00, -64.00, 30.00, -6.00, current_date, 0)", "医保端的退费记录金额不对,不能退款!"},
+        {"('GZ2026009786', 2, -40.00, -24.00, -12.00, -4.00, current_date, 1)", "找不到医保端的退费记录！"},
+        {"('GZ2026009786', 2, -30.00, -18.00, -9.00, -3.00, current_date, 0)", "医保端的退费金额30.00与本次退款金额40.00不符,不能退款!"},
+        {"('GZ2026009786', 2, -40.00, -64.00, 30.00, -6.00, current_date, 0)", "医保端的退费记录金额不对,不能退款!"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.rows);
@@ -498,23 +498,23 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
         EXPECT_EQ(q(written), before);
     }
     // the newest open row is taken (batch 3 over batch 2), its state left to the client
-    frontRows("('GZ2026009798', 1, 100.00, 60.00, 30.00, 10.00, current_date, 1),"
-              " ('GZ2026009798', 2, -40.00, -20.00, -16.00, -4.00, current_date, 2),"
-              " ('GZ2026009798', 3, -40.00, -24.00, -12.00, -4.00, current_date, 0)");
+    frontRows("('GZ2026009786', 1, 100.00, 60.00, 30.00, 10.00, current_date, 1),"
+              " ('GZ2026009786', 2, -40.00, -20.00, -16.00, -4.00, current_date, 2),"
+              " ('GZ2026009786', 3, -40.00, -24.00, -12.00, -4.00, current_date, 0)");
     ASSERT_EQ(run(), TRefundOutcome::Refunded) << messages().toStdString();
-    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97981 and JZLX00 = '2'");
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97861 and JZLX00 = '2'");
     EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00, ZFFSMC) from SF_BRJFB0"
                 " where JFLBID = 0 and JZDH00 = " + renewed),
               "1:现金:-12.00,2:医保统筹:-24.00,2:医院负担:-4.00");
     EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) s from SF_BRJFB0"
-                " where JFLBID = 0 and JZDH00 in (97981, " + renewed + ") group by 1) x"),
+                " where JFLBID = 0 and JZDH00 in (97861, " + renewed + ") group by 1) x"),
               "医保统筹:36.00,医院负担:6.00,现金:18.00");
     EXPECT_EQ(q("select concat(HJJE00, '/', ZFJE00, '/', TCJJZF, '/', YBDJH0) from SF_JZB000 where JZDH00 = " + renewed),
               "60.00/18.00/36.00/3");
-    EXPECT_EQ(q("select string_agg(concat(JZDH00 = 97981, ':', CXZT00, ':', ZJE000, ':', YBZFJE), ',' order by JLID00)"
-                " from SF_JMYBB0 where BRID00 = 9798"),
+    EXPECT_EQ(q("select string_agg(concat(JZDH00 = 97861, ':', CXZT00, ':', ZJE000, ':', YBZFJE), ',' order by JLID00)"
+                " from SF_JMYBB0 where BRID00 = 9786"),
               "t:-1:100.00:60.00,t:1:-100.00:-60.00,f:1:60.00:36.00");
-    EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009798'"))
+    EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009786'"))
                   .rows.first().first().toString(),
               "1,2,0");
     frontRows(QString());
@@ -527,22 +527,22 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
 // A public-medical settlement at a slip type "9" site: the list row of the refunded settlement is
 // reversed and what is kept goes on the same list, not yet handed in.
 TEST_F(RefundSettle, APublicMedicalRefundMovesTheListRowToTheKeptPart) {
-    // 公退款 of the demo: fee class 7, 50.00 on list 20260101GF9799, not handed in
+    // 公退款 of the demo: fee class 7, 50.00 on list 20260101GF9787, not handed in
     LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
     LoadedParameters.SF_GFBRXJJSSFKXFB = QStringLiteral("Y");
     TRefundDesk desk;
-    approve(desk, 9799, QStringLiteral("000000009799"), {QStringLiteral("9799011")});
+    approve(desk, 9787, QStringLiteral("000000009787"), {QStringLiteral("9787011")});
     DialogHook::clear();
     confirmApproval();
-    TRefundForm f = form(QStringLiteral("公退款"), QStringLiteral("000000009799"));
+    TRefundForm f = form(QStringLiteral("公退款"), QStringLiteral("000000009787"));
     f.FeeClass = QStringLiteral("7");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
-    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97991, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
-                " order by GYBBID) from SF_GYBB00 where BRID00 = 9799"),
-              QStringLiteral("20260101GF9799:t:+:50.00:GF9799,20260101GF9799:f:Z:20.00:GF9799"));
-    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9799 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
-    expectInvariants(9799, 97991);
+    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97871, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
+                " order by GYBBID) from SF_GYBB00 where BRID00 = 9787"),
+              QStringLiteral("20260101GF9787:t:+:50.00:GF9787,20260101GF9787:f:Z:20.00:GF9787"));
+    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9787 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+    expectInvariants(9787, 97871);
 }
 
 // The refund slip of the kept settlement prints on the slip template to the invoice printer, and
