@@ -471,6 +471,21 @@ begin
 end $$;
 CALL kv_grant('kv_sf_fee_header', 'owner');
 
+-- A fee line taken back: its negated copy as line `p_xh` of document `p_djh` (kind 'C'), the line
+-- itself marked taken back ('B'). Corrections and refunds both write it so.
+create function kv_sf_fee_line_reversal(p_mxid numeric, p_djh numeric, p_xh integer) returns void
+language sql as $$
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, SFYBXM, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
+                           ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00,
+                           YDJID0, JMBZ00, JMJE00)
+    select p_djh, m.XMBH00, -m.HJJE00, p_xh, m.ZFBL00, 'C', m.SFYBXM, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, -m.XMSL00,
+           -m.ZFJE00, -m.JZJE00, -m.GFJE00, -m.QZFJE0, m.KDKS00, m.KDYS00, m.ZXKS00, m.ZXYS00, m.SFYDJ0, m.FPXMID,
+           m.YDJLX0, m.YDJH00, m.YDJID0, m.JMBZ00, -m.JMJE00
+      from SF_FYMX00 m where m.MXID00 = p_mxid;
+    update SF_FYMX00 set CXBZ00 = 'B' where MXID00 = p_mxid;
+$$;
+CALL kv_grant('kv_sf_fee_line_reversal', 'owner');
+
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
 -- required (balance - stop limit + allowed arrears), after the fees already waiting on it for

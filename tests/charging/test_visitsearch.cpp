@@ -1554,7 +1554,11 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
     }
     auto journal = [&](const char* name) {
         QFile f(sim.file(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        // instance handles as "h": which number the library gave depends on what ran before in the program
+        static const QRegularExpression handle(QStringLiteral("^(Run|RunInstance) \\d+ "));
+        for (QString& l : lines) l.replace(handle, QStringLiteral("\\1 h "));
+        return lines;
     };
     struct Case {
         bool employees;
@@ -1562,9 +1566,9 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         QStringList calls;  // the journal's runs, in order
         const char* title;
     } cases[] = {
-        {false, "hnbridge-sim.log", {"Run 1 FN=1 rows=0 -> 1", "Run 2 FN=4002 rows=0 -> 1", "Run 3 FN=1001 rows=0 -> 1"},
+        {false, "hnbridge-sim.log", {"Run h FN=1 rows=0 -> 1", "Run h FN=4002 rows=0 -> 1", "Run h FN=1001 rows=0 -> 1"},
          "门诊病人费用登记(番禺居民门慢项目登记)"},
-        {true, "hnhisbridge-sim.log", {"RunInstance 1 FUNCNO=4002 rows=0 -> 1", "RunInstance 2 FUNCNO=1001 rows=0 -> 1"},
+        {true, "hnhisbridge-sim.log", {"RunInstance h FUNCNO=4002 rows=0 -> 1", "RunInstance h FUNCNO=1001 rows=0 -> 1"},
          "门诊病人费用登记(番禺限额项目登记)"},
     };
     for (const Case& c : cases) {
