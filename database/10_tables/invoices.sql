@@ -92,12 +92,59 @@ CALL kv_grant('BM_KPYHDY', 'desk');
 create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
 
 create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
-    JZDH00  numeric(14) not null,
+    JZDH00  numeric(14) not null,   -- 0 while the submission is not charged
     PJZJLH  varchar(30),            -- the scheme's visit number
-    CXZT00  varchar(1) not null default '1'  -- '1' in force
+    CXZT00  varchar(2) not null default '1',  -- '0' submitted, '1' charged, '-1' reversed by a refund
+    BRID00  numeric(12),
+    BRXM00  varchar(30),
+    PYWLSH  varchar(20),            -- the submission's serial, later the charge's fee document
+    PTZSPH  varchar(30),            -- approval number of the chosen special disease
+    PBZDM0  varchar(20),            -- chosen disease code
+    PJSYWH  varchar(30),            -- the scheme's settlement business number
+    PZJE00  numeric(14,2),          -- the scheme's total
+    SBZFJE  numeric(14,2),          -- paid by the pooled fund
+    ZFJE00  numeric(14,2),          -- self-pay: total less the fund's part
+    PYSGH0  varchar(20),            -- doctor's licence number
+    TJRQ00  varchar(8),             -- submitted, server date YYYYMMDD
+    TJSJ00  varchar(8),             -- and time HH:MM:SS
+    JZLB00  varchar(4),             -- visit type: 13 limited items
+    GMSFZH  varchar(20),            -- identity number
+    ZDZFJE  numeric(14,2), ZHZFJE numeric(14,2), QFJE numeric(14,2),
+    GRZFJE1 numeric(14,2), GRZFJE2 numeric(14,2), GRZFJE3 numeric(14,2),
+    CXZFJE  numeric(14,2), BCZFJE numeric(14,2), BCYLZF numeric(14,2),
+    SKR000  numeric(8),             -- operator
+    SKRXM0  varchar(20),
+    JCXMLB  varchar(4),             -- check-item class
+    ZGLB00  varchar(10),            -- person class
+    YBKH00  varchar(30),            -- scheme card number
+    SBDJH0  numeric(14),            -- the pooled-fund document of the charge
+    ZFDJH0  numeric(14)             -- the payment document of the charge
 );
-CALL kv_grant('SF_PYYBDJ', 'desk');
+CALL kv_grant('SF_PYYBDJ', 'read');
 create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
+-- a settlement business number stands for one live submission
+create unique index SF_PYYBDJ_PJSYWH on SF_PYYBDJ (PJSYWH) where PJSYWH is not null and CXZT00 in ('0', '1');
+
+-- The desk's journal of submissions to the employee scheme: written on the short connection before
+-- the submission goes out, completed with the scheme's answer, so a settlement the scheme made is
+-- never without a local trace, whatever becomes of the desk.
+create table SF_PYYBJL (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    PYWLSH  varchar(20) not null,
+    ZT0000  varchar(1) not null default '0',  -- '0' sent, answer unknown; '1' recorded; '2' withdrawn;
+                                              -- '3' withdrawal failed; '4' not settled by the scheme
+    PJZJLH  varchar(30),
+    PJSYWH  varchar(30),
+    PZJE00  numeric(14,2),
+    CZY000  numeric(8) not null,
+    GZZMC0  varchar(60),            -- the workstation
+    KSSJ00  timestamp not null default localtimestamp(0),
+    JSSJ00  timestamp,
+    BZ0000  varchar(200)            -- why it is still open
+);
+CALL kv_grant('SF_PYYBJL', 'read');
+create index SF_PYYBJL_OPEN on SF_PYYBJL (ZT0000) where ZT0000 in ('0', '3');
 
 create table SF_GTYBDJ (            -- railway scheme registrations of settlements
     BRID00  numeric(12) not null,
