@@ -73,7 +73,8 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     HSSJ00  varchar(8),
     HSCZXM  varchar(30),
     GYJZD0  numeric(14) not null default 0, -- the public-medical account sheet it is on; 0 none
-    CFYPJH  numeric(14)             -- the invoice this one was split from or reprinted for
+    CFYPJH  numeric(14),            -- the invoice this one was split from or reprinted for
+    FPCXRQ  varchar(8)              -- the day the desks list it by: printed, else issued, else settled (trigger)
 );
 CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
@@ -83,6 +84,7 @@ create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is n
 create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
 -- The invoice windows' day search, newest first, and a statement's reprint history by its invoice.
 create index SF_PJSYQK_FPDYRQ_FPDYSJ on SF_PJSYQK (FPDYRQ, FPDYSJ);
+create index SF_PJSYQK_FPCXRQ_FPDYSJ on SF_PJSYQK (FPCXRQ, FPDYSJ);
 create index SF_PJSYQK_PLBH00_FZPJH0 on SF_PJSYQK (PLBH00, FZPJH0);
 -- the pages of a split (and the paper a reprint replaced) by their original
 create index SF_PJSYQK_CFYPJH on SF_PJSYQK (CFYPJH) where CFYPJH is not null;

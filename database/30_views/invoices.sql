@@ -4,7 +4,7 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        j.JZRQ00, q.ZFJE00, q.JZJE00, q.GFJE00, q.JMJE00, q.GRZHZF, q.SBGRZH, q.TCJJZF, q.SBTCJJ,
        q.SBZFE0, q.BJZFE0, q.YBZHYE, q.XJFKJE, q.ZZFK00, q.TSBZBH, q.PJXH00,
        coalesce(y.ZWXM00, q.CZYXM0) as CZYXM0, y.XKH000, r.YBGHH0,  -- the machine (0) is no employee
-       q.FZPJH0, q.PJXH00 as FPBH00, j.JZSJ00, coalesce(q.FPDYRQ, q.XSRQ00, j.JZRQ00) as FPDYRQ, q.FPDYSJ,
+       q.FZPJH0, q.PJXH00 as FPBH00, j.JZSJ00, q.FPCXRQ as FPDYRQ, q.FPDYSJ,
        q.JJZFE0, q.YLZFJE, q.CFDXJE, q.GWYBZ0, q.YBXJZF, q.SYBXZF, q.FYBJE0, q.BCKBCS, q.QYXX00,
        b.FBBH00, b.YBID00, t.MC0000 as TSBZMC,
        b.BRXB00, j.HJJE00, q.PJZT00,  -- the invoice day list's sex, settlement total and invoice state

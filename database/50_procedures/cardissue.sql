@@ -16,7 +16,9 @@ begin
     djh := nextval('SQ_SF_BRFY00_DJH000');
     insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00)
     values (djh, p_brid, 0, price, 1, to_char(sysdate(), 'YYYYMMDD'));
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (djh, p_item, price, 1);
+    -- paid by the patient himself, under the item's invoice item, so that its receipt shows it
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, ZFJE00, ZFBL00, XH0000, FPXMID)
+    values (djh, p_item, price, price, 1, 1, (select MZFPID from BM_YYSFXM where SFXMID = p_item));
     return price;
 end $$;
 CALL kv_grant('kv_brxx00_open_fee', 'owner');
@@ -109,6 +111,8 @@ begin
     insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, ZFJE00)
     values (v_jzdh, v_pjh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, v_sum, p_fbbh, v_sum);
     update SF_BRFY00 set JZDH00 = v_jzdh where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = p_brid);
+    -- the receipt prints (and splits) its lines
+    perform kv_sf_settlement_lines(v_jzdh, v_pjh);
     return v_jzdh;
 end $$;
 CALL kv_grant('kv_brxx00_settle_cash', 'owner');

@@ -595,6 +595,29 @@ begin
 end $$;
 CALL kv_grant('SP_SF_BRGHXX_ADD000', 'definer');
 
+-- The settlement's lines by invoice item (SF_JZMX00) and the same lines on its invoice p_pjh
+-- (SF_PJSYMX), from the fee lines of the documents settled under p_jzdh.
+create function kv_sf_settlement_lines(p_jzdh numeric, p_pjh numeric) returns void
+language plpgsql as $$
+begin
+    -- the lines document by document (offset 0 keeps the join so): a table without statistics yet,
+    -- as in a new database, must not have every charge read all lines; the invoice's lines are the
+    -- same, written by the same statement
+    with detail as (
+        insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
+        select p_jzdh, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
+               case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
+          from SF_BRFY00 f
+         cross join lateral (select l.HJJE00, l.ZFJE00, l.FPXMID from SF_FYMX00 l where l.DJH000 = f.DJH000 offset 0) m
+          left join BM_FPXM00 x on x.FPXMID = m.FPXMID
+         where f.JZDH00 = p_jzdh
+         group by x.BH0000, x.XMMC00
+        returning XH0000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
+    select p_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from detail order by XH0000;
+end $$;
+CALL kv_grant('kv_sf_settlement_lines', 'owner');
+
 -- The detail by invoice item of a settlement over the fee documents settled under it, and its
 -- invoice `p_pjh`: its lines and the use row with its serial. The serial comes from the cashier's
 -- book when numbering is on (SF_PJHSC0 "1", the book row locked, last of the charge's rows), else it
@@ -615,21 +638,7 @@ declare
     v_now timestamp := sysdate();
 begin
     select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
-    -- the lines document by document (offset 0 keeps the join so): a table without statistics yet,
-    -- as in a new database, must not have every charge read all lines; the invoice's lines are the
-    -- same, written by the same statement
-    with detail as (
-        insert into SF_JZMX00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00, XMBH00)
-        select p_jzdh, row_number() over (order by coalesce(x.BH0000, 0)), coalesce(x.XMMC00, '其它'), sum(m.HJJE00),
-               case when sum(m.HJJE00) = 0 then 1 else round(sum(m.ZFJE00) / sum(m.HJJE00), 4) end, coalesce(x.BH0000, 0)
-          from SF_BRFY00 f
-         cross join lateral (select l.HJJE00, l.ZFJE00, l.FPXMID from SF_FYMX00 l where l.DJH000 = f.DJH000 offset 0) m
-          left join BM_FPXM00 x on x.FPXMID = m.FPXMID
-         where f.JZDH00 = p_jzdh
-         group by x.BH0000, x.XMMC00
-        returning XH0000, XMBH00, XMMC00, XMJE00, ZFBL00)
-    insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
-    select p_pjh, XMBH00, XMMC00, XMJE00, ZFBL00 from detail order by XH0000;
+    perform kv_sf_settlement_lines(p_jzdh, p_pjh);
     if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
         t := SF_PJ_NEXTINVOICENO(p_czy::integer);
         v_book := t.PJLYID;

@@ -1,6 +1,34 @@
 -- The check-up units' invoices: printing one (its number, the unit's payment document) and
 -- reprinting one under a new number. The caller's unit commits; a refusal writes nothing.
 
+-- The row the check-up unit's invoice template prints an invoice from (BM_GHKSTJ under the invoice
+-- id): the unit, the total, the serial and the receipt's 18 cells (06 with its parts 07 and 08, 05
+-- with 17 and 18). Written anew whenever an invoice of a unit is put out under a number.
+create function kv_sf_unit_invoice_row(p_pjh numeric) returns void
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    c numeric[] := array_fill(0::numeric, array[18]);
+    r record;
+begin
+    for r in select x.MZDYXH as cell, sum(m.XMJE00) as amount
+               from SF_PJSYMX m join BM_FPXM00 x on x.FPXMID = m.XMBH00
+              where m.PJH000 = p_pjh and x.MZDYXH between 1 and 18
+              group by x.MZDYXH loop
+        c[r.cell] := r.amount;
+    end loop;
+    c[6] := c[6] + c[7] + c[8];
+    c[5] := c[5] + c[17] + c[18];
+    delete from BM_GHKSTJ where ID0000 = p_pjh;
+    insert into BM_GHKSTJ (ID0000, DYID00, GHRQ00, XMHJ00, BEIZHU, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06,
+                           GHKS07, GHKS08, GHKS09, GHKS10, GHKS11, GHKS12, GHKS13, GHKS14, GHKS15, GHKS16, GHKS17,
+                           GHKS18)
+    select q.PJH000, q.BRID00, coalesce((select max(u.DWMC00) from BM_TYDWB0 u where u.BRID00 = q.BRID00), q.XM0000),
+           q.BRZJE0, q.PJXH00, c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14],
+           c[15], c[16], c[17], c[18]
+      from SF_PJSYQK q where q.PJH000 = p_pjh;
+end $$;
+CALL kv_grant('kv_sf_unit_invoice_row', 'definer');
+
 -- SP_SF_TJDWPJDY: prints the waiting invoice AD_TJPJH0 of settlement AD_TJJZDH for the unit whose
 -- account patient is AD_BRID00. The invoice row is locked: a second desk waits and is then told it
 -- is printed. Its number is the next of the operator's book (SF_PJ_TAKEINVOICENO). Unless the unit
@@ -82,6 +110,7 @@ begin
         perform kv_sf_cash_line(AD_DJH000, AD_BRID00, q.BRZJE0, AD_CZY000, AS_CZYXM0, AD_TJJZDH, q.PJH000, v_no);
         update sf_jzb000 set JFDJH0 = AD_DJH000 where JZDH00 = AD_TJJZDH;
     end if;
+    perform kv_sf_unit_invoice_row(q.PJH000);
     AD_PJH000 := q.PJH000;
 end $$;
 CALL kv_grant('SP_SF_TJDWPJDY', 'definer');
@@ -186,6 +215,7 @@ begin
     select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
     update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1', ZFYY00 = concat('补打发票', v_book.PJXH00)
      where PJH000 = o.PJH000;
+    perform kv_sf_unit_invoice_row(v_new);
     AD_NEWPJH := v_new;
 end $$;
 CALL kv_grant('SP_SF_TJDWPJBD', 'definer');

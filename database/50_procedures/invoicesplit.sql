@@ -154,6 +154,10 @@ begin
     if g.n = 0 then
         update SF_PJSYQK set NEWPJH = v_new where PJH000 = o.PJH000;
     end if;
+    if AS_SFTJFP = 'Y' then
+        -- a check-up unit's page prints through the unit's template, which reads this row
+        perform kv_sf_unit_invoice_row(v_new);
+    end if;
     AD_NEWPJH := v_new;
     AS_FPXH00 := v_serial;
 end $$;

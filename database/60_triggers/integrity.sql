@@ -28,3 +28,27 @@ end $$;
 call kv_grant('kv_bm_ygbm00_role', 'definer');
 create trigger BM_YGBM00_ROLE after insert or delete or update of YGBH00, CZBZ00 on BM_YGBM00
     for each row execute function kv_bm_ygbm00_role();
+
+-- The day the invoice windows list an invoice by (printed, else issued, else its settlement's day),
+-- kept on the row so that a period search is an index range instead of a scan of every invoice.
+create function kv_sf_pjsyqk_listday() returns trigger language plpgsql as $$
+begin
+    new.FPCXRQ := coalesce(new.FPDYRQ, new.XSRQ00,
+                           (select j.JZRQ00 from SF_JZB000 j where j.PJH000 = new.FZPJH0 limit 1));
+    return new;
+end $$;
+call kv_grant('kv_sf_pjsyqk_listday', 'definer');
+create trigger SF_PJSYQK_LISTDAY before insert or update of FPDYRQ, XSRQ00, FZPJH0, FPCXRQ on SF_PJSYQK
+    for each row execute function kv_sf_pjsyqk_listday();
+
+-- A settlement written after its invoices gives its day to those that have no date of their own.
+create function kv_sf_jzb000_listday() returns trigger language plpgsql as $$
+begin
+    update SF_PJSYQK q set FPCXRQ = new.JZRQ00
+     where q.FZPJH0 = new.PJH000 and q.FPDYRQ is null and q.XSRQ00 is null
+       and q.FPCXRQ is distinct from new.JZRQ00;
+    return null;
+end $$;
+call kv_grant('kv_sf_jzb000_listday', 'definer');
+create trigger SF_JZB000_LISTDAY after insert or update of JZRQ00, PJH000 on SF_JZB000
+    for each row execute function kv_sf_jzb000_listday();

@@ -346,6 +346,14 @@ void KpSetTicketSerial(const QString& ticketNo, qint64 settlementNo) {
     });
 }
 
+// A call the invoicing system returned from without a word (it timed out): said so, on the box and
+// in the hand-over's log row, instead of an empty message.
+namespace {
+QString KpReplyOrSilence(const QString& reply) {
+    return reply.trimmed().isEmpty() ? QStringLiteral("开票系统没有应答,请稍后再试!") : reply;
+}
+}  // namespace
+
 void KpTransferInvoice(const QString& ticketType, const QString& ticketNo, int printMode, qint64 settlementNo) {
     qint64 logId = 0;
     try {
@@ -362,7 +370,7 @@ void KpTransferInvoice(const QString& ticketType, const QString& ticketNo, int p
             KpFinishTransferLog(logId, false, QStringLiteral("发票内容为空，未转入"));
             return;
         }
-        const QString reply = kpjk::PZrPj(text, printMode, ticketType);
+        const QString reply = KpReplyOrSilence(kpjk::PZrPj(text, printMode, ticketType));
         const bool ok = reply.contains(QStringLiteral("成功"));
         KpFinishTransferLog(logId, ok, reply);
         if (ok) KpSetTicketSerial(ticketNo, settlementNo);
@@ -381,7 +389,7 @@ bool KpVoidInvoice(const QString& ticketType, const QString& ticketNo, qint64 se
     try {
         const qint64 logId = KpBeginTransferLog(ticketType, ticketNo, QStringLiteral("1"), settlementNo, QString());
         if (logId == 0) return false;
-        const QString reply = kpjk::PDelPj(KpTicketText(ticketType, ticketNo));
+        const QString reply = KpReplyOrSilence(kpjk::PDelPj(KpTicketText(ticketType, ticketNo)));
         const bool ok = reply.contains(QStringLiteral("成功"));
         KpFinishTransferLog(logId, ok, reply);
         if (!ok) ShowCaptionedBox(QStringLiteral("操作失败"), reply, IconError);

@@ -4,6 +4,8 @@
 #include "foundation/text/numbers.h"
 #include "printing/invoicedispatch.h"
 
+#include <QHash>
+
 TProvincialReceiptFields ProvincialReceiptFields;
 TProvincialInvoiceReportFields ProvincialInvoiceReportFields;
 std::array<qint64, 35> InvoiceItemPositions{};
@@ -46,15 +48,24 @@ bool PrIsDrug(const QString& name) { return name.contains(u'药'); }
 // fills is empty; print positions outside 1-20 reach nothing. Invoices loaded by their id use the
 // same positions: numbering the dictionary's rows in their order would print amounts in other
 // items' cells wherever the dictionary is not kept in cell order.
+// Every item's own print position: where several items print in one cell, the table keeps only
+// the last, and the others' amounts would reach no cell (a receipt whose cells miss its total).
+QHash<qint64, int> g_itemCells;
+
 void fillItemPositions() {
     for (int i = 1; i <= 20; ++i) InvoiceItemPositions[i] = 0;
+    g_itemCells.clear();
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select MZDYXH, FPXMID from BM_FPXM00 where MZDYXH > 0 order by MZDYXH, FPXMID"));
     q.Open();
     for (; !q.Eof(); q.Next()) {
         const int pos = q.FieldByName(QStringLiteral("MZDYXH")).AsInteger();
-        if (pos >= 1 && pos <= 20) InvoiceItemPositions[pos] = q.FieldByName(QStringLiteral("FPXMID")).AsInt64();
+        const qint64 id = q.FieldByName(QStringLiteral("FPXMID")).AsInt64();
+        if (pos >= 1 && pos <= 20) {
+            InvoiceItemPositions[pos] = id;
+            g_itemCells.insert(id, pos);
+        }
     }
     q.Close();
 }
@@ -130,7 +141,8 @@ int InvoiceItemPosition(qint64 id) {
     int found = 0;
     for (int i = 1; i <= 20; ++i)
         if (InvoiceItemPositions[i] == id) found = i;
-    return found;
+    // an item that shares its cell with a later one still prints in it
+    return found != 0 ? found : g_itemCells.value(id, 0);
 }
 
 int FinanceGroupPosition(qint64 id) {

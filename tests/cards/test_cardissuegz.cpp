@@ -6,6 +6,8 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/ui/messages.h"
+#include "printing/invoicedispatch.h"
+#include "printing/split/invoicesplitwindow.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -17,11 +19,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -191,6 +195,49 @@ TEST_F(IdCardIssueTest, SaveSettlesTheCardFeeInCashAndClears) {
         w->resize(900, 640);
         w->grab().save(qEnvironmentVariable("KAVREL_CARDISSUEGZ_SHOT"));
     }
+    w->close();
+}
+
+// The card fee's receipt opens in the split window itself (the stand-in is taken away): splitting
+// offered, the card fee's invoice loaded with the serial of the book on both pages' serials.
+TEST_F(IdCardIssueTest, TheCardFeeReceiptOpensInTheSplitWindow) {
+    DialogHook::activate();
+    UnregisterWindowClass("TfrmMZSF_FP0000_CF0000");  // the real window comes back
+    const auto standIn = qScopeGuard([] {                // for TearDown to take away again
+        RegisterWindowClass("TfrmMZSF_FP0000_CF0000", [](const TWindowRequest&) { return new QWidget; });
+    });
+    SplitWindowMode = "0";
+    auto* w = open(0);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    cardtest::settle();
+    fill(w, "7700001", "身份证病人", "GZ2026003");
+    QStringList seen;
+    // with drivers queued every box is a real one: the question answered Yes, the cash box closed,
+    // then the split window looked at and left
+    const DialogHook::Driver driver = [&](QWidget* d) {
+        auto* split = qobject_cast<TfrmMZSF_FP0000_CF0000*>(d);
+        if (!split) {
+            if (auto* box = qobject_cast<QMessageBox*>(d))
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole) {
+                        b->click();
+                        break;
+                    }
+            return;
+        }
+        seen << SplitWindowMode << QString::number(CurrentInvoiceId) << split->edit(0, "edFPXH0")->text()
+             << split->edit(1, "edFPXH0")->text() << split->label(0, "lbHJJE")->text()
+             << QString::number(split->btnAdd->isVisible()) << QString::number(split->PageControl->isTabVisible(1));
+        split->BtnExit->click();
+    };
+    for (int n = 0; n < 3; ++n) DialogHook::pushDriver(driver);
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnConfirm"), Qt::LeftButton);
+    const QString id = testdb::scalar("select BRID00 from BM_BRXXB0 where BRBLH0 = 'GZ2026003'");
+    ASSERT_FALSE(id.isEmpty()) << shownTexts().join("|").toStdString();
+    const QString invoice = testdb::scalar("select PJH000 from SF_JZB000 where BRID00 = " + id);
+    EXPECT_EQ(seen, QStringList({"1", invoice, "1000010", "1000010", "10.00", "1", "1"})) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_PJSYQK where CFYPJH = " + invoice), "0") << "closed: nothing split";
     w->close();
 }
 

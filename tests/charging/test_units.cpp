@@ -63,6 +63,7 @@ void resetDemo() {
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     testdb::exec(
         "delete from SF_BRJFB0 where BRID00 in (9780, 9781, 9790);"
+        " delete from BM_GHKSTJ where ID0000 in (select PJH000 from SF_PJSYQK where BRID00 in (9780, 9781, 9790));"
         " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (9780, 9781, 9790));"
         " delete from SF_PJSYQK where BRID00 in (9780, 9781, 9790);"
         " delete from SF_JZMX00 where JZDH00 in (9780601, 9780602, 9780604, 9790601);"
@@ -307,6 +308,9 @@ TEST_F(ContractUnits, AUnitThatPaysLaterPrintsWithoutThePaymentDialog) {
     EXPECT_EQ(invoice(9790701), "Y/" + number + "/0") << boxes().join('|').toStdString();
     EXPECT_EQ(q("select concat(CZY000, '/', CZYXM0) from SF_PJSYQK where PJH000 = 9790701"), "1/演示收费员");
     EXPECT_EQ(q("select count(*) from SF_BRJFB0 where BRID00 = 9790"), "0");
+    // the row the unit's invoice template prints from
+    EXPECT_EQ(q("select concat(GHRQ00, '|', XMHJ00, '|', BEIZHU) from BM_GHKSTJ where ID0000 = 9790701"),
+              "示范中学|180.00|" + number);
     EXPECT_TRUE(w->Rows().isEmpty()) << "the list runs again";
     w->close();
 }
@@ -421,6 +425,9 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     EXPECT_EQ(q("select concat(PJXH00, '/', ZFBZ00) from SF_PJSYQK where PJH000 = (select NEWPJH from SF_PJSYQK"
                 " where PJH000 = 9780702)"),
               number + "/0");
+    EXPECT_EQ(q("select concat(count(*), '|', max(BEIZHU)) from BM_GHKSTJ where ID0000 = (select NEWPJH from SF_PJSYQK"
+                " where PJH000 = 9780702)"),
+              "1|" + number);
     ASSERT_EQ(w->Rows().size(), 1);
     EXPECT_EQ(w->DBGrid1->item(0, 2)->text(), number);
     w->close();

@@ -11,7 +11,10 @@
 #include "printing/invoicewindows/invoicedeskwindows.h"
 #include "printing/printframe.h"
 #include "printing/reportlayer.h"
+#include "printing/invoicecertificate.h"
+#include "printing/invoicedispatch.h"
 #include "printing/invoiceforms.h"
+#include "printing/split/invoicesplit.h"
 #include "printing/reportpreview.h"
 #include "printtestutil.h"
 #include "invoicelayout.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -83,6 +87,16 @@ protected:
         SetTemplateOutputHook({});
         SetInvoicePreviewObserver({});
         SetPreviewsHidden(false);
+        resetDemoInvoice();
+        LoadedParameters = saved_;
+        LoginIniSettings = savedIni_;
+        StartupDefaultPrinter = savedStartup_;
+        RemovePdfPrinters();
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+    // The machine's unprinted invoice and the operator's book as the demo has them.
+    void resetDemoInvoice() {
         testdb::exec(QStringLiteral(
             "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000011);"
             "delete from SF_PJSYQK where CFYPJH = 9531000000011 or (PLBH00 = 11 and PJH000 <> 9531000000031 and XM0000 = '尤自助');"
@@ -90,12 +104,6 @@ protected:
             "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000011;"
             "update BM_PJLYQK set PJDQH0 = '%1' where PJLYID = 1;"
             "insert into BM_PJLXB0 (PLBH00, PLMC00) values (11, '结算单补打') on conflict do nothing;").arg(book_));
-        LoadedParameters = saved_;
-        LoginIniSettings = savedIni_;
-        StartupDefaultPrinter = savedStartup_;
-        RemovePdfPrinters();
-        DialogHook::clear();
-        DbTest::TearDown();
     }
     static int rowOf(const TInvoiceDeskWindow& w, qint64 id) {
         for (int i = 0; i < w.Rows().size(); ++i)
@@ -195,6 +203,57 @@ TEST_F(InvoiceDesk, AVoidTheInvoicingSystemRefusesStopsTheHandOver) {
     testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
 }
 
+// The invoicing system that does not answer a void (it timed out) is said to in words, and nothing
+// is handed over; one that refuses the connection stops the split route before the split window
+// opens, with nothing written. Each time the invoice stands registered once or not at all.
+TEST_F(InvoiceDesk, AnInvoicingSystemThatTimesOutOrRefusesLeavesNothingHalfDone) {
+    struct Case {
+        const char* scenario;
+        const char* invoiceKind;
+        QStringList boxes;
+        int voids, transfers;
+        const char* registered;  // new invoices of the original, the original's ZFBZ00 and PJZT00
+    } cases[] = {
+        {"delayms=20", "0", {"操作失败:开票系统没有应答,请稍后再试!", "提示:开票系统作废票据失败！"}, 1, 0, "1|11"},
+        {"connect=refuse", "2", {"错误:连接开票软件未成功，请检查系统！"}, 0, 0, "0|00"},
+    };
+    for (const Case& c : cases) {
+        InvoicingSimSession kp;
+        kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+        kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n"
+                               "[scenario]\n") + c.scenario + "\n");
+        LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+        LoadedParameters.SF_QYKPXT = "Y";
+        LoadedParameters.SF_FPLXBZ0 = c.invoiceKind;
+        const QString logBefore = testdb::scalar("select coalesce(max(zrkpid), 0) from sf_zrkpqk");
+        auto* w = new TfrmMZSF_Zzjsfpdy;
+        w->show();
+        w->edICKH00->setText("1000009531001");
+        w->RunSearch();
+        ASSERT_GE(rowOf(*w, kUnprinted), 0) << c.scenario;
+        w->DBGrid1->setCurrentCell(rowOf(*w, kUnprinted), 0);
+        DialogHook::clear();
+        w->BtnPrintClick();
+        QStringList boxes = ShownBoxes();
+        boxes.removeAll(QString());
+        EXPECT_EQ(boxes, c.boxes) << c.scenario;
+        QFile log(kp.sim.file("kpjk-sim.log"));
+        const QString calls = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        EXPECT_EQ(calls.count("PDelPj"), c.voids) << c.scenario << calls.toStdString();
+        EXPECT_EQ(calls.count("PZrPj"), c.transfers) << c.scenario << calls.toStdString();
+        EXPECT_EQ(testdb::scalar("select concat((select count(*) from SF_PJSYQK where CFYPJH = 9531000000011), '|',"
+                                 " ZFBZ00, PJZT00) from SF_PJSYQK where PJH000 = 9531000000011"),
+                  c.registered)
+            << c.scenario;
+        EXPECT_EQ(QFile(folder.file("invoice.pdf")).size(), 0) << c.scenario;  // nothing printed locally
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
+        RollBackQuietly();
+        resetDemoInvoice();
+    }
+}
+
 // A second desk that listed the invoice before the first printed it is refused by the server.
 TEST_F(InvoiceDesk, TheServerRefusesAnInvoiceAnotherDeskPrintedMeanwhile) {
     const TSelfServiceRegistration first = RegisterSelfServicePrint(kUnprinted, "0");
@@ -235,6 +294,57 @@ TEST_F(InvoiceDesk, SearchBindsAndPadsAndTheCertificateRefusesNonPositiveTotals)
     w->BtnQueryClick();
     EXPECT_TRUE(w->edGHH000->text().isEmpty());
     w->close();
+}
+
+// The day the desks list an invoice by is kept on its row: printed, else issued, else the day of its
+// settlement, also when the settlement is written after the invoice; the view's period reads it.
+TEST_F(InvoiceDesk, AnInvoiceIsListedByItsPrintIssueOrSettlementDay) {
+    const auto cleanUp = qScopeGuard([] {
+        testdb::exec("delete from SF_PJSYQK where PJH000 = 9539200000001; delete from SF_JZB000 where JZDH00 = 9539200000009");
+    });
+    auto day = [] { return testdb::scalar("select coalesce(FPCXRQ, '-') from SF_PJSYQK where PJH000 = 9539200000001"); };
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00, CZY000, XM0000)"
+                 " values (9539200000001, 1, 9539200000001, 9531, 5, 5, 5, 0, '尤自助')");
+    EXPECT_EQ(day(), "-");
+    testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, CZY000, HJJE00, ZFJE00)"
+                 " values (9539200000009, 9539200000001, 9531, '20261111', 0, 5, 5)");
+    EXPECT_EQ(day(), "20261111");
+    testdb::exec("update SF_PJSYQK set XSRQ00 = '20261112' where PJH000 = 9539200000001");
+    EXPECT_EQ(day(), "20261112");
+    testdb::exec("update SF_PJSYQK set FPDYRQ = '20261113' where PJH000 = 9539200000001");
+    EXPECT_EQ(day(), "20261113");
+    EXPECT_EQ(testdb::scalar("select count(*) from vw_sf_fp0000 where FPDYRQ between '20261113' and '20261113'"
+                             " and PJH000 = 9539200000001"),
+              "1");
+}
+
+// A split settlement's pages each get the certificate of their own amount, not the first page's.
+TEST_F(InvoiceDesk, EachPageOfASplitSettlementHasItsOwnCertificate) {
+    SplitWindowMode = "1";
+    CurrentInvoiceId = 9531000000001;
+    TInvoiceSplit s;
+    s.LoadOriginalInvoice(9530000000001);
+    s.FormShow();
+    ASSERT_TRUE(s.SetCount(2, "演示收费员").isEmpty());
+    s.pages[1].amounts[10] = Money::fromYuan(60);
+    s.pages[2].amounts[10] = Money::fromYuan(40);
+    s.Recompute();
+    const TSplitRegistration r = s.Register(s.PagesToRegister(), 1, "演示收费员");
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << r.detail.toStdString();
+    ExecSql("Commit");
+    const auto cleanUp = qScopeGuard([] {
+        testdb::exec("delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000001);"
+                     "delete from SF_PJSYQK where CFYPJH = 9531000000001;"
+                     "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
+    });
+    ASSERT_EQ(r.ids.size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        auto f = FillInvoiceCertificate("1000003", "3", 9530000000001, r.ids[page]);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->text("qrlbHJDXJE"), MoneyToChinese(Money::fromYuan(page == 0 ? 60 : 40))) << page;
+    }
+    // an invoice of another settlement is not taken: the settlement's own first one is
+    EXPECT_EQ(CertificateInvoiceId(9530000000001, kUnprinted), r.ids[0]);
 }
 
 // The cancelled settlement's invoice on its template: "负" and the rounded total in capitals, the

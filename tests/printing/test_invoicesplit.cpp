@@ -112,11 +112,12 @@ protected:
         SetInvoicePreviewObserver({});
         const QStringList b = book_.split(u'|');
         testdb::exec(QStringLiteral(
+            "delete from BM_GHKSTJ where ID0000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9539100000001);"
             "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9539100000001);"
             "delete from SF_PJSYQK where CFYPJH = 9539100000001;"
             "delete from SF_PJSYMX where PJH000 = 9539100000001; delete from SF_PJSYQK where PJH000 = 9539100000001;"
             "delete from SF_JZB000 where JZDH00 = 9539000000001;"
-            "delete from BM_FPXM00 where FPXMID in (961, 966, 967, 970);"
+            "delete from BM_FPXM00 where FPXMID in (960, 961, 966, 967, 970);"
             "update BM_PJLYQK set PJDQH0 = '%1', PJZZH0 = '%2' where PJLYID = 1;").arg(b.value(0), b.value(1)));
         LoadedParameters = saved_;
         LoginIniSettings = savedIni_;
@@ -192,6 +193,22 @@ TEST_F(InvoiceSplit, OneHundredInThreeRegistersEveryPageOnceWithTheBooksNumbers)
     EXPECT_FALSE(second.ok);
     EXPECT_EQ(second.message, "该发票已经拆分、补打或作废,请重新查找该发票!");
     EXPECT_EQ(outcome(), "31|3|100.00|3|100.00");
+}
+
+// Two items printed in one cell (a dictionary where 西药 has two items): both lines show in the
+// cell, so the invoice splits to its total.
+TEST_F(InvoiceSplit, ItemsSharingACellBothShowInIt) {
+    testdb::exec("insert into BM_FPXM00 (FPXMID, XMMC00, BH0000, MZDYXH) values (960, '西药二', 960, 1);"
+                 "update SF_PJSYMX set XMJE00 = 20.00 where PJH000 = 9539100000001 and XMBH00 = 961;"
+                 "insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values (9539100000001, 960, '西药二', 10.00, 1)");
+    TInvoiceSplit s = loaded(2);
+    EXPECT_EQ(s.pages[0].amount(1), M("30.00"));
+    EXPECT_EQ(s.pages[1].amount(1), M("15.00"));
+    EXPECT_EQ(s.StatusText(), "发票金额:100.00、拆分发票总额:100.00、拆分发票后剩余金额:0.00");
+    const TSplitRegistration r = s.Register(s.PagesToRegister(), 1, "演示收费员");
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << r.detail.toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
 }
 
 // What the desk checks first, and what the server refuses of a desk that did not check: each
@@ -384,11 +401,20 @@ TEST_F(InvoiceSplit, WithoutASplitOnlyAReprintIsRegistered) {
 // A check-up unit's invoice: its template for print and preview alike, never the stock question;
 // the preview's registration is taken back.
 int g_templatesShown = 0;
-void CountTemplate(TFrm_Tpl_Preview&) { ++g_templatesShown; }
+QStringList g_templateRows;  // each preview's rows: "total|cell 01|cell 06"
+void CountTemplate(TFrm_Tpl_Preview& w) {
+    ++g_templatesShown;
+    TemplateData& d = w.Template.MainData;
+    QStringList rows;
+    for (d.First(); !d.Eof(); d.Next())
+        rows << QStringList{d.FieldText("XMHJ00"), d.FieldText("GHKS01"), d.FieldText("GHKS06")}.join(u'|');
+    g_templateRows << rows.join(u';');
+}
 
 TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     CheckupInvoiceFlag = "Y";
     g_templatesShown = 0;
+    g_templateRows.clear();
     SetTemplatePreviewShower(&CountTemplate);  // the template's preview window is not run here
     const auto unhook = qScopeGuard([] { SetTemplatePreviewShower(nullptr); });
     TfrmMZSF_FP0000_CF0000 w;
@@ -402,6 +428,8 @@ TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     EXPECT_EQ(outcome(), "00|0|0|0|0");
     w.BtnPrintClick();
     EXPECT_EQ(g_templatesShown, 3);  // one for each page
+    // each page's template shows that page's own amounts, the preview's too
+    EXPECT_EQ(g_templateRows, QStringList({"50.00|15.00|35.00", "50.00|15.00|35.00", "50.00|15.00|35.00"}));
     EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
     for (const auto& d : DialogHook::shown()) EXPECT_NE(d.text, "请确认在打印机中已放好发票！继续吗？");
     EXPECT_TRUE(journalLines().isEmpty());

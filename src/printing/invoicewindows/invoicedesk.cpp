@@ -347,7 +347,8 @@ ReportDocument CancelledSettlementInvoiceDefaultTemplate() {
     }
     text(QStringLiteral("Memo14"), 122.4, 45.1, 25.6, QStringLiteral("个人账户支付 ："), 8.5);
     text(QStringLiteral("Memo15"), 122.4, 55.1, 25.6, QStringLiteral("统筹基金支付 ："), 8.5);
-    text(QStringLiteral("Memo16"), 123.4, 65.1, 24.6, QStringLiteral("自              付 ："), 8.5);
+    // its blanks make it the widest label: smaller, so that "付 ：" stands before the amount at 148
+    text(QStringLiteral("Memo16"), 123.4, 65.1, 24.6, QStringLiteral("自              付 ："), 6.5);
     text(QStringLiteral("Memo18"), 123.4, 82.1, 22, QStringLiteral("付款方式 ："));
     text(QStringLiteral("MemoZHZF"), 148, 45, 30, QString());
     text(QStringLiteral("MemoTCJJZF"), 148, 55, 30, QString());

@@ -165,7 +165,8 @@ void TInvoiceDeskWindow::build() {
     QStringList heads{QStringLiteral("票据流水号"), QStringLiteral("票据序号"), QStringLiteral("病历号"), QStringLiteral("挂号号"),
                       QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("现金金额"), QStringLiteral("其它金额"),
                       QStringLiteral("操作日期"), QStringLiteral("操作时间"), QStringLiteral("操作员")};
-    QList<int> widths{110, 90, 110, 100, 60, 40, 80, 80, 90, 70, 70};
+    // a serial with its letters ("A0098776004") is read whole
+    QList<int> widths{110, 110, 110, 100, 60, 40, 80, 80, 90, 70, 70};
     if (!cancelled) {
         heads << QStringLiteral("打印标志") << QStringLiteral("票据状态");
         widths << 60 << 60;
@@ -487,8 +488,9 @@ void TfrmMZSF_FPZMPrint::PrintSelected() {
         DBGrid1->setFocus();
         return;
     }
+    // the chosen row's invoice: a split settlement's pages each have their own certificate
     PrintInvoiceCertificate(edFPXH00->text(), QString::number(row.SettleKindId.toLongLong()), QStringLiteral("3"),
-                            row.SettlementNo);
+                            row.SettlementNo, row.InvoiceId);
 }
 
 // ---- 取消结算发票打印
