@@ -402,12 +402,15 @@ TEST_F(Scheme, TheSaveTiesTheSubmissionToItsSettlement) {
 // The disease picker: the header is no approval, one approval is chosen, two are refused, and the
 // columns are cut to their GBK widths.
 TEST_F(Scheme, TheDiseasePickerChoosesOneApproval) {
+    testdb::exec("insert into bm_pybzbm (bzdm00, bzmc00, jcxmlb) values ('MT099', '慢性肾功能衰竭合并糖尿病肾病透析治疗', '2') "
+                 "on conflict do nothing");
     ISchemeBridges& b = SchemeBridges();
+    b.LoadHnHisDiseaseCodes();
     InsuredPersonFields = {{"GMSFHM", "440126197503150031"}, {"XM", "林职工"}, {"XB", "ba1"}, {"ZKBH", "PY00009851"}};
     b.BridgeResultTable = {
         {{"TZDXSPH", "SP2026001"}, {"BZDM", "MT001"}, {"XYTS", "30"}, {"ZYTS", "0"}, {"KSSJ", "20260101"}, {"ZZSJ", "20261231"},
          {"DXLB", "1"}, {"DJBZ", "0"}},
-        {{"TZDXSPH", "SP2026002-超长的审批编号"}, {"BZDM", "MT003"}, {"XYTS", "30"}, {"ZYTS", "0"}, {"KSSJ", "20260101"},
+        {{"TZDXSPH", "SP2026002-超长的审批编号"}, {"BZDM", "MT099"}, {"XYTS", "30"}, {"ZYTS", "0"}, {"KSSJ", "20260101"},
          {"ZZSJ", "20261231"}, {"DXLB", "1"}, {"DJBZ", "0"}},
     };
     EmployeeSchemeVisit.VisitCategory = "13";
@@ -419,7 +422,8 @@ TEST_F(Scheme, TheDiseasePickerChoosesOneApproval) {
     const QString second = d.CheckListBox1->item(2)->text();
     // "|" + 10 bytes, "|" + 30 bytes (the disease's name), "|" + 10 bytes four times
     EXPECT_EQ(gbk::byteLength(second), 1 + 10 + 1 + 30 + 4 * 11);
-    EXPECT_TRUE(second.startsWith("|SP2026002-|慢性肾功能衰竭(透析)")) << second.toStdString();
+    // a name of 36 bytes keeps its first 30
+    EXPECT_TRUE(second.startsWith("|SP2026002-|慢性肾功能衰竭合并糖尿病肾病透|30")) << second.toStdString();
     EXPECT_FALSE(second.contains("|1         |0         |1")) << "DXLB and DJBZ are not shown";
     // the header alone is no choice: confirming asks about choosing none
     d.CheckListBox1->item(0)->setCheckState(Qt::Checked);
@@ -556,6 +560,8 @@ TEST_F(SchemeWindow, FromTheVisitsDocumentsToThePrintedInvoice) {
     EXPECT_EQ(testdb::scalar("select SFDJH0::text from YJ_YW0000 where YJDJH0 = 9851302"),
               testdb::scalar("select PYWLSH from SF_PYYBDJ where JZDH00 = " + j));
     ASSERT_TRUE(QFileInfo::exists(pdf_));
+    QFile::remove("/tmp/employeescheme-invoice.pdf");
+    QFile::copy(pdf_, "/tmp/employeescheme-invoice.pdf");  // for looking at
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
