@@ -39,6 +39,14 @@
 
 namespace test_visitsearch {
 
+// The employees' disease picker, cancelled as a cashier would who picks no disease.
+inline void cancelDiseasePicker(QWidget* d) {
+    auto* dialog = qobject_cast<QDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择病种"));
+    dialog->reject();
+}
+
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -1049,6 +1057,7 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         typeAndEnter(w->edGHH000, "000000009801");
         DialogHook::clear();
         DialogHook::pushAnswer(true);  // connect to the scheme
+        if (c.employees && c.opens) DialogHook::pushDriver(cancelDiseasePicker);
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(boxTexts().size(), 1 + (c.message ? 1 : 0)) << boxTexts().join('|').toStdString();
@@ -1575,6 +1584,7 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         typeAndEnter(w->edGHH000, "000000009801");
         ASSERT_EQ(w->Rows().size(), 1);
         DialogHook::pushAnswer(true);  // connect the scheme
+        if (c.employees) DialogHook::pushDriver(cancelDiseasePicker);
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();
