@@ -536,11 +536,18 @@ TEST_F(SchemeWindow, FromTheVisitsDocumentsToThePrintedInvoice) {
         w->btnPYYBClick();
         DialogHook::pushDriver([w](QWidget* p) {
             auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
-            ASSERT_NE(pay, nullptr) << p->metaObject()->className() << boxTexts().join('|').toStdString();
+            EXPECT_NE(pay, nullptr) << p->metaObject()->className() << boxTexts().join('|').toStdString();
+            if (!pay) return;
             EXPECT_EQ(pay->edYFJE00->text(), "22.80");
             QTest::keyClick(w, Qt::Key_F12);  // F12 while the payment runs saves nothing more
             DialogHook::pushAnswer(true);     // "确认合计实收..."
             pay->BtnConfirm->click();
+            if (pay->isVisible()) {
+                // the dialog refused to close: say why and end it, so the test never hangs
+                ADD_FAILURE() << "the payment dialog stayed open: " << boxTexts().join('|').toStdString();
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
         });
         s->btnOK->click();
     });
@@ -591,9 +598,15 @@ TEST_F(SchemeWindow, CancellingTheSettlementOrLeavingAfterACancelledPaymentWithd
         ASSERT_NE(s, nullptr);
         DialogHook::pushDriver([](QWidget* p) {
             auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(p);
-            ASSERT_NE(pay, nullptr);
-            ASSERT_TRUE(pay->BtnCancel->isVisible());
+            EXPECT_NE(pay, nullptr) << p->metaObject()->className();
+            if (!pay) return;
+            EXPECT_TRUE(pay->BtnCancel->isVisible());
             pay->BtnCancel->click();
+            if (pay->isVisible()) {
+                ADD_FAILURE() << "the payment dialog stayed open";
+                pay->CanCloseFlag = true;
+                pay->done(QDialog::Rejected);
+            }
         });
         s->btnOK->click();
     });
