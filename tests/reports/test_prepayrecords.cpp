@@ -238,6 +238,9 @@ TEST_F(Records, ListPrintShowsCountSumAndPages) {
     EXPECT_TRUE(all.contains("示范一院门诊病人预交金信息列表")) << qPrintable(all);
     EXPECT_TRUE(all.contains("缴款金额:  150.50元")) << qPrintable(all);
     EXPECT_TRUE(all.contains("次数:  2")) << qPrintable(all);
+    // the receipts' serials print whole, their leading zeros kept
+    EXPECT_TRUE(all.contains("|0070101|") && all.contains("|0070102|")) << qPrintable(all);
+    EXPECT_FALSE(all.contains("|70101|")) << qPrintable(all);
     EXPECT_TRUE(doc.writePdf("/tmp/kavrel-prepay-query-list.pdf"));
     SaveWindowShot(*w, "kavrel-prepay-query.png");
 }
