@@ -303,6 +303,26 @@ TEST_F(Records, ServerRefusesReprintsOfVoidedAndForeignMovements) {
     EXPECT_EQ(reprint(d, "2"), "您所要补打的预交金票据已作废,系统不能再进行票据补打!");
     testdb::exec("update SF_BRJFB0 set JFBZ00 = '0', PLBH00 = 3 where DJH000 = " + d);
     EXPECT_EQ(reprint(d, "2"), "您所要补打的预交金记录是打印在住院发票上的,不是在预交金票据上,入口不对!");
+    // another operator's movement: refused to the demo cashier, and its own operator (the card clerk) lacks the right
+    const QString other = book(962, "30", "现金", 4);
+    const QString before = movement(other);
+    EXPECT_EQ(reprint(other, "2"), "补打预交金票据需要原操作员进行补打,你的身份不合法!");
+    connectAs(4);
+    EXPECT_EQ(reprint(other, "2"), "您没有使用门诊病人预交金查询的权限");
+    EXPECT_EQ(movement(other), before);
+}
+
+TEST_F(Records, AReprintWritesTheOperatorsOwnNameWhateverTheDeskSends) {
+    const QString d = book(961, "100");
+    StoredProc p("SP_SF_FPBD00_REG000");
+    p.In("AD_PJH000", 0).In("AS_YJJXH0", "0").In("AD_CZY000", 1).In("AS_CZYXM0", "别人").In("AS_CZBZ00", "2")
+        .In("AD_DJH000", d.toLongLong()).Out("AD_NEWPJH").Messages();
+    dm().ExecProc(p);
+    ASSERT_FALSE(p.Failed()) << p.YHMSG0().toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(q("select concat(n.CZYXM0, '/', o.HSCZXM) from SF_PJSYQK n join SF_PJSYQK o on o.NEWPJH = n.PJH000"
+                " where n.PJH000 = " + p.Value("AD_NEWPJH").toString()),
+              "演示收费员/演示收费员");
 }
 
 TEST_F(Records, VoidReversesTheMovementReceiptAndBalance) {
