@@ -525,7 +525,7 @@ TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
     testdb::exec(QString("insert into XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) select d, 'd' || d, '23:59:59', '0'"
                          " from generate_series(1, 7) d where d <> %1").arg(today.dayOfWeek()));
     ApplyDefaultPeriod(TPeriodRule::C, p);
-    EXPECT_EQ(from.date(), today.addDays(-1));
+    EXPECT_EQ(from.date(), today) << "the second after yesterday's 23:59:59 is today's first";
     EXPECT_EQ(t1.time(), QTime(0, 0, 0)) << "the second after 23:59:59";
     EXPECT_EQ(t2.time(), QTime(17, 0)) << "today's weekday has no row: rule S's time";
     t1.setTime(QTime(9, 0));
@@ -541,6 +541,12 @@ TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
                  " (1, '星期一', '17:00:00', '0'), (2, '星期二', '17:00:00', '0'), (3, '星期三', '17:00:00', '0'),"
                  " (4, '星期四', '17:00:00', '0'), (5, '星期五', '17:00:00', '0'), (6, '星期六', '12:00:00', '0'),"
                  " (7, '星期日', '12:00:00', '0')");
+    // an ordinary cut-off: from the second after yesterday's to today's
+    ApplyDefaultPeriod(TPeriodRule::C, p);
+    const auto cut = [](const QDate& d) { return d.dayOfWeek() >= 6 ? QTime(12, 0) : QTime(17, 0); };
+    EXPECT_EQ(from.date(), today.addDays(-1));
+    EXPECT_EQ(t1.time(), cut(today.addDays(-1)).addSecs(1));
+    EXPECT_EQ(t2.time(), cut(today));
 }
 
 }  // namespace test_prepayrecords
