@@ -266,7 +266,7 @@ TEST_F(Records, ReprintTakesTheNextNumberAndSupersedesTheOldReceipt) {
                   "1/" + now + "/" + (djh == d ? "7" : "2"));
         EXPECT_EQ(q("select PLBH00 from SF_PJSYQK where PJH000 = " + now), kind);
         ASSERT_FALSE(journal().isEmpty());
-        EXPECT_TRUE(journal().last().contains(number)) << qPrintable(journal().last());
+        EXPECT_TRUE(journal().last().contains(QString("补打:") + number)) << qPrintable(journal().last());
         EXPECT_EQ(PrepayReceiptReprintMark, "N");
     }
     qunsetenv("KAVREL_PJDY_PDF");
