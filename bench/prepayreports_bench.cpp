@@ -158,7 +158,8 @@ void Figures(const QStringList& args) {
             int bareRows = 0;
             const double bareMs = perRoundMs(rounds, [&] {
                 bareRows = bareSelect(bare,
-                                      QStringLiteral("select a.DJH000, a.JFJE00, a.JFRQ00, a.JFSJ00, b.BRXM00, c.PJXH00 from SF_BRJFB0 a"
+                                      QStringLiteral("select a.DJH000, c.PJXH00, b.BRBLH0, b.BRXM00, a.JFRQ00, a.JFSJ00, a.CZYXM0,"
+                                                     " a.JFJE00, a.ZFFSMC, a.JKBID0 from SF_BRJFB0 a"
                                                      " join BM_BRXXB0 b on b.BRID00 = a.BRID00 join SF_PJSYQK c on c.PJH000 = a.PJH000::numeric"
                                                      " where a.JFLBID = 1 and a.JFRQ00 between :d1 and :d2 and a.JFBZ00 in (%1)")
                                           .arg(QLatin1String(k.flags)),

@@ -202,8 +202,8 @@ void TfrmMZSF_MZYJJSK_BB::FillReceiptTypes() {
 TReportSql BuildPrepayStatistics(const TPrepayStatisticsConditions& c) {
     TReportSql r;
     QString sql = QStringLiteral(
-        "select A.DJH000, A.BRID00, A.JFLBID, A.JFJE00, A.JFRQ00, A.JFSJ00, A.ZFFS00, A.ZFFSMC, A.JFBZ00, A.JFCZY0,"
-        " A.CZYXM0, A.PJH000, A.PLBH00, A.ZPH000, A.ZPKHYH, A.ZPDWMC, A.CZYKS0, A.JKBID0, B.BRBLH0, B.BRXM00, C.PJXH00"
+        // the columns the grid shows: a month of receipts is read row by row into it
+        "select A.DJH000, C.PJXH00, B.BRBLH0, B.BRXM00, A.JFRQ00, A.JFSJ00, A.CZYXM0, A.JFJE00, A.ZFFSMC, A.JKBID0"
         " from SF_BRJFB0 A join BM_BRXXB0 B on A.BRID00 = B.BRID00"
         " join SF_PJSYQK C on C.PJH000 = kv_pjh_id(A.PJH000)"
         " join BM_YGBM00 e on e.YGBH00 = A.JFCZY0"
@@ -256,7 +256,7 @@ TReportSpec statisticsSpec(TfrmZYSF_YJJSRMX_BaoBiao* self) {
     using F = TColumnFooter;
     s.columns = {{QStringLiteral("DJH000"), QStringLiteral("流水号"), 90, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
                  {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 90, QString(), true, F::fvCount},
-                 {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90},
+                 {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110},
                  {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), 80},
                  {QStringLiteral("JFRQ00"), QStringLiteral("操作日期"), 76},
                  {QStringLiteral("JFSJ00"), QStringLiteral("操作时间"), 70},

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -316,6 +317,20 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
 }
 
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns) {
+    // the footers stand under their columns: past the grid's row numbers, following its column
+    // widths and its horizontal scrolling
+    if (!footer->property("kvFollowsGrid").toBool()) {
+        footer->setProperty("kvFollowsGrid", true);
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer,
+                         [footer](int i, int, int w) { footer->setColumnWidth(i, w); });
+        QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
+                         [footer](int v) { footer->horizontalScrollBar()->setValue(v); });
+    }
+    footer->verticalHeader()->setVisible(grid->verticalHeader()->isVisible());
+    if (grid->verticalHeader()->isVisible()) {
+        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->width());
+        footer->setVerticalHeaderLabels({QString()});
+    }
     const TGridQuery* rows = grid->DataSet();
     const QList<Money> sums = rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
     int n = 0;

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -193,6 +194,12 @@ TEST_F(Records, QueryListsByBoundPrefixesAndRefusesBadAmounts) {
     EXPECT_TRUE(w->btnPrint->isEnabled());
     EXPECT_EQ(w->footer->item(0, 1)->text(), "3");
     EXPECT_EQ(w->footer->item(0, 6)->text(), "120.00");
+    // the sum stands under its column: past the row numbers, as wide as the column made wider
+    EXPECT_EQ(w->footer->verticalHeader()->isVisible(), w->DBGridEh1->verticalHeader()->isVisible());
+    EXPECT_EQ(w->footer->verticalHeader()->width(), w->DBGridEh1->verticalHeader()->width());
+    w->DBGridEh1->setColumnWidth(6, 150);
+    EXPECT_EQ(w->footer->columnWidth(6), 150);
+    EXPECT_EQ(w->footer->columnViewportPosition(6), w->DBGridEh1->columnViewportPosition(6));
     EXPECT_EQ(w->edYJJPJH->text(), "0070103");
     EXPECT_EQ(w->edYJJPJH_TK->text(), "0020102");
     // "%" and "_" typed in a name match themselves
