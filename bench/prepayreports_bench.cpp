@@ -26,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -167,6 +168,10 @@ void Figures(const QStringList& args) {
             });
             std::printf("%s: %d rows, %d bare rows\n", k.what, rows, bareRows);
             reportRatio(k.what, ms, bareMs);
+            // the window's own statement read bare: what the server takes, apart from the grid
+            const TReportSql own = BuildPrepayStatistics(w.Conditions());
+            const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, own.sql, own.binds); });
+            reportRatio((std::string(k.what) + ", its own statement bare").c_str(), ownMs, bareMs);
         }
         plan(bare, "the statistics", BuildPrepayStatistics(w.Conditions()));
     }

@@ -236,7 +236,7 @@ const QList<TReportColumn>& queryColumns() {
 const QList<TReportColumn>& voidColumns() {
     using F = TColumnFooter;
     static const QList<TReportColumn> columns = {
-        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 80, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
+        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 110, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
         {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 90, QString(), true, F::fvCount},
         {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110},
         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},

@@ -280,7 +280,8 @@ void ReportWindow::LabelResultColumns() {
         for (const TReportColumn& c : spec_.columns) {
             if (c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
             col->SetTitle(c.title);
-            col->SetWidth(c.width);
+            // characters of the grid's font, with the cell's margins
+            col->SetWidth(c.width * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
             col->SetVisible(c.visible);
         }
     }
