@@ -302,6 +302,11 @@ void ReportWindow::FillFooter() {
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
                     std::function<QColor(const TGridQuery&, int)> colour) {
     grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour)));
+    // the list print shows the amounts as the grid does
+    QHash<QString, QString> masks;
+    for (const TReportColumn& c : columns)
+        if (!c.format.isEmpty() && c.format != u"G") masks.insert(c.field, c.format);
+    SetGridPrintMasks(grid, masks);
 }
 
 QTableWidget* MakeFooterRow(QWidget* parent, int columns) {

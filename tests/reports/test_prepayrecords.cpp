@@ -248,6 +248,8 @@ TEST_F(Records, ListPrintShowsCountSumAndPages) {
     // the receipts' serials print whole, their leading zeros kept
     EXPECT_TRUE(all.contains("|0070101|") && all.contains("|0070102|")) << qPrintable(all);
     EXPECT_FALSE(all.contains("|70101|")) << qPrintable(all);
+    // the amounts as the grid shows them
+    EXPECT_TRUE(all.contains("|50.50|") && all.contains("|100.00|")) << qPrintable(all);
     EXPECT_TRUE(doc.writePdf("/tmp/kavrel-prepay-query-list.pdf"));
     SaveWindowShot(*w, "kavrel-prepay-query.png");
 }
