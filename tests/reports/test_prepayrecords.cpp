@@ -465,6 +465,36 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     EXPECT_FALSE(w.BtnPrint->isEnabled());
 }
 
+// A branch takes the movements of the operators' departments at the time, or the operator's own
+// department where none was noted.
+TEST_F(Records, StatisticsOfABranchGoByTheOperatorsDepartment) {
+    const QString unnoted = book(962, "70"), noted = book(961, "100"), elsewhere = book(961, "20");
+    const QString dept = q("select BMBH00 from BM_YGBM00 where YGBH00 = 1");
+    testdb::exec("update BM_YGBM00 set BMBH00 = 9901 where YGBH00 = 1");
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = 0 where DJH000 = " + unnoted);
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = 9901 where DJH000 = " + noted);
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = (select BMBH00 from BM_BMBM00 where rtrim(YYID00) <> '002' limit 1)"
+                 " where DJH000 = " + elsewhere);
+    TfrmZYSF_YJJSRMX_BaoBiao w;
+    w.SetUpDefaults();
+    const auto listed = [&] {
+        QStringList l;
+        for (int i = 0; i < w.qryResult->RecordCount(); ++i) l << w.qryResult->Field(i, w.qryResult->FieldIndex("DJH000")).AsString();
+        l.sort();
+        return l.join(',');
+    };
+    w.BtnQuery->click();
+    QStringList all{unnoted, noted, elsewhere};
+    all.sort();
+    EXPECT_EQ(listed(), all.join(','));
+    w.edYYJC00->setCurrentIndex(w.edYYJC00->findText("示范东院"));
+    w.BtnQuery->click();
+    QStringList east{unnoted, noted};
+    east.sort();
+    EXPECT_EQ(listed(), east.join(','));
+    testdb::exec("update BM_YGBM00 set BMBH00 = " + dept + " where YGBH00 = 1");
+}
+
 TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
     book(961, "100");
     book(961, "40", "转账");
