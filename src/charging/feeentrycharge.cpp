@@ -35,6 +35,7 @@
 #include "printing/invoicingsystem.h"
 #include "printing/printframe.h"
 #include "printing/recorddocs.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -462,7 +463,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         if (limit > 0 && chMoney(*this, "edJZJE00") > Money()) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select count(*) from sf_jzb000 j join sf_pjsyqk p on p.PJH000 = j.PJH000 "
-                                    "where p.ZFBZ00 = '0' and p.SFDY00 = 'Y' and p.FPDYRQ = :d and p.JZJE00 > 0 "
+                                    "where p.PJZT00 = '0' and p.SFDY00 = 'Y' and p.FPDYRQ = :d and p.JZJE00 > 0 "
                                     "and j.BRID00 = cast(:id as numeric)"));
             q.Bind(QStringLiteral("d"), GetServerDateText(QStringLiteral("YYYYMMDD")));
             q.Bind(QStringLiteral("id"), PatientId);
@@ -959,6 +960,7 @@ void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistr
              << QPair<QString, QString>{QStringLiteral("TopUpFromEWallet"), EWalletAmount.toString(2)};
         EWalletAmount = Money();
     }
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_FYREG"))) return;
     if (QWidget* w = chOpenRegistered(QStringLiteral("TfrmMZSF_FYJS00"), QString(), args, parentWidget())) w->show();
 }
 
@@ -968,6 +970,10 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         return;
     }
     if (!AskYesNo(question, QStringLiteral("提示"))) {
+        close();
+        return;
+    }
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
         close();
         return;
     }

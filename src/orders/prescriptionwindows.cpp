@@ -15,6 +15,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "insurance/exchangestate.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <functional>
@@ -122,6 +123,7 @@ TfrmYF_CFGJ::TfrmYF_CFGJ(bool walkIn, QMdiArea* area) : TfrmOperateModel(area), 
     setWindowTitle(walkIn ? QStringLiteral("门诊零散处方划价") : QStringLiteral("门诊处方划价"));
     setKeyPreview(true);
     setAttribute(Qt::WA_DeleteOnClose);
+    OpenAtNormalSize();
     buildCommon();
     if (walkIn) buildWalkIn();
     else buildDesk();
@@ -403,7 +405,9 @@ void TfrmYF_CFGJ::buildWalkIn() {
         g->addWidget(new QLabel(label, this), r, c * 2);
         g->addWidget(w, r, c * 2 + 1);
     };
-    UEdtCFH->setMaxLength(8 + 6);
+    // Eight digits typed; a number the counter gives longer still shows whole (the column's 14).
+    UEdtCFH->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), UEdtCFH));
+    UEdtCFH->setMaxLength(14);
     put(0, 0, QStringLiteral("处方号(&1)"), UEdtCFH);
     put(0, 1, QStringLiteral("药房(&2)"), edBMMC00);
     put(0, 2, QStringLiteral("医生(&3)"), IEdtYS);
@@ -565,7 +569,8 @@ void TfrmYF_CFGJ::FindRegistration(int kind, const QString& value) {
         if (rules_.EditMode == 1) IEdtYS->setFocus();
     }
     if (rules_.HasDoctorStationPrescription() &&
-        AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示"))) {
+        AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示")) &&
+        OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
         TWindowRequest r;
         r.className = QStringLiteral("TfrmMZSF_FYXX00_Search");
         r.mode = QStringLiteral("收费登记");

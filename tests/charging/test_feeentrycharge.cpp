@@ -1225,6 +1225,32 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
         for (QWidget* x : QApplication::topLevelWidgets())
             if (!qobject_cast<TfrmMZSF_FYXX00_REG000*>(x) && x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
     }
+    {
+        // a cashier without the settlement's own right: the charge stands, unsettled, and the
+        // settlement window is refused as its menu entry would be
+        SCOPED_TRACE("no settlement right");
+        testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+        testdb::exec("delete from XT_ZBQX00 q using XT_XTMK00 m where m.MKDM00 = q.MKDM00 and m.XTDM00 = q.XTDM00"
+                     " and m.MKNBMC = 'Action_FY_FYREG'");
+        clearCharges(98815);
+        opened.clear();
+        FeeEntrySites.PublicMedicalSettleSite = true;
+        TfrmMZSF_FYXX00_REG000* w = open(98815, 1, "11");
+        name(w, "冯五");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        typeItem(w);
+        DialogHook::clear();
+        atQuestion(true);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(boxTexts().contains(QStringLiteral("您没有使用门诊病人费用结算的权限!"))) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select string_agg(concat(JZDH00, '|', JFLBID, '|', HJJE00), ',') from SF_BRFY00 where BRID00 = 98815"),
+                  "0|1|45.00");
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
+    }
     UnregisterWindowClass("TfrmMZSF_FYJS00");
     FeeEntrySites = TFeeEntrySites();
 }
@@ -1258,7 +1284,7 @@ TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
         SCOPED_TRACE(day == serverDay ? "printed on the server's day" : "printed on the workstation's day");
         clearCharges(98818);
         testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000011, 7990000012);"
-                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, ZFBZ00, FPDYRQ) values "
+                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, PJZT00, FPDYRQ) values "
                      "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
                      "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
                      "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
@@ -1316,8 +1342,9 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
         {"a serial used already", "1000007",
          [&] {
              typedSerials();
-             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000021, 1, 1, '1000007') "
-                          "on conflict do nothing");
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000021, 1, 1, '1000007' "
+                          "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
+                          "on conflict (PJH000) do nothing");
          },
          "发票号1000007已经使用过，请核对当前票据号！"},
         {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},
