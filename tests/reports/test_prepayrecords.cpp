@@ -319,6 +319,11 @@ TEST_F(Records, ServerRefusesReprintsOfVoidedAndForeignMovements) {
     connectAs(4);
     EXPECT_EQ(reprint(other, "2"), "您没有使用门诊病人预交金查询的权限");
     EXPECT_EQ(movement(other), before);
+    // the auditor holds the query window's right and none of the invoice reprints': he is let in
+    const QString audited = book(962, "10", "现金", 2);
+    connectAs(2);
+    const QString message = reprint(audited, "2");
+    EXPECT_FALSE(message.contains("的权限")) << message.toStdString();
 }
 
 TEST_F(Records, AReprintWritesTheOperatorsOwnNameWhateverTheDeskSends) {
