@@ -9,6 +9,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/userpassword.h"
 #include "receipts/receiptbooks.h"
+#include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -28,18 +29,12 @@
 
 namespace {
 
-template <class T>
-T* ReceiptNamed(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 void AcceptOnly(QLineEdit* e, const char* pattern) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    return ReceiptNamed(new QPushButton(caption, parent), name);
+    return Named(new QPushButton(caption, parent), name);
 }
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
@@ -79,10 +74,10 @@ TfrmZYSF_PJGL00_Edit00::TfrmZYSF_PJGL00_Edit00(QWidget* parent) : TfrmRootModel(
     setObjectName(QStringLiteral("frmZYSF_PJGL00_Edit00"));
     setWindowTitle(QStringLiteral("票据领用情况维护"));
     setKeyPreview(true);
-    Edt_YYID00 = ReceiptNamed(new QLineEdit(this), "Edt_YYID00");
+    Edt_YYID00 = Named(new QLineEdit(this), "Edt_YYID00");
     Edt_YYID00->setReadOnly(true);
     Edt_YYID00->setMaximumWidth(60);
-    edPJSSFY = ReceiptNamed(new TInputEditBDE(this), "edPJSSFY");
+    edPJSSFY = Named(new TInputEditBDE(this), "edPJSSFY");
     TQueryOption branches;
     branches.TableName = QStringLiteral("xt_yyxx00");
     branches.AddField(QStringLiteral("YYQC00"), QStringLiteral("分院全称"), 200);
@@ -93,22 +88,22 @@ TfrmZYSF_PJGL00_Edit00::TfrmZYSF_PJGL00_Edit00(QWidget* parent) : TfrmRootModel(
     branches.InputFieldWBM = QStringLiteral("YYQC00");
     edPJSSFY->setQueryOption(branches);
     edPJSSFY->setReadOnly(true);
-    edPJLXMC = ReceiptNamed(new QComboBox(this), "edPJLXMC");
-    edPJQZMC = ReceiptNamed(new QLineEdit(this), "edPJQZMC");
+    edPJLXMC = Named(new QComboBox(this), "edPJLXMC");
+    edPJQZMC = Named(new QLineEdit(this), "edPJQZMC");
     edPJQZMC->setMaxLength(30);
-    edPJQSH0 = ReceiptNamed(new QLineEdit(this), "edPJQSH0");
-    edPJZZH0 = ReceiptNamed(new QLineEdit(this), "edPJZZH0");
-    edPJDQH0 = ReceiptNamed(new QLineEdit(this), "edPJDQH0");
+    edPJQSH0 = Named(new QLineEdit(this), "edPJQSH0");
+    edPJZZH0 = Named(new QLineEdit(this), "edPJZZH0");
+    edPJDQH0 = Named(new QLineEdit(this), "edPJDQH0");
     for (QLineEdit* e : {edPJQSH0, edPJZZH0, edPJDQH0}) {
         AcceptOnly(e, "[0-9.]*");
         e->setMaxLength(30);
     }
-    edPJSYR0 = ReceiptNamed(new TInputEditBDE(this), "edPJSYR0");
+    edPJSYR0 = Named(new TInputEditBDE(this), "edPJSYR0");
     TQueryOption holders = OperatorLookupOption();
     holders.AddField(QStringLiteral("YGBH00"), QString(), 0, false);
     edPJSYR0->setQueryOption(holders);
     edPJSYR0->setReadOnly(true);
-    edZWXM00 = ReceiptNamed(new QLineEdit(this), "edZWXM00");
+    edZWXM00 = Named(new QLineEdit(this), "edZWXM00");
     edZWXM00->setVisible(false);
     btnOK = Button(this, "btnOK", QString());
     btnOK->setEnabled(false);
@@ -292,11 +287,11 @@ void TfrmZYSF_PJGL00_Edit00::btnOKClick() {
 TfrmZYSF_CZYQR0::TfrmZYSF_CZYQR0(qint64 holderId, const QString& holderName, QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmZYSF_CZYQR0"));
     setWindowTitle(QStringLiteral("操作员确认"));
-    edUserName = ReceiptNamed(new QLineEdit(holderName, this), "edUserName");
+    edUserName = Named(new QLineEdit(holderName, this), "edUserName");
     edUserName->setReadOnly(true);
-    edPassword = ReceiptNamed(new QLineEdit(this), "edPassword");
+    edPassword = Named(new QLineEdit(this), "edPassword");
     UsePasswordEcho(edPassword);
-    edYGBH00 = ReceiptNamed(new QLineEdit(QString::number(holderId), this), "edYGBH00");
+    edYGBH00 = Named(new QLineEdit(QString::number(holderId), this), "edYGBH00");
     edYGBH00->setVisible(false);
     BtnConfirm = Button(this, "BtnConfirm", QStringLiteral("确定(&Q)"));
     BtnCancel = Button(this, "BtnCancel", QStringLiteral("取消(&C)"));
@@ -333,14 +328,14 @@ void TfrmZYSF_CZYQR0::BtnConfirmClick() {
 TfrmZYSF_PJXHZH_REG000::TfrmZYSF_PJXHZH_REG000(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmZYSF_PJXHZH_REG000"));
     setWindowTitle(QStringLiteral("票据序号互换"));
-    edHHPJLX = ReceiptNamed(new QComboBox(this), "edHHPJLX");
-    edPJXH00_1 = ReceiptNamed(new QLineEdit(this), "edPJXH00_1");
-    edXM0000_1 = ReceiptNamed(new QLineEdit(this), "edXM0000_1");
-    edPJXH00_2 = ReceiptNamed(new QLineEdit(this), "edPJXH00_2");
-    edXM0000_2 = ReceiptNamed(new QLineEdit(this), "edXM0000_2");
+    edHHPJLX = Named(new QComboBox(this), "edHHPJLX");
+    edPJXH00_1 = Named(new QLineEdit(this), "edPJXH00_1");
+    edXM0000_1 = Named(new QLineEdit(this), "edXM0000_1");
+    edPJXH00_2 = Named(new QLineEdit(this), "edPJXH00_2");
+    edXM0000_2 = Named(new QLineEdit(this), "edXM0000_2");
     for (QLineEdit* e : {edXM0000_1, edXM0000_2}) e->setReadOnly(true);
     for (QLineEdit* e : {edPJXH00_1, edPJXH00_2}) e->setMaxLength(30);
-    Label1 = ReceiptNamed(new QLabel(this), "Label1");
+    Label1 = Named(new QLabel(this), "Label1");
     Label1->setStyleSheet(QStringLiteral("color: red"));
     BtnConfirm = Button(this, "BtnConfirm", QStringLiteral("确定(&Q)"));
     BtnCancel = Button(this, "BtnCancel", QStringLiteral("取消(&C)"));
@@ -426,11 +421,11 @@ void TfrmZYSF_PJXHZH_REG000::BtnConfirmClick() {
 TfrmZYSF_PJZF00_REG000::TfrmZYSF_PJZF00_REG000(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmZYSF_PJZF00_REG000"));
     setWindowTitle(QStringLiteral("当前票据序号作废"));
-    edHHPJLX = ReceiptNamed(new QComboBox(this), "edHHPJLX");
-    edPJXH00_1 = ReceiptNamed(new QLineEdit(this), "edPJXH00_1");
+    edHHPJLX = Named(new QComboBox(this), "edHHPJLX");
+    edPJXH00_1 = Named(new QLineEdit(this), "edPJXH00_1");
     AcceptOnly(edPJXH00_1, "[0-9]*");
     edPJXH00_1->setMaxLength(30);
-    CBZFDQPJ = ReceiptNamed(new QCheckBox(QStringLiteral("是否作废当前票据序号"), this), "CBZFDQPJ");
+    CBZFDQPJ = Named(new QCheckBox(QStringLiteral("是否作废当前票据序号"), this), "CBZFDQPJ");
     CBZFDQPJ->setChecked(true);
     edPJXH00_1->setReadOnly(true);
     BtnConfirm = Button(this, "BtnConfirm", QStringLiteral("确定(&Q)"));
@@ -528,7 +523,7 @@ TfrmMZSF_PJSYHD::TfrmMZSF_PJSYHD(QWidget* parent) : TfrmRootModel(parent) {
     setObjectName(QStringLiteral("frmMZSF_PJSYHD"));
     setWindowTitle(QStringLiteral("当前票据核对"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    SGrid1 = ReceiptNamed(new QTableWidget(0, 4, this), "SGrid1");
+    SGrid1 = Named(new QTableWidget(0, 4, this), "SGrid1");
     SGrid1->verticalHeader()->setVisible(false);
     Button1 = Button(this, "Button1", QStringLiteral("确定"));
     Button2 = Button(this, "Button2", QStringLiteral("取消"));
@@ -607,18 +602,18 @@ TfrmMZSF_PJSQ::TfrmMZSF_PJSQ(QMdiArea* area) : TfrmOperateModel(area) {
     setObjectName(QStringLiteral("frmMZSF_PJSQ"));
     setWindowTitle(QStringLiteral("门诊票据领用申请"));
     setKeyPreview(true);
-    AdvCmbPJLX = ReceiptNamed(new QComboBox(this), "AdvCmbPJLX");
-    AdvCmbPJDW = ReceiptNamed(new QComboBox(this), "AdvCmbPJDW");
-    AdvEdtSL = ReceiptNamed(new QLineEdit(this), "AdvEdtSL");
+    AdvCmbPJLX = Named(new QComboBox(this), "AdvCmbPJLX");
+    AdvCmbPJDW = Named(new QComboBox(this), "AdvCmbPJDW");
+    AdvEdtSL = Named(new QLineEdit(this), "AdvEdtSL");
     AcceptOnly(AdvEdtSL, "[0-9]*");
-    AdvEdtPJK = ReceiptNamed(new QLineEdit(this), "AdvEdtPJK");
+    AdvEdtPJK = Named(new QLineEdit(this), "AdvEdtPJK");
     AdvEdtPJK->setEnabled(false);
     BtnConfirm = Button(this, "BtnConfirm", QStringLiteral("增加(&A)"));
     BtnCancel = Button(this, "BtnCancel", QStringLiteral("删除(&D)"));
     const QStringList headers = {QStringLiteral("申领单号"), QStringLiteral("票据类型"), QStringLiteral("数量"), QStringLiteral("单位"),
                                  QStringLiteral("申领日期"), QStringLiteral("申领时间"), QStringLiteral("状态"), QStringLiteral("申领人"),
                                  QStringLiteral("摘要"),     QStringLiteral("院部")};
-    AdvGrdPJSQ = ReceiptNamed(new QTableWidget(1, int(headers.size()), this), "AdvGrdPJSQ");
+    AdvGrdPJSQ = Named(new QTableWidget(1, int(headers.size()), this), "AdvGrdPJSQ");
     AdvGrdPJSQ->setHorizontalHeaderLabels(headers);
     AdvGrdPJSQ->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvGrdPJSQ->setSelectionBehavior(QAbstractItemView::SelectRows);
