@@ -94,22 +94,22 @@ create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
 -- The Panyu employee scheme's result of a charged settlement, written by the scheme's fee entry
 -- with CXZT00 '1'; a refund adds a negated copy and marks the charged row '-1'.
 create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
-    JZDH00  numeric(14) not null,
+    JZDH00  numeric(14) not null,   -- 0 while the submission is not charged
     PJZJLH  varchar(30),            -- the scheme's visit number
-    CXZT00  varchar(2) not null default '1',  -- '1' charged, '-1' reversed by a refund
+    CXZT00  varchar(2) not null default '1',  -- '0' submitted, '1' charged, '-1' reversed by a refund
     BRID00  numeric(12),
     BRXM00  varchar(30),
-    PYWLSH  varchar(40),            -- the scheme's business serial
-    PTZSPH  varchar(40),            -- notice number
-    PBZDM0  varchar(20),            -- disease code
-    PJSYWH  varchar(40),            -- the scheme's settlement serial
-    PYSGH0  varchar(20),            -- doctor's number
-    JZLB00  varchar(4),             -- visit kind ("22" special items)
+    PYWLSH  varchar(40),            -- the submission's serial, later the charge's fee document
+    PTZSPH  varchar(40),            -- approval number of the chosen special disease
+    PBZDM0  varchar(20),            -- chosen disease code
+    PJSYWH  varchar(40),            -- the scheme's settlement business number
+    PYSGH0  varchar(20),            -- doctor's licence number
+    JZLB00  varchar(4),             -- visit kind: "13" limited items, "22" special items
     GMSFZH  varchar(20),            -- identity card number
-    JCXMLB  varchar(2),             -- item class ("9" special items, booked in SF_PYMTCFMX)
-    PZJE00  numeric(14,2),          -- total
-    SBZFJE  numeric(14,2),          -- paid by the scheme
-    ZFJE00  numeric(14,2),
+    JCXMLB  varchar(4),             -- check-item class ("9" special items, booked in SF_PYMTCFMX)
+    PZJE00  numeric(14,2),          -- the scheme's total
+    SBZFJE  numeric(14,2),          -- paid by the pooled fund
+    ZFJE00  numeric(14,2),          -- self-pay: total less the fund's part
     ZDZFJE  numeric(14,2),
     ZHZFJE  numeric(14,2),
     QFJE    numeric(14,2),
@@ -119,10 +119,16 @@ create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
     CXZFJE  numeric(14,2),
     BCZFJE  numeric(14,2),
     BCYLZF  numeric(14,2),
-    TJRQ00  varchar(8),             -- written on, "yyyymmdd"
-    TJSJ00  varchar(8)              -- at "hh:mm:ss"
+    TJRQ00  varchar(8),             -- written on, server date YYYYMMDD
+    TJSJ00  varchar(8),             -- at HH:MM:SS
+    SKR000  numeric(8),             -- operator
+    SKRXM0  varchar(20),
+    ZGLB00  varchar(10),            -- person class
+    YBKH00  varchar(30),            -- scheme card number
+    SBDJH0  numeric(14),            -- the pooled-fund document of the charge
+    ZFDJH0  numeric(14)             -- the payment document of the charge
 );
-CALL kv_grant('SF_PYYBDJ', 'desk');
+CALL kv_grant('SF_PYYBDJ', 'desk');  -- the refund still writes its reversal from the desk
 create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
 create index SF_PYYBDJ_PJZJLH on SF_PYYBDJ (BRID00, PJZJLH, PJSYWH);
 
@@ -233,6 +239,29 @@ create table SF_JMYBB0 (
 CALL kv_grant('SF_JMYBB0', 'read');
 create index SF_JMYBB0_JZDH00 on SF_JMYBB0 (JZDH00, BRID00);
 create index SF_JMYBB0_BRSFBH on SF_JMYBB0 (BRSFBH, SFRQ00);
+-- a settlement business number stands for one live submission
+create unique index SF_PYYBDJ_PJSYWH on SF_PYYBDJ (PJSYWH) where PJSYWH is not null and CXZT00 in ('0', '1');
+
+-- The desk's journal of submissions to the employee scheme: written on the short connection before
+-- the submission goes out, completed with the scheme's answer, so a settlement the scheme made is
+-- never without a local trace, whatever becomes of the desk.
+create table SF_PYYBJL (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    PYWLSH  varchar(20) not null,
+    ZT0000  varchar(1) not null default '0',  -- '0' sent, answer unknown; '1' recorded; '2' withdrawn;
+                                              -- '3' withdrawal failed; '4' not settled by the scheme
+    PJZJLH  varchar(30),
+    PJSYWH  varchar(30),
+    PZJE00  numeric(14,2),
+    CZY000  numeric(8) not null,
+    GZZMC0  varchar(60),            -- the workstation
+    KSSJ00  timestamp not null default localtimestamp(0),
+    JSSJ00  timestamp,
+    BZ0000  varchar(200)            -- why it is still open
+);
+CALL kv_grant('SF_PYYBJL', 'read');
+create index SF_PYYBJL_OPEN on SF_PYYBJL (ZT0000) where ZT0000 in ('0', '3');
 
 create table SF_GTYBDJ (            -- railway scheme registrations of settlements
     BRID00  numeric(12) not null,

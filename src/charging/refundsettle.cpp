@@ -626,10 +626,15 @@ bool TRefundTransaction::reverseDistrict(bool residents) {
                          IconWarning);
         return false;
     }
-    // the scheme's row: a negated copy of every row with the settlement's keys, the charged one marked
+    // the scheme's row: the charged one marked first (one live row per settlement serial), then a
+    // negated copy of every row with the settlement's keys
     try {
         DbQuery q(&dm().DBHis);
         const QString keys = QStringLiteral(" where BRID00 = :b and PJZJLH = :v and coalesce(trim(PJSYWH), '') = :s");
+        q.SetSql(residents ? QStringLiteral("update SF_PYJMYB set CXZT00 = '-1'") + keys + QStringLiteral(" and YLFYZE > 0")
+                           : QStringLiteral("update SF_PYYBDJ set CXZT00 = '-1'") + keys + QStringLiteral(" and PZJE00 > 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
+        q.ExecSQL();
         q.SetSql(residents
                      ? QStringLiteral("insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00,"
                                       " RYLB, XM, XB, CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY,"
@@ -647,10 +652,6 @@ bool TRefundTransaction::reverseDistrict(bool residents) {
         if (!residents)
             q.Bind(QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
                 .Bind(QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-        q.ExecSQL();
-        q.SetSql(residents ? QStringLiteral("update SF_PYJMYB set CXZT00 = '-1'") + keys + QStringLiteral(" and YLFYZE > 0")
-                           : QStringLiteral("update SF_PYYBDJ set CXZT00 = '-1'") + keys + QStringLiteral(" and PZJE00 > 0"));
-        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
         // the journal keeps the scheme's reversal: the retry sends nothing again

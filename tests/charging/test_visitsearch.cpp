@@ -39,6 +39,24 @@
 
 namespace test_visitsearch {
 
+// The employees' scheme question answered yes, then its disease picker cancelled as a cashier
+// would who picks no disease.
+inline void cancelDiseasePicker(QWidget* d) {
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        DialogHook::pushDriver(cancelDiseasePicker);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole) {
+                b->click();
+                return;
+            }
+        return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择病种"));
+    dialog->reject();
+}
+
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -1048,7 +1066,8 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         typeAndEnter(w->edGHH000, "000000009801");
         DialogHook::clear();
-        DialogHook::pushAnswer(true);  // connect to the scheme
+        if (c.employees && c.opens) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
+        else DialogHook::pushAnswer(true);  // connect to the scheme
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(boxTexts().size(), 1 + (c.message ? 1 : 0)) << boxTexts().join('|').toStdString();
@@ -1578,7 +1597,8 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         typeAndEnter(w->edGHH000, "000000009801");
         ASSERT_EQ(w->Rows().size(), 1);
-        DialogHook::pushAnswer(true);  // connect the scheme
+        if (c.employees) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
+        else DialogHook::pushAnswer(true);  // connect the scheme
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();
