@@ -40,9 +40,9 @@ void bindMapping(DbQuery& q, const DocumentImportContext& ctx, bool ratioAgain) 
     q.Bind(QStringLiteral("sch"), ctx.schemeFeeClassName);
 }
 
-// A scheme's mapping rows are those of its fee class.
+// A scheme's mapping rows are those of its fee class (an empty name is bound as NULL).
 const QString kSchemeMapping = QStringLiteral(
-    " and (:sch = '' or d.FBBH00 in (select c.FBBH00 from BM_BRFBB0 c where c.FBMC00 = :sch))");
+    " and (coalesce(:sch, '') = '' or d.FBBH00 in (select c.FBBH00 from BM_BRFBB0 c where c.FBMC00 = :sch))");
 
 bool ratioLookedUpAgain(const DocumentImportContext& ctx) {
     return ctx.feeClassNo.trimmed() != ctx.loadedFeeClassNo.trimmed() || ctx.centreKind != ctx.loadedCentreKind;
