@@ -213,8 +213,16 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
         {"您没有使用体检单位票据打印的权限", "SP_SF_TJDWPJDY"},
         {"您没有使用体检单位票据补打的权限", "SP_SF_TJDWPJBD"},
         {"您没有使用门诊记账单管理的权限", "SP_SF_GYJZD_SAVE"},
+        {"您没有使用门诊记账单管理的权限", "SP_SF_GYJZDHZ"},
         {"您没有使用公医病人记帐单维护的权限", "SP_SF_GYBRJZD_SAVE"},
         {"您没有使用门诊公费病人汇总结算的权限", "SP_SF_TYBRJZ"},
+        // the account figures the charge, the settlement and the registration write beside them
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZHXX_YBZHYE"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZHXX_YBYJS"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRZHXX_YXQFJE"},
+        {"您没有使用门诊病人挂号登记的权限", "SP_SF_BRZHXX_TYJE"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_JZB000_JZSJ"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRJFB0_JZDH"},
     };
     const QString before = writtenRows();
     for (const Refusal& c : calls) {
