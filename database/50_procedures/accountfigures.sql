@@ -6,6 +6,7 @@
 create procedure SP_SF_BRZHXX_YBZHYE(AD_BRID00 numeric, AD_YBZHYE numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('charge', 'settlement', 'refund', 'account');
     perform kv_raise(m) from kv_number_error(AD_YBZHYE, 'SF_BRZHXX.YBZHYE', '医保个人账户余额', 0) m where m is not null;
     update SF_BRZHXX set YBZHYE = AD_YBZHYE where BRID00 = AD_BRID00;
 end $$;
@@ -16,6 +17,7 @@ CALL kv_grant('SP_SF_BRZHXX_YBZHYE', 'definer');
 create procedure SP_SF_BRZHXX_YBYJS(AD_BRID00 numeric, AD_YBYJS0 numeric, AD_YBYZF0 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('charge', 'settlement');
     perform kv_raise(m) from kv_number_error(AD_YBYJS0, 'SF_BRZHXX.YBYJS0', '医保预结算金额', 0, false) m where m is not null;
     perform kv_raise(m) from kv_number_error(AD_YBYZF0, 'SF_BRZHXX.YBYZF0', '医保预结算支付', 0, false) m where m is not null;
     update SF_BRZHXX set YBYJS0 = AD_YBYJS0, YBYZF0 = AD_YBYZF0 where BRID00 = AD_BRID00 and JFLBID = 1;
@@ -28,6 +30,7 @@ CALL kv_grant('SP_SF_BRZHXX_YBYJS', 'definer');
 create procedure SP_SF_BRZHXX_YXQFJE(AD_BRID00 numeric, AS_THK000 varchar, AD_ZHYE00 numeric, AS_TYDWMC varchar)
 language plpgsql as $$
 begin
+    perform kv_require_family('settlement', 'charge');
     if AS_THK000 = '1' then
         update SF_BRZHXX set YXQFJE = 0 where BRID00 = AD_BRID00;
         return;
@@ -46,6 +49,7 @@ CALL kv_grant('SP_SF_BRZHXX_YXQFJE', 'definer');
 create procedure SP_SF_BRZHXX_TYJE(AD_BRID00 numeric, AD_JE0000 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('registration');
     perform kv_raise(m) from kv_number_error(AD_JE0000, 'SF_BRZHXX.TYJE00', '止付金额', 0) m where m is not null;
     update SF_BRZHXX set TYJE00 = coalesce(TYJE00, 0) + AD_JE0000 where BRID00 = AD_BRID00 and JFLBID = 1;
 end $$;
@@ -55,6 +59,7 @@ CALL kv_grant('SP_SF_BRZHXX_TYJE', 'definer');
 create procedure SP_SF_JZB000_JZSJ(AD_JZDH00 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('settlement', 'charge');
     update SF_JZB000 set JZSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JZDH00 = AD_JZDH00;
 end $$;
 CALL kv_grant('SP_SF_JZB000_JZSJ', 'definer');
@@ -63,6 +68,7 @@ CALL kv_grant('SP_SF_JZB000_JZSJ', 'definer');
 create procedure SP_SF_BRJFB0_JZDH(AD_DJH000 numeric, AD_JZDH00 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('settlement', 'charge');
     update SF_BRJFB0 set JZDH00 = AD_JZDH00 where DJH000 = AD_DJH000 and JZDH00 = 0;
 end $$;
 CALL kv_grant('SP_SF_BRJFB0_JZDH', 'definer');

@@ -133,6 +133,7 @@ language plpgsql as $$
 declare
     q record;
 begin
+    perform kv_require_module('Action_ZH_JZDGL0');  -- the sheet save's right: the desk can call this step too
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select p.PJH000, p.PJXH00, p.BRID00, p.GYJZD0, p.PJZT00, p.ZFBZ00 into q
       from SF_PJSYQK p where p.PJH000 = AD_PJH000 for update;

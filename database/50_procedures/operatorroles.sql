@@ -1,6 +1,75 @@
 -- Operators' login roles. An operator who may log in (CZBZ00 '1') has a role of his own in the desk
 -- role; its secret is his password. The roles follow BM_YGBM00 in the same unit (trigger below).
 
+-- The group role of one module right (a row of XT_XTMK00): the operators who hold the module
+-- (VW_XT_YHMKQX, through their groups) are its members, kept in step with the rights rows in the
+-- same unit (triggers in 60_triggers), so the server's own catalogue shows who holds what. Roles
+-- belong to the cluster: the name starts with the database's, a long one ends in a digest.
+create function kv_module_role_prefix() returns text
+language sql stable as $$ select current_database() || '_mk_' $$;
+call kv_grant('kv_module_role_prefix', 'desk');
+
+create function kv_module_role(a_xtdm00 varchar, a_mkdm00 varchar) returns text
+language sql stable as $$
+    select case when octet_length(kv_module_role_prefix() || trim(a_xtdm00) || '_' || trim(a_mkdm00)) <= 63
+                then kv_module_role_prefix() || trim(a_xtdm00) || '_' || trim(a_mkdm00)
+                else left(kv_module_role_prefix() || md5(trim(a_xtdm00) || '/' || trim(a_mkdm00)), 63) end
+$$;
+call kv_grant('kv_module_role', 'desk');
+
+-- Makes the module roles the module rows name, drops those of removed modules, and grants and
+-- revokes memberships until they are the rights rows' (a_member: only that operator role's).
+-- Restores that bypass the triggers (replica mode) call it afterwards.
+create procedure kv_module_roles_sync(a_member text default null)
+language plpgsql as $$
+declare
+    v_prefix text := kv_module_role_prefix();
+    r record;
+begin
+    -- one writer of memberships at a time: two units granting the same one would collide
+    perform pg_advisory_xact_lock(hashtext(v_prefix));
+    if a_member is null then
+        for r in select distinct kv_module_role(XTDM00, MKDM00) as grp from XT_XTMK00 m
+                  where not exists (select 1 from pg_roles where rolname = kv_module_role(m.XTDM00, m.MKDM00)) loop
+            execute format('CREATE ROLE %I NOLOGIN', r.grp);
+        end loop;
+        for r in select rolname::text as grp from pg_roles
+                  where left(rolname, length(v_prefix)) = v_prefix
+                    and rolname::text not in (select kv_module_role(XTDM00, MKDM00) from XT_XTMK00) loop
+            execute format('DROP ROLE %I', r.grp);
+        end loop;
+    end if;
+    for r in
+        with wanted as (
+            select distinct kv_module_role(m.XTDM00, m.MKDM00) as grp, kv_operator_role(g.YGBH00) as mem
+              from XT_ZBQX00 q
+              join XT_XTMK00 m on m.XTDM00 = q.XTDM00 and m.MKDM00 = q.MKDM00
+              join XT_YHZB00 g on g.ZBDM00 = q.ZBDM00
+             where a_member is null or kv_operator_role(g.YGBH00) = a_member),
+        held as (
+            select gr.rolname::text as grp, mr.rolname::text as mem
+              from pg_auth_members a
+              join pg_roles gr on gr.oid = a.roleid
+              join pg_roles mr on mr.oid = a.member
+             where left(gr.rolname, length(v_prefix)) = v_prefix
+               and (a_member is null or mr.rolname = a_member))
+        select 'GRANT' as verb, w.grp, w.mem from wanted w
+         where exists (select 1 from pg_roles where rolname = w.grp)
+           and exists (select 1 from pg_roles where rolname = w.mem)
+           and not exists (select 1 from held h where h.grp = w.grp and h.mem = w.mem)
+        union all
+        select 'REVOKE', h.grp, h.mem from held h
+         where not exists (select 1 from wanted w where w.grp = h.grp and w.mem = h.mem)
+    loop
+        if r.verb = 'GRANT' then
+            execute format('GRANT %I TO %I', r.grp, r.mem);
+        else
+            execute format('REVOKE %I FROM %I', r.grp, r.mem);
+        end if;
+    end loop;
+end $$;
+call kv_grant('kv_module_roles_sync', 'owner');
+
 -- Makes, opens or closes the role of one operator as his row stands. A removed operator's role is
 -- closed like a stopped one's (a row put back, as a restore does, opens it with its secret); the
 -- roles go with their database (kv_operator_roles_drop).
@@ -25,6 +94,8 @@ begin
     end if;
     -- a stopped operator's role stays (it is named in logs) but cannot connect
     execute format('ALTER ROLE %I %s', v_role, case when v_active then 'LOGIN' else 'NOLOGIN' end);
+    -- a new role takes the module groups his rights rows give him
+    call kv_module_roles_sync(v_role);
 end $$;
 call kv_grant('kv_operator_role_sync', 'definer');
 revoke execute on procedure kv_operator_role_sync(numeric) from kavrel_desk;
@@ -57,16 +128,18 @@ begin
     for v in select YGBH00 from BM_YGBM00 loop
         call kv_operator_role_sync(v);
     end loop;
+    call kv_module_roles_sync();
 end $$;
 call kv_grant('kv_operator_roles_make', 'owner');
 
--- Drops the roles of this database's operators (before the database itself is dropped).
+-- Drops the roles of this database's operators and modules (before the database itself is dropped).
 create procedure kv_operator_roles_drop()
 language plpgsql as $$
 declare
     v text;
 begin
-    for v in select rolname from pg_roles where left(rolname, length(current_database()) + 3) = current_database() || '_op' loop
+    for v in select rolname from pg_roles where left(rolname, length(current_database()) + 3) = current_database() || '_op'
+                 or left(rolname, length(kv_module_role_prefix())) = kv_module_role_prefix() loop
         execute format('DROP ROLE %I', v);
     end loop;
 end $$;

@@ -29,6 +29,21 @@ call kv_grant('kv_bm_ygbm00_role', 'definer');
 create trigger BM_YGBM00_ROLE after insert or delete or update of YGBH00, CZBZ00 on BM_YGBM00
     for each row execute function kv_bm_ygbm00_role();
 
+-- A module made or removed, a right given to or taken from a group, an operator put into or taken
+-- out of a group: the module roles and their members follow in the same unit.
+create function kv_rights_roles() returns trigger language plpgsql as $$
+begin
+    call kv_module_roles_sync();
+    return null;
+end $$;
+call kv_grant('kv_rights_roles', 'definer');
+create trigger XT_XTMK00_ROLES after insert or delete or update or truncate on XT_XTMK00
+    for each statement execute function kv_rights_roles();
+create trigger XT_ZBQX00_ROLES after insert or delete or update or truncate on XT_ZBQX00
+    for each statement execute function kv_rights_roles();
+create trigger XT_YHZB00_ROLES after insert or delete or update or truncate on XT_YHZB00
+    for each statement execute function kv_rights_roles();
+
 -- The day the invoice windows list an invoice by (printed, else issued, else its settlement's day),
 -- kept on the row so that a period search is an index range instead of a scan of every invoice.
 create function kv_sf_pjsyqk_listday() returns trigger language plpgsql as $$

@@ -12,6 +12,7 @@
 #include "foundation/text/dates.h"
 #include "foundation/ui/messages.h"
 #include "platform/voicecaller/voicecaller.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -674,6 +675,7 @@ void TfrmMZSF_MZYJJ0_Reg000::btnOKClick() {
 
 // The fee search for the patient's unbilled prescriptions outlives this window, which closes.
 void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch() {
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) return;
     TWindowRequest r;
     r.className = QString::fromLatin1(kPrepayFollowUpWindow);
     r.mode = QStringLiteral("收费登记");

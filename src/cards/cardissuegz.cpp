@@ -24,6 +24,7 @@
 #include "insurance/exchange.h"
 #include "insurance/lookups.h"
 #include "platform/voicecaller/voicecaller.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -850,7 +851,9 @@ void TfrmMZSF_BuyCardInfo_GZ::handOverToRegistration(const QString& cardNo) {
                 reg = sub->widget();
                 mdi->setActiveSubWindow(sub);
             }
-        if (!reg && IsWindowClassRegistered(QStringLiteral("TfrmMZSF_BRGH00"))) {
+        // the registration window is the registration desk's module
+        if (!reg && IsWindowClassRegistered(QStringLiteral("TfrmMZSF_BRGH00")) &&
+            OperatorMayOpen(QStringList{QStringLiteral("Action_GH_GH00"), QStringLiteral("Action_GH_GHGZ")})) {
             TWindowRequest r;
             r.className = QStringLiteral("TfrmMZSF_BRGH00");
             r.mode = QStringLiteral("0");

@@ -6,28 +6,29 @@
 #include "cards/cardinput.h"
 #include "cards/cardreading.h"
 #include "cards/cardrecycle.h"
-#include "foundation/ui/gridhelpers.h"
+#include "charging/feelist.h"
+#include "charging/settlementinsured.h"
 #include "dictionaries/patientmarks.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/dbquery.h"
-#include "foundation/session.h"
 #include "foundation/parametercache.h"
+#include "foundation/session.h"
 #include "foundation/text/dates.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/messages.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/diseasechoice.h"
 #include "insurance/exceptionrecord.h"
 #include "insurance/exchange.h"
-#include "charging/feelist.h"
-#include "charging/settlementinsured.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoicingsystem.h"
 #include "printing/lists/prescriptionlist.h"
 #include "printing/lists/settlementstatement.h"
 #include "printing/receipts/prepayreceipt.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QDebug>
@@ -879,7 +880,7 @@ bool TfrmMZSF_FYJS00::runChecks() {
         TWindowRequest r;
         r.className = QStringLiteral("TfrmZYSF_FBEDIT");
         r.mode = QStringLiteral("部分门诊病人费别修改");
-        if (IsWindowClassRegistered(r.className))
+        if (IsWindowClassRegistered(r.className) && OperatorMayOpen(QStringLiteral("Action_br_fb01")))
             if (auto* d = qobject_cast<QDialog*>(CreateRegisteredWindow(r))) RunModalAndDelete(d);
         ReadCardAgain();
         return false;

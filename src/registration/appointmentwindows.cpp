@@ -11,6 +11,7 @@
 #include "registration/registrationrules.h"
 #include "registration/registrationwindow.h"
 #include "registration/schedulewidgets.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -177,6 +178,8 @@ void TfrmMZSF_YYBRGL::TakeOver() {
         return;
     }
     if (!AskYesNo(QStringLiteral("确定要接收该病人的预约挂号的信息吗?"), QStringLiteral("接收预约"))) return;
+    // the registration window is the registration desk's module
+    if (!OperatorMayOpen(QStringList{QStringLiteral("Action_GH_GH00"), QStringLiteral("Action_GH_GHGZ")})) return;
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_BRGH00");
     r.mode = QStringLiteral("0");

@@ -64,8 +64,12 @@ void ShowNoRightMessage(const QString& caption) {
     ShowErrorBox(QStringLiteral("您没有使用") + caption.trimmed() + QStringLiteral("的权限!"));
 }
 
-bool OperatorMayOpen(const QString& componentName) {
-    if (OperatorHoldsAction(componentName)) return true;
+bool OperatorMayOpen(const QString& componentName) { return OperatorMayOpen(QStringList{componentName}); }
+
+bool OperatorMayOpen(const QStringList& componentNames) {
+    for (const QString& name : componentNames)
+        if (OperatorHoldsAction(name)) return true;
+    const QString componentName = componentNames.value(0);
     QString caption = componentName;
     for (const TActionDef& def : ActionCatalogue())
         if (componentName.compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0) caption = QString::fromUtf8(def.caption);

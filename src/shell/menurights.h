@@ -25,6 +25,9 @@ void ShowNoRightMessage(const QString& caption);
 // A window that opens another module's window asks that module's right first: true when the
 // operator holds the action, else the refusal (the action's menu caption) is shown.
 bool OperatorMayOpen(const QString& componentName);
+// The same where several menu entries open that window: one of them is enough; the refusal names
+// the first.
+bool OperatorMayOpen(const QStringList& componentNames);
 
 // The print-template reports of the system with their menu group; empty when the template tables
 // cannot be read.

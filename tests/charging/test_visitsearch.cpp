@@ -892,6 +892,77 @@ TEST_F(Search, ARegistrationGivenBackWhileListedIsRefusedWhenChosen) {
     closeFeeWindows();
 }
 
+// Each window the search opens is another module's: without that module's right (taken away since
+// the menu was built) the operator is refused with its menu caption and nothing opens; with it,
+// the window opens.
+TEST_F(Search, EachOpeningOfAnotherModulesWindowAsksThatModulesRight) {
+    standIn("TfrmMZSF_FYXX00_TuiFei");
+    standIn("TfrmMZSF_FYXX00_TuiKuan");
+    LoginSession.SystemCode = "4";
+    struct Opening {
+        const char* what;
+        const char* right;
+        const char* refusal;
+        const char* target;
+        std::function<void()> open;
+    };
+    auto chooseVisit = [this](const char* mode, bool special) {
+        return [this, mode, special] {
+            TfrmMZSF_FYXX00_Search* w = search(QString::fromUtf8(mode));
+            if (special) w->SetTKSFBXZBR_Search("Y");
+            typeAndEnter(w->edGHH000, "000000009801");
+            DialogHook::clear();
+            QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+            QApplication::processEvents();
+        };
+    };
+    const Opening openings[] = {
+        {"the correction of a listed visit", "Action_FY_TF", "您没有使用费用更正处理的权限!", "TfrmMZSF_FYXX00_TuiFei",
+         chooseVisit("退费", false)},
+        {"the refund of a listed visit", "Action_FY_TK", "您没有使用费用退款处理的权限!", "TfrmMZSF_FYXX00_TuiKuan",
+         chooseVisit("退款", false)},
+        {"the special refund of a listed visit", "Aciton_FY_TSTK", "您没有使用门诊费用特殊退款处理的权限!",
+         "TfrmMZSF_FYXX00_TuiKuan", chooseVisit("退款", true)},
+        {"the refund of a document", "Action_FY_TK", "您没有使用费用退款处理的权限!", "TfrmMZSF_FYXX00_TuiKuan",
+         [this] {
+             TfrmMZSF_FYXX00_Search* w = search("退款");
+             DialogHook::clear();
+             w->OpenRefundForDocument({{"BRID00", 9802}, {"XM0000", "林二"}});
+         }},
+    };
+    auto opened = [this](const char* target) {
+        int n = 0;
+        for (const TWindowRequest& r : requests_) n += r.className == QLatin1String(target);
+        return n;
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.what);
+        {
+            testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+            testdb::exec(QStringLiteral("delete from XT_ZBQX00 q using XT_XTMK00 m where m.XTDM00 = q.XTDM00"
+                                        " and m.MKDM00 = q.MKDM00 and m.MKNBMC = '%1'")
+                             .arg(QLatin1String(o.right)));
+            requests_.clear();
+            o.open();
+            EXPECT_EQ(opened(o.target), 0);
+            EXPECT_TRUE(boxTexts().contains(QString::fromUtf8(o.refusal))) << boxTexts().join('|').toStdString();
+        }
+        {
+            testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+            testdb::exec(QStringLiteral("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select 'SFY', XTDM00, MKDM00"
+                                        " from XT_XTMK00 where XTDM00 = '4' and MKNBMC = '%1' on conflict do nothing")
+                             .arg(QLatin1String(o.right)));
+            requests_.clear();
+            o.open();
+            EXPECT_EQ(opened(o.target), 1) << boxTexts().join('|').toStdString();
+            EXPECT_FALSE(boxTexts().contains(QString::fromUtf8(o.refusal)));
+        }
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
+        QApplication::processEvents();
+    }
+}
+
 // District and railway bridges that answer from a script.
 class ScriptedBridges : public ISchemeBridges {
 public:

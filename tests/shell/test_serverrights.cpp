@@ -213,8 +213,16 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
         {"您没有使用体检单位票据打印的权限", "SP_SF_TJDWPJDY"},
         {"您没有使用体检单位票据补打的权限", "SP_SF_TJDWPJBD"},
         {"您没有使用门诊记账单管理的权限", "SP_SF_GYJZD_SAVE"},
+        {"您没有使用门诊记账单管理的权限", "SP_SF_GYJZDHZ"},
         {"您没有使用公医病人记帐单维护的权限", "SP_SF_GYBRJZD_SAVE"},
         {"您没有使用门诊公费病人汇总结算的权限", "SP_SF_TYBRJZ"},
+        // the account figures the charge, the settlement and the registration write beside them
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZHXX_YBZHYE"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZHXX_YBYJS"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRZHXX_YXQFJE"},
+        {"您没有使用门诊病人挂号登记的权限", "SP_SF_BRZHXX_TYJE"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_JZB000_JZSJ"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRJFB0_JZDH"},
     };
     const QString before = writtenRows();
     for (const Refusal& c : calls) {
@@ -230,4 +238,87 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_ICK000_CHANGE"))).contains(QStringLiteral("的权限")));
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_BRFB00_EDIT00"))).contains(QStringLiteral("的权限")));
     EXPECT_EQ(writtenRows(), before);
+}
+
+namespace {
+
+// Whether the operator's role is a member of the module role of the action's module, as the
+// connection sees the catalogue (in its own unit, if it has one open).
+QString memberOf(DbConnection& c, int employeeNo, const char* action) {
+    const DbResult r = c.execute(
+        QStringLiteral("select count(*)::text from pg_auth_members a join pg_roles g on g.oid = a.roleid"
+                       " join pg_roles m on m.oid = a.member"
+                       " where m.rolname = kv_operator_role(%1) and g.rolname = (select kv_module_role(XTDM00, MKDM00)"
+                       " from XT_XTMK00 where XTDM00 = '4' and MKNBMC = '%2')")
+            .arg(employeeNo)
+            .arg(QLatin1String(action)),
+        {}, true);
+    return r.rows.value(0).value(0).toString();
+}
+
+// Memberships of this database's module roles that the rights rows do not give, and the reverse.
+const char* const kOutOfStep =
+    "with held as (select g.rolname::text grp, m.rolname::text mem from pg_auth_members a"
+    "  join pg_roles g on g.oid = a.roleid join pg_roles m on m.oid = a.member"
+    "  where left(g.rolname, length(kv_module_role_prefix())) = kv_module_role_prefix()),"
+    " wanted as (select distinct kv_module_role(v.XTDM00, v.MKDM00) grp, kv_operator_role(v.YGBH00) mem"
+    "  from VW_XT_YHMKQX v join XT_XTMK00 k on k.XTDM00 = v.XTDM00 and k.MKDM00 = v.MKDM00"
+    "  where exists (select 1 from pg_roles where rolname = kv_operator_role(v.YGBH00)))"
+    " select (select count(*) from (select * from held except select * from wanted) x) || '/'"
+    "     || (select count(*) from (select * from wanted except select * from held) y)"
+    "     || '/' || (select count(*) from held)";
+
+}  // namespace
+
+TEST(ServerRights, EachModuleRightIsAGroupRoleItsHoldersBelongToInTheSameUnit) {
+    // the demo's rights stand as memberships: none missing, none extra, and there are some
+    const QStringList start = testdb::scalar(kOutOfStep).split(u'/');
+    EXPECT_EQ(start.value(0), "0");
+    EXPECT_EQ(start.value(1), "0");
+    EXPECT_GT(start.value(2).toInt(), 100);
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTMK00 m where not exists"
+                             " (select 1 from pg_roles where rolname = kv_module_role(m.XTDM00, m.MKDM00))"),
+              "0");
+
+    DbConnection unit(QStringLiteral("rights-admin"), DbConnection::Mode::Transactional);
+    unit.open(testdb::params());
+    auto other = std::make_unique<DbConnection>(QStringLiteral("rights-other"), DbConnection::Mode::AutoCommit);
+    other->open(testdb::params());
+    // the approver (group SHY) holds no fee entry; putting him into the cashiers' group gives it
+    ASSERT_EQ(memberOf(unit, 2, "Action_FY_SFDJ"), "0");
+    unit.execute(QStringLiteral("insert into XT_YHZB00 (YGBH00, ZBDM00) values (2, 'SFY')"), {}, false);
+    EXPECT_EQ(memberOf(unit, 2, "Action_FY_SFDJ"), "1");
+    EXPECT_EQ(memberOf(*other, 2, "Action_FY_SFDJ"), "0");  // not before the unit commits
+    unit.execute(QStringLiteral("delete from XT_YHZB00 where YGBH00 = 2 and ZBDM00 = 'SFY'"), {}, false);
+    EXPECT_EQ(memberOf(unit, 2, "Action_FY_SFDJ"), "0");
+    // a right given to his own group and taken back, by the module rows of the rights
+    unit.execute(QStringLiteral("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select 'SHY', XTDM00, MKDM00"
+                                " from XT_XTMK00 where XTDM00 = '4' and MKNBMC = 'Action_FY_SFDJ'"),
+                 {}, false);
+    EXPECT_EQ(memberOf(unit, 2, "Action_FY_SFDJ"), "1");
+    unit.rollback();
+    // the rolled-back grant left no membership
+    EXPECT_EQ(memberOf(*other, 2, "Action_FY_SFDJ"), "0");
+    EXPECT_EQ(memberOf(unit, 2, "Action_FY_SFDJ"), "0");
+    unit.rollback();
+
+    // a right taken from the cashiers' group and committed leaves the cashier's role; put back, it returns
+    ASSERT_EQ(memberOf(*other, 1, "Action_FY_SFDJ"), "1");
+    {
+        testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+        testdb::exec("delete from XT_ZBQX00 q using XT_XTMK00 m where m.XTDM00 = q.XTDM00 and m.MKDM00 = q.MKDM00"
+                     " and q.ZBDM00 = 'SFY' and m.MKNBMC = 'Action_FY_SFDJ'");
+        EXPECT_EQ(memberOf(*other, 1, "Action_FY_SFDJ"), "0");
+    }
+    // the restore, which keeps the triggers quiet, brings the memberships back in step
+    EXPECT_EQ(memberOf(*other, 1, "Action_FY_SFDJ"), "1");
+    EXPECT_TRUE(testdb::scalar(kOutOfStep).startsWith(QLatin1String("0/0/")));
+
+    // a module made has its role, a module removed takes its role and memberships with it
+    testdb::exec("insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values ('4', '4RSEC', 'Action_RSEC', '试', '1');"
+                 "insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SHY', '4', '4RSEC')");
+    EXPECT_EQ(memberOf(*other, 2, "Action_RSEC"), "1");
+    testdb::exec("delete from XT_ZBQX00 where MKDM00 = '4RSEC'; delete from XT_XTMK00 where MKDM00 = '4RSEC'");
+    EXPECT_EQ(testdb::scalar("select count(*) from pg_roles where rolname = kv_module_role('4', '4RSEC')"), "0");
+    EXPECT_TRUE(testdb::scalar(kOutOfStep).startsWith(QLatin1String("0/0/")));
 }

@@ -158,10 +158,12 @@ void shutdown() {
         try {
             admin(QStringLiteral("postgres"))
                 .execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), {}, false);
-            // the roles of its operators go with it
+            // the roles of its operators and modules go with it
             DbConnection& a = admin(QStringLiteral("postgres"));
             const DbResult roles = a.execute(
-                QStringLiteral("select rolname::text from pg_roles where left(rolname, %1) = '%2_op'").arg(name.size() + 3).arg(name),
+                QStringLiteral("select rolname::text from pg_roles where left(rolname, %1) in ('%2_op', '%2_mk')")
+                    .arg(name.size() + 3)
+                    .arg(name),
                 {}, true);
             for (const QList<QVariant>& row : roles.rows)
                 a.execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(row.value(0).toString()), {}, false);
@@ -194,9 +196,17 @@ KeptTables::KeptTables(const QStringList& tables) : tables_(tables) {
 KeptTables::~KeptTables() {
     // Triggers and foreign keys stay quiet: the rows go back exactly as they were.
     QString sql = QStringLiteral("set session_replication_role = replica;");
-    for (const QString& t : tables_)
+    bool rights = false;
+    for (const QString& t : tables_) {
         sql += RestoreRowsSql(t, QStringLiteral("kv_kept_") + t) + QStringLiteral(" drop table kv_kept_%1;").arg(t);
-    exec(sql + QStringLiteral("reset session_replication_role;"));
+        rights = rights || QStringList{QStringLiteral("XT_XTMK00"), QStringLiteral("XT_ZBQX00"), QStringLiteral("XT_YHZB00"),
+                                       QStringLiteral("BM_YGBM00")}
+                               .contains(t, Qt::CaseInsensitive);
+    }
+    sql += QStringLiteral("reset session_replication_role;");
+    // the module roles' members follow the rights rows by triggers, which the restore kept quiet
+    if (rights) sql += QStringLiteral("set role kavrel; call kv_module_roles_sync(); reset role;");
+    exec(sql);
 }
 
 KeptParameters::KeptParameters(const QStringList& names) {
