@@ -986,7 +986,7 @@ TEST_F(RefundSettle, AnEmployeeSchemeWindowsChargeIsRefundedWhole) {
     EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0 where JFLBID = 0"
                 " and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2')"),
               "1:-36.00");
-    EXPECT_EQ(q("select sum(JFJE00) from SF_BRJFB0 where JFLBID = 0 and (JZDH00 = " + settlement +
+    EXPECT_EQ(q("select sum(JFJE00)::text from SF_BRJFB0 where JFLBID = 0 and (JZDH00 = " + settlement +
                 " or JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2'))"),
               "0.00");
     QFile journal(simFolder.file(QStringLiteral("hnhisbridge-sim.log")));
