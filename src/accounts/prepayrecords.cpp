@@ -16,6 +16,7 @@
 #include "printing/receipts/prepayreceipt.h"
 #include "platform/inputmethod/inputmethod.h"
 #include "printing/templateprint.h"
+#include "receipts/receiptbooks.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -197,15 +198,8 @@ TPrepayReceiptNumbers ReadPrepayReceiptNumbers() {
     // a read of its own: the window's session stays as it was
     dm().RunReport([&](DbQuery& q) {
         const auto current = [&q](int type) {
-            q.Close();
-            q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJSYR0 = :op and SYBZ00 = 'Y' and PJLXBM = :t"
-                                    " order by PJLYID limit 1"));
-            q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-            q.Bind(QStringLiteral("t"), type);
-            q.Open();
-            const QString v = q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString().trimmed();
-            q.Close();
-            return v;
+            const QString v = GetCurrentReceiptSerial(q, LoginSession.OperatorId, type).trimmed();
+            return v.isEmpty() ? QStringLiteral("0") : v;
         };
         n.deposit = current(7);
         n.refund = LoadedParameters.SF_YJJPJ0.trimmed() == u"N" ? current(2) : n.deposit;
@@ -219,7 +213,7 @@ const QList<TReportColumn>& queryColumns() {
     static const QList<TReportColumn> columns = {
         {QStringLiteral("DJH000"), QStringLiteral("单据号"), 90, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
         {QStringLiteral("JFBZMC"), QStringLiteral("交款方式"), 70, QString(), true, F::fvCount},
-        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
+        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
         {QStringLiteral("JFRQ00"), QStringLiteral("交款日期"), 76},
         {QStringLiteral("JFSJ00"), QStringLiteral("交款时间"), 70},
@@ -236,9 +230,9 @@ const QList<TReportColumn>& queryColumns() {
 const QList<TReportColumn>& voidColumns() {
     using F = TColumnFooter;
     static const QList<TReportColumn> columns = {
-        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 80, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
+        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 110, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
         {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 90, QString(), true, F::fvCount},
-        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90},
+        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110},
         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
         {QStringLiteral("JFRQ00"), QStringLiteral("交款日期"), 76},
         {QStringLiteral("JFSJ00"), QStringLiteral("交款时间"), 70},
