@@ -96,7 +96,7 @@ create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
 create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
     JZDH00  numeric(14) not null,   -- 0 while the submission is not charged
     PJZJLH  varchar(30),            -- the scheme's visit number
-    CXZT00  varchar(2) not null default '1',  -- '0' submitted, '1' charged, '-1' reversed by a refund
+    CXZT00  varchar(2) not null default '1',  -- '0' submitted, '1' charged, '-1' reversed by a refund (and its negated copy)
     BRID00  numeric(12),
     BRXM00  varchar(30),
     PYWLSH  varchar(40),            -- the submission's serial, later the charge's fee document
@@ -128,7 +128,7 @@ create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
     SBDJH0  numeric(14),            -- the pooled-fund document of the charge
     ZFDJH0  numeric(14)             -- the payment document of the charge
 );
-CALL kv_grant('SF_PYYBDJ', 'desk');  -- the refund still writes its reversal from the desk
+CALL kv_grant('SF_PYYBDJ', 'read');
 create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
 create index SF_PYYBDJ_PJZJLH on SF_PYYBDJ (BRID00, PJZJLH, PJSYWH);
 
@@ -169,7 +169,7 @@ create table SF_PYJMYB (
     CXZFJE  numeric(14,2),
     ZFJE00  numeric(14,2)
 );
-CALL kv_grant('SF_PYJMYB', 'desk');
+CALL kv_grant('SF_PYJMYB', 'read');
 create index SF_PYJMYB_JZDH00 on SF_PYJMYB (JZDH00, BRID00);
 create index SF_PYJMYB_PJZJLH on SF_PYJMYB (BRID00, PJZJLH, PJSYWH);
 

@@ -682,6 +682,68 @@ begin
 end $$;
 CALL kv_grant('SP_SF_JMYBFY00_CXREG0', 'definer');
 
+-- SP_SF_PYYBDJ_CXREG0: a refund's reversal of the Panyu scheme's row of the refunded settlement,
+-- after the scheme's bridge confirmed it: AS_YBLB00 'PY' the employees' (SF_PYYBDJ), 'JM' the
+-- residents' (SF_PYJMYB). Every row with the visit's keys gets a negated copy, itself '-1' (the
+-- copy is the reversal, never a live charge), then the charged rows are marked '-1'. The operator, date and time are the session's and the server's.
+create procedure SP_SF_PYYBDJ_CXREG0(AS_YBLB00 varchar, AD_BRID00 numeric, AD_JZDH00 numeric, AS_PJZJLH varchar,
+                                     AS_PJSYWH varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_now timestamp := localtimestamp(0);
+    v_czy numeric := kv_operator_or(null);
+    v_visit varchar := trim(coalesce(AS_PJZJLH, ''));
+    v_serial varchar := trim(coalesce(AS_PJSYWH, ''));
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
+    if coalesce(AS_YBLB00, '') not in ('PY', 'JM') then
+        AS_YHMSG0 := concat('番禺医保的类别', AS_YBLB00, '不对!'); return;
+    end if;
+    if v_visit = '' or AD_BRID00 is null or AD_JZDH00 is null then
+        AS_YHMSG0 := '番禺医保就诊记录号或结算单号为空,不能冲销!'; return;
+    end if;
+    if AS_YBLB00 = 'PY' then
+        if not exists (select 1 from SF_PYYBDJ where BRID00 = AD_BRID00 and JZDH00 = AD_JZDH00 and PJZJLH = v_visit
+                          and coalesce(trim(PJSYWH), '') = v_serial and CXZT00 = '1' and PZJE00 > 0) then
+            AS_YHMSG0 := '番禺医保的收费记录不存在或已经冲销,不能退款!';
+            AS_SYSMSG := concat('JZDH00=', AD_JZDH00::text, ' PJZJLH=', v_visit, ' PJSYWH=', v_serial); return;
+        end if;
+        perform 1 from SF_PYYBDJ where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial
+           for update;
+        insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00, BRID00, BRXM00, PYWLSH, PTZSPH, PBZDM0, PJSYWH, PYSGH0, JZLB00,
+                               GMSFZH, JCXMLB, PZJE00, SBZFJE, ZFJE00, ZDZFJE, ZHZFJE, QFJE, GRZFJE1, GRZFJE2, GRZFJE3,
+                               CXZFJE, BCZFJE, BCYLZF, TJRQ00, TJSJ00, SKR000, SKRXM0, ZGLB00, YBKH00)
+        select JZDH00, PJZJLH, '-1', BRID00, BRXM00, PYWLSH, PTZSPH, PBZDM0, PJSYWH, PYSGH0, JZLB00, GMSFZH, JCXMLB,
+               -PZJE00, -SBZFJE, -ZFJE00, -ZDZFJE, -ZHZFJE, -QFJE, -GRZFJE1, -GRZFJE2, -GRZFJE3, -CXZFJE, -BCZFJE,
+               -BCYLZF, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), v_czy,
+               (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy), ZGLB00, YBKH00
+          from SF_PYYBDJ where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial;
+        update SF_PYYBDJ set CXZT00 = '-1'
+         where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial and PZJE00 > 0;
+    else
+        if not exists (select 1 from SF_PYJMYB where BRID00 = AD_BRID00 and JZDH00 = AD_JZDH00 and PJZJLH = v_visit
+                          and coalesce(trim(PJSYWH), '') = v_serial and CXZT00 = '1' and YLFYZE > 0) then
+            AS_YHMSG0 := '番禺居民医保的收费记录不存在或已经冲销,不能退款!';
+            AS_SYSMSG := concat('JZDH00=', AD_JZDH00::text, ' PJZJLH=', v_visit, ' PJSYWH=', v_serial); return;
+        end if;
+        perform 1 from SF_PYJMYB where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial
+           for update;
+        insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, CXZT00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00, RYLB, XM,
+                               XB, CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY, DEJSBZ,
+                               YLFYZE, SBZFJE, QFJE, GRZFJE1, GRZFJE2, CXZFJE, ZFJE00)
+        select BRID00, BRXM00, JZDH00, '-1', PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00, RYLB, XM, XB, CSNY, GMSFHM,
+               DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY, DEJSBZ,
+               -YLFYZE, -SBZFJE, -QFJE, -GRZFJE1, -GRZFJE2, -CXZFJE, -ZFJE00
+          from SF_PYJMYB where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial;
+        update SF_PYJMYB set CXZT00 = '-1'
+         where BRID00 = AD_BRID00 and PJZJLH = v_visit and coalesce(trim(PJSYWH), '') = v_serial and YLFYZE > 0;
+    end if;
+end $$;
+CALL kv_grant('SP_SF_PYYBDJ_CXREG0', 'definer');
+
 -- SP_SF_GDPYMT_CFMX: the Panyu special items of a settlement. AS_CZBZ00 "1" books one item; "2"
 -- reverses every item the scheme's visit booked for the settlement (a negated copy each, the item
 -- marked '-1'), the item fields then unused.

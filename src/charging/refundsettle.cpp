@@ -626,33 +626,16 @@ bool TRefundTransaction::reverseDistrict(bool residents) {
                          IconWarning);
         return false;
     }
-    // the scheme's row: the charged one marked first (one live row per settlement serial), then a
-    // negated copy of every row with the settlement's keys
+    // the scheme's row: its negated copy and mark, written by the server
     try {
-        DbQuery q(&dm().DBHis);
-        const QString keys = QStringLiteral(" where BRID00 = :b and PJZJLH = :v and coalesce(trim(PJSYWH), '') = :s");
-        q.SetSql(residents ? QStringLiteral("update SF_PYJMYB set CXZT00 = '-1'") + keys + QStringLiteral(" and YLFYZE > 0")
-                           : QStringLiteral("update SF_PYYBDJ set CXZT00 = '-1'") + keys + QStringLiteral(" and PZJE00 > 0"));
-        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
-        q.ExecSQL();
-        q.SetSql(residents
-                     ? QStringLiteral("insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00,"
-                                      " RYLB, XM, XB, CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY,"
-                                      " DEJSBZ, YLFYZE, SBZFJE, QFJE, GRZFJE1, GRZFJE2, CXZFJE)"
-                                      " select BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00, RYLB, XM, XB,"
-                                      " CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY, DEJSBZ,"
-                                      " -YLFYZE, -SBZFJE, -QFJE, -GRZFJE1, -GRZFJE2, -CXZFJE from SF_PYJMYB") + keys
-                     : QStringLiteral("insert into SF_PYYBDJ (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, PYSGH0,"
-                                      " JZLB00, GMSFZH, JCXMLB, PZJE00, SBZFJE, ZFJE00, ZDZFJE, ZHZFJE, QFJE, GRZFJE1, GRZFJE2,"
-                                      " GRZFJE3, CXZFJE, BCZFJE, BCYLZF, TJRQ00, TJSJ00)"
-                                      " select BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, PYSGH0, JZLB00,"
-                                      " GMSFZH, JCXMLB, -PZJE00, -SBZFJE, -ZFJE00, -ZDZFJE, -ZHZFJE, -QFJE, -GRZFJE1, -GRZFJE2,"
-                                      " -GRZFJE3, -CXZFJE, -BCZFJE, -BCYLZF, :d, :t from SF_PYYBDJ") + keys);
-        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
-        if (!residents)
-            q.Bind(QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
-                .Bind(QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-        q.ExecSQL();
+        StoredProc mark(QStringLiteral("SP_SF_PYYBDJ_CXREG0"));
+        mark.In("AS_YBLB00", residents ? QStringLiteral("JM") : QStringLiteral("PY"))
+            .In("AD_BRID00", desk_.PatientId)
+            .In("AD_JZDH00", desk_.Approved.RefundSettlementNo)
+            .In("AS_PJZJLH", visit)
+            .In("AS_PJSYWH", settlementSerial)
+            .Messages();
+        if (!rsExecOrRollback(mark)) return false;
     } catch (const EDatabaseError& e) {
         // the journal keeps the scheme's reversal: the retry sends nothing again
         rsRollback();

@@ -7,6 +7,9 @@
 #include "charging/cashzf.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
+#include "charging/employeescheme.h"
+#include "charging/feecharge.h"
+#include "charging/feegrid.h"
 #include "foundation/db/dbquery.h"
 #include "insurance/schemebridges.h"
 #include "insurance/districtbridges.h"
@@ -767,8 +770,8 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
         bridges.calls.clear();
         ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
         EXPECT_EQ(bridges.calls, c.calls);
-        const QString copy = c.patient == 9788 ? "-1:50.00:37.50:12.50:t,1:-50.00:-37.50:-12.50:t"
-                                               : "-1:40.00:24.00:16.00:t,1:-40.00:-24.00:-16.00:t";
+        const QString copy = c.patient == 9788 ? "-1:50.00:37.50:12.50:t,-1:-50.00:-37.50:-12.50:t"
+                                               : "-1:40.00:24.00:16.00:t,-1:-40.00:-24.00:-16.00:t";
         EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
         EXPECT_EQ(q(QStringLiteral("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0"
                                    " where JFLBID = 0 and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2')")
@@ -852,7 +855,7 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
     for (const auto& m : QRegularExpression("RunInstance \\S+ FUNCNO=(\\d+)").globalMatch(employees)) runs << m.captured(1);
     EXPECT_EQ(runs, QStringList({"2010", "2005"})) << employees.toStdString();
     EXPECT_TRUE(employees.contains("PYMZ20269788")) << employees.toStdString();
-    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788"), "-1,1");
+    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788"), "-1,-1");
     // residents: the scheme refuses the closing call; nothing of the refund stays
     const QString before = q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000");
     EXPECT_EQ(run(9789, "居退款", "番禺居民医保", {"9789011", "9789012"}), TRefundOutcome::Failed);
@@ -870,6 +873,149 @@ TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
     unsetenv("KAVREL_HNBRIDGE_DIR");
     SetProgramFolder(savedFolder);
     testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+}
+
+// A charge the employee-scheme window made (submission, then the save that ties it to its
+// settlement) refunded whole through the bridge simulator: the scheme's row reversed by the
+// server with a negated copy that is no live charge, the patient given back the self-pay she paid,
+// and the scheme free to take a new submission of the visit.
+TEST_F(RefundSettle, AnEmployeeSchemeWindowsChargeIsRefundedWhole) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_SFQYPYYBJK';"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y');"
+                 " delete from SF_PYYBCXJL where BRID00 = 9851; delete from SF_PYYBDJ where BRID00 = 9851;"
+                 " delete from SF_PYYBJL where BRID00 = 9851");
+    LoadedParameters.SF_SFQYPYYBJK = QStringLiteral("Y");
+    TempFolder program, simFolder;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(program.path());
+    setenv("KAVREL_HNHIS_DIR", QFile::encodeName(simFolder.path()).constData(), 1);
+    HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
+    districtbridges::Reset();
+    SetSchemeBridges(nullptr);
+    SchemeBridges().HnHisBridgeReady = false;
+    auto demo = [](const char* name) {
+        QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/" + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    program.write(QStringLiteral("si.ini"), demo("si.ini"));
+    simFolder.write("hnhisbridge-sim.ini", demo("hnhisbridge-sim.ini"));
+    ISchemeBridges& b = SchemeBridges();
+    ASSERT_TRUE(b.LoadHnHisFunctionTable());
+    ASSERT_TRUE(b.InitHnHisBridge());
+    b.LoadHnHisDiseaseCodes();
+    b.HnHisBridgeReady = true;
+    const qint64 before = q("select coalesce(max(JZDH00), 0) from SF_JZB000").toLongLong();
+
+    // the window's charge: the chest X-ray twice, 90.00, of which the fund pays 54.00
+    FeeGridRows g;
+    const int r = g.LastRow();
+    g.SetCell(FeeCol::Name, r, QStringLiteral("胸部正位片"));
+    g.SetCell(FeeCol::Price, r, QStringLiteral("45"));
+    g.SetCell(FeeCol::Qty, r, QStringLiteral("2"));
+    g.SetCell(FeeCol::Amount, r, QStringLiteral("90.00"));
+    g.SetHidden(FeeHid::InsItemCode, r, QStringLiteral("PYXE010001"));
+    g.SetHidden(FeeHid::InvoiceItemCode, r, QStringLiteral("01"));
+    g.AppendRow();
+    TEmployeeSubmissionInput in;
+    in.patientId = 9851;
+    in.name = QStringLiteral("林职工");
+    in.idNumber = QStringLiteral("440126197503150031");
+    in.cardNo = QStringLiteral("PY00009851");
+    in.diseaseCode = QStringLiteral("MT001");
+    in.approvalNo = QStringLiteral("SP2026001");
+    in.licenceNo = QStringLiteral("12345");
+    in.operatorName = QStringLiteral("演示收费员");
+    in.windowTotal = Money::parse("90");
+    EmployeeSchemeSubmitter submitter;
+    TEmployeeSubmission sub;
+    ASSERT_EQ(submitter.Submit(g, in, sub), EmployeeSchemeSubmitter::Outcome::Recorded) << messages().toStdString();
+    TChargeRequest c;
+    c.patientId = 9851;
+    c.name = QStringLiteral("林职工");
+    c.sex = QStringLiteral("男");
+    c.visitId = 9851;
+    c.registrationNo = QStringLiteral("000000009851");
+    c.accountName = QStringLiteral("门诊费用");
+    c.feeClass = 97;
+    c.insured = true;
+    c.invoiceSerial = QStringLiteral("0");
+    TChargeRow x;
+    x.itemId = QStringLiteral("1001");
+    x.name = QStringLiteral("胸部正位片");
+    x.price = QStringLiteral("45");
+    x.quantity = QStringLiteral("2");
+    x.amount = x.cash = x.fullSelfPay = Money::parse("90");
+    x.dept = x.orderDept = QStringLiteral("2001");
+    x.doctor = x.orderDoctor = QStringLiteral("701");
+    x.lineFlag = QStringLiteral("1");
+    x.ratio = QStringLiteral("1");
+    c.rows = {x};
+    c.cashTotal = c.cashDue = c.cashRounded = Money::parse("90");
+    c.operatorId = 1;
+    c.operatorName = QStringLiteral("演示收费员");
+    c.schemeDocNo = sub.docNo;
+    c.schemeSubmission = QStringLiteral("{\"jzjlh\":\"%1\",\"jsywh\":\"%2\",\"sbzfje\":\"%3\",\"zfje\":\"%4\"}")
+                             .arg(sub.jzjlh, sub.jsywh, sub.fund.toDbText(), sub.selfPay.toDbText());
+    const TChargeResult charged = SaveChargeOnServer(c);
+    ASSERT_TRUE(charged.ok) << charged.step.toStdString() << " " << charged.userMessage.toStdString();
+    ExecSql(QStringLiteral("commit"));
+    const QString settlement = QString::number(charged.settlementNo);
+    const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', SBZFJE, ':', ZFJE00, ':', JZDH00 = " + settlement +
+                         ", ':', coalesce(SKR000, 0)), ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9851";
+    ASSERT_EQ(q(rows), "1:90.00:54.00:36.00:t:1");
+
+    // the refund of both X-rays
+    QStringList lines;
+    for (const QString& mx : q("select string_agg(MXID00::text, ',' order by MXID00) from SF_FYMX00 where DJH000 = " +
+                               QString::number(charged.feeDocNo)).split(u',', Qt::SkipEmptyParts))
+        lines << mx;
+    ASSERT_FALSE(lines.isEmpty());
+    TRefundDesk desk;
+    approve(desk, 9851, QStringLiteral("000000009851"), lines);
+    DialogHook::clear();
+    confirmApproval();
+    TRefundForm f = form(QStringLiteral("林职工"), QStringLiteral("000000009851"));
+    f.FeeClassName = QStringLiteral("番禺医保");
+    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    // the charged row and its negated copy, both reversed; no live row of the settlement serial
+    EXPECT_EQ(q(rows), "-1:90.00:54.00:36.00:t:1,-1:-90.00:-54.00:-36.00:t:1");
+    EXPECT_EQ(q("select count(*) from SF_PYYBDJ where BRID00 = 9851 and CXZT00 in ('0', '1')"), "0");
+    EXPECT_EQ(q("select (TJRQ00 = to_char(current_date, 'YYYYMMDD'))::text from SF_PYYBDJ where BRID00 = 9851 and PZJE00 < 0"),
+              "true");
+    // the patient paid 36.00 of it and gets 36.00 back; the fund's 54.00 goes back at the scheme
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0 where JFLBID = 0"
+                " and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2')"),
+              "1:-36.00");
+    EXPECT_EQ(q("select sum(JFJE00)::text from SF_BRJFB0 where JFLBID = 0 and (JZDH00 = " + settlement +
+                " or JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = " + settlement + " and JZLX00 = '2'))"),
+              "0.00");
+    QFile journal(simFolder.file(QStringLiteral("hnhisbridge-sim.log")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QString sent = QString::fromUtf8(journal.readAll());
+    EXPECT_TRUE(sent.contains("FUNCNO=2005") && sent.contains(sub.jzjlh)) << sent.toStdString();
+    // a new submission of the patient is not stopped by the reversed rows
+    TEmployeeSubmission again;
+    EXPECT_EQ(submitter.Submit(g, in, again), EmployeeSchemeSubmitter::Outcome::Recorded) << messages().toStdString();
+    ExecSql(QStringLiteral("RollBack"));
+
+    HnHisBridgeLibrary().setPath(QString());
+    districtbridges::Reset();
+    SchemeBridges().HnHisBridgeReady = false;
+    unsetenv("KAVREL_HNHIS_DIR");
+    SetProgramFolder(savedFolder);
+    const QString mine = "select JZDH00 from SF_JZB000 where BRID00 = 9851 and JZDH00 > " + QString::number(before);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9851; delete from SF_PYYBDJ where BRID00 = 9851;"
+                 " delete from SF_PYYBJL where BRID00 = 9851;"
+                 " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_JZB000 where JZDH00 in (" + mine + "));"
+                 " delete from SF_PJSYQK where PJH000 in (select PJH000 from SF_JZB000 where JZDH00 in (" + mine + "));"
+                 " delete from SF_JZMX00 where JZDH00 in (" + mine + ");"
+                 " delete from SF_BRJFB0 where JZDH00 in (" + mine + ");"
+                 " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where JZDH00 in (" + mine + "));"
+                 " delete from SF_BRFY00 where JZDH00 in (" + mine + ");"
+                 " delete from SF_JZB000 where JZDH00 in (" + mine + ");");
 }
 
 // With the external invoicing system the kept part's invoice is handed over and the refunded one
