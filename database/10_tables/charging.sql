@@ -74,7 +74,8 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     HSCZXM  varchar(30),
     GYJZD0  numeric(14) not null default 0, -- the public-medical account sheet it is on; 0 none
     CFYPJH  numeric(14),            -- the invoice this one was split from or reprinted for
-    FPCXRQ  varchar(8)              -- the day the desks list it by: printed, else issued, else settled (trigger)
+    FPCXRQ  varchar(8),             -- the day the desks list it by: printed, else issued, else settled (trigger)
+    CZYKS0  integer not null default 0  -- the issuing operator's department (0: not recorded)
 );
 CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
@@ -82,6 +83,8 @@ create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
 create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
+-- the voided papers of a period (the void reports)
+create index SF_PJSYQK_ZT_HSRQ on SF_PJSYQK (PJZT00, HSRQ00);
 -- The invoice windows' day search, newest first, and a statement's reprint history by its invoice.
 create index SF_PJSYQK_FPDYRQ_FPDYSJ on SF_PJSYQK (FPDYRQ, FPDYSJ);
 create index SF_PJSYQK_FPCXRQ_FPDYSJ on SF_PJSYQK (FPCXRQ, FPDYSJ);

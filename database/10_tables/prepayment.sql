@@ -39,12 +39,18 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     JFYY00 varchar(30),             -- '不上传': never sent to the e-wallet
     ZFDJBZ varchar(1),              -- line 1: '1' once a payment registered the document's lines
     KTZZBZ varchar(1) default '0',  -- contract-unit top-up kind ('0', '1', '2')
+    CZYKS0 integer not null default 0,      -- the operator's department at the time (0: not recorded)
+    JKBID0 numeric(14) not null default 0,  -- the hand-in sheet that took the movement in (0: none yet)
     primary key (DJH000, XH0000)
 );
 CALL kv_grant('SF_BRJFB0', 'read');
 create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
 create index SF_BRJFB0_JFRQ00 on SF_BRJFB0 (JFRQ00, JFSJ00);
 create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);
+-- the prepayment reports and queries: one category over a period
+create index SF_BRJFB0_JFLB_RQ on SF_BRJFB0 (JFLBID, JFRQ00, JFSJ00);
+-- a receipt's movements (the reprint and the void find them by it)
+create index SF_BRJFB0_PJH on SF_BRJFB0 (PJH000);
 
 create table BM_YBYCJL (            -- exception records of interface payments
     JLID00 varchar(20) primary key,

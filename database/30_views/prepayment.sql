@@ -20,6 +20,14 @@ create view VW_SF_BRZHXX as
      where z.JFLBID = 1;
 CALL kv_grant('VW_SF_BRZHXX', 'desk');
 
+-- A movement's receipt id as the use rows key it (the movement keeps it as text; blank or
+-- non-numeric text names no receipt).
+create function kv_pjh_id(p_text varchar) returns numeric
+language sql immutable as $$
+    select case when p_text ~ '^[0-9]{1,14}$' then p_text::numeric end
+$$;
+CALL kv_grant('kv_pjh_id', 'desk');
+
 create view VW_SF_BRJFB0 as
     select m.*, b.BRXM00, b.BRBLH0, b.FBBH00, b.BRCSRQ, b.BRXB00, f.FBMC00,
            case m.JFBZ00 when '0' then '缴款' when '1' then '退款' when '2' then '缴款作废' when '3' then '退款作废' when '4' then '挂号扣款'
@@ -91,7 +99,8 @@ select a.*, substr(a.JFRQ00, 1, 4) as RQNIAN, substr(a.JFRQ00, 5, 2) as RQYUE0, 
        SF_SF_DXJE(a.JFJE00) as DXJFJE,
        case when a.ZFFS00 = 1 then a.JFJE00 else 0 end as XJJE00,
        case when a.ZFFS00 = 1 then 0 else a.JFJE00 end as ZZJE00,
-       (select z.ZYE000 from SF_BRZHXX z where z.BRID00 = a.BRID00 and z.JFLBID = a.JFLBID) as ZHYE00
+       (select z.ZYE000 from SF_BRZHXX z where z.BRID00 = a.BRID00 and z.JFLBID = a.JFLBID) as ZHYE00,
+       (select q.PLMC00 from SF_PJSYQK q where q.PJH000 = kv_pjh_id(a.PJH000)) as PLMC00
   from VW_SF_BRJFB0 a;
 CALL kv_grant('VW_SF_BRJFXX', 'desk');
 

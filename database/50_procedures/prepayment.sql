@@ -29,9 +29,11 @@ declare
     receipt_no varchar;
     owed numeric;
     numbered boolean;
+    dept integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
+    dept := coalesce((select BMBH00 from BM_YGBM00 where YGBH00 = AD_CZY000), 0);
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;
     if lb is null then
         AS_YHMSG0 := '账户类别' || coalesce(AS_JFLBMC, '') || '不存在';
@@ -87,23 +89,23 @@ begin
         end if;
         receipt_id := nextval('SQ_SF_PJSYQK_PJH000');
         insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0,
-                               XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00)
+                               XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, CZYKS0)
         values (receipt_id, receipt_type, (select PLMC00 from BM_PJLXB0 where PLBH00 = receipt_type),
                 receipt.PJXH00, receipt.PJLYID, AD_BRID00, patient.BRXM00, patient.BRXB00, amount,
                 coalesce(AD_XJYE00, 0), case when method = 8 then 0 else coalesce(AD_ZZYE00, 0) end,
                 case when method = 8 then coalesce(AD_ZZYE00, 0) else 0 end,
-                AD_CZY000, AS_CZYXM0, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 'Y', '0');
+                AD_CZY000, AS_CZYXM0, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 'Y', '0', dept);
         receipt_no := receipt.PJXH00;
     end if;
     update SF_BRZHXX set XJYE00 = XJYE00 + coalesce(AD_XJYE00, 0), ZZYE00 = ZZYE00 + coalesce(AD_ZZYE00, 0),
            ZYE000 = ZYE000 + amount
      where BRID00 = AD_BRID00 and JFLBID = lb;
     insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
-                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC, KTZZBZ)
+                           PJH000, PJXH00, ZPH000, ZPKHYH, ZPDWMC, KTZZBZ, CZYKS0)
     values (AD_PJH000, AD_BRID00, lb, amount, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'),
             method, AS_ZFFSMC, case when AS_CZBZ00 = '1' then '1' else '0' end, AD_CZY000, AS_CZYXM0,
             receipt_id::text, coalesce(receipt_no, nullif(AS_YJJXH0, '')), AS_ZPH000, AS_ZPKHYH, AS_ZPDWMC,
-            coalesce(nullif(as_KTZZBZ, ''), '0'));
+            coalesce(nullif(as_KTZZBZ, ''), '0'), dept);
 end $$;
 CALL kv_grant('SP_SF_BRZHXX', 'definer');
 

@@ -112,11 +112,15 @@ CALL kv_grant('kv_sf_reissue_selfservice', 'owner');
 --       carries its amounts and lines under a new serial (kv_sf_take_invoice_serial, AS_YJJXH0 the
 --       desk's hint), the old one is kept as void, and the statement reprints of the old one
 --       (receipt type 11) follow the new one.
+--   "2" a prepayment deposit receipt, "4" a refund receipt (kv_sf_reprint_prepay): the movement of
+--       the receipt (AD_DJH000 when the desk names it) gets the next number of the operator's
+--       receipt book; AS_YJJXH0 is only the number the desk showed.
 -- Other kinds are refused. Refusals come back in AS_YHMSG0, with nothing written; AD_NEWPJH is the
 -- new use row. The caller's unit commits.
 create procedure SP_SF_FPBD00_REG000(
     AD_PJH000 numeric, AS_YJJXH0 varchar, AD_CZY000 numeric, AS_CZYXM0 varchar, AS_CZBZ00 varchar,
-    inout AD_NEWPJH numeric default null, inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+    inout AD_NEWPJH numeric default null, inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
+    AD_DJH000 numeric default null)
 language plpgsql as $$
 declare
     v_kind varchar := trim(coalesce(AS_CZBZ00, ''));
@@ -129,6 +133,10 @@ begin
     AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
     if v_kind = '1' then
         CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        return;
+    end if;
+    if v_kind in ('2', '4') then
+        CALL kv_sf_reprint_prepay(v_kind, AD_PJH000, AD_CZY000, AS_CZYXM0, AD_DJH000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
         return;
     end if;
     if v_kind not in ('5') then

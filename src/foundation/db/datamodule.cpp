@@ -60,6 +60,9 @@ void TfrmDB::ConnectMain(const DbParams& params, const QString& reportServerName
     DBShort.open(shortParams);
     DBReport.close();
     DBReportPrimary.close();
+    // A report's statements are short and planned once per session: compiling them at run time
+    // costs more than it saves.
+    for (DbConnection* c : {&DBReport, &DBReportPrimary}) c->setSessionSettings({QStringLiteral("SET jit = off")});
     DbParams main = params;
     main.applicationName = params.applicationName + QStringLiteral("-report");
     reportParams_ = DbParams::fromServerName(reportServerName, main);

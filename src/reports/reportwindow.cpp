@@ -1,0 +1,383 @@
+#include "reports/reportwindow.h"
+
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/session.h"
+#include "foundation/ui/columnchooser.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridfilter.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/messages.h"
+#include "printing/printgrid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+QString FormatAmount(Money value, const QString& mask) {
+    if (mask == u"G") return GeneralNumberText(value);
+    return mask.isEmpty() ? value.toString() : value.format(mask);
+}
+
+namespace {
+template <class W>
+W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+// Cells by the declared formats, rows on the declared colours.
+class ReportCells : public QStyledItemDelegate {
+public:
+    ReportCells(TDBGridEh* grid, TGridQuery* rows, QList<TReportColumn> columns,
+                std::function<QColor(const TGridQuery&, int)> colour)
+        : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        int record = index.row();
+        if (grid_->RowFilter()) record = grid_->VisibleRecord(index.row());
+        if (!rows_->Active() || record < 0 || record >= rows_->RecordCount()) return;
+        if (const TColumnEh* col = grid_->Columns(index.column())) {
+            for (const TReportColumn& c : columns_) {
+                if (c.format.isEmpty() || c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
+                const int f = rows_->FieldIndex(c.field);
+                if (f < 0 || rows_->Field(record, f).IsNull()) break;
+                if (const auto m = Money::tryParse(rows_->Field(record, f).AsString())) option->text = FormatAmount(*m, c.format);
+                break;
+            }
+        }
+        if (colour_) {
+            const QColor colour = colour_(*rows_, record);
+            if (colour.isValid()) {
+                option->backgroundBrush = colour;
+                if (colour == QColor(Qt::red) || colour == QColor(Qt::blue)) option->palette.setColor(QPalette::Text, Qt::white);
+            }
+        }
+    }
+
+private:
+    TDBGridEh* grid_;
+    TGridQuery* rows_;
+    QList<TReportColumn> columns_;
+    std::function<QColor(const TGridQuery&, int)> colour_;
+};
+}  // namespace
+
+ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(area), spec_(std::move(spec)) {
+    setObjectName(spec_.objectName);
+    setWindowTitle(spec_.caption);
+    edFromDate = named(new QDateEdit(this), QStringLiteral("edFromDate"));
+    edToDate = named(new QDateEdit(this), QStringLiteral("edToDate"));
+    for (QDateEdit* d : {edFromDate, edToDate}) {
+        d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        d->setCalendarPopup(true);
+    }
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(spec_.periodCaption, this));
+    period->addWidget(edFromDate);
+    if (spec_.times) {
+        edFromTime = named(new QTimeEdit(this), QStringLiteral("edFromTime"));
+        edToTime = named(new QTimeEdit(this), QStringLiteral("edToTime"));
+        for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        period->addWidget(edFromTime);
+    }
+    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    period->addWidget(edToDate);
+    if (edToTime) period->addWidget(edToTime);
+    if (!spec_.pickerName.isEmpty()) {
+        picker = named(new TInputEditBDE(this), spec_.pickerName);
+        TQueryOption& o = picker->QueryOption();
+        o.TableName = spec_.pickerView;
+        o.AddField(QStringLiteral("ZWXM00"), QStringLiteral("姓名"), 100);
+        o.AddField(QStringLiteral("XKH000"), QStringLiteral("胸卡号"), 50);
+        o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 80);
+        o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 80);
+        o.AddField(QStringLiteral("BMMC00"), QStringLiteral("所在部门"), 120);
+        o.RecordNumber = 30;
+        o.InputFieldBM = QStringLiteral("XKH000");
+        o.InputFieldMC = spec_.pickerNameField;
+        o.InputFieldPYM = QStringLiteral("PYSM00");
+        o.InputFieldWBM = QStringLiteral("WBSM00");
+        picker->setDataBaseName(QStringLiteral("His_DB"));
+        period->addWidget(new QLabel(spec_.pickerCaption, this));
+        period->addWidget(picker);
+    }
+    if (!spec_.branchAll.isEmpty()) {
+        edYYJC00 = named(new QComboBox(this), QStringLiteral("edYYJC00"));
+        edYYJC00->setMinimumContentsLength(8);
+        period->addWidget(new QLabel(spec_.branchCaption, this));
+        period->addWidget(edYYJC00);
+        connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
+    }
+    period->addStretch();
+    extra_ = new QHBoxLayout;
+
+    BtnQuery = named(new QPushButton(spec_.queryCaption, this), spec_.queryName);
+    BtnPrint = named(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
+    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), QStringLiteral("BtnTSDY"));
+    if (spec_.columnSetup) btnShow = named(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
+    BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    // the statistics' order (its column setup first), or the daily reports' one
+    const QList<QPushButton*> order = btnShow ? QList<QPushButton*>{BtnQuery, btnShow, BtnTSDY, BtnPrint, BtnExit}
+                                              : QList<QPushButton*>{BtnQuery, BtnPrint, BtnTSDY, BtnExit};
+    for (QPushButton* b : order) buttons->addWidget(b);
+    for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+        if (b) b->setEnabled(false);
+
+    qryResult = named(new TGridQuery(this), QStringLiteral("qryResult"));
+    grid = named(new TDBGridEh(this), spec_.gridName);
+    if (spec_.designedColumns)
+        for (const TReportColumn& c : spec_.columns) grid->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
+    grid->SetDataSet(qryResult);
+    SetReportCells(grid, qryResult, spec_.columns, [this](const TGridQuery& q, int row) {
+        return spec_.rowColour ? spec_.rowColour(q, row) : QColor();
+    });
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetGridFooters(grid, FootersOf(spec_.columns));
+    footer = MakeFooterRow(this, spec_.columns.size());
+    footer->setVisible(spec_.designedColumns);
+    if (spec_.gridFilter) {
+        filter = new TDbGridEhFilter(this);
+        filter->setDbGridEh(grid);
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
+    }
+    if (btnShow) {
+        agent = new TDBgridEhAgent(this);
+        agent->setSource(grid);
+        agent->AgentCreate();
+    }
+    statusBar = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(period);
+    layout->addLayout(extra_);
+    layout->addLayout(buttons);
+    layout->addWidget(grid, 1);
+    layout->addWidget(footer);
+    layout->addWidget(statusBar);
+
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { RunQuery(); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { PrintList(); });
+    connect(BtnTSDY, &QPushButton::clicked, this, [this] { PrintSpecial(); });
+    if (btnShow) connect(btnShow, &QPushButton::clicked, this, [this] { ShowColumns(); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(qryResult, &TGridQuery::DataChanged, this, [this] { ResultChanged(); });
+    for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
+    for (QTimeEdit* t : {edFromTime, edToTime})
+        if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+    resize(1000, 600);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::SetUpDefaults() {
+    try {
+        const QSignalBlocker a(edFromDate), b(edToDate);
+        ApplyDefaultPeriod(spec_.rule, Pickers());
+        if (edYYJC00) {
+            const QSignalBlocker c(edYYJC00);
+            edYYJC00->clear();
+            edYYJC00->addItem(spec_.branchAll, QStringLiteral("0"));
+            DbQuery& q = dm().qryCmd;
+            q.Close();
+            q.SetSql(QStringLiteral("select YYJC00, YYID00 from XT_YYXX00"));
+            q.Open();
+            for (; !q.Eof(); q.Next()) edYYJC00->addItem(q.Field(0).AsString(), q.Field(1).AsString());
+            q.Close();
+            edYYJC00->setCurrentIndex(0);
+        }
+        if (picker) picker->TakeOperatorDefaults(picker->QueryOption().RecordNumber);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+TReportPeriod ReportWindow::Period() const { return TReportPeriod::Of(Pickers()); }
+
+QString ReportWindow::BranchValue() const {
+    return edYYJC00 && edYYJC00->currentIndex() > 0 ? edYYJC00->currentData().toString() : QStringLiteral("0");
+}
+
+QString ReportWindow::BranchPrefix() const {
+    if (!edYYJC00 || edYYJC00->currentIndex() <= 0)
+        return LoginSession.HospitalShortName.trimmed() + QStringLiteral("(全部)");
+    return edYYJC00->currentText().trimmed();
+}
+
+QString ReportWindow::OperatorText() const { return picker ? picker->text() : QString(); }
+QString ReportWindow::StatusText() const { return statusBar->currentMessage(); }
+void ReportWindow::SetStatusText(const QString& text) { statusBar->showMessage(text); }
+
+QString ReportWindow::SignOffLine() {
+    return QStringLiteral("审核人:_________    制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:") +
+           AppClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+Money ReportWindow::FooterValue(int n) const {
+    const QList<Money> sums = GridPrintSource(grid).SumList();
+    return n >= 0 && n < sums.size() ? sums[n] : Money();
+}
+
+void ReportWindow::CloseResult() {
+    qryResult->Close();
+    FillFooter();
+}
+
+void ReportWindow::RunQuery() {
+    if (filter) filter->ClearFilter();
+    const TReportSql list = spec_.list(*this);
+    try {
+        dm().RunReport([&](DbQuery& q) {
+            qryResult->SetConnection(q.connection());
+            qryResult->SetSql(list.sql);
+            qryResult->SetParams(list.binds);
+            qryResult->Open();
+            if (spec_.alsoRead) spec_.alsoRead(*this, q);
+        });
+    } catch (const EDatabaseError& e) {
+        qryResult->SetConnection(nullptr);
+        if (!spec_.showQueryError) throw;
+        qryResult->Close();
+        for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+            if (b) b->setEnabled(false);
+        FillFooter();
+        ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+        return;
+    }
+    qryResult->SetConnection(nullptr);
+    if (!spec_.designedColumns) LabelResultColumns();
+    if (qryResult->IsEmpty()) {
+        if (!spec_.emptyText.isEmpty()) {
+            ShowCaptionedBox(spec_.emptyCaption, spec_.emptyText, spec_.emptyIcon);
+            edFromDate->setFocus();
+        }
+        return;
+    }
+    grid->SetCurrentCell(0, 0);
+    grid->setFocus();
+}
+
+void ReportWindow::LabelResultColumns() {
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        TColumnEh* col = grid->Columns(i);
+        for (const TReportColumn& c : spec_.columns) {
+            if (c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
+            col->SetTitle(c.title);
+            col->SetWidth(c.width);
+            col->SetVisible(c.visible);
+        }
+    }
+}
+
+void ReportWindow::ResultChanged() {
+    const bool rows = qryResult->Active() && !qryResult->IsEmpty();
+    if (qryResult->Active())
+        for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+            if (b) b->setEnabled(rows);
+    FillFooter();
+}
+
+void ReportWindow::FillFooter() {
+    if (spec_.designedColumns) FillFooterRow(footer, grid, spec_.columns);
+}
+
+void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
+                    std::function<QColor(const TGridQuery&, int)> colour) {
+    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour)));
+}
+
+QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
+    auto* footer = named(new QTableWidget(1, std::max(1, columns), parent), QStringLiteral("footer"));
+    footer->horizontalHeader()->hide();
+    footer->verticalHeader()->hide();
+    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer->setFocusPolicy(Qt::NoFocus);
+    footer->setSelectionMode(QAbstractItemView::NoSelection);
+    footer->setFixedHeight(footer->verticalHeader()->defaultSectionSize() + 2 * footer->frameWidth());
+    return footer;
+}
+
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns) {
+    const TGridQuery* rows = grid->DataSet();
+    const QList<Money> sums = rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
+    int n = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const TReportColumn& c = columns[i];
+        QString text;
+        if (c.footer == TColumnFooter::fvStaticText) {
+            text = c.footerText;
+        } else if (c.footer == TColumnFooter::fvSum || c.footer == TColumnFooter::fvCount) {
+            const Money v = sums.value(n++);
+            text = c.footer == TColumnFooter::fvCount ? GeneralNumberText(v)
+                                                     : FormatAmount(v, c.format.isEmpty() ? QStringLiteral("0.00") : c.format);
+        }
+        footer->setItem(0, i, new QTableWidgetItem(text));
+        footer->setColumnWidth(i, grid->columnWidth(i));
+        footer->setColumnHidden(i, grid->isColumnHidden(i));
+    }
+}
+
+TGridFooters FootersOf(const QList<TReportColumn>& columns) {
+    TGridFooters footers;
+    footers.SumListActive = true;
+    for (const TReportColumn& c : columns) footers.Columns.append({c.footer, c.footerText});
+    return footers;
+}
+
+void ReportWindow::PrintList() {
+    TfrmMZSF_PreviewSFRBB form;
+    try {
+        ApplyUserPageSettings(form.Report);
+    } catch (const std::invalid_argument&) {
+        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
+        return;
+    }
+    if (spec_.listLabels) spec_.listLabels(*this, form);
+    const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
+    PreviewGridReportHost(form, [&](TGridReportHost& host) {
+        PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+    }, false);
+}
+
+void ReportWindow::PrintSpecial() {
+    PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
+              spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(), SignOffLine(),
+              QString());
+}
+
+void ReportWindow::ShowColumns() {
+    if (agent) agent->ShowColumnSetup();
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    if (filter) filter->ClearFilter();
+    TfrmOperateModel::closeEvent(event);
+}
+
+void UseTotalLine(TGridReportHost& host, const QString& text) {
+    host.SetCaption(QStringLiteral("qrlbHJJE00_L"), text);
+    host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    ReportItem* label = host.Report.item(QStringLiteral("qrlbHJJE00_L"));
+    const ReportItem* value = host.Report.item(QStringLiteral("qrlbHJJE00_V"));
+    if (!label || !value) return;
+    label->rect.setRight(value->rect.right());
+    label->align = Qt::AlignLeft | Qt::AlignVCenter;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The frame of the report windows: a report is a declaration (TReportSpec) of its period rule,
+// branch choice, operator picker, query, columns, formats, footers, total and print texts; the
+// frame builds the window from it, runs each query as one report run on the report connection
+// (a read-only REPEATABLE READ transaction of its own, so the list and its total see one moment
+// and no window's unit is touched), keeps the print buttons following the result, and prints the
+// list on the shared grid-report host or the grid in the grid print window.
+#include "foundation/db/dbquery.h"
+#include "foundation/text/money.h"
+#include "foundation/ui/basewindows.h"
+#include "printing/gridreport.h"
+#include "reports/reportperiod.h"
+
+#include <QColor>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimeEdit;
+class TDBGridEh;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TGridQuery;
+class TInputEditBDE;
+class ReportWindow;
+
+struct TReportColumn {
+    QString field, title;
+    int width = 80;                // pixels; characters × 8 where a report gives characters
+    QString format;                // "#,##0.00", "G" the shortest plain number, empty: as the grid shows it
+    bool visible = true;
+    TColumnFooter::Kind footer = TColumnFooter::fvNone;
+    QString footerText;            // a static footer
+};
+
+struct TReportSql {
+    QString sql;  // the program's own fragments; every value bound
+    DbBinds binds;
+};
+
+struct TReportSpec {
+    QString objectName, caption;
+    TPeriodRule rule = TPeriodRule::S;
+    bool times = true;
+    QString periodCaption = QStringLiteral("操作日期");
+    // The branch combo "医院简称"/"分院简称": its first item ("全部" or "全 部", value "0"); empty: none.
+    QString branchAll;
+    QString branchCaption = QStringLiteral("分院简称");
+    // The operator picker: component name, caption, view and name field; empty name: none.
+    QString pickerName, pickerCaption = QStringLiteral("收费员"), pickerView = QStringLiteral("VW_SF_YGBM00"),
+                        pickerNameField = QStringLiteral("ZWXM00");
+    QString queryName = QStringLiteral("BtnQuery"), queryCaption = QStringLiteral("统计(&U)");
+    QString printCaption = QStringLiteral("打印(&P)");
+    bool columnSetup = false;   // "显示设置(&O)"
+    bool gridFilter = false;    // double-click opens the filter of the column
+    QString gridName = QStringLiteral("DBGridEh1");
+    // Designed columns; none: the result's fields, labelled by `columns` after each query.
+    QList<TReportColumn> columns;
+    bool designedColumns = true;
+    // The list and, in the same run, anything more the report reads (its total).
+    std::function<TReportSql(const ReportWindow&)> list;
+    std::function<void(ReportWindow&, DbQuery&)> alsoRead;
+    // Rows drawn on a colour (invalid: as usual).
+    std::function<QColor(const TGridQuery&, int row)> rowColour;
+    // An empty result: this box (none when empty text) and the focus on the from-date.
+    QString emptyText, emptyCaption = QStringLiteral("提示");
+    int emptyIcon = 3;
+    // A failing query: shown, the grid emptied and the prints off; otherwise the error goes on.
+    bool showQueryError = false;
+    // The list print: the title and the host's labels; the special print: title and period line.
+    std::function<QString(const ReportWindow&)> listTitle;
+    std::function<void(const ReportWindow&, TGridReportHost&)> listLabels;
+    std::function<QString(const ReportWindow&)> specialTitle;
+    std::function<QString(const ReportWindow&)> specialPeriod;
+};
+
+class ReportWindow : public TfrmOperateModel {
+    Q_OBJECT
+public:
+    explicit ReportWindow(TReportSpec spec, QMdiArea* area = nullptr);
+    ~ReportWindow() override;
+
+    const TReportSpec& Spec() const { return spec_; }
+    // Period defaults, branch items and picker settings; the menu's windows call it once built.
+    void SetUpDefaults();
+
+    void RunQuery();       // the query button
+    void PrintList();      // list print on the report host
+    void PrintSpecial();   // special print through the grid print window
+    void ShowColumns();    // column chooser
+    void CloseResult();    // a changed period or branch
+
+    // What declarations read.
+    TReportPeriod Period() const;
+    QString BranchValue() const;   // "0": all branches
+    QString BranchPrefix() const;  // the selected item's text, or the hospital and "(全部)"
+    QString OperatorText() const;  // the picker's text as typed
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+    // The n-th sum or count footer of the result, numbered from 0 in column order.
+    Money FooterValue(int n) const;
+    // The standard sign-off line of the special print.
+    static QString SignOffLine();
+
+    QDateEdit *edFromDate, *edToDate;
+    QTimeEdit *edFromTime = nullptr, *edToTime = nullptr;
+    QComboBox* edYYJC00 = nullptr;
+    TInputEditBDE* picker = nullptr;
+    QPushButton *BtnQuery, *BtnPrint, *BtnTSDY, *btnShow = nullptr, *BtnExit;
+    TGridQuery* qryResult;
+    TDBGridEh* grid;
+    QTableWidget* footer;
+    QStatusBar* statusBar;
+    TDbGridEhFilter* filter = nullptr;
+    TDBgridEhAgent* agent = nullptr;
+
+protected:
+    // Room for a report's own controls, under the period line.
+    QHBoxLayout* ExtraRow() const { return extra_; }
+    TReportSpec& SpecToSet() { return spec_; }
+    void closeEvent(QCloseEvent* event) override;
+    TReportPeriodPickers Pickers() const { return {edFromDate, edToDate, edFromTime, edToTime}; }
+
+private:
+    void ResultChanged();
+    void LabelResultColumns();
+    void FillFooter();
+    TReportSpec spec_;
+    QHBoxLayout* extra_;
+};
+
+// A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
+QString FormatAmount(Money value, const QString& mask);
+
+// The pieces every grid with declared columns uses (the report frame and the prepayment query
+// windows): cells by the columns' formats and rows on their colours, the footer row under the
+// grid, and the footers the printouts read.
+void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
+                    std::function<QColor(const TGridQuery&, int)> colour);
+QTableWidget* MakeFooterRow(QWidget* parent, int columns);
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns);
+TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// A printout whose whole total is one text in the total label (its value label empty): the label
+// takes the room of both, from the left, so a long total line is printed whole.
+void UseTotalLine(TGridReportHost& host, const QString& text);
