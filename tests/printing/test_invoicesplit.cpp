@@ -329,12 +329,37 @@ TEST_F(InvoiceSplit, WindowSplitsInThreePreviewsWithoutRegisteringAndPrintsEachP
     // print: every page registered in one unit, then printed with the number the server gave
     const QString before = bookNow();
     DialogHook::clear();
+    // each page onto its own paper: the stock question before a page sends the next one elsewhere
+    QStringList papers;
+    for (int k = 1; k <= 3; ++k) {
+        papers << folder.file(QStringLiteral("split-page-%1.pdf").arg(k));
+        DialogHook::pushDriver([paper = papers.last()](QWidget*) { qputenv("KAVREL_PJDY_PDF", QFile::encodeName(paper)); });
+    }
+    const auto noPaper = qScopeGuard([] { qunsetenv("KAVREL_PJDY_PDF"); });
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     EXPECT_EQ(outcome(), "31|3|100.00|3|100.00");
     const QStringList lines = journalLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(u'|' + before + u'|')) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].contains("|33.34|")) << lines[2].toStdString();
+    // the printed pages: each under the number the server gave it, with its own amounts
+    const QStringList serials = testdb::scalar("select string_agg(PJXH00, ',' order by PJH000) from SF_PJSYQK"
+                                               " where CFYPJH = 9539100000001").split(u',');
+    ASSERT_EQ(serials.size(), 3);
+    const char* const westernDrug[] = {"10.00", "10.00", "10.00"};
+    const char* const checkUp[] = {"23.33", "23.33", "23.34"};
+    const char* const total[] = {"33.33", "33.33", "33.34"};
+    for (int k = 0; k < 3; ++k) {
+        const PdfFacts page = ReadPdf(papers[k]);
+        ASSERT_GE(page.pages, 1) << k + 1;  // the simulator's paper runs on where a page is full
+        const QString text = page.pageTexts.join(u'\n');
+        EXPECT_EQ(serials[k], QString::number(before.toLongLong() + k)) << k + 1;
+        for (const QString& wanted : {serials[k], QString::fromLatin1(westernDrug[k]), QString::fromLatin1(checkUp[k]),
+                                      QString::fromLatin1(total[k]), MoneyToChinese(Money::parse(QString::fromLatin1(total[k])))})
+            EXPECT_TRUE(text.contains(wanted)) << "page " << k + 1 << " lacks " << wanted.toStdString() << ":\n"
+                                               << text.toStdString();
+        KeepForLooking(papers[k]);
+    }
     int asked = 0;
     for (const auto& d : DialogHook::shown()) asked += d.text == u"请确认在打印机中已放好发票！继续吗？";
     EXPECT_EQ(asked, 3);
