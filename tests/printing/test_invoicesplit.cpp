@@ -446,15 +446,21 @@ TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     w.LoadOriginalInvoice(kSettlement);
     w.show();
     w.SetCount(2);
-    w.PageControl->setCurrentIndex(1);
+    // pages of their own amounts, so that a page printed with another's row shows
+    for (const auto& [page, amount] : {std::pair{1, "20"}, std::pair{2, "10"}}) {
+        QLineEdit* cell = w.edit(page, "edJE01");
+        cell->selectAll();
+        QTest::keyClicks(cell, amount);
+    }
+    w.PageControl->setCurrentIndex(2);
     DialogHook::clear();
     w.btnPreviewClick();
     EXPECT_EQ(g_templatesShown, 1);
     EXPECT_EQ(outcome(), "00|0|0|0|0");
     w.BtnPrintClick();
     EXPECT_EQ(g_templatesShown, 3);  // one for each page
-    // each page's template shows that page's own amounts, the preview's too
-    EXPECT_EQ(g_templateRows, QStringList({"50.00|15.00|35.00", "50.00|15.00|35.00", "50.00|15.00|35.00"}));
+    // each page's template shows that page's own amounts, the preview's (page 2) too
+    EXPECT_EQ(g_templateRows, QStringList({"45.00|10.00|35.00", "55.00|20.00|35.00", "45.00|10.00|35.00"}));
     EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
     for (const auto& d : DialogHook::shown()) EXPECT_NE(d.text, "请确认在打印机中已放好发票！继续吗？");
     EXPECT_TRUE(journalLines().isEmpty());
