@@ -9,6 +9,7 @@
 // save. What the server's backends wait on during the cashiers' turns is sampled and printed, and
 // one more turn of the cashiers, not counted, prints the statements by server time.
 //   charge_bench [--seconds S]
+#include "benchcharge.h"
 #include "benchcluster.h"
 #include "benchdesks.h"
 #include "benchtiming.h"
@@ -30,35 +31,8 @@ constexpr int kRounds50 = 3;  // turns of the fifty cashiers and of pgbench at f
 
 // Ten typed lines of the examination items for cashier `c`'s own patient, the invoice from his book.
 TChargeRequest tenLines(int c) {
-    TChargeRequest r;
-    r.patientId = 9000 + c;
-    r.name = QStringLiteral("病人%1").arg(c);
-    r.sex = QStringLiteral("男");
-    r.recordNo = QStringLiteral("B%1").arg(c);
-    r.registrationNo = QStringLiteral("0");
-    r.accountName = QStringLiteral("门诊费用");
-    r.feeClass = 1;
-    r.invoiceSerial = QStringLiteral("1");
-    r.operatorId = 1000 + c;
-    r.operatorName = QStringLiteral("bench");
-    r.operatorDept = 2001;
-    r.windowNo = c;
-    for (int i = 0; i < 10; ++i) {
-        TChargeRow x;
-        x.itemId = QString::number(1001 + i);
-        x.name = QStringLiteral("项目%1").arg(i + 1);
-        x.unit = QStringLiteral("次");
-        x.price = QStringLiteral("12.5");
-        x.quantity = QString::number(i % 3 + 1);
-        x.amount = x.cash = Money::parse(QStringLiteral("12.5")) * (i % 3 + 1);
-        x.dept = x.orderDept = QStringLiteral("2001");
-        x.doctor = x.orderDoctor = QStringLiteral("201");
-        x.ratio = QStringLiteral("1");
-        r.rows << x;
-        r.cashTotal += x.cash;
-    }
-    r.cashDue = r.cashRounded = r.cashTotal;
-    return r;
+    return BenchTenLineCharge(9000 + c, QStringLiteral("病人%1").arg(c), QStringLiteral("B%1").arg(c), 1000 + c,
+                              QStringLiteral("bench"), c);
 }
 
 QString lastRefusal;

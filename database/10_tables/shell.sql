@@ -9,6 +9,8 @@ create table XT_XTMK00 (            -- modules, one row per module of each progr
     primary key (XTDM00, MKDM00)
 );
 CALL kv_grant('XT_XTMK00', 'read');
+-- the server's module check finds a module by its internal name
+create index XT_XTMK00_NAME on XT_XTMK00 (XTDM00, upper(trim(MKNBMC)));
 
 create table XT_ZBQX00 (            -- the modules each operator group holds
     ZBDM00  varchar(20) not null,   -- group

@@ -184,16 +184,62 @@ CALL kv_grant('kv_operator_or', 'desk');
 create function kv_require_module(variadic a_actions text[]) returns void language plpgsql stable as $$
 declare
     v_op numeric := kv_session_operator();
+    v_names text[];
     v_name varchar;
 begin
     if v_op is null or v_op = 0 then
         return;
     end if;
-    select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and upper(MKNBMC) = upper(a_actions[1]);
-    if not exists (select 1 from XT_XTMK00 m join VW_XT_YHMKQX q on q.MKDM00 = m.MKDM00 and q.XTDM00 = m.XTDM00
-                    where m.XTDM00 = '4' and upper(trim(m.MKNBMC)) in (select upper(a) from unnest(a_actions) a)
-                      and m.BZ0000 <> '0' and q.YGBH00 = v_op) then
+    -- by the modules' name index and the rights tables' keys: every money entry asks this
+    v_names := array(select upper(trim(a)) from unnest(a_actions) a);
+    if not exists (select 1 from XT_XTMK00 m
+                     join XT_ZBQX00 q on q.XTDM00 = m.XTDM00 and q.MKDM00 = m.MKDM00
+                     join XT_YHZB00 g on g.ZBDM00 = q.ZBDM00
+                    where m.XTDM00 = '4' and upper(trim(m.MKNBMC)) = any (v_names) and m.BZ0000 <> '0'
+                      and g.YGBH00 = v_op) then
+        select MKWBMC into v_name from XT_XTMK00 where XTDM00 = '4' and upper(trim(MKNBMC)) = v_names[1];
         perform kv_raise(concat('您没有使用', coalesce(nullif(trim(v_name), ''), a_actions[1]), '的权限'));
     end if;
 end $$;
 CALL kv_grant('kv_require_module', 'desk');
+
+-- The menu rights of the windows that reach one family of server entries (first the one whose
+-- caption a refusal names). An entry several families' windows reach names them all.
+create function kv_module_family(a_family text) returns text[] language sql immutable as $$
+    select case a_family
+        when 'charge' then array['Action_FY_SFDJ', 'Action_FY_MZFYDBDJ', 'Action_FY_TYBRDJ', 'Aciton_FY_SFDJ_gdyb',
+                                 'Aciton_FY_GDYBMT', 'Action_FY_PYYBMT', 'Action_FY_PYMT', 'Action_FY_PYJMMT',
+                                 'Action_FY_GTYBMM', 'Action_FY_GTYBMT']
+        when 'settlement' then array['Action_FY_FYREG', 'Action_FY_TYBRFYJS']
+        when 'registration' then array['Action_GH_GH00', 'Action_GH_GHGZ', 'Action_GH_TSGHDJ', 'Action_GH_YYGH',
+                                       'Action_GH_WSYY', 'Action_GH_YYGL']
+        when 'registration change' then array['Action_GH_EditGH', 'Action_GH_TuiHao', 'Action_GH_XGGHYXTS']
+        when 'card' then array['Action_BR_dj0000', 'Action_BR_BYZGJKDJ', 'Action_BR_editbr', 'Action_card_BK',
+                               'Action_card_HuanKa', 'Action_HK_XZDK', 'Action_card_GuaShi', 'Action_card_ZuoFei',
+                               'Action_card_HuiFu', 'Action_card_EditPass', 'Action_card_DelPassword',
+                               'Action_BR_XMJKKDJ', 'Action_SMKBTDJ', 'Action_GH_BSBLB', 'Action_GH_YYGH']
+        when 'card stock' then array['Action_card_YNKRK', 'Action_card_YWKRK', 'Action_card_YWKRK_CANCEL',
+                                     'Action_card_ZFKHS', 'Action_XT_ICGL00', 'Action_Card_CirInfo']
+        when 'fee class' then array['Action_BR_FB', 'Action_br_fb01', 'Action_YB_BZZHYE']
+        when 'reprint' then array['Action_FY_FP', 'Action_GH_GHCir', 'Action_SF_BRFPZMDY', 'Action_FY_QXJSDY',
+                                  'Action_FY_ZZJSFPDY']
+        when 'unit invoice' then array['Action_FY_DWBRPJDY', 'Action_FY_DWBRPJBD']
+        when 'refund' then array['Action_FY_TK', 'Aciton_FY_TSTK', 'Action_FY_TF']
+        when 'account' then array['Action_BR_ZHXX00', 'Action_BR_MZBRQZTK']
+        when 'deposit' then array['Action_BR_YYJ_GET', 'Action_BR_YYJ_BACK']
+    end
+$$;
+CALL kv_grant('kv_module_family', 'desk');
+
+-- Refuses the session's operator who holds none of a family's menu rights.
+create function kv_require_family(variadic a_families text[]) returns void language plpgsql stable as $$
+declare
+    v_actions text[] := '{}';
+    f text;
+begin
+    foreach f in array a_families loop
+        v_actions := v_actions || kv_module_family(f);
+    end loop;
+    perform kv_require_module(variadic v_actions);
+end $$;
+CALL kv_grant('kv_require_family', 'desk');

@@ -162,6 +162,7 @@ declare
     v_cashonly boolean := false;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0; AD_PJH000 := 0; AD_BRID00 := 0; AS_PJXH00 := null;
     if v_card = '0' then v_card := ''; end if;
     if trim(coalesce(AS_BRXM00, '')) = '' then
@@ -307,6 +308,7 @@ declare
     v_amt  numeric := coalesce(AD_XJYE00, 0) + coalesce(AD_ZZYE00, 0);
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_PJH000 := 0; AS_PJXH00 := null;
     if not exists (select 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update) then
         AS_YHMSG0 := concat('病人ID=', AD_BRID00::text, '不存在！'); return;

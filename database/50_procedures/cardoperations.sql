@@ -71,6 +71,7 @@ declare
     fbbh integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null;
     case code
         when '3' then op := '挂失'; needs := array['1']; target := '2';
@@ -133,6 +134,7 @@ declare
     now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null; AD_JZDH00 := 0;
     if coalesce(AS_ICKH00, '') = '' then
         AS_YHMSG0 := '请先读取新卡!'; return;
@@ -191,6 +193,7 @@ language plpgsql as $$
 declare
     card IC_YHXX00%rowtype;
 begin
+    perform kv_require_family('card', 'account', 'deposit');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null;
     select * into card from IC_YHXX00 where ICKH00 = AS_ICKH00 for update;
     if not found or card.BRID00 is null then
@@ -217,6 +220,7 @@ declare
     price numeric;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null;
     if blh = '' then
         AS_YHMSG0 := '病历号不能为空！'; return;
@@ -269,6 +273,7 @@ declare
     fbbh integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     AS_YHMSG0 := null; AS_SYSMSG := null;
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
@@ -326,6 +331,7 @@ declare
     today text := to_char(sysdate(), 'YYYYMMDD');
 begin
     p_czy := kv_operator_or(p_czy);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the windows' menu right
     if coalesce(p_zfbrid, 0) = 0 then
         return '没有有效的自费账户，请重新读卡!';
     end if;

@@ -20,6 +20,7 @@ declare
     v_now   timestamp := sysdate();
 begin
     P_YGBH00 := kv_operator_or(P_YGBH00);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card stock', 'card');  -- the windows' menu right
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     if v_card = '' then
@@ -187,6 +188,7 @@ declare
     v_brid  numeric;
 begin
     P_YGBH00 := kv_operator_or(P_YGBH00);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card stock');  -- the windows' menu right
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     select ZT0000, BRID00 into v_state, v_brid from IC_YHXX00 where ICKH00 = v_card for update;
@@ -220,6 +222,7 @@ declare
     v_now  timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card stock');  -- the windows' menu right
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     select * into c from IC_YHXX00 where ICKH00 = v_card for update;
@@ -268,6 +271,7 @@ declare
     v_now   timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card stock');  -- the windows' menu right
     AS_YHMSG0 := null;
     AS_SYSMSG := null;
     if AS_CZBZ00 = '3' then

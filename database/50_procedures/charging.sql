@@ -25,6 +25,7 @@ create procedure SP_SF_BRXXB0_ADD000(AD_CZY000 numeric, AS_BRXM00 varchar, AS_BR
 language plpgsql as $$
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_BRID00 := 0;
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
@@ -127,6 +128,7 @@ create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XM
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     select o_msg, o_sys into AS_YHMSG0, AS_SYSMSG
       from kv_sf_typed_lines(AD_DJH000, json_build_array(json_build_object(
                'xmbh', AD_XMBH00, 'xmmc', AS_XMMC00, 'xmgg', AS_XMGG00, 'xmdw', AS_XMDW00, 'xmdj', AD_XMDJ00,
@@ -144,6 +146,7 @@ language plpgsql as $$
 declare
     n integer;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(AD_JE0000, 0) < 0 then
         AS_YHMSG0 := '自费金额不能为负数!'; return;
@@ -171,6 +174,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_ZFBL00 is null or AD_ZFBL00 < 0 or AD_ZFBL00 > 1 then
         AS_YHMSG0 := '自付比例必须在0到1之间!'; AS_SYSMSG := concat('ZFBL00=', AD_ZFBL00::text); return;
@@ -204,6 +208,7 @@ create procedure SP_SF_YJCF00_XGZXKS(AS_YJCFH0 varchar, AS_BZ0000 varchar, AD_DL
 language plpgsql as $$
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_BZ0000 = '1' then
         update YJ_YW0000 set YJKS00 = AD_DLKSBH where YJDJH0 = trim(AS_YJCFH0)::numeric and SFDJH0 = 0;
@@ -294,6 +299,7 @@ declare
     v_other varchar;
     v_msg varchar;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if trim(coalesce(AS_CFLSH0, '')) !~ '^[0-9]+$' then
         AS_YHMSG0 := concat('处方流水号', coalesce(AS_CFLSH0, ''), '不合法!'); return;
@@ -334,6 +340,7 @@ declare
     o YJ_YW0000%rowtype;
     v_msg varchar;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select * into o from YJ_YW0000 where YJDJH0 = AD_YJDJH0 for update;
     if not found then
@@ -364,6 +371,7 @@ language plpgsql as $$
 declare
     n integer;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     update YJ_YW0000 set ZXR000 = PZXR000, YJKS00 = coalesce(PZXKS00, YJKS00)
      where YJDJH0 = PYJDJH0 and SFDJH0 <> 0;
     get diagnostics n = row_count;
@@ -475,6 +483,7 @@ declare
     r record;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     r := kv_sf_fee_header(AS_YBDJH0, AS_MZH000, AD_MZID00, AS_JFLBMC, AD_BRID00, AS_XM0000, AD_BRFB00, AD_CZY000,
                           AS_CZYXM0, AD_CZYKS0, AD_DJH000, 0);
     AS_YHMSG0 := r.o_msg; AS_SYSMSG := r.o_sys;
@@ -558,6 +567,7 @@ declare
     v_jzdh numeric := nextval('SQ_SF_JZB000_JZDH00');
 begin
     AD_JFCZY0 := kv_operator_or(AD_JFCZY0);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     r := kv_sf_settlement_row(v_jzdh, AD_BRID00, AD_JFCZY0, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_ZPZH00, AD_ZFJE00,
                               coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0),
                               AD_ZFJE00, AD_JZJE00, 0, 0, AD_TCJJZF, AD_GRZHZF, v_djh, null, null, null);
@@ -581,6 +591,7 @@ declare
     f SF_BRFY00%rowtype;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select * into f from SF_BRFY00 where DJH000 = AD_DJH000 for update;
     if not found then
@@ -675,6 +686,7 @@ declare
     v_pjh numeric;
 begin
     AD_JFCZY0 := kv_operator_or(AD_JFCZY0);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_PJXH00 := null;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0)
      where DJH000 = AD_DJH000 and kv_sf_is_unsettled(DJH000);
@@ -702,6 +714,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_YFBBH0 is not distinct from AD_XFBBH0 then
         return;
@@ -732,6 +745,7 @@ declare
     o SF_GYBB00%rowtype;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge', 'refund');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- A refund (ad_JZDHNEW given): -1 when the amount did not change, the list stands; else the
     -- refunded settlement's rows are reversed and what is kept goes on the list the row was on,
@@ -804,6 +818,7 @@ language plpgsql as $$
 declare
     j SF_JZB000%rowtype;
 begin
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if trim(coalesce(AS_YBDJH0, '')) in ('', '0') then
         AS_YHMSG0 := '医保返回的单据号为空,不能保存医保结算结果!'; return;
@@ -913,6 +928,7 @@ declare
     v_regfees numeric[] := '{}';
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
     -- what no desk can mean, before the first write: a patient that is not there, totals that
@@ -1133,6 +1149,7 @@ declare
     v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     begin
         call kv_sf_charge_save(AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_SFCKBH, AD_SDRZH0, AD_SDCKID, AS_BRXM00, AS_BRXB00,
@@ -1173,6 +1190,7 @@ declare
     yl numeric[];
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_ZFJE00 := 0;
     begin
         yl := array(select coalesce((x->>concat('ybyl', lpad(i::text, 2, '0')))::numeric, 0) from generate_series(1, 13) i);

@@ -44,6 +44,7 @@ declare
     v_no varchar;
     v_now timestamp := sysdate();
 begin
+    perform kv_require_module('Action_FY_DWBRPJDY');  -- the windows' menu right
     AD_PJH000 := null; AD_DJH000 := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator prints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);
@@ -127,6 +128,7 @@ declare
     v_djh numeric;
     s record;
 begin
+    perform kv_require_family('unit invoice');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select * into q from SF_PJSYQK where PJH000 = AD_PJH000 for update;
     select j.JZDH00, j.JFDJH0 into v_jzdh, v_djh from sf_jzb000 j where j.PJH000 = q.FZPJH0;
@@ -158,6 +160,7 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
+    perform kv_require_module('Action_FY_DWBRPJBD');  -- the windows' menu right
     AD_NEWPJH := null; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator reprints, whoever the desk names
     AD_CZY000 := kv_operator_or(AD_CZY000);

@@ -17,6 +17,7 @@ declare
     v_area  text := nullif(trim(as_XZQH00), '');
 begin
     ad_CZY000 := kv_operator_or(ad_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('fee class');  -- the windows' menu right
     as_YHMSG0 := null; as_SYSMSG := null;
     if ad_BRID00 is null or ad_CZY000 is null then
         as_YHMSG0 := '病人或操作员不能为空!'; return;

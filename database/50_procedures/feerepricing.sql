@@ -122,6 +122,7 @@ declare
     v_n integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select YHBZID into v_id from sf_yhbz00 where YHBZMC = trim(coalesce(AS_BZMC00, ''));
     if not found then
@@ -159,6 +160,7 @@ declare
     v_n integer := 0;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(AS_BRID00, '') !~ '^\s*[0-9]{1,12}\s*$' or not exists (
            select 1 from BM_BRXXB0 where BRID00 = trim(AS_BRID00)::numeric) then

@@ -51,6 +51,7 @@ language plpgsql as $$
 declare
     v_fb integer;
 begin
+    perform kv_require_module('Action_ZD_GYJZDWH');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_LBBH00 is null or AD_LBBH00 <= 0 then
         AS_YHMSG0 := '记账单类别编号无效!'; AS_SYSMSG := concat('AD_LBBH00=', AD_LBBH00); return;
@@ -96,6 +97,7 @@ declare
     v_lb varchar[] := string_to_array(coalesce(AS_YBBRLB, ''), ',');
     v_fb varchar[] := string_to_array(coalesce(AS_FBBH00, ''), ',');
 begin
+    perform kv_require_module('Action_ZD_GYJZDWH');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(array_length(v_lb, 1), 0) = 0 or coalesce(array_length(v_lb, 1), 0) <> coalesce(array_length(v_fb, 1), 0) then
         AS_YHMSG0 := '该记帐单所包含的病人类别不能为空,请重新选择！'; return;
@@ -185,6 +187,7 @@ declare
     v_given numeric;
 begin
     AD_CZR000 := kv_operator_or(AD_CZR000);
+    perform kv_require_module('Action_ZH_JZDGL0');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_month !~ '^[0-9]{4}(0[1-9]|1[0-2])$' then
         AS_YHMSG0 := '月份无效'; AS_SYSMSG := concat('AS_FPNY00=', AS_FPNY00); return;
@@ -271,6 +274,7 @@ language plpgsql as $$
 declare
     h record;
 begin
+    perform kv_require_module('Action_ZH_JZDGL0');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
     select * into h from SF_GYJZDH where GYJZD0 = AD_JZDH00;
     if not found then

@@ -148,6 +148,15 @@ begin
 end $$;
 call kv_grant('SP_XT_YHKL00_FILL', 'definer');
 
+-- Once the session's operator logs in by his hash (his role's secret is the salted, slow form the
+-- login compares), the old form is of no more use: it is cleared, so it cannot be decoded.
+create procedure SP_XT_DLMM00_CLEAR()
+language sql as $$
+    update BM_YGBM00 set DLMM00 = null
+     where YGBH00 = kv_session_operator() and trim(coalesce(YHKL00, '')) <> '' and DLMM00 is not null
+$$;
+call kv_grant('SP_XT_DLMM00_CLEAR', 'definer');
+
 -- Whether a hash is the operator's stored login password (AS_LB0000 '0') or second password ('1'):
 -- the session's own operator only (the change windows' checks), nothing stored is handed out.
 create function SF_XT_YHMM_IS(AD_YGBH00 numeric, AS_LB0000 varchar, AS_HASH varchar) returns boolean

@@ -217,6 +217,7 @@ declare
     v_online_ghid numeric;
 begin
     ad_GHY000 := kv_operator_or(ad_GHY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('registration');  -- the windows' menu right
     as_YHMSG0 := ''; as_SYSMSG := '';
     ad_FJJZDH := 0; ad_ZFDJH0 := 0; ad_TJDJH0 := 0; ad_GRDJH0 := 0; ad_SBZHDH := 0; ad_SBTJDH := 0;
     perform set_config('lock_timeout', '5s', true);
@@ -574,6 +575,7 @@ language plpgsql as $$
 declare
     n integer;
 begin
+    perform kv_require_family('registration', 'registration change', 'refund', 'charge', 'settlement');  -- the windows' menu right
     as_YHMSG0 := ''; as_SYSMSG := '';
     if coalesce(trim(as_YBGHH0), '') in ('', '0') then
         as_YHMSG0 := '医保挂号流水号为空,医保挂号失败!'; return;
@@ -618,6 +620,7 @@ declare
     part record;
     refund boolean;
 begin
+    perform kv_require_family('registration', 'registration change', 'refund', 'charge', 'settlement');  -- the windows' menu right
     as_YHMSG0 := ''; as_SYSMSG := ''; AD_XJYE00 := 0; AD_ZZYE00 := 0;
     select * into s from sf_jzb000 where JZDH00 = ad_JZDH00 for update;
     if not found then

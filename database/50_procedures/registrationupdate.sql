@@ -18,6 +18,7 @@ language plpgsql volatile as $$
 declare
     v_ghh varchar := rpad(trim(coalesce(p_ghh, '')), 12);
 begin
+    perform kv_require_family('registration change');  -- the windows' menu right
     perform set_config('lock_timeout', '5s', true);
     select r.THBZ00 into thbz from SF_BRXXB0 r where r.GHH000 = v_ghh for update;
     if not found then
@@ -138,6 +139,7 @@ declare
     v_limits record;
 begin
     AD_GHY000 := kv_operator_or(AD_GHY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('registration change');  -- the windows' menu right
     AD_ZFDJH0 := 0; AD_TJDJH0 := 0; AD_GRDJH0 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform set_config('lock_timeout', '5s', true);
     if v_kind not in ('0', '1') then
@@ -513,6 +515,7 @@ declare
     r SF_BRXXB0%rowtype;
     v_back numeric;
 begin
+    perform kv_require_family('registration change');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(trim(AS_YBGHH0), '') in ('', '0') then
         AS_YHMSG0 := '医保冲销流水号为空,医保退号失败!'; return;

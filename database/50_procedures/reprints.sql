@@ -130,6 +130,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('reprint');  -- the windows' menu right
     AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
     if v_kind = '1' then
         CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);

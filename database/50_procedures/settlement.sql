@@ -44,6 +44,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_JZY000 := kv_operator_or(AD_JZY000);
+    perform kv_require_family('settlement');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_JZDH00 := 0; AD_HJJE01 := 0; AS_PJXH00 := null;
     AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
@@ -163,6 +164,7 @@ declare
     v_pjh numeric;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('settlement', 'charge', 'account');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_XJTKJE := 0; AD_XJPJID := 0; AD_ZZTKJE := 0; AD_ZZPJID := 0;
     if coalesce(AS_CZBZ00, '') not in ('1', '2') then
         AS_YHMSG0 := '结算类型不对!'; AS_SYSMSG := concat('AS_CZBZ00=', coalesce(AS_CZBZ00, '')); return;
@@ -222,6 +224,7 @@ declare
     c IC_YHXX00%rowtype;
     v_new varchar := trim(coalesce(AS_XKH000, ''));
 begin
+    perform kv_require_family('settlement', 'charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if v_new = '' or length(v_new) > 40 then
         AS_YHMSG0 := '数据中心返回的新卡号不对!'; AS_SYSMSG := coalesce(AS_XKH000, ''); return;

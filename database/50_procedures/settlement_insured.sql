@@ -24,6 +24,7 @@ declare
     v_gz numeric := nextval('SQ_SF_BRJFB0_DJH000');
     y numeric[] := coalesce(string_to_array(nullif(trim(coalesce(as_YBYL, '')), ''), ',')::numeric[], '{}'::numeric[]);
 begin
+    perform kv_require_family('settlement', 'charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_XJYE00 := 0; AD_ZZYE00 := 0;
     if nullif(trim(coalesce(as_YBDJH0, '')), '') is null or trim(as_YBDJH0) = '0' then
         AS_YHMSG0 := '医保返回的结算单据号为空!'; return;

@@ -21,6 +21,7 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_module('Action_BB_MZGFBRHZJS');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_TYJZDH := 0;
     if AD_TYDWID is null or AD_TYDWID <> trunc(AD_TYDWID) or AD_TYDWID not between 1 and 2147483647 then
         AS_YHMSG0 := '请先选择公费病人对应的一个特约单位！'; AS_SYSMSG := concat('AD_TYDWID=', AD_TYDWID); return;

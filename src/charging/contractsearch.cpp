@@ -13,6 +13,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QGridLayout>
@@ -333,6 +334,7 @@ void TfrmMZSF_TYBR00_Search::OpenSelectedVisit() {
         open->activateWindow();
         return;
     }
+    if (!OperatorMayOpen(settle ? QStringLiteral("Action_FY_TYBRFYJS") : QStringLiteral("Action_FY_TYBRDJ"))) return;
     try {
         if (settle) {
             TWindowRequest r;

@@ -35,6 +35,7 @@
 #include "printing/invoicingsystem.h"
 #include "printing/printframe.h"
 #include "printing/recorddocs.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -959,6 +960,7 @@ void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistr
              << QPair<QString, QString>{QStringLiteral("TopUpFromEWallet"), EWalletAmount.toString(2)};
         EWalletAmount = Money();
     }
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_FYREG"))) return;
     if (QWidget* w = chOpenRegistered(QStringLiteral("TfrmMZSF_FYJS00"), QString(), args, parentWidget())) w->show();
 }
 
@@ -968,6 +970,10 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         return;
     }
     if (!AskYesNo(question, QStringLiteral("提示"))) {
+        close();
+        return;
+    }
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
         close();
         return;
     }

@@ -16,6 +16,7 @@
 #include "insurance/schemebridges.h"
 #include "platform/voicecaller/voicecaller.h"
 #include "registration/registrationresult.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QComboBox>
@@ -271,9 +272,10 @@ QWidget* openFeeEntry(const QVariantMap& visit, const QString& mode, int restric
 
 QWidget* openCorrectionOrRefund(const QString& className, const QVariantMap& visit, const QString& typedCard,
                                 const QString& specialRefund) {
+    const bool refund = className.endsWith(QLatin1String("TuiKuan"));
+    if (!OperatorMayOpen(refund ? RefundRightOf(specialRefund) : QStringLiteral("Action_FY_TF"))) return nullptr;
     TWindowRequest r;
     r.className = className;
-    const bool refund = className.endsWith(QLatin1String("TuiKuan"));
     if (refund) r.args.append({QStringLiteral("SetTKSFBXZBR_Tuikuan"), specialRefund});
     r.args.append({QStringLiteral("PatientId"), field(visit, "BRID00")});
     r.args.append({QStringLiteral("InsuranceRegNo"), field(visit, "YBGHH0")});

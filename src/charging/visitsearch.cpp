@@ -11,6 +11,7 @@
 #include "foundation/text/dates.h"
 #include "foundation/ui/messages.h"
 #include "platform/leddisp/leddisp.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <QDateEdit>
@@ -525,6 +526,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
                 ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统未找到该持卡病人的信息,请稍候再试!"), IconInformation);
                 return;
             }
+            if (!OperatorMayOpen(QStringLiteral("Action_FY_TF"))) return;
             TWindowRequest r;
             r.className = QStringLiteral("TfrmMZSF_FYXX00_TuiFei");
             r.owner = parentWidget();
@@ -645,7 +647,13 @@ void TfrmMZSF_FYXX00_Search::OpenByDocumentNumber() {
     if (RunModal(dlg) == QDialog::Accepted) SetModalResultOk();
 }
 
+QString RefundRightOf(const QString& specialRefundFlag) {
+    return specialRefundFlag.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Aciton_FY_TSTK")
+                                                                                          : QStringLiteral("Action_FY_TK");
+}
+
 void TfrmMZSF_FYXX00_Search::OpenRefundForDocument(const QVariantMap& document) {
+    if (!OperatorMayOpen(RefundRightOf(SpecialRefundFlag))) return;
     TWindowRequest r;
     r.className = QStringLiteral("TfrmMZSF_FYXX00_TuiKuan");
     r.owner = parentWidget();

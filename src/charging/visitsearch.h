@@ -55,6 +55,9 @@ QString VisitValidityDay(const QDateTime& serverTime);
 // statement reads itself rather than in a round trip of its own. Tests set it.
 extern std::function<QDateTime()> VisitSearchClock;
 
+// The menu right of the refund window the search opens: the special refund's when its flag is set.
+QString RefundRightOf(const QString& specialRefundFlag);
+
 class TfrmMZSF_FYXX00_Search : public QDialog {
     Q_OBJECT
 public:

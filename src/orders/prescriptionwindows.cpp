@@ -15,6 +15,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/exchange.h"
 #include "insurance/exchangestate.h"
+#include "shell/menurights.h"
 #include "shell/windowregistry.h"
 
 #include <functional>
@@ -565,7 +566,8 @@ void TfrmYF_CFGJ::FindRegistration(int kind, const QString& value) {
         if (rules_.EditMode == 1) IEdtYS->setFocus();
     }
     if (rules_.HasDoctorStationPrescription() &&
-        AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示"))) {
+        AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示")) &&
+        OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
         TWindowRequest r;
         r.className = QStringLiteral("TfrmMZSF_FYXX00_Search");
         r.mode = QStringLiteral("收费登记");

@@ -5,6 +5,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/templateparams.h"
+#include "shell/sqltool.h"
 
 #include <QRegularExpression>
 #include <cfenv>
@@ -227,17 +228,33 @@ TPrintTemplate::~TPrintTemplate() = default;
 
 void TPrintTemplate::SetParamDialog(ParamDialog dialog) { g_paramDialog = dialog; }
 
-void TPrintTemplate::OpenTemplateSql(TemplateData& target, const QString& sql, const QList<TSqlParam>& params) {
-    DbQuery q(&dm().DBHis);
-    q.SetSql(sql);
-    BindTemplateParams(q, sql, params);
+bool RunTemplateSql(const QString& sql, const std::function<void(DbQuery&)>& bind,
+                    const std::function<void(DbQuery&)>& take, const QString& title) {
     try {
-        q.Open();
-        target.Fill(q);
+        dm().RunReport(
+            [&](DbQuery& q) {
+                q.SetSql(sql);
+                if (bind) bind(q);
+                q.Open();
+                take(q);
+                q.Close();
+            },
+            false);
+        return true;
     } catch (const EDatabaseError&) {
-        target.Clear();
-        ShowCaptionedBox(QStringLiteral("报表"), QStringLiteral("无效的SQL语句：") + sql, IconWarning);
+        ShowCaptionedBox(title,
+                         OperatorHoldsSqlTool() ? QStringLiteral("无效的SQL语句：") + sql
+                                                : QStringLiteral("无效的SQL语句,请与系统管理员联系!"),
+                         IconWarning);
+        return false;
     }
+}
+
+void TPrintTemplate::OpenTemplateSql(TemplateData& target, const QString& sql, const QList<TSqlParam>& params) {
+    if (!RunTemplateSql(
+            sql, [&](DbQuery& q) { BindTemplateParams(q, sql, params); }, [&](DbQuery& q) { target.Fill(q); },
+            QStringLiteral("报表")))
+        target.Clear();
 }
 
 bool TPrintTemplate::loadRows() {

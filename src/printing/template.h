@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 
 class DbQuery;
@@ -219,6 +220,12 @@ private:
 bool IsSystemParamName(const QString& name);
 // Binds every ":name" of `sql` for the parameters (text or number by value type), outside quotes.
 void BindTemplateParams(DbQuery& query, const QString& sql, const QList<TSqlParam>& params);
+// A template's SQL (the report's, its grids', a parameter's list) is its author's text: it runs in a
+// read-only unit of its own, so it writes nothing and neither sees nor ends a window's unit. `bind`
+// binds its parameters, `take` reads its rows before the unit ends. A failing one is shown under
+// `title`, with its text only to an operator who holds the SQL tool.
+bool RunTemplateSql(const QString& sql, const std::function<void(DbQuery&)>& bind,
+                    const std::function<void(DbQuery&)>& take, const QString& title);
 // Shortest decimal text of a number, up to 15 significant digits.
 QString TemplateNumberText(double value);
 // To the nearest hundredth, ties to even.

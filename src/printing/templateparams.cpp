@@ -34,33 +34,28 @@ QLabel* NameLabel(QWidget* parent, const QString& name, int left, int top) {
     return l;
 }
 
-// Opens a parameter's list SQL; a failing one is shown ("下拉框编辑") and leaves the query closed.
-bool OpenListSql(DbQuery& q, const QString& sql) {
-    q.SetSql(sql);
-    try {
-        q.Open();
-        return true;
-    } catch (const EDatabaseError&) {
-        ShowCaptionedBox(QStringLiteral("下拉框编辑"), QStringLiteral("无效的SQL语句：") + sql, IconWarning);
-        return false;
-    }
-}
-
 // Rows of a list SQL into the combo: ids from column 1, texts from column 2.
 void FillComboFromSql(TCCAdvComboBox* combo, const QString& sql) {
-    DbQuery q(&dm().DBHis);
-    if (!OpenListSql(q, sql)) return;
-    for (; !q.Eof(); q.Next()) {
-        combo->ItemsId() << q.Field(0).AsString();
-        combo->addItem(q.FieldCount() > 1 ? q.Field(1).AsString() : q.Field(0).AsString());
-    }
+    QStringList ids, texts;
+    const auto take = [&](DbQuery& q) {
+        for (; !q.Eof(); q.Next()) {
+            ids << q.Field(0).AsString();
+            texts << (q.FieldCount() > 1 ? q.Field(1).AsString() : q.Field(0).AsString());
+        }
+    };
+    if (!RunTemplateSql(sql, {}, take, QStringLiteral("下拉框编辑"))) return;
+    combo->ItemsId() << ids;
+    combo->addItems(texts);
 }
 
 // A look-up edit over the table a list SQL reads: its columns are name, code, pinyin and wubi code,
 // and the typed text is searched in the pinyin code.
 void SetupLookupFromSql(TInputEditBDE* edit, const QString& sql) {
-    DbQuery q(&dm().DBHis);
-    if (!OpenListSql(q, sql)) return;
+    QStringList fields;
+    const auto take = [&](DbQuery& q) {
+        for (int c = 0; c < q.FieldCount(); ++c) fields << q.FieldName(c);
+    };
+    if (!RunTemplateSql(sql, {}, take, QStringLiteral("下拉框编辑"))) return;
     const qsizetype from = sql.indexOf(QLatin1String("from"));
     const QString table = from < 0 ? QString() : sql.mid(from + 4).trimmed().section(u' ', 0, 0).trimmed();
     // The table name goes into the look-up's own SQL text: only a plain (qualified) name is taken.
@@ -70,12 +65,11 @@ void SetupLookupFromSql(TInputEditBDE* edit, const QString& sql) {
     o.TableName = table;
     static const QStringList titles{QStringLiteral("名称"), QStringLiteral("编码"), QStringLiteral("拼音码"),
                                     QStringLiteral("五笔码")};
-    for (int c = 0; c < q.FieldCount(); ++c)
-        o.AddField(q.FieldName(c), titles.value(c), c == 0 ? 180 : 80, c != 4);
-    o.InputFieldMC = q.FieldCount() > 0 ? q.FieldName(0) : QString();
-    o.InputFieldBM = q.FieldCount() > 1 ? q.FieldName(1) : QString();
-    o.InputFieldPYM = q.FieldCount() > 2 ? q.FieldName(2) : QString();
-    o.InputFieldWBM = q.FieldCount() > 3 ? q.FieldName(3) : QString();
+    for (int c = 0; c < fields.size(); ++c) o.AddField(fields[c], titles.value(c), c == 0 ? 180 : 80, c != 4);
+    o.InputFieldMC = fields.value(0);
+    o.InputFieldBM = fields.value(1);
+    o.InputFieldPYM = fields.value(2);
+    o.InputFieldWBM = fields.value(3);
     edit->setDataBaseName(QStringLiteral("His_DB"));
     edit->setInputFieldIndex(svPYM);
 }

@@ -5,6 +5,7 @@
 #include "foundation/session.h"
 #include "foundation/text/inifile.h"
 #include "foundation/ui/messages.h"
+#include "shell/actioncatalogue.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -61,6 +62,15 @@ bool OperatorHoldsTemplateReport(int templateId) {
 
 void ShowNoRightMessage(const QString& caption) {
     ShowErrorBox(QStringLiteral("您没有使用") + caption.trimmed() + QStringLiteral("的权限!"));
+}
+
+bool OperatorMayOpen(const QString& componentName) {
+    if (OperatorHoldsAction(componentName)) return true;
+    QString caption = componentName;
+    for (const TActionDef& def : ActionCatalogue())
+        if (componentName.compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0) caption = QString::fromUtf8(def.caption);
+    ShowNoRightMessage(caption);
+    return false;
 }
 
 QList<TTemplateReport> LoadTemplateReports(const QString& systemCode) {

@@ -22,6 +22,9 @@ bool OperatorHoldsAction(const QString& componentName);
 bool OperatorHoldsTemplateReport(int templateId);
 // The refusal of a window the operator holds no right for.
 void ShowNoRightMessage(const QString& caption);
+// A window that opens another module's window asks that module's right first: true when the
+// operator holds the action, else the refusal (the action's menu caption) is shown.
+bool OperatorMayOpen(const QString& componentName);
 
 // The print-template reports of the system with their menu group; empty when the template tables
 // cannot be read.

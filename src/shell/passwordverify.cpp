@@ -167,6 +167,8 @@ int verifyOperatorPassword(DbQuery& q, const QString& systemCode, const QString&
                              QStringLiteral("用户") + loginId + QStringLiteral(" 已经启用新密码算法，") + note, 2);
         }
     }
+    // the operator's own login by the hash: his old form goes (another's is not his to clear)
+    if (flag != QLatin1String("-1") && !op.elsewhere) oneTimeLoginUpdate(q, QStringLiteral("call SP_XT_DLMM00_CLEAR()"), {});
     return static_cast<int>(op.employeeNo);
 }
 

@@ -86,6 +86,12 @@ QString updShareRefusal(const QString& shareFolder, const QString& programFolder
         const QString canonical = QFileInfo(located).canonicalFilePath();
         if (canonical.isEmpty() || !canonical.startsWith(share + u'/'))
             return refuse(e.Name, QStringLiteral("链接指向升级目录以外"));
+        // No link on the share is followed, not even one that stays inside it: what it names can
+        // be changed apart from the folder the list was checked in.
+        const QString shareAbs = QDir::cleanPath(QFileInfo(shareFolder).absoluteFilePath());
+        for (QString p = QDir::cleanPath(QFileInfo(located).absoluteFilePath()); p.size() > shareAbs.size();
+             p = QFileInfo(p).path())
+            if (QFileInfo(p).isSymLink()) return refuse(e.Name, QStringLiteral("是链接,不跟随"));
         // The file and the folders between it and the update folder: a writable one lets a file be swapped.
         for (QString p = canonical; p != share; p = QFileInfo(p).path())
             if (const QString why = updUntrustedNode(p, owner); !why.isEmpty()) return refuse(e.Name, why);
@@ -295,10 +301,13 @@ TUpdateResult RunUpdate(const QString& programFolderIn, const QString& programId
     for (const UpdEntry& e : entries) {
         bool outside = e.Relative.isEmpty();
         if (!outside) {
-            // A link inside the folder must not lead the copy out of it.
-            const QString target = QFileInfo(QDir(programFolder).filePath(e.Relative)).absolutePath();
+            // A link inside the folder must not lead the copy out of it: the folder the copy would
+            // land in, or its nearest existing parent where the copy makes the rest, must resolve
+            // inside the program folder.
+            QString target = QFileInfo(QDir(programFolder).filePath(e.Relative)).absolutePath();
+            while (!QFileInfo::exists(target) && QFileInfo(target).path() != target) target = QFileInfo(target).path();
             const QString canonical = QFileInfo(target).canonicalFilePath();
-            outside = !canonical.isEmpty() && !(canonical + u'/').startsWith(canonicalProgram);
+            outside = canonical.isEmpty() || !(canonical + u'/').startsWith(canonicalProgram);
         }
         if (outside) {
             r.Message = QStringLiteral("更新文件列表指向程序目录以外：") + e.Name + QStringLiteral("，未做任何更新。");

@@ -1225,6 +1225,32 @@ TEST_F(F12, TheSettlementWindowGetsTheAccountChargeCommittedAndUnsettled) {
         for (QWidget* x : QApplication::topLevelWidgets())
             if (!qobject_cast<TfrmMZSF_FYXX00_REG000*>(x) && x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
     }
+    {
+        // a cashier without the settlement's own right: the charge stands, unsettled, and the
+        // settlement window is refused as its menu entry would be
+        SCOPED_TRACE("no settlement right");
+        testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+        testdb::exec("delete from XT_ZBQX00 q using XT_XTMK00 m where m.MKDM00 = q.MKDM00 and m.XTDM00 = q.XTDM00"
+                     " and m.MKNBMC = 'Action_FY_FYREG'");
+        clearCharges(98815);
+        opened.clear();
+        FeeEntrySites.PublicMedicalSettleSite = true;
+        TfrmMZSF_FYXX00_REG000* w = open(98815, 1, "11");
+        name(w, "冯五");
+        w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
+        w->ChangeAccountCategory();
+        typeItem(w);
+        DialogHook::clear();
+        atQuestion(true);
+        w->btnOKClick();
+        QApplication::processEvents();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(boxTexts().contains(QStringLiteral("您没有使用门诊病人费用结算的权限!"))) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(testdb::scalar("select string_agg(concat(JZDH00, '|', JFLBID, '|', HJJE00), ',') from SF_BRFY00 where BRID00 = 98815"),
+                  "0|1|45.00");
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible() && x->testAttribute(Qt::WA_DeleteOnClose)) x->close();
+    }
     UnregisterWindowClass("TfrmMZSF_FYJS00");
     FeeEntrySites = TFeeEntrySites();
 }

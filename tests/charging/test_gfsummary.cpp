@@ -275,6 +275,7 @@ TEST_F(GfSummary, ASummarisedDocumentIsOfferedNowhereAsUnsettled) {
     testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9741801 and 9741804");
     // the fee-class change counts and re-classes only what is still to settle
     EXPECT_EQ(UnsettledFeesWithoutCardFee(9741), Money::parse("15.00"));
+    connectAs(4);  // the fee class is the card desk's module
     StoredProc c("SP_SF_BRFB00_EDIT00");
     c.In("ad_BRID00", 9741).In("as_FBMC00", "自费").In("as_YBKH00", "").In("as_YBID00", "").In("as_YBLB00", "")
         .In("as_BRZTQK", "").In("as_tsBZ00", "1").In("ad_CZY000", 1).In("as_CZYXM0", "演示收费员").Messages();

@@ -11,6 +11,7 @@
 #include "charging/unitinvoices.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
+#include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -402,6 +403,15 @@ TEST_F(ContractUnits, OnlyThePrintingOperatorReprintsUnderANewNumber) {
     {
         DbConnection other(QStringLiteral("units-op2"), DbConnection::Mode::AutoCommit);
         other.open(testdb::operatorParams(2, QStringLiteral("shenhe1234")));
+        try {
+            other.execute(QStringLiteral("call SP_SF_TJDWPJBD(9780702, 1, '演示审核员', null, null, null)"), {}, true);
+            ADD_FAILURE() << "no refusal without the reprint's right";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("您没有使用体检单位票据补打的权限"))) << e.message().toStdString();
+        }
+        // given the reprint's right, he is still not the printing operator
+        testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+        testdb::exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SHY', '4', '4077')");
         for (int named : {2, 1}) {
             const DbResult r = other.execute(
                 QStringLiteral("call SP_SF_TJDWPJBD(9780702, %1, '演示审核员', null, null, null)").arg(named), {}, true);

@@ -27,8 +27,9 @@ protected:
         LoadedParameters.XT_YBFSJK = "Y";
         LoadedParameters.SF_ZGFBJLKKHXZ = "N";
         LoadedParameters.IC_SFDM = 900;
-        LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        // the fee class is the card desk's module: its clerk changes it
+        connectAs(4);
+        LoginSession.OperatorName = QStringLiteral("演示制卡员");
         cleanUp();
         testdb::exec(
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00, YBID00, MRN000) values"
@@ -169,7 +170,7 @@ TEST_F(FeeClassChange, TheFeeClassListFollowsTheOperatorsClasses) {
         // What the list offers, the procedure takes.
         StoredProc p("SP_SF_BRFB00_EDIT00");
         p.In("ad_BRID00", 9972).In("as_FBMC00", QStringLiteral("公费")).In("as_YBKH00", "0").In("as_YBID00", "0")
-            .In("as_YBLB00", QString()).In("as_BRZTQK", QString()).In("as_tsBZ00", "2").In("ad_CZY000", 1)
+            .In("as_YBLB00", QString()).In("as_BRZTQK", QString()).In("as_tsBZ00", "2").In("ad_CZY000", 4)
             .In("as_CZYXM0", "x").Messages().In("as_XZQH00", QString());
         dm().ExecProc(p);
         EXPECT_EQ(p.YHMSG0(), QString());
@@ -377,7 +378,7 @@ TEST_F(FeeClassChange, TheProcedureChecksItsInputs) {
     const auto call = [](const QString& feeClass, const QString& cls, const QString& flag = "2", qint64 id = 9972) {
         StoredProc p("SP_SF_BRFB00_EDIT00");
         p.In("ad_BRID00", id).In("as_FBMC00", feeClass).In("as_YBKH00", "YB1").In("as_YBID00", "ID1").In("as_YBLB00", cls)
-            .In("as_BRZTQK", QStringLiteral("在职")).In("as_tsBZ00", flag).In("ad_CZY000", 1).In("as_CZYXM0", "x").Messages()
+            .In("as_BRZTQK", QStringLiteral("在职")).In("as_tsBZ00", flag).In("ad_CZY000", 4).In("as_CZYXM0", "x").Messages()
             .In("as_XZQH00", "440100");
         dm().ExecProc(p);
         return p.YHMSG0();

@@ -84,6 +84,13 @@ struct TemplateRows {
     }
 };
 
+// The session's operator for a scope: whether the SQL tool's text is shown depends on him.
+struct AsOperator {
+    int saved = LoginSession.OperatorId;
+    explicit AsOperator(int id) { LoginSession.OperatorId = id; }
+    ~AsOperator() { LoginSession.OperatorId = saved; }
+};
+
 class Templates : public DbTest {
 protected:
     void SetUp() override {
@@ -246,11 +253,43 @@ TEST_F(Templates, FailingSqlIsShownAndTheLabelsStillPrint) {
     t.label("lbA", "标题", "NOFIELD", 100, 100);
     t.edit("edA", "NOFIELD", 100, 300);
     TFrm_Tpl_Preview w;
+    const AsOperator root(0);  // the SQL tool's holder is shown the failing text
     ASSERT_TRUE(w.LoadTemplate("4", 71));
     EXPECT_EQ(boxes(), QStringList{"报表:无效的SQL语句：select * from no_such_table"});
     w.RenderAll();
     ASSERT_EQ(w.Pages.pageCount(), 1);
     EXPECT_EQ(PageTexts(w.Pages, 0), (QStringList{"标题", ""}));
+}
+
+TEST_F(Templates, TemplateSqlRunsReadOnlyOnAUnitOfItsOwn) {
+    testdb::exec("delete from XT_ERROR0 where E_ID00 = -7101; insert into XT_ERROR0 (E_ID00, E_MSG0) values (-7101, 'kept')");
+    const char* writing = "with d as (delete from XT_ERROR0 where E_ID00 = -7101 returning *) select count(*) as N from d";
+    TemplateRows t(97);
+    t.head("写报表", writing, 148, 100);
+    t.edit("edA", "N", 100, 300);
+    const AsOperator cashier(1);
+    // a window's pending write stays its own: the report neither sees nor ends it
+    ExecSql("insert into XT_ERROR0 (E_ID00, E_MSG0) values (-7102, 'pending')");
+    {
+        TFrm_Tpl_Preview w;
+        ASSERT_TRUE(w.LoadTemplate("4", 97));
+    }
+    // the cashier holds no SQL tool: the template's text is not his to read
+    EXPECT_EQ(boxes(), QStringList{"报表:无效的SQL语句,请与系统管理员联系!"});
+    EXPECT_EQ(testdb::scalar("select E_MSG0 from XT_ERROR0 where E_ID00 = -7101"), "kept");
+    EXPECT_TRUE(frmDB->DBHis.inTransaction());
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ERROR0 where E_ID00 = -7102"), "0") << "not committed by the report";
+    ExecSql("RollBack");
+    {
+        const AsOperator root(0);  // the SQL tool is operator 0's
+        DialogHook::clear();
+        DialogHook::activate();
+        TFrm_Tpl_Preview w;
+        ASSERT_TRUE(w.LoadTemplate("4", 97));
+        EXPECT_EQ(boxes(), QStringList{QStringLiteral("报表:无效的SQL语句：") + writing}) << "the SQL tool's holder reads the text";
+    }
+    EXPECT_EQ(testdb::scalar("select E_MSG0 from XT_ERROR0 where E_ID00 = -7101"), "kept");
+    testdb::exec("delete from XT_ERROR0 where E_ID00 = -7101");
 }
 
 TEST_F(Templates, GridPagesFootersRulesAndColumnRuns) {
@@ -475,6 +514,7 @@ TEST_F(Templates, ParameterDialogLayoutDefaultsAndReadBack) {
     add("BAD", 2, "select nonsense");
     testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_ZDYBBMRRQWQYTDDBBID', '4123,577')");
     LoginSession.ParamCache = new Tparameter("4");
+    const AsOperator root(0);  // the SQL tool's holder is shown a failing list's text
     TFrm_Tpl_ParamValue dlg;
     dlg.BuildParamControls(params, "4", 123);
     dlg.FillOtherSqls({});

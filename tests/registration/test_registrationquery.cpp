@@ -509,7 +509,12 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     EXPECT_EQ(call("", 3), "不能识别的补打类型[]!");
     EXPECT_EQ(call("5", 2), "") << "the session's operator (演示挂号员) is the one asked, whoever the call names";
     connectAs(2);
-    EXPECT_EQ(call("5", 2), "没有正在使用的挂号单,请先领用挂号单!") << "演示审核员 holds no slip book";
+    EXPECT_EQ(call("5", 2), "您没有使用门诊病人票据补打的权限") << "演示审核员 holds no reprint right";
+    {
+        testdb::KeptTables rights({QStringLiteral("XT_ZBQX00")});
+        testdb::exec("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SHY', '4', '4132')");
+        EXPECT_EQ(call("5", 2), "没有正在使用的挂号单,请先领用挂号单!") << "given the registration query's right, he holds no slip book";
+    }
     connectAs(3);
     EXPECT_EQ(call("5", 3), "");
     // a charge's invoice of the same visit is no registration slip

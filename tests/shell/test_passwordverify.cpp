@@ -121,6 +121,7 @@ TEST_F(PasswordVerify, OldFormOperatorsMoveToTheHash) {
     EXPECT_TRUE(testdb::scalar("select coalesce(YHKL00, 'null') from BM_YGBM00 where YGBH00 = 302") == "null");
     EXPECT_EQ(verify("old02", "老密码"), 302);
     EXPECT_EQ(testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 302"), HashPassword(302, "老密码"));
+    EXPECT_EQ(testdb::scalar("select coalesce(DLMM00, 'null') from BM_YGBM00 where YGBH00 = 302"), "null") << "the old form cleared";
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown()[0].title, "算法升级");
     EXPECT_EQ(shown()[0].icon, 2);
@@ -157,6 +158,8 @@ TEST_F(PasswordVerify, DatabaseWithoutTheAlgorithmFlag) {
     EXPECT_EQ(verify("HASH01", "old301"), 301);
     EXPECT_EQ(verify("HASH01", "pw301"), -4);
     EXPECT_EQ(testdb::scalar("select coalesce(YHKL00, 'null') from BM_YGBM00 where YGBH00 = 302"), "null") << "no move";
+    EXPECT_EQ(testdb::scalar("select DLMM00 from BM_YGBM00 where YGBH00 = 301"), EncodeOldCredential("old301"))
+        << "the old form is what this system compares: it stays";
     EXPECT_TRUE(shown().isEmpty());
 }
 
@@ -169,6 +172,8 @@ TEST_F(PasswordVerify, TheMoveLeavesTheCallersUnitOfWorkAlone) {
     EXPECT_EQ(testdb::scalar("select YHKL00 from BM_YGBM00 where YGBH00 = 302"), HashPassword(302, "老密码"));
     EXPECT_EQ(testdb::scalar("select MMXSF0 from XT_YYXT00 where XTDM00 = '4'"), "1");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_ERROR0 where E_ID00 = -3021"), "0") << "not committed";
+    EXPECT_NE(testdb::scalar("select coalesce(DLMM00, 'null') from BM_YGBM00 where YGBH00 = 302"), "null")
+        << "another operator's old form is not cleared from this desk";
     EXPECT_TRUE(frmDB->DBHis.inTransaction());
     ExecSql("RollBack");
     EXPECT_EQ(testdb::scalar("select count(*) from XT_ERROR0 where E_ID00 = -3021"), "0");

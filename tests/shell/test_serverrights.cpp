@@ -154,3 +154,80 @@ TEST(ServerRights, AnEWalletRefundClosesOnlyThroughItsEntryOnceTheJournalHoldsIt
     EXPECT_EQ(testdb::scalar("select ZT0000 from SF_DZQBTK where DJH000 = 99999911"), "1");
     testdb::exec("delete from SF_DZQBLS where DJH000 = 99999911; delete from SF_DZQBTK where DJH000 = 99999911");
 }
+
+namespace {
+
+// A call of a server entry with every argument null: a refusal for the right comes before
+// anything the arguments would decide.
+QString nullCallOf(const QString& entry) {
+    const QString args = testdb::scalar(
+        QStringLiteral("select string_agg(concat('null::', format_type(a.t, null)), ', ' order by a.o)"
+                       " from pg_proc p, unnest(p.proargtypes) with ordinality a(t, o)"
+                       " where p.proname = lower('%1') group by p.oid order by p.oid limit 1")
+            .arg(entry));
+    const bool isProcedure = testdb::scalar(QStringLiteral("select prokind from pg_proc where proname = lower('%1') limit 1").arg(entry)) == u"p";
+    return QStringLiteral("%1 %2(%3)").arg(isProcedure ? QStringLiteral("call") : QStringLiteral("select"), entry, args);
+}
+
+// The server's refusal of a call: its raised message, or the message output an entry that
+// catches its failures answers with.
+QString refusalOf(DbConnection& c, const QString& sql) {
+    try {
+        const DbResult r = c.execute(sql);
+        const int at = r.columns.indexOf(QStringLiteral("AS_YHMSG0"));
+        return at < 0 ? QString() : r.rows.value(0).value(at).toString();
+    } catch (const EDatabaseError& e) {
+        return e.message();
+    }
+}
+
+// What any of the entries below could write.
+QString writtenRows() {
+    return testdb::scalar(
+        "select concat_ws('/', (select count(*) from SF_BRFY00), (select count(*) from SF_FYMX00), (select count(*) from SF_JZB000),"
+        " (select count(*) from SF_BRJFB0), (select count(*) from SF_BRXXB0), (select count(*) from IC_YHXX00),"
+        " (select count(*) from BM_BRXXB0), (select count(*) from SF_PJSYQK), (select count(*) from SF_FBXGJL),"
+        " (select count(*) from SF_GYJZDH))");
+}
+
+}  // namespace
+
+TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
+    // the approver holds the reduction approvals only
+    auto approver = connectAs(2, QStringLiteral("shenhe1234"));
+    const Refusal calls[] = {
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_MZSF00_SAVE"},
+        {"您没有使用门诊病人费用登记的权限", "kv_sf_charge_save"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_MZSF00_YBSAVE"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRFY00_JS0000"},
+        {"您没有使用门诊病人费用结算的权限", "SP_SF_BRFY00_YBJSDJ"},
+        {"您没有使用门诊病人挂号登记的权限", "SP_SF_BRGHXX"},
+        {"您没有使用门诊病人挂号修改的权限", "SP_SF_BRGHXX_EDIT00"},
+        {"您没有使用门诊病人建卡登记的权限", "SP_SF_BRXX00_REG000"},
+        {"您没有使用门诊病人建卡登记的权限", "SP_SF_ICK000_CHANGE"},
+        {"您没有使用门诊病人建卡登记的权限", "SP_SF_BRGBF0_BUSHOU"},
+        {"您没有使用院内卡入库登记的权限", "SP_SF_SXKHS0_HSREG0"},
+        {"您没有使用门诊病人费别修改(全部)的权限", "SP_SF_BRFB00_EDIT00"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_YJD000_TKTSCL"},
+        {"您没有使用门诊病人票据补打的权限", "SP_SF_FPBD00_REG000"},
+        {"您没有使用体检单位票据打印的权限", "SP_SF_TJDWPJDY"},
+        {"您没有使用体检单位票据补打的权限", "SP_SF_TJDWPJBD"},
+        {"您没有使用门诊记账单管理的权限", "SP_SF_GYJZD_SAVE"},
+        {"您没有使用公医病人记帐单维护的权限", "SP_SF_GYBRJZD_SAVE"},
+        {"您没有使用门诊公费病人汇总结算的权限", "SP_SF_TYBRJZ"},
+    };
+    const QString before = writtenRows();
+    for (const Refusal& c : calls) {
+        const QString sql = nullCallOf(QString::fromLatin1(c.sql));
+        const QString message = refusalOf(*approver, sql);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.what))) << sql.toStdString() << ": " << message.toStdString();
+    }
+    EXPECT_EQ(writtenRows(), before);
+
+    // the card desk's clerk holds the card rights, not the charge: the same entries ask each his own
+    auto clerk = connectAs(4, QStringLiteral("card1234"));
+    EXPECT_TRUE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_MZSF00_SAVE"))).contains(QStringLiteral("您没有使用门诊病人费用登记的权限")));
+    EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_ICK000_CHANGE"))).contains(QStringLiteral("的权限")));
+    EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_BRFB00_EDIT00"))).contains(QStringLiteral("的权限")));
+    EXPECT_EQ(writtenRows(), before);
+}

@@ -202,11 +202,13 @@ TEST_F(UpdateCheck, ListNamingAPathOutsideTheProgramFolderIsRefused) {
     QFile::link(elsewhere.path(), prog.file("linked"));
     QDir().mkpath(share.file("linked"));
     share.write("linked/victim.txt", "overwritten");
+    QDir().mkpath(share.file("linked/made"));
+    share.write("linked/made/victim.txt", "overwritten");
     autoUpdate(share.path());
     fakeUpdater();
     const QString rel = QDir(prog.path()).relativeFilePath(elsewhere.file("victim.txt"));
     for (const QString& name : {rel, QString(rel).replace('/', '\\'), elsewhere.file("victim.txt"),
-                                QString("C:\\victim.txt"), QString("linked/victim.txt")}) {
+                                QString("C:\\victim.txt"), QString("linked/victim.txt"), QString("linked/made/victim.txt")}) {
         SCOPED_TRACE(name.toStdString());
         fileList("[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=" + name + "\r\n2=kavrel\r\n");
         both("kavrel", old, fresh);
@@ -220,6 +222,7 @@ TEST_F(UpdateCheck, ListNamingAPathOutsideTheProgramFolderIsRefused) {
         EXPECT_TRUE(r.Copied.isEmpty());
         EXPECT_EQ(readAll(elsewhere.file("victim.txt")), "keep");
         EXPECT_EQ(readAll(prog.file("kavrel")), "old kavrel") << "nothing of a refused list is copied";
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.file("made"))) << "no folder made beyond the link";
     }
     EXPECT_EQ(UpdateListRelativePath("skins\\blue.qss"), "skins/blue.qss");
 }
@@ -250,6 +253,14 @@ TEST_F(UpdateCheck, UpdateFolderOthersCouldWriteIsRefused) {
              ASSERT_TRUE(QFile::link(elsewhere.file("kavrel"), share.file("kavrel")));
          },
          "链接指向升级目录以外"},
+        {"link inside the update folder",
+         [&] {
+             share.write("kavrel.real", "new kavrel");
+             setAge(share.file("kavrel.real"), fresh);
+             QFile::remove(share.file("kavrel"));
+             ASSERT_TRUE(QFile::link(share.file("kavrel.real"), share.file("kavrel")));
+         },
+         "是链接,不跟随"},
         {"name with ..",
          [&] {
              fileList("[ExeIDList]\r\n4=MZSF\r\n[MZSF]\r\n1=kavrel\r\n2=skins/../../x/kavrel\r\n");
