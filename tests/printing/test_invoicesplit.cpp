@@ -368,6 +368,46 @@ TEST_F(InvoiceSplit, WindowSplitsInThreePreviewsWithoutRegisteringAndPrintsEachP
     delete w;
 }
 
+// The count as a cashier types or steps it: letters, 0 and 11 never stand in it, so the pages stay as
+// they were; 增加(&A) at ten is refused with its box, 减少(&D) at one does nothing.
+TEST_F(InvoiceSplit, TheCountHoldsOneToTen) {
+    TfrmMZSF_FP0000_CF0000 w;
+    w.LoadOriginalInvoice(kSettlement);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLineEdit* typed = w.edFPZS00->findChild<QLineEdit*>();
+    ASSERT_NE(typed, nullptr);
+    for (const char* text : {"abc", "0", "11"}) {
+        typed->selectAll();
+        QTest::keyClicks(typed, text);
+        QTest::keyClick(typed, Qt::Key_Tab);
+        EXPECT_EQ(w.edFPZS00->value(), 1) << text;
+        EXPECT_EQ(w.split.count, 1) << text;
+        EXPECT_TRUE(w.PageControl->isTabVisible(1)) << text;
+        for (int k = 2; k <= 10; ++k) EXPECT_FALSE(w.PageControl->isTabVisible(k)) << text << " page " << k;
+        EXPECT_EQ(w.split.SplitTotal(), M("100.00")) << text;
+    }
+    // what the field takes: a count it holds
+    typed->selectAll();
+    QTest::keyClicks(typed, "3");
+    QTest::keyClick(typed, Qt::Key_Tab);
+    EXPECT_EQ(w.edFPZS00->value(), 3);
+    EXPECT_TRUE(w.PageControl->isTabVisible(3));
+    EXPECT_FALSE(w.PageControl->isTabVisible(4));
+    DialogHook::clear();
+    for (int i = 0; i < 3; ++i) w.btnDecClick();
+    EXPECT_EQ(w.edFPZS00->value(), 1);
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << ShownBoxes().join(u';').toStdString();
+    for (int i = 0; i < 9; ++i) QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(w.edFPZS00->value(), 10);
+    EXPECT_TRUE(w.PageControl->isTabVisible(10));
+    EXPECT_TRUE(ShownBoxes().isEmpty());
+    QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:系统设置一张收费票据最多的张数为10张！"});
+    EXPECT_EQ(w.edFPZS00->value(), 10);
+    EXPECT_EQ(w.split.SplitTotal(), M("100.00"));
+}
+
 // A second press of 打印(&P) while the first run waits at the stock question does nothing: the
 // split is registered once and each page printed once.
 TEST_F(InvoiceSplit, ASecondPressWhileThePrintRunsDoesNothing) {
