@@ -43,14 +43,15 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
     TSBZBH  varchar(20),
     CZY000  integer,
     SFDY00  varchar(1) not null default 'N',   -- printed
-    ZFBZ00  varchar(1) not null default '0',   -- '1' void (the number stays used)
     ZFYY00  varchar(60),
     PLMC00  varchar(30),            -- receipt type name
     CZYXM0  varchar(30),
     DYRQ00  varchar(8),             -- print date and time
     DYSJ00  varchar(8),
     PJZT00  varchar(1) not null default '0',   -- '0' valid, '1' voided, '2' merged, '3' split
-    JKDID0  numeric(14),            -- hand-in sheet that took the paper in
+    -- the one void flag is PJZT00; older readers' '1' void (the number stays used) follows it
+    ZFBZ00  varchar(1) generated always as (case when PJZT00 = '0' then '0' else '1' end) stored,
+    JKDID0  numeric(14) not null default 0,  -- hand-in sheet that took the paper in; 0 none yet
     XM0000  varchar(30),            -- patient name and sex
     XB0000  varchar(4),
     ZZJE00  numeric(14,2) not null default 0,  -- transfer amount
@@ -81,7 +82,9 @@ CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
 create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
-create unique index SF_PJSYQK_NO on SF_PJSYQK (PJLYID, PJXH00) where PJXH00 is not null;
+-- a serial of a book is on one paper; checked at the end of each statement, so a swap of two
+-- serials is one update (papers outside any book have no PJLYID and are not keyed here)
+alter table SF_PJSYQK add constraint SF_PJSYQK_NO unique (PJLYID, PJXH00) deferrable initially immediate;
 create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);
 -- the voided papers of a period (the void reports)
 create index SF_PJSYQK_ZT_HSRQ on SF_PJSYQK (PJZT00, HSRQ00);

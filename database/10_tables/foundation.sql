@@ -122,7 +122,8 @@ create table BM_BRXXB0 (            -- patients
     JKRQ00  varchar(8),             -- registered on YYYYMMDD
     JKSJ00  varchar(8),             -- at HH24:MI:SS
     SFYXJB  varchar(1) default '0', -- '1' priority category "优特"
-    SFXNH0  varchar(1)              -- rural cooperative scheme flag
+    SFXNH0  varchar(1),             -- rural cooperative scheme flag
+    BZ0000  varchar(100)            -- native place (籍贯) as the credit-patient dialog keeps it
 );
 CALL kv_grant('BM_BRXXB0', 'desk');
 -- Record numbers are unique as stored (trimmed).
@@ -236,3 +237,5 @@ create table XT_YHCS00 (            -- operator parameters
 );
 CALL kv_grant('XT_YHCS00', 'desk');
 create index XT_YHCS00_YG on XT_YHCS00 (YGBH00);
+-- one row per operator and setting: the settings' upserts rely on it
+create unique index XT_YHCS00_YG_NAME on XT_YHCS00 (YGBH00, NAME00);

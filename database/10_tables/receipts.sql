@@ -5,7 +5,14 @@ create table BM_PJLXB0 (            -- receipt types
     PLBH00  integer primary key,
     PLMC00  varchar(30),
     PJSFTD  varchar(1) default 'N', -- 'Y' the current number is checked at set-up
-    XTDM00  varchar(10)
+    XTDM00  varchar(10),
+    KCDW00  varchar(10),            -- stock unit and the pieces it holds
+    KCDWZH  integer,
+    JLDW00  varchar(10),            -- measuring unit and the pieces it holds
+    JLDWZH  integer,
+    ZXDW00  varchar(10),            -- smallest unit: one piece
+    PY0000  varchar(30),            -- pinyin and wubi initials of the name
+    WB0000  varchar(30)
 );
 CALL kv_grant('BM_PJLXB0', 'desk');
 
@@ -20,10 +27,53 @@ create table BM_PJLYQK (            -- receipt books handed out
     PJDQH0  varchar(30),            -- current receipt number: the next one to use
     PJFFRQ  varchar(8),             -- issue date
     PJTZRQ  varchar(8),             -- stop date, set when the book is used up
-    YYID00  integer
+    YYID00  integer,
+    SLPJID  numeric(12),            -- the requisition it was issued against (PJ_SLB000)
+    CZY000  integer                 -- the keeper who issued it
 ) with (fillfactor = 10);  -- every charge locks and advances its book: a few books to a page, with room to update in place
 CALL kv_grant('BM_PJLYQK', 'read');
 create index BM_PJLYQK_PJSYR0 on BM_PJLYQK (PJSYR0, PJLXBM, SYBZ00);
+-- a holder has one book in use per type: every paper of the type takes its number from it
+create unique index BM_PJLYQK_ACTIVE on BM_PJLYQK (PJLXBM, PJSYR0) where SYBZ00 = 'Y';
+-- the issuing procedure finds the books of a type and prefix that a new range could overlap
+create index BM_PJLYQK_PJLXBM on BM_PJLYQK (PJLXBM, PJQZMC);
+
+create table SF_ZFFPXH (            -- serials voided without use, per holder and type
+    PLBH00  integer not null,
+    PJSYR0  integer not null,
+    PJXH00  varchar(30) not null,
+    PJLYID  numeric(12),            -- the book the serial lay in
+    ZFRQ00  varchar(8),             -- when and by whom
+    ZFSJ00  varchar(8),
+    CZY000  integer,
+    constraint SF_ZFFPXH_NO unique (PLBH00, PJSYR0, PJXH00)
+);
+CALL kv_grant('SF_ZFFPXH', 'read');
+
+create table PJ_SLB000 (            -- receipt requisitions: one head each
+    SLPJID  numeric(12) primary key,
+    SLRQ00  varchar(8),
+    SLSJ00  varchar(8),
+    SLR000  integer,                -- requesting employee
+    SLZY00  varchar(60),            -- summary: the type name and "领用申请"
+    SQZT00  varchar(1) not null default '0', -- '0' requested, '1' issued, '3' cancelled
+    QLYYID  varchar(20),            -- requesting hospital
+    SLRBZ0  varchar(1) default '0'  -- '0' made at the cashier's window
+);
+CALL kv_grant('PJ_SLB000', 'desk');
+create index PJ_SLB000_SLR000 on PJ_SLB000 (SLR000, SLRBZ0);
+
+create table PJ_SLMXB0 (            -- requisition lines
+    SLMXID  numeric(12) primary key,
+    SLPJID  numeric(12) not null references PJ_SLB000 on delete cascade,
+    SL0000  numeric(12),            -- quantity as typed
+    DW0000  varchar(10),            -- unit as chosen
+    FS0000  numeric(14),            -- pieces
+    PLMC00  varchar(30),
+    PLBH00  integer
+);
+CALL kv_grant('PJ_SLMXB0', 'desk');
+create index PJ_SLMXB0_SLPJID on PJ_SLMXB0 (SLPJID);
 
 create table BM_JKB000 (            -- cashiers' hand-in sheets
     JKDH00  numeric(12) primary key,

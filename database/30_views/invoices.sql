@@ -23,7 +23,7 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
   left join SF_BRXXB0 r on r.GHH000 = q.GHH000
   left join BM_YGBM00 y on y.YGBH00 = q.CZY000
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
- where q.ZFBZ00 = '0'
+ where q.PJZT00 = '0'
    and q.PLBH00 is distinct from 11;  -- a statement reprint is kept beside its invoice, and is none
 CALL kv_grant('vw_sf_fp0000', 'desk');
 
@@ -87,5 +87,5 @@ select q.PJH000, j.JZDH00, j.CXJZDH, q.BRID00, b.BRXM00, b.BRXB00, b.BRBLH0, q.G
   join SF_JZB000 j on j.PJH000 = q.FZPJH0
   join BM_BRXXB0 b on b.BRID00 = q.BRID00
   left join BM_TSBZB0 t on t.BH0000 = q.TSBZBH
- where j.CXJZDH <> 0 and j.JZLX00 <> '2' and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11;
+ where j.CXJZDH <> 0 and j.JZLX00 <> '2' and q.NEWPJH is null and q.PLBH00 is distinct from 11;
 CALL kv_grant('VW_SF_QXJSFP', 'desk');

@@ -62,6 +62,7 @@ create function SF_PJ_TAKERECEIPTNO(an_CZY000 integer, an_PLBH00 integer, as_NON
 language plpgsql as $$
 declare
     b record;
+    v_no varchar;
 begin
     an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     select * into b from BM_PJLYQK k
@@ -70,18 +71,20 @@ begin
     if not found then
         perform kv_raise(as_NONE);
     end if;
+    -- serials the holder voided ahead of the current one are passed over
+    v_no := kv_pj_skip_voids(an_PLBH00, b.PJSYR0, b.PJDQH0);
     -- the book may have moved on while this desk waited for its lock
-    if b.PJDQH0 is null or b.PJDQH0 !~ '^[0-9]+$'
-       or (b.PJZZH0 ~ '^[0-9]+$' and b.PJDQH0::numeric > b.PJZZH0::numeric) then
+    if v_no is null or v_no !~ '^[0-9]+$'
+       or (b.PJZZH0 ~ '^[0-9]+$' and v_no::numeric > b.PJZZH0::numeric) then
         perform kv_raise(as_USEDUP);
     end if;
-    perform kv_pj_lock_number(an_PLBH00, b.PJDQH0);
-    if kv_pj_number_used(an_PLBH00, b.PJLYID, b.PJDQH0) then
-        perform kv_raise(concat('票据号', b.PJDQH0, '已经使用过，请核对当前票据号！'));
+    perform kv_pj_lock_number(an_PLBH00, v_no);
+    if kv_pj_number_used(an_PLBH00, b.PJLYID, v_no) then
+        perform kv_raise(concat('票据号', v_no, '已经使用过，请核对当前票据号！'));
     end if;
     PJLYID := b.PJLYID;
-    PJXH00 := b.PJDQH0;
-    update BM_PJLYQK set PJDQH0 = lpad((b.PJDQH0::numeric + 1)::text, length(b.PJDQH0), '0')
+    PJXH00 := v_no;
+    update BM_PJLYQK set PJDQH0 = lpad((v_no::numeric + 1)::text, length(v_no), '0')
      where BM_PJLYQK.PJLYID = b.PJLYID;
 end $$;
 CALL kv_grant('SF_PJ_TAKERECEIPTNO', 'definer');
@@ -135,9 +138,9 @@ begin
     PJLYID := b.PJLYID;
     if b.PJDQH0 ~ '^[0-9]+$' and n::numeric >= b.PJDQH0::numeric then
         -- the papers between the book's number and the typed one are spoilt: each kept as void
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, ZFBZ00, PJZT00, ZFYY00, XSRQ00)
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, PJZT00, ZFYY00, XSRQ00)
         select nextval('SQ_SF_PJSYQK_PJH000'), an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
-               s.no, b.PJLYID, an_CZY000, '1', '1', concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD')
+               s.no, b.PJLYID, an_CZY000, '1', concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD')
           from (select lpad(g::text, length(n), '0') as no
                   from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) s
          where not kv_pj_number_used(an_PLBH00, b.PJLYID, s.no);
@@ -159,7 +162,7 @@ end $$;
 CALL kv_grant('SF_PJ_NEXTINVOICENO', 'desk');
 
 -- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000` and
--- writes it to the invoice's use row. A voided invoice keeps its row (ZFBZ00 '1').
+-- writes it to the invoice's use row. A voided invoice keeps its row (PJZT00 '1').
 create function SF_PJ_TAKEINVOICENO(an_CZY000 integer, an_PJH000 numeric) returns varchar
 language plpgsql as $$
 declare

@@ -75,7 +75,7 @@ begin
         perform kv_raise('票据序号不能超过30位');
     end if;
     update SF_PJSYQK set PJXH00 = AS_PJXH00
-     where ZFBZ00 = '0' and FZPJH0 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00);
+     where PJZT00 = '0' and FZPJH0 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00);
 end $$;
 CALL kv_grant('SP_SF_PJSYQK_PJXH', 'definer');
 

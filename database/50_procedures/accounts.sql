@@ -6,8 +6,10 @@
 -- then the patient's valid cards, and checks again on the locked rows what the window checked:
 -- the state (a stopped account is only returned), the operator's right to change state and limits
 -- (SF_ZHWHQX, whole login ids), and for a close-out the transfer balance (SF_SFYXTZZJE), the
--- unsettled fees of the category, the right 4VQZTK of the restricted fee classes and that the
--- cards are the hospital's. It writes the state and the two limits, never a balance or the
+-- unsettled fees of the category, the right 4VQZTK of the restricted fee classes, that the
+-- cards are the hospital's and, for a card return, that the card the desk read (AS_ICKH00) is
+-- still the patient's in use: a second desk returning it waits here and is then refused before
+-- anything reaches the citizen-card centre. It writes the state and the two limits, never a balance or the
 -- allowed arrears (a guarantee moves those; AD_YXQFJE is ignored). A close-out then pays the
 -- balances out through the settlement's refund entry (SP_SF_BRZHXX_JSTK, the held amount kept on
 -- clearing); a card return stops the account and sets its cards "3" (returned), as the recycling
@@ -25,7 +27,7 @@ create procedure SP_SF_MZBRZH_EDIT00(AD_JFLBID numeric, AD_BRID00 numeric, AD_BR
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
                                      inout AD_XJPJID numeric default null, inout AS_XJPJXH varchar default null,
                                      inout AD_ZZPJID numeric default null, inout AS_ZZPJXH varchar default null,
-                                     AB_KEEPHELD boolean default true)
+                                     AB_KEEPHELD boolean default true, AS_ICKH00 varchar default null)
 language plpgsql as $$
 declare
     acc SF_BRZHXX%rowtype;
@@ -92,6 +94,11 @@ begin
         if AS_CZBZ00 = '2' and exists (select 1 from IC_YHXX00 where BRID00 = AD_BRID00 and ZT0000 = '1'
                                                                 and coalesce(ICKLB0, '0') <> '0') then
             AS_YHMSG0 := '该病人所使用的卡不是本院卡,系统无法进行退卡操作!'; return;
+        end if;
+        if AS_CZBZ00 = '2' and coalesce(trim(AS_ICKH00), '') <> ''
+           and not exists (select 1 from IC_YHXX00 where ICKH00 = trim(AS_ICKH00) and BRID00 = AD_BRID00 and ZT0000 = '1') then
+            AS_YHMSG0 := '该病人所使用的卡不是本院卡,系统无法进行退卡操作!';
+            AS_SYSMSG := concat('IC_YHXX00.ICKH00=', trim(AS_ICKH00), ' 不在使用中'); return;
         end if;
     end if;
     if AS_CZBZ00 = '0' then

@@ -286,7 +286,8 @@ begin
 end $$;
 CALL kv_grant('kv_sf_document_lines', 'owner');
 
--- SP_SF_YFCF00: charges a prescription under the fee document. The prescription row is locked; one
+-- SP_SF_YFCF00: charges a prescription under the fee document and marks it charged ('1', awaiting
+-- the pharmacy), so no desk loads, changes or charges it again. The prescription row is locked; one
 -- charged already, held by another live desk (`AD_SDRZH0`, `AD_SDCKID` name this desk) or changed
 -- since the import (`AS_LINES`, see kv_sf_document_lines) is refused.
 create procedure SP_SF_YFCF00(AS_CFLSH0 varchar, AD_DJH000 numeric, AD_SFCKBH numeric, AS_SFQZF0 varchar,
@@ -325,7 +326,7 @@ begin
         AS_YHMSG0 := v_msg; return;
     end if;
     update YF_MZCF00
-       set DJH000 = AD_DJH000, SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null
+       set DJH000 = AD_DJH000, CFZT00 = '1', SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null
      where CFLSH0 = v_no;
 end $$;
 CALL kv_grant('SP_SF_YFCF00', 'definer');

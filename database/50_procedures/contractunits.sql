@@ -206,17 +206,17 @@ begin
     insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
                            GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
                            CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ,
-                           ZFBZ00, PJZT00, JKDID0)
+                           PJZT00, JKDID0)
     select v_new, o.PLBH00, o.PLMC00, o.XJJE00, o.FZPJH0, v_book.PJXH00, v_book.PJLYID, o.BRID00, o.GHH000, o.BRZJE0,
            o.ZFJE00, o.JZJE00, o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE,
            o.XJFKJE, o.ZZFK00, o.TSBZBH, AD_CZY000, AS_CZYXM0, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
            o.XM0000, o.XB0000, o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
            -- a paper handed in stays handed in: a reprint brings in no money of its own
-           '0', o.PJZT00, o.JKDID0;
+           o.PJZT00, o.JKDID0;
     -- the new paper prints its own lines: the layouts read them by the paper's id
     insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
     select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
-    update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1', ZFYY00 = concat('补打发票', v_book.PJXH00)
+    update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1', ZFYY00 = concat('补打发票', v_book.PJXH00)
      where PJH000 = o.PJH000;
     perform kv_sf_unit_invoice_row(v_new);
     AD_NEWPJH := v_new;

@@ -126,12 +126,12 @@ begin
     end if;
     insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00,
                            JZJE00, GFJE00, JMJE00, YBZHYE, XJFKJE, ZZFK00, TSBZBH, CZY000, CZYXM0, SFDY00, DYRQ00,
-                           DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ, ZFBZ00, PJZT00, QYXX00,
+                           DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ, PJZT00, QYXX00,
                            BCKBCS, CFYPJH)
     values (v_new, o.PLBH00, o.PLMC00, v_cash, o.FZPJH0, v_serial, v_book, o.BRID00, o.GHH000, v_total, v_total,
             0, v_gf, v_jm, o.YBZHYE, v_paid, v_paid_transfer, o.TSBZBH, AD_CZY000, AS_CZYXM0, 'Y',
             to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000, v_transfer, v_bank,
-            o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0', '0', o.QYXX00, o.BCKBCS,
+            o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0', o.QYXX00, o.BCKBCS,
             o.PJH000);
     if v_serial is null then
         v_serial := kv_sf_take_invoice_serial(AD_CZY000, v_new, AS_FPXH00);
@@ -233,7 +233,7 @@ begin
         AS_SYSMSG := concat('PJZT00=', o.PJZT00, ' ZFBZ00=', o.ZFBZ00, ' NEWPJH=', coalesce(o.NEWPJH::text, ''));
         return;
     end if;
-    if o.JKDID0 is not null then
+    if o.JKDID0 <> 0 then
         AS_YHMSG0 := '该发票已经缴款,不能拆分或补打!';
         return;
     end if;
@@ -284,7 +284,7 @@ begin
         return;
     end if;
     begin
-        update SF_PJSYQK set PJZT00 = case when v_reprint then '1' else '3' end, ZFBZ00 = '1',
+        update SF_PJSYQK set PJZT00 = case when v_reprint then '1' else '3' end,
                              ZFYY00 = case when v_reprint then '补打发票' else concat('拆分为', n, '张发票') end
          where PJH000 = o.PJH000;
         -- the original carried statement reprints: they follow its first new invoice

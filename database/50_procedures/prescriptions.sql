@@ -249,10 +249,12 @@ begin
 end $$;
 
 -- Registers a walk-in buyer free of charge ("免费号") on the server's date: a self-pay patient and
--- a registration without fee. The slip serial comes from the operator's book in use under its
--- lock when the books number the papers (SF_PJHSC0 '1'); as_YJJXH0 is then only a hint ('0': no
--- slip). No invoice is taken: nothing is charged here. The caller's unit also holds the
--- prescription's save; callers rely on AS_GHH000, AS_BRID00 and AS_YHMSG0.
+-- a registration without fee. The slip serial and the invoice number come from the operator's
+-- books in use under their locks when the books number the papers (SF_PJHSC0 '1'), else they are
+-- the typed ones checked as every paper's; AS_YJJXH0 and AS_FPXH00 are then only hints ('0': no
+-- paper of that kind). The invoice taken is kept as the registration's paper (a use row of 0 under
+-- its receipt id), so it is never given again. The caller's unit also holds the prescription's
+-- save; callers rely on AS_GHH000, AS_BRID00 and AS_YHMSG0.
 create procedure SP_SF_MZCFHJGMFH(
     AS_XM0000 varchar, AD_GHY000 numeric, AS_GHYXM0 varchar, AD_CZYKS0 numeric, AD_GHKS00 numeric,
     AD_JZYS00 numeric, AS_JZYSXM varchar, AD_GHHBID numeric, AS_YJJXH0 varchar, AS_FPXH00 varchar,
@@ -265,6 +267,9 @@ declare
     v_brid numeric;
     v_ghid numeric;
     v_slip varchar := trim(coalesce(AS_YJJXH0, '0'));
+    v_invoice varchar := trim(coalesce(AS_FPXH00, '0'));
+    v_invoice_book numeric;
+    v_receipt numeric;
     v_book record;
     v_kind varchar;
 begin
@@ -293,6 +298,17 @@ begin
         elsif v_slip not in ('', '0') then
             select * into v_book from SF_PJ_TAKETYPEDNO(AD_GHY000::integer, 0, v_slip, true, '');
         end if;
+        if v_invoice not in ('', '0') and SF_XT_GETCS('SF_PJHSC0', '') = '1' then
+            select * into v_book from SF_PJ_TAKERECEIPTNO(AD_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
+                                                          '门诊发票已用完，请领用新的发票！');
+            v_invoice := v_book.PJXH00;
+            v_invoice_book := v_book.PJLYID;
+        elsif v_invoice not in ('', '0') then
+            select * into v_book from SF_PJ_TAKETYPEDNO(AD_GHY000::integer, 1, v_invoice, true, '');
+            v_invoice_book := v_book.PJLYID;
+        else
+            v_invoice := null;
+        end if;
     exception
         when lock_not_available then
             AS_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
@@ -303,11 +319,19 @@ begin
     insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, SFYB00, CZY000)
     values (v_brid, v_name, '男', '20010101', 1, '0', '0', '0', 'N', AD_GHY000);
     v_ghid := nextval('SQ_SF_BRXXB0_GHID00');
+    if v_invoice is not null then
+        v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
+        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00,
+                               JZJE00, CZY000, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XSRQ00)
+        values (v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), 0, v_receipt, v_invoice, v_invoice_book,
+                v_brid, lpad(v_ghid::text, 12, '0'), 0, 0, 0, AD_GHY000, AS_GHYXM0, to_char(now, 'YYYYMMDD'),
+                to_char(now, 'HH24:MI:SS'), v_name, '男', to_char(now, 'YYYYMMDD'));
+    end if;
     insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, JZKS00, GHLB00, THBZ00, SFYY00,
-                           GHJE00, GHFZJE, JZYS00, JZYSXM, GHY000, GHYXM0, FBBH00, GHDXH0, GHXZQK, SFCZ00, GHYXTS)
+                           GHJE00, GHFZJE, JZYS00, JZYSXM, GHY000, GHYXM0, FBBH00, GHDXH0, GHXZQK, SFCZ00, GHYXTS, PJH000)
     values (v_ghid, lpad(v_ghid::text, 12, '0'), v_brid, '0', to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'),
             AD_GHKS00, AD_GHKS00, v_kind, '1', 'N', 0, 0, nullif(AD_JZYS00, 0), trim(AS_JZYSXM), AD_GHY000,
-            AS_GHYXM0, 1, coalesce(nullif(v_slip, ''), '0'), 'N', '0', 1);
+            AS_GHYXM0, 1, coalesce(nullif(v_slip, ''), '0'), 'N', '0', 1, v_receipt);
     AS_GHH000 := lpad(v_ghid::text, 12, '0');
     AS_BRID00 := v_brid;
 end $$;
@@ -316,4 +340,4 @@ CALL kv_grant('kv_yf_round', 'desk');
 CALL kv_grant('kv_yf_mzcf_refusal', 'desk');
 CALL kv_grant('SP_YF_MZCF00_BC', 'desk');
 CALL kv_grant('SP_YF_MZCF00_SC', 'desk');
-CALL kv_grant('SP_SF_MZCFHJGMFH', 'desk');
+CALL kv_grant('SP_SF_MZCFHJGMFH', 'definer');

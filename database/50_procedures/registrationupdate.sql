@@ -270,7 +270,7 @@ begin
         -- the registration's paper as it stands now (a reprint replaced the first one)
         v_paper := kv_pj_standing_id(r.PJH000);
         if v_paper is not null then
-            update SF_PJSYQK set PJZT00 = '1', ZFBZ00 = '1', ZFYY00 = '退号', HSRQ00 = v_date, HSSJ00 = v_time,
+            update SF_PJSYQK set PJZT00 = '1', ZFYY00 = '退号', HSRQ00 = v_date, HSSJ00 = v_time,
                                  HSCZXM = AS_GHYXM0
              where PJH000 = v_paper;
         end if;

@@ -79,17 +79,17 @@ begin
         insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00,
                                JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
                                CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ,
-                               FPDYSJ, ZFBZ00, PJZT00, JJZFE0, YLZFJE, CFDXJE, GWYBZ0, YBXJZF, SYBXZF, FYBJE0, BCKBCS,
+                               FPDYSJ, PJZT00, JJZFE0, YLZFJE, CFDXJE, GWYBZ0, YBXJZF, SYBXZF, FYBJE0, BCKBCS,
                                QYXX00, CFYPJH)
         select v_new, o.PLBH00, o.PLMC00, o.XJJE00, o.FZPJH0, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00, o.GFJE00,
                o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
                v_op, p_czyxm, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000,
-               o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0', '0',
+               o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0',
                o.JJZFE0, o.YLZFJE, o.CFDXJE, o.GWYBZ0, o.YBXJZF, o.SYBXZF, o.FYBJE0, o.BCKBCS, o.QYXX00, o.PJH000;
         insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
         select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
         v_serial := kv_sf_take_invoice_serial(v_op, v_new, p_typed);
-        update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1',
+        update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1',
                              ZFYY00 = concat('自助结算发票补打', coalesce(v_serial, ''))
          where PJH000 = o.PJH000;
         -- the statement reprints kept for the old invoice belong to the new one
@@ -170,7 +170,7 @@ begin
     insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
                            GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
                            CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ,
-                           ZFBZ00, PJZT00, ZFYY00, JKDID0)
+                           PJZT00, ZFYY00, JKDID0)
     select v_new, 0, (select PLMC00 from BM_PJLXB0 where PLBH00 = 0), o.XJJE00,
            case when o.FZPJH0 is null or o.FZPJH0 = o.PJH000 then v_new else o.FZPJH0 end,
            v_book.PJXH00, v_book.PJLYID, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00,
@@ -179,9 +179,9 @@ begin
            o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
            -- the copy of a paper voided (a registration given back) is void as well, and one
            -- handed in stays handed in: a reprint brings in no money of its own
-           o.ZFBZ00, o.PJZT00, case when o.ZFBZ00 <> '0' or o.PJZT00 <> '0' then o.ZFYY00 end, o.JKDID0
+           o.PJZT00, case when o.PJZT00 <> '0' then o.ZFYY00 end, o.JKDID0
       from SF_PJSYQK o where o.PJH000 = v_old.PJH000;
-    update SF_PJSYQK set NEWPJH = v_new, ZFBZ00 = '1', PJZT00 = '1',
+    update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1',
                          ZFYY00 = concat('补打挂号单', v_book.PJXH00)
      where PJH000 = v_old.PJH000;
     AD_NEWPJH := v_new;

@@ -94,12 +94,12 @@ begin
             v_new := case when v_new is null then v_pjh else nextval('SQ_SF_PJSYQK_PJH000') end;
             insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
                                    GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00,
-                                   TSBZBH, CZY000, SFDY00, ZFBZ00, ZFYY00, PLMC00, CZYXM0, PJZT00, XM0000, XB0000,
+                                   TSBZBH, CZY000, SFDY00, ZFYY00, PLMC00, CZYXM0, PJZT00, XM0000, XB0000,
                                    ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ, JJZFE0, YLZFJE, CFDXJE, GWYBZ0, YBXJZF,
                                    SYBXZF, FYBJE0, BCKBCS, QYXX00)
             values (v_new, r.PLBH00, -r.XJJE00, v_pjh, r.PJXH00, null, r.BRID00, r.GHH000, -r.BRZJE0, -r.ZFJE00,
                     -r.JZJE00, -r.GFJE00, -r.JMJE00, -r.GRZHZF, -r.SBGRZH, -r.TCJJZF, -r.SBTCJJ, -r.SBZFE0, -r.BJZFE0,
-                    r.YBZHYE, -r.XJFKJE, -r.ZZFK00, r.TSBZBH, AD_CZY000, 'N', '0', v_reason, r.PLMC00, AS_CZYXM0, '1',
+                    r.YBZHYE, -r.XJFKJE, -r.ZZFK00, r.TSBZBH, AD_CZY000, 'N', v_reason, r.PLMC00, AS_CZYXM0, '1',
                     r.XM0000, r.XB0000, -r.ZZJE00, -r.YHKJE0, v_day, v_day, v_time, -r.JJZFE0, -r.YLZFJE, -r.CFDXJE,
                     -r.GWYBZ0, -r.YBXJZF, -r.SYBXZF, -r.FYBJE0, r.BCKBCS, r.QYXX00);
             insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)

@@ -6,7 +6,7 @@ insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values
     ('4', '4003', 'Action_XT_GaiKa', '修改卡具类型', '1'),
     ('4', '4004', 'Action_XT_CKSZ', '窗口设置', '1'),
     ('4', '4005', 'Action_XT_CKZTSZ', '窗口状态设置', '1'),
-    ('4', '4006', 'Action_XT_params', '系统参数设置', '0'),
+    ('4', '4006', 'Action_XT_params', '系统参数设置', '1'),
     ('4', '4007', 'Action_XT_FPPage', '套打纸张设置', '1'),
     ('4', '4008', 'Action_XT_PrinterSetup', '打印机设置', '1'),
     ('4', '4009', 'Action_XT_JKJZSJSZ', '缴款截至时间设置', '1'),

@@ -29,6 +29,10 @@ insert into SF_FYMX00 (DJH000, XMBH00, HJJE00) values (9763001, 1, 12.00);
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, SRRQ00, SRSJ00, CFLX00, CFZT00) values
     (9763101, 9763001, 9763, '0', to_char(current_date, 'YYYYMMDD'), '09:08:00', '西药', '1');
 
+-- Only DEMO and ADMIN change an account's state and limits (账户维护权限); the others edit nothing
+-- of it, clear it or return its card.
+update XT_XTCS00 set VALUE0 = 'DEMO,ADMIN' where NAME00 = 'SF_ZHWHQX';
+
 -- 门诊预交金担保管理 and 门诊预交金欠费管理: 演示审核员 approves guarantees with the password
 -- "1234", 系统管理员 arrears without one; 周十一 had a guarantee of 300.00 that ran out
 -- yesterday (the next set-up ends it).

@@ -1,7 +1,7 @@
 -- 门诊特约单位预交金充值: 示范纺织厂 (code 004) has 30 members, 纺织一号 to 纺织三十号 (cards
 -- 1000007000601 to 1000007000630, born 1961 to 1990). The first ten hold a transfer balance of
--- 200.00 topped up by the unit on 1 March of this year, members 3, 6, 9 and 12 have fees this
--- year, member 30 was topped up last year. 演示审核员 (DEMOSH) holds the staff code "5", who
+-- 200.00 topped up by the unit on 1 March of this year (today before March), members 3, 6, 9 and
+-- 12 have fees this year (from 10 April, today before then), member 30 was topped up last year. 演示审核员 (DEMOSH) holds the staff code "5", who
 -- keeps every button at a site that restricts the unit top-ups.
 insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, DWQC00, PY0000, WB0000, SFYX00) values
     (4, '004', '示范纺织厂', '示范市纺织厂', 'SFFZC', 'FYXD', 'Y');
@@ -21,8 +21,10 @@ select 9600 + n, 1, case when n <= 10 then 200.00 else 0 end, 0, case when n <= 
   from generate_series(1, 30) n;
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
                        PJXH00, ZPH000, ZPDWMC, KTZZBZ, TYDWID)
-select nextval('SQ_SF_BRJFB0_DJH000'), 1, 9600 + n, 1, 200.00, to_char(localtimestamp, 'YYYY') || '0301', '10:00:00', 2, '转账',
-       '0', 1, '演示收费员', '0', to_char(localtimestamp, 'YYYY') || '0301', '示范纺织厂', '0', 4
+select nextval('SQ_SF_BRJFB0_DJH000'), 1, 9600 + n, 1, 200.00,
+       least(to_char(localtimestamp, 'YYYY') || '0301', to_char(localtimestamp, 'YYYYMMDD')), '10:00:00', 2, '转账',
+       '0', 1, '演示收费员', '0', least(to_char(localtimestamp, 'YYYY') || '0301', to_char(localtimestamp, 'YYYYMMDD')),
+       '示范纺织厂', '0', 4
   from generate_series(1, 10) n;
 -- member 30's top-up of last year, paid out again to the unit the same year
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
@@ -31,7 +33,7 @@ select nextval('SQ_SF_BRJFB0_DJH000'), 1, 9630, 1, v.amount, (extract(year from 
        '10:00:00', 2, '转账', v.flag, 1, '演示收费员', '0', '', '示范纺织厂', v.kind, 4
   from (values (150.00, '0301', '0', '0'), (-150.00, '1220', '1', '1')) v(amount, day, flag, kind);
 insert into sf_jzb000 (JZDH00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, ZFJE00, JZJE00, FBBH00, JFLBMC, CZYXM0)
-select 9600000 + n, 9600 + n, to_char(localtimestamp, 'YYYY') || '0410', '09:00:00', 1, 35.50 * (n / 3), 35.50 * (n / 3), 0, 1,
+select 9600000 + n, 9600 + n, least(to_char(localtimestamp, 'YYYY') || '0410', to_char(localtimestamp, 'YYYYMMDD')), '09:00:00', 1, 35.50 * (n / 3), 35.50 * (n / 3), 0, 1,
        '门诊预交金', '演示收费员'
   from generate_series(3, 12, 3) n;
 update BM_YGBM00 set YGXZ00 = concat(coalesce(YGXZ00, ''), '5') where XKH000 = 'DEMOSH';

@@ -81,12 +81,12 @@ begin
         -- a voided invoice and a voided registration slip every fifth day
         if i % 5 = 0 then
             insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, BRID00, XM0000, BRZJE0, XJJE00, ZZJE00, YHKJE0, DZQBJE,
-                                   CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, ZFBZ00, HSRQ00, HSSJ00, HSCZXM, CZYKS0)
+                                   CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, HSRQ00, HSSJ00, HSCZXM, CZYKS0)
             values (nextval('SQ_SF_PJSYQK_PJH000'), 1, '门诊发票', 'F' || lpad(i::text, 6, '0'), 8101 + i % 6, '预交甲', 36.5,
-                    30, 0, 6.5, 0, 1, '演示收费员', to_char(d, 'YYYYMMDD'), '10:00:00', 'Y', '1', '1',
+                    30, 0, 6.5, 0, 1, '演示收费员', to_char(d, 'YYYYMMDD'), '10:00:00', 'Y', '1',
                     to_char(d, 'YYYYMMDD'), '10:20:00', '演示收费员', 1001),
                    (nextval('SQ_SF_PJSYQK_PJH000'), 0, '挂号单', 'G' || lpad(i::text, 6, '0'), 8102 + i % 5, '预交乙', 5,
-                    5, 0, 0, 0, 2, '演示审核员', to_char(d, 'YYYYMMDD'), '09:00:00', 'Y', '1', '1',
+                    5, 0, 0, 0, 2, '演示审核员', to_char(d, 'YYYYMMDD'), '09:00:00', 'Y', '1',
                     to_char(d, 'YYYYMMDD'), '09:10:00', '演示审核员', 9901);
         end if;
     end loop;

@@ -10,6 +10,7 @@ insert into XT_YHZB00 (YGBH00, ZBDM00) values (1, 'SFY'), (3, 'GHY'), (4, 'KGY')
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select 'XTGL', XTDM00, MKDM00 from XT_XTMK00 where XTDM00 = '4';
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('SFY', '4', '4001'),
+    ('SFY', '4', '4006'),
     ('SFY', '4', '4010'),
     ('SFY', '4', '4011'),
     ('SFY', '4', '4012'),
@@ -91,6 +92,7 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('SFY', '4', '4136'),
     ('SFY', '4', '4126'),
     ('KGY', '4', '4001'),
+    ('KGY', '4', '4006'),
     ('KGY', '4', '4010'),
     ('KGY', '4', '4011'),
     ('KGY', '4', '4012'),
@@ -129,6 +131,7 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
 -- The registration clerk (operator 3 of the slip demo): the registration menu.
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values
     ('GHY', '4', '4001'),
+    ('GHY', '4', '4006'),
     ('GHY', '4', '4010'),
     ('GHY', '4', '4011'),
     ('GHY', '4', '4012'),

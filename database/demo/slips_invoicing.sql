@@ -38,7 +38,7 @@ insert into SF_JZB000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, C
     (9000000000024, 7000000000024, 2023, 2002, to_char(current_date, 'YYYYMMDD'), '10:45:00', 1, 9000000000023, 60.00, 1, '0', 60.00),
     (9000000000025, 7000000000025, 2025, 2003, to_char(current_date, 'YYYYMMDD'), '11:00:00', 1, 0, 98.40, 1, '0', 98.40);
 insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, XJFKJE, YHKJE0, CZY000,
-                       SFDY00, ZFBZ00, ZFYY00, XM0000, XB0000, CZYXM0, XSRQ00, FPDYRQ, DYRQ00) values
+                       SFDY00, PJZT00, ZFYY00, XM0000, XB0000, CZYXM0, XSRQ00, FPDYRQ, DYRQ00) values
     (7000000000022, 7000000000022, '0999022', 31, 2001, '000000002022',  75.00, 22.60, 52.40, 22.60,   0, 1, 'Y', '0', null,
      '周十三', '女', '演示收费员', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD')),
     (7000000000023, 7000000000023, '0999023', 31, 2002, '000000002023', 100.00, 100.00, 0, 0, 100.00, 1, 'Y', '1', '退费重收',
@@ -77,13 +77,13 @@ insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, Z
 insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH, HJJE00, FBBH00, YBLB00, ZFJE00) values
     (9000000000032, 7000000000032, 2002, to_char(current_date - 1, 'YYYYMMDD'), '09:10:00', 1, 0, 36.50, 1, '0', 36.50),
     (9000000000033, 7000000000033, 2002, to_char(current_date - 1, 'YYYYMMDD'), '15:40:00', 1, 0, 20.00, 1, '0', 20.00);
-insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, BRZJE0, ZFJE00, XJFKJE, CZY000, SFDY00, ZFBZ00, PJZT00,
+insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, BRZJE0, ZFJE00, XJFKJE, CZY000, SFDY00, PJZT00,
                        XM0000, XB0000, CZYXM0, XSRQ00, FPDYRQ, DYRQ00) values
-    (7000000000031, 7000000000031, '0999031', 31, 2002, 56.50, 56.50, 0, 1, 'Y', '0', '0',
+    (7000000000031, 7000000000031, '0999031', 31, 2002, 56.50, 56.50, 0, 1, 'Y', '0',
      '吴十四', '男', '演示收费员', to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD'), to_char(current_date, 'YYYYMMDD')),
-    (7000000000032, 7000000000032, '0999032', 31, 2002, 36.50, 36.50, 36.50, 1, 'Y', '1', '2',
+    (7000000000032, 7000000000032, '0999032', 31, 2002, 36.50, 36.50, 36.50, 1, 'Y', '2',
      '吴十四', '男', '演示收费员', to_char(current_date - 1, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD')),
-    (7000000000033, 7000000000033, '0999033', 31, 2002, 20.00, 20.00, 20.00, 1, 'Y', '1', '2',
+    (7000000000033, 7000000000033, '0999033', 31, 2002, 20.00, 20.00, 20.00, 1, 'Y', '2',
      '吴十四', '男', '演示收费员', to_char(current_date - 1, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD'), to_char(current_date - 1, 'YYYYMMDD'));
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (7000000000031, 41, '西药', 36.50, 1), (7000000000031, 46, '检查费', 20.00, 1),

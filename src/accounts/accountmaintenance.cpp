@@ -247,7 +247,8 @@ TAccountSaveOutcome TAccountMaintenance::Save(AccountOp op, const QString& categ
             .Out("AS_XJPJXH")
             .Out("AD_ZZPJID")
             .Out("AS_ZZPJXH")
-            .In("AB_KEEPHELD", !clearingWindow_);  // the clearing window pays the whole balances out
+            .In("AB_KEEPHELD", !clearingWindow_)  // the clearing window pays the whole balances out
+            .In("AS_ICKH00", cardReturn ? card : QString());
         dm().ExecProc(p);
         if (!p.YHMSG0().isEmpty()) {
             RollBackQuietly();

@@ -1,4 +1,5 @@
 #include "accounts/prepaywindow.h"
+#include "receipts/receiptbooks.h"
 
 #include "accounts/prepaydialogs.h"
 #include "cards/cardcheck.h"
@@ -264,12 +265,8 @@ void TfrmMZSF_MZYJJ0_Reg000::SetMode(const QString& mode) {
     }
     edYJJPJH->setReadOnly(true);
     const int type = values_.refund() && LoadedParameters.SF_YJJPJ0 == QLatin1String("N") ? 2 : 7;
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJSYR0 = :op and SYBZ00 = 'Y' and PJLXBM = :type limit 1"));
-    q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-    q.Bind(QStringLiteral("type"), type);
-    q.Open();
-    edYJJPJH->setText(q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString());
-    q.Close();
+    const QString current = GetCurrentReceiptSerial(LoginSession.OperatorId, type);
+    edYJJPJH->setText(current.isEmpty() ? QStringLiteral("0") : current);
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::showEvent(QShowEvent* e) {

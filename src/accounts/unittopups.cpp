@@ -169,10 +169,15 @@ TUnitBatchOutcome TUnitTopUps::batch(const QString& kind, int unitId, const Mone
 }
 
 bool TUnitTopUps::updateMembers(const QString& sql, const QList<qint64>& ids) {
+    // only those still members of the unit they were listed in: another desk may have moved one since
+    qint64 unit = 0;
+    for (const TUnitMember& m : members_)
+        if (ids.contains(m.patientId)) unit = m.unitId;
     try {
         DbQuery q(&dm().DBHis);
-        q.SetSql(sql + QStringLiteral(" where BRID00 = any (string_to_array(:ids, ',')::numeric[])"));
+        q.SetSql(sql + QStringLiteral(" where BRID00 = any (string_to_array(:ids, ',')::numeric[]) and TYDWID = :unit"));
         q.Bind(QStringLiteral("ids"), idList(ids));
+        q.Bind(QStringLiteral("unit"), unit);
         q.ExecSQL();
         ExecSql(QStringLiteral("commit"));
         return true;

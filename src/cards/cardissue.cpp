@@ -1,4 +1,5 @@
 #include "accounts/accounthelpers.h"
+#include "receipts/receiptbooks.h"
 #include "printing/receipts/prepayreceipt.h"
 #include "printing/recorddocs.h"
 #include "cards/cardissue.h"
@@ -490,14 +491,8 @@ OtherRegionCard ParseOtherRegionCard(const QString& text) {
 }
 
 QString CurrentPrepayReceiptNo() {
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select * from BM_PJLYQK where PJLXBM = 7 and PJSYR0 = :lvPJSYR0 and SYBZ00 = 'Y'"));
-    q.Bind("lvPJSYR0", LoginSession.OperatorId);
-    q.Open();
-    const QString no = q.IsEmpty() ? QStringLiteral("0") : q.FieldByName(QStringLiteral("PJDQH0")).AsString();
-    q.Close();
-    return no;
+    const QString no = GetCurrentReceiptSerial(LoginSession.OperatorId, 7);
+    return no.isEmpty() ? QStringLiteral("0") : no;
 }
 
 void PrintIssueReceipt(const IssueReceipt& r, const QString& failureText) {

@@ -1,4 +1,5 @@
 #include "cards/cardstock.h"
+#include "foundation/ui/procedureunit.h"
 
 #include "cards/cardcheck.h"
 #include "cards/cardreader.h"
@@ -79,21 +80,7 @@ QPushButton* addActionRow(QDialog* w, QBoxLayout* top, const char* caption, cons
 }  // namespace
 
 bool RunCardProcUnit(StoredProc& proc, const std::function<void()>& beforeCommit) {
-    try {
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            RollBackQuietly();
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return false;
-        }
-        if (beforeCommit) beforeCommit();
-        ExecSql(QStringLiteral("Commit"));
-        return true;
-    } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
-        return false;
-    }
+    return RunProcedureUnit(proc, QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), beforeCommit);
 }
 
 namespace {

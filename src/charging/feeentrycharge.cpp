@@ -463,7 +463,7 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
         if (limit > 0 && chMoney(*this, "edJZJE00") > Money()) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select count(*) from sf_jzb000 j join sf_pjsyqk p on p.PJH000 = j.PJH000 "
-                                    "where p.ZFBZ00 = '0' and p.SFDY00 = 'Y' and p.FPDYRQ = :d and p.JZJE00 > 0 "
+                                    "where p.PJZT00 = '0' and p.SFDY00 = 'Y' and p.FPDYRQ = :d and p.JZJE00 > 0 "
                                     "and j.BRID00 = cast(:id as numeric)"));
             q.Bind(QStringLiteral("d"), GetServerDateText(QStringLiteral("YYYYMMDD")));
             q.Bind(QStringLiteral("id"), PatientId);

@@ -1,4 +1,5 @@
 #include "charging/feeentrywindow.h"
+#include "receipts/receiptbooks.h"
 #include "charging/feepresettlement.h"
 
 #include "charging/chargeitempicker.h"
@@ -369,12 +370,8 @@ void TfrmMZSF_FYXX00_REG000::FormShow() {
         invoice->setReadOnly(true);
         QString number = QStringLiteral("0");
         try {
-            DbQuery q(&dm().DBHis);
-            q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 1 and PJSYR0 = :op and SYBZ00 = 'Y' "
-                                    "order by PJLYID limit 1"));
-            q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-            q.Open();
-            if (!q.IsEmpty()) number = q.Field(0).AsString();
+            const QString current = GetCurrentReceiptSerial(LoginSession.OperatorId, 1);
+            if (!current.isEmpty()) number = current;
         } catch (const EDatabaseError& e) {
             ShowDbError(QStringLiteral("错误"), QStringLiteral("查询失败"), e.message());
         }

@@ -137,6 +137,11 @@ enum TPPFXValue { pvXHPP, pvQHPP, pvWQPP };
 // defaults: the code column, matched from the start.
 extern int DefaultInputFieldIndex;
 extern TPPFXValue DefaultPPFX;
+// The search column of an FZSRF0 text: "编码" 0, "名称" 1, "拼音码" 2, "五笔码" 3; -1 for any other.
+int LookupFieldIndexOf(const QString& fzsrf0);
+// The match mode of an IPTDRT value: "Y" begins with, "X" its characters in order, any other
+// (the settings window saves "N") contains it.
+TPPFXValue LookupMatchModeOf(const QString& iptdrt);
 
 // Values the loader derives on its way.
 // The hospital id the database reported at login (LoginSession.ServerHospitalId), for site rules.

@@ -123,6 +123,7 @@ TfrmYF_CFGJ::TfrmYF_CFGJ(bool walkIn, QMdiArea* area) : TfrmOperateModel(area), 
     setWindowTitle(walkIn ? QStringLiteral("门诊零散处方划价") : QStringLiteral("门诊处方划价"));
     setKeyPreview(true);
     setAttribute(Qt::WA_DeleteOnClose);
+    OpenAtNormalSize();
     buildCommon();
     if (walkIn) buildWalkIn();
     else buildDesk();
@@ -404,7 +405,9 @@ void TfrmYF_CFGJ::buildWalkIn() {
         g->addWidget(new QLabel(label, this), r, c * 2);
         g->addWidget(w, r, c * 2 + 1);
     };
-    UEdtCFH->setMaxLength(8 + 6);
+    // Eight digits typed; a number the counter gives longer still shows whole (the column's 14).
+    UEdtCFH->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), UEdtCFH));
+    UEdtCFH->setMaxLength(14);
     put(0, 0, QStringLiteral("处方号(&1)"), UEdtCFH);
     put(0, 1, QStringLiteral("药房(&2)"), edBMMC00);
     put(0, 2, QStringLiteral("医生(&3)"), IEdtYS);

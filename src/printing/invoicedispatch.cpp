@@ -44,7 +44,7 @@ int GroupCountOf(qint64 settlementNo) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select count(*) as N from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
-                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11"));
+                            "where j.JZDH00 = :j and q.PJZT00 = '0' and q.PLBH00 is distinct from 11"));
     q.Bind(QStringLiteral("j"), settlementNo);
     q.Open();
     const int n = q.FieldByName(QStringLiteral("N")).AsInteger();
@@ -57,7 +57,7 @@ QList<qint64> InvoicesOf(qint64 settlementNo) {
     DbQuery& q = dm().qryGeneral;
     q.Close();
     q.SetSql(QStringLiteral("select q.PJH000 from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
-                            "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
+                            "where j.JZDH00 = :j and q.PJZT00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
     q.Bind(QStringLiteral("j"), settlementNo);
     q.Open();
     for (; !q.Eof(); q.Next()) ids << q.FieldByName(QStringLiteral("PJH000")).AsInt64();
@@ -151,7 +151,7 @@ void PreviewInvoicesOfSettlement(const QString& serialText, const QString& settl
             DbQuery& q = dm().qryGeneral;
             q.Close();
             q.SetSql(QStringLiteral("select q.PJH000, q.PJXH00 from SF_PJSYQK q join SF_JZB000 j on q.FZPJH0 = j.PJH000 "
-                                    "where j.JZDH00 = :j and q.ZFBZ00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
+                                    "where j.JZDH00 = :j and q.PJZT00 = '0' and q.PLBH00 is distinct from 11 order by q.PJH000"));
             q.Bind(QStringLiteral("j"), settlementNo);
             q.Open();
             for (; !q.Eof(); q.Next())

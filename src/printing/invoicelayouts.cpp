@@ -1,4 +1,5 @@
 #include "printing/invoicelayouts.h"
+#include "receipts/receiptbooks.h"
 
 #include "accounts/accounthelpers.h"
 #include "cards/cardrecycle.h"
@@ -103,15 +104,8 @@ Money SumSelfPayAndBooked(const QString& kind, qint64 number) {
 
 QString GetCurrentInvoiceNo() {
     if (LoadedParameters.SF_PJHSC0 != u"1") return QStringLiteral("0");
-    DbQuery& q = dm().qryGeneral;
-    q.Close();
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJSYR0 = :c and PJLXBM = 1 and SYBZ00 = 'Y' "
-                            "order by PJLYID limit 1"));
-    q.Bind(QStringLiteral("c"), LoginSession.OperatorId);
-    q.Open();
-    const QString t = q.IsEmpty() ? QStringLiteral("0") : Str(q, "PJDQH0");
-    q.Close();
-    return t;
+    const QString t = GetCurrentReceiptSerial(LoginSession.OperatorId, 1);
+    return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
 QString TakeInvoiceNumber(int cashierId, qint64 invoiceId) {

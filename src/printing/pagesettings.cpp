@@ -1,4 +1,5 @@
 #include "printing/pagesettings.h"
+#include "foundation/ui/procedureunit.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -43,25 +44,7 @@ QLineEdit* Edit(QWidget* parent, const char* name) {
 
 // Runs a paper procedure and ends its unit: the window waits for nobody afterwards, so the write
 // does not stay open. A refusal is rolled back and shown.
-bool RunPaperProcedure(StoredProc& proc) {
-    try {
-        dm().ExecProc(proc);
-        if (proc.Failed()) {
-            ExecSql(QStringLiteral("RollBack"));
-            ShowDetailMessage(QStringLiteral("操作失败"), proc.YHMSG0(), proc.SYSMSG());
-            return false;
-        }
-        ExecSql(QStringLiteral("Commit"));
-        return true;
-    } catch (const EDatabaseError& e) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (const EDatabaseError&) {
-        }
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
-        return false;
-    }
-}
+bool RunPaperProcedure(StoredProc& proc) { return RunProcedureUnit(proc); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "registration/registrationrules.h"
+#include "receipts/receiptbooks.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/text/inifile.h"
@@ -66,15 +67,7 @@ QString RegistrationDeptFilter(const QString& mzghksxs, const QString& hospitalI
 }
 
 QString CurrentReceiptNumber(int operatorId, int receiptType) {
-    DbQuery& q = dm().QueryTEMP;
-    q.Close();
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = :lx and PJSYR0 = :ygbh and SYBZ00 = 'Y' "
-                            "order by PJLYID"));
-    q.Bind("lx", receiptType);
-    q.Bind("ygbh", operatorId);
-    q.Open();
-    const QString n = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
-    q.Close();
+    const QString n = GetCurrentReceiptSerial(operatorId, receiptType).trimmed();
     return n.isEmpty() ? QStringLiteral("0") : n;
 }
 

@@ -237,14 +237,9 @@ void TfrmMain::SetupMainWindow() {
     if (LoadedParameters.SF_USER_PageDirect.trimmed().isEmpty()) LoadedParameters.SF_USER_PageDirect = LoadedParameters.SF_PageDirect;
     if (LoadedParameters.SF_PJDKDY.isEmpty()) LoadedParameters.SF_PJDKDY = QStringLiteral("N");
 
-    const QString field = LoadedParameters.FZSRF0;
-    if (field == QLatin1String("编码")) DefaultInputFieldIndex = 0;
-    else if (field == QLatin1String("名称")) DefaultInputFieldIndex = 1;
-    else if (field == QLatin1String("拼音码")) DefaultInputFieldIndex = 2;
-    else if (field == QLatin1String("五笔码")) DefaultInputFieldIndex = 3;
-    DefaultPPFX = LoadedParameters.IPTDRT == QLatin1String("Y")   ? pvXHPP
-                  : LoadedParameters.IPTDRT == QLatin1String("X") ? pvWQPP
-                                                                 : pvQHPP;
+    // the operator's look-up settings; another 查询方式 text leaves the column as it was
+    if (const int field = LookupFieldIndexOf(LoadedParameters.FZSRF0); field >= 0) DefaultInputFieldIndex = field;
+    DefaultPPFX = LookupMatchModeOf(LoadedParameters.IPTDRT);
 
     panels_[0]->setText(LoginSession.OperatorName);
     panels_[1]->setText(LoginSession.DeptName);

@@ -1,14 +1,16 @@
 // The account entries killed after each exchange with the server: a desk in a child process runs a
-// clearing, a contract unit's top-up batch, a guarantee's registration or its cancellation and ends
-// itself with SIGKILL once the server has answered its k-th exchange. After each kill a fresh
-// session finds the whole unit or none of it: every balance equals the opening plus its movements,
-// every allowed arrears the opening plus the guarantees booked minus those ended, no receipt number
-// twice, the dead desk's sessions and locks gone.
+// clearing, a citizen card's return, a contract unit's top-up batch, a guarantee's registration or
+// its cancellation and ends itself with SIGKILL once the server has answered its k-th exchange.
+// After each kill a fresh session finds the whole unit or none of it: every balance equals the
+// opening plus its movements, every allowed arrears the opening plus the guarantees booked minus
+// those ended, no receipt number twice, the dead desk's sessions and locks gone; the citizen-card
+// centre has changed the card at most once, and the next desk's return changes it no second time.
 #include "accounts/accountmaintenance.h"
 #include "accounts/guaranteewindows.h"
 #include "accounts/unittopups.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dbconnection.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "killdb.h"
@@ -30,32 +32,37 @@ QString g_killDb;
 const char* const kApp = "kavrel-account-kill";
 
 // 断账甲 (card KILL98841) with 100.00 cash and 50.00 transfer; unit 98 with three members; 断账乙
-// (KILL98845) for a guarantee; 断账丙 with a guarantee of 70.00 to cancel.
+// (KILL98845) for a guarantee; 断账丙 with a guarantee of 70.00 to cancel; 断账丁 with 40.00 cash on
+// the citizen card PTYBPT98847001.
 const char* const kFixture =
     "insert into BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) values (98, '098', '断电单位', 'Y');"
     "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, TYDWID, TYDWMC) values"
     " (98841, 'K98841', '断账甲', '男', 1, null, null), (98842, 'K98842', '断单一', '男', 1, 98, '断电单位'),"
     " (98843, 'K98843', '断单二', '女', 1, 98, '断电单位'), (98844, 'K98844', '断单三', '男', 1, 98, '断电单位'),"
-    " (98845, 'K98845', '断账乙', '女', 1, null, null), (98846, 'K98846', '断账丙', '男', 1, null, null);"
+    " (98845, 'K98845', '断账乙', '女', 1, null, null), (98846, 'K98846', '断账丙', '男', 1, null, null),"
+    " (98847, 'K98847', '断账丁', '女', 1, null, null);"
     "insert into IC_YHXX00 (ICKH00, KLDH00, ZT0000, BRID00, ICKLB0) values ('KILL98841', 'SLE4442', '1', 98841, '0'),"
-    " ('KILL98845', 'SLE4442', '1', 98845, '0'), ('KILL98846', 'SLE4442', '1', 98846, '0');"
+    " ('KILL98845', 'SLE4442', '1', 98845, '0'), ('KILL98846', 'SLE4442', '1', 98846, '0'),"
+    " ('PTYBPT98847001', 'SMK', '1', 98847, '0');"
     "create table kill_opening (BRID00 numeric primary key, ZYE000 numeric, YXQFJE numeric);";
 
 const char* const kReset =
-    "delete from SF_PJSYQK where BRID00 between 98841 and 98846;"
-    "delete from SF_BRJFB0 where BRID00 between 98841 and 98846;"
-    "delete from SF_BRDB00 where BRID00 between 98841 and 98846;"
-    "delete from SF_BRZHXX where BRID00 between 98841 and 98846;"
-    "update BM_BRXXB0 set SFYX00 = 'Y' where BRID00 between 98841 and 98846;"
-    "update IC_YHXX00 set ZT0000 = '1' where BRID00 between 98841 and 98846;"
+    "delete from SF_PJSYQK where BRID00 between 98841 and 98847;"
+    "delete from SF_BRJFB0 where BRID00 between 98841 and 98847;"
+    "delete from SF_BRDB00 where BRID00 between 98841 and 98847;"
+    "delete from SF_BRZHXX where BRID00 between 98841 and 98847;"
+    "delete from SF_SMKTKDJ where ICKH00 = 'PTYBPT98847001';"
+    "delete from IC_YHXX00 where ICKH00 like 'PTYBPT98847%' and ICKH00 <> 'PTYBPT98847001';"
+    "update BM_BRXXB0 set SFYX00 = 'Y' where BRID00 between 98841 and 98847;"
+    "update IC_YHXX00 set ZT0000 = '1' where BRID00 between 98841 and 98847;"
     "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00) values"
     " (98841, 1, 150, 100, 50, 0, '0'), (98842, 1, 10, 0, 10, 0, '0'), (98843, 1, 0, 0, 0, 0, '0'),"
-    " (98845, 1, 0, 0, 0, 0, '0'), (98846, 1, 0, 0, 0, 70, '0');"
+    " (98845, 1, 0, 0, 0, 0, '0'), (98846, 1, 0, 0, 0, 70, '0'), (98847, 1, 40, 40, 0, 0, '0');"
     "insert into SF_BRDB00 (DBID00, BRID00, JFLBID, SSLB00, DBJE00, DBRQ00, DBSJ00, YGXM00, DBJSRQ, DBJSSJ, SFYX00)"
     " values (nextval('SQ_SF_BRDB00_DBID00'), 98846, 1, '1', 70, to_char(localtimestamp, 'YYYYMMDD'), '08:00:00', '演示审核员',"
     " to_char(localtimestamp + interval '5 days', 'YYYYMMDD'), '17:00:00', 'Y');"
     "delete from kill_opening;"
-    "insert into kill_opening select BRID00, ZYE000, YXQFJE from SF_BRZHXX where BRID00 between 98841 and 98846;";
+    "insert into kill_opening select BRID00, ZYE000, YXQFJE from SF_BRZHXX where BRID00 between 98841 and 98847;";
 
 DbParams killParams(const QString& app) { return testdb::clusterParams(g_killDb, app); }
 
@@ -65,6 +72,12 @@ void runFlow(const QString& flow) {
         m.CardNo = QStringLiteral("KILL98841");
         ASSERT_TRUE(m.Query());
         m.Save(AccountOp::Clear, m.CategoryNames.value(0), QStringLiteral("正常"), QStringLiteral("0"), QStringLiteral("0"),
+               QStringLiteral("0"));
+    } else if (flow == u"cardreturn") {
+        TAccountMaintenance m(true);
+        m.CardNo = qEnvironmentVariable("KAVREL_KILL_CARD", QStringLiteral("PTYBPT98847001"));
+        ASSERT_TRUE(m.Query());
+        m.Save(AccountOp::ReturnCard, m.CategoryNames.value(0), QStringLiteral("正常"), QStringLiteral("0"), QStringLiteral("0"),
                QStringLiteral("0"));
     } else if (flow == u"batch") {
         TUnitTopUps u;
@@ -100,6 +113,8 @@ TEST(AccountKill, Child) {
     if (flow.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
     g_killDb = qEnvironmentVariable("KAVREL_KILL_DB");
     const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
+    // the citizen-card centre's library and its simulator's files lie in the parent's folder
+    if (qEnvironmentVariableIsSet("KAVREL_KILL_FOLDER")) SetProgramFolder(qEnvironmentVariable("KAVREL_KILL_FOLDER"));
     QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     TfrmDB db;
@@ -155,6 +170,7 @@ protected:
         env.insert("KAVREL_KILL_AT", QString::number(killAt));
         env.insert("KAVREL_KILL_DB", g_killDb);
         env.insert("KAVREL_KILL_JOURNAL", journal);
+        env.insert("KAVREL_KILL_FOLDER", tmp_.path());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AccountKill.Child"});
@@ -189,7 +205,7 @@ protected:
                          " - case when a.BRID00 = 98846 then 70 else 0 end)"),
                   "0")
             << at;
-        EXPECT_EQ(scalar("select count(PJXH00) - count(distinct PJXH00) from SF_BRJFB0 where BRID00 between 98841 and 98846"
+        EXPECT_EQ(scalar("select count(PJXH00) - count(distinct PJXH00) from SF_BRJFB0 where BRID00 between 98841 and 98847"
                          " and coalesce(PJXH00, '0') <> '0'"),
                   "0")
             << at;
@@ -199,6 +215,11 @@ protected:
         if (flow == u"closeout")
             return scalar("select concat(ZYE000, '/', (select count(*) from SF_BRJFB0 where BRID00 = 98841)) from SF_BRZHXX"
                           " where BRID00 = 98841 and JFLBID = 1");
+        if (flow == u"cardreturn")
+            return scalar("select concat(ZYE000, '/', SFDJ00, '/', (select count(*) from SF_BRJFB0 where BRID00 = 98847), '/',"
+                          " (select ZT0000 from IC_YHXX00 where ICKH00 = 'PTYBPT98847001'), '/',"
+                          " (select coalesce(string_agg(ZT0000, ','), '-') from SF_SMKTKDJ where ICKH00 = 'PTYBPT98847001'))"
+                          " from SF_BRZHXX where BRID00 = 98847 and JFLBID = 1");
         if (flow == u"batch")
             return scalar("select concat(count(*), '/', coalesce(sum(JFJE00), 0)) from SF_BRJFB0 where BRID00 between 98842 and 98844");
         if (flow == u"registration")
@@ -206,6 +227,20 @@ protected:
                           " where BRID00 = 98845 and JFLBID = 1");
         return scalar("select concat(YXQFJE, '/', (select SFYX00 from SF_BRDB00 where BRID00 = 98846)) from SF_BRZHXX"
                       " where BRID00 = 98846 and JFLBID = 1");
+    }
+
+    // The centre as the simulator sees it: the holder's record under the old number, and how often
+    // the centre was asked to change a card.
+    void resetCentre() {
+        QFile::remove(tmp_.file("libSMK_DLL.so"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREL_BIN_DIR "/libSMK_DLL.so"), tmp_.file("libSMK_DLL.so")));
+        tmp_.write("smk-sim.ini", "[service]\nssid=PTYBPT98847999\n");
+        tmp_.write("smk-sim-records.txt", "PT98847001\tDuan\n");
+        QFile::remove(tmp_.file("smk-sim.log"));
+    }
+    int centreChanges() {
+        QFile f(tmp_.file("smk-sim.log"));
+        return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count("PWebChangeSSID")) : 0;
     }
 
     std::unique_ptr<DbConnection> check_;
@@ -219,28 +254,46 @@ TEST_F(AccountKillTest, EveryUnitIsWholeOrAbsentAfterAKill) {
         const char* after;
     } flows[] = {
         {"closeout", "150.00/0", "0.00/2"},
+        {"cardreturn", "40.00/0/0/1/-", "0.00/2/1/0/2"},
         {"batch", "0/0", "3/75.00"},
         {"registration", "0.00/0", "120.00/1"},
         {"cancel", "70.00/Y", "0.00/N"},
     };
     for (const auto& f : flows) {
         SCOPED_TRACE(f.flow);
+        const bool centre = QLatin1String(f.flow) == QLatin1String("cardreturn");
         exec(kReset);
+        resetCentre();
         // the whole flow first: how many exchanges it has, and what it leaves
         const Run whole = runChild(f.flow, 0);
         ASSERT_TRUE(whole.done) << whole.output.toStdString();
         EXPECT_EQ(left(f.flow), f.after) << whole.shown.toStdString();
         checkInvariants(std::string(f.flow) + " whole");
+        if (centre) { EXPECT_EQ(centreChanges(), 1) << whole.shown.toStdString(); }
         ASSERT_GT(whole.trips, 1);
         std::printf("%s: %d exchanges\n", f.flow, whole.trips);
         for (int k = 1; k <= whole.trips; ++k) {
             exec(kReset);
+            resetCentre();
             const Run run = runChild(f.flow, k);
             const std::string at = std::string(f.flow) + " killed after exchange " + std::to_string(k);
             ASSERT_TRUE(run.killed) << at << run.output.toStdString();
             ASSERT_TRUE(killdb::SessionsGone([this](const QString& sql) { return scalar(sql); }, run.pids)) << at;
             const QString found = left(f.flow);
-            EXPECT_TRUE(found == f.before || found == f.after) << at << ": " << found.toStdString();
+            if (!centre) {
+                EXPECT_TRUE(found == f.before || found == f.after) << at << ": " << found.toStdString();
+            } else {
+                // a return cut short leaves its account whole, the card in use and at most the
+                // pending row or the centre's kept answer; the next desk's return finishes it
+                // without asking the centre a second time
+                EXPECT_TRUE(found == f.after || found.startsWith(QLatin1String(f.before).left(10))) << at << ": " << found.toStdString();
+                EXPECT_LE(centreChanges(), 1) << at;
+                checkInvariants(at);
+                const Run next = runChild(f.flow, 0);
+                ASSERT_TRUE(next.done) << at << next.output.toStdString();
+                EXPECT_EQ(left(f.flow), f.after) << at << ", then the next return: " << next.shown.toStdString();
+                EXPECT_EQ(centreChanges(), 1) << at << ": the centre changed the card once";
+            }
             checkInvariants(at);
         }
     }

@@ -315,7 +315,14 @@ TEST_F(UnitTopUpWindow, MembersTakenOffOrOutOfTheUnit) {
     EXPECT_EQ(boxes(), "确认:确认选中病人退出特约单位吗?");
     EXPECT_EQ(testdb::scalar("select concat(TYDWID, '/', TYDWMC, '/', SFYX00) from BM_BRXXB0 where BRID00 = 95002"), "//Y");
     EXPECT_EQ(testdb::scalar("select ZT0000 from IC_YHXX00 where ICKH00 = 'T95002'"), "1");  // the card stays
-    EXPECT_EQ(w->gridMembers->rowCount(), 1);
+    ASSERT_EQ(w->gridMembers->rowCount(), 1);
+    // a member another desk moved out since the listing is left alone
+    testdb::exec("update BM_BRXXB0 set TYDWID = null, TYDWMC = null where BRID00 = 95003");
+    tick(w->gridMembers, 0);
+    DialogHook::clear();
+    DialogHook::pushAnswer(true);
+    w->DeleteClick();
+    EXPECT_EQ(testdb::scalar("select concat(TYDWID, '/', SFYX00) from BM_BRXXB0 where BRID00 = 95003"), "/Y");
 }
 
 TEST_F(UnitTopUpWindow, TheDetailPanelThePrintAndTheLocateBox) {

@@ -218,8 +218,9 @@ TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
          "SP_SF_JZMX00_REG000", "不在您正在使用的发票"},
         {"a typed serial used already", [](TChargeRequest& r) { r.invoiceSerial = "1000007"; },
          [] {
-             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000001, 1, 1, '1000007') "
-                          "on conflict do nothing");
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000001, 1, 1, '1000007' "
+                          "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
+                          "on conflict (PJH000) do nothing");
          },
          "SP_SF_JZMX00_REG000", "已经使用过"},
     };

@@ -1284,7 +1284,7 @@ TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
         SCOPED_TRACE(day == serverDay ? "printed on the server's day" : "printed on the workstation's day");
         clearCharges(98818);
         testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000011, 7990000012);"
-                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, ZFBZ00, FPDYRQ) values "
+                     "insert into SF_PJSYQK (PJH000, PLBH00, BRID00, JZJE00, SFDY00, PJZT00, FPDYRQ) values "
                      "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
                      "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
                      "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
@@ -1342,8 +1342,9 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
         {"a serial used already", "1000007",
          [&] {
              typedSerials();
-             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) values (7990000021, 1, 1, '1000007') "
-                          "on conflict do nothing");
+             testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000021, 1, 1, '1000007' "
+                          "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
+                          "on conflict (PJH000) do nothing");
          },
          "发票号1000007已经使用过，请核对当前票据号！"},
         {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},

@@ -370,7 +370,8 @@ TEST_F(RequiredParameterRows, HoldTheLoaderDefaults) {
         // The demo hospital turns these on.
         if (QLatin1String(spec.name) == QLatin1String("SF_SFCLYBJKDFS") || QLatin1String(spec.name) == QLatin1String("XT_TJGHLB") ||
             QLatin1String(spec.name) == QLatin1String("SF_LSCFSFNFSRBRXM") || QLatin1String(spec.name) == QLatin1String("SF_PJHSC0") ||
-            QLatin1String(spec.name) == QLatin1String("SF_XZXGTBLBCS"))
+            QLatin1String(spec.name) == QLatin1String("SF_XZXGTBLBCS") || QLatin1String(spec.name) == QLatin1String("SF_PJGDZS") ||
+            QLatin1String(spec.name) == QLatin1String("SF_ZHWHQX"))
             continue;
         const QString stored = testdb::scalar(
             QString("select coalesce(VALUE0, '') || '|' || SYXT00 from XT_XTCS00 where NAME00 = '%1'").arg(spec.name));

@@ -170,7 +170,7 @@ TEST_F(Pickers, UnitsSpecialtiesAndAddresses) {
     TfrmMZSF_ShowTYDWMC u;
     ASSERT_TRUE(u.MatchRadio(1)->isChecked());  // code
     const int r = runModal(u, [](TLookupPicker& w) {
-        EXPECT_EQ(column(w, "DWMC00"), QStringList({"示范机械厂", "示范中学", "示范纺织厂"}));  // valid units only
+        EXPECT_EQ(column(w, "DWMC00"), QStringList({"示范机械厂", "示范中学", "示范纺织厂", "示范医药公司"}));  // valid units only
         QTest::keyClicks(w.SearchEdit(), "002");
         QTest::keyClick(w.SearchEdit(), Qt::Key_Return);
     });

@@ -55,7 +55,7 @@ void resetDemoMonth() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_sheets_gf.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
     testdb::exec(QStringLiteral(
-        "update SF_PJSYQK set GYJZD0 = 0, ZFBZ00 = '0' where GYJZD0 <> 0; delete from SF_GYZDMX; delete from SF_GYJZDH; delete from BM_GYFPHZ; delete from BM_YYSFTJ;"
+        "update SF_PJSYQK set GYJZD0 = 0 where GYJZD0 <> 0; delete from SF_GYZDMX; delete from SF_GYJZDH; delete from BM_GYFPHZ; delete from BM_YYSFTJ;"
         " delete from BM_GYZTWH where BRLB00 = '0'; delete from XT_MRJKSJ;"
         " delete from SF_PJSYMX where PJH000 between 7052000000001 and 7052000000099;"
         " delete from SF_PJSYQK where PJH000 between 7052000000001 and 7052000000099;"
@@ -216,7 +216,7 @@ TEST_F(GfSheet, RefusesASheetChangedMeanwhile) {
     TGfSheetDesk c = desk();  // a new sheet: the first one is full
     c.available[0].ticked = c.available[1].ticked = true;
     ASSERT_EQ(c.AddTicked(1), "");
-    testdb::exec(QString("update SF_PJSYQK set ZFBZ00 = '1' where PJH000 = %1").arg(c.group[1].id));
+    testdb::exec(QString("update SF_PJSYQK set PJZT00 = '1' where PJH000 = %1").arg(c.group[1].id));
     const TGfSaveResult v = c.Save(1);
     EXPECT_FALSE(v.ok);
     EXPECT_TRUE(v.message.contains("已作废或已变更")) << v.message.toStdString();

@@ -89,8 +89,7 @@ TEST_F(HandOver, AnInsuredVisitSwipesTheCardBeforeFeeEntryOpens) {
         scenario(accepted ? QStringLiteral("[scenario]\nmode=normal\n[values]\ncardno=YBK9952\nxming0=吴二\nmzlsh0=MZ9952001\n"
                                            "ghksmc=内科门诊\ngrzhye=88.80\n")
                           : QStringLiteral("[scenario]\nmode=error\nerror=医保中心拒绝该交易\n"));
-        auto* w = new TfrmYF_MZCFGJ(area.get());
-        w->show();
+        auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
         w->edBMMC00->SelectValue("7105");
         QTest::keyClicks(w->UEdtGHH, "000000009952");
         QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
@@ -142,8 +141,7 @@ TEST_F(HandOver, AWalkInIsChargedThroughFeeEntryToItsSettlement) {
         testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         const QString buyer = free ? QStringLiteral("散客丙") : QStringLiteral("散客丁");
-        auto* w = new TfrmYF_MZLSCFGJ(area.get());
-        w->show();
+        auto* w = Opened(new TfrmYF_MZLSCFGJ(area.get()));
         w->edBMMC00->SelectValue("7104");
         QTest::mouseClick(w->TBtnAdd, Qt::LeftButton);
         ASSERT_EQ(w->Rules().EditMode, 1);

@@ -51,8 +51,13 @@ protected:
         param("YF_ZYFJF_YPNM00", "61039");
         param("SF_PJHSC0", "1");
         DialogHook::clear();
+        // the cashier's invoice book from past every number the programs' other tests used
+        keptInvoiceNo = scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1");
+        testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000009) + 1)::text, 7, '0') "
+                     "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
     }
     void TearDown() override {
+        testdb::exec("update BM_PJLYQK set PJDQH0 = '" + keptInvoiceNo + "' where PJLYID = 1");
         LoginSession.ParamCache = savedCache;
         LoginSession = saved;
         DialogHook::clear();
@@ -88,6 +93,7 @@ protected:
         p.Total = p.RoundTotal(*p.SumLines(p.DoseFactor()));
     }
     TLoginSession saved;
+    QString keptInvoiceNo;
     Tparameter cache;
     Tparameter* savedCache = nullptr;
     QMap<QString, QString> params;
@@ -336,6 +342,34 @@ TEST_F(Pricing, ServerRefusesMalformedLinesAndARemovalWithoutItsVersion) {
     EXPECT_EQ(scalar("select count(*) from YF_MZCFMX where CFLSH0 = " + p.PrescriptionNo), "0");
 }
 
+// Fee entry's charge marks the prescription charged: the visit's next lookup starts a new one, the
+// desk loads it no more and a second charge is refused.
+TEST_F(Pricing, AChargedPrescriptionIsMarkedAndNeverTakenAgain) {
+    TPrescriptionPricing p(false);
+    priceOne(p, "2");
+    ASSERT_EQ(p.Save(false, {}, {}), TPrescriptionPricing::Saved::Saved);
+    const QString no = p.PrescriptionNo;
+    const QString doc = scalar("select nextval('SQ_SF_BRJFB0_DJH000')");
+    struct Clean {
+        QString doc;
+        ~Clean() { testdb::exec("delete from SF_FYMX00 where DJH000 = " + doc); }
+    } clean{doc};
+    testdb::exec("CALL SP_SF_YFCF00('" + no + "', " + doc + ", 0, 'N')");
+    EXPECT_EQ(scalar("select CFZT00 || '|' || DJH000 from YF_MZCF00 where CFLSH0 = " + no), "1|" + doc);
+    TPrescriptionPricing q(false);
+    ASSERT_EQ(q.FindRegistration(0, QStringLiteral("000000009951"), [](const QStringList&) { return 0; }),
+              TPrescriptionPricing::Found::Taken);
+    ASSERT_TRUE(q.OpenVisitPrescription()) << shownTexts().join("|").toStdString();
+    EXPECT_EQ(q.EditMode, 1) << "a new prescription, not the charged one";
+    EXPECT_NE(q.PrescriptionNo, no);
+    EXPECT_FALSE(q.LoadPrescription(no));
+    StoredProc again(QStringLiteral("SP_SF_YFCF00"));
+    again.In("AS_CFLSH0", no).In("AD_DJH000", doc).In("AD_SFCKBH", 0).In("AS_SFQZF0", "N").Messages();
+    dm().ExecProc(again);
+    EXPECT_EQ(again.YHMSG0(), "处方流水号:" + no + "已经收费,不能重复收费!");
+    ExecSql("RollBack");
+}
+
 TEST_F(Pricing, LoadReadsThePrescriptionsOwnPatientAndRefusesOthers) {
     TPrescriptionPricing p(false);
     priceOne(p, "2");
@@ -391,7 +425,8 @@ TEST_F(Pricing, WalkInSavesWithAndWithoutFreeRegistration) {
         ASSERT_TRUE(p.CheckLines().ok);
         p.Total = p.RoundTotal(*p.SumLines(1));
         const QString slipBefore = TPrescriptionPricing::CurrentBookNumber(0);
-        ASSERT_EQ(p.Save(free, slipBefore, "0"), TPrescriptionPricing::Saved::Saved) << shownTexts().join("|").toStdString();
+        const QString invoiceBefore = TPrescriptionPricing::CurrentBookNumber(1);
+        ASSERT_EQ(p.Save(free, slipBefore, invoiceBefore), TPrescriptionPricing::Saved::Saved) << shownTexts().join("|").toStdString();
         const QString no = p.PrescriptionNo;
         EXPECT_EQ(scalar("select coalesce(BRID00::text, 'none') || '|' || BRXM00 || '|' || GHKS00 || '|' || CFZJE0 from YF_MZCF00 where CFLSH0 = " + no),
                   "none|路人甲|2101|3.60");
@@ -402,7 +437,16 @@ TEST_F(Pricing, WalkInSavesWithAndWithoutFreeRegistration) {
                              "join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00 where r.GHH000 = '" + p.FreeRegistrationNo + "'"),
                       "免费号|0.00|true");
             if (slipBefore != "0") { EXPECT_NE(TPrescriptionPricing::CurrentBookNumber(0), slipBefore) << "the slip came from the book"; }
+            // the invoice number in use is the registration's paper, and the book moves past it
+            ASSERT_NE(invoiceBefore, "0");
+            EXPECT_EQ(scalar("select q.PJXH00 || '|' || q.BRZJE0 || '|' || (q.PJH000 = r.PJH000) from SF_BRXXB0 r "
+                             "join SF_PJSYQK q on q.GHH000 = r.GHH000 where r.GHH000 = '" + p.FreeRegistrationNo + "'"),
+                      invoiceBefore + "|0.00|true");
+            EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(1).toLongLong(), invoiceBefore.toLongLong() + 1);
+            testdb::exec("delete from SF_PJSYQK where GHH000 = '" + p.FreeRegistrationNo + "'");
             testdb::exec("delete from SF_BRXXB0 where GHH000 = '" + p.FreeRegistrationNo + "'");
+        } else {
+            EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(1), invoiceBefore) << "no registration, no paper";
         }
     }
 }
@@ -443,7 +487,7 @@ protected:
     // cell, the rest of `pinyin` in the picker's list; true once the list shows rows.
     bool openPicker(TfrmYF_CFGJ* w, int row, const QString& pinyin) {
         // the offscreen platform gives the window back no activation when a popup closes
-        QApplication::setActiveWindow(area.get());
+        if (!KeepActive(area.get())) return fail("the area is not active");
         w->DBGridEh1->setCurrentCell(row, TfrmYF_CFGJ::ColName);
         w->DBGridEh1->setFocus();
         QTest::keyClick(w->DBGridEh1, pinyin[0].toLatin1());
@@ -478,8 +522,7 @@ protected:
     }
     // A desk window on 周一's visit (9951) at `pharmacy`, a new prescription started by the lookup.
     TfrmYF_MZCFGJ* deskOn(const char* pharmacy, const char* registration = "000000009951") {
-        auto* w = new TfrmYF_MZCFGJ(area.get());
-        w->show();
+        auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
         w->edBMMC00->SelectValue(pharmacy);
         QTest::keyClicks(w->UEdtGHH, registration);
         QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
@@ -498,8 +541,7 @@ protected:
 // A herbal prescription at the herbal pharmacy: the dose fields and the surcharge box show, the
 // surcharge line comes first, the doses are confirmed and count in every line's total quantity.
 TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
-    auto* w = new TfrmYF_MZCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
     w->edBMMC00->SelectValue("7106");
     EXPECT_TRUE(w->RBtnZY->isChecked()) << "门诊中药房 gives the herbal class";
     EXPECT_TRUE(w->UEdtTS->isVisible());
@@ -543,8 +585,7 @@ TEST_F(PricingWindow, HerbalPrescriptionWithTheSurchargeLine) {
 // decoction counts refuse an empty or impossible count when left and keep the focus, the up-down
 // steps the doses, and Enter goes doctor, doses, decoctions, grid.
 TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeader) {
-    auto* w = new TfrmYF_MZCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
     QTest::keyClicks(w->UEdtGHH, "9a-9e5.1");
     EXPECT_EQ(w->UEdtGHH->text(), "9951");
     w->UEdtGHH->clear();
@@ -553,6 +594,7 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     QTest::keyClick(w->edBMMC00, Qt::Key_Down);
     EXPECT_TRUE(w->edBMMC00->view()->isVisible()) << "Down opens the pharmacy list";
     w->edBMMC00->hidePopup();
+    ASSERT_TRUE(KeepActive(area.get())) << "the list closed";
     EXPECT_EQ(w->edBMMC00->CurrentValue(), "7106");
     w->edBMMC00->setFocus();
     QTest::keyClick(w->edBMMC00, Qt::Key_Return);
@@ -576,7 +618,7 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
         c.field->setFocus();
         c.field->setText(QString::fromUtf8(c.text));
         w->IEdtYS->setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.field; }, 5000))
+        EXPECT_TRUE(FocusReaches(c.field))
             << c.refusal << ": the field keeps the focus";
         EXPECT_EQ(shownTexts(), QStringList{QString::fromUtf8(c.refusal)}) << c.text;
         c.field->setText(c.field == w->UEdtTS ? "1" : "0");
@@ -599,17 +641,17 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     doctor(w);
     w->IEdtYS->setFocus();
     emit w->IEdtYS->returnPressed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->UEdtTS; }, 5000)) << "doctor to doses";
+    EXPECT_TRUE(FocusReaches(w->UEdtTS)) << "doctor to doses";
     QTest::keyClick(w->UEdtTS, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->UEdtJS) << "doses to decoctions";
     w->UEdtJS->clear();
     QTest::keyClick(w->UEdtJS, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->UEdtJS; }, 5000));
+    EXPECT_TRUE(FocusReaches(w->UEdtJS));
     EXPECT_TRUE(shownTexts().contains("中药代煎数不能为空!")) << shownTexts().join("|").toStdString();
     w->UEdtJS->setText("0");
     DialogHook::clear();
     QTest::keyClick(w->UEdtJS, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "decoctions to the grid";
+    EXPECT_TRUE(FocusReaches(w->DBGridEh1)) << "decoctions to the grid";
     EXPECT_EQ(w->DBGridEh1->currentColumn(), TfrmYF_CFGJ::ColName);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join("|").toStdString();
     // a count emptied without leaving its field stops the save before the server
@@ -630,7 +672,7 @@ TEST_F(PricingWindow, TheDoseFieldsRefuseWhatTheyCannotHoldAndEnterWalksTheHeade
     w->SetDrugClass("0");
     EXPECT_FALSE(w->UpDown1->isVisible());
     emit w->IEdtYS->returnPressed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "doctor to the grid";
+    EXPECT_TRUE(FocusReaches(w->DBGridEh1)) << "doctor to the grid";
 }
 
 // The card route through the window: a card swiped into the card field finds its holder's visit
@@ -640,8 +682,7 @@ TEST_F(PricingWindow, ACardSwipedIntoTheCardFieldFindsItsHoldersVisit) {
     struct Unset {
         ~Unset() { SetIckLibraryPath(QString()); }
     } unset;
-    auto* w = new TfrmYF_MZCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
     ASSERT_FALSE(w->edICKH00->isReadOnly()) << "the card kinds in use let the reader type into the field";
     w->edBMMC00->SelectValue("7105");
     w->edICKH00->setFocus();
@@ -663,11 +704,31 @@ TEST_F(PricingWindow, ACardSwipedIntoTheCardFieldFindsItsHoldersVisit) {
     EXPECT_FALSE(w->UEdtCFH->text().isEmpty()) << w->Rules().PrescriptionNo.toStdString();
 }
 
+// Both windows open at their own size, centred in the main window's area, not maximised.
+TEST_F(PricingWindow, BothWindowsOpenAtTheirSizeCentredInTheArea) {
+    for (const bool walkIn : {false, true}) {
+        TfrmYF_CFGJ* w = walkIn ? static_cast<TfrmYF_CFGJ*>(new TfrmYF_MZLSCFGJ(area.get())) : new TfrmYF_MZCFGJ(area.get());
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->IsOpened() && w->SubWindow()->isVisible(); }, 5000));
+        QMdiSubWindow* frame = w->SubWindow();
+        EXPECT_FALSE(frame->isMaximized());
+        // the designed 900 × 560 (or what the layout needs), as far as the area holds it
+        const QSize margins = frame->size() - w->size();
+        const QSize want = QSize(900, 560).expandedTo(w->sizeHint()) + margins;
+        EXPECT_EQ(frame->size(), want.boundedTo(area->viewport()->size()));
+        EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()));
+        const QPoint off = frame->geometry().center() - area->viewport()->rect().center();
+        EXPECT_LE(off.manhattanLength(), 2) << "centred";
+        if (qEnvironmentVariableIsSet("KAVREL_WINDOW_SHOTS")) area->grab().save("/tmp/" + w->objectName() + "-area.png");
+        frame->close();
+        QApplication::processEvents();
+    }
+}
+
 // The walk-in header: Enter with a name goes to the doctor, without one stays; with a doctor to the
 // department, and from a department to the grid.
 TEST_F(PricingWindow, WalkInEnterWalksNameDoctorDepartmentGrid) {
-    auto* w = new TfrmYF_MZLSCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZLSCFGJ(area.get()));
     w->edBMMC00->SelectValue("7105");
     w->edBMMC00->setFocus();
     QTest::keyClick(w->edBMMC00, Qt::Key_Return);
@@ -686,10 +747,10 @@ TEST_F(PricingWindow, WalkInEnterWalksNameDoctorDepartmentGrid) {
     EXPECT_EQ(QApplication::focusWidget(), w->IEdtYS) << "no doctor, no move";
     doctor(w);
     emit w->IEdtYS->returnPressed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->IEdtKS; }, 5000)) << "doctor to department";
+    EXPECT_TRUE(FocusReaches(w->IEdtKS)) << "doctor to department";
     w->IEdtKS->setText("呼吸内科");
     emit w->IEdtKS->returnPressed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->DBGridEh1; }, 5000)) << "department to the grid";
+    EXPECT_TRUE(FocusReaches(w->DBGridEh1)) << "department to the grid";
 }
 
 // F4 in the grid walks the line's drug through its units: inpatient, store, smallest, outpatient.
@@ -741,8 +802,7 @@ TEST_F(PricingWindow, TheNarcoticLimitsTheNextPick) {
 }
 
 TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
-    auto* w = new TfrmYF_MZCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
     w->edBMMC00->SelectValue("7105");
     QTest::keyClicks(w->UEdtGHH, "000000009954");
     QTest::keyClick(w->UEdtGHH, Qt::Key_Return);
@@ -783,8 +843,7 @@ TEST_F(PricingWindow, DeskPricesSavesAndHandsOverOnce) {
     EXPECT_EQ(scalar("select SFXJJZ from YF_MZCF00 where CFLSH0 = " + no), "1") << "the import holds it";
 
     // a second prescription of the same visit goes into the open window, once
-    auto* w2 = new TfrmYF_MZCFGJ(area.get());
-    w2->show();
+    auto* w2 = Opened(new TfrmYF_MZCFGJ(area.get()));
     w2->edBMMC00->SelectValue("7105");
     QTest::keyClicks(w2->UEdtGHH, "000000009954");
     QTest::keyClick(w2->UEdtGHH, Qt::Key_Return);
@@ -837,8 +896,7 @@ TEST_F(PricingWindow, FeeEntryRefusesAnotherPatientsPrescription) {
 
 TEST_F(PricingWindow, WalkInHandsOverToANewFeeEntryWindow) {
     param("SF_MZLSCFSFCSMFH", "Y");
-    auto* w = new TfrmYF_MZLSCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZLSCFGJ(area.get()));
     ASSERT_NE(w->findChild<QWidget*>("DBNav"), nullptr);
     EXPECT_FALSE(w->findChild<QPushButton*>("TBtnHelp")->isVisible()) << "the help button stays hidden";
     w->edBMMC00->SelectValue("7104");

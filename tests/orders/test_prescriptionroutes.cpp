@@ -74,8 +74,7 @@ protected:
 };
 
 TEST_F(Routes, TheRecordNumberOfAPatientRegisteredTwiceShowsTheChooser) {
-    auto* w = new TfrmYF_MZCFGJ(area.get());
-    w->show();
+    auto* w = Opened(new TfrmYF_MZCFGJ(area.get()));
     w->edBMMC00->SelectValue("7105");
     atChooser(-1);
     QTest::keyClicks(w->edBRBLH0, "BA009951");

@@ -111,7 +111,9 @@ protected:
         ClearPrintRoutines();
         RegisterInvoiceDirectPrint();
         // the demo settles its invoices on the day it is made; the expected pages show one fixed day
-        testdb::exec("update SF_JZB000 set JZRQ00 = '20261217' where JZDH00 between 9000000000001 and 9000000000009");
+        testdb::exec("update SF_JZB000 set JZRQ00 = '20261217' where JZDH00 between 9000000000001 and 9000000000009;"
+                     "update SF_PJSYQK set FPDYRQ = '20261217' where FZPJH0 in "
+                     "(select PJH000 from SF_JZB000 where JZDH00 between 9000000000001 and 9000000000009)");
     }
     void TearDown() override {
         SetInvoicePreviewObserver({});

@@ -101,7 +101,7 @@ protected:
             "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000011);"
             "delete from SF_PJSYQK where CFYPJH = 9531000000011 or (PLBH00 = 11 and PJH000 <> 9531000000031 and XM0000 = '尤自助');"
             "update SF_PJSYQK set FZPJH0 = 9531000000011 where PJH000 = 9531000000031;"
-            "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000011;"
+            "update SF_PJSYQK set NEWPJH = null, PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000011;"
             "update BM_PJLYQK set PJDQH0 = '%1' where PJLYID = 1;"
             "insert into BM_PJLXB0 (PLBH00, PLMC00) values (11, '结算单补打') on conflict do nothing;").arg(book_));
     }
@@ -335,7 +335,7 @@ TEST_F(InvoiceDesk, EachPageOfASplitSettlementHasItsOwnCertificate) {
     const auto cleanUp = qScopeGuard([] {
         testdb::exec("delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000001);"
                      "delete from SF_PJSYQK where CFYPJH = 9531000000001;"
-                     "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
+                     "update SF_PJSYQK set NEWPJH = null, PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001");
     });
     ASSERT_EQ(r.ids.size(), 2);
     for (int page = 0; page < 2; ++page) {

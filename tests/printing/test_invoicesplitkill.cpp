@@ -23,7 +23,7 @@ const char* const kDeskName = "kavrel-split-desk";
 const char* const kReset =
     "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where CFYPJH = 9531000000001);"
     "delete from SF_PJSYQK where CFYPJH = 9531000000001;"
-    "update SF_PJSYQK set NEWPJH = null, ZFBZ00 = '0', PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001;";
+    "update SF_PJSYQK set NEWPJH = null, PJZT00 = '0', ZFYY00 = null where PJH000 = 9531000000001;";
 
 QString g_killDb;
 

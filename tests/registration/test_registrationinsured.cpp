@@ -51,7 +51,7 @@ protected:
         }
         RegistrationCommitHook = nullptr;
         for (const char* t : kTables)
-            testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_ins_%1").arg(t));
+            testdb::exec(testdb::RestoreRowsSql(t, QStringLiteral("kvtest_ins_") + t));
         LoadedParameters = savedParams_;
         ExchangeTest::TearDown();
     }

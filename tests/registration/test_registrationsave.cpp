@@ -506,7 +506,7 @@ TEST_F(Save, EWalletDebitOfAFailedCommitIsCreditedAtTheNextF4) {
     SetIckLibraryPath(QString());
     LoginIniSettings.EWalletLogDir = savedLogDir;
     for (const char* t : {"SF_DZQBLS", "SF_DZQBDJ", "BM_YBYCJL"})
-        testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_keep_%1").arg(t));
+        testdb::exec(testdb::RestoreRowsSql(t, QStringLiteral("kvtest_keep_") + t));
 }
 
 // An appointment taken over: the flag as the window had it when it opened, the appointment's visit

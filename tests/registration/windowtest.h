@@ -43,7 +43,7 @@ protected:
     void TearDown() override {
         DbTest::TearDown();
         for (const QString& t : tables_)
-            testdb::exec(QStringLiteral("delete from %1; insert into %1 select * from kvtest_keep_%1").arg(t));
+            testdb::exec(testdb::RestoreRowsSql(t, QStringLiteral("kvtest_keep_") + t));
         LoginSession = savedSession_;
         LoadedParameters = savedParams_;
         DialogHook::clear();

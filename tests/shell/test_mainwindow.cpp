@@ -193,10 +193,10 @@ TEST_F(MainWin, MenuFollowsTheOperatorsRights) {
     } putBack;
     reg("TfrmMZSF_FYXX00_Search", true);  // fee entry (cashier)
     reg("TfrmMZSF_CKRKDJ", true);         // card stocking (card clerk)
-    reg("TfrmMZSF_SysParams", true);      // reserved to operator 0
+    reg("TfrmMZSF_SysParams", true);      // every operator's own settings
     struct Case { int op; const char* name; bool fee, stock, params, schedule; };
-    const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, false, true},
-                          {4, "演示制卡员", false, true, false, false}};
+    const Case cases[] = {{0, "系统管理员", true, true, true, true}, {1, "演示收费员", true, false, true, true},
+                          {4, "演示制卡员", false, true, true, false}};
     for (const Case& c : cases) {
         loginAs(c.op, c.name, "门诊收费处");
         open();

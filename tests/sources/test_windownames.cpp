@@ -24,7 +24,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMMZSF_FYXX00_REG000_PYJMYB", // fee entry of the district residents' scheme
     "TFRMMZSF_FYXX00_REG000_PYYB",   // fee entry of the district employees' scheme
     "TFRMMZSF_FYXX00_REG000_GTYB",   // fee entry of the railway scheme
-    "TFRMMZSF_PJSYHD",               // receipt number check at set-up
     "TFRMBB_FORM",                   // integrated reports
 };
 

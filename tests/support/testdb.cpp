@@ -174,6 +174,17 @@ void shutdown() {
 
 void exec(const QString& sql) { admin(databaseName()).execute(sql, {}, false); }
 
+QString RestoreRowsSql(const QString& table, const QString& copy) {
+    // every column but the generated ones, which follow the rest
+    return QStringLiteral("do $kept$ declare c text; begin"
+                          " select string_agg(quote_ident(column_name), ',' order by ordinal_position) into c"
+                          " from information_schema.columns where table_schema = current_schema()"
+                          " and table_name = lower('%1') and is_generated = 'NEVER';"
+                          " execute format('delete from %1; insert into %1 (%s) overriding system value"
+                          " select %s from %2', c, c); end $kept$;")
+        .arg(table, copy);
+}
+
 KeptTables::KeptTables(const QStringList& tables) : tables_(tables) {
     QString sql;
     for (const QString& t : tables_) sql += QStringLiteral("create table kv_kept_%1 as select * from %1;").arg(t);
@@ -184,9 +195,7 @@ KeptTables::~KeptTables() {
     // Triggers and foreign keys stay quiet: the rows go back exactly as they were.
     QString sql = QStringLiteral("set session_replication_role = replica;");
     for (const QString& t : tables_)
-        sql += QStringLiteral("delete from %1; insert into %1 overriding system value select * from kv_kept_%1;"
-                              " drop table kv_kept_%1;")
-                   .arg(t);
+        sql += RestoreRowsSql(t, QStringLiteral("kv_kept_") + t) + QStringLiteral(" drop table kv_kept_%1;").arg(t);
     exec(sql + QStringLiteral("reset session_replication_role;"));
 }
 

@@ -36,6 +36,10 @@ void installCredentials(const QString& programFolder);
 // Drops this program's database; called once after the tests have run.
 void shutdown();
 
+// The statement that puts the rows of `copy` (a copy made by "create table ... as select *") back
+// into `table` in place of its own.
+QString RestoreRowsSql(const QString& table, const QString& copy);
+
 // Tables a suite empties wholesale, put back as they were when the suite is done, so that the
 // suites after it in the same program still find the demo rows.
 class KeptTables {

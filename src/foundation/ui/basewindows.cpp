@@ -1,5 +1,7 @@
 #include "foundation/ui/basewindows.h"
 
+#include "foundation/ui/windowplacement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -124,7 +126,7 @@ TfrmOperateModel::TfrmOperateModel(QMdiArea* mdiArea) : TfrmRootModel(nullptr) {
         setAttribute(Qt::WA_DeleteOnClose);
     }
     // Shown once the descendant's constructor has built its controls.
-    QMetaObject::invokeMethod(this, &TfrmOperateModel::showMaximisedChild, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TfrmOperateModel::showOpening, Qt::QueuedConnection);
 }
 
 void TfrmOperateModel::closeEvent(QCloseEvent* event) {
@@ -155,13 +157,30 @@ QMdiArea* TfrmOperateModel::MainMdiArea() {
     return main ? main->findChild<QMdiArea*>() : nullptr;
 }
 
-void TfrmOperateModel::showMaximisedChild() {
+void TfrmOperateModel::showOpening() {
+    opened_ = true;
     if (!sub_) {
-        showMaximized();
+        if (normalSize_) {
+            show();
+            CentreOnScreen(this);
+        } else {
+            showMaximized();
+        }
         return;
     }
     // Restored, the window stands at the centre of the main window's client area.
     QWidget* area = sub_->mdiArea() ? sub_->mdiArea()->viewport() : nullptr;
+    if (normalSize_) {
+        // The frame takes the window's own size and its title bar and borders around it.
+        const QSize margins = (sub_->sizeHint() - sizeHint()).expandedTo(QSize(0, 0));
+        sub_->resize(size().expandedTo(sizeHint()) + margins);
+        sub_->showNormal();
+        PlaceWindow(sub_);
+        // A maximised frame is made the active one by its area; a restored one only when a click or
+        // the focus reaches it. The window just opened is the one the operator works in.
+        if (QMdiArea* mdi = sub_->mdiArea()) mdi->setActiveSubWindow(sub_);
+        return;
+    }
     const QSize size = sub_->sizeHint();
     if (area)
         sub_->setGeometry(

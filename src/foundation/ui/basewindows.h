@@ -75,19 +75,28 @@ class TfrmOperateModel : public TfrmRootModel {
     Q_OBJECT
 public:
     // A child of the given MDI area, or of the main window's when none is given; a window of its
-    // own when there is no main window. It shows itself (maximised) once the descendant is built.
+    // own when there is no main window. It shows itself (maximised, unless the descendant asked for
+    // its normal size) once the descendant is built.
     explicit TfrmOperateModel(QMdiArea* mdiArea = nullptr);
 
     QMdiSubWindow* SubWindow() const { return sub_; }
     // The MDI area of the main window ("frmMain"), if one is open.
     static QMdiArea* MainMdiArea();
 
+    // Whether the window has shown itself (its queued opening has run).
+    bool IsOpened() const { return opened_; }
+
 protected:
     // A window that closes itself takes its frame with it: no empty frame stays in the main window.
     void closeEvent(QCloseEvent* event) override;
+    // Called in the descendant's constructor: the window opens at its own size, centred in the MDI
+    // area (on the screen without one), instead of maximised.
+    void OpenAtNormalSize() { normalSize_ = true; }
 
 private:
-    void showMaximisedChild();
+    void showOpening();
 
     QMdiSubWindow* sub_ = nullptr;
+    bool normalSize_ = false;
+    bool opened_ = false;
 };

@@ -17,3 +17,11 @@ QString ImeNameOf(const QWidget* edit);
 // The switches asked for since the last clear, oldest first, as "objectName:name".
 QStringList InputMethodSwitches();
 void ClearInputMethodSwitches();
+
+// The input methods installed on this workstation, by name, for the operator to choose from:
+// the simulator's list when KAVREL_INPUT_METHODS is set (names separated by ";"), else the input
+// methods of fcitx5's profile, else ibus's engines, else the configured list.
+QStringList InstalledInputMethods();
+// The list that stands in where neither fcitx5 nor ibus is installed.
+void SetConfiguredInputMethods(const QStringList& names);
+QStringList ConfiguredInputMethods();
