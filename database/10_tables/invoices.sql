@@ -91,13 +91,177 @@ create table BM_KPYHDY (            -- operators' accounts at the external invoi
 CALL kv_grant('BM_KPYHDY', 'desk');
 create index BM_KPYHDY_XKH000 on BM_KPYHDY (upper(XKH000)) where SYZT00 = '1';
 
+-- The Panyu employee scheme's result of a charged settlement, written by the scheme's fee entry
+-- with CXZT00 '1'; a refund adds a negated copy and marks the charged row '-1'.
 create table SF_PYYBDJ (            -- Panyu scheme registrations of settlements
-    JZDH00  numeric(14) not null,
+    JZDH00  numeric(14) not null,   -- 0 while the submission is not charged
     PJZJLH  varchar(30),            -- the scheme's visit number
-    CXZT00  varchar(1) not null default '1'  -- '1' in force
+    CXZT00  varchar(2) not null default '1',  -- '0' submitted, '1' charged, '-1' reversed by a refund
+    BRID00  numeric(12),
+    BRXM00  varchar(30),
+    PYWLSH  varchar(40),            -- the submission's serial, later the charge's fee document
+    PTZSPH  varchar(40),            -- approval number of the chosen special disease
+    PBZDM0  varchar(20),            -- chosen disease code
+    PJSYWH  varchar(40),            -- the scheme's settlement business number
+    PYSGH0  varchar(20),            -- doctor's licence number
+    JZLB00  varchar(4),             -- visit kind: "13" limited items, "22" special items
+    GMSFZH  varchar(20),            -- identity card number
+    JCXMLB  varchar(4),             -- check-item class ("9" special items, booked in SF_PYMTCFMX)
+    PZJE00  numeric(14,2),          -- the scheme's total
+    SBZFJE  numeric(14,2),          -- paid by the pooled fund
+    ZFJE00  numeric(14,2),          -- self-pay: total less the fund's part
+    ZDZFJE  numeric(14,2),
+    ZHZFJE  numeric(14,2),
+    QFJE    numeric(14,2),
+    GRZFJE1 numeric(14,2),
+    GRZFJE2 numeric(14,2),
+    GRZFJE3 numeric(14,2),
+    CXZFJE  numeric(14,2),
+    BCZFJE  numeric(14,2),
+    BCYLZF  numeric(14,2),
+    TJRQ00  varchar(8),             -- written on, server date YYYYMMDD
+    TJSJ00  varchar(8),             -- at HH:MM:SS
+    SKR000  numeric(8),             -- operator
+    SKRXM0  varchar(20),
+    ZGLB00  varchar(10),            -- person class
+    YBKH00  varchar(30),            -- scheme card number
+    SBDJH0  numeric(14),            -- the pooled-fund document of the charge
+    ZFDJH0  numeric(14)             -- the payment document of the charge
 );
-CALL kv_grant('SF_PYYBDJ', 'desk');
+CALL kv_grant('SF_PYYBDJ', 'desk');  -- the refund still writes its reversal from the desk
 create index SF_PYYBDJ_JZDH00 on SF_PYYBDJ (JZDH00);
+create index SF_PYYBDJ_PJZJLH on SF_PYYBDJ (BRID00, PJZJLH, PJSYWH);
+
+-- The Panyu residents' scheme's result of a charged settlement, as SF_PYYBDJ.
+create table SF_PYJMYB (
+    BRID00  numeric(12) not null,
+    BRXM00  varchar(30),
+    JZDH00  numeric(14) not null,
+    CXZT00  varchar(2) not null default '1',  -- '1' charged, '-1' reversed by a refund
+    PYWLSH  varchar(40),
+    PTZSPH  varchar(40),
+    PBZDM0  varchar(20),
+    PJZJLH  varchar(30),
+    PJSYWH  varchar(40),
+    JZLB00  varchar(4),
+    RYLB    varchar(20),            -- person category
+    XM      varchar(30),
+    XB      varchar(4),
+    CSNY    varchar(10),            -- born
+    GMSFHM  varchar(20),
+    DWMC    varchar(60),
+    LXRDH   varchar(30),
+    ZKBH    varchar(30),
+    ZYH     varchar(30),
+    BQDM    varchar(40),
+    RYRQ    varchar(20),
+    CYRQ    varchar(20),
+    RYZD    varchar(60),
+    CYZD    varchar(60),
+    BZDM    varchar(20),
+    ZFYY    varchar(60),
+    DEJSBZ  varchar(4),
+    YLFYZE  numeric(14,2),          -- total
+    SBZFJE  numeric(14,2),          -- paid by the scheme
+    QFJE    numeric(14,2),
+    GRZFJE1 numeric(14,2),
+    GRZFJE2 numeric(14,2),
+    CXZFJE  numeric(14,2),
+    ZFJE00  numeric(14,2)
+);
+CALL kv_grant('SF_PYJMYB', 'desk');
+create index SF_PYJMYB_JZDH00 on SF_PYJMYB (JZDH00, BRID00);
+create index SF_PYJMYB_PJZJLH on SF_PYJMYB (BRID00, PJZJLH, PJSYWH);
+
+-- The Panyu special items of a settlement (item class "9"), written by SP_SF_GDPYMT_CFMX: each
+-- item charged ('1'); a refund marks them '-1' with a negated copy.
+create table SF_PYMTCFMX (
+    JLID00  bigserial primary key,
+    JZJLH0  varchar(30) not null,   -- the scheme's visit number
+    JZDH00  numeric(14) not null,
+    XMXH00  integer not null,
+    YYBH00  varchar(20),
+    GMSFHM  varchar(20),
+    ZYH000  varchar(30),
+    RYRQ00  varchar(20),
+    FYRQ00  varchar(20),
+    XMBH00  varchar(20),
+    XMMC00  varchar(60),
+    FLDM00  varchar(10),
+    YPGG00  varchar(30),
+    YPJX00  varchar(20),
+    JG0000  numeric(19,4),
+    MCYL00  numeric(12,2),
+    JE0000  numeric(14,2),
+    KJJE00  numeric(14,2),
+    ZFBL00  numeric(6,4),
+    CXZT00  varchar(2) not null default '1',
+    CZY000  integer,
+    CZSJ00  timestamp not null default localtimestamp(0)
+);
+CALL kv_grant('SF_PYMTCFMX', 'read');
+create index SF_PYMTCFMX_JZJLH0 on SF_PYMTCFMX (JZJLH0, JZDH00);
+
+-- The Panyu bridges' reversals of a refund, kept on the short connection before each is sent: a
+-- retry after the scheme confirmed one sends nothing again.
+create table SF_PYYBCXJL (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    PJZJLH  varchar(30) not null,
+    XZLX00  varchar(4) not null,    -- 'PY' employees, 'JM' residents
+    ZT0000  varchar(1) not null default '0',  -- '0' sent, answer unknown; '1' reversed; '2' refused
+    JGDM00  varchar(20),            -- the bridge's result
+    CZY000  integer,
+    FSSJ00  timestamp not null default localtimestamp(0),
+    WCSJ00  timestamp
+);
+CALL kv_grant('SF_PYYBCXJL', 'desk');
+create index SF_PYYBCXJL_PJZJLH on SF_PYYBCXJL (PJZJLH, BRID00);
+
+-- The residents' bookings of the front-server scheme (one per charged settlement, CXZT00 '1'), read
+-- by the upload limits; a refund marks the booking '-1' with a negated copy and books what is kept.
+create table SF_JMYBB0 (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    BRXM00  varchar(30),
+    BRSFBH  varchar(20),            -- the person's identity document number
+    YBGHH0  varchar(30),            -- the scheme's visit registration
+    YBKH00  varchar(30),
+    JZDH00  numeric(14) not null,
+    JZLB00  varchar(10),
+    SFRQ00  varchar(8) not null,    -- booked on, "YYYYMMDD"
+    ZJE000  numeric(14,2) not null, -- total
+    YBZFJE  numeric(14,2) not null default 0,  -- paid by the scheme
+    CXZT00  varchar(2) not null default '1',
+    CZY000  integer,
+    CZYXM0  varchar(30)
+);
+CALL kv_grant('SF_JMYBB0', 'read');
+create index SF_JMYBB0_JZDH00 on SF_JMYBB0 (JZDH00, BRID00);
+create index SF_JMYBB0_BRSFBH on SF_JMYBB0 (BRSFBH, SFRQ00);
+-- a settlement business number stands for one live submission
+create unique index SF_PYYBDJ_PJSYWH on SF_PYYBDJ (PJSYWH) where PJSYWH is not null and CXZT00 in ('0', '1');
+
+-- The desk's journal of submissions to the employee scheme: written on the short connection before
+-- the submission goes out, completed with the scheme's answer, so a settlement the scheme made is
+-- never without a local trace, whatever becomes of the desk.
+create table SF_PYYBJL (
+    JLID00  bigserial primary key,
+    BRID00  numeric(12) not null,
+    PYWLSH  varchar(20) not null,
+    ZT0000  varchar(1) not null default '0',  -- '0' sent, answer unknown; '1' recorded; '2' withdrawn;
+                                              -- '3' withdrawal failed; '4' not settled by the scheme
+    PJZJLH  varchar(30),
+    PJSYWH  varchar(30),
+    PZJE00  numeric(14,2),
+    CZY000  numeric(8) not null,
+    GZZMC0  varchar(60),            -- the workstation
+    KSSJ00  timestamp not null default localtimestamp(0),
+    JSSJ00  timestamp,
+    BZ0000  varchar(200)            -- why it is still open
+);
+CALL kv_grant('SF_PYYBJL', 'read');
+create index SF_PYYBJL_OPEN on SF_PYYBJL (ZT0000) where ZT0000 in ('0', '3');
 
 create table SF_GTYBDJ (            -- railway scheme registrations of settlements
     BRID00  numeric(12) not null,

@@ -92,6 +92,7 @@ create table BM_YBSFDY (            -- a hospital item's or drug's insurance ite
     YBFPMC  varchar(30),
     SFYBXM  varchar(1) not null default 'Y',
     SFSX00  varchar(10),            -- insurance charge attribute
+    FBBH00  integer,                -- the fee class a scheme's own mapping is for; null for every class
     primary key (SFXMID, SFYP00, YBZXLB)
 );
 CALL kv_grant('BM_YBSFDY', 'desk');

@@ -7,7 +7,8 @@ create view VW_SF_CFMX00 as
            a.AMOUNT, m.ZFBL00, a.ZFJE00, a.AMOUNT - a.ZFJE00 - a.GFJE00 as JZJE00, a.GFJE00,
            case when m.ZFBL00 >= 1 then a.AMOUNT else 0 end as QZFJE0,
            c.YFBMBH, c.YSGZH0, d.BMMC00, y.ZWXM00 as YSXM00, f.XMMC00 as FPXMMC,
-           coalesce(m.FPXMID::text, '') as BH0000, c.ZYDJS0, c.ZYMRCS, c.BRID00, c.GHH000, m.THBZ00, m.PSBZ00
+           coalesce(m.FPXMID::text, '') as BH0000, c.ZYDJS0, c.ZYMRCS, c.BRID00, c.GHH000, m.THBZ00, m.PSBZ00,
+           c.YPDLBH, c.ZYTS00 as CFTS00
       from YF_MZCFMX m
       join YF_MZCF00 c on c.CFLSH0 = m.CFLSH0
       cross join lateral (select round(m.LSDJ00 * m.ypzsl0, 2) as AMOUNT) a0
@@ -79,7 +80,7 @@ CALL kv_grant('vw_sf_wjzcf', 'desk');
 
 create view VW_SF_YBSFDY as
     select d.SFXMID, d.SFYP00, d.YBZXLB, coalesce(d.DYSFXM::text, '') as DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC,
-           d.SFYBXM, d.SFSX00
+           d.SFYBXM, d.SFSX00, d.FBBH00
       from BM_YBSFDY d;
 CALL kv_grant('VW_SF_YBSFDY', 'desk');
 

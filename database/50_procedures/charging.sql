@@ -471,6 +471,21 @@ begin
 end $$;
 CALL kv_grant('kv_sf_fee_header', 'owner');
 
+-- A fee line taken back: its negated copy as line `p_xh` of document `p_djh` (kind 'C'), the line
+-- itself marked taken back ('B'). Corrections and refunds both write it so.
+create function kv_sf_fee_line_reversal(p_mxid numeric, p_djh numeric, p_xh integer) returns void
+language sql as $$
+    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, SFYBXM, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
+                           ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00,
+                           YDJID0, JMBZ00, JMJE00)
+    select p_djh, m.XMBH00, -m.HJJE00, p_xh, m.ZFBL00, 'C', m.SFYBXM, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, -m.XMSL00,
+           -m.ZFJE00, -m.JZJE00, -m.GFJE00, -m.QZFJE0, m.KDKS00, m.KDYS00, m.ZXKS00, m.ZXYS00, m.SFYDJ0, m.FPXMID,
+           m.YDJLX0, m.YDJH00, m.YDJID0, m.JMBZ00, -m.JMJE00
+      from SF_FYMX00 m where m.MXID00 = p_mxid;
+    update SF_FYMX00 set CXBZ00 = 'B' where MXID00 = p_mxid;
+$$;
+CALL kv_grant('kv_sf_fee_line_reversal', 'owner');
+
 -- SP_SF_BRFY00_REG000: the fee header over the document's lines. For an account patient the
 -- account row is locked and must still cover the document's cash part as the desk's check
 -- required (balance - stop limit + allowed arrears), after the fees already waiting on it for
@@ -896,6 +911,8 @@ CALL kv_grant('kv_sf_check_step', 'definer');
 -- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
 -- site) has each document executed by the login department AD_CZYKS0 and each order at once.
 -- AD_YBSKYE: the insurance balance this charge's card swipe counted on the account (see kv_sf_fee_header).
+-- AD_YDJH00, AS_PYYB00: an employee-scheme charge: its fee document is the submission's serial, and a
+-- cash charge ties the submission (JSON: jzjlh, jsywh, sbzfje, zfje) to its settlement.
 -- AD_HJJE00, AD_ZFJE00, AD_JZJE00: a cash charge's settled totals as the settlement row holds them.
 create procedure kv_sf_charge_save(
     AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
@@ -912,7 +929,8 @@ create procedure kv_sf_charge_save(
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
     AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
-    inout AD_HJJE00 numeric default null, inout AD_ZFJE00 numeric default null, inout AD_JZJE00 numeric default null)
+    inout AD_HJJE00 numeric default null, inout AD_ZFJE00 numeric default null, inout AD_JZJE00 numeric default null,
+    AD_YDJH00 numeric default null, AS_PYYB00 text default null)
 language plpgsql as $$
 declare
     v_brid numeric := coalesce(AD_BRID00, 0);
@@ -927,11 +945,15 @@ declare
     v_reg numeric;
     v_pjh numeric;
     v_regfees numeric[] := '{}';
+    v_pyyb json;  -- the employee scheme's submission this charge settles
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_STEP := ''; AD_DJH000 := 0; AD_JFDJH0 := 0; AD_JZDH00 := 0; AS_PJXH00 := null;
     AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
+    if coalesce(trim(AS_PYYB00), '') <> '' then
+        v_pyyb := AS_PYYB00::json;
+    end if;
     -- what no desk can mean, before the first write: a patient that is not there, totals that
     -- are missing or beyond their columns (a charge is never negative), texts too long
     -- (kv_number_error and kv_text_error against the columns' limits read in one call)
@@ -985,7 +1007,17 @@ begin
         call SP_SF_YJJGHZXJ_EDIT00(AD_MZID00, 1, v_reg, v_msg, v_sys);
         perform kv_sf_check_step('SP_SF_YJJGHZXJ_EDIT00', v_msg, v_sys);
     end if;
-    AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
+    -- a scheme charge's fee document is the number its submission was sent under
+    if v_pyyb is not null then
+        if coalesce(AD_YDJH00, 0) <= 0 or not exists (select 1 from SF_PYYBDJ where PYWLSH = AD_YDJH00::text
+                                                        and BRID00 = v_brid and CXZT00 = '0') then
+            perform kv_sf_step_failed('SP_SF_PYYBSF_BCREG0', '番禺医保的提交记录不存在或已经收费,请重新提交!',
+                                      concat('PYWLSH=', AD_YDJH00::text));
+        end if;
+        AD_DJH000 := AD_YDJH00;
+    else
+        AD_DJH000 := nextval('SQ_SF_BRJFB0_DJH000');
+    end if;
     -- the typed lines: SP_SF_FYMX00_REG000's step for every row at once
     res := kv_sf_typed_lines(AD_DJH000, coalesce(AS_ROWS, '[]')::json);
     if res.o_msg <> '' then
@@ -1120,6 +1152,14 @@ begin
                                        AS_GYXLB0, v_msg, v_sys);
             perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
         end if;
+        -- the employee scheme's submission tied to the settlement, its fund part booked
+        if v_pyyb is not null then
+            v_msg := ''; v_sys := '';
+            call SP_SF_PYYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
+                                     nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                     (v_pyyb->>'zfje')::numeric, v_msg, v_sys);
+            perform kv_sf_check_step('SP_SF_PYYBSF_BCREG0', v_msg, v_sys);
+        end if;
         -- the settled totals as stored, which the window shows next: no read of its own after the commit
         select HJJE00, ZFJE00, JZJE00 into AD_HJJE00, AD_ZFJE00, AD_JZJE00 from SF_JZB000 where JZDH00 = AD_JZDH00;
     end if;
@@ -1144,7 +1184,8 @@ create procedure SP_SF_MZSF00_SAVE(
     inout AD_DJH000 numeric default null, inout AD_JFDJH0 numeric default null, inout AD_JZDH00 numeric default null,
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
-    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0)
+    AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
+    AD_YDJH00 numeric default null, AS_PYYB00 text default null)
 language plpgsql as $$
 declare
     v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
@@ -1159,7 +1200,7 @@ begin
                                AS_ROWS, AS_DOCS, AS_GHDJ, AS_ZYDJS0, AS_GHZXJ, AD_LSCFH0, AS_LSCFXM, AS_LSCFGH, AS_XGFB00,
                                AD_YFBBH0, AS_FBXGYY, AS_XGZFBL, AS_ZFBLYY, AD_OLDYB0, AS_GYBB00, AS_GYSXH0, AS_GYZH00,
                                AS_GYXLB0, AD_BRID00, AD_DJH000, AD_JFDJH0, AD_JZDH00, AS_PJXH00, AS_STEP, AS_YHMSG0,
-                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz);
+                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz, AD_YDJH00, AS_PYYB00);
     exception
         when sqlstate 'KV002' then
             get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;

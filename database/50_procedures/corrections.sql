@@ -300,13 +300,7 @@ begin
         AS_YHMSG0 := '该费用不是收费处登记的费用,不能更正!'; return;
     end if;
     v_new := nextval('SQ_SF_BRFY00_DJH000');
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, SFYBXM, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                           ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00,
-                           YDJID0, JMBZ00, JMJE00)
-    values (v_new, m.XMBH00, -m.HJJE00, 1, m.ZFBL00, 'C', m.SFYBXM, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, -m.XMSL00,
-            -m.ZFJE00, -m.JZJE00, -m.GFJE00, -m.QZFJE0, m.KDKS00, m.KDYS00, m.ZXKS00, m.ZXYS00, m.SFYDJ0, m.FPXMID,
-            m.YDJLX0, m.YDJH00, m.YDJID0, m.JMBZ00, -m.JMJE00);
-    update SF_FYMX00 set CXBZ00 = 'B' where MXID00 = AD_FYMXID;
+    perform kv_sf_fee_line_reversal(AD_FYMXID, v_new, 1);
     perform kv_sf_correction_close('2', AD_FYMXID, AD_DJH000, v_new, AS_XM0000, AD_CZY000, AS_CZYXM0, AD_CZYKS0,
                                    AS_SHRXM0, AS_SHRYY0);
 end $$;

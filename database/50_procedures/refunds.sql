@@ -33,10 +33,16 @@ begin
     if found then
         return '该结算单已经退款或取消结算,不能再退款,请刷新后再试!';
     end if;
-    -- a scheme's charge is reversed only at its bridge, which this desk does not call: refunding
-    -- here would leave the scheme charged for what the patient got back
-    if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = p_jzdh and y.CXZT00 = '1') then
+    -- a scheme's charge is reversed only at its bridge, which the desk calls only where the
+    -- scheme is in use: refunding elsewhere would leave the scheme charged for what the patient
+    -- got back. Where it is, the refund settlement finds the charged row marked reversed.
+    if SF_XT_GETCS('SF_SFQYPYYBJK', 'N') <> 'Y'
+       and exists (select 1 from SF_PYYBDJ y where y.JZDH00 = p_jzdh and y.CXZT00 = '1') then
         return '该结算单已在番禺医保收费,本系统不能冲销番禺医保的收费,不能退款!';
+    end if;
+    if SF_XT_GETCS('SF_SFQYPYJMYBJK', 'N') <> 'Y'
+       and exists (select 1 from SF_PYJMYB y where y.JZDH00 = p_jzdh and y.BRID00 = s.BRID00 and y.CXZT00 = '1') then
+        return '该结算单已在番禺居民医保收费,本系统不能冲销番禺居民医保的收费,不能退款!';
     end if;
     -- the railway's reversal the desk makes at its bridge where the scheme is in use; the refund
     -- settlement then finds the charged row marked reversed
@@ -47,6 +53,19 @@ begin
     return '';
 end $$;
 CALL kv_grant('kv_sf_refund_settlement_error', 'definer');
+
+-- The refund entries' own inputs: the patient, the approved amount (the negated lines: never
+-- positive) and the texts that reach the settlement and its invoice; '' when in order.
+create function kv_sf_refund_input_error(p_brid numeric, p_tkje numeric, p_xm varchar, p_xb varchar, p_czyxm varchar,
+                                         p_yjjxh varchar) returns varchar
+language sql stable as $$
+    select coalesce(case when p_brid is null or p_brid <= 0 then '病人编号不正确!'
+                         when p_tkje is null or p_tkje > 0 or abs(p_tkje) > 999999999999.99 then '退款金额不正确!' end,
+                    kv_text_error(p_xm, 'SF_PJSYQK.XM0000', '病人姓名'), kv_text_error(p_xb, 'SF_PJSYQK.XB0000', '性别'),
+                    kv_text_error(p_czyxm, 'SF_JZB000.CZYXM0', '操作员姓名'),
+                    kv_text_error(trim(p_yjjxh), 'SF_PJSYQK.PJXH00', '发票号'), '')
+$$;
+CALL kv_grant('kv_sf_refund_input_error', 'desk');
 
 -- The refund window's module right of the session's operator: '' or the refusal.
 create function kv_sf_refund_right_error() returns varchar
@@ -224,13 +243,7 @@ begin
     end if;
     perform kv_sf_refund_document(AD_NEWDJH, v_jz, null, AD_CZY000, AS_CZYXM0, AD_CZYKS0);
     select coalesce(max(XH0000), 0) + 1 into v_xh from SF_FYMX00 where DJH000 = AD_NEWDJH;
-    insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, CXBZ00, SFYBXM, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00,
-                           ZFJE00, JZJE00, GFJE00, QZFJE0, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, FPXMID, YDJLX0, YDJH00,
-                           YDJID0, JMBZ00, JMJE00)
-    values (AD_NEWDJH, m.XMBH00, -m.HJJE00, v_xh, m.ZFBL00, 'C', m.SFYBXM, m.XMMC00, m.XMGG00, m.XMDW00, m.XMDJ00, -m.XMSL00,
-            -m.ZFJE00, -m.JZJE00, -m.GFJE00, -m.QZFJE0, m.KDKS00, m.KDYS00, m.ZXKS00, m.ZXYS00, m.SFYDJ0, m.FPXMID,
-            m.YDJLX0, m.YDJH00, m.YDJID0, m.JMBZ00, -m.JMJE00);
-    update SF_FYMX00 set CXBZ00 = 'B' where MXID00 = AD_MXID00;
+    perform kv_sf_fee_line_reversal(AD_MXID00, AD_NEWDJH, v_xh);
     perform kv_sf_refund_record('5', AD_MXID00, m.DJH000, AD_NEWDJH, -m.HJJE00, AD_CZY000, AS_CZYXM0, AD_CZYKS0,
                                 AS_SHRXM0, AS_SHRYY0);
 end $$;
@@ -294,8 +307,9 @@ begin
     if cardinality(v_cf) + cardinality(v_yj) + cardinality(v_mx) = 0 then
         AS_YHMSG0 := '请先审批项目后,再进行退款操作!'; return;
     end if;
-    if AD_TKJE00 is null or abs(AD_TKJE00) > 999999999999.99 then
-        AS_YHMSG0 := '退款金额不正确!'; AS_SYSMSG := concat('AD_TKJE00=', coalesce(AD_TKJE00::text, '')); return;
+    AS_YHMSG0 := kv_sf_refund_input_error(AD_BRID00, AD_TKJE00, AS_XM0000, AS_XB0000, AS_CZYXM0, null);
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AD_BRID00=', AD_BRID00, ' AD_TKJE00=', AD_TKJE00); return;
     end if;
     AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_OLDJZD, AD_BRID00), '');
     if AS_YHMSG0 <> '' then
@@ -485,7 +499,8 @@ begin
     if AS_YHMSG0 <> '' then return; end if;
     AD_NEWJZH := 0; AD_ZFDJH0 := 0; AD_GRDJH0 := 0; AD_TJDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0;
     AD_SYDJH0 := 0; AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
-    AS_YHMSG0 := coalesce(kv_sf_refund_settlement_error(AD_JZDH00, null), kv_text_limit_error(AS_CZYXM0, 30, '操作员姓名'), '');
+    AS_YHMSG0 := coalesce(nullif(kv_sf_refund_settlement_error(AD_JZDH00, null), ''),
+                          kv_sf_refund_input_error(1, 0, AS_XM0000, AS_XB0000, AS_CZYXM0, AS_YJJXH0));
     if AS_YHMSG0 <> '' then
         AS_SYSMSG := concat('JZDH00=', coalesce(AD_JZDH00::text, '')); return;
     end if;
@@ -493,6 +508,13 @@ begin
     if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = AD_JZDH00 and g.BRID00 = s.BRID00 and g.CXZT00 = '1'
                                          and g.PZJE00 > 0) then
         AS_YHMSG0 := '该结算单的广铁医保收费还没有冲销,不能退款!'; return;
+    end if;
+    if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = AD_JZDH00 and y.CXZT00 = '1' and y.PZJE00 > 0) then
+        AS_YHMSG0 := '该结算单的番禺医保收费还没有冲销,不能退款!'; return;
+    end if;
+    if exists (select 1 from SF_PYJMYB y where y.JZDH00 = AD_JZDH00 and y.BRID00 = s.BRID00 and y.CXZT00 = '1'
+                                         and y.YLFYZE > 0) then
+        AS_YHMSG0 := '该结算单的番禺居民医保收费还没有冲销,不能退款!'; return;
     end if;
     if not exists (select 1 from SF_BRFY00 where DJH000 = AD_NEWDJH and JZDH00 = 0 and BRID00 = s.BRID00)
        or not exists (select 1 from SF_FYMX00 where DJH000 = AD_NEWDJH) then
@@ -558,15 +580,18 @@ begin
                                CZYXM0, JZDH00, PJH000, PJXH00, PLBH00, JFYY00)
         values (v_djh, 1, s.BRID00, 0, v_diff - v_wallet, v_day, v_time, 1, '现金', '1', AD_CZY000, AS_CZYXM0, v_new,
                 v_pjh::text, v_serial, 1, left(concat('退款', AD_JZDH00), 30));
-        -- what the scheme paid goes back to it with the reversal: the fund's and the personal
-        -- account's lines of the chain negated under documents of their own; a re-charge adds to them
-        if coalesce(nullif(AS_SFYB00, ''), 'N') = 'Y' then
+        -- what the scheme paid goes back to it with the reversal: the fund's, the personal
+        -- account's and the hospital's lines of the chain negated under documents of their own; a
+        -- re-charge or the front server's record adds to them
+        if coalesce(nullif(AS_SFYB00, ''), 'N') = 'Y'
+           or kv_sf_chain_paid(AD_JZDH00, s.BRID00, 2, null) <> 0 then
             AD_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
             AD_GRDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
                                    CZYXM0, JZDH00, PJH000)
             select x.djh, 1, s.BRID00, 0, -x.paid, v_day, v_time, 2, x.name, '0', AD_CZY000, AS_CZYXM0, v_new, v_pjh::text
-              from (values (AD_TJDJH0, '医保统筹'::varchar), (AD_GRDJH0, '医保个人账户'::varchar)) as v(djh, name)
+              from (values (AD_TJDJH0, '医保统筹'::varchar), (AD_GRDJH0, '医保个人账户'::varchar),
+                           (nextval('SQ_SF_BRJFB0_DJH000'), '医院负担'::varchar)) as v(djh, name)
              cross join lateral (select v.djh, v.name, kv_sf_chain_paid(AD_JZDH00, s.BRID00, 2, null, v.name) as paid) x
              where x.paid <> 0;
         end if;
@@ -605,6 +630,10 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;
+    AS_YHMSG0 := kv_sf_refund_input_error(AD_BRID00, AD_TKJE00, AS_XM0000, AS_XB0000, AS_CZYXM0, AS_YJJXH0);
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AD_BRID00=', AD_BRID00, ' AD_TKJE00=', AD_TKJE00); return;
+    end if;
     call SP_SF_TJTKDZ_TKREG0(AD_JZDH00, AD_TKJE00, AD_NEWDJH, AD_CZY000, AS_CZYXM0, AD_CZYKS0, AD_BRID00,
                              AS_YHMSG0, AS_SYSMSG);
     if AS_YHMSG0 <> '' then
@@ -616,3 +645,193 @@ begin
                              AS_YHMSG0, AS_SYSMSG, as_SFDYFP);
 end $$;
 CALL kv_grant('SP_SF_TKJZ00_JS0000', 'definer');
+
+-- SP_SF_JMYBFY00_CXREG0: the residents' booking of a refunded settlement follows the refund: the
+-- booking is marked reversed ('-1') with a negated copy of today, and what the patient keeps is
+-- booked on the new settlement (its scheme share is booked by the front server's refund record).
+create procedure SP_SF_JMYBFY00_CXREG0(AD_BRID00 numeric, AD_OLJZDH numeric, AD_NEJZDH numeric,
+                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    b SF_JMYBB0%rowtype;
+    n SF_JZB000%rowtype;
+    v_czy numeric := kv_operator_or(null);
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
+    select * into n from SF_JZB000 where JZDH00 = AD_NEJZDH and BRID00 = AD_BRID00 and CXJZDH = AD_OLJZDH and JZLX00 = '2';
+    if not found then
+        AS_YHMSG0 := '退款的新结算单不存在,不能登记居民医保退费!';
+        AS_SYSMSG := concat('AD_OLJZDH=', AD_OLJZDH, ' AD_NEJZDH=', AD_NEJZDH); return;
+    end if;
+    for b in select * from SF_JMYBB0 where JZDH00 = AD_OLJZDH and BRID00 = AD_BRID00 and CXZT00 = '1' and ZJE000 > 0
+              order by JLID00 for update loop
+        insert into SF_JMYBB0 (BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, JZDH00, JZLB00, SFRQ00, ZJE000, YBZFJE, CXZT00,
+                               CZY000, CZYXM0)
+        values (b.BRID00, b.BRXM00, b.BRSFBH, b.YBGHH0, b.YBKH00, b.JZDH00, b.JZLB00, to_char(sysdate(), 'YYYYMMDD'),
+                -b.ZJE000, -b.YBZFJE, '1', v_czy, (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy));
+        update SF_JMYBB0 set CXZT00 = '-1' where JLID00 = b.JLID00;
+        if n.HJJE00 > 0 then
+            insert into SF_JMYBB0 (BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, JZDH00, JZLB00, SFRQ00, ZJE000, YBZFJE, CXZT00,
+                                   CZY000, CZYXM0)
+            values (b.BRID00, b.BRXM00, b.BRSFBH, b.YBGHH0, b.YBKH00, AD_NEJZDH, b.JZLB00, to_char(sysdate(), 'YYYYMMDD'),
+                    n.HJJE00, b.YBZFJE, '1', v_czy, (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy));
+        end if;
+    end loop;
+end $$;
+CALL kv_grant('SP_SF_JMYBFY00_CXREG0', 'definer');
+
+-- SP_SF_GDPYMT_CFMX: the Panyu special items of a settlement. AS_CZBZ00 "1" books one item; "2"
+-- reverses every item the scheme's visit booked for the settlement (a negated copy each, the item
+-- marked '-1'), the item fields then unused.
+create procedure SP_SF_GDPYMT_CFMX(AS_YYBH00 varchar, AS_GMSFHM varchar, AS_ZYH000 varchar, AS_RYRQ00 varchar,
+                                   AS_FYRQ00 varchar, AS_XMXH00 numeric, AS_XMBH00 varchar, AS_XMMC00 varchar,
+                                   AS_FLDM00 varchar, AS_YPGG00 varchar, AS_YPJX00 varchar, AS_JG0000 numeric,
+                                   AS_MCYL00 numeric, AS_JE0000 numeric, AS_KJJE00 numeric, AS_ZFBL00 numeric,
+                                   AS_JZJLH0 varchar, AS_JZDH00 numeric, AS_CZBZ00 varchar,
+                                   inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_czy numeric := kv_operator_or(null);
+    v_ids bigint[];
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if coalesce(trim(AS_JZJLH0), '') = '' or AS_JZDH00 is null or AS_JZDH00 <= 0 then
+        AS_YHMSG0 := '番禺医保就诊记录号或结算单号为空,不能登记特殊项目!'; return;
+    end if;
+    if AS_CZBZ00 = '2' then
+        AS_YHMSG0 := kv_sf_refund_right_error();
+        if AS_YHMSG0 <> '' then return; end if;
+        select array_agg(JLID00 order by JLID00) into v_ids from (
+            select JLID00 from SF_PYMTCFMX where JZJLH0 = trim(AS_JZJLH0) and JZDH00 = AS_JZDH00 and CXZT00 = '1'
+               and JE0000 >= 0 for update) x;
+        insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
+                                 YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CXZT00, CZY000)
+        select JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00, YPGG00, YPJX00,
+               JG0000, -MCYL00, -JE0000, -KJJE00, ZFBL00, '1', v_czy
+          from SF_PYMTCFMX where JLID00 = any (v_ids) order by JLID00;
+        update SF_PYMTCFMX set CXZT00 = '-1' where JLID00 = any (v_ids);
+        return;
+    end if;
+    if AS_CZBZ00 <> '1' then
+        AS_YHMSG0 := concat('番禺医保特殊项目的操作标志', AS_CZBZ00, '不对!'); return;
+    end if;
+    AS_YHMSG0 := coalesce(kv_text_error(AS_XMMC00, 'SF_PYMTCFMX.XMMC00', '项目名称'),
+                          kv_text_error(AS_XMBH00, 'SF_PYMTCFMX.XMBH00', '项目编号'),
+                          kv_text_error(trim(AS_JZJLH0), 'SF_PYMTCFMX.JZJLH0', '就诊记录号'),
+                          kv_text_error(AS_YPGG00, 'SF_PYMTCFMX.YPGG00', '规格'), kv_text_error(AS_YPJX00, 'SF_PYMTCFMX.YPJX00', '剂型'),
+                          kv_text_error(AS_GMSFHM, 'SF_PYMTCFMX.GMSFHM', '身份证号'), '');
+    if AS_YHMSG0 <> '' then return; end if;
+    if AS_XMXH00 is null or AS_XMXH00 <= 0 or AS_XMXH00 > 999999 then
+        AS_YHMSG0 := '番禺医保特殊项目的序号不对!'; return;
+    end if;
+    if AS_JG0000 is null or AS_MCYL00 is null or AS_JE0000 is null or AS_KJJE00 is null or AS_ZFBL00 is null
+       or AS_JG0000 < 0 or AS_MCYL00 < 0 or AS_JE0000 < 0 or AS_KJJE00 < 0 or AS_ZFBL00 < 0 or AS_ZFBL00 > 1 then
+        AS_YHMSG0 := '番禺医保特殊项目的金额不对!';
+        AS_SYSMSG := concat_ws(' ', AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00); return;
+    end if;
+    insert into SF_PYMTCFMX (JZJLH0, JZDH00, XMXH00, YYBH00, GMSFHM, ZYH000, RYRQ00, FYRQ00, XMBH00, XMMC00, FLDM00,
+                             YPGG00, YPJX00, JG0000, MCYL00, JE0000, KJJE00, ZFBL00, CZY000)
+    values (trim(AS_JZJLH0), AS_JZDH00, AS_XMXH00, AS_YYBH00, AS_GMSFHM, AS_ZYH000, AS_RYRQ00, AS_FYRQ00, AS_XMBH00,
+            AS_XMMC00, AS_FLDM00, AS_YPGG00, AS_YPJX00, AS_JG0000, AS_MCYL00, AS_JE0000, AS_KJJE00, AS_ZFBL00, v_czy);
+end $$;
+CALL kv_grant('SP_SF_GDPYMT_CFMX', 'definer');
+
+-- SP_SF_GDYBSF00_BCREG0 with AS_SFXZZF "Y": the front server's refund record booked on a refund's
+-- new settlement. The scheme's client settled the refund (a negative row of HIS_MZJS: the total
+-- AD_TKHJJE, the patient's part AD_ZFJE00, the fund's AD_TCJJZF, the hospital's AD_YYFDJE); the new
+-- settlement's lines then hold what changes against its chain: the fund's and the hospital's lines
+-- what they give back, the cash-difference line the rest, so the chain pays the kept total to the
+-- cent. The new settlement and its documents take the record's batch AS_YBDJH0. The charge itself
+-- is booked by the scheme's fee entry.
+create procedure SP_SF_GDYBSF00_BCREG0(AS_YBDJH0 varchar, AD_JZDH00 numeric, AD_ZFJE00 numeric, AD_TCJJZF numeric,
+                                       AD_YYFDJE numeric, AS_YBJZRQ varchar, AS_YBJZSJ varchar,
+                                       AS_SFXZZF varchar default 'N', AD_TKHJJE numeric default 0,
+                                       inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    n SF_JZB000%rowtype;
+    o SF_JZB000%rowtype;
+    v_czy numeric := kv_operator_or(null);
+    v_self numeric := round(coalesce(AD_ZFJE00, 0), 2);
+    v_fund numeric := round(coalesce(AD_TCJJZF, 0), 2);
+    v_hosp numeric := round(coalesce(AD_YYFDJE, 0), 2);
+    v_total numeric := round(coalesce(AD_TKHJJE, 0), 2);
+    v_before numeric;
+    v_rest numeric;
+    v_cash numeric;
+    v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+    v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+    part record;
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if coalesce(AS_SFXZZF, 'N') <> 'Y' then
+        AS_YHMSG0 := '前置服务器医保收费的登记由医保收费窗口完成!'; return;
+    end if;
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
+    if coalesce(trim(AS_YBDJH0), '') = '' or length(trim(AS_YBDJH0)) > 30 then
+        AS_YHMSG0 := '医保端的退费记录没有批次号,不能退款!'; AS_SYSMSG := concat('AS_YBDJH0=', AS_YBDJH0); return;
+    end if;
+    begin
+        if AS_YBJZRQ is null or AS_YBJZRQ !~ '^[0-9]{8}$' or to_char(to_date(AS_YBJZRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_YBJZRQ then
+            AS_YHMSG0 := '医保端的退费记录的结算日期不对!';
+        end if;
+    exception when others then
+        AS_YHMSG0 := '医保端的退费记录的结算日期不对!';
+    end;
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat('AS_YBJZRQ=', AS_YBJZRQ); return;
+    end if;
+    if AD_ZFJE00 is null or AD_TCJJZF is null or AD_YYFDJE is null or AD_TKHJJE is null then
+        AS_YHMSG0 := '医保端的退费记录金额不全,不能退款!'; return;
+    end if;
+    if v_total >= 0 or v_self > 0 or v_fund > 0 or v_hosp > 0 or v_self + v_fund + v_hosp <> v_total then
+        AS_YHMSG0 := '医保端的退费记录金额不对,不能退款!';
+        AS_SYSMSG := concat(v_self, ' + ', v_fund, ' + ', v_hosp, ' <> ', v_total); return;
+    end if;
+    select * into n from SF_JZB000 where JZDH00 = AD_JZDH00 for update;
+    if not found or coalesce(n.JZLX00, '') <> '2' or coalesce(n.CXJZDH, 0) = 0 then
+        AS_YHMSG0 := concat('结算单', AD_JZDH00, '不是退款的新结算单!'); return;
+    end if;
+    select * into o from SF_JZB000 where JZDH00 = n.CXJZDH;
+    if n.YBDJH0 is distinct from o.YBDJH0 then
+        AS_YHMSG0 := '医保结算已经登记过!'; AS_SYSMSG := concat('JZDH00=', AD_JZDH00, ' YBDJH0=', n.YBDJH0); return;
+    end if;
+    -- the scheme settles the refund as the desk refunds it: the same amount (its jiao rounding aside)
+    if abs(o.HJJE00 - n.HJJE00 + v_total) > 0.05 then
+        AS_YHMSG0 := concat('医保端的退费金额', -v_total, '与本次退款金额', o.HJJE00 - n.HJJE00, '不符,不能退款!'); return;
+    end if;
+    -- what the chain paid before this settlement, and each scheme line given back no more than it paid
+    select coalesce(sum(kv_sf_chain_paid(o.JZDH00, o.BRID00, z.zffs, null)), 0) into v_before
+      from (select distinct b.ZFFS00 as zffs from SF_BRJFB0 b where b.BRID00 = o.BRID00 and b.JFLBID = 0) z;
+    for part in select * from (values (v_fund, '医保统筹'::varchar), (v_hosp, '医院负担'::varchar)) as x(amount, name) loop
+        if kv_sf_chain_paid(o.JZDH00, o.BRID00, 2, null, part.name) + part.amount < 0 then
+            AS_YHMSG0 := concat('医保端退还的', part.name, '金额超过了原收费金额,不能退款!'); return;
+        end if;
+        update SF_BRJFB0 set JFJE00 = part.amount
+         where JZDH00 = AD_JZDH00 and JFLBID = 0 and ZFFS00 = 2 and trim(ZFFSMC) = part.name;
+        if not found and part.amount <> 0 then
+            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
+                                   CZYXM0, JZDH00, PJH000)
+            values (nextval('SQ_SF_BRJFB0_DJH000'), 1, n.BRID00, 0, part.amount, v_day, v_time, 2, part.name, '0', v_czy,
+                    (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy), AD_JZDH00, n.PJH000::text);
+        end if;
+    end loop;
+    -- the cash-difference line takes the rest: the chain then pays the kept total
+    select coalesce(sum(JFJE00), 0) into v_rest from SF_BRJFB0
+     where JZDH00 = AD_JZDH00 and JFLBID = 0 and not (DJH000 = n.JFDJH0 and XH0000 = 1);
+    v_cash := n.HJJE00 - v_before - v_rest;
+    update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = n.JFDJH0 and XH0000 = 1;
+    if not found then
+        AS_YHMSG0 := concat('结算单', AD_JZDH00, '没有现金差额记录!'); return;
+    end if;
+    update SF_JZB000 set YBDJH0 = trim(AS_YBDJH0), ZFJE00 = o.ZFJE00 + v_cash, TCJJZF = o.TCJJZF + v_fund
+     where JZDH00 = AD_JZDH00;
+    update SF_PJSYQK set TCJJZF = o.TCJJZF + v_fund where PJH000 = n.PJH000;
+    update SF_BRFY00 set YBDJH0 = trim(AS_YBDJH0) where JZDH00 = AD_JZDH00;
+    -- the residents' booking of the kept part carries the scheme's share that is left
+    update SF_JMYBB0 set YBZFJE = YBZFJE + v_fund where JZDH00 = AD_JZDH00 and BRID00 = n.BRID00 and CXZT00 = '1';
+end $$;
+CALL kv_grant('SP_SF_GDYBSF00_BCREG0', 'definer');

@@ -37,7 +37,12 @@ void bindMapping(DbQuery& q, const DocumentImportContext& ctx, bool ratioAgain) 
     q.Bind(QStringLiteral("rt"), ratioAgain ? QStringLiteral("Y") : QStringLiteral("N"));
     q.Bind(QStringLiteral("fb"), ctx.feeClassNo.trimmed());
     q.Bind(QStringLiteral("lb"), ctx.patientKind.trimmed());
+    q.Bind(QStringLiteral("sch"), ctx.schemeFeeClassName);
 }
+
+// A scheme's mapping rows are those of its fee class.
+const QString kSchemeMapping = QStringLiteral(
+    " and (:sch = '' or d.FBBH00 in (select c.FBBH00 from BM_BRFBB0 c where c.FBMC00 = :sch))");
 
 bool ratioLookedUpAgain(const DocumentImportContext& ctx) {
     return ctx.feeClassNo.trimmed() != ctx.loadedFeeClassNo.trimmed() || ctx.centreKind != ctx.loadedCentreKind;
@@ -45,7 +50,7 @@ bool ratioLookedUpAgain(const DocumentImportContext& ctx) {
 
 // Document lines keep their amounts unless the patient is charged as insured.
 bool allCash(const DocumentImportContext& ctx) {
-    return ctx.feeClassNo.trimmed() == QLatin1String("3") ||
+    return ctx.feeClassNo.trimmed() == QLatin1String("3") || ctx.scheme() ||
            (ctx.feeClassName.contains(QStringLiteral("医保")) && ctx.letterCodedSite);
 }
 
@@ -191,13 +196,14 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
     q.SetSql(QStringLiteral(
         "select m.cfid00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.YPZSL0, m.AMOUNT, m.ZFBL00, m.ZFJE00, "
         "m.JZJE00, m.GFJE00, m.QZFJE0, m.BMMC00, m.YSXM00, m.YFBMBH, m.YSGZH0, m.FPXMMC, m.BH0000, m.ZYDJS0, m.ZYMRCS, "
-        "m.BRID00 as CFBRID, "
+        "m.BRID00 as CFBRID, m.YPDLBH, m.CFTS00, d.SFXMID as DSFXMID, "
         "d.DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, x.YBXMMC, b.ZFBL00 as NEWZFBL, "
         "case when b.SFXMID is null then '0' else '1' end as HASBL, "
         "(select string_agg(distinct coalesce(p.YYID00, ''), ',') from YF_MZCF00 c join BM_BMBM00 p on p.BMBH00 = c.YFBMBH "
         "  where c.CFLSH0 = m.CFLSH0) as YFYYID "
         "from VW_SF_CFMX00 m "
-        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = m.YPNM00 and d.YBZXLB = :zx and d.SFYP00 = 'Y' "
+        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = m.YPNM00 and d.YBZXLB = :zx and d.SFYP00 = 'Y' ") +
+        kSchemeMapping + QStringLiteral(" "
         "left join BM_YBSFXM x on x.XMBH00 = d.YBXMBH and x.YBZXLB = d.YBZXLB "
         "left join VW_BM_YBSFDY b on :rt = 'Y' and b.SFYP00 = 'Y' and b.FBBH00::text = :fb and b.YBZXLB = :zx "
         "  and b.YBBRLB = :lb and b.SFXMID = m.YPNM00 "
@@ -235,9 +241,10 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         const QString itemSql(QStringLiteral(
             "select i.SFXMID, i.XMMC00, i.DW0000, i.SFJE00, i.ZFBL00, i.JMBL00, i.SCZFJE, i.JMJE00, i.YBFPMC, i.YBFPXM, "
             "i.YBXMBH as OWNYBXMBH, i.YBSFSX, i.SFYBXM as OWNSFYBXM, d.YBFPMC as DYBFPMC, d.YBFPXM as DYBFPXM, "
-            "d.SFYBXM as DSFYBXM, x.YBXMMC "
+            "d.SFYBXM as DSFYBXM, x.YBXMMC, d.SFXMID as DSFXMID, d.YBXMBH as DYBXMBH, d.SFSX00 as DSFSX00 "
             "from VW_SF_YYSFXM i "
-            "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = i.SFXMID and d.YBZXLB = :zx and d.SFYP00 = 'N' "
+            "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = i.SFXMID and d.YBZXLB = :zx and d.SFYP00 = 'N' ") +
+            kSchemeMapping + QStringLiteral(" "
             "left join BM_YBSFXM x on x.XMBH00 = i.YBXMBH and x.YBZXLB = :zx "
             "where i.SFXMID = cast(:id as integer) and i.FBBH00::text = :fb "
             "and i.YBZXLB = coalesce(nullif(:zx, ''), '0') and i.YBBRLB = coalesce(nullif(:lb, ''), '0') limit 1"));
@@ -285,11 +292,14 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetCell(FeeCol::RatioCopy, r, l.value(QStringLiteral("ZFBL00")));
         const QString drug = l.value(QStringLiteral("YPNM00"));
         const QString mapped = l.value(QStringLiteral("DYSFXM")).trimmed();
-        rows.SetHidden(FeeHid::ItemId, r, insured && !mapped.isEmpty() ? mapped : drug);
+        rows.SetHidden(FeeHid::ItemId, r, insured && !ctx.scheme() && !mapped.isEmpty() ? mapped : drug);
+        rows.SetDrug(r, FeeRowDrug{l.value(QStringLiteral("YPDLBH")).trimmed(), l.value(QStringLiteral("CFTS00")).trimmed()});
         rows.SetHidden(FeeHid::DeptNo, r, l.value(QStringLiteral("YFBMBH")));
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("YSGZH0")));
         const QString insCode = l.value(QStringLiteral("YBXMBH")).trimmed();
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? drug : insCode) : QString());
+        // a scheme's drug without a mapping row has no scheme code: the submission's check lists it
+        if (ctx.scheme() && l.value(QStringLiteral("DSFXMID")).isEmpty()) rows.SetHidden(FeeHid::InsItemCode, r, QString());
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("0"));
@@ -332,6 +342,10 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetHidden(FeeHid::DoctorNo, r, rows.Hidden(FeeHid::DoctorNo, r - 1));
         rows.SetHidden(FeeHid::ItemId, r, item.value(QStringLiteral("SFXMID")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? item.value(QStringLiteral("OWNYBXMBH")) : QString());
+        if (ctx.scheme()) {
+            rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("DYBXMBH")));
+            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+        }
         const QString mappedInvoice = item.value(QStringLiteral("DYBFPMC"));
         rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !mappedInvoice.isEmpty() ? mappedInvoice : item.value(QStringLiteral("YBFPMC")));
         rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(item.value(QStringLiteral("OWNSFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
@@ -373,10 +387,11 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
     q.SetSql(QStringLiteral(
         "select m.ID0000, m.YJDJH0, m.yjfzh0 as YJFZH0, m.SFDM00, m.SFXMMC, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, "
         "m.AMOUNT, m.ZFBL00, m.ZFJE00, m.JZJE00, m.GFJE00, m.QZFJE0, m.YJKS00, m.YJKSMC, m.KDYSBH, m.KDYSXM, m.ZLDCCF, "
-        "m.FPXMMC, m.BH0000, m.YBFPXM as ITEMYBFPXM, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, "
+        "m.FPXMMC, m.BH0000, m.YBFPXM as ITEMYBFPXM, d.SFXMID as DSFXMID, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, "
         "b.ZFBL00 as NEWZFBL, case when b.SFXMID is null then '0' else '1' end as HASBL "
         "from VW_SF_YJYWMX m "
-        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = m.SFDM00 and d.YBZXLB = :zx and d.SFYP00 = 'N' "
+        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = m.SFDM00 and d.YBZXLB = :zx and d.SFYP00 = 'N' ") +
+        kSchemeMapping + QStringLiteral(" "
         "left join VW_BM_YBSFDY b on :rt = 'Y' and b.SFYP00 = 'N' and b.FBBH00::text = :fb and b.YBZXLB = :zx "
         "  and b.YBBRLB = :lb and b.SFXMID = m.SFDM00 "
         "where m.CXBZ00 = 'Z' and m.YJDJH0 in (") + members + QStringLiteral(") order by m.YJDJH0, m.ID0000"));
@@ -403,6 +418,11 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
         rows.SetHidden(FeeHid::DeptNo, r, l.value(QStringLiteral("YJKS00")));
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("KDYSBH")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? insItem : QString());
+        if (ctx.scheme()) {
+            rows.SetHidden(FeeHid::ItemId, r, item);
+            rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
+            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+        }
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("1"));
@@ -434,14 +454,15 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
         "select f.XMBH00, coalesce(f.XMMC00, i.XMMC00) as XMMC00, coalesce(f.XMGG00, i.GG0000) as XMGG00, "
         "coalesce(f.XMDW00, i.DW0000) as XMDW00, coalesce(f.XMDJ00, f.HJJE00) as XMDJ00, coalesce(f.XMSL00, 1) as XMSL00, "
         "f.HJJE00, f.GFJE00, f.QZFJE0, f.KDKS00, k.BMMC00 as KDKSMC, f.KDYS00, y.ZWXM00 as KDYSXM, p.XMMC00 as FPXMMC, "
-        "coalesce(i.MZFPID::text, '') as FPBH00, i.YBFPXM as ITEMYBFPXM, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00 "
+        "coalesce(i.MZFPID::text, '') as FPBH00, i.YBFPXM as ITEMYBFPXM, d.SFXMID as DSFXMID, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00 "
         "from SF_FYMX00 f "
         "left join BM_YYSFXM i on i.SFXMID = f.XMBH00 "
         "left join BM_BMBM00 k on k.BMBH00 = f.KDKS00 "
         "left join BM_YGBM00 y on y.YGBH00 = f.KDYS00 "
         "left join BM_FPXM00 p on p.FPXMID = i.MZFPID "
-        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = f.XMBH00 and d.YBZXLB = :zx and d.SFYP00 = 'N' "
-        "where f.DJH000 = cast(:no as numeric) and coalesce(f.CXBZ00, 'Z') = 'Z' order by f.XH0000, f.XMBH00"));
+        "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = f.XMBH00 and d.YBZXLB = :zx and d.SFYP00 = 'N' ") +
+        kSchemeMapping + QStringLiteral(" "
+        " where f.DJH000 = cast(:no as numeric) and coalesce(f.CXBZ00, 'Z') = 'Z' order by f.XH0000, f.XMBH00"));
     bindMapping(q, ctx, false);
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
@@ -464,6 +485,10 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
         rows.SetHidden(FeeHid::DeptNo, r, l.value(QStringLiteral("KDKS00")));
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("KDYS00")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? kUnmappedPrefix + l.value(QStringLiteral("ITEMYBFPXM")).trimmed() : insCode) : QString());
+        if (ctx.scheme()) {
+            rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
+            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+        }
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("FPBH00")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("1"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("2"));

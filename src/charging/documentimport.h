@@ -25,8 +25,13 @@ struct DocumentImportContext {
     QString loadedCentreKind;
     bool letterCodedSite = false;
     bool pharmacyDecoctionSite = false;  // SitePharmacyDecoctionCode
+    // A district scheme's window ("番禺医保"): items map through that fee class's rows, every row
+    // is all cash and all full self-pay, and a drug without a mapping row keeps no scheme code.
+    QString schemeFeeClassName;
 
+    bool scheme() const { return !schemeFeeClassName.isEmpty(); }
     bool insured() const {
+        if (scheme()) return true;
         const QString id = insuranceId.trimmed();
         return !id.isEmpty() && id != QLatin1String("0");
     }

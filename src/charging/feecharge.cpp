@@ -217,6 +217,7 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         .Out("AD_ZFJE00")
         .Out("AD_JZJE00")
         .Messages();
+    if (r.schemeDocNo != 0) p.In("AD_YDJH00", r.schemeDocNo).In("AS_PYYB00", r.schemeSubmission);
     TChargeResult out;
     try {
         dm().ExecProc(p);

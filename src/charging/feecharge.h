@@ -69,6 +69,10 @@ struct TChargeRequest {
     QString operatorName;
     qint64 lockHolderLog = 0;
     int lockHolderWindow = 0;
+    // the employee scheme: the fee document is the submission's number, and a cash charge ties
+    // the submission (JSON: jzjlh, jsywh, sbzfje, zfje) to its settlement
+    qint64 schemeDocNo = 0;
+    QString schemeSubmission;
 };
 
 struct TChargeResult {

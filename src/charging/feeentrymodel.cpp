@@ -97,7 +97,7 @@ void FeeEntryModel::SplitRowAmount() {
     if (!IsPlainDecimal(rows.Cell(SelfPay, r))) rows.SetCell(SelfPay, r, QStringLiteral("0"));
     if (rows.Cell(RatioCopy, r).trimmed().isEmpty()) rows.SetCell(RatioCopy, r, QStringLiteral("1"));
 
-    if (header.feeClassNo.trimmed() == QLatin1String("3") ||
+    if (header.feeClassNo.trimmed() == QLatin1String("3") || settings.schemeAllCash ||
         (settings.letterCodedSite && header.feeClassName.contains(QStringLiteral("医保")))) {
         rows.SetCell(Cash, r, feeFixed(amount));
         rows.SetCell(Other, r, kFeeDecimals);

@@ -23,6 +23,7 @@ struct FeePricingSettings {
     bool stayAfterItemChoice = false;     // SiteStayAfterItemChoice
     bool quantityAfterItemChoice = false; // SiteQuantityAfterItemChoice
     bool materialCharging = false;        // SF_LSCLSFXZ
+    bool schemeAllCash = false;           // a district scheme's window: every row all cash, all full self-pay
 };
 
 // The header edits pricing and the keys read.

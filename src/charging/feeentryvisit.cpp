@@ -141,6 +141,7 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.loadedFeeClassNo = LoadedFeeClassNo;
     c.loadedCentreKind = LoadedCentreKind;
     c.letterCodedSite = model_.settings.letterCodedSite;
+    c.schemeFeeClassName = SchemeFeeClassName;
     return c;
 }
 
@@ -441,6 +442,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
             rows.SetHidden(FeeHid::Ratio, r, share(l.cash));
             rows.SetHidden(FeeHid::OtherRatio, r, share(l.other));
             rows.SetHidden(FeeHid::InvoiceItemName, r, l.invoiceItem);
+            rows.SetHidden(FeeHid::ItemCode, r, l.itemId);
         }
         inputRow(model_);  // the grid keeps its empty input row after them
         if (GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")).trimmed() == QLatin1String("Y")) {

@@ -70,6 +70,8 @@ public:
     QString LastImportedDocNo, LastImportedDocMarker;
     QString SpecialEntry;  // SpecialPatientEntryFlag as it stood when the window was made
     QString MessageText, DetailText;
+    // A district scheme's copy ("番禺医保"): items map through that fee class's rows, all cash.
+    QString SchemeFeeClassName;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }
@@ -195,6 +197,12 @@ public:
     void RefreshGrid();
 
 protected:
+    // A scheme copy's save: its charge stays open for the payment dialog to commit (or undo).
+    void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
+    // "继续对其它病人": the fee search for the next patient, then this window closes.
+    void OfferNextPatient(const QString& question);
+    // The header edits pricing reads, into the model.
+    void CopyHeaderToModel();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,7 +222,6 @@ private:
     void FollowOn();
     bool EWalletTopUpAfterCharge();
     void OpenSettlementWindow(int category, bool withRegistration);
-    void OfferNextPatient(const QString& question);
     // Every rollback of a press: the unit, a patient the press created, the button.
     void RollbackPress(bool enableOk);
     bool pressing_ = false;
@@ -244,7 +251,6 @@ private:
     void OpenDeptPicker(const QString& typed);
     void OpenDoctorPicker(const QString& typed);
     void OpenCombinedItems();
-    void CopyHeaderToModel();
     void CellEdited(QTableWidgetItem* item);
     void ExitClick();
     void edHJJE00Change();

@@ -24,10 +24,12 @@ void FeeGridRows::Clear() {
     hidden_.clear();
     orderingDoctors_.clear();
     material_.clear();
+    drugs_.clear();
     visible_.append(Headers());
     hidden_.append(feeGridEmptyRow(kFeeHiddenCols));
     orderingDoctors_.append(QString());
     material_.append(FeeRowMaterial{});
+    drugs_.append(FeeRowDrug{});
     AppendRow();
 }
 
@@ -36,6 +38,7 @@ void FeeGridRows::AppendRow() {
     hidden_.append(feeGridEmptyRow(kFeeHiddenCols));
     orderingDoctors_.append(QString());
     material_.append(FeeRowMaterial{});
+    drugs_.append(FeeRowDrug{});
 }
 
 void FeeGridRows::SetRowCount(int count) {
@@ -46,6 +49,7 @@ void FeeGridRows::SetRowCount(int count) {
         hidden_.removeLast();
         orderingDoctors_.removeLast();
         material_.removeLast();
+        drugs_.removeLast();
     }
 }
 
@@ -88,10 +92,18 @@ void FeeGridRows::DeleteRow(int row) {
         hidden_[1] = feeGridEmptyRow(kFeeHiddenCols);
         orderingDoctors_[1].clear();
         material_[1] = FeeRowMaterial{};
+        drugs_[1] = FeeRowDrug{};
         return;
     }
     visible_.removeAt(row);
     hidden_.removeAt(row);
     orderingDoctors_.removeAt(row);
     material_.removeAt(row);
+    drugs_.removeAt(row);
+}
+
+FeeRowDrug FeeGridRows::Drug(int row) const { return drugs_.value(row); }
+
+void FeeGridRows::SetDrug(int row, const FeeRowDrug& d) {
+    if (row >= 1 && row < RowCount()) drugs_[row] = d;
 }

@@ -66,6 +66,13 @@ struct FeeRowMaterial {
     QString itemId = QStringLiteral("-1");        // SFXMID
 };
 
+// A row's drug category (YPDLBH; "4" an item that is no drug) and dose count (CFTS00), which the
+// employee scheme's submission sends.
+struct FeeRowDrug {
+    QString category;
+    QString doses;
+};
+
 class FeeGridRows {
 public:
     FeeGridRows();  // the header row and one empty input row
@@ -84,6 +91,8 @@ public:
     void SetOrderingDoctor(int row, const QString& name);
     FeeRowMaterial Material(int row) const;
     void SetMaterial(int row, const FeeRowMaterial& m);
+    FeeRowDrug Drug(int row) const;
+    void SetDrug(int row, const FeeRowDrug& d);
 
     bool InUse(int row) const { return !Cell(FeeCol::Name, row).trimmed().isEmpty(); }
     bool HasDocNo(int row) const { return !Cell(FeeCol::DocNo, row).trimmed().isEmpty(); }
@@ -100,4 +109,5 @@ private:
     QVector<QStringList> hidden_;
     QVector<QString> orderingDoctors_;
     QVector<FeeRowMaterial> material_;
+    QVector<FeeRowDrug> drugs_;
 };

@@ -28,6 +28,7 @@
 
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
+TBridgeRow InsuredPersonFields;
 
 namespace {
 
@@ -135,6 +136,7 @@ bool runDistrictScheme(bool residents, const QVariantMap& visit, QString& person
                           QStringLiteral(",出生日期：") + v("CSRQ") + QStringLiteral(",参保日期：") + v("JBYILCBRQ") +
                           QStringLiteral(",基本医疗记帐金额：") + v("JBYILKBJE") + QStringLiteral(",重大疾病补助可记帐金额：") + v("BCYLKBJE");
         }
+        if (!residents) InsuredPersonFields = row;
         sv.CardNo = v("ZKBH");
         sv.PersonCategory = v("RYLB").trimmed();
     }

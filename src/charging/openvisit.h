@@ -1,6 +1,8 @@
 #pragma once
 // Opening the visit chosen in the visit search: the restriction, the insurance account read, the
 // scheme routing and the filling of the window that takes the visit.
+#include "insurance/schemebridges.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -13,6 +15,8 @@ struct TSchemeVisit {
 };
 extern TSchemeVisit EmployeeSchemeVisit;
 extern TSchemeVisit ResidentSchemeVisit;
+// The employee scheme's insured person as function 4002 returned it, for the disease picker.
+extern TBridgeRow InsuredPersonFields;
 
 // The insurance reply values the filled window receives; blank unless the account was read.
 struct TAccountReadValues {

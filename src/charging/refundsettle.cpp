@@ -20,6 +20,7 @@
 #include "insurance/dayregistration.h"
 #include "insurance/diseasechoice.h"
 #include "insurance/exchange.h"
+#include "insurance/frontserver.h"
 #include "insurance/lookups.h"
 #include "insurance/rechargerequest.h"
 #include "insurance/schemebridges.h"
@@ -50,6 +51,15 @@ void rsRollback() {
         ExecSql(QStringLiteral("RollBack"));
     } catch (const EDatabaseError&) {
     }
+}
+
+// An entry of the refund's unit: false after its refusal is shown and the unit rolled back.
+bool rsExecOrRollback(StoredProc& p) {
+    dm().ExecProc(p);
+    if (!p.Failed()) return true;
+    ShowDetailMessage(kRsFailed, p.YHMSG0(), p.SYSMSG());
+    rsRollback();
+    return false;
 }
 
 // One amount read on the main session.
@@ -236,19 +246,17 @@ bool TRefundTransaction::checkWholeSettlement(Money approved) {
     if (P_.SF_GHDLX0 == u"9" && insured() && f_.NoInsuranceReversal && partial &&
         !AskYesNoDefaultNo(QStringLiteral("属于部分退费，不发送医保冲销请求，数据会出现异常，是否继续退款操作?"), QStringLiteral("确认")))
         return false;
-    // The front server's reversal is booked from its database, which this desk does not read: the
-    // refund would leave the scheme's part unbooked.
-    if (insured() && !f_.NoInsuranceReversal && P_.SF_GHDLX0 == u"9") {
-        ShowCaptionedBox(QStringLiteral("系统提示"),
-                         QStringLiteral("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"),
-                         IconWarning);
-        return false;
-    }
     return true;
 }
 
 bool TRefundTransaction::Check() {
-    if (P_.SF_SFCLYBJKDFS == u"Y" && !ResolvePendingInsuranceException(LoginSession.OperatorId)) return false;
+    // what an earlier press left with the insurance first: a re-charge the hospital never kept is
+    // reversed at the scheme, so the retry charges what is kept once
+    if (insured() && P_.SF_GHDLX0 != u"9") {
+        if (!PrepareInsuredCharge(LoginSession.OperatorId)) return false;
+    } else if (P_.SF_SFCLYBJKDFS == u"Y" && !ResolvePendingInsuranceException(LoginSession.OperatorId)) {
+        return false;
+    }
     settlementFeeClass_ = -1;
     settlementInsuranceClass_ = settlementInsuredKind_ = QStringLiteral("0");
     if (!CheckCardMatchesPatient(f_.CardNo)) return false;
@@ -409,15 +417,10 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
             .In("AS_GHDLX0", P_.SF_GHDLX0)
             .InOut("AD_NEWDJH", QVariant())
             .Messages();
-        dm().ExecProc(items);
-        if (items.Failed()) {
-            ShowDetailMessage(kRsFailed, items.YHMSG0(), items.SYSMSG());
-            rsRollback();
-            return TRefundOutcome::Failed;
-        }
+        if (!rsExecOrRollback(items)) return TRefundOutcome::Failed;
         RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
         RefundDocumentNo = items.Value(QStringLiteral("AD_NEWDJH")).toLongLong();
-        if (!reverseRailway()) return TRefundOutcome::Failed;
+        if (!reverseDistrict(false) || !reverseDistrict(true) || !reverseRailway()) return TRefundOutcome::Failed;
         StoredProc settle(QStringLiteral("SP_SF_TKJZ00_JS0000"));
         settle.In("AS_XM0000", f_.Name)
             .In("AS_XB0000", f_.Sex)
@@ -439,12 +442,7 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
                               "AD_SYDJH0", "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH"})
             settle.InOut(QString::fromLatin1(o), QVariant());
         settle.Messages();
-        dm().ExecProc(settle);
-        if (settle.Failed()) {
-            ShowDetailMessage(kRsFailed, settle.YHMSG0(), settle.SYSMSG());
-            rsRollback();
-            return TRefundOutcome::Failed;
-        }
+        if (!rsExecOrRollback(settle)) return TRefundOutcome::Failed;
         NewSettlementNo = settle.Value(QStringLiteral("AD_NEWJZH")).toLongLong();
         RefundPaymentDocNo = settle.Value(QStringLiteral("AD_ZFDJH0")).toLongLong();
         SettlementDocuments.clear();
@@ -471,6 +469,7 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
                 return TRefundOutcome::Failed;
             }
         }
+        if (!residentsStep() || !frontServerStep()) return TRefundOutcome::Failed;
         if (rechargeDue()) {
             // the re-charge's exchange commits the unit with the scheme's answer
             const TRefundOutcome o = rechargeAndCommit();
@@ -486,6 +485,249 @@ TRefundOutcome TRefundTransaction::RefundSettlement() {
     }
     desk_.Approved.Clear();
     return TRefundOutcome::Refunded;
+}
+
+namespace {
+
+// A scheme's reversal journal: the table and its serial and kind columns.
+struct TReversalJournal {
+    const char* table;
+    const char* serial;
+    const char* kind;
+};
+constexpr TReversalJournal kRailwayJournal{"SF_GTYBCXJL", "PWYXLH", "PWYLX0"};
+constexpr TReversalJournal kDistrictJournal{"SF_PYYBCXJL", "PJZJLH", "XZLX00"};
+
+struct JournaledReversal {
+    bool refused = false;  // the scheme answered no (the journal says so)
+    QString result;        // its answer; empty when an earlier attempt was confirmed
+};
+
+// A bridge reversal kept on the short connection before it is sent, so it survives the refund's
+// rollback: when the scheme confirmed it in an earlier attempt nothing is sent again; one sent but
+// not answered ('0') is sent again. `send` gives whether the scheme reversed and its answer.
+JournaledReversal runJournaledReversal(const TReversalJournal& J, qint64 patient, const QString& serial,
+                                       const QString& kind, const std::function<std::pair<bool, QString>()>& send) {
+    const QString table = QString::fromLatin1(J.table), serialColumn = QString::fromLatin1(J.serial),
+                  kindColumn = QString::fromLatin1(J.kind);
+    qint64 journal = 0;
+    bool reversedBefore = false;
+    dm().RunShortTransaction([&](DbQuery& j) {
+        j.SetSql(QStringLiteral("select JLID00, ZT0000 from %1 where %2 = :s and %3 = :l and BRID00 = :b and ZT0000 in ('0', '1')"
+                                " order by ZT0000 desc, JLID00 desc limit 1")
+                     .arg(table, serialColumn, kindColumn));
+        j.Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), kind).Bind(QStringLiteral("b"), patient);
+        j.Open();
+        reversedBefore = !j.IsEmpty() && j.Field(1).AsString() == u"1";
+        journal = j.IsEmpty() ? 0 : j.Field(0).AsString().toLongLong();
+        j.Close();
+        if (reversedBefore || journal != 0) return;
+        j.SetSql(QStringLiteral("insert into %1 (BRID00, %2, %3, CZY000) values (:b, :s, :l, :c) returning JLID00")
+                     .arg(table, serialColumn, kindColumn));
+        j.Bind(QStringLiteral("b"), patient).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), kind)
+            .Bind(QStringLiteral("c"), LoginSession.OperatorId);
+        j.Open();
+        journal = j.Field(0).AsString().toLongLong();
+        j.Close();
+    });
+    if (reversedBefore) return {};
+    const auto [reversed, result] = send();
+    dm().RunShortTransaction([&](DbQuery& j) {
+        j.SetSql(QStringLiteral("update %1 set ZT0000 = :z, JGDM00 = left(:r, 20), WCSJ00 = localtimestamp(0) where JLID00 = :j")
+                     .arg(table));
+        j.Bind(QStringLiteral("z"), reversed ? QStringLiteral("1") : QStringLiteral("2"))
+            .Bind(QStringLiteral("r"), result)
+            .Bind(QStringLiteral("j"), journal);
+        j.ExecSQL();
+    });
+    return {!reversed, result};
+}
+
+// Entry 0 the function number, entry 1 the visit, every further entry `rest`, over the names the
+// bridge loaded for the function (at least the two).
+void fillDistrictEntries(TBridgeParams& params, const QString& function, const QString& visit, const QString& rest) {
+    while (params.size() < 2) params.append({QString(), QString()});
+    params[0].second = function;
+    params[1].second = visit;
+    for (int k = 2; k < params.size(); ++k) params[k].second = rest;
+}
+
+}  // namespace
+
+// Reversals P and J: the Panyu employee (SF_PYYBDJ) or residents' (SF_PYJMYB) charge of the
+// settlement reversed at its bridge, journalled first so a retry after a confirmed reversal sends
+// nothing; then the scheme row's negated copy and mark. Any failure rolls the unit back.
+bool TRefundTransaction::reverseDistrict(bool residents) {
+    const QString scheme = residents ? QStringLiteral("番禺居民医保") : QStringLiteral("番禺医保");
+    if ((residents ? P_.SF_SFQYPYJMYBJK : P_.SF_SFQYPYYBJK) != u"Y" || f_.FeeClassName.trimmed() != scheme) return true;
+    QString visit, settlementSerial, visitKind, itemClass;
+    {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(residents ? QStringLiteral("select trim(PJZJLH), trim(coalesce(PJSYWH, '')), trim(coalesce(JZLB00, '')) from SF_PYJMYB"
+                                            " where brid00 = :b and jzdh00 = :j and cxzt00 = '1' limit 1")
+                           : QStringLiteral("select trim(PJZJLH), trim(coalesce(PJSYWH, '')), trim(coalesce(JZLB00, '')),"
+                                            " trim(coalesce(JCXMLB, '')) from SF_PYYBDJ"
+                                            " where brid00 = :b and jzdh00 = :j and cxzt00 = '1' limit 1"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
+        q.Open();
+        if (q.IsEmpty()) return true;
+        visit = q.Field(0).AsString();
+        settlementSerial = q.Field(1).AsString();
+        visitKind = q.Field(2).AsString();
+        if (!residents) itemClass = q.Field(3).AsString();
+        q.Close();
+    }
+    ISchemeBridges& B = SchemeBridges();
+    bool& ready = residents ? B.HnBridgeReady : B.HnHisBridgeReady;
+    if (!ready) {
+        if (!(residents ? B.LoadHnBridgeFunctionTable() : B.LoadHnHisFunctionTable()) ||
+            !(residents ? B.InitHnBridge() : B.InitHnHisBridge())) {
+            rsRollback();
+            return false;
+        }
+        residents ? B.LoadHnBridgeDiseaseCodes() : B.LoadHnHisDiseaseCodes();
+        ready = true;
+    }
+    auto call = [&](int index, TBridgeParams& params) {
+        QString result;
+        if (residents) B.CallHnBridgeFunction(index, params, static_cast<int>(params.size()) - 1, result);
+        else B.CallHnHisFunction(index, params, static_cast<int>(params.size()) - 1, result);
+        return result.trimmed();
+    };
+    const JournaledReversal done = runJournaledReversal(
+        kDistrictJournal, desk_.PatientId, visit, residents ? QStringLiteral("JM") : QStringLiteral("PY"), [&] {
+            QString result;
+            if (residents) {
+                TBridgeParams cancel;
+                B.LoadHnBridgeParamNames(13, cancel);
+                fillDistrictEntries(cancel, QStringLiteral("2005"), visit, settlementSerial);
+                call(13, cancel);
+                TBridgeParams undo{{QStringLiteral("FN"), QStringLiteral("2010")}, {QStringLiteral("JZJLH"), visit}};
+                call(15, undo);
+                TBridgeParams close{{QStringLiteral("FN"), QStringLiteral("2003")}, {QStringLiteral("JZJLH"), visit}};
+                result = call(10, close);
+            } else {
+                TBridgeParams undo{{QStringLiteral("FUNCNO"), QStringLiteral("2010")}, {QStringLiteral("JZJLH"), visit}};
+                call(18, undo);
+                TBridgeParams cancel;
+                B.LoadHnHisParamNames(13, cancel);
+                fillDistrictEntries(cancel, QStringLiteral("2005"), visit, settlementSerial);
+                result = call(13, cancel);
+                if (result == u"1" && visitKind == u"22") {
+                    TBridgeParams close{{QStringLiteral("FUNCNO"), QStringLiteral("2003")}, {QStringLiteral("JZJLH"), visit}};
+                    call(10, close);
+                }
+            }
+            return std::pair{result == u"1", result};
+        });
+    if (done.refused) {
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("提示"), scheme + QStringLiteral("冲销失败(返回") + done.result + QStringLiteral("),不能退款!"),
+                         IconWarning);
+        return false;
+    }
+    // the scheme's row: the charged one marked first (one live row per settlement serial), then a
+    // negated copy of every row with the settlement's keys
+    try {
+        DbQuery q(&dm().DBHis);
+        const QString keys = QStringLiteral(" where BRID00 = :b and PJZJLH = :v and coalesce(trim(PJSYWH), '') = :s");
+        q.SetSql(residents ? QStringLiteral("update SF_PYJMYB set CXZT00 = '-1'") + keys + QStringLiteral(" and YLFYZE > 0")
+                           : QStringLiteral("update SF_PYYBDJ set CXZT00 = '-1'") + keys + QStringLiteral(" and PZJE00 > 0"));
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
+        q.ExecSQL();
+        q.SetSql(residents
+                     ? QStringLiteral("insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00,"
+                                      " RYLB, XM, XB, CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY,"
+                                      " DEJSBZ, YLFYZE, SBZFJE, QFJE, GRZFJE1, GRZFJE2, CXZFJE)"
+                                      " select BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, JZLB00, RYLB, XM, XB,"
+                                      " CSNY, GMSFHM, DWMC, LXRDH, ZKBH, ZYH, BQDM, RYRQ, CYRQ, RYZD, CYZD, BZDM, ZFYY, DEJSBZ,"
+                                      " -YLFYZE, -SBZFJE, -QFJE, -GRZFJE1, -GRZFJE2, -CXZFJE from SF_PYJMYB") + keys
+                     : QStringLiteral("insert into SF_PYYBDJ (BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, PYSGH0,"
+                                      " JZLB00, GMSFZH, JCXMLB, PZJE00, SBZFJE, ZFJE00, ZDZFJE, ZHZFJE, QFJE, GRZFJE1, GRZFJE2,"
+                                      " GRZFJE3, CXZFJE, BCZFJE, BCYLZF, TJRQ00, TJSJ00)"
+                                      " select BRID00, BRXM00, JZDH00, PYWLSH, PTZSPH, PBZDM0, PJZJLH, PJSYWH, PYSGH0, JZLB00,"
+                                      " GMSFZH, JCXMLB, -PZJE00, -SBZFJE, -ZFJE00, -ZDZFJE, -ZHZFJE, -QFJE, -GRZFJE1, -GRZFJE2,"
+                                      " -GRZFJE3, -CXZFJE, -BCZFJE, -BCYLZF, :d, :t from SF_PYYBDJ") + keys);
+        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("v"), visit).Bind(QStringLiteral("s"), settlementSerial);
+        if (!residents)
+            q.Bind(QStringLiteral("d"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+                .Bind(QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+        q.ExecSQL();
+    } catch (const EDatabaseError& e) {
+        // the journal keeps the scheme's reversal: the retry sends nothing again
+        rsRollback();
+        ShowCaptionedBox(QStringLiteral("错误!"), QStringLiteral("记录撤消番禺医保信息时发生错误:") + e.message(), IconError);
+        return false;
+    }
+    if (!residents && itemClass == u"9") {
+        StoredProc items(QStringLiteral("SP_SF_GDPYMT_CFMX"));
+        for (const char* empty : {"AS_YYBH00", "AS_GMSFHM", "AS_ZYH000", "AS_RYRQ00", "AS_FYRQ00"}) items.In(empty, QString());
+        items.In("AS_XMXH00", 0);
+        for (const char* empty : {"AS_XMBH00", "AS_XMMC00", "AS_FLDM00", "AS_YPGG00", "AS_YPJX00"}) items.In(empty, QString());
+        for (const char* zero : {"AS_JG0000", "AS_MCYL00", "AS_JE0000", "AS_KJJE00", "AS_ZFBL00"}) items.In(zero, 0);
+        items.In("AS_JZJLH0", visit).In("AS_JZDH00", desk_.Approved.RefundSettlementNo).In("AS_CZBZ00", QStringLiteral("2")).Messages();
+        if (!rsExecOrRollback(items)) return false;
+    }
+    return true;
+}
+
+// Step B: the residents' booking of the front-server scheme follows the refund.
+bool TRefundTransaction::residentsStep() {
+    const QString kind = desk_.InsuranceClass.trimmed();
+    if ((kind != u"1" && kind != u"2") || f_.FeeClass.trimmed() != u"3") return true;
+    StoredProc p(QStringLiteral("SP_SF_JMYBFY00_CXREG0"));
+    p.In("AD_BRID00", desk_.PatientId).In("AD_OLJZDH", RefundedSettlementNo).In("AD_NEJZDH", NewSettlementNo).Messages();
+    return rsExecOrRollback(p);
+}
+
+// Step D: at a front-server site the scheme's own client has reversed the charge and written the
+// refund to the front database; its newest open refund row of the visit is booked on the new settlement.
+bool TRefundTransaction::frontServerStep() {
+    if (P_.SF_GHDLX0 != u"9" || !insured() || f_.NoInsuranceReversal) return true;
+    if (!ConnectFrontServer()) {
+        rsRollback();
+        return false;
+    }
+    QString batch, total, fund, self, hospital, day;
+    try {
+        DbQuery& a = dm().QryAdo;
+        a.Close();
+        a.SetSql(QStringLiteral("select FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, to_char(JSRQ, 'YYYYMMDD') from HIS_MZJS"
+                                " where ZYZJE < 0 and DRBZ in (0, 2) and JYDJH = :n order by FYPC desc limit 1"));
+        a.Bind(QStringLiteral("n"), desk_.InsuranceRegNo.trimmed());
+        a.Open();
+        const bool found = !a.IsEmpty();
+        if (found) {
+            batch = a.Field(0).AsString();
+            total = a.Field(1).AsString();
+            fund = a.Field(2).AsString();
+            self = a.Field(3).AsString();
+            hospital = a.Field(4).AsString();
+            day = a.Field(5).AsString();
+        }
+        a.Close();
+        if (!found) {
+            rsRollback();
+            ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("找不到医保端的退费记录！"), IconError);
+            return false;
+        }
+    } catch (const EDatabaseError& e) {
+        rsRollback();
+        ShowDbError(kRsFailed, QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
+        return false;
+    }
+    StoredProc p(QStringLiteral("SP_SF_GDYBSF00_BCREG0"));
+    p.In("AS_YBDJH0", batch)
+        .In("AD_JZDH00", NewSettlementNo)
+        .In("AD_ZFJE00", self)
+        .In("AD_TCJJZF", fund)
+        .In("AD_YYFDJE", hospital)
+        .In("AS_YBJZRQ", day)
+        .In("AS_YBJZSJ", QStringLiteral("00:00:00"))
+        .In("AS_SFXZZF", QStringLiteral("Y"))
+        .In("AD_TKHJJE", total)
+        .Messages();
+    return rsExecOrRollback(p);
 }
 
 // Reversal G: the railway scheme's charge of the settlement reversed at its bridge, the reversal
@@ -516,25 +758,7 @@ bool TRefundTransaction::reverseRailway() {
         railwayReady = true;
     }
     if (sub == u"11") {
-        qint64 journal = 0;
-        bool reversedBefore = false;
-        dm().RunShortTransaction([&](DbQuery& j) {
-            j.SetSql(QStringLiteral("select JLID00, ZT0000 from SF_GTYBCXJL where PWYXLH = :s and BRID00 = :b and ZT0000 in ('0', '1')"
-                                    " order by ZT0000 desc, JLID00 desc limit 1"));
-            j.Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("b"), desk_.PatientId);
-            j.Open();
-            reversedBefore = !j.IsEmpty() && j.Field(1).AsString() == u"1";
-            journal = j.IsEmpty() ? 0 : j.Field(0).AsString().toLongLong();
-            j.Close();
-            if (reversedBefore || journal != 0) return;
-            j.SetSql(QStringLiteral("insert into SF_GTYBCXJL (BRID00, PWYXLH, PWYLX0, CZY000) values (:b, :s, :l, :c) returning JLID00"));
-            j.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub)
-                .Bind(QStringLiteral("c"), LoginSession.OperatorId);
-            j.Open();
-            journal = j.Field(0).AsString().toLongLong();
-            j.Close();
-        });
-        if (!reversedBefore) {
+        const JournaledReversal done = runJournaledReversal(kRailwayJournal, desk_.PatientId, serial, sub, [&] {
             TBridgeParams params;
             B.LoadHgParamNames(7, params);
             const QStringList values{B.HgHospitalNo(), serial, QStringLiteral("1"), sub, person, LoginSession.LoginId,
@@ -543,21 +767,13 @@ bool TRefundTransaction::reverseRailway() {
             QString result;
             B.CallHgFunctionWithRows(7, params, static_cast<int>(params.size()) - 1, result);
             // the scheme's answer is a count: an empty text, "0" or a text beginning with "-" is none
-            const bool reversed = result.trimmed() > QStringLiteral("0");
-            dm().RunShortTransaction([&](DbQuery& j) {
-                j.SetSql(QStringLiteral("update SF_GTYBCXJL set ZT0000 = :z, JGDM00 = left(:r, 20), WCSJ00 = localtimestamp(0)"
-                                        " where JLID00 = :j"));
-                j.Bind(QStringLiteral("z"), reversed ? QStringLiteral("1") : QStringLiteral("2"))
-                    .Bind(QStringLiteral("r"), result.trimmed())
-                    .Bind(QStringLiteral("j"), journal);
-                j.ExecSQL();
-            });
-            if (!reversed) {
-                rsRollback();
-                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广铁医保冲销失败(返回") + result.trimmed() + QStringLiteral("),不能退款!"),
-                                 IconWarning);
-                return false;
-            }
+            return std::pair{result.trimmed() > QStringLiteral("0"), result.trimmed()};
+        });
+        if (done.refused) {
+            rsRollback();
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广铁医保冲销失败(返回") + done.result + QStringLiteral("),不能退款!"),
+                             IconWarning);
+            return false;
         }
     } else if (sub == u"13" || sub == u"16") {
         if (GetCS(QStringLiteral("SF_GTYBBRTKSFDYJK"), QStringLiteral("Y")).trimmed() != u"N") {
@@ -625,13 +841,7 @@ bool TRefundTransaction::publicMedicalStep() {
         .In("AS_SFYJK0", QStringLiteral("0"))
         .In("ad_JZDHNEW", kept.abs() != refunded ? NewSettlementNo : qint64(-1))
         .Messages();
-    dm().ExecProc(p);
-    if (p.Failed()) {
-        ShowDetailMessage(kRsFailed, p.YHMSG0(), p.SYSMSG());
-        rsRollback();
-        return false;
-    }
-    return true;
+    return rsExecOrRollback(p);
 }
 
 // ---- the re-charge --------------------------------------------------------------------------
@@ -678,9 +888,9 @@ bool rsBlankOrZero(const QString& v) { return v.trimmed().isEmpty() || v.trimmed
 }  // namespace
 
 bool TRefundTransaction::rechargeDue() const {
-    // Without a reversal sent (不发送医保冲销请求) the scheme still holds its first charge: charging
-    // what is kept again would charge it twice.
-    return insured() && P_.SF_GHDLX0 != u"9" && !ReversalSkipped && !f_.NoInsuranceReversal;
+    // 不发送医保冲销请求 only keeps the reversal from being sent (the centre reversed the charge
+    // already): what the patient keeps is still the scheme's to pay, so it is charged again.
+    return insured() && P_.SF_GHDLX0 != u"9" && !ReversalSkipped;
 }
 
 void TRefundTransaction::ChooseRechargeDisease() {

@@ -113,6 +113,9 @@ private:
     bool rechargeDue() const;
     bool publicMedicalStep();
     bool reverseRailway();
+    bool reverseDistrict(bool residents);
+    bool residentsStep();
+    bool frontServerStep();
     TRefundOutcome rechargeAndCommit();
     bool bookRecharge();
     QString invoiceSerial() const;

@@ -113,7 +113,7 @@ QVector<AccountFeeLine> ReadRegFeeOnAccount(const QString& registrationNo) {
     q.SetSql(QStringLiteral(
         "select b.DJH000, coalesce(m.XMMC00, i.XMMC00) as XMMC00, coalesce(m.XMGG00, i.GG0000) as XMGG00, "
         "coalesce(m.XMDW00, i.DW0000) as XMDW00, coalesce(m.XMDJ00, m.HJJE00) as XMDJ00, coalesce(m.XMSL00, 1) as XMSL00, "
-        "m.HJJE00, m.ZFJE00, m.JZJE00, m.GFJE00, d.BMMC00, y.ZWXM00, m.ZFBL00, p.XMMC00 as fpxmmc "
+        "m.HJJE00, m.ZFJE00, m.JZJE00, m.GFJE00, d.BMMC00, y.ZWXM00, m.ZFBL00, p.XMMC00 as fpxmmc, m.XMBH00 "
         "from kv_sf_unsettled b join SF_FYMX00 m on m.DJH000 = b.DJH000 "
         "left join bm_yysfxm i on i.SFXMID = m.XMBH00 left join bm_fpxm00 p on p.FPXMID = i.MZFPID "
         "left join BM_BMBM00 d on d.BMBH00 = m.KDKS00 left join BM_YGBM00 y on y.YGBH00 = m.KDYS00 "
@@ -136,6 +136,7 @@ QVector<AccountFeeLine> ReadRegFeeOnAccount(const QString& registrationNo) {
         l.doctor = q.Field(11).AsString();
         l.ratio = q.Field(12).AsString();
         l.invoiceItem = q.Field(13).AsString();
+        l.itemId = q.Field(14).AsString();
         r.append(l);
     }
     return r;

@@ -85,6 +85,7 @@ QVector<UnbilledDocument> ReadUnbilled(qint64 patientId, const QString& registra
 // A line of the visit's unsettled cash fee documents: the "挂号记账" rows.
 struct AccountFeeLine {
     QString docNo, name, spec, unit, price, qty, amount, cash, account, other, dept, doctor, ratio, invoiceItem;
+    QString itemId;  // the line's charge item (XMBH00)
 };
 QVector<AccountFeeLine> ReadRegFeeOnAccount(const QString& registrationNo);
 

@@ -396,6 +396,11 @@ QString ISchemeBridges::GetHnHisDiseaseCheckClass(const QString& code) {
     return x ? x->checkClass : QString();
 }
 
+int ISchemeBridges::HnHisFunctionNo(int index) {
+    const TDistrict& d = employees();
+    return index >= 1 && index < d.table.size() ? d.table[index].funcNo : 0;
+}
+
 void ISchemeBridges::LoadHnHisParamNames(int index, TBridgeParams& params) {
     loadParamNames(*this, employees(), index, params, QStringLiteral("FUNCNO"));
 }

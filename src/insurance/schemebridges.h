@@ -45,6 +45,8 @@ public:
     virtual bool CallHnHisFunction(int index, TBridgeParams& params, int last, QString& result);
     virtual QString GetHnHisDiseaseName(const QString& code);
     virtual QString GetHnHisDiseaseCheckClass(const QString& code);
+    // The function number si.ini gives the position; 0 when the position is not in the table.
+    virtual int HnHisFunctionNo(int index);
     // Railway bridge (gtyb.ini): by default the railway interface library (insurance/hginterface.h)
     // over this object's shared tables.
     virtual bool LoadHgFunctionTable();

@@ -9,6 +9,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/userpassword.h"
 #include "receipts/receiptbooks.h"
+#include "registration/schedulewidgets.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -27,12 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 void AcceptOnly(QLineEdit* e, const char* pattern) {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));

@@ -14,6 +14,8 @@
 #include "foundation/ui/messages.h"
 #include "killdb.h"
 #include "testdb.h"
+#include "ewalletdesk.h"
+#include "../insurance/insurancefixture.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -47,34 +49,72 @@ DbParams adminParams(const QString& database, const QString& app = QStringLitera
     return testdb::clusterParams(database, app);
 }
 
+// One value read on a checking session.
+QString checkScalar(DbConnection& check, const QString& sql) {
+    const DbResult r = check.execute(sql, {}, true);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
+}
+// Waits until the killed desk's sessions and locks have left the server.
+bool deskGone(DbConnection& check) {
+    const QString pids = checkScalar(check, QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity"
+                                                           " where application_name = '%1'")
+                                                .arg(QString::fromLatin1(kDeskName)));
+    QList<int> list;
+    for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
+    return killdb::SessionsGone(check, list);
+}
+
+// The killed desk of a child: its main session on the kill database as the demo cashier with
+// `params`, the round trips journalled and the process ended by SIGKILL once the server has
+// answered exchange KAVREL_KILL_AT (0: never); finish() journals the outcome and what was shown.
+class KilledDesk {
+public:
+    explicit KilledDesk(const QList<QPair<QString, QString>>& params) : journal_(qEnvironmentVariable("KAVREL_KILL_JOURNAL")) {
+        opened_ = journal_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        dbm_.ConnectMain(adminParams(qEnvironmentVariable("KAVREL_REFUND_KILL_DB"), QString::fromLatin1(kDeskName)));
+        cache_.append({QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")});
+        for (const auto& p : params) cache_.append({p.first, p.second});
+        LoginSession.ParamCache = &cache_;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = QStringLiteral("演示收费员");
+        LoginSession.DeptId = 2001;
+        LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
+        LoadedParameters.SF_SFDYQD = QStringLiteral("N");
+        LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");  // the slip, whose template is not here: nothing prints
+        LoadedParameters.SF_TKAZFFS = QString();
+        DialogHook::activate();
+        DialogHook::clear();
+        const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
+        DbConnection::SetRoundTripObserver([this, killAt](const DbConnection& c, int) {
+            ++trips_;
+            journal_.write(QStringLiteral("%1 %2\n").arg(trips_).arg(c.connectionName()).toUtf8());
+            if (trips_ == killAt) std::raise(SIGKILL);
+        });
+    }
+    bool opened() const { return opened_; }
+    void finish(TRefundOutcome o) {
+        DbConnection::SetRoundTripObserver({});
+        for (const auto& shown : DialogHook::shown())
+            journal_.write(QStringLiteral("shown %1 %2 %3").arg(shown.title, shown.text, shown.detail).simplified().toUtf8() + "\n");
+        journal_.write(QStringLiteral("outcome %1\n").arg(static_cast<int>(o)).toUtf8());
+        journal_.write("done\n");
+    }
+
+private:
+    QFile journal_;
+    bool opened_ = false;
+    TfrmDB dbm_;
+    Tparameter cache_;
+    int trips_ = 0;
+};
+
 // Runs in the child only: the refund, ended by SIGKILL once the server has answered the desk's
 // exchange KAVREL_KILL_AT (0: the whole refund).
 TEST(RefundKillDesk, Child) {
     const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
     if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
-    const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
-    QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
-    TfrmDB dbm;
-    dbm.ConnectMain(adminParams(db, QString::fromLatin1(kDeskName)));
-    Tparameter cache;
-    cache.append({QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")});
-    LoginSession.ParamCache = &cache;
-    LoginSession.OperatorId = 1;
-    LoginSession.OperatorName = QStringLiteral("演示收费员");
-    LoginSession.DeptId = 2001;
-    LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
-    LoadedParameters.SF_SFDYQD = QStringLiteral("N");
-    LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");  // the slip, whose template is not here: nothing prints
-    LoadedParameters.SF_TKAZFFS = QString();
-    DialogHook::activate();
-    DialogHook::clear();
-    int trips = 0;
-    DbConnection::SetRoundTripObserver([&](const DbConnection& c, int) {
-        ++trips;
-        journal.write(QStringLiteral("%1 %2\n").arg(trips).arg(c.connectionName()).toUtf8());
-        if (trips == killAt) std::raise(SIGKILL);
-    });
+    KilledDesk killed({});
+    ASSERT_TRUE(killed.opened());
     TRefundDesk desk;
     desk.P = LoadRefundParameters();
     desk.VisitNo = QStringLiteral("000000009791");
@@ -97,9 +137,7 @@ TEST(RefundKillDesk, Child) {
     f.AccountCategory = QStringLiteral("0");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     const TRefundOutcome o = refund.Run();
-    DbConnection::SetRoundTripObserver({});
-    journal.write(QStringLiteral("outcome %1\n").arg(static_cast<int>(o)).toUtf8());
-    journal.write("done\n");
+    killed.finish(o);
 }
 
 // Runs in the child only, killed as above: through the payment dialog either 严预交's 静脉注射 line
@@ -110,30 +148,9 @@ TEST(RefundKillDesk, PaymentChild) {
     const bool card = qEnvironmentVariable("KAVREL_REFUND_KIND") == u"card";
     const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
     if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
-    const int killAt = qEnvironmentVariableIntValue("KAVREL_KILL_AT");
-    QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
-    TfrmDB dbm;
-    dbm.ConnectMain(adminParams(db, QString::fromLatin1(kDeskName)));
-    Tparameter cache;
-    cache.append({QStringLiteral("SF_SHRXKHWH"), QStringLiteral("-1")});
-    cache.append({QStringLiteral("SF_XJJZSFSYYJJ"), card ? QStringLiteral("N") : QStringLiteral("Y")});
-    LoginSession.ParamCache = &cache;
-    LoginSession.OperatorId = 1;
-    LoginSession.OperatorName = QStringLiteral("演示收费员");
-    LoginSession.DeptId = 2001;
-    LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
-    LoadedParameters.SF_SFDYQD = QStringLiteral("N");
-    LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("Y");
+    KilledDesk killed({{QStringLiteral("SF_XJJZSFSYYJJ"), card ? QStringLiteral("N") : QStringLiteral("Y")}});
+    ASSERT_TRUE(killed.opened());
     LoadedParameters.SF_TKAZFFS = QStringLiteral("Y");  // the payment dialog
-    DialogHook::activate();
-    DialogHook::clear();
-    int trips = 0;
-    DbConnection::SetRoundTripObserver([&](const DbConnection& c, int) {
-        ++trips;
-        journal.write(QStringLiteral("%1 %2\n").arg(trips).arg(c.connectionName()).toUtf8());
-        if (trips == killAt) std::raise(SIGKILL);
-    });
     TRefundDesk desk;
     desk.P = LoadRefundParameters();
     const QString visit = card ? QStringLiteral("000000009792") : QStringLiteral("000000009793");
@@ -172,9 +189,65 @@ TEST(RefundKillDesk, PaymentChild) {
     f.AccountCategory = QStringLiteral("0");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     const TRefundOutcome o = refund.Run();
-    DbConnection::SetRoundTripObserver({});
-    journal.write(QStringLiteral("outcome %1\n").arg(static_cast<int>(o)).toUtf8());
-    journal.write("done\n");
+    killed.finish(o);
+}
+
+// Runs in the child only, killed as above: 医退款's 血常规 (KAVREL_REFUND_KIND "insured": 40.00 of
+// his 100.00 insured settlement 97951, reversed at the scheme in KAVREL_EXCHANGE_DIR and the 60.00
+// kept charged again) or 孙八's 静脉注射 (KAVREL_REFUND_KIND "ewallet": 20.00 of his 30.00 e-wallet
+// settlement 97941, back to the wallet of the simulated card).
+TEST(RefundKillDesk, SchemeChild) {
+    const bool insured = qEnvironmentVariable("KAVREL_REFUND_KIND") == u"insured";
+    const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
+    if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
+    KilledDesk killed({{QStringLiteral("SF_YBJSSAZTSBZ"), QStringLiteral("N")}, {QStringLiteral("SF_SFXMYBJK"), QStringLiteral("Y")}});
+    ASSERT_TRUE(killed.opened());
+    std::unique_ptr<ewalletdesk::SimulatedWallet> card;
+    if (insured) {
+        insurance_fixture::UseExchangeFolder(qEnvironmentVariable("KAVREL_EXCHANGE_DIR"));
+    } else {
+        LoadedParameters.SF_SFQYDZQB = QStringLiteral("1");
+        LoadedParameters.SF_MZJSSFXSBFSYB = QStringLiteral("Y");
+        card = std::make_unique<ewalletdesk::SimulatedWallet>();
+        card->scenario(ewalletdesk::kWallet);
+    }
+    TRefundDesk desk;
+    desk.P = LoadRefundParameters();
+    const qint64 patient = insured ? 9795 : 6;
+    const QString visit = insured ? QStringLiteral("000000009795") : QStringLiteral("000000009794");
+    desk.VisitNo = visit;
+    desk.InsuranceRegNo = insured ? QStringLiteral("GH0009795") : QStringLiteral("0");
+    TRefundMessage m;
+    ASSERT_TRUE(desk.LoadPatient(patient, m)) << m.Text.toStdString();
+    if (insured) desk.InsuranceRegNo = QStringLiteral("GH0009795");
+    for (int i = 0; i < desk.Fees.Rows.size(); ++i)
+        if (desk.Fees.Rows[i].value("MXID00").toString() == (insured ? u"9795012" : u"9794011")) desk.Fees.Current = i;
+    ASSERT_TRUE(desk.ApproveSelected(2).IsEmpty());
+    dm().DBHis.commit();
+    // the approval confirmed; the scheme's waits (an open re-charge reversed first) close themselves
+    auto drive = std::make_shared<DialogHook::Driver>();
+    *drive = [drive](QWidget* d) {
+        DialogHook::pushDriver(*drive);
+        if (auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d)) {
+            QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        } else if (d->inherits("TfrmMZSF_Splash")) {
+            QPointer<QWidget> open(d);
+            QDeadlineTimer limit(60000);
+            while (open && open->isVisible() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    DialogHook::pushDriver(*drive);
+    TRefundForm f;
+    f.Name = insured ? QStringLiteral("医退款") : QStringLiteral("孙八");
+    f.Sex = QStringLiteral("男");
+    f.FeeClass = insured ? QStringLiteral("3") : QStringLiteral("1");
+    f.FeeClassName = insured ? QStringLiteral("医保") : QStringLiteral("自费");
+    f.VisitNo = visit;
+    f.Dept = QStringLiteral("内科");
+    f.AccountCategory = QStringLiteral("0");
+    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    const TRefundOutcome o = refund.Run();
+    killed.finish(o);
 }
 
 class RefundKill : public ::testing::Test {
@@ -207,7 +280,7 @@ protected:
         for (const QString& line : c.journal) {
             if (line == u"done") run.done = true;
             else if (line.startsWith(u"outcome ")) run.outcome = line.mid(8);
-            else ++run.trips;
+            else if (!line.startsWith(u"shown ")) ++run.trips;
         }
         return run;
     }
@@ -303,7 +376,7 @@ TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
         auto trips = [](const killdb::KilledChild& c) {
             int n = 0;
             for (const QString& line : c.journal)
-                if (!line.startsWith(u"outcome ") && line != u"done") ++n;
+                if (!line.startsWith(u"outcome ") && !line.startsWith(u"shown ") && line != u"done") ++n;
             return n;
         };
         db = killdb::Create(QStringLiteral("t_refundkillpay"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
@@ -323,16 +396,8 @@ TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
             }
             DbConnection check(QStringLiteral("refund-kill-pay"), DbConnection::Mode::AutoCommit);
             check.open(adminParams(db));
-            auto scalar = [&](const QString& sql) {
-                const DbResult r = check.execute(sql, {}, true);
-                return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString()
-                                                                    : DbField(r.rows.first().first(), r.numericColumn.value(0)).AsString();
-            };
-            const QString pids = scalar(QStringLiteral("select string_agg(pid::text, ',') from pg_stat_activity where application_name = '%1'")
-                                            .arg(QString::fromLatin1(kDeskName)));
-            QList<int> list;
-            for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
-            ASSERT_TRUE(killdb::SessionsGone(check, list));
+            auto scalar = [&](const QString& sql) { return checkScalar(check, sql); };
+            ASSERT_TRUE(deskGone(check));
             const QString state = scalar(
                 QStringLiteral(
                     "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = %2),"
@@ -363,6 +428,126 @@ TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
         EXPECT_TRUE(seen.contains(QLatin1String(k.absent)));
         EXPECT_TRUE(seen.contains(QLatin1String(k.unpaid)));
         EXPECT_TRUE(seen.contains(QString::fromUtf8(k.paid)));
+    }
+}
+
+// The insured and the e-wallet refund killed after each exchange, each time in a fresh copy of the
+// demo. Insured: the refund whole (the kept 60.00 charged again: cash -8.00, fund -28.00, account
+// -4.00 on the new settlement) or absent, and the scheme's ledger reverses the settlement's charge
+// at most once; after an absent refund the next desk refunds it whole without a second reversal and
+// with one re-charge standing (one the killed desk left with the scheme reversed first). E-wallet: absent, refunded with the wallet's 20.00 kept open for the next
+// load, or refunded and recorded in the wallet's journal once; never a journal row without its
+// refund or twice.
+TEST(RefundKillScheme, TheSchemeAndTheWalletGetBackOnceWhereverTheDeskDies) {
+    for (const char* kind : {"insured", "ewallet"}) {
+        SCOPED_TRACE(kind);
+        const bool insured = QLatin1String(kind) == u"insured";
+        TempFolder tmp;
+        const QString folder = QDir(tmp.path()).filePath(QStringLiteral("YBJK"));
+        QString db;
+        std::unique_ptr<insurance_fixture::Sim> sim;
+        auto fresh = [&] {
+            killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+            db = killdb::Create(QStringLiteral("t_refundkillscheme"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
+            if (!insured) {
+                DbConnection c(QStringLiteral("refund-kill-scheme"), DbConnection::Mode::AutoCommit);
+                c.open(adminParams(db));
+                c.execute(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_SFQYDZQB'"), {}, false);
+                return;
+            }
+            sim.reset();
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            QFile ini(QDir(folder).filePath(QStringLiteral("yysfjk-sim.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[scenario]\nmode=normal\n[values]\nid0000=440100000795\n");
+            ini.close();
+            QFile ledger(QDir(folder).filePath(QStringLiteral("yysfjk-sim-ledger.txt")));
+            ASSERT_TRUE(ledger.open(QIODevice::WriteOnly));
+            ledger.write("charge DJ9795 100.00\n");
+            ledger.close();
+            sim = std::make_unique<insurance_fixture::Sim>(folder);
+            ASSERT_TRUE(sim->started());
+        };
+        auto run = [&](int killAt) {
+            return killdb::RunChild(QStringLiteral("RefundKillDesk.SchemeChild"),
+                                    {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db},
+                                     {QStringLiteral("KAVREL_REFUND_KIND"), QString::fromLatin1(kind)},
+                                     {QStringLiteral("KAVREL_EXCHANGE_DIR"), folder},
+                                     {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
+        };
+        auto ledger = [&](const char* pattern) {
+            return insurance_fixture::readGbkLines(QDir(folder).filePath(QStringLiteral("yysfjk-sim-ledger.txt")))
+                .join("\n")
+                .split('\n', Qt::SkipEmptyParts)
+                .filter(QRegularExpression(QString::fromLatin1(pattern)))
+                .size();
+        };
+        // the state of the refund: absent, or the new settlement's lines (and the wallet's record)
+        auto state = [&] {
+            DbConnection check(QStringLiteral("refund-kill-scheme"), DbConnection::Mode::AutoCommit);
+            check.open(adminParams(db));
+            auto scalar = [&](const QString& sql) { return checkScalar(check, sql); };
+            EXPECT_TRUE(deskGone(check));
+            const qint64 settlement = insured ? 97951 : 97941, patient = insured ? 9795 : 6;
+            // the chain pays what the current settlement holds; no method got back more than it paid
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select ZFFS00, ZFFSMC from SF_BRJFB0 where BRID00 = %1 and JFLBID = 0"
+                                            " and JZDH00 in (select JZDH00 from SF_JZB000 where JZDH00 = %2 or CXJZDH = %2)"
+                                            " group by 1, 2 having sum(JFJE00) < 0) x")
+                                 .arg(patient)
+                                 .arg(settlement)),
+                      "0");
+            return scalar(QStringLiteral(
+                              "select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = %1),"
+                              " (select string_agg(concat(ZFFS00, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0 where JFLBID = 0"
+                              "   and JZDH00 in (select JZDH00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2')),"
+                              " (select string_agg(ZT0000, ',') from SF_DZQBTK where BRID00 = %2),"
+                              " (select count(*) from SF_DZQBLS where BRID00 = %2 and CZBZ00 = '1' and JYJE00 = -2000))")
+                              .arg(settlement)
+                              .arg(patient));
+        };
+        const QString absent = insured ? "0/0" : "0/0";
+        const QString whole = insured ? "2/1:-8.00,2:-28.00,2:-4.00/0" : "2/18:-20.00,1:0.00/1/1";
+        const QString open = "2/18:-20.00,1:0.00/0/0";
+        fresh();
+        const killdb::KilledChild first = run(0);
+        ASSERT_TRUE(first.journal.contains(QStringLiteral("done"))) << first.output.toStdString();
+        int total = 0;
+        for (const QString& line : first.journal)
+            if (!line.startsWith(u"outcome ") && !line.startsWith(u"shown ") && line != u"done") ++total;
+        ASSERT_GT(total, 4);
+        ASSERT_EQ(state(), whole) << first.output.toStdString();
+        RecordProperty(std::string(kind) + "_trips", total);
+        QSet<QString> seen;
+        for (int at = 1; at <= total; ++at) {
+            SCOPED_TRACE(at);
+            fresh();
+            const killdb::KilledChild c = run(at);
+            ASSERT_TRUE(c.killed) << c.output.toStdString();
+            const QString s = state();
+            EXPECT_TRUE(s == absent || s == whole || (!insured && s == open)) << s.toStdString();
+            seen << s;
+            if (insured) {
+                EXPECT_LE(ledger("^reverse DJ9795$"), 1);
+                if (s == absent) {
+                    // the next desk: whole, the scheme reversed once and charged again once
+                    const killdb::KilledChild retry = run(0);
+                    ASSERT_TRUE(retry.journal.contains(QStringLiteral("done"))) << retry.output.toStdString();
+                    EXPECT_EQ(state(), whole) << retry.journal.join(" | ").toStdString() << retry.output.toStdString();
+                    EXPECT_EQ(ledger("^reverse DJ9795$"), 1);
+                    // a re-charge the killed desk left with the scheme is reversed first
+                    EXPECT_EQ(ledger("^charge ") - 1 - (ledger("^reverse ") - 1), 1);
+                }
+            }
+            if (::testing::Test::HasFailure()) break;
+        }
+        sim.reset();
+        killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+        EXPECT_TRUE(seen.contains(absent));
+        EXPECT_TRUE(seen.contains(whole)) << QStringList(seen.values()).join(" | ").toStdString();
+        if (!insured) {
+            EXPECT_TRUE(seen.contains(open)) << QStringList(seen.values()).join(" | ").toStdString();
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 #include "charging/refundsettle.h"
 #include "foundation/db/dbquery.h"
 #include "insurance/schemebridges.h"
+#include "insurance/districtbridges.h"
+#include "platform/hnbridge/hnbridge.h"
+#include "platform/hnhisbridge/hnhisbridge.h"
 #include "foundation/db/storedproc.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -16,8 +19,13 @@
 #include "foundation/loginini.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
+#include "foundation/paths.h"
+#include "foundation/text/textscramble.h"
+#include "insurance/frontserver.h"
+#include "shell/credentials.h"
 #include "printing/printframe.h"
 #include "testdb.h"
+#include "../printing/invoicingsim.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,10 +45,14 @@ QString q(const QString& sql) { return testdb::scalar(sql); }
 void resetDemoRefunds() {
     QFile demo(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds.sql");
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "KAVREL_SOURCE_DIR names the source tree";
-    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795");
+    QFile schemes(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/hospital_refunds_schemes.sql");
+    ASSERT_TRUE(schemes.open(QIODevice::ReadOnly));
+    const QString ids = QString::fromLatin1("9791, 9792, 9793, 9795, 9788, 9789, 9786, 9787");
     testdb::exec(QStringLiteral(
                      "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
-                     " delete from SF_GTYBDJ where BRID00 in (%1);"
+                     " delete from SF_GTYBDJ where BRID00 in (%1); delete from SF_PYYBDJ where BRID00 in (%1);"
+                     " delete from SF_PYJMYB where BRID00 in (%1); delete from SF_JMYBB0 where BRID00 in (%1);"
+                     " delete from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269788';"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
                      "   or PJH000 = 97941 or FZPJH0 in (select PJH000 from SF_JZB000 where JZDH00 = 97941 or CXJZDH = 97941));"
@@ -54,7 +66,7 @@ void resetDemoRefunds() {
                      " delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 in (%1)"
                      "   or MZH000 = '000000009794');"
                      " delete from SF_BRFY00 where BRID00 in (%1) or MZH000 = '000000009794';"
-                     " delete from SF_BRXXB0 where GHID00 in (9791, 9792, 9793, 9794, 9795);"
+                     " delete from SF_BRXXB0 where GHID00 in (%1, 9794);"
                      " delete from SF_YBCXDJ where BRID00 = 9795; delete from BM_YBJS00 where BRID00 = 9795;"
                      " delete from SF_MZSF00_YBJK where BRID00 = 9795;"
                      " delete from SF_BRZHXX where BRID00 in (%1);"
@@ -62,6 +74,7 @@ void resetDemoRefunds() {
                      " delete from BM_BRXXB0 where BRID00 in (%1);")
                      .arg(ids));
     testdb::exec(QString::fromUtf8(demo.readAll()));
+    testdb::exec(QString::fromUtf8(schemes.readAll()));
 }
 
 // The money of one patient's refund chain: the new settlement's lines sum to its total, the
@@ -124,10 +137,11 @@ protected:
         DbTest::TearDown();
     }
     // The desk of one demo visit with the fee lines approved.
-    void approve(TRefundDesk& desk, qint64 patient, const QString& visit, const QStringList& lines) {
+    void approve(TRefundDesk& desk, qint64 patient, const QString& visit, const QStringList& lines,
+                 const QString& insuranceRegNo = QStringLiteral("0")) {
         desk.P = LoadRefundParameters();
         desk.VisitNo = visit;
-        desk.InsuranceRegNo = QStringLiteral("0");
+        desk.InsuranceRegNo = insuranceRegNo;
         TRefundMessage m;
         ASSERT_TRUE(desk.LoadPatient(patient, m)) << m.Text.toStdString();
         for (const QString& mx : lines) {
@@ -320,8 +334,84 @@ TEST_F(RefundSettle, RefusalsWriteNothing) {
     expectInvariants(9791, 97911);
 }
 
-// A settlement charged to a scheme whose reversal this desk cannot send (the Panyu and railway
-// bridges, the front server) is refused before anything is written.
+// Every refund entry refuses a missing or wrong-signed amount and a text beyond its column with a
+// message of its own, and writes nothing: each case changes one input of an entry that would
+// otherwise go through.
+TEST_F(RefundSettle, TheRefundEntriesRefuseBadAmountsAndOverlongTexts) {
+    const QString written = "select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                            " || '/' || (select count(*) from SF_PYMTCFMX) || '/' || (select count(*) from SF_JMYBB0) from SF_JZB000";
+    const QString before = q(written);
+    using Inputs = QList<QPair<const char*, QVariant>>;
+    const Inputs items{{"AS_XM0000", "钱退款"}, {"AS_XB0000", "男"}, {"AD_BRID00", 9791}, {"AD_OLDJZD", 97911},
+                       {"AD_CZY000", 1}, {"AS_CZYXM0", "演示收费员"}, {"AD_CZYKS0", 1}, {"AS_SHRXM0", "审核"},
+                       {"AS_SHRYY0", "退款"}, {"AD_SFCKBH", 0}, {"AS_CFLIST", ""}, {"AS_YJLIST", ""},
+                       {"AS_MXLIST", "9791011"}, {"AD_JFLBID", 0}, {"AD_TKJE00", "-30"}, {"AS_QBTK00", "N"},
+                       {"AS_QBTKMSG", ""}, {"AS_GFGZ00", "N"}, {"AD_FBBH00", 1}, {"AS_GHDLX0", ""}};
+    const Inputs settle{{"AS_XM0000", "钱退款"}, {"AS_XB0000", "男"}, {"AD_JZDH00", 97911}, {"AD_NEWDJH", 0},
+                        {"AD_CZY000", 1}, {"AS_CZYXM0", "演示收费员"}, {"AD_CZYKS0", 1}, {"AS_YJJXH0", "0"},
+                        {"AS_SFYB00", "N"}, {"AS_ZPZH00", "0"}, {"AD_FBBH00", -1}, {"AS_YBLB00", "0"}, {"AS_YBBRLB", "0"},
+                        {"as_SFDYFP", "Y"}, {"AD_TKJE00", "-30"}, {"AD_BRID00", 9791}};
+    Inputs reg = settle;
+    reg.removeIf([](const auto& i) { return QLatin1String(i.first) == u"AD_TKJE00" || QLatin1String(i.first) == u"AD_BRID00"; });
+    const Inputs front{{"AS_YBDJH0", "2"}, {"AD_JZDH00", 97911}, {"AD_ZFJE00", "-12"}, {"AD_TCJJZF", "-24"},
+                       {"AD_YYFDJE", "-4"}, {"AS_YBJZRQ", "20260101"}, {"AS_YBJZSJ", "00:00:00"}, {"AS_SFXZZF", "Y"},
+                       {"AD_TKHJJE", "-40"}};
+    const Inputs special{{"AS_YYBH00", ""}, {"AS_GMSFHM", ""}, {"AS_ZYH000", ""}, {"AS_RYRQ00", ""}, {"AS_FYRQ00", ""},
+                         {"AS_XMXH00", 1}, {"AS_XMBH00", "1010"}, {"AS_XMMC00", "静脉注射"}, {"AS_FLDM00", ""},
+                         {"AS_YPGG00", ""}, {"AS_YPJX00", ""}, {"AS_JG0000", 30}, {"AS_MCYL00", 1}, {"AS_JE0000", 30},
+                         {"AS_KJJE00", 0}, {"AS_ZFBL00", 0}, {"AS_JZJLH0", "PYMZ20269788"}, {"AS_JZDH00", 97881},
+                         {"AS_CZBZ00", "1"}};
+    const QString longName(31, u'名'), longText(61, u'项');
+    struct Case {
+        const char* what;
+        const char* entry;
+        const Inputs* base;
+        const char* input;
+        QVariant value;
+        QString text;
+    } cases[] = {
+        {"no amount", "SP_SF_TKJZ00_MX0000", &items, "AD_TKJE00", QVariant(), "退款金额不正确!"},
+        {"a positive amount", "SP_SF_TKJZ00_MX0000", &items, "AD_TKJE00", "30", "退款金额不正确!"},
+        {"no patient", "SP_SF_TKJZ00_MX0000", &items, "AD_BRID00", QVariant(), "病人编号不正确!"},
+        {"a long name", "SP_SF_TKJZ00_MX0000", &items, "AS_XM0000", longName, "病人姓名太长,不能超过30个字!"},
+        {"a long sex", "SP_SF_TKJZ00_MX0000", &items, "AS_XB0000", "男男男男男", "性别太长,不能超过4个字!"},
+        {"a long reason", "SP_SF_TKJZ00_MX0000", &items, "AS_SHRYY0", QString(201, u'因'), "更正原因太长"},
+        {"no amount at the settlement", "SP_SF_TKJZ00_JS0000", &settle, "AD_TKJE00", QVariant(), "退款金额不正确!"},
+        {"a positive amount at the settlement", "SP_SF_TKJZ00_JS0000", &settle, "AD_TKJE00", "5", "退款金额不正确!"},
+        {"a long invoice serial", "SP_SF_TKJZ00_JS0000", &settle, "AS_YJJXH0", QString(31, u'9'), "发票号太长,不能超过30个字!"},
+        {"a long operator", "SP_SF_TKJZ00_JS0000", &settle, "AS_CZYXM0", longName, "操作员姓名太长"},
+        {"a long name at the settlement", "SP_SF_TKJZ00_REG000", &reg, "AS_XM0000", longName, "病人姓名太长,不能超过30个字!"},
+        {"no front total", "SP_SF_GDYBSF00_BCREG0", &front, "AD_TKHJJE", QVariant(), "医保端的退费记录金额不全,不能退款!"},
+        {"a front share of the wrong sign", "SP_SF_GDYBSF00_BCREG0", &front, "AD_TCJJZF", "24", "医保端的退费记录金额不对,不能退款!"},
+        {"a front date that is none", "SP_SF_GDYBSF00_BCREG0", &front, "AS_YBJZRQ", "20260231", "医保端的退费记录的结算日期不对!"},
+        {"a long front batch", "SP_SF_GDYBSF00_BCREG0", &front, "AS_YBDJH0", QString(31, u'1'), "医保端的退费记录没有批次号,不能退款!"},
+        {"no special item price", "SP_SF_GDPYMT_CFMX", &special, "AS_JG0000", QVariant(), "番禺医保特殊项目的金额不对!"},
+        {"a negative special amount", "SP_SF_GDPYMT_CFMX", &special, "AS_KJJE00", -1, "番禺医保特殊项目的金额不对!"},
+        {"a long special item", "SP_SF_GDPYMT_CFMX", &special, "AS_XMMC00", longText, "项目名称太长,不能超过60个字!"},
+        {"no residents' keys", "SP_SF_JMYBFY00_CXREG0", nullptr, "AD_NEJZDH", QVariant(), "退款的新结算单不存在,不能登记居民医保退费!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredProc p(QString::fromLatin1(c.entry));
+        const Inputs residents{{"AD_BRID00", 9786}, {"AD_OLJZDH", 97861}, {"AD_NEJZDH", 0}};
+        for (const auto& [name, value] : c.base ? *c.base : residents)
+            p.In(name, QLatin1String(name) == QLatin1String(c.input) ? c.value : value);
+        if (QLatin1String(c.entry) == u"SP_SF_TKJZ00_MX0000") p.InOut("AD_NEWDJH", QVariant());
+        if (QLatin1String(c.entry) == u"SP_SF_TKJZ00_JS0000" || QLatin1String(c.entry) == u"SP_SF_TKJZ00_REG000") {
+            for (const char* o : {"AD_NEWJZH", "AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_JJDJH0",
+                                  "AD_SYDJH0", "AD_SBDJH0", "AD_BJDJH0", "AD_GWYDJH"})
+                p.InOut(QString::fromLatin1(o), QVariant());
+        }
+        p.Messages();
+        dm().ExecProc(p);
+        EXPECT_TRUE(p.YHMSG0().startsWith(c.text)) << p.YHMSG0().toStdString();
+        ExecSql("RollBack");
+        EXPECT_EQ(q(written), before);
+    }
+}
+
+// A settlement charged to a scheme whose bridge is not in use here (Panyu, railway) is refused
+// before anything is written: the desk cannot reverse its charge.
 TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
     const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' ||"
                              " (select count(*) from SF_BRJFB0) from SF_JZB000");
@@ -350,41 +440,109 @@ TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
     }
     testdb::exec("delete from SF_PYYBDJ where JZDH00 = 97911; delete from SF_GTYBDJ where JZDH00 = 97921");
 
-    // an insured visit of a front-server site: refused in the checks
-    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
-    TRefundDesk desk;
-    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
-    desk.InsuranceRegNo = QStringLiteral("GH0001");
-    DialogHook::clear();
-    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
-    EXPECT_EQ(refund.Run(), TRefundOutcome::Refused);
-    EXPECT_TRUE(messages().contains("前置服务器医保病人的退费需要登记医保端的退费记录,本系统暂不支持,不能退款!"))
-        << messages().toStdString();
     EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
                 " from SF_JZB000"),
               before);
 }
 
+// 前退款's 血常规 refunded at a front-server site: the scheme's client settled the refund in the
+// front database; its newest open refund row is booked on the new settlement, so the fund, the
+// hospital and the patient each get back their part and the chain pays the kept 60.00 to the cent;
+// the residents' booking follows. Without the row, or with a row that does not match, nothing is written.
+TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
+    TempFolder tmp;
+    const QString savedFolder = ProgramFolder();
+    const TTextScrambleSettings savedScramble = TextScrambleSettings;
+    const TInstallationSecrets savedSecrets = InstallationSecrets;
+    SetProgramFolder(tmp.path());
+    ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath(QStringLiteral("Secrets.INI"))));
+    DbConnection& front = insurance_fixture::frontAdmin();
+    const DbParams p = testdb::params();
+    tmp.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
+                                                            "DBName=" + front.params().database, "USERNAME=sa"}));
+    auto frontRows = [&](const QString& rows) {
+        front.execute(QStringLiteral("delete from HIS_MZJS where JYDJH = 'GZ2026009786'"), {}, false);
+        if (!rows.isEmpty())
+            front.execute(QStringLiteral("insert into HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) values ") + rows,
+                          {}, false);
+    };
+    LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
+    auto run = [&] {
+        TRefundDesk desk;
+        approve(desk, 9786, QStringLiteral("000000009786"), {QStringLiteral("9786012")}, QStringLiteral("GZ2026009786"));
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QStringLiteral("前退款"), QStringLiteral("000000009786"));
+        f.FeeClass = QStringLiteral("3");
+        f.FeeClassName = QStringLiteral("医保");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString written = "select count(*) || '/' || (select count(*) from SF_BRJFB0) || '/' || (select count(*) from SF_JMYBB0)"
+                            " from SF_JZB000";
+    const QString before = q(written);
+    struct Refused {
+        const char* rows;
+        const char* text;
+    } refused[] = {
+        {"", "找不到医保端的退费记录！"},
+        {"('GZ2026009786', 2, -40.00, -24.00, -12.00, -4.00, current_date, 1)", "找不到医保端的退费记录！"},
+        {"('GZ2026009786', 2, -30.00, -18.00, -9.00, -3.00, current_date, 0)", "医保端的退费金额30.00与本次退款金额40.00不符,不能退款!"},
+        {"('GZ2026009786', 2, -40.00, -64.00, 30.00, -6.00, current_date, 0)", "医保端的退费记录金额不对,不能退款!"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.rows);
+        frontRows(QString::fromUtf8(r.rows));
+        EXPECT_EQ(run(), TRefundOutcome::Failed);
+        EXPECT_TRUE(messages().contains(QString::fromUtf8(r.text))) << messages().toStdString();
+        EXPECT_EQ(q(written), before);
+    }
+    // the newest open row is taken (batch 3 over batch 2), its state left to the client
+    frontRows("('GZ2026009786', 1, 100.00, 60.00, 30.00, 10.00, current_date, 1),"
+              " ('GZ2026009786', 2, -40.00, -20.00, -16.00, -4.00, current_date, 2),"
+              " ('GZ2026009786', 3, -40.00, -24.00, -12.00, -4.00, current_date, 0)");
+    ASSERT_EQ(run(), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97861 and JZLX00 = '2'");
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00, ZFFSMC) from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 = " + renewed),
+              "1:现金:-12.00,2:医保统筹:-24.00,2:医院负担:-4.00");
+    EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) s from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 in (97861, " + renewed + ") group by 1) x"),
+              "医保统筹:36.00,医院负担:6.00,现金:18.00");
+    EXPECT_EQ(q("select concat(HJJE00, '/', ZFJE00, '/', TCJJZF, '/', YBDJH0) from SF_JZB000 where JZDH00 = " + renewed),
+              "60.00/18.00/36.00/3");
+    EXPECT_EQ(q("select string_agg(concat(JZDH00 = 97861, ':', CXZT00, ':', ZJE000, ':', YBZFJE), ',' order by JLID00)"
+                " from SF_JMYBB0 where BRID00 = 9786"),
+              "t:-1:100.00:60.00,t:1:-100.00:-60.00,f:1:60.00:36.00");
+    EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009786'"))
+                  .rows.first().first().toString(),
+              "1,2,0");
+    frontRows(QString());
+    FrontServerConnection().close();
+    TextScrambleSettings = savedScramble;
+    InstallationSecrets = savedSecrets;
+    SetProgramFolder(savedFolder);
+}
+
 // A public-medical settlement at a slip type "9" site: the list row of the refunded settlement is
 // reversed and what is kept goes on the same list, not yet handed in.
 TEST_F(RefundSettle, APublicMedicalRefundMovesTheListRowToTheKeptPart) {
-    testdb::exec("update SF_JZB000 set FBBH00 = 7 where JZDH00 = 97911;"
-                 " insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, GYZH00, HJJE00)"
-                 " values ('20260101DEMO001', 9791, 1, 97911, 0, '钱退款', 'GF0001', 50.00)");
+    // 公退款 of the demo: fee class 7, 50.00 on list 20260101GF9787, not handed in
     LoadedParameters.SF_GHDLX0 = QStringLiteral("9");
     LoadedParameters.SF_GFBRXJJSSFKXFB = QStringLiteral("Y");
     TRefundDesk desk;
-    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    approve(desk, 9787, QStringLiteral("000000009787"), {QStringLiteral("9787011")});
     DialogHook::clear();
     confirmApproval();
-    TRefundForm f = form(QStringLiteral("钱退款"), QStringLiteral("000000009791"));
+    TRefundForm f = form(QStringLiteral("公退款"), QStringLiteral("000000009787"));
     f.FeeClass = QStringLiteral("7");
     TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
     ASSERT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
-    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97911, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
-                " order by GYBBID) from SF_GYBB00 where BRID00 = 9791"),
-              QStringLiteral("20260101DEMO001:t:+:50.00:GF0001,20260101DEMO001:f:Z:20.00:GF0001"));
-    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9791 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+    EXPECT_EQ(q("select string_agg(concat(SXH000, ':', JZDH00 = 97871, ':', CXBZ00, ':', HJJE00, ':', GYZH00), ','"
+                " order by GYBBID) from SF_GYBB00 where BRID00 = 9787"),
+              QStringLiteral("20260101GF9787:t:+:50.00:GF9787,20260101GF9787:f:Z:20.00:GF9787"));
+    EXPECT_EQ(q("select JZDH00 from SF_GYBB00 where BRID00 = 9787 and CXBZ00 = 'Z'"), QString::number(refund.NewSettlementNo));
+    expectInvariants(9787, 97871);
 }
 
 // The refund slip of the kept settlement prints on the slip template to the invoice printer, and
@@ -516,6 +674,230 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     testdb::exec("delete from SF_GTYBCXJL where BRID00 = 9792");
 }
 
+// The two Panyu bridges as the refund calls them: every call kept with its entries, the answer of
+// the examined call scripted.
+class DistrictBridges : public ISchemeBridges {
+public:
+    QString result = QStringLiteral("1");
+    QStringList calls;
+    bool LoadHnHisFunctionTable() override { return true; }
+    bool InitHnHisBridge() override { return true; }
+    void LoadHnHisDiseaseCodes() override {}
+    bool LoadHnBridgeFunctionTable() override { return true; }
+    bool InitHnBridge() override { return true; }
+    void LoadHnBridgeDiseaseCodes() override {}
+    void LoadHnHisParamNames(int, TBridgeParams& p) override { p = {{"", ""}, {"GMSFHM", ""}, {"JZLSH", ""}}; }
+    void LoadHnBridgeParamNames(int, TBridgeParams& p) override { p = {{"", ""}, {"GMSFHM", ""}, {"JZLSH", ""}}; }
+    bool CallHnHisFunction(int index, TBridgeParams& p, int last, QString& r) override { return call("his", index, p, last, r); }
+    bool CallHnBridgeFunction(int index, TBridgeParams& p, int last, QString& r) override { return call("jm", index, p, last, r); }
+
+private:
+    bool call(const char* bridge, int index, const TBridgeParams& p, int last, QString& r) {
+        QStringList entries;
+        for (int k = 0; k <= last && k < p.size(); ++k) entries << p[k].first + u'=' + p[k].second;
+        calls << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(bridge)).arg(index).arg(entries.join(u','));
+        r = result;
+        return r == u"1";
+    }
+};
+
+// 潘退款 (employees) and 居退款 (residents) refunded whole where their scheme is in use: the bridge's
+// calls in order, the scheme row's negated copy and mark, the special items of item class "9";
+// the scheme's refusal (an empty, "-1" or text answer) writes nothing; a retry after a confirmed
+// reversal sends nothing again.
+TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
+                 " delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
+    DistrictBridges bridges;
+    SetSchemeBridges(&bridges);
+    struct Scheme {
+        const char* name;
+        qint64 patient, settlement;
+        const char* fee;
+        QStringList lines;
+        const char* rows;      // the scheme table's rows: CXZT00:total:scheme share, by total
+        QStringList calls;     // what the bridge was sent
+        const char* payments;  // the new settlement's lines
+    } schemes[] = {
+        {"番禺医保", 9788, 97881, "潘退款", {"9788011", "9788012"},
+         "select string_agg(concat(CXZT00, ':', PZJE00, ':', SBZFJE, ':', GRZFJE1, ':', coalesce(TJRQ00, '') <> ''), ','"
+         " order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788",
+         {"his 18 FUNCNO=2010,JZJLH=PYMZ20269788", "his 13 =2005,GMSFHM=PYMZ20269788,JZLSH=PYJS20269788"},
+         "1:现金:-12.50,2:医保统筹:-37.50"},
+        {"番禺居民医保", 9789, 97891, "居退款", {"9789011", "9789012"},
+         "select string_agg(concat(CXZT00, ':', YLFYZE, ':', SBZFJE, ':', GRZFJE1, ':', XM = '居退款'), ',' order by YLFYZE desc)"
+         " from SF_PYJMYB where BRID00 = 9789",
+         {"jm 13 =2005,GMSFHM=PJMZ20269789,JZLSH=PJJS20269789", "jm 15 FN=2010,JZJLH=PJMZ20269789",
+          "jm 10 FN=2003,JZJLH=PJMZ20269789"},
+         "1:现金:-16.00,2:医保统筹:-24.00"},
+    };
+    auto run = [&](const Scheme& c) {
+        TRefundDesk desk;
+        approve(desk, c.patient, QStringLiteral("00000000%1").arg(c.patient), c.lines);
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QString::fromUtf8(c.fee), QStringLiteral("00000000%1").arg(c.patient));
+        f.FeeClassName = QString::fromUtf8(c.name);
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    const QString written = "select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                            " from SF_JZB000";
+    for (const Scheme& c : schemes) {
+        SCOPED_TRACE(c.name);
+        const QString before = q(written), charged = q(QString::fromUtf8(c.rows));
+        for (const char* answer : {"", "-1", "成功", "0"}) {
+            SCOPED_TRACE(answer);
+            bridges.result = QString::fromUtf8(answer);
+            bridges.calls.clear();
+            EXPECT_EQ(run(c), TRefundOutcome::Failed);
+            EXPECT_TRUE(messages().contains(QString::fromUtf8(c.name) + "冲销失败(返回" + QString::fromUtf8(answer).trimmed() +
+                                            "),不能退款!"))
+                << messages().toStdString();
+            EXPECT_EQ(q(written), before);
+            EXPECT_EQ(q(QString::fromUtf8(c.rows)), charged);
+        }
+        bridges.result = QStringLiteral("1");
+        bridges.calls.clear();
+        ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_EQ(bridges.calls, c.calls);
+        const QString copy = c.patient == 9788 ? "-1:50.00:37.50:12.50:t,1:-50.00:-37.50:-12.50:t"
+                                               : "-1:40.00:24.00:16.00:t,1:-40.00:-24.00:-16.00:t";
+        EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
+        EXPECT_EQ(q(QStringLiteral("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by ZFFS00) from SF_BRJFB0"
+                                   " where JFLBID = 0 and JZDH00 = (select JZDH00 from SF_JZB000 where CXJZDH = %1 and JZLX00 = '2')")
+                        .arg(c.settlement)),
+                  QString::fromUtf8(c.payments));
+        expectInvariants(c.patient, c.settlement);
+        // the unit lost after the bridge confirmed: the journal answers, nothing is sent again
+        resetDemoRefunds();
+        bridges.calls.clear();
+        ASSERT_EQ(run(c), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_TRUE(bridges.calls.isEmpty()) << bridges.calls.join(" | ").toStdString();
+        EXPECT_EQ(q(QString::fromUtf8(c.rows)), copy);
+    }
+    // a visit of kind "22" also closes the visit; special items (class "9") are reversed with the row
+    resetDemoRefunds();
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9788;"
+                 " update SF_PYYBDJ set JZLB00 = '22', JCXMLB = '9' where BRID00 = 9788");
+    StoredProc item(QStringLiteral("SP_SF_GDPYMT_CFMX"));
+    for (const char* empty : {"AS_YYBH00", "AS_GMSFHM", "AS_ZYH000", "AS_RYRQ00", "AS_FYRQ00"}) item.In(empty, QString());
+    item.In("AS_XMXH00", 1).In("AS_XMBH00", QStringLiteral("1010")).In("AS_XMMC00", QStringLiteral("静脉注射"));
+    for (const char* empty : {"AS_FLDM00", "AS_YPGG00", "AS_YPJX00"}) item.In(empty, QString());
+    item.In("AS_JG0000", 30).In("AS_MCYL00", 1).In("AS_JE0000", 30).In("AS_KJJE00", 0).In("AS_ZFBL00", 0)
+        .In("AS_JZJLH0", QStringLiteral("PYMZ20269788")).In("AS_JZDH00", 97881).In("AS_CZBZ00", QStringLiteral("1")).Messages();
+    dm().ExecProc(item);
+    ASSERT_FALSE(item.Failed()) << item.YHMSG0().toStdString();
+    dm().DBHis.commit();
+    bridges.calls.clear();
+    ASSERT_EQ(run(schemes[0]), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_EQ(bridges.calls.value(2), "his 10 FUNCNO=2003,JZJLH=PYMZ20269788");
+    EXPECT_EQ(q("select string_agg(concat(CXZT00, ':', JE0000), ',' order by JLID00) from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269788'"),
+              "-1:30.00,1:-30.00");
+    SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+}
+
+// The same refunds against the installed bridges and their simulator libraries, with the demo's
+// settings: the calls reach the scheme in order; a refusal of the residents' closing call
+// (FHZ 0) writes nothing.
+TEST_F(RefundSettle, APanyuRefundRunsAgainstTheBridgeSimulators) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y');"
+                 " delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = QStringLiteral("Y");
+    TempFolder program, simFolder;
+    const QString savedFolder = ProgramFolder();
+    SetProgramFolder(program.path());
+    setenv("KAVREL_HNHIS_DIR", QFile::encodeName(simFolder.path()).constData(), 1);
+    setenv("KAVREL_HNBRIDGE_DIR", QFile::encodeName(simFolder.path()).constData(), 1);
+    HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
+    HnBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNBridge.so"));
+    districtbridges::Reset();
+    SetSchemeBridges(nullptr);
+    SchemeBridges().HnBridgeReady = SchemeBridges().HnHisBridgeReady = false;
+    auto demo = [](const char* name) {
+        QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/" + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    for (const char* name : {"si.ini", "si_jm.ini"}) program.write(QString::fromLatin1(name), demo(name));
+    simFolder.write("hnhisbridge-sim.ini", demo("hnhisbridge-sim.ini"));
+    simFolder.write("hnbridge-sim.ini", demo("hnbridge-sim.ini") + "\n[f2003]\nfhz=0\nmsg=已结算,不能撤消\n");
+    auto journal = [&](const char* name) {
+        QFile f(simFolder.file(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto run = [&](qint64 patient, const char* name, const char* scheme, const QStringList& lines) {
+        TRefundDesk desk;
+        approve(desk, patient, QStringLiteral("00000000%1").arg(patient), lines);
+        DialogHook::clear();
+        confirmApproval();
+        TRefundForm f = form(QString::fromUtf8(name), QStringLiteral("00000000%1").arg(patient));
+        f.FeeClassName = QString::fromUtf8(scheme);
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        return refund.Run();
+    };
+    // employees: 2010, then the reversal 2005 examined
+    ASSERT_EQ(run(9788, "潘退款", "番禺医保", {"9788011", "9788012"}), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString employees = journal("hnhisbridge-sim.log");
+    QStringList runs;
+    for (const auto& m : QRegularExpression("RunInstance \\S+ FUNCNO=(\\d+)").globalMatch(employees)) runs << m.captured(1);
+    EXPECT_EQ(runs, QStringList({"2010", "2005"})) << employees.toStdString();
+    EXPECT_TRUE(employees.contains("PYMZ20269788")) << employees.toStdString();
+    EXPECT_EQ(q("select string_agg(CXZT00, ',' order by PZJE00 desc) from SF_PYYBDJ where BRID00 = 9788"), "-1,1");
+    // residents: the scheme refuses the closing call; nothing of the refund stays
+    const QString before = q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000");
+    EXPECT_EQ(run(9789, "居退款", "番禺居民医保", {"9789011", "9789012"}), TRefundOutcome::Failed);
+    EXPECT_TRUE(messages().contains("番禺居民医保冲销失败(返回0),不能退款!")) << messages().toStdString();
+    EXPECT_EQ(q("select count(*) || '/' || (select count(*) from SF_BRJFB0) from SF_JZB000"), before);
+    EXPECT_EQ(q("select CXZT00 from SF_PYJMYB where BRID00 = 9789"), "1");
+    const QString residents = journal("hnbridge-sim.log");
+    EXPECT_TRUE(residents.indexOf("2005") >= 0 && residents.indexOf("2010") > residents.indexOf("2005") &&
+                residents.indexOf("2003") > residents.indexOf("2010"))
+        << residents.toStdString();
+    HnHisBridgeLibrary().setPath(QString());
+    HnBridgeLibrary().setPath(QString());
+    districtbridges::Reset();
+    unsetenv("KAVREL_HNHIS_DIR");
+    unsetenv("KAVREL_HNBRIDGE_DIR");
+    SetProgramFolder(savedFolder);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+}
+
+// With the external invoicing system the kept part's invoice is handed over and the refunded one
+// voided there; a void the system refuses leaves the refund committed, says so and keeps the
+// window open, the void waiting in the log.
+TEST_F(RefundSettle, AVoidTheInvoicingSystemRefusesIsShownAndTheRefundStands) {
+    std::optional<InvoicingSimSession> kp;
+    kp.emplace();
+    kp->account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    kp->scenario("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=2001\n[scenario]\nvoid=fail\n");
+    LoadedParameters.SF_SFQYCZPJKPJK = LoadedParameters.SF_QYKPXT = QStringLiteral("Y");
+    LoadedParameters.SF_SFDYJSD_TK = QStringLiteral("N");
+    testdb::exec("delete from sf_zrkpqk where jzdh00 = 97911 or jzdh00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97911)");
+    TRefundDesk desk;
+    approve(desk, 9791, QStringLiteral("000000009791"), {QStringLiteral("9791011")});
+    DialogHook::clear();
+    confirmApproval();
+    TRefundTransaction refund(desk, form(QStringLiteral("钱退款"), QStringLiteral("000000009791")), LoadRefundSettleParameters());
+    EXPECT_EQ(refund.Run(), TRefundOutcome::Refunded) << messages().toStdString();
+    EXPECT_TRUE(messages().contains("提示:开票系统作废票据失败！")) << messages().toStdString();
+    EXPECT_FALSE(refund.CloseWindow);
+    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97911 and JZLX00 = '2'"), "1") << "the refund stays committed";
+    EXPECT_EQ(q("select PJZT00 from SF_PJSYQK where PJH000 = 97911"), "1");
+    EXPECT_EQ(q("select string_agg(concat(pjzt00, cgbz00), ',' order by zrkpid) from sf_zrkpqk where jzdh00 = " +
+                QString::number(refund.NewSettlementNo)),
+              "01,10")
+        << "the hand-over done, the void waiting";
+    kp.reset();
+    testdb::exec("delete from sf_zrkpqk where jzdh00 = 97911 or jzdh00 in (select JZDH00 from SF_JZB000 where CXJZDH = 97911)");
+}
+
 // Past 200 keys the lists grow: 201 fee lines of one settlement refunded in one call.
 TEST_F(RefundSettle, TwoHundredAndOneKeysAreRefundedInOneCall) {
     testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00,"
@@ -599,7 +981,7 @@ protected:
         LoginSession = savedSession_;
         ExchangeTest::TearDown();
     }
-    TRefundOutcome refund(const QStringList& lines) {
+    TRefundOutcome refund(const QStringList& lines, bool noReversal = false) {
         TRefundDesk desk;
         desk.P = LoadRefundParameters();
         desk.VisitNo = QStringLiteral("000000009795");
@@ -629,6 +1011,7 @@ protected:
         f.VisitNo = QStringLiteral("000000009795");
         f.Dept = QStringLiteral("内科");
         f.AccountCategory = QStringLiteral("0");
+        f.NoInsuranceReversal = noReversal;
         TRefundTransaction t(desk, f, LoadRefundSettleParameters());
         return t.Run();
     }
@@ -636,6 +1019,11 @@ protected:
         QStringList out;
         for (const auto& s : DialogHook::shown()) out << s.title + u':' + s.text + u' ' + s.detail;
         return out.join(u'\n');
+    }
+    // The scheme's ledger as the simulator reads it.
+    bool writeLedger(const char* text) const {
+        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
+        return l.open(QIODevice::WriteOnly | QIODevice::Truncate) && l.write(text) >= 0;
     }
     QStringList ledger() const {
         return insurance_fixture::readGbkLines(file(QStringLiteral("yysfjk-sim-ledger.txt"))).join("\n").split('\n', Qt::SkipEmptyParts);
@@ -664,10 +1052,7 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetDemoRefunds();
-        QFile l(file(QStringLiteral("yysfjk-sim-ledger.txt")));
-        ASSERT_TRUE(l.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        l.write("charge DJ9795 100.00\n");
-        l.close();
+        ASSERT_TRUE(writeLedger("charge DJ9795 100.00\n"));
         DialogHook::clear();
         ASSERT_EQ(refund(c.lines), TRefundOutcome::Refunded) << messages().toStdString();
         const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
@@ -690,6 +1075,52 @@ TEST_F(InsuredRefund, ThePartKeptIsChargedToTheSchemeAgain) {
         const QStringList entries = ledger();
         EXPECT_EQ(entries.filter(QRegularExpression("^reverse DJ9795$")).size(), 1) << entries.join(" | ").toStdString();
         EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), c.charges) << entries.join(" | ").toStdString();
+    }
+}
+
+// 不发送医保冲销请求 ticked on a partial refund (the centre reversed the charge already): no reversal
+// is sent, and what the patient keeps is charged to the scheme again, so he is asked for nothing the
+// scheme covers and gets back his 8.00; the chain pays the kept 60.00 as the centre holds it.
+TEST_F(InsuredRefund, WithoutTheReversalRequestTheKeptPartIsStillChargedToTheScheme) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(writeLedger("charge DJ9795 100.00\nreverse DJ9795\n"));
+    ASSERT_EQ(refund({"9795012"}, true), TRefundOutcome::Refunded) << messages().toStdString();
+    const QString renewed = q("select JZDH00 from SF_JZB000 where CXJZDH = 97951 and JZLX00 = '2'");
+    EXPECT_EQ(q("select string_agg(concat(ZFFS00, ':', ZFFSMC, ':', JFJE00), ',' order by DJH000, XH0000) from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 = " + renewed),
+              "1:现金:-8.00,2:医保统筹:-28.00,2:医保个人账户:-4.00");
+    EXPECT_EQ(q("select string_agg(concat(ZFFSMC, ':', s), ',' order by ZFFSMC) from (select ZFFSMC, sum(JFJE00) s from SF_BRJFB0"
+                " where JFLBID = 0 and JZDH00 in (97951, " + renewed + ") group by 1) x"),
+              "医保个人账户:6.00,医保统筹:42.00,现金:12.00");
+    const QStringList entries = ledger();
+    EXPECT_EQ(entries.filter(QRegularExpression("^reverse ")).size(), 1) << entries.join(" | ").toStdString();
+    EXPECT_EQ(entries.filter(QRegularExpression("^charge ")).size(), 2) << entries.join(" | ").toStdString();
+}
+
+// With SF_YBSFFSGHKSBM "Y" a refund of fee class 3 gives the exchange the visit's two department
+// codes before anything is sent; otherwise the state keeps what it held.
+TEST_F(InsuredRefund, FeeClassThreeTakesTheVisitsDepartmentCodes) {
+    insurance_fixture::Sim sim(folder);
+    ASSERT_TRUE(sim.started());
+    const QString dept = q("select SF_SF_GetYYKSBM(9795, '000000009795', 0)");
+    ASSERT_FALSE(dept.isEmpty());
+    struct Case {
+        const char* on;
+        QString code, second;
+    } cases[] = {{"Y", dept, q("select SF_SF_GetYYKSBM(9795, '000000009795', 1)")}, {"N", "earlier", "earlier"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on);
+        resetDemoRefunds();
+        ASSERT_TRUE(writeLedger("charge DJ9795 100.00\n"));
+        param("SF_YBSFFSGHKSBM", QString::fromLatin1(c.on));
+        InsuranceExchangeState.DeptCode = QStringLiteral("earlier");
+        InsuranceExchangeState.setValue(QStringLiteral("yyksbm1"), QStringLiteral("earlier"));
+        ASSERT_EQ(refund({"9795012"}), TRefundOutcome::Refunded) << messages().toStdString();
+        EXPECT_EQ(InsuranceExchangeState.DeptCode, c.code);
+        if (QLatin1String(c.on) == u"Y") {
+            EXPECT_EQ(InsuranceExchangeState.value(QStringLiteral("yyksbm1")), c.second);
+        }
     }
 }
 

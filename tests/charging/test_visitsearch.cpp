@@ -39,6 +39,24 @@
 
 namespace test_visitsearch {
 
+// The employees' scheme question answered yes, then its disease picker cancelled as a cashier
+// would who picks no disease.
+inline void cancelDiseasePicker(QWidget* d) {
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        DialogHook::pushDriver(cancelDiseasePicker);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole) {
+                b->click();
+                return;
+            }
+        return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择病种"));
+    dialog->reject();
+}
+
 QStringList boxTexts() {
     QStringList r;
     for (const DialogHook::Shown& s : DialogHook::shown()) r << s.text;
@@ -1048,7 +1066,8 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         typeAndEnter(w->edGHH000, "000000009801");
         DialogHook::clear();
-        DialogHook::pushAnswer(true);  // connect to the scheme
+        if (c.employees && c.opens) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
+        else DialogHook::pushAnswer(true);  // connect to the scheme
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(boxTexts().size(), 1 + (c.message ? 1 : 0)) << boxTexts().join('|').toStdString();
@@ -1554,7 +1573,11 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
     }
     auto journal = [&](const char* name) {
         QFile f(sim.file(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        // instance handles as "h": which number the library gave depends on what ran before in the program
+        static const QRegularExpression handle(QStringLiteral("^(Run|RunInstance) \\d+ "));
+        for (QString& l : lines) l.replace(handle, QStringLiteral("\\1 h "));
+        return lines;
     };
     struct Case {
         bool employees;
@@ -1562,9 +1585,9 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         QStringList calls;  // the journal's runs, in order
         const char* title;
     } cases[] = {
-        {false, "hnbridge-sim.log", {"Run 1 FN=1 rows=0 -> 1", "Run 2 FN=4002 rows=0 -> 1", "Run 3 FN=1001 rows=0 -> 1"},
+        {false, "hnbridge-sim.log", {"Run h FN=1 rows=0 -> 1", "Run h FN=4002 rows=0 -> 1", "Run h FN=1001 rows=0 -> 1"},
          "门诊病人费用登记(番禺居民门慢项目登记)"},
-        {true, "hnhisbridge-sim.log", {"RunInstance 1 FUNCNO=4002 rows=0 -> 1", "RunInstance 2 FUNCNO=1001 rows=0 -> 1"},
+        {true, "hnhisbridge-sim.log", {"RunInstance h FUNCNO=4002 rows=0 -> 1", "RunInstance h FUNCNO=1001 rows=0 -> 1"},
          "门诊病人费用登记(番禺限额项目登记)"},
     };
     for (const Case& c : cases) {
@@ -1574,7 +1597,8 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         TfrmMZSF_FYXX00_Search* w = search("收费登记");
         typeAndEnter(w->edGHH000, "000000009801");
         ASSERT_EQ(w->Rows().size(), 1);
-        DialogHook::pushAnswer(true);  // connect the scheme
+        if (c.employees) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
+        else DialogHook::pushAnswer(true);  // connect the scheme
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();

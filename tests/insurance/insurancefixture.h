@@ -19,6 +19,15 @@
 
 namespace insurance_fixture {
 
+using testdb::frontDatabase;
+
+// Statements on the front database as its administrator (the settlement client's side, checks).
+inline DbConnection& frontAdmin() {
+    static DbConnection c(QStringLiteral("front-client"), DbConnection::Mode::AutoCommit);
+    if (!c.isOpen()) c.open(testdb::clusterParams(frontDatabase()));
+    return c;
+}
+
 // The simulator program on one folder, stopped with the test.
 class Sim {
 public:

@@ -207,9 +207,10 @@ TEST_F(DistrictBridges, EmployeeResultsReplaceTheSharedTablesAtEveryCall) {
     EXPECT_EQ(cell(b().BridgeResultTable[0], "JBYILCBZT"), "3");
     EXPECT_EQ(b().BridgeResultFieldCounts, QList<int>({11}));
     EXPECT_EQ(b().BridgeParamCaptions, QStringList({"功能号", "公民身份号码"}));
-    // A successful call with returned values but no dataset leaves no rows of the call before.
+    // A successful call replaces the rows of the call before with its own (the approvals).
     EXPECT_EQ(call(false, 2, "1001"), "1");
-    EXPECT_TRUE(b().BridgeResultTable.isEmpty());
+    ASSERT_EQ(b().BridgeResultTable.size(), 2);
+    EXPECT_EQ(cell(b().BridgeResultTable[1], "BZDM"), "MT004");
     EXPECT_EQ(b().BridgeReturnValues, TBridgeRow({{"JZLSH", "PYMZ20260001"}}));
     // One without either leaves nothing of it.
     EXPECT_EQ(call(false, 13, "2005"), "1");

@@ -15,27 +15,6 @@
 namespace test_frontserver {
 using namespace insurance_fixture;
 
-// The program's own copy of the run's front database, made once from the cluster's template.
-QString frontDatabase() {
-    static const QString name = [] {
-        const QString db = testdb::params().database + QStringLiteral("_front");
-        DbConnection admin(QStringLiteral("front-admin"), DbConnection::Mode::AutoCommit);
-        admin.open(testdb::clusterParams(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(db), {}, false);
-        admin.execute(QStringLiteral("create database \"%1\" template \"%2_ybjk\"")
-                          .arg(db, QString::fromLocal8Bit(qgetenv("KAVREL_TEST_TEMPLATE"))),
-                      {}, false);
-        return db;
-    }();
-    return name;
-}
-
-// Statements on the front database as its administrator (the settlement client's side, checks).
-DbConnection& frontAdmin() {
-    static DbConnection c(QStringLiteral("front-client"), DbConnection::Mode::AutoCommit);
-    if (!c.isOpen()) c.open(testdb::clusterParams(frontDatabase()));
-    return c;
-}
 QString frontScalar(const QString& sql) {
     const DbResult r = frontAdmin().execute(sql);
     return r.rows.isEmpty() ? QString() : r.rows.first().first().toString();

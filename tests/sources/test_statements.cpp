@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
@@ -103,6 +104,11 @@ TEST(Statements, EveryStatementOfTheProgramPreparesOnTheDemoSchema) {
 
     DbConnection c(QStringLiteral("StatementCheck"), DbConnection::Mode::AutoCommit);
     c.open(testdb::params());
+    // the statements on the scheme's front database (its exchange tables HIS_...) prepare there
+    DbConnection front(QStringLiteral("StatementCheckFront"), DbConnection::Mode::AutoCommit);
+    front.open(testdb::clusterParams(testdb::frontDatabase()));
+    static const QRegularExpression frontTables(QStringLiteral("\\bHIS_(MZDJ|ZYDJ|MZXM|CFXM|MZJS|FYJS)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
     int checked = 0, dynamic = 0;
     QStringList failures;
     for (const SqlStatement& s : statements) {
@@ -113,12 +119,13 @@ TEST(Statements, EveryStatementOfTheProgramPreparesOnTheDemoSchema) {
         }
         for (const QString& v : s.variants) {
             ++checked;
-            const QString why = prepareFailure(c, v);
+            const QString why = prepareFailure(frontTables.match(v).hasMatch() ? front : c, v);
             if (!why.isEmpty())
                 failures << QStringLiteral("%1\n  %2\n  %3").arg(s.where(), v.simplified(), why.simplified());
         }
     }
     c.close();
+    front.close();
     std::cout << "statements: " << statements.size() << ", texts prepared: " << checked
               << ", with a run-time part: " << dynamic << std::endl;
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " statements the schema refuses:\n"

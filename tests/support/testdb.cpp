@@ -270,3 +270,19 @@ void TempFolder::write(const QString& name, const QByteArray& bytes) const {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write test file");
     f.write(bytes);
 }
+
+namespace testdb {
+QString frontDatabase() {
+    static const QString name = [] {
+        const QString db = params().database + QStringLiteral("_front");
+        DbConnection admin(QStringLiteral("front-admin"), DbConnection::Mode::AutoCommit);
+        admin.open(clusterParams(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("drop database if exists \"%1\" with (force)").arg(db), {}, false);
+        admin.execute(QStringLiteral("create database \"%1\" template \"%2_ybjk\"")
+                          .arg(db, QString::fromLocal8Bit(qgetenv("KAVREL_TEST_TEMPLATE"))),
+                      {}, false);
+        return db;
+    }();
+    return name;
+}
+}  // namespace testdb

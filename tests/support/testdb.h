@@ -31,6 +31,9 @@ void exec(const QString& sql);
 QString scalar(const QString& sql);
 // The folder of the run's cluster, which holds its Secrets.INI and FirstLogin.INI.
 QString clusterDir();
+// The program's own copy of the run's front database (the scheme's "ybjk"), made once from the
+// cluster's template.
+QString frontDatabase();
 // Copies the run's Secrets.INI and FirstLogin.INI into a program folder.
 void installCredentials(const QString& programFolder);
 // Drops this program's database; called once after the tests have run.

@@ -12,11 +12,21 @@
 //            rows=N                every dataset has N rows (0: none; negative or huge: so told)
 //            and the common keys of bridgesim.h (slowms, nonul, nongbk, message)
 //     [journal] off=1              no journal (timings)
+//   A submission (2018) the scenario gives no JSYWH gets one of its own; ZYZJE, when not given, is
+//   the sum of the item rows' JE plus [f2018] offset= (yuan, may be negative), SBZFJE that total
+//   times [f2018] fundratio= (default 0.6), in fen. Every settled 2018 is kept on file until a
+//   2005 with its JSYWH withdraws it ([f2005] known=1: a JSYWH not on file is refused):
+//   hnhisbridge-sim-settlements.txt   one line per settlement on file: JSYWH JZJLH ZYZJE
 //   hnhisbridge-sim.log   the journal: one line per call, secrets left out
 #include "platform/hnhisbridge/hnhisbridge_api.h"
 #include "platform/simkit/bridgesim.h"
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <vector>
 
 #define HNHIS_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -27,6 +37,9 @@ struct Instance {
     std::string funcno;
     int rows = 0;
     std::string message = "实例已创建";
+    std::vector<std::string> params;     // the values put, in order
+    long long rowFen = 0;                // the item rows' JE, summed
+    std::map<std::string, std::string> made;  // values this run made up (JSYWH, ZYZJE, ...)
 };
 
 bool g_initialised = false;
@@ -37,6 +50,46 @@ bool g_quiet = false;
 
 std::string folder() { return bridgesim::Folder("KAVREL_HNHIS_DIR", "hnhisbridge-sim", reinterpret_cast<const void*>(&folder)); }
 simkit::Scenario scenario() { return simkit::Scenario(folder() + "hnhisbridge-sim.ini"); }
+std::string settlementsFile() { return folder() + "hnhisbridge-sim-settlements.txt"; }
+
+std::vector<std::string> settlements() {
+    std::vector<std::string> lines;
+    std::ifstream in(settlementsFile());
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+std::string fenText(long long fen) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%s%lld.%02lld", fen < 0 ? "-" : "", std::llabs(fen) / 100, std::llabs(fen) % 100);
+    return b;
+}
+
+long long toFen(const std::string& t) {
+    try {
+        return std::llround(std::stod(t) * 100);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// A settled submission goes on file; a withdrawal takes its JSYWH off (false: it was not on file).
+void keepSettlement(const std::string& jsywh, const std::string& jzjlh, const std::string& total) {
+    std::ofstream out(settlementsFile(), std::ios::app);
+    out << jsywh << ' ' << jzjlh << ' ' << total << '\n';
+}
+bool dropSettlement(const std::string& jsywh) {
+    std::vector<std::string> kept;
+    bool found = false;
+    for (const std::string& l : settlements()) {
+        if (l.substr(0, l.find(' ')) == jsywh && !found) found = true;
+        else kept.push_back(l);
+    }
+    std::ofstream out(settlementsFile(), std::ios::trunc);
+    for (const std::string& l : kept) out << l << '\n';
+    return found;
+}
 void journal(const std::string& line) {
     if (!g_quiet) simkit::Log(folder() + "hnhisbridge-sim.log", line);
 }
@@ -95,6 +148,8 @@ HNHIS_EXPORT int PutParam(int h, const HNHIS_PARAM* params, int lastIndex, int c
         journal(line);
     }
     if (count > 0) in->funcno = bridgesim::In(params[0].Value);
+    in->params.clear();
+    for (int k = 0; k < count; ++k) in->params.push_back(bridgesim::In(params[k].Value));
     const int r = bridgesim::Step(in->sc, "putparam", 1);
     if (r != 1) in->message = bridgesim::FailMessage(in->sc, "PutParam");
     return r;
@@ -111,6 +166,8 @@ HNHIS_EXPORT int PutRow(int h, const char* table, const HNHIS_FIELD* fields, int
         journal(line);
     }
     ++in->rows;
+    for (int k = 0; k < count; ++k)
+        if (bridgesim::In(fields[k].Name) == "JE") in->rowFen += toFen(bridgesim::In(fields[k].Value));
     int r = 1;
     if (in->sc.has("fail", "putrow") && (!in->sc.has("fail", "putrow.row") || in->sc.number("fail", "putrow.row", -1) == row))
         r = in->sc.number("fail", "putrow", 1);
@@ -125,6 +182,35 @@ HNHIS_EXPORT int RunInstance(int h) {
     int r = in->sc.number(section(*in), "run", 1);
     r = bridgesim::Step(in->sc, "run", r);
     in->message = r == 1 ? in->sc.text(section(*in), "msg", "交易成功") : bridgesim::FailMessage(in->sc, "RunInstance");
+    if (r == 1 && in->funcno == "2018") {
+        const std::string sec = section(*in);
+        const long long n = static_cast<long long>(settlements().size()) + 1;
+        std::string jsywh = in->sc.text(sec, "JSYWH");
+        if (!in->sc.has(sec, "JSYWH")) {
+            std::ostringstream id;
+            id << "JS" << (in->params.size() > 1 ? in->params[1] : std::string("0")) << "-" << n;
+            jsywh = id.str();
+            in->made["JSYWH"] = jsywh;
+        }
+        if (!in->sc.has(sec, "JZJLH")) in->made["JZJLH"] = "JZ" + (in->params.size() > 1 ? in->params[1] : std::string("0"));
+        long long total = in->rowFen;
+        if (in->sc.has(sec, "offset")) total += toFen(in->sc.text(sec, "offset"));
+        if (!in->sc.has(sec, "ZYZJE")) in->made["ZYZJE"] = fenText(total);
+        else total = toFen(in->sc.text(sec, "ZYZJE"));
+        if (!in->sc.has(sec, "SBZFJE")) {
+            const double ratio = in->sc.has(sec, "fundratio") ? std::stod(in->sc.text(sec, "fundratio")) : 0.6;
+            in->made["SBZFJE"] = fenText(std::llround(static_cast<double>(total) * ratio));
+        }
+        keepSettlement(jsywh, in->sc.text(sec, "JZJLH", in->made["JZJLH"]), in->sc.text(sec, "ZYZJE", in->made["ZYZJE"]));
+    }
+    if (r == 1 && in->funcno == "2005") {
+        // the settlement number goes as every parameter after the visit's
+        const std::string jsywh = in->params.size() > 2 ? in->params[2] : std::string();
+        if (!dropSettlement(jsywh) && in->sc.number(section(*in), "known", 0) == 1) {
+            r = 0;
+            in->message = "结算业务号" + jsywh + "不存在";
+        }
+    }
     journal("RunInstance " + std::to_string(h) + " FUNCNO=" + in->funcno + " rows=" + std::to_string(in->rows) + " -> " +
             std::to_string(r));
     return r;
@@ -134,7 +220,10 @@ HNHIS_EXPORT int GetParam(int h, const char* name, char* buf, int size) {
     Instance* in = find(h);
     if (!in) return -1;
     journal("GetParam " + std::to_string(h) + " " + bridgesim::In(name));
-    bridgesim::Answer(in->sc, in->sc.text(section(*in), bridgesim::In(name)), buf, size);
+    const std::string n = bridgesim::In(name);
+    const auto made = in->made.find(n);
+    bridgesim::Answer(in->sc, made != in->made.end() && !in->sc.has(section(*in), n) ? made->second : in->sc.text(section(*in), n),
+                      buf, size);
     return 1;
 }
 

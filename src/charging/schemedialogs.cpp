@@ -1,0 +1,238 @@
+#include "charging/schemedialogs.h"
+
+#include "charging/feeentrymodel.h"
+#include "charging/openvisit.h"
+#include "foundation/text/gbk.h"
+#include "foundation/ui/messages.h"
+#include "shell/windowregistry.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TfrmMZSF_PYYBSFXX::TfrmMZSF_PYYBSFXX(QWidget* parent) : TfrmRootModel(parent) {
+    setObjectName(QStringLiteral("frmMZSF_PYYBSFXX"));
+    setWindowTitle(QStringLiteral("结算信息"));
+    Heading = new QLabel(QStringLiteral("医保结算成功！医保返回信息:"), this);
+    Heading->setObjectName(QStringLiteral("Label1"));
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    edtJZJLH = edit("edtJZJLH");
+    edtZFY = edit("edtZFY");
+    edtSBZFJE = edit("edtSBZFJE");
+    edtZFJE00 = edit("edtZFJE00");
+    edtZFJE00->setStyleSheet(QStringLiteral("color: red;"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("就医登记号"), edtJZJLH);
+    form->addRow(QStringLiteral("总金额"), edtZFY);
+    form->addRow(QStringLiteral("基本统筹金额"), edtSBZFJE);
+    form->addRow(QStringLiteral("自付金额"), edtZFJE00);
+    btnOK = new QPushButton(QStringLiteral("确认结算(&Q)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消结算(&X)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(Heading);
+    box->addLayout(form);
+    box->addLayout(buttons);
+    resize(360, 200);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmMZSF_PYYBSFXX::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmMZSF_PYYBSFXX::btnCancelClick);
+}
+
+void TfrmMZSF_PYYBSFXX::ShowAsPreEstimate() {
+    Heading->setText(QStringLiteral("预估算:"));
+    btnOK->hide();
+    btnCancel->setText(QStringLiteral("退出(&X)"));
+}
+
+void TfrmMZSF_PYYBSFXX::showEvent(QShowEvent* event) {
+    FormShow();
+    TfrmRootModel::showEvent(event);
+}
+
+void TfrmMZSF_PYYBSFXX::FormShow() {
+    setWindowTitle(QStringLiteral("结算业务号:") + SettlementBusinessNo);
+    edtJZJLH->setText(VisitRegistrationNo);
+    // plain number text, as short as the amount allows
+    edtZFY->setText(FeeEntryModel::GeneralText(Total));
+    edtSBZFJE->setText(FeeEntryModel::GeneralText(FundAmount));
+    edtZFJE00->setText(FeeEntryModel::GeneralText(SelfPayAmount));
+}
+
+void TfrmMZSF_PYYBSFXX::btnOKClick() { accept(); }
+void TfrmMZSF_PYYBSFXX::btnCancelClick() { reject(); }
+
+namespace {
+
+QString valueOf(const TBridgeRow& row, const QString& name) {
+    for (const auto& p : row)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) return p.second;
+    return {};
+}
+
+// Padded with spaces and cut to the width in GBK bytes, so the columns line up.
+QString column(const QString& text, int bytes) {
+    QString t = gbk::leftBytes(text, bytes);
+    return t + QString(bytes - gbk::byteLength(t), u' ');
+}
+
+}  // namespace
+
+QString ApprovalHeader() {
+    return QStringLiteral("|特诊审批号|病种名称                      |西药天数  |中药天数  |开始时间  |终止时间  ");
+}
+
+QString ApprovalLine(const TBridgeRow& row, const std::function<QString(const QString&)>& diseaseName) {
+    QString line;
+    for (const auto& p : row) {
+        const QString name = p.first.trimmed().toUpper();
+        if (name == u"DXLB" || name == u"DJBZ") continue;
+        line += u'|';
+        line += name == u"BZDM" ? column(diseaseName(p.second.trimmed()), 30) : column(p.second.trimmed(), 10);
+    }
+    return line;
+}
+
+TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(QWidget* parent) : TfrmRootModel(parent) {
+    setObjectName(QStringLiteral("frmMZSF_pyyb_tsbz"));
+    setWindowTitle(QStringLiteral("选择病种"));
+    setAttribute(Qt::WA_DeleteOnClose, false);  // the caller reads the outputs after the modal show
+    auto* group = new QGroupBox(QStringLiteral(" 参保病人基本资料"), this);
+    auto* g = new QGridLayout(group);
+    const QList<QPair<const char*, QString>> fields{
+        {"edXM", QStringLiteral("姓    名")},         {"edGMSFHM", QStringLiteral("身份证号")},
+        {"edDWMC", QStringLiteral("工作单位")},       {"edJBYILKBJE", QStringLiteral("基本医疗记帐金额")},
+        {"edXB", QStringLiteral("性    别")},         {"edZKBH", QStringLiteral("医疗保险卡号")},
+        {"edJBYILCBRQ", QStringLiteral("参保日期")},  {"edBCYLKBJE", QStringLiteral("重大疾病补助可记帐金额")},
+        {"edCSRQ", QStringLiteral("出生日期")}};
+    for (int i = 0; i < fields.size(); ++i) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(fields[i].first));
+        e->setReadOnly(true);
+        g->addWidget(new QLabel(fields[i].second, group), i / 2, (i % 2) * 2, Qt::AlignRight);
+        g->addWidget(e, i / 2, (i % 2) * 2 + 1);
+    }
+    auto* label = new QLabel(QStringLiteral("请选择病人病种"), this);
+    CheckListBox1 = new QListWidget(this);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    CheckListBox1->setFont(mono);
+    RichEdit1 = new QTextEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->hide();
+    btnSelect = new QPushButton(QStringLiteral("选定(&S)"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setDefault(true);
+    BtnClock = new QPushButton(QStringLiteral("取消(&X)"), this);
+    BtnClock->setObjectName(QStringLiteral("BtnClock"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(BtnClock);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(group);
+    box->addWidget(label);
+    box->addWidget(CheckListBox1, 1);
+    box->addWidget(RichEdit1);
+    box->addLayout(buttons);
+    resize(760, 460);
+    connect(btnSelect, &QPushButton::clicked, this, &TfrmMZSF_pyyb_tsbz::btnSelectClick);
+    connect(BtnClock, &QPushButton::clicked, this, &TfrmMZSF_pyyb_tsbz::BtnClockClick);
+}
+
+QLineEdit* TfrmMZSF_pyyb_tsbz::field(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+void TfrmMZSF_pyyb_tsbz::ShowPersonAndApprovals(const QString& context) {
+    ContextText = context;
+    RichEdit1->setPlainText(context);
+    for (const char* name : {"GMSFHM", "ZKBH", "XM", "DWMC", "CSRQ", "JBYILCBRQ", "JBYILKBJE", "BCYLKBJE"})
+        field(QStringLiteral("ed") + QString::fromLatin1(name))->setText(valueOf(InsuredPersonFields, QString::fromLatin1(name)));
+    const QString sex = valueOf(InsuredPersonFields, QStringLiteral("XB")).trimmed();
+    field(QStringLiteral("edXB"))->setText(sex == u"ba1" ? QStringLiteral("男") : sex == u"ba2" ? QStringLiteral("女") : sex);
+    DiseaseCode.clear();
+    ApprovalNo.clear();
+    ISchemeBridges& b = SchemeBridges();
+    approvals_ = b.BridgeResultTable;
+    CheckListBox1->clear();
+    auto add = [this](const QString& text) {
+        auto* it = new QListWidgetItem(text, CheckListBox1);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    };
+    add(ApprovalHeader());
+    for (const TBridgeRow& row : approvals_)
+        add(ApprovalLine(row, [&b](const QString& code) { return b.GetHnHisDiseaseName(code); }));
+}
+
+int TfrmMZSF_pyyb_tsbz::tickedCount(int* last) const {
+    int n = 0;
+    for (int i = 1; i < CheckListBox1->count(); ++i) {  // the header line does not count
+        if (CheckListBox1->item(i)->checkState() != Qt::Checked) continue;
+        ++n;
+        if (last) *last = i;
+    }
+    return n;
+}
+
+void TfrmMZSF_pyyb_tsbz::btnSelectClick() {
+    DiseaseCode.clear();
+    ApprovalNo.clear();
+    int line = 0;
+    const int n = tickedCount(&line);
+    if (n >= 2) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("只能选择一个特殊病种！"), IconWarning);
+        return;
+    }
+    if (n == 1) {
+        const TBridgeRow& row = approvals_.at(line - 1);
+        const QString code = valueOf(row, QStringLiteral("BZDM")).trimmed();
+        const QString approval = valueOf(row, QStringLiteral("TZDXSPH")).trimmed();
+        ISchemeBridges& b = SchemeBridges();
+        if (EmployeeSchemeVisit.VisitCategory == u"22") {
+            EmployeeSchemeVisit.CheckItemClass = b.GetHnHisDiseaseCheckClass(code);
+            if (EmployeeSchemeVisit.CheckItemClass == u"0" && ContextText != QStringLiteral("番禺门特")) {
+                ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("只能选择放化疗或抗排异的病种！"), IconWarning);
+                return;
+            }
+        }
+        if (!AskYesNo(QStringLiteral("您确认所选择的特殊病种为\"") + b.GetHnHisDiseaseName(code) + QStringLiteral("\",确认吗?"),
+                      QStringLiteral("确认")))
+            return;
+        DiseaseCode = code;
+        ApprovalNo = approval;
+        accept();
+        return;
+    }
+    if (AskYesNo(QStringLiteral("您未选择一个特殊病种 ,确认吗?"), QStringLiteral("确认"))) {
+        DiseaseCode.clear();
+        ApprovalNo.clear();
+        accept();
+    }
+}
+
+void TfrmMZSF_pyyb_tsbz::BtnClockClick() {
+    if (tickedCount() > 0 && !AskYesNo(QStringLiteral("您已经有选择了病种！,确定要放弃所选的病种吗？"), QStringLiteral("确认"))) return;
+    DiseaseCode.clear();
+    ApprovalNo.clear();
+    reject();
+}
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_PYYBSFXX, [](const TWindowRequest&) { return new TfrmMZSF_PYYBSFXX; });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_pyyb_tsbz, [](const TWindowRequest&) { return new TfrmMZSF_pyyb_tsbz; });

@@ -1,0 +1,73 @@
+#pragma once
+// The district schemes' two small dialogs: the settlement the scheme answered, to confirm or
+// cancel (or, as a pre-estimate, only to read), and the disease picker over the insured person's
+// special-disease approvals. Both are made by name through the window registry.
+#include "foundation/text/money.h"
+#include "foundation/ui/basewindows.h"
+#include "insurance/schemebridges.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+class TfrmMZSF_PYYBSFXX : public TfrmRootModel {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_PYYBSFXX(QWidget* parent = nullptr);
+
+    // What the caller fills before showing it.
+    QString VisitRegistrationNo, SettlementBusinessNo;
+    Money Total, FundAmount, SelfPayAmount;
+
+    // The pre-estimate: the heading reads "预估算:", only "退出(&X)" is left.
+    void ShowAsPreEstimate();
+
+    QLabel* Heading = nullptr;
+    QLineEdit* edtJZJLH = nullptr;
+    QLineEdit* edtZFY = nullptr;
+    QLineEdit* edtSBZFJE = nullptr;
+    QLineEdit* edtZFJE00 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void FormShow();
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// One approval line of the picker: the fields of the approvals row as the list shows them.
+QString ApprovalLine(const TBridgeRow& row, const std::function<QString(const QString&)>& diseaseName);
+// The list's header line.
+QString ApprovalHeader();
+
+class TfrmMZSF_pyyb_tsbz : public TfrmRootModel {
+    Q_OBJECT
+    Q_PROPERTY(QString DiseaseCode MEMBER DiseaseCode)
+    Q_PROPERTY(QString ApprovalNo MEMBER ApprovalNo)
+public:
+    explicit TfrmMZSF_pyyb_tsbz(QWidget* parent = nullptr);
+
+    QString DiseaseCode, ApprovalNo;  // the outputs
+    QString ContextText;
+
+    QListWidget* CheckListBox1 = nullptr;
+    QPushButton* btnSelect = nullptr;
+    QPushButton* BtnClock = nullptr;
+    QTextEdit* RichEdit1 = nullptr;
+
+    Q_INVOKABLE void ShowPersonAndApprovals(const QString& context);
+    void btnSelectClick();
+    void BtnClockClick();
+
+private:
+    QList<TBridgeRow> approvals_;
+    QLineEdit* field(const QString& name) const;
+    int tickedCount(int* last = nullptr) const;
+};
