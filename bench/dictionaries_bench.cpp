@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
         bareSelect(bare, QStringLiteral("select * from BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y'"));
     });
     reportRatio("credit patients of one unit over 100,000 rows vs bare SELECT", creditMs, bareCreditMs);
+    // the same joined rows read bare: what the server's plan costs, apart from the grid's fetch
+    const double bareViewMs = perRoundMs(rounds, [&] {
+        bareSelect(bare, QStringLiteral("select * from VW_BM_JZBRXX where TYDWID = 10042 and SFYX00 = 'Y' order by BRGFZH, JZBRID"));
+    });
+    reportRatio("credit patients of one unit, the joined view read bare vs bare SELECT", bareViewMs, bareCreditMs);
 
     // a credit patient's ceiling changed, as the dialog saves it
     const QString jzbrid = bareColumn(bare, QStringLiteral("select JZBRID from BM_JZBRXX where BRID00 = 2041000")).value(0);

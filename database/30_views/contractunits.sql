@@ -15,7 +15,9 @@ create view VW_BM_TYDWB0 as
 select * from VW_BM_TYDWB0_ALL where coalesce(SFYX00, 'Y') = 'Y';
 CALL kv_grant('VW_BM_TYDWB0', 'desk');
 
--- Credit rows with their patient's master data, fee and insurance class and unit name.
+-- Credit rows with their patient's master data, fee and insurance class and unit name. The patient
+-- is fetched by its key for each credit row (the offset keeps the planner from folding it into a
+-- merge join that walks the patient index from its start: one unit's list read 40 times the rows).
 create view VW_BM_JZBRXX as
 select j.JZBRID, j.BRID00, j.SFYX00, j.KSRQ00, j.JSRQ00, j.TYDWID, t.DWMC00 as TYDWMC, j.BRGFZH, j.JZSX00,
        j.DBRBH0, j.DBRXM0, j.GX0000, j.BZ0000, j.CZY000, j.CZYXM0, j.CZRQ00,
@@ -23,7 +25,7 @@ select j.JZBRID, j.BRID00, j.SFYX00, j.KSRQ00, j.JSRQ00, j.TYDWID, t.DWMC00 as T
        b.BRZY00, b.BRZTQK, b.BRHYZK, b.BRJTDZ, b.BRYB00, b.BRDH00, b.BRLXDH, b.BRLX00, b.BRLXXM, b.BRLXGX,
        b.BRLXDZ, b.FBBH00, f.FBMC00, b.YBLB00, i.YBMC00, b.YBBRLB, l.BRLBMC
   from BM_JZBRXX j
-  left join BM_BRXXB0 b on b.BRID00 = j.BRID00
+  left join lateral (select * from BM_BRXXB0 p where p.BRID00 = j.BRID00 offset 0) b on true
   left join BM_TYDWB0 t on t.DWID00 = j.TYDWID
   left join BM_BRFBB0 f on f.FBBH00 = b.FBBH00
   left join IC_YBBRLB i on i.FBBH00 = b.FBBH00 and i.YBLB00 = b.YBLB00

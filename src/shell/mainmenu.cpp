@@ -419,7 +419,7 @@ void TfrmMain::mergeDatabaseMenus() {
             QAction* item = pub->addAction(m.caption);
             item->setObjectName(m.internalName);
             const QString name = m.internalName;
-            if (m.caption.trimmed() == QLatin1String("正式库与查询库相互切换")) {
+            if (m.caption.trimmed() == QStringLiteral("正式库与查询库相互切换")) {
                 connect(item, &QAction::triggered, this, [this] {
                     TWindowRequest r;
                     r.className = QStringLiteral("TFrmZSKYCXKQH");

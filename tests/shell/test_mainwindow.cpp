@@ -645,6 +645,26 @@ TEST_F(MainWin, PublicModuleRunsInTheLibraryWithItsOwnConnection) {
     EXPECT_FALSE(entry->isEnabled()) << "the card clerk does not hold the module";
 }
 
+TEST_F(MainWin, TheDatabaseSwitchEntryOpensItsWindowNotTheLibrary) {
+    reg("TFrmZSKYCXKQH", true);
+    const QString log = dir.file("public.log");
+    qputenv("KAVREL_PUBLICDLL_LOG", log.toLocal8Bit());
+    dir.write("Login.INI", gbk::encode(QString("[PLATFORM]\r\nPUBLICDLL=%1/libpublicdll.so\r\n").arg(KAVREL_BIN_DIR)));
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    QAction* entry = nullptr;
+    for (QAction* a : main->PublicModuleEntries())
+        if (a->objectName() == "PUB_ZSKCXK") entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "正式库与查询库相互切换");
+    ASSERT_TRUE(entry->isEnabled());
+    DialogHook::pushDriver([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
+    entry->trigger();
+    qunsetenv("KAVREL_PUBLICDLL_LOG");
+    EXPECT_EQ(openedCount("TFrmZSKYCXKQH"), 1);
+    EXPECT_FALSE(QFile::exists(log)) << "the switch is our own window, never the library's module";
+}
+
 TEST_F(MainWin, SqlToolOnlyForItsModuleAndOnNoMenuEntry) {
     loginAs(1, "演示收费员", "门诊收费处");
     open();
