@@ -26,6 +26,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -158,7 +159,8 @@ void Figures(const QStringList& args) {
             int bareRows = 0;
             const double bareMs = perRoundMs(rounds, [&] {
                 bareRows = bareSelect(bare,
-                                      QStringLiteral("select a.DJH000, a.JFJE00, a.JFRQ00, a.JFSJ00, b.BRXM00, c.PJXH00 from SF_BRJFB0 a"
+                                      QStringLiteral("select a.DJH000, c.PJXH00, b.BRBLH0, b.BRXM00, a.JFRQ00, a.JFSJ00, a.CZYXM0,"
+                                                     " a.JFJE00, a.ZFFSMC, a.JKBID0 from SF_BRJFB0 a"
                                                      " join BM_BRXXB0 b on b.BRID00 = a.BRID00 join SF_PJSYQK c on c.PJH000 = a.PJH000::numeric"
                                                      " where a.JFLBID = 1 and a.JFRQ00 between :d1 and :d2 and a.JFBZ00 in (%1)")
                                           .arg(QLatin1String(k.flags)),
@@ -166,6 +168,10 @@ void Figures(const QStringList& args) {
             });
             std::printf("%s: %d rows, %d bare rows\n", k.what, rows, bareRows);
             reportRatio(k.what, ms, bareMs);
+            // the window's own statement read bare: what the server takes, apart from the grid
+            const TReportSql own = BuildPrepayStatistics(w.Conditions());
+            const double ownMs = perRoundMs(rounds, [&] { bareSelect(bare, own.sql, own.binds); });
+            reportRatio((std::string(k.what) + ", its own statement bare").c_str(), ownMs, bareMs);
         }
         plan(bare, "the statistics", BuildPrepayStatistics(w.Conditions()));
     }

@@ -25,7 +25,8 @@ CALL kv_grant('kv_sf_prepay_movement', 'definer');
 -- next number of the operator's book (type 7, a refund's type 2 when SF_YJJPJ0 is "N") is taken,
 -- the old use row is voided as superseded and linked to the new one by NEWPJH, and the movement
 -- points at the new one, which AD_NEWPJH returns. With the numbering off nothing is written and
--- AD_NEWPJH is the receipt as it stands. Refusals come back in AS_YHMSG0 with nothing written.
+-- AD_NEWPJH is the receipt as it stands. Refusals come back in AS_YHMSG0 with nothing written;
+-- an operator without the query window's right is refused by an error.
 create procedure kv_sf_reprint_prepay(p_kind varchar, p_pjh numeric, p_czy numeric, p_czyxm varchar, p_djh numeric,
                                       inout AD_NEWPJH numeric, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
 language plpgsql as $$
@@ -37,6 +38,9 @@ declare
     v_new numeric;
     v_now timestamp := sysdate();
 begin
+    perform kv_require_module('Action_BR_YYJ_Cir');
+    -- the receipt and its void carry the operator's own name, not the one the desk sends
+    p_czyxm := coalesce((select ZWXM00 from BM_YGBM00 where YGBH00 = p_czy), p_czyxm);
     m := kv_sf_prepay_movement(p_djh, p_pjh);
     if m.DJH000 is null then
         AS_YHMSG0 := '系统查找不到该预交金记录,不能补打!';

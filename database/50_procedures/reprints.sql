@@ -130,14 +130,15 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('reprint');  -- the windows' menu right
     AD_NEWPJH := null; AS_YHMSG0 := null; AS_SYSMSG := null;
-    if v_kind = '1' then
-        CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+    if v_kind in ('2', '4') then
+        -- the prepayment receipts: the movement query's own right, asked there
+        CALL kv_sf_reprint_prepay(v_kind, AD_PJH000, AD_CZY000, AS_CZYXM0, AD_DJH000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
         return;
     end if;
-    if v_kind in ('2', '4') then
-        CALL kv_sf_reprint_prepay(v_kind, AD_PJH000, AD_CZY000, AS_CZYXM0, AD_DJH000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+    perform kv_require_family('reprint');  -- the windows' menu right
+    if v_kind = '1' then
+        CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
         return;
     end if;
     if v_kind not in ('5') then

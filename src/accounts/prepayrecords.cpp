@@ -219,7 +219,7 @@ const QList<TReportColumn>& queryColumns() {
     static const QList<TReportColumn> columns = {
         {QStringLiteral("DJH000"), QStringLiteral("单据号"), 90, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
         {QStringLiteral("JFBZMC"), QStringLiteral("交款方式"), 70, QString(), true, F::fvCount},
-        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
+        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
         {QStringLiteral("JFRQ00"), QStringLiteral("交款日期"), 76},
         {QStringLiteral("JFSJ00"), QStringLiteral("交款时间"), 70},
@@ -236,9 +236,9 @@ const QList<TReportColumn>& queryColumns() {
 const QList<TReportColumn>& voidColumns() {
     using F = TColumnFooter;
     static const QList<TReportColumn> columns = {
-        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 80, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
+        {QStringLiteral("PJH000"), QStringLiteral("票据号"), 110, QString(), true, F::fvStaticText, QStringLiteral("次数:")},
         {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 90, QString(), true, F::fvCount},
-        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90},
+        {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110},
         {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 70},
         {QStringLiteral("JFRQ00"), QStringLiteral("交款日期"), 76},
         {QStringLiteral("JFSJ00"), QStringLiteral("交款时间"), 70},

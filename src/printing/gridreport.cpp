@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kGrPxMm = 25.4 / 96.0;  // the report's screen pixel
 const char* const kGrFootersProperty = "kavrelGridFooters";
+const char* const kGrMasksProperty = "kavrelGridPrintMasks";
 
 bool GrIsNumberType(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -58,6 +59,12 @@ void SetGridFooters(QObject* grid, const TGridFooters& footers) {
     if (grid) grid->setProperty(kGrFootersProperty, QVariant::fromValue(footers));
 }
 
+void SetGridPrintMasks(QObject* grid, const QHash<QString, QString>& masks) {
+    QVariantHash upper;
+    for (auto it = masks.begin(); it != masks.end(); ++it) upper.insert(it.key().toUpper(), it.value());
+    if (grid) grid->setProperty(kGrMasksProperty, upper);
+}
+
 TGridFooters GridFootersOf(const QObject* grid) {
     return grid ? grid->property(kGrFootersProperty).value<TGridFooters>() : TGridFooters{};
 }
@@ -65,6 +72,8 @@ TGridFooters GridFootersOf(const QObject* grid) {
 GridPrintSource::GridPrintSource(const QObject* grid) {
     if (!grid) return;
     footers_ = GridFootersOf(grid);
+    const QVariantHash masks = grid->property(kGrMasksProperty).toHash();
+    for (auto it = masks.begin(); it != masks.end(); ++it) masks_.insert(it.key(), it.value().toString());
     if ((eh_ = qobject_cast<const TDBGridEh*>(grid))) {
         model_ = eh_->model();
         return;
@@ -134,6 +143,8 @@ QString GridPrintSource::Text(int row, int column) const {
     if (eh_) return eh_->DataSet()->DisplayText(row, FieldName(column));
     return model_->data(model_->index(row, ModelColumn(column)), Qt::DisplayRole).toString();
 }
+
+QString GridPrintSource::Mask(int column) const { return masks_.value(FieldName(column).toUpper()); }
 
 bool GridPrintSource::IsNull(int row, int column) const {
     if (eh_) {
@@ -240,12 +251,14 @@ void GrLayout(GrKind kind, const QObject* grid, TGridReportHost& host, const QSt
         h.withFrame(first, true, true, true);
         header->add(h);
         ReportItem d = ReportItem::MakeField(QStringLiteral("GridField%1").arg(c), QRectF(left, 0, width, detail->height),
-                                             field, QString(), fieldFont, align);
+                                             field, src.Mask(c), fieldFont, align);
         d.withFrame(first, false, true, true);
         detail->add(d);
         if (summary) {
             QString caption;
-            if (counted) caption = GeneralNumberText(sums.value(sumItem));
+            if (footer.ValueType == TColumnFooter::fvSum && !src.Mask(c).isEmpty())
+                caption = sums.value(sumItem).format(src.Mask(c));
+            else if (counted) caption = GeneralNumberText(sums.value(sumItem));
             else if (footer.ValueType == TColumnFooter::fvStaticText) caption = footer.Value;
             ReportItem f = ReportItem::MakeLabel(QStringLiteral("GridFooter%1").arg(c), QRectF(left, 0, width, detail->height),
                                                  caption, fieldFont, align);

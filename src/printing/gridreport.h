@@ -7,6 +7,7 @@
 #include "foundation/text/money.h"
 #include "printing/reportform.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <memory>
 
@@ -30,6 +31,9 @@ Q_DECLARE_METATYPE(TGridFooters)
 
 // Footers travel with the grid (a property of the grid object).
 void SetGridFooters(QObject* grid, const TGridFooters& footers);
+// The display formats ("#,##0.00") a grid's fields show in, by field name, for its printouts:
+// a field without one prints as its text reads.
+void SetGridPrintMasks(QObject* grid, const QHash<QString, QString>& masks);
 TGridFooters GridFootersOf(const QObject* grid);
 
 // Reads a grid the way the printing routines need it: its columns in order (hidden ones too) and
@@ -49,6 +53,7 @@ public:
     bool Numeric(int column) const;  // an integer or decimal field
     int RowCount() const;
     QString Text(int row, int column) const;  // the field's edit text
+    QString Mask(int column) const;           // the display format it prints in; empty: none
     bool IsNull(int row, int column) const;
 
     TGridFooters Footers() const { return footers_; }
@@ -63,6 +68,7 @@ private:
     const QAbstractItemView* view_ = nullptr;
     const QAbstractItemModel* model_ = nullptr;
     TGridFooters footers_;
+    QHash<QString, QString> masks_;  // by upper-case field name
 };
 
 // A sum-list value in the shortest general decimal form (12.5, -3, 0.0001).

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <algorithm>
@@ -94,8 +95,12 @@ QString ReportFormatValue(const QVariant& value, const QString& mask) {
         type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float) {
         v = value.toDouble(&ok);
     } else {
+        // A text is printed as a number only when it is written as an amount is: serials, record
+        // and card numbers keep their leading zeros and all their digits.
+        static const QRegularExpression amountText(
+            QStringLiteral("^-?(?:(?:0|[1-9][0-9]{0,14})(?:\\.[0-9]*)?|\\.[0-9]+)$"));
         const QString t = value.toString().trimmed();
-        if (t.isEmpty()) return value.toString();
+        if (t.isEmpty() || !amountText.match(t).hasMatch()) return value.toString();
         v = t.toDouble(&ok);
         if (!ok) return value.toString();
     }

@@ -121,16 +121,16 @@ TReportSpec dailySpec(TfrmMZSF_MZYJJSK_BB* self) {
     s.pickerName = QStringLiteral("edCZY000");
     s.gridName = QStringLiteral("DBGrid1");
     s.designedColumns = false;
-    s.columns = {{QStringLiteral("PJXH00"), QStringLiteral("凭条序号"), 12 * 8},
-                 {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 10 * 8},
-                 {QStringLiteral("BRBLH0"), QStringLiteral("门诊号"), 12 * 8},
-                 {QStringLiteral("ZFFSMC"), QStringLiteral("形式"), 8 * 8},
-                 {QStringLiteral("JFJE00"), QStringLiteral("金额"), 12 * 8, QStringLiteral("#,##0.00")},
-                 {QStringLiteral("JFRQ00"), QStringLiteral("收款日期"), 10 * 8},
-                 {QStringLiteral("CZYXM0"), QStringLiteral("收费员"), 8 * 8},
+    s.columns = {{QStringLiteral("PJXH00"), QStringLiteral("凭条序号"), 12},
+                 {QStringLiteral("BRXM00"), QStringLiteral("姓名"), 10},
+                 {QStringLiteral("BRBLH0"), QStringLiteral("门诊号"), 12},
+                 {QStringLiteral("ZFFSMC"), QStringLiteral("形式"), 8},
+                 {QStringLiteral("JFJE00"), QStringLiteral("金额"), 12, QStringLiteral("#,##0.00")},
+                 {QStringLiteral("JFRQ00"), QStringLiteral("收款日期"), 10},
+                 {QStringLiteral("CZYXM0"), QStringLiteral("收费员"), 8},
                  {QStringLiteral("JFBZ00"), QString(), 0, QString(), false},
-                 {QStringLiteral("PLMC00"), QStringLiteral("票据类型"), 15 * 8},
-                 {QStringLiteral("DYRQ00"), QStringLiteral("打印日期"), 10 * 8},
+                 {QStringLiteral("PLMC00"), QStringLiteral("票据类型"), 15},
+                 {QStringLiteral("DYRQ00"), QStringLiteral("打印日期"), 10},
                  {QStringLiteral("ZFFS00"), QString(), 0, QString(), false},
                  {QStringLiteral("XJ0000"), QString(), 0, QString(), false},
                  {QStringLiteral("YHK000"), QString(), 0, QString(), false},
@@ -202,8 +202,8 @@ void TfrmMZSF_MZYJJSK_BB::FillReceiptTypes() {
 TReportSql BuildPrepayStatistics(const TPrepayStatisticsConditions& c) {
     TReportSql r;
     QString sql = QStringLiteral(
-        "select A.DJH000, A.BRID00, A.JFLBID, A.JFJE00, A.JFRQ00, A.JFSJ00, A.ZFFS00, A.ZFFSMC, A.JFBZ00, A.JFCZY0,"
-        " A.CZYXM0, A.PJH000, A.PLBH00, A.ZPH000, A.ZPKHYH, A.ZPDWMC, A.CZYKS0, A.JKBID0, B.BRBLH0, B.BRXM00, C.PJXH00"
+        // the columns the grid shows: a month of receipts is read row by row into it
+        "select A.DJH000, C.PJXH00, B.BRBLH0, B.BRXM00, A.JFRQ00, A.JFSJ00, A.CZYXM0, A.JFJE00, A.ZFFSMC, A.JKBID0"
         " from SF_BRJFB0 A join BM_BRXXB0 B on A.BRID00 = B.BRID00"
         " join SF_PJSYQK C on C.PJH000 = kv_pjh_id(A.PJH000)"
         " join BM_YGBM00 e on e.YGBH00 = A.JFCZY0"
@@ -256,7 +256,7 @@ TReportSpec statisticsSpec(TfrmZYSF_YJJSRMX_BaoBiao* self) {
     using F = TColumnFooter;
     s.columns = {{QStringLiteral("DJH000"), QStringLiteral("流水号"), 90, QString(), true, F::fvStaticText, QStringLiteral("合计:")},
                  {QStringLiteral("PJXH00"), QStringLiteral("票据序号"), 90, QString(), true, F::fvCount},
-                 {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 90},
+                 {QStringLiteral("BRBLH0"), QStringLiteral("病历号"), 110},
                  {QStringLiteral("BRXM00"), QStringLiteral("病人姓名"), 80},
                  {QStringLiteral("JFRQ00"), QStringLiteral("操作日期"), 76},
                  {QStringLiteral("JFSJ00"), QStringLiteral("操作时间"), 70},

@@ -51,8 +51,13 @@ void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const Q
     statistics();  // a weekday without its row keeps these
     const QDateTime from = HandInCutoffOf(p.fromDate->date());
     const QDateTime to = HandInCutoffOf(today);
-    // 23:59:59 plus the second wraps to 00:00:00
-    if (from.isValid() && p.fromTime) p.fromTime->setTime(from.time().addSecs(1));
+    // the second after the cut-off: after 23:59:59 that is the next day's 00:00:00, so the
+    // period does not take in the whole of yesterday again
+    if (from.isValid() && p.fromTime) {
+        const QDateTime start = from.addSecs(1);
+        p.fromDate->setDate(start.date());
+        p.fromTime->setTime(start.time());
+    }
     if (to.isValid() && p.toTime) p.toTime->setTime(to.time());
 }
 

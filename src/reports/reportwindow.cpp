@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -279,7 +280,8 @@ void ReportWindow::LabelResultColumns() {
         for (const TReportColumn& c : spec_.columns) {
             if (c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
             col->SetTitle(c.title);
-            col->SetWidth(c.width);
+            // characters of the grid's font, with the cell's margins
+            col->SetWidth(c.width * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
             col->SetVisible(c.visible);
         }
     }
@@ -300,6 +302,11 @@ void ReportWindow::FillFooter() {
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
                     std::function<QColor(const TGridQuery&, int)> colour) {
     grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour)));
+    // the list print shows the amounts as the grid does
+    QHash<QString, QString> masks;
+    for (const TReportColumn& c : columns)
+        if (!c.format.isEmpty() && c.format != u"G") masks.insert(c.field, c.format);
+    SetGridPrintMasks(grid, masks);
 }
 
 QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
@@ -316,6 +323,20 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
 }
 
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns) {
+    // the footers stand under their columns: past the grid's row numbers, following its column
+    // widths and its horizontal scrolling
+    if (!footer->property("kvFollowsGrid").toBool()) {
+        footer->setProperty("kvFollowsGrid", true);
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer,
+                         [footer](int i, int, int w) { footer->setColumnWidth(i, w); });
+        QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
+                         [footer](int v) { footer->horizontalScrollBar()->setValue(v); });
+    }
+    footer->verticalHeader()->setVisible(grid->verticalHeader()->isVisible());
+    if (grid->verticalHeader()->isVisible()) {
+        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->width());
+        footer->setVerticalHeaderLabels({QString()});
+    }
     const TGridQuery* rows = grid->DataSet();
     const QList<Money> sums = rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
     int n = 0;

@@ -31,7 +31,7 @@ class ReportWindow;
 
 struct TReportColumn {
     QString field, title;
-    int width = 80;                // pixels; characters × 8 where a report gives characters
+    int width = 80;                // pixels; for the result's own fields (no designed columns) characters
     QString format;                // "#,##0.00", "G" the shortest plain number, empty: as the grid shows it
     bool visible = true;
     TColumnFooter::Kind footer = TColumnFooter::fvNone;
@@ -59,7 +59,8 @@ struct TReportSpec {
     bool columnSetup = false;   // "显示设置(&O)"
     bool gridFilter = false;    // double-click opens the filter of the column
     QString gridName = QStringLiteral("DBGridEh1");
-    // Designed columns; none: the result's fields, labelled by `columns` after each query.
+    // Designed columns; none: the result's fields, labelled and sized (widths in characters of the
+    // grid's font) by `columns` after each query.
     QList<TReportColumn> columns;
     bool designedColumns = true;
     // The list and, in the same run, anything more the report reads (its total).

@@ -10,6 +10,7 @@
 #include "printing/receipts/prepayreceiptforms.h"
 #include "printing/recorddocs.h"
 #include "printing/reportpreview.h"
+#include "printing/templateprint.h"
 #include "printtestutil.h"
 #include "testdb.h"
 
@@ -223,6 +224,34 @@ TEST_F(Receipts, DepositCountOfFormat12AndItsReprint) {
     ASSERT_EQ(j.size(), 2);
     EXPECT_EQ(j[0].split(u'|').value(4 + 9), "2");
     EXPECT_EQ(j[1].split(u'|').value(4 + 9), "");
+}
+
+// A reprint from the movement query prints its number marked, on the sheets and on the slips.
+TEST_F(Receipts, AReprintsNumberIsMarkedOnEveryLayoutThatPrintsIt) {
+    LoadedParameters.MZYJJD = "N";
+    for (const char* format : {"0", "11", "4"}) {
+        for (const bool refund : {false, true}) {
+            LoadedParameters.SF_YJJDGS0 = format;
+            PrepayReceiptReprintMark = "Y";
+            refund ? PrintPrepayRefundReceipt(deposit()) : PrintPrepayReceipt(deposit());
+            PrepayReceiptReprintMark = "N";
+            EXPECT_TRUE(previewText().contains("补打:0070001")) << format << " " << refund << previewText().toStdString();
+            for (TFormRpPreview* p : previews()) delete p;
+            refund ? PrintPrepayRefundReceipt(deposit()) : PrintPrepayReceipt(deposit());
+            EXPECT_FALSE(previewText().contains("补打")) << format << " " << refund;
+            for (TFormRpPreview* p : previews()) delete p;
+        }
+    }
+    LoadedParameters.SF_YJJDGS0 = "17";
+    PrepayReceiptReprintMark = "Y";
+    PrintPrepayReceipt(deposit());
+    PrepayReceiptReprintMark = "N";
+    PrintPrepayReceipt(deposit());
+    const QStringList j = journal();
+    ASSERT_EQ(j.size(), 2);
+    EXPECT_TRUE(j[0].contains("补打:0070001")) << j[0].toStdString();
+    EXPECT_FALSE(j[1].contains("补打")) << j[1].toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
 }
 
 TEST_F(Receipts, FormatRoutesAndTheRefundSheetsWords) {

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -193,6 +194,12 @@ TEST_F(Records, QueryListsByBoundPrefixesAndRefusesBadAmounts) {
     EXPECT_TRUE(w->btnPrint->isEnabled());
     EXPECT_EQ(w->footer->item(0, 1)->text(), "3");
     EXPECT_EQ(w->footer->item(0, 6)->text(), "120.00");
+    // the sum stands under its column: past the row numbers, as wide as the column made wider
+    EXPECT_EQ(w->footer->verticalHeader()->isVisible(), w->DBGridEh1->verticalHeader()->isVisible());
+    EXPECT_EQ(w->footer->verticalHeader()->width(), w->DBGridEh1->verticalHeader()->width());
+    w->DBGridEh1->setColumnWidth(6, 150);
+    EXPECT_EQ(w->footer->columnWidth(6), 150);
+    EXPECT_EQ(w->footer->columnViewportPosition(6), w->DBGridEh1->columnViewportPosition(6));
     EXPECT_EQ(w->edYJJPJH->text(), "0070103");
     EXPECT_EQ(w->edYJJPJH_TK->text(), "0020102");
     // "%" and "_" typed in a name match themselves
@@ -238,6 +245,11 @@ TEST_F(Records, ListPrintShowsCountSumAndPages) {
     EXPECT_TRUE(all.contains("示范一院门诊病人预交金信息列表")) << qPrintable(all);
     EXPECT_TRUE(all.contains("缴款金额:  150.50元")) << qPrintable(all);
     EXPECT_TRUE(all.contains("次数:  2")) << qPrintable(all);
+    // the receipts' serials print whole, their leading zeros kept
+    EXPECT_TRUE(all.contains("|0070101|") && all.contains("|0070102|")) << qPrintable(all);
+    EXPECT_FALSE(all.contains("|70101|")) << qPrintable(all);
+    // the amounts as the grid shows them
+    EXPECT_TRUE(all.contains("|50.50|") && all.contains("|100.00|")) << qPrintable(all);
     EXPECT_TRUE(doc.writePdf("/tmp/kavrel-prepay-query-list.pdf"));
     SaveWindowShot(*w, "kavrel-prepay-query.png");
 }
@@ -263,7 +275,7 @@ TEST_F(Records, ReprintTakesTheNextNumberAndSupersedesTheOldReceipt) {
                   "1/" + now + "/" + (djh == d ? "7" : "2"));
         EXPECT_EQ(q("select PLBH00 from SF_PJSYQK where PJH000 = " + now), kind);
         ASSERT_FALSE(journal().isEmpty());
-        EXPECT_TRUE(journal().last().contains(number)) << qPrintable(journal().last());
+        EXPECT_TRUE(journal().last().contains(QString("补打:") + number)) << qPrintable(journal().last());
         EXPECT_EQ(PrepayReceiptReprintMark, "N");
     }
     qunsetenv("KAVREL_PJDY_PDF");
@@ -300,6 +312,31 @@ TEST_F(Records, ServerRefusesReprintsOfVoidedAndForeignMovements) {
     EXPECT_EQ(reprint(d, "2"), "您所要补打的预交金票据已作废,系统不能再进行票据补打!");
     testdb::exec("update SF_BRJFB0 set JFBZ00 = '0', PLBH00 = 3 where DJH000 = " + d);
     EXPECT_EQ(reprint(d, "2"), "您所要补打的预交金记录是打印在住院发票上的,不是在预交金票据上,入口不对!");
+    // another operator's movement: refused to the demo cashier, and its own operator (the card clerk) lacks the right
+    const QString other = book(962, "30", "现金", 4);
+    const QString before = movement(other);
+    EXPECT_EQ(reprint(other, "2"), "补打预交金票据需要原操作员进行补打,你的身份不合法!");
+    connectAs(4);
+    EXPECT_EQ(reprint(other, "2"), "您没有使用门诊病人预交金查询的权限");
+    EXPECT_EQ(movement(other), before);
+    // the auditor holds the query window's right and none of the invoice reprints': he is let in
+    const QString audited = book(962, "10", "现金", 2);
+    connectAs(2);
+    const QString message = reprint(audited, "2");
+    EXPECT_FALSE(message.contains("的权限")) << message.toStdString();
+}
+
+TEST_F(Records, AReprintWritesTheOperatorsOwnNameWhateverTheDeskSends) {
+    const QString d = book(961, "100");
+    StoredProc p("SP_SF_FPBD00_REG000");
+    p.In("AD_PJH000", 0).In("AS_YJJXH0", "0").In("AD_CZY000", 1).In("AS_CZYXM0", "别人").In("AS_CZBZ00", "2")
+        .In("AD_DJH000", d.toLongLong()).Out("AD_NEWPJH").Messages();
+    dm().ExecProc(p);
+    ASSERT_FALSE(p.Failed()) << p.YHMSG0().toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(q("select concat(n.CZYXM0, '/', o.HSCZXM) from SF_PJSYQK n join SF_PJSYQK o on o.NEWPJH = n.PJH000"
+                " where n.PJH000 = " + p.Value("AD_NEWPJH").toString()),
+              "演示收费员/演示收费员");
 }
 
 TEST_F(Records, VoidReversesTheMovementReceiptAndBalance) {
@@ -401,6 +438,10 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     for (const auto& [name, value] : w.qryResult->LastFetchParams())
         if (name == "lvYYID00") bound = value.toString();
     EXPECT_EQ(bound, "001   ");
+    // widths in characters of the grid's font: a record number of 12 shows whole
+    for (int i = 0; i < w.grid->ColumnCount(); ++i)
+        if (w.grid->Columns(i)->FieldName().compare("BRBLH0", Qt::CaseInsensitive) == 0)
+            EXPECT_GE(w.grid->columnWidth(i), w.grid->fontMetrics().horizontalAdvance("MZ0000000001"));
     SaveWindowShot(w, "kavrel-prepay-daily.png");
     const QString prefix = w.BranchPrefix();
     const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
@@ -427,6 +468,36 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     w.BtnQuery->click();
     EXPECT_EQ(w.StatusText(), "合计:0.00元,红色为作废记录");
     EXPECT_FALSE(w.BtnPrint->isEnabled());
+}
+
+// A branch takes the movements of the operators' departments at the time, or the operator's own
+// department where none was noted.
+TEST_F(Records, StatisticsOfABranchGoByTheOperatorsDepartment) {
+    const QString unnoted = book(962, "70"), noted = book(961, "100"), elsewhere = book(961, "20");
+    const QString dept = q("select BMBH00 from BM_YGBM00 where YGBH00 = 1");
+    testdb::exec("update BM_YGBM00 set BMBH00 = 9901 where YGBH00 = 1");
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = 0 where DJH000 = " + unnoted);
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = 9901 where DJH000 = " + noted);
+    testdb::exec("update SF_BRJFB0 set CZYKS0 = (select BMBH00 from BM_BMBM00 where rtrim(YYID00) <> '002' limit 1)"
+                 " where DJH000 = " + elsewhere);
+    TfrmZYSF_YJJSRMX_BaoBiao w;
+    w.SetUpDefaults();
+    const auto listed = [&] {
+        QStringList l;
+        for (int i = 0; i < w.qryResult->RecordCount(); ++i) l << w.qryResult->Field(i, w.qryResult->FieldIndex("DJH000")).AsString();
+        l.sort();
+        return l.join(',');
+    };
+    w.BtnQuery->click();
+    QStringList all{unnoted, noted, elsewhere};
+    all.sort();
+    EXPECT_EQ(listed(), all.join(','));
+    w.edYYJC00->setCurrentIndex(w.edYYJC00->findText("示范东院"));
+    w.BtnQuery->click();
+    QStringList east{unnoted, noted};
+    east.sort();
+    EXPECT_EQ(listed(), east.join(','));
+    testdb::exec("update BM_YGBM00 set BMBH00 = " + dept + " where YGBH00 = 1");
 }
 
 TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
@@ -502,7 +573,7 @@ TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
     testdb::exec(QString("insert into XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) select d, 'd' || d, '23:59:59', '0'"
                          " from generate_series(1, 7) d where d <> %1").arg(today.dayOfWeek()));
     ApplyDefaultPeriod(TPeriodRule::C, p);
-    EXPECT_EQ(from.date(), today.addDays(-1));
+    EXPECT_EQ(from.date(), today) << "the second after yesterday's 23:59:59 is today's first";
     EXPECT_EQ(t1.time(), QTime(0, 0, 0)) << "the second after 23:59:59";
     EXPECT_EQ(t2.time(), QTime(17, 0)) << "today's weekday has no row: rule S's time";
     t1.setTime(QTime(9, 0));
@@ -518,6 +589,12 @@ TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
                  " (1, '星期一', '17:00:00', '0'), (2, '星期二', '17:00:00', '0'), (3, '星期三', '17:00:00', '0'),"
                  " (4, '星期四', '17:00:00', '0'), (5, '星期五', '17:00:00', '0'), (6, '星期六', '12:00:00', '0'),"
                  " (7, '星期日', '12:00:00', '0')");
+    // an ordinary cut-off: from the second after yesterday's to today's
+    ApplyDefaultPeriod(TPeriodRule::C, p);
+    const auto cut = [](const QDate& d) { return d.dayOfWeek() >= 6 ? QTime(12, 0) : QTime(17, 0); };
+    EXPECT_EQ(from.date(), today.addDays(-1));
+    EXPECT_EQ(t1.time(), cut(today.addDays(-1)).addSecs(1));
+    EXPECT_EQ(t2.time(), cut(today));
 }
 
 }  // namespace test_prepayrecords

@@ -412,7 +412,11 @@ bool refundTemplateRoute(const ReceiptCall& c, const QString& variant) {
 }
 
 bool route(Routine routine, const TPrepayReceiptTexts& texts) {
-    const ReceiptCall c = prepareCall(routine, texts);
+    ReceiptCall c = prepareCall(routine, texts);
+    // A reprint from the movement query: every layout that prints the receipt number prints it
+    // marked (the templates print the mark from the flag themselves).
+    if (PrepayReceiptReprintMark == QLatin1String("Y") && !c.t.ReceiptNo.trimmed().startsWith(QStringLiteral("补打")))
+        c.t.ReceiptNo = QStringLiteral("补打:") + c.t.ReceiptNo.trimmed();
     if (c.t.Amount.trimmed().isEmpty()) return false;
     const QString f = LoadedParameters.SF_YJJDGS0.trimmed();
     const bool refund = isRefund(routine), preview = isPreview(routine);
