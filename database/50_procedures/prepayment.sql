@@ -5,7 +5,8 @@
 -- SF_YJJPJ0 is "N"; the hint the window showed is not trusted. With the numbering off a number
 -- typed by an operator who holds a book of the type is taken from it as typed (SF_PJ_TAKETYPEDNO);
 -- without a book it stays a note on the movement. The movement then carries the receipt's use row
--- (PJH000) and number (PJXH00). A deposit's amounts are zero or more, a refund's (AS_CZBZ00 '1')
+-- (PJH000) and number (PJXH00); its amount lies in the column of the method (cash, bank card,
+-- e-wallet, else transfer). A deposit's amounts are zero or more, a refund's (AS_CZBZ00 '1')
 -- zero or less, and a refund leaves what the fees waiting on the account owe. A first movement makes the account (two desks at
 -- once make one). It never commits: every caller ends its unit, whatever as_COMMIT says.
 -- as_KTZZBZ is the contract-unit top-up's kind, kept on the movement.
@@ -89,11 +90,12 @@ begin
         end if;
         receipt_id := nextval('SQ_SF_PJSYQK_PJH000');
         insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0,
-                               XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, CZYKS0)
+                               XJJE00, ZZJE00, YHKJE0, DZQBJE, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, CZYKS0)
         values (receipt_id, receipt_type, (select PLMC00 from BM_PJLXB0 where PLBH00 = receipt_type),
                 receipt.PJXH00, receipt.PJLYID, AD_BRID00, patient.BRXM00, patient.BRXB00, amount,
-                coalesce(AD_XJYE00, 0), case when method = 8 then 0 else coalesce(AD_ZZYE00, 0) end,
+                coalesce(AD_XJYE00, 0), case when method in (8, 18) then 0 else coalesce(AD_ZZYE00, 0) end,
                 case when method = 8 then coalesce(AD_ZZYE00, 0) else 0 end,
+                case when method = 18 then coalesce(AD_ZZYE00, 0) else 0 end,
                 AD_CZY000, AS_CZYXM0, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 'Y', '0', dept);
         receipt_no := receipt.PJXH00;
     end if;

@@ -91,8 +91,9 @@ begin
     select v_new, v_type, (select PLMC00 from BM_PJLXB0 where PLBH00 = v_type), v_book.PJXH00, v_book.PJLYID,
            m.BRID00, coalesce(o.XM0000, b.BRXM00), coalesce(o.XB0000, b.BRXB00), coalesce(o.BRZJE0, m.JFJE00),
            coalesce(o.XJJE00, case when m.ZFFS00 = 1 then m.JFJE00 else 0 end),
-           coalesce(o.ZZJE00, case when m.ZFFS00 in (1, 8) then 0 else m.JFJE00 end),
-           coalesce(o.YHKJE0, case when m.ZFFS00 = 8 then m.JFJE00 else 0 end), coalesce(o.DZQBJE, 0),
+           coalesce(o.ZZJE00, case when m.ZFFS00 in (1, 8, 18) then 0 else m.JFJE00 end),
+           coalesce(o.YHKJE0, case when m.ZFFS00 = 8 then m.JFJE00 else 0 end),
+           coalesce(o.DZQBJE, case when m.ZFFS00 = 18 then m.JFJE00 else 0 end),
            p_czy, p_czyxm, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 'Y', '0', o.JKDID0,
            coalesce((select BMBH00 from BM_YGBM00 where YGBH00 = p_czy), 0)
       from BM_BRXXB0 b where b.BRID00 = m.BRID00;

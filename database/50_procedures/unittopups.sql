@@ -8,7 +8,8 @@
 --       may book only negative amounts there).
 --
 -- AS_CZLX00 '0' top-up of AD_JE0000, '1' balance void. AS_BRIDLIST the members, patient ids
--- separated by commas. AB_XZZD: the desk works at the restricted site.
+-- separated by commas. Whether this is the restricted site the server decides itself
+-- (kv_unit_topup_restricted), never from the desk.
 -- The accounts are locked in patient-id order (the patients first, so a member taken out of the
 -- unit meanwhile is seen), then each member is booked, also in patient-id order (a member's first
 -- top-up makes its account, and two batches making the same accounts in opposite orders would
@@ -18,8 +19,19 @@
 -- (members with none are skipped, AD_TGRS00); no booking takes the transfer balance below 0.
 -- A refusal of the whole batch comes back in AS_YHMSG0 before anything is written. The caller
 -- commits the batch as one unit.
+-- The restricted site of the contract-unit top-ups: the system parameter SF_DWJKXZZD holds its
+-- hospital id (empty: no site), compared with the hospital the database serves (XT_YYXX00, as the
+-- login reads it). The window shows its buttons by it and the batch enforces it.
+create function kv_unit_topup_restricted() returns boolean
+language sql stable as $$
+    select coalesce(SF_XT_GETCS('SF_DWJKXZZD', ''), '') <> ''
+       and SF_XT_GETCS('SF_DWJKXZZD', '') = coalesce((select trim(YYID00) from XT_YYXX00 where FLAG00 in ('0', '1')
+                                                      order by FLAG00 desc limit 1), '')
+$$;
+CALL kv_grant('kv_unit_topup_restricted', 'desk');
+
 create procedure SP_SF_DWJK00_BATCH(AS_CZLX00 varchar, AD_TYDWID integer, AS_BRIDLIST varchar, AD_JE0000 numeric,
-                                    AB_XZZD boolean, AD_CZY000 numeric, AS_CZYXM0 varchar,
+                                    AD_CZY000 numeric, AS_CZYXM0 varchar,
                                     inout AD_CGRS00 integer default null, inout AD_TGRS00 integer default null,
                                     inout AS_SBLIST varchar default null,
                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -40,6 +52,7 @@ declare
     v_numbered boolean := SF_XT_GETCS('SF_PJHSC0', '') = '1';
     v_today varchar := to_char(sysdate(), 'YYYYMMDD');
     v_fail text[] := '{}';
+    v_restricted boolean := kv_unit_topup_restricted();
 begin
     AD_CGRS00 := 0; AD_TGRS00 := 0; AS_SBLIST := ''; AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the session's operator books, with the window's right
@@ -78,7 +91,7 @@ begin
             return;
         end if;
     end if;
-    if coalesce(AB_XZZD, false) then
+    if v_restricted then
         select coalesce(YGXZ00, '') into v_staff from BM_YGBM00 where YGBH00 = AD_CZY000;
         if position('5' in coalesce(v_staff, '')) = 0 then
             if v_void then
@@ -91,7 +104,7 @@ begin
             end if;
         end if;
     end if;
-    v_kind := case when v_void then '1' when coalesce(AB_XZZD, false) then '2' else '0' end;
+    v_kind := case when v_void then '1' when v_restricted then '2' else '0' end;
     -- the patients, then their accounts, in patient-id order: two batches never wait on each other
     perform 1 from BM_BRXXB0 where BRID00 = any (v_ids) order by BRID00 for share;
     perform 1 from SF_BRZHXX where BRID00 = any (v_ids) and JFLBID = 1 order by BRID00 for update;

@@ -16,6 +16,7 @@
 #include "printing/receipts/prepayreceipt.h"
 #include "platform/inputmethod/inputmethod.h"
 #include "printing/templateprint.h"
+#include "receipts/receiptbooks.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
@@ -197,15 +198,8 @@ TPrepayReceiptNumbers ReadPrepayReceiptNumbers() {
     // a read of its own: the window's session stays as it was
     dm().RunReport([&](DbQuery& q) {
         const auto current = [&q](int type) {
-            q.Close();
-            q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJSYR0 = :op and SYBZ00 = 'Y' and PJLXBM = :t"
-                                    " order by PJLYID limit 1"));
-            q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-            q.Bind(QStringLiteral("t"), type);
-            q.Open();
-            const QString v = q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString().trimmed();
-            q.Close();
-            return v;
+            const QString v = GetCurrentReceiptSerial(q, LoginSession.OperatorId, type).trimmed();
+            return v.isEmpty() ? QStringLiteral("0") : v;
         };
         n.deposit = current(7);
         n.refund = LoadedParameters.SF_YJJPJ0.trimmed() == u"N" ? current(2) : n.deposit;

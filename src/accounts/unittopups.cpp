@@ -8,8 +8,6 @@
 
 #include <QRegularExpression>
 
-QString SiteUnitTopUpRestricted;
-
 QString UnitBirthYearError(const QString& text, bool second) {
     static const QRegularExpression kYear(QStringLiteral("^[0-9]{1,4}$"));
     const QString t = text.trimmed();
@@ -39,7 +37,16 @@ bool UnitActionsAllowed(bool restrictedSite, const QString& staffCodes) {
 }
 
 bool TUnitTopUps::RestrictedSite() {
-    return !SiteUnitTopUpRestricted.isEmpty() && SiteUnitTopUpRestricted == LoginSession.HospitalId;
+    try {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select case when kv_unit_topup_restricted() then 1 else 0 end"));
+        q.Open();
+        return !q.IsEmpty() && q.Field(0).AsInteger() == 1;
+    } catch (const EDatabaseError&) {
+        // unknown: the desk hides the buttons; the server checks the batch anyway
+        RollBackQuietly();
+        return true;
+    }
 }
 
 QString TUnitTopUps::OperatorStaffCodes() {
@@ -133,7 +140,6 @@ TUnitBatchOutcome TUnitTopUps::batch(const QString& kind, int unitId, const Mone
         .In("AD_TYDWID", unitId)
         .In("AS_BRIDLIST", idList(SelectedIds()))
         .In("AD_JE0000", amount.toDbText())
-        .In("AB_XZZD", RestrictedSite())
         .In("AD_CZY000", LoginSession.OperatorId)
         .In("AS_CZYXM0", LoginSession.OperatorName)
         .Out("AD_CGRS00")

@@ -9,11 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-// The site code of the restricted top-up: a hospital id compared with LoginSession.HospitalId;
-// empty means no site. There, an operator without the staff code "5" books only negative amounts
-// and sees none of the action buttons.
-extern QString SiteUnitTopUpRestricted;
-
 struct TUnitMember {
     bool selected = false;
     QString card, name, birthDate, unitName;
@@ -65,7 +60,10 @@ bool UnitActionsAllowed(bool restrictedSite, const QString& staffCodes);
 
 class TUnitTopUps {
 public:
-    // True at the restricted site (SiteUnitTopUpRestricted equals the session's hospital).
+    // True at the restricted site: the system parameter SF_DWJKXZZD names the hospital the database
+    // serves. The server decides it the same way for the batch, so the desk's view cannot widen it.
+    // There, an operator without the staff code "5" books only negative amounts and sees none of
+    // the action buttons.
     static bool RestrictedSite();
     // The session operator's staff codes (BM_YGBM00.YGXZ00).
     static QString OperatorStaffCodes();

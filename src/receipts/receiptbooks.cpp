@@ -3,7 +3,10 @@
 #include "foundation/db/datamodule.h"
 
 QString GetCurrentReceiptSerial(qint64 operatorId, int typeCode) {
-    DbQuery& q = dm().qryGeneral;
+    return GetCurrentReceiptSerial(dm().qryGeneral, operatorId, typeCode);
+}
+
+QString GetCurrentReceiptSerial(DbQuery& q, qint64 operatorId, int typeCode) {
     q.Close();
     q.SetSql(QStringLiteral("select SF_ZY_GETPJXH(:op, :type) as pjxh00 from dual"));
     q.Bind(QStringLiteral("op"), operatorId).Bind(QStringLiteral("type"), typeCode);

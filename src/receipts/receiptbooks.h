@@ -8,6 +8,9 @@
 // The serial the next paper of `typeCode` of operator `operatorId` carries, untrimmed ("" without
 // a book in use); database errors reach the caller.
 QString GetCurrentReceiptSerial(qint64 operatorId, int typeCode);
+class DbQuery;
+// The same through `q`, for a caller reading on a session of its own.
+QString GetCurrentReceiptSerial(DbQuery& q, qint64 operatorId, int typeCode);
 
 namespace ReceiptBooks {
 

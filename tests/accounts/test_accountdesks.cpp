@@ -60,7 +60,7 @@ QString call(int op, int desk, int round) {
     case 3:
         return QStringLiteral(
                    "do $$ declare n integer; s integer; f varchar; m varchar; d varchar; begin"
-                   " call SP_SF_DWJK00_BATCH('%1', 99, '%2', 7, false, 1, 'desk', n, s, f, m, d);"
+                   " call SP_SF_DWJK00_BATCH('%1', 99, '%2', 7, 1, 'desk', n, s, f, m, d);"
                    " if m <> '' then raise exception 'refused: %', m; end if; end $$")
             .arg(op == 2 ? "0" : "1")
             .arg(op == 2 ? QStringLiteral("%1,%2,%3").arg(p).arg(other(desk % 2 ? 3 : 7)).arg(other(5)) : QString::number(p));
@@ -251,6 +251,13 @@ TEST_F(AccountDesks, FiftyDesksKeepEveryAccountWhole) {
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a join desks_opening o on o.BRID00 = a.BRID00 where a.JFLBID = 1"
                              " and (a.ZYE000 <> o.ZYE000 + coalesce((select sum(JFJE00) from SF_BRJFB0 m where m.BRID00 = a.BRID00"
                              " and m.JFLBID = 1), 0) or a.ZYE000 <> a.XJYE00 + a.ZZYE00 or a.ZZYE00 < 0)"),
+              "0");
+    // the same read as the cashier's books do: opening plus the movements other than fees paid,
+    // minus the fees the account paid in its settlements
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a join desks_opening o on o.BRID00 = a.BRID00 where a.JFLBID = 1"
+                             " and a.ZYE000 <> o.ZYE000 + coalesce((select sum(JFJE00) from SF_BRJFB0 m where m.BRID00 = a.BRID00"
+                             " and m.JFLBID = 1 and coalesce(m.JFBZ00, '') <> '5'), 0)"
+                             " - coalesce((select sum(ZFJE00) from SF_JZB000 j where j.BRID00 = a.BRID00), 0)"),
               "0");
     // every allowed arrears: the records still valid
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRZHXX a where a.BRID00 between 98901 and 98911 and a.JFLBID = 1"

@@ -17,7 +17,7 @@ TEST(AccountRights, EveryEntryChecksItsWindowsRight) {
         {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 2, 'x', 1, '', '', '0', '0', 0, 0, 0, '1', AB_KEEPHELD => false)", "门诊病人清帐退卡"},
         {"call SP_SF_BRDB00_REG000(2, 1, 9761, 10, 2, 'x', '1', '', '20991231', '23:59:59')", "门诊预交金担保管理"},
         {"call SP_SF_BRDB00_CANCEL(1, 1, 9761, 10, '2', 2, 'x')", "门诊预交金欠费管理"},
-        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 10, false, 2, 'x')", "门诊特约单位预交金充值"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 10, 2, 'x')", "门诊特约单位预交金充值"},
     };
     DbConnection op(QStringLiteral("rights-op2"), DbConnection::Mode::AutoCommit);
     op.open(testdb::operatorParams(2, QStringLiteral("shenhe1234")));
@@ -71,12 +71,12 @@ TEST(AccountEntries, RefuseWhatNoDeskCanMean) {
         // the clearing window's right edits nothing
         {"call SP_SF_MZBRZH_EDIT00(1, 9761, 1, 1, 'x', 1, '', '', '0', '1', 99, 99, 0, '0', AB_KEEPHELD => false)",
          "请选择一个你想要操作的!"},
-        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 0.001, false, 1, 'x')", "请输入正确的充值额!"},
-        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', null, false, 1, 'x')", "充值额不能为零!"},
-        {"call SP_SF_DWJK00_BATCH('0', 4, '9601; drop table x', 10, false, 1, 'x')", "请选中要充值的病人！"},
-        {"call SP_SF_DWJK00_BATCH('9', 4, '9601', 10, false, 1, 'x')", "操作类型不对"},
-        {"call SP_SF_DWJK00_BATCH('0', 3, '9601', 10, false, 1, 'x')", "单位名称不能为空"},
-        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 10, false, 1, '" + longText + "')", "操作员姓名"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 0.001, 1, 'x')", "请输入正确的充值额!"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', null, 1, 'x')", "充值额不能为零!"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601; drop table x', 10, 1, 'x')", "请选中要充值的病人！"},
+        {"call SP_SF_DWJK00_BATCH('9', 4, '9601', 10, 1, 'x')", "操作类型不对"},
+        {"call SP_SF_DWJK00_BATCH('0', 3, '9601', 10, 1, 'x')", "单位名称不能为空"},
+        {"call SP_SF_DWJK00_BATCH('0', 4, '9601', 10, 1, '" + longText + "')", "操作员姓名"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call.toStdString());

@@ -110,4 +110,38 @@ TEST_F(DepositInputs, TheSaveRefusesWhatNoDeskCanMeanAndWritesNothing) {
     EXPECT_EQ(testdb::scalar("select ZYE000::text from SF_BRZHXX where BRID00 = 9821 and JFLBID = 1"), "150.00");
 }
 
+// A numbered receipt keeps its amount in the column of the method it was paid by: cash, bank card,
+// e-wallet, and transfer for the rest; the paper's amount adds the four up.
+TEST_F(DepositInputs, AReceiptKeepsItsAmountInTheColumnOfItsMethod) {
+    testdb::KeptParameters kept({QStringLiteral("SF_PJHSC0")});
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+    struct Case {
+        const char* method;
+        QVariantMap changes;
+        const char* columns;  // XJJE00/ZZJE00/YHKJE0/DZQBJE
+        const char* amount;
+    } cases[] = {
+        {"现金", {{"AD_XJYE00", "12"}}, "12.00/0.00/0.00/0.00", "12.00"},
+        {"转账", {{"AD_XJYE00", "0"}, {"AD_ZZYE00", "130"}, {"AS_ZPH000", "ZP013"}}, "0.00/130.00/0.00/0.00", "130.00"},
+        {"银行卡", {{"AD_XJYE00", "0"}, {"AD_ZZYE00", "140"}}, "0.00/0.00/140.00/0.00", "140.00"},
+        {"电子钱包", {{"AD_XJYE00", "0"}, {"AD_ZZYE00", "150"}}, "0.00/0.00/0.00/150.00", "150.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        QVariantMap changes = c.changes;
+        changes.insert("AS_ZFFSMC", QString::fromUtf8(c.method));
+        changes.insert("AS_YJJXH0", "1");
+        ASSERT_EQ(save(changes), "");
+        // read in the unit, which the test leaves undone
+        DbQuery& q = dm().qryGeneral;
+        q.Close();
+        q.SetSql("select concat(q.XJJE00, '/', q.ZZJE00, '/', q.YHKJE0, '/', q.DZQBJE, '=', SF_PJ_PJJE00(q), '/',"
+                 " (select b.JFJE00 from SF_BRJFB0 b where b.PJH000 = q.PJH000::text))"
+                 "  from SF_PJSYQK q where q.BRID00 = 9821 order by q.PJH000 desc limit 1");
+        q.Open();
+        EXPECT_EQ(q.Field(0).AsString(), QStringLiteral("%1=%2/%2").arg(QString::fromUtf8(c.columns), c.amount));
+        q.Close();
+    }
+}
+
 }  // namespace test_depositinputs

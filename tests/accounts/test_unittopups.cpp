@@ -60,7 +60,6 @@ protected:
         DialogHook::activate();
         DialogHook::clear();
         saved_ = LoginSession;
-        savedSite_ = SiteUnitTopUpRestricted;
         LoginSession.OperatorId = 1;
         LoginSession.OperatorName = "演示收费员";
         LoginSession.HospitalId = "001";
@@ -90,12 +89,18 @@ protected:
             " delete from SF_BRZHXX where BRID00 between 95001 and 95003;"
             " delete from IC_YHXX00 where BRID00 between 95001 and 95003;"
             " delete from BM_BRXXB0 where BRID00 between 95001 and 95003; delete from BM_TYDWB0 where DWID00 = 95"));
-        SiteUnitTopUpRestricted = savedSite_;
+        restrictedSite(QString());
         LoginSession = saved_;
         DialogHook::clear();
         DbTest::TearDown();
     }
     static QString boxes() { return ShownBoxes(); }
+    // The restricted site is a system parameter the server reads; empty: no site.
+    static void restrictedSite(const QString& hospital) {
+        testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_DWJKXZZD'");
+        if (!hospital.isEmpty())
+            testdb::exec(QStringLiteral("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_DWJKXZZD', '%1')").arg(hospital));
+    }
     // The window set up on the test unit (code 000 sorts first) and listed.
     std::unique_ptr<TFRMMZSF_DWJK00> window() {
         auto w = std::make_unique<TFRMMZSF_DWJK00>();
@@ -110,7 +115,6 @@ protected:
     static QString cell(QTableWidget* g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
     static void tick(QTableWidget* g, int r) { g->item(r, 0)->setCheckState(Qt::Checked); }
     TLoginSession saved_;
-    QString savedSite_;
 };
 
 TEST_F(UnitTopUpWindow, ListsTheMembersWithTheYearsSumsAndFilters) {
@@ -264,7 +268,9 @@ TEST_F(UnitTopUpWindow, TheVoidTakesTheLockedBalancesAndSkipsTheEmpty) {
 }
 
 TEST_F(UnitTopUpWindow, TheRestrictedSiteKeepsOperatorsWithoutTheCodeToNegativeAmounts) {
-    SiteUnitTopUpRestricted = "001";
+    restrictedSite("001");
+    // the desk's own idea of its hospital does not matter: the database serves hospital 001
+    LoginSession.HospitalId = "999";
     auto w = window();
     for (auto* b : {w->btnVoid, w->btnDelete, w->btnMoveOut, w->btnPrint}) EXPECT_FALSE(b->isVisibleTo(w.get())) << b->text().toStdString();
     tick(w->gridMembers, 0);
@@ -284,10 +290,14 @@ TEST_F(UnitTopUpWindow, TheRestrictedSiteKeepsOperatorsWithoutTheCodeToNegativeA
     EXPECT_EQ(boxes(), "");
     EXPECT_EQ(account(95001), "50.00/50.00");
     EXPECT_EQ(testdb::scalar("select KTZZBZ from SF_BRJFB0 where BRID00 = 95001 and JFJE00 = -30"), "2");
-    // elsewhere the buttons show
-    SiteUnitTopUpRestricted = "999";
+    // elsewhere the buttons show and the server books positive amounts as ordinary top-ups
+    restrictedSite("999");
+    LoginSession.HospitalId = "001";
     auto other = window();
     EXPECT_TRUE(other->btnVoid->isVisibleTo(other.get()));
+    tick(other->gridMembers, 0);
+    EXPECT_EQ(other->Model().TopUp(95, Money::fromYuan(5)).refusal, "");
+    EXPECT_EQ(testdb::scalar("select KTZZBZ from SF_BRJFB0 where BRID00 = 95001 and JFJE00 = 5"), "0");
 }
 
 TEST_F(UnitTopUpWindow, MembersTakenOffOrOutOfTheUnit) {

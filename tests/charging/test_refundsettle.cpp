@@ -413,6 +413,9 @@ TEST_F(RefundSettle, TheRefundEntriesRefuseBadAmountsAndOverlongTexts) {
 // A settlement charged to a scheme whose bridge is not in use here (Panyu, railway) is refused
 // before anything is written: the desk cannot reverse its charge.
 TEST_F(RefundSettle, SchemeChargesAreRefusedWithoutTheirReversal) {
+    // neither bridge in use here (the demo turns the employees' one on)
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYGTYBJK")});
+    testdb::exec("update XT_XTCS00 set VALUE0 = 'N' where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYGTYBJK')");
     const QString before = q("select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' ||"
                              " (select count(*) from SF_BRJFB0) from SF_JZB000");
     struct Case {

@@ -107,16 +107,17 @@ TfrmMZSF_FYXX00_REG000* deskOpens(TfrmMZSF_FYXX00_Search* w, bool byCard, const 
 
 // Patients 9801.. with visits of their own; the check-up category 98 and the no-charging one 97.
 void seed() {
-    // and what other tests of this program left on these registration numbers
-    testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHH000 between '000000009800' and '000000009899')");
-    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199 or GHH000 between '000000009800' and '000000009899'");
-    testdb::exec("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYHGHH between '000000009800' and '000000009899')");
-    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399 or ZYHGHH between '000000009800' and '000000009899'");
+    // and what other tests of this program left on these registration numbers; the demo's
+    // district scheme patients (9851 on) stay for the scheme tests that follow
+    testdb::exec("delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where GHH000 between '000000009800' and '000000009849')");
+    testdb::exec("delete from YF_MZCF00 where CFLSH0 between 9800100 and 9800199 or GHH000 between '000000009800' and '000000009849'");
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYHGHH between '000000009800' and '000000009849')");
+    testdb::exec("delete from YJ_YW0000 where YJDJH0 between 9800300 and 9800399 or ZYHGHH between '000000009800' and '000000009849'");
     testdb::exec("delete from SF_BRFY00 where DJH000 between 9800500 and 9800599");
     testdb::exec("delete from sf_jzb000 where JZDH00 between 9800600 and 9800699");
-    testdb::exec("delete from SF_BRXXB0 where GHID00 between 9800 and 9899 or GHID00 between 9850000 and 9853999");
+    testdb::exec("delete from SF_BRXXB0 where GHID00 between 9800 and 9849 or GHID00 between 9850000 and 9853999");
     testdb::exec("delete from IC_YHXX00 where ICKH00 like 'VS98%'");
-    testdb::exec("delete from BM_BRXXB0 where BRID00 between 9801 and 9899");
+    testdb::exec("delete from BM_BRXXB0 where BRID00 between 9801 and 9849");
     testdb::exec(
         "insert into BM_GHLBB0 (LBBH00, LBMC00, GHQXBZ) values (98, '体检挂号98', 0), (97, '只挂号97', 3)"
         " on conflict (LBBH00) do update set GHQXBZ = excluded.GHQXBZ");
@@ -142,7 +143,7 @@ void seed() {
         "(9808, '000000009808', 9802, '0', '%1', 2001, '97', '1', 1, 1),"  // may not be charged
         "(9809, '000000009809', 9802, '0', '%1', null, '1', '1', 1, 1)")   // without a clinic
                      .arg(today, y1, old, older));
-    testdb::exec("update SF_BRXXB0 set SFYY00 = 'N' where GHID00 between 9800 and 9899");
+    testdb::exec("update SF_BRXXB0 set SFYY00 = 'N' where GHID00 between 9800 and 9849");
 }
 
 // A row's registration numbers of one list query.

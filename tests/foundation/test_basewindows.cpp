@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -130,6 +131,56 @@ TEST(OperateModel, OpensMaximisedInTheMainWindowAndFreesItselfOnClose) {
     w->SubWindow()->close();
     QTRY_VERIFY(w.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+// A window made to open at its own size (the pricing windows).
+class NormalSizeForm : public TfrmOperateModel {
+public:
+    NormalSizeForm() {
+        resize(320, 200);
+        OpenAtNormalSize();
+    }
+};
+
+// Beside a maximised window every new one opens maximised as well: the whole area, active, its
+// title and borders where the first one has them.
+TEST(OperateModel, AWindowOpenedBesideAMaximisedOneOpensMaximisedToo) {
+    MainWithArea m;
+    QMdiArea* area = m.area;
+    m.main.menuBar()->addMenu(QStringLiteral("系统"));  // the main window's menu holds a maximised window's buttons
+
+    QPointer<TfrmOperateModel> first = new TfrmOperateModel;
+    QTRY_VERIFY(first->IsOpened() && first->SubWindow()->isMaximized());
+    const QRect whole = area->viewport()->rect();
+    QTRY_COMPARE(first->SubWindow()->geometry(), whole);
+    const QRect inside = first->geometry();  // the window within its frame, as every maximised one stands
+
+    // the operator's click on the menu leaves no window of the area active meanwhile
+    area->setActiveSubWindow(nullptr);
+    QPointer<TfrmOperateModel> second = new NormalSizeForm;
+    QTRY_VERIFY(second->IsOpened());
+    QTRY_COMPARE(area->activeSubWindow(), second->SubWindow());
+    EXPECT_TRUE(second->SubWindow()->isMaximized());
+    QTRY_COMPARE(second->SubWindow()->geometry(), whole);
+    EXPECT_EQ(second->geometry(), inside);
+
+    QPointer<TfrmOperateModel> third = new TfrmOperateModel;
+    QTRY_VERIFY(third->IsOpened());
+    QTRY_COMPARE(area->activeSubWindow(), third->SubWindow());
+    EXPECT_TRUE(third->SubWindow()->isMaximized());
+    QTRY_COMPARE(third->SubWindow()->geometry(), whole);
+    EXPECT_EQ(third->geometry(), inside);
+
+    // with nothing maximised the window keeps its own size, centred
+    for (QMdiSubWindow* sub : area->subWindowList()) sub->close();
+    QTRY_VERIFY(area->subWindowList().isEmpty());
+    QPointer<TfrmOperateModel> alone = new NormalSizeForm;
+    QTRY_VERIFY(alone->IsOpened());
+    EXPECT_FALSE(alone->SubWindow()->isMaximized());
+    EXPECT_LT(alone->SubWindow()->width(), whole.width());
+    EXPECT_LE(std::abs(alone->SubWindow()->geometry().center().x() - whole.center().x()), 2);
+    alone->SubWindow()->close();
+    QTRY_VERIFY(alone.isNull());
 }
 
 // A window that ends itself (a charge done, Esc answered Yes) leaves no empty frame behind, and the

@@ -1,9 +1,12 @@
 // The server side of receipt books: issuing, changing and deleting a book with its refusals, the
 // void of the current or a later serial, the swap of two papers, the numbers every paper takes past
 // the voids, what each use row carries, and the checker that every serial is accounted for.
+#include "accounts/prepayrecords.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
 #include "foundation/session.h"
+#include "printing/invoicewindows/invoicedesk.h"
 #include "receipts/receiptbooks.h"
 #include "receiptbooks_fixture.h"
 #include "testdb.h"
@@ -238,6 +241,31 @@ TEST_F(ReceiptServer, EveryUseRowCarriesTheContractsColumnsFromTheServerClock) {
     EXPECT_EQ(testdb::scalar("select ZFBZ00 from SF_PJSYQK where PJH000 = " + id), "1");
     testdb::exec("update SF_PJSYQK set XJJE00 = 10.10, ZZJE00 = 2, YHKJE0 = 0.05, DZQBJE = 3 where PJH000 = " + id);
     EXPECT_EQ(testdb::scalar("select SF_PJ_PJJE00(q) from SF_PJSYQK q where PJH000 = " + id), "15.15");
+}
+
+// The deposit window and the invoice desk show the serial the next paper takes: past the serials
+// the cashier voided ahead, not the book's bare current serial.
+TEST_F(ReceiptServer, TheDepositAndInvoiceDesksShowTheSerialPastTheVoidsAhead) {
+    const auto saved = LoadedParameters;
+    LoadedParameters.SF_PJHSC0 = QStringLiteral("1");
+    LoadedParameters.SF_YJJPJ0 = QStringLiteral("N");
+    testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00) values "
+                 "(100001, 7, 211, 'Y', ' ', '2117201', '2117300', '2117201', '20261201', 1),"
+                 "(100002, 2, 211, 'Y', ' ', '2112001', '2112100', '2112001', '20261201', 1);"
+                 "insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) values "
+                 "(1, 211, '2110001'), (1, 211, '2110002'), (7, 211, '2117201'), (2, 211, '2112001')");
+    LoginSession.OperatorId = 211;
+    bool readOnly = false;
+    EXPECT_EQ(CurrentInvoiceSerialHint(211, &readOnly), "2110003");
+    EXPECT_TRUE(readOnly);
+    const TPrepayReceiptNumbers n = ReadPrepayReceiptNumbers();
+    EXPECT_EQ(n.deposit, "2117202");
+    EXPECT_EQ(n.refund, "2112002");
+    // without a book in use the desks show "0"
+    LoginSession.OperatorId = 212;
+    EXPECT_EQ(ReadPrepayReceiptNumbers().deposit, "0");
+    EXPECT_EQ(CurrentInvoiceSerialHint(213, nullptr), "0");
+    LoadedParameters = saved;
 }
 
 }  // namespace

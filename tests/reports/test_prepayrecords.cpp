@@ -339,6 +339,24 @@ TEST_F(Records, AReprintWritesTheOperatorsOwnNameWhateverTheDeskSends) {
               "演示收费员/演示收费员");
 }
 
+TEST_F(Records, AReprintKeepsTheAmountInTheColumnOfItsMethod) {
+    // an e-wallet deposit whose movement lost its receipt: the reprint's paper is an e-wallet one
+    const QString d = book(961, "150", "电子钱包");
+    testdb::exec("update SF_BRJFB0 set PJH000 = null where DJH000 = " + d);
+    StoredProc p("SP_SF_FPBD00_REG000");
+    p.In("AD_PJH000", 0).In("AS_YJJXH0", "0").In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AS_CZBZ00", "2")
+        .In("AD_DJH000", d.toLongLong()).Out("AD_NEWPJH").Messages();
+    dm().ExecProc(p);
+    ASSERT_EQ(p.YHMSG0(), "");
+    DbQuery r(&dm().DBHis);
+    r.SetSql("select concat(XJJE00, '/', ZZJE00, '/', YHKJE0, '/', DZQBJE) from SF_PJSYQK where PJH000 = :p");
+    r.Bind("p", p.Value("AD_NEWPJH").toLongLong());
+    r.Open();
+    EXPECT_EQ(r.Field(0).AsString(), "0.00/0.00/0.00/150.00");
+    r.Close();
+    ExecSql("RollBack");
+}
+
 TEST_F(Records, VoidReversesTheMovementReceiptAndBalance) {
     const QString d = book(961, "100"), t = book(961, "40", "转账"), r = book(961, "-30");
     ASSERT_EQ(account(961), "70.00+40.00=110.00");

@@ -157,6 +157,17 @@ QMdiArea* TfrmOperateModel::MainMdiArea() {
     return main ? main->findChild<QMdiArea*>() : nullptr;
 }
 
+namespace {
+// Another window of the frame's area stands maximised.
+bool besideMaximised(const QMdiSubWindow* sub) {
+    QMdiArea* mdi = sub->mdiArea();
+    if (!mdi) return false;
+    for (QMdiSubWindow* other : mdi->subWindowList())
+        if (other != sub && other->isVisible() && other->isMaximized()) return true;
+    return false;
+}
+}  // namespace
+
 void TfrmOperateModel::showOpening() {
     opened_ = true;
     if (!sub_) {
@@ -170,7 +181,9 @@ void TfrmOperateModel::showOpening() {
     }
     // Restored, the window stands at the centre of the main window's client area.
     QWidget* area = sub_->mdiArea() ? sub_->mdiArea()->viewport() : nullptr;
-    if (normalSize_) {
+    // Beside a maximised window the operator works maximised: the new one opens maximised too, as
+    // the others do, instead of a restored frame the area then half-maximises behind the other.
+    if (normalSize_ && !besideMaximised(sub_)) {
         // The frame takes the window's own size and its title bar and borders around it.
         const QSize margins = (sub_->sizeHint() - sizeHint()).expandedTo(QSize(0, 0));
         sub_->resize(size().expandedTo(sizeHint()) + margins);
@@ -186,4 +199,6 @@ void TfrmOperateModel::showOpening() {
         sub_->setGeometry(
             QRect(QPoint((area->width() - size.width()) / 2, (area->height() - size.height()) / 2), size));
     sub_->showMaximized();
+    if (QMdiArea* mdi = sub_->mdiArea()) mdi->setActiveSubWindow(sub_);
 }
+

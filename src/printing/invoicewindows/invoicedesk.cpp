@@ -11,6 +11,7 @@
 #include "printing/invoicelayouts.h"
 #include "printing/printframe.h"
 #include "printing/reportlayer.h"
+#include "receipts/receiptbooks.h"
 
 #include <QRegularExpression>
 
@@ -146,12 +147,7 @@ QString CurrentInvoiceSerialHint(qint64 operatorId, bool* readOnly) {
     if (readOnly) *readOnly = numbered;
     if (!numbered) return QStringLiteral("0");
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 1 and PJSYR0 = :c and SYBZ00 = 'Y'"
-                            " order by PJLYID limit 1"));
-    q.Bind(QStringLiteral("c"), operatorId);
-    q.Open();
-    const QString n = q.IsEmpty() ? QStringLiteral("0") : DeskText(q, "PJDQH0").trimmed();
-    q.Close();
+    const QString n = GetCurrentReceiptSerial(q, operatorId, 1).trimmed();
     return n.isEmpty() ? QStringLiteral("0") : n;
 }
 
