@@ -256,6 +256,7 @@ struct ChildRun {
     QStringList connections;  // [k-1]: the connection of exchange k
     QList<bool> written;      // [k-1]: exchange k came inside a unit that had written
     int requests = 0;         // requests the insured desk saw lying in the exchange folder
+    QString startFailure;     // why the desk's process could not be started; empty when it ran
     int trips() const { return static_cast<int>(connections.size()); }
 };
 
@@ -321,7 +322,16 @@ protected:
         for (const auto& [name, value] : settings) env.insert(name, value);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
+        // an earlier desk's journal is never read as this one's
+        QFile::remove(journal);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+        if (!child.waitForStarted(30000)) {
+            // a desk that never ran (its program being relinked, no process to be had) says so
+            // instead of passing for one that stopped at its last exchange
+            run.startFailure = child.errorString();
+            run.output = QStringLiteral("the desk could not be started: ") + run.startFailure;
+            return run;
+        }
         if (!child.waitForFinished(90000)) {
             child.kill();
             child.waitForFinished(5000);

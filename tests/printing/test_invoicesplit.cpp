@@ -329,18 +329,83 @@ TEST_F(InvoiceSplit, WindowSplitsInThreePreviewsWithoutRegisteringAndPrintsEachP
     // print: every page registered in one unit, then printed with the number the server gave
     const QString before = bookNow();
     DialogHook::clear();
+    // each page onto its own paper: the stock question before a page sends the next one elsewhere
+    QStringList papers;
+    for (int k = 1; k <= 3; ++k) {
+        papers << folder.file(QStringLiteral("split-page-%1.pdf").arg(k));
+        DialogHook::pushDriver([paper = papers.last()](QWidget*) { qputenv("KAVREL_PJDY_PDF", QFile::encodeName(paper)); });
+    }
+    const auto noPaper = qScopeGuard([] { qunsetenv("KAVREL_PJDY_PDF"); });
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     EXPECT_EQ(outcome(), "31|3|100.00|3|100.00");
     const QStringList lines = journalLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(u'|' + before + u'|')) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].contains("|33.34|")) << lines[2].toStdString();
+    // the printed pages: each under the number the server gave it, with its own amounts
+    const QStringList serials = testdb::scalar("select string_agg(PJXH00, ',' order by PJH000) from SF_PJSYQK"
+                                               " where CFYPJH = 9539100000001").split(u',');
+    ASSERT_EQ(serials.size(), 3);
+    const char* const westernDrug[] = {"10.00", "10.00", "10.00"};
+    const char* const checkUp[] = {"23.33", "23.33", "23.34"};
+    const char* const total[] = {"33.33", "33.33", "33.34"};
+    for (int k = 0; k < 3; ++k) {
+        const PdfFacts page = ReadPdf(papers[k]);
+        ASSERT_GE(page.pages, 1) << k + 1;  // the simulator's paper runs on where a page is full
+        const QString text = page.pageTexts.join(u'\n');
+        EXPECT_EQ(serials[k], QString::number(before.toLongLong() + k)) << k + 1;
+        for (const QString& wanted : {serials[k], QString::fromLatin1(westernDrug[k]), QString::fromLatin1(checkUp[k]),
+                                      QString::fromLatin1(total[k]), MoneyToChinese(Money::parse(QString::fromLatin1(total[k])))})
+            EXPECT_TRUE(text.contains(wanted)) << "page " << k + 1 << " lacks " << wanted.toStdString() << ":\n"
+                                               << text.toStdString();
+        KeepForLooking(papers[k]);
+    }
     int asked = 0;
     for (const auto& d : DialogHook::shown()) asked += d.text == u"请确认在打印机中已放好发票！继续吗？";
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(CurrentInvoiceId, testdb::scalar("select max(PJH000) from SF_PJSYQK where CFYPJH = 9539100000001").toLongLong());
     EXPECT_FALSE(w->isVisible());
     delete w;
+}
+
+// The count as a cashier types or steps it: letters, 0 and 11 never stand in it, so the pages stay as
+// they were; 增加(&A) at ten is refused with its box, 减少(&D) at one does nothing.
+TEST_F(InvoiceSplit, TheCountHoldsOneToTen) {
+    TfrmMZSF_FP0000_CF0000 w;
+    w.LoadOriginalInvoice(kSettlement);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLineEdit* typed = w.edFPZS00->findChild<QLineEdit*>();
+    ASSERT_NE(typed, nullptr);
+    for (const char* text : {"abc", "0", "11"}) {
+        typed->selectAll();
+        QTest::keyClicks(typed, text);
+        QTest::keyClick(typed, Qt::Key_Tab);
+        EXPECT_EQ(w.edFPZS00->value(), 1) << text;
+        EXPECT_EQ(w.split.count, 1) << text;
+        EXPECT_TRUE(w.PageControl->isTabVisible(1)) << text;
+        for (int k = 2; k <= 10; ++k) EXPECT_FALSE(w.PageControl->isTabVisible(k)) << text << " page " << k;
+        EXPECT_EQ(w.split.SplitTotal(), M("100.00")) << text;
+    }
+    // what the field takes: a count it holds
+    typed->selectAll();
+    QTest::keyClicks(typed, "3");
+    QTest::keyClick(typed, Qt::Key_Tab);
+    EXPECT_EQ(w.edFPZS00->value(), 3);
+    EXPECT_TRUE(w.PageControl->isTabVisible(3));
+    EXPECT_FALSE(w.PageControl->isTabVisible(4));
+    DialogHook::clear();
+    for (int i = 0; i < 3; ++i) w.btnDecClick();
+    EXPECT_EQ(w.edFPZS00->value(), 1);
+    EXPECT_TRUE(ShownBoxes().isEmpty()) << ShownBoxes().join(u';').toStdString();
+    for (int i = 0; i < 9; ++i) QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(w.edFPZS00->value(), 10);
+    EXPECT_TRUE(w.PageControl->isTabVisible(10));
+    EXPECT_TRUE(ShownBoxes().isEmpty());
+    QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+    EXPECT_EQ(ShownBoxes(), QStringList{"提示:系统设置一张收费票据最多的张数为10张！"});
+    EXPECT_EQ(w.edFPZS00->value(), 10);
+    EXPECT_EQ(w.split.SplitTotal(), M("100.00"));
 }
 
 // A second press of 打印(&P) while the first run waits at the stock question does nothing: the
@@ -421,15 +486,21 @@ TEST_F(InvoiceSplit, ACheckupInvoicePrintsItsTemplateAndNeverAsksForTheStock) {
     w.LoadOriginalInvoice(kSettlement);
     w.show();
     w.SetCount(2);
-    w.PageControl->setCurrentIndex(1);
+    // pages of their own amounts, so that a page printed with another's row shows
+    for (const auto& [page, amount] : {std::pair{1, "20"}, std::pair{2, "10"}}) {
+        QLineEdit* cell = w.edit(page, "edJE01");
+        cell->selectAll();
+        QTest::keyClicks(cell, amount);
+    }
+    w.PageControl->setCurrentIndex(2);
     DialogHook::clear();
     w.btnPreviewClick();
     EXPECT_EQ(g_templatesShown, 1);
     EXPECT_EQ(outcome(), "00|0|0|0|0");
     w.BtnPrintClick();
     EXPECT_EQ(g_templatesShown, 3);  // one for each page
-    // each page's template shows that page's own amounts, the preview's too
-    EXPECT_EQ(g_templateRows, QStringList({"50.00|15.00|35.00", "50.00|15.00|35.00", "50.00|15.00|35.00"}));
+    // each page's template shows that page's own amounts, the preview's (page 2) too
+    EXPECT_EQ(g_templateRows, QStringList({"45.00|10.00|35.00", "55.00|20.00|35.00", "45.00|10.00|35.00"}));
     EXPECT_EQ(outcome(), "31|2|100.00|2|100.00");
     for (const auto& d : DialogHook::shown()) EXPECT_NE(d.text, "请确认在打印机中已放好发票！继续吗？");
     EXPECT_TRUE(journalLines().isEmpty());
