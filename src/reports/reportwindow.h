@@ -36,6 +36,12 @@ struct TReportColumn {
     bool visible = true;
     TColumnFooter::Kind footer = TColumnFooter::fvNone;
     QString footerText;            // a static footer
+
+    // declarations name only what differs from the defaults
+    TReportColumn(QString field = {}, QString title = {}, int width = 80, QString format = {}, bool visible = true,
+                  TColumnFooter::Kind footer = TColumnFooter::fvNone, QString footerText = {})
+        : field(std::move(field)), title(std::move(title)), width(width), format(std::move(format)), visible(visible),
+          footer(footer), footerText(std::move(footerText)) {}
 };
 
 struct TReportSql {

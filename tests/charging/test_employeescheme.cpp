@@ -270,7 +270,9 @@ TEST_F(Scheme, TheSchemesAnswerDecidesWhatIsKept) {
         EXPECT_EQ(runs().size(), c.runs) << runs().join('\n').toStdString();
         EXPECT_EQ(testdb::scalar("select count(*) from SF_PYYBDJ"), c.outcome == O::Recorded ? "1" : "0");
         EXPECT_EQ(onFile().size(), c.outcome == O::Recorded ? 1 : 0) << "nothing settled stays with the scheme";
-        if (*c.box) EXPECT_TRUE(boxTexts().join('|').contains(QString::fromUtf8(c.box))) << boxTexts().join('|').toStdString();
+        if (*c.box) {
+            EXPECT_TRUE(boxTexts().join('|').contains(QString::fromUtf8(c.box))) << boxTexts().join('|').toStdString();
+        }
     }
 }
 

@@ -457,9 +457,11 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
         if (name == "lvYYID00") bound = value.toString();
     EXPECT_EQ(bound, "001   ");
     // widths in characters of the grid's font: a record number of 12 shows whole
-    for (int i = 0; i < w.grid->ColumnCount(); ++i)
-        if (w.grid->Columns(i)->FieldName().compare("BRBLH0", Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+        if (w.grid->Columns(i)->FieldName().compare("BRBLH0", Qt::CaseInsensitive) == 0) {
             EXPECT_GE(w.grid->columnWidth(i), w.grid->fontMetrics().horizontalAdvance("MZ0000000001"));
+        }
+    }
     SaveWindowShot(w, "kavrel-prepay-daily.png");
     const QString prefix = w.BranchPrefix();
     const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
