@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QSet>
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
@@ -458,6 +459,10 @@ TEST_F(F12, ACashChargePrintsTheTreatmentSheetsOfItsItems) {
     LoadedParameters.SF_SFDYZLD = "Y";
     SetPreviewsHidden(true);
     const int next = testdb::scalar("select xmxlh0 from bm_yyhsxm where BH0000 = 'HS01'").toInt();
+    // previews an earlier test left open are not this charge's sheets
+    QSet<QWidget*> before;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (qobject_cast<TFormRpPreview*>(t)) before.insert(t);
     TfrmMZSF_FYXX00_REG000* w = open();
     typeItem(w);
     name(w, "诊疗甲");
@@ -472,7 +477,7 @@ TEST_F(F12, ACashChargePrintsTheTreatmentSheetsOfItsItems) {
               QString("HS01:%1").arg(next));
     QList<QPointer<TFormRpPreview>> sheets;
     for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<TFormRpPreview*>(t)) sheets << p;
+        if (auto* p = qobject_cast<TFormRpPreview*>(t); p && !before.contains(t)) sheets << p;
     EXPECT_EQ(sheets.size(), 1);
     for (const QPointer<TFormRpPreview>& p : sheets) delete p.data();
     SetPreviewsHidden(false);
