@@ -229,6 +229,24 @@ RightsGiven::RightsGiven(const QString& group, const QStringList& actions) : kep
              .arg(group, quotedList(actions)));
 }
 
+OwnerUnit::OwnerUnit() : conn_(std::make_unique<DbConnection>(QStringLiteral("owner-unit"), DbConnection::Mode::Transactional)) {
+    conn_->open(params());
+}
+
+OwnerUnit::~OwnerUnit() {
+    try {
+        conn_->rollback();
+    } catch (...) {
+    }
+}
+
+void OwnerUnit::call(StoredProc& proc) {
+    DbQuery unit(conn_.get());
+    dm().ExecProcIn(unit, proc);
+}
+
+void OwnerUnit::commit() { conn_->commit(); }
+
 KeptParameters::KeptParameters(const QStringList& names) {
     static int kept = 0;
     table_ = QStringLiteral("kv_kept_xtcs_%1").arg(++kept);

@@ -75,6 +75,21 @@ private:
     KeptTables kept_;
 };
 
+// A unit of the database's owner, for the steps that only the server's entries run (no desk may):
+// the procedures called in it one by one, rolled back unless committed.
+class OwnerUnit {
+public:
+    OwnerUnit();
+    ~OwnerUnit();
+    OwnerUnit(const OwnerUnit&) = delete;
+    OwnerUnit& operator=(const OwnerUnit&) = delete;
+    void call(StoredProc& proc);
+    void commit();
+
+private:
+    std::unique_ptr<DbConnection> conn_;
+};
+
 // System parameters (XT_XTCS00 rows) a fixture changes, put back as they were when it is done, so
 // that the tests after it find the demo's own values.
 class KeptParameters {
