@@ -273,6 +273,16 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_ICK000_CHANGE"))).contains(QStringLiteral("的权限")));
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_BRFB00_EDIT00"))).contains(QStringLiteral("的权限")));
     EXPECT_EQ(writtenRows(), before);
+
+    // the charge's steps run only inside its entries: not even the cashier, who holds the charge, calls one
+    auto cashier = connectAs(1, QStringLiteral("demo1234"));
+    for (const char* step : {"SP_SF_BRXXB0_ADD000", "SP_SF_FYMX00_REG000", "SP_SF_YJCF00_QZFJE0", "SP_SF_YJCF00_XGZFBL",
+                             "SP_SF_YJCF00_XGZXKS", "SP_SF_YJCF00_XGZFBL_ADD", "SP_SF_YFCF00", "SP_SF_YJDJ00",
+                             "SP_SF_JFJZB0_REG000", "SP_SF_BRGHXX_ADD000", "SP_SF_YBSF00_BCREG0"}) {
+        const QString sql = nullCallOf(QString::fromLatin1(step));
+        EXPECT_TRUE(refusalOf(*cashier, sql).contains(QLatin1String("permission denied"))) << sql.toStdString();
+    }
+    EXPECT_EQ(writtenRows(), before);
 }
 
 namespace {
