@@ -46,3 +46,13 @@ create table SF_DZQBDJ (
 );
 CALL kv_grant('SF_DZQBDJ', 'desk');
 create index SF_DZQBDJ_ZT0000 on SF_DZQBDJ (ZT0000);
+
+-- What line 1 of a payment document held before its lines were written, kept by the server for the
+-- undo of those lines in the same unit: the undo restores this, never a record the desk passes. A
+-- row outlives its unit only when the unit committed; the next payment clears it.
+create table SF_BRZFMX_YSJL (
+    DJH000 numeric(14) primary key, -- payment document
+    SWID00 xid8 not null,           -- the unit that wrote the lines
+    YSJL00 jsonb not null           -- line 1 (SF_BRJFB0) as it was
+);
+CALL kv_grant('SF_BRZFMX_YSJL', 'owner');

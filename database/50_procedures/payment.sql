@@ -132,17 +132,21 @@ declare
     total numeric;
     lines bigint;
     given bigint;
+    unpaid boolean;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     -- the windows that split a payment: fee entry, registration, refund and unit invoices
     perform kv_require_family('charge', 'registration', 'refund', 'unit invoice');
-    -- The charge's own record as it was, for SP_SF_BRZFMX_CX.
-    select row_to_json(b)::text into AS_YSJL00 from SF_BRJFB0 b where DJH000 = AD_DJH000 and XH0000 = 1;
+    select * into base from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
+    unpaid := found and coalesce(base.ZFDJBZ, '0') <> '1'
+              and not exists (select 1 from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 > 1);
+    -- The charge's own record as it was, shown to the caller; SP_SF_BRZFMX_CX restores the one the
+    -- server keeps below.
+    AS_YSJL00 := case when base.DJH000 is not null then row_to_json(base)::text end;
     -- The lines replace the amount due that line 1 holds: less the rounding of the change they add
     -- up to it to the cent. A document paid already is left to the lines' own refusal.
-    select * into base from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
-    if found and coalesce(base.ZFDJBZ, '0') <> '1' then
+    if base.DJH000 is not null and coalesce(base.ZFDJBZ, '0') <> '1' then
         select coalesce(sum(x.zfje), 0), count(*), count(x.zfje) into total, lines, given
           from json_to_recordset(AS_ROWS::json) as x(zfje numeric);
         if lines > 0 and lines = given and round(total - coalesce(AD_SSWRJE, 0), 2) <> base.JFJE00 then
@@ -176,23 +180,37 @@ begin
             AS_YHMSG0 := '第' || n || '行支付登记失败!';
             AS_SYSMSG := msg;
     end;
+    -- The lines are written: line 1 as it was before them is kept for SP_SF_BRZFMX_CX in this unit
+    -- only. Rows of units that committed are of no more use.
+    if unpaid and AS_YHMSG0 = '' then
+        delete from SF_BRZFMX_YSJL
+         where DJH000 in (select k.DJH000 from SF_BRZFMX_YSJL k
+                           where k.SWID00 < pg_snapshot_xmin(pg_current_snapshot()) for update skip locked);
+        insert into SF_BRZFMX_YSJL (DJH000, SWID00, YSJL00) values (AD_DJH000, pg_current_xact_id(), to_jsonb(base))
+        on conflict (DJH000) do update set SWID00 = excluded.SWID00, YSJL00 = excluded.YSJL00;
+    end if;
 end $$;
 CALL kv_grant('SP_SF_BRZFMX_ALL', 'definer');
 
--- Undoes the lines of SP_SF_BRZFMX_ALL (when a later step of the payment fails) and leaves the
--- charge's own record as AS_YSJL00 gave it; what the lines took from the prepayment account goes back.
-create procedure SP_SF_BRZFMX_CX(AD_DJH000 numeric, AS_YSJL00 text, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
+-- Undoes the lines SP_SF_BRZFMX_ALL wrote in this unit (when a later step of the payment fails) and
+-- leaves the charge's own record as the server kept it then; what the lines took from the
+-- prepayment account goes back. The desk names only the document: a unit that wrote no lines of
+-- it, or committed them, has nothing to undo.
+create procedure SP_SF_BRZFMX_CX(AD_DJH000 numeric, inout AS_YHMSG0 varchar, inout AS_SYSMSG varchar)
 language plpgsql as $$
 declare
     o SF_BRJFB0%rowtype;
+    kept jsonb;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform kv_require_family('charge', 'registration', 'refund', 'unit invoice');
-    o := json_populate_record(null::SF_BRJFB0, AS_YSJL00::json);
-    if o.DJH000 is distinct from AD_DJH000 then
+    perform 1 from SF_BRJFB0 where DJH000 = AD_DJH000 and XH0000 = 1 for update;
+    delete from SF_BRZFMX_YSJL where DJH000 = AD_DJH000 and SWID00 = pg_current_xact_id() returning YSJL00 into kept;
+    if kept is null then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;
         return;
     end if;
+    o := jsonb_populate_record(null::SF_BRJFB0, kept);
     if o.JZDH00 <> 0 and exists (select 1 from SF_BRJFB0 where BRID00 = o.BRID00 and JFLBID = 1 and JFBZ00 = '5'
                                                           and JZDH00 = o.JZDH00) then
         perform 1 from SF_BRZHXX where BRID00 = o.BRID00 and JFLBID = 1 for update;

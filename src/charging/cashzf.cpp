@@ -746,7 +746,7 @@ void TfrmMZSF_CASHZF::BtnCancelClick() {
     done(QDialog::Rejected);
 }
 
-bool TfrmMZSF_CASHZF::bookLines(const QList<PaymentLine>& lines, QString& original) {
+bool TfrmMZSF_CASHZF::bookLines(const QList<PaymentLine>& lines) {
     QJsonArray rows;
     for (const PaymentLine& l : lines)
         rows.append(QJsonObject{{"zfje", l.booked.toDbText()}, {"wbhlmc", l.kind}, {"wbje", l.amount.toDbText()},
@@ -767,14 +767,14 @@ bool TfrmMZSF_CASHZF::bookLines(const QList<PaymentLine>& lines, QString& origin
         ShowDetailMessage(QStringLiteral("操作失败"), all.YHMSG0(), all.SYSMSG());
         return false;
     }
-    original = all.Text(QStringLiteral("AS_YSJL00"));
     return true;
 }
 
-void TfrmMZSF_CASHZF::undoLines(const QString& original) {
+// The server kept what line 1 held when the lines were written in this unit and restores that.
+void TfrmMZSF_CASHZF::undoLines() {
     try {
         StoredProc undo(QStringLiteral("SP_SF_BRZFMX_CX"));
-        undo.In("AD_DJH000", static_cast<qint64>(PaymentDocumentNo)).In("AS_YSJL00", original).Messages();
+        undo.In("AD_DJH000", static_cast<qint64>(PaymentDocumentNo)).Messages();
         dm().ExecProc(undo);
     } catch (const EDatabaseError&) {
         // The session is gone: nothing of the payment was committed.
@@ -827,14 +827,14 @@ void TfrmMZSF_CASHZF::BtnConfirmClick() {
     for (const PaymentLine& l : lines)
         if (l.method == PayMethod::Wallet && l.booked > Money()) wallet += l.booked;  // the card pays what is booked
 
-    QString original;
-    bool debitTried = false, committing = false;
+    bool booked = false, debitTried = false, committing = false;
     try {
-        if (!bookLines(lines, original)) return;
+        if (!bookLines(lines)) return;
+        booked = true;
         if (wallet > Money()) {
             debitTried = true;
             if (!DebitWallet(wallet)) {
-                undoLines(original);
+                undoLines();
                 ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), QString());
                 return;
             }
@@ -850,8 +850,8 @@ void TfrmMZSF_CASHZF::BtnConfirmClick() {
                 ExecSql(QStringLiteral("rollback"));
             } catch (const EDatabaseError&) {
             }
-        } else if (!original.isEmpty()) {
-            undoLines(original);
+        } else if (booked) {
+            undoLines();
         }
         if (debitTried)
             ShowDetailMessage(QStringLiteral("提示"), QStringLiteral("电子钱包扣费不成功!操作失败"), e.message());

@@ -83,8 +83,8 @@ private:
     void openList(QComboBox* list, int row, int col);
     void listClosed(QComboBox* list);
     bool gridKey(QKeyEvent* e);
-    bool bookLines(const QList<PaymentLine>& lines, QString& original);
-    void undoLines(const QString& original);
+    bool bookLines(const QList<PaymentLine>& lines);
+    void undoLines();
 
     PaymentRules rules_;
     QStringList methods_, currencies_, cardKinds_;

@@ -453,23 +453,23 @@ TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack
     RollBackQuietly();
     testdb::exec("update SF_BRZHXX set TYJE00 = 0 where BRID00 = 9802 and JFLBID = 1");
     EXPECT_EQ(account(), "50.00|50.00|0");
-    const auto [msg, original] = book(c.paymentDocNo, "15", "30");
-    ASSERT_EQ(msg, "");
-    ExecSql("Commit");
-    EXPECT_EQ(account(), "20.00|20.00|1");
-    EXPECT_EQ(testdb::scalar(QString("select concat(JFJE00, '|', ZFFS00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '5' "
-                                     "and JZDH00 = %1").arg(c.settlementNo)),
-              "-30.00|19");
-    // the dialog undoes its lines when a later step of the payment fails
-    StoredProc undo(QStringLiteral("SP_SF_BRZFMX_CX"));
-    undo.In("AD_DJH000", c.paymentDocNo).In("AS_YSJL00", original).Messages();
-    dm().ExecProc(undo);
-    ASSERT_FALSE(undo.Failed()) << undo.YHMSG0().toStdString();
+    auto undo = [](qint64 doc) {
+        StoredProc u(QStringLiteral("SP_SF_BRZFMX_CX"));
+        u.In("AD_DJH000", doc).Messages();
+        dm().ExecProc(u);
+        return u.YHMSG0();
+    };
+    auto lines = [&] {
+        return testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00, '/', coalesce(ZFDJBZ, '0')), ',' order by XH0000) "
+                              "from SF_BRJFB0 where DJH000 = " + QString::number(c.paymentDocNo));
+    };
+    // the dialog undoes its lines when a later step of the payment fails: in the lines' unit the
+    // server gives back what it kept of line 1 and the account's amount
+    ASSERT_EQ(book(c.paymentDocNo, "15", "30").first, "");
+    EXPECT_EQ(undo(c.paymentDocNo), "");
     ExecSql("Commit");
     EXPECT_EQ(account(), "50.00|50.00|0");
-    EXPECT_EQ(testdb::scalar("select string_agg(concat(ZFFSMC, JFJE00), ',') from SF_BRJFB0 where DJH000 = " +
-                             QString::number(c.paymentDocNo)),
-              "现金45.00");
+    EXPECT_EQ(lines(), "现金45.00/0");
     // 30.00 waiting on the account for its settlement leave 20.00 to pay from
     TChargeRequest onAccount = cash(false);
     onAccount.patientId = kAccountPatient;
@@ -485,6 +485,23 @@ TEST_F(Charge, PaymentFromThePrepaymentAccountIsItsMovementAndItsUndoGivesItBack
     RollBackQuietly();
     EXPECT_EQ(book(c.paymentDocNo, "25", "20").first, "");
     ExecSql("Commit");
+    EXPECT_EQ(account(), "30.00|30.00|1");
+    EXPECT_EQ(testdb::scalar(QString("select concat(JFJE00, '|', ZFFS00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '5' "
+                                     "and JZDH00 = %1").arg(c.settlementNo)),
+              "-20.00|19");
+    const QString paid = lines();
+    EXPECT_EQ(paid, "现金25.00/1,预交金20.00/0");
+    // once committed there is nothing to undo, and the undo takes no record from the desk: a forged
+    // one (another amount and operator, line 1 unpaid again) changes nothing
+    EXPECT_EQ(undo(c.paymentDocNo), "找不到有效记录,SF_BRJFB0.DJH000=" + QString::number(c.paymentDocNo));
+    RollBackQuietly();
+    const QString forged = testdb::scalar("select (to_jsonb(b) || jsonb_build_object('jfje00', 0.01, 'jfczy0', 9, 'zfdjbz', '0'))::text "
+                                          "from SF_BRJFB0 b where XH0000 = 1 and DJH000 = " + QString::number(c.paymentDocNo));
+    StoredProc withRecord(QStringLiteral("SP_SF_BRZFMX_CX"));
+    withRecord.In("AD_DJH000", c.paymentDocNo).In("AS_YSJL00", forged).Messages();
+    EXPECT_THROW(dm().ExecProc(withRecord), EDatabaseError);
+    RollBackQuietly();
+    EXPECT_EQ(lines(), paid);
     EXPECT_EQ(account(), "30.00|30.00|1");
 }
 
