@@ -1309,6 +1309,7 @@ TRefundOutcome TRefundTransaction::Run() {
     RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
     const TRefundOutcome o = RefundSettlement();
     if (o != TRefundOutcome::Refunded) return o;
+    if (Committed) Committed();
     CloseWindow = PayAndPrint();
     return o;
 }

@@ -7,6 +7,8 @@
 #include "charging/cashzf.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
+#include "charging/refundwindow.h"
+#include "shell/windowregistry.h"
 #include "charging/employeescheme.h"
 #include "charging/feecharge.h"
 #include "charging/feegrid.h"
@@ -806,6 +808,56 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
               "-1:30.00,1:-30.00");
     SetSchemeBridges(nullptr);
     testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+}
+
+// 退款(&Q) in the window on 钱退款's 静脉注射: once the refund is committed the approved list is
+// emptied, so the payment dialog and the printing stand over an empty list (they showed the
+// refunded rows as if still to refund); the refund is paid and the window closes.
+TEST_F(RefundSettle, TheWindowEmptiesTheApprovedListBeforeThePayment) {
+    LoadedParameters.SF_TKAZFFS = QStringLiteral("Y");
+    LoadedParameters.SF_MZFYGZTFCL = QStringLiteral("Y");
+    LoadedParameters.SF_SFTKZDSP = QStringLiteral("N");
+    TWindowRequest r;
+    r.className = "TfrmMZSF_FYXX00_TuiKuan";
+    r.args = {{"SetTKSFBXZBR_Tuikuan", "N"}, {"PatientId", "9791"},     {"InsuranceRegNo", "0"},   {"edICKH01", ""},
+              {"edMZH000", "000000009791"},  {"edBRXM00", "钱退款"},    {"edXB0000", "男"},         {"edFBBH00", "1"},
+              {"edFBMC00", "自费"},          {"edBRBLH0", "MZ0000009791"}, {"edGHKS00", "内科"},    {"edGHKSBH", "2001"},
+              {"edGHLB00", "普通"},          {"edJFLBID", "0"},          {"edBRLB00", "现金结算"},   {"LoadPatient", "9791"}};
+    QPointer<TfrmMZSF_FYXX00_TuiKuan> w = qobject_cast<TfrmMZSF_FYXX00_TuiKuan*>(CreateRegisteredWindow(r));
+    ASSERT_TRUE(w);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::processEvents();
+    w->PageControl1->setCurrentIndex(2);
+    int row = -1;
+    for (int i = 0; i < w->DBGridEh3->rowCount(); ++i)
+        if (w->DBGridEh3->item(i, 5) && w->DBGridEh3->item(i, 5)->text() == u"静脉注射") row = i;
+    ASSERT_GE(row, 0);
+    w->DBGridEh3->setCurrentCell(row, 0);
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    w->PageControl1->setCurrentIndex(3);
+    ASSERT_EQ(w->SGridSFXM00->rowCount(), 1);
+    ASSERT_FALSE(w->SGridSFXM00->item(0, 0)->text().isEmpty());
+    DialogHook::clear();
+    confirmApproval();
+    QStringList shown;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
+        ASSERT_NE(dlg, nullptr);
+        shown << QString::number(w->SGridSFXM00->rowCount());
+        DialogHook::pushAnswer(true);  // 确认合计实退…
+        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        if (dlg->isVisible()) {
+            dlg->CanCloseFlag = true;
+            dlg->done(QDialog::Rejected);
+        }
+    });
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{"0"}) << "no approved row is left on the window while the money is paid";
+    EXPECT_EQ(refunded(97911).section(u';', 0, 1), "0:-50.00,2:20.00;1:-30.00:") << messages().toStdString();
+    EXPECT_TRUE(w && !w->isVisible());
+    delete w.data();
 }
 
 // A scheme's bridge reverses the whole charge and nothing charges the scheme again for a kept part,
