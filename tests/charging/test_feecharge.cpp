@@ -639,7 +639,8 @@ TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
     EXPECT_EQ(detail.Text("AS_PJXH00"), "1000451");
     owner.commit();
 
-    // every row of the settlement, without its numbers, times and the operator's department
+    // every row of the settlement, without its numbers, dates and times (the invoice's print time
+    // too: the steps run a moment after the entry) and the operator's department
     auto rows = [](const QString& jz) {
         return testdb::scalar(QString(
             "with j as (select * from SF_JZB000 where JZDH00 = %1) select string_agg(t, E'\\n' order by t) from ("
@@ -648,7 +649,8 @@ TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
             "   from SF_BRFY00 f where JZDH00 = %1"
             " union all select concat('JFB ', to_jsonb(b) - 'djh000' - 'jzdh00' - 'jfrq00' - 'jfsj00' - 'pjh000' - 'pjxh00')"
             "   from SF_BRJFB0 b where DJH000 = (select JFDJH0 from j)"
-            " union all select concat('PJ ', to_jsonb(q) - 'pjh000' - 'fzpjh0' - 'pjxh00' - 'xsrq00')"
+            " union all select concat('PJ ', to_jsonb(q) - 'pjh000' - 'fzpjh0' - 'pjxh00' - 'xsrq00' - 'dyrq00' - 'dysj00'"
+            "   - 'fpdyrq' - 'fpdysj' - 'fpcxrq')"
             "   from SF_PJSYQK q where PJH000 = (select PJH000 from j)"
             " union all select concat('JZMX ', to_jsonb(m) - 'jzdh00') from SF_JZMX00 m where JZDH00 = %1"
             " union all select concat('PJMX ', to_jsonb(m) - 'pjh000') from SF_PJSYMX m where PJH000 = (select PJH000 from j)"
