@@ -146,7 +146,8 @@ void DocumentImporter::fillAmounts(int row, const DocumentImportContext& ctx, co
     }
     rows.SetCell(FeeCol::Cash, row, amount);
     rows.SetCell(FeeCol::Account, row, QStringLiteral("0"));
-    if (order && GetCS(QStringLiteral("SF_SFXYBFSJMJE"), QStringLiteral("Y")).trimmed() == QLatin1String("N")) {
+    // a scheme settles each line whole: none of it is left to another payer
+    if (order && !ctx.scheme() && GetCS(QStringLiteral("SF_SFXYBFSJMJE"), QStringLiteral("Y")).trimmed() == QLatin1String("N")) {
         const Money other = Money::fromDbText(l.value(QStringLiteral("GFJE00")));
         rows.SetCell(FeeCol::Other, row, other.toString(2));
         rows.SetCell(FeeCol::SelfPay, row, (Money::fromDbText(amount) - other).toString(2));
