@@ -647,6 +647,22 @@ TEST_F(SchemeWindow, DocumentLinesComeInAllCashWhateverTheirViewsSplit) {
     EXPECT_EQ(w->Edit("edZFJE00")->text(), w->Edit("edHJJE00")->text());
 }
 
+// A drug whose mapping row has an empty scheme code is sent with that empty code, never with the
+// drug's own number; the code check, when on, lists it.
+TEST_F(SchemeWindow, ADrugMappedWithAnEmptySchemeCodeHasNone) {
+    testdb::exec("update BM_YBSFDY set YBXMBH = '' where SFXMID = 50003 and SFYP00 = 'Y' and FBBH00 = 97");
+    struct Restore {
+        ~Restore() {
+            testdb::exec("update BM_YBSFDY set YBXMBH = 'PYYP000003' where SFXMID = 50003 and SFYP00 = 'Y' and FBBH00 = 97");
+        }
+    } restore;
+    TfrmMZSF_FYXX00_REG000_pyyb* w = open();
+    const FeeGridRows& g = w->Model().rows;
+    ASSERT_EQ(g.Cell(FeeCol::DocNo, 1), "9851101");
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, 1), "");
+    EXPECT_EQ(employeescheme::MissingSchemeCodes(g), QStringList{"二甲双胍片"});
+}
+
 // Alt+W submits although the main window's menu 窗口(&W) has the same key.
 TEST_F(SchemeWindow, AltWSubmitsThoughTheMainMenuHasTheKeyToo) {
     TfrmMZSF_FYXX00_REG000_pyyb* w = open();
