@@ -93,18 +93,6 @@ begin
           from SF_PJSYQK q join SF_ZFFPXH z on z.PLBH00 = g.PJLXBM and z.PJSYR0 = g.PJSYR0 and z.PJXH00 = q.PJXH00
          where q.PJLYID = g.PJLYID and length(q.PJXH00) = w and q.PJXH00 > v_upto_t collate "C"
            and q.PJXH00 <= g.PJZZH0 collate "C" and q.PJXH00 ~ '^[0-9]+$';
-        if n_out > 0 or n_ahead > a_void then
-            return query
-            select g.PJLYID, q.PJXH00, '越界'::varchar
-              from SF_PJSYQK q
-             where q.PJLYID = g.PJLYID
-               and (length(q.PJXH00) <> w or q.PJXH00 < g.PJQSH0 collate "C" or q.PJXH00 > g.PJZZH0 collate "C"
-                    or q.PJXH00 !~ '^[0-9]+$'
-                    or (q.PJXH00 > v_upto_t collate "C"
-                        and not exists (select 1 from SF_ZFFPXH z
-                                         where z.PLBH00 = g.PJLXBM and z.PJSYR0 = g.PJSYR0 and z.PJXH00 = q.PJXH00)))
-             order by q.PJXH00;
-        end if;
         if v_upto_t <> '' and n_in + v_in - v_both < v_upto - g.PJQSH0::numeric + 1 then
             -- the serials held, with the two ends of the range as fences, and the runs between them
             return query
@@ -123,6 +111,18 @@ begin
              cross join lateral generate_series(r.prev + 1, r.n - 1) s(n)
              where r.n - r.prev > 1
              order by 2;
+        end if;
+        if n_out > 0 or n_ahead > a_void then
+            return query
+            select g.PJLYID, q.PJXH00, '越界'::varchar
+              from SF_PJSYQK q
+             where q.PJLYID = g.PJLYID
+               and (length(q.PJXH00) <> w or q.PJXH00 < g.PJQSH0 collate "C" or q.PJXH00 > g.PJZZH0 collate "C"
+                    or q.PJXH00 !~ '^[0-9]+$'
+                    or (q.PJXH00 > v_upto_t collate "C"
+                        and not exists (select 1 from SF_ZFFPXH z
+                                         where z.PLBH00 = g.PJLXBM and z.PJSYR0 = g.PJSYR0 and z.PJXH00 = q.PJXH00)))
+             order by q.PJXH00;
         end if;
     end loop;
 end $$;
