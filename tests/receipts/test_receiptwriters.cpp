@@ -76,6 +76,27 @@ const Writer kWriters[] = {
      "DO $$ declare n numeric; m varchar; s varchar; begin"
      " call SP_SF_FPBD00_REG000(4810104, '0', 3, '演示挂号员', '5', n, m, s);"
      " if m is not null then raise exception '%', m; end if; end $$"},
+    {"contract unit's waiting invoice printed", 1, "1",
+     "",
+     "DO $$ declare n numeric; d numeric; m varchar; s varchar; begin"
+     " call SP_SF_TJDWPJDY(9780, 9780601, 9780701, 360.00, 1, '演示收费员', '0', n, d, m, s);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"contract unit's invoice reprinted", 1, "1",
+     "",
+     "DO $$ declare n numeric; m varchar; s varchar; begin call SP_SF_TJDWPJBD(9780702, 1, '演示收费员', n, m, s);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"deposit receipt reprinted", 1, "7",
+     "DO $$ begin"
+     " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00) values (990001, 'R9701', '竞一', '男');"
+     " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, TYJE00) values (990001, 1, 100, 100, 0, 0);"
+     " insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, BRID00, XJJE00, CZY000, CZYXM0, PJZT00)"
+     " values (99700001, 7, '预交金收据', 'R99700001', 990001, 100, 1, '演示收费员', '0');"
+     " insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,"
+     " PJH000, PJXH00) values (99700001, 990001, 1, 100, '20261201', '09:00:00', 1, '现金', '0', 1, '演示收费员',"
+     " '99700001', 'R99700001'); end $$",
+     "DO $$ declare n numeric; m varchar; s varchar; begin"
+     " call SP_SF_FPBD00_REG000(0, '0', 1, '演示收费员', '2', n, m, s, 99700001);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"current invoice serial voided", 1, "1",
      "",
      "DO $$ declare m varchar; s varchar; begin call SP_SF_PJZF00_REG000(1, '演示收费员', 1, '门诊发票', 'Y', '', m, s);"
@@ -107,18 +128,19 @@ TEST_P(ReceiptWriters, EachPaperTakesTheNextSerialOfItsBookAndCarriesTheContract
     const Writer& w = GetParam();
     Unit unit(QStringLiteral("writers"));
     const auto one = [&](const QString& sql) { return unit.one(sql); };
-    for (const char* sql : {"update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'",
-                            "create temp table kvt_papers as select PJH000 from SF_PJSYQK",
-                            "create temp table kvt_books as select PJLYID, PJDQH0 from BM_PJLYQK"})
-        unit.exec(QString::fromUtf8(sql));
     try {
+        unit.exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
         if (*w.setup) unit.exec(QString::fromUtf8(w.setup));
+        unit.exec(QStringLiteral("create temp table kvt_papers as select PJH000, PJXH00 from SF_PJSYQK"));
+        unit.exec(QStringLiteral("create temp table kvt_books as select PJLYID, PJDQH0 from BM_PJLYQK"));
         unit.exec(QString::fromUtf8(w.act));
     } catch (const std::exception& e) {
         FAIL() << w.name << ": " << e.what();
     }
-    const QString made = QStringLiteral("(select q.* from SF_PJSYQK q where q.PJH000 not in (select PJH000 from kvt_papers)"
-                                        " and q.PJXH00 is not null)");
+    // the papers that got a serial: new ones, and rows written before whose number was taken now
+    const QString made = QStringLiteral("(select q.* from SF_PJSYQK q where q.PJXH00 is not null and not exists"
+                                        " (select 1 from kvt_papers o where o.PJH000 = q.PJH000"
+                                        "  and o.PJXH00 is not distinct from q.PJXH00))");
     EXPECT_EQ(one(QStringLiteral("select string_agg(PLBH00::text, ',' order by PJH000) from %1 n").arg(made)),
               QString::fromUtf8(w.kinds))
         << w.name;
