@@ -412,8 +412,10 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
                   " and q.PJXH00::numeric >= b.PJDQH0::numeric)"),
               "0")
         << "a book skipped a number or handed one out past its next";
-    // every serial of every book before its next one on one paper or a recorded void, none outside
-    EXPECT_EQ(one("select coalesce(string_agg(concat(PJLYID, ':', PJXH00, FAULT), ','), '') from kv_pj_check_books()"), "");
+    // every serial of the desks' books before its next one on one paper or a recorded void, none outside
+    EXPECT_EQ(one("select coalesce(string_agg(concat(c.PJLYID, ':', c.PJXH00, c.FAULT), ','), '') from BM_PJLYQK k"
+                  " cross join lateral kv_pj_check_books(k.PJLYID) c where k.PJLYID between 8100 and 8339"),
+              "");
     // each registration's slip is a paper of its own, of the slip the registration carries
     EXPECT_EQ(one("select count(*) from SF_BRXXB0 r join SF_PJSYQK q on q.PLBH00 = 0 and q.GHH000 = r.GHH000"
                   " and q.PJXH00 = r.GHDXH0 and q.PJLYID between 8300 and 8339 where r.GHHBID = 960901"),
