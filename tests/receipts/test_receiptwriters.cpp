@@ -82,7 +82,7 @@ const Writer kWriters[] = {
      " call SP_SF_TJDWPJDY(9780, 9780601, 9780701, 360.00, 1, '演示收费员', '0', n, d, m, s);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"contract unit's invoice reprinted", 1, "1",
-     "",
+     "update SF_PJSYQK set XJJE00 = XJJE00 - 20, DZQBJE = DZQBJE + 20 where PJH000 = 9780702",
      "DO $$ declare n numeric; m varchar; s varchar; begin call SP_SF_TJDWPJBD(9780702, 1, '演示收费员', n, m, s);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"deposit receipt reprinted", 1, "7",
@@ -169,6 +169,13 @@ TEST_P(ReceiptWriters, EachPaperTakesTheNextSerialOfItsBookAndCarriesTheContract
                       .arg(w.op)),
               "")
         << w.name;
+    // a reprint's new paper is worth what the paper it replaced was worth, method by method
+    EXPECT_EQ(one(QStringLiteral("select coalesce(string_agg(n.PJXH00, ','), '') from %1 n"
+                                 " join SF_PJSYQK o on o.NEWPJH = n.PJH000 and o.PJZT00 = '1'"  // not a split's share
+                                 " where (o.XJJE00, o.ZZJE00, o.YHKJE0, o.DZQBJE) <> (n.XJJE00, n.ZZJE00, n.YHKJE0, n.DZQBJE)")
+                      .arg(made)),
+              "")
+        << w.name << ": reprints worth otherwise than their papers";
     EXPECT_EQ(one(QStringLiteral("select count(*) from (select 1 from SF_PJSYQK where PJLYID is not null"
                                  " group by PJLYID, PJXH00 having count(*) > 1) d")),
               "0")
