@@ -138,12 +138,16 @@ begin
     PJLYID := b.PJLYID;
     if b.PJDQH0 ~ '^[0-9]+$' and n::numeric >= b.PJDQH0::numeric then
         -- the papers between the book's number and the typed one are spoilt: each kept as void
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, PJZT00, ZFYY00, XSRQ00)
-        select nextval('SQ_SF_PJSYQK_PJH000'), an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
-               s.no, b.PJLYID, an_CZY000, '1', concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD')
-          from (select lpad(g::text, length(n), '0') as no
-                  from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) s
-         where not kv_pj_number_used(an_PLBH00, b.PJLYID, s.no);
+        insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, PJZT00, ZFYY00, XSRQ00,
+                               DYRQ00, DYSJ00, JKDID0)
+        select s.id, s.id, an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
+               s.no, b.PJLYID, an_CZY000, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000), '1',
+               concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'),
+               to_char(sysdate(), 'HH24:MI:SS'), 0
+          from (select nextval('SQ_SF_PJSYQK_PJH000') as id, x.no
+                  from (select lpad(g::text, length(n), '0') as no
+                          from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) x
+                 where not kv_pj_number_used(an_PLBH00, b.PJLYID, x.no)) s;
         update BM_PJLYQK set PJDQH0 = lpad((n::numeric + 1)::text, length(n), '0') where BM_PJLYQK.PJLYID = b.PJLYID;
     end if;
 end $$;

@@ -57,6 +57,17 @@ const Writer kWriters[] = {
      " 'zxks', 2001, 'zxys', 201, 'sfydj', '1', 'zfbl', '1'))::text, '[]', '[]', '[]', 'N', 0, 'N', 'N', 'N', 0, '', 'N',"
      " '', 0, 'N', '', '', '', v_brid, djh, jfdjh, jzdh, pjxh, step, msg, sys);"
      " if coalesce(msg, '') <> '' then raise exception '%: %', step, msg; end if; end $f$"},
+    {"charge on an invoice number typed two ahead of the book: the two skipped kept void", 1, "1,1,1",
+     "update XT_XTCS00 set VALUE0 = null where NAME00 = 'SF_PJHSC0'",
+     "DO $f$ declare djh numeric; jfdjh numeric; jzdh numeric; pjxh varchar; step varchar; msg varchar; sys varchar;"
+     " v_brid numeric := 1; v_typed varchar := (select lpad((PJDQH0::numeric + 2)::text, length(PJDQH0), '0')"
+     " from BM_PJLYQK where PJLYID = 1); begin"
+     " call SP_SF_MZSF00_SAVE(1, '演示收费员', 2001, 1, 0, 1, '演示', '男', '0', 0, '0', '门诊费用', 0, 1, '0', '', 'N', 'N',"
+     " v_typed, 30, 0, 0, 30, 30, json_build_array(json_build_object('xmbh', 1001, 'xmmc', '胸部正位片', 'xmdw', '次',"
+     " 'xmdj', 30, 'xmsl', 1, 'hjje', 30, 'zfje', 30, 'jzje', 0, 'gfje', 0, 'qzfje', 0, 'kdks', 2001, 'kdys', 201,"
+     " 'zxks', 2001, 'zxys', 201, 'sfydj', '1', 'zfbl', '1'))::text, '[]', '[]', '[]', 'N', 0, 'N', 'N', 'N', 0, '', 'N',"
+     " '', 0, 'N', '', '', '', v_brid, djh, jfdjh, jzdh, pjxh, step, msg, sys);"
+     " if coalesce(msg, '') <> '' then raise exception '%: %', step, msg; end if; end $f$"},
     {"deposit", 1, "7",
      "",
      "DO $f$ declare pjh numeric; pjxh varchar; posted numeric; c numeric; t numeric; begin"
