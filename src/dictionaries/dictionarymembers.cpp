@@ -181,7 +181,8 @@ bool takePick(TDictionaryGridRules& r) {
     TInputEditBDE* e = itemLookup(r);
     if (!e || e->SelectedValues().size() < 6) return false;
     r.Panel().SetText(QStringLiteral("edSFXMID"), e->SelectedValues().value(5));
-    r.Panel().SetText(QStringLiteral("edSFJE00"), e->SelectedValues().value(4));
+    const QString price = e->SelectedValues().value(4).trimmed();
+    r.Panel().SetText(QStringLiteral("edSFJE00"), price.isEmpty() ? price : QString::number(price.toDouble(), 'f', 2));
     return true;
 }
 
@@ -213,7 +214,9 @@ TDictionaryGridMember registrationFees() {
     m.className = QStringLiteral("TfrmMZSF_GHF000");
     m.caption = QStringLiteral("门诊挂号费维护");
     m.status = QStringLiteral("本模块的功能是对于每个挂号类别设定其对应的收费项目");
-    m.listSql = QStringLiteral("select * from vw_sf_ghf000 order by GHFID0");
+    // the price as money, like every amount the desks show
+    m.listSql = QStringLiteral("select GHFID0, GHLBMC, GHLBBH, SFXMID, XMMC00, cast(SFJE00 as numeric(14, 2)) as SFJE00, SFYY00, YDJM00"
+                               "  from vw_sf_ghf000 order by GHFID0");
     m.key = QStringLiteral("GHFID0");
     m.fields = {gridField("edLBMC00", "GHLBMC", "挂号类别", F::Category), gridField("edXMMC00", "XMMC00", "收费项目", F::Lookup),
                 gridField("edSFXMID", "SFXMID", "", F::Hidden),           gridField("edSFJE00", "SFJE00", "单价", F::ReadOnly),

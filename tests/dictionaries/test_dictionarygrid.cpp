@@ -9,6 +9,7 @@
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
 #include "menusession.h"
+#include "printing/reportpreview.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
 #include "testdb.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -363,7 +365,7 @@ TEST_F(Fees, APickedItemIsSaved) {
     EXPECT_EQ(ShownBoxes(), "提示:该收费项目没有金额,系统操作非法!");
     pick("专家挂号费");
     EXPECT_EQ(text("edSFXMID"), "9004");
-    EXPECT_EQ(text("edSFJE00").toDouble(), 10.0);
+    EXPECT_EQ(text("edSFJE00"), "10.00");
     DialogHook::clear();
     type("edSFYY00", "Y");
     EXPECT_TRUE(w->Rules().Save()) << ShownBoxes().toStdString();
@@ -461,6 +463,36 @@ TEST_F(Grid, TheAdministratorOpensThemFromTheMenu) {
     }
     for (QWidget* opened : windows) opened->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// 打印(&P) previews the list titled with the hospital and the caption; the members without print
+// do nothing.
+TEST_F(Grid, ThePrintedList) {
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "0";
+    open("TfrmMZSF_BRFB00");
+    ReportDocument pages;
+    bool seen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TFormRpPreview*>(top); p && p->isVisible() && !seen && p->Document().finished && p->PageCount > 0) {
+                seen = true;
+                pages = p->Document();
+                p->close();
+            }
+    });
+    timer.start(20);
+    w->btnPrint->click();
+    ASSERT_GE(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.textsNamed(0, "QRLabel1").value(0).text.endsWith("病人费别字典表"));
+    EXPECT_TRUE(pages.writePdf("/tmp/d62_brfb00_print.pdf"));
+    EXPECT_EQ(ShownBoxes(), "");
+    open("TfrmMZSF_PJLX00");
+    EXPECT_TRUE(w->btnPrint->isEnabled());
+    w->btnPrint->click();
+    EXPECT_EQ(ShownBoxes(), "");
 }
 
 // The windows as an administrator sees them.
