@@ -9,6 +9,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/procedureunit.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/gridreport.h"
 
 #include <QComboBox>
@@ -475,6 +476,8 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
     TfrmOperateModel::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    // the name takes Chinese text: the operator's input method
+    if (QWidget* name = fields_.value(member_.nameField)) SetImeName(name, LoadedParameters.HZSRF0);
     try {
         FillCategories();
         rules_.Open();

@@ -46,8 +46,8 @@ void SaveAccountingItemOrder(const QStringList& codes) {
         q.ExecSQL();
         for (int i = 0; i < codes.size(); ++i) {
             q.SetSql(QStringLiteral("insert into BM_PARAMS (ID0000, BH0000, XMMC00, XGBH00, XLH000)"
-                                    " select HSXMID, :BH0000, HSXMMC, substr(:BH0000, 1, 2), :XLH000"
-                                    "   from bm_yyhsxm where BH0000 = :BH0000"));
+                                    " select HSXMID, BH0000, HSXMMC, substr(BH0000, 1, 2), cast(:XLH000 as varchar)"
+                                    "   from bm_yyhsxm where BH0000 = cast(:BH0000 as varchar)"));
             q.Bind(QStringLiteral("BH0000"), codes[i]);
             q.Bind(QStringLiteral("XLH000"), AccountingItemPosition(i + 1));
             q.ExecSQL();

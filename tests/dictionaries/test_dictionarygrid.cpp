@@ -1,6 +1,7 @@
 // The inline-grid dictionaries: every member adds, edits and deletes through its procedure, each
 // write a unit of its own; the checks, the codes on Enter, the questions on Up and Down; the
 // registration fees with their item pick; the clinic periods' times.
+#include "dictionaries/accountingorder.h"
 #include "dictionaries/dictionarygrid.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -9,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
 #include "menusession.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/reportpreview.h"
 #include "shell/mainwindow.h"
 #include "shownboxes.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -62,7 +65,7 @@ protected:
     QString current(const char* column) const { return w->Rules().RowText(QString::fromLatin1(column)); }
 
     testdb::KeptTables kept{{"BM_BRJFLB", "BM_BRFBB0", "BM_ZFFS00", "BM_GHLBB0", "BM_BRZTB0", "BM_PJLXB0", "BM_MZSJB0",
-                             "BM_ZKMC00", "SF_GHF000", "SF_YSPBB0"}};
+                             "BM_ZKMC00", "SF_GHF000", "SF_YSPBB0", "BM_PARAMS"}};
     TDictionaryGridForm* w = nullptr;
 };
 
@@ -105,6 +108,7 @@ TEST_F(Grid, EveryMemberAddsEditsAndDeletes) {
         enter(c.nameField);
         if (c.codes) {
             EXPECT_EQ(text("edPY0000"), "CSMC");
+            EXPECT_EQ(text("edWB0000"), "IYQT");
             EXPECT_NE(focused(), QString::fromLatin1(c.nameField));
         }
         c.fill(*this);
@@ -325,6 +329,35 @@ TEST_F(Grid, SpecialtyCodes) {
     EXPECT_EQ(current("ZKBM00"), "04");
 }
 
+// Enter in the name: both codes there, nothing is looked up; one of them blank, both are new;
+// a name of blanks is looked up as typed.
+TEST_F(Grid, CodesOnEnter) {
+    const QString kept = LoadedParameters.HZSRF0;
+    LoadedParameters.HZSRF0 = "拼音输入法";
+    open("TfrmMZSF_BRZT00");
+    LoadedParameters.HZSRF0 = kept;
+    EXPECT_EQ(ImeNameOf(w->Field("edZTMC00")), "拼音输入法");
+    EXPECT_EQ(ImeNameOf(w->Field("edPY0000")), "");
+    type("edZTMC00", "门诊病人交费类别的名称很长");
+    type("edPY0000", "AA");
+    type("edWB0000", "BB");
+    enter("edZTMC00");
+    EXPECT_EQ(text("edPY0000"), "AA");
+    EXPECT_EQ(focused(), "edPY0000");
+    type("edWB0000", "");
+    enter("edZTMC00");
+    EXPECT_EQ(text("edPY0000"), "MZBRJFLBDM") << "cut to 10 GBK bytes";
+    EXPECT_EQ(text("edWB0000"), "UYUWUXOKRQ");
+    type("edZTMC00", "  ");
+    type("edPY0000", "");
+    enter("edZTMC00");
+    EXPECT_EQ(text("edPY0000"), "  ");
+    type("edZTMC00", "");
+    w->Field("edWB0000")->setFocus();
+    enter("edZTMC00");
+    EXPECT_EQ(focused(), "edZTMC00") << "an empty name keeps the focus";
+}
+
 // 保存 pressed twice: the second press edits the row the first added.
 TEST_F(Grid, SavePressedTwiceAddsOneRow) {
     open("TfrmMZSF_BRZT00");
@@ -455,6 +488,19 @@ TEST_F(Grid, TheAdministratorOpensThemFromTheMenu) {
         EXPECT_EQ(windows.last()->windowTitle(), e.caption);
     }
     main->grab().save("/tmp/d62_menu_dictionaries.png");
+    // 核算项目次序设置 is a modal dialog
+    EXPECT_TRUE(MenuShowsEntry(*main, "Action_ZH_HSTJXM", "核算项目次序设置"));
+    bool modal = false;
+    int items = 0;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* order = qobject_cast<TFormZYSF_SetParams*>(d);
+        modal = order && d->isModal();
+        if (order) items = order->ListBox2->count();
+        static_cast<QDialog*>(d)->reject();
+    });
+    main->ActionByName("Action_ZH_HSTJXM")->trigger();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(items, 12);
     for (const char* hidden : {"交费类别字典表", "支付方式字典表", "票据类别字典表"}) {
         bool shown = false;
         for (QAction* a : main->findChildren<QAction*>())
