@@ -197,7 +197,7 @@ TEST_F(Grid, RefusalsKeepTheTypedRow) {
     };
     const Case cases[] = {
         {"TfrmMZSF_BRZT00", [](Grid& g) { g.type("edZTMC00", " 退休 "); }, "该职退已经存在,请重新输入!"},
-        {"TfrmMZSF_BRZT00", [](Grid& g) { g.type("edZTMC00", QString(16, QChar(0x4E2D))); }, "职退名称太长,不能超过30个字节!"},
+        {"TfrmMZSF_BRZT00", [](Grid& g) { g.type("edZTMC00", QString(15, QChar(0x4E2D)) + "a"); }, "职退名称太长,不能超过30个字节!"},  // 31 bytes
         {"TfrmMZSF_GHLB00", [](Grid& g) { g.type("edLBMC00", "普通门诊"); }, "该挂号类别已经存在,请重新输入!"},
         {"TfrmMZSF_PBSJ00", [](Grid& g) { g.type("edMZSJ00", ""); }, "门诊时间不能为空!"},
         {"TfrmMZSF_PBSJ00", [](Grid& g) { g.type("edMZSJ00", "整天"), g.type("edKSSJ00", "08:00:00"), g.type("edJSSJ00", "08:00:00"); },
