@@ -79,7 +79,7 @@ CALL kv_grant('VW_SF_BRGHFZCF', 'desk');
 
 -- Fee classes for the other-patient tab's look-up and its default (the lowest number).
 create view vw_bm_brfbb0 as
-    select FBBH00, FBMC00, PY0000, WB0000, SFDYFP from BM_BRFBB0;
+    select FBBH00, FBMC00, PY0000, WB0000, SFDYFP, SFYX00 from BM_BRFBB0;
 CALL kv_grant('vw_bm_brfbb0', 'desk');
 
 -- Fee classes with their insurance centres, for the card holder's fee-class look-up.

@@ -317,6 +317,7 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     dbgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const TGridColumnTitle& c : member.columns) dbgrid->AddColumn(c.field, c.title, c.width);
     dbgrid->SetDataSet(&rules_.Rows);
+    if (member.outOfUseRed) dbgrid->setItemDelegate(new TOutOfUseRows(dbgrid, &rules_.Rows));
     connect(dbgrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
         if (moving_ || !index.isValid()) return;
         const int row = dbgrid->Row();

@@ -94,6 +94,7 @@ struct TDictionaryGridMember {
     bool print = false;
     bool updateButton = false;  // 修改(&U): writes the panel as it is, without the checks
     bool addAskAlways = false;  // 增加 asks whenever a new row is pending, whatever the name holds
+    bool outOfUseRed = false;   // the list has SFYX00: rows out of use are drawn in red
     QHash<QString, QString> addValues;  // what 增加 puts into fields instead of emptying them
 
     // Hooks of members with logic of their own.

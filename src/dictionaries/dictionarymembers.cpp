@@ -102,8 +102,10 @@ TDictionaryGridMember invoiceFlagged(const char* cls, const char* caption, const
 }
 
 TDictionaryGridMember feeCategories() {
-    return invoiceFlagged("TfrmMZSF_BRFB00", "病人费别字典表", "VW_BM_BRFBB0", "FBBH00", "edFBMC00", "FBMC00", "费别名称",
+    TDictionaryGridMember m = invoiceFlagged("TfrmMZSF_BRFB00", "病人费别字典表", "VW_BM_BRFBB0", "FBBH00", "edFBMC00", "FBMC00", "费别名称",
                           "请先输入费别名称!", "SP_SF_BRFBB0_EDIT00", "AD_FBBH00", "AS_FBMC00", true);
+    m.outOfUseRed = true;
+    return m;
 }
 
 TDictionaryGridMember paymentMethods() {

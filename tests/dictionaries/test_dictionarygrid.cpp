@@ -3,6 +3,7 @@
 // registration fees with their item pick; the clinic periods' times.
 #include "dictionaries/accountingorder.h"
 #include "dictionaries/dictionarygrid.h"
+#include "dictionaries/dictionaryedit.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
@@ -318,6 +319,20 @@ TEST_F(Grid, ClinicPeriods) {
     w->dbgrid->SetCurrentCell(1, 0);
     EXPECT_TRUE(ShownBoxes().contains("“25:00”不是正确的时间")) << ShownBoxes().toStdString();
     EXPECT_EQ(current("MZSJ00"), "下午");
+}
+
+// A fee class out of use is drawn in red.
+TEST_F(Grid, FeeClassesOutOfUseInRed) {
+    testdb::exec("update BM_BRFBB0 set SFYX00 = 'N' where FBBH00 = 2");
+    open("TfrmMZSF_BRFB00");
+    auto* delegate = dynamic_cast<TOutOfUseRows*>(w->dbgrid->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (int r = 0; r < w->Rules().Rows.RecordCount(); ++r) {
+        QStyleOptionViewItem option;
+        option.initFrom(w->dbgrid);
+        delegate->initStyleOption(&option, w->dbgrid->model()->index(r, 0));
+        EXPECT_EQ(option.palette.color(QPalette::Text) == QColor(Qt::red), w->Rules().Rows.DisplayText(r, "FBBH00") == "2") << r;
+    }
 }
 
 // Specialties: a new code is the next number at the codes' width, passed as text.
