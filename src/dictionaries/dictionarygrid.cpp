@@ -488,8 +488,10 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
 }
 
 bool TDictionaryGridForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
-        if (auto* e = qobject_cast<TInputEditBDE*>(watched); e && member_.lookupLeft) member_.lookupLeft(rules_);
+    // the window previews every object's events: only its own look-up counts
+    if (event->type() == QEvent::FocusOut && member_.lookupLeft && qobject_cast<TInputEditBDE*>(watched) &&
+        fields_.key(static_cast<QWidget*>(watched)).size() > 0)
+        member_.lookupLeft(rules_);
     return TfrmOperateModel::eventFilter(watched, event);
 }
 
