@@ -12,7 +12,9 @@ update BM_ZFFS00 set PY0000 = v.py, WB0000 = v.wb, SFDYFP = v.fp
   from (values (1, 'XJ', 'GQ', 'Y'), (2, 'ZZ', 'LL', 'Y'), (8, 'YHK', 'GBP', 'Y'), (18, 'DZQB', 'FTGW', 'N'), (19, 'YJJ', 'CUQ', 'N'))
        v(id, py, wb, fp)
  where ZFFS00 = v.id;
-update BM_GHLBB0 set WBSM00 = v.wb from (values (1, 'UUUY'), (2, 'AQUY'), (3, 'QY')) v(id, wb) where LBBH00 = v.id;
+update BM_GHLBB0 set WBSM00 = v.wb
+  from (values (1, 'UUUY'), (2, 'AQUY'), (3, 'QY'), (8, 'KKR'), (9, 'WSUY'), (10, 'AXK')) v(id, wb)
+ where LBBH00 = v.id;
 insert into BM_GHLBB0 (LBBH00, LBMC00, PYSM00, WBSM00, GHQXBZ) values
     (4, '便民门诊', 'BMMZ', 'WNUY', 1),   -- no prescriptions
     (5, '检查号',   'JCH',  'SSK',  2)    -- no medical-technology orders

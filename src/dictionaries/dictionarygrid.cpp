@@ -62,10 +62,7 @@ const TGridField* TDictionaryGridRules::FieldOf(const QString& name) const {
 
 QString TDictionaryGridRules::RowText(const QString& column) const {
     if (row_ < 0 || row_ >= Rows.RecordCount()) return {};
-    const int i = Rows.FieldIndex(column);
-    if (i < 0) return {};
-    const DbField f = Rows.Field(row_, i);
-    return f.IsNull() ? QString() : f.AsString();
+    return Rows.DisplayText(row_, column);  // as the list shows it: an amount with its two decimals
 }
 
 void TDictionaryGridRules::Open() {

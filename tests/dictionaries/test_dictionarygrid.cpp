@@ -403,6 +403,7 @@ TEST_F(Fees, APickedItemIsSaved) {
     auto* category = qobject_cast<QComboBox*>(w->Field("edLBMC00"));
     EXPECT_TRUE(category->findText("急诊") >= 0);
     EXPECT_EQ(current("GHLBMC"), text("edLBMC00"));
+    EXPECT_EQ(text("edSFJE00"), "1.00") << "the price as money";
     const int before = w->Rules().Rows.RecordCount();
 
     w->btnAdd->click();
