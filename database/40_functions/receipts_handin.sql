@@ -45,7 +45,8 @@ CALL kv_grant('kv_sf_cashier_of_key', 'desk');
 -- The figures of sheet `p_sheet` per receipt kind, from the payment records (SF_BRJFB0.JKBID0) and
 -- the papers (SF_PJSYQK.JKDID0) it took in. Desk money is every record but the accounts' own
 -- movements (JFBZ00 '4', '5': the patient's account paid, no money at the desk) and the cashier's
--- cash advances (kind 5), which stand in a row of their own (PJBH00 -1) taken off the cash due.
+-- cash advances (kind 5, negative cash), which stand in a row of their own (PJBH00 -1) whose cash
+-- due is their sum.
 -- Per method the rows add up to the records: cash (2)+(7), bank card (4)+(8), transfer (3),
 -- account (5), the rest (6): insurance, hospital-borne, e-wallet.
 create function kv_sf_jkb_figures(p_sheet numeric)
@@ -96,7 +97,8 @@ language sql stable as $$
           from SF_PJSYQK q
          where q.JKDID0 = p_sheet and q.PLBH00 <> 5
          group by q.PLBH00),
-    kinds as (select kind from m union select kind from p union select kind from marked)
+    -- the accounts' movements count in the kind of their desk line; alone they make no row
+    kinds as (select kind from m union select kind from p)
     select k.kind, coalesce(t.PLMC00, case when k.kind = 7 then '预交金收据' else '其他' end)::varchar,
            p.first_no, p.last_no,
            coalesce(m.cash_in + m.transfer + m.bank_in + m.account + m.other, 0),
@@ -112,7 +114,7 @@ language sql stable as $$
       left join marked mk on mk.kind = k.kind
       left join BM_PJLXB0 t on t.PLBH00 = k.kind
     union all
-    select -1, '现金预交'::varchar, null::varchar, null::varchar, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -adv.amount, 0, 0,
+    select -1, '现金预交'::varchar, null::varchar, null::varchar, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, adv.amount, 0, 0,
            adv.records
       from adv
 $$;

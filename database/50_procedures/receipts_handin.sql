@@ -232,7 +232,8 @@ end $$;
 CALL kv_grant('SP_SF_JKQR00', 'definer');
 
 -- The cashier's cash advance: a kind-5 cash record of the session's operator at the server's time,
--- which his next sheet takes off the cash due.
+-- of minus the amount (cash that left his drawer), so his next sheet and his list of records take
+-- it off the cash due.
 create procedure SP_SF_SFYXJ0_YJREG0(AD_SFY000 numeric, AD_YJJE00 numeric, AS_SFYXM0 varchar,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
@@ -257,7 +258,7 @@ begin
         perform kv_raise('现金预交金额超出范围!');
     end if;
     insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0)
-    values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 0, 5, AD_YJJE00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
+    values (nextval('SQ_SF_BRJFB0_DJH000'), 1, 0, 5, -AD_YJJE00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
             1, '现金', '0', v_op, v_name);
 exception when sqlstate 'P0001' then
     AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
@@ -268,7 +269,7 @@ CALL kv_grant('SP_SF_SFYXJ0_YJREG0', 'definer');
 -- Today's advances of the session's operator, by the server's date.
 create function kv_sf_advances_today(p_op numeric) returns numeric
 language sql stable as $$
-    select coalesce(sum(JFJE00), 0) from SF_BRJFB0
+    select -coalesce(sum(JFJE00), 0) from SF_BRJFB0
      where JFLBID = 5 and JFCZY0 = kv_operator_or(p_op) and JFRQ00 = to_char(sysdate(), 'YYYYMMDD')
 $$;
 CALL kv_grant('kv_sf_advances_today', 'desk');

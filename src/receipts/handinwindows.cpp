@@ -174,6 +174,8 @@ TfrmMZSF_SFY000_Settle::TfrmMZSF_SFY000_Settle(QMdiArea* area) : TfrmOperateMode
     HiAddColumns(DBGrid1, {{"DJH000", "单据号"}, {"ZFFSMC", "支付方式"}, {"BRBLH0", "病历号"}, {"BRXM00", "病人姓名"},
                          {"BRXB00", "性别"}, {"JFRQ00", "交费日期"}, {"JFSJ00", "交费时间"}, {"JFJE00", "交费金额"},
                          {"CZYXM0", "操作员"}});
+    DBGrid1->Columns(0)->SetWidth(120);  // document and record numbers are long
+    DBGrid1->Columns(2)->SetWidth(120);
     DBGrid1->setItemDelegate(new HiNegativeRows(DBGrid1, qryGetSFYJZ0, QStringLiteral("JFJE00")));
     Label3 = Named(new QLabel(this), "Label3");
     Label5 = Named(new QLabel(this), "Label5");
