@@ -149,3 +149,20 @@ exception when others then
     return null;
 end $$;
 CALL kv_grant('kv_sf_cutoff_text', 'desk');
+
+-- What a registration (or its change or cancellation) pays from the patient's account, booked as a
+-- charge books it: the desk line of method 19 and the account's movement (JFBZ00 '4'), so the
+-- hand-in counts the line as paid on account and the movement as no desk money. `p_amount` is
+-- what the account paid (negative: given back); the line goes under `p_line_djh` when given.
+create function kv_sf_registration_account_pay(p_brid numeric, p_amount numeric, p_date varchar, p_time varchar,
+                                               p_op numeric, p_name varchar, p_pjh varchar, p_pjxh varchar,
+                                               p_jzdh numeric, p_line_djh numeric default null) returns void
+language sql as $$
+    insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
+                           PJH000, PJXH00, JZDH00)
+    values (coalesce(p_line_djh, nextval('SQ_SF_BRJFB0_DJH000')), 1, p_brid, 0, p_amount, p_date, p_time, 19, '预交金', '0',
+            p_op, p_name, p_pjh, p_pjxh, p_jzdh),
+           (nextval('SQ_SF_BRJFB0_DJH000'), 1, p_brid, 1, -p_amount, p_date, p_time, 19, '预交金', '4',
+            p_op, p_name, p_pjh, p_pjxh, p_jzdh);
+$$;
+CALL kv_grant('kv_sf_registration_account_pay', 'owner');

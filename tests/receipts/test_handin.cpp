@@ -59,6 +59,8 @@ void ResetHandIns() {
         "update XT_XTCS00 set VALUE0 = '5' where NAME00 = 'XT_JKTQSJ';");
 }
 
+}  // namespace
+
 class HandInTest : public DbTest {
 protected:
     void SetUp() override {
@@ -99,8 +101,6 @@ protected:
     TLoginSession savedSession_;
     TLoadedParameters savedParams_;
 };
-
-}  // namespace
 
 // Per method the sheet equals its records to the cent; the accounts' movements are taken in but
 // bring no desk money; the advance is taken off the cash due; the sheet's serial comes from the
@@ -545,7 +545,9 @@ namespace test_handin {
 // The shipped "门诊缴款单信息.fr3" is the window's own layout, its bands over the report's two sets.
 TEST(HandInSheetTemplate, TheShippedTemplateIsTheDefault) {
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInSheetTemplate);
-    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(HandInSheetDefaultTemplate().save(shipped));
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(HandInSheetDefaultTemplate().save(shipped));
+    }
     ReportDocument doc;
     ASSERT_TRUE(doc.load(shipped));
     const ReportDocument def = HandInSheetDefaultTemplate();
