@@ -568,3 +568,62 @@ TEST(HandInSheetTemplate, TheShippedTemplateIsTheDefault) {
     EXPECT_EQ(CheckTemplateBands(doc, sets), "");
 }
 }  // namespace test_handin
+
+namespace test_handin {
+// A scripted day of four cashiers (payments of every method, refunds, account lines with their
+// movements, advances) handed in three times each, the records still arriving between: every
+// record in exactly one sheet, each sheet per method equal to its records to the cent, every
+// serial of the type-5 book on one sheet.
+TEST_F(HandInTest, AScriptedDayHandsInEveryRecordOnceToTheCent) {
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 8301000000 and 8301999999");
+    const auto day = [](int from, int to) {
+        testdb::exec(QStringLiteral(
+            "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0)"
+            " select 8301000000 + g, 1, 1 + g % 5, case when g % 41 = 0 then 5 when g % 7 = 3 then 1 else 0 end,"
+            " case when g % 41 = 0 then -20 when g % 11 = 0 then -round((g % 53) * 0.73, 2) else round((g % 89) * 1.07, 2) end,"
+            " '20261201', to_char(time '07:00' + g * interval '20 seconds', 'HH24:MI:SS'),"
+            " case when g % 41 = 0 then 1 else (array[1, 2, 8, 18, 19, 1])[1 + g % 6] end,"
+            " case when g % 41 = 0 then '现金' else (array['现金', '转账', '银行卡', '电子钱包', '预交金', '现金'])[1 + g % 6] end,"
+            " case when g % 6 = 4 and g % 2 = 1 then '5' else '0' end,"
+            " (array[201, 202, 203, 204])[1 + g % 4], '收费员' from generate_series(%1, %2) g")
+                         .arg(from)
+                         .arg(to));
+    };
+    const QStringList keys = {QStringLiteral("张伟_0201"), QStringLiteral("王芳_0202"), QStringLiteral("李娜_0203"), QStringLiteral("刘洋_0204")};
+    int inserted = 0;
+    for (const char* end : {"10:00:00", "14:00:00", "18:00:00"}) {
+        day(inserted + 1, inserted + 300);  // records up to 08:40 past the start, then further
+        inserted += 300;
+        for (const QString& k : keys) {
+            const HandIn::TResult r = handIn(k, QString::fromLatin1(end), QStringLiteral("0"), QStringLiteral("20261201"));
+            EXPECT_TRUE(r.ok() || r.message == u"系统查找不到收费员未缴款的记录！") << r.message.toStdString();
+        }
+    }
+    // every record of the script up to the last end in one sheet, none twice
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where DJH000 between 8301000000 and 8301999999 and JFSJ00 <= '18:00:00'"
+                " and JKBID0 = 0"),
+              "0");
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 a where DJH000 between 8301000000 and 8301999999 and JKBID0 <> 0"
+                " and not exists (select 1 from BM_JKB000 h where h.JKDH00 = a.JKBID0 and h.SFY000 = a.JFCZY0)"),
+              "0");
+    // per sheet and method: the figures equal the records
+    EXPECT_EQ(q("select count(*) from BM_JKB000 h where h.JKDH00 < 9000000 and ("
+                " (select coalesce(sum(JKJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 1 and a.JFBZ00 not in ('4', '5'))"
+                " or (select coalesce(sum(YHKJE0 + HSYHK0), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 8 and a.JFBZ00 not in ('4', '5'))"
+                " or (select coalesce(sum(ZZJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 2 and a.JFBZ00 not in ('4', '5'))"
+                " or (select coalesce(sum(JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 in (18, 19)"
+                "       and a.JFBZ00 not in ('4', '5'))"
+                " or (select coalesce(sum(PJHJJE), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                "   <> (select coalesce(sum(XJJE00 + ZZJE00 + YHKJE0 + JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00))"),
+              "0");
+    EXPECT_EQ(q("select count(*) from BM_JKB000 where JKDH00 < 9000000"), "12");
+    // the sheets' serials: one each, the book accounted for
+    EXPECT_EQ(q("select count(distinct PJXH00) from BM_JKB000 where JKDH00 < 9000000"), "12");
+    EXPECT_EQ(q("select count(*) from kv_pj_check_books(501)"), "0");
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 8301000000 and 8301999999");
+}
+}  // namespace test_handin
