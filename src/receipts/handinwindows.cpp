@@ -196,8 +196,8 @@ TfrmMZSF_SFY000_Settle::TfrmMZSF_SFY000_Settle(QMdiArea* area) : TfrmOperateMode
     top->addWidget(edSFY000);
     top->addWidget(BtnQuery);
     top->addStretch();
-    top->addWidget(Label3);
     auto* foot = new QHBoxLayout;
+    foot->addWidget(Label3);
     foot->addWidget(lblYJJXH0);
     foot->addWidget(edYJJXH0);
     foot->addStretch();
