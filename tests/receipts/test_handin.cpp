@@ -34,7 +34,8 @@ namespace test_handin {
 namespace {
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
-QString today() { return q("select to_char(sysdate(), 'YYYYMMDD')"); }
+// 张伟's day lies yesterday in the tests: its hand-in ends are past at any hour the tests run.
+QString today() { return q("select to_char(sysdate() - interval '1 day', 'YYYYMMDD')"); }
 
 // 张伟's demo day back as the demo left it, and no sheets but the demo's.
 void ResetHandIns() {
@@ -56,7 +57,9 @@ void ResetHandIns() {
         "update BM_PJLYQK set PJDQH0 = '5000001' where PJLYID = 501;"
         "update BM_PJLYQK set PJDQH0 = '5201001' where PJLYID = 507;"
         "update BM_PJLYQK set PJDQH0 = '5005001' where PJLYID = 508;"
-        "update XT_XTCS00 set VALUE0 = '5' where NAME00 = 'XT_JKTQSJ';");
+        "update XT_XTCS00 set VALUE0 = '5' where NAME00 = 'XT_JKTQSJ';"
+        "update SF_BRJFB0 set JFRQ00 = to_char(sysdate() - interval '1 day', 'YYYYMMDD')"
+        " where DJH000 between 8201000001 and 8201000012;");
 }
 
 }  // namespace
@@ -156,7 +159,7 @@ TEST_F(HandInTest, TheRegistrationRefusesWhatNoDeskCanMean) {
     const struct {
         const char *key, *date, *time, *serial, *message;
     } cases[] = {
-        {"张伟_0201", "", "23:59:59", "0", "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
+        {"张伟_0201", "29991231", "23:59:59", "0", "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
         {"张伟_0201", "20261301", "10:00:00", "0", "缴款截至时间[20261301 10:00:00]不正确"},
         {"", "", "10:00:00", "0", "请选择要缴款的收费员"},
         {"张伟_201", "", "10:00:00", "0", "收费员[张伟_201]不存在"},
@@ -251,6 +254,7 @@ TEST_F(HandInTest, TheReissueReplacesTheSheetsPaper) {
     auto* w = new TfrmZYSF_SFY000_Cir000;
     w->show();
     w->edSFY000->setText(QStringLiteral("张伟"));
+    w->edFromDate->setDate(QDate::fromString(today(), QStringLiteral("yyyyMMdd")));
     w->edFromTime->setTime(QTime(0, 0, 0));
     w->edToTime->setTime(QTime(23, 59, 59));
     w->Query();
@@ -321,6 +325,7 @@ TEST_F(HandInTest, TheHandInWindowListsPreviewsAndHandsIn) {
     EXPECT_GE(w->edSFY000->findText(QStringLiteral("张伟_0201")), 0);
     EXPECT_EQ(w->edSFY000->itemData(w->edSFY000->findText(QStringLiteral("张伟_0201"))).toInt(), 201);
     w->edSFY000->setEditText(QStringLiteral("张伟_0201"));
+    w->edToSFDate->setDate(QDate::fromString(today(), QStringLiteral("yyyyMMdd")));
     w->edToTime->setTime(QTime(11, 30, 0));
     EXPECT_FALSE(w->btnOK->isEnabled());
     w->RefreshUnhandedList();
@@ -484,6 +489,7 @@ TEST_F(HandInTest, TheSupervisorConfirmsAndWithdrawsFromTheWindow) {
     // the list of any cashier: the field cleared for the test
     w->edSFY000->setReadOnly(false);
     w->edSFY000->setText(QStringLiteral("张伟"));
+    w->edFromDate->setDate(QDate::fromString(today(), QStringLiteral("yyyyMMdd")));
     w->RadioButton2->setChecked(true);
     w->RefreshList();
     ASSERT_EQ(w->qryList->RecordCount(), 2);
@@ -502,6 +508,7 @@ TEST_F(HandInTest, TheSupervisorConfirmsAndWithdrawsFromTheWindow) {
     auto* cx = new TFrmMZSF_JKQRCX;
     cx->show();
     cx->edSFY000->setText(QStringLiteral("张伟"));
+    cx->edFromDate->setDate(QDate::fromString(today(), QStringLiteral("yyyyMMdd")));
     cx->Cbqrzt->setCurrentText(QStringLiteral("已取消"));
     cx->Query();
     EXPECT_EQ(cx->qryList->RecordCount(), 2);
@@ -625,5 +632,58 @@ TEST_F(HandInTest, AScriptedDayHandsInEveryRecordOnceToTheCent) {
     EXPECT_EQ(q("select count(distinct PJXH00) from BM_JKB000 where JKDH00 < 9000000"), "12");
     EXPECT_EQ(q("select count(*) from kv_pj_check_books(501)"), "0");
     testdb::exec("delete from SF_BRJFB0 where DJH000 between 8301000000 and 8301999999");
+}
+}  // namespace test_handin
+
+namespace test_handin {
+// The default end and the shift-change rule: no SF_MZSFJJBSJ row gives the lead-adjusted time, a
+// text that is no time keeps the text but shows the lead-adjusted time, the next-day rule only with
+// a row; under SF_JKSFAJJBSJ "Y" one second off the shift time is refused, the time itself taken.
+TEST_F(HandInTest, TheShiftChangeTimeRulesTheDefaultEnd) {
+    const testdb::KeptParameters kept({QStringLiteral("SF_MZSFJJBSJ")});
+    HandIn::TServerTimes now = HandIn::ReadServerTimes();
+    testdb::exec("delete from XT_XTCS00 where NAME00 = 'SF_MZSFJJBSJ'");
+    HandIn::TDefaultEnd e = HandIn::DefaultEnd(now, QStringLiteral("Y"));
+    EXPECT_EQ(e.time, now.leadTime);
+    EXPECT_EQ(e.date, now.date);
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_MZSFJJBSJ', '25:00')");
+    e = HandIn::DefaultEnd(now, QStringLiteral("N"));
+    EXPECT_EQ(e.shiftTime, "25:00");
+    EXPECT_EQ(e.time, now.leadTime);
+    // a shift time before the lead-adjusted time: tomorrow under the next-day rule, today without it
+    now.leadTime = QTime(12, 0, 0);
+    testdb::exec("update XT_XTCS00 set VALUE0 = '08:00:00' where NAME00 = 'SF_MZSFJJBSJ'");
+    EXPECT_EQ(HandIn::DefaultEnd(now, QStringLiteral("Y")).date, now.date.addDays(1));
+    EXPECT_EQ(HandIn::DefaultEnd(now, QStringLiteral("N")).date, now.date);
+    EXPECT_EQ(HandIn::DefaultEnd(now, QStringLiteral("Y")).time, QTime(8, 0, 0));
+    LoadedParameters.SF_JKSFAJJBSJ = QStringLiteral("Y");
+    EXPECT_EQ(HandIn::CheckEnd(now.date, QTime(8, 0, 1), QStringLiteral("08:00:00"), false),
+              "操作无效,系统要求缴款的截至时间必须是交接班时间(08:00:00)!");
+    EXPECT_EQ(HandIn::CheckEnd(now.date, QTime(8, 0, 0), QStringLiteral("08:00:00"), false), "");
+    // the same refusal on the list refresh of the window
+    auto* w = new TfrmMZSF_SFY000_Settle;
+    w->show();
+    EXPECT_FALSE(w->edToTime->isEnabled());
+    EXPECT_EQ(w->ShiftTime, "08:00:00");
+    w->edToTime->setTime(QTime(8, 0, 1));
+    DialogHook::clear();
+    w->RefreshUnhandedList();
+    EXPECT_EQ(ShownBoxes(), "提示:操作无效,系统要求缴款的截至时间必须是交接班时间(08:00:00)!");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A voided paper of the cashier goes in with his sheet and shows minus what it was worth.
+TEST_F(HandInTest, AVoidedPaperShowsMinusItsAmount) {
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, PJZT00, XJJE00, ZZJE00, DYRQ00, DYSJ00)"
+                 " values (8201999001, 1, '2110009', 201, '赵六', '1', 12.30, 2.00, '20261201', '09:00:00'),"
+                 " (8201999002, 1, '2110010', 201, '钱七', '0', 30.00, 0, '20261201', '09:10:00')");
+    const HandIn::TResult r = handIn(QStringLiteral("张伟_0201"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(q("select concat_ws('|', PJQSH0, PJZZH0, PJZFH0, PJZFJE) from VW_SF_JKB000 where PJBH00 = 1 and JKDH00 = " + r.sheet),
+              "2110009|2110010|1|-14.30");
+    const THandInSheetReport rep = ReadHandInSheetReport(r.sheet);
+    EXPECT_EQ(rep.memos.value(QStringLiteral("qrlbZFFPD0")), "作废的发票:   票据序号:2110009(-14.30元);");
+    testdb::exec("delete from SF_PJSYQK where PJH000 in (8201999001, 8201999002)");
 }
 }  // namespace test_handin

@@ -30,7 +30,10 @@ void Reset() {
         "update SF_GYBB00 set JKDH00 = 0 where JKDH00 between 1 and 8999999;"
         "delete from BM_JKB000 where JKDH00 < 9000000;"
         "update BM_PJLYQK set PJDQH0 = '5000001' where PJLYID = 501;"
-        "update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
+        "update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';"
+        // 张伟's day yesterday: its end is past at any hour
+        "update SF_BRJFB0 set JFRQ00 = to_char(sysdate() - interval '1 day', 'YYYYMMDD')"
+        " where DJH000 between 8201000001 and 8201000012");
 }
 
 // The whole sheet of 张伟 or none of it, and the book and the money consistent either way.
@@ -113,7 +116,7 @@ protected:
             env.insert(QStringLiteral("KAVREL_KILL_AT"), QString::number(n));
             env.insert(QStringLiteral("KAVREL_KILL_FLOW"), flow);
             env.insert(QStringLiteral("KAVREL_KILL_DB"), testdb::params().database);
-            env.insert(QStringLiteral("KAVREL_KILL_DAY"), q("select to_char(sysdate(), 'YYYYMMDD')"));
+            env.insert(QStringLiteral("KAVREL_KILL_DAY"), q("select to_char(sysdate() - interval '1 day', 'YYYYMMDD')"));
             const killdb::KilledChild run = killdb::RunChild(QStringLiteral("HandInKill.Child"), env);
             if (!run.killed) {
                 EXPECT_TRUE(run.journal.contains(QStringLiteral("done"))) << run.output.toStdString();
@@ -149,7 +152,7 @@ TEST_F(HandInKillTest, TheHandInIsWholeOrAbsentAfterEveryStatement) {
 TEST_F(HandInKillTest, TheConfirmationAndTheReissueAreWholeOrAbsent) {
     const auto sheet = [] {
         Reset();
-        const HandIn::TResult r = HandIn::Register(QDate::fromString(q("select to_char(sysdate(), 'YYYYMMDD')"), QStringLiteral("yyyyMMdd")),
+        const HandIn::TResult r = HandIn::Register(QDate::fromString(q("select to_char(sysdate() - interval '1 day', 'YYYYMMDD')"), QStringLiteral("yyyyMMdd")),
                                                    QTime(11, 30, 0), QStringLiteral("张伟_0201"), QStringLiteral("0"));
         ExecSql(QStringLiteral("Commit"));
         return r.sheet;
