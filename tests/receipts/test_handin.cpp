@@ -687,3 +687,49 @@ TEST_F(HandInTest, AVoidedPaperShowsMinusItsAmount) {
     testdb::exec("delete from SF_PJSYQK where PJH000 in (8201999001, 8201999002)");
 }
 }  // namespace test_handin
+
+namespace test_handin {
+// Confirm before print: the supervisor's hand-in for a cashier with an older sheet unconfirmed
+// confirms only the sheet just registered, then prints; declining closes with the sheet unprinted.
+TEST_F(HandInTest, ConfirmBeforePrintConfirmsOnlyTheSheetJustRegistered) {
+    connectAs(5);
+    LoginSession.OperatorName = QStringLiteral("演示出纳");
+    LoginSession.LoginId = QStringLiteral("CN");
+    Tparameter cache;
+    cache.append({QStringLiteral("SF_SFYJKSFQRHCNDY"), QStringLiteral("Y")});
+    LoginSession.ParamCache = &cache;
+    const auto back = qScopeGuard([] { LoginSession.ParamCache = nullptr; });
+    LoadedParameters.SF_PJHSC0 = QStringLiteral("0");
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    const auto restore = qScopeGuard([] { testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"); });
+    const HandIn::TResult older = handIn(QStringLiteral("张伟_0201"), QStringLiteral("09:00:00"));
+    ASSERT_TRUE(older.ok()) << older.message.toStdString();
+    int printed = 0;
+    THandInPrinters p;
+    p.handInReport = [&](const QString&, const QString&) -> THandInShow { return [&printed] { ++printed; }; };
+    SetHandInPrinters(p);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        auto* w = new TfrmMZSF_SFY000_Settle;
+        w->show();
+        EXPECT_FALSE(w->BitBtn3->isEnabled());
+        w->edSFY000->setEditText(QStringLiteral("张伟_0201"));
+        w->edToSFDate->setDate(QDate::fromString(today(), QStringLiteral("yyyyMMdd")));
+        w->edToTime->setTime(yes ? QTime(11, 30, 0) : QTime(10, 0, 0));
+        w->RefreshUnhandedList();
+        EXPECT_FALSE(w->BitBtn3->isEnabled()) << "the preview stays off";
+        QPointer<QWidget> alive(w);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);  // 确定要对门诊收费员进行缴款登记吗?
+        DialogHook::pushAnswer(yes);   // 系统定义要求缴款确认后才能打印…
+        DialogHook::pushAnswer(false); // 是否要打印作废发票清单吗?
+        w->btnOKClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
+    EXPECT_EQ(q("select count(*) from BM_JKB000 where JKDH00 < 9000000 and SFY000 = 201"), "3");
+    EXPECT_EQ(q("select count(*) from bm_jkqr00 where JKDH00 < 9000000"), "1");
+    EXPECT_EQ(q("select JKSJ00 from BM_JKB000 h join bm_jkqr00 c using (JKDH00)"), "11:30:00");
+    EXPECT_EQ(printed, 1);
+}
+}  // namespace test_handin
