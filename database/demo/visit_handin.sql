@@ -2,8 +2,9 @@
 -- zero record, a registration and a charge paid from the account and a cash advance; his type-5
 -- book; and a finance supervisor, 演示出纳 (badge CN, operator 5), who confirms sheets (4JKQR0) and
 -- keeps the hand-in query and the cut-off times. The demo cashier's own day is in the other demo rows.
-insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00, PYSM00, WBSM00) values
-    (5, '演示出纳', 'CN', 1001, '1', 'YSCN', 'IFBX')
+-- staff kind "5": his cashier field stays free, so he lists and confirms every cashier's sheets
+insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00, PYSM00, WBSM00, YGXZ00) values
+    (5, '演示出纳', 'CN', 1001, '1', 'YSCN', 'IFBX', '5')
     on conflict do nothing;
 insert into XT_YHZB00 (YGBH00, ZBDM00) values (5, 'CWY') on conflict do nothing;
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)

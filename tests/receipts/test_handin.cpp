@@ -54,6 +54,7 @@ void ResetHandIns() {
         "delete from SF_BRJFB0 where JFLBID = 5 and DJH000 <> 8201000011;"
         "delete from SF_BRJFB0 where DJH000 between 8201000100 and 8201000199;"
         "delete from BM_YGBM00 where YGBH00 in (8801, 8802);"
+        "update BM_YGBM00 set YGXZ00 = '5' where YGBH00 = 5;"
         "update BM_PJLYQK set PJDQH0 = '5000001' where PJLYID = 501;"
         "update BM_PJLYQK set PJDQH0 = '5201001' where PJLYID = 507;"
         "update BM_PJLYQK set PJDQH0 = '5005001' where PJLYID = 508;"
@@ -214,6 +215,7 @@ TEST_F(HandInTest, ConfirmationIsGivenOnceAndWithdrawnOnce) {
     const HandIn::TResult r = handIn(QStringLiteral("张伟_0201"));
     ASSERT_TRUE(r.ok());
     const qint64 sheet = r.sheet.toLongLong();
+    testdb::exec("update BM_YGBM00 set YGXZ00 = null where YGBH00 = 5");  // a confirmer who is no cashier
     connectAs(5);
     LoginSession.OperatorName = QStringLiteral("演示出纳");
     const auto confirm = [&](const char* kind) {
@@ -481,6 +483,14 @@ TEST_F(HandInTest, TheSupervisorConfirmsAndWithdrawsFromTheWindow) {
     ASSERT_TRUE(handIn(QStringLiteral("张伟_0201")).ok());
     connectAs(5);
     LoginSession.OperatorName = QStringLiteral("演示出纳");
+    // as the demo has him (staff kind "5"): no confirmer flag, a free cashier field
+    auto* demo = new TfrmMZSF_SFYJKQR;
+    demo->show();
+    EXPECT_FALSE(demo->Confirmer);
+    EXPECT_FALSE(demo->edSFY000->isReadOnly());
+    EXPECT_EQ(demo->edSFY000->text(), "");
+    demo->close();
+    testdb::exec("update BM_YGBM00 set YGXZ00 = null where YGBH00 = 5");  // a confirmer who is no cashier
     auto* w = new TfrmMZSF_SFYJKQR;
     w->show();
     EXPECT_TRUE(w->Confirmer);
