@@ -42,8 +42,9 @@ W* named(W* w, const QString& name) {
 class ReportCells : public QStyledItemDelegate {
 public:
     ReportCells(TDBGridEh* grid, TGridQuery* rows, QList<TReportColumn> columns,
-                std::function<QColor(const TGridQuery&, int)> colour)
-        : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)) {}
+                std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> text)
+        : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)),
+          text_(std::move(text)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -67,13 +68,20 @@ protected:
                 if (colour == QColor(Qt::red) || colour == QColor(Qt::blue)) option->palette.setColor(QPalette::Text, Qt::white);
             }
         }
+        if (text_) {
+            const QColor colour = text_(*rows_, record);
+            if (colour.isValid()) {
+                option->palette.setColor(QPalette::Text, colour);
+                option->palette.setColor(QPalette::HighlightedText, colour);
+            }
+        }
     }
 
 private:
     TDBGridEh* grid_;
     TGridQuery* rows_;
     QList<TReportColumn> columns_;
-    std::function<QColor(const TGridQuery&, int)> colour_;
+    std::function<QColor(const TGridQuery&, int)> colour_, text_;
 };
 }  // namespace
 
@@ -93,9 +101,11 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         edFromTime = named(new QTimeEdit(this), QStringLiteral("edFromTime"));
         edToTime = named(new QTimeEdit(this), QStringLiteral("edToTime"));
         for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edFromTime->setTime(spec_.designedFromTime);
+        edToTime->setTime(spec_.designedToTime);
         period->addWidget(edFromTime);
     }
-    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    period->addWidget(new QLabel(spec_.toCaption, this));
     period->addWidget(edToDate);
     if (edToTime) period->addWidget(edToTime);
     if (!spec_.pickerName.isEmpty()) {
@@ -125,10 +135,12 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     }
     period->addStretch();
     extra_ = new QHBoxLayout;
+    bottom_ = new QHBoxLayout;
 
     BtnQuery = named(new QPushButton(spec_.queryCaption, this), spec_.queryName);
     BtnPrint = named(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
-    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), QStringLiteral("BtnTSDY"));
+    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), spec_.specialName);
+    BtnTSDY->setVisible(spec_.specialPrint);
     if (spec_.columnSetup) btnShow = named(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
     BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
     auto* buttons = new QHBoxLayout;
@@ -141,21 +153,16 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         if (b) b->setEnabled(false);
 
     qryResult = named(new TGridQuery(this), QStringLiteral("qryResult"));
-    grid = named(new TDBGridEh(this), spec_.gridName);
-    if (spec_.designedColumns)
-        for (const TReportColumn& c : spec_.columns) grid->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
-    grid->SetDataSet(qryResult);
-    SetReportCells(grid, qryResult, spec_.columns, [this](const TGridQuery& q, int row) {
-        return spec_.rowColour ? spec_.rowColour(q, row) : QColor();
-    });
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SetGridFooters(grid, FootersOf(spec_.columns));
-    footer = MakeFooterRow(this, spec_.columns.size());
+    grid = grids[0] = MakeGrid(spec_.gridName, spec_.columns);
+    if (!spec_.altGridName.isEmpty()) {
+        grids[1] = MakeGrid(spec_.altGridName, spec_.altColumns);
+        grids[1]->hide();
+    }
+    footer = MakeFooterRow(this, std::max(spec_.columns.size(), spec_.altColumns.size()));
     footer->setVisible(spec_.designedColumns);
     if (spec_.gridFilter) {
         filter = new TDbGridEhFilter(this);
         filter->setDbGridEh(grid);
-        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
     }
     if (btnShow) {
         agent = new TDBgridEhAgent(this);
@@ -169,8 +176,10 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     layout->addLayout(period);
     layout->addLayout(extra_);
     layout->addLayout(buttons);
-    layout->addWidget(grid, 1);
+    layout->addWidget(grids[0], 1);
+    if (grids[1]) layout->addWidget(grids[1], 1);
     layout->addWidget(footer);
+    layout->addLayout(bottom_);
     layout->addWidget(statusBar);
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { RunQuery(); });
@@ -179,18 +188,60 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     if (btnShow) connect(btnShow, &QPushButton::clicked, this, [this] { ShowColumns(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(qryResult, &TGridQuery::DataChanged, this, [this] { ResultChanged(); });
-    for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+    if (spec_.followCutoff) {
+        connect(edFromDate, &QDateEdit::dateChanged, this, [this] {
+            FollowCutoff(Pickers(), true);
+            BtnPrint->setEnabled(false);
+        });
+        connect(edToDate, &QDateEdit::dateChanged, this, [this] {
+            FollowCutoff(Pickers(), false);
+            BtnPrint->setEnabled(false);
+        });
+        for (QTimeEdit* t : {edFromTime, edToTime})
+            if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { BtnPrint->setEnabled(false); });
+    } else {
+        for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
+        for (QTimeEdit* t : {edFromTime, edToTime})
+            if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+    }
     resize(1000, 600);
 }
 
 ReportWindow::~ReportWindow() = default;
 
+TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn>& columns) {
+    auto* g = named(new TDBGridEh(this), name);
+    if (spec_.designedColumns)
+        for (const TReportColumn& c : columns) g->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
+    g->SetDataSet(qryResult);
+    SetReportCells(
+        g, qryResult, columns,
+        [this](const TGridQuery& q, int row) { return spec_.rowColour ? spec_.rowColour(q, row) : QColor(); },
+        [this](const TGridQuery& q, int row) { return spec_.rowTextColour ? spec_.rowTextColour(q, row) : QColor(); });
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetGridFooters(g, FootersOf(columns));
+    if (spec_.gridFilter) connect(g, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
+    return g;
+}
+
+void ReportWindow::UseGrid(int which) {
+    if (!grids[1]) which = 0;
+    gridInUse_ = which;
+    grid = grids[which];
+    grids[which]->show();
+    grids[1 - which] ? grids[1 - which]->hide() : void();
+    if (filter) filter->setDbGridEh(grid);
+    FillFooter();
+}
+
+void ReportWindow::Fail(const QString& title, const QString& message, const QString& detail) {
+    failure_ = Failure{title, message, detail};
+}
+
 void ReportWindow::SetUpDefaults() {
     try {
         const QSignalBlocker a(edFromDate), b(edToDate);
-        ApplyDefaultPeriod(spec_.rule, Pickers());
+        ApplyDefaultPeriod(spec_.rule, Pickers(), spec_.cutoffKind, spec_.otherwise);
         if (edYYJC00) {
             const QSignalBlocker c(edYYJC00);
             edYYJC00->clear();
@@ -242,15 +293,27 @@ void ReportWindow::CloseResult() {
 
 void ReportWindow::RunQuery() {
     if (filter) filter->ClearFilter();
-    const TReportSql list = spec_.list(*this);
+    if (spec_.closeBeforeRun) {
+        qryResult->Close();
+        BtnPrint->setEnabled(false);
+    }
+    failure_.reset();
+    bool opened = false;
     try {
         dm().RunReport([&](DbQuery& q) {
-            qryResult->SetConnection(q.connection());
-            qryResult->SetSql(list.sql);
-            qryResult->SetParams(list.binds);
-            qryResult->Open();
-            if (spec_.alsoRead) spec_.alsoRead(*this, q);
-        });
+            std::optional<TReportSql> list;
+            if (spec_.listInRun) list = spec_.listInRun(*this, q);
+            else if (spec_.list) list = spec_.list(*this);
+            if (list) {
+                qryResult->SetConnection(q.connection());
+                qryResult->SetSql(list->sql);
+                qryResult->SetParams(list->binds);
+                qryResult->Open();
+                opened = true;
+                if (spec_.alsoRead) spec_.alsoRead(*this, q);
+            }
+            if (spec_.discard) spec_.discard(*this, q);
+        }, spec_.writesResults);
     } catch (const EDatabaseError& e) {
         qryResult->SetConnection(nullptr);
         if (!spec_.showQueryError) throw;
@@ -262,6 +325,11 @@ void ReportWindow::RunQuery() {
         return;
     }
     qryResult->SetConnection(nullptr);
+    if (failure_) {
+        ShowDetailMessage(failure_->title, failure_->message, failure_->detail);
+        return;
+    }
+    if (!opened) return;
     if (!spec_.designedColumns) LabelResultColumns();
     if (qryResult->IsEmpty()) {
         if (!spec_.emptyText.isEmpty()) {
@@ -296,12 +364,12 @@ void ReportWindow::ResultChanged() {
 }
 
 void ReportWindow::FillFooter() {
-    if (spec_.designedColumns) FillFooterRow(footer, grid, spec_.columns);
+    if (spec_.designedColumns) FillFooterRow(footer, grid, ColumnsInUse());
 }
 
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
-                    std::function<QColor(const TGridQuery&, int)> colour) {
-    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour)));
+                    std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> textColour) {
+    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour), std::move(textColour)));
     // the list print shows the amounts as the grid does
     QHash<QString, QString> masks;
     for (const TReportColumn& c : columns)
@@ -364,9 +432,15 @@ TGridFooters FootersOf(const QList<TReportColumn>& columns) {
 }
 
 void ReportWindow::PrintList() {
+    if (spec_.ownListPrint) {
+        spec_.ownListPrint(*this);
+        return;
+    }
     TfrmMZSF_PreviewSFRBB form;
+    const bool designed = form.Report.landscape;
     try {
         ApplyUserPageSettings(form.Report);
+        if (!spec_.orientation) form.Report.landscape = designed;
     } catch (const std::invalid_argument&) {
         ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
         return;
@@ -374,14 +448,17 @@ void ReportWindow::PrintList() {
     if (spec_.listLabels) spec_.listLabels(*this, form);
     const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
-        PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        if (spec_.plainGridPrint)
+            PrintDBGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        else
+            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
     }, false);
 }
 
 void ReportWindow::PrintSpecial() {
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
-              spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(), SignOffLine(),
-              QString());
+              spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
+              spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());
 }
 
 void ReportWindow::ShowColumns() {
