@@ -40,7 +40,9 @@ select H.BRBLH0, coalesce(nullif(trim(H.YBKH00), ''), '0') as YBKH00, F.YBMC00, 
        K.BJJE00, K.TYJE00, K.YXQFJE, M.FYLJ00
   from SF_BRZHXX K
   join BM_BRXXB0 H on H.BRID00 = K.BRID00
-  left join lateral (select min(B.YBMC00) as YBMC00 from IC_YBBRLB B where B.YBLB00 = H.YBLB00) F on true
+  -- the patient's own class of his fee class, else the first of that class
+  left join lateral (select B.YBMC00 from IC_YBBRLB B where B.YBLB00 = H.YBLB00
+                      order by (B.FBBH00 = H.FBBH00) desc, B.FBBH00 limit 1) F on true
   cross join lateral (
         select coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and C.ZFFS00 in (3, 4) then C.JFJE00 end), 0) as YBZF00,
                coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and coalesce(C.ZFFS00, 0) not in (3, 4)

@@ -16,6 +16,7 @@
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -168,8 +169,15 @@ TReportSpec balanceSpec(TfrmMZSF_MZYJJYE_SFY000* self) {
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
         const TReportPeriod p = w.Period();
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+        // the closing line is the total's value, printed from the total label's left edge so it is whole
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), self->lbBQJC->text());
+        ReportItem* label = host.Report.item(QStringLiteral("qrlbHJJE00_L"));
+        ReportItem* value = host.Report.item(QStringLiteral("qrlbHJJE00_V"));
+        if (label && value) {
+            value->rect.setLeft(label->rect.left());
+            value->align = Qt::AlignLeft | Qt::AlignVCenter;
+        }
         host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计日期:") + dashed(p.fromDate) + QStringLiteral(" 至 ") +
                                                      dashed(p.toDate) + QStringLiteral(" [") + self->lbYJJYE0->text() +
                                                      QStringLiteral("、") + self->lbBRYJJJS->text() + QStringLiteral("]"));
@@ -830,8 +838,9 @@ TfrmZYSF_ZYBR00_ZHXXTJ::TfrmZYSF_ZYBR00_ZHXXTJ(QMdiArea* area) : ReportWindow(ac
     ckDate2 = new QCheckBox(this);
     ckDate1->setObjectName(QStringLiteral("ckDateTimePicker1"));
     ckDate2->setObjectName(QStringLiteral("ckDateTimePicker2"));
-    ExtraRow()->addWidget(ckDate1);
     ExtraRow()->addStretch();
+    // the range's check box stands before its pickers
+    if (auto* row = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())) row->insertWidget(1, ckDate1);
     BottomRow()->addWidget(new QLabel(QStringLiteral("门诊病人账户信息列表:"), this));
     const auto key = [this](const char* colour, const char* caption) {
         auto* box = new QLabel(this);

@@ -400,9 +400,11 @@ void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportCol
         QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
                          [footer](int v) { footer->horizontalScrollBar()->setValue(v); });
     }
-    footer->verticalHeader()->setVisible(grid->verticalHeader()->isVisible());
-    if (grid->verticalHeader()->isVisible()) {
-        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->width());
+    // the grid may not be shown yet: its row numbers are there unless hidden
+    const bool rowNumbers = !grid->verticalHeader()->isHidden();
+    footer->verticalHeader()->setVisible(rowNumbers);
+    if (rowNumbers) {
+        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : grid->verticalHeader()->sizeHint().width());
         footer->setVerticalHeaderLabels({QString()});
     }
     const TGridQuery* rows = grid->DataSet();
@@ -422,6 +424,7 @@ void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportCol
         footer->setColumnWidth(i, grid->columnWidth(i));
         footer->setColumnHidden(i, grid->isColumnHidden(i));
     }
+    for (int i = columns.size(); i < footer->columnCount(); ++i) footer->setColumnHidden(i, true);
 }
 
 TGridFooters FootersOf(const QList<TReportColumn>& columns) {
