@@ -4,18 +4,22 @@
 -- in no balance; methods 10 and 11 count 0 for patients of insurance class 'Z'.
 create view VW_SF_YJJLS0 as
 select C.DJH000, C.XH0000, C.BRID00, C.JFRQ00, C.JFSJ00, C.ZFFS00, C.JFBZ00, C.JFCZY0, C.CZYXM0, C.CZYKS0,
-       case when C.JFBZ00 in ('0', '1', '2', '3')
-            then case when C.ZFFS00 in (10, 11) and trim(D.YBLB00) = 'Z' then 0 else C.JFJE00 end
-            else 0 end as SRJE00,  -- money in
+       -- the patient's class is looked at only for methods 10 and 11, so the sums read no patient
+       case when C.JFBZ00 not in ('0', '1', '2', '3') then 0
+            when C.ZFFS00 not in (10, 11) then C.JFJE00
+            when exists (select 1 from BM_BRXXB0 D where D.BRID00 = C.BRID00 and trim(D.YBLB00) = 'Z') then 0
+            else C.JFJE00 end as SRJE00,  -- money in
        case when C.JFBZ00 in ('0', '1', '2', '3') then 0 else -C.JFJE00 end as ZCJE00  -- money out
-  from SF_BRJFB0 C join BM_BRXXB0 D on D.BRID00 = C.BRID00
+  from SF_BRJFB0 C
  where C.JFLBID = 1 and coalesce(C.ZFFS00, 0) not in (14, 15);
 CALL kv_grant('VW_SF_YJJLS0', 'desk');
 
--- The department a movement counts for in a branch: its own, else its operator's.
+-- The department a movement counts for in a branch: its own, else its operator's (looked up only
+-- where the movement has none).
 create view VW_SF_YJJLSKS as
-select L.*, case when L.CZYKS0 <> 0 then L.CZYKS0 else E.BMBH00 end as TJKS00
-  from VW_SF_YJJLS0 L left join BM_YGBM00 E on E.YGBH00 = L.JFCZY0;
+select L.*, case when L.CZYKS0 <> 0 then L.CZYKS0
+                 else (select E.BMBH00 from BM_YGBM00 E where E.YGBH00 = L.JFCZY0) end as TJKS00
+  from VW_SF_YJJLS0 L;
 CALL kv_grant('VW_SF_YJJLSKS', 'desk');
 
 -- Receipts and refunds per record for the daily receipts by cashier: received JFJE00, refunded TFJE00

@@ -3,17 +3,18 @@
 -- (5701-5720) deposit, get refunds, have deposits voided, receive insurance payments into the
 -- account and pay fees from it; 5720 is a railway-scheme patient (class "Z") paying by method 10,
 -- which the balances count 0. Cashiers 1 (department 1001) and 2, whose movements of the second
--- branch carry department 9901.
+-- branch carry department 9901. The movements are numbered from 570000000: the sequence stays the
+-- desks' and the other demo rows keep their numbers.
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00)
-select 5700 + n, 'YJ' || lpad(n::text, 4, '0'),
-       (array['钱一','孙二','李三','周四','吴五','郑六','冯七','陈八','褚九','卫十',
-              '蒋明','沈亮','韩冰','杨柳','朱红','秦川','尤佳','许诺','何平','吕铁'])[n],
+select 5700 + n, 'YE' || lpad(n::text, 4, '0'),
+       (array['余一','余二','余三','余四','余五','余六','余七','余八','余九','余十',
+              '余十一','余十二','余十三','余十四','余十五','余十六','余十七','余十八','余十九','余铁'])[n],
        case when n % 2 = 0 then '女' else '男' end, '19700101', case when n = 20 then 81 else 1 end,
        case when n = 20 then 'Z' when n % 5 = 0 then 'A' else '0' end,
        case when n = 20 then 'GT0020' when n % 5 = 0 then 'YB57' || lpad(n::text, 2, '0') else '0' end
   from generate_series(1, 20) n;
 
-create temporary table kv_demo_history on commit drop as
+create temporary table kv_demo_history as
 select 5700 + (abs(hashtext(d::text || k)) % 20) + 1 as BRID00, d, k,
        abs(hashtext(k::text || d::text)) as H
   from generate_series(current_date - 730, current_date - 1, interval '1 day') d,
@@ -21,7 +22,7 @@ select 5700 + (abs(hashtext(d::text || k)) % 20) + 1 as BRID00, d, k,
 
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
                        PJH000, PJXH00, CZYKS0)
-select nextval('SQ_SF_BRJFB0_DJH000'), 1, h.BRID00, 1, m.JE, to_char(h.d, 'YYYYMMDD'),
+select 570000000 + row_number() over (order by h.d, h.k), 1, h.BRID00, 1, m.JE, to_char(h.d, 'YYYYMMDD'),
        to_char(time '08:00' + (h.H % 32000) * interval '1 second', 'HH24:MI:SS'), m.FS, m.MC, m.BZ,
        case when h.H % 3 = 0 then 2 else 1 end, case when h.H % 3 = 0 then '演示审核员' else '演示收费员' end,
        '0', '', case when h.H % 7 = 0 then 9901 when h.H % 3 = 0 then 0 else 1001 end
@@ -40,10 +41,11 @@ select nextval('SQ_SF_BRJFB0_DJH000'), 1, h.BRID00, 1, m.JE, to_char(h.d, 'YYYYM
 -- the fees paid from the account are the account's own movements
 update SF_BRJFB0 set ZFFS00 = 19, ZFFSMC = '预交金'
  where BRID00 between 5701 and 5720 and JFBZ00 = '5';
+drop table kv_demo_history;
 -- some deposits voided: the deposit and its reversal, both flagged
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
                        PJH000, PJXH00, CZYKS0)
-select nextval('SQ_SF_BRJFB0_DJH000'), 1, BRID00, 1, -JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, '2', JFCZY0, CZYXM0,
+select DJH000 + 10000000, 1, BRID00, 1, -JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, '2', JFCZY0, CZYXM0,
        PJH000, PJXH00, CZYKS0
   from SF_BRJFB0 where BRID00 between 5701 and 5720 and JFBZ00 = '0' and DJH000 % 17 = 0;
 update SF_BRJFB0 set JFBZ00 = '2'

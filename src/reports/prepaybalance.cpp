@@ -74,11 +74,13 @@ TPrepayBalanceFigures ReadPrepayBalanceFigures(DbQuery& q, qint64 batch, const Q
         "select (select SQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFKSRQ as varchar)),"
         " (select BQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFJSRQ as varchar)),"
         " (select coalesce(sum(SRJE00 - ZCJE00), 0) from VW_SF_YJJLS0 where JFRQ00 < cast(:lvJFKSRQ as varchar)),"
-        " (select coalesce(sum(ZCJE00), 0) from VW_SF_YJJLSKS"
+        " (select coalesce(sum(ZCJE00), 0) from %1"
         "   where JFRQ00 between cast(:lvJFKSRQ as varchar) and cast(:lvJFJSRQ as varchar)");
     binds.append({QStringLiteral("lvJFKSRQ"), fromDate});
     binds.append({QStringLiteral("lvJFJSRQ"), toDate});
-    if (!branch.trimmed().isEmpty() && branch != u"0") sql += branchCondition(QStringLiteral("TJKS00"), binds, branch);
+    const bool oneBranch = !branch.trimmed().isEmpty() && branch != u"0";
+    sql = sql.arg(oneBranch ? QStringLiteral("VW_SF_YJJLSKS") : QStringLiteral("VW_SF_YJJLS0"));
+    if (oneBranch) sql += branchCondition(QStringLiteral("TJKS00"), binds, branch);
     sql += u')';
     q.Close();
     q.SetSql(sql);
@@ -839,8 +841,11 @@ TfrmZYSF_ZYBR00_ZHXXTJ::TfrmZYSF_ZYBR00_ZHXXTJ(QMdiArea* area) : ReportWindow(ac
     ckDate1->setObjectName(QStringLiteral("ckDateTimePicker1"));
     ckDate2->setObjectName(QStringLiteral("ckDateTimePicker2"));
     ExtraRow()->addStretch();
-    // the range's check box stands before its pickers
-    if (auto* row = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())) row->insertWidget(1, ckDate1);
+    // each picker's check box stands before it
+    if (auto* row = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())) {
+        row->insertWidget(row->indexOf(edFromDate), ckDate1);
+        row->insertWidget(row->indexOf(edToDate), ckDate2);
+    }
     BottomRow()->addWidget(new QLabel(QStringLiteral("门诊病人账户信息列表:"), this));
     const auto key = [this](const char* colour, const char* caption) {
         auto* box = new QLabel(this);
@@ -855,7 +860,6 @@ TfrmZYSF_ZYBR00_ZHXXTJ::TfrmZYSF_ZYBR00_ZHXXTJ(QMdiArea* area) : ReportWindow(ac
     // one check for the range: either box does it to the other
     connect(ckDate1, &QCheckBox::toggled, ckDate2, &QCheckBox::setChecked);
     connect(ckDate2, &QCheckBox::toggled, ckDate1, &QCheckBox::setChecked);
-    ckDate2->hide();
     disconnect(BtnQuery, nullptr, this, nullptr);
     connect(BtnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ReadCard(); });

@@ -18,7 +18,6 @@
 #include "reports/handincutoff.h"
 #include "menusession.h"
 #include "shell/mainwindow.h"
-#include "previewpages.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -485,6 +484,23 @@ TEST_F(GfSheet, HeaderWindowPicksAKindAndSavesAHeaderOnce) {
     EXPECT_FALSE(dm().DBHis.inTransaction());
 }
 
+// The pages of the grid-report preview `print` opens (waited for until rendered, then closed);
+// empty when none opened.
+ReportDocument dictionaryPrint(const std::function<void()>& print) {
+    ReportDocument pages;
+    pages.finished = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && p->Document().finished && p->PageCount > 0) {
+                pages = p->Document();
+                p->close();
+            }
+    });
+    poll.start(20);
+    print();
+    return pages;
+}
 
 TEST_F(GfSheet, CategoryWindowWalksWithEnterAndAsksBeforeUpAndDown) {
     auto* cw = new TfrmMZSF_GYJZDWH;
@@ -571,7 +587,7 @@ TEST_F(GfSheet, DictionariesPrintTheirGridOnTheOperatorsPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ReportDocument doc = PreviewedPages(c.print);
+        const ReportDocument doc = dictionaryPrint(c.print);
         ASSERT_GT(doc.pageCount(), 0);
         const ReportPage& page = doc.pages[0];
         EXPECT_EQ(page.widthMm > page.heightMm, c.landscape) << page.widthMm << " x " << page.heightMm;
@@ -588,7 +604,7 @@ TEST_F(GfSheet, DictionariesPrintTheirGridOnTheOperatorsPage) {
     // a page that cannot be read: the failure box, nothing previewed
     LoadedParameters.SF_USER_PageWidth = "宽";
     DialogHook::clear();
-    EXPECT_EQ(PreviewedPages([&] { cw->btnPrint->click(); }).pageCount(), 0);
+    EXPECT_EQ(dictionaryPrint([&] { cw->btnPrint->click(); }).pageCount(), 0);
     ASSERT_FALSE(DialogHook::shown().isEmpty());
     EXPECT_EQ(DialogHook::shown().last().text, "系统出现故障!请稍后重试!");
     EXPECT_EQ(DialogHook::shown().last().title, "警告");

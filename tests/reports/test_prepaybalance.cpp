@@ -278,7 +278,7 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     EXPECT_EQ(w.edFromDate->date(), QDate::fromString(q("select min(JFRQ00) from SF_BRJFB0"), "yyyyMMdd"));
     EXPECT_FALSE(w.ckDate1->isChecked());
     for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());
-    w.edBRBLH0->setText("YJ0003  ");
+    w.edBRBLH0->setText("YE0003  ");
     w.BtnQuery->click();
     ASSERT_EQ(w.qryResult->RecordCount(), 1) << "trailing blanks match";
     EXPECT_EQ(cell(w.qryResult, 0, "ZYE000"), m("select ZYE000 from SF_BRZHXX where BRID00 = 5703 and JFLBID = 1"));
@@ -286,7 +286,7 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     // the query button empties the card edit: no card filter
     w.edBRBLH0->clear();
     w.edICKH00->setText("KV57B");
-    w.edBRXM00->setText("周四");
+    w.edBRXM00->setText("余四");
     w.BtnQuery->click();
     EXPECT_EQ(w.qryResult->RecordCount(), 1);
     EXPECT_TRUE(w.edICKH00->text().isEmpty());
@@ -361,6 +361,18 @@ TEST_F(Balance, OddPeriodsAndMissingDays) {
     }
     // ten years run like any other period
     EXPECT_EQ(balance(-3650, -1, false).closing, m("select sum(SRJE00 - ZCJE00) from VW_SF_YJJLS0 where JFRQ00 < '" + day(0) + "'"));
+    // a fee paid from the account at exactly 00:00:00 is in that day's settled sum and in the next
+    // day's opening: counted once
+    {
+        const TPrepayBalanceFigures before = balance(-6, -6, false);
+        testdb::exec("insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFBZ00, CZYXM0)"
+                     " values (nextval('SQ_SF_BRJFB0_DJH000'), 5701, 1, -7.77, '" + day(-6) + "', '00:00:00', 19, '5', '演示收费员')");
+        const TPrepayBalanceFigures after = balance(-6, -6, false);
+        EXPECT_EQ(after.settled, before.settled + Money::fromFen(777));
+        EXPECT_EQ(after.opening, before.opening);
+        EXPECT_EQ(balance(-5, -5, false).opening, after.closing);
+        testdb::exec("delete from SF_BRJFB0 where BRID00 = 5701 and JFJE00 = -7.77 and JFSJ00 = '00:00:00'");
+    }
     // a quote in the operator text is only a name
     {
         TfrmMZSF_YJJST0_HZ0000 w;
