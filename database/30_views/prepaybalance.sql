@@ -4,10 +4,11 @@
 -- in no balance; methods 10 and 11 count 0 for patients of insurance class 'Z'.
 create view VW_SF_YJJLS0 as
 select C.DJH000, C.XH0000, C.BRID00, C.JFRQ00, C.JFSJ00, C.ZFFS00, C.JFBZ00, C.JFCZY0, C.CZYXM0, C.CZYKS0,
-       -- the patient's class is looked at only for methods 10 and 11, so the sums read no patient
+       -- the class "Z" patients are read once (a hashed set) and asked only for methods 10 and 11,
+       -- so the sums read no patient row and may run in parallel
        case when C.JFBZ00 not in ('0', '1', '2', '3') then 0
             when C.ZFFS00 not in (10, 11) then C.JFJE00
-            when exists (select 1 from BM_BRXXB0 D where D.BRID00 = C.BRID00 and trim(D.YBLB00) = 'Z') then 0
+            when C.BRID00 in (select D.BRID00 from BM_BRXXB0 D where trim(D.YBLB00) = 'Z') then 0
             else C.JFJE00 end as SRJE00,  -- money in
        case when C.JFBZ00 in ('0', '1', '2', '3') then 0 else -C.JFJE00 end as ZCJE00  -- money out
   from SF_BRJFB0 C

@@ -42,9 +42,6 @@ namespace test_prepayrecords {
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
 
-// The list print's pages as the preview shows them, the preview closed.
-
-
 class Records : public DbTest {
 protected:
     void SetUp() override {
