@@ -795,6 +795,21 @@ TReportSpec accountSpec(TfrmZYSF_ZYBR00_ZHXXTJ* self) {
                  {QStringLiteral("TYJE00"), QStringLiteral("停用金额"), 80, m},
                  {QStringLiteral("YXQFJE"), QStringLiteral("允许欠费"), 80, m}};
     s.list = [self](const ReportWindow&) { return BuildAccountList(self->Filter()); };
+    s.fetchBatch = 200;
+    s.fetchKeys = {QStringLiteral("BRID00")};
+    s.footerSums = [self](ReportWindow&, DbQuery& q) {
+        const TReportSql list = BuildAccountList(self->Filter());
+        q.Close();
+        q.SetSql(QStringLiteral("select count(*), coalesce(sum(BRJYJJ), 0), coalesce(sum(YBZF00), 0), coalesce(sum(FYLJ00), 0),"
+                                " coalesce(sum(ZYE000), 0), coalesce(sum(WJSJE0), 0), coalesce(sum(BRZFLJ), 0) from (") +
+                 list.sql + QStringLiteral(") x"));
+        for (const auto& [name, value] : list.binds) q.Bind(name, value);
+        q.Open();
+        QList<Money> sums{Money::fromYuan(q.Field(0).AsString().toLongLong())};
+        for (int i = 1; i <= 6; ++i) sums << moneyOf(q.Field(i));
+        q.Close();
+        return sums;
+    };
     s.rowColour = [](const TGridQuery& q, int row) {
         const QString card = q.Field(row, q.FieldIndex(QStringLiteral("YBKH00"))).AsString().trimmed();
         return card != u"0" && !card.isEmpty() ? QColor(Qt::cyan) : QColor();

@@ -282,12 +282,13 @@ QString ReportWindow::SignOffLine() {
 }
 
 Money ReportWindow::FooterValue(int n) const {
-    const QList<Money> sums = GridPrintSource(grid).SumList();
+    const QList<Money> sums = footerSums_ ? *footerSums_ : GridPrintSource(grid).SumList();
     return n >= 0 && n < sums.size() ? sums[n] : Money();
 }
 
 void ReportWindow::CloseResult() {
     qryResult->Close();
+    footerSums_.reset();
     FillFooter();
 }
 
@@ -308,6 +309,9 @@ void ReportWindow::RunQuery() {
                 qryResult->SetConnection(q.connection());
                 qryResult->SetSql(list->sql);
                 qryResult->SetParams(list->binds);
+                if (spec_.fetchBatch > 0) qryResult->SetIncremental(spec_.fetchBatch, spec_.fetchKeys);
+                footerSums_.reset();
+                if (spec_.footerSums) footerSums_ = spec_.footerSums(*this, q);
                 qryResult->Open();
                 opened = true;
                 if (spec_.alsoRead) spec_.alsoRead(*this, q);
@@ -364,7 +368,8 @@ void ReportWindow::ResultChanged() {
 }
 
 void ReportWindow::FillFooter() {
-    if (spec_.designedColumns) FillFooterRow(footer, grid, ColumnsInUse());
+    if (spec_.designedColumns)
+        FillFooterRow(footer, grid, ColumnsInUse(), footerSums_ && qryResult->Active() ? &*footerSums_ : nullptr);
 }
 
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
@@ -390,7 +395,8 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
     return footer;
 }
 
-void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns) {
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
+                   const QList<Money>* given) {
     // the footers stand under their columns: past the grid's row numbers, following its column
     // widths and its horizontal scrolling
     if (!footer->property("kvFollowsGrid").toBool()) {
@@ -408,7 +414,7 @@ void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportCol
         footer->setVerticalHeaderLabels({QString()});
     }
     const TGridQuery* rows = grid->DataSet();
-    const QList<Money> sums = rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
+    const QList<Money> sums = given ? *given : rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
     int n = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const TReportColumn& c = columns[i];
@@ -434,7 +440,18 @@ TGridFooters FootersOf(const QList<TReportColumn>& columns) {
     return footers;
 }
 
+// The printouts take every row of the list, also those the grid has not scrolled to yet.
+void ReportWindow::FetchAllRows() {
+    if (!qryResult->CanFetchMore()) return;
+    try {
+        qryResult->FetchAll();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+    }
+}
+
 void ReportWindow::PrintList() {
+    FetchAllRows();
     if (spec_.ownListPrint) {
         spec_.ownListPrint(*this);
         return;
@@ -459,6 +476,7 @@ void ReportWindow::PrintList() {
 }
 
 void ReportWindow::PrintSpecial() {
+    FetchAllRows();
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
               spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
               spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());

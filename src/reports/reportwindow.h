@@ -95,6 +95,11 @@ struct TReportSpec {
     QList<TReportColumn> altColumns;
     // The grid's result closes on a new run before the step (the print off meanwhile).
     bool closeBeforeRun = false;
+    // A list read as the grid scrolls: `fetchBatch` rows first, ordered by `fetchKeys`; its footer
+    // sums (numbered as FooterValue) from one aggregate of the same run, over the same filter.
+    int fetchBatch = 0;
+    QStringList fetchKeys;
+    std::function<QList<Money>(ReportWindow&, DbQuery&)> footerSums;
     // Rows drawn on a colour (invalid: as usual).
     std::function<QColor(const TGridQuery&, int row)> rowColour;
     std::function<QColor(const TGridQuery&, int row)> rowTextColour;
@@ -184,6 +189,8 @@ private:
         QString title, message, detail;
     };
     std::optional<Failure> failure_;
+    std::optional<QList<Money>> footerSums_;
+    void FetchAllRows();
 };
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
@@ -196,7 +203,9 @@ void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn
                     std::function<QColor(const TGridQuery&, int)> colour,
                     std::function<QColor(const TGridQuery&, int)> textColour = {});
 QTableWidget* MakeFooterRow(QWidget* parent, int columns);
-void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns);
+// `sums`: the footer sums when they come from elsewhere than the grid's rows.
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
+                   const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
 // A printout whose whole total is one text in the total label (its value label empty): the label
 // takes the room of both, from the left, so a long total line is printed whole.

@@ -309,6 +309,20 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     ASSERT_GT(rows, 20);
     EXPECT_EQ(w.FooterValue(0), Money::fromYuan(rows));
     EXPECT_EQ(w.FooterValue(4), m("select sum(ZYE000) from VW_SF_ZHXXTJ"));
+    // more accounts than a batch: the grid reads the first 200, the footers count every one, and the
+    // print reads the rest
+    testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00) select 57100 + g, 'YEB' || g, '余批' || g from generate_series(1, 250) g;"
+                 " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000) select 57100 + g, 1, 1 from generate_series(1, 250) g");
+    w.BtnQuery->click();
+    const int total = q("select count(*) from VW_SF_ZHXXTJ").toInt();
+    EXPECT_EQ(w.qryResult->RecordCount(), 200);
+    EXPECT_TRUE(w.qryResult->CanFetchMore());
+    EXPECT_EQ(w.FooterValue(0), Money::fromYuan(total));
+    const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    EXPECT_GT(pages.pageCount(), 0);
+    EXPECT_EQ(w.qryResult->RecordCount(), total);
+    testdb::exec("delete from SF_BRZHXX where BRID00 between 57101 and 57350; delete from BM_BRXXB0 where BRID00 between 57101 and 57350");
+    w.BtnQuery->click();
     SaveWindowShot(w, "kavrel-prepay-accounts.png");
     const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(doc.pageCount(), 0) << ShownBoxes().toStdString();
