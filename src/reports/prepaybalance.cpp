@@ -513,18 +513,19 @@ TReportSpec summarySpec(TfrmMZSF_YJJST0_HZ0000* self) {
     s.rule = TPeriodRule::S;
     s.pickerName = QStringLiteral("edCZY000");
     using F = TColumnFooter;
+    // amounts and counts in their plain number form, in the footers too
     s.columns = {{QStringLiteral("XM"), QStringLiteral("项目"), 60, QString(), true, F::fvStaticText, QStringLiteral("合计")},
-                 {QStringLiteral("HJ"), QStringLiteral("合计"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("XJJE"), QStringLiteral("现金|金额"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("XJZS"), QStringLiteral("现金|张数"), 50, QString(), true, F::fvSum},
-                 {QStringLiteral("YHJE"), QStringLiteral("转账|金额"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("YHZS"), QStringLiteral("转账|张数"), 50, QString(), true, F::fvSum},
-                 {QStringLiteral("YBJE"), QStringLiteral("医保|金额"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("YBZS"), QStringLiteral("医保|张数"), 50, QString(), true, F::fvSum},
-                 {QStringLiteral("KJE"), QStringLiteral("银行卡|金额"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("KZS"), QStringLiteral("银行卡|张数"), 50, QString(), true, F::fvSum},
-                 {QStringLiteral("DZQBJE"), QStringLiteral("电子钱包|金额"), 80, QString(), true, F::fvSum},
-                 {QStringLiteral("DZQBZS"), QStringLiteral("电子钱包|张数"), 50, QString(), true, F::fvSum}};
+                 {QStringLiteral("HJ"), QStringLiteral("合计"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("XJJE"), QStringLiteral("现金|金额"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("XJZS"), QStringLiteral("现金|张数"), 50, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("YHJE"), QStringLiteral("转账|金额"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("YHZS"), QStringLiteral("转账|张数"), 50, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("YBJE"), QStringLiteral("医保|金额"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("YBZS"), QStringLiteral("医保|张数"), 50, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("KJE"), QStringLiteral("银行卡|金额"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("KZS"), QStringLiteral("银行卡|张数"), 50, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("DZQBJE"), QStringLiteral("电子钱包|金额"), 80, QStringLiteral("G"), true, F::fvSum},
+                 {QStringLiteral("DZQBZS"), QStringLiteral("电子钱包|张数"), 50, QStringLiteral("G"), true, F::fvSum}};
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportSql groups = BuildPrepaySummaryGroups(w.Period(), w.OperatorText());
         self->summary_ = {};

@@ -12,6 +12,7 @@
 #include "printing/printgrid.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -159,7 +160,12 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         grids[1]->hide();
     }
     footer = MakeFooterRow(this, std::max(spec_.columns.size(), spec_.altColumns.size()));
-    footer->setVisible(spec_.designedColumns);
+    // a footer row only under columns that have footers
+    const auto hasFooters = [](const QList<TReportColumn>& columns) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [](const TReportColumn& c) { return c.footer != TColumnFooter::fvNone; });
+    };
+    footer->setVisible(spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns)));
     if (spec_.gridFilter) {
         filter = new TDbGridEhFilter(this);
         filter->setDbGridEh(grid);
