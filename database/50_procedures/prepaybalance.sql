@@ -125,7 +125,8 @@ begin
            coalesce(sum(SRJE00) filter (where JFBZ00 in ('1', '3') and ZFFS00 = 2), 0) as TC2,
            coalesce(sum(SRJE00) filter (where JFBZ00 in ('1', '3') and ZFFS00 = 8), 0) as TC8,
            coalesce(sum(SRJE00) filter (where JFBZ00 in ('1', '3') and ZFFS00 = 18), 0) as TC18,
-           coalesce(sum(SRJE00) filter (where JFBZ00 in ('2', '3')), 0) as ZF,
+           -- a void is the voided row and its reversal under one flag: the voided amount is the positive one
+           coalesce(sum(SRJE00) filter (where JFBZ00 in ('2', '3') and SRJE00 > 0), 0) as ZF,
            coalesce(sum(SRJE00) filter (where ZFFS00 in (3, 4)), 0) as YB,
            coalesce(sum(ZCJE00), 0) as JS
       into s

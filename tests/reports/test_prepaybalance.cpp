@@ -218,6 +218,8 @@ TEST_F(Balance, EveryReportAgreesOverTheHistory) {
             EXPECT_EQ(cell(r, 0, "xmje00"), a.opening);
             EXPECT_EQ(cell(r, 1, "xmje00"), a.receipts);
             EXPECT_EQ(cell(r, 6, "xmje00"), a.refunds);
+            EXPECT_EQ(cell(r, 11, "xmje00"), m("select coalesce(sum(SRJE00), 0)" + where + " and JFBZ00 in ('2', '3') and SRJE00 > 0"))
+                << "the voided amounts, not their reversals";
             EXPECT_EQ(cell(r, 12, "xmje00"), a.transferIn);
             EXPECT_EQ(cell(r, 13, "xmje00"), a.settled);
             EXPECT_EQ(cell(r, 14, "xmje00"), a.closing);
