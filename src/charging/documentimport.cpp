@@ -50,7 +50,7 @@ bool ratioLookedUpAgain(const DocumentImportContext& ctx) {
 
 // Document lines keep their amounts unless the patient is charged as insured.
 bool allCash(const DocumentImportContext& ctx) {
-    return ctx.feeClassNo.trimmed() == QLatin1String("3") || ctx.scheme() ||
+    return ctx.feeClassNo.trimmed() == QLatin1String("3") || ctx.scheme() || ctx.fullSelfPayLines ||
            (ctx.feeClassName.contains(QStringLiteral("医保")) && ctx.letterCodedSite);
 }
 

@@ -29,6 +29,9 @@ struct DocumentImportContext {
     // is all cash and all full self-pay, and a drug without a mapping row keeps no scheme code.
     QString schemeFeeClassName;
 
+    // A scheme window's patient who pays every line in full, whatever the mapping.
+    bool fullSelfPayLines = false;
+
     bool scheme() const { return !schemeFeeClassName.isEmpty(); }
     bool insured() const {
         if (scheme()) return true;

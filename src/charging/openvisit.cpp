@@ -431,8 +431,8 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                 QString person;
                 if (!runDistrictScheme(true, visit, person)) return;
                 if (auto* w = createSchemeCopy(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"))) {
+                    // the window's load writes its caption
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyjmyb"));
-                    w->setWindowTitle(QStringLiteral("门诊病人费用登记(番禺居民门慢项目登记)"));
                     w->show();
                     opened_.insert(visitId, w);
                 }
