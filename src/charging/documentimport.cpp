@@ -111,6 +111,15 @@ bool DocumentImporter::documentCountFull(const QString& kind) const {
     return docs.size() >= kMaxDocuments;
 }
 
+bool DocumentImporter::roomFor(int lines) {
+    const FeeGridRows& rows = model_.rows;
+    const int reused = rows.InUse(std::clamp(model_.CurrentRow, 1, rows.LastRow())) ? 0 : 1;
+    if (rows.DataRowCount() - reused + lines <= kFeeMaxRows) return true;
+    // the grid holds 300 rows: the document stays out whole
+    say(QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"));
+    return false;
+}
+
 int DocumentImporter::targetRow() {
     FeeGridRows& rows = model_.rows;
     int r = std::clamp(model_.CurrentRow, 1, rows.LastRow());
@@ -269,6 +278,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         }
     }
 
+    if (!roomFor(int(lines.size() + decoction.size()))) return Outcome::Refused;
     if (ctx.cashAccount && lock_.Holds(no)) {
         // Taken already with the visit's other prescriptions in one statement.
     } else if (ctx.cashAccount) {
@@ -399,6 +409,7 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
     if (lines.isEmpty()) return Outcome::Refused;
+    if (!roomFor(int(lines.size()))) return Outcome::Refused;
     const bool insured = ctx.insured();
     FeeGridRows& rows = model_.rows;
     for (const Line& l : lines) {
@@ -467,6 +478,7 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
     if (lines.isEmpty()) return Outcome::Refused;
+    if (!roomFor(int(lines.size()))) return Outcome::Refused;
     const bool insured = ctx.insured();
     FeeGridRows& rows = model_.rows;
     for (const Line& l : lines) {

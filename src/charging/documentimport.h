@@ -69,6 +69,8 @@ private:
     Outcome importOrder(const DocumentImportContext& ctx, const QString& no);
     Outcome importRegFeeDocument(const DocumentImportContext& ctx, const QString& no);
     int targetRow();
+    // False (and the row limit's message) when the lines would pass the grid's 300 rows.
+    bool roomFor(int lines);
     void fillAmounts(int row, const DocumentImportContext& ctx, const Line& l, bool order);
     void ratioRule(int row, const DocumentImportContext& ctx, const Line& l);
     bool documentCountFull(const QString& kind) const;

@@ -432,4 +432,61 @@ TEST_F(SchemeWindows, OneVisitInTwoWindowsAndTwoPatientsSideBySide) {
     EXPECT_EQ(lockOf("9852101"), "0");
 }
 
+TEST_F(SchemeWindows, NoDocumentPassesTheGridsThreeHundredRows) {
+    auto* w = bare<TfrmMZSF_FYXX00_REG000_pyjmmt>();
+    SetFeeEntryField(w, "edYBMC00", "番禺居民医保");
+    w->LoadVisit(0);
+    for (int used : {299, 298}) {
+        FeeEntryModel& m = w->Model();
+        m.rows.Clear();
+        for (int r = 1; r <= used; ++r) typedRow(m, r, "1", "1", "0", "0", "1");
+        m.rows.AppendRow();
+        m.CurrentRow = m.rows.LastRow();
+        DialogHook::clear();
+        w->ImportDocument("9852301", "1");  // two lines
+        if (used == 299) {
+            EXPECT_EQ(boxTexts().value(0), "您所输入的网格的行数已超出!");
+            EXPECT_EQ(m.rows.DataRowCount(), 300);
+            EXPECT_EQ(rowOf(m.rows, "胸部正位片"), -1) << "the group stays out whole";
+        } else {
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+            EXPECT_EQ(m.rows.DataRowCount(), 300);
+            EXPECT_EQ(rowOf(m.rows, "血常规"), 300);
+        }
+    }
+}
+
+TEST_F(SchemeWindows, TheCeilingMovesTheExcessIntoTheFirstRowsSelfPay) {
+    auto* w = bare<TfrmMZSF_FYXX00_REG000_gdyb>();
+    w->LoadVisit(0);
+    FeeEntryModel& m = w->Model();
+    m.settings.creditCeilingOn = true;
+    m.FeeClass = 2;
+    m.InsuranceId.clear();
+    m.rows.Clear();
+    typedRow(m, 1, "100", "1", "0", "0", "0.2");
+    m.SplitRowAmount();
+    typedRow(m, 2, "75", "1", "0", "0", "0.2");
+    m.SplitRowAmount();
+    m.rows.AppendRow();
+    ASSERT_TRUE(m.PriceRow());
+    ASSERT_EQ(m.totals.account, "140");
+    m.header.ceilingText = "100";
+    m.ComputeTotals();
+    EXPECT_EQ(Money::parse(m.rows.Cell(FeeCol::SelfPay, 1)), Money::parse("50"));
+    EXPECT_EQ(Money::parse(m.rows.Cell(FeeCol::Cash, 1)), Money::parse("60"));
+    EXPECT_EQ(Money::parse(m.rows.Cell(FeeCol::Account, 1)), Money::parse("40"));
+    EXPECT_EQ(Money::parse(m.rows.Cell(FeeCol::Account, 2)), Money::parse("60"));
+    EXPECT_EQ(Money::parse(m.totals.account), Money::parse("100"));
+    // an insured patient keeps the whole account part
+    m.rows.Clear();
+    typedRow(m, 1, "100", "1", "0", "0", "0.2");
+    m.SplitRowAmount();
+    m.rows.AppendRow();
+    m.PriceRow();
+    m.InsuranceId = "GZ01";
+    m.ComputeTotals();
+    EXPECT_EQ(m.totals.account, "80");
+}
+
 }  // namespace test_schemewindow
