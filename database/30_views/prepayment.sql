@@ -21,9 +21,10 @@ create view VW_SF_BRZHXX as
 CALL kv_grant('VW_SF_BRZHXX', 'desk');
 
 -- A movement's receipt id as the use rows key it (the movement keeps it as text; blank or
--- non-numeric text names no receipt).
+-- non-numeric text names no receipt). Parallel safe: a report joining a month of movements to
+-- their receipts would otherwise be read by one process.
 create function kv_pjh_id(p_text varchar) returns numeric
-language sql immutable as $$
+language sql immutable parallel safe as $$
     select case when p_text ~ '^[0-9]{1,14}$' then p_text::numeric end
 $$;
 CALL kv_grant('kv_pjh_id', 'desk');
@@ -42,7 +43,7 @@ CALL kv_grant('VW_SF_BRJFB0', 'desk');
 -- An amount in Chinese capital numerals as the receipts write them ("壹佰元零伍角整"); the sign
 -- is dropped.
 create function SF_SF_DXJE(an_JE numeric) returns varchar
-language plpgsql immutable as $$
+language plpgsql immutable parallel safe as $$
 declare
     names constant text := '零壹贰叁肆伍陆柒捌玖';
     units constant text := '分角元拾佰仟万拾佰仟亿拾佰仟万';
