@@ -140,6 +140,10 @@ public:
     // The pre-settlement's numbered message box.
     static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
 
+    // The checks before a charge: the card, the patient's name and sex, the account category, the
+    // pricing and every row's parts, department and doctor. True when they refuse (a message was
+    // shown and the focus placed).
+    bool CheckEntries();
     // F12: the checks, the charge and what follows it (feeentrycharge.cpp).
     QString PresettlementFlag = QStringLiteral("N");
     Money StopLimit, InsurancePrepay, AllowedArrears, OtherPayCounted, AccountShortfall;

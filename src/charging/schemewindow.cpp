@@ -1,6 +1,5 @@
 #include "charging/schemewindow.h"
 
-#include "cards/cardcheck.h"
 #include "charging/openvisit.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -20,8 +19,6 @@
 TSchemeSites SchemeSites;
 
 namespace {
-
-bool isOn(const QString& v) { return v.trimmed() == QLatin1String("Y"); }
 
 const QString kKeyHint = QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):");
 
@@ -315,51 +312,9 @@ void TfrmMZSF_FYXX00_SchemeBase::FormKeyDown(QObject* sender, int& key, Qt::Keyb
 }
 
 bool TfrmMZSF_FYXX00_SchemeBase::CheckEntries() {
-    auto text = [this](const char* name) { return Edit(QString::fromLatin1(name))->text().trimmed(); };
-    if (!CheckCardMatchesPatient(text("edBRICKH"))) return true;
-    if (text("edBRXM00").isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), IconWarning);
-        Edit(QStringLiteral("edBRXM00"))->setFocus();
-        return true;
-    }
-    auto* sex = findChild<QComboBox*>(QStringLiteral("edXB0000"));
-    if (!sex || sex->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), IconWarning);
-        if (sex) sex->setFocus();
-        return true;
-    }
-    if (AccountCombo()->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), IconWarning);
-        return true;
-    }
-    // the pricing refuses (and resets) a price or quantity that is no number
-    CopyHeaderToModel();
-    const bool priced = Model().PriceRow();
-    RefreshGrid();
-    if (!priced) return true;
-    FeeGridRows& g = Model().rows;
-    for (int r = 1; r < g.RowCount(); ++r) {
-        if (!g.InUse(r)) continue;
-        auto select = [&](int col) {
-            Grid()->setFocus();
-            Grid()->setCurrentCell(r - 1, col);
-        };
-        if (g.Cell(FeeCol::Dept, r).trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), IconWarning);
-            select(FeeCol::Dept);
-            return true;
-        }
-        if (g.Cell(FeeCol::Doctor, r).trimmed().isEmpty()) {
-            if (isOn(LoadedParameters.SF_FYDJYSSFWK)) {
-                g.SetHidden(FeeHid::DoctorNo, r, QStringLiteral("0"));
-            } else if (!g.HasDocNo(r)) {
-                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), IconWarning);
-                select(FeeCol::Doctor);
-                return true;
-            }
-        }
-    }
-    if (Money::parse(text("edHJJE00")).isZero()) {
+    // fee entry's checks, then a charge of nothing
+    if (TfrmMZSF_FYXX00_REG000::CheckEntries()) return true;
+    if (Money::parse(Edit(QStringLiteral("edHJJE00"))->text().trimmed()).isZero()) {
         ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), IconWarning);
         return true;
     }
