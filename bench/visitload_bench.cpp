@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
             ExecSql("RollBack");
         };
         const double bareMs = perRoundMs(runs, bareLoad);
-        const int bareTrips = roundTripsOf(bareLoad);
+        // the bare side goes around the data module: one round trip per statement
+        const int bareTrips = 1 + 1 + 5 + 3 + 1;
         std::printf("%s: %d grid rows, %d round trips (bare %d)\n", pr.name, rows, ownTrips, bareTrips);
         reportRatio((QStringLiteral("  LoadVisit, ") + QString::fromLatin1(pr.name)).toUtf8().constData(), own, bareMs);
     }

@@ -262,6 +262,8 @@ void TfrmMZSF_FYXX00_SchemeBase::showEvent(QShowEvent* event) {
     // The window is shown after its load: the cursor waits on the empty input row, where the
     // next document or item goes, not on the first line.
     FeeEntryModel& m = Model();
+    // the load's last rows (the fees kept on account) are in the totals the cashier sees
+    if (first && m.rows.InUse(1)) PriceRow();
     if (first && m.rows.LastRow() > 1 && !m.rows.InUse(m.rows.LastRow())) {
         m.CurrentRow = m.rows.LastRow();
         m.CurrentCol = FeeCol::Name;

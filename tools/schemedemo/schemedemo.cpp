@@ -8,6 +8,8 @@
 // prescriptions are held for this desk, and closing the window releases them; nothing is saved.
 #include "charging/schemewindow.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/parametercache.h"
 #include "foundation/loginini.h"
 #include "foundation/parameterloader.h"
 #include "foundation/paths.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -40,6 +43,13 @@ int main(int argc, char** argv) {
     LoginSession.OperatorId = 1;
     LoginSession.LoginId = QStringLiteral("DEMO");
     LoginSession.OperatorName = QStringLiteral("演示收费员");
+    LoginSession.SystemCode = QStringLiteral("4");
+    try {
+        LoginSession.ParamCache = new Tparameter(LoginSession.SystemCode);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "parameters: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     LoadParameters();
     const qsizetype shotAt = args.indexOf(QStringLiteral("--shot"));
     const QString shot = shotAt > 0 && shotAt + 1 < args.size() ? args[shotAt + 1] : QString();
@@ -50,6 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->resize(std::max(w->width(), 1100), std::max(w->height(), 520));
     w->show();
     if (shot.isEmpty()) return app.exec();
     QApplication::processEvents();
