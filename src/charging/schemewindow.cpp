@@ -46,6 +46,7 @@ TSchemeProfile residents(const QString& objectName, const QString& caption, bool
     p.docLabel = specialItems ? TSchemeProfile::DocLabel::None : TSchemeProfile::DocLabel::PrescriptionCount;
     p.okShown = false;
     p.withdrawShown = false;
+    p.handOver = TSchemeProfile::HandOver::Residents;
     return p;
 }
 
@@ -105,16 +106,17 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
         b->setEnabled(false);
         return b;
     };
-    submit_ = button(profile_.submitName, profile_.submitCaption);
-    withdraw_ = button(QStringLiteral("btnCXTJ"), QStringLiteral("撤消提交"));
+    if (!profile_.submitName.isEmpty()) {
+        submit_ = button(profile_.submitName, profile_.submitCaption);
+        withdraw_ = button(QStringLiteral("btnCXTJ"), QStringLiteral("撤消提交"));
+    }
     if (profile_.preEstimate) preEstimate_ = button(QStringLiteral("btnYJ"), QStringLiteral("预估算"));
     if (auto* foot = ok->parentWidget()->layout()) {
         for (QLayout* l : foot->findChildren<QLayout*>()) {
             auto* box = qobject_cast<QBoxLayout*>(l);
             if (!box || box->indexOf(ok) < 0) continue;
-            box->insertWidget(box->indexOf(ok), submit_);
-            if (preEstimate_) box->insertWidget(box->indexOf(ok), preEstimate_);
-            box->insertWidget(box->indexOf(ok), withdraw_);
+            for (QPushButton* b : {submit_, preEstimate_, withdraw_})
+                if (b) box->insertWidget(box->indexOf(ok), b);
         }
     }
     // The schemes' exchanges come with their own windows; until then a press says so.
@@ -138,6 +140,7 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
 }
 
 bool TfrmMZSF_FYXX00_SchemeBase::FullSelfPay() const {
+    if (profile_.selfPayRule == TSchemeProfile::SelfPayRule::Always) return true;
     if (profile_.selfPayRule == TSchemeProfile::SelfPayRule::InsuranceName) {
         const QLineEdit* e = Edit(QStringLiteral("edYBMC00"));
         return e && e->text().contains(profile_.selfPayName);
@@ -168,7 +171,7 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
     if (auto* discount = findChild<QWidget*>(QStringLiteral("btnYHDJCL")))
         discount->setVisible(profile_.docLabel == TSchemeProfile::DocLabel::DiscountButton);
     OkButton()->setVisible(profile_.okShown);
-    withdraw_->setVisible(profile_.withdrawShown);
+    if (withdraw_) withdraw_->setVisible(profile_.withdrawShown);
     if (!profile_.classPicker) {
         // a plain edit of the visit's class
         if (auto* picker = findChild<QWidget*>(QStringLiteral("edYBMC00"))) picker->show();
@@ -200,6 +203,8 @@ void TfrmMZSF_FYXX00_SchemeBase::PatientRead() {
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::LoadVisit(int accountCategory) {
+    if (profile_.handOver == TSchemeProfile::HandOver::Residents) SchemeVisit = ResidentSchemeVisit;
+    else if (profile_.handOver == TSchemeProfile::HandOver::Employees) SchemeVisit = EmployeeSchemeVisit;
     ApplySelfPayRule();
     TfrmMZSF_FYXX00_REG000::LoadVisit(accountCategory);
     ReadDoctorLicence();

@@ -6,6 +6,7 @@
 // outpatient windows and the railway window are subclasses of it; their submissions and saves
 // are their schemes' own.
 #include "charging/feeentrywindow.h"
+#include "charging/openvisit.h"
 
 class QLabel;
 class QPushButton;
@@ -21,8 +22,10 @@ struct TSchemeProfile {
     enum class SelfPayRule {
         InsuranceName,  // edYBMC00 contains `selfPayName`
         InsuredId,      // InsuranceId is neither blank nor "0"
+        Always,         // every patient of the window
     };
     enum class DocLabel { None, PrescriptionCount, DiscountButton };
+    enum class HandOver { None, Residents, Employees };  // the search's scheme values the window copies
 
     QString objectName;
     QString chargeCaption;    // SetMode("收费登记")
@@ -41,10 +44,11 @@ struct TSchemeProfile {
     bool readsIdDocument = false;     // PatientIdDocumentNo and the insured self-pay caption
     bool readsAddress = false;        // PatientAddress and PatientPhone
     bool classPicker = false;         // SF_GFBRXJJSSFKXFB shows the class picker or its read-only copy
-    QString submitName, submitCaption;
+    QString submitName, submitCaption;  // empty: the window makes its own submission buttons
     bool preEstimate = false;         // "预估算"
     bool okShown = true;              // "费用登记" visible (disabled until the scheme's submission)
     bool withdrawShown = true;        // "撤消提交" visible
+    HandOver handOver = HandOver::None;
 };
 
 class TfrmMZSF_FYXX00_SchemeBase : public TfrmMZSF_FYXX00_REG000 {
@@ -69,6 +73,9 @@ public:
     bool ItemsSubmitted() const { return itemsSubmitted_; }
 
     QString DoctorLicenceNo;  // BM_YGBM00.XKH000 of the visit doctor, else the site's placeholder
+    // The scheme values of this window's patient as the search left them when the window loaded:
+    // a search for another patient meanwhile does not change them.
+    TSchemeVisit SchemeVisit;
 
     QPushButton* SubmitButton() const { return submit_; }
     QPushButton* WithdrawButton() const { return withdraw_; }

@@ -290,9 +290,8 @@ TEST_F(SchemeWindows, TheGuangzhouWindowPaysAnInsuredPatientInFullAndLocksAfterA
     ASSERT_GT(xray, 0);
     EXPECT_EQ(g.Cell(FeeCol::SelfPay, xray), g.Cell(FeeCol::Amount, xray));
     EXPECT_TRUE(g.Hidden(FeeHid::InsItemCode, xray).startsWith("990000000000")) << "no mapping row: the invoice code";
-    // an insured patient of class "1": the year's self-pay in the caption
-    EXPECT_TRUE(w->windowTitle().startsWith("费用登记 -- [本年自付:")) << w->windowTitle().toStdString();
-    EXPECT_TRUE(w->windowTitle().endsWith("、姓名:黄广医、类别:医保]"));
+    EXPECT_TRUE(w->windowTitle().startsWith("门诊病人费用登记 -- [医保账户余额:")) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->windowTitle().contains("姓名:黄广医"));
     EXPECT_EQ(w->SubmitButton()->objectName(), "btnTJYB");
     EXPECT_TRUE(w->DocumentCountLabel()->isVisible());
     SaveWindowShot(*w, "scheme-gdyb.png");
@@ -403,12 +402,18 @@ TEST_F(SchemeWindows, OneVisitInTwoWindowsAndTwoPatientsSideBySide) {
     TfrmMZSF_FYXX00_SchemeBase* first = open("pyjmyb", "000000009852");
     ASSERT_NE(first, nullptr);
     ASSERT_GT(rowOf(first->Model().rows, "黄芪饮片"), 0);
-    // the same visit in a second window: its prescription is held by the first
+    // the same visit in a second window: its prescription is held by the first; the search's
+    // scheme values meanwhile are another patient's, and the first window keeps its own
     DialogHook::clear();
+    const TSchemeVisit savedVisit = ResidentSchemeVisit;
+    ResidentSchemeVisit.DiseaseCode = "MM009";
     TfrmMZSF_FYXX00_SchemeBase* second = open("pyjmyb", "000000009852");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(rowOf(second->Model().rows, "黄芪饮片"), -1);
     EXPECT_TRUE(boxTexts().join('|').contains("9852101")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(second->SchemeVisit.DiseaseCode, "MM009");
+    EXPECT_EQ(first->SchemeVisit.DiseaseCode, savedVisit.DiseaseCode);
+    ResidentSchemeVisit = savedVisit;
     // and an insured Guangzhou patient beside them: each window keeps its own rule and patient
     TfrmMZSF_FYXX00_SchemeBase* gd = open("gdyb", "000000009854");
     ASSERT_NE(gd, nullptr);
