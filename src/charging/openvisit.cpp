@@ -26,6 +26,18 @@
 #include <QMetaObject>
 #include <QSettings>
 
+TfrmMZSF_FYXX00_REG000* CreateSchemeFeeEntryWindow(const QString& className) {
+    TWindowRequest r;
+    r.className = className;
+    QWidget* w = CreateRegisteredWindow(r);
+    auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w);
+    if (!f) {
+        delete w;
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保接口的费用登记窗口尚未安装!"), IconWarning);
+    }
+    return f;
+}
+
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
 TBridgeRow InsuredPersonFields;
@@ -41,17 +53,7 @@ QString textOf(QWidget* w, const QString& name) {
     return {};
 }
 
-TfrmMZSF_FYXX00_REG000* createSchemeCopy(const QString& className) {
-    TWindowRequest r;
-    r.className = className;
-    QWidget* w = CreateRegisteredWindow(r);
-    auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w);
-    if (!f) {
-        delete w;
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保接口的费用登记窗口尚未安装!"), IconWarning);
-    }
-    return f;
-}
+TfrmMZSF_FYXX00_REG000* createSchemeCopy(const QString& className) { return CreateSchemeFeeEntryWindow(className); }
 
 // The disease dialog of a district scheme; cancelled (blank choice) when none is installed.
 void chooseDisease(const QString& dialogClass, const QString& personText, TSchemeVisit& visit) {

@@ -349,13 +349,10 @@ TfrmMZSF_FYXX00_REG000_gdmt::TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea)
 TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea) : TfrmMZSF_FYXX00_SchemeBase(railway(), mdiArea) {}
 
 TfrmMZSF_FYXX00_SchemeBase* OpenSchemeWindowForVisit(const QString& className, const QString& registrationNo) {
-    TWindowRequest r;
-    r.className = className;
-    QWidget* made = CreateRegisteredWindow(r);
+    TfrmMZSF_FYXX00_REG000* made = CreateSchemeFeeEntryWindow(className);
     auto* w = qobject_cast<TfrmMZSF_FYXX00_SchemeBase*>(made);
     if (!w) {
         delete made;
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保接口的费用登记窗口尚未安装!"), IconWarning);
         return nullptr;
     }
     QVariantMap visit;
