@@ -261,6 +261,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     InsurancePatientKind = pat.found ? pat.patientKind : QStringLiteral("0");
     PatientStateText = pat.stateText;
     ContractUnitName = pat.contractUnit;
+    PatientFeeClass = pat.feeClass;
     PatientAddress = pat.address;
     PatientPhone = pat.phone;
     PatientIdDocumentNo = pat.idDocumentNo;

@@ -88,6 +88,7 @@ public:
     QString LoadedCentreKind, LoadedInsuranceKind, LoadedPatientKind;
     QString PatientStateText, InsuredSelfPayText, ContractUnitName;
     QString PatientAddress, PatientPhone, PatientIdDocumentNo;  // BRJTDZ, BRDH00, BRZJBH
+    int PatientFeeClass = 0;  // FBBH00 of the patient master (the visit's is edFBBH00)
     QString InsuranceCardKind = QStringLiteral("0");
     // This window's special disease; written to FeeEntryShared only right before it is read there.
     QString SpecialDiseaseCode, VisitSpecialDiseaseCode, VisitSpecialDiseaseNo, VisitSpecialDiseaseOnRecord;

@@ -216,7 +216,7 @@ void TfrmMZSF_FYXX00_SchemeBase::LoadVisit(int accountCategory) {
     if (Mode == QStringLiteral("收费登记")) {
         const QString name = Edit(QStringLiteral("edBRXM00"))->text().trimmed();
         QString insuredSelfPay;
-        if (profile_.readsIdDocument && Model().FeeClass == 3 && InsuranceKind == QLatin1String("1")) {
+        if (profile_.readsIdDocument && PatientFeeClass == 3 && InsuranceKind == QLatin1String("1")) {
             DbQuery q(&dm().DBHis);
             q.SetSql(QStringLiteral("select SP_SF_PTYBBRZFJE(cast(:id as numeric)) as Result"));
             q.Bind(QStringLiteral("id"), PatientId);

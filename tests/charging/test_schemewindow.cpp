@@ -494,4 +494,19 @@ TEST_F(SchemeWindows, TheCeilingMovesTheExcessIntoTheFirstRowsSelfPay) {
     EXPECT_EQ(m.totals.account, "80");
 }
 
+TEST_F(SchemeWindows, AnInsuredPatientOfClassOneSeesHisYearsSelfPayInTheCaption) {
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 9854");
+    TfrmMZSF_FYXX00_SchemeBase* outpatient = open("gdyb", "000000009854");
+    TfrmMZSF_FYXX00_SchemeBase* special = open("gdmt", "000000009854");
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 94 where BRID00 = 9854");
+    ASSERT_NE(outpatient, nullptr);
+    ASSERT_NE(special, nullptr);
+    EXPECT_TRUE(outpatient->windowTitle().startsWith("费用登记 -- [本年自付:")) << outpatient->windowTitle().toStdString();
+    EXPECT_TRUE(outpatient->windowTitle().endsWith("、姓名:黄广医、类别:医保]"));
+    // the special-outpatient window has its own caption and no identity number
+    EXPECT_TRUE(special->windowTitle().startsWith("门特医保病人费用登记 -- [医保账户余额:")) << special->windowTitle().toStdString();
+    EXPECT_EQ(special->PatientIdDocumentNo, "");
+    EXPECT_EQ(outpatient->PatientIdDocumentNo, "440106197005050011");
+}
+
 }  // namespace test_schemewindow
