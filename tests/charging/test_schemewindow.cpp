@@ -509,4 +509,16 @@ TEST_F(SchemeWindows, AnInsuredPatientOfClassOneSeesHisYearsSelfPayInTheCaption)
     EXPECT_EQ(outpatient->PatientIdDocumentNo, "440106197005050011");
 }
 
+TEST_F(SchemeWindows, AnUnknownAccountNameIsRefusedAndTheCategoryStays) {
+    TfrmMZSF_FYXX00_SchemeBase* w = open("pyjmmt", "000000009852");
+    ASSERT_NE(w, nullptr);
+    const int before = w->AccountCategory;
+    w->AccountCombo()->setEditText("不存在的账户");
+    DialogHook::clear();
+    w->ChangeAccountCategory();
+    EXPECT_EQ(boxTexts().value(0), "您所输入的账户类别不存在,请重新输入!");
+    EXPECT_EQ(w->AccountCategory, before);
+    EXPECT_EQ(lockOf("9852101"), "1") << "the cash hold stays";
+}
+
 }  // namespace test_schemewindow
