@@ -219,7 +219,8 @@ CALL kv_grant('SF_PYYBCXJL', 'desk');
 create index SF_PYYBCXJL_PJZJLH on SF_PYYBCXJL (PJZJLH, BRID00);
 
 -- The residents' bookings of the front-server scheme (one per charged settlement, CXZT00 '1'), read
--- by the upload limits; a refund marks the booking '-1' with a negated copy and books what is kept.
+-- by the upload limits; a refund marks the booking '-1' with a negated copy, itself '-1' (the
+-- reversal, never a live booking), and books what is kept.
 create table SF_JMYBB0 (
     JLID00  bigserial primary key,
     BRID00  numeric(12) not null,
@@ -263,7 +264,9 @@ create table SF_PYYBJL (
 CALL kv_grant('SF_PYYBJL', 'read');
 create index SF_PYYBJL_OPEN on SF_PYYBJL (ZT0000) where ZT0000 in ('0', '3');
 
-create table SF_GTYBDJ (            -- railway scheme registrations of settlements
+-- Railway scheme registrations of settlements. A refund's reversal (SP_SF_GTYBDJ_CXREG0) adds a
+-- negated copy, itself '-1' (the reversal, never a live charge), and marks the charged row '-1'.
+create table SF_GTYBDJ (
     BRID00  numeric(12) not null,
     JZDH00  numeric(14) not null,
     ZHYE00  numeric(14,2),          -- scheme account balance
@@ -272,9 +275,24 @@ create table SF_GTYBDJ (            -- railway scheme registrations of settlemen
     PWYLX0  varchar(4),             -- sub-scheme: 11 普通, 13 门慢, 16 门特
     PZJE00  numeric(14,2),          -- the scheme's total
     PGRBH0  varchar(40),            -- the insured person's number at the scheme
-    PGRZH0  numeric(14,2)           -- paid from the personal account
+    PGRZH0  numeric(14,2),          -- paid from the personal account
+    BRXM00  varchar(30),
+    PYWLSH  varchar(40),            -- the desk's business serial sent with the charge
+    PBZDM0  varchar(40),            -- disease code
+    PSFZH0  varchar(20),            -- identity card number
+    PBXH00  varchar(40),            -- insurance number
+    PJZYS0  varchar(30),            -- the visit's doctor
+    SKY000  varchar(30),            -- the cashier of the charge
+    PTCJJ0  numeric(14,2),          -- the scheme's shares: pooled fund,
+    PZDJB0  numeric(14,2),          -- serious illness,
+    PLXBX0  numeric(14,2),          -- retired,
+    PWYBZ0  numeric(14,2),          -- rail staff allowance,
+    PQYBZ0  numeric(14,2),          -- enterprise allowance,
+    PJSZY0  numeric(14,2),          -- occupational injury,
+    PSYBZ0  numeric(14,2),          -- maternity,
+    PXJZF0  numeric(14,2)           -- and cash paid by the patient
 );
-CALL kv_grant('SF_GTYBDJ', 'desk');
+CALL kv_grant('SF_GTYBDJ', 'read');
 create index SF_GTYBDJ_JZDH00 on SF_GTYBDJ (JZDH00, BRID00);
 create index SF_GTYBDJ_PWYXLH on SF_GTYBDJ (PWYXLH, BRID00);
 

@@ -88,6 +88,7 @@ declare
     code varchar := trim(coalesce(as_TSBZBH, ''));
 begin
     as_YHMSG0 := ''; as_SYSMSG := '';
+    perform kv_require_family('registration', 'registration change', 'charge', 'settlement', 'refund');
     if code = '' then
         as_YHMSG0 := '特殊病种编号为空';
         return;

@@ -87,7 +87,7 @@ begin
     update BM_PJLYQK set PJDQH0 = lpad((v_no::numeric + 1)::text, length(v_no), '0')
      where BM_PJLYQK.PJLYID = b.PJLYID;
 end $$;
-CALL kv_grant('SF_PJ_TAKERECEIPTNO', 'definer');
+CALL kv_grant('SF_PJ_TAKERECEIPTNO', 'owner');  -- a step of the entries that print a paper
 
 -- A number typed at the desk (numbering by the books off), for every paper: an invoice, a
 -- registration slip, a receipt. Under the lock of the typist's book in use of the type and of the
@@ -147,7 +147,7 @@ begin
         update BM_PJLYQK set PJDQH0 = lpad((n::numeric + 1)::text, length(n), '0') where BM_PJLYQK.PJLYID = b.PJLYID;
     end if;
 end $$;
-CALL kv_grant('SF_PJ_TAKETYPEDNO', 'definer');
+CALL kv_grant('SF_PJ_TAKETYPEDNO', 'owner');  -- a step of the entries that print a paper
 
 -- The next number of the cashier's active outpatient invoice book: locked, checked and advanced.
 create function SF_PJ_NEXTINVOICENO(an_CZY000 integer, out PJLYID numeric, out PJXH00 varchar)
@@ -159,7 +159,7 @@ begin
     PJLYID := t.PJLYID;
     PJXH00 := t.PJXH00;
 end $$;
-CALL kv_grant('SF_PJ_NEXTINVOICENO', 'desk');
+CALL kv_grant('SF_PJ_NEXTINVOICENO', 'owner');
 
 -- Takes the next number of the cashier's active outpatient book for the invoice `an_PJH000` and
 -- writes it to the invoice's use row. A voided invoice keeps its row (PJZT00 '1').
@@ -170,6 +170,7 @@ declare
     n integer;
 begin
     an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('charge', 'settlement', 'registration', 'refund', 'unit invoice', 'reprint');
     t := SF_PJ_NEXTINVOICENO(an_CZY000);
     update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = an_PJH000;
     get diagnostics n = row_count;

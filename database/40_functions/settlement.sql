@@ -201,6 +201,7 @@ declare
     v_id numeric;
     v_amount numeric := round(coalesce(p_amount, 0), 2);  -- the limit lowered by what is recorded, to the cent
 begin
+    perform kv_require_family('charge');
     if v_amount <= 0 then
         return 0;
     end if;
@@ -227,6 +228,7 @@ declare
     v_own boolean := p_holder is not null and exists
         (select 1 from pg_stat_activity a where a.pid = p_holder and a.usename = session_user);
 begin
+    perform kv_require_family('charge', 'settlement');
     for r in select t.* from SF_TYJEDJ t
               where t.BRID00 = p_brid and t.ZT0000 = '0'
                 and ((v_own and t.HSPID0 = p_holder and t.HSYHM0 = session_user)

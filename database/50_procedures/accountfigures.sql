@@ -77,6 +77,8 @@ CALL kv_grant('SP_SF_BRJFB0_JZDH', 'definer');
 create procedure SP_SF_PJSYQK_PJXH(AS_PJXH00 varchar, AD_JZDH00 numeric)
 language plpgsql as $$
 begin
+    -- every window whose invoice the invoicing system takes over
+    perform kv_require_family('charge', 'settlement', 'refund', 'unit invoice', 'reprint');
     if length(coalesce(AS_PJXH00, '')) > 30 then
         perform kv_raise('票据序号不能超过30位');
     end if;
@@ -90,6 +92,7 @@ CALL kv_grant('SP_SF_PJSYQK_PJXH', 'definer');
 create procedure SP_SF_DZQBTK_ZT0000(AD_DJH000 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_family('refund');
     if not exists (select 1 from SF_DZQBLS where DJH000 = AD_DJH000) then
         perform kv_raise(concat('电子钱包流水中没有单据', AD_DJH000, ',不能关闭该电子钱包退款!'));
     end if;

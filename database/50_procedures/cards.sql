@@ -335,6 +335,7 @@ declare
     v_prev integer;
     v_who  integer := null;
 begin
+    perform kv_require_family('card stock');  -- the hand-out list's menu right
     -- Two desks bringing the balances up to date at once take turns.
     perform pg_advisory_xact_lock(hashtext('IC_ICYE00'));
     delete from IC_ICYE00 where CZRQ00 >= v_from;

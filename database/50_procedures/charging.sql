@@ -25,7 +25,6 @@ create procedure SP_SF_BRXXB0_ADD000(AD_CZY000 numeric, AS_BRXM00 varchar, AS_BR
 language plpgsql as $$
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_BRID00 := 0;
     if trim(coalesce(AS_BRXM00, '')) = '' then
         AS_YHMSG0 := '病人姓名不能为空！'; return;
@@ -43,7 +42,7 @@ begin
     values (AD_BRID00, nullif(nullif(trim(AS_BRBLH0), ''), '0'), trim(AS_BRXM00), trim(coalesce(AS_BRXB00, '')),
             1, '0', '0', '0');
 end $$;
-CALL kv_grant('SP_SF_BRXXB0_ADD000', 'definer');
+CALL kv_grant('SP_SF_BRXXB0_ADD000', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- The typed lines of a fee document (JSON, the save's AS_ROWS), numbered after the lines it holds,
 -- in one statement: every item must exist, every line's price, quantity and parts be zero or more,
@@ -128,7 +127,6 @@ create procedure SP_SF_FYMX00_REG000(AD_DJH000 numeric, AD_XMBH00 numeric, AS_XM
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
 language plpgsql as $$
 begin
-    perform kv_require_family('charge');  -- the windows' menu right
     select o_msg, o_sys into AS_YHMSG0, AS_SYSMSG
       from kv_sf_typed_lines(AD_DJH000, json_build_array(json_build_object(
                'xmbh', AD_XMBH00, 'xmmc', AS_XMMC00, 'xmgg', AS_XMGG00, 'xmdw', AS_XMDW00, 'xmdj', AD_XMDJ00,
@@ -136,7 +134,7 @@ begin
                'qzfje', AD_QZFJE0, 'kdks', AD_KDKS00, 'kdys', AD_KDYS00, 'zxks', AD_ZXKS00, 'zxys', AD_ZXYS00,
                'sfydj', AS_SFYDJ0, 'zfbl', AS_ZFBL00)));
 end $$;
-CALL kv_grant('SP_SF_FYMX00_REG000', 'definer');
+CALL kv_grant('SP_SF_FYMX00_REG000', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_YJCF00_QZFJE0: the full self-pay the cashier set on a document line ('0' prescription
 -- line, '1' order line).
@@ -146,7 +144,6 @@ language plpgsql as $$
 declare
     n integer;
 begin
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(AD_JE0000, 0) < 0 then
         AS_YHMSG0 := '自费金额不能为负数!'; return;
@@ -161,7 +158,7 @@ begin
         AS_YHMSG0 := concat('单据明细', AD_ID0000::text, '不存在!');
     end if;
 end $$;
-CALL kv_grant('SP_SF_YJCF00_QZFJE0', 'definer');
+CALL kv_grant('SP_SF_YJCF00_QZFJE0', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_YJCF00_XGZFBL: a self-pay ratio the cashier changed on a document line, kept with its reason.
 create procedure SP_SF_YJCF00_XGZFBL(AD_ID0000 numeric, AS_YJCFH0 varchar, AD_SFXMID numeric, AD_DJH000 numeric,
@@ -174,7 +171,6 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_ZFBL00 is null or AD_ZFBL00 < 0 or AD_ZFBL00 > 1 then
         AS_YHMSG0 := '自付比例必须在0到1之间!'; AS_SYSMSG := concat('ZFBL00=', AD_ZFBL00::text); return;
@@ -200,7 +196,7 @@ begin
     values (AD_ID0000, coalesce(AS_BZ0000, '0'), AS_YJCFH0, AD_SFXMID, AD_DJH000, v_old, AD_ZFBL00, as_XGYY00,
             coalesce(ad_OLDYB0, 0), AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
 end $$;
-CALL kv_grant('SP_SF_YJCF00_XGZFBL', 'definer');
+CALL kv_grant('SP_SF_YJCF00_XGZFBL', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_YJCF00_XGZXKS: at a letter-coded site an order is executed by the charging department.
 create procedure SP_SF_YJCF00_XGZXKS(AS_YJCFH0 varchar, AS_BZ0000 varchar, AD_DLKSBH numeric, AD_CZY000 numeric,
@@ -208,13 +204,12 @@ create procedure SP_SF_YJCF00_XGZXKS(AS_YJCFH0 varchar, AS_BZ0000 varchar, AD_DL
 language plpgsql as $$
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AS_BZ0000 = '1' then
         update YJ_YW0000 set YJKS00 = AD_DLKSBH where YJDJH0 = trim(AS_YJCFH0)::numeric and SFDJH0 = 0;
     end if;
 end $$;
-CALL kv_grant('SP_SF_YJCF00_XGZXKS', 'definer');
+CALL kv_grant('SP_SF_YJCF00_XGZXKS', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- The fee lines of one document from its own lines. `p_lines` (the fee desk's figures of each line
 -- as its grid holds them, JSON: id, hjje, zfje, jzje, gfje, qzfje, zxks, zxys) replaces the split
@@ -300,7 +295,6 @@ declare
     v_other varchar;
     v_msg varchar;
 begin
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if trim(coalesce(AS_CFLSH0, '')) !~ '^[0-9]+$' then
         AS_YHMSG0 := concat('处方流水号', coalesce(AS_CFLSH0, ''), '不合法!'); return;
@@ -329,7 +323,7 @@ begin
        set DJH000 = AD_DJH000, CFZT00 = '1', SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null
      where CFLSH0 = v_no;
 end $$;
-CALL kv_grant('SP_SF_YFCF00', 'definer');
+CALL kv_grant('SP_SF_YFCF00', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_YJDJ00: charges a medical-technology order under the fee document, as SP_SF_YFCF00 does a
 -- prescription; the executing department and doctor are those of its last grid row.
@@ -341,7 +335,6 @@ declare
     o YJ_YW0000%rowtype;
     v_msg varchar;
 begin
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select * into o from YJ_YW0000 where YJDJH0 = AD_YJDJH0 for update;
     if not found then
@@ -362,7 +355,7 @@ begin
      where DJH000 = AD_DJH000 and YDJLX0 = '1' and YDJH00 = AD_YJDJH0 and AS_LINES is null;
     update YJ_YW0000 set SFDJH0 = AD_DJH000 where YJDJH0 = AD_YJDJH0;
 end $$;
-CALL kv_grant('SP_SF_YJDJ00', 'definer');
+CALL kv_grant('SP_SF_YJDJ00', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_YJ_YWZXGD: an order executed at once by the charging department (letter-coded sites). Reports
 -- by exception.
@@ -583,7 +576,6 @@ declare
     v_jzdh numeric := nextval('SQ_SF_JZB000_JZDH00');
 begin
     AD_JFCZY0 := kv_operator_or(AD_JFCZY0);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     r := kv_sf_settlement_row(v_jzdh, AD_BRID00, AD_JFCZY0, AS_CZYXM0, AS_JFLBMC, AS_SFYB00, AS_ZPZH00, AD_ZFJE00,
                               coalesce(AD_ZFJE00, 0) + coalesce(AD_JZJE00, 0) + coalesce(AD_TCJJZF, 0) + coalesce(AD_GRZHZF, 0),
                               AD_ZFJE00, AD_JZJE00, 0, 0, AD_TCJJZF, AD_GRZHZF, v_djh, null, null, null);
@@ -596,7 +588,7 @@ begin
     AD_TJDJH0 := 0; AD_GZDJH0 := 0; AD_SBZHDH := 0; AD_SBTJDH := 0; AD_JJDJH0 := 0; AD_SYDJH0 := 0;
     AD_SBDJH0 := 0; AD_BJDJH0 := 0; AD_GWYDJH := 0;
 end $$;
-CALL kv_grant('SP_SF_JFJZB0_REG000', 'definer');
+CALL kv_grant('SP_SF_JFJZB0_REG000', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_BRGHXX_ADD000: a registration-fee document kept on account, settled with this charge.
 create procedure SP_SF_BRGHXX_ADD000(AD_DJH000 numeric, AD_JZDH00 numeric, AD_CZY000 numeric, AS_CZYXM0 varchar,
@@ -607,7 +599,6 @@ declare
     f SF_BRFY00%rowtype;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     select * into f from SF_BRFY00 where DJH000 = AD_DJH000 for update;
     if not found then
@@ -620,7 +611,7 @@ begin
     end if;
     update SF_BRFY00 set JZDH00 = AD_JZDH00, JFLBID = 0, JSQLB0 = nullif(JFLBID, 0) where DJH000 = AD_DJH000;
 end $$;
-CALL kv_grant('SP_SF_BRGHXX_ADD000', 'definer');
+CALL kv_grant('SP_SF_BRGHXX_ADD000', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- The settlement's lines by invoice item (SF_JZMX00) and the same lines on its invoice p_pjh
 -- (SF_PJSYMX), from the fee lines of the documents settled under p_jzdh.
@@ -730,7 +721,6 @@ declare
     v_now timestamp := sysdate();
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_YFBBH0 is not distinct from AD_XFBBH0 then
         return;
@@ -742,7 +732,7 @@ begin
     values (AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_XFBBH0, AS_BZ0000, AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'),
             to_char(v_now, 'HH24:MI:SS'));
 end $$;
-CALL kv_grant('SP_SF_YJCF00_XGZFBL_ADD', 'definer');
+CALL kv_grant('SP_SF_YJCF00_XGZFBL_ADD', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- SP_SF_GYBRFYBB_RZ0000: the charge's row of the public-medical list, with the report's amounts
 -- from the settlement's lines. A new list's serial is taken here under a lock of the list's prefix
@@ -834,7 +824,6 @@ language plpgsql as $$
 declare
     j SF_JZB000%rowtype;
 begin
-    perform kv_require_family('charge');  -- the windows' menu right
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if trim(coalesce(AS_YBDJH0, '')) in ('', '0') then
         AS_YHMSG0 := '医保返回的单据号为空,不能保存医保结算结果!'; return;
@@ -884,7 +873,7 @@ begin
      where q.PJH000 = j.PJH000;
     update SF_BRJFB0 set JFJE00 = coalesce(AD_ZFJE00, 0) where DJH000 = j.JFDJH0 and XH0000 = 1;
 end $$;
-CALL kv_grant('SP_SF_YBSF00_BCREG0', 'definer');
+CALL kv_grant('SP_SF_YBSF00_BCREG0', 'owner');  -- a step of the charge's entries, which ask the right
 
 -- Runs one step: a procedure's message ends the save, named.
 create function kv_sf_check_step(p_step varchar, p_msg varchar, p_sys varchar) returns void

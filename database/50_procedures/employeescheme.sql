@@ -29,6 +29,7 @@ create procedure SP_SF_PYYBJL_EDIT(AD_JLID00 numeric, AS_ZT0000 varchar, AS_PJZJ
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module('Action_FY_SFDJ');
     if AS_ZT0000 not in ('0', '3', '4') then
         AS_YHMSG0 := concat('日志状态', AS_ZT0000, '不能由此修改!'); return;
     end if;

@@ -194,6 +194,7 @@ declare
     class text;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    perform kv_require_family('card');  -- the card desk's windows and the patient edit
     AS_YHMSG0 := null; AS_SYSMSG := null;
     perform 1 from BM_BRXXB0 where BRID00 = AD_BRID00 for update;
     if not found then

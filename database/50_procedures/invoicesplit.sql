@@ -198,6 +198,8 @@ declare
     serials varchar[] := '{}';
 begin
     AS_NEWPJH := null; AS_PJXH00 := null; AS_YHMSG0 := null; AS_SYSMSG := null;
+    -- the split window prints the invoices of every window that settles, and the invoice desks'
+    perform kv_require_family('charge', 'settlement', 'registration', 'refund', 'unit invoice', 'reprint');
     AS_YHMSG0 := kv_invoice_operator_refusal(v_op, AS_CZYXM0, '打印发票');
     if AS_YHMSG0 is not null then
         AS_SYSMSG := concat('AD_CZY000=', coalesce(AD_CZY000::text, 'null'));
@@ -330,6 +332,7 @@ declare
     o SF_PJSYQK;
     v_now timestamp := sysdate();
 begin
+    perform kv_require_module('Action_FY_ZZJSFPDY');  -- the self-service invoice desk
     AS_YHMSG0 := kv_invoice_operator_refusal(v_op, AS_CZYXM0, '补打结算单');
     if AS_YHMSG0 is not null then
         return;

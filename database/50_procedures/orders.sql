@@ -11,6 +11,7 @@ declare
     v_doc numeric;
 begin
     as_YHMSG0 := ''; as_SYSMSG := ''; ad_djh000 := 0;
+    perform kv_require_family('charge');  -- fee entry and the charge hand the fee to cash
     perform 1 from SF_BRXXB0 where GHID00 = ad_ghid00 for update;
     if not found then
         as_YHMSG0 := '找不到该病人的挂号记录!';

@@ -113,7 +113,7 @@ begin
                 AS_WBHLMC, AD_WBJE00, nullif(trim(AS_YHKH00), ''), AS_ZHHBMC, AS_ZHHBJE, AD_SSWRJE);
     end if;
 end $$;
-CALL kv_grant('SP_SF_BRZFMX', 'definer');
+CALL kv_grant('SP_SF_BRZFMX', 'owner');  -- a line of SP_SF_BRZFMX_ALL, which checks the right
 
 -- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
 -- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
@@ -135,6 +135,8 @@ declare
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    -- the windows that split a payment: fee entry, registration, refund and unit invoices
+    perform kv_require_family('charge', 'registration', 'refund', 'unit invoice');
     -- The charge's own record as it was, for SP_SF_BRZFMX_CX.
     select row_to_json(b)::text into AS_YSJL00 from SF_BRJFB0 b where DJH000 = AD_DJH000 and XH0000 = 1;
     -- The lines replace the amount due that line 1 holds: less the rounding of the change they add
@@ -185,6 +187,7 @@ declare
     o SF_BRJFB0%rowtype;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_family('charge', 'registration', 'refund', 'unit invoice');
     o := json_populate_record(null::SF_BRJFB0, AS_YSJL00::json);
     if o.DJH000 is distinct from AD_DJH000 then
         AS_YHMSG0 := '找不到有效记录,SF_BRJFB0.DJH000=' || AD_DJH000;

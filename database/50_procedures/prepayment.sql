@@ -33,6 +33,11 @@ declare
     dept integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
+    -- the deposit and account windows, the e-wallet top-ups of registration, fee entry and settlement,
+    -- and the entries that book through it (card issue and recovery, unit top-ups)
+    perform kv_require_module(variadic kv_module_family('deposit') || kv_module_family('account') || kv_module_family('registration')
+                                       || kv_module_family('charge') || kv_module_family('settlement') || kv_module_family('card')
+                                       || kv_module_family('card stock') || array['Action_DW_YJJCZ']);
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_PJH000 := 0;
     dept := coalesce((select BMBH00 from BM_YGBM00 where YGBH00 = AD_CZY000), 0);
     select JFLBID into lb from BM_BRJFLB where JFLBMC = AS_JFLBMC;

@@ -276,6 +276,7 @@ begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_GHH000 := ''; AS_BRID00 := 0;
     -- the registrar and the slip book are the session operator's, not ones the desk names
     AD_GHY000 := kv_operator_or(AD_GHY000);
+    perform kv_require_module('Action_yf_lscf', 'Action_yf_cfhj');  -- the pricing windows
     perform set_config('lock_timeout', '5s', true);
     if v_name = '' or v_name ~ '[[:cntrl:]]' or length(v_name) > 30 then
         AS_YHMSG0 := '姓名不能为空!'; return;

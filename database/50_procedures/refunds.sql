@@ -327,6 +327,19 @@ begin
     if AS_QBTK00 = 'Y' and abs(s.HJJE00 - abs(AD_TKJE00)) > 0.01 then
         AS_YHMSG0 := coalesce(nullif(AS_QBTKMSG, ''), '该病人不能部分退费，需要本次结算费用全部退掉!'); return;
     end if;
+    -- a scheme's bridge reverses the settlement's whole charge and nothing charges the scheme again
+    -- for a kept part: a settlement still charged to one is refunded whole, whatever the desk sends
+    if abs(s.HJJE00 - abs(AD_TKJE00)) > 0.01 then
+        if exists (select 1 from SF_PYYBDJ y where y.JZDH00 = AD_OLDJZD and y.BRID00 = s.BRID00 and y.CXZT00 = '1') then
+            AS_YHMSG0 := '番禺医保病人，不能部分退费，需要本次结算费用全部退掉!'; return;
+        end if;
+        if exists (select 1 from SF_PYJMYB y where y.JZDH00 = AD_OLDJZD and y.BRID00 = s.BRID00 and y.CXZT00 = '1') then
+            AS_YHMSG0 := '番禺居民医保病人，不能部分退费，需要本次结算费用全部退掉!'; return;
+        end if;
+        if exists (select 1 from SF_GTYBDJ g where g.JZDH00 = AD_OLDJZD and g.BRID00 = s.BRID00 and g.CXZT00 = '1') then
+            AS_YHMSG0 := '广铁医保病人，不能部分退费，需要本次结算费用全部退掉!'; return;
+        end if;
+    end if;
     if AS_GFGZ00 = 'Y' and abs(s.HJJE00 - abs(AD_TKJE00)) > 0.01 then
         select count(*) into v_n from SF_ZFBLXG z where z.DJH000 in (select f.DJH000 from SF_BRFY00 f where f.JZDH00 = AD_OLDJZD);
         if v_n >= 1 or AD_FBBH00 is distinct from s.FBBH00 then
@@ -647,7 +660,8 @@ end $$;
 CALL kv_grant('SP_SF_TKJZ00_JS0000', 'definer');
 
 -- SP_SF_JMYBFY00_CXREG0: the residents' booking of a refunded settlement follows the refund: the
--- booking is marked reversed ('-1') with a negated copy of today, and what the patient keeps is
+-- booking is marked reversed ('-1') with a negated copy of today, itself '-1' (the reversal, never a
+-- live booking), and what the patient keeps is
 -- booked on the new settlement (its scheme share is booked by the front server's refund record).
 create procedure SP_SF_JMYBFY00_CXREG0(AD_BRID00 numeric, AD_OLJZDH numeric, AD_NEJZDH numeric,
                                        inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -670,7 +684,7 @@ begin
         insert into SF_JMYBB0 (BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, JZDH00, JZLB00, SFRQ00, ZJE000, YBZFJE, CXZT00,
                                CZY000, CZYXM0)
         values (b.BRID00, b.BRXM00, b.BRSFBH, b.YBGHH0, b.YBKH00, b.JZDH00, b.JZLB00, to_char(sysdate(), 'YYYYMMDD'),
-                -b.ZJE000, -b.YBZFJE, '1', v_czy, (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy));
+                -b.ZJE000, -b.YBZFJE, '-1', v_czy, (select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy));
         update SF_JMYBB0 set CXZT00 = '-1' where JLID00 = b.JLID00;
         if n.HJJE00 > 0 then
             insert into SF_JMYBB0 (BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, JZDH00, JZLB00, SFRQ00, ZJE000, YBZFJE, CXZT00,
@@ -743,6 +757,39 @@ begin
     end if;
 end $$;
 CALL kv_grant('SP_SF_PYYBDJ_CXREG0', 'definer');
+
+-- SP_SF_GTYBDJ_CXREG0: a refund's reversal of the railway scheme's row of the refunded settlement,
+-- after the scheme's bridge reversed it (or, for a chronic or special visit the site reverses at
+-- the scheme's own client, announced it): every row with the keys BRID00, PWYXLH, PWYLX0 gets a
+-- negated copy, itself '-1', then the charged rows are marked '-1'.
+create procedure SP_SF_GTYBDJ_CXREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PWYXLH varchar, AS_PWYLX0 varchar,
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_serial varchar := trim(coalesce(AS_PWYXLH, ''));
+    v_sub varchar := trim(coalesce(AS_PWYLX0, ''));
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := kv_sf_refund_right_error();
+    if AS_YHMSG0 <> '' then return; end if;
+    if v_serial = '' or v_sub = '' or AD_BRID00 is null or AD_JZDH00 is null then
+        AS_YHMSG0 := '广铁医保业务序列号或结算单号为空,不能冲销!'; return;
+    end if;
+    perform 1 from SF_GTYBDJ where BRID00 = AD_BRID00 and trim(PWYXLH) = v_serial and trim(PWYLX0) = v_sub for update;
+    if not exists (select 1 from SF_GTYBDJ where BRID00 = AD_BRID00 and JZDH00 = AD_JZDH00 and trim(PWYXLH) = v_serial
+                      and trim(PWYLX0) = v_sub and CXZT00 = '1') then
+        AS_YHMSG0 := '广铁医保的收费记录不存在或已经冲销,不能退款!';
+        AS_SYSMSG := concat('JZDH00=', AD_JZDH00::text, ' PWYXLH=', v_serial, ' PWYLX0=', v_sub); return;
+    end if;
+    insert into SF_GTYBDJ (BRID00, JZDH00, ZHYE00, CXZT00, PWYXLH, PWYLX0, PGRBH0, BRXM00, PYWLSH, PBZDM0, PSFZH0, PBXH00,
+                           PJZYS0, SKY000, PZJE00, PTCJJ0, PGRZH0, PZDJB0, PLXBX0, PWYBZ0, PQYBZ0, PJSZY0, PSYBZ0, PXJZF0)
+    select BRID00, JZDH00, ZHYE00, '-1', PWYXLH, PWYLX0, PGRBH0, BRXM00, PYWLSH, PBZDM0, PSFZH0, PBXH00, PJZYS0, SKY000,
+           -PZJE00, -PTCJJ0, -PGRZH0, -PZDJB0, -PLXBX0, -PWYBZ0, -PQYBZ0, -PJSZY0, -PSYBZ0, -PXJZF0
+      from SF_GTYBDJ where BRID00 = AD_BRID00 and trim(PWYXLH) = v_serial and trim(PWYLX0) = v_sub;
+    update SF_GTYBDJ set CXZT00 = '-1'
+     where BRID00 = AD_BRID00 and trim(PWYXLH) = v_serial and trim(PWYLX0) = v_sub and PZJE00 > 0;
+end $$;
+CALL kv_grant('SP_SF_GTYBDJ_CXREG0', 'definer');
 
 -- SP_SF_GDPYMT_CFMX: the Panyu special items of a settlement. AS_CZBZ00 "1" books one item; "2"
 -- reverses every item the scheme's visit booked for the settlement (a negated copy each, the item

@@ -9,6 +9,7 @@ declare
     msg varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module('Action_GH_YSPB');
     if AS_CZBZ00 = '3' then
         delete from SF_YSPBB0 where YSPBID = AD_YSPBID;
         if not found then
@@ -78,6 +79,7 @@ CALL kv_grant('SP_SF_YSPBB0', 'definer');
 create procedure SP_IK_GETYYS(PXQ0000 numeric)
 language plpgsql as $$
 begin
+    perform kv_require_module('Action_GH_YSPB');
     update SF_YSPBB0 s set YSYYH0 = least(f.YSYYH0, s.YSPBXH), YYXHMX = nullif(trim(f.YYXHMX), '')
       from IK_YYPTYS f
      where f.YSPBID = s.YSPBID and (PXQ0000 = 0 or s.YSPBXQ = PXQ0000)
@@ -103,6 +105,7 @@ declare
     msg varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module('Action_GH_YSHB');
     if AS_CZBZ00 in ('2', '3') then
         select * into cur from SF_YSGHHB where GHHBID = AD_GHHBID for update;
         if not found then
@@ -216,6 +219,7 @@ declare
     made bigint;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module('Action_GH_YSHB');
     begin
         first_day := to_date(AS_KSRQ00, 'YYYYMMDD');
         last_day := to_date(AS_JSRQ00, 'YYYYMMDD');
@@ -265,6 +269,7 @@ declare
     category integer;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module('Action_ZD_FJGHF');
     if AS_CZBZ00 = '3' then
         delete from SF_FJGHF0 where FJID00 = AD_FJID00;
         if not found then

@@ -149,6 +149,7 @@ declare
     n integer;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
+    perform kv_require_module(variadic array['Action_FY_CXJS00'] || kv_module_family('refund'));
     select * into k from SF_YBCXDJ where CXDJH0 = trim(coalesce(AS_CXDJH0, '')) for update;
     if not found or k.ZT0000 <> '1' then
         AS_YHMSG0 := '系统找不到该医保单据的冲销回复!';

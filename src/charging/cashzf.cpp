@@ -548,6 +548,12 @@ bool TfrmMZSF_CASHZF::eventFilter(QObject* watched, QEvent* event) {
 bool TfrmMZSF_CASHZF::gridKey(QKeyEvent* e) {
     const int row = SGrid->currentRow(), col = SGrid->currentColumn();
     if (row < 0) return false;
+    // Enter typed in a cell's editor reaches the grid before the editor's text is taken (later, by
+    // the delegate): take it now, or the row handling below writes the cell back empty
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        auto* editing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (editing && editing->parentWidget() == SGrid->viewport()) emit SGrid->itemDelegate()->commitData(editing);
+    }
     readGrid();
     const bool locked = rules_.Locked(row);
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -573,6 +579,7 @@ bool TfrmMZSF_CASHZF::gridKey(QKeyEvent* e) {
                 payBox(QStringLiteral("您所输入的网格的行数已超出!"));
                 return true;
             }
+            readGrid();  // with the new row, which writeGrid() numbers
             writeGrid();
         }
         SGrid->setCurrentCell(row + 1, cMethod);

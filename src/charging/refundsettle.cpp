@@ -722,7 +722,7 @@ bool TRefundTransaction::reverseRailway() {
     {
         DbQuery q(&dm().DBHis);
         q.SetSql(QStringLiteral("select trim(PWYXLH), trim(PWYLX0), trim(coalesce(PGRBH0, '')) from sf_gtybdj"
-                                " where BRID00 = :b and JZDH00 = :j and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0 limit 1"));
+                                " where BRID00 = :b and JZDH00 = :j and CXZT00 = '1' limit 1"));
         q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("j"), desk_.Approved.RefundSettlementNo);
         q.Open();
         if (q.IsEmpty()) return true;
@@ -773,19 +773,15 @@ bool TRefundTransaction::reverseRailway() {
                              IconWarning);
         }
     }
-    // the scheme's row: a negated copy, the charged row marked reversed
+    // the scheme's row: its negated copy and mark, written by the server
     try {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral(
-            "insert into SF_GTYBDJ (BRID00, JZDH00, ZHYE00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
-            " select BRID00, JZDH00, ZHYE00, '1', PWYXLH, PWYLX0, -PZJE00, PGRBH0, -PGRZH0 from SF_GTYBDJ"
-            " where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l and CXZT00 = '1' and coalesce(PZJE00, 0) >= 0"));
-        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
-        q.ExecSQL();
-        q.SetSql(QStringLiteral("update SF_GTYBDJ set CXZT00 = '-1' where BRID00 = :b and PWYXLH = :s and PWYLX0 = :l"
-                                " and CXZT00 = '1' and PZJE00 > 0"));
-        q.Bind(QStringLiteral("b"), desk_.PatientId).Bind(QStringLiteral("s"), serial).Bind(QStringLiteral("l"), sub);
-        q.ExecSQL();
+        StoredProc mark(QStringLiteral("SP_SF_GTYBDJ_CXREG0"));
+        mark.In("AD_BRID00", desk_.PatientId)
+            .In("AD_JZDH00", desk_.Approved.RefundSettlementNo)
+            .In("AS_PWYXLH", serial)
+            .In("AS_PWYLX0", sub)
+            .Messages();
+        if (!rsExecOrRollback(mark)) return false;
     } catch (const EDatabaseError& e) {
         // the journal keeps the scheme's reversal: the retry sends nothing again
         rsRollback();
@@ -1313,6 +1309,7 @@ TRefundOutcome TRefundTransaction::Run() {
     RefundedSettlementNo = desk_.Approved.RefundSettlementNo;
     const TRefundOutcome o = RefundSettlement();
     if (o != TRefundOutcome::Refunded) return o;
+    if (Committed) Committed();
     CloseWindow = PayAndPrint();
     return o;
 }

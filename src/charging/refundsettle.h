@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QMap>
+#include <functional>
 #include <QString>
 
 // The parameters the refund reads, with their defaults.
@@ -81,6 +82,9 @@ public:
     // btnOKClick: the checks, the transaction, then the payment and printing. A refusal shows its box
     // and writes nothing; a failure after the first write rolls the unit back.
     TRefundOutcome Run();
+    // Called by Run() once the refund is committed, before the payment and printing (the window
+    // shows its emptied approved list).
+    std::function<void()> Committed;
     // The checks alone (true: the refund may go on).
     bool Check();
     // The transaction from the approver to "commit".

@@ -524,6 +524,7 @@ void TfrmMZSF_FYXX00_TuiKuan::btnOKClick() {
     f.NoInsuranceReversal = cbYBCX->isChecked();
     f.OverLimit = chkcxzbox1->isChecked();
     TRefundTransaction refund(desk_, f, LoadRefundSettleParameters());
+    refund.Committed = [this] { showApproved(); };  // the list is empty while the money is paid out
     btnOK->setEnabled(false);
     const TRefundOutcome outcome = refund.Run();
     btnOK->setEnabled(true);

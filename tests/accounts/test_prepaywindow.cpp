@@ -711,6 +711,7 @@ TEST_F(Prepay, UnbilledPrescriptionsLeadOnToTheFeeSearchAtItsSite) {
         QObject::connect(read, &QPushButton::clicked, [] { ++seen.reads; });
         return w;
     });
+    QString shown;
     auto run = [&](const char* site, const char* pending, const char* amount) {
         SitePrescriptionFollowUp = QString::fromUtf8(site);
         auto w = window("收预交金");
@@ -722,6 +723,7 @@ TEST_F(Prepay, UnbilledPrescriptionsLeadOnToTheFeeSearchAtItsSite) {
         DialogHook::pushAnswer(true);
         w->btnOKClick();
         const bool asked = boxes().contains("提示:该病人有未记帐处方,是否直接进行处方费用处理？");
+        shown = boxes();
         DialogHook::clear();
         return std::make_pair(asked, w->isVisible() ? -1 : w->result());
     };
@@ -736,6 +738,18 @@ TEST_F(Prepay, UnbilledPrescriptionsLeadOnToTheFeeSearchAtItsSite) {
     EXPECT_EQ(run("001", "12.00", "0"), std::make_pair(true, int(QDialog::Rejected)));
     EXPECT_EQ(seen.reads, 1);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_BRJFB0 where BRID00 = 901"), "3");
+    // the fee search is fee entry's module: without its right the cashier is told so and it stays shut
+    {
+        testdb::RightsTaken noFeeEntry({"Action_FY_SFDJ"});
+        seen = {};
+        EXPECT_EQ(run("001", "12.00", "10"), std::make_pair(true, int(QDialog::Accepted)));
+        EXPECT_EQ(seen.mode, "");
+        EXPECT_EQ(seen.reads, 0);
+        EXPECT_TRUE(shown.contains("您没有使用门诊病人费用登记的权限!")) << shown.toStdString();
+    }
+    EXPECT_EQ(run("001", "12.00", "10"), std::make_pair(true, int(QDialog::Accepted)));
+    EXPECT_EQ(seen.mode, "收费登记");
+    EXPECT_FALSE(shown.contains("的权限"));
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->findChild<QPushButton*>("BitBtn1") && !qobject_cast<TfrmMZSF_MZYJJ0_Reg000*>(top)) delete top;
     SitePrescriptionFollowUp.clear();

@@ -265,6 +265,54 @@ TEST_F(IdCardIssueTest, HandsTheCardToTheRegistrationWindow) {
     EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << "closed after the hand-over";
 }
 
+// With no registration window open the hand-over opens one, the registration desk's module: without
+// its menu rights the clerk is told so and none opens (the card is issued all the same); with them
+// it opens and takes the card.
+TEST_F(IdCardIssueTest, OpensTheRegistrationWindowOnlyWithItsRight) {
+    DialogHook::activate();
+    testdb::exec("insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
+                 " ('7700003', '7700003', 'CK7700003', 'CK', '0', null, '0', '0') on conflict do nothing");
+    const auto cleanUp = qScopeGuard([] { testdb::exec("delete from IC_YHXX00 where ICKH00 = '7700003'"); });
+    int opened = 0;
+    QPointer<QLineEdit> regCard;
+    RegisterWindowClass("TfrmMZSF_BRGH00", [&](const TWindowRequest&) {
+        ++opened;
+        auto* reg = new QWidget;
+        reg->setObjectName("frmMZSF_BRGH00");
+        regCard = new QLineEdit(reg);
+        regCard->setObjectName("edICKH00");
+        return reg;
+    });
+    const auto standInGone = qScopeGuard([] { UnregisterWindowClass("TfrmMZSF_BRGH00"); });
+    QMainWindow main;
+    auto* mdi = new QMdiArea(&main);
+    main.setCentralWidget(mdi);
+    main.show();
+    const QString refusal = QStringLiteral("您没有使用门诊病人挂号登记的权限!");
+    auto issue = [&](const char* card, const char* recordNo) {
+        auto* w = open(1);
+        mdi->addSubWindow(w)->show();
+        cardtest::settle();
+        fill(w, card, "挂号病人", recordNo);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->BtnConfirmClick();
+        cardtest::settle();
+    };
+    {
+        testdb::RightsTaken noRegistration({"Action_GH_GH00", "Action_GH_GHGZ"});
+        issue("7700001", "GZ2026004");
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(shownTexts().contains(refusal)) << shownTexts().join("|").toStdString();
+        EXPECT_EQ(testdb::scalar("select count(*) from IC_YHXX00 where ICKH00 = '7700001' and BRID00 is not null"), "1");
+    }
+    issue("7700003", "GZ2026005");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(shownTexts().contains(refusal));
+    ASSERT_FALSE(regCard.isNull());
+    EXPECT_EQ(regCard->text(), "7700003");
+}
+
 // The card edit takes only a blank stocked card, also from the read button; at XT_SGLRKH "N" a typed
 // number is refused while a swipe (Enter within 200 ms) is taken.
 TEST_F(IdCardIssueTest, CardEditTakesOnlyBlankStockedCards) {

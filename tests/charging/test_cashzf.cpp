@@ -287,6 +287,27 @@ TEST_F(PaymentDialog, GridInputRatesAndTheRowLimit) {
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
+// The cashier types a card number into the last row's cell and presses Enter, as at the desk: the
+// number stays and a new row is ready (it was written back empty before, and 确定 then asked for it).
+TEST_F(PaymentDialog, ACardNumberTypedAndEnteredIsKept) {
+    charge("30");
+    open("30", {{"银行卡", "工商银行", "30", "1", ""}});
+    dlg->SGrid->setFocus();
+    dlg->SGrid->setCurrentCell(0, 6);
+    QTest::keyClick(dlg->SGrid, Qt::Key_6);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, dlg->SGrid) << "a key opens the cell's editor";
+    QTest::keyClicks(editor, "222020000000792");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->SGrid->item(0, 6)->text(), "6222020000000792");
+    EXPECT_EQ(dlg->SGrid->rowCount(), 2);
+    EXPECT_EQ(dlg->SGrid->currentRow(), 1);
+    ASSERT_TRUE(confirm()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(testdb::scalar(QStringLiteral("select ZPZH00 from SF_BRJFB0 where DJH000 = %1 and ZFFS00 = 8").arg(kDoc)),
+              "6222020000000792");
+}
+
 TEST_F(PaymentDialog, ALedFolderThatCannotBeMadeDoesNotStopThePayment) {
     charge("10");
     LoadedParameters.SF_LEDDISPJK = "Y";

@@ -540,22 +540,23 @@ TEST_F(Charge, ManyTypedLinesKeepEachLinesValues) {
     EXPECT_EQ(testdb::scalar("select sum(XMJE00)::text from SF_JZMX00 where JZDH00 = " + j), (r.cashTotal + r.otherTotal).toString(2));
 }
 
-// The typed-line procedure called alone writes one line numbered after the document's lines, with
-// the item's invoice item and the ratio it was given.
+// The typed-line step called alone (by the owner: no desk runs it but through the charge) writes
+// one line numbered after the document's lines, with the item's invoice item and the ratio it was given.
 TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {
-    auto line = [](const char* item, const char* cash) {
+    testdb::OwnerUnit owner;
+    auto line = [&owner](const char* item, const char* cash) {
         StoredProc p(QStringLiteral("SP_SF_FYMX00_REG000"));
         p.In("AD_DJH000", 7990001).In("AD_XMBH00", item).In("AS_XMMC00", "").In("AS_XMGG00", "").In("AS_XMDW00", "次")
             .In("AD_XMDJ00", "45").In("AD_XMSL00", "1").In("AD_HJJE00", "45").In("AD_ZFJE00", cash).In("AD_JZJE00", "0")
             .In("AD_GFJE00", "0").In("AD_QZFJE0", "0").In("AD_KDKS00", 2001).In("AD_KDYS00", 201).In("AD_ZXKS00", 2001)
             .In("AD_ZXYS00", 201).In("AS_SFYDJ0", "").In("AS_ZFBL00", "0.8").Messages();
-        dm().ExecProc(p);
+        owner.call(p);
         return p.YHMSG0();
     };
     EXPECT_EQ(line("1001", "45"), "");
     EXPECT_EQ(line("1001", "45"), "");
     EXPECT_EQ(line("1001", "44"), "项目胸部正位片的现金、记账和其它金额之和与合计金额不符!");
-    ExecSql("Commit");
+    owner.commit();
     EXPECT_EQ(testdb::scalar("select string_agg(concat(XH0000, ':', XMMC00, ':', ZFBL00, ':', SFYDJ0, ':', FPXMID is not distinct from "
                              "(select MZFPID from BM_YYSFXM where SFXMID = 1001)), ',' order by XH0000) from SF_FYMX00 "
                              "where DJH000 = 7990001"),
@@ -563,9 +564,9 @@ TEST_F(Charge, TypedLineProcedureAloneNumbersItsLineAfterTheDocumentsLines) {
     testdb::exec("delete from SF_FYMX00 where DJH000 = 7990001");
 }
 
-// The entry writes a cash charge's rows once, complete; the procedures called one by one, as other
-// windows call them, write the same rows: header, settlement, payment line, detail and invoice, with
-// a registration-fee document settled too and the serial from the cashier's book.
+// The entry writes a cash charge's rows once, complete; its steps called one by one (in a unit of
+// the owner, as the entry runs them) write the same rows: header, settlement, payment line, detail and
+// invoice, with a registration-fee document settled too and the serial from the cashier's book.
 TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
     testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
                  "update BM_PJLYQK set PJDQH0 = '1000450' where PJLYID = 1;"
@@ -580,9 +581,11 @@ TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
     r.cashRounded = Money::parse("50.00");
     const TChargeResult e = SaveChargeOnServer(r);
     ASSERT_TRUE(e.ok) << (e.step + e.userMessage + e.systemMessage).toStdString();
+    ExecSql("Commit");  // the cashier's book is free for the steps' own unit
 
-    auto call = [](StoredProc& p) {
-        dm().ExecProc(p);
+    testdb::OwnerUnit owner;
+    auto call = [&owner](StoredProc& p) {
+        owner.call(p);
         EXPECT_EQ(p.YHMSG0(), "") << p.name().toStdString() << ": " << p.SYSMSG().toStdString();
     };
     const qint64 djh = testdb::scalar("select nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
@@ -617,7 +620,7 @@ TEST_F(Charge, ProceduresCalledOneByOneWriteWhatTheEntryWrites) {
     call(detail);
     EXPECT_EQ(e.invoiceSerial, "1000450");
     EXPECT_EQ(detail.Text("AS_PJXH00"), "1000451");
-    ExecSql("Commit");
+    owner.commit();
 
     // every row of the settlement, without its numbers, times and the operator's department
     auto rows = [](const QString& jz) {

@@ -256,8 +256,9 @@ TEST_F(GfSummary, ASummarisedDocumentIsOfferedNowhereAsUnsettled) {
         StoredProc p("SP_SF_BRGHXX_ADD000");
         p.In("AD_DJH000", doc).In("AD_JZDH00", 9741999).In("AD_CZY000", 1).In("AS_CZYXM0", "演示收费员").In("AD_CZYKS0", 2001)
             .Messages();
-        dm().ExecProc(p);
-        dm().DBHis.rollback();
+        dm().DBHis.rollback();  // nothing of the desk's unit stands in the step's way
+        testdb::OwnerUnit owner;  // a step of the charge, which only its entries run
+        owner.call(p);
         return p.YHMSG0();
     };
     EXPECT_EQ(collect(9741001), "挂号费用单据9741001已经结算,不能重复收费!");

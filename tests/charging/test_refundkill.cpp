@@ -10,8 +10,14 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/districtbridges.h"
+#include "insurance/schemebridges.h"
+#include "platform/hginterface/hginterface.h"
+#include "platform/hnbridge/hnbridge.h"
+#include "platform/hnhisbridge/hnhisbridge.h"
 #include "killdb.h"
 #include "testdb.h"
 #include "ewalletdesk.h"
@@ -20,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
@@ -62,6 +69,14 @@ bool deskGone(DbConnection& check) {
     QList<int> list;
     for (const QString& p : pids.split(u',', Qt::SkipEmptyParts)) list << p.toInt();
     return killdb::SessionsGone(check, list);
+}
+
+// The round trips a killed desk's journal counts (its other lines: what was shown, the outcome, "done").
+int trips(const killdb::KilledChild& c) {
+    int n = 0;
+    for (const QString& line : c.journal)
+        if (!line.startsWith(u"outcome ") && !line.startsWith(u"shown ") && line != u"done") ++n;
+    return n;
 }
 
 // The killed desk of a child: its main session on the kill database as the demo cashier with
@@ -250,6 +265,76 @@ TEST(RefundKillDesk, SchemeChild) {
     killed.finish(o);
 }
 
+// The schemes a bridge library reverses, as the bridge kill test refunds them: the patient, the
+// settlement (both its lines approved), the fee class name, the scheme's table and its journal.
+struct BridgeKind {
+    const char* kind;
+    qint64 patient, settlement;
+    const char* name;
+    const char* scheme;
+    const char* lines[2];
+    const char* table;
+    const char* journal;
+};
+const BridgeKind kBridgeKinds[] = {
+    {"employees", 9788, 97881, "潘退款", "番禺医保", {"9788011", "9788012"}, "SF_PYYBDJ", "SF_PYYBCXJL"},
+    {"residents", 9789, 97891, "居退款", "番禺居民医保", {"9789011", "9789012"}, "SF_PYJMYB", "SF_PYYBCXJL"},
+    {"railway", 9791, 97911, "钱退款", "广铁医保", {"9791011", "9791012"}, "SF_GTYBDJ", "SF_GTYBCXJL"},
+};
+const BridgeKind& bridgeKind(const QString& kind) {
+    for (const BridgeKind& k : kBridgeKinds)
+        if (kind == QLatin1String(k.kind)) return k;
+    return kBridgeKinds[0];
+}
+
+// Runs in the child only, killed as above: a settlement charged to a scheme whose bridge library
+// reverses it (KAVREL_REFUND_KIND, kBridgeKinds) refunded whole against the bridges' simulators,
+// whose files and the program folder's settings lie in KAVREL_BRIDGE_DIR.
+TEST(RefundKillDesk, BridgeChild) {
+    const QString db = qEnvironmentVariable("KAVREL_REFUND_KILL_DB");
+    if (db.isEmpty()) GTEST_SKIP() << "runs as the killed desk only";
+    const BridgeKind& k = bridgeKind(qEnvironmentVariable("KAVREL_REFUND_KIND"));
+    const QByteArray folder = qgetenv("KAVREL_BRIDGE_DIR");
+    for (const char* dir : {"KAVREL_HNHIS_DIR", "KAVREL_HNBRIDGE_DIR", "KAVREL_HG_DIR"}) setenv(dir, folder.constData(), 1);
+    SetProgramFolder(QString::fromLocal8Bit(folder));
+    HnHisBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNHISBridge.so"));
+    HnBridgeLibrary().setPath(QStringLiteral(KAVREL_BIN_DIR "/libHNBridge.so"));
+    SetHgLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libHG_interface.so"));
+    districtbridges::Reset();
+    KilledDesk killed({});
+    ASSERT_TRUE(killed.opened());
+    LoginSession.LoginId = QStringLiteral("DEMO");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = LoadedParameters.SF_SFQYGTYBJK = QStringLiteral("Y");
+    TRefundDesk desk;
+    desk.P = LoadRefundParameters();
+    const QString visit = QStringLiteral("00000000%1").arg(k.patient);
+    desk.VisitNo = visit;
+    desk.InsuranceRegNo = QStringLiteral("0");
+    TRefundMessage m;
+    ASSERT_TRUE(desk.LoadPatient(k.patient, m)) << m.Text.toStdString();
+    for (const char* line : k.lines) {
+        desk.Fees.Current = -1;
+        for (int i = 0; i < desk.Fees.Rows.size(); ++i)
+            if (desk.Fees.Rows[i].value("MXID00").toString() == QLatin1String(line)) desk.Fees.Current = i;
+        ASSERT_GE(desk.Fees.Current, 0) << line;
+        ASSERT_TRUE(desk.ApproveSelected(2).IsEmpty());
+    }
+    dm().DBHis.commit();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d)) QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+    });
+    TRefundForm f;
+    f.Name = QString::fromUtf8(k.name);
+    f.Sex = QStringLiteral("男");
+    f.FeeClass = QStringLiteral("1");
+    f.FeeClassName = QString::fromUtf8(k.scheme);
+    f.VisitNo = visit;
+    f.AccountCategory = QStringLiteral("0");
+    TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+    const TRefundOutcome o = refund.Run();
+    killed.finish(o);
+}
+
 class RefundKill : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { killdb::Drop(g_killDb, QStringLiteral("kavrel-refund-admin")); }
@@ -277,10 +362,10 @@ protected:
         Run run;
         run.killed = c.killed;
         run.output = c.output;
+        run.trips = trips(c);
         for (const QString& line : c.journal) {
             if (line == u"done") run.done = true;
             else if (line.startsWith(u"outcome ")) run.outcome = line.mid(8);
-            else if (!line.startsWith(u"shown ")) ++run.trips;
         }
         return run;
     }
@@ -372,12 +457,6 @@ TEST(RefundKillPayment, TheMethodGetsItsMoneyWithThePaymentOrNotAtAll) {
                                     {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db},
                                      {QStringLiteral("KAVREL_REFUND_KIND"), QString::fromLatin1(k.kind)},
                                      {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
-        };
-        auto trips = [](const killdb::KilledChild& c) {
-            int n = 0;
-            for (const QString& line : c.journal)
-                if (!line.startsWith(u"outcome ") && !line.startsWith(u"shown ") && line != u"done") ++n;
-            return n;
         };
         db = killdb::Create(QStringLiteral("t_refundkillpay"), QStringLiteral("kavrel-refund-admin"), nullptr, false);
         const killdb::KilledChild whole = run(0);
@@ -512,9 +591,7 @@ TEST(RefundKillScheme, TheSchemeAndTheWalletGetBackOnceWhereverTheDeskDies) {
         fresh();
         const killdb::KilledChild first = run(0);
         ASSERT_TRUE(first.journal.contains(QStringLiteral("done"))) << first.output.toStdString();
-        int total = 0;
-        for (const QString& line : first.journal)
-            if (!line.startsWith(u"outcome ") && !line.startsWith(u"shown ") && line != u"done") ++total;
+        const int total = trips(first);
         ASSERT_GT(total, 4);
         ASSERT_EQ(state(), whole) << first.output.toStdString();
         RecordProperty(std::string(kind) + "_trips", total);
@@ -548,6 +625,138 @@ TEST(RefundKillScheme, TheSchemeAndTheWalletGetBackOnceWhereverTheDeskDies) {
         if (!insured) {
             EXPECT_TRUE(seen.contains(open)) << QStringList(seen.values()).join(" | ").toStdString();
         }
+    }
+}
+
+// The Panyu employees', the residents' and the railway scheme's refunds killed after each exchange,
+// each time in a fresh copy of the demo with the schemes in use and fresh simulators: the refund
+// whole (the reversal, the kept nothing settled, the scheme's row and its negated copy both '-1')
+// or absent (the row charged), no method got back more than it paid; the bridge's reversal went
+// out at most once. After an absent refund the next desk refunds it whole: past a reversal the
+// journal confirmed it sends none again; one the journal holds unanswered is sent again by the
+// Panyu desks, while the railway's asks the scheme first and, finding its settlement gone, refuses
+// with the scheme's message so the cashier checks at the scheme's own client.
+TEST(RefundKillBridge, TheSchemeReversesOnceWhereverTheDeskDies) {
+    auto source = [](const char* name) {
+        QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/" + QString::fromLatin1(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    const char* const fixture =
+        "delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK', 'SF_SFQYGTYBJK');"
+        "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y'), ('SF_SFQYGTYBJK', 'Y');"
+        "insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0, PTCJJ0, PXJZF0)"
+        " values (9791, 97911, '1', 'GTLS000001', '13', 50.00, 'GT-P1', 10.00, 25.00, 15.00);";
+    for (const BridgeKind& k : kBridgeKinds) {
+        SCOPED_TRACE(k.kind);
+        const bool railway = QLatin1String(k.kind) == u"railway";
+        TempFolder folder;
+        QString db;
+        auto fresh = [&] {
+            killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+            db = killdb::Create(QStringLiteral("t_refundkillbridge"), QStringLiteral("kavrel-refund-admin"), fixture, false);
+            for (const char* name : {"hnhisbridge-sim.log", "hnbridge-sim.log", "hg-sim.log", "reversed.txt",
+                                     "hnhisbridge-sim-settlements.txt"})
+                QFile::remove(folder.file(QString::fromLatin1(name)));
+            for (const char* name : {"si.ini", "si_jm.ini", "gtyb.ini", "hnhisbridge-sim.ini", "hnbridge-sim.ini", "hg-sim.ini"})
+                folder.write(QString::fromLatin1(name), source(name));
+        };
+        auto run = [&](int killAt) {
+            return killdb::RunChild(QStringLiteral("RefundKillDesk.BridgeChild"),
+                                    {{QStringLiteral("KAVREL_REFUND_KILL_DB"), db},
+                                     {QStringLiteral("KAVREL_REFUND_KIND"), QString::fromLatin1(k.kind)},
+                                     {QStringLiteral("KAVREL_BRIDGE_DIR"), folder.path()},
+                                     {QStringLiteral("KAVREL_KILL_AT"), QString::number(killAt)}});
+        };
+        // the reversals the scheme was sent, by its simulator's journal
+        auto sent = [&] {
+            const char* log = railway ? "hg-sim.log" : QLatin1String(k.kind) == u"employees" ? "hnhisbridge-sim.log" : "hnbridge-sim.log";
+            const QRegularExpression call(QString::fromLatin1(railway ? "^run \\d+ 130504 " : QLatin1String(k.kind) == u"employees"
+                                                                                                ? "RunInstance \\S+ FUNCNO=2005 "
+                                                                                                : "Run \\S+ FN=2005 "));
+            QFile f(folder.file(QString::fromLatin1(log)));
+            if (!f.open(QIODevice::ReadOnly)) return 0;
+            return static_cast<int>(QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).filter(call).size());
+        };
+        // the refund's state: its settlements / the scheme's rows / the journal's
+        auto state = [&](QString& journal) {
+            DbConnection check(QStringLiteral("refund-kill-bridge"), DbConnection::Mode::AutoCommit);
+            check.open(adminParams(db));
+            auto scalar = [&](const QString& sql) { return checkScalar(check, sql); };
+            EXPECT_TRUE(deskGone(check));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select ZFFS00, ZFFSMC, coalesce(ZPZH00, '') from SF_BRJFB0"
+                                            " where BRID00 = %1 and JFLBID = 0 and JZDH00 in (select JZDH00 from SF_JZB000"
+                                            " where JZDH00 = %2 or CXJZDH = %2) group by 1, 2, 3 having sum(JFJE00) < 0) x")
+                                 .arg(k.patient)
+                                 .arg(k.settlement)),
+                      "0")
+                << "no method got back more than it paid";
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from SF_JZB000 j where BRID00 = %1 and HJJE00 <>"
+                                            " (select coalesce(sum(XMJE00), 0) from SF_JZMX00 m where m.JZDH00 = j.JZDH00)")
+                                 .arg(k.patient)),
+                      "0");
+            journal = scalar(QStringLiteral("select coalesce(string_agg(ZT0000, ',' order by JLID00), '') from %1 where BRID00 = %2")
+                                 .arg(QString::fromLatin1(k.journal))
+                                 .arg(k.patient));
+            return scalar(QStringLiteral("select concat_ws('/', (select count(*) from SF_JZB000 where CXJZDH = %2),"
+                                         " (select string_agg(CXZT00, ',' order by CXZT00) from %3 where BRID00 = %1))")
+                              .arg(k.patient)
+                              .arg(k.settlement)
+                              .arg(QString::fromLatin1(k.table)));
+        };
+        const QString whole = "2/-1,-1", absent = "0/1";
+        fresh();
+        const killdb::KilledChild first = run(0);
+        ASSERT_TRUE(first.journal.contains(QStringLiteral("done"))) << first.output.toStdString();
+        QString journal;
+        ASSERT_EQ(state(journal), whole) << first.journal.join(" | ").toStdString() << first.output.toStdString();
+        ASSERT_EQ(sent(), 1);
+        const int total = trips(first);
+        ASSERT_GT(total, 4);
+        RecordProperty(std::string(k.kind) + "_trips", total);
+        QSet<QString> seen;
+        int pastConfirmed = 0, pastUnanswered = 0;
+        for (int at = 1; at <= total; ++at) {
+            SCOPED_TRACE(at);
+            fresh();
+            const killdb::KilledChild c = run(at);
+            ASSERT_TRUE(c.killed) << c.output.toStdString();
+            const QString s = state(journal);
+            EXPECT_TRUE(s == whole || s == absent) << s.toStdString();
+            EXPECT_LE(sent(), 1);
+            seen << s;
+            if (s == absent) {
+                const int before = sent();
+                const killdb::KilledChild retry = run(0);
+                ASSERT_TRUE(retry.journal.contains(QStringLiteral("done"))) << retry.output.toStdString();
+                QString after;
+                const QString again = state(after);
+                if (journal.endsWith(u'1')) {
+                    ++pastConfirmed;
+                    EXPECT_EQ(sent(), before) << "a confirmed reversal is not sent again";
+                    EXPECT_EQ(again, whole);
+                } else if (railway && journal.endsWith(u'0') && before == 1) {
+                    ++pastUnanswered;
+                    EXPECT_EQ(sent(), 1);
+                    EXPECT_EQ(again, absent);
+                    EXPECT_TRUE(retry.journal.join(u' ').contains(QStringLiteral("请到广铁客户端核实后再处理")))
+                        << retry.journal.join(" | ").toStdString();
+                } else {
+                    if (before == 1) ++pastUnanswered;
+                    EXPECT_EQ(sent(), before + 1);
+                    EXPECT_EQ(again, whole) << retry.journal.join(" | ").toStdString();
+                }
+            } else {
+                EXPECT_EQ(sent(), 1);
+                EXPECT_TRUE(journal.endsWith(u'1')) << journal.toStdString();
+            }
+            if (::testing::Test::HasFailure()) break;
+        }
+        killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
+        EXPECT_TRUE(seen.contains(absent));
+        EXPECT_TRUE(seen.contains(whole));
+        EXPECT_GT(pastConfirmed, 0) << "a kill between the confirmed reversal and the commit";
+        RecordProperty(std::string(k.kind) + "_unanswered", pastUnanswered);
     }
 }
 

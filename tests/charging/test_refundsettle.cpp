@@ -7,6 +7,8 @@
 #include "charging/cashzf.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundsettle.h"
+#include "charging/refundwindow.h"
+#include "shell/windowregistry.h"
 #include "charging/employeescheme.h"
 #include "charging/feecharge.h"
 #include "charging/feegrid.h"
@@ -519,7 +521,7 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
               "60.00/18.00/36.00/3");
     EXPECT_EQ(q("select string_agg(concat(JZDH00 = 97861, ':', CXZT00, ':', ZJE000, ':', YBZFJE), ',' order by JLID00)"
                 " from SF_JMYBB0 where BRID00 = 9786"),
-              "t:-1:100.00:60.00,t:1:-100.00:-60.00,f:1:60.00:36.00");
+              "t:-1:100.00:60.00,t:-1:-100.00:-60.00,f:1:60.00:36.00");
     EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009786'"))
                   .rows.first().first().toString(),
               "1,2,0");
@@ -632,8 +634,9 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     RailwayBridges bridges;
     SetSchemeBridges(&bridges);
     auto run = [&](const char* sub) {
-        testdb::exec(QStringLiteral("insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
-                                    " values (9792, 97921, '1', 'GT0001', '%1', 50.00, 'P792', 10.00)").arg(QString::fromLatin1(sub)));
+        testdb::exec(QStringLiteral("insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0,"
+                                    " PTCJJ0, PXJZF0, BRXM00, SKY000) values (9792, 97921, '1', 'GT0001', '%1', 50.00, 'P792',"
+                                    " 10.00, 30.00, 10.00, '孙刷卡', '张收费')").arg(QString::fromLatin1(sub)));
         TRefundDesk desk;
         approve(desk, 9792, QStringLiteral("000000009792"), {QStringLiteral("9792011"), QStringLiteral("9792012")});
         DialogHook::clear();
@@ -643,14 +646,14 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
         TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
         return refund.Run();
     };
-    const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', PGRZH0), ',' order by PZJE00 desc) from SF_GTYBDJ"
-                         " where BRID00 = 9792";
+    const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', PGRZH0, ':', PTCJJ0, ':', PXJZF0, ':', BRXM00, ':',"
+                         " SKY000), ',' order by PZJE00 desc) from SF_GTYBDJ where BRID00 = 9792";
     // refused by the scheme: nothing of the refund, the journal says so
     bridges.result = QStringLiteral("0");
     EXPECT_EQ(run("11"), TRefundOutcome::Failed);
     EXPECT_TRUE(messages().contains("广铁医保冲销失败(返回0),不能退款!")) << messages().toStdString();
     EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "0");
-    EXPECT_EQ(q(rows), "1:50.00:10.00");
+    EXPECT_EQ(q(rows), "1:50.00:10.00:30.00:10.00:孙刷卡:张收费");
     EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_GTYBCXJL where BRID00 = 9792"), "2");
     // reversed: the entries by position, the copy and the mark
     bridges.result = QStringLiteral("1");
@@ -660,7 +663,7 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     QStringList values;
     for (const auto& e : bridges.sent) values << e.second;
     EXPECT_EQ(values, QStringList({"", "H0001", "GT0001", "1", "11", "P792", LoginSession.LoginId, "演示收费员"}));
-    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    EXPECT_EQ(q(rows), "-1:50.00:10.00:30.00:10.00:孙刷卡:张收费,-1:-50.00:-10.00:-30.00:-10.00:孙刷卡:张收费");
     EXPECT_EQ(q("select count(*) from SF_GTYBCXJL where BRID00 = 9792 and ZT0000 = '1'"), "1");
     // the same serial refunded again (the first unit lost): the journal answers, nothing is sent
     resetDemoRefunds();
@@ -675,7 +678,7 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     EXPECT_EQ(run("13"), TRefundOutcome::Refunded) << messages().toStdString();
     EXPECT_TRUE(messages().contains("该病人为门慢病人，需要再到广铁客户断进行退费！切记！")) << messages().toStdString();
     EXPECT_TRUE(bridges.calls.isEmpty());
-    EXPECT_EQ(q(rows), "-1:50.00:10.00,1:-50.00:-10.00");
+    EXPECT_EQ(q(rows), "-1:50.00:10.00:30.00:10.00:孙刷卡:张收费,-1:-50.00:-10.00:-30.00:-10.00:孙刷卡:张收费");
     SetSchemeBridges(nullptr);
     testdb::exec("delete from SF_GTYBCXJL where BRID00 = 9792");
 }
@@ -805,6 +808,137 @@ TEST_F(RefundSettle, APanyuSettlementIsReversedAtItsBridge) {
               "-1:30.00,1:-30.00");
     SetSchemeBridges(nullptr);
     testdb::exec("delete from SF_PYYBCXJL where BRID00 in (9788, 9789)");
+}
+
+// 退款(&Q) in the window on 钱退款's 静脉注射: once the refund is committed the approved list is
+// emptied, so the payment dialog and the printing stand over an empty list (they showed the
+// refunded rows as if still to refund); the refund is paid and the window closes.
+TEST_F(RefundSettle, TheWindowEmptiesTheApprovedListBeforeThePayment) {
+    LoadedParameters.SF_TKAZFFS = QStringLiteral("Y");
+    LoadedParameters.SF_MZFYGZTFCL = QStringLiteral("Y");
+    LoadedParameters.SF_SFTKZDSP = QStringLiteral("N");
+    TWindowRequest r;
+    r.className = "TfrmMZSF_FYXX00_TuiKuan";
+    r.args = {{"SetTKSFBXZBR_Tuikuan", "N"}, {"PatientId", "9791"},     {"InsuranceRegNo", "0"},   {"edICKH01", ""},
+              {"edMZH000", "000000009791"},  {"edBRXM00", "钱退款"},    {"edXB0000", "男"},         {"edFBBH00", "1"},
+              {"edFBMC00", "自费"},          {"edBRBLH0", "MZ0000009791"}, {"edGHKS00", "内科"},    {"edGHKSBH", "2001"},
+              {"edGHLB00", "普通"},          {"edJFLBID", "0"},          {"edBRLB00", "现金结算"},   {"LoadPatient", "9791"}};
+    QPointer<TfrmMZSF_FYXX00_TuiKuan> w = qobject_cast<TfrmMZSF_FYXX00_TuiKuan*>(CreateRegisteredWindow(r));
+    ASSERT_TRUE(w);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::processEvents();
+    w->PageControl1->setCurrentIndex(2);
+    int row = -1;
+    for (int i = 0; i < w->DBGridEh3->rowCount(); ++i)
+        if (w->DBGridEh3->item(i, 5) && w->DBGridEh3->item(i, 5)->text() == u"静脉注射") row = i;
+    ASSERT_GE(row, 0);
+    w->DBGridEh3->setCurrentCell(row, 0);
+    QTest::mouseClick(w->btnShengPi, Qt::LeftButton);
+    w->PageControl1->setCurrentIndex(3);
+    ASSERT_EQ(w->SGridSFXM00->rowCount(), 1);
+    ASSERT_FALSE(w->SGridSFXM00->item(0, 0)->text().isEmpty());
+    DialogHook::clear();
+    confirmApproval();
+    QStringList shown;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dlg = qobject_cast<TfrmMZSF_CASHZF*>(d);
+        ASSERT_NE(dlg, nullptr);
+        shown << QString::number(w->SGridSFXM00->rowCount());
+        DialogHook::pushAnswer(true);  // 确认合计实退…
+        QTest::mouseClick(dlg->BtnConfirm, Qt::LeftButton);
+        if (dlg->isVisible()) {
+            dlg->CanCloseFlag = true;
+            dlg->done(QDialog::Rejected);
+        }
+    });
+    QTest::mouseClick(w->btnOK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{"0"}) << "no approved row is left on the window while the money is paid";
+    EXPECT_EQ(refunded(97911).section(u';', 0, 1), "0:-50.00,2:20.00;1:-30.00:") << messages().toStdString();
+    EXPECT_TRUE(w && !w->isVisible());
+    delete w.data();
+}
+
+// A scheme's bridge reverses the whole charge and nothing charges the scheme again for a kept part,
+// so a settlement charged to the Panyu employees', the residents' or the railway scheme is refunded
+// whole only: 孙刷卡's 50.00 charged to each in turn, the desk refuses his 静脉注射 30.00 alone with
+// the scheme's message before anything is sent or written, and the server refuses it as well where
+// the desk did not (a fee class name that is not the scheme's); both lines pass. The railway's
+// reversal routine refuses a row reversed already.
+TEST_F(RefundSettle, ASchemeSettlementIsRefundedWholeOnly) {
+    testdb::KeptParameters kept({QStringLiteral("SF_SFQYPYYBJK"), QStringLiteral("SF_SFQYPYJMYBJK"), QStringLiteral("SF_SFQYGTYBJK")});
+    testdb::exec("delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK', 'SF_SFQYGTYBJK');"
+                 " insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y'),"
+                 " ('SF_SFQYGTYBJK', 'Y'); delete from SF_PYYBCXJL where BRID00 = 9792; delete from SF_GTYBCXJL where BRID00 = 9792");
+    LoadedParameters.SF_SFQYPYYBJK = LoadedParameters.SF_SFQYPYJMYBJK = LoadedParameters.SF_SFQYGTYBJK = QStringLiteral("Y");
+    DistrictBridges district;
+    RailwayBridges railway;
+    struct Case {
+        const char* scheme;
+        const char* row;  // the scheme's charge of settlement 97921
+        ISchemeBridges* bridges;
+    } cases[] = {
+        {"番禺医保",
+         "insert into SF_PYYBDJ (JZDH00, PJZJLH, CXZT00, BRID00, BRXM00, PJSYWH, PZJE00, SBZFJE, GRZFJE1)"
+         " values (97921, 'PYMZ9792', '1', 9792, '孙刷卡', 'PYJS9792', 50.00, 30.00, 20.00)",
+         &district},
+        {"番禺居民医保",
+         "insert into SF_PYJMYB (BRID00, BRXM00, JZDH00, CXZT00, PJZJLH, PJSYWH, YLFYZE, SBZFJE, GRZFJE1)"
+         " values (9792, '孙刷卡', 97921, '1', 'PJMZ9792', 'PJJS9792', 50.00, 30.00, 20.00)",
+         &district},
+        {"广铁医保",
+         "insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0)"
+         " values (9792, 97921, '1', 'GT0001', '11', 50.00, 'P792', 10.00)",
+         &railway},
+    };
+    const QString written = "select count(*) || '/' || (select count(*) from SF_FYMX00) || '/' || (select count(*) from SF_BRJFB0)"
+                            " || '/' || (select count(*) from SF_PYYBDJ) || '/' || (select count(*) from SF_PYJMYB)"
+                            " || '/' || (select count(*) from SF_GTYBDJ) from SF_JZB000";
+    // the checks of the click, then the refund
+    auto run = [&](const char* feeClassName, const QStringList& lines) {
+        TRefundDesk desk;
+        approve(desk, 9792, QStringLiteral("000000009792"), lines);
+        DialogHook::clear();
+        TRefundForm f = form(QStringLiteral("孙刷卡"), QStringLiteral("000000009792"));
+        f.FeeClassName = QString::fromUtf8(feeClassName);
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        if (!refund.Check()) return TRefundOutcome::Refused;
+        confirmApproval();
+        return refund.Run();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        resetDemoRefunds();
+        testdb::exec(QString::fromUtf8(c.row));
+        SetSchemeBridges(c.bridges);
+        const QString before = q(written);
+        const QString text = QString::fromUtf8(c.scheme) + "病人，不能部分退费，需要本次结算费用全部退掉!";
+        for (const char* feeClassName : {c.scheme, "自费"}) {
+            SCOPED_TRACE(feeClassName);
+            district.calls.clear();
+            railway.calls.clear();
+            const bool desksCheck = QLatin1String(feeClassName) != QLatin1String("自费");
+            EXPECT_EQ(run(feeClassName, {QStringLiteral("9792011")}), desksCheck ? TRefundOutcome::Refused : TRefundOutcome::Failed);
+            EXPECT_TRUE(messages().contains((desksCheck ? "错误:" : "操作失败:") + text)) << messages().toStdString();
+            EXPECT_TRUE(district.calls.isEmpty() && railway.calls.isEmpty());
+            EXPECT_EQ(q(written), before);
+        }
+        ASSERT_EQ(run(c.scheme, {QStringLiteral("9792011"), QStringLiteral("9792012")}), TRefundOutcome::Refunded)
+            << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "2");
+    }
+    // the railway row reversed already: the routine writes no second copy
+    StoredProc again(QStringLiteral("SP_SF_GTYBDJ_CXREG0"));
+    again.In("AD_BRID00", 9792).In("AD_JZDH00", 97921).In("AS_PWYXLH", QStringLiteral("GT0001")).In("AS_PWYLX0", QStringLiteral("11"))
+        .Messages();
+    dm().ExecProc(again);
+    EXPECT_EQ(again.YHMSG0(), "广铁医保的收费记录不存在或已经冲销,不能退款!");
+    ExecSql("RollBack");
+    EXPECT_EQ(q("select string_agg(CXZT00 || ':' || PZJE00, ',' order by PZJE00 desc) from SF_GTYBDJ where BRID00 = 9792"),
+              "-1:50.00,-1:-50.00");
+    SetSchemeBridges(nullptr);
+    testdb::exec("delete from SF_PYYBCXJL where BRID00 = 9792; delete from SF_GTYBCXJL where BRID00 = 9792");
 }
 
 // The same refunds against the installed bridges and their simulator libraries, with the demo's

@@ -5,6 +5,7 @@
 #include "../charging/ewalletdesk.h"
 #include "../charging/feeentrydesk.h"
 #include "cards/cardreading.h"
+#include "dictionaries/patientmarks.h"
 #include "foundation/appclock.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QMessageBox>
@@ -1055,6 +1057,48 @@ TEST_F(SettlementWindow, NoToTheQuestionSettlesNothing) {
     EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
     EXPECT_TRUE(w->BtnConfirm->isEnabled());
     w->close();
+}
+
+// A self-paying insured patient is offered the partial fee-class change, another module's window:
+// without its right the cashier is told so and it does not open; with it, it opens. Either way
+// nothing is settled on that press.
+TEST_F(SettlementWindow, TheFeeClassChangeItOffersAsksThatModulesRight) {
+    int opened = 0;
+    RegisterWindowClass("TfrmZYSF_FBEDIT", [&](const TWindowRequest& r) {
+        opened += r.mode == QStringLiteral("部分门诊病人费别修改");
+        return static_cast<QWidget*>(nullptr);
+    });
+    testdb::exec(QStringLiteral("insert into BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, BZ0000, XTBZ00, YXBZ00)"
+                                " values (nextval('SQ_BM_TYZD00_NBBH00'), '9731', '%1', '蒋八', '', '1', '1')")
+                     .arg(SelfPayInsuredMarkName));
+    const auto cleanUp = qScopeGuard([] {
+        UnregisterWindowClass("TfrmZYSF_FBEDIT");
+        testdb::exec(QStringLiteral("delete from BM_TYZD00 where BH0000 = '9731' and ZDMC00 = '%1'").arg(SelfPayInsuredMarkName));
+    });
+    const QString refusal = QStringLiteral("您没有使用门诊病人费别修改(部分)的权限!");
+    auto press = [&] {
+        QPointer<TfrmMZSF_FYJS00> w = open(9731);
+        EXPECT_TRUE(w);
+        if (!w) return;
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);  // to the fee-class change
+        QTest::mouseClick(w->BtnConfirm, Qt::LeftButton);
+        EXPECT_TRUE(messages().contains("进行费别修改操作?")) << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "0");
+        if (w) w->close();
+    };
+    {
+        testdb::RightsTaken noFeeClass({"Action_br_fb01"});
+        press();
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(messages().contains(refusal)) << messages().toStdString();
+    }
+    {
+        testdb::RightsGiven feeClass(QStringLiteral("SFY"), {"Action_br_fb01"});  // the cashiers' group
+        press();
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(messages().contains(refusal));
 }
 
 // Opened by fee entry: the charged lists make it a settlement after a charge, and the e-wallet

@@ -365,9 +365,10 @@ TEST_F(Pricing, AChargedPrescriptionIsMarkedAndNeverTakenAgain) {
     EXPECT_FALSE(q.LoadPrescription(no));
     StoredProc again(QStringLiteral("SP_SF_YFCF00"));
     again.In("AS_CFLSH0", no).In("AD_DJH000", doc).In("AD_SFCKBH", 0).In("AS_SFQZF0", "N").Messages();
-    dm().ExecProc(again);
-    EXPECT_EQ(again.YHMSG0(), "处方流水号:" + no + "已经收费,不能重复收费!");
     ExecSql("RollBack");
+    testdb::OwnerUnit owner;  // a step of the charge, which only its entries run
+    owner.call(again);
+    EXPECT_EQ(again.YHMSG0(), "处方流水号:" + no + "已经收费,不能重复收费!");
 }
 
 TEST_F(Pricing, LoadReadsThePrescriptionsOwnPatientAndRefusesOthers) {

@@ -167,12 +167,8 @@ TEST_F(ReceiptServer, ALaterSerialIsVoidedOnceInsideTheBookAndPassedOverByThePap
     EXPECT_EQ(GetCurrentReceiptSerial(1, 9), "9000001");
     QStringList taken;
     for (int i = 0; i < 3; ++i) {
-        DbQuery& q = dm().qryGeneral;
-        q.Close();
-        q.SetSql(QStringLiteral("select PJXH00 from SF_PJ_TAKERECEIPTNO(1, 9, '无', '完')"));
-        q.Open();
-        taken << q.Field(0).AsString();
-        q.Close();
+        // the step the entries that print a paper take, which no desk runs but through them
+        taken << testdb::scalar("select PJXH00 from SF_PJ_TAKERECEIPTNO(1, 9, '无', '完')");
         paper(taken.last(), 0, "乙");
     }
     ExecSql(QStringLiteral("Commit"));

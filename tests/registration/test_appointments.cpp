@@ -417,6 +417,17 @@ TEST_F(Appointments, TheListCancelsVoidsAndTakesOver) {
     // 马无卡 needs none, and has none to register on
     w->grid->setCurrentCell(1, 0);
     ASSERT_EQ(w->CurrentRow().value("XM0000").toString(), "马无卡");
+    // without either menu right of the registration window it does not open: the refusal is the
+    // last word, not the window's own about the card
+    LoginSession.SystemCode = "4";
+    {
+        testdb::RightsTaken noRegistration({"Action_GH_GH00", "Action_GH_GHGZ"});
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->TakeOver();
+        EXPECT_EQ(lastShown(), "您没有使用门诊病人挂号登记的权限!");
+        EXPECT_TRUE(w->isVisible());
+    }
     DialogHook::clear();
     DialogHook::pushAnswer(true);
     w->TakeOver();

@@ -66,6 +66,7 @@ TEST_F(Maintenance, FeeRuleChecksBeforeAnythingIsSent) {
 }
 
 TEST_F(Maintenance, FeeRulesAddEditDeleteThroughTheDialog) {
+    connectAs(9);  // the administrator holds 门诊挂号附加费
     TfrmMZSF_GHFJF0 w;
     EXPECT_FALSE(w.btnEdit->isEnabled()) << "empty until queried";
     // A letter in the department filter opens the picker searching for it; the letter itself
@@ -148,6 +149,7 @@ TEST_F(Maintenance, FeeRulesAddEditDeleteThroughTheDialog) {
 }
 
 TEST_F(Maintenance, AddingForAllDepartmentsMakesOneRulePerOutpatientDepartment) {
+    connectAs(9);  // the administrator holds 门诊挂号附加费
     TFeeRuleEntry e{0, "初诊", "急诊", "", "", "9002", "诊查费", true};
     ASSERT_EQ(TFeeRules::Save(e, "1", true), TMaintenanceResult::Saved);
     EXPECT_EQ(testdb::scalar("select count(*) from SF_FJGHF0 where FJGHLB = 3"),

@@ -56,6 +56,10 @@ TEST(ServerRights, AnOperatorsOwnRoleWritesNoMoneyAndReadsNoPassword) {
         {"a reduction line step", "select * from kv_sf_jm_line(1, 1, 1, 'x', 'x', '20260101', '0')"},
         {"a refund document step", "select kv_sf_refund_document(99999901, 1, 'x', 1, 'x', 0)"},
         {"a refund record step", "select kv_sf_refund_record('5', 1, 1, 99999901, -1, 1, 'x', 0, 'x', 'x')"},
+        {"a payment line step", "call SP_SF_BRZFMX(99999901, 1, 'x', 0, 100000, '', 0, '现金', '', 0, '', 1, null, null, '', 0, 0)"},
+        {"a receipt number step", "select * from SF_PJ_TAKERECEIPTNO(1, 9, 'x', 'x')"},
+        {"a typed number step", "select * from SF_PJ_TAKETYPEDNO(1, 1, '1', true, 'x')"},
+        {"an invoice number step", "select * from SF_PJ_NEXTINVOICENO(1)"},
     };
     for (const Refusal& r : refused)
         EXPECT_TRUE(tryAs(*cashier, QString::fromUtf8(r.sql)).contains(QLatin1String("permission denied"))) << r.what;
@@ -187,7 +191,11 @@ QString writtenRows() {
         "select concat_ws('/', (select count(*) from SF_BRFY00), (select count(*) from SF_FYMX00), (select count(*) from SF_JZB000),"
         " (select count(*) from SF_BRJFB0), (select count(*) from SF_BRXXB0), (select count(*) from IC_YHXX00),"
         " (select count(*) from BM_BRXXB0), (select count(*) from SF_PJSYQK), (select count(*) from SF_FBXGJL),"
-        " (select count(*) from SF_GYJZDH))");
+        " (select count(*) from SF_GYJZDH), (select count(*) from SF_TYJEDJ), (select count(*) from IC_ICYE00),"
+        " (select count(*) from SF_YSGHHB), (select count(*) from SF_YSPBB0), (select count(*) from SF_FJGHF0),"
+        " (select count(*) from XT_YBTSBZ), (select count(*) from SF_DZQBTK where ZT0000 = '1'),"
+        " (select sum(coalesce(XJYE00, 0) + coalesce(ZZYE00, 0) + coalesce(TYJE00, 0)) from SF_BRZHXX),"
+        " (select string_agg(PJDQH0, ',' order by PJLYID) from BM_PJLYQK))");
 }
 
 }  // namespace
@@ -223,6 +231,33 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
         {"您没有使用门诊病人挂号登记的权限", "SP_SF_BRZHXX_TYJE"},
         {"您没有使用门诊病人费用结算的权限", "SP_SF_JZB000_JZSJ"},
         {"您没有使用门诊病人费用结算的权限", "SP_SF_BRJFB0_JZDH"},
+        // the registration fee handed to cash, the payment split, the stop limit, the e-wallet top-up
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_YJJGHZXJ_EDIT00"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZFMX_ALL"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_BRZFMX_CX"},
+        {"您没有使用门诊病人费用登记的权限", "kv_sf_stop_limit_hold"},
+        {"您没有使用门诊病人费用登记的权限", "kv_sf_stop_limit_give_back"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_PYYBJL_EDIT"},
+        {"您没有使用门诊预交金收款处理的权限", "SP_SF_BRZHXX"},
+        // refunds, the insured cancellation, the special disease of a visit
+        {"您没有使用费用退款处理的权限", "SP_SF_DZQBTK_ZT0000"},
+        {"您没有使用门诊病人取消结算的权限", "SP_SF_YBCXDJ_USE"},
+        {"您没有使用门诊病人挂号登记的权限", "SP_SF_TSBZ00_REG000"},
+        // invoices: the split, the self-service statement, the invoicing system's serial, a book's number
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_FPCF00_SAVE"},
+        {"您没有使用自助结算发票打印的权限", "SP_SF_JSDBD_REG000"},
+        {"您没有使用门诊病人费用登记的权限", "SP_SF_PJSYQK_PJXH"},
+        {"您没有使用门诊病人费用登记的权限", "SF_PJ_TAKEINVOICENO"},
+        {"您没有使用门诊零散处方划价的权限", "SP_SF_MZCFHJGMFH"},
+        // the card desk's insurance card, the cashiers' card balances
+        {"您没有使用门诊病人建卡登记的权限", "SP_SF_YBXX00_REG000"},
+        {"您没有使用院内卡入库登记的权限", "SP_IC_ICYE00"},
+        // schedules, number tables and the registration add-on fees
+        {"您没有使用门诊医师排班管理的权限", "SP_SF_YSPBB0"},
+        {"您没有使用门诊医师排班管理的权限", "SP_IK_GETYYS"},
+        {"您没有使用门诊医师号表管理的权限", "SP_SF_YSGHHB"},
+        {"您没有使用门诊医师号表管理的权限", "SP_SF_YSGHHB_EDIT00"},
+        {"您没有使用门诊挂号附加费的权限", "SP_SF_FJGHF0_EDIT00"},
     };
     const QString before = writtenRows();
     for (const Refusal& c : calls) {
@@ -237,6 +272,16 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
     EXPECT_TRUE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_MZSF00_SAVE"))).contains(QStringLiteral("您没有使用门诊病人费用登记的权限")));
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_ICK000_CHANGE"))).contains(QStringLiteral("的权限")));
     EXPECT_FALSE(refusalOf(*clerk, nullCallOf(QStringLiteral("SP_SF_BRFB00_EDIT00"))).contains(QStringLiteral("的权限")));
+    EXPECT_EQ(writtenRows(), before);
+
+    // the charge's steps run only inside its entries: not even the cashier, who holds the charge, calls one
+    auto cashier = connectAs(1, QStringLiteral("demo1234"));
+    for (const char* step : {"SP_SF_BRXXB0_ADD000", "SP_SF_FYMX00_REG000", "SP_SF_YJCF00_QZFJE0", "SP_SF_YJCF00_XGZFBL",
+                             "SP_SF_YJCF00_XGZXKS", "SP_SF_YJCF00_XGZFBL_ADD", "SP_SF_YFCF00", "SP_SF_YJDJ00",
+                             "SP_SF_JFJZB0_REG000", "SP_SF_BRGHXX_ADD000", "SP_SF_YBSF00_BCREG0"}) {
+        const QString sql = nullCallOf(QString::fromLatin1(step));
+        EXPECT_TRUE(refusalOf(*cashier, sql).contains(QLatin1String("permission denied"))) << sql.toStdString();
+    }
     EXPECT_EQ(writtenRows(), before);
 }
 

@@ -209,6 +209,44 @@ KeptTables::~KeptTables() {
     exec(sql);
 }
 
+namespace {
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) quoted << QStringLiteral("'%1'").arg(n);
+    return quoted.join(u',');
+}
+}  // namespace
+
+RightsTaken::RightsTaken(const QStringList& actions) : kept_({QStringLiteral("XT_ZBQX00")}) {
+    exec(QStringLiteral("delete from XT_ZBQX00 q using XT_XTMK00 m where m.XTDM00 = q.XTDM00 and m.MKDM00 = q.MKDM00"
+                        " and m.XTDM00 = '4' and m.MKNBMC in (%1)")
+             .arg(quotedList(actions)));
+}
+
+RightsGiven::RightsGiven(const QString& group, const QStringList& actions) : kept_({QStringLiteral("XT_ZBQX00")}) {
+    exec(QStringLiteral("insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) select '%1', XTDM00, MKDM00 from XT_XTMK00"
+                        " where XTDM00 = '4' and MKNBMC in (%2) on conflict do nothing")
+             .arg(group, quotedList(actions)));
+}
+
+OwnerUnit::OwnerUnit() : conn_(std::make_unique<DbConnection>(QStringLiteral("owner-unit"), DbConnection::Mode::Transactional)) {
+    conn_->open(params());
+}
+
+OwnerUnit::~OwnerUnit() {
+    try {
+        conn_->rollback();
+    } catch (...) {
+    }
+}
+
+void OwnerUnit::call(StoredProc& proc) {
+    DbQuery unit(conn_.get());
+    dm().ExecProcIn(unit, proc);
+}
+
+void OwnerUnit::commit() { conn_->commit(); }
+
 KeptParameters::KeptParameters(const QStringList& names) {
     static int kept = 0;
     table_ = QStringLiteral("kv_kept_xtcs_%1").arg(++kept);

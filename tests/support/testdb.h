@@ -56,6 +56,40 @@ private:
     QStringList tables_;
 };
 
+// The module rights of the named actions (component names) taken from every group of this system
+// until the scope ends, when the rights rows are put back as they were.
+class RightsTaken {
+public:
+    explicit RightsTaken(const QStringList& actions);
+
+private:
+    KeptTables kept_;
+};
+
+// The same rights given to one group (XT_YHZB00's ZBDM00) until the scope ends.
+class RightsGiven {
+public:
+    RightsGiven(const QString& group, const QStringList& actions);
+
+private:
+    KeptTables kept_;
+};
+
+// A unit of the database's owner, for the steps that only the server's entries run (no desk may):
+// the procedures called in it one by one, rolled back unless committed.
+class OwnerUnit {
+public:
+    OwnerUnit();
+    ~OwnerUnit();
+    OwnerUnit(const OwnerUnit&) = delete;
+    OwnerUnit& operator=(const OwnerUnit&) = delete;
+    void call(StoredProc& proc);
+    void commit();
+
+private:
+    std::unique_ptr<DbConnection> conn_;
+};
+
 // System parameters (XT_XTCS00 rows) a fixture changes, put back as they were when it is done, so
 // that the tests after it find the demo's own values.
 class KeptParameters {
