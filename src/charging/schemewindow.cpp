@@ -1,5 +1,6 @@
 #include "charging/schemewindow.h"
 
+#include "charging/employeescheme.h"
 #include "charging/openvisit.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -84,6 +85,21 @@ TSchemeProfile railway() {
 }
 
 }  // namespace
+
+TSchemeProfile EmployeeLimitedItemsProfile() {
+    TSchemeProfile p;
+    p.objectName = QStringLiteral("frmMZSF_FYXX00_REG000_pyyb");
+    p.chargeCaption = QStringLiteral("门诊病人费用登记(番禺限额项目登记)");
+    p.loadCaptionLead = QStringLiteral("门诊病人费用登记 -- [医保账户余额:");
+    p.selfPayRule = TSchemeProfile::SelfPayRule::Always;
+    p.mappingFeeClass = employeescheme::kSchemeFeeClass;
+    p.docLabel = TSchemeProfile::DocLabel::PrescriptionCount;
+    p.readsAddress = true;
+    p.classPicker = true;
+    p.okShown = false;
+    p.handOver = TSchemeProfile::HandOver::Employees;
+    return p;
+}
 
 TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& profile, QMdiArea* mdiArea)
     : TfrmMZSF_FYXX00_REG000(mdiArea), profile_(profile) {

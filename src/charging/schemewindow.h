@@ -141,6 +141,10 @@ public:
     QString SubScheme;
 };
 
+// The employee scheme's limited-items window (TfrmMZSF_FYXX00_REG000_pyyb): every row all cash,
+// the "番禺医保" fee class's codes; it makes its own submission buttons.
+TSchemeProfile EmployeeLimitedItemsProfile();
+
 // Scheme windows opened without their searches (a development command): the class by name, a
 // visit by its registration number, SetMode("收费登记") and LoadVisit as the searches do.
 // nullptr (and a message) when the class or the visit is unknown.
