@@ -2,7 +2,7 @@
 -- visit 000000009852 with a herbal prescription of two decoction doses, an order group (胸片 and
 -- 血常规) and the consultation fee kept on account; the residents' item codes map the items at fee
 -- class 96 (血常规 has an empty code). With SF_SFQYPYJMYBJK 'Y', F5 in 门诊病人费用处理 offers the
--- residents' bridge and opens the chronic window. 黄广医 (fee class 94 广州医保, insured, classes '1'
+-- residents' bridge and opens the chronic window. 黄广医 (fee class 93 广州医保, insured, classes '1'
 -- and '2' of the Guangzhou centre GZ) has today's visit 000000009854 with a prescription and an
 -- order, for the Guangzhou windows that the development command `schemedemo` opens.
 insert into XT_XTCS00 (NAME00, VALUE0)
@@ -48,21 +48,21 @@ values (9852501, 1029, 6.00, 1, 1, '普通门诊诊查费', '次', 6, 1, 6.00, 2
 
 -- 黄广医: an insured patient of the Guangzhou centre ('1' 广州医保, '2' 广州门特); the centre pays
 -- four fifths of its items.
-insert into BM_BRFBB0 (FBBH00, FBMC00) values (94, '广州医保') on conflict (FBBH00) do nothing;
+insert into BM_BRFBB0 (FBBH00, FBMC00) values (93, '广州医保') on conflict (FBBH00) do nothing;
 insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB, SFXNH0, FBMGZ0, SFMLXZ) values
-    (94, '1', '广州医保', 'GZYB', 'GZ', '0', '990000000000', 1),
-    (94, '2', '广州门特', 'GZMT', 'GZ', '0', '990000000000', 1)
+    (93, '1', '广州医保', 'GZYB', 'GZ', '0', '990000000000', 1),
+    (93, '2', '广州门特', 'GZMT', 'GZ', '0', '990000000000', 1)
     on conflict do nothing;
 insert into BM_SFXMJG (SFXMID, YBZXLB, YBBRLB, FBBH00, ZFBL00, SFYBXM, YBXMBH)
-    select SFXMID, 'GZ', '1', 94, 0.2, 'Y', '' from BM_YYSFXM where SFXMID between 1001 and 1040
+    select SFXMID, 'GZ', '1', 93, 0.2, 'Y', '' from BM_YYSFXM where SFXMID between 1001 and 1040
     on conflict do nothing;
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZTQK, BRZJBH)
-values (9854, 'MZ0000009854', '黄广医', '男', '19700505', 94, '1', '440106197005050011', 'GZ9854', '1', '在职',
+values (9854, 'MZ0000009854', '黄广医', '男', '19700505', 93, '1', '440106197005050011', 'GZ9854', '1', '在职',
         '440106197005050011')
     on conflict (BRID00) do nothing;
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000,
                        JZKS00, JZYS00, JZYSXM, YBGHH0)
-values (9854, '000000009854', 9854, '0', to_char(current_date, 'YYYYMMDD'), '09:40:00', 2001, '1', '1', 3, 94, 1, 2001, 701,
+values (9854, '000000009854', 9854, '0', to_char(current_date, 'YYYYMMDD'), '09:40:00', 2001, '1', '1', 3, 93, 1, 2001, 701,
         '陈医生', 'GZJY00009854');
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, GHID00, YFBMBH, YSGZH0, SRRQ00, SRSJ00, CFLX00, YPDLBH) values
     (9854101, 0, 9854, '000000009854', 9854, 7101, 701, to_char(current_date, 'YYYYMMDD'), '09:45:00', '西药', '0');

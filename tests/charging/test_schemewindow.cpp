@@ -498,7 +498,7 @@ TEST_F(SchemeWindows, AnInsuredPatientOfClassOneSeesHisYearsSelfPayInTheCaption)
     testdb::exec("update BM_BRXXB0 set FBBH00 = 3 where BRID00 = 9854");
     TfrmMZSF_FYXX00_SchemeBase* outpatient = open("gdyb", "000000009854");
     TfrmMZSF_FYXX00_SchemeBase* special = open("gdmt", "000000009854");
-    testdb::exec("update BM_BRXXB0 set FBBH00 = 94 where BRID00 = 9854");
+    testdb::exec("update BM_BRXXB0 set FBBH00 = 93 where BRID00 = 9854");
     ASSERT_NE(outpatient, nullptr);
     ASSERT_NE(special, nullptr);
     EXPECT_TRUE(outpatient->windowTitle().startsWith("费用登记 -- [本年自付:")) << outpatient->windowTitle().toStdString();
