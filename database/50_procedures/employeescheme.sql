@@ -95,7 +95,9 @@ CALL kv_grant('SP_SF_PYYBDJ_DEL000', 'definer');
 
 -- SP_SF_PYYBSF_BCREG0: the charge's settlement takes the submission: the record in state '0' is
 -- locked, becomes '1' with the settlement number, and the settlement keeps the scheme's split:
--- the pooled fund's part as TCJJZF, the self-pay as the cash the patient pays.
+-- the pooled fund's part as TCJJZF, the rest of the charge's total as the cash the patient pays.
+-- The scheme's total may differ from the lines' by up to 4 fen (its own rounding, accepted at the
+-- submission); the books then still add up to the lines' total.
 create procedure SP_SF_PYYBSF_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar,
                                      AS_PJSYWH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric,
                                      AD_ZFJE00 numeric,
@@ -104,6 +106,7 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     y SF_PYYBDJ%rowtype;
     j sf_jzb000%rowtype;
+    v_cash numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform kv_require_module('Action_FY_SFDJ');
@@ -128,17 +131,18 @@ begin
         AS_YHMSG0 := concat('结算单', AD_JZDH00::text, '不存在!'); return;
     end if;
     -- the scheme settled the charge's total: its lines are all cash, so the whole total is in cash
-    if j.HJJE00 <> y.PZJE00 or j.JZJE00 <> 0 or j.GFJE00 <> 0 then
+    v_cash := j.HJJE00 - AD_SBZFJE;
+    if abs(j.HJJE00 - y.PZJE00) >= 0.05 or j.JZJE00 <> 0 or j.GFJE00 <> 0 or v_cash < 0 then
         AS_YHMSG0 := '本次收费金额与番禺医保结算的总金额不符,不能收费!';
         AS_SYSMSG := concat('HJJE00=', j.HJJE00::text, ' PZJE00=', y.PZJE00::text); return;
     end if;
-    update sf_jzb000 set ZFJE00 = AD_ZFJE00, XJFKJE = AD_ZFJE00, TCJJZF = AD_SBZFJE, SFYB00 = 'Y',
+    update sf_jzb000 set ZFJE00 = v_cash, XJFKJE = v_cash, TCJJZF = AD_SBZFJE, SFYB00 = 'Y',
                          YBDJH0 = trim(AS_PJSYWH)
      where JZDH00 = AD_JZDH00;
     update SF_BRFY00 set YBDJH0 = trim(AS_PJSYWH) where JZDH00 = AD_JZDH00;
-    update SF_PJSYQK set ZFJE00 = AD_ZFJE00, XJJE00 = AD_ZFJE00, XJFKJE = AD_ZFJE00, TCJJZF = AD_SBZFJE
+    update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = AD_SBZFJE
      where PJH000 = j.PJH000;
-    update SF_BRJFB0 set JFJE00 = AD_ZFJE00 where DJH000 = j.JFDJH0 and XH0000 = 1;
+    update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
 end $$;
 CALL kv_grant('SP_SF_PYYBSF_BCREG0', 'definer');
 

@@ -146,7 +146,8 @@ void DocumentImporter::fillAmounts(int row, const DocumentImportContext& ctx, co
     }
     rows.SetCell(FeeCol::Cash, row, amount);
     rows.SetCell(FeeCol::Account, row, QStringLiteral("0"));
-    if (order && GetCS(QStringLiteral("SF_SFXYBFSJMJE"), QStringLiteral("Y")).trimmed() == QLatin1String("N")) {
+    // a scheme settles each line whole: none of it is left to another payer
+    if (order && !ctx.scheme() && GetCS(QStringLiteral("SF_SFXYBFSJMJE"), QStringLiteral("Y")).trimmed() == QLatin1String("N")) {
         const Money other = Money::fromDbText(l.value(QStringLiteral("GFJE00")));
         rows.SetCell(FeeCol::Other, row, other.toString(2));
         rows.SetCell(FeeCol::SelfPay, row, (Money::fromDbText(amount) - other).toString(2));
@@ -298,8 +299,9 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetHidden(FeeHid::DoctorNo, r, l.value(QStringLiteral("YSGZH0")));
         const QString insCode = l.value(QStringLiteral("YBXMBH")).trimmed();
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? drug : insCode) : QString());
-        // a scheme's drug without a mapping row has no scheme code: the submission's check lists it
-        if (ctx.scheme() && l.value(QStringLiteral("DSFXMID")).isEmpty()) rows.SetHidden(FeeHid::InsItemCode, r, QString());
+        // a scheme's drug has the code its mapping gives, none without one (the submission's check
+        // lists it): the drug's own number means nothing to the scheme
+        if (ctx.scheme()) rows.SetHidden(FeeHid::InsItemCode, r, insCode);
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("0"));

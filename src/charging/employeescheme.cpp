@@ -259,7 +259,7 @@ EmployeeSchemeSubmitter::Outcome EmployeeSchemeSubmitter::Submit(const FeeGridRo
             journalState(s, QStringLiteral("3"), QStringLiteral("医保未返回结算业务号,请与医保核对"));
             return Outcome::LeftOpen;
         }
-        return Withdraw(s, true) ? Outcome::Withdrawn : Outcome::LeftOpen;
+        return Withdraw(s) ? Outcome::Withdrawn : Outcome::LeftOpen;
     }
     // the record and the journal's completion in one short unit
     QString refusal;
@@ -301,7 +301,7 @@ EmployeeSchemeSubmitter::Outcome EmployeeSchemeSubmitter::Submit(const FeeGridRo
             s = TEmployeeSubmission();
             return Outcome::LeftOpen;
         }
-        return Withdraw(s, true) ? Outcome::Withdrawn : Outcome::LeftOpen;
+        return Withdraw(s) ? Outcome::Withdrawn : Outcome::LeftOpen;
     }
     s.recorded = true;
     return Outcome::Recorded;

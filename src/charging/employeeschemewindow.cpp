@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -404,6 +405,21 @@ void TfrmMZSF_FYXX00_REG000_pyyb::FormKeyDown(QObject* sender, int& key, Qt::Key
         return;
     }
     TfrmMZSF_FYXX00_REG000::FormKeyDown(sender, key, shift);
+}
+
+bool TfrmMZSF_FYXX00_REG000_pyyb::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+W is also the main menu's 窗口(&W); two owners of one key would make Qt fire neither, so
+    // inside this window it is the submit button's
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::ShortcutOverride || t == QEvent::KeyPress) && OwnKey(watched)) {
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_W && ke->modifiers() == Qt::AltModifier && btnPYYB_->isVisible()) {
+            event->accept();
+            if (t == QEvent::KeyPress && btnPYYB_->isEnabled()) btnPYYB_->click();
+            return true;
+        }
+    }
+    return TfrmMZSF_FYXX00_REG000::eventFilter(watched, event);
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event) {

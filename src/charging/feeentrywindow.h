@@ -206,6 +206,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A key of this window, not of a dialog opened from it.
+    bool OwnKey(QObject* receiver) const;
 
 private:
     void SetupVisitParts();
@@ -257,8 +259,6 @@ private:
     void ShowBox(const QString& caption, const QString& text);
     void CheckLineOnKeyUp();  // SGridSFXM00KeyUp on the line as the model holds it
 
-    // A key of this window, not of a dialog opened from it.
-    bool OwnKey(QObject* receiver) const;
 
     FeeEntryModel model_;
     KeyDeliveryTracker charKeys_;

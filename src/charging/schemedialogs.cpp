@@ -131,7 +131,9 @@ TfrmMZSF_pyyb_tsbz::TfrmMZSF_pyyb_tsbz(QWidget* parent) : TfrmRootModel(parent) 
     auto* label = new QLabel(QStringLiteral("请选择病人病种"), this);
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    QFont mono(QStringLiteral("Monospace"));
+    // the columns are counted in GBK bytes: a font whose CJK characters are two Latin ones wide
+    QFont mono;
+    mono.setFamilies({QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("新宋体"), QStringLiteral("NSimSun")});
     mono.setStyleHint(QFont::TypeWriter);
     CheckListBox1->setFont(mono);
     RichEdit1 = new QTextEdit(this);

@@ -22,6 +22,7 @@
 #include "shell/windowregistry.h"
 #include "shell/workstation.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -368,6 +370,22 @@ void TfrmMain::ShowLogoutForm(int mode) {
     }
 }
 
+QWidget* TfrmMain::ChildMnemonicOwner(QWidget* focus, const QKeySequence& key) {
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* p = focus; p && !sub; p = p->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(p);
+    if (!sub || !sub->widget()) return nullptr;
+    QWidget* owner = nullptr;
+    int owners = 0;
+    const auto usable = [](const QWidget* x) { return x->isVisible() && x->isEnabled(); };
+    for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>())
+        if (usable(b) && QKeySequence::mnemonic(b->text()) == key) owner = b, ++owners;
+    for (QLabel* l : sub->widget()->findChildren<QLabel*>())
+        if (l->buddy() && usable(l) && usable(l->buddy()) && QKeySequence::mnemonic(l->text()) == key)
+            owner = l->buddy(), ++owners;
+    // several owners inside the window: Qt's own turn-taking among them
+    return owners == 1 ? owner : nullptr;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
     if (idleHook_ && (t == QEvent::KeyPress || t == QEvent::MouseMove)) {
@@ -392,6 +410,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                 event->accept();
                 swallowNextKey_ = t == QEvent::ShortcutOverride;
                 return true;
+            }
+            // Alt+letter inside a window is its own control's: the menu titles take letters too, and
+            // Qt fires neither of two owners of one key.
+            if (!ours && ke->modifiers() == Qt::AltModifier) {
+                if (QWidget* owner = ChildMnemonicOwner(w, key)) {
+                    event->accept();
+                    if (t == QEvent::KeyPress) {
+                        if (auto* b = qobject_cast<QAbstractButton*>(owner)) {
+                            if (!qobject_cast<QPushButton*>(b)) b->setFocus(Qt::ShortcutFocusReason);
+                            b->click();
+                        } else {
+                            owner->setFocus(Qt::ShortcutFocusReason);
+                        }
+                    }
+                    return true;
+                }
             }
         }
     }

@@ -70,6 +70,9 @@ public:
 
     // Runs the shortcut: the first enabled entry in menu order; false when none takes it.
     bool DispatchShortcut(const QKeySequence& key, QObject* focus);
+    // The one visible, enabled control of the MDI window around `focus` whose caption's mnemonic
+    // is `key` (a button, or a label with a buddy), or null.
+    static QWidget* ChildMnemonicOwner(QWidget* focus, const QKeySequence& key);
 
     // Timers, public so that tests drive them without waiting.
     void Timer1Timer();

@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -192,6 +194,37 @@ protected:
         addRow(g, "胸部正位片", "45", "2", "PYXE010001");
         return g;
     }
+    // The chest X-rays charged against submission `s`.
+    static TChargeRequest chestXrayCharge(const TEmployeeSubmission& s) {
+        TChargeRequest r;
+        r.patientId = 9851;
+        r.name = "林职工";
+        r.sex = "男";
+        r.visitId = 9851;
+        r.registrationNo = "000000009851";
+        r.accountName = "门诊费用";
+        r.feeClass = 97;
+        r.insured = true;
+        r.invoiceSerial = "0";
+        TChargeRow x;
+        x.itemId = "1001";
+        x.name = "胸部正位片";
+        x.price = "45";
+        x.quantity = "2";
+        x.amount = x.cash = x.fullSelfPay = Money::parse("90");
+        x.dept = x.orderDept = "2001";
+        x.doctor = x.orderDoctor = "701";
+        x.lineFlag = "1";
+        x.ratio = "1";
+        r.rows = {x};
+        r.cashTotal = r.cashDue = r.cashRounded = Money::parse("90");
+        r.operatorId = 1;
+        r.operatorName = "演示收费员";
+        r.schemeDocNo = s.docNo;
+        r.schemeSubmission = QStringLiteral("{\"jzjlh\":\"%1\",\"jsywh\":\"%2\",\"sbzfje\":\"%3\",\"zfje\":\"%4\"}")
+                                 .arg(s.jzjlh, s.jsywh, s.fund.toDbText(), s.selfPay.toDbText());
+        return r;
+    }
     QString journal(qint64 id) const {
         return testdb::scalar(QStringLiteral("select concat(ZT0000, '|', coalesce(PJSYWH, ''), '|', coalesce(BZ0000, '')) "
                                              "from SF_PYYBJL where JLID00 = %1").arg(id));
@@ -273,6 +306,8 @@ TEST_F(Scheme, TheSchemesAnswerDecidesWhatIsKept) {
         if (*c.box) {
             EXPECT_TRUE(boxTexts().join('|').contains(QString::fromUtf8(c.box))) << boxTexts().join('|').toStdString();
         }
+        // a withdrawal the scheme took is confirmed to the cashier, as the button's is
+        EXPECT_EQ(boxTexts().contains("撤消提交成功！"), c.outcome == O::Withdrawn) << boxTexts().join('|').toStdString();
     }
 }
 
@@ -340,36 +375,7 @@ TEST_F(Scheme, ItemsWithoutASchemeCodeAreListedWhetherTheirCodeIsEmptyOrMissing)
 TEST_F(Scheme, TheSaveTiesTheSubmissionToItsSettlement) {
     TEmployeeSubmission s;
     ASSERT_EQ(submitter_.Submit(chestXrays(), input(Money::parse("90")), s), EmployeeSchemeSubmitter::Outcome::Recorded);
-    auto request = [&] {
-        TChargeRequest r;
-        r.patientId = 9851;
-        r.name = "林职工";
-        r.sex = "男";
-        r.visitId = 9851;
-        r.registrationNo = "000000009851";
-        r.accountName = "门诊费用";
-        r.feeClass = 97;
-        r.insured = true;
-        r.invoiceSerial = "0";
-        TChargeRow x;
-        x.itemId = "1001";
-        x.name = "胸部正位片";
-        x.price = "45";
-        x.quantity = "2";
-        x.amount = x.cash = x.fullSelfPay = Money::parse("90");
-        x.dept = x.orderDept = "2001";
-        x.doctor = x.orderDoctor = "701";
-        x.lineFlag = "1";
-        x.ratio = "1";
-        r.rows = {x};
-        r.cashTotal = r.cashDue = r.cashRounded = Money::parse("90");
-        r.operatorId = 1;
-        r.operatorName = "演示收费员";
-        r.schemeDocNo = s.docNo;
-        r.schemeSubmission = QStringLiteral("{\"jzjlh\":\"%1\",\"jsywh\":\"%2\",\"sbzfje\":\"%3\",\"zfje\":\"%4\"}")
-                                 .arg(s.jzjlh, s.jsywh, s.fund.toDbText(), s.selfPay.toDbText());
-        return r;
-    };
+    auto request = [&] { return chestXrayCharge(s); };
     // lines that are not what the scheme settled are refused, and nothing is kept
     TChargeRequest wrong = request();
     wrong.rows[0].quantity = "3";
@@ -401,6 +407,30 @@ TEST_F(Scheme, TheSaveTiesTheSubmissionToItsSettlement) {
     RollBackQuietly();
 }
 
+// The scheme's own rounding: a total 4 fen off is accepted at the submission and charged; the
+// fund pays what the scheme said and the patient the rest of the lines' total.
+TEST_F(Scheme, ATotalFourFenOffIsChargedAndTheBooksAddUpToTheLines) {
+    for (const char* offset : {"0.04", "-0.04"}) {
+        SCOPED_TRACE(offset);
+        setScenario(QStringLiteral("[f2018]\noffset=%1").arg(offset));
+        TEmployeeSubmission s;
+        ASSERT_EQ(submitter_.Submit(chestXrays(), input(Money::parse("90")), s), EmployeeSchemeSubmitter::Outcome::Recorded);
+        ASSERT_EQ(s.total, Money::parse("90") + Money::parse(offset));
+        const TChargeResult res = SaveChargeOnServer(chestXrayCharge(s));
+        ASSERT_TRUE(res.ok) << res.step.toStdString() << " " << res.userMessage.toStdString() << " " << res.systemMessage.toStdString();
+        EXPECT_EQ(res.settledCash, Money::parse("90") - s.fund);
+        ExecSql("commit");
+        const QString j = QString::number(res.settlementNo);
+        EXPECT_EQ(testdb::scalar("select concat(HJJE00::text, '|', (ZFJE00 + TCJJZF)::text, '|', TCJJZF::text) from SF_JZB000 "
+                                 "where JZDH00 = " + j),
+                  "90.00|90.00|" + s.fund.toString(2));
+        EXPECT_EQ(testdb::scalar("select JFJE00::text from SF_BRJFB0 where DJH000 = " + QString::number(res.paymentDocNo) +
+                                 " and XH0000 = 1"),
+                  (Money::parse("90") - s.fund).toString(2));
+        EXPECT_EQ(record(QString::number(s.docNo)).section('|', 0, 1), "1|" + j);
+    }
+}
+
 // The disease picker: the header is no approval, one approval is chosen, two are refused, and the
 // columns are cut to their GBK widths.
 TEST_F(Scheme, TheDiseasePickerChoosesOneApproval) {
@@ -427,6 +457,16 @@ TEST_F(Scheme, TheDiseasePickerChoosesOneApproval) {
     // a name of 36 bytes keeps its first 30
     EXPECT_TRUE(second.startsWith("|SP2026002-|慢性肾功能衰竭合并糖尿病肾病透|30")) << second.toStdString();
     EXPECT_FALSE(second.contains("|1         |0         |1")) << "DXLB and DJBZ are not shown";
+    // on screen every "|" of a line stands under the header's: a CJK character is two Latin wide
+    const QFontMetricsF fm(d.CheckListBox1->font());
+    auto bars = [&fm](const QString& line) {
+        QList<int> at;
+        for (int i = 0; i < line.size(); ++i)
+            if (line[i] == u'|') at << qRound(fm.horizontalAdvance(line.left(i)));
+        return at;
+    };
+    EXPECT_EQ(bars(d.CheckListBox1->item(1)->text()), bars(d.CheckListBox1->item(0)->text()));
+    EXPECT_EQ(bars(second), bars(d.CheckListBox1->item(0)->text()));
     // the header alone is no choice: confirming asks about choosing none
     d.CheckListBox1->item(0)->setCheckState(Qt::Checked);
     DialogHook::pushAnswer(false);
@@ -573,6 +613,67 @@ TEST_F(SchemeWindow, FromTheVisitsDocumentsToThePrintedInvoice) {
     QFile::copy(pdf_, "/tmp/employeescheme-invoice.pdf");  // for looking at
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+// The scheme settles every line whole (its fund part and the self-pay make up the line), so a
+// prescription line or an order line whose view leaves a part to the account or another payer
+// comes in all cash: an account part would be paid twice, once by the fund and once by the account.
+TEST_F(SchemeWindow, DocumentLinesComeInAllCashWhateverTheirViewsSplit) {
+    testdb::exec("update YF_MZCFMX set ZFBL00 = 0.3 where CFID00 = 9851201");
+    struct Restore {
+        ~Restore() { testdb::exec("update YF_MZCFMX set ZFBL00 = 1 where CFID00 = 9851201"); }
+    } restore;
+    testdb::exec("update YJ_YWMX00 set ZFBL00 = 0.5, GFBL00 = 0.2 where ID0000 = 9851401");
+    param("SF_SFXYBFSJMJE", "N");
+    ASSERT_NE(testdb::scalar("select JZJE00::text from VW_SF_CFMX00 where CFID00 = 9851201"), "0.00");
+    ASSERT_NE(testdb::scalar("select GFJE00::text from VW_SF_YJYWMX where ID0000 = 9851401"), "0.00");
+    TfrmMZSF_FYXX00_REG000_pyyb* w = open();
+    w->ImportDocument("9851301", "1");
+    w->PriceRow();
+    const FeeGridRows& g = w->Model().rows;
+    QStringList seen;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (!g.InUse(r) || g.Cell(FeeCol::DocNo, r) == "挂号记账") continue;
+        seen << g.Cell(FeeCol::DocNo, r);
+        SCOPED_TRACE(g.Cell(FeeCol::Name, r).toStdString());
+        EXPECT_EQ(Money::fromDbText(g.Cell(FeeCol::Cash, r)), Money::fromDbText(g.Cell(FeeCol::Amount, r)));
+        EXPECT_TRUE(Money::fromDbText(g.Cell(FeeCol::Account, r)).isZero());
+        EXPECT_TRUE(Money::fromDbText(g.Cell(FeeCol::Other, r)).isZero());
+        EXPECT_EQ(Money::fromDbText(g.Cell(FeeCol::SelfPay, r)), Money::fromDbText(g.Cell(FeeCol::Amount, r)));
+    }
+    EXPECT_EQ(seen, (QStringList{"9851101", "9851301", "9851302"}));
+    EXPECT_TRUE(Money::parse(w->Edit("edJZJE00")->text()).isZero());
+    EXPECT_TRUE(Money::parse(w->Edit("edGFJE00")->text()).isZero());
+    EXPECT_EQ(w->Edit("edZFJE00")->text(), w->Edit("edHJJE00")->text());
+}
+
+// A drug whose mapping row has an empty scheme code is sent with that empty code, never with the
+// drug's own number; the code check, when on, lists it.
+TEST_F(SchemeWindow, ADrugMappedWithAnEmptySchemeCodeHasNone) {
+    testdb::exec("update BM_YBSFDY set YBXMBH = '' where SFXMID = 50003 and SFYP00 = 'Y' and FBBH00 = 97");
+    struct Restore {
+        ~Restore() {
+            testdb::exec("update BM_YBSFDY set YBXMBH = 'PYYP000003' where SFXMID = 50003 and SFYP00 = 'Y' and FBBH00 = 97");
+        }
+    } restore;
+    TfrmMZSF_FYXX00_REG000_pyyb* w = open();
+    const FeeGridRows& g = w->Model().rows;
+    ASSERT_EQ(g.Cell(FeeCol::DocNo, 1), "9851101");
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, 1), "");
+    EXPECT_EQ(employeescheme::MissingSchemeCodes(g), QStringList{"二甲双胍片"});
+}
+
+// Alt+W submits although the main window's menu 窗口(&W) has the same key.
+TEST_F(SchemeWindow, AltWSubmitsThoughTheMainMenuHasTheKeyToo) {
+    TfrmMZSF_FYXX00_REG000_pyyb* w = open();
+    QMenuBar bar(w);
+    bar.addMenu(QStringLiteral("窗口(&W)"));
+    QApplication::setActiveWindow(w);
+    w->Grid()->setFocus();
+    QTest::keyClick(w->Grid(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(boxTexts().contains("本次发送医保存在有两种或两种以上处方类别，医保不允许！请分开收费!"))
+        << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(runs().isEmpty());
 }
 
 TEST_F(SchemeWindow, CancellingTheSettlementOrLeavingAfterACancelledPaymentWithdraws) {

@@ -75,6 +75,9 @@ protected:
         cache_.append({"YF_ZYJYF_SFDM", "1037"});
         savedCache_ = LoginSession.ParamCache;
         LoginSession.ParamCache = &cache_;
+        // The load's real special-disease dialogs would wait for a person; a test that wants them sets them.
+        savedDiseaseDialogs_ = FeeEntrySpecialDiseaseDialogs;
+        FeeEntrySpecialDiseaseDialogs = {};
         DialogHook::clear();
         resetDemoDocuments();
     }
@@ -87,7 +90,7 @@ protected:
         LoadedParameters = saved_;
         LoginSession = savedSession_;
         LoginSession.ParamCache = savedCache_;
-        FeeEntrySpecialDiseaseDialogs = {};
+        FeeEntrySpecialDiseaseDialogs = savedDiseaseDialogs_;
         DialogHook::clear();
         resetDemoDocuments();
         DbTest::TearDown();
@@ -122,6 +125,7 @@ protected:
     TLoginSession savedSession_;
     Tparameter cache_;
     Tparameter* savedCache_ = nullptr;
+    SpecialDiseaseDialogs savedDiseaseDialogs_;
     QList<QPointer<TfrmMZSF_FYXX00_REG000>> windows_;
 };
 

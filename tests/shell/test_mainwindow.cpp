@@ -24,6 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -31,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -330,6 +334,72 @@ TEST_F(MainWin, EditKeysStayWithEditsAndCtrlWReachesItsEntry) {
     QTest::keyClick(main->mdiArea(), Qt::Key_A, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(openedCount("TfrmYF_MZLSCFGJ"), 1) << "outside an edit Ctrl+A is the loose-prescription entry";
+}
+
+// A window with its own Alt+W, the key of the main menu's 窗口(&W), and a disabled Alt+Q.
+int g_submitClicks = 0, g_disabledClicks = 0;
+QWidget* makeMnemonicWindow(const TWindowRequest& r) {
+    QWidget* w = makeTestWindow(r);
+    auto* submit = new QPushButton(QStringLiteral("提交番禺医保(&W)"), w);
+    submit->setObjectName("btnSubmit");
+    QObject::connect(submit, &QPushButton::clicked, [] { ++g_submitClicks; });
+    auto* off = new QPushButton(QStringLiteral("确定(&Q)"), w);
+    off->setEnabled(false);
+    QObject::connect(off, &QPushButton::clicked, [] { ++g_disabledClicks; });
+    auto* box = new QCheckBox(QStringLiteral("现金(&X)"), w);
+    box->setObjectName("ckXJ");
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(w->findChild<QLineEdit*>("edBRXM00"));
+    for (QWidget* c : std::initializer_list<QWidget*>{submit, off, box}) layout->addWidget(c);
+    return w;
+}
+
+TEST_F(MainWin, AltKeysInAWindowReachItsOwnControlsThoughTheMenuHasTheLetter) {
+    RegisterWindowClass("TfrmMZSF_BRGH00", makeMnemonicWindow);
+    registered << "TfrmMZSF_BRGH00";
+    RegisterWindowClass("TfrmMZSF_PJ0000_JH0000", makeMnemonicWindow);
+    registered << "TfrmMZSF_PJ0000_JH0000";
+    loginAs(0, "系统管理员", "门诊收费处");
+    open();
+    bool menuHasW = false;
+    for (QAction* a : main->menuBar()->actions())
+        menuHasW |= QKeySequence::mnemonic(a->text()) == QKeySequence(Qt::ALT | Qt::Key_W);
+    ASSERT_TRUE(menuHasW) << "the test needs a menu title on Alt+W";
+    g_submitClicks = g_disabledClicks = 0;
+    main->ActionByName("Action_GH_GH00")->trigger();
+    QWidget* win = main->MdiChild("frmMZSF_BRGH00");
+    ASSERT_NE(win, nullptr);
+    auto* edit = win->findChild<QLineEdit*>("edBRXM00");
+    QApplication::setActiveWindow(main.get());
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key_W, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g_submitClicks, 1) << "Alt+W is the window's button, once";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the 窗口 menu did not open as well";
+
+    auto* box = win->findChild<QCheckBox*>("ckXJ");
+    QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isChecked()) << "a check box's letter ticks it";
+    EXPECT_TRUE(box->hasFocus());
+
+    QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g_disabledClicks, 0) << "a disabled button's letter does nothing";
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+
+    // a second window with the same letter: each window's key is its own button
+    main->ActionByName("Action_JH_PJ")->trigger();
+    QWidget* second = main->MdiChild("frmMZSF_PJ0000_JH0000");
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(mdiCount(), 2);
+    auto* secondEdit = second->findChild<QLineEdit*>("edBRXM00");
+    secondEdit->setFocus();
+    g_submitClicks = 0;
+    QTest::keyClick(secondEdit, Qt::Key_W, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(g_submitClicks, 1) << "the window typed in clicks its own button; the other's is not a second owner";
 }
 
 TEST_F(MainWin, IdleLockOnlyForWholeMinutesAboveZero) {
