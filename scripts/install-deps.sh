@@ -8,7 +8,7 @@ packages=(
     postgresql-15 postgresql-client-15 libpq-dev libssl-dev
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
     libxlsxwriter-dev libzint-dev
-    cups-client
+    cups-client rime-data-wubi
     clang libclang-rt-14-dev
 )
 missing=()

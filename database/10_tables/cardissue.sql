@@ -3,7 +3,9 @@
 
 create table BM_BRZTB0 (            -- patients' work status
     ZTBH00  integer primary key,
-    ZTMC00  varchar(30) not null
+    ZTMC00  varchar(30) not null,
+    PY0000  varchar(30),            -- pinyin and wubi initials of the name
+    WB0000  varchar(30)
 );
 CALL kv_grant('BM_BRZTB0', 'desk');
 

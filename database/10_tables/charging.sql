@@ -180,12 +180,6 @@ create table ZY_DBQXB0 (            -- staff who may approve guarantees ('1') or
 -- Holds approval passwords: the desk sees it through VW_ZY_DBQXB0 and checks through the server.
 CALL kv_grant('ZY_DBQXB0', 'owner');
 
-create table BM_BRZFFS (            -- payment methods
-    ZFFSBH  integer primary key,
-    ZFFSMC  varchar(30) not null
-);
-CALL kv_grant('BM_BRZFFS', 'desk');
-
 create table SF_GYBB00 (            -- public-medical lists: one row per charge of a list
     SXH000  varchar(40) not null,   -- list sequence: date, login id, 3 digits
     BRID00  numeric(12),

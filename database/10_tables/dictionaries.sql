@@ -3,6 +3,14 @@
 -- look-ups match both lower-cased, from the start or anywhere (hence the text_pattern_ops indexes
 -- on the lower-cased columns).
 
+-- The first key of each character's wubi code: the dictionaries' wubi initials. Filled when the
+-- database is made, from the wubi table of Debian's rime-data-wubi (empty without it).
+create table BM_WBZD00 (
+    HZ0000  varchar(1) primary key,
+    WBM000  varchar(1) not null
+);
+CALL kv_grant('BM_WBZD00', 'owner');
+
 create table BM_ZKMC00 (            -- specialties
     ZKBM00  varchar(20) primary key,
     ZKMC00  varchar(50) not null,

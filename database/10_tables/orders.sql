@@ -145,7 +145,10 @@ create index YJ_YWJJ00_BRID00 on YJ_YWJJ00 (BRID00);
 create table bm_yyhsxm (            -- accounting items: each prints numbered treatment sheets
     BH0000  varchar(20) primary key,
     hxxmmc  varchar(60) not null,
-    xmxlh0  integer not null default 1  -- next sheet number
+    xmxlh0  integer not null default 1, -- next sheet number
+    HSXMID  integer unique,         -- the item's id in the statistics order (BM_PARAMS)
+    XSXLH0  integer,                -- display order
+    HSXMMC  varchar(60) generated always as (hxxmmc) stored  -- the name the statistics read
 );
 CALL kv_grant('bm_yyhsxm', 'desk');
 

@@ -43,6 +43,7 @@ CALL kv_grant('BM_YYSFXM', 'desk');
 create index BM_YYSFXM_LK_BH on BM_YYSFXM (lower(BH0000) text_pattern_ops);
 create index BM_YYSFXM_LK_PY on BM_YYSFXM (lower(PYSM00) text_pattern_ops);
 create index BM_YYSFXM_LK_WB on BM_YYSFXM (lower(WBSM00) text_pattern_ops);
+create index BM_YYSFXM_LK_MC on BM_YYSFXM (lower(XMMC00) text_pattern_ops);
 create index BM_YYSFXM_TG_BH on BM_YYSFXM using gin (lower(BH0000) gin_trgm_ops);
 create index BM_YYSFXM_TG_PY on BM_YYSFXM using gin (lower(PYSM00) gin_trgm_ops);
 create index BM_YYSFXM_TG_WB on BM_YYSFXM using gin (lower(WBSM00) gin_trgm_ops);

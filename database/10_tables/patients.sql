@@ -8,7 +8,8 @@ create table BM_BRFBB0 (            -- patient fee classes
     WB0000  varchar(30),            -- wubi code
     BRLBJC  varchar(10),            -- short name shown before the insurance centre
     XH0000  integer,                -- place in the fee-class change window's list
-    SFYX00  varchar(1) default 'Y'  -- 'Y' in use
+    SFYX00  varchar(1) default 'Y', -- 'Y' in use
+    SFDYFP  varchar(1) default 'Y'  -- 'Y' its patients get an invoice
 );
 CALL kv_grant('BM_BRFBB0', 'desk');
 

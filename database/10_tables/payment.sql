@@ -5,7 +5,10 @@ create table BM_ZFFS00 (            -- payment methods; the code is what SF_BRJF
     ZFFS00 integer primary key,
     ZFFSMC varchar(30) not null unique,
     XSXH00 integer not null default 0,  -- list order
-    SFXS00 varchar(1) not null default 'Y'  -- 'N': booked by its own windows, not offered in the dialog
+    SFXS00 varchar(1) not null default 'Y', -- 'N': booked by its own windows, not offered in the dialog
+    SFDYFP varchar(1) default 'Y',  -- 'Y' a payment of it gets an invoice
+    PY0000 varchar(30),             -- pinyin and wubi initials of the name
+    WB0000 varchar(30)
 );
 CALL kv_grant('BM_ZFFS00', 'desk');
 

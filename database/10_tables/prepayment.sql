@@ -5,7 +5,9 @@ create table BM_BRJFLB (            -- account categories
     JFLBID integer primary key,
     JFLBMC varchar(30) not null unique,
     SYBZ00 varchar(1) default '1',  -- in use: '1' yes, '0' no
-    SFMZ00 varchar(1) default 'Y'   -- 'Y' an outpatient category
+    SFMZ00 varchar(1) default 'Y',  -- 'Y' an outpatient category
+    PY0000 varchar(30),             -- pinyin and wubi initials of the name
+    WB0000 varchar(30)
 );
 CALL kv_grant('BM_BRJFLB', 'desk');
 

@@ -10,7 +10,7 @@ create table BM_GHLBB0 (            -- registration categories
     SFYX00  varchar(1) default 'Y',
     WBSM00  varchar(30),
     XSXH00  integer,                -- order in the registration window's look-up
-    GHQXBZ  integer not null default 0 -- restriction: 1 no prescriptions, 2 no orders, 3 no charging
+    GHQXBZ  integer not null default 0 check (GHQXBZ between 0 and 3) -- restriction: 1 no prescriptions, 2 no orders, 3 no charging
 );
 CALL kv_grant('BM_GHLBB0', 'desk');
 
@@ -18,7 +18,8 @@ create table BM_MZSJB0 (            -- clinic periods; an end before the start r
     MZSJ00  varchar(20) primary key,
     KSSJ00  varchar(8) not null,    -- HH24:MI:SS
     JSSJ00  varchar(8) not null,
-    XH0000  integer default 0       -- order in the lists
+    XH0000  integer default 0,      -- order in the lists
+    MZSJID  integer unique          -- the dictionary window's key (schedules store the name)
 );
 CALL kv_grant('BM_MZSJB0', 'desk');
 

@@ -39,3 +39,15 @@ create table BB_FR3BB0 (            -- integrated report definitions
     bbdata  bytea                   -- the template
 );
 CALL kv_grant('BB_FR3BB0', 'desk');
+
+-- The accounting items in the order the statistics lay out their columns: rebuilt from bm_yyhsxm
+-- when it is out of step (SF_SF_CHECKHSXM), or saved in an order an administrator chose.
+-- XLH000: "01" to "09", then "10", "11", ... without padding.
+create table BM_PARAMS (
+    ID0000  integer,                -- the item's HSXMID
+    BH0000  varchar(20),            -- item code
+    XMMC00  varchar(60),            -- item name
+    XGBH00  varchar(2),             -- the first two characters of the code
+    XLH000  varchar(10)             -- position
+);
+CALL kv_grant('BM_PARAMS', 'desk');

@@ -1,10 +1,10 @@
 create view vw_bm_ghlbb0 as
-    select LBBH00, LBMC00, PYSM00, PYSM00 as PY0000, WBSM00 as WB0000, coalesce(XSXH00, LBBH00) as XSXH00
+    select LBBH00, LBMC00, PYSM00, PYSM00 as PY0000, WBSM00 as WB0000, coalesce(XSXH00, LBBH00) as XSXH00, GHQXBZ
       from BM_GHLBB0 where SFYX00 = 'Y';
 CALL kv_grant('vw_bm_ghlbb0', 'desk');
 
 create view VW_BM_MZSJB0 as
-    select MZSJ00, KSSJ00, JSSJ00, XH0000 from BM_MZSJB0;
+    select MZSJ00, KSSJ00, JSSJ00, XH0000, MZSJID from BM_MZSJB0;
 CALL kv_grant('VW_BM_MZSJB0', 'desk');
 
 create view vw_sf_yspbb0 as
@@ -79,7 +79,7 @@ CALL kv_grant('VW_SF_BRGHFZCF', 'desk');
 
 -- Fee classes for the other-patient tab's look-up and its default (the lowest number).
 create view vw_bm_brfbb0 as
-    select FBBH00, FBMC00, PY0000, WB0000 from BM_BRFBB0;
+    select FBBH00, FBMC00, PY0000, WB0000, SFDYFP, SFYX00 from BM_BRFBB0;
 CALL kv_grant('vw_bm_brfbb0', 'desk');
 
 -- Fee classes with their insurance centres, for the card holder's fee-class look-up.

@@ -243,3 +243,29 @@ begin
     perform kv_require_module(variadic v_actions);
 end $$;
 CALL kv_grant('kv_require_family', 'desk');
+
+-- The longest start of a text that fits `p_bytes` GBK bytes (a character is never halved; one
+-- without a GBK form counts as two bytes).
+create function kv_gbk_cut(p_value text, p_bytes integer) returns varchar language plpgsql immutable as $$
+declare
+    v_out varchar := '';
+    v_n integer := 0;
+    v_w integer;
+    ch varchar;
+begin
+    if p_value is null then
+        return null;
+    end if;
+    foreach ch in array regexp_split_to_array(p_value, '') loop
+        begin
+            v_w := octet_length(convert_to(ch, 'GBK'));
+        exception when others then
+            v_w := 2;
+        end;
+        exit when v_n + v_w > p_bytes;
+        v_out := v_out || ch;
+        v_n := v_n + v_w;
+    end loop;
+    return v_out;
+end $$;
+CALL kv_grant('kv_gbk_cut', 'desk');

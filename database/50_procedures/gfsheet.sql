@@ -2,7 +2,8 @@
 
 -- SP_YK_GETPYWB: the input codes of a name. P_PY the capital pinyin initials of the first-level
 -- GB2312 characters (GBK B0A1 to D7F9, which that level orders by pinyin); other characters stay
--- as they are, as the slips' initials do. No wubi codes are derived: P_WB is empty.
+-- as they are, as the slips' initials do. P_WB the first keys of the characters' wubi codes
+-- (BM_WBZD00). Both are cut to the 10 GBK bytes the dictionaries' code columns print in.
 create procedure SP_YK_GETPYWB(P_HZ varchar, inout P_PY varchar default null, inout P_WB varchar default null)
 language plpgsql as $$
 declare
@@ -36,7 +37,11 @@ begin
             end if;
         end if;
         P_PY := P_PY || coalesce(letter::varchar, ch);
+        -- wubi: the first key of the character's code; other characters stay as they are
+        P_WB := P_WB || coalesce((select WBM000 from BM_WBZD00 where HZ0000 = ch), ch);
     end loop;
+    P_PY := kv_gbk_cut(P_PY, 10);
+    P_WB := kv_gbk_cut(P_WB, 10);
 end $$;
 CALL kv_grant('SP_YK_GETPYWB', 'definer');
 

@@ -477,11 +477,9 @@ begin
                    XJYE00 = XJYE00 - (v_from_account - least(greatest(ZZYE00, 0), v_from_account)),
                    ZYE000 = ZYE000 - v_from_account
              where BRID00 = v_brid and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, PJXH00, JZDH00)
-            values (case when v_prepay then ad_ZFDJH0 else nextval('SQ_SF_BRJFB0_DJH000') end, 1, v_brid, 1, -v_from_account,
-                    to_char(now, 'YYYYMMDD'), v_time, 2, '预交金', '4', ad_GHY000, as_GHYXM0, v_receipt::text, v_invoice,
-                    ad_FJJZDH);
+            perform kv_sf_registration_account_pay(v_brid, v_from_account, to_char(now, 'YYYYMMDD'), v_time, ad_GHY000,
+                                                   as_GHYXM0, v_receipt::text, v_invoice, ad_FJJZDH,
+                                                   case when v_prepay then ad_ZFDJH0 end);
         end if;
         if v_insured or coalesce(trim(as_YBID00), '0') not in ('', '0') then
             ad_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');

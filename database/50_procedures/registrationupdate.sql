@@ -243,10 +243,8 @@ begin
             end if;
             update SF_BRZHXX set ZYE000 = ZYE000 + v_account_back, XJYE00 = XJYE00 + v_account_back
              where BRID00 = r.BRID00 and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (nextval('SQ_SF_BRJFB0_DJH000'), 1, r.BRID00, 1, v_account_back, v_date, v_time, 2, '预交金', '4', v_czy,
-                    AS_GHYXM0, r.PJH000::text, v_jzdh);
+            perform kv_sf_registration_account_pay(r.BRID00, -v_account_back, v_date, v_time, v_czy, AS_GHYXM0,
+                                                   r.PJH000::text, null, v_jzdh);
         end if;
         -- every standing document reversed
         for d in select f.DJH000 from SF_BRFY00 f
@@ -464,10 +462,8 @@ begin
                    XJYE00 = XJYE00 - case when v_diff > 0 then v_diff - least(greatest(ZZYE00, 0), v_diff) else v_diff end,
                    ZYE000 = ZYE000 - v_diff
              where BRID00 = r.BRID00 and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (nextval('SQ_SF_BRJFB0_DJH000'), 1, r.BRID00, 1, -v_diff, v_date, v_time, 2, '预交金', '4', v_czy,
-                    AS_GHYXM0, v_receipt::text, v_jzdh);
+            perform kv_sf_registration_account_pay(r.BRID00, v_diff, v_date, v_time, v_czy, AS_GHYXM0, v_receipt::text,
+                                                   null, v_jzdh);
         else
             AD_ZFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,

@@ -136,6 +136,11 @@ begin
         CALL kv_sf_reprint_prepay(v_kind, AD_PJH000, AD_CZY000, AS_CZYXM0, AD_DJH000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
         return;
     end if;
+    if v_kind = '3' then
+        -- a hand-in sheet's paper: the hand-in query's own right, asked there
+        CALL kv_sf_reissue_handin(AD_PJH000, AS_YJJXH0, AD_CZY000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        return;
+    end if;
     perform kv_require_family('reprint');  -- the windows' menu right
     if v_kind = '1' then
         CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);

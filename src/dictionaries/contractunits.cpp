@@ -214,16 +214,10 @@ void TfrmMZSF_TYDW00_Edit::edDWMC00Exit() {
     const QString name = Text(QStringLiteral("edDWMC00"));
     if (name.trimmed().isEmpty()) return;
     if (!Text(QStringLiteral("edPY0000")).trimmed().isEmpty() && !Text(QStringLiteral("edWB0000")).trimmed().isEmpty()) return;
-    StoredProc proc(QStringLiteral("SP_YK_GETPYWB"));
-    proc.In(QStringLiteral("P_HZ"), name).Out(QStringLiteral("P_PY")).Out(QStringLiteral("P_WB"));
-    try {
-        dm().ExecProc(proc);
-    } catch (const EDatabaseError& e) {
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
-        return;
-    }
-    SetText(QStringLiteral("edPY0000"), proc.Text(QStringLiteral("P_PY")));
-    SetText(QStringLiteral("edWB0000"), proc.Text(QStringLiteral("P_WB")));
+    QString py, wb;
+    if (!GetInputCodes(name, py, wb)) return;
+    SetText(QStringLiteral("edPY0000"), py);
+    SetText(QStringLiteral("edWB0000"), wb);
 }
 
 bool TfrmMZSF_TYDW00_Edit::eventFilter(QObject* watched, QEvent* event) {

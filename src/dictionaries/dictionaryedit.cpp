@@ -179,3 +179,17 @@ bool OpenDictionaryDialog(TDictionaryEditDialog* dialog, const std::function<voi
     if (ok && reread) reread();
     return ok;
 }
+
+bool GetInputCodes(const QString& name, QString& pinyin, QString& wubi) {
+    StoredProc proc(QStringLiteral("SP_YK_GETPYWB"));
+    proc.In(QStringLiteral("P_HZ"), name).Out(QStringLiteral("P_PY")).Out(QStringLiteral("P_WB"));
+    try {
+        dm().ExecProc(proc);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message());
+        return false;
+    }
+    pinyin = proc.Text(QStringLiteral("P_PY"));
+    wubi = proc.Text(QStringLiteral("P_WB"));
+    return true;
+}

@@ -126,5 +126,9 @@ private:
     bool shown_ = false;
 };
 
+// The pinyin and wubi initials of a name (SP_YK_GETPYWB); false, the failure shown, when the
+// call failed.
+bool GetInputCodes(const QString& name, QString& pinyin, QString& wubi);
+
 // Opens `dialog` modally (it frees itself) and runs `reread` when it ends with OK.
 bool OpenDictionaryDialog(TDictionaryEditDialog* dialog, const std::function<void()>& reread);

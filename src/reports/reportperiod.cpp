@@ -6,6 +6,7 @@
 #include "reports/handincutoff.h"
 
 #include <QDateEdit>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVariant>
 
@@ -62,10 +63,23 @@ void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const Q
 }
 
 void FollowCutoff(const TReportPeriodPickers& p, bool fromDateChanged) {
-    const QDateTime cut = GetHandInCutoffTime(fromDateChanged ? p.fromDate : p.toDate);
-    if (!cut.isValid()) return;
-    if (fromDateChanged && p.fromTime) p.fromTime->setTime(cut.time().addSecs(1));
-    if (!fromDateChanged && p.toTime) p.toTime->setTime(cut.time());
+    QDateEdit* date = fromDateChanged ? p.fromDate : p.toDate;
+    QTimeEdit* time = fromDateChanged ? p.fromTime : p.toTime;
+    if (!time) return;
+    const QDateTime cut = GetHandInCutoffTime(date);
+    if (!cut.isValid()) {
+        // a weekday without its cut-off row takes the statistics hours, as at opening
+        time->setTime(fromDateChanged ? StatisticsStartTime() : StatisticsEndTime());
+        return;
+    }
+    if (!fromDateChanged) return time->setTime(cut.time());
+    // the second after a cut-off of 23:59:59 is the next day's 00:00:00
+    const QDateTime start = cut.addSecs(1);
+    if (start.date() != date->date()) {
+        const QSignalBlocker quiet(date);
+        date->setDate(start.date());
+    }
+    time->setTime(start.time());
 }
 
 TReportPeriod TReportPeriod::Of(const TReportPeriodPickers& p) {

@@ -29,7 +29,8 @@ QTime StatisticsEndTime();
 // times are always the outpatient ones. A weekday without a cut-off row takes rule S's time.
 void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const QString& cutoffKind = QStringLiteral("0"));
 // Rule C after the user changed a date: the matching time follows that date's cut-off (one second
-// after it for the from-date, at it for the to-date) when the weekday has one; else it stays.
+// after it for the from-date, carried into the next day after 23:59:59; at it for the to-date);
+// a weekday without a cut-off row takes rule S's time.
 void FollowCutoff(const TReportPeriodPickers& p, bool fromDateChanged);
 
 // The period as the reports bind it.

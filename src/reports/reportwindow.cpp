@@ -179,7 +179,12 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     if (btnShow) connect(btnShow, &QPushButton::clicked, this, [this] { ShowColumns(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(qryResult, &TGridQuery::DataChanged, this, [this] { ResultChanged(); });
-    for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
+    for (QDateEdit* d : {edFromDate, edToDate})
+        connect(d, &QDateEdit::dateChanged, this, [this, d] {
+            // the cut-off rule: the time follows the changed date's cut-off
+            if (spec_.rule == TPeriodRule::C) FollowCutoff(Pickers(), d == edFromDate);
+            CloseResult();
+        });
     for (QTimeEdit* t : {edFromTime, edToTime})
         if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
     resize(1000, 600);

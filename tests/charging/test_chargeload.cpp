@@ -394,6 +394,39 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
     // the deposits' receipts: one number each, none twice
     EXPECT_EQ(one("select count(distinct PJXH00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '0' and " + patients),
               QString::number(kDepositDesks * kDeposits));
+
+    // the day handed in: each cashier of the load on one sheet, every record of the load on exactly
+    // one, each sheet per method equal to its records to the cent
+    {
+        const testdb::KeptParameters kept({QStringLiteral("XT_JKTQSJ"), QStringLiteral("SF_PJHSC0")});
+        testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 in ('XT_JKTQSJ', 'SF_PJHSC0')");
+        // the load's desks are operators without a row of their own: each gets one (no login)
+        testdb::exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)"
+                     " select distinct a.JFCZY0, concat('收费员', a.JFCZY0), concat('LOAD', a.JFCZY0), 1001, '0' from SF_BRJFB0 a"
+                     " where a." + patients + " and not exists (select 1 from BM_YGBM00 y where y.YGBH00 = a.JFCZY0)");
+        testdb::exec(
+            QStringLiteral("do $$ declare c record; m varchar; s varchar; n varchar; e timestamp := kv_sf_jk_latest_end(); begin"
+                           " for c in select distinct concat(trim(y.ZWXM00), '_', trim(y.XKH000)) as k from SF_BRJFB0 a"
+                           "   join BM_YGBM00 y on y.YGBH00 = a.JFCZY0 where a.") +
+            patients +
+            QStringLiteral(" and a.JKBID0 = 0 loop"
+                           "   m := null; call SP_SF_JKB000_REG000_YJ(to_char(e, 'YYYYMMDD'), to_char(e, 'HH24:MI:SS'), 0, '',"
+                           "     c.k, '0', m, s, n);"
+                           "   if m is not null then raise exception 'hand-in of %: %', c.k, m; end if;"
+                           " end loop; end $$"));
+    }
+    EXPECT_EQ(one("select count(*) from SF_BRJFB0 where JKBID0 = 0 and " + patients), "0");
+    EXPECT_EQ(one("select count(*) from (select JFCZY0 from SF_BRJFB0 a join BM_JKB000 h on h.JKDH00 = a.JKBID0"
+                  " where a." + patients + " group by JFCZY0 having count(distinct a.JKBID0) <> 1) c"),
+              "0");
+    EXPECT_EQ(one("select count(*) from BM_JKB000 h where h.JKDH00 in (select JKBID0 from SF_BRJFB0 where " + patients + ")"
+                  " and exists (select 1 from (values (1), (2), (8), (18), (19)) w(m) where"
+                  "  (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = w.m"
+                  "    and a.JFBZ00 not in ('4', '5'))"
+                  "  <> (select coalesce(sum(case w.m when 1 then JKJE00 when 8 then YHKJE0 + HSYHK0 when 2 then ZZJE00"
+                  "      when 19 then JZJE00 else 0 end), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                  "  and w.m <> 18)"),
+              "0");
 }
 
 }  // namespace test_chargeload

@@ -119,7 +119,7 @@ TEST_F(RecordDocs, TreatmentSheetsNumberedPerItemAndUnprintedOnesVoided) {
     ASSERT_TRUE(sheets.first()->Document().writePdf(file));
     KeepForLooking(file);
     EXPECT_NEAR(ReadPdf(file).widthMm, 75, 0.5);
-    EXPECT_EQ(testdb::scalar("select string_agg(concat(BH0000, ':', xmxlh0), ',' order by BH0000) from bm_yyhsxm"),
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(BH0000, ':', xmxlh0), ',' order by BH0000) from bm_yyhsxm where BH0000 in ('HS01', 'HS02')"),
               "HS01:42,HS02:8");
     EXPECT_EQ(testdb::scalar("select string_agg(concat(BH0000, ':', xmxlh0), ',' order by BH0000) from SF_ZLDZF0"),
               "HS01:41,HS02:7");

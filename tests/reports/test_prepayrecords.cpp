@@ -599,7 +599,11 @@ TEST_F(Records, PeriodRulesFollowTheCutoffRows) {
     t1.setTime(QTime(9, 0));
     from.setDate(today);
     FollowCutoff(p, true);
-    EXPECT_EQ(t1.time(), QTime(9, 0)) << "no row for that weekday: the time stays";
+    EXPECT_EQ(t1.time(), QTime(8, 0)) << "no row for that weekday: rule S's time, as at opening";
+    from.setDate(today.addDays(-1));
+    FollowCutoff(p, true);
+    EXPECT_EQ(from.date(), today) << "the second after 23:59:59 carries into the next day";
+    EXPECT_EQ(t1.time(), QTime(0, 0, 0));
     const TReportPeriod period = TReportPeriod::Of(p);
     DbBinds binds;
     EXPECT_EQ(period.Condition("JFRQ00", "JFSJ00", binds, "m"),

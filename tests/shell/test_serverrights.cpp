@@ -258,6 +258,13 @@ TEST(ServerRights, EachEntryFamilyRefusesAnOperatorWithoutItsWindowsRight) {
         {"您没有使用门诊医师号表管理的权限", "SP_SF_YSGHHB"},
         {"您没有使用门诊医师号表管理的权限", "SP_SF_YSGHHB_EDIT00"},
         {"您没有使用门诊挂号附加费的权限", "SP_SF_FJGHF0_EDIT00"},
+        // the code tables' windows and the registration fees
+        {"您没有使用病人费别字典表的权限", "SP_SF_BRFBB0_EDIT00"},
+        {"您没有使用挂号类别字典表的权限", "SP_SF_GHLBB0_EDIT00"},
+        {"您没有使用病人职退字典表的权限", "SP_SF_BRZTB0_EDIT00"},
+        {"您没有使用门诊排班时间表的权限", "SP_SF_MZSJB0_EDIT00"},
+        {"您没有使用专科名称字典表的权限", "SP_SF_ZKMC00_EDIT00"},
+        {"您没有使用门诊挂号费维护的权限", "SP_SF_GHF000_EDIT00"},
     };
     const QString before = writtenRows();
     for (const Refusal& c : calls) {
