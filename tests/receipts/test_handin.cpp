@@ -527,6 +527,64 @@ TEST_F(HandInTest, TheSupervisorConfirmsAndWithdrawsFromTheWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Listed by confirmation time, the confirmed sheets are those confirmed in the period (not handed
+// in in it), the unconfirmed ones all, whatever the period; the per-cashier summary sums the listed
+// sheets' figures.
+TEST_F(HandInTest, ByConfirmationTimeTheWindowSumsEachCashiersListedSheets) {
+    SiteConfirmListByConfirmTime = true;
+    const auto back = qScopeGuard([] { SiteConfirmListByConfirmTime = false; });
+    const HandIn::TResult first = handIn(QStringLiteral("张伟_0201"), QStringLiteral("09:00:00"));
+    const HandIn::TResult second = handIn(QStringLiteral("张伟_0201"), QStringLiteral("11:30:00"));
+    ASSERT_TRUE(first.ok() && second.ok());
+    connectAs(5);
+    LoginSession.OperatorId = 5;
+    LoginSession.OperatorName = QStringLiteral("演示出纳");
+    ASSERT_TRUE(HandIn::Confirm(first.sheet.toLongLong(), QStringLiteral("1")).ok());
+    ExecSql(QStringLiteral("Commit"));
+    const QDate confirmedOn =
+        QDate::fromString(q("select QRRQ00 from bm_jkqr00 where JKDH00 = " + first.sheet), QStringLiteral("yyyyMMdd"));
+    const QDate handedInOn = QDate::fromString(today(), QStringLiteral("yyyyMMdd"));
+    ASSERT_NE(confirmedOn, handedInOn);
+    auto* w = new TfrmMZSF_SFYJKQR;
+    w->show();
+    EXPECT_EQ(w->lblPeriod->text(), "确认时间");
+    w->edSFY000->setText(QStringLiteral("张伟"));
+    // the summary row of the one cashier, against the view's figures of the sheets given
+    const auto expectSummary = [&](const QString& sheets) {
+        ASSERT_TRUE(w->DBGrid2->isVisibleTo(w));
+        ASSERT_EQ(w->qrySum->RecordCount(), 1);
+        EXPECT_EQ(w->qrySum->Field(0, w->qrySum->FieldIndex(QStringLiteral("SFYXM0"))).AsString(), "张伟");
+        for (const char* column : {"JKJE00", "ZZJE00", "YHKJE0", "ZJJE00"}) {
+            SCOPED_TRACE(column);
+            const QString c = QString::fromLatin1(column);
+            EXPECT_EQ(qRound64(w->qrySum->Field(0, w->qrySum->FieldIndex(c)).AsFloat() * 100),
+                      qRound64(q("select sum(" + c + ") from VW_SF_JKB000 where JKDH00 in (" + sheets + ")").toDouble() * 100));
+        }
+    };
+    // the hand-in day holds no confirmation: nothing listed
+    w->edFromDate->setDate(handedInOn);
+    w->edToDate->setDate(handedInOn);
+    w->RadioButton1->setChecked(true);
+    w->RefreshList();
+    EXPECT_EQ(ShownBoxes(), "提示:系统查找不到满足条件的收费员缴款的记录！");
+    DialogHook::clear();
+    w->edFromDate->setDate(confirmedOn);
+    w->edToDate->setDate(confirmedOn);
+    w->RefreshList();
+    ASSERT_EQ(w->qryList->RecordCount(), q("select count(*) from VW_SF_JKB000 where JKDH00 = " + first.sheet).toInt());
+    expectSummary(first.sheet);
+    // unconfirmed: no period at all
+    w->edFromDate->setDate(QDate(2001, 1, 1));
+    w->edToDate->setDate(QDate(2001, 1, 1));
+    w->RadioButton2->setChecked(true);
+    w->RefreshList();
+    ASSERT_EQ(w->qryList->RecordCount(), q("select count(*) from VW_SF_JKB000 where JKDH00 = " + second.sheet).toInt());
+    expectSummary(second.sheet);
+    EXPECT_EQ(ShownBoxes(), "");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The sheet report on the shipped template: the rows per kind, the totals, the amounts in words,
 // the period from the cashier's earliest record; its page as PDF.
 TEST_F(HandInTest, TheSheetReportPrintsItsTemplatePage) {
