@@ -379,13 +379,14 @@ begin
     -- the slip serial from the operator's book, or as typed
     if v_slip not in ('', '0') then
         begin
-            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                select * into v_book from SF_PJ_TAKERECEIPTNO(v_czy, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                              '挂号单已用完,请领用新的挂号单!');
-                v_slip := v_book.PJXH00;
-            else
-                select * into v_book from SF_PJ_TAKETYPEDNO(v_czy, 0, v_slip, true, '');
-            end if;
+            select * into v_book from SF_PJ_ALLOCATE(v_czy, 0, case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_slip end,
+                                                     true, '没有正在使用的挂号单,请先领用挂号单!',
+                                                     '挂号单已用完,请领用新的挂号单!');
+            v_slip := v_book.PJXH00;
+            -- the slip is a paper of the registration of its own: its patient, no money
+            update SF_PJSYQK q set BRID00 = r.BRID00, GHH000 = v_ghh, XM0000 = p.BRXM00, XB0000 = p.BRXB00,
+                                   CZYXM0 = coalesce(nullif(AS_GHYXM0, ''), q.CZYXM0)
+              from BM_BRXXB0 p where p.BRID00 = r.BRID00 and q.PJH000 = v_book.PJH000;
         exception
             when lock_not_available then
                 AS_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
