@@ -209,6 +209,29 @@ TEST_F(HandInTest, TheRegistrationRefusesWhatNoDeskCanMean) {
     testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
 }
 
+// The sheet's paper is the use row the allocation writes, from the book or typed, with what every
+// paper carries (a valid paper of its type, printed now, its own group), named for the sheet and
+// its cashier; the book stays accounted for.
+TEST_F(HandInTest, TheSheetsPaperIsTheAllocationsUseRow) {
+    const HandIn::TResult fromBook = handIn(QStringLiteral("张伟_0201"), QStringLiteral("09:00:00"));
+    ASSERT_TRUE(fromBook.ok()) << fromBook.message.toStdString();
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    const auto back = qScopeGuard([] { testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"); });
+    const HandIn::TResult typed = handIn(QStringLiteral("张伟_0201"), QStringLiteral("11:30:00"), QStringLiteral("5000004"));
+    ASSERT_TRUE(typed.ok()) << typed.message.toStdString();
+    for (const auto& [sheet, serial] : {std::pair{fromBook.sheet, "5000001"}, std::pair{typed.sheet, "5000004"}}) {
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(q("select concat_ws('|', p.PJXH00, p.PLMC00 = t.PLMC00, p.PJZT00, p.SFDY00, p.FZPJH0 = p.PJH000,"
+                    " p.DYRQ00 = to_char(sysdate(), 'YYYYMMDD'), p.FPDYRQ = p.DYRQ00, p.CZY000, p.CZYXM0, p.XM0000, p.JKDID0 = h.JKDH00)"
+                    " from BM_JKB000 h join SF_PJSYQK p on p.PJH000 = h.PJH000 join BM_PJLXB0 t on t.PLBH00 = p.PLBH00"
+                    " where p.PLBH00 = 5 and h.JKDH00 = " + sheet),
+                  QString::fromLatin1(serial) + "|t|0|Y|t|t|t|1|演示收费员|张伟|t");
+    }
+    // one use row a serial; the two skipped by typing kept void
+    EXPECT_EQ(q("select count(*) from SF_PJSYQK where PLBH00 = 5"), "4");
+    EXPECT_EQ(q("select count(*) from kv_pj_check_books(501)"), "0");
+}
+
 // A confirmation is given once and withdrawn once, each kept in the log; the view then says
 // "已取消". A cashier without the confirmer's right who hands in himself may do neither.
 TEST_F(HandInTest, ConfirmationIsGivenOnceAndWithdrawnOnce) {
