@@ -7,6 +7,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridfilter.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTest>
 
 namespace test_prepaybalance {
 
@@ -187,8 +190,9 @@ TEST_F(Balance, EveryReportAgreesOverTheHistory) {
                 // the rows left out have no increase or decrease (and, by patient, no balance), so
                 // those sum whole; their receipts and refunds of one day cancel and are left out
                 for (const char* f : {"BQZJ00", "BQJS00"}) EXPECT_EQ(columnSum(r, f, 1), cell(r, 0, f)) << f;
-                if (mode == w.ckBRXS)
+                if (mode == w.ckBRXS) {
                     for (const char* f : {"SQJC00", "BQJC00"}) EXPECT_EQ(columnSum(r, f, 1), cell(r, 0, f)) << f;
+                }
             }
         }
         // the summary's rows are the movements of their methods
@@ -510,7 +514,8 @@ TEST_F(Balance, WindowsPrintTheirTexts) {
         ASSERT_EQ(w.qryResult->RecordCount(), 1);
         EXPECT_EQ(w.qryResult->Field(0, 0).AsString(), " 现  金 ");
         EXPECT_TRUE(w.BtnPrint->isEnabled());
-        w.edToTime->setTime(QTime(12, 0));
+        // a time other than the one shown (a cut-off row may have set 12:00 already)
+        w.edToTime->setTime(w.edToTime->time() == QTime(12, 0) ? QTime(11, 0) : QTime(12, 0));
         EXPECT_FALSE(w.BtnPrint->isEnabled()) << "a changed time disables the print";
         EXPECT_TRUE(w.qryResult->Active()) << "and leaves the result open";
         w.BtnQuery->click();
@@ -583,6 +588,31 @@ TEST_F(Balance, WindowsPrintTheirTexts) {
         period(w, -30, -1);
         w.BtnQuery->click();
         EXPECT_TRUE(w.BtnQuery->isEnabled());
+        // the period stands in the group "查询(&S)"
+        auto* group = w.findChild<QGroupBox*>("GroupBox1");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), QStringLiteral("查询(&S)"));
+        EXPECT_TRUE(group->isAncestorOf(w.edFromDate));
+        EXPECT_TRUE(group->isAncestorOf(w.edToDate));
+        // Enter in the grid opens the column's filter; a double-click does not
+        ASSERT_GT(w.qryResult->RecordCount(), 1);
+        w.grid->SetCurrentCell(0, 0);
+        const QString first = w.qryResult->DisplayText(0, "XMMC00");
+        int asked = 0;
+        DialogHook::pushDriver([&](QWidget* d) {
+            ++asked;
+            QTest::mouseClick(static_cast<TFrmLookFor*>(d)->BtnOK, Qt::LeftButton);
+        });
+        emit w.grid->doubleClicked(w.grid->model()->index(0, 0));
+        EXPECT_EQ(asked, 0);
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        EXPECT_EQ(asked, 1);
+        ASSERT_NE(w.grid->RowFilter(), nullptr);
+        ASSERT_GE(w.grid->VisibleRowCount(), 1);
+        EXPECT_LT(w.grid->VisibleRowCount(), w.qryResult->RecordCount());
+        EXPECT_EQ(w.qryResult->DisplayText(w.grid->VisibleRecord(0), "XMMC00"), first);
+        w.BtnQuery->click();  // a query clears the filter
+        EXPECT_EQ(w.grid->RowFilter(), nullptr);
         SaveWindowShot(w, "kavrel-prepay-audit.png");
         const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
         ASSERT_GT(doc.pageCount(), 0);
