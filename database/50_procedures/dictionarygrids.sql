@@ -183,22 +183,29 @@ begin
 end $$;
 CALL kv_grant('SP_SF_BRZFFS_EDIT00', 'definer');
 
--- 挂号类别字典表. Other rows name a category by its number, so a rename touches this table only;
--- a category in use goes out of use (SFYX00 "N") instead of being deleted.
+-- 挂号类别字典表. Most rows name a category by its number; schedules and the staff-category
+-- departments store its name, so a rename carries them along in the same unit (number tables are
+-- made by joining schedules on that name). A category in use goes out of use (SFYX00 "N") instead
+-- of being deleted.
 create procedure SP_SF_GHLBB0_EDIT00(AD_LBBH00 numeric, AS_LBMC00 varchar, AS_PY0000 varchar, AS_WB0000 varchar,
                                      AS_QXBZ00 numeric, AS_CZBZ00 varchar, inout AS_YHMSG0 varchar,
                                      inout AS_SYSMSG varchar)
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_name varchar := trim(AS_LBMC00);
+    v_old varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := concat('AD_LBBH00=', coalesce(AD_LBBH00::text, 'null'), ' AS_CZBZ00=', AS_CZBZ00);
     perform kv_require_module('Action_ZD_GHLB');
     perform pg_advisory_xact_lock(hashtext('BM_GHLBB0'));
     AS_YHMSG0 := coalesce(kv_dictionary_row_error(AS_CZBZ00, AS_LBMC00, 30, '挂号类别', AS_PY0000, AS_WB0000), '');
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
+        v_old := (select LBMC00 from BM_GHLBB0 where LBBH00 = AD_LBBH00);
         if exists (select 1 from SF_GHF000 where GHLBBH = AD_LBBH00) or exists (select 1 from SF_YSGHHB where GHLBBH = AD_LBBH00)
-           or exists (select 1 from SF_YSCZXX where GHLBBH = AD_LBBH00) or exists (select 1 from BM_KSGHDY where LBBH00 = AD_LBBH00) then
+           or exists (select 1 from SF_YSCZXX where GHLBBH = AD_LBBH00) or exists (select 1 from BM_KSGHDY where LBBH00 = AD_LBBH00)
+           or exists (select 1 from SF_BRXXB0 where GHLB00 = AD_LBBH00::text) or exists (select 1 from SF_FJGHF0 where FJGHLB = AD_LBBH00)
+           or exists (select 1 from BM_YGBM00 where MRGHLB = AD_LBBH00) or exists (select 1 from SF_YSPBB0 where YSMZLB = v_old)
+           or exists (select 1 from BM_ZGLBKS where LBBH00 = AD_LBBH00 or LBMC00 = v_old) then
             update BM_GHLBB0 set SFYX00 = 'N' where LBBH00 = AD_LBBH00;
         else
             delete from BM_GHLBB0 where LBBH00 = AD_LBBH00;
@@ -219,9 +226,17 @@ begin
         insert into BM_GHLBB0 (LBBH00, LBMC00, PYSM00, WBSM00, GHQXBZ, SFYX00)
         values (kv_next_key('SQ_BM_GHLBB0_LBBH00', 'bm_ghlbb0', 'lbbh00'), v_name, AS_PY0000, AS_WB0000, AS_QXBZ00, 'Y');
     else
+        v_old := (select LBMC00 from BM_GHLBB0 where LBBH00 = AD_LBBH00 and SFYX00 = 'Y' for update);
+        if v_old is null then
+            AS_YHMSG0 := '该挂号类别不存在,请刷新后重试!';
+            return;
+        end if;
         update BM_GHLBB0 set LBMC00 = v_name, PYSM00 = AS_PY0000, WBSM00 = AS_WB0000, GHQXBZ = AS_QXBZ00
-         where LBBH00 = AD_LBBH00 and SFYX00 = 'Y';
-        if not found then AS_YHMSG0 := '该挂号类别不存在,请刷新后重试!'; end if;
+         where LBBH00 = AD_LBBH00;
+        if v_old <> v_name then
+            update SF_YSPBB0 set YSMZLB = v_name where YSMZLB = v_old;
+            update BM_ZGLBKS set LBMC00 = v_name where LBBH00 = AD_LBBH00 or (LBBH00 is null and LBMC00 = v_old);
+        end if;
     end if;
 end $$;
 CALL kv_grant('SP_SF_GHLBB0_EDIT00', 'definer');

@@ -248,6 +248,37 @@ TEST_F(Grid, DeletingRows) {
     EXPECT_EQ(one("select count(*) from SF_GHF000 where GHLBBH = 1"), "2");
 }
 
+// Schedules and staff-category departments store a category's name: a rename carries them along,
+// so the number tables still come from those schedules; any use keeps a category, out of use.
+TEST_F(Grid, RegistrationCategoryNamesStayInStep) {
+    testdb::KeptTables alsoKept{{"SF_FJGHF0", "BM_ZGLBKS"}};
+    open("TfrmMZSF_GHLB00");
+    ASSERT_EQ(current("LBMC00"), "普通门诊");
+    const QString schedules = one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊'");
+    ASSERT_NE(schedules, "0");
+    type("edLBMC00", "普通门诊二");
+    w->btnSave->click();
+    EXPECT_EQ(ShownBoxes(), "");
+    EXPECT_EQ(one("select LBMC00 from BM_GHLBB0 where LBBH00 = 1"), "普通门诊二");
+    EXPECT_EQ(one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊二'"), schedules);
+    EXPECT_EQ(one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊'"), "0");
+
+    // a new category used only by an additional-fee rule goes out of use
+    w->btnAdd->click();
+    type("edLBMC00", "加号门诊");
+    type("edPY0000", "JHMZ");
+    type("edWB0000", "LKUY");
+    w->btnSave->click();
+    const QString key = one("select LBBH00 from BM_GHLBB0 where LBMC00 = '加号门诊'");
+    ASSERT_FALSE(key.isEmpty());
+    testdb::exec("insert into SF_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH)"
+                 " select coalesce(max(FJID00), 0) + 1, '0', " + key + ", null, 1 from SF_FJGHF0");
+    ASSERT_EQ(current("LBMC00"), "加号门诊");
+    w->btnDelete->click();
+    EXPECT_EQ(ShownBoxes(), "");
+    EXPECT_EQ(one("select SFYX00 from BM_GHLBB0 where LBBH00 = " + key), "N") << "its additional fee still names it";
+}
+
 // Registration categories: the rights box follows the row, 修改(&U) writes without the checks.
 TEST_F(Grid, RegistrationCategoryRights) {
     open("TfrmMZSF_GHLB00");
