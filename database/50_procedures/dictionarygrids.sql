@@ -74,7 +74,9 @@ begin
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
         if AD_JFLBID in (0, 1, 2, 4) then
             AS_YHMSG0 := '该交费类别是系统必需的,不能删除!';
-        elsif exists (select 1 from SF_BRJFB0 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRZHXX where JFLBID = AD_JFLBID) then
+        elsif exists (select 1 from SF_BRJFB0 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRZHXX where JFLBID = AD_JFLBID)
+              or exists (select 1 from SF_BRFY00 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRDB00 where JFLBID = AD_JFLBID)
+              or exists (select 1 from SF_MZSF00_YBJK where JFLBID = AD_JFLBID) or exists (select 1 from SF_TYJEDJ where JFLBID = AD_JFLBID) then
             AS_YHMSG0 := '该交费类别已经使用,不能删除!';
         else
             delete from BM_BRJFLB where JFLBID = AD_JFLBID;
@@ -118,7 +120,13 @@ begin
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
         if AD_FBBH00 = 3 then
             AS_YHMSG0 := '该费别是系统必需的,不能删除!';
-        elsif exists (select 1 from BM_BRXXB0 where FBBH00 = AD_FBBH00) or exists (select 1 from SF_BRXXB0 where FBBH00 = AD_FBBH00) then
+        elsif exists (select 1 from BM_BRXXB0 where FBBH00 = AD_FBBH00) or exists (select 1 from SF_BRXXB0 where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_SFXMJG where FBBH00 = AD_FBBH00) or exists (select 1 from sf_jzb000 where FBBH00 = AD_FBBH00)
+              or exists (select 1 from SF_YHBRJL where FBBH00 = AD_FBBH00) or exists (select 1 from BM_BRZTQK where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_GYFPHZ where FBBH00 = AD_FBBH00) or exists (select 1 from BM_GYZTWH where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_FZXDY0 where FBBH00 = AD_FBBH00) or exists (select 1 from BM_YBZFBL where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_YBBRLB where FBBH00 = AD_FBBH00) or exists (select 1 from BM_YBSFDY where FBBH00 = AD_FBBH00)
+              or exists (select 1 from IC_YBBRLB where FBBH00 = AD_FBBH00) then
             AS_YHMSG0 := '该费别已经使用,不能删除!';
         else
             delete from BM_BRFBB0 where FBBH00 = AD_FBBH00;
@@ -290,7 +298,9 @@ begin
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
         if AD_PLBH00 in (0, 1, 2, 5, 7, 9, 11) then
             AS_YHMSG0 := '该票据类型是系统必需的,不能删除!';
-        elsif exists (select 1 from BM_PJLYQK where PJLXBM = AD_PLBH00) or exists (select 1 from SF_PJSYQK where PLBH00 = AD_PLBH00) then
+        elsif exists (select 1 from BM_PJLYQK where PJLXBM = AD_PLBH00) or exists (select 1 from SF_PJSYQK where PLBH00 = AD_PLBH00)
+              or exists (select 1 from SF_BRJFB0 where PLBH00 = AD_PLBH00) or exists (select 1 from SF_ZFFPXH where PLBH00 = AD_PLBH00)
+              or exists (select 1 from PJ_SLMXB0 where PLBH00 = AD_PLBH00) or exists (select 1 from sf_zrkpqk where plbh00 = AD_PLBH00::text) then
             AS_YHMSG0 := '该票据类型已经使用,不能删除!';
         else
             delete from BM_PJLXB0 where PLBH00 = AD_PLBH00;

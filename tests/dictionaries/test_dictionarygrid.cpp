@@ -279,6 +279,44 @@ TEST_F(Grid, RegistrationCategoryNamesStayInStep) {
     EXPECT_EQ(one("select SFYX00 from BM_GHLBB0 where LBBH00 = " + key), "N") << "its additional fee still names it";
 }
 
+// A code another table uses stays: a fee class that prices an item, an account category that
+// guarantees an account.
+TEST_F(Grid, CodesInUseAreNotDeleted) {
+    testdb::KeptTables alsoKept{{"BM_SFXMJG", "SF_BRDB00"}};
+    struct Case {
+        const char *cls, *nameField, *table, *key, *use, *message;
+        std::function<void(Grid&)> fill;
+    };
+    const Case cases[] = {
+        {"TfrmMZSF_BRFB00", "edFBMC00", "BM_BRFBB0", "FBBH00",
+         "insert into BM_SFXMJG (SFXMID, FBBH00) values (1, %1)", "该费别已经使用,不能删除!", [](Grid&) {}},
+        {"TfrmMZSF_BRJFLB", "edJFLBMC", "BM_BRJFLB", "JFLBID",
+         "insert into SF_BRDB00 (DBID00, BRID00, JFLBID) select coalesce(max(DBID00), 0) + 1, 1, %1 from SF_BRDB00",
+         "该交费类别已经使用,不能删除!", [](Grid& g) { g.type("edJFCKXX", "1"), g.type("edSFMZ00", "Y"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        DialogHook::clear();
+        open(c.cls);
+        w->btnAdd->click();
+        type(c.nameField, "在用代码");
+        type("edPY0000", "ZYDM");
+        type("edWB0000", "DEWD");
+        c.fill(*this);
+        w->btnSave->click();
+        ASSERT_EQ(ShownBoxes(), "");
+        const QString key = one(QStringLiteral("select %1 from %2 where %3 = '在用代码'")
+                                    .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.table),
+                                         QString::fromLatin1(c.nameField).mid(2)));
+        ASSERT_FALSE(key.isEmpty());
+        testdb::exec(QString::fromLatin1(c.use).arg(key));
+        w->btnDelete->click();
+        EXPECT_TRUE(ShownBoxes().contains(QString::fromUtf8(c.message))) << ShownBoxes().toStdString();
+        EXPECT_EQ(one(QStringLiteral("select count(*) from %1 where %2 = %3")
+                          .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.key), key)), "1");
+    }
+}
+
 // Registration categories: the rights box follows the row, 修改(&U) writes without the checks.
 TEST_F(Grid, RegistrationCategoryRights) {
     open("TfrmMZSF_GHLB00");
