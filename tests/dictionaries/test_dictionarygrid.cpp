@@ -532,6 +532,25 @@ TEST_F(Fees, TheChecksAndTheProceduresRefusals) {
     EXPECT_EQ(ShownBoxes(), "提示:该收费项目没有金额,系统操作非法!");
 }
 
+// Enter: category (any text) to the item, to 优待减免, to 预约使用, to the list, to the category.
+TEST_F(Fees, EnterMovesAlongTheChain) {
+    open("TfrmMZSF_GHF000");
+    w->btnAdd->click();
+    type("edLBMC00", "");
+    enter("edLBMC00");
+    EXPECT_EQ(focused(), "edLBMC00") << "an empty category keeps the focus";
+    type("edLBMC00", " ");
+    enter("edLBMC00");
+    EXPECT_EQ(focused(), "edXMMC00");
+    enter("edYDJM00");
+    EXPECT_EQ(focused(), "edSFYY00");
+    enter("edSFYY00");
+    EXPECT_EQ(focused(), "dbgrid");
+    w->dbgrid->setFocus();
+    QTest::keyClick(w->dbgrid, Qt::Key_Return);
+    EXPECT_EQ(focused(), "edLBMC00");
+}
+
 TEST_F(Fees, TypingOverTheItemForgetsThePick) {
     open("TfrmMZSF_GHF000");
     w->btnAdd->click();
