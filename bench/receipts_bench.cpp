@@ -1,7 +1,8 @@
-// Receipt-book figures on a throw-away cluster with the demo hospital: one serial taken through
-// the allocation (the book locked, the voids passed over, the number checked against the papers)
-// against a bare UPDATE … RETURNING of the same book, with the round trips of each; and the book
-// checker over a book of a million papers against a bare count of them.
+// Receipt-book figures on a throw-away cluster with the demo hospital: one serial taken (the book
+// locked, the voids passed over, the number checked against the papers), and one taken with its
+// use row written as every paper's allocation does, each against a bare UPDATE … RETURNING of a
+// book, with the round trips of each; and the book checker over a book of a million papers against
+// a bare count of them.
 //
 //   receipts_bench [--rounds 500] [--papers 1000000]
 #include "benchcluster.h"
@@ -58,7 +59,16 @@ int main(int argc, char** argv) {
         });
         bareTrips = c.trips();
     }
+    double allocated = 0;
+    int allocTrips = 0;
+    {
+        RoundTripCounter c;
+        allocated = perRoundMs(rounds, [&] { unit(QStringLiteral("select * from SF_PJ_ALLOCATE(1, 9, null, false, '无', '完')")); });
+        allocTrips = c.trips();
+    }
     reportRatio("one serial taken, in its own unit", ours, bare);
+    reportRatio("one serial and its use row (the allocation)", allocated, bare);
+    reportFigure("round trips per allocation", double(allocTrips) / (rounds + 1), "trips");
     reportFigure("round trips per serial (ours)", double(trips) / (rounds + 1), "trips");
     reportFigure("round trips per serial (bare)", double(bareTrips) / (rounds + 1), "trips");
 

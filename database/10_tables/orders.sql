@@ -96,6 +96,8 @@ create table BM_YBSFDY (            -- a hospital item's or drug's insurance ite
     primary key (SFXMID, SFYP00, YBZXLB)
 );
 CALL kv_grant('BM_YBSFDY', 'desk');
+-- the district and railway windows read the rows of their scheme's fee class
+create index BM_YBSFDY_FB on BM_YBSFDY (FBBH00);
 
 create table BM_YBZFBL (            -- self-pay ratios per fee class and insured-patient kind
     SFXMID  integer not null,

@@ -81,7 +81,14 @@ create table BM_JKB000 (            -- cashiers' hand-in sheets
     JKSJ00  varchar(8),
     SFY000  integer,                -- cashier
     CZY000  integer,                -- who made it; 0 the night run
-    PJBH00  varchar(1) not null default '1' -- receipt kind handed in: '1' outpatient invoices
+    PJBH00  varchar(1) not null default '1', -- receipt kind handed in: '1' outpatient invoices
+    mzbz00  varchar(1) not null default '0', -- area: '0' outpatient
+    PJH000  numeric(14) not null default 0, -- the sheet's own paper (type 5); 0 none
+    PJXH00  varchar(30),            -- its serial
+    YYID00  varchar(6),             -- hospital of the sheet (the registering desk's)
+    CZYXM0  varchar(30)             -- who made it, by name
 );
 CALL kv_grant('BM_JKB000', 'read');
 create index BM_JKB000_JKRQ00 on BM_JKB000 (JKRQ00, JKSJ00);
+-- a cashier's sheets in time order: the period of a sheet starts at the end of the one before
+create index BM_JKB000_SFY000 on BM_JKB000 (SFY000, JKRQ00, JKSJ00);

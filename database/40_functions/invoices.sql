@@ -138,16 +138,65 @@ begin
     PJLYID := b.PJLYID;
     if b.PJDQH0 ~ '^[0-9]+$' and n::numeric >= b.PJDQH0::numeric then
         -- the papers between the book's number and the typed one are spoilt: each kept as void
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, PJZT00, ZFYY00, XSRQ00)
-        select nextval('SQ_SF_PJSYQK_PJH000'), an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
-               s.no, b.PJLYID, an_CZY000, '1', concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD')
-          from (select lpad(g::text, length(n), '0') as no
-                  from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) s
-         where not kv_pj_number_used(an_PLBH00, b.PJLYID, s.no);
+        insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, PJZT00, ZFYY00, XSRQ00,
+                               DYRQ00, DYSJ00, JKDID0)
+        select s.id, s.id, an_PLBH00, (select PLMC00 from BM_PJLXB0 where PLBH00 = an_PLBH00),
+               s.no, b.PJLYID, an_CZY000, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000), '1',
+               concat('输入', label, n, '时跳过'), to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'),
+               to_char(sysdate(), 'HH24:MI:SS'), 0
+          from (select nextval('SQ_SF_PJSYQK_PJH000') as id, x.no
+                  from (select lpad(g::text, length(n), '0') as no
+                          from generate_series(b.PJDQH0::numeric, n::numeric - 1) g) x
+                 where not kv_pj_number_used(an_PLBH00, b.PJLYID, x.no)) s;
         update BM_PJLYQK set PJDQH0 = lpad((n::numeric + 1)::text, length(n), '0') where BM_PJLYQK.PJLYID = b.PJLYID;
     end if;
 end $$;
 CALL kv_grant('SF_PJ_TAKETYPEDNO', 'owner');  -- a step of the entries that print a paper
+
+-- The one way to a paper's serial, for every receipt type: the next number of the holder's book in
+-- use (`as_TYPED` null), past the serials he voided ahead, or the typed one (SF_PJ_TAKETYPEDNO), both
+-- under the book's and the number's lock; and the paper's use row with what every paper carries,
+-- from the server clock: type and its name, cashier and his name, book, serial, the print mark and
+-- its date and time, no hand-in yet. The row `an_PJH000` the writer put down already gets these;
+-- without one a row of its own is written, head of its own group unless `an_FZPJH0` names one. The
+-- writer adds its patient and amounts to the row afterwards.
+create function SF_PJ_ALLOCATE(an_CZY000 integer, an_PLBH00 integer, as_TYPED varchar, ab_OUTSIDE boolean,
+                               as_NONE varchar, as_USEDUP varchar, an_PJH000 numeric default null,
+                               an_FZPJH0 numeric default null,
+                               out PJH000 numeric, out PJLYID numeric, out PJXH00 varchar)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+    t record;
+    v_now timestamp := sysdate();
+    v_id numeric;
+begin
+    an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
+    if as_TYPED is null then
+        t := SF_PJ_TAKERECEIPTNO(an_CZY000, an_PLBH00, as_NONE, as_USEDUP);
+    else
+        t := SF_PJ_TAKETYPEDNO(an_CZY000, an_PLBH00, as_TYPED, ab_OUTSIDE, as_NONE);
+    end if;
+    v_id := coalesce(an_PJH000, nextval('SQ_SF_PJSYQK_PJH000'));
+    insert into SF_PJSYQK as q (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00,
+                                DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, XSRQ00, PJZT00, JKDID0)
+    values (v_id, an_PLBH00, (select x.PLMC00 from BM_PJLXB0 x where x.PLBH00 = an_PLBH00),
+            coalesce(an_FZPJH0, v_id), t.PJXH00, t.PJLYID, an_CZY000,
+            (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000), 'Y',
+            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'),
+            to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), '0', 0)
+    on conflict (PJH000) do update
+       set PJXH00 = excluded.PJXH00, PJLYID = excluded.PJLYID, PLBH00 = excluded.PLBH00,
+           PLMC00 = excluded.PLMC00, CZY000 = coalesce(q.CZY000, excluded.CZY000),
+           CZYXM0 = coalesce(q.CZYXM0, excluded.CZYXM0),
+           SFDY00 = case when q.PJZT00 = '1' then q.SFDY00 else 'Y' end,
+           DYRQ00 = excluded.DYRQ00, DYSJ00 = excluded.DYSJ00, FPDYRQ = excluded.FPDYRQ,
+           FPDYSJ = excluded.FPDYSJ, XSRQ00 = coalesce(q.XSRQ00, excluded.XSRQ00);
+    PJH000 := v_id;
+    PJLYID := t.PJLYID;
+    PJXH00 := t.PJXH00;
+end $$;
+CALL kv_grant('SF_PJ_ALLOCATE', 'owner');  -- a step of the entries that print a paper
 
 -- The next number of the cashier's active outpatient invoice book: locked, checked and advanced.
 create function SF_PJ_NEXTINVOICENO(an_CZY000 integer, out PJLYID numeric, out PJXH00 varchar)
@@ -167,16 +216,14 @@ create function SF_PJ_TAKEINVOICENO(an_CZY000 integer, an_PJH000 numeric) return
 language plpgsql as $$
 declare
     t record;
-    n integer;
 begin
     an_CZY000 := kv_operator_or(an_CZY000);  -- the session's operator, whatever the caller names
     perform kv_require_family('charge', 'settlement', 'registration', 'refund', 'unit invoice', 'reprint');
-    t := SF_PJ_NEXTINVOICENO(an_CZY000);
-    update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = an_PJH000;
-    get diagnostics n = row_count;
-    if n = 0 then
+    if not exists (select 1 from SF_PJSYQK q where q.PJH000 = an_PJH000) then
         perform kv_raise(concat('发票', an_PJH000::text, '不存在'));
     end if;
+    t := SF_PJ_ALLOCATE(an_CZY000, 1, null, false, '没有正在使用的门诊发票，请先领用发票！',
+                        '门诊发票已用完，请领用新的发票！', an_PJH000);
     return t.PJXH00;
 end $$;
 CALL kv_grant('SF_PJ_TAKEINVOICENO', 'definer');

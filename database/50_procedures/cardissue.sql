@@ -96,18 +96,17 @@ begin
     if v_sum <= 0 then
         return 0;
     end if;
+    v_jzdh := nextval('SQ_SF_JZB000_JZDH00');
+    v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
     begin
-        select * into t from SF_PJ_TAKERECEIPTNO(p_czy::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
-                                                 '门诊发票已用完，请领用新的发票！');
+        select * into t from SF_PJ_ALLOCATE(p_czy::integer, 1, null, false, '没有正在使用的门诊发票，请先领用发票！',
+                                            '门诊发票已用完，请领用新的发票！', v_pjh);
     exception when sqlstate 'P0001' then
         raise exception using message = replace(sqlerrm, '!*', ''), errcode = 'KV001';
     end;
-    v_jzdh := nextval('SQ_SF_JZB000_JZDH00');
-    v_pjh := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, BRZJE0, ZFJE00, XJFKJE, CZY000,
-                           CZYXM0, XM0000, XB0000, XSRQ00)
-    values (v_pjh, 1, v_sum, v_pjh, t.PJXH00, t.PJLYID, p_brid, v_sum, v_sum, v_sum, p_czy, p_czyxm, p_name, p_sex,
-            to_char(v_now, 'YYYYMMDD'));
+    update SF_PJSYQK set (XJJE00, BRID00, BRZJE0, ZFJE00, XJFKJE, CZYXM0, XM0000, XB0000)
+                       = (v_sum, p_brid, v_sum, v_sum, v_sum, p_czyxm, p_name, p_sex)
+     where PJH000 = v_pjh;
     insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, ZFJE00)
     values (v_jzdh, v_pjh, p_brid, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), p_czy, v_sum, p_fbbh, v_sum);
     update SF_BRFY00 set JZDH00 = v_jzdh where DJH000 in (select u.DJH000 from kv_sf_unsettled u where u.BRID00 = p_brid);

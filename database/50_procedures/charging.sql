@@ -651,28 +651,24 @@ declare
     v_ghh varchar;
     v_typed varchar := trim(coalesce(p_typed, ''));
     v_serial varchar;
-    v_book numeric;
     t record;
     v_now timestamp := sysdate();
 begin
     select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
     perform kv_sf_settlement_lines(p_jzdh, p_pjh);
-    if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-        t := SF_PJ_NEXTINVOICENO(p_czy::integer);
-        v_book := t.PJLYID;
-        v_serial := t.PJXH00;
-    elsif v_typed not in ('', '0') then
-        t := SF_PJ_TAKETYPEDNO(p_czy::integer, 1, v_typed, false, '没有正在使用的门诊发票，请先领用发票！');
-        v_book := t.PJLYID;
-        v_serial := t.PJXH00;
-    end if;
     insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
-                           TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00, PJXH00, PJLYID)
+                           TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00)
     values (p_pjh, 1, coalesce(p_zfje, 0), p_pjh, p_brid, v_ghh, coalesce(p_brzje, 0), coalesce(p_zfje, 0),
             coalesce(p_jzje, 0), coalesce(p_gfje, 0), coalesce(p_jmje, 0), coalesce(p_grzhzf, 0),
             coalesce(p_tcjjzf, 0), coalesce(p_xjfkje, 0), p_czy, p_czyxm,
             coalesce(nullif(trim(p_xm), ''), '未知'), coalesce(nullif(trim(p_xb), ''), '未知'),
-            to_char(v_now, 'YYYYMMDD'), '门诊发票', v_serial, v_book);
+            to_char(v_now, 'YYYYMMDD'), '门诊发票');
+    -- the serial onto the invoice's row
+    if SF_XT_GETCS('SF_PJHSC0', '') = '1' or v_typed not in ('', '0') then
+        t := SF_PJ_ALLOCATE(p_czy::integer, 1, case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_typed end, false,
+                            '没有正在使用的门诊发票，请先领用发票！', '门诊发票已用完，请领用新的发票！', p_pjh);
+        v_serial := t.PJXH00;
+    end if;
     return v_serial;
 end $$;
 CALL kv_grant('kv_sf_settlement_invoice', 'owner');

@@ -194,25 +194,26 @@ begin
         AS_SYSMSG := concat('CZY000=', coalesce(o.CZY000::text, 'null'), ' AD_CZY000=', AD_CZY000::text);
         return;
     end if;
+    v_new := nextval('SQ_SF_PJSYQK_PJH000');
     begin
-        select * into v_book from SF_PJ_NEXTINVOICENO(AD_CZY000::integer);
+        -- the copy stays in the settlement's invoice group (FZPJH0), so the settlement still finds it
+        select * into v_book from SF_PJ_ALLOCATE(AD_CZY000::integer, 1, null, false, '没有正在使用的门诊发票，请先领用发票！',
+                                                 '门诊发票已用完，请领用新的发票！', v_new, o.FZPJH0);
     exception when sqlstate 'P0001' then
         AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
         AS_SYSMSG := concat('SP_SF_TJDWPJBD: ', sqlerrm);
         return;
     end;
-    v_new := nextval('SQ_SF_PJSYQK_PJH000');
-    -- the copy stays in the settlement's invoice group (FZPJH0), so the settlement still finds it
-    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
-                           GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
-                           CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ,
-                           PJZT00, JKDID0)
-    select v_new, o.PLBH00, o.PLMC00, o.XJJE00, o.FZPJH0, v_book.PJXH00, v_book.PJLYID, o.BRID00, o.GHH000, o.BRZJE0,
-           o.ZFJE00, o.JZJE00, o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE,
-           o.XJFKJE, o.ZZFK00, o.TSBZBH, AD_CZY000, AS_CZYXM0, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-           o.XM0000, o.XB0000, o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-           -- a paper handed in stays handed in: a reprint brings in no money of its own
-           o.PJZT00, o.JKDID0;
+    update SF_PJSYQK q
+       set (PLBH00, PLMC00, XJJE00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF,
+            SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH, CZYXM0, XM0000, XB0000, ZZJE00, YHKJE0, DZQBJE, XSRQ00,
+            PJZT00, JKDID0)
+         = (select o.PLBH00, o.PLMC00, o.XJJE00, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00, o.GFJE00, o.JMJE00,
+                   o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
+                   AS_CZYXM0, o.XM0000, o.XB0000, o.ZZJE00, o.YHKJE0, o.DZQBJE, o.XSRQ00,
+                   -- a paper handed in stays handed in: a reprint brings in no money of its own
+                   o.PJZT00, o.JKDID0)
+     where q.PJH000 = v_new;
     -- the new paper prints its own lines: the layouts read them by the paper's id
     insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
     select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;

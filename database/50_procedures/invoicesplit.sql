@@ -28,8 +28,7 @@ begin
     if v_typed in ('', '0') then
         return null;
     end if;
-    t := SF_PJ_TAKETYPEDNO(p_czy::integer, 1, v_typed, false, '没有正在使用的门诊发票，请先领用发票！');
-    update SF_PJSYQK set PJXH00 = t.PJXH00, PJLYID = t.PJLYID where PJH000 = p_pjh;
+    t := SF_PJ_ALLOCATE(p_czy::integer, 1, v_typed, false, '没有正在使用的门诊发票，请先领用发票！', '', p_pjh);
     return t.PJXH00;
 end $$;
 CALL kv_grant('kv_sf_take_invoice_serial', 'owner');

@@ -115,6 +115,67 @@ begin
 end $$;
 CALL kv_grant('SP_SF_BRZFMX', 'owner');  -- a line of SP_SF_BRZFMX_ALL, which checks the right
 
+-- What each invoice of a settlement was paid with, from the payment lines of its document `p_djh`:
+-- cash in XJJE00, bank card (8) in YHKJE0, e-wallet (18) in DZQBJE, the prepayment account (19),
+-- transfer and every other method in ZZJE00. The lines hold what was booked, so the change (given
+-- back) is on no paper; the rounding of line 1 is taken off the cash, or off line 1's method when
+-- nothing was paid in cash. Several invoices of one settlement (a split) are filled in the order of
+-- their ids, each up to its self-paid amount from the methods in the order above; the last takes
+-- what is left, so the papers add up to the lines. Reversing papers carry negative amounts alike.
+create function kv_sf_paper_amounts(p_djh numeric) returns void
+language plpgsql as $$
+declare
+    base SF_BRJFB0%rowtype;
+    pool numeric[] := array[0, 0, 0, 0];  -- cash, transfer and the rest, bank card, e-wallet
+    cols numeric[];
+    l record;
+    p record;
+    k integer;
+    first_k integer;
+    need numeric;
+    take numeric;
+    papers integer;
+    i integer := 0;
+begin
+    select * into base from SF_BRJFB0 where DJH000 = p_djh and XH0000 = 1;
+    if not found or coalesce(base.JZDH00, 0) = 0 then
+        return;
+    end if;
+    for l in select m.ZFFS00, m.JFJE00, m.XH0000 from SF_BRJFB0 m where m.DJH000 = p_djh order by m.XH0000 loop
+        k := case l.ZFFS00 when 1 then 1 when 8 then 3 when 18 then 4 else 2 end;
+        first_k := coalesce(first_k, k);
+        pool[k] := pool[k] + coalesce(l.JFJE00, 0);
+    end loop;
+    k := case when pool[1] <> 0 then 1 else first_k end;
+    pool[k] := pool[k] - coalesce(base.SSWRJE, 0);
+    select count(*) into papers
+      from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0
+     where j.JZDH00 = base.JZDH00 and q.PLBH00 = 1 and q.PJZT00 = '0';
+    for p in select q.PJH000, q.ZFJE00
+               from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0
+              where j.JZDH00 = base.JZDH00 and q.PLBH00 = 1 and q.PJZT00 = '0'
+              order by q.PJH000 for update of q loop
+        i := i + 1;
+        cols := array[0, 0, 0, 0];
+        need := p.ZFJE00;
+        for k in 1 .. 4 loop
+            if i = papers then
+                take := pool[k];
+            elsif sign(pool[k]) = sign(need) then
+                take := sign(need) * least(abs(pool[k]), abs(need));
+            else
+                take := 0;
+            end if;
+            cols[k] := take;
+            pool[k] := pool[k] - take;
+            need := need - take;
+        end loop;
+        update SF_PJSYQK set XJJE00 = cols[1], ZZJE00 = cols[2], YHKJE0 = cols[3], DZQBJE = cols[4]
+         where PJH000 = p.PJH000;
+    end loop;
+end $$;
+CALL kv_grant('kv_sf_paper_amounts', 'owner');
+
 -- Every line of a payment in one call: AS_ROWS is a JSON array of objects with the keys zfje
 -- (yuan booked), wbhlmc, wbje, zffsmc, yhkh. The change, its currency and the rounding go with line
 -- 1 only. The lines add up to the amount due that line 1 holds, less the rounding of the change,
@@ -165,6 +226,8 @@ begin
         end loop;
         if n = 0 then
             AS_YHMSG0 := '系统要求输入支付方式,请重新输入!';
+        else
+            perform kv_sf_paper_amounts(AD_DJH000);
         end if;
     exception
         when sqlstate 'KV001' then

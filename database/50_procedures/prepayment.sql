@@ -83,25 +83,20 @@ begin
     numbered := SF_XT_GETCS('SF_PJHSC0', '') = '1';
     if coalesce(trim(AS_YJJXH0), '') not in ('', '0')
        and (numbered or exists (select 1 from BM_PJLYQK where PJSYR0 = AD_CZY000 and PJLXBM = receipt_type and SYBZ00 = 'Y')) then
-        if numbered then
-            select * into receipt from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, receipt_type,
-                   case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
-                                     else '没有正在使用的预交金收据，请先领用！' end,
-                   case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
-                                     else '预交金收据已用完，请领用新的收据！' end);
-        else
-            -- typed on the paper of the operator's book: one paper, as every typed number
-            select * into receipt from SF_PJ_TAKETYPEDNO(AD_CZY000::integer, receipt_type, AS_YJJXH0, false, '');
-        end if;
-        receipt_id := nextval('SQ_SF_PJSYQK_PJH000');
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0,
-                               XJJE00, ZZJE00, YHKJE0, DZQBJE, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, CZYKS0)
-        values (receipt_id, receipt_type, (select PLMC00 from BM_PJLXB0 where PLBH00 = receipt_type),
-                receipt.PJXH00, receipt.PJLYID, AD_BRID00, patient.BRXM00, patient.BRXB00, amount,
-                coalesce(AD_XJYE00, 0), case when method in (8, 18) then 0 else coalesce(AD_ZZYE00, 0) end,
-                case when method = 8 then coalesce(AD_ZZYE00, 0) else 0 end,
-                case when method = 18 then coalesce(AD_ZZYE00, 0) else 0 end,
-                AD_CZY000, AS_CZYXM0, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), 'Y', '0', dept);
+        -- typed (numbering off) on the paper of the operator's book: one paper, as every typed number
+        select * into receipt from SF_PJ_ALLOCATE(AD_CZY000::integer, receipt_type, case when not numbered then AS_YJJXH0 end,
+               false,
+               case receipt_type when 2 then '没有正在使用的预交金退款收据，请先领用！'
+                                 else '没有正在使用的预交金收据，请先领用！' end,
+               case receipt_type when 2 then '预交金退款收据已用完，请领用新的收据！'
+                                 else '预交金收据已用完，请领用新的收据！' end);
+        receipt_id := receipt.PJH000;
+        update SF_PJSYQK set (BRID00, XM0000, XB0000, BRZJE0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYXM0, CZYKS0)
+                           = (AD_BRID00, patient.BRXM00, patient.BRXB00, amount,
+                              coalesce(AD_XJYE00, 0), case when method in (8, 18) then 0 else coalesce(AD_ZZYE00, 0) end,
+                              case when method = 8 then coalesce(AD_ZZYE00, 0) else 0 end,
+                              case when method = 18 then coalesce(AD_ZZYE00, 0) else 0 end, AS_CZYXM0, dept)
+         where PJH000 = receipt_id;
         receipt_no := receipt.PJXH00;
     end if;
     update SF_BRZHXX set XJYE00 = XJYE00 + coalesce(AD_XJYE00, 0), ZZYE00 = ZZYE00 + coalesce(AD_ZZYE00, 0),

@@ -77,7 +77,7 @@ begin
     end if;
     v_type := case when p_kind = '4' and SF_XT_GETCS('SF_YJJPJ0', 'N') = 'N' then 2 else 7 end;
     begin
-        select * into v_book from SF_PJ_TAKERECEIPTNO(p_czy::integer, v_type,
+        select * into v_book from SF_PJ_ALLOCATE(p_czy::integer, v_type, null, false,
                case v_type when 2 then '没有正在使用的预交金退款收据，请先领用！' else '没有正在使用的预交金收据，请先领用！' end,
                case v_type when 2 then '预交金退款收据已用完，请领用新的收据！' else '预交金收据已用完，请领用新的收据！' end);
     exception when sqlstate 'P0001' then
@@ -85,18 +85,17 @@ begin
         AS_SYSMSG := concat('SP_SF_FPBD00_REG000: ', sqlerrm);
         return;
     end;
-    v_new := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, BRID00, XM0000, XB0000, BRZJE0, XJJE00, ZZJE00,
-                           YHKJE0, DZQBJE, CZY000, CZYXM0, DYRQ00, DYSJ00, SFDY00, PJZT00, JKDID0, CZYKS0)
-    select v_new, v_type, (select PLMC00 from BM_PJLXB0 where PLBH00 = v_type), v_book.PJXH00, v_book.PJLYID,
-           m.BRID00, coalesce(o.XM0000, b.BRXM00), coalesce(o.XB0000, b.BRXB00), coalesce(o.BRZJE0, m.JFJE00),
-           coalesce(o.XJJE00, case when m.ZFFS00 = 1 then m.JFJE00 else 0 end),
-           coalesce(o.ZZJE00, case when m.ZFFS00 in (1, 8, 18) then 0 else m.JFJE00 end),
-           coalesce(o.YHKJE0, case when m.ZFFS00 = 8 then m.JFJE00 else 0 end),
-           coalesce(o.DZQBJE, case when m.ZFFS00 = 18 then m.JFJE00 else 0 end),
-           p_czy, p_czyxm, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), 'Y', '0', o.JKDID0,
-           coalesce((select BMBH00 from BM_YGBM00 where YGBH00 = p_czy), 0)
-      from BM_BRXXB0 b where b.BRID00 = m.BRID00;
+    v_new := v_book.PJH000;
+    update SF_PJSYQK q
+       set (BRID00, XM0000, XB0000, BRZJE0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYXM0, JKDID0, CZYKS0)
+         = (select m.BRID00, coalesce(o.XM0000, b.BRXM00), coalesce(o.XB0000, b.BRXB00), coalesce(o.BRZJE0, m.JFJE00),
+                   coalesce(o.XJJE00, case when m.ZFFS00 = 1 then m.JFJE00 else 0 end),
+                   coalesce(o.ZZJE00, case when m.ZFFS00 in (1, 8, 18) then 0 else m.JFJE00 end),
+                   coalesce(o.YHKJE0, case when m.ZFFS00 = 8 then m.JFJE00 else 0 end),
+                   coalesce(o.DZQBJE, case when m.ZFFS00 = 18 then m.JFJE00 else 0 end),
+                   p_czyxm, coalesce(o.JKDID0, 0), coalesce((select BMBH00 from BM_YGBM00 where YGBH00 = p_czy), 0)
+              from BM_BRXXB0 b where b.BRID00 = m.BRID00)
+     where q.PJH000 = v_new;
     if o.PJH000 is not null then
         update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1', ZFYY00 = concat('补打预交金票据', v_book.PJXH00),
                              HSRQ00 = to_char(v_now, 'YYYYMMDD'), HSSJ00 = to_char(v_now, 'HH24:MI:SS'), HSCZXM = p_czyxm

@@ -271,6 +271,7 @@ declare
     v_invoice_book numeric;
     v_receipt numeric;
     v_book record;
+    v_slip_row numeric;
     v_kind varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := ''; AS_GHH000 := ''; AS_BRID00 := 0;
@@ -292,20 +293,20 @@ begin
         AS_YHMSG0 := '挂号类别[免费号]不存在,请先维护挂号类别!'; return;
     end if;
     begin
-        if v_slip not in ('', '0') and SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-            select * into v_book from SF_PJ_TAKERECEIPTNO(AD_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                          '挂号单已用完,请领用新的挂号单!');
+        if v_slip not in ('', '0') then
+            select * into v_book from SF_PJ_ALLOCATE(AD_GHY000::integer, 0,
+                                                     case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_slip end, true,
+                                                     '没有正在使用的挂号单,请先领用挂号单!', '挂号单已用完,请领用新的挂号单!');
             v_slip := v_book.PJXH00;
-        elsif v_slip not in ('', '0') then
-            select * into v_book from SF_PJ_TAKETYPEDNO(AD_GHY000::integer, 0, v_slip, true, '');
+            v_slip_row := v_book.PJH000;
         end if;
-        if v_invoice not in ('', '0') and SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-            select * into v_book from SF_PJ_TAKERECEIPTNO(AD_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
-                                                          '门诊发票已用完，请领用新的发票！');
+        v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
+        if v_invoice not in ('', '0') then
+            select * into v_book from SF_PJ_ALLOCATE(AD_GHY000::integer, 1,
+                                                     case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_invoice end, true,
+                                                     '没有正在使用的门诊发票，请先领用发票！', '门诊发票已用完，请领用新的发票！',
+                                                     v_receipt);
             v_invoice := v_book.PJXH00;
-            v_invoice_book := v_book.PJLYID;
-        elsif v_invoice not in ('', '0') then
-            select * into v_book from SF_PJ_TAKETYPEDNO(AD_GHY000::integer, 1, v_invoice, true, '');
             v_invoice_book := v_book.PJLYID;
         else
             v_invoice := null;
@@ -320,13 +321,18 @@ begin
     insert into BM_BRXXB0 (BRID00, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, SFYB00, CZY000)
     values (v_brid, v_name, '男', '20010101', 1, '0', '0', '0', 'N', AD_GHY000);
     v_ghid := nextval('SQ_SF_BRXXB0_GHID00');
+    -- the papers were allocated with their rows: the patient goes on them (no money: a free registration)
     if v_invoice is not null then
-        v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00,
-                               JZJE00, CZY000, CZYXM0, DYRQ00, DYSJ00, XM0000, XB0000, XSRQ00)
-        values (v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), 0, v_receipt, v_invoice, v_invoice_book,
-                v_brid, lpad(v_ghid::text, 12, '0'), 0, 0, 0, AD_GHY000, AS_GHYXM0, to_char(now, 'YYYYMMDD'),
-                to_char(now, 'HH24:MI:SS'), v_name, '男', to_char(now, 'YYYYMMDD'));
+        update SF_PJSYQK q set BRID00 = v_brid, GHH000 = lpad(v_ghid::text, 12, '0'), XM0000 = v_name, XB0000 = '男',
+                               CZYXM0 = coalesce(nullif(AS_GHYXM0, ''), q.CZYXM0)
+         where q.PJH000 = v_receipt;
+    else
+        v_receipt := null;
+    end if;
+    if v_slip_row is not null then
+        update SF_PJSYQK q set BRID00 = v_brid, GHH000 = lpad(v_ghid::text, 12, '0'), XM0000 = v_name, XB0000 = '男',
+                               CZYXM0 = coalesce(nullif(AS_GHYXM0, ''), q.CZYXM0)
+         where q.PJH000 = v_slip_row;
     end if;
     insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, JZKS00, GHLB00, THBZ00, SFYY00,
                            GHJE00, GHFZJE, JZYS00, JZYSXM, GHY000, GHYXM0, FBBH00, GHDXH0, GHXZQK, SFCZ00, GHYXTS, PJH000)

@@ -207,6 +207,7 @@ declare
     v_cur varchar;
     v_no varchar;
     v_now timestamp := sysdate();
+    v_id numeric;
 begin
     AS_SYSMSG := null;
     AS_YHMSG0 := kv_pj_module_refusal('Action_XT_PJZF00');
@@ -263,12 +264,13 @@ begin
         AS_YHMSG0 := concat('票据序号', v_no, '已经使用,不能作废!');
         return;
     end if;
-    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, PJZT00, XM0000, ZFYY00,
-                           XSRQ00, DYRQ00, DYSJ00)
-    values (nextval('SQ_SF_PJSYQK_PJH000'), v_type, v_name, v_no, b.PJLYID, v_op,
+    v_id := nextval('SQ_SF_PJSYQK_PJH000');
+    insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, PJZT00, XM0000, ZFYY00,
+                           XSRQ00, DYRQ00, DYSJ00, JKDID0)
+    values (v_id, v_id, v_type, v_name, v_no, b.PJLYID, v_op,
             coalesce(nullif(trim(coalesce(AS_CZYXM0, '')), ''), (select ZWXM00 from BM_YGBM00 where YGBH00 = v_op)),
             'N', '1', '票据作废', '票据作废', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'YYYYMMDD'),
-            to_char(v_now, 'HH24:MI:SS'));
+            to_char(v_now, 'HH24:MI:SS'), 0);
     insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJLYID, ZFRQ00, ZFSJ00, CZY000)
     values (v_type, b.PJSYR0, v_no, b.PJLYID, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), v_op);
     if v_no = v_cur then

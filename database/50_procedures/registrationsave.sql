@@ -197,6 +197,7 @@ declare
     v_slip varchar := trim(coalesce(as_YJJXH0, '0'));
     v_invoice varchar := trim(coalesce(as_FPXH00, ''));
     v_book record;
+    v_slip_row numeric;
     v_invoice_book numeric;
     v_account SF_BRZHXX%rowtype;
     v_from_account numeric := 0;
@@ -379,25 +380,22 @@ begin
         -- the slip serial and the invoice number, from the books in use or as typed
         begin
             if v_slip not in ('', '0') then
-                if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                    select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                                  '挂号单已用完,请领用新的挂号单!');
-                    v_slip := v_book.PJXH00;
-                else
-                    select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 0, v_slip, true, '');
-                end if;
+                select * into v_book from SF_PJ_ALLOCATE(ad_GHY000::integer, 0,
+                                                         case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_slip end,
+                                                         true, '没有正在使用的挂号单,请先领用挂号单!',
+                                                         '挂号单已用完,请领用新的挂号单!');
+                v_slip := v_book.PJXH00;
                 v_reg_slip := v_slip;
+                v_slip_row := v_book.PJH000;
             end if;
+            v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
             if v_invoice not in ('', '0') then
-                if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                    select * into v_book from SF_PJ_TAKERECEIPTNO(ad_GHY000::integer, 1, '没有正在使用的门诊发票，请先领用发票！',
-                                                                  '门诊发票已用完，请领用新的发票！');
-                    v_invoice := v_book.PJXH00;
-                    v_invoice_book := v_book.PJLYID;
-                else
-                    select * into v_book from SF_PJ_TAKETYPEDNO(ad_GHY000::integer, 1, v_invoice, true, '');
-                    v_invoice_book := v_book.PJLYID;
-                end if;
+                select * into v_book from SF_PJ_ALLOCATE(ad_GHY000::integer, 1,
+                                                         case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_invoice end,
+                                                         true, '没有正在使用的门诊发票，请先领用发票！',
+                                                         '门诊发票已用完，请领用新的发票！', v_receipt);
+                v_invoice := v_book.PJXH00;
+                v_invoice_book := v_book.PJLYID;
             else
                 v_invoice := null;
             end if;
@@ -434,7 +432,6 @@ begin
 
         ad_FJJZDH := nextval('SQ_SF_JZB000_JZDH00');
         v_doc := nextval('SQ_SF_BRFY00_DJH000');
-        v_receipt := nextval('SQ_SF_PJSYQK_PJH000');
         insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ)
         values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, 'Y');
         insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00)
@@ -460,7 +457,19 @@ begin
         select v_receipt, 1, (select PLMC00 from BM_PJLXB0 where PLBH00 = 1), v_cash, v_receipt, v_invoice, v_invoice_book,
                v_brid, v_ghh, v_fee, v_cash, v_from_account, ad_GHY000, as_GHYXM0, to_char(now, 'YYYYMMDD'), v_time,
                p.BRXM00, p.BRXB00, to_char(now, 'YYYYMMDD'), AS_YBZHYE
-          from BM_BRXXB0 p where p.BRID00 = v_brid;
+          from BM_BRXXB0 p where p.BRID00 = v_brid
+        -- the invoice's number was allocated with its row: the rest of the invoice goes on it
+        on conflict (PJH000) do update
+           set XJJE00 = excluded.XJJE00, BRID00 = excluded.BRID00, GHH000 = excluded.GHH000,
+               BRZJE0 = excluded.BRZJE0, ZFJE00 = excluded.ZFJE00, JZJE00 = excluded.JZJE00,
+               CZYXM0 = excluded.CZYXM0, XM0000 = excluded.XM0000, XB0000 = excluded.XB0000,
+               YBZHYE = excluded.YBZHYE;
+        -- the slip is a paper of the registration of its own: its patient, no money (the invoice holds it)
+        if v_slip_row is not null then
+            update SF_PJSYQK q set BRID00 = v_brid, GHH000 = v_ghh, XM0000 = p.BRXM00, XB0000 = p.BRXB00,
+                                   CZYXM0 = coalesce(nullif(as_GHYXM0, ''), q.CZYXM0)
+              from BM_BRXXB0 p where p.BRID00 = v_brid and q.PJH000 = v_slip_row;
+        end if;
         v_reg_receipt := v_receipt;
 
         -- the payment: the cash part under the caller's document number, the account part as a movement
@@ -477,11 +486,9 @@ begin
                    XJYE00 = XJYE00 - (v_from_account - least(greatest(ZZYE00, 0), v_from_account)),
                    ZYE000 = ZYE000 - v_from_account
              where BRID00 = v_brid and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, PJXH00, JZDH00)
-            values (case when v_prepay then ad_ZFDJH0 else nextval('SQ_SF_BRJFB0_DJH000') end, 1, v_brid, 1, -v_from_account,
-                    to_char(now, 'YYYYMMDD'), v_time, 2, '预交金', '4', ad_GHY000, as_GHYXM0, v_receipt::text, v_invoice,
-                    ad_FJJZDH);
+            perform kv_sf_registration_account_pay(v_brid, v_from_account, to_char(now, 'YYYYMMDD'), v_time, ad_GHY000,
+                                                   as_GHYXM0, v_receipt::text, v_invoice, ad_FJJZDH,
+                                                   case when v_prepay then ad_ZFDJH0 end);
         end if;
         if v_insured or coalesce(trim(as_YBID00), '0') not in ('', '0') then
             ad_TJDJH0 := nextval('SQ_SF_BRJFB0_DJH000');

@@ -243,10 +243,8 @@ begin
             end if;
             update SF_BRZHXX set ZYE000 = ZYE000 + v_account_back, XJYE00 = XJYE00 + v_account_back
              where BRID00 = r.BRID00 and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (nextval('SQ_SF_BRJFB0_DJH000'), 1, r.BRID00, 1, v_account_back, v_date, v_time, 2, '预交金', '4', v_czy,
-                    AS_GHYXM0, r.PJH000::text, v_jzdh);
+            perform kv_sf_registration_account_pay(r.BRID00, -v_account_back, v_date, v_time, v_czy, AS_GHYXM0,
+                                                   r.PJH000::text, null, v_jzdh);
         end if;
         -- every standing document reversed
         for d in select f.DJH000 from SF_BRFY00 f
@@ -381,13 +379,14 @@ begin
     -- the slip serial from the operator's book, or as typed
     if v_slip not in ('', '0') then
         begin
-            if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-                select * into v_book from SF_PJ_TAKERECEIPTNO(v_czy, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                              '挂号单已用完,请领用新的挂号单!');
-                v_slip := v_book.PJXH00;
-            else
-                select * into v_book from SF_PJ_TAKETYPEDNO(v_czy, 0, v_slip, true, '');
-            end if;
+            select * into v_book from SF_PJ_ALLOCATE(v_czy, 0, case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_slip end,
+                                                     true, '没有正在使用的挂号单,请先领用挂号单!',
+                                                     '挂号单已用完,请领用新的挂号单!');
+            v_slip := v_book.PJXH00;
+            -- the slip is a paper of the registration of its own: its patient, no money
+            update SF_PJSYQK q set BRID00 = r.BRID00, GHH000 = v_ghh, XM0000 = p.BRXM00, XB0000 = p.BRXB00,
+                                   CZYXM0 = coalesce(nullif(AS_GHYXM0, ''), q.CZYXM0)
+              from BM_BRXXB0 p where p.BRID00 = r.BRID00 and q.PJH000 = v_book.PJH000;
         exception
             when lock_not_available then
                 AS_YHMSG0 := '其他窗口正在使用您的票据,请稍后再试!'; return;
@@ -464,10 +463,8 @@ begin
                    XJYE00 = XJYE00 - case when v_diff > 0 then v_diff - least(greatest(ZZYE00, 0), v_diff) else v_diff end,
                    ZYE000 = ZYE000 - v_diff
              where BRID00 = r.BRID00 and JFLBID = 1;
-            insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,
-                                   CZYXM0, PJH000, JZDH00)
-            values (nextval('SQ_SF_BRJFB0_DJH000'), 1, r.BRID00, 1, -v_diff, v_date, v_time, 2, '预交金', '4', v_czy,
-                    AS_GHYXM0, v_receipt::text, v_jzdh);
+            perform kv_sf_registration_account_pay(r.BRID00, v_diff, v_date, v_time, v_czy, AS_GHYXM0, v_receipt::text,
+                                                   null, v_jzdh);
         else
             AD_ZFDJH0 := nextval('SQ_SF_BRJFB0_DJH000');
             insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0,

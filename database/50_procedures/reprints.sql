@@ -136,6 +136,11 @@ begin
         CALL kv_sf_reprint_prepay(v_kind, AD_PJH000, AD_CZY000, AS_CZYXM0, AD_DJH000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
         return;
     end if;
+    if v_kind = '3' then
+        -- a hand-in sheet's paper: the hand-in query's own right, asked there
+        CALL kv_sf_reissue_handin(AD_PJH000, AS_YJJXH0, AD_CZY000, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        return;
+    end if;
     perform kv_require_family('reprint');  -- the windows' menu right
     if v_kind = '1' then
         CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
@@ -165,23 +170,23 @@ begin
         AS_SYSMSG := concat('AD_PJH000=', AD_PJH000::text, ' GHH000=', coalesce(v_old.GHH000, 'null'));
         return;
     end if;
-    select * into v_book from SF_PJ_TAKERECEIPTNO(AD_CZY000::integer, 0, '没有正在使用的挂号单,请先领用挂号单!',
-                                                  '挂号单已用完,请领用新的挂号单!');
     v_new := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00,
-                           GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
-                           CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ,
-                           PJZT00, ZFYY00, JKDID0)
-    select v_new, 0, (select PLMC00 from BM_PJLXB0 where PLBH00 = 0), o.XJJE00,
-           case when o.FZPJH0 is null or o.FZPJH0 = o.PJH000 then v_new else o.FZPJH0 end,
-           v_book.PJXH00, v_book.PJLYID, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00,
-           o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
-           AD_CZY000, AS_CZYXM0, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000,
-           o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'),
-           -- the copy of a paper voided (a registration given back) is void as well, and one
-           -- handed in stays handed in: a reprint brings in no money of its own
-           o.PJZT00, case when o.PJZT00 <> '0' then o.ZFYY00 end, o.JKDID0
-      from SF_PJSYQK o where o.PJH000 = v_old.PJH000;
+    select * into v_book from SF_PJ_ALLOCATE(AD_CZY000::integer, 0, null, false, '没有正在使用的挂号单,请先领用挂号单!',
+                                             '挂号单已用完,请领用新的挂号单!', v_new,
+                                             case when v_old.FZPJH0 is null or v_old.FZPJH0 = v_old.PJH000 then v_new
+                                                  else v_old.FZPJH0 end);
+    update SF_PJSYQK q
+       set (XJJE00, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0,
+            BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH, CZYXM0, XM0000, XB0000, ZZJE00, YHKJE0, DZQBJE, XSRQ00, PJZT00, ZFYY00,
+            JKDID0)
+         = (select o.XJJE00, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00, o.GFJE00, o.JMJE00, o.GRZHZF, o.SBGRZH,
+                   o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH, AS_CZYXM0, o.XM0000,
+                   o.XB0000, o.ZZJE00, o.YHKJE0, o.DZQBJE, o.XSRQ00,
+                   -- the copy of a paper voided (a registration given back) is void as well, and one
+                   -- handed in stays handed in: a reprint brings in no money of its own
+                   o.PJZT00, case when o.PJZT00 <> '0' then o.ZFYY00 end, o.JKDID0
+              from SF_PJSYQK o where o.PJH000 = v_old.PJH000)
+     where q.PJH000 = v_new;
     update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1',
                          ZFYY00 = concat('补打挂号单', v_book.PJXH00)
      where PJH000 = v_old.PJH000;

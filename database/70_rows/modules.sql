@@ -272,3 +272,7 @@ insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values
     ('4', '4269', 'Action_FZCXGJ', '辅助查询工具', '1'),
     ('4', '4270', 'Action_SF_YSGZLTJ', '门诊医生工作量统计(Ostrel)', '1'),
     ('4', '4271', 'Action_CX_PJZFCZCX', '门诊票据作废操作查询', '1');
+
+-- Rights that are no menu action: 4JKQR0, the confirmer of the cashiers' hand-in sheets.
+insert into XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) values
+    ('4', '4JKQR0', '4JKQR0', '收费员缴款确认人', '1');

@@ -45,3 +45,11 @@ insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4002'), ('SF
 
 -- the books issued before branches were kept belong to the main branch
 update BM_PJLYQK set YYID00 = 1 where YYID00 is null;
+
+-- the serials the demo's papers so far passed over (slips handed out before they were kept as
+-- papers, invoices and receipts spoilt at the window) are recorded as voided, so every serial of
+-- every book is accounted for
+insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJLYID, ZFRQ00, ZFSJ00, CZY000)
+select k.PJLXBM, k.PJSYR0, f.PJXH00, k.PJLYID, coalesce(k.PJFFRQ, '20261201'), '08:00:00', k.PJSYR0
+  from kv_pj_check_books() f join BM_PJLYQK k on k.PJLYID = f.PJLYID
+ where f.FAULT = '缺号';

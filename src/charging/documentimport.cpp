@@ -50,7 +50,7 @@ bool ratioLookedUpAgain(const DocumentImportContext& ctx) {
 
 // Document lines keep their amounts unless the patient is charged as insured.
 bool allCash(const DocumentImportContext& ctx) {
-    return ctx.feeClassNo.trimmed() == QLatin1String("3") || ctx.scheme() ||
+    return ctx.feeClassNo.trimmed() == QLatin1String("3") || ctx.scheme() || ctx.fullSelfPayLines ||
            (ctx.feeClassName.contains(QStringLiteral("医保")) && ctx.letterCodedSite);
 }
 
@@ -109,6 +109,15 @@ bool DocumentImporter::documentCountFull(const QString& kind) const {
         if (!n.isEmpty() && model_.rows.Hidden(FeeHid::DocKind, row).trimmed() == kind && !docs.contains(n)) docs << n;
     }
     return docs.size() >= kMaxDocuments;
+}
+
+bool DocumentImporter::roomFor(int lines) {
+    const FeeGridRows& rows = model_.rows;
+    const int reused = rows.InUse(std::clamp(model_.CurrentRow, 1, rows.LastRow())) ? 0 : 1;
+    if (rows.DataRowCount() - reused + lines <= kFeeMaxRows) return true;
+    // the grid holds 300 rows: the document stays out whole
+    say(QStringLiteral("提示"), QStringLiteral("您所输入的网格的行数已超出!"));
+    return false;
 }
 
 int DocumentImporter::targetRow() {
@@ -270,6 +279,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         }
     }
 
+    if (!roomFor(int(lines.size() + decoction.size()))) return Outcome::Refused;
     if (ctx.cashAccount && lock_.Holds(no)) {
         // Taken already with the visit's other prescriptions in one statement.
     } else if (ctx.cashAccount) {
@@ -401,6 +411,7 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
     if (lines.isEmpty()) return Outcome::Refused;
+    if (!roomFor(int(lines.size()))) return Outcome::Refused;
     const bool insured = ctx.insured();
     FeeGridRows& rows = model_.rows;
     for (const Line& l : lines) {
@@ -469,6 +480,7 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
     q.Bind(QStringLiteral("no"), no);
     const QVector<Line> lines = readLines(q);
     if (lines.isEmpty()) return Outcome::Refused;
+    if (!roomFor(int(lines.size()))) return Outcome::Refused;
     const bool insured = ctx.insured();
     FeeGridRows& rows = model_.rows;
     for (const Line& l : lines) {

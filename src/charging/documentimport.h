@@ -29,6 +29,9 @@ struct DocumentImportContext {
     // is all cash and all full self-pay, and a drug without a mapping row keeps no scheme code.
     QString schemeFeeClassName;
 
+    // A scheme window's patient who pays every line in full, whatever the mapping.
+    bool fullSelfPayLines = false;
+
     bool scheme() const { return !schemeFeeClassName.isEmpty(); }
     bool insured() const {
         if (scheme()) return true;
@@ -66,6 +69,8 @@ private:
     Outcome importOrder(const DocumentImportContext& ctx, const QString& no);
     Outcome importRegFeeDocument(const DocumentImportContext& ctx, const QString& no);
     int targetRow();
+    // False (and the row limit's message) when the lines would pass the grid's 300 rows.
+    bool roomFor(int lines);
     void fillAmounts(int row, const DocumentImportContext& ctx, const Line& l, bool order);
     void ratioRule(int row, const DocumentImportContext& ctx, const Line& l);
     bool documentCountFull(const QString& kind) const;

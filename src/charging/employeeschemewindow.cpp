@@ -39,12 +39,9 @@ bool on(const QString& v) { return v.trimmed() == QLatin1String("Y"); }
 
 }  // namespace
 
-TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QMdiArea* mdiArea) : TfrmMZSF_FYXX00_REG000(mdiArea) {
-    setObjectName(QStringLiteral("frmMZSF_FYXX00_REG000_pyyb"));
+TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QMdiArea* mdiArea)
+    : TfrmMZSF_FYXX00_SchemeBase(EmployeeLimitedItemsProfile(), mdiArea) {
     setWindowTitle(QStringLiteral("门诊病人费用登记(番禺限额项目登记)"));
-    // the scheme's profile
-    SchemeFeeClassName = employeescheme::kSchemeFeeClass;
-    Model().settings.schemeAllCash = true;
     QPushButton* ok = OkButton();
     ok->setText(QStringLiteral("费用登记"));
     ok->hide();
@@ -76,7 +73,7 @@ TfrmMZSF_FYXX00_REG000_pyyb::TfrmMZSF_FYXX00_REG000_pyyb(QMdiArea* mdiArea) : Tf
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::showEvent(QShowEvent* event) {
-    TfrmMZSF_FYXX00_REG000::showEvent(event);
+    TfrmMZSF_FYXX00_SchemeBase::showEvent(event);
     // the load's last rows (the fees kept on account) are in the totals the cashier sees
     if (Model().rows.InUse(1)) PriceRow();
     ApplyState();
@@ -105,21 +102,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::ApplyState() {
     AccountCombo()->setEnabled(!submitted && AccountCombo()->count() > 0);
 }
 
-QString TfrmMZSF_FYXX00_REG000_pyyb::DoctorLicenceNo() const {
-    QString licence;
-    const QString doctor = textOf(*this, "edJZYS00");
-    bool number = false;
-    doctor.toLongLong(&number);
-    if (number) {
-        DbQuery q(&dm().DBHis);
-        q.SetSql(QStringLiteral("select xkh000 from bm_ygbm00 where ygbh00 = cast(:d as integer)"));
-        q.Bind("d", doctor);
-        q.Open();
-        if (!q.IsEmpty()) licence = q.Field(0).AsString().trimmed();
-        q.Close();
-    }
-    return licence.isEmpty() ? QStringLiteral("12345") : licence;
-}
+QString TfrmMZSF_FYXX00_REG000_pyyb::DoctorLicenceNo() const { return TfrmMZSF_FYXX00_SchemeBase::DoctorLicenceNo; }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::DropEmptyRows() {
     FeeGridRows& g = Model().rows;
@@ -129,62 +112,20 @@ void TfrmMZSF_FYXX00_REG000_pyyb::DropEmptyRows() {
 }
 
 bool TfrmMZSF_FYXX00_REG000_pyyb::CheckEntries() {
-    const TLoadedParameters& P = LoadedParameters;
-    if (!CheckCardMatchesPatient(textOf(*this, "edBRICKH"))) return true;
-    if (textOf(*this, "edBRXM00").isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), IconWarning);
-        Edit(QStringLiteral("edBRXM00"))->setFocus();
-        return true;
-    }
-    auto* sex = findChild<QComboBox*>(QStringLiteral("edXB0000"));
-    if (!sex || sex->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), IconWarning);
-        return true;
-    }
-    if (AccountCombo()->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), IconInformation);
-        return true;
-    }
-    // the pricing refuses (and resets) a quantity or price that is no number, zero or negative
-    CopyHeaderToModel();
-    if (!Model().PriceRow()) {
-        RefreshGrid();
-        return true;
-    }
-    RefreshGrid();
-    FeeGridRows& g = Model().rows;
+    // the scheme windows' checks (fee entry's, and a total of nothing)
+    if (TfrmMZSF_FYXX00_SchemeBase::CheckEntries()) return true;
+    const FeeGridRows& g = Model().rows;
     for (int r = 1; r < g.RowCount(); ++r) {
         if (!g.InUse(r)) continue;
-        auto select = [&](int col) {
-            Grid()->setFocus();
-            Grid()->setCurrentCell(r - 1, col);
-        };
-        // a quantity or amount that is no plain positive number is refused before anything is sent
+        // a quantity that is not above 0 is refused before anything is sent
         const std::optional<Money> qty = Money::tryParse(g.Cell(FeeCol::Qty, r).trimmed());
         const std::optional<Money> price = Money::tryParse(g.Cell(FeeCol::Price, r).trimmed());
         if (!qty || !price || *qty <= Money() || *price < Money()) {
             ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("第%1行的数量或单价不正确,请重新输入!").arg(r), IconWarning);
-            select(FeeCol::Qty);
+            Grid()->setFocus();
+            Grid()->setCurrentCell(r - 1, FeeCol::Qty);
             return true;
         }
-        if (g.Cell(FeeCol::Dept, r).trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), IconWarning);
-            select(FeeCol::Dept);
-            return true;
-        }
-        if (g.Cell(FeeCol::Doctor, r).trimmed().isEmpty()) {
-            if (on(P.SF_FYDJYSSFWK.isEmpty() ? QStringLiteral("Y") : P.SF_FYDJYSSFWK)) {
-                g.SetHidden(FeeHid::DoctorNo, r, QStringLiteral("0"));
-            } else if (!g.HasDocNo(r)) {
-                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), IconWarning);
-                select(FeeCol::Doctor);
-                return true;
-            }
-        }
-    }
-    if (Money::parse(textOf(*this, "edHJJE00")).isZero()) {
-        ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), IconWarning);
-        return true;
     }
     return false;
 }
@@ -404,7 +345,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::FormKeyDown(QObject* sender, int& key, Qt::Key
         key = 0;
         return;
     }
-    TfrmMZSF_FYXX00_REG000::FormKeyDown(sender, key, shift);
+    TfrmMZSF_FYXX00_SchemeBase::FormKeyDown(sender, key, shift);
 }
 
 bool TfrmMZSF_FYXX00_REG000_pyyb::eventFilter(QObject* watched, QEvent* event) {
@@ -419,7 +360,7 @@ bool TfrmMZSF_FYXX00_REG000_pyyb::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return TfrmMZSF_FYXX00_REG000::eventFilter(watched, event);
+    return TfrmMZSF_FYXX00_SchemeBase::eventFilter(watched, event);
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event) {
@@ -431,7 +372,7 @@ void TfrmMZSF_FYXX00_REG000_pyyb::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    TfrmMZSF_FYXX00_REG000::closeEvent(event);
+    TfrmMZSF_FYXX00_SchemeBase::closeEvent(event);
 }
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_FYXX00_REG000_pyyb, [](const TWindowRequest& r) {

@@ -1,15 +1,15 @@
 #pragma once
-// The employee scheme's limited-items fee entry "门诊病人费用登记(番禺限额项目登记)": the fee-entry
-// window with the scheme's profile (items mapped through the "番禺医保" fee class, every row all
-// cash and all full self-pay), the submission to the scheme before the save, its withdrawal, and
-// the save that ties the scheme's settlement to the charge. What is the scheme's own is declared
-// here; the rest is the fee-entry window's.
+// The employee scheme's limited-items fee entry "门诊病人费用登记(番禺限额项目登记)": a scheme window
+// with the scheme's profile (items mapped through the "番禺医保" fee class, every row all cash and
+// all full self-pay), the submission to the scheme before the save, its withdrawal, and the save
+// that ties the scheme's settlement to the charge. What is the scheme's own is declared here; the
+// rest is the scheme windows' and fee entry's.
 #include "charging/employeescheme.h"
-#include "charging/feeentrywindow.h"
+#include "charging/schemewindow.h"
 
 class QPushButton;
 
-class TfrmMZSF_FYXX00_REG000_pyyb : public TfrmMZSF_FYXX00_REG000 {
+class TfrmMZSF_FYXX00_REG000_pyyb : public TfrmMZSF_FYXX00_SchemeBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_pyyb(QMdiArea* mdiArea = nullptr);

@@ -384,6 +384,68 @@ bool TfrmMZSF_FYXX00_REG000::RegisterInsuranceAtDesk() {
     return true;
 }
 
+bool TfrmMZSF_FYXX00_REG000::CheckEntries() {
+    const TLoadedParameters& P = LoadedParameters;
+    // 2. the card in the reader is this patient's
+    if (!CheckCardMatchesPatient(chText(*this, "edBRICKH"))) return true;
+    // 4. the patient's fields
+    if (edBRXM00_->text().trimmed().isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), IconWarning);
+        edBRXM00_->setFocus();
+        return true;
+    }
+    if (edXB0000_->currentText().trimmed().isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), IconWarning);
+        edXB0000_->setFocus();
+        return true;
+    }
+    if (edYJJZH0_->currentText().trimmed().isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), IconInformation);
+        return true;
+    }
+    // 6. a price or quantity the pricing refuses (and resets) stops the press: the cashier looks again
+    CopyHeaderToModel();
+    const bool priced = model_.PriceRow();
+    RefreshGrid();
+    if (!priced) return true;
+    // 7. the rows
+    const FeeGridRows& g = model_.rows;
+    const QString wholeReduction = P.TJ_ZEJMXMID.trimmed();
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (!g.InUse(r)) continue;
+        auto focus = [&](int col) {
+            grid_->setFocus();
+            grid_->setCurrentCell(r - 1, col);
+            SelectCell(r, col);
+        };
+        if (wholeReduction.isEmpty() || g.Hidden(FeeHid::ItemId, r).trimmed() != wholeReduction) {
+            for (int col : {int(FeeCol::Qty), int(FeeCol::Cash), int(FeeCol::Account), int(FeeCol::Other)}) {
+                const QString t = g.Cell(col, r).trimmed();
+                if (Money::parse(t) < Money()) {  // a negative count too: quantities read as signed here
+                    ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("金额出现负值，非法操作！请重新输入！"), IconWarning);
+                    focus(FeeCol::Qty);
+                    return true;
+                }
+            }
+        }
+        if (g.Cell(FeeCol::Dept, r).trimmed().isEmpty()) {
+            ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), IconWarning);
+            focus(FeeCol::Dept);
+            return true;
+        }
+        if (g.Cell(FeeCol::Doctor, r).trimmed().isEmpty()) {
+            if (chOn(P.SF_FYDJYSSFWK)) {
+                model_.rows.SetHidden(FeeHid::DoctorNo, r, QStringLiteral("0"));
+            } else if (!g.HasDocNo(r)) {
+                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), IconWarning);
+                focus(FeeCol::Doctor);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TfrmMZSF_FYXX00_REG000::btnOKClick() {
     if (pressing_) return;  // F12 held or pressed again while this press runs
     pressing_ = true;
@@ -397,67 +459,12 @@ void TfrmMZSF_FYXX00_REG000::btnOKClick() {
     try {
         // 1. work an earlier press left with the interfaces
         if (!PrepareInsuredCharge(LoginSession.OperatorId)) return;
-        // 2. the card in the reader is this patient's
-        if (!CheckCardMatchesPatient(chText(*this, "edBRICKH"))) return;
+        // 2, 4, 6, 7. the card, the patient's fields, the pricing and the rows
+        if (CheckEntries()) return;
         // 3. this press writes a charge
         PresettlementFlag = QStringLiteral("N");
-        // 4. the patient's fields
-        if (edBRXM00_->text().trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), IconWarning);
-            edBRXM00_->setFocus();
-            return;
-        }
-        if (edXB0000_->currentText().trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), IconWarning);
-            edXB0000_->setFocus();
-            return;
-        }
-        if (edYJJZH0_->currentText().trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), IconInformation);
-            return;
-        }
         // 5. a new record number
         if (chOn(P.SF_TSBRFYDJ) && chText(*this, "edBRBLH0").isEmpty()) chSetText(*this, "edBRBLH0", NewRecordNumber());
-        // 6. a price or quantity the pricing refuses (and resets) stops the press: the cashier looks again
-        CopyHeaderToModel();
-        const bool priced = model_.PriceRow();
-        RefreshGrid();
-        if (!priced) return;
-        // 7. the rows
-        const FeeGridRows& g = model_.rows;
-        const QString wholeReduction = P.TJ_ZEJMXMID.trimmed();
-        for (int r = 1; r < g.RowCount(); ++r) {
-            if (!g.InUse(r)) continue;
-            auto focus = [&](int col) {
-                grid_->setFocus();
-                grid_->setCurrentCell(r - 1, col);
-                SelectCell(r, col);
-            };
-            if (wholeReduction.isEmpty() || g.Hidden(FeeHid::ItemId, r).trimmed() != wholeReduction) {
-                for (int col : {int(FeeCol::Qty), int(FeeCol::Cash), int(FeeCol::Account), int(FeeCol::Other)}) {
-                    const QString t = g.Cell(col, r).trimmed();
-                    if (Money::parse(t) < Money()) {  // a negative count too: quantities read as signed here
-                        ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("金额出现负值，非法操作！请重新输入！"), IconWarning);
-                        focus(FeeCol::Qty);
-                        return;
-                    }
-                }
-            }
-            if (g.Cell(FeeCol::Dept, r).trimmed().isEmpty()) {
-                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), IconWarning);
-                focus(FeeCol::Dept);
-                return;
-            }
-            if (g.Cell(FeeCol::Doctor, r).trimmed().isEmpty()) {
-                if (chOn(P.SF_FYDJYSSFWK)) {
-                    model_.rows.SetHidden(FeeHid::DoctorNo, r, QStringLiteral("0"));
-                } else if (!g.HasDocNo(r)) {
-                    ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), IconWarning);
-                    focus(FeeCol::Doctor);
-                    return;
-                }
-            }
-        }
         // 8. the daily invoice limit of account patients, by the server's date
         const int limit = static_cast<int>(P.SF_JZBRDTFPXZZS);
         if (limit > 0 && chMoney(*this, "edJZJE00") > Money()) {

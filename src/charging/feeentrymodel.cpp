@@ -289,6 +289,29 @@ bool FeeEntryModel::OkEnabled(const QString& invoiceNo) const {
     return !totals.amount.isEmpty() && !invoiceNo.isEmpty();
 }
 
+void FeeEntryModel::SumTotals() {
+    Money amount, cash, account, other, self;
+    for (int r = 1; r <= rows.LastRow(); ++r) {
+        const Money a = feeRead(rows.Cell(Amount, r));
+        amount += a;
+        cash += feeRead(rows.Cell(Cash, r));
+        account += feeRead(rows.Cell(Account, r));
+        other += feeRead(rows.Cell(Other, r));
+        self += a.times(feeQty(rows.Hidden(Ratio, r)), 2, RoundMode::HalfEven);
+    }
+    totals.amount = GeneralText(amount);
+    totals.cash = GeneralText(cash);
+    totals.account = GeneralText(account);
+    totals.other = GeneralText(other);
+    totals.selfPay = GeneralText(self);
+}
+
+bool FeeEntryModel::RowRed(int r) const {
+    if (!settings.redWhenRatioNotOne) return rows.Hidden(InsItemFlag, r) == QLatin1String("Y");
+    const QString ratio = rows.Hidden(Ratio, r).trimmed();
+    return !ratio.isEmpty() && feeQty(ratio) != Quantity::of(1);
+}
+
 bool FeeEntryModel::CellEditable(int col, int r) const {
     if (!rows.InUse(r)) return false;
     const bool typed = !rows.HasDocNo(r) && rows.Hidden(DocKind, r).trimmed() != QLatin1String("2");

@@ -24,6 +24,7 @@ struct FeePricingSettings {
     bool quantityAfterItemChoice = false; // SiteQuantityAfterItemChoice
     bool materialCharging = false;        // SF_LSCLSFXZ
     bool schemeAllCash = false;           // a district scheme's window: every row all cash, all full self-pay
+    bool redWhenRatioNotOne = false;      // red rows: a ratio other than 1 (else the insurance item flag "Y")
 };
 
 // The header edits pricing and the keys read.
@@ -77,7 +78,11 @@ public:
     // False when a price or quantity was refused (the message was shown and the cell reset).
     bool PriceRow();
     void ComputeTotals();
+    // The footer as the rows stand, without repricing them (a scheme window's cell selection).
+    void SumTotals();
     bool OkEnabled(const QString& invoiceNo) const;  // edHJJE00Change
+    // The row is drawn in red (the lines the insurance pays, as the window's rule names them).
+    bool RowRed(int row) const;
 
     // Cell editability of SGridSFXM00SelectCell.
     bool CellEditable(int col, int row) const;

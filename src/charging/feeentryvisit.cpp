@@ -142,6 +142,7 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.loadedCentreKind = LoadedCentreKind;
     c.letterCodedSite = model_.settings.letterCodedSite;
     c.schemeFeeClassName = SchemeFeeClassName;
+    c.fullSelfPayLines = SchemeFullSelfPay;
     return c;
 }
 
@@ -260,6 +261,10 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     InsurancePatientKind = pat.found ? pat.patientKind : QStringLiteral("0");
     PatientStateText = pat.stateText;
     ContractUnitName = pat.contractUnit;
+    PatientFeeClass = pat.feeClass;
+    PatientAddress = pat.address;
+    PatientPhone = pat.phone;
+    PatientIdDocumentNo = pat.idDocumentNo;
     const VisitLoad::InsuranceClass cls = VisitLoad::ReadInsuranceClass(InsuranceKind, pat.feeClass);
     InsuranceClassName = cls.name;
     InsuranceCentreKind = cls.centreKind;
@@ -271,6 +276,7 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     }
     IsCategoryC = InsurancePatientKind == QLatin1String("C") ? QStringLiteral("Y") : QStringLiteral("N");
     PublishSharedValues();
+    PatientRead();
 
     LoadedInsuranceClassText = edYBMC00_->text();
     LoadedFeeClassNo = Edit(QStringLiteral("edFBBH00"))->text();
@@ -351,7 +357,8 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
     VisitSpecialDiseaseNo.clear();
     VisitSpecialDiseaseOnRecord.clear();
     const QString regNo = Edit(QStringLiteral("edMZH000"))->text().trimmed();
-    if (pat.feeClass == 3 && isOn(P.SF_YBJSSAZTSBZ) && isOn(P.SF_FYJSSFXXZTSBZ) && !model_.settings.letterCodedSite) {
+    if (AsksSpecialDisease && pat.feeClass == 3 && isOn(P.SF_YBJSSAZTSBZ) && isOn(P.SF_FYJSSFXXZTSBZ) &&
+        !model_.settings.letterCodedSite) {
         const auto listed = VisitLoad::ReadVisitSpecialDiseases(PatientId, regNo);
         const QString first = listed.isEmpty() ? QString() : listed.first().code;
         PublishSharedValues();
@@ -435,12 +442,13 @@ void TfrmMZSF_FYXX00_REG000::LoadVisit(int c) {
             rows.SetHidden(FeeHid::ItemId, r, l.docNo);
             rows.SetHidden(FeeHid::PriceEditable, r, QStringLiteral("0"));
             const Money amount = Money::fromDbText(l.amount);
-            auto share = [&](const QString& part) {
-                return amount.isZero() ? QStringLiteral("0")
+            // a line of amount 0 is nobody's to pay: the patient's ratio 1, the other party's 0
+            auto share = [&](const QString& part, const char* whenZero) {
+                return amount.isZero() ? QString::fromLatin1(whenZero)
                                        : QString::number(Money::fromDbText(part).toDouble() / amount.toDouble(), 'g', 6);
             };
-            rows.SetHidden(FeeHid::Ratio, r, share(l.cash));
-            rows.SetHidden(FeeHid::OtherRatio, r, share(l.other));
+            rows.SetHidden(FeeHid::Ratio, r, share(l.cash, "1"));
+            rows.SetHidden(FeeHid::OtherRatio, r, share(l.other, "0"));
             rows.SetHidden(FeeHid::InvoiceItemName, r, l.invoiceItem);
             rows.SetHidden(FeeHid::ItemCode, r, l.itemId);
         }

@@ -435,7 +435,7 @@ void TfrmMZSF_FYXX00_REG000::RefreshGrid() {
     const FeeGridRows& rows = model_.rows;
     grid_->setRowCount(rows.RowCount() - 1);
     for (int r = 1; r < rows.RowCount(); ++r) {
-        const bool red = rows.Hidden(FeeHid::InsItemFlag, r) == QLatin1String("Y");
+        const bool red = model_.RowRed(r);
         for (int c = 0; c < kFeeVisibleCols; ++c) {
             QTableWidgetItem* it = grid_->item(r - 1, c);
             if (!it) {

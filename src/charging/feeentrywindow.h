@@ -72,11 +72,13 @@ public:
     QString MessageText, DetailText;
     // A district scheme's copy ("番禺医保"): items map through that fee class's rows, all cash.
     QString SchemeFeeClassName;
+    // A scheme window's patient pays every imported line in full (cash = amount = full self-pay).
+    bool SchemeFullSelfPay = false;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }
 
-    void SetMode(const QString& mode);
+    virtual void SetMode(const QString& mode);
 
     // Loading a visit, its documents, the card fields and the prescription lock (feeentryvisit.cpp).
     QString CategoryRuleCode = QStringLiteral("990000000000");
@@ -85,14 +87,18 @@ public:
     QString LoadedFeeClassNo, LoadedFeeClassName, LoadedInsuranceClassText;
     QString LoadedCentreKind, LoadedInsuranceKind, LoadedPatientKind;
     QString PatientStateText, InsuredSelfPayText, ContractUnitName;
+    QString PatientAddress, PatientPhone, PatientIdDocumentNo;  // BRJTDZ, BRDH00, BRZJBH
+    int PatientFeeClass = 0;  // FBBH00 of the patient master (the visit's is edFBBH00)
     QString InsuranceCardKind = QStringLiteral("0");
     // This window's special disease; written to FeeEntryShared only right before it is read there.
     QString SpecialDiseaseCode, VisitSpecialDiseaseCode, VisitSpecialDiseaseNo, VisitSpecialDiseaseOnRecord;
+    // The load asks an insured visit's special disease (a scheme window's disease is its scheme's).
+    bool AsksSpecialDisease = true;
     QString PublicMedicalListSeq, PublicMedicalNewList;
     // Prescriptions whose decoction doses the charge clears in its own unit.
     QStringList DecoctionDosesToClear;
 
-    void LoadVisit(int accountCategory);
+    virtual void LoadVisit(int accountCategory);
     // A walk-in charged by document number whose documents carry no name (or no sex): those
     // fields are typed here, whatever the walk-in setting says; a blank sex starts as "男".
     void OpenNameAndSexEntry(bool name, bool sex);
@@ -135,6 +141,10 @@ public:
     // The pre-settlement's numbered message box.
     static void ShowNumberedMessage(const QString& title, const QString& text, const QString& number);
 
+    // The checks before a charge: the card, the patient's name and sex, the account category, the
+    // pricing and every row's parts, department and doctor. True when they refuse (a message was
+    // shown and the focus placed).
+    bool CheckEntries();
     // F12: the checks, the charge and what follows it (feeentrycharge.cpp).
     QString PresettlementFlag = QStringLiteral("N");
     Money StopLimit, InsurancePrepay, AllowedArrears, OtherPayCounted, AccountShortfall;
@@ -197,6 +207,8 @@ public:
     void RefreshGrid();
 
 protected:
+    // LoadVisit has read the patient and the insurance class; the documents come next.
+    virtual void PatientRead() {}
     // A scheme copy's save: its charge stays open for the payment dialog to commit (or undo).
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
     // "继续对其它病人": the fee search for the next patient, then this window closes.

@@ -26,6 +26,18 @@
 #include <QMetaObject>
 #include <QSettings>
 
+TfrmMZSF_FYXX00_REG000* CreateSchemeFeeEntryWindow(const QString& className) {
+    TWindowRequest r;
+    r.className = className;
+    QWidget* w = CreateRegisteredWindow(r);
+    auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w);
+    if (!f) {
+        delete w;
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保接口的费用登记窗口尚未安装!"), IconWarning);
+    }
+    return f;
+}
+
 TSchemeVisit EmployeeSchemeVisit;
 TSchemeVisit ResidentSchemeVisit;
 TBridgeRow InsuredPersonFields;
@@ -41,17 +53,7 @@ QString textOf(QWidget* w, const QString& name) {
     return {};
 }
 
-TfrmMZSF_FYXX00_REG000* createSchemeCopy(const QString& className) {
-    TWindowRequest r;
-    r.className = className;
-    QWidget* w = CreateRegisteredWindow(r);
-    auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000*>(w);
-    if (!f) {
-        delete w;
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该医保接口的费用登记窗口尚未安装!"), IconWarning);
-    }
-    return f;
-}
+TfrmMZSF_FYXX00_REG000* createSchemeCopy(const QString& className) { return CreateSchemeFeeEntryWindow(className); }
 
 // The disease dialog of a district scheme; cancelled (blank choice) when none is installed.
 void chooseDisease(const QString& dialogClass, const QString& personText, TSchemeVisit& visit) {
@@ -431,8 +433,8 @@ void TfrmMZSF_FYXX00_Search::OpenSelectedVisit() {
                 QString person;
                 if (!runDistrictScheme(true, visit, person)) return;
                 if (auto* w = createSchemeCopy(QStringLiteral("TfrmMZSF_FYXX00_REG000_pyjmyb"))) {
+                    // the window's load writes its caption
                     FillFeeEntryWindow(w, visit, Mode, RegistrationRestriction, TypedCardNo, reply, QStringLiteral("pyjmyb"));
-                    w->setWindowTitle(QStringLiteral("门诊病人费用登记(番禺居民门慢项目登记)"));
                     w->show();
                     opened_.insert(visitId, w);
                 }

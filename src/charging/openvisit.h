@@ -23,6 +23,10 @@ struct TAccountReadValues {
     QString cardno, xming0, mzlsh0, ghksmc, grzhye;
 };
 
+// A scheme's fee-entry window from the window registry; nullptr (and "该医保接口的费用登记窗口尚未安装!")
+// when the class is not installed.
+TfrmMZSF_FYXX00_REG000* CreateSchemeFeeEntryWindow(const QString& className);
+
 // Writes a header field of the fee-entry window by its component name: a line edit's text, or the
 // combo's entry (typed into an editable one).
 void SetFeeEntryField(QWidget* w, const QString& name, const QString& text);

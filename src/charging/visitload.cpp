@@ -20,7 +20,7 @@ QString regNo12(const QString& no) { return PadRight(no.trimmed(), 12); }
 Patient ReadPatient(qint64 patientId) {
     Patient p;
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select fbbh00, YBKH00, YBID00, YBLB00, YBBRLB, brztqk, tydwmc from bm_brxxb0 "
+    q.SetSql(QStringLiteral("select fbbh00, YBKH00, YBID00, YBLB00, YBBRLB, brztqk, tydwmc, BRJTDZ, BRDH00, BRZJBH from bm_brxxb0 "
                             "where brid00 = cast(:id as numeric)"));
     q.Bind(QStringLiteral("id"), patientId);
     q.Open();
@@ -33,6 +33,9 @@ Patient ReadPatient(qint64 patientId) {
     p.patientKind = q.Field(4).AsString().trimmed();
     p.stateText = q.Field(5).AsString().trimmed();
     p.contractUnit = q.Field(6).AsString().trimmed();
+    p.address = q.Field(7).AsString().trimmed();
+    p.phone = q.Field(8).AsString().trimmed();
+    p.idDocumentNo = q.Field(9).AsString().trimmed();
     return p;
 }
 

@@ -53,6 +53,7 @@ struct Patient {
     bool found = false;
     int feeClass = 0;
     QString insuranceCardNo, insuranceId, insuranceKind, patientKind, stateText, contractUnit;
+    QString address, phone, idDocumentNo;  // BRJTDZ, BRDH00, BRZJBH
 };
 Patient ReadPatient(qint64 patientId);
 

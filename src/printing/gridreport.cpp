@@ -433,6 +433,19 @@ void PreviewGridReportWithNote(const QObject* grid, const QString& title, const 
     }, false);
 }
 
+void PreviewGridWithTitleLines(const QObject* grid, const QStringList& lines, double marginMm) {
+    TfrmMZSF_MZKSSRFCBB_Print form;
+    ReportForm& r = form.Report;
+    r.marginLeftMm = r.marginTopMm = r.marginRightMm = r.marginBottomMm = marginMm;
+    form.SetCaption(QStringLiteral("lblYY"), lines.size() > 1 ? lines.last() : QString());
+    form.SetCaption(QStringLiteral("QRLabel8"), QString());
+    form.SetCaption(QStringLiteral("QrlFooter"), QString());
+    const QString title = lines.value(0);
+    PreviewGridReportHost(form, [&](TGridReportHost& host) {
+        PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+    }, false);
+}
+
 void PrintMaintenanceList(const QObject* grid, const QString& caption, const TListPrintOptions& options) {
     TfrmMZSF_PreviewSFRBB form;
     const bool designed = form.Report.landscape;

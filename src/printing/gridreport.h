@@ -170,3 +170,6 @@ void PrintMaintenanceList(const QObject* grid, const QString& caption, const TLi
 void PreviewGridReport(TPrintParam param);
 // The grid printed with a title, a period line and a note line.
 void PreviewGridReportWithNote(const QObject* grid, const QString& title, const QString& period, const QString& note);
+// The grid's own print: its title lines (the first the title, the last the period line) above the
+// grid on margins of `marginMm`, shown as a print preview.
+void PreviewGridWithTitleLines(const QObject* grid, const QStringList& lines, double marginMm);

@@ -35,7 +35,7 @@ QString dateText(const QString& yyyymmdd) {
 QTime StatisticsStartTime() { return parameterTime(LoadedParameters.SF_TJKSSJ, QTime(8, 0, 0)); }
 QTime StatisticsEndTime() { return parameterTime(LoadedParameters.SF_TJJSSJ, QTime(17, 0, 0)); }
 
-void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const QString& cutoffKind) {
+void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const QString& cutoffKind, TPeriodRule otherwise) {
     const QDate today = AppClock::now().date();
     p.fromDate->setDate(today);
     p.toDate->setDate(today);
@@ -44,12 +44,16 @@ void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const Q
         if (p.fromTime) p.fromTime->setTime(StatisticsStartTime());
         if (p.toTime) p.toTime->setTime(StatisticsEndTime());
     };
-    if (rule == TPeriodRule::S || cutoffRows(cutoffKind) <= 0) {
+    if (rule == TPeriodRule::S) {
         statistics();
         return;
     }
+    if (cutoffRows(cutoffKind) <= 0) {
+        if (otherwise == TPeriodRule::S) statistics();
+        return;
+    }
     p.fromDate->setDate(today.addDays(-1));
-    statistics();  // a weekday without its row keeps these
+    if (otherwise == TPeriodRule::S) statistics();  // a weekday without its row keeps these
     const QDateTime from = HandInCutoffOf(p.fromDate->date());
     const QDateTime to = HandInCutoffOf(today);
     // the second after the cut-off: after 23:59:59 that is the next day's 00:00:00, so the

@@ -27,7 +27,9 @@ QTime StatisticsStartTime();
 QTime StatisticsEndTime();
 // Applies the rule. `cutoffKind` is the MZZYBZ whose rows rule C counts ("0" or "1"); the cut-off
 // times are always the outpatient ones. A weekday without a cut-off row takes rule S's time.
-void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const QString& cutoffKind = QStringLiteral("0"));
+// Without cut-off rows rule C falls back to `otherwise` (S, or D: the designed times).
+void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const QString& cutoffKind = QStringLiteral("0"),
+                        TPeriodRule otherwise = TPeriodRule::S);
 // Rule C after the user changed a date: the matching time follows that date's cut-off (one second
 // after it for the from-date, carried into the next day after 23:59:59; at it for the to-date);
 // a weekday without a cut-off row takes rule S's time.

@@ -12,6 +12,7 @@
 #include "printing/printgrid.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -42,8 +43,9 @@ W* named(W* w, const QString& name) {
 class ReportCells : public QStyledItemDelegate {
 public:
     ReportCells(TDBGridEh* grid, TGridQuery* rows, QList<TReportColumn> columns,
-                std::function<QColor(const TGridQuery&, int)> colour)
-        : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)) {}
+                std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> text)
+        : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)),
+          text_(std::move(text)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -67,13 +69,20 @@ protected:
                 if (colour == QColor(Qt::red) || colour == QColor(Qt::blue)) option->palette.setColor(QPalette::Text, Qt::white);
             }
         }
+        if (text_) {
+            const QColor colour = text_(*rows_, record);
+            if (colour.isValid()) {
+                option->palette.setColor(QPalette::Text, colour);
+                option->palette.setColor(QPalette::HighlightedText, colour);
+            }
+        }
     }
 
 private:
     TDBGridEh* grid_;
     TGridQuery* rows_;
     QList<TReportColumn> columns_;
-    std::function<QColor(const TGridQuery&, int)> colour_;
+    std::function<QColor(const TGridQuery&, int)> colour_, text_;
 };
 }  // namespace
 
@@ -93,9 +102,11 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         edFromTime = named(new QTimeEdit(this), QStringLiteral("edFromTime"));
         edToTime = named(new QTimeEdit(this), QStringLiteral("edToTime"));
         for (QTimeEdit* t : {edFromTime, edToTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        edFromTime->setTime(spec_.designedFromTime);
+        edToTime->setTime(spec_.designedToTime);
         period->addWidget(edFromTime);
     }
-    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    period->addWidget(new QLabel(spec_.toCaption, this));
     period->addWidget(edToDate);
     if (edToTime) period->addWidget(edToTime);
     if (!spec_.pickerName.isEmpty()) {
@@ -125,10 +136,12 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     }
     period->addStretch();
     extra_ = new QHBoxLayout;
+    bottom_ = new QHBoxLayout;
 
     BtnQuery = named(new QPushButton(spec_.queryCaption, this), spec_.queryName);
     BtnPrint = named(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
-    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), QStringLiteral("BtnTSDY"));
+    BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), spec_.specialName);
+    BtnTSDY->setVisible(spec_.specialPrint);
     if (spec_.columnSetup) btnShow = named(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
     BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
     auto* buttons = new QHBoxLayout;
@@ -141,21 +154,21 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         if (b) b->setEnabled(false);
 
     qryResult = named(new TGridQuery(this), QStringLiteral("qryResult"));
-    grid = named(new TDBGridEh(this), spec_.gridName);
-    if (spec_.designedColumns)
-        for (const TReportColumn& c : spec_.columns) grid->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
-    grid->SetDataSet(qryResult);
-    SetReportCells(grid, qryResult, spec_.columns, [this](const TGridQuery& q, int row) {
-        return spec_.rowColour ? spec_.rowColour(q, row) : QColor();
-    });
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SetGridFooters(grid, FootersOf(spec_.columns));
-    footer = MakeFooterRow(this, spec_.columns.size());
-    footer->setVisible(spec_.designedColumns);
+    grid = grids[0] = MakeGrid(spec_.gridName, spec_.columns);
+    if (!spec_.altGridName.isEmpty()) {
+        grids[1] = MakeGrid(spec_.altGridName, spec_.altColumns);
+        grids[1]->hide();
+    }
+    footer = MakeFooterRow(this, std::max(spec_.columns.size(), spec_.altColumns.size()));
+    // a footer row only under columns that have footers
+    const auto hasFooters = [](const QList<TReportColumn>& columns) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [](const TReportColumn& c) { return c.footer != TColumnFooter::fvNone; });
+    };
+    footer->setVisible(spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns)));
     if (spec_.gridFilter) {
         filter = new TDbGridEhFilter(this);
         filter->setDbGridEh(grid);
-        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
     }
     if (btnShow) {
         agent = new TDBgridEhAgent(this);
@@ -169,8 +182,10 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     layout->addLayout(period);
     layout->addLayout(extra_);
     layout->addLayout(buttons);
-    layout->addWidget(grid, 1);
+    layout->addWidget(grids[0], 1);
+    if (grids[1]) layout->addWidget(grids[1], 1);
     layout->addWidget(footer);
+    layout->addLayout(bottom_);
     layout->addWidget(statusBar);
 
     connect(BtnQuery, &QPushButton::clicked, this, [this] { RunQuery(); });
@@ -179,23 +194,65 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     if (btnShow) connect(btnShow, &QPushButton::clicked, this, [this] { ShowColumns(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(qryResult, &TGridQuery::DataChanged, this, [this] { ResultChanged(); });
-    for (QDateEdit* d : {edFromDate, edToDate})
-        connect(d, &QDateEdit::dateChanged, this, [this, d] {
-            // the cut-off rule: the time follows the changed date's cut-off
-            if (spec_.rule == TPeriodRule::C) FollowCutoff(Pickers(), d == edFromDate);
-            CloseResult();
+    if (spec_.followCutoff) {
+        connect(edFromDate, &QDateEdit::dateChanged, this, [this] {
+            FollowCutoff(Pickers(), true);
+            BtnPrint->setEnabled(false);
         });
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+        connect(edToDate, &QDateEdit::dateChanged, this, [this] {
+            FollowCutoff(Pickers(), false);
+            BtnPrint->setEnabled(false);
+        });
+        for (QTimeEdit* t : {edFromTime, edToTime})
+            if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { BtnPrint->setEnabled(false); });
+    } else {
+        for (QDateEdit* d : {edFromDate, edToDate})
+            connect(d, &QDateEdit::dateChanged, this, [this, d] {
+                // the cut-off rule: the time follows the changed date's cut-off
+                if (spec_.rule == TPeriodRule::C) FollowCutoff(Pickers(), d == edFromDate);
+                CloseResult();
+            });
+        for (QTimeEdit* t : {edFromTime, edToTime})
+            if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+    }
     resize(1000, 600);
 }
 
 ReportWindow::~ReportWindow() = default;
 
+TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn>& columns) {
+    auto* g = named(new TDBGridEh(this), name);
+    if (spec_.designedColumns)
+        for (const TReportColumn& c : columns) g->AddColumn(c.field, c.title, c.width)->SetVisible(c.visible);
+    g->SetDataSet(qryResult);
+    SetReportCells(
+        g, qryResult, columns,
+        [this](const TGridQuery& q, int row) { return spec_.rowColour ? spec_.rowColour(q, row) : QColor(); },
+        [this](const TGridQuery& q, int row) { return spec_.rowTextColour ? spec_.rowTextColour(q, row) : QColor(); });
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetGridFooters(g, FootersOf(columns));
+    if (spec_.gridFilter) connect(g, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
+    return g;
+}
+
+void ReportWindow::UseGrid(int which) {
+    if (!grids[1]) which = 0;
+    gridInUse_ = which;
+    grid = grids[which];
+    grids[which]->show();
+    grids[1 - which] ? grids[1 - which]->hide() : void();
+    if (filter) filter->setDbGridEh(grid);
+    FillFooter();
+}
+
+void ReportWindow::Fail(const QString& title, const QString& message, const QString& detail) {
+    failure_ = Failure{title, message, detail};
+}
+
 void ReportWindow::SetUpDefaults() {
     try {
         const QSignalBlocker a(edFromDate), b(edToDate);
-        ApplyDefaultPeriod(spec_.rule, Pickers());
+        ApplyDefaultPeriod(spec_.rule, Pickers(), spec_.cutoffKind, spec_.otherwise);
         if (edYYJC00) {
             const QSignalBlocker c(edYYJC00);
             edYYJC00->clear();
@@ -236,26 +293,42 @@ QString ReportWindow::SignOffLine() {
 }
 
 Money ReportWindow::FooterValue(int n) const {
-    const QList<Money> sums = GridPrintSource(grid).SumList();
+    const QList<Money> sums = footerSums_ ? *footerSums_ : GridPrintSource(grid).SumList();
     return n >= 0 && n < sums.size() ? sums[n] : Money();
 }
 
 void ReportWindow::CloseResult() {
     qryResult->Close();
+    footerSums_.reset();
     FillFooter();
 }
 
 void ReportWindow::RunQuery() {
     if (filter) filter->ClearFilter();
-    const TReportSql list = spec_.list(*this);
+    if (spec_.closeBeforeRun) {
+        qryResult->Close();
+        BtnPrint->setEnabled(false);
+    }
+    failure_.reset();
+    bool opened = false;
     try {
         dm().RunReport([&](DbQuery& q) {
-            qryResult->SetConnection(q.connection());
-            qryResult->SetSql(list.sql);
-            qryResult->SetParams(list.binds);
-            qryResult->Open();
-            if (spec_.alsoRead) spec_.alsoRead(*this, q);
-        });
+            std::optional<TReportSql> list;
+            if (spec_.listInRun) list = spec_.listInRun(*this, q);
+            else if (spec_.list) list = spec_.list(*this);
+            if (list) {
+                qryResult->SetConnection(q.connection());
+                qryResult->SetSql(list->sql);
+                qryResult->SetParams(list->binds);
+                if (spec_.fetchBatch > 0) qryResult->SetIncremental(spec_.fetchBatch, spec_.fetchKeys);
+                footerSums_.reset();
+                if (spec_.footerSums) footerSums_ = spec_.footerSums(*this, q);
+                qryResult->Open();
+                opened = true;
+                if (spec_.alsoRead) spec_.alsoRead(*this, q);
+            }
+            if (spec_.discard) spec_.discard(*this, q);
+        }, spec_.writesResults);
     } catch (const EDatabaseError& e) {
         qryResult->SetConnection(nullptr);
         if (!spec_.showQueryError) throw;
@@ -267,6 +340,11 @@ void ReportWindow::RunQuery() {
         return;
     }
     qryResult->SetConnection(nullptr);
+    if (failure_) {
+        ShowDetailMessage(failure_->title, failure_->message, failure_->detail);
+        return;
+    }
+    if (!opened) return;
     if (!spec_.designedColumns) LabelResultColumns();
     if (qryResult->IsEmpty()) {
         if (!spec_.emptyText.isEmpty()) {
@@ -301,12 +379,13 @@ void ReportWindow::ResultChanged() {
 }
 
 void ReportWindow::FillFooter() {
-    if (spec_.designedColumns) FillFooterRow(footer, grid, spec_.columns);
+    if (spec_.designedColumns)
+        FillFooterRow(footer, grid, ColumnsInUse(), footerSums_ && qryResult->Active() ? &*footerSums_ : nullptr);
 }
 
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
-                    std::function<QColor(const TGridQuery&, int)> colour) {
-    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour)));
+                    std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> textColour) {
+    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour), std::move(textColour)));
     // the list print shows the amounts as the grid does
     QHash<QString, QString> masks;
     for (const TReportColumn& c : columns)
@@ -327,7 +406,8 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns) {
     return footer;
 }
 
-void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns) {
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
+                   const QList<Money>* given) {
     // the footers stand under their columns: past the grid's row numbers, following its column
     // widths and its horizontal scrolling
     if (!footer->property("kvFollowsGrid").toBool()) {
@@ -337,13 +417,15 @@ void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportCol
         QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
                          [footer](int v) { footer->horizontalScrollBar()->setValue(v); });
     }
-    footer->verticalHeader()->setVisible(grid->verticalHeader()->isVisible());
-    if (grid->verticalHeader()->isVisible()) {
-        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->width());
+    // the grid may not be shown yet: its row numbers are there unless hidden
+    const bool rowNumbers = !grid->verticalHeader()->isHidden();
+    footer->verticalHeader()->setVisible(rowNumbers);
+    if (rowNumbers) {
+        footer->verticalHeader()->setFixedWidth(grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : grid->verticalHeader()->sizeHint().width());
         footer->setVerticalHeaderLabels({QString()});
     }
     const TGridQuery* rows = grid->DataSet();
-    const QList<Money> sums = rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
+    const QList<Money> sums = given ? *given : rows && rows->Active() ? GridPrintSource(grid).SumList() : QList<Money>();
     int n = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const TReportColumn& c = columns[i];
@@ -359,6 +441,7 @@ void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportCol
         footer->setColumnWidth(i, grid->columnWidth(i));
         footer->setColumnHidden(i, grid->isColumnHidden(i));
     }
+    for (int i = columns.size(); i < footer->columnCount(); ++i) footer->setColumnHidden(i, true);
 }
 
 TGridFooters FootersOf(const QList<TReportColumn>& columns) {
@@ -368,10 +451,27 @@ TGridFooters FootersOf(const QList<TReportColumn>& columns) {
     return footers;
 }
 
+// The printouts take every row of the list, also those the grid has not scrolled to yet.
+void ReportWindow::FetchAllRows() {
+    if (!qryResult->CanFetchMore()) return;
+    try {
+        qryResult->FetchAll();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+    }
+}
+
 void ReportWindow::PrintList() {
+    FetchAllRows();
+    if (spec_.ownListPrint) {
+        spec_.ownListPrint(*this);
+        return;
+    }
     TfrmMZSF_PreviewSFRBB form;
+    const bool designed = form.Report.landscape;
     try {
         ApplyUserPageSettings(form.Report);
+        if (!spec_.orientation) form.Report.landscape = designed;
     } catch (const std::invalid_argument&) {
         ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
         return;
@@ -379,14 +479,18 @@ void ReportWindow::PrintList() {
     if (spec_.listLabels) spec_.listLabels(*this, form);
     const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
-        PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        if (spec_.plainGridPrint)
+            PrintDBGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
+        else
+            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
     }, false);
 }
 
 void ReportWindow::PrintSpecial() {
+    FetchAllRows();
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
-              spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(), SignOffLine(),
-              QString());
+              spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
+              spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());
 }
 
 void ReportWindow::ShowColumns() {

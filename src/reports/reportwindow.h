@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -52,8 +53,16 @@ struct TReportSql {
 struct TReportSpec {
     QString objectName, caption;
     TPeriodRule rule = TPeriodRule::S;
+    // Rule C: the MZZYBZ of the cut-off rows counted, and the rule when there are none.
+    QString cutoffKind = QStringLiteral("0");
+    TPeriodRule otherwise = TPeriodRule::S;
+    // A changed date takes its cut-off time and a changed period leaves the result open; only the
+    // list print goes off (instead of the result closing).
+    bool followCutoff = false;
     bool times = true;
+    QTime designedFromTime = QTime(0, 0, 0), designedToTime = QTime(23, 59, 59);
     QString periodCaption = QStringLiteral("操作日期");
+    QString toCaption = QStringLiteral("至");
     // The branch combo "医院简称"/"分院简称": its first item ("全部" or "全 部", value "0"); empty: none.
     QString branchAll;
     QString branchCaption = QStringLiteral("分院简称");
@@ -62,6 +71,8 @@ struct TReportSpec {
                         pickerNameField = QStringLiteral("ZWXM00");
     QString queryName = QStringLiteral("BtnQuery"), queryCaption = QStringLiteral("统计(&U)");
     QString printCaption = QStringLiteral("打印(&P)");
+    bool specialPrint = true;   // "特殊打印(&T)"
+    QString specialName = QStringLiteral("BtnTSDY");
     bool columnSetup = false;   // "显示设置(&O)"
     bool gridFilter = false;    // double-click opens the filter of the column
     QString gridName = QStringLiteral("DBGridEh1");
@@ -72,8 +83,26 @@ struct TReportSpec {
     // The list and, in the same run, anything more the report reads (its total).
     std::function<TReportSql(const ReportWindow&)> list;
     std::function<void(ReportWindow&, DbQuery&)> alsoRead;
+    // A list that needs a step in the same run first (the report's procedure, or the figures its
+    // rows are made of): gives the list, or nothing when the run stops (Fail says why).
+    std::function<std::optional<TReportSql>(ReportWindow&, DbQuery&)> listInRun;
+    // A run whose procedure writes result rows runs on the writing server; `discard` deletes them
+    // in the same run once read, so none outlives it.
+    bool writesResults = false;
+    std::function<void(ReportWindow&, DbQuery&)> discard;
+    // A second set of columns on a grid of its own (a report with modes); UseGrid switches.
+    QString altGridName;
+    QList<TReportColumn> altColumns;
+    // The grid's result closes on a new run before the step (the print off meanwhile).
+    bool closeBeforeRun = false;
+    // A list read as the grid scrolls: `fetchBatch` rows first, ordered by `fetchKeys`; its footer
+    // sums (numbered as FooterValue) from one aggregate of the same run, over the same filter.
+    int fetchBatch = 0;
+    QStringList fetchKeys;
+    std::function<QList<Money>(ReportWindow&, DbQuery&)> footerSums;
     // Rows drawn on a colour (invalid: as usual).
     std::function<QColor(const TGridQuery&, int row)> rowColour;
+    std::function<QColor(const TGridQuery&, int row)> rowTextColour;
     // An empty result: this box (none when empty text) and the focus on the from-date.
     QString emptyText, emptyCaption = QStringLiteral("提示");
     int emptyIcon = 3;
@@ -82,8 +111,13 @@ struct TReportSpec {
     // The list print: the title and the host's labels; the special print: title and period line.
     std::function<QString(const ReportWindow&)> listTitle;
     std::function<void(const ReportWindow&, TGridReportHost&)> listLabels;
+    bool plainGridPrint = false;  // the plain grid's builder
+    bool orientation = true;      // SF_USER_PageDirect turns the page; else portrait
+    // A list print of the report's own (instead of the report host).
+    std::function<void(ReportWindow&)> ownListPrint;
     std::function<QString(const ReportWindow&)> specialTitle;
     std::function<QString(const ReportWindow&)> specialPeriod;
+    std::function<QString(const ReportWindow&)> specialNote;  // empty: the standard sign-off line
 };
 
 class ReportWindow : public TfrmOperateModel {
@@ -101,6 +135,12 @@ public:
     void PrintSpecial();   // special print through the grid print window
     void ShowColumns();    // column chooser
     void CloseResult();    // a changed period or branch
+    // The report's procedure failed: shown after the run with this title; the grid stays.
+    void Fail(const QString& title, const QString& message, const QString& detail);
+    // The grid of the columns (0) or of the second set (1); the other one hidden.
+    void UseGrid(int which);
+    int GridInUse() const { return gridInUse_; }
+    const QList<TReportColumn>& ColumnsInUse() const { return gridInUse_ ? spec_.altColumns : spec_.columns; }
 
     // What declarations read.
     TReportPeriod Period() const;
@@ -120,7 +160,8 @@ public:
     TInputEditBDE* picker = nullptr;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSDY, *btnShow = nullptr, *BtnExit;
     TGridQuery* qryResult;
-    TDBGridEh* grid;
+    TDBGridEh* grid;             // the one in use
+    TDBGridEh* grids[2] = {nullptr, nullptr};
     QTableWidget* footer;
     QStatusBar* statusBar;
     TDbGridEhFilter* filter = nullptr;
@@ -129,6 +170,8 @@ public:
 protected:
     // Room for a report's own controls, under the period line.
     QHBoxLayout* ExtraRow() const { return extra_; }
+    // Room under the grid's footer.
+    QHBoxLayout* BottomRow() const { return bottom_; }
     TReportSpec& SpecToSet() { return spec_; }
     void closeEvent(QCloseEvent* event) override;
     TReportPeriodPickers Pickers() const { return {edFromDate, edToDate, edFromTime, edToTime}; }
@@ -137,8 +180,17 @@ private:
     void ResultChanged();
     void LabelResultColumns();
     void FillFooter();
+    TDBGridEh* MakeGrid(const QString& name, const QList<TReportColumn>& columns);
     TReportSpec spec_;
     QHBoxLayout* extra_;
+    QHBoxLayout* bottom_;
+    int gridInUse_ = 0;
+    struct Failure {
+        QString title, message, detail;
+    };
+    std::optional<Failure> failure_;
+    std::optional<QList<Money>> footerSums_;
+    void FetchAllRows();
 };
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).
@@ -148,9 +200,12 @@ QString FormatAmount(Money value, const QString& mask);
 // windows): cells by the columns' formats and rows on their colours, the footer row under the
 // grid, and the footers the printouts read.
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
-                    std::function<QColor(const TGridQuery&, int)> colour);
+                    std::function<QColor(const TGridQuery&, int)> colour,
+                    std::function<QColor(const TGridQuery&, int)> textColour = {});
 QTableWidget* MakeFooterRow(QWidget* parent, int columns);
-void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns);
+// `sums`: the footer sums when they come from elsewhere than the grid's rows.
+void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
+                   const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
 // A printout whose whole total is one text in the total label (its value label empty): the label
 // takes the room of both, from the left, so a long total line is printed whole.

@@ -158,9 +158,6 @@ TfrmMZSF_SqlInput::TfrmMZSF_SqlInput(QWidget* parent) : QDialog(parent) {
     button("帮助(&H)", "btnHelp")->setEnabled(false);
     button("装入(&L)...", "btnLoad")->setEnabled(false);
     btnCheckHandIn = button("缴款数据校验", "btnCheckHandIn");
-    // The hand-in sheet's own computation is not in this database yet; until it is, the sheet
-    // cannot be checked again from here.
-    btnCheckHandIn->setEnabled(false);
     QPushButton* clear = button("清除(&C)", "btnClear");
     QPushButton* reg = button("报表控件注册", "btnRegister");
     button("程序版本升级", "btnUpgrade");

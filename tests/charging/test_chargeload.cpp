@@ -2,11 +2,14 @@
 // own data module and connections: ten cashiers work at two desks on one invoice book, every desk
 // charges the shared prepayment accounts (cash paid partly from the account, charges on account),
 // two deposit desks pay into those accounts meanwhile, and every prescription of a pool is charged
-// by two desks at once, which list its lines in opposite orders. Afterwards: no invoice number
-// twice or skipped, no deadlock or other failure (nothing retries), every refusal one of the clear
-// ones, each document charged once, every settlement's lines, detail and payment lines adding up
-// to its total, what was paid from an account equal to what the account gave, and every account's
-// balance its opening plus its movements, covering what still waits on it.
+// by two desks at once, which list its lines in opposite orders. Then every desk registers its
+// patient (a slip and an invoice from its books) while the second desks of the ten void their
+// current invoice serial. Afterwards: no invoice number twice or skipped, every serial of every
+// book on one paper or a recorded void, no deadlock or other failure (nothing retries), every
+// refusal one of the clear ones, each document charged once, every settlement's lines, detail and
+// payment lines adding up to its total, every invoice's four amounts adding up to what it was paid,
+// what was paid from an account equal to what the account gave, and every account's balance its
+// opening plus its movements, covering what still waits on it.
 #include "charging/feecharge.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -129,6 +132,8 @@ TChargeResult pay(const TChargeResult& charge, Money cash, Money fromAccount, co
     return r;
 }
 
+void runCharges(int desk);
+
 // One cashier's desk. Prints what it did: "ok KIND", "refused KIND: message", "error KIND: message",
 // "rx P won|refused".
 void cashierDesk(int desk) {
@@ -137,6 +142,41 @@ void cashierDesk(int desk) {
     LoginSession.OperatorId = operatorOf(desk);
     LoginSession.OperatorName = QStringLiteral("收费员%1").arg(operatorOf(desk));
     waitForGo();
+    runCharges(desk);
+    // the desk's patient registered, slip and invoice from the desk's books
+    try {
+        DbQuery q(&db.DBHis);
+        q.SetSql(QStringLiteral("select kvload_register(%1, %2) as msg").arg(ownPatient(desk)).arg(operatorOf(desk)));
+        q.Open();
+        const QString msg = q.FieldByName(QStringLiteral("msg")).AsString().trimmed();
+        q.Close();
+        ExecSql(msg.isEmpty() ? QStringLiteral("Commit") : QStringLiteral("RollBack"));
+        std::printf(msg.isEmpty() ? "ok register\n" : "refused register: %s\n", qPrintable(msg.simplified()));
+    } catch (const EDatabaseError& e) {
+        RollBackQuietly();
+        std::printf("error register: %s\n", qPrintable(e.message().simplified()));
+    }
+    if (desk < kOperators) return;
+    // the second desk voids the current invoice serial of the book the first desk charges from
+    try {
+        StoredProc p(QStringLiteral("SP_SF_PJZF00_REG000"));
+        p.In("AD_CZY000", operatorOf(desk))
+            .In("AS_CZYXM0", LoginSession.OperatorName)
+            .In("AD_PJBH00", 1)
+            .In("as_PJMC00", QStringLiteral("门诊发票"))
+            .In("as_ZFDQXH", QStringLiteral("Y"))
+            .In("ad_FPXH00", QString())
+            .Messages();
+        dm().ExecProc(p);
+        ExecSql(p.Failed() ? QStringLiteral("RollBack") : QStringLiteral("Commit"));
+        std::printf(p.Failed() ? "refused void: %s\n" : "ok void\n", qPrintable(p.YHMSG0().simplified()));
+    } catch (const EDatabaseError& e) {
+        RollBackQuietly();
+        std::printf("error void: %s\n", qPrintable(e.message().simplified()));
+    }
+}
+
+void runCharges(int desk) {
     for (int i = 0; i < kCharges; ++i) {
         QString kind;
         Money fromAccount;
@@ -245,6 +285,9 @@ protected:
             "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0)"
             " select 8190 + g, 7, 8190 + g, 'Y', (89000001 + g * 1000)::text, (89000001 + g * 1000)::text,"
             "        (89000999 + g * 1000)::text from generate_series(0, %2) g;"
+            "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0)"
+            " select 8300 + g, 0, 8100 + g, 'Y', (83000001 + g * 1000)::text, (83000001 + g * 1000)::text,"
+            "        (83000999 + g * 1000)::text from generate_series(0, %1) g;"
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)"
             " select 8200 + g, concat('LOAD', 8200 + g), concat('本人', 8200 + g), '男', 1, '0' from generate_series(0, %3) g"
             " union all select 8300 + g, concat('LOAD', 8300 + g), concat('共用', 8300 + g), '男', 1, '0'"
@@ -263,6 +306,22 @@ protected:
                          .arg(kAccounts - 1)
                          .arg(QString::fromLatin1(kOpening))
                          .arg(kPrescriptions - 1));
+        // a clinic's table with room for every desk, and the registration window's save of a cash
+        // registration of 1.00 on it, the slip and invoice numbers from the books (the message back)
+        testdb::exec(QStringLiteral(
+            "insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, GHYYHS,"
+            " TZBZ00) values (960901, '20300101', '08:00:00', '12:00:00', 2101, 202, 1, 1000, 0, 0, 0, '0');"
+            "create or replace function kvload_register(p_brid numeric, p_operator numeric) returns varchar"
+            " language plpgsql as $f$"
+            " declare j numeric := nextval('SQ_SF_BRJFB0_DJH000'); ghh varchar; jz numeric; zf numeric; tj numeric;"
+            "   gr numeric; sz numeric; st numeric; msg varchar; sm varchar;"
+            " begin"
+            "   call SP_SF_BRGHXX('0', '0', '0', '0', concat('LOAD', p_brid), '普通门诊', p_brid, '1', '演示', '男',"
+            "     '19800101', '自费', '', '', '', p_operator, concat('收费员', p_operator), 1002, 2101, 202, '医生', 960901,"
+            "     '1', 1.00, '1', 0, 0, 1.00, '20261217', 'N', 'N', 'N', '', '', '身份证', '', '', '', 'N', '普通', '0', '1',"
+            "     '', ghh, 0, j, 0, jz, zf, tj, gr, sz, st, msg, sm);"
+            "   return coalesce(msg, '');"
+            " end $f$;"));
     }
     QString one(const QString& sql) { return testdb::scalar(sql); }
 };
@@ -319,6 +378,8 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
     EXPECT_TRUE(errors.isEmpty()) << "failures (deadlocks among them) with nothing retried:\n"
                                   << errors.join('\n').toStdString();
     EXPECT_TRUE(unclear.isEmpty()) << unclear.join('\n').toStdString();
+    EXPECT_EQ(ok["register"], kCashiers);
+    EXPECT_EQ(ok["void"], kCashiers - kOperators);
     EXPECT_EQ(ok["deposit"], kDepositDesks * kDeposits);
     EXPECT_EQ(ok["cash"], kCashiers * 3) << "nothing stands in the way of a desk's own patient";
     // the pool: one desk of the two wins each prescription, the other is refused
@@ -330,14 +391,15 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
     EXPECT_GT(ok["account"], 0);
     EXPECT_EQ(ok["prepaid"] + refusals["prepaid"], kCashiers * 2);
     EXPECT_EQ(ok["account"] + refusals["account"], kCashiers * 2);
-    std::printf("charges: %d cash, %d prescription, %d prepaid (%d refused), %d account (%d refused); %d deposits\n",
+    std::printf("charges: %d cash, %d prescription, %d prepaid (%d refused), %d account (%d refused); %d deposits;"
+                " %d registrations; %d voids\n",
                 ok["cash"], ok["prescription"], ok["prepaid"], refusals["prepaid"], ok["account"], refusals["account"],
-                ok["deposit"]);
+                ok["deposit"], ok["register"], ok["void"]);
 
     const QString patients = QStringLiteral("BRID00 between 8200 and 8399");
     // every settlement made is one of the charges reported, each with its invoice number, none twice,
     // and every book used without a gap up to its next number
-    const int cashCharges = ok["cash"] + ok["prescription"] + ok["prepaid"];
+    const int cashCharges = ok["cash"] + ok["prescription"] + ok["prepaid"] + ok["register"];
     EXPECT_EQ(one("select count(*) from SF_JZB000 where " + patients), QString::number(cashCharges));
     EXPECT_EQ(one("select count(distinct q.PJXH00) from SF_JZB000 j join SF_PJSYQK q on q.PJH000 = j.PJH000 where j." + patients),
               QString::number(cashCharges));
@@ -350,6 +412,21 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
                   " and q.PJXH00::numeric >= b.PJDQH0::numeric)"),
               "0")
         << "a book skipped a number or handed one out past its next";
+    // every serial of the desks' books before its next one on one paper or a recorded void, none outside
+    EXPECT_EQ(one("select coalesce(string_agg(concat(c.PJLYID, ':', c.PJXH00, c.FAULT), ','), '') from BM_PJLYQK k"
+                  " cross join lateral kv_pj_check_books(k.PJLYID) c where k.PJLYID between 8100 and 8339"),
+              "");
+    // each registration's slip is a paper of its own, of the slip the registration carries
+    EXPECT_EQ(one("select count(*) from SF_BRXXB0 r join SF_PJSYQK q on q.PLBH00 = 0 and q.GHH000 = r.GHH000"
+                  " and q.PJXH00 = r.GHDXH0 and q.PJLYID between 8300 and 8339 where r.GHHBID = 960901"),
+              QString::number(ok["register"]));
+    // each invoice is worth what was paid for it: cash, and the account's part apart
+    EXPECT_EQ(one("select count(*) from SF_JZB000 j join SF_PJSYQK q on q.PJH000 = j.PJH000 where j." + patients +
+                  " and SF_PJ_PJJE00(q) <> q.ZFJE00"),
+              "0");
+    EXPECT_EQ(Money::parse(one("select sum(q.ZZJE00) from SF_JZB000 j join SF_PJSYQK q on q.PJH000 = j.PJH000 where j." +
+                               patients)),
+              Money::parse("60") * ok["prepaid"]);
     // each settlement: fee lines, detail by invoice item and payment lines add up to its total
     EXPECT_EQ(one("select count(*) from SF_JZB000 j where j." + patients +
                   " and (j.HJJE00 <> (select sum(m.HJJE00) from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000"
@@ -394,6 +471,39 @@ TEST_F(ChargeLoad, FiftyCashiersSaveAtOnceAndEveryInvariantHolds) {
     // the deposits' receipts: one number each, none twice
     EXPECT_EQ(one("select count(distinct PJXH00) from SF_BRJFB0 where JFLBID = 1 and JFBZ00 = '0' and " + patients),
               QString::number(kDepositDesks * kDeposits));
+
+    // the day handed in: each cashier of the load on one sheet, every record of the load on exactly
+    // one, each sheet per method equal to its records to the cent
+    {
+        const testdb::KeptParameters kept({QStringLiteral("XT_JKTQSJ"), QStringLiteral("SF_PJHSC0")});
+        testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 in ('XT_JKTQSJ', 'SF_PJHSC0')");
+        // the load's desks are operators without a row of their own: each gets one (no login)
+        testdb::exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00)"
+                     " select distinct a.JFCZY0, concat('收费员', a.JFCZY0), concat('LOAD', a.JFCZY0), 1001, '0' from SF_BRJFB0 a"
+                     " where a." + patients + " and not exists (select 1 from BM_YGBM00 y where y.YGBH00 = a.JFCZY0)");
+        testdb::exec(
+            QStringLiteral("do $$ declare c record; m varchar; s varchar; n varchar; e timestamp := kv_sf_jk_latest_end(); begin"
+                           " for c in select distinct concat(trim(y.ZWXM00), '_', trim(y.XKH000)) as k from SF_BRJFB0 a"
+                           "   join BM_YGBM00 y on y.YGBH00 = a.JFCZY0 where a.") +
+            patients +
+            QStringLiteral(" and a.JKBID0 = 0 loop"
+                           "   m := null; call SP_SF_JKB000_REG000_YJ(to_char(e, 'YYYYMMDD'), to_char(e, 'HH24:MI:SS'), 0, '',"
+                           "     c.k, '0', m, s, n);"
+                           "   if m is not null then raise exception 'hand-in of %: %', c.k, m; end if;"
+                           " end loop; end $$"));
+    }
+    EXPECT_EQ(one("select count(*) from SF_BRJFB0 where JKBID0 = 0 and " + patients), "0");
+    EXPECT_EQ(one("select count(*) from (select JFCZY0 from SF_BRJFB0 a join BM_JKB000 h on h.JKDH00 = a.JKBID0"
+                  " where a." + patients + " group by JFCZY0 having count(distinct a.JKBID0) <> 1) c"),
+              "0");
+    EXPECT_EQ(one("select count(*) from BM_JKB000 h where h.JKDH00 in (select JKBID0 from SF_BRJFB0 where " + patients + ")"
+                  " and exists (select 1 from (values (1), (2), (8), (18), (19)) w(m) where"
+                  "  (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = w.m"
+                  "    and a.JFBZ00 not in ('4', '5'))"
+                  "  <> (select coalesce(sum(case w.m when 1 then JKJE00 when 8 then YHKJE0 + HSYHK0 when 2 then ZZJE00"
+                  "      when 19 then JZJE00 else 0 end), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+                  "  and w.m <> 18)"),
+              "0");
 }
 
 }  // namespace test_chargeload

@@ -1024,8 +1024,6 @@ TEST_F(Search, ResidentsSchemeFlow) {
     testdb::exec("update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9801");
     ScriptedBridges bridges;
     SetSchemeBridges(&bridges);
-    registered_ << "TfrmMZSF_FYXX00_REG000_pyjmyb";
-    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_pyjmyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
     TfrmMZSF_FYXX00_Search* w = search("收费登记");
     w->edGHH000->setText("000000009801");
     w->ListVisits();
@@ -1051,7 +1049,9 @@ TEST_F(Search, ResidentsSchemeFlow) {
     EXPECT_EQ(ResidentSchemeVisit.CardNo, "ZK01");
     EXPECT_TRUE(ResidentSchemeVisit.DiseaseCode.isEmpty());
     ASSERT_EQ(feeWindows().size(), 1);
-    EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(番禺居民门慢项目登记)");
+    EXPECT_TRUE(feeWindows()[0]->windowTitle().startsWith("门诊病人费用登记(番禺居民门慢项目登记) -- [医保账户余额:"))
+        << feeWindows()[0]->windowTitle().toStdString();
+    EXPECT_EQ(feeWindows()[0]->metaObject()->className(), QByteArray("TfrmMZSF_FYXX00_REG000_pyjmyb"));
     closeFeeWindows();
     // No to the scheme question: the ordinary window.
     DialogHook::pushAnswer(false);
@@ -1093,10 +1093,9 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
     testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (97, '番禺医保') on conflict (FBBH00) do update set FBMC00 = '番禺医保'");
     testdb::exec("update BM_BRXXB0 set YBLB00 = 'PJ98' where BRID00 = 9801");
-    for (const char* copy : {"TfrmMZSF_FYXX00_REG000_pyjmyb", "TfrmMZSF_FYXX00_REG000_pyyb"}) {
-        registered_ << copy;
-        RegisterWindowClass(copy, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
-    }
+    // the residents' chronic window is the real one; the employees' a stand-in
+    registered_ << "TfrmMZSF_FYXX00_REG000_pyyb";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_pyyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
     struct Case {
         const char* what;
         bool employees;
@@ -1149,7 +1148,13 @@ TEST_F(Search, DistrictSchemeRepliesDecideWhetherTheCopyOpens) {
         }
         ASSERT_EQ(feeWindows().size(), c.opens ? 1 : 0);
         if (c.opens) {
-            EXPECT_EQ(feeWindows()[0]->windowTitle(), c.employees ? "门诊病人费用登记(番禺限额项目登记)" : "门诊病人费用登记(番禺居民门慢项目登记)");
+            // the chronic window's load writes its caption with the patient
+            if (c.employees) {
+                EXPECT_EQ(feeWindows()[0]->windowTitle(), "门诊病人费用登记(番禺限额项目登记)");
+            } else {
+                EXPECT_TRUE(feeWindows()[0]->windowTitle().startsWith("门诊病人费用登记(番禺居民门慢项目登记) -- [医保账户余额:"))
+                    << feeWindows()[0]->windowTitle().toStdString();
+            }
             EXPECT_EQ(sv.VisitCategory, c.employees ? "13" : "12");
             EXPECT_EQ(sv.CardNo, bridges.person.size() > 1 ? "ZK01" : "");
             EXPECT_EQ(sv.PersonCategory, bridges.person.size() > 1 ? "6" : "");
@@ -1639,10 +1644,9 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
     cache_.append({"SF_SFQYPYYBJK", "Y"});
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00) values (1, 'PJ98', '番禺居民医保') on conflict do nothing");
     testdb::exec("insert into BM_BRFBB0 (FBBH00, FBMC00) values (97, '番禺医保') on conflict (FBBH00) do update set FBMC00 = '番禺医保'");
-    for (const char* copy : {"TfrmMZSF_FYXX00_REG000_pyjmyb", "TfrmMZSF_FYXX00_REG000_pyyb"}) {
-        registered_ << copy;
-        RegisterWindowClass(copy, [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
-    }
+    // the residents' chronic window is the real one; the employees' a stand-in
+    registered_ << "TfrmMZSF_FYXX00_REG000_pyyb";
+    RegisterWindowClass("TfrmMZSF_FYXX00_REG000_pyyb", [](const TWindowRequest&) { return new TfrmMZSF_FYXX00_REG000; });
     auto journal = [&](const char* name) {
         QFile f(sim.file(name));
         QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
@@ -1675,7 +1679,7 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();
         ASSERT_EQ(feeWindows().size(), 1) << boxTexts().join('\n').toStdString();
-        EXPECT_EQ(feeWindows()[0]->windowTitle(), c.title);
+        EXPECT_TRUE(feeWindows()[0]->windowTitle().startsWith(c.title)) << feeWindows()[0]->windowTitle().toStdString();
         const TSchemeVisit& sv = c.employees ? EmployeeSchemeVisit : ResidentSchemeVisit;
         EXPECT_EQ(sv.CardNo, c.employees ? "PY00009851" : "PJ00009852");
         if (!c.employees) SaveWindowShot(*w, "visitsearch-district.png");

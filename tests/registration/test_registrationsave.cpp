@@ -288,9 +288,10 @@ TEST_F(Save, PrepaymentAccountPaysUnderItsLock) {
     ASSERT_EQ(f.Save.Saved.size(), 1) << texts().join(" | ").toStdString();
     EXPECT_EQ(Money::parse(testdb::scalar("select ZYE000 from SF_BRZHXX where BRID00 = 1 and JFLBID = 1")),
               Money::parse(before) - Money::parse("1.00"));
-    EXPECT_EQ(testdb::scalar("select concat(JFJE00, '|', JFBZ00) from SF_BRJFB0 where JZDH00 = " +
-                             QString::number(f.Save.Saved.first().settlementNo)),
-              "-1.00|4");
+    // booked as a charge books it: the desk line on account and the account's movement
+    EXPECT_EQ(testdb::scalar("select string_agg(concat(JFLBID, '|', JFJE00, '|', ZFFS00, '|', JFBZ00), ',' order by JFLBID)"
+                             " from SF_BRJFB0 where JZDH00 = " + QString::number(f.Save.Saved.first().settlementNo)),
+              "0|1.00|19|0,1|-1.00|19|4");
     // an account that cannot pay: refused, nothing kept
     testdb::exec("update SF_BRZHXX set ZYE000 = 0.50, XJYE00 = 0.50 where BRID00 = 1 and JFLBID = 1");
     fillCardHolder(f, "门诊预交金", "1");

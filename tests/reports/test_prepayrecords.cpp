@@ -19,6 +19,7 @@
 #include "printing/templateprint.h"
 #include "reports/prepayreports.h"
 #include "reports/reportperiod.h"
+#include "previewpages.h"
 #include "shownboxes.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -40,30 +41,6 @@
 namespace test_prepayrecords {
 
 QString q(const QString& sql) { return testdb::scalar(sql); }
-
-// The list print's pages as the preview shows them, the preview closed.
-ReportDocument previewedPages(const std::function<void()>& print) {
-    ReportDocument pages;
-    pages.finished = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible() && p->Document().finished && p->PageCount > 0) {
-                pages = p->Document();
-                p->close();
-            }
-    });
-    poll.start(20);
-    print();
-    return pages;
-}
-
-QString allTexts(const ReportDocument& doc) {
-    QString all;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const ReportOp& op : doc.textsNamed(p, QString())) all += doc.resolvedText(op, p) + u'|';
-    return all;
-}
 
 class Records : public DbTest {
 protected:
@@ -239,9 +216,9 @@ TEST_F(Records, ListPrintShowsCountSumAndPages) {
     book(962, "50.5");
     auto w = query();
     w->BitBtn2->click();
-    const ReportDocument doc = previewedPages([&] { w->btnPrintLB->click(); });
+    const ReportDocument doc = PreviewedPages([&] { w->btnPrintLB->click(); });
     ASSERT_GT(doc.pageCount(), 0) << ShownBoxes().toStdString();
-    const QString all = allTexts(doc);
+    const QString all = AllPageTexts(doc);
     EXPECT_TRUE(all.contains("示范一院门诊病人预交金信息列表")) << qPrintable(all);
     EXPECT_TRUE(all.contains("缴款金额:  150.50元")) << qPrintable(all);
     EXPECT_TRUE(all.contains("次数:  2")) << qPrintable(all);
@@ -464,9 +441,9 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     }
     SaveWindowShot(w, "kavrel-prepay-daily.png");
     const QString prefix = w.BranchPrefix();
-    const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
+    const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(doc.pageCount(), 0) << ShownBoxes().toStdString();
-    const QString all = allTexts(doc);
+    const QString all = AllPageTexts(doc);
     EXPECT_TRUE(all.contains(prefix + "门诊预交金退款日报表")) << qPrintable(all);
     EXPECT_TRUE(all.contains("合计:87.50元,红色为作废记录")) << qPrintable(all);
     EXPECT_TRUE(doc.writePdf("/tmp/kavrel-prepay-refund-daily.pdf"));
@@ -543,9 +520,9 @@ TEST_F(Records, StatisticsByKindAndMethodWithBothPrints) {
     EXPECT_EQ(GeneralNumberText(w.FooterValue(1)), "135");
     EXPECT_TRUE(w.BtnPrint->isEnabled() && w.btnShow->isEnabled());
     SaveWindowShot(w, "kavrel-prepay-statistics.png");
-    const ReportDocument doc = previewedPages([&] { w.BtnPrint->click(); });
+    const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(doc.pageCount(), 0);
-    const QString all = allTexts(doc);
+    const QString all = AllPageTexts(doc);
     EXPECT_TRUE(all.contains("示范一院(全部)门诊预交金收入统计报表")) << qPrintable(all);
     EXPECT_TRUE(all.contains("135|")) << qPrintable(all);
     EXPECT_TRUE(all.contains("操作员:")) << qPrintable(all);

@@ -4,9 +4,9 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
-#include "shell/mainwindow.h"
 #include "menuentries.h"
 #include "menusession.h"
+#include "shell/mainwindow.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -35,35 +35,63 @@ protected:
     TLoginSession savedSession_;
 };
 
+struct MenuWindow {
+    const char* action;
+    const char* windowClass;
+    const char* caption;
+    const char* title;
+};
+
+// Each entry opens its window titled as it should, a new one each time but for `oneInstance`.
+void OpenEveryEntry(TfrmMain& main, std::initializer_list<MenuWindow> entries, const char* oneInstance = "") {
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.action);
+        EXPECT_TRUE(MenuShowsEntry(main, e.action, e.caption));
+        QList<QWidget*> opened = OpenFromMenu(main, e.action, e.windowClass);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.first()->windowTitle(), QString::fromUtf8(e.title));
+        opened = OpenFromMenu(main, e.action, e.windowClass);
+        EXPECT_EQ(opened.size(), QLatin1String(e.action) == QLatin1String(oneInstance) ? 1 : 2);
+        for (QWidget* w : opened) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    for (const DialogHook::Shown& s : DialogHook::shown())
+        EXPECT_NE(s.kind, "detail") << s.text.toStdString();
+}
+
 TEST_F(ReportMenu, EveryPrepayRecordWindowOpensFromItsEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
     main->show();
-    const struct {
-        const char* action;
-        const char* windowClass;
-        const char* caption;
-        const char* title;
-    } entries[] = {{"Action_BR_YYJ_Cir", "TfrmMZSF_MZYJJ0_Cir000", "门诊病人预交金查询", "门诊病人预交金查询"},
-                   {"Action_BR_YYJ_ZuoFei", "TfrmZYSF_YJJ000_TSCL00", "门诊预交金作废处理", "门诊预交金作废处理"},
-                   {"Action_BB_SFYYJJSK", "TfrmMZSF_MZYJJSK_BB", "门诊预交金收款日报表", "门诊预交金收款日报表"},
-                   {"Action_BB_SFYYJJTK", "TfrmMZSF_MZYJJSK_BB", "门诊预交金退款日报表", "门诊预交金退款日报表"},
-                   {"Action_BB_SFYYJJZF", "TfrmMZSF_MZYJJSK_BB", "门诊票据作废明细报表", "发票作废日报表"},
-                   {"Action_TJ_MZYJJTJ", "TfrmZYSF_YJJSRMX_BaoBiao", "门诊预交金情况统计", "门诊预交金情况统计"}};
-    for (const auto& e : entries) {
-        SCOPED_TRACE(e.action);
-        EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
-        QList<QWidget*> opened = OpenFromMenu(*main, e.action, e.windowClass);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.first()->windowTitle(), QString::fromUtf8(e.title));
-        // a second time: the void comes forward, the others open anew
-        opened = OpenFromMenu(*main, e.action, e.windowClass);
-        EXPECT_EQ(opened.size(), QLatin1String(e.action) == QLatin1String("Action_BR_YYJ_ZuoFei") ? 1 : 2);
-        for (QWidget* w : opened) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
-    for (const DialogHook::Shown& s : DialogHook::shown()) EXPECT_NE(s.kind, "detail") << s.text.toStdString();
+    OpenEveryEntry(
+        *main,
+        {{"Action_BR_YYJ_Cir", "TfrmMZSF_MZYJJ0_Cir000", "门诊病人预交金查询", "门诊病人预交金查询"},
+         {"Action_BR_YYJ_ZuoFei", "TfrmZYSF_YJJ000_TSCL00", "门诊预交金作废处理", "门诊预交金作废处理"},
+         {"Action_BB_SFYYJJSK", "TfrmMZSF_MZYJJSK_BB", "门诊预交金收款日报表", "门诊预交金收款日报表"},
+         {"Action_BB_SFYYJJTK", "TfrmMZSF_MZYJJSK_BB", "门诊预交金退款日报表", "门诊预交金退款日报表"},
+         {"Action_BB_SFYYJJZF", "TfrmMZSF_MZYJJSK_BB", "门诊票据作废明细报表", "发票作废日报表"},
+         {"Action_TJ_MZYJJTJ", "TfrmZYSF_YJJSRMX_BaoBiao", "门诊预交金情况统计", "门诊预交金情况统计"}},
+        "Action_BR_YYJ_ZuoFei");
+}
+
+// The balance reports, the summaries, the audit, the receipt use and the account listing each open
+// anew from their entries of the three menus.
+TEST_F(ReportMenu, EveryBalanceReportOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(
+        *main,
+        {{"Action_BB_MZYJJYE", "TfrmMZSF_MZYJJYE_SFY000", "门诊预交金余额情况表", "门诊预交金余额情况表"},
+         {"Action_BB_YJJYEHDB", "TfrmZYSF_YJJYEHDB_TJ0000", "门诊预交金余额核对表", "预交金余额核对报表"},
+         {"Action_BB_YJJYEMX", "TfrmMZSF_YJJYE0_MXBB00", "门诊预交金余额明细表", "门诊预交金余额明细表"},
+         {"Action_BB_YJJSTHZB", "TfrmMZSF_YJJST0_HZ0000", "门诊预交金收退汇总表", "门诊预交金收退汇总表"},
+         {"Action_TJ_MZYJJSRBB", "TfrmMZSF_MZYJJSRBB", "门诊预交金收入统计(按收费员)",
+          "门诊预交金收款日报表(按收费员)"},
+         {"Action_SF_SRSK_BB", "TfrmMZSF_YJJSK_TJ0000", "门诊预交金收入审核统计", "门诊预交金审核表"},
+         {"Action_BB_SF_YJJFPRTJB", "TfrmZYSF_BB_YJJFPRTJB", "收费员预交金发票统计表", "预交金发票使用报表"},
+         {"Action_TJ_BRZHXXTJ", "TfrmZYSF_ZYBR00_ZHXXTJ", "门诊病人分户信息查询", "门诊病人分户信息查询"}});
 }
 
 }  // namespace test_reportmenu

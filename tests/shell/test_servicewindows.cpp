@@ -295,7 +295,7 @@ TEST_F(SqlTool, ResultPrintsThroughTheGridPrint) {
 
 TEST_F(SqlTool, HandInCheckWithoutANumberAsksForOne) {
     TfrmMZSF_SqlInput tool;
-    EXPECT_FALSE(tool.btnCheckHandIn->isEnabled());
+    EXPECT_TRUE(tool.btnCheckHandIn->isEnabled());
     DialogHook::pushAnswer(QString());
     tool.CheckHandIn();
     EXPECT_EQ(lastBox(), "您未输入缴款单号,系统无法进行缴款校验!");

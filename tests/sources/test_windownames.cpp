@@ -20,8 +20,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
     "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
     "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
-    "TFRMMZSF_FYXX00_REG000_PYJMYB", // fee entry of the district residents' scheme
-    "TFRMMZSF_FYXX00_REG000_GTYB",   // fee entry of the railway scheme
     "TFRMBB_FORM",                   // integrated reports
 };
 

@@ -213,13 +213,16 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_->ColumnCount())
             return QAbstractTableModel::headerData(section, orientation, role);
         const TColumnEh* c = grid_->Columns(section);
+        // a title "group|column" stands on two lines
+        QString title = c->Title();
+        title.replace(u'|', u'\n');
         switch (c->SortMarker()) {
             case TSortMarkerEh::smUpEh:
-                return c->Title() + QStringLiteral(" ▲");
+                return title + QStringLiteral(" ▲");
             case TSortMarkerEh::smDownEh:
-                return c->Title() + QStringLiteral(" ▼");
+                return title + QStringLiteral(" ▼");
             default:
-                return c->Title();
+                return title;
         }
     }
     bool canFetchMore(const QModelIndex& parent) const override {

@@ -1,0 +1,151 @@
+#pragma once
+// The scheme fee-entry windows: fee entry's window and row model with a profile that holds only
+// what a scheme's window does otherwise (who pays every line in full, the item mapping, which
+// rows are red, the captions and buttons, the grid lock after an upload, what the load reads
+// more). The residents' chronic and special-item windows, the Guangzhou outpatient and special
+// outpatient windows and the railway window are subclasses of it; their submissions and saves
+// are their schemes' own.
+#include "charging/feeentrywindow.h"
+#include "charging/openvisit.h"
+
+class QLabel;
+class QPushButton;
+
+// Site settings of the scheme windows.
+struct TSchemeSites {
+    // Sent as the doctor's licence number when the visit doctor has none.
+    QString PlaceholderLicenceNo = QStringLiteral("12345");
+};
+extern TSchemeSites SchemeSites;
+
+struct TSchemeProfile {
+    enum class SelfPayRule {
+        InsuranceName,  // edYBMC00 contains `selfPayName`
+        InsuredId,      // InsuranceId is neither blank nor "0"
+        Always,         // every patient of the window
+    };
+    enum class DocLabel { None, PrescriptionCount, DiscountButton };
+    enum class HandOver { None, Residents, Employees };  // the search's scheme values the window copies
+
+    QString objectName;
+    QString chargeCaption;    // SetMode("收费登记")
+    QString loadCaptionLead;  // LoadVisit's caption, before the insurance balance
+    SelfPayRule selfPayRule = SelfPayRule::InsuranceName;
+    QString selfPayName;
+    // The fee class whose mapping rows the import reads ("番禺居民医保"); empty: the insured mapping
+    // of fee entry (the centre's rows, "990000000000" and the invoice code for an unmapped item,
+    // the ratio looked up again when the class changed).
+    QString mappingFeeClass;
+    bool mapOnlyFullSelfPay = false;  // the fee-class mapping only for a patient who pays in full
+    bool redWhenRatioNotOne = false;  // else the insurance item flag "Y" draws a row red
+    bool selectionSplits = false;     // selecting a cell splits its row and sums the footer
+    DocLabel docLabel = DocLabel::None;
+    bool uploadLocksGrid = false;     // ItemsSubmitted takes effect
+    bool readsIdDocument = false;     // PatientIdDocumentNo and the insured self-pay caption
+    bool readsAddress = false;        // PatientAddress and PatientPhone
+    bool classPicker = false;         // SF_GFBRXJJSSFKXFB shows the class picker or its read-only copy
+    QString submitName, submitCaption;  // empty: the window makes its own submission buttons
+    bool preEstimate = false;         // "预估算"
+    bool okShown = true;              // "费用登记" visible (disabled until the scheme's submission)
+    bool withdrawShown = true;        // "撤消提交" visible
+    HandOver handOver = HandOver::None;
+};
+
+class TfrmMZSF_FYXX00_SchemeBase : public TfrmMZSF_FYXX00_REG000 {
+    Q_OBJECT
+public:
+    TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& profile, QMdiArea* mdiArea = nullptr);
+
+    const TSchemeProfile& Profile() const { return profile_; }
+
+    void SetMode(const QString& mode) override;
+    void LoadVisit(int accountCategory) override;
+
+    // The patient pays every line in full under this window's rule.
+    bool FullSelfPay() const;
+    // The checks before a submission or a save; true when they refuse (a message was shown and
+    // the focus placed).
+    bool CheckEntries();
+
+    // After an upload the grid takes no key and opens no cell; only the windows whose scheme
+    // uploads take the lock.
+    void SetItemsSubmitted(bool on);
+    bool ItemsSubmitted() const { return itemsSubmitted_; }
+
+    QString DoctorLicenceNo;  // BM_YGBM00.XKH000 of the visit doctor, else the site's placeholder
+    // The scheme values of this window's patient as the search left them when the window loaded:
+    // a search for another patient meanwhile does not change them.
+    TSchemeVisit SchemeVisit;
+
+    QPushButton* SubmitButton() const { return submit_; }
+    QPushButton* WithdrawButton() const { return withdraw_; }
+    QPushButton* PreEstimateButton() const { return preEstimate_; }
+    QLabel* DocumentCountLabel() const;
+
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void PatientRead() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyProfileLayout();
+    void ApplyState();      // the buttons as the totals and the submission stand
+    void ApplySelfPayRule();
+    void SelectionSplit(int row);
+    void ReadDoctorLicence();
+    TSchemeProfile profile_;
+    QPushButton* submit_ = nullptr;
+    QPushButton* withdraw_ = nullptr;
+    QPushButton* preEstimate_ = nullptr;
+    bool itemsSubmitted_ = false;
+    bool shownOnce_ = false;
+};
+
+// Residents' special items (番禺居民门特).
+class TfrmMZSF_FYXX00_REG000_pyjmmt : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000_pyjmmt(QMdiArea* mdiArea = nullptr);
+};
+
+// Residents' chronic diseases (番禺居民门慢), opened from the fee search for a "番禺居民医保" visit.
+class TfrmMZSF_FYXX00_REG000_pyjmyb : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea = nullptr);
+};
+
+// Guangzhou outpatient scheme.
+class TfrmMZSF_FYXX00_REG000_gdyb : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea = nullptr);
+};
+
+// Guangzhou special outpatient scheme.
+class TfrmMZSF_FYXX00_REG000_gdmt : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea = nullptr);
+};
+
+// Railway scheme.
+class TfrmMZSF_FYXX00_REG000_gtyb : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea = nullptr);
+    // The railway sub-scheme the search chose ("广铁普通", "广铁门慢", "广铁门特").
+    Q_INVOKABLE void SetSubScheme(const QString& subScheme) { SubScheme = subScheme; }
+    QString SubScheme;
+};
+
+// The employee scheme's limited-items window (TfrmMZSF_FYXX00_REG000_pyyb): every row all cash,
+// the "番禺医保" fee class's codes; it makes its own submission buttons.
+TSchemeProfile EmployeeLimitedItemsProfile();
+
+// Scheme windows opened without their searches (a development command): the class by name, a
+// visit by its registration number, SetMode("收费登记") and LoadVisit as the searches do.
+// nullptr (and a message) when the class or the visit is unknown.
+TfrmMZSF_FYXX00_SchemeBase* OpenSchemeWindowForVisit(const QString& className, const QString& registrationNo);
