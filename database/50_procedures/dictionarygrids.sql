@@ -60,7 +60,8 @@ create function kv_yn_error(p_value text, p_label text) returns varchar language
 $$;
 CALL kv_grant('kv_yn_error', 'owner');
 
--- 病人交费类别维护. Categories 0, 1, 2 and 4 carry cash, prepayment, contract and unit accounts.
+-- 病人交费类别维护. Categories 0, 1, 2 and 4 carry cash, prepayment, contract and unit accounts;
+-- 5 books the cashiers' cash advances, with no row here.
 create procedure SP_SF_BRJFLB_EDIT00(AD_JFLBID numeric, AS_JFLBMC varchar, AS_SYBZ00 varchar, AS_SFMZ00 varchar,
                                      AS_PY0000 varchar, AS_WB0000 varchar, inout AS_YHMSG0 varchar,
                                      inout AS_SYSMSG varchar, AS_CZBZ00 varchar)
@@ -72,7 +73,7 @@ begin
     perform pg_advisory_xact_lock(hashtext('BM_BRJFLB'));
     AS_YHMSG0 := coalesce(kv_dictionary_row_error(AS_CZBZ00, AS_JFLBMC, 30, '交费类别', AS_PY0000, AS_WB0000), '');
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
-        if AD_JFLBID in (0, 1, 2, 4) then
+        if AD_JFLBID in (0, 1, 2, 4, 5) then
             AS_YHMSG0 := '该交费类别是系统必需的,不能删除!';
         elsif exists (select 1 from SF_BRJFB0 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRZHXX where JFLBID = AD_JFLBID)
               or exists (select 1 from SF_BRFY00 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRDB00 where JFLBID = AD_JFLBID)
