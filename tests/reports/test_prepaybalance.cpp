@@ -511,7 +511,8 @@ TEST_F(Balance, WindowsPrintTheirTexts) {
         ASSERT_EQ(w.qryResult->RecordCount(), 1);
         EXPECT_EQ(w.qryResult->Field(0, 0).AsString(), " 现  金 ");
         EXPECT_TRUE(w.BtnPrint->isEnabled());
-        w.edToTime->setTime(QTime(12, 0));
+        // another time than the cut-off gave it, whatever that was
+        w.edToTime->setTime(w.edToTime->time().addSecs(-60));
         EXPECT_FALSE(w.BtnPrint->isEnabled()) << "a changed time disables the print";
         EXPECT_TRUE(w.qryResult->Active()) << "and leaves the result open";
         w.BtnQuery->click();
