@@ -207,6 +207,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         "select m.cfid00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.YPZSL0, m.AMOUNT, m.ZFBL00, m.ZFJE00, "
         "m.JZJE00, m.GFJE00, m.QZFJE0, m.BMMC00, m.YSXM00, m.YFBMBH, m.YSGZH0, m.FPXMMC, m.BH0000, m.ZYDJS0, m.ZYMRCS, "
         "m.BRID00 as CFBRID, m.YPDLBH, m.CFTS00, d.SFXMID as DSFXMID, "
+        "(select y.YPBM00 from BM_YD0000 y where y.YPNM00 = m.YPNM00 limit 1) as HOSPCODE, "
         "d.DYSFXM, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, x.YBXMMC, b.ZFBL00 as NEWZFBL, "
         "case when b.SFXMID is null then '0' else '1' end as HASBL, "
         "(select string_agg(distinct coalesce(p.YYID00, ''), ',') from YF_MZCF00 c join BM_BMBM00 p on p.BMBH00 = c.YFBMBH "
@@ -250,7 +251,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         DbQuery item(&dm().DBHis);
         const QString itemSql(QStringLiteral(
             "select i.SFXMID, i.XMMC00, i.DW0000, i.SFJE00, i.ZFBL00, i.JMBL00, i.SCZFJE, i.JMJE00, i.YBFPMC, i.YBFPXM, "
-            "i.YBXMBH as OWNYBXMBH, i.YBSFSX, i.SFYBXM as OWNSFYBXM, d.YBFPMC as DYBFPMC, d.YBFPXM as DYBFPXM, "
+            "i.YBXMBH as OWNYBXMBH, i.YBSFSX, i.SFYBXM as OWNSFYBXM, i.WBSM00 as HOSPCODE, d.YBFPMC as DYBFPMC, d.YBFPXM as DYBFPXM, "
             "d.SFYBXM as DSFYBXM, x.YBXMMC, d.SFXMID as DSFXMID, d.YBXMBH as DYBXMBH, d.SFSX00 as DSFSX00 "
             "from VW_SF_YYSFXM i "
             "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = i.SFXMID and d.YBZXLB = :zx and d.SFYP00 = 'N' ") +
@@ -312,6 +313,10 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         // a scheme's drug has the code its mapping gives, none without one (the submission's check
         // lists it): the drug's own number means nothing to the scheme
         if (ctx.scheme()) rows.SetHidden(FeeHid::InsItemCode, r, insCode);
+        if (ctx.scheme() && ctx.hospitalCodes) {
+            const bool hasRow = !l.value(QStringLiteral("DSFXMID")).trimmed().isEmpty();
+            rows.SetHidden(FeeHid::InsItemCode, r, hasRow ? l.value(QStringLiteral("HOSPCODE")).trimmed() : drug);
+        }
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("0"));
@@ -358,6 +363,10 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
             rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("DYBXMBH")));
             rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         }
+        if (ctx.hospitalCodes) {
+            rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("HOSPCODE")).trimmed());
+            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+        }
         const QString mappedInvoice = item.value(QStringLiteral("DYBFPMC"));
         rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !mappedInvoice.isEmpty() ? mappedInvoice : item.value(QStringLiteral("YBFPMC")));
         rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(item.value(QStringLiteral("OWNSFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
@@ -373,6 +382,7 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetHidden(FeeHid::OtherAmount, r, orZero(item.value(QStringLiteral("JMJE00"))));
         rows.SetHidden(FeeHid::DocLineId, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::InsAttribute, r, insured ? item.value(QStringLiteral("YBSFSX")) : QString());
+        if (ctx.scheme() && ctx.hospitalCodes) rows.SetHidden(FeeHid::InsAttribute, r, item.value(QStringLiteral("DSFSX00")));
     }
     return Outcome::Imported;
 }
@@ -399,7 +409,8 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
     q.SetSql(QStringLiteral(
         "select m.ID0000, m.YJDJH0, m.yjfzh0 as YJFZH0, m.SFDM00, m.SFXMMC, m.XMGG00, m.XMDW00, m.XMDJ00, m.XMSL00, "
         "m.AMOUNT, m.ZFBL00, m.ZFJE00, m.JZJE00, m.GFJE00, m.QZFJE0, m.YJKS00, m.YJKSMC, m.KDYSBH, m.KDYSXM, m.ZLDCCF, "
-        "m.FPXMMC, m.BH0000, m.YBFPXM as ITEMYBFPXM, d.SFXMID as DSFXMID, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, "
+        "m.FPXMMC, m.BH0000, m.YBFPXM as ITEMYBFPXM, d.SFXMID as DSFXMID, "
+        "(select s.WBSM00 from BM_YYSFXM s where s.SFXMID = m.SFDM00) as HOSPCODE, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00, "
         "b.ZFBL00 as NEWZFBL, case when b.SFXMID is null then '0' else '1' end as HASBL "
         "from VW_SF_YJYWMX m "
         "left join VW_SF_YBSFDY d on :ins = 'Y' and d.SFXMID = m.SFDM00 and d.YBZXLB = :zx and d.SFYP00 = 'N' ") +
@@ -434,6 +445,8 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
         if (ctx.scheme()) {
             rows.SetHidden(FeeHid::ItemId, r, item);
             rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
+            if (ctx.hospitalCodes && !l.value(QStringLiteral("DSFXMID")).isEmpty())
+                rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("HOSPCODE")).trimmed());
             rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         }
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
@@ -467,7 +480,7 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
         "select f.XMBH00, coalesce(f.XMMC00, i.XMMC00) as XMMC00, coalesce(f.XMGG00, i.GG0000) as XMGG00, "
         "coalesce(f.XMDW00, i.DW0000) as XMDW00, coalesce(f.XMDJ00, f.HJJE00) as XMDJ00, coalesce(f.XMSL00, 1) as XMSL00, "
         "f.HJJE00, f.GFJE00, f.QZFJE0, f.KDKS00, k.BMMC00 as KDKSMC, f.KDYS00, y.ZWXM00 as KDYSXM, p.XMMC00 as FPXMMC, "
-        "coalesce(i.MZFPID::text, '') as FPBH00, i.YBFPXM as ITEMYBFPXM, d.SFXMID as DSFXMID, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00 "
+        "coalesce(i.MZFPID::text, '') as FPBH00, i.YBFPXM as ITEMYBFPXM, i.WBSM00 as HOSPCODE, d.SFXMID as DSFXMID, d.YBXMBH, d.YBFPXM, d.YBFPMC, d.SFYBXM, d.SFSX00 "
         "from SF_FYMX00 f "
         "left join BM_YYSFXM i on i.SFXMID = f.XMBH00 "
         "left join BM_BMBM00 k on k.BMBH00 = f.KDKS00 "
@@ -501,6 +514,8 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? (insCode.isEmpty() ? kUnmappedPrefix + l.value(QStringLiteral("ITEMYBFPXM")).trimmed() : insCode) : QString());
         if (ctx.scheme()) {
             rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
+            if (ctx.hospitalCodes && !l.value(QStringLiteral("DSFXMID")).isEmpty())
+                rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("HOSPCODE")).trimmed());
             rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         }
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("FPBH00")));

@@ -31,6 +31,9 @@ struct DocumentImportContext {
 
     // A scheme window's patient who pays every line in full, whatever the mapping.
     bool fullSelfPayLines = false;
+    // The railway window: the scheme knows a row by the hospital's own code (a drug's YPBM00, an
+    // item's WBSM00), not by the mapping's insurance code.
+    bool hospitalCodes = false;
 
     bool scheme() const { return !schemeFeeClassName.isEmpty(); }
     bool insured() const {

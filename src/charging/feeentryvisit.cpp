@@ -143,6 +143,7 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.letterCodedSite = model_.settings.letterCodedSite;
     c.schemeFeeClassName = SchemeFeeClassName;
     c.fullSelfPayLines = SchemeFullSelfPay;
+    c.hospitalCodes = SchemeHospitalCodes;
     return c;
 }
 

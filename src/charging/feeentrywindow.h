@@ -74,6 +74,8 @@ public:
     QString SchemeFeeClassName;
     // A scheme window's patient pays every imported line in full (cash = amount = full self-pay).
     bool SchemeFullSelfPay = false;
+    // The railway window's rows carry the hospital's own codes for the scheme.
+    bool SchemeHospitalCodes = false;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }

@@ -7,6 +7,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/messages.h"
+#include "insurance/exchangestate.h"
 #include "shell/windowregistry.h"
 
 #include <QBoxLayout>
@@ -77,6 +78,7 @@ TSchemeProfile railway() {
     p.selfPayName = QStringLiteral("广铁医保");
     p.mappingFeeClass = QStringLiteral("广铁医保");
     p.mapOnlyFullSelfPay = true;
+    p.hospitalCodes = true;
     p.docLabel = TSchemeProfile::DocLabel::PrescriptionCount;
     p.submitName = QStringLiteral("btnPYYB");
     p.submitCaption = QStringLiteral("提交广铁医保(&W)");
@@ -107,6 +109,7 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
     setWindowTitle(QStringLiteral("门诊病人费用登记"));
     Model().settings.redWhenRatioNotOne = profile_.redWhenRatioNotOne;
     AsksSpecialDisease = false;
+    SchemeHospitalCodes = profile_.hospitalCodes;
     // the scheme grid has the thirteen columns up to "医生"
     Grid()->setColumnHidden(FeeCol::RatioCopy, true);
     QPushButton* ok = OkButton();
@@ -218,12 +221,18 @@ void TfrmMZSF_FYXX00_SchemeBase::PatientRead() {
     ApplySelfPayRule();
 }
 
+void TfrmMZSF_FYXX00_SchemeBase::PublishExchangeValues() const {
+    InsuranceExchangeState.setValue(QStringLiteral("bqbm00"), QString());
+    InsuranceExchangeState.InsuranceName = InsuranceClassName;
+}
+
 void TfrmMZSF_FYXX00_SchemeBase::LoadVisit(int accountCategory) {
     if (profile_.handOver == TSchemeProfile::HandOver::Residents) SchemeVisit = ResidentSchemeVisit;
     else if (profile_.handOver == TSchemeProfile::HandOver::Employees) SchemeVisit = EmployeeSchemeVisit;
     ApplySelfPayRule();
     TfrmMZSF_FYXX00_REG000::LoadVisit(accountCategory);
     ReadDoctorLicence();
+    PublishExchangeValues();
     if (!profile_.readsIdDocument) PatientIdDocumentNo.clear();
     if (!profile_.readsAddress) {
         PatientAddress.clear();

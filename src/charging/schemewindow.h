@@ -37,6 +37,7 @@ struct TSchemeProfile {
     // the ratio looked up again when the class changed).
     QString mappingFeeClass;
     bool mapOnlyFullSelfPay = false;  // the fee-class mapping only for a patient who pays in full
+    bool hospitalCodes = false;       // rows carry the drug's YPBM00 or the item's WBSM00 for the scheme
     bool redWhenRatioNotOne = false;  // else the insurance item flag "Y" draws a row red
     bool selectionSplits = false;     // selecting a cell splits its row and sums the footer
     DocLabel docLabel = DocLabel::None;
@@ -63,6 +64,9 @@ public:
 
     // The patient pays every line in full under this window's rule.
     bool FullSelfPay() const;
+    // Writes this window's patient into the exchange interface's shared values (no disease chosen,
+    // the patient's insurance name): at its load, and again right before any request of its own.
+    void PublishExchangeValues() const;
     // The checks before a submission or a save; true when they refuse (a message was shown and
     // the focus placed).
     bool CheckEntries();

@@ -40,6 +40,7 @@ public:
     QString RegistrationNo;  // the registration the maternity mark goes to (GHH000)
     QString DeptCode;        // sent as "Yyksbm" when SF_YBSFFSGHKSBM is "Y"
     QString PatientName;     // offered in the rural co-operative name prompt
+    QString InsuranceName;   // YBMC00 of the insurance class of the patient a scheme window charges
 
 private:
     void recut();

@@ -11,6 +11,7 @@
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
+#include "insurance/exchangestate.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
 #include "windowshot.h"
@@ -273,6 +274,66 @@ TEST_F(SchemeWindows, TheResidentsVisitComesInMappedAllCashAndHeld) {
     w->close();
     QApplication::processEvents();
     EXPECT_EQ(lockOf("9852101"), "0");
+}
+
+// A railway patient's rows reach the scheme under the hospital's own codes: the drug's YPBM00, the
+// item's WBSM00 where the railway mapping has the item (the drug's number where it has not).
+TEST_F(SchemeWindows, TheRailwayWindowCarriesTheHospitalsOwnCodes) {
+    testdb::KeptTables kept({"BM_BRFBB0", "IC_YBBRLB", "BM_YD0000", "BM_YYSFXM", "BM_YBSFDY"});
+    testdb::exec("update BM_BRFBB0 set FBMC00 = '广铁医保' where FBBH00 = 96;"
+                 "update IC_YBBRLB set YBMC00 = '广铁医保' where FBBH00 = 96;"
+                 "delete from BM_YBSFDY where FBBH00 = 96 and SFXMID = 61026;"
+                 "update BM_YD0000 set YPBM00 = 'YD-HQ' where YPNM00 = 61025;"
+                 "update BM_YD0000 set YPBM00 = 'YD-DG' where YPNM00 = 61026;"
+                 "update BM_YYSFXM set WBSM00 = 'DJF' where SFXMID = 1037;"
+                 "update BM_YYSFXM set WBSM00 = 'XP' where SFXMID = 1001;");
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gtyb", "000000009852");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->FullSelfPay()) << "the patient's class reads 广铁医保";
+    const FeeGridRows& g = w->Model().rows;
+    const int herb = rowOf(g, "黄芪饮片"), other = rowOf(g, "当归饮片");
+    ASSERT_GT(herb, 0) << boxTexts().join('|').toStdString();
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, herb), "YD-HQ");
+    EXPECT_EQ(g.Hidden(FeeHid::ItemId, herb), "61025");
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, other), "61026") << "no railway mapping row: the drug's number";
+    EXPECT_EQ(g.Hidden(FeeHid::LineFlag, herb), "0");
+    EXPECT_EQ(g.Cell(FeeCol::Cash, herb), g.Cell(FeeCol::Amount, herb));
+    int decoction = 0;
+    for (int r = 1; r <= g.LastRow(); ++r) {
+        if (g.Hidden(FeeHid::ItemId, r) != "1037") continue;
+        ++decoction;
+        EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, r), "DJF");
+        EXPECT_EQ(g.Hidden(FeeHid::LineFlag, r), "1");
+        EXPECT_EQ(g.Drug(r).category, "4");
+        EXPECT_EQ(g.Drug(r).doses, "1");
+    }
+    EXPECT_EQ(decoction, 2);
+    w->ImportDocument("9852301", "1");
+    const int xray = rowOf(g, "胸部正位片");
+    ASSERT_GT(xray, 0);
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, xray), "XP");
+    EXPECT_EQ(g.Hidden(FeeHid::LineFlag, xray), "0");
+    EXPECT_EQ(g.Hidden(FeeHid::InsAttribute, xray), "1");
+}
+
+// The exchange interface's shared values follow the window that loads or is about to ask: no
+// disease chosen yet, and that window's own patient's insurance name.
+TEST_F(SchemeWindows, EachWindowWritesItsOwnPatientIntoTheExchangeValues) {
+    InsuranceExchangeState.setValue("bqbm00", "000003000007");
+    InsuranceExchangeState.InsuranceName = "广铁医保";
+    TfrmMZSF_FYXX00_SchemeBase* residents = open("pyjmyb", "000000009852");
+    ASSERT_NE(residents, nullptr);
+    EXPECT_EQ(InsuranceExchangeState.value("bqbm00"), "");
+    EXPECT_EQ(InsuranceExchangeState.InsuranceName, "番禺居民医保");
+    InsuranceExchangeState.setValue("bqbm00", "000003000007");
+    TfrmMZSF_FYXX00_SchemeBase* guangzhou = open("gdyb", "000000009854");
+    ASSERT_NE(guangzhou, nullptr);
+    EXPECT_EQ(InsuranceExchangeState.value("bqbm00"), "");
+    EXPECT_EQ(InsuranceExchangeState.InsuranceName, "广州医保");
+    residents->PublishExchangeValues();
+    EXPECT_EQ(InsuranceExchangeState.InsuranceName, "番禺居民医保") << "the first window asks with its own patient";
+    InsuranceExchangeState.InsuranceName.clear();
 }
 
 TEST_F(SchemeWindows, TheGuangzhouWindowPaysAnInsuredPatientInFullAndLocksAfterAnUpload) {
