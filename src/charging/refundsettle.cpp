@@ -21,6 +21,7 @@
 #include "insurance/diseasechoice.h"
 #include "insurance/exchange.h"
 #include "insurance/frontserver.h"
+#include "insurance/hginterface.h"
 #include "insurance/lookups.h"
 #include "insurance/rechargerequest.h"
 #include "insurance/schemebridges.h"
@@ -749,8 +750,9 @@ bool TRefundTransaction::reverseRailway() {
             for (int k = 1; k < params.size(); ++k) params[k].second = values.value(k - 1);
             QString result;
             B.CallHgFunctionWithRows(7, params, static_cast<int>(params.size()) - 1, result);
-            // the scheme's answer is a count: an empty text, "0" or a text beginning with "-" is none
-            return std::pair{result.trimmed() > QStringLiteral("0"), result.trimmed()};
+            // the scheme's answer is a count: an empty text, "0", a negative number or a text that
+            // is no number is none
+            return std::pair{HgResultAtLeast(result, 1), result.trimmed()};
         });
         if (done.refused) {
             rsRollback();

@@ -280,6 +280,7 @@ const BridgeKind kBridgeKinds[] = {
     {"employees", 9788, 97881, "潘退款", "番禺医保", {"9788011", "9788012"}, "SF_PYYBDJ", "SF_PYYBCXJL"},
     {"residents", 9789, 97891, "居退款", "番禺居民医保", {"9789011", "9789012"}, "SF_PYJMYB", "SF_PYYBCXJL"},
     {"railway", 9791, 97911, "钱退款", "广铁医保", {"9791011", "9791012"}, "SF_GTYBDJ", "SF_GTYBCXJL"},
+    {"railway11", 9791, 97911, "钱退款", "广铁医保", {"9791011", "9791012"}, "SF_GTYBDJ", "SF_GTYBCXJL"},
 };
 const BridgeKind& bridgeKind(const QString& kind) {
     for (const BridgeKind& k : kBridgeKinds)
@@ -628,33 +629,46 @@ TEST(RefundKillScheme, TheSchemeAndTheWalletGetBackOnceWhereverTheDeskDies) {
     }
 }
 
-// The Panyu employees', the residents' and the railway scheme's refunds killed after each exchange,
-// each time in a fresh copy of the demo with the schemes in use and fresh simulators: the refund
-// whole (the reversal, the kept nothing settled, the scheme's row and its negated copy both '-1')
-// or absent (the row charged), no method got back more than it paid; the bridge's reversal went
-// out at most once. After an absent refund the next desk refunds it whole: past a reversal the
-// journal confirmed it sends none again; one the journal holds unanswered is sent again by the
-// Panyu desks, while the railway's asks the scheme first and, finding its settlement gone, refuses
-// with the scheme's message so the cashier checks at the scheme's own client.
+// The Panyu employees', the residents' and the railway scheme's refunds (a chronic-illness and an
+// ordinary settlement) killed after each exchange, each time in a fresh copy of the demo with the
+// schemes in use and fresh simulators: the refund whole (the reversal, the kept nothing settled,
+// the scheme's row and its negated copy both '-1') or absent (the row charged), no method got back
+// more than it paid; the bridge's reversal went out at most once. After an absent refund the next
+// desk refunds it whole: past a reversal the journal confirmed it sends none again; one the journal
+// holds unanswered is sent again by the Panyu desks and the ordinary railway one, while the chronic
+// railway one asks the scheme first and, finding its settlement gone, refuses with the scheme's
+// message so the cashier checks at the scheme's own client.
 TEST(RefundKillBridge, TheSchemeReversesOnceWhereverTheDeskDies) {
     auto source = [](const char* name) {
         QFile f(qEnvironmentVariable("KAVREL_SOURCE_DIR") + "/database/demo/" + QString::fromLatin1(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         return f.readAll();
     };
-    const char* const fixture =
-        "delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK', 'SF_SFQYGTYBJK');"
-        "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y'), ('SF_SFQYGTYBJK', 'Y');"
-        "insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0, PTCJJ0, PXJZF0)"
-        " values (9791, 97911, '1', 'GTLS000001', '13', 50.00, 'GT-P1', 10.00, 25.00, 15.00);";
+    // 钱退款's 50.00 charged to the railway: as the chronic-illness settlement the simulator knows
+    // (reversed through the scheme's query first), or as an ordinary one (sub-scheme 11, reversed
+    // by the desk's own journalled call)
+    auto fixture = [](bool ordinary) {
+        return QStringLiteral(
+                   "delete from XT_XTCS00 where NAME00 in ('SF_SFQYPYYBJK', 'SF_SFQYPYJMYBJK', 'SF_SFQYGTYBJK');"
+                   "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_SFQYPYYBJK', 'Y'), ('SF_SFQYPYJMYBJK', 'Y'),"
+                   " ('SF_SFQYGTYBJK', 'Y');"
+                   "insert into SF_GTYBDJ (BRID00, JZDH00, CXZT00, PWYXLH, PWYLX0, PZJE00, PGRBH0, PGRZH0, PTCJJ0, PXJZF0)"
+                   " values (9791, 97911, '1', '%1', '%2', 50.00, 'GT-P1', 10.00, 25.00, 15.00);")
+            .arg(ordinary ? QStringLiteral("GTPT000011") : QStringLiteral("GTLS000001"),
+                 ordinary ? QStringLiteral("11") : QStringLiteral("13"))
+            .toUtf8();
+    };
     for (const BridgeKind& k : kBridgeKinds) {
         SCOPED_TRACE(k.kind);
-        const bool railway = QLatin1String(k.kind) == u"railway";
+        const bool ordinary = QLatin1String(k.kind) == u"railway11";
+        const bool railway = QLatin1String(k.kind) == u"railway" || ordinary;
+        const bool chronic = railway && !ordinary;
+        const QByteArray setup = fixture(ordinary);
         TempFolder folder;
         QString db;
         auto fresh = [&] {
             killdb::Drop(db, QStringLiteral("kavrel-refund-admin"));
-            db = killdb::Create(QStringLiteral("t_refundkillbridge"), QStringLiteral("kavrel-refund-admin"), fixture, false);
+            db = killdb::Create(QStringLiteral("t_refundkillbridge"), QStringLiteral("kavrel-refund-admin"), setup.constData(), false);
             for (const char* name : {"hnhisbridge-sim.log", "hnbridge-sim.log", "hg-sim.log", "reversed.txt",
                                      "hnhisbridge-sim-settlements.txt"})
                 QFile::remove(folder.file(QString::fromLatin1(name)));
@@ -671,7 +685,8 @@ TEST(RefundKillBridge, TheSchemeReversesOnceWhereverTheDeskDies) {
         // the reversals the scheme was sent, by its simulator's journal
         auto sent = [&] {
             const char* log = railway ? "hg-sim.log" : QLatin1String(k.kind) == u"employees" ? "hnhisbridge-sim.log" : "hnbridge-sim.log";
-            const QRegularExpression call(QString::fromLatin1(railway ? "^run \\d+ 130504 " : QLatin1String(k.kind) == u"employees"
+            const QRegularExpression call(QString::fromLatin1(railway ? (chronic ? "^run \\d+ 130504 " : "^run \\d+ 130503 ")
+                                                              : QLatin1String(k.kind) == u"employees"
                                                                                                 ? "RunInstance \\S+ FUNCNO=2005 "
                                                                                                 : "Run \\S+ FN=2005 "));
             QFile f(folder.file(QString::fromLatin1(log)));
@@ -735,7 +750,7 @@ TEST(RefundKillBridge, TheSchemeReversesOnceWhereverTheDeskDies) {
                     ++pastConfirmed;
                     EXPECT_EQ(sent(), before) << "a confirmed reversal is not sent again";
                     EXPECT_EQ(again, whole);
-                } else if (railway && journal.endsWith(u'0') && before == 1) {
+                } else if (chronic && journal.endsWith(u'0') && before == 1) {
                     ++pastUnanswered;
                     EXPECT_EQ(sent(), 1);
                     EXPECT_EQ(again, absent);

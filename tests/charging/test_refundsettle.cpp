@@ -648,18 +648,24 @@ TEST_F(RefundSettle, ARailwaySettlementIsReversedAtItsBridge) {
     };
     const QString rows = "select string_agg(concat(CXZT00, ':', PZJE00, ':', PGRZH0, ':', PTCJJ0, ':', PXJZF0, ':', BRXM00, ':',"
                          " SKY000), ',' order by PZJE00 desc) from SF_GTYBDJ where BRID00 = 9792";
-    // refused by the scheme: nothing of the refund, the journal says so
-    bridges.result = QStringLiteral("0");
-    EXPECT_EQ(run("11"), TRefundOutcome::Failed);
-    EXPECT_TRUE(messages().contains("广铁医保冲销失败(返回0),不能退款!")) << messages().toStdString();
-    EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "0");
-    EXPECT_EQ(q(rows), "1:50.00:10.00:30.00:10.00:孙刷卡:张收费");
-    EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_GTYBCXJL where BRID00 = 9792"), "2");
+    // refused by the scheme (no count, none, a negative or a text answer): nothing of the refund,
+    // the journal says so
+    for (const char* answer : {"0", "", "-1", "成功", "00"}) {
+        SCOPED_TRACE(answer);
+        testdb::exec("delete from SF_GTYBDJ where BRID00 = 9792; delete from SF_GTYBCXJL where BRID00 = 9792");
+        bridges.result = QString::fromUtf8(answer);
+        EXPECT_EQ(run("11"), TRefundOutcome::Failed);
+        EXPECT_TRUE(messages().contains("广铁医保冲销失败(返回" + QString::fromUtf8(answer) + "),不能退款!")) << messages().toStdString();
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where CXJZDH = 97921"), "0");
+        EXPECT_EQ(q(rows), "1:50.00:10.00:30.00:10.00:孙刷卡:张收费");
+        EXPECT_EQ(q("select string_agg(ZT0000, ',') from SF_GTYBCXJL where BRID00 = 9792"), "2");
+    }
     // reversed: the entries by position, the copy and the mark
     bridges.result = QStringLiteral("1");
+    bridges.calls.clear();
     testdb::exec("delete from SF_GTYBDJ where BRID00 = 9792");
     EXPECT_EQ(run("11"), TRefundOutcome::Refunded) << messages().toStdString();
-    EXPECT_EQ(bridges.calls, QStringList({"7", "7"}));
+    EXPECT_EQ(bridges.calls, QStringList({"7"}));
     QStringList values;
     for (const auto& e : bridges.sent) values << e.second;
     EXPECT_EQ(values, QStringList({"", "H0001", "GT0001", "1", "11", "P792", LoginSession.LoginId, "演示收费员"}));

@@ -187,8 +187,9 @@ TEST_F(Balance, EveryReportAgreesOverTheHistory) {
                 // the rows left out have no increase or decrease (and, by patient, no balance), so
                 // those sum whole; their receipts and refunds of one day cancel and are left out
                 for (const char* f : {"BQZJ00", "BQJS00"}) EXPECT_EQ(columnSum(r, f, 1), cell(r, 0, f)) << f;
-                if (mode == w.ckBRXS)
+                if (mode == w.ckBRXS) {
                     for (const char* f : {"SQJC00", "BQJC00"}) EXPECT_EQ(columnSum(r, f, 1), cell(r, 0, f)) << f;
+                }
             }
         }
         // the summary's rows are the movements of their methods
