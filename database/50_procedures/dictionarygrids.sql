@@ -67,6 +67,7 @@ create procedure SP_SF_BRJFLB_EDIT00(AD_JFLBID numeric, AS_JFLBMC varchar, AS_SY
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_name varchar := trim(AS_JFLBMC);
+    v_key integer;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := concat('AD_JFLBID=', coalesce(AD_JFLBID::text, 'null'), ' AS_CZBZ00=', AS_CZBZ00);
     perform pg_advisory_xact_lock(hashtext('BM_BRJFLB'));
@@ -93,8 +94,15 @@ begin
         return;
     end if;
     if AS_CZBZ00 = '1' then
+        -- a new category never takes a kind movements already carry: 5 is the cashiers' cash
+        -- advances, which have no category row
+        v_key := kv_next_key('SQ_BM_BRJFLB_JFLBID', 'bm_brjflb', 'jflbid');
+        while v_key = 5 or exists (select 1 from SF_BRJFB0 where JFLBID = v_key)
+              or exists (select 1 from SF_BRZHXX where JFLBID = v_key) loop
+            v_key := kv_next_key('SQ_BM_BRJFLB_JFLBID', 'bm_brjflb', 'jflbid');
+        end loop;
         insert into BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00, PY0000, WB0000)
-        values (kv_next_key('SQ_BM_BRJFLB_JFLBID', 'bm_brjflb', 'jflbid'), v_name, AS_SYBZ00, trim(AS_SFMZ00), AS_PY0000, AS_WB0000);
+        values (v_key, v_name, AS_SYBZ00, trim(AS_SFMZ00), AS_PY0000, AS_WB0000);
     else
         update BM_BRJFLB set JFLBMC = v_name, SYBZ00 = AS_SYBZ00, SFMZ00 = trim(AS_SFMZ00), PY0000 = AS_PY0000, WB0000 = AS_WB0000
          where JFLBID = AD_JFLBID;

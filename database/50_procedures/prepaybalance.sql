@@ -56,6 +56,40 @@ CALL kv_grant('SP_SF_YJJYE0_FILL', 'owner');
 -- refunds, GHKS04/06/05/10 cash, card, transfer, e-wallet refunds (AS_STFKTJ 'Y') or receipts and
 -- refunds together (otherwise), GHKS03 insurance transfer-in; receipts + refunds + transfer-in of
 -- the total row are the period's money in.
+-- The balance by cashier's rows, a row per cashier and the total. RETURN QUERY lets the sums run in
+-- parallel, which an INSERT ... SELECT would not.
+create function kv_prepay_cashier_rows(a_from varchar, a_to varchar, a_yy varchar, a_apart boolean)
+    returns table (r_dyid00 bigint, r_ghrq00 varchar, r_ghks01 numeric, r_ghks07 numeric, r_ghks09 numeric,
+                   r_ghks08 numeric, r_ghks11 numeric, r_ghks02 numeric, r_ghks04 numeric, r_ghks06 numeric,
+                   r_ghks05 numeric, r_ghks10 numeric, r_ghks03 numeric)
+language plpgsql stable parallel safe as $$
+begin
+    return query
+    select case when grouping(t.CZYXM0) = 1 then 999999 else row_number() over () end::bigint,
+           (case when grouping(t.CZYXM0) = 1 then '合计' else t.CZYXM0 end)::varchar,
+           sum(t.SR), sum(t.SR1), sum(t.SR8), sum(t.SR2), sum(t.SR18), sum(t.TC),
+           sum(t.TC1 + case when a_apart then 0 else t.SR1 end), sum(t.TC8 + case when a_apart then 0 else t.SR8 end),
+           sum(t.TC2 + case when a_apart then 0 else t.SR2 end), sum(t.TC18 + case when a_apart then 0 else t.SR18 end),
+           sum(t.YB)
+      from (select coalesce(L.CZYXM0, '') as CZYXM0,
+                   case when L.JFBZ00 in ('0', '2') and coalesce(L.ZFFS00, 0) not in (3, 4) then L.SRJE00 else 0 end as SR,
+                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 1 then L.SRJE00 else 0 end as SR1,
+                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 8 then L.SRJE00 else 0 end as SR8,
+                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 2 then L.SRJE00 else 0 end as SR2,
+                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 18 then L.SRJE00 else 0 end as SR18,
+                   case when L.JFBZ00 in ('1', '3') and coalesce(L.ZFFS00, 0) not in (3, 4) then L.SRJE00 else 0 end as TC,
+                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 1 then L.SRJE00 else 0 end as TC1,
+                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 8 then L.SRJE00 else 0 end as TC8,
+                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 2 then L.SRJE00 else 0 end as TC2,
+                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 18 then L.SRJE00 else 0 end as TC18,
+                   case when L.ZFFS00 in (3, 4) then L.SRJE00 else 0 end as YB
+              from VW_SF_YJJLSKS L
+             where L.JFBZ00 in ('0', '1', '2', '3') and L.JFRQ00 between a_from and a_to
+               and (a_yy = '0' or L.TJKS00 in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(a_yy)))) t
+     group by grouping sets ((t.CZYXM0), ());
+end $$;
+CALL kv_grant('kv_prepay_cashier_rows', 'owner');
+
 create procedure SP_SF_YJJYE0_QKBB00(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
                                      AS_YYID00 varchar, AS_STFKTJ varchar, inout AD_ID0000 numeric default null,
                                      inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
@@ -72,28 +106,7 @@ begin
     AD_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
     insert into BM_GHKSTJ (ID0000, DYID00, GHRQ00, GHKS01, GHKS07, GHKS09, GHKS08, GHKS11, GHKS02, GHKS04, GHKS06,
                            GHKS05, GHKS10, GHKS03)
-    select AD_ID0000, case when grouping(t.CZYXM0) = 1 then 999999 else row_number() over () end,
-           case when grouping(t.CZYXM0) = 1 then '合计' else t.CZYXM0 end,
-           sum(t.SR), sum(t.SR1), sum(t.SR8), sum(t.SR2), sum(t.SR18), sum(t.TC),
-           sum(t.TC1 + case when v_apart then 0 else t.SR1 end), sum(t.TC8 + case when v_apart then 0 else t.SR8 end),
-           sum(t.TC2 + case when v_apart then 0 else t.SR2 end), sum(t.TC18 + case when v_apart then 0 else t.SR18 end),
-           sum(t.YB)
-      from (select coalesce(L.CZYXM0, '') as CZYXM0,
-                   case when L.JFBZ00 in ('0', '2') and coalesce(L.ZFFS00, 0) not in (3, 4) then L.SRJE00 else 0 end as SR,
-                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 1 then L.SRJE00 else 0 end as SR1,
-                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 8 then L.SRJE00 else 0 end as SR8,
-                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 2 then L.SRJE00 else 0 end as SR2,
-                   case when L.JFBZ00 in ('0', '2') and L.ZFFS00 = 18 then L.SRJE00 else 0 end as SR18,
-                   case when L.JFBZ00 in ('1', '3') and coalesce(L.ZFFS00, 0) not in (3, 4) then L.SRJE00 else 0 end as TC,
-                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 1 then L.SRJE00 else 0 end as TC1,
-                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 8 then L.SRJE00 else 0 end as TC8,
-                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 2 then L.SRJE00 else 0 end as TC2,
-                   case when L.JFBZ00 in ('1', '3') and L.ZFFS00 = 18 then L.SRJE00 else 0 end as TC18,
-                   case when L.ZFFS00 in (3, 4) then L.SRJE00 else 0 end as YB
-              from VW_SF_YJJLSKS L
-             where L.JFBZ00 in ('0', '1', '2', '3') and L.JFRQ00 between AS_KSRQ00 and AS_JSRQ00
-               and (v_yy = '0' or L.TJKS00 in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))) t
-     group by grouping sets ((t.CZYXM0), ());
+    select AD_ID0000, r.* from kv_prepay_cashier_rows(AS_KSRQ00, AS_JSRQ00, v_yy, v_apart) r;
     -- a period without movements: no rows at all
     if not exists (select 1 from BM_GHKSTJ where ID0000 = AD_ID0000 and GHRQ00 <> '合计') then
         delete from BM_GHKSTJ where ID0000 = AD_ID0000;

@@ -25,30 +25,28 @@ end $$;
 CALL kv_grant('kv_sf_jkb_details', 'owner');
 
 -- The type-5 paper of a sheet: from the operator's book in use (SF_PJHSC0 "1") or as typed ("0":
--- none); returns the use row's id, or 0.
+-- none), its use row written by the allocation as every paper's, then named the sheet's; returns
+-- the use row's id, or 0.
 create function kv_sf_jkb_paper(p_sheet numeric, p_op integer, p_typed varchar, p_cashier_name varchar)
 returns numeric
 language plpgsql as $$
 declare
     n varchar := trim(coalesce(p_typed, ''));
     t record;
-    v_id numeric;
 begin
     if SF_XT_GETCS('SF_PJHSC0', '') = '1' then
-        t := SF_PJ_TAKERECEIPTNO(p_op, 5, '没有正在使用的收费员缴款单,请先领用缴款单',
-                                 '收费员缴款单已用完,请领用新的缴款单');
+        t := SF_PJ_ALLOCATE(p_op, 5, null, false, '没有正在使用的收费员缴款单,请先领用缴款单',
+                            '收费员缴款单已用完,请领用新的缴款单');
     elsif n = '' then
         perform kv_raise('请先输入缴款单序号！');
     elsif n = '0' then
         return 0;
     else
-        t := SF_PJ_TAKETYPEDNO(p_op, 5, n, false, '没有正在使用的收费员缴款单,请先领用缴款单');
+        t := SF_PJ_ALLOCATE(p_op, 5, n, false, '没有正在使用的收费员缴款单,请先领用缴款单', null);
     end if;
-    v_id := nextval('SQ_SF_PJSYQK_PJH000');
-    insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000, SFDY00, XM0000, JKDID0, XSRQ00)
-    values (v_id, 5, t.PJXH00, t.PJLYID, p_op, 'Y', p_cashier_name, p_sheet, to_char(sysdate(), 'YYYYMMDD'));
-    update BM_JKB000 set PJH000 = v_id, PJXH00 = t.PJXH00 where JKDH00 = p_sheet;
-    return v_id;
+    update SF_PJSYQK set XM0000 = p_cashier_name, JKDID0 = p_sheet where PJH000 = t.PJH000;
+    update BM_JKB000 set PJH000 = t.PJH000, PJXH00 = t.PJXH00 where JKDH00 = p_sheet;
+    return t.PJH000;
 end $$;
 CALL kv_grant('kv_sf_jkb_paper', 'owner');
 

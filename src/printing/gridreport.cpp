@@ -110,7 +110,11 @@ int GridPrintSource::Width(int column) const {
 }
 
 QString GridPrintSource::Title(int column) const {
-    if (eh_) return eh_->Columns(column)->Title();
+    if (eh_) {
+        // a title "group|column" prints on two lines, as the grid shows it
+        QString title = eh_->Columns(column)->Title();
+        return title.replace(u'|', u'\n');
+    }
     return model_ ? model_->headerData(column, Qt::Horizontal).toString() : QString();
 }
 
@@ -229,6 +233,12 @@ void GrLayout(GrKind kind, const QObject* grid, TGridReportHost& host, const QSt
         sums = src.SumList();
     }
 
+    // Titles on two lines need a header band of two lines.
+    bool twoLines = false;
+    for (int c = 0; c < src.ColumnCount(); ++c)
+        if (src.Visible(c) && src.Title(c).contains(u'\n')) twoLines = true;
+    if (twoLines) header->height = std::max(header->height, 2 * header->height - 1);
+
     int leftPx = 0;
     int sumItem = 0;
     bool first = true;
@@ -248,6 +258,7 @@ void GrLayout(GrKind kind, const QObject* grid, TGridReportHost& host, const QSt
 
         ReportItem h = ReportItem::MakeLabel(QStringLiteral("GridTitle%1").arg(c), QRectF(left, 0, width, header->height),
                                              src.Title(c), headerFont);
+        h.wordWrap = h.text.contains(u'\n');
         h.withFrame(first, true, true, true);
         header->add(h);
         ReportItem d = ReportItem::MakeField(QStringLiteral("GridField%1").arg(c), QRectF(left, 0, width, detail->height),

@@ -74,6 +74,7 @@ bool FillGridSheet(TSheetModel& sheet, const TGridData& in, TPrivateReportInfo& 
     const double titleSize = PgFontSize(in.Grid, true), cellSize = PgFontSize(in.Grid, false);
 
     int tw = 0;
+    bool twoLineTitles = false;
     for (int c = 0; c < src.ColumnCount(); ++c) {
         if (!src.Visible(c)) {
             sheet.SetColumnWidth(c + 1, 0);
@@ -86,6 +87,7 @@ bool FillGridSheet(TSheetModel& sheet, const TGridData& in, TPrivateReportInfo& 
         h.text = src.Title(c);
         h.format.hAlign = Qt::AlignHCenter, h.format.vAlign = Qt::AlignVCenter;
         h.format.bold = true, h.format.wordWrap = true, h.format.fontName = kPgFont, h.format.fontSize = titleSize;
+        if (h.text.contains(u'\n')) twoLineTitles = true;
     }
     auto mergedRow = [&](int row, const QString& text, double size, Qt::Alignment h) {
         sheet.Merge(row, 1, row, n);
@@ -106,6 +108,8 @@ bool FillGridSheet(TSheetModel& sheet, const TGridData& in, TPrivateReportInfo& 
         mergedRow(row, in.SubTitle, 11, Qt::AlignLeft);
         sheet.SetRowHeight(row, PgTextRows(in.SubTitle, tw) * 400);
     }
+    // titles on two lines need a row of two lines
+    if (twoLineTitles) sheet.SetRowHeight(headerRow, std::max(sheet.RowHeight(headerRow), 2 * 400));
     sheet.defaultFontName = kPgFont;
     sheet.fixedRows = headerRow;
     sheet.lastRow = headerRow, sheet.lastColumn = n;

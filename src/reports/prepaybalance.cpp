@@ -614,6 +614,8 @@ TReportSpec auditSpec(TfrmMZSF_YJJSK_TJ0000* self) {
     s.periodCaption = QStringLiteral("统计时间");
     s.printCaption = QStringLiteral("打印列表(&P)");
     s.gridFilter = true;
+    s.filterOnEnter = true;
+    s.periodGroup = QStringLiteral("查询(&S)");
     s.columns = {{QStringLiteral("XMMC00"), QStringLiteral("项目"), 220}, {QStringLiteral("XMJE00"), QStringLiteral("金额"), 120, kMoney}};
     s.writesResults = true;
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -83,6 +85,25 @@ private:
     TGridQuery* rows_;
     QList<TReportColumn> columns_;
     std::function<QColor(const TGridQuery&, int)> colour_, text_;
+};
+
+// Enter in a grid calls `act` and goes no further.
+class EnterKey : public QObject {
+public:
+    EnterKey(QObject* parent, std::function<void()> act) : QObject(parent), act_(std::move(act)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                act_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> act_;
 };
 }  // namespace
 
@@ -179,7 +200,13 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     statusBar->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(period);
+    if (!spec_.periodGroup.isEmpty()) {
+        auto* group = named(new QGroupBox(spec_.periodGroup, this), QStringLiteral("GroupBox1"));
+        group->setLayout(period);
+        layout->addWidget(group);
+    } else {
+        layout->addLayout(period);
+    }
     layout->addLayout(extra_);
     layout->addLayout(buttons);
     layout->addWidget(grids[0], 1);
@@ -231,7 +258,10 @@ TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn
         [this](const TGridQuery& q, int row) { return spec_.rowTextColour ? spec_.rowTextColour(q, row) : QColor(); });
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetGridFooters(g, FootersOf(columns));
-    if (spec_.gridFilter) connect(g, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
+    if (spec_.gridFilter && spec_.filterOnEnter)
+        g->installEventFilter(new EnterKey(g, [this] { filter->AddFilter(); }));
+    else if (spec_.gridFilter)
+        connect(g, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
     return g;
 }
 

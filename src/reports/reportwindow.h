@@ -75,6 +75,8 @@ struct TReportSpec {
     QString specialName = QStringLiteral("BtnTSDY");
     bool columnSetup = false;   // "显示设置(&O)"
     bool gridFilter = false;    // double-click opens the filter of the column
+    bool filterOnEnter = false; // Enter, not double-click, opens it
+    QString periodGroup;        // the period row stands in a group of this title
     QString gridName = QStringLiteral("DBGridEh1");
     // Designed columns; none: the result's fields, labelled and sized (widths in characters of the
     // grid's font) by `columns` after each query.

@@ -30,8 +30,13 @@ admin "CREATE DATABASE $db TEMPLATE $tpl STRATEGY FILE_COPY"
 trap 'admin "DROP DATABASE IF EXISTS $db WITH (FORCE)" || true' EXIT
 
 mkdir -p "$out"
+# The tester's sessions would run in the time zone the regression driver sets (PST8PDT), so from
+# midnight UTC on their current_date was another day than the demo's rows; they run in the server's
+# zone, as the desks do.
+tz=$(PGOPTIONS=-cclient_min_messages=warning psql -X -q -At -h "$host" -p "$port" -U postgres -d postgres -c "show timezone")
 rc=0
 "$regress" --use-existing --host="$host" --port="$port" --user=postgres --dbname="$db" \
+    --launcher="env PGTZ=$tz" \
     --inputdir="$input" --outputdir="$out" "${names[@]}" || rc=$?
 [ $rc -eq 0 ] || { [ -f "$out/regression.diffs" ] && cat "$out/regression.diffs"; }
 exit $rc

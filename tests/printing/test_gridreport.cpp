@@ -2,6 +2,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/messages.h"
 #include "printing/gridreport.h"
+#include "printing/printgrid.h"
 #include "printing/reportpreview.h"
 #include "testdb.h"
 
@@ -146,6 +147,34 @@ TEST_F(GridReportDb, FooterRowSumsToTheCentAndHiddenColumnsKeepTheirPlace) {
                               plain.TitleLabelName, "日报");
     EXPECT_DOUBLE_EQ(plain.Report.band("SummaryBand1")->height, summaryBefore);
     EXPECT_EQ(plain.Report.item("GridFooter1"), nullptr);
+}
+
+// A title "group|column" prints on two lines in a header tall enough for them, never with the bar.
+TEST_F(GridReportDb, GroupedTitlesPrintOnTwoLines) {
+    query->SetSql("select 1.5 as XJ, 2 as ZP");
+    query->Open();
+    grid->AddColumn("XJ", "收入|现金", 80);
+    grid->AddColumn("ZP", "支票", 80);
+    TfrmMZSF_PreviewSFRBB host;
+    const double before = host.Report.band(host.ColumnHeaderBandName)->height;
+    PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, "标题");
+    ASSERT_NE(host.Report.item("GridTitle0"), nullptr);
+    EXPECT_EQ(host.Report.item("GridTitle0")->text, QStringLiteral("收入\n现金"));
+    EXPECT_TRUE(host.Report.item("GridTitle0")->wordWrap);
+    EXPECT_EQ(host.Report.item("GridTitle1")->text, QStringLiteral("支票"));
+    EXPECT_GT(host.Report.band(host.ColumnHeaderBandName)->height, before * 1.5);
+    EXPECT_GT(host.Report.item("GridTitle0")->rect.height(), before * 1.5);
+
+    TSheetModel sheet;
+    TPrivateReportInfo info;
+    ASSERT_TRUE(FillGridSheet(sheet, TGridData{"", "", "", "", grid}, info));
+    EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("收入\n现金"));
+    EXPECT_EQ(sheet.RowHeight(1), 2 * 400);
+    // also under a title and a period line, which set their own rows
+    TSheetModel titled;
+    ASSERT_TRUE(FillGridSheet(titled, TGridData{"日报", "统计时间", "", "", grid}, info));
+    EXPECT_EQ(titled.Text(3, 1), QStringLiteral("收入\n现金"));
+    EXPECT_EQ(titled.RowHeight(3), 2 * 400);
 }
 
 namespace {

@@ -209,6 +209,29 @@ TEST_F(HandInTest, TheRegistrationRefusesWhatNoDeskCanMean) {
     testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");
 }
 
+// The sheet's paper is the use row the allocation writes, from the book or typed, with what every
+// paper carries (a valid paper of its type, printed now, its own group), named for the sheet and
+// its cashier; the book stays accounted for.
+TEST_F(HandInTest, TheSheetsPaperIsTheAllocationsUseRow) {
+    const HandIn::TResult fromBook = handIn(QStringLiteral("张伟_0201"), QStringLiteral("09:00:00"));
+    ASSERT_TRUE(fromBook.ok()) << fromBook.message.toStdString();
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    const auto back = qScopeGuard([] { testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"); });
+    const HandIn::TResult typed = handIn(QStringLiteral("张伟_0201"), QStringLiteral("11:30:00"), QStringLiteral("5000004"));
+    ASSERT_TRUE(typed.ok()) << typed.message.toStdString();
+    for (const auto& [sheet, serial] : {std::pair{fromBook.sheet, "5000001"}, std::pair{typed.sheet, "5000004"}}) {
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(q("select concat_ws('|', p.PJXH00, p.PLMC00 = t.PLMC00, p.PJZT00, p.SFDY00, p.FZPJH0 = p.PJH000,"
+                    " p.DYRQ00 = to_char(sysdate(), 'YYYYMMDD'), p.FPDYRQ = p.DYRQ00, p.CZY000, p.CZYXM0, p.XM0000, p.JKDID0 = h.JKDH00)"
+                    " from BM_JKB000 h join SF_PJSYQK p on p.PJH000 = h.PJH000 join BM_PJLXB0 t on t.PLBH00 = p.PLBH00"
+                    " where p.PLBH00 = 5 and h.JKDH00 = " + sheet),
+                  QString::fromLatin1(serial) + "|t|0|Y|t|t|t|1|演示收费员|张伟|t");
+    }
+    // one use row a serial; the two skipped by typing kept void
+    EXPECT_EQ(q("select count(*) from SF_PJSYQK where PLBH00 = 5"), "4");
+    EXPECT_EQ(q("select count(*) from kv_pj_check_books(501)"), "0");
+}
+
 // A confirmation is given once and withdrawn once, each kept in the log; the view then says
 // "已取消". A cashier without the confirmer's right who hands in himself may do neither.
 TEST_F(HandInTest, ConfirmationIsGivenOnceAndWithdrawnOnce) {
@@ -524,6 +547,64 @@ TEST_F(HandInTest, TheSupervisorConfirmsAndWithdrawsFromTheWindow) {
     EXPECT_EQ(cx->qryList->RecordCount(), 2);
     EXPECT_TRUE(cx->BtnPrint->isEnabled());
     cx->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Listed by confirmation time, the confirmed sheets are those confirmed in the period (not handed
+// in in it), the unconfirmed ones all, whatever the period; the per-cashier summary sums the listed
+// sheets' figures.
+TEST_F(HandInTest, ByConfirmationTimeTheWindowSumsEachCashiersListedSheets) {
+    SiteConfirmListByConfirmTime = true;
+    const auto back = qScopeGuard([] { SiteConfirmListByConfirmTime = false; });
+    const HandIn::TResult first = handIn(QStringLiteral("张伟_0201"), QStringLiteral("09:00:00"));
+    const HandIn::TResult second = handIn(QStringLiteral("张伟_0201"), QStringLiteral("11:30:00"));
+    ASSERT_TRUE(first.ok() && second.ok());
+    connectAs(5);
+    LoginSession.OperatorId = 5;
+    LoginSession.OperatorName = QStringLiteral("演示出纳");
+    ASSERT_TRUE(HandIn::Confirm(first.sheet.toLongLong(), QStringLiteral("1")).ok());
+    ExecSql(QStringLiteral("Commit"));
+    const QDate confirmedOn =
+        QDate::fromString(q("select QRRQ00 from bm_jkqr00 where JKDH00 = " + first.sheet), QStringLiteral("yyyyMMdd"));
+    const QDate handedInOn = QDate::fromString(today(), QStringLiteral("yyyyMMdd"));
+    ASSERT_NE(confirmedOn, handedInOn);
+    auto* w = new TfrmMZSF_SFYJKQR;
+    w->show();
+    EXPECT_EQ(w->lblPeriod->text(), "确认时间");
+    w->edSFY000->setText(QStringLiteral("张伟"));
+    // the summary row of the one cashier, against the view's figures of the sheets given
+    const auto expectSummary = [&](const QString& sheets) {
+        ASSERT_TRUE(w->DBGrid2->isVisibleTo(w));
+        ASSERT_EQ(w->qrySum->RecordCount(), 1);
+        EXPECT_EQ(w->qrySum->Field(0, w->qrySum->FieldIndex(QStringLiteral("SFYXM0"))).AsString(), "张伟");
+        for (const char* column : {"JKJE00", "ZZJE00", "YHKJE0", "ZJJE00"}) {
+            SCOPED_TRACE(column);
+            const QString c = QString::fromLatin1(column);
+            EXPECT_EQ(qRound64(w->qrySum->Field(0, w->qrySum->FieldIndex(c)).AsFloat() * 100),
+                      qRound64(q("select sum(" + c + ") from VW_SF_JKB000 where JKDH00 in (" + sheets + ")").toDouble() * 100));
+        }
+    };
+    // the hand-in day holds no confirmation: nothing listed
+    w->edFromDate->setDate(handedInOn);
+    w->edToDate->setDate(handedInOn);
+    w->RadioButton1->setChecked(true);
+    w->RefreshList();
+    EXPECT_EQ(ShownBoxes(), "提示:系统查找不到满足条件的收费员缴款的记录！");
+    DialogHook::clear();
+    w->edFromDate->setDate(confirmedOn);
+    w->edToDate->setDate(confirmedOn);
+    w->RefreshList();
+    ASSERT_EQ(w->qryList->RecordCount(), q("select count(*) from VW_SF_JKB000 where JKDH00 = " + first.sheet).toInt());
+    expectSummary(first.sheet);
+    // unconfirmed: no period at all
+    w->edFromDate->setDate(QDate(2001, 1, 1));
+    w->edToDate->setDate(QDate(2001, 1, 1));
+    w->RadioButton2->setChecked(true);
+    w->RefreshList();
+    ASSERT_EQ(w->qryList->RecordCount(), q("select count(*) from VW_SF_JKB000 where JKDH00 = " + second.sheet).toInt());
+    expectSummary(second.sheet);
+    EXPECT_EQ(ShownBoxes(), "");
+    w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

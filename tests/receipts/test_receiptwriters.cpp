@@ -2,7 +2,8 @@
 // its operator's book in use of its type, taken through the one allocation, the book moved on by
 // exactly the papers written, no serial twice, every serial before the book's current one on a paper
 // or a recorded void (the checker clean), and on every paper what each carries: its type's name, its
-// cashier and his name, a group, no hand-in yet, and the print mark with the server's date and time.
+// cashier and his name, a group, no hand-in yet (a hand-in sheet's own paper names its sheet), and
+// the print mark with the server's date and time.
 // Each writer runs in a unit of a server session of its own that is rolled back afterwards, with
 // the table's trigger that fills empty columns switched off, so what is checked is the writer's. Then
 // the amounts an invoice keeps of each payment method.
@@ -109,6 +110,23 @@ const Writer kWriters[] = {
      "DO $$ declare n numeric; m varchar; s varchar; begin"
      " call SP_SF_FPBD00_REG000(0, '0', 1, '演示收费员', '2', n, m, s, 99700001);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"cashier hand-in: the sheet's paper", 1, "5",
+     "update SF_BRJFB0 set JFRQ00 = to_char(sysdate() - interval '1 day', 'YYYYMMDD')"
+     " where DJH000 between 8201000001 and 8201000012",
+     "DO $$ declare m varchar; s varchar; n varchar; begin"
+     " call SP_SF_JKB000_REG000_YJ(to_char(sysdate() - interval '1 day', 'YYYYMMDD'), '11:30:00', 1, '演示收费员',"
+     " '张伟_0201', '0', m, s, n);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"hand-in sheet's paper re-issued", 1, "5",
+     "DO $$ declare m varchar; s varchar; n varchar; begin"
+     " update SF_BRJFB0 set JFRQ00 = to_char(sysdate() - interval '1 day', 'YYYYMMDD')"
+     " where DJH000 between 8201000001 and 8201000012;"
+     " call SP_SF_JKB000_REG000_YJ(to_char(sysdate() - interval '1 day', 'YYYYMMDD'), '11:30:00', 1, '演示收费员',"
+     " '张伟_0201', '0', m, s, n);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$",
+     "DO $$ declare p numeric := (select max(PJH000) from BM_JKB000); n numeric; m varchar; s varchar; begin"
+     " call SP_SF_FPBD00_REG000(p, '0', 1, '演示收费员', '3', n, m, s);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"current invoice serial voided", 1, "1",
      "",
      "DO $$ declare m varchar; s varchar; begin call SP_SF_PJZF00_REG000(1, '演示收费员', 1, '门诊发票', 'Y', '', m, s);"
@@ -164,7 +182,9 @@ TEST_P(ReceiptWriters, EachPaperTakesTheNextSerialOfItsBookAndCarriesTheContract
                                  " left join BM_PJLYQK k on k.PJLYID = n.PJLYID"
                                  " where not (k.PJSYR0 = %2 and k.PJLXBM = n.PLBH00 and k.SYBZ00 = 'Y' and n.CZY000 = %2"
                                  "   and n.PLMC00 = (select t.PLMC00 from BM_PJLXB0 t where t.PLBH00 = n.PLBH00)"
-                                 "   and coalesce(n.CZYXM0, '') <> '' and n.FZPJH0 is not null and n.JKDID0 = 0"
+                                 "   and coalesce(n.CZYXM0, '') <> '' and n.FZPJH0 is not null"
+                                 "   and (n.JKDID0 = 0 or (n.PLBH00 = 5 and n.JKDID0 = (select h.JKDH00 from BM_JKB000 h"
+                                 "                                                     where h.PJH000 = n.PJH000)))"
                                  "   and n.DYRQ00 = to_char(sysdate(), 'YYYYMMDD') and n.DYSJ00 is not null"
                                  "   and (n.PJZT00 = '1' or (n.SFDY00 = 'Y' and n.FPDYRQ = n.DYRQ00 and n.FPDYSJ is not null)))")
                       .arg(made)

@@ -7,6 +7,7 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/gridfilter.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QTest>
 
 namespace test_prepaybalance {
 
@@ -511,7 +514,8 @@ TEST_F(Balance, WindowsPrintTheirTexts) {
         ASSERT_EQ(w.qryResult->RecordCount(), 1);
         EXPECT_EQ(w.qryResult->Field(0, 0).AsString(), " 现  金 ");
         EXPECT_TRUE(w.BtnPrint->isEnabled());
-        w.edToTime->setTime(QTime(12, 0));
+        // another time than the cut-off gave it, whatever that was
+        w.edToTime->setTime(w.edToTime->time().addSecs(-60));
         EXPECT_FALSE(w.BtnPrint->isEnabled()) << "a changed time disables the print";
         EXPECT_TRUE(w.qryResult->Active()) << "and leaves the result open";
         w.BtnQuery->click();
@@ -584,6 +588,31 @@ TEST_F(Balance, WindowsPrintTheirTexts) {
         period(w, -30, -1);
         w.BtnQuery->click();
         EXPECT_TRUE(w.BtnQuery->isEnabled());
+        // the period stands in the group "查询(&S)"
+        auto* group = w.findChild<QGroupBox*>("GroupBox1");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), QStringLiteral("查询(&S)"));
+        EXPECT_TRUE(group->isAncestorOf(w.edFromDate));
+        EXPECT_TRUE(group->isAncestorOf(w.edToDate));
+        // Enter in the grid opens the column's filter; a double-click does not
+        ASSERT_GT(w.qryResult->RecordCount(), 1);
+        w.grid->SetCurrentCell(0, 0);
+        const QString first = w.qryResult->DisplayText(0, "XMMC00");
+        int asked = 0;
+        DialogHook::pushDriver([&](QWidget* d) {
+            ++asked;
+            QTest::mouseClick(static_cast<TFrmLookFor*>(d)->BtnOK, Qt::LeftButton);
+        });
+        emit w.grid->doubleClicked(w.grid->model()->index(0, 0));
+        EXPECT_EQ(asked, 0);
+        QTest::keyClick(w.grid, Qt::Key_Return);
+        EXPECT_EQ(asked, 1);
+        ASSERT_NE(w.grid->RowFilter(), nullptr);
+        ASSERT_GE(w.grid->VisibleRowCount(), 1);
+        EXPECT_LT(w.grid->VisibleRowCount(), w.qryResult->RecordCount());
+        EXPECT_EQ(w.qryResult->DisplayText(w.grid->VisibleRecord(0), "XMMC00"), first);
+        w.BtnQuery->click();  // a query clears the filter
+        EXPECT_EQ(w.grid->RowFilter(), nullptr);
         SaveWindowShot(w, "kavrel-prepay-audit.png");
         const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
         ASSERT_GT(doc.pageCount(), 0);
