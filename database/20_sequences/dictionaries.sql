@@ -9,7 +9,8 @@ CALL kv_grant('SQ_BM_JZBRXX_JZBRID', 'owner');
 alter table BM_JZBRXX alter column JZBRID set default nextval('SQ_BM_JZBRXX_JZBRID');
 
 -- Keys of the inline-grid dictionaries' new rows (kv_next_key keeps them above the rows there).
-create sequence SQ_BM_BRJFLB_JFLBID;
+-- account categories below 10 are the program's own (5: the cashier's cash advance to finance)
+create sequence SQ_BM_BRJFLB_JFLBID start 10;
 CALL kv_grant('SQ_BM_BRJFLB_JFLBID', 'owner');
 create sequence SQ_BM_BRFBB0_FBBH00;
 CALL kv_grant('SQ_BM_BRFBB0_FBBH00', 'owner');

@@ -60,7 +60,8 @@ create function kv_yn_error(p_value text, p_label text) returns varchar language
 $$;
 CALL kv_grant('kv_yn_error', 'owner');
 
--- 病人交费类别维护. Categories 0, 1, 2 and 4 carry cash, prepayment, contract and unit accounts.
+-- 病人交费类别维护. Categories 0, 1, 2 and 4 carry cash, prepayment, contract and unit accounts;
+-- 5 books the cashiers' cash advances, with no row here.
 create procedure SP_SF_BRJFLB_EDIT00(AD_JFLBID numeric, AS_JFLBMC varchar, AS_SYBZ00 varchar, AS_SFMZ00 varchar,
                                      AS_PY0000 varchar, AS_WB0000 varchar, inout AS_YHMSG0 varchar,
                                      inout AS_SYSMSG varchar, AS_CZBZ00 varchar)
@@ -73,9 +74,11 @@ begin
     perform pg_advisory_xact_lock(hashtext('BM_BRJFLB'));
     AS_YHMSG0 := coalesce(kv_dictionary_row_error(AS_CZBZ00, AS_JFLBMC, 30, '交费类别', AS_PY0000, AS_WB0000), '');
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
-        if AD_JFLBID in (0, 1, 2, 4) then
+        if AD_JFLBID in (0, 1, 2, 4, 5) then
             AS_YHMSG0 := '该交费类别是系统必需的,不能删除!';
-        elsif exists (select 1 from SF_BRJFB0 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRZHXX where JFLBID = AD_JFLBID) then
+        elsif exists (select 1 from SF_BRJFB0 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRZHXX where JFLBID = AD_JFLBID)
+              or exists (select 1 from SF_BRFY00 where JFLBID = AD_JFLBID) or exists (select 1 from SF_BRDB00 where JFLBID = AD_JFLBID)
+              or exists (select 1 from SF_MZSF00_YBJK where JFLBID = AD_JFLBID) or exists (select 1 from SF_TYJEDJ where JFLBID = AD_JFLBID) then
             AS_YHMSG0 := '该交费类别已经使用,不能删除!';
         else
             delete from BM_BRJFLB where JFLBID = AD_JFLBID;
@@ -126,7 +129,13 @@ begin
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
         if AD_FBBH00 = 3 then
             AS_YHMSG0 := '该费别是系统必需的,不能删除!';
-        elsif exists (select 1 from BM_BRXXB0 where FBBH00 = AD_FBBH00) or exists (select 1 from SF_BRXXB0 where FBBH00 = AD_FBBH00) then
+        elsif exists (select 1 from BM_BRXXB0 where FBBH00 = AD_FBBH00) or exists (select 1 from SF_BRXXB0 where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_SFXMJG where FBBH00 = AD_FBBH00) or exists (select 1 from sf_jzb000 where FBBH00 = AD_FBBH00)
+              or exists (select 1 from SF_YHBRJL where FBBH00 = AD_FBBH00) or exists (select 1 from BM_BRZTQK where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_GYFPHZ where FBBH00 = AD_FBBH00) or exists (select 1 from BM_GYZTWH where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_FZXDY0 where FBBH00 = AD_FBBH00) or exists (select 1 from BM_YBZFBL where FBBH00 = AD_FBBH00)
+              or exists (select 1 from BM_YBBRLB where FBBH00 = AD_FBBH00) or exists (select 1 from BM_YBSFDY where FBBH00 = AD_FBBH00)
+              or exists (select 1 from IC_YBBRLB where FBBH00 = AD_FBBH00) then
             AS_YHMSG0 := '该费别已经使用,不能删除!';
         else
             delete from BM_BRFBB0 where FBBH00 = AD_FBBH00;
@@ -191,22 +200,29 @@ begin
 end $$;
 CALL kv_grant('SP_SF_BRZFFS_EDIT00', 'definer');
 
--- 挂号类别字典表. Other rows name a category by its number, so a rename touches this table only;
--- a category in use goes out of use (SFYX00 "N") instead of being deleted.
+-- 挂号类别字典表. Most rows name a category by its number; schedules and the staff-category
+-- departments store its name, so a rename carries them along in the same unit (number tables are
+-- made by joining schedules on that name). A category in use goes out of use (SFYX00 "N") instead
+-- of being deleted.
 create procedure SP_SF_GHLBB0_EDIT00(AD_LBBH00 numeric, AS_LBMC00 varchar, AS_PY0000 varchar, AS_WB0000 varchar,
                                      AS_QXBZ00 numeric, AS_CZBZ00 varchar, inout AS_YHMSG0 varchar,
                                      inout AS_SYSMSG varchar)
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_name varchar := trim(AS_LBMC00);
+    v_old varchar;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := concat('AD_LBBH00=', coalesce(AD_LBBH00::text, 'null'), ' AS_CZBZ00=', AS_CZBZ00);
     perform kv_require_module('Action_ZD_GHLB');
     perform pg_advisory_xact_lock(hashtext('BM_GHLBB0'));
     AS_YHMSG0 := coalesce(kv_dictionary_row_error(AS_CZBZ00, AS_LBMC00, 30, '挂号类别', AS_PY0000, AS_WB0000), '');
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
+        v_old := (select LBMC00 from BM_GHLBB0 where LBBH00 = AD_LBBH00);
         if exists (select 1 from SF_GHF000 where GHLBBH = AD_LBBH00) or exists (select 1 from SF_YSGHHB where GHLBBH = AD_LBBH00)
-           or exists (select 1 from SF_YSCZXX where GHLBBH = AD_LBBH00) or exists (select 1 from BM_KSGHDY where LBBH00 = AD_LBBH00) then
+           or exists (select 1 from SF_YSCZXX where GHLBBH = AD_LBBH00) or exists (select 1 from BM_KSGHDY where LBBH00 = AD_LBBH00)
+           or exists (select 1 from SF_BRXXB0 where GHLB00 = AD_LBBH00::text) or exists (select 1 from SF_FJGHF0 where FJGHLB = AD_LBBH00)
+           or exists (select 1 from BM_YGBM00 where MRGHLB = AD_LBBH00) or exists (select 1 from SF_YSPBB0 where YSMZLB = v_old)
+           or exists (select 1 from BM_ZGLBKS where LBBH00 = AD_LBBH00 or LBMC00 = v_old) then
             update BM_GHLBB0 set SFYX00 = 'N' where LBBH00 = AD_LBBH00;
         else
             delete from BM_GHLBB0 where LBBH00 = AD_LBBH00;
@@ -227,9 +243,17 @@ begin
         insert into BM_GHLBB0 (LBBH00, LBMC00, PYSM00, WBSM00, GHQXBZ, SFYX00)
         values (kv_next_key('SQ_BM_GHLBB0_LBBH00', 'bm_ghlbb0', 'lbbh00'), v_name, AS_PY0000, AS_WB0000, AS_QXBZ00, 'Y');
     else
+        v_old := (select LBMC00 from BM_GHLBB0 where LBBH00 = AD_LBBH00 and SFYX00 = 'Y' for update);
+        if v_old is null then
+            AS_YHMSG0 := '该挂号类别不存在,请刷新后重试!';
+            return;
+        end if;
         update BM_GHLBB0 set LBMC00 = v_name, PYSM00 = AS_PY0000, WBSM00 = AS_WB0000, GHQXBZ = AS_QXBZ00
-         where LBBH00 = AD_LBBH00 and SFYX00 = 'Y';
-        if not found then AS_YHMSG0 := '该挂号类别不存在,请刷新后重试!'; end if;
+         where LBBH00 = AD_LBBH00;
+        if v_old <> v_name then
+            update SF_YSPBB0 set YSMZLB = v_name where YSMZLB = v_old;
+            update BM_ZGLBKS set LBMC00 = v_name where LBBH00 = AD_LBBH00 or (LBBH00 is null and LBMC00 = v_old);
+        end if;
     end if;
 end $$;
 CALL kv_grant('SP_SF_GHLBB0_EDIT00', 'definer');
@@ -283,7 +307,9 @@ begin
     if AS_YHMSG0 = '' and AS_CZBZ00 = '3' then
         if AD_PLBH00 in (0, 1, 2, 5, 7, 9, 11) then
             AS_YHMSG0 := '该票据类型是系统必需的,不能删除!';
-        elsif exists (select 1 from BM_PJLYQK where PJLXBM = AD_PLBH00) or exists (select 1 from SF_PJSYQK where PLBH00 = AD_PLBH00) then
+        elsif exists (select 1 from BM_PJLYQK where PJLXBM = AD_PLBH00) or exists (select 1 from SF_PJSYQK where PLBH00 = AD_PLBH00)
+              or exists (select 1 from SF_BRJFB0 where PLBH00 = AD_PLBH00) or exists (select 1 from SF_ZFFPXH where PLBH00 = AD_PLBH00)
+              or exists (select 1 from PJ_SLMXB0 where PLBH00 = AD_PLBH00) or exists (select 1 from sf_zrkpqk where plbh00 = AD_PLBH00::text) then
             AS_YHMSG0 := '该票据类型已经使用,不能删除!';
         else
             delete from BM_PJLXB0 where PLBH00 = AD_PLBH00;

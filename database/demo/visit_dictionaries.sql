@@ -36,7 +36,8 @@ insert into SF_GHF000 (GHFID0, GHLBBH, SFXMID, SFYY00, YDJM00) values
     (nextval('SQ_SF_GHF000_GHFID0'), 4, 9006, 'N', 'Y'),
     (nextval('SQ_SF_GHF000_GHFID0'), 4, 9006, 'Y', 'Y'),
     (nextval('SQ_SF_GHF000_GHFID0'), 5, 9001, 'N', 'N'),
-    (nextval('SQ_SF_GHF000_GHFID0'), 5, 9001, 'Y', 'N');
+    (nextval('SQ_SF_GHF000_GHFID0'), 5, 9001, 'Y', 'N'),
+    (nextval('SQ_SF_GHF000_GHFID0'), 2, 9004, 'Y', 'N');  -- 专家门诊 by appointment
 
 update bm_yyhsxm set XSXLH0 = 1 where BH0000 = 'HS01';
 update bm_yyhsxm set XSXLH0 = 2 where BH0000 = 'HS02';

@@ -232,8 +232,7 @@ TDictionaryGridMember registrationFees() {
                 procParam("AS_YDJM00", P::Typed, "edYDJM00"), procParam("AS_CZBZ00", P::Flag)};
     m.params += procOutputs();
     m.nameField = QStringLiteral("edLBMC00");
-    m.codes = false;
-    m.nameEnterNeedsText = true;
+    m.codes = false;  // Enter in the category moves on whenever it holds any text
     m.enterChain = {QStringLiteral("edLBMC00"), QStringLiteral("edXMMC00"), QStringLiteral("edYDJM00"), QStringLiteral("edSFYY00"),
                     QStringLiteral("grid")};
     m.arrows = false;

@@ -248,6 +248,75 @@ TEST_F(Grid, DeletingRows) {
     EXPECT_EQ(one("select count(*) from SF_GHF000 where GHLBBH = 1"), "2");
 }
 
+// Schedules and staff-category departments store a category's name: a rename carries them along,
+// so the number tables still come from those schedules; any use keeps a category, out of use.
+TEST_F(Grid, RegistrationCategoryNamesStayInStep) {
+    testdb::KeptTables alsoKept{{"SF_FJGHF0", "BM_ZGLBKS"}};
+    open("TfrmMZSF_GHLB00");
+    ASSERT_EQ(current("LBMC00"), "普通门诊");
+    const QString schedules = one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊'");
+    ASSERT_NE(schedules, "0");
+    type("edLBMC00", "普通门诊二");
+    w->btnSave->click();
+    EXPECT_EQ(ShownBoxes(), "");
+    EXPECT_EQ(one("select LBMC00 from BM_GHLBB0 where LBBH00 = 1"), "普通门诊二");
+    EXPECT_EQ(one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊二'"), schedules);
+    EXPECT_EQ(one("select count(*) from SF_YSPBB0 where YSMZLB = '普通门诊'"), "0");
+
+    // a new category used only by an additional-fee rule goes out of use
+    w->btnAdd->click();
+    type("edLBMC00", "加号门诊");
+    type("edPY0000", "JHMZ");
+    type("edWB0000", "LKUY");
+    w->btnSave->click();
+    const QString key = one("select LBBH00 from BM_GHLBB0 where LBMC00 = '加号门诊'");
+    ASSERT_FALSE(key.isEmpty());
+    testdb::exec("insert into SF_FJGHF0 (FJID00, FJBRLB, FJGHLB, FJGHKS, FJFFBH)"
+                 " select coalesce(max(FJID00), 0) + 1, '0', " + key + ", null, 1 from SF_FJGHF0");
+    ASSERT_EQ(current("LBMC00"), "加号门诊");
+    w->btnDelete->click();
+    EXPECT_EQ(ShownBoxes(), "");
+    EXPECT_EQ(one("select SFYX00 from BM_GHLBB0 where LBBH00 = " + key), "N") << "its additional fee still names it";
+}
+
+// A code another table uses stays: a fee class that prices an item, an account category that
+// guarantees an account.
+TEST_F(Grid, CodesInUseAreNotDeleted) {
+    testdb::KeptTables alsoKept{{"BM_SFXMJG", "SF_BRDB00"}};
+    struct Case {
+        const char *cls, *nameField, *table, *key, *use, *message;
+        std::function<void(Grid&)> fill;
+    };
+    const Case cases[] = {
+        {"TfrmMZSF_BRFB00", "edFBMC00", "BM_BRFBB0", "FBBH00",
+         "insert into BM_SFXMJG (SFXMID, FBBH00) values (1, %1)", "该费别已经使用,不能删除!", [](Grid&) {}},
+        {"TfrmMZSF_BRJFLB", "edJFLBMC", "BM_BRJFLB", "JFLBID",
+         "insert into SF_BRDB00 (DBID00, BRID00, JFLBID) select coalesce(max(DBID00), 0) + 1, 1, %1 from SF_BRDB00",
+         "该交费类别已经使用,不能删除!", [](Grid& g) { g.type("edJFCKXX", "1"), g.type("edSFMZ00", "Y"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        DialogHook::clear();
+        open(c.cls);
+        w->btnAdd->click();
+        type(c.nameField, "在用代码");
+        type("edPY0000", "ZYDM");
+        type("edWB0000", "DEWD");
+        c.fill(*this);
+        w->btnSave->click();
+        ASSERT_EQ(ShownBoxes(), "");
+        const QString key = one(QStringLiteral("select %1 from %2 where %3 = '在用代码'")
+                                    .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.table),
+                                         QString::fromLatin1(c.nameField).mid(2)));
+        ASSERT_FALSE(key.isEmpty());
+        testdb::exec(QString::fromLatin1(c.use).arg(key));
+        w->btnDelete->click();
+        EXPECT_TRUE(ShownBoxes().contains(QString::fromUtf8(c.message))) << ShownBoxes().toStdString();
+        EXPECT_EQ(one(QStringLiteral("select count(*) from %1 where %2 = %3")
+                          .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.key), key)), "1");
+    }
+}
+
 // Registration categories: the rights box follows the row, 修改(&U) writes without the checks.
 TEST_F(Grid, RegistrationCategoryRights) {
     open("TfrmMZSF_GHLB00");
@@ -461,6 +530,25 @@ TEST_F(Fees, TheChecksAndTheProceduresRefusals) {
     DialogHook::clear();
     EXPECT_FALSE(w->Rules().Save());
     EXPECT_EQ(ShownBoxes(), "提示:该收费项目没有金额,系统操作非法!");
+}
+
+// Enter: category (any text) to the item, to 优待减免, to 预约使用, to the list, to the category.
+TEST_F(Fees, EnterMovesAlongTheChain) {
+    open("TfrmMZSF_GHF000");
+    w->btnAdd->click();
+    type("edLBMC00", "");
+    enter("edLBMC00");
+    EXPECT_EQ(focused(), "edLBMC00") << "an empty category keeps the focus";
+    type("edLBMC00", " ");
+    enter("edLBMC00");
+    EXPECT_EQ(focused(), "edXMMC00");
+    enter("edYDJM00");
+    EXPECT_EQ(focused(), "edSFYY00");
+    enter("edSFYY00");
+    EXPECT_EQ(focused(), "dbgrid");
+    w->dbgrid->setFocus();
+    QTest::keyClick(w->dbgrid, Qt::Key_Return);
+    EXPECT_EQ(focused(), "edLBMC00");
 }
 
 TEST_F(Fees, TypingOverTheItemForgetsThePick) {
