@@ -69,7 +69,7 @@ declare
     v_sgn numeric;
     g record;
     v_last boolean;
-    v_cash numeric; v_transfer numeric; v_bank numeric; v_paid numeric; v_paid_transfer numeric;
+    v_cash numeric; v_transfer numeric; v_bank numeric; v_wallet numeric; v_paid numeric; v_paid_transfer numeric;
     v_gf numeric := 0; v_jm numeric := 0;
     v_new numeric;
     v_serial varchar;
@@ -98,17 +98,20 @@ begin
     v_sgn := sign(o.BRZJE0);
     -- what the pages registered before this one took of the original
     select count(*) as n, coalesce(sum(BRZJE0), 0) as total, coalesce(sum(XJJE00), 0) as cash,
-           coalesce(sum(ZZJE00), 0) as transfer, coalesce(sum(YHKJE0), 0) as bank,
+           coalesce(sum(ZZJE00), 0) as transfer, coalesce(sum(YHKJE0), 0) as bank, coalesce(sum(DZQBJE), 0) as wallet,
            coalesce(sum(XJFKJE), 0) as paid, coalesce(sum(ZZFK00), 0) as paid_transfer
       into g from SF_PJSYQK where CFYPJH = o.PJH000;
     v_last := g.total + v_total = o.BRZJE0;
     if v_last then
         v_cash := o.XJJE00 - g.cash; v_transfer := o.ZZJE00 - g.transfer; v_bank := o.YHKJE0 - g.bank;
+        v_wallet := o.DZQBJE - g.wallet;
         v_paid := o.XJFKJE - g.paid; v_paid_transfer := o.ZZFK00 - g.paid_transfer;
     else
         v_cash := v_sgn * least(abs(v_total), greatest(v_sgn * (o.XJJE00 - g.cash), 0));
         v_transfer := v_sgn * least(abs(v_total - v_cash), greatest(v_sgn * (o.ZZJE00 - g.transfer), 0));
         v_bank := v_sgn * least(abs(v_total - v_cash - v_transfer), greatest(v_sgn * (o.YHKJE0 - g.bank), 0));
+        v_wallet := v_sgn * least(abs(v_total - v_cash - v_transfer - v_bank),
+                                  greatest(v_sgn * (o.DZQBJE - g.wallet), 0));
         v_paid := v_sgn * least(abs(v_cash), greatest(v_sgn * (o.XJFKJE - g.paid), 0));
         v_paid_transfer := v_sgn * least(abs(v_transfer), greatest(v_sgn * (o.ZZFK00 - g.paid_transfer), 0));
     end if;
@@ -125,11 +128,11 @@ begin
     end if;
     insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, PJXH00, PJLYID, BRID00, GHH000, BRZJE0, ZFJE00,
                            JZJE00, GFJE00, JMJE00, YBZHYE, XJFKJE, ZZFK00, TSBZBH, CZY000, CZYXM0, SFDY00, DYRQ00,
-                           DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ, FPDYSJ, PJZT00, QYXX00,
+                           DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, DZQBJE, XSRQ00, FPDYRQ, FPDYSJ, PJZT00, QYXX00,
                            BCKBCS, CFYPJH)
     values (v_new, o.PLBH00, o.PLMC00, v_cash, o.FZPJH0, v_serial, v_book, o.BRID00, o.GHH000, v_total, v_total,
             0, v_gf, v_jm, o.YBZHYE, v_paid, v_paid_transfer, o.TSBZBH, AD_CZY000, AS_CZYXM0, 'Y',
-            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000, v_transfer, v_bank,
+            to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000, v_transfer, v_bank, v_wallet,
             o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0', o.QYXX00, o.BCKBCS,
             o.PJH000);
     if v_serial is null then

@@ -172,7 +172,8 @@ bool PrepareSlipReprint(const QString& registrationNo) {
     Money cash, account;
     try {
         if (receipt != 0) {
-            q.SetSql(QStringLiteral("select PJXH00, XJJE00, ZZJE00 from SF_PJSYQK where PJH000 = :id"));
+            // what the patient paid himself, by cash, bank card or e-wallet, beside the account's part
+            q.SetSql(QStringLiteral("select PJXH00, XJJE00 + YHKJE0 + DZQBJE, ZZJE00 from SF_PJSYQK where PJH000 = :id"));
             q.Bind(QStringLiteral("id"), receipt);
             q.Open();
             if (!q.IsEmpty()) {

@@ -195,6 +195,20 @@ TEST_F(InvoiceSplit, OneHundredInThreeRegistersEveryPageOnceWithTheBooksNumbers)
     EXPECT_EQ(outcome(), "31|3|100.00|3|100.00");
 }
 
+// An invoice paid partly by bank card and e-wallet: every page keeps its share of each method, in
+// page order, and the pages together are worth what the invoice was.
+TEST_F(InvoiceSplit, EachPageKeepsItsShareOfEveryPaymentMethod) {
+    testdb::exec("update SF_PJSYQK set XJJE00 = 40, YHKJE0 = 20, DZQBJE = 40, XJFKJE = 40 where PJH000 = 9539100000001");
+    TInvoiceSplit s = loaded(3);
+    const TSplitRegistration r = s.Register(s.PagesToRegister(), 1, "演示收费员");
+    ASSERT_TRUE(r.ok) << r.message.toStdString() << r.detail.toStdString();
+    ExecSql("Commit");
+    EXPECT_EQ(testdb::scalar("select string_agg(concat_ws('/', XJJE00, ZZJE00, YHKJE0, DZQBJE), ',' order by PJH000)"
+                             " from SF_PJSYQK where CFYPJH = 9539100000001"),
+              "33.33/0.00/0.00/0.00,6.67/0.00/20.00/6.66,0.00/0.00/0.00/33.34");
+    EXPECT_EQ(testdb::scalar("select sum(SF_PJ_PJJE00(q))::numeric(12, 2)::text from SF_PJSYQK q where CFYPJH = 9539100000001"), "100.00");
+}
+
 // Two items printed in one cell (a dictionary where 西药 has two items): both lines show in the
 // cell, so the invoice splits to its total.
 TEST_F(InvoiceSplit, ItemsSharingACellBothShowInIt) {

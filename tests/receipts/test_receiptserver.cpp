@@ -188,6 +188,65 @@ TEST_F(ReceiptServer, TheCheckerNamesAGapAndAPaperOutsideItsBook) {
     EXPECT_EQ(faults(901), "");
 }
 
+// The one-pass count must find what a walk of every serial finds: each book state below is checked
+// against the expected faults and against that walk.
+TEST_F(ReceiptServer, TheCheckerFindsWhatAWalkOfEverySerialFinds) {
+    struct Case {
+        const char* name;
+        QStringList papers;
+        QStringList voids;
+        const char* last;
+        const char* current;
+        const char* expected;  // sorted by fault, then serial
+    };
+    const Case cases[] = {
+        {"gap between papers", {"9000001", "9000003"}, {}, "9000500", "9000004", "9000002缺号"},
+        {"gaps at the start", {"9000003"}, {}, "9000500", "9000004", "9000001缺号,9000002缺号"},
+        {"gaps before the current", {"9000001", "9000002"}, {}, "9000500", "9000005", "9000003缺号,9000004缺号"},
+        {"a serial neither used nor recorded void", {"9000001"}, {"9000002"}, "9000500", "9000005",
+         "9000003缺号,9000004缺号"},
+        {"a void on a paper counts once", {"9000001", "9000002"}, {"9000002"}, "9000500", "9000004", "9000003缺号"},
+        {"voids only", {}, {"9000001", "9000002", "9000003"}, "9000500", "9000004", ""},
+        {"papers ahead, on a recorded void or not", {"9000001", "9000005", "9000006"},
+         {"9000002", "9000003", "9000004", "9000005"}, "9000500", "9000004", "9000006越界"},
+        {"a used-up book", {"9000001", "9000003"}, {}, "9000003", "9000004", "9000002缺号"},
+        {"nothing used, a paper on the current", {"9000001"}, {}, "9000500", "9000001", "9000001越界"},
+        {"papers below the first and of another width", {"9000001", "9000000", "900002"}, {}, "9000500", "9000002",
+         "9000000越界,900002越界"},
+        {"a paper past the last, a void outside", {"9000001", "9000002", "9000600"}, {"9000700"}, "9000002",
+         "9000003", "9000600越界"},
+    };
+    const QString walk = QStringLiteral(
+        "select coalesce(string_agg(concat(f.no, f.fault), ',' order by f.fault, f.no), '') from ("
+        " select s.no, '缺号' as fault from BM_PJLYQK g"
+        " cross join lateral (select lpad(n::text, length(g.PJQSH0), '0') as no from generate_series(g.PJQSH0::numeric,"
+        "   least(g.PJDQH0::numeric - 1, g.PJZZH0::numeric)) n) s"
+        " where g.PJLYID = 901 and not exists (select 1 from SF_PJSYQK q where q.PJLYID = 901 and q.PJXH00 = s.no)"
+        "   and not exists (select 1 from SF_ZFFPXH z where z.PLBH00 = g.PJLXBM and z.PJSYR0 = g.PJSYR0 and z.PJXH00 = s.no)"
+        " union all"
+        " select q.PJXH00, '越界' from BM_PJLYQK g join SF_PJSYQK q on q.PJLYID = g.PJLYID"
+        " where g.PJLYID = 901 and (length(q.PJXH00) <> length(g.PJQSH0)"
+        "   or q.PJXH00::numeric not between g.PJQSH0::numeric and g.PJZZH0::numeric"
+        "   or (q.PJXH00::numeric >= g.PJDQH0::numeric and not exists (select 1 from SF_ZFFPXH z"
+        "       where z.PLBH00 = g.PJLXBM and z.PJSYR0 = g.PJSYR0 and z.PJXH00 = q.PJXH00)))) f");
+    const QString checker = QStringLiteral(
+        "select coalesce(string_agg(concat(PJXH00, FAULT), ',' order by FAULT, PJXH00), '') from kv_pj_check_books(901)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiptfixture::ResetBooks();
+        for (const QString& s : c.papers) paper(s, 0, QStringLiteral("甲"));
+        for (const QString& s : c.voids)
+            testdb::exec(QStringLiteral("insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJLYID) values (9, 1, '%1', 901)").arg(s));
+        testdb::exec(QStringLiteral("update BM_PJLYQK set PJZZH0 = '%1', PJDQH0 = '%2' where PJLYID = 901")
+                         .arg(QLatin1String(c.last), QLatin1String(c.current)));
+        EXPECT_EQ(testdb::scalar(checker), QString::fromUtf8(c.expected));
+        EXPECT_EQ(testdb::scalar(walk), QString::fromUtf8(c.expected));
+    }
+    // The count relies on a serial lying in a book once: the table refuses it twice.
+    receiptfixture::ResetBooks();
+    paper(QStringLiteral("9000001"), 0, QStringLiteral("甲"));
+    EXPECT_ANY_THROW(paper(QStringLiteral("9000001"), 0, QStringLiteral("乙")));
+}
 TEST_F(ReceiptServer, TwoPapersSwapTheirSerialsAndBooksInOneStatement) {
     testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0) values "
                  "(902, 9, 1, 'N', ' ', '9100001', '9100500', '9100002')");

@@ -442,6 +442,14 @@ TEST_F(Query, AReprintIsMarkedAndTakesTheBooksNextSerial) {
     EXPECT_EQ(RegistrationSlipFields.VisitDate, AppClock::now().date().toString("yyyy-MM-dd"));
     EXPECT_EQ(RegistrationSlipFields.BirthDate, "1988-11-11");
     EXPECT_EQ(testdb::scalar(receipts), before) << "another slip type writes nothing";
+    // paid by bank card and e-wallet: the slip still shows the whole fee
+    const QString consultation = RegistrationSlipFields.ConsultationFee;
+    testdb::exec("update SF_PJSYQK set XJJE00 = 0, YHKJE0 = 4, DZQBJE = 2 where PJH000 = 4810104");
+    const bool card = RegistrationQuery::PrepareSlipReprint("000000048101");
+    testdb::exec("update SF_PJSYQK set XJJE00 = 6, YHKJE0 = 0, DZQBJE = 0 where PJH000 = 4810104");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(RegistrationSlipFields.RegistrationFee, "6.00");
+    EXPECT_EQ(RegistrationSlipFields.ConsultationFee, consultation);
 
     // the preview through the result window's button
     auto& w = *made(new TfrmMZSF_GuaHaoDetail);
