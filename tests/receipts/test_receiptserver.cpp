@@ -77,6 +77,7 @@ protected:
                                     "values (%1, 9, '%2', 901, 1, '%3', %4, 10)")
                          .arg(id, serial, patient)
                          .arg(sheet));
+        testdb::exec("call kv_pj_complete_papers()");
         return id.toLongLong();
     }
 };
@@ -255,6 +256,7 @@ TEST_F(ReceiptServer, TwoPapersSwapTheirSerialsAndBooksInOneStatement) {
     const QString c = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000, XM0000) values (" + c +
                  ", 9, '9100001', 902, 1, '丙')");
+    testdb::exec("call kv_pj_complete_papers()");
     testdb::exec("update BM_PJLYQK set PJDQH0 = '9000003' where PJLYID = 901");
     const auto swap = [](qint64 x, const QString& sx, qint64 y, const QString& sy) {
         StoredProc p(QStringLiteral("SP_SF_PJXHZH_REG000"));
@@ -282,15 +284,31 @@ TEST_F(ReceiptServer, TwoPapersSwapTheirSerialsAndBooksInOneStatement) {
     EXPECT_EQ(swap(a, "9000002", c.toLongLong(), "9000002"), "要互换的票据已经改变,请重新输入票据序号!");
 }
 
-TEST_F(ReceiptServer, EveryUseRowCarriesTheContractsColumnsFromTheServerClock) {
-    // a paper as a writer leaves it: its serial from a book, nothing else said
+// Nothing on the table fills a paper behind its writer; a paper written by hand (demo rows, test
+// fixtures, data fixes) is made whole by the completing step as a writer makes it, from the server
+// clock, and a paper that is whole already keeps what it carries.
+TEST_F(ReceiptServer, AHandWrittenPaperIsMadeWholeOnlyByTheCompletingStep) {
+    // a serial from a book, nothing else said; a voided serial; a writer's whole paper of last year
     const QString id = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
-    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000, JKDID0) values (" + id +
-                 ", 9, '9000001', 901, 1, null)");
-    EXPECT_EQ(testdb::scalar("select concat_ws('|', PLMC00, CZYXM0, FZPJH0 = PJH000, JKDID0, SFDY00, "
-                             "DYRQ00 = to_char(current_date, 'YYYYMMDD'), FPDYRQ = DYRQ00, DYSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$', "
-                             "FPDYSJ = DYSJ00, ZFBZ00) from SF_PJSYQK where PJH000 = " + id),
-              "门诊收据|演示收费员|t|0|Y|t|t|t|t|0");
+    const QString voided = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
+    const QString whole = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000) values (" + id + ", 9, '9000001', 901, 1), (" +
+                 voided + ", 9, '9000002', 901, 1)");
+    testdb::exec("update SF_PJSYQK set PJZT00 = '1' where PJH000 = " + voided);
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00,"
+                 " FPDYRQ, FPDYSJ) values (" + whole + ", 9, '旧名', " + whole + ", '9000003', 901, 1, '旧收费员', 'Y', '20251201',"
+                 " '08:00:00', '20251201', '08:00:00')");
+    const QString columns = QStringLiteral(
+        "select concat_ws('|', coalesce(PLMC00, '-'), coalesce(CZYXM0, '-'), case when FZPJH0 is null then '-' when FZPJH0 = PJH000 then 't' else 'f' end, JKDID0,"
+        " SFDY00, coalesce(DYRQ00 = to_char(current_date, 'YYYYMMDD'), false), FPDYRQ is not distinct from DYRQ00,"
+        " coalesce(DYSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$', false), FPDYSJ is not distinct from DYSJ00, ZFBZ00) from SF_PJSYQK where PJH000 = ");
+    EXPECT_EQ(testdb::scalar(columns + id), "-|-|-|0|N|f|t|f|t|0");
+    testdb::exec("call kv_pj_complete_papers()");
+    EXPECT_EQ(testdb::scalar(columns + id), "门诊收据|演示收费员|t|0|Y|t|t|t|t|0");
+    EXPECT_EQ(testdb::scalar(columns + voided), "门诊收据|演示收费员|t|0|N|f|t|f|t|1");
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', PLMC00, CZYXM0, FZPJH0 = PJH000, DYRQ00, DYSJ00, FPDYRQ, FPDYSJ) from SF_PJSYQK"
+                             " where PJH000 = " + whole),
+              "旧名|旧收费员|t|20251201|08:00:00|20251201|08:00:00");
     // the one void flag: the older readers' mark follows the state
     testdb::exec("update SF_PJSYQK set PJZT00 = '3' where PJH000 = " + id);
     EXPECT_EQ(testdb::scalar("select ZFBZ00 from SF_PJSYQK where PJH000 = " + id), "1");
