@@ -1156,9 +1156,11 @@ THandInSheetReport ReadHandInSheetReport(const QString& sheet) {
         r.memos[QStringLiteral("qrlbCZRQ00")] =
             q.FieldByName(QStringLiteral("FROM00")).AsString() + QStringLiteral(" 至 ") + q.FieldByName(QStringLiteral("TO0000")).AsString();
         q.Close();
-        // voided papers worth something: slips and invoices apart
-        q.SetSql(QStringLiteral("select PLBH00, ltrim(PJXH00, '-') as PJXH00, -(XJJE00 + ZZJE00) as JE from sf_pjsyqk"
-                                " where pjzt00 = '1' and xjje00 >= 0 and jkdid0 = :s and PLBH00 in (0, 1) order by PLBH00, PJXH00"));
+        // voided papers worth something, slips and invoices apart: minus the whole paper, whatever
+        // methods paid it (a card-paid invoice holds nothing in cash); reversing papers stay out
+        q.SetSql(QStringLiteral("select PLBH00, ltrim(PJXH00, '-') as PJXH00, -SF_PJ_PJJE00(q) as JE from sf_pjsyqk q"
+                                " where pjzt00 = '1' and SF_PJ_PJJE00(q) >= 0 and jkdid0 = :s and PLBH00 in (0, 1)"
+                                " order by PLBH00, PJXH00"));
         q.Bind(QStringLiteral("s"), no);
         q.Open();
         QString slips, invoices;
