@@ -7,7 +7,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
-#include "deskcalls.h"
+#include "../charging/deskcalls.h"
 #include "menuentries.h"
 #include "menusession.h"
 #include "printing/printframe.h"

@@ -9,6 +9,9 @@
 #include "printing/invoicewindows/invoicedesk.h"
 #include "receipts/receiptbooks.h"
 #include "receiptbooks_fixture.h"
+#include "charging/refundrules.h"
+#include "charging/settlementrules.h"
+#include "orders/prescriptionpricing.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -324,9 +327,10 @@ TEST_F(ReceiptServer, TheDepositAndInvoiceDesksShowTheSerialPastTheVoidsAhead) {
     LoadedParameters.SF_YJJPJ0 = QStringLiteral("N");
     testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00) values "
                  "(100001, 7, 211, 'Y', ' ', '2117201', '2117300', '2117201', '20261201', 1),"
-                 "(100002, 2, 211, 'Y', ' ', '2112001', '2112100', '2112001', '20261201', 1);"
+                 "(100002, 2, 211, 'Y', ' ', '2112001', '2112100', '2112001', '20261201', 1),"
+                 "(100003, 0, 211, 'Y', ' ', '2110501', '2110600', '2110501', '20261201', 1);"
                  "insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) values "
-                 "(1, 211, '2110001'), (1, 211, '2110002'), (7, 211, '2117201'), (2, 211, '2112001')");
+                 "(1, 211, '2110001'), (1, 211, '2110002'), (7, 211, '2117201'), (2, 211, '2112001'), (0, 211, '2110501')");
     LoginSession.OperatorId = 211;
     bool readOnly = false;
     EXPECT_EQ(CurrentInvoiceSerialHint(211, &readOnly), "2110003");
@@ -334,10 +338,25 @@ TEST_F(ReceiptServer, TheDepositAndInvoiceDesksShowTheSerialPastTheVoidsAhead) {
     const TPrepayReceiptNumbers n = ReadPrepayReceiptNumbers();
     EXPECT_EQ(n.deposit, "2117202");
     EXPECT_EQ(n.refund, "2112002");
+    // the refund, the account settlement's receipt and the prescription desk's slip alike
+    TRefundParameters refund;
+    refund.SF_PJHSC0 = QStringLiteral("1");
+    EXPECT_EQ(RefundSerialShown(refund), "2110003");
+    TSettlementParameters settle;
+    settle.SF_PJHSC0 = QStringLiteral("1");
+    settle.SF_YJJPJ0 = QStringLiteral("N");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "2112002");
+    settle.SF_YJJPJ0 = QStringLiteral("Y");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "2117202");
+    EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(0), "2110502");
     // without a book in use the desks show "0"
     LoginSession.OperatorId = 212;
     EXPECT_EQ(ReadPrepayReceiptNumbers().deposit, "0");
     EXPECT_EQ(CurrentInvoiceSerialHint(213, nullptr), "0");
+    LoginSession.OperatorId = 213;
+    EXPECT_EQ(RefundSerialShown(refund), "0");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "0");
+    EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(0), "0");
     LoadedParameters = saved;
 }
 

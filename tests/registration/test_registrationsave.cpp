@@ -17,7 +17,7 @@
 #include "registration/appointmentwindows.h"
 #include "registration/registrationwindow.h"
 #include "idlewait.h"
-#include "deskcalls.h"
+#include "../charging/deskcalls.h"
 #include "testdb.h"
 #include "windowtest.h"
 
