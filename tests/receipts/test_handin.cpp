@@ -1,6 +1,9 @@
 // The cashiers' hand-in: the sheet to the cent per method with its advance, exactly once, its
 // serial, the end-time and cashier refusals, the period, confirmation, re-issue and the checks again;
 // the windows as cashier and supervisor use them, from the menu to the sheet report's page.
+#include "charging/approvalprompt.h"
+#include "charging/refundrules.h"
+#include "charging/refundsettle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
@@ -859,9 +862,9 @@ using Ledger = QMap<int, QMap<int, Money>>;
 
 // The acceptance day: four cashiers, each at his own desk and connected as himself, register 200
 // patients and charge 500 times through the server entries the windows call (the registration's
-// save, the charge and its payment dialog's lines, the settlement cancel as refund, the void of
-// the current invoice serial), paying in every method: cash, bank card, transfer, e-wallet, the
-// prepayment account and cash with card. Each hands in at noon while the day goes on and again at
+// save, the charge and its payment dialog's lines, the refund window's transaction for one line,
+// the settlement cancel for a whole charge, the void of the current invoice serial), paying in
+// every method: cash, bank card, transfer, e-wallet, the prepayment account and cash with card. Each hands in at noon while the day goes on and again at
 // its end. Then every record lies on exactly one sheet of its cashier, each sheet equals its
 // records method by method, each cashier's sheets add up per method to the cent to what his desk
 // took, the papers of the day are all on his sheets, and the checker finds every serial of the
@@ -905,7 +908,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     const QString day = q("select to_char(sysdate(), 'YYYYMMDD')");
     Ledger paid;
     QMap<int, qint64> settlements;  // each charge's settlement, by the charge's number
-    int registered = 0, charged = 0, refunded = 0, voided = 0;
+    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0;
     QStringList refusals;
 
     const auto actAs = [&](int cashier) {
@@ -950,7 +953,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
         r.operatorName = dayCashierName(c);
         r.windowNo = c - 8600;
         r.rows << testdb::TypedChargeRow(QStringLiteral("12.37"), 1 + i % 3);
-        if (i % 4 == 1) r.rows << testdb::TypedChargeRow(QStringLiteral("0.05"), 7);
+        if (i % 4 == 1 || i % 30 == 0) r.rows << testdb::TypedChargeRow(QStringLiteral("0.05"), 7);
         Money due;
         for (const TChargeRow& x : r.rows) due += x.cash;
         r.cashTotal = r.cashDue = r.cashRounded = due;
@@ -1006,6 +1009,52 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
             paid[c][l.section(u':', 0, 0).toInt()] -= Money::parse(l.section(u':', 1));
         ++refunded;
     };
+    // a refund at the refund window: the second line (0.35) of cash charge `i`, approved and refunded
+    // through the window's transaction, the patient keeping the rest on a new invoice
+    const auto refundLine = [&](int i) {
+        const int c = dayCashier(i);
+        const qint64 patient = kDayPatient + i % 100;
+        const QString line = q(QStringLiteral("select m.MXID00 from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000"
+                                              " where d.JZDH00 = %1 and m.HJJE00 = 0.35").arg(settlements.value(i)));
+        TRefundDesk desk;
+        desk.P = LoadRefundParameters();
+        desk.VisitNo = QStringLiteral("0");
+        desk.InsuranceRegNo = QStringLiteral("0");
+        TRefundMessage m;
+        if (!desk.LoadPatient(patient, m)) {
+            refusals << QStringLiteral("refund window %1: %2").arg(i).arg(m.Text);
+            return;
+        }
+        desk.Fees.Current = -1;
+        for (int r = 0; r < desk.Fees.Rows.size(); ++r)
+            if (desk.Fees.Rows[r].value("MXID00").toString() == line) desk.Fees.Current = r;
+        if (desk.Fees.Current < 0 || !desk.ApproveSelected(2).IsEmpty()) {
+            RollBackQuietly();
+            refusals << QStringLiteral("refund approval %1: line %2").arg(i).arg(line);
+            return;
+        }
+        dm().DBHis.commit();
+        DialogHook::pushDriver([](QWidget* d) {
+            if (auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d)) QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        });
+        TRefundForm f;
+        f.Name = QStringLiteral("日病人%1").arg(i % 100);
+        f.Sex = QStringLiteral("女");
+        f.FeeClass = QStringLiteral("1");
+        f.FeeClassName = QStringLiteral("自费");
+        f.VisitNo = QStringLiteral("0");
+        f.AccountCategory = QStringLiteral("0");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        const TRefundOutcome o = refund.Run();
+        if (o != TRefundOutcome::Refunded) {
+            refusals << QStringLiteral("refund window %1: outcome %2 %3").arg(i).arg(static_cast<int>(o)).arg(ShownBoxes());
+            return;
+        }
+        // the desk paid the line's 0.35 back in cash
+        paid[c][1] -= Money::parse("0.35");
+        ++refundedLines;
+        DialogHook::clear();
+    };
     // the cashier voids the current serial of his invoice book: a recorded void, no money
     const auto voidCurrent = [&](int c) {
         StoredProc p(QStringLiteral("SP_SF_PJZF00_REG000"));
@@ -1040,6 +1089,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
                 if (dayCashier(i) != c) continue;
                 chargeOne(i);
                 if (i % 25 == 24) refundOne(i);
+                if (i % 60 == 0) refundLine(i);
                 if (i % 50 == 10) voidCurrent(c);
             }
         }
@@ -1050,6 +1100,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     EXPECT_EQ(charged, kDayCharges);
     EXPECT_EQ(refunded, kDayCharges / 25);
     EXPECT_EQ(voided, kDayCharges / 50);
+    EXPECT_EQ(refundedLines, (kDayCharges + 59) / 60);
     ASSERT_EQ(sheets.size(), 2 * kDayCashiers);
     const QString all = sheets.join(u',');
 
