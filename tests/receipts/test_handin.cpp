@@ -864,11 +864,12 @@ using Ledger = QMap<int, QMap<int, Money>>;
 // patients and charge 500 times through the server entries the windows call (the registration's
 // save, the charge and its payment dialog's lines, the refund window's transaction for one line,
 // the settlement cancel for a whole charge, the void of the current invoice serial), paying in
-// every method: cash, bank card, transfer, e-wallet, the prepayment account and cash with card. Each hands in at noon while the day goes on and again at
-// its end. Then every record lies on exactly one sheet of its cashier, each sheet equals its
-// records method by method, each cashier's sheets add up per method to the cent to what his desk
-// took, the papers of the day are all on his sheets, and the checker finds every serial of the
-// cashiers' books accounted for.
+// every method: cash, bank card, transfer, e-wallet, the prepayment account and cash with card.
+// Each hands in halfway while the day goes on and again at its end (the lead time 0, so the end
+// may be the server's second). Then every record lies on exactly one sheet of its cashier, each
+// sheet equals its records method by method, each cashier's sheets add up per method to the cent
+// to what his desk took, the papers of the day are all on his sheets, and the checker finds every
+// serial of the cashiers' books accounted for.
 TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     const auto cleanUp = [] {
         testdb::exec(
@@ -1129,7 +1130,8 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     EXPECT_EQ(q("select sum(PJZFH0) from BM_JKBPJ0 where JKDH00 in (" + all + ")").toInt(),
               q("select count(*) from SF_PJSYQK where CZY000 between 8601 and 8604 and PLBH00 in (0, 1) and PJZT00 = '1'").toInt());
     EXPECT_GE(q("select sum(PJZFH0) from BM_JKBPJ0 where JKDH00 in (" + all + ")").toInt(), kDayCharges / 25);
-    // the card-paid invoice refunded at 8602's desk before noon shows on his sheet minus all it was worth
+    // the card-paid invoice cancelled at 8602's desk in the first half: on his first sheet at minus
+    // all it was worth
     const QString refundedSerial = q(QStringLiteral("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.PJH000"
                                                     " where j.JZDH00 = %1").arg(settlements.value(49)));
     EXPECT_EQ(q(QStringLiteral("select concat_ws('|', q.YHKJE0, q.XJJE00, q.PJZT00) from SF_PJSYQK q join SF_JZB000 j"
