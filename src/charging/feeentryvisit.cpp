@@ -144,6 +144,8 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.schemeFeeClassName = SchemeFeeClassName;
     c.fullSelfPayLines = SchemeFullSelfPay;
     c.hospitalCodes = SchemeHospitalCodes;
+    c.insuredOnlyByScheme = SchemeInsuredByName;
+    c.schemeRows = model_.settings.schemeRows;
     return c;
 }
 

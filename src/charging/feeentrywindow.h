@@ -76,6 +76,8 @@ public:
     bool SchemeFullSelfPay = false;
     // The railway window's rows carry the hospital's own codes for the scheme.
     bool SchemeHospitalCodes = false;
+    // A scheme window that knows a patient as insured only by its scheme's name.
+    bool SchemeInsuredByName = false;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }

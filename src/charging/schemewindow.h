@@ -94,11 +94,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplySchemeLabels();
     void ApplyProfileLayout();
     void ApplyState();      // the buttons as the totals and the submission stand
     void ApplySelfPayRule();
     void SelectionSplit(int row);
     void ReadDoctorLicence();
+    void CodeFeesKeptOnAccount();
     TSchemeProfile profile_;
     QPushButton* submit_ = nullptr;
     QPushButton* withdraw_ = nullptr;
