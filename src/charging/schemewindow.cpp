@@ -12,6 +12,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
@@ -179,6 +180,19 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplySchemeLabels() {
     // The patient and visit fields stand in their group box; PgUp reaches its name field.
     auto* v = qobject_cast<QBoxLayout*>(layout());
     QLayout* head = v && v->count() > 0 ? v->itemAt(0)->layout() : nullptr;
+    // What the searches hand over of an insurance card carries values, not fields the cashier reads.
+    if (auto* grid = qobject_cast<QGridLayout*>(head)) {
+        for (const char* name : {"edcardno", "edBRICKH", "edGRZHYE", "edMZLSH0"}) {
+            QLineEdit* e = Edit(QString::fromLatin1(name));
+            const int at = e ? grid->indexOf(e) : -1;
+            if (at < 0) continue;
+            int row = 0, col = 0, rows = 0, cols = 0;
+            grid->getItemPosition(at, &row, &col, &rows, &cols);
+            unseen_ << e;
+            if (QLayoutItem* label = col > 0 ? grid->itemAtPosition(row, col - 1) : nullptr)
+                if (label->widget()) unseen_ << label->widget();
+        }
+    }
     if (head) {
         auto* box = new QGroupBox(QStringLiteral("病人基本信息(PgUp)"), this);
         box->setObjectName(QStringLiteral("GroupBox1"));
@@ -218,6 +232,7 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplySelfPayRule() {
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
+    for (QWidget* w : unseen_) w->hide();
     for (const char* name : kFeeEntryOnly)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {

@@ -107,6 +107,7 @@ private:
     QPushButton* preEstimate_ = nullptr;
     bool itemsSubmitted_ = false;
     bool shownOnce_ = false;
+    QList<QWidget*> unseen_;
 };
 
 // Residents' special items (番禺居民门特).

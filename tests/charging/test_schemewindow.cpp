@@ -403,6 +403,7 @@ TEST_F(SchemeWindows, TheWindowsShowTheirOwnLabels) {
                                  "现金支付", "自付金额", "记账支付", "其它支付"})
             EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
         for (const char* text : {"挂号号", "允许欠费", "发票号", "医保类别"}) EXPECT_FALSE(labels.contains(QString::fromUtf8(text))) << text;
+        for (const char* hidden : {"edcardno", "edBRICKH", "edGRZHYE", "edMZLSH0"}) EXPECT_TRUE(w->Edit(hidden)->isHidden()) << hidden;
         EXPECT_EQ(w->findChild<QPushButton*>("BitBtn2")->text(), "退出");
         EXPECT_EQ(w->OkButton()->text(), "费用登记");
     }
