@@ -78,6 +78,8 @@ public:
     bool SchemeHospitalCodes = false;
     // A scheme window that knows a patient as insured only by its scheme's name.
     bool SchemeInsuredByName = false;
+    // The decoction fee's item parameter could not be read: the save stays hidden.
+    bool DecoctionCodeBad = false;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }

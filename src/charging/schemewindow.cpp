@@ -246,7 +246,7 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
     }
     if (auto* discount = findChild<QWidget*>(QStringLiteral("btnYHDJCL")))
         discount->setVisible(profile_.docLabel == TSchemeProfile::DocLabel::DiscountButton);
-    OkButton()->setVisible(profile_.okShown);
+    OkButton()->setVisible(profile_.okShown && !DecoctionCodeBad);
     if (withdraw_) withdraw_->setVisible(profile_.withdrawShown);
     if (!profile_.classPicker) {
         // a plain edit of the visit's class

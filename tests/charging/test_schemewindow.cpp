@@ -381,6 +381,28 @@ TEST_F(SchemeWindows, TheRailwayAndResidentsWindowsMapNoOtherSchemesPatient) {
     }
 }
 
+// An unreadable decoction fee parameter stops the prescription and hides the save, and the
+// window's own layout does not bring the save back when it shows.
+TEST_F(SchemeWindows, AnUnreadableDecoctionCodeHidesTheSave) {
+    Tparameter bad;
+    bad.append({"YF_ZYJYF_SFDM", "煎药"});
+    LoginSession.ParamCache = &bad;
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdyb", "000000009852");
+    LoginSession.ParamCache = &cache_;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(boxTexts().contains("请核对系统参数对应的中药代煎费的代码！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(rowOf(w->Model().rows, "黄芪饮片"), -1) << "the prescription stays out";
+    EXPECT_EQ(lockOf("9852101"), "0");
+    EXPECT_FALSE(w->OkButton()->isVisible());
+    w->hide();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->OkButton()->isVisible());
+    TfrmMZSF_FYXX00_SchemeBase* good = open("gdyb", "000000009854");
+    ASSERT_NE(good, nullptr);
+    EXPECT_TRUE(good->OkButton()->isVisible());
+}
+
 // Every scheme window names its fields in its own words.
 TEST_F(SchemeWindows, TheWindowsShowTheirOwnLabels) {
     for (const char* name : {"pyjmmt", "pyjmyb", "gdyb", "gdmt", "gtyb"}) {
