@@ -74,7 +74,7 @@ TPrepayBalanceFigures ReadPrepayBalanceFigures(DbQuery& q, qint64 batch, const Q
     QString sql = QStringLiteral(
         "select (select SQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFKSRQ as varchar)),"
         " (select BQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFJSRQ as varchar)),"
-        " (select coalesce(sum(SRJE00 - ZCJE00), 0) from VW_SF_YJJLS0 where JFRQ00 < cast(:lvJFKSRQ as varchar)),"
+        " (select coalesce(sum(YEJE00), 0) from VW_SF_YJJLS0 where JFRQ00 < cast(:lvJFKSRQ as varchar)),"
         " (select coalesce(sum(ZCJE00), 0) from %1"
         "   where JFRQ00 between cast(:lvJFKSRQ as varchar) and cast(:lvJFJSRQ as varchar)");
     binds.append({QStringLiteral("lvJFKSRQ"), fromDate});
@@ -225,7 +225,7 @@ TPrepayReconciliation ReadPrepayReconciliation(DbQuery& q, const TReportPeriod& 
                        " and CZRQ00 || coalesce(nullif(CZSJ00, ''), '23:59:59') < cast(:lvJFKSSJ as varchar)"
                        " order by CZRQ00 desc limit 1), 0)")
                  : QStringLiteral(
-                       "(select coalesce(sum(SRJE00), 0) - coalesce(sum(ZCJE00), 0) from VW_SF_YJJLS0"
+                       "(select coalesce(sum(YEJE00), 0) from VW_SF_YJJLS0"
                        " where JFRQ00 <= cast(:lvJFKSRQ as varchar) and JFRQ00 || JFSJ00 < cast(:lvJFKSSJ as varchar))");
     q.Close();
     q.SetSql(QStringLiteral("select ") + opening +
