@@ -13,6 +13,9 @@
 
 class PrescriptionLock;
 class TfrmMZSF_CASHZF;
+namespace FeeCoverage {
+struct CategoryChoice;
+}
 struct DocumentImportContext;
 
 class QCheckBox;
@@ -181,6 +184,8 @@ public:
     // category is as it was loaded.
     bool ChangeInsuredCategory(const QStringList& values);
     void RestoreInsuredCategory();
+    // The header takes a chosen category: the look-up's text, the fee class, the insurance kinds.
+    void TakeInsuredCategory(const FeeCoverage::CategoryChoice& choice);
     bool PickChangeReason(const QString& prompt, QString& reason);
     bool CheckPublicMedicalCertNo(const QString& certNo);
     QString PublicMedicalRefusalText;

@@ -384,7 +384,6 @@ void TfrmMZSF_FYXX00_SchemeBase::edYBMC00Exit() {
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::ChangeSchemeClass(const QStringList& values, const QString& typedText) {
-    auto* look = findChild<TInputEditBDE*>(QStringLiteral("edYBMC00"));
     const std::optional<FeeCoverage::CategoryChoice> choice = FeeCoverage::ChoiceFromValues(values);
     bool textDiffered = false;
     if (!choice) {
@@ -418,17 +417,8 @@ void TfrmMZSF_FYXX00_SchemeBase::ChangeSchemeClass(const QStringList& values, co
             FeeClassChangeReason.clear();
             ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("未选择修改病人投保类别的原因！"), IconQuestion);
         }
-        if (look) {
-            const QSignalBlocker block(look);
-            look->setText(choice->Text());
-        }
-        Edit(QStringLiteral("edFBMC00"))->setText(choice->feeClassName);
-        Edit(QStringLiteral("edFBBH00"))->setText(choice->feeClassNo);
-        InsuranceCentreKind = choice->centreKind;
-        InsuranceKind = choice->insuranceKind;
-        InsurancePatientKind = choice->patientKind;
+        TakeInsuredCategory(*choice);
         classHandled_ = values;
-        CopyHeaderToModel();
     }
     const FeeGridRows& g = Model().rows;
     const bool rows = g.InUse(1) && !g.Cell(FeeCol::Name, 1).trimmed().isEmpty();

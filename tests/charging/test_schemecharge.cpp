@@ -163,13 +163,13 @@ TEST_F(SchemeCharge, F12EndsEachWayAndTheSameDocumentSavesOnRetry) {
     w->ImportDocument("9854301", "1");
     w->PriceRow();
     const Money total = Money::parse(w->Edit("edHJJE00")->text());
-    ASSERT_EQ(total, Money::parse("68.80")) << boxTexts().join('|').toStdString();
+    ASSERT_EQ(total, Money::parse("84.40")) << boxTexts().join('|').toStdString();
     EXPECT_FALSE(w->OkButton()->isEnabled()) << "no submission, no save";
     f12(w);
     EXPECT_TRUE(DialogHook::shown().isEmpty());
 
     // a bind that refuses: nothing kept, the message, F12 usable again
-    TSchemeSettlement s = settled(total, Money::parse("56.46"), "FAIL");
+    TSchemeSettlement s = settled(total, Money::parse("72.06"), "FAIL");
     w->SetSchemeSettlement(s);
     ASSERT_TRUE(w->OkButton()->isEnabled());
     f12(w);
@@ -224,7 +224,7 @@ TEST_F(SchemeCharge, F12EndsEachWayAndTheSameDocumentSavesOnRetry) {
     const QString j = testdb::scalar("select JZDH00::text from SF_BRFY00 where DJH000 = " + QString::number(doc));
     EXPECT_EQ(testdb::scalar("select concat(HJJE00::text, '|', ZFJE00::text, '|', TCJJZF::text, '|', YBDJH0) from SF_JZB000 "
                              "where JZDH00 = " + j),
-              "68.80|12.34|56.46|JS9854");
+              "84.40|12.34|72.06|JS9854");
     EXPECT_EQ(testdb::scalar("select SFDJH0::text from YJ_YW0000 where YJDJH0 = 9854301"), QString::number(doc));
     EXPECT_TRUE(QFileInfo::exists(pdf_));
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
@@ -293,7 +293,7 @@ TEST_F(SchemeCharge, TheCodeChecksListEveryRowWithoutItsCode) {
     EXPECT_TRUE(w->CheckSchemeCodes());
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_EQ(DialogHook::shown()[0].title, "错误");
-    EXPECT_TRUE(DialogHook::shown()[0].text.startsWith("以下这些没有对应项目编号，请先维护好才能提交！\n\r二甲双胍片\n\r"))
+    EXPECT_TRUE(DialogHook::shown()[0].text.startsWith("以下这些没有对应项目编号，请先维护好才能提交！\n\r二甲双胍片\n\r格列齐特片\n\r"))
         << DialogHook::shown()[0].text.toStdString();
     EXPECT_EQ(w->RowSchemeCode(1), "");
     EXPECT_EQ(w->DrugNameIfNoSchemeCode("50003"), "二甲双胍片");
@@ -320,16 +320,12 @@ namespace test_schemecharge {
 // The Guangzhou class change: within the limit, with its reason, the rows re-rated by the new
 // class; a refusal puts back what the load read.
 TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
+    // the demo's 黄广医 has three earlier changes
+    ASSERT_EQ(testdb::scalar("select count(*) from SF_JSFBXG where BRID00 = 9854"), "3");
     testdb::exec("insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (1001, 'N', 93, '2', '0', 0.3) "
-                 "on conflict do nothing; insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00) values (9854901, 9854, 0, 0)");
-    for (int i = 0; i < 3; ++i)
-        testdb::exec("insert into SF_FBXGJL (DJH000, JZDH00, YFBBH0, XFBBH0, BZ0000, CZY000, CZRQ00) "
-                     "values (9854901, 0, 93, 93, '录入错误', 1, '20260101')");
+                 "on conflict do nothing");
     struct Restore {
-        ~Restore() {
-            testdb::exec("delete from SF_FBXGJL where DJH000 = 9854901; "
-                         "delete from BM_YBZFBL where SFXMID = 1001 and FBBH00 = 93 and YBZXLB = '2'");
-        }
+        ~Restore() { testdb::exec("delete from BM_YBZFBL where SFXMID = 1001 and FBBH00 = 93 and YBZXLB = '2'"); }
     } restore;
     LoadedParameters.SF_XZXGTBLBCS_BZ0000 = "录入错误,病人要求";
     TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
