@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
             "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as $$ begin "
             "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE); end $$"));
         ExecSql(QStringLiteral("COMMIT"));
-        drawSchemeDocs(1 + 9 * 50);
+        drawSchemeDocs(2000);  // perRoundMs warms up besides its rounds
         schemeTrips = roundTripsOf([] { schemeSave(); });
         std::vector<double> scheme, tpcbScheme;
         for (int round = 0; round < 9; ++round) {

@@ -14,6 +14,7 @@
 #include "windowshot.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -164,6 +165,7 @@ TEST_F(SchemeCharge, F12EndsEachWayAndTheSameDocumentSavesOnRetry) {
     w->PriceRow();
     const Money total = Money::parse(w->Edit("edHJJE00")->text());
     ASSERT_EQ(total, Money::parse("84.40")) << boxTexts().join('|').toStdString();
+    SaveWindowShot(*w, "schemecharge-gdmt.png");
     EXPECT_FALSE(w->OkButton()->isEnabled()) << "no submission, no save";
     f12(w);
     EXPECT_TRUE(DialogHook::shown().isEmpty());
@@ -226,7 +228,9 @@ TEST_F(SchemeCharge, F12EndsEachWayAndTheSameDocumentSavesOnRetry) {
                              "where JZDH00 = " + j),
               "84.40|12.34|72.06|JS9854");
     EXPECT_EQ(testdb::scalar("select SFDJH0::text from YJ_YW0000 where YJDJH0 = 9854301"), QString::number(doc));
-    EXPECT_TRUE(QFileInfo::exists(pdf_));
+    ASSERT_TRUE(QFileInfo::exists(pdf_));
+    QFile::remove("/tmp/schemecharge-invoice.pdf");
+    QFile::copy(pdf_, "/tmp/schemecharge-invoice.pdf");  // for looking at
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
