@@ -278,6 +278,7 @@ int main(int argc, char** argv) {
     reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
     reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
     reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
+    std::printf("10-line scheme charge (the same entry with the stand-in bind; the commit): %d round trips\n", schemeTrips);
     tableRow(QStringLiteral("10-line scheme charge: round trips"), schemeTrips, -1, "round trips");
     reportRatio("1 cashier: scheme charge (stand-in bind) vs TPC-B", schemeMs, tpcbSchemeMs);
     reportRatio("scheme-code check, 300 rows, vs the bare = ANY look-ups", codesMs, bareCodesMs);

@@ -5,6 +5,7 @@
 #include "charging/cashzf.h"
 #include "charging/schemewindow.h"
 #include "feeentrydesk.h"
+#include "schemebinds.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
@@ -31,37 +32,6 @@ QStringList boxTexts() {
     return r;
 }
 
-// The schemes' binds as their issues will bring them: "FAIL" as the settlement number refuses,
-// any other books the fund's part on the charge's settlement. The Guangzhou bind's name has the
-// front server's refund booking today: it is put aside while the stand-in takes its place.
-const char* const kStandInBody = " language plpgsql as $$ begin AS_YHMSG0 := ''; AS_SYSMSG := ''; "
-                                 "if %1 = 'FAIL' then AS_YHMSG0 := '医保结算单绑定失败!'; return; end if; "
-                                 "AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, %1, %2); end $$";
-const QString kGuangzhouSignature = QStringLiteral(
-    "SP_SF_GDYBSF00_BCREG0(varchar, numeric, numeric, numeric, numeric, varchar, varchar, varchar, numeric, varchar, varchar)");
-
-void installStandInBinds() {
-    testdb::exec("alter procedure " + kGuangzhouSignature + " rename to kvt_gdybsf00_aside");
-    testdb::exec(QStringLiteral("create procedure SP_SF_GDYBSF00_BCREG0(AS_YBDJH0 varchar, AD_JZDH00 numeric, AD_ZFJE00 numeric, "
-                                "AD_TCJJZF numeric, AD_YYFDJE numeric, AS_YBJZRQ varchar, AS_YBJZSJ varchar, "
-                                "AS_SFXZZF varchar default 'N', AD_TKHJJE numeric default 0, inout AS_YHMSG0 varchar default null, "
-                                "inout AS_SYSMSG varchar default null)") +
-                 QString::fromUtf8(kStandInBody).arg("AS_YBDJH0", "AD_TCJJZF"));
-    testdb::exec(QStringLiteral("create procedure SP_SF_PYJMYBSF_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, "
-                                "AS_PJZJLH varchar, AS_PJSYWH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, "
-                                "AD_ZFJE00 numeric, AD_FYZJE0 numeric, inout AS_YHMSG0 varchar default null, "
-                                "inout AS_SYSMSG varchar default null)") +
-                 QString::fromUtf8(kStandInBody).arg("AS_PJSYWH", "AD_SBZFJE"));
-}
-
-void removeStandInBinds() {
-    testdb::exec("drop procedure if exists " + kGuangzhouSignature +
-                 "; drop procedure if exists SP_SF_PYJMYBSF_BCREG0(numeric, numeric, varchar, varchar, varchar, numeric, numeric, "
-                 "numeric, numeric, numeric, varchar, varchar)");
-    testdb::exec("alter procedure kvt_gdybsf00_aside(varchar, numeric, numeric, numeric, numeric, varchar, varchar, varchar, "
-                 "numeric, varchar, varchar) rename to SP_SF_GDYBSF00_BCREG0");
-}
-
 class SchemeCharge : public DbTest {
 protected:
     void SetUp() override {
@@ -84,7 +54,7 @@ protected:
         testdb::exec("update YF_MZCF00 set SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, "
                      "SDKSSJ = null where CFLSH0 in (9852101, 9854101)");
         // the railway's stays out: its window finds no bind installed
-        installStandInBinds();
+        schemebinds::Install(testdb::exec);
     }
     void TearDown() override {
         for (QPointer<TfrmMZSF_FYXX00_SchemeBase>& w : windows_)
@@ -92,7 +62,7 @@ protected:
         QApplication::processEvents();
         for (QPointer<TfrmMZSF_FYXX00_SchemeBase>& w : windows_)
             if (w) delete w.data();
-        removeStandInBinds();
+        schemebinds::Remove(testdb::exec);
         kept_.reset();
         LoadedParameters = saved_;
         LoginSession = savedSession_;
@@ -178,6 +148,27 @@ TEST_F(SchemeCharge, F12EndsEachWayAndTheSameDocumentSavesOnRetry) {
     EXPECT_TRUE(boxTexts().contains("医保结算单绑定失败!")) << boxTexts().join('|').toStdString();
     EXPECT_EQ(charged(s.docNo), "0");
     EXPECT_TRUE(w->OkButton()->isEnabled());
+
+    // a database error on the way: rolled back, said, F12 usable again
+    s.settlementBusinessNo = "RAISE";
+    w->SetSchemeSettlement(s);
+    DialogHook::clear();
+    f12(w);
+    bool said = false;
+    for (const DialogHook::Shown& b : DialogHook::shown()) said = said || (b.title == "操作失败" && b.text.contains("division by zero"));
+    EXPECT_TRUE(said) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    // an order number that is no number: nothing written
+    const int slot = int(w->Model().DocumentSlots.indexOf(QStringLiteral("9854301")));
+    ASSERT_GT(slot, 300);
+    w->Model().DocumentSlots[slot] = "YJ9854";
+    DialogHook::clear();
+    f12(w);
+    EXPECT_TRUE(boxTexts().contains("医技的单据号不是合法的数值!请与系统管理员联系!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    w->Model().DocumentSlots[slot] = QStringLiteral("9854301");
 
     // the scheme's total 5 fen from the lines' is refused before the bind; 4 fen is accepted below
     const qint64 doc = s.docNo;
@@ -303,11 +294,25 @@ TEST_F(SchemeCharge, TheCodeChecksListEveryRowWithoutItsCode) {
     EXPECT_EQ(w->DrugNameIfNoSchemeCode("50003"), "二甲双胍片");
     EXPECT_EQ(w->ItemSchemeCode("1007"), testdb::scalar("select coalesce(trim(WBSM00), '') from BM_YYSFXM where SFXMID = 1007"));
 
+    // the residents' mapping: the decoction fee under the prescription is a fee item (its code
+    // blanked here), and 胸部正位片 has no mapping row under the fee class at all
+    struct Mapping {
+        Mapping() {
+            testdb::exec("update BM_YBSFDY set YBXMBH = '' where SFXMID = 1037 and FBBH00 = 96; "
+                         "update BM_YBSFDY set FBBH00 = 95 where SFXMID = 1001 and FBBH00 = 96 and SFYP00 = 'N'");
+        }
+        ~Mapping() {
+            testdb::exec("update BM_YBSFDY set YBXMBH = 'PJXE080037' where SFXMID = 1037 and FBBH00 = 96; "
+                         "update BM_YBSFDY set FBBH00 = 96 where SFXMID = 1001 and FBBH00 = 95 and SFYP00 = 'N'");
+        }
+    } mapping;
     TfrmMZSF_FYXX00_SchemeBase* r = open("pyjmmt", "000000009852");
     ASSERT_NE(r, nullptr);
     r->ImportDocument("9852301", "1");
     DialogHook::clear();
     const QStringList gaps = SchemeCodeGaps(r->Model().rows, "番禺居民医保");
+    EXPECT_EQ(gaps.count("中药煎药费"), 2) << gaps.join('|').toStdString();
+    EXPECT_TRUE(gaps.contains("胸部正位片")) << gaps.join('|').toStdString();
     QStringList ids;
     for (int i = 1; i <= r->Model().rows.LastRow(); ++i)
         ids << r->Model().rows.Cell(FeeCol::Name, i) + ":" + r->Model().rows.Hidden(FeeHid::ItemId, i) + ":" +
