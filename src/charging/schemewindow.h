@@ -150,17 +150,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplySchemeLabels();
     void ApplyProfileLayout();
     void ApplyState();      // the buttons as the totals and the submission stand
     void ApplySelfPayRule();
     void SelectionSplit(int row);
     void ReadDoctorLicence();
+    void CodeFeesKeptOnAccount();
     TSchemeProfile profile_;
     QPushButton* submit_ = nullptr;
     QPushButton* withdraw_ = nullptr;
     QPushButton* preEstimate_ = nullptr;
     bool itemsSubmitted_ = false;
     bool shownOnce_ = false;
+    QList<QWidget*> unseen_;
     TSchemeSettlement settlement_;
     QStringList classHandled_;  // the look-up's values the last leaving dealt with
     bool saving_ = false;  // a save runs: F12 again, or the settlement's confirmation, saves nothing more
