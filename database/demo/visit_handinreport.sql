@@ -34,13 +34,15 @@ insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, ZZJE00, YHKJE0, DZQBJE, FZPJH0, P
     (93340002, 1, 0, 0, 55.50, 0, 93340002, '0096003', 9334, 202, '王芳', '门诊发票', 'Y', '1', 9100002, '潘医保',
      to_char(current_date - 1, 'YYYYMMDD'), '12:00:00', 55.50),
     (93330001, 1, 0, 0, 0, 0, 93330001, '0096004', 9333, 202, '王芳', '门诊发票', 'Y', '0', 9100002, '罗慢病',
-     to_char(current_date - 1, 'YYYYMMDD'), '13:00:00', 70.00);
+     to_char(current_date - 1, 'YYYYMMDD'), '13:00:00', 70.00),
+    (93340003, 1, 0, 0, 0, 0, 93340003, '0096005', 9334, 202, '王芳', '门诊发票', 'Y', '0', 9100002, '潘医保',
+     to_char(current_date - 1, 'YYYYMMDD'), '15:45:00', 30.00);
 update SF_PJSYQK set HSRQ00 = DYRQ00, HSSJ00 = '15:50:00', HSCZXM = '王芳' where PJH000 in (93340001, 93340002);
 
 insert into SF_JZB000 (JZDH00, PJH000, BRID00, FBBH00, YBLB00, JZRQ00) values
     (93320001, 93320001, 9332, 5, '0', to_char(current_date - 1, 'YYYYMMDD')),
     (93330001, 93330001, 9333, 3, 'A', to_char(current_date - 1, 'YYYYMMDD')),
-    (93340003, null, 9334, 3, 'A', to_char(current_date - 1, 'YYYYMMDD'))
+    (93340003, 93340003, 9334, 3, 'A', to_char(current_date - 1, 'YYYYMMDD'))
     on conflict do nothing;
 
 insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
