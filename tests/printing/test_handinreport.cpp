@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,8 @@ protected:
         LoginSession.OperatorName = "演示收费员";
         LoadedParameters.SF_SFDYTSJKD = "y ";
         LoadedParameters.MZRQD0 = "N";
+        savedOverlay_ = SiteOverlayPrintsHandInSheet;
+        SiteOverlayPrintsHandInSheet = {LoginSession.HospitalId};
     }
     void TearDown() override {
         for (TFormRpPreview* p : previews()) delete p;
@@ -75,6 +78,7 @@ protected:
         LoginSession = savedSession_;
         SetPreviewsHidden(false);
         RemovePdfPrinters();
+        SiteOverlayPrintsHandInSheet = savedOverlay_;
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -83,6 +87,7 @@ protected:
         return ReadHandInReportData(sheet, serial);
     }
     TempFolder folder;
+    QStringList savedOverlay_;
     TLoadedParameters saved_;
     TLoginSession savedSession_;
 };
@@ -343,7 +348,10 @@ TEST_F(HandInReport, OverlayPrintsThePreviewedFiguresWithoutReading) {
     TFormRpPreview* p = previews().first();
     EXPECT_EQ(p->DocumentKind, "3");
     p->cdPrintPart->setChecked(true);
+    QPointer<TFormRpPreview> alive(p);
     p->BtnPrintClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());  // the stationery routine printed and closed the preview
     const QString printed = ReadPdf(folder.file("default.pdf")).pageTexts.join(u'\f');
     EXPECT_TRUE(printed.contains("查询浏览")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("40.00"));
