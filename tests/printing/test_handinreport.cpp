@@ -280,6 +280,19 @@ TEST_F(HandInReport, TheBookingListsCountEachPaymentOnce) {
     pdfText(RenderReport(*MakeBookingDetails(b)), folder.file("booking.pdf"));
 }
 
+TEST_F(HandInReport, LongAndForeignCategoryNamesKeepTheAmountColumn) {
+    for (const char* name : {"市医保中心特别长的一个类别名称", "医保😀中心"}) {
+        testdb::exec(QString("update IC_YBBRLB set YBMC00 = '%1' where FBBH00 = 3 and YBLB00 = 'A'").arg(QString::fromUtf8(name)));
+        const QStringList lines = ReadPublicMedicalBookingLists(kSheet, "202", "王芳", false).insuredText.split(u'\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(gbk::byteLength(lines[2]), 31) << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].endsWith("80.00"));
+    }
+    testdb::exec("update IC_YBBRLB set YBMC00 = '市医保中心' where FBBH00 = 3 and YBLB00 = 'A'");
+    EXPECT_EQ(HandInRangeText("门诊发票", "0096001-0096005(5张)"), "门诊发票 0096001-0096005");
+    EXPECT_EQ(HandInRangeText("预交金收据", ""), "预交金收据 ");
+}
+
 TEST_F(HandInReport, TheDailyReportTemplateShowsTheSheet) {
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInDailyTemplate);
     if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(HandInDailyReportDefaultTemplate().save(shipped));

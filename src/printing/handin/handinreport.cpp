@@ -477,6 +477,10 @@ const QStringList kMoneyColumns = {"PJHJJE", "XJJE00", "ZZJE00", "YHKJE0", "JZJE
                                    "YJYKH0", "GRZHZF", "TJJJZF", "YHKJK0", "ZJJE00"};
 }  // namespace
 
+QString HandInRangeText(const QString& kind, const QString& range) {
+    return kind + u' ' + (range.contains(u'(') ? range.left(range.indexOf(u'(')) : range);
+}
+
 QMap<QString, QString> HandInFastReportMemos(const QString& sheet, const QString& trailing, HandInRows* rowsOut) {
     const qint64 no = sheet.trimmed().toLongLong();
     const hrRawRows t = hrRead(QStringLiteral("select min(JFRQ00 || ' ' || JFSJ00) as KSSJ, max(JFRQ00 || ' ' || JFSJ00) as JSSJ"
@@ -487,9 +491,7 @@ QMap<QString, QString> HandInFastReportMemos(const QString& sheet, const QString
     QString invoice, prepay, refund;
     for (const auto& r : rows.rows) {
         cash += Money::fromDbText(r.value("XJJE00")) + Money::fromDbText(r.value("HSZFJE"));
-        QString range = r.value("PJQYH0");
-        if (range.contains(u'(')) range = range.left(range.indexOf(u'('));
-        const QString text = r.value("PJMC00") + u' ' + range;
+        const QString text = HandInRangeText(r.value("PJMC00"), r.value("PJQYH0"));
         const QString kind = r.value("PJBH00").trimmed();
         if (kind == u"1") invoice = text;
         else if (kind == u"7") prepay = text;
@@ -683,11 +685,11 @@ std::unique_ptr<ReportForm> hrGridLayout(const HandInReportData& d) {
     }
     sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelSFY"), QRectF(0, y, 14, 5), QStringLiteral("收费员:"), hrFont(10.5)));
     hrData(sum, "qrlbSFY000" + s, QRectF(14, y, 30, 5), 10.5);
-    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelSHR"), QRectF(W * 0.3, y, 30, 5), QStringLiteral("审核人:"), hrFont(10.5)));
-    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelZBR"), QRectF(W * 0.5, y, 14, 5), QStringLiteral("制表人:"), hrFont(10.5)));
-    hrData(sum, "qrlbCZY000" + s, QRectF(W * 0.5 + 14, y, 26, 5), 10.5);
-    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelZBSJ"), QRectF(W * 0.72, y, 18, 5), QStringLiteral("制表时间:"), hrFont(10.5)));
-    hrData(sum, "qrlbZBSJ00" + s, QRectF(W * 0.72 + 18, y, W * 0.28 - 18, 5), 10.5);
+    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelSHR"), QRectF(W * 0.27, y, 30, 5), QStringLiteral("审核人:"), hrFont(10.5)));
+    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelZBR"), QRectF(W * 0.44, y, 14, 5), QStringLiteral("制表人:"), hrFont(10.5)));
+    hrData(sum, "qrlbCZY000" + s, QRectF(W * 0.44 + 14, y, 26, 5), 10.5);
+    sum.add(ReportItem::MakeLabel(QStringLiteral("QRLabelZBSJ"), QRectF(W - 66, y, 18, 5), QStringLiteral("制表时间:"), hrFont(10.5)));
+    hrData(sum, "qrlbZBSJ00" + s, QRectF(W - 48, y, 48, 5), 10.5);
     sum.height = y + 6;
     return f;
 }
@@ -1089,9 +1091,11 @@ std::unique_ptr<ReportForm> MakePublicMedicalFeeList(const BookingLists& b) {
     try {
         ApplyUserPageSettings(*f);
     } catch (const std::exception&) {
-        // no usable page size of the operator: the list keeps its design size
-        f->pageWidthMm = 385.8, f->pageHeightMm = 295.0;
-        f->landscape = LoadedParameters.SF_USER_PageDirect.trimmed() != u"0";
+        // no usable page size of the operator: the list keeps its design size, across the page
+        // unless the operator asks for portrait
+        const bool across = LoadedParameters.SF_USER_PageDirect.trimmed() != u"0";
+        f->pageWidthMm = across ? 385.8 : 295.0, f->pageHeightMm = across ? 295.0 : 385.8;
+        f->landscape = false;
     }
     const double W = f->printableWidth();
     const QStringList heads = {"医院编号", "顺 序 号", "时 间", "姓 名", "医疗证号码", "就诊类型编码   ", "中药费", "西药费", "治疗费",
@@ -1271,8 +1275,10 @@ LowIncomeData ReadLowIncomeHandInReports(const QString& sheet, const QString& pe
                 QHash<QString, QString> row;
                 const QJsonObject o = v.toObject();
                 for (auto it = o.begin(); it != o.end(); ++it)
-                    row.insert(it.key().toUpper(), it.value().isDouble() ? QString::number(it.value().toDouble(), 'f', 4)
-                                                                         : it.value().toString());
+                    row.insert(it.key().toUpper(), !it.value().isDouble() ? it.value().toString()
+                                                   : hrIsAmountField(it.key().toUpper())
+                                                       ? Money::fromDouble(it.value().toDouble()).toDbText()
+                                                       : QString::number(qRound64(it.value().toDouble())));
                 const QString from = row.value("PJQSH0");
                 row.insert("PJQYH0", from.isEmpty() ? QString() : from + u'-' + row.value("PJZZH0"));
                 raw.rows << row;

@@ -105,6 +105,8 @@ void PrintPublicMedicalFeeList(const QString& sheet);
 // Format "7": the daily report through its template. False when nothing was shown.
 bool PrintHandInFastReport(const QString& sheet, const QString& trailing);
 ReportDocument HandInDailyReportDefaultTemplate();
+// A receipt kind's range in the remark: the name, a blank and the range cut before a bracketed note.
+QString HandInRangeText(const QString& kind, const QString& range);
 QMap<QString, QString> HandInFastReportMemos(const QString& sheet, const QString& trailing, HandInRows* rows = nullptr);
 
 inline constexpr char kHandInDailyTemplate[] = "门诊收费员缴款日报表.fr3";
