@@ -14,6 +14,7 @@
 #include "printing/reportpreview.h"
 #include "receipts/handin.h"
 #include "receipts/handinwindows.h"
+#include "foundation/parametercache.h"
 #include "shell/mainwindow.h"
 #include "testdb.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -147,6 +149,45 @@ TEST_F(HandInPrint, ThePreviewShowsAfterItsSavepointAndItsOverlayPrintsWhatItRea
     EXPECT_TRUE(second.contains(QStringLiteral("查询浏览")));
     w->close();
     delete w;
+}
+
+// The query window's detail shows the sheet's report in its format and asks for the voided list.
+TEST_F(HandInPrint, TheQueryWindowPreviewsTheSheetInItsFormat) {
+    const QString yesterday = q("select to_char(current_date - 1, 'YYYYMMDD')");
+    QList<QWidget*> opened;
+    // the detail shows the report in its format, not the sheet template
+    testdb::exec("update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'SF_JKDSFSYFR3XS'");
+    const auto back = qScopeGuard([] { testdb::exec("update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_JKDSFSYFR3XS'"); });
+    {
+        MenuTestSession session;
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        // the site's settings after the main window loaded the parameters
+        LoadedParameters.SF_MZJKDGS0 = QStringLiteral("6");
+        LoadedParameters.SF_SFDYTSJKD = QStringLiteral("N");
+        opened = OpenFromMenu(*main, "Action_TJ_SFYJKCX", "TfrmZYSF_SFY000_Cir000");
+        ASSERT_EQ(opened.size(), 1);
+        auto* w = qobject_cast<TfrmZYSF_SFY000_Cir000*>(opened.first());
+        ASSERT_NE(w, nullptr);
+        const QDate day = QDate::fromString(yesterday, QStringLiteral("yyyyMMdd"));
+        w->edFromDate->setDate(day);
+        w->edFromTime->setTime(QTime(12, 0, 0));
+        w->edToDate->setDate(day);
+        w->edToTime->setTime(QTime(23, 59, 59));
+        w->edSFY000->setText(QStringLiteral("王芳"));
+        w->Query();
+        ASSERT_TRUE(w->qrySheets->Active());
+        DialogHook::pushAnswer(false);  // 是否要预览作废发票清单吗?
+        w->btnDetailClick();
+
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // the report (kind "3") and the booked-amount details after it
+    QStringList kinds;
+    for (TFormRpPreview* p : openPreviews()) kinds << p->DocumentKind + u'/' + p->DocumentNo + u'/' + p->SerialText;
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"3/9100002/查询浏览", "9//"}));
 }
 
 }  // namespace test_handinprint

@@ -246,10 +246,6 @@ HandInRows hrFormatRows(const hrRawRows& raw, const QString& format, const QStri
     return out;
 }
 
-// Format "0" reads, preview (layout A) and direct (layout B) alike.
-struct hrItemSlots {
-    static constexpr int kSlots = 20;
-};
 
 QString hrVoidedTexts(const QString& sheet, QString* invoices, const QString& extraCondition = {}) {
     const hrRawRows v = hrRead(QStringLiteral("select q.PLBH00, ltrim(q.PJXH00, '-') as PJXH00, -SF_PJ_PJJE00(q) as JE0000"
@@ -581,14 +577,15 @@ ReportFontSpec hrFont(double pt, bool bold = false) {
 const int hrKRight = Qt::AlignRight | Qt::AlignVCenter;
 const int hrKLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
-void hrBoxed(ReportBand& b, const QString& name, QRectF r, const QString& text, double pt, int align, bool label = true) {
-    ReportItem it = label ? ReportItem::MakeLabel(name, r, text, hrFont(pt), align) : ReportItem::MakeLabel(name, r, text, hrFont(pt), align);
+// A fixed caption in a ruled box.
+void hrBoxed(ReportBand& b, const QString& name, QRectF r, const QString& text, double pt, int align) {
+    ReportItem it = ReportItem::MakeLabel(name, r, text, hrFont(pt), align);
     it.withFrame();
     it.wordWrap = text.contains(u'\n');
     b.add(it);
 }
 
-// A text the code fills: named, boxed when asked.
+// A text the code fills: its design caption is its name (cleared before filling).
 ReportItem& hrData(ReportBand& b, const QString& name, QRectF r, double pt, int align = hrKLeft, bool bold = false) {
     return b.add(ReportItem::MakeLabel(name, r, name, hrFont(pt, bold), align));
 }
@@ -694,8 +691,8 @@ std::unique_ptr<ReportForm> hrGridLayout(const HandInReportData& d) {
     return f;
 }
 
-// Layout A: format "0" previewed; `from` is the first item of this page.
-std::unique_ptr<ReportForm> hrLayoutA(int from) {
+// Layout A: format "0" previewed.
+std::unique_ptr<ReportForm> hrLayoutA() {
     auto f = std::make_unique<ReportForm>();
     f->title = QStringLiteral("TfrmMZSF_PrintJKDSheet.QuickRep");
     f->pageWidthMm = 205.1, f->pageHeightMm = 131.2;
@@ -728,7 +725,6 @@ std::unique_ptr<ReportForm> hrLayoutA(int from) {
         hrData(s, QStringLiteral("qrlb_FP%1").arg(n), QRectF(1 + pair * 46.3, 6 + line * 5, 26, 4.8), 10.5);
         hrData(s, QStringLiteral("qrlb_VU%1").arg(n), QRectF(27 + pair * 46.3, 6 + line * 5, 19, 4.8), 10.5);
     }
-    Q_UNUSED(from);
     // the income table
     const double ty = 32, cw = W / 8;
     hrBoxed(s, QStringLiteral("H1_0"), QRectF(0, ty, cw, 5), QString(), 10.5, hrKLeft);
@@ -851,7 +847,7 @@ namespace {
 std::unique_ptr<ReportForm> hrMakeLayout(const HandInReportData& d, bool direct, int page, std::unique_ptr<hrRowsData>* rows) {
     std::unique_ptr<ReportForm> f;
     if (d.format == u"0") {
-        f = direct ? hrLayoutB() : hrLayoutA(page * 20);
+        f = direct ? hrLayoutB() : hrLayoutA();
         hrClearNamed(*f);
         QMap<QString, QString> labels = d.labels;
         for (int n = 0; n < 20; ++n) {
