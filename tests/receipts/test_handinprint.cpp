@@ -190,4 +190,40 @@ TEST_F(HandInPrint, TheQueryWindowPreviewsTheSheetInItsFormat) {
     EXPECT_EQ(kinds, (QStringList{"3/9100002/查询浏览", "9//"}));
 }
 
+// The supervisor's confirmation window previews the current sheet's report and then asks for the
+// voided-invoice list.
+TEST_F(HandInPrint, TheConfirmationWindowPreviewsTheCurrentSheet) {
+    connectAs(5);
+    LoginSession.OperatorName = QStringLiteral("演示出纳");
+    const QString yesterday = q("select to_char(current_date - 1, 'YYYYMMDD')");
+    {
+        MenuTestSession session;
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        const QList<QWidget*> opened = OpenFromMenu(*main, "Action_MZ_JKQR00", "TfrmMZSF_SFYJKQR");
+        ASSERT_EQ(opened.size(), 1);
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    LoadedParameters.SF_MZJKDGS0 = QStringLiteral("2");
+    LoadedParameters.MZRQD0 = QStringLiteral("N");
+    auto* w = new TfrmMZSF_SFYJKQR;
+    w->show();
+    w->edSFY000->setReadOnly(false);
+    w->edSFY000->setText(QStringLiteral("王芳"));
+    w->edFromDate->setDate(QDate::fromString(yesterday, QStringLiteral("yyyyMMdd")));
+    w->RadioButton2->setChecked(true);
+    w->RefreshList();
+    ASSERT_GE(w->qryList->RecordCount(), 1);
+    const QString sheet = w->qryList->Field(0, w->qryList->FieldIndex(QStringLiteral("JKDH00"))).AsString();
+    DialogHook::pushAnswer(true);  // 是否要预览作废发票清单吗?
+    w->btnDetailClick();
+    QStringList kinds;
+    for (TFormRpPreview* p : openPreviews()) kinds << p->DocumentKind + u'/' + p->DocumentNo + u'/' + p->SerialText;
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"3/" + sheet + "/查询浏览", "9//"}));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace test_handinprint
