@@ -136,8 +136,12 @@ TEST_F(HandInReport, EveryFormatPrintsTheSheetsRecordsToTheCent) {
         EXPECT_EQ(d.sums.value("DZQBJE"), ewallet);
         EXPECT_EQ(d.sums.value("JKJE00"), cashIn + cashOut);
         EXPECT_EQ(d.labels.value(c.cash).remove(u','), cashIn.toString(2));
-        if (*c.bank) EXPECT_EQ(d.labels.value(c.bank).remove(u','), bankIn.toString(2));
-        if (*c.due) EXPECT_EQ(d.labels.value(c.due), (cashIn + cashOut).toString(2));
+        if (*c.bank) {
+            EXPECT_EQ(d.labels.value(c.bank).remove(u','), bankIn.toString(2));
+        }
+        if (*c.due) {
+            EXPECT_EQ(d.labels.value(c.due), (cashIn + cashOut).toString(2));
+        }
         const Money words = QString(c.format) == "1" ? cashIn + cashOut : d.sums.value("JKJE00");
         const QString capital = MoneyToChinese(words) + "(￥" + words.format(QString(c.format) == "1" ? "0.00" : "#,##0.00") + ")";
         const QString suffix = QString(c.format) == "5" ? "_1" : QString(c.format) == "6" ? "_2" : "";
@@ -145,7 +149,9 @@ TEST_F(HandInReport, EveryFormatPrintsTheSheetsRecordsToTheCent) {
         EXPECT_EQ(d.labels.value("qrlbRBB_NAME" + suffix), c.title);
         const QString text = pdfText(RenderHandInReport(d, false), folder.file(QString("format%1.pdf").arg(c.format)));
         EXPECT_TRUE(text.contains(MoneyToChinese(words))) << text.toStdString();
-        if (*c.bank) EXPECT_TRUE(text.contains("88.60")) << text.toStdString();  // the bank card taken
+        if (*c.bank) {
+            EXPECT_TRUE(text.contains("88.60")) << text.toStdString();  // the bank card taken
+        }
         EXPECT_TRUE(text.contains("5201007"));                      // the serial, unchanged
     }
     // format "6"'s extras: due subtotal (12) = (1) + (8), in the shortest form
@@ -295,7 +301,9 @@ TEST_F(HandInReport, LongAndForeignCategoryNamesKeepTheAmountColumn) {
 
 TEST_F(HandInReport, TheDailyReportTemplateShowsTheSheet) {
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInDailyTemplate);
-    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(HandInDailyReportDefaultTemplate().save(shipped));
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(HandInDailyReportDefaultTemplate().save(shipped));
+    }
     SetPrintTemplateFolder(folder.path());
     // missing: only the message
     EXPECT_FALSE(PrintHandInFastReport(kSheet, "5201007"));
