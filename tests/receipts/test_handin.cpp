@@ -1,6 +1,7 @@
 // The cashiers' hand-in: the sheet to the cent per method with its advance, exactly once, its
 // serial, the end-time and cashier refusals, the period, confirmation, re-issue and the checks again;
 // the windows as cashier and supervisor use them, from the menu to the sheet report's page.
+#include "accounts/prepayrules.h"
 #include "charging/approvalprompt.h"
 #include "charging/refundrules.h"
 #include "charging/refundsettle.h"
@@ -845,7 +846,8 @@ TEST_F(HandInTest, ConfirmBeforePrintConfirmsOnlyTheSheetJustRegistered) {
 namespace test_handin {
 namespace {
 
-// The acceptance day's cashiers 8601..8604: their books of slips (0), invoices (1) and sheets (5).
+// The acceptance day's cashiers 8601..8604: their books of slips (0), invoices (1), sheets (5) and
+// deposit receipts (7).
 constexpr int kDayCashiers = 4;
 constexpr int kDayRegistrations = 200;
 constexpr int kDayCharges = 500;
@@ -863,8 +865,9 @@ using Ledger = QMap<int, QMap<int, Money>>;
 // The acceptance day: four cashiers, each at his own desk and connected as himself, register 200
 // patients and charge 500 times through the server entries the windows call (the registration's
 // save, the charge and its payment dialog's lines, the refund window's transaction for one line,
-// the settlement cancel for a whole charge, the void of the current invoice serial), paying in
-// every method: cash, bank card, transfer, e-wallet, the prepayment account and cash with card.
+// the settlement cancel for a whole charge, the void of the current invoice serial, the deposit
+// window's save), paying in every method: cash, bank card, transfer, e-wallet, the prepayment
+// account and cash with card.
 // Each hands in halfway while the day goes on and again at its end (the lead time 0, so the end
 // may be the server's second). Then every record lies on exactly one sheet of its cashier, each
 // sheet equals its records method by method, each cashier's sheets add up per method to the cent
@@ -897,7 +900,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
         "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00)"
         " select 86000 + t * 10 + g, t, 8600 + g, 'Y', ' ', (86000001 + t * 100000 + g * 10000)::text,"
         "        (86009999 + t * 100000 + g * 10000)::text, (86000001 + t * 100000 + g * 10000)::text, '20261201', 1"
-        "   from generate_series(1, 4) g cross join (values (0), (1), (5)) v(t);"
+        "   from generate_series(1, 4) g cross join (values (0), (1), (5), (7)) v(t);"
         "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)"
         " select 8650000 + g, concat('DAY', 8650000 + g), concat('日病人', g), '女', 1, '0' from generate_series(0, 99) g"
         " on conflict do nothing;"
@@ -906,10 +909,15 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
         "insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, GHYYHS, TZBZ00)"
         " values (960961, to_char(current_date, 'YYYYMMDD'), '00:00:00', '23:59:59', 2101, 202, 1, 1000, 0, 0, 0, '0')"
         " on conflict (GHHBID) do update set GHYGHS = 0;"));
+    // the deposit window: no cash-change question, no e-wallet, receipts printed straight
+    LoadedParameters.SF_JYJJSFTSJFCG = QString();
+    LoadedParameters.SF_SFQYDZQB = QStringLiteral("0");
+    LoadedParameters.SF_YJJFXJZFZDXE = Money::fromYuan(100);
+    LoadedParameters.MZYJJD = QStringLiteral("N");
     const QString day = q("select to_char(sysdate(), 'YYYYMMDD')");
     Ledger paid;
     QMap<int, qint64> settlements;  // each charge's settlement, by the charge's number
-    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0;
+    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0, deposited = 0;
     QStringList refusals;
 
     const auto actAs = [&](int cashier) {
@@ -1066,6 +1074,28 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
         if (p.Failed()) refusals << QStringLiteral("void %1: %2").arg(c).arg(p.YHMSG0());
         else ++voided;
     };
+    // a deposit at the prepayment window, in cash or by bank card, on a receipt of the cashier's book
+    const auto depositOne = [&](int i) {
+        const int c = dayCashier(i);
+        TPrepayWindowValues v;
+        v.PatientId = kDayPatient + i % 100;
+        v.AccountState = QStringLiteral("0");
+        v.Category = QStringLiteral("门诊预交金");
+        v.PatientName = QStringLiteral("日病人%1").arg(i % 100);
+        v.RecordNo = QStringLiteral("DAY%1").arg(v.PatientId);
+        const bool card = i % 40 == 25;
+        v.Method = card ? QStringLiteral("银行卡") : QStringLiteral("现金");
+        v.Amount = card ? QStringLiteral("120.00") : QStringLiteral("50.30");
+        if (card) v.ChequeNo = QStringLiteral("6222020000008603");
+        const TPrepaySaveResult r = SaveMovement(v);
+        if (!r.committed) {
+            RollBackQuietly();
+            refusals << QStringLiteral("deposit %1: %2").arg(i).arg(ShownBoxes());
+            return;
+        }
+        paid[c][card ? 8 : 1] += Money::parse(v.Amount);
+        ++deposited;
+    };
     const auto handInAll = [&](QStringList& sheets) {
         const QString now = q("select to_char(sysdate(), 'YYYYMMDD HH24:MI:SS')");
         for (int k = 0; k < kDayCashiers; ++k) {
@@ -1092,6 +1122,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
                 if (i % 25 == 24) refundOne(i);
                 if (i % 60 == 0) refundLine(i);
                 if (i % 50 == 10) voidCurrent(c);
+                if (i % 20 == 5) depositOne(i);
             }
         }
         handInAll(sheets);
@@ -1101,6 +1132,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     EXPECT_EQ(charged, kDayCharges);
     EXPECT_EQ(refunded, kDayCharges / 25);
     EXPECT_EQ(voided, kDayCharges / 50);
+    EXPECT_EQ(deposited, kDayCharges / 20);
     EXPECT_EQ(refundedLines, (kDayCharges + 59) / 60);
     ASSERT_EQ(sheets.size(), 2 * kDayCashiers);
     const QString all = sheets.join(u',');
