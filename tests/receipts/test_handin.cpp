@@ -15,6 +15,7 @@
 #include "menuentries.h"
 #include "menusession.h"
 #include "printing/printframe.h"
+#include "printing/reportpreview.h"
 #include "printing/templatebands.h"
 #include "receipts/handin.h"
 #include "receipts/handinwindows.h"
@@ -22,10 +23,12 @@
 #include "shownboxes.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
@@ -889,6 +892,17 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     };
     cleanUp();
     const auto end = qScopeGuard(cleanUp);
+    // the deposit receipts' print windows, done with when the day is: the next test counts the open ones
+    const auto closePreviews = qScopeGuard([] {
+        QList<QPointer<TFormRpPreview>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TFormRpPreview*>(w)) open << p;
+        for (const QPointer<TFormRpPreview>& p : open)
+            if (p) {
+                QTRY_VERIFY_WITH_TIMEOUT(p->Document().finished, 30000);
+                delete p.data();
+            }
+    });
     testdb::exec(QStringLiteral(
         "update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'XT_JKTQSJ';"  // hand in up to the second
         "update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';"

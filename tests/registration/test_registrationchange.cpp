@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -429,6 +430,26 @@ TEST_F(ChangeDialog, APrepaymentCancelGivesNoCashNotice) {
     ASSERT_EQ(d->result(), QDialog::Accepted) << texts().toStdString();
     EXPECT_FALSE(texts().contains("现金")) << texts().toStdString();
     EXPECT_EQ(testdb::scalar("select THBZ00 from SF_BRXXB0 where GHID00 = 48203"), "0");
+}
+
+// With the numbering on the dialog shows the serial the new slip takes: past a serial of the
+// cashier's slip book voided ahead, not the book's bare current one.
+TEST_F(ChangeDialog, TheSlipSerialShownIsPastTheSerialsVoidedAhead) {
+    Tparameter cache;
+    cache.append({QStringLiteral("SF_PJHSC0"), QStringLiteral("1")});
+    LoginSession.ParamCache = &cache;
+    LoginSession.OperatorId = 1;
+    const QString current = testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 101");
+    const QString next = testdb::scalar(QStringLiteral("select lpad(('%1'::numeric + 1)::text, length('%1'), '0')").arg(current));
+    testdb::exec(QStringLiteral("insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) values (0, 1, '%1')").arg(current));
+    const auto back = qScopeGuard([&] {
+        testdb::exec(QStringLiteral("delete from SF_ZFFPXH where PLBH00 = 0 and PJSYR0 = 1 and PJXH00 = '%1'").arg(current));
+    });
+    open("挂号退号", 48202);
+    EXPECT_EQ(d->edYJJXH0->text(), next);
+    EXPECT_TRUE(d->edYJJXH0->isReadOnly());
+    d.reset();
+    LoginSession.ParamCache = nullptr;
 }
 
 TEST(ChangeSeam, TheFinderOpensTheDialog) { EXPECT_TRUE(static_cast<bool>(RegistrationChangeDialog)); }
