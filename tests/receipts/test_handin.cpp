@@ -874,11 +874,13 @@ using Ledger = QMap<int, QMap<int, Money>>;
 // Each hands in halfway while the day goes on and again at its end (the lead time 0, so the end
 // may be the server's second). Then every record lies on exactly one sheet of its cashier, each
 // sheet equals its records method by method, each cashier's sheets add up per method to the cent
-// to what his desk took, the papers of the day are all on his sheets, and the checker finds every
-// serial of the cashiers' books accounted for.
+// to what his desk took, the papers of the day are all on his sheets, a supervisor confirms each
+// sheet once, and the checker finds every serial of the cashiers' books accounted for.
 TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     const auto cleanUp = [] {
         testdb::exec(
+            "delete from bm_jkqrls where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
+            "delete from bm_jkqr00 where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
             "delete from BM_JKBPJ0 where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
             "delete from BM_JKKJMX where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
             "delete from BM_JKMXB0 where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
@@ -891,7 +893,13 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
             "delete from XT_YHZB00 where YGBH00 between 8601 and 8604;");
     };
     cleanUp();
-    const auto end = qScopeGuard(cleanUp);
+    const auto end = qScopeGuard([&] {
+        try {
+            cleanUp();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "clean-up: " << e.what();
+        }
+    });
     // the deposit receipts' print windows, done with when the day is: the next test counts the open ones
     const auto closePreviews = qScopeGuard([] {
         QList<QPointer<TFormRpPreview>> open;
@@ -1186,6 +1194,19 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     EXPECT_TRUE(ReadHandInSheetReport(sheets[1]).memos.value(QStringLiteral("qrlbZFFPD0")).contains(
         QStringLiteral("票据序号:%1(-25.09元);").arg(refundedSerial)))
         << ReadHandInSheetReport(sheets[1]).memos.value(QStringLiteral("qrlbZFFPD0")).toStdString();
+    // the supervisor confirms each sheet once, as the confirmation window does
+    connectAs(5);
+    LoginSession.OperatorId = 5;
+    LoginSession.OperatorName = QStringLiteral("演示出纳");
+    for (const QString& sheet : sheets) {
+        const HandIn::TResult c = HandIn::Confirm(sheet.toLongLong(), QStringLiteral("1"));
+        ExecSql(c.ok() ? QStringLiteral("Commit") : QStringLiteral("RollBack"));
+        EXPECT_EQ(c.message, "") << sheet.toStdString();
+    }
+    const HandIn::TResult again = HandIn::Confirm(sheets.first().toLongLong(), QStringLiteral("1"));
+    ExecSql(QStringLiteral("RollBack"));
+    EXPECT_EQ(again.message, QStringLiteral("缴款单[%1]已经确认,不能重复确认").arg(sheets.first()));
+    EXPECT_EQ(q("select count(distinct JKDH00) from bm_jkqr00 where JKDH00 in (" + all + ")"), QString::number(sheets.size()));
     // every serial of the cashiers' books on one paper or a recorded void
     EXPECT_EQ(q("select count(*) from BM_PJLYQK b, kv_pj_check_books(b.PJLYID) where b.PJLYID between 86000 and 86999"), "0");
     EXPECT_EQ(q("select count(*) from (select PJLYID, PJXH00 from SF_PJSYQK where PJLYID between 86000 and 86999"
