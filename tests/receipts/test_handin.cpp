@@ -869,7 +869,7 @@ using Ledger = QMap<int, QMap<int, Money>>;
 // patients and charge 500 times through the server entries the windows call (the registration's
 // save, the charge and its payment dialog's lines, the refund window's transaction for one line,
 // the settlement cancel for a whole charge, the void of the current invoice serial, the deposit
-// window's save), paying in every method: cash, bank card, transfer, e-wallet, the prepayment
+// window's save, the cashier's cash advance), paying in every method: cash, bank card, transfer, e-wallet, the prepayment
 // account and cash with card.
 // Each hands in halfway while the day goes on and again at its end (the lead time 0, so the end
 // may be the server's second). Then every record lies on exactly one sheet of its cashier, each
@@ -939,7 +939,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     const QString day = q("select to_char(sysdate(), 'YYYYMMDD')");
     Ledger paid;
     QMap<int, qint64> settlements;  // each charge's settlement, by the charge's number
-    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0, deposited = 0;
+    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0, deposited = 0, advanced = 0;
     QStringList refusals;
 
     const auto actAs = [&](int cashier) {
@@ -1118,6 +1118,17 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
         paid[c][card ? 8 : 1] += Money::parse(v.Amount);
         ++deposited;
     };
+    // the cashier hands cash over ahead of his sheet: kept apart, taken off the cash he owes
+    const auto advance = [&](int c) {
+        const HandIn::TResult r = HandIn::Advance(Money::parse("100.10"));
+        ExecSql(r.ok() ? QStringLiteral("Commit") : QStringLiteral("RollBack"));
+        if (!r.ok()) {
+            refusals << QStringLiteral("advance %1: %2").arg(c).arg(r.message);
+            return;
+        }
+        paid[c][1] -= Money::parse("100.10");
+        ++advanced;
+    };
     const auto handInAll = [&](QStringList& sheets) {
         const QString now = q("select to_char(sysdate(), 'YYYYMMDD HH24:MI:SS')");
         for (int k = 0; k < kDayCashiers; ++k) {
@@ -1146,6 +1157,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
                 if (i % 50 == 10) voidCurrent(c);
                 if (i % 20 == 5) depositOne(i);
             }
+            if (half == 0) advance(c);
         }
         handInAll(sheets);
     }
@@ -1155,6 +1167,7 @@ TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
     EXPECT_EQ(refunded, kDayCharges / 25);
     EXPECT_EQ(voided, kDayCharges / 50);
     EXPECT_EQ(deposited, kDayCharges / 20);
+    EXPECT_EQ(advanced, kDayCashiers);
     EXPECT_EQ(refundedLines, (kDayCharges + 59) / 60);
     ASSERT_EQ(sheets.size(), 2 * kDayCashiers);
     const QString all = sheets.join(u',');
