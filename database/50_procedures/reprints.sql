@@ -107,7 +107,8 @@ CALL kv_grant('kv_sf_reissue_selfservice', 'owner');
 --   "5" a registration slip: the serial is the next one of the operator's slip book in use, taken
 --       under the book's lock (AS_YJJXH0, the number the desk showed, is only a hint); the new use
 --       row carries the old one's amounts, the old one is kept as void.
---   "1" a self-service invoice (operator 0) printed at a desk for the first time: under the
+--   "1" an invoice a desk printed (kv_sf_reissue_desk): only its own cashier's by SF_MZFPPDSFXYBR;
+--       or a self-service invoice (operator 0) printed at a desk for the first time: under the
 --       invoice's lock it must still stand unprinted; the new invoice of the session's operator
 --       carries its amounts and lines under a new serial (kv_sf_take_invoice_serial, AS_YJJXH0 the
 --       desk's hint), the old one is kept as void, and the statement reprints of the old one
@@ -143,7 +144,13 @@ begin
     end if;
     perform kv_require_family('reprint');  -- the windows' menu right
     if v_kind = '1' then
-        CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        -- an invoice of the self-service machine (operator 0) is put out at a desk for the first
+        -- time; one a desk printed is reprinted by its own cashier
+        if exists (select 1 from SF_PJSYQK where PJH000 = AD_PJH000 and CZY000 is distinct from 0) then
+            CALL kv_sf_reissue_desk(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        else
+            CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        end if;
         return;
     end if;
     if v_kind not in ('5') then
