@@ -246,13 +246,13 @@ begin
         if v_unprinted then
             -- the reprint's paper never went out: its serial is spoilt, kept as a recorded void
             v_void := nextval('SQ_SF_PJSYQK_PJH000');
+            update SF_PJSYQK set PJXH00 = null, PJLYID = null where PJH000 = o.PJH000;
             insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, PJZT00,
                                    XM0000, ZFYY00, XSRQ00, DYRQ00, DYSJ00, JKDID0)
             values (v_void, v_void, o.PLBH00, o.PLMC00, o.PJXH00, o.PJLYID, v_op, AS_CZYXM0, 'N', '1', '票据作废',
                     '补打发票未打印即拆分', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'),
                     to_char(sysdate(), 'HH24:MI:SS'), 0);
             AS_ZFXH00 := o.PJXH00;
-            update SF_PJSYQK set PJXH00 = null, PJLYID = null where PJH000 = o.PJH000;
         end if;
         update SF_PJSYQK set PJZT00 = case when n = 1 then '1' else '3' end,
                              ZFYY00 = case when n = 1 then '补打发票' else concat('拆分为', n, '张发票') end

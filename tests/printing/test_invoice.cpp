@@ -1499,7 +1499,8 @@ TEST_F(Invoices, SplitWindowRoutesOpenTheirWindows) {
     };
     for (const Case& c : cases) {
         DialogHook::clear();
-        if (c.split) DialogHook::pushAnswer(true);
+        // a driven question is a real box: its Yes is pressed
+        if (c.split) DialogHook::pushDriver(PressYesOnBox);
         QStringList titles;
         DialogHook::pushDriver([&](QWidget* w) { titles << w->windowTitle(); });
         SplitOrPrintProvincialInvoice("9000000000022", "7000000000022", "2001", c.printFlag, "N", "");

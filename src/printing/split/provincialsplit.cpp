@@ -7,6 +7,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/provincialinvoice.h"
 #include "printing/provincialreceipt.h"
+#include "printing/split/invoicesplit.h"
 
 #include <QRegularExpression>
 
@@ -213,10 +214,11 @@ void TProvincialSplit::DistributeAmounts(int n) {
         p.serial = k == 1 ? o.serial : NumberedSerial(k).value_or(QString());
     }
     // each field its share, the last page what is left, so every field's pages add up
+    // (the last page keeps the sign: 0.02 in four is never three of 0.01 and a last of -0.01)
     for (int field = 0; field < PaAmountCount; ++field) {
         if (!o.amounts[field]) continue;
-        const Money x = *o.amounts[field], share = Share(x, n);
-        for (int k = 1; k <= n; ++k) pages[k].amounts[field] = k < n ? share : x - share * (n - 1);
+        const QList<Money> shares = TInvoiceSplit::Shares(*o.amounts[field], n);
+        for (int k = 1; k <= n; ++k) pages[k].amounts[field] = shares[k - 1];
     }
     for (int k = 1; k <= n; ++k) totals << pages[k].amount(PaTotal);
     // partitions of the total: the fee groups, and booked with personal, add up on every page
