@@ -6,8 +6,8 @@
 -- invoices 95410000000nn; their serials are no book's (the old papers); a reprint takes the
 -- cashier's next serial.
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00) values
-    (9540, 'MZ0000009540', '潘补打', '男', '19700315', 4, '0'),
-    (9541, 'MZ0000009541', '潘补打', '女', '19920801', 4, '0');
+    (9540, 'MZ0000009540', '潘补打', '男', '19700315', 1, '0'),
+    (9541, 'MZ0000009541', '潘补打', '女', '19920801', 1, '0');
 insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values
     ('1000009540001', '1000009540001', 'M009540', 'SLE4442', '1', 9540, '0', '0');
 insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00) values

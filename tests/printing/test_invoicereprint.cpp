@@ -269,6 +269,13 @@ TEST_F(InvoiceReprint, TheSearchBindsEveryValueAndMatchesPaddedNumbers) {
         EXPECT_TRUE(w->edbrxm->text().isEmpty());
         EXPECT_EQ(w->btnHBDY00->isEnabled(), !w->Rows().isEmpty());
     }
+    const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT");
+    if (!out.isEmpty()) {
+        w->edbrxm->setText("潘补打");
+        w->resize(1100, 600);
+        w->QueryInvoices();
+        w->grab().save(out + QStringLiteral("/reprint-window.png"));
+    }
     DialogHook::clear();
     w->edJZDH00->setText("12a");
     QTest::mouseClick(w->BtnQuery, Qt::LeftButton);
@@ -425,6 +432,8 @@ TEST_F(InvoiceReprint, AReprintRegisteredAtTheDeskIsPrintedOnItsOnePaper) {
             ASSERT_NE(split, nullptr);
             EXPECT_EQ(split->edit(1, "edFPXH")->text(), "(补打)" + next(pages - 1));
             if (pages == 2) QTest::mouseClick(split->btnAdd, Qt::LeftButton);
+            const QString out = qEnvironmentVariable("KAVREL_PRINT_OUT");
+            if (!out.isEmpty()) split->grab().save(out + QStringLiteral("/provincial-split-%1.png").arg(pages));
             QTest::mouseClick(split->BtnPrint, Qt::LeftButton);
         });
         w->BtnPrintClick();
