@@ -20,6 +20,7 @@
 #include "printing/split/provincialsplitwindow.h"
 #include "printtestutil.h"
 #include "invoicelayout.h"
+#include "invoicingsim.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -347,6 +348,45 @@ TEST_F(InvoiceReprint, ThePrescriptionQueryHasNoReprintControls) {
     pick(*w, kTen);
     w->BtnPrintClick();  // hidden: nothing happens
     EXPECT_EQ(outcome(kTen), "0|0|");
+}
+
+// The invoicing system on (kind other than "2"): the reprint is registered, then the old ticket
+// voided; a void the system refuses stops before the hand-over, so the settlement never has two
+// live tickets; the reprint stays registered once and nothing prints here.
+TEST_F(InvoiceReprint, TheInvoicingSystemVoidsFirstAndHandsOverOnlyAfter) {
+    struct Case {
+        const char* scenario;
+        int transfers;
+        bool refusedBox;
+    } cases[] = {{"void=fail", 0, true}};
+    qint64 invoice = kTen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        InvoicingSimSession kp;
+        kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+        kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n[scenario]\n") +
+                    c.scenario + "\n");
+        LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+        LoadedParameters.SF_QYKPXT = "Y";
+        const QString logBefore = testdb::scalar("select coalesce(max(zrkpid), 0) from sf_zrkpqk");
+        auto w = window();
+        w->edbrxm->setText("潘补打");
+        w->QueryInvoices();
+        pick(*w, invoice);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->BtnPrintClick();
+        EXPECT_EQ(outcome(invoice).left(4), "1|1|");
+        EXPECT_EQ(ShownBoxes().contains("提示:开票系统作废票据失败！"), c.refusedBox) << ShownBoxes().join(u';').toStdString();
+        QFile log(kp.sim.file("kpjk-sim.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString calls = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(calls.count("PDelPj"), 1) << calls.toStdString();
+        EXPECT_EQ(calls.count("PZrPj"), c.transfers) << calls.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.file("invoice.pdf")));  // nothing printed here
+        testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
+        invoice = kNine;
+    }
 }
 
 // The provincial split of 10.00 (4.00 medicine, 6.00 examination) into three: one unit, three
