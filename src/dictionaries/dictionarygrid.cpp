@@ -12,7 +12,10 @@
 #include "platform/inputmethod/inputmethod.h"
 #include "printing/gridreport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include "foundation/ui/expandcombobox.h"
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,6 +159,7 @@ bool TDictionaryGridRules::RunChecks() {
 }
 
 bool TDictionaryGridRules::Write() {
+    if (member_.write) return member_.write(*this);
     StoredProc proc(member_.procedure);
     for (const TGridParam& p : member_.params) {
         const QString text = p.field.isEmpty() ? QString() : panel_.Text(p.field);
@@ -175,6 +179,13 @@ bool TDictionaryGridRules::Write() {
                 break;
             }
             case TGridParam::Flag: proc.In(p.name, OperationFlag); break;
+            case TGridParam::Custom: proc.In(p.name, member_.paramValue(*this, p.name)); break;
+            case TGridParam::Value: {
+                bool ok = false;
+                const qint64 v = panel_.Value(p.field).trimmed().toLongLong(&ok);
+                proc.In(p.name, ok ? QVariant(v) : QVariant());
+                break;
+            }
             case TGridParam::Output: proc.Out(p.name); break;
         }
     }
@@ -224,12 +235,23 @@ void TDictionaryGridRules::Delete() {
         Reread(0);
         return;
     }
+    if (member_.deleteStep) return member_.deleteStep(*this);
     OperationFlag = QStringLiteral("3");
     Write();
     Reread(0);
 }
 
-void TDictionaryGridRules::Refresh() { Reread(0); }
+void TDictionaryGridRules::Refresh() {
+    if (Remembered.isValid()) return RereadAt(Remembered);
+    Reread(0);
+}
+
+void TDictionaryGridRules::RereadAt(const QVariant& key) {
+    Rows.Close();
+    Rows.SetSql(member_.listSql);
+    Rows.Open();
+    RowChanged(Rows.IsEmpty() ? -1 : RowOfKey(key));
+}
 
 void TDictionaryGridRules::NameEnter() {
     const QString name = panel_.Text(member_.nameField);
@@ -286,7 +308,8 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     btnPrint = gridToolButton(this, "btnPrint", QStringLiteral("打印(&P)"));
     btnExit = gridToolButton(this, "btnExit", QStringLiteral("退出(&X)"));
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnAdd, btnUpdate, btnSave, btnDelete, btnRefresh, btnPrint, btnExit})
+    if (member.switchButton) btnSwitch = gridToolButton(this, "btnSwitch", QStringLiteral("停用"));
+    for (QPushButton* b : {btnAdd, btnUpdate, btnSave, btnDelete, btnRefresh, btnPrint, btnExit, btnSwitch})
         if (b) bar->addWidget(b);
     bar->addStretch();
 
@@ -299,7 +322,8 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
             w->hide();
             continue;
         }
-        auto* label = new QLabel(f.label, this);
+        const bool captioned = f.kind == TGridField::Radio || f.kind == TGridField::Check;  // the button holds its text
+        auto* label = new QLabel(captioned ? QString() : f.label, this);
         label->setBuddy(w);
         panel->addWidget(label, line, column * 2, Qt::AlignRight);
         panel->addWidget(w, line, column * 2 + 1);
@@ -346,7 +370,8 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     connect(btnRefresh, &QPushButton::clicked, this, [this] { rules_.Refresh(); });
     connect(btnPrint, &QPushButton::clicked, this, &TDictionaryGridForm::Print);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QPushButton* b : {btnSave, btnDelete, btnPrint, btnUpdate})
+    if (btnSwitch) connect(btnSwitch, &QPushButton::clicked, this, [this] { rules_.Delete(); });
+    for (QPushButton* b : {btnSave, btnDelete, btnPrint, btnUpdate, btnSwitch})
         if (b) b->setEnabled(false);
     setKeyPreview(true);
 }
@@ -364,6 +389,36 @@ QWidget* TDictionaryGridForm::Build(const TGridField& f) {
             if (f.kind == TGridField::Rights) c->addItems(TDictionaryGridRules::RightsTexts());
             c->setCurrentIndex(-1);
             w = c;
+            break;
+        }
+        case TGridField::Pick:
+        case TGridField::NoYes: {
+            auto* c = new TExpandComboBox(this);
+            if (f.kind == TGridField::NoYes) {
+                c->addItems({QStringLiteral("N"), QStringLiteral("Y")});
+                c->setValues({QStringLiteral("N"), QStringLiteral("Y")});
+            }
+            c->setCurrentIndex(-1);
+            w = c;
+            break;
+        }
+        case TGridField::DeptLookup: {
+            auto* e = new TInputEditBDE(this);
+            if (member_.configureLookup) member_.configureLookup(f.objectName, e);
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::textEdited, e, [e] { e->ForgetChoice(); });
+            w = e;
+            break;
+        }
+        case TGridField::Radio:
+        case TGridField::Check: {
+            QAbstractButton* b = f.kind == TGridField::Radio ? static_cast<QAbstractButton*>(new QRadioButton(f.label, this))
+                                                             : new QCheckBox(f.label, this);
+            const QString name = f.objectName;
+            connect(b, &QAbstractButton::clicked, this, [this, name] {
+                if (member_.fieldClicked) member_.fieldClicked(rules_, name);
+            });
+            w = b;
             break;
         }
         case TGridField::Time: {
@@ -419,6 +474,7 @@ QWidget* TDictionaryGridForm::Build(const TGridField& f) {
 
 QString TDictionaryGridForm::Text(const QString& field) const {
     QWidget* w = fields_.value(field);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* t = qobject_cast<QTimeEdit*>(w)) return t->time().toString(kGridTimeFormat);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -427,6 +483,14 @@ QString TDictionaryGridForm::Text(const QString& field) const {
 
 void TDictionaryGridForm::SetText(const QString& field, const QString& text) {
     QWidget* w = fields_.value(field);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setChecked(text == QLatin1String("1"));
+        return;
+    }
+    if (auto* c = qobject_cast<TExpandComboBox*>(w); c && !c->isEditable()) {
+        c->setCurrentIndex(c->findText(text));  // a name that is no entry chooses none
+        return;
+    }
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         const int i = c->findText(text);
         c->setCurrentIndex(i);
@@ -438,6 +502,36 @@ void TDictionaryGridForm::SetText(const QString& field, const QString& text) {
     }
 }
 
+QString TDictionaryGridForm::Value(const QString& field) const {
+    if (auto* c = qobject_cast<TExpandComboBox*>(fields_.value(field))) return c->CurrentValue();
+    return Text(field);
+}
+
+QStringList TDictionaryGridForm::Picked(const QString& field) const {
+    if (auto* e = qobject_cast<TInputEditBDE*>(fields_.value(field))) return e->SelectedValues();
+    return {};
+}
+
+void TDictionaryGridForm::SetEnabled(const QString& field, bool on) {
+    if (QWidget* w = fields_.value(field)) w->setEnabled(on);
+}
+
+void TDictionaryGridForm::SetItems(const QString& field, const QStringList& texts, const QStringList& values) {
+    auto* c = qobject_cast<TExpandComboBox*>(fields_.value(field));
+    if (!c) return;
+    c->clear();
+    c->addItems(texts);
+    c->setValues(values);
+    c->setCurrentIndex(-1);
+}
+
+QStringList TDictionaryGridForm::ItemTexts(const QString& field) const {
+    QStringList out;
+    if (auto* c = qobject_cast<QComboBox*>(fields_.value(field)))
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+}
+
 void TDictionaryGridForm::Focus(const QString& field) {
     QWidget* w = field == kGridName ? dbgrid : fields_.value(field);
     if (w) w->setFocus(Qt::OtherFocusReason);
@@ -446,8 +540,9 @@ void TDictionaryGridForm::Focus(const QString& field) {
 void TDictionaryGridForm::StateChanged() {
     const bool rows = rules_.RowsEnabled();
     btnSave->setEnabled(rules_.SaveEnabled());
-    for (QPushButton* b : {btnDelete, btnPrint, btnUpdate})
+    for (QPushButton* b : {btnDelete, btnPrint, btnUpdate, btnSwitch})
         if (b) b->setEnabled(rows);
+    if (btnSwitch && member_.switchCaption) btnSwitch->setText(member_.switchCaption(rules_));
     if (rules_.Row() >= 0 && dbgrid->Row() != rules_.Row()) {
         moving_ = true;
         dbgrid->SetCurrentCell(rules_.Row(), qMax(0, dbgrid->SelectedIndex()));
@@ -456,6 +551,14 @@ void TDictionaryGridForm::StateChanged() {
 }
 
 void TDictionaryGridForm::FillCategories() {
+    for (auto it = member_.itemsSql.begin(); it != member_.itemsSql.end(); ++it) {
+        QStringList texts, values;
+        DbQuery q(&dm().DBHis);
+        q.SetSql(it.value());
+        q.Open();
+        for (; !q.Eof(); q.Next()) texts << q.Field(0).AsString(), values << q.Field(1).AsString();
+        SetItems(it.key(), texts, values);
+    }
     for (const TGridField& f : member_.fields) {
         if (f.kind != TGridField::Category) continue;
         auto* c = qobject_cast<QComboBox*>(fields_.value(f.objectName));
