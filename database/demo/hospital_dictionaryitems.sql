@@ -29,12 +29,12 @@ insert into BM_ZGLBKS (KSGHID, BMBH00, BMMC00, LBBH00, LBMC00, YQBZ00) values
 -- 科室挂号类别对应: names beside the numbers, one category reserved.
 update BM_KSGHDY k set BMMC00 = d.BMMC00, LBMC00 = l.LBMC00
   from BM_BMBM00 d, BM_GHLBB0 l where d.BMBH00 = k.BMBH00 and l.LBBH00 = k.LBBH00;
-insert into BM_KSGHDY (BMBH00, BMMC00, LBBH00, LBMC00, BKSZY0) values (2102, '消化内科', 2, '专家门诊', 'Y');
+update BM_KSGHDY set BKSZY0 = 'Y' where BMBH00 = 2101 and LBBH00 = 2;
 
 -- Windows of the login department: one offered to this machine, one worked at by another machine.
 insert into BM_CKBM00 (CKBH00, CKMC00, ZT0000, BMBH00, JQBH00, FLAG00) values
-    ('02', '收费二号窗', '2', 1001, '1', '1'),
-    ('03', '收费三号窗', '0', 1001, '2', '1');
+    ('05', '收费五号窗', '2', 1001, '1', '1'),
+    ('06', '收费六号窗', '0', 1001, '2', '1');
 
 -- A second town named 城关镇, under another county, and streets of both towns.
 insert into BM_BRXXZD (XXZDID, ZDLB00, MC0000, PY0000, WB0000, FJDID0, SFYX00, SFMRZ0) values

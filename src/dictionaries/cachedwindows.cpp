@@ -329,9 +329,8 @@ TInvoiceProportions::TInvoiceProportions() {
 }
 
 void TInvoiceProportions::ReadItems() {
-    const QString sql = QStringLiteral("select XMMC00, FPXMID from BM_FPXM00 order by BH0000, FPXMID");
-    ItemNames = cachedFirstColumn(sql, {}, 0);
-    ItemIds = cachedFirstColumn(sql, {}, 1);
+    ItemNames = cachedFirstColumn(QStringLiteral("select XMMC00, FPXMID from BM_FPXM00 order by BH0000, FPXMID"), {}, 0);
+    ItemIds = cachedFirstColumn(QStringLiteral("select XMMC00, FPXMID from BM_FPXM00 order by BH0000, FPXMID"), {}, 1);
     Rows.SetColumns({CachedColumn(QStringLiteral("FPXMID"), QStringLiteral("发票项目"), 160, true, ItemNames, ItemIds),
                      CachedColumn(QStringLiteral("ZFBL00"), QStringLiteral("自付比例"), 100),
                      CachedColumn(QStringLiteral("MZZYBZ"), QStringLiteral("门诊住院标志"), 120, true,

@@ -40,44 +40,44 @@ protected:
 TEST_F(ServiceWindows, ChoosingAWindow) {
     TFrmCKSZ dialog;
     ASSERT_EQ(dialog.EpCmbBoxCK->count(), 2) << "only the windows offered here";
-    EXPECT_EQ(dialog.EpCmbBoxCK->itemText(0), "收费二号窗") << "this machine's first";
+    EXPECT_EQ(dialog.EpCmbBoxCK->itemText(0), "收费五号窗") << "this machine's first";
     EXPECT_EQ(dialog.EpCmbBoxCK->currentIndex(), -1);
     SaveWindowShot(dialog, "b65-windowchoice.png");
 
-    dialog.EpCmbBoxCK->SelectValue("02");
+    dialog.EpCmbBoxCK->SelectValue("05");
     dialog.Confirm();
     EXPECT_EQ(ShownBoxes(), "") << "a stopped window asks nothing";
-    EXPECT_EQ(LoginSession.WindowNo, "02");
+    EXPECT_EQ(LoginSession.WindowNo, "05");
     EXPECT_EQ(LoginSession.WindowState, "0");
-    EXPECT_EQ(state("02"), "0");
-    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTCZRZ where CZTABLE = 'BM_CKBM00' and DATAID = '02'"), "1");
+    EXPECT_EQ(state("05"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_XTCZRZ where CZTABLE = 'BM_CKBM00' and DATAID = '05'"), "1");
 
     // the window worked at by another machine: asked; No keeps the old one
     DialogHook::pushAnswer(false);
-    EXPECT_FALSE(ChooseServiceWindow("03", "收费三号窗"));
-    EXPECT_EQ(ShownBoxes(), "收费三号窗可能还在工作中！:请确认该窗口已退出工作！");
-    EXPECT_EQ(LoginSession.WindowNo, "02");
-    EXPECT_EQ(state("02"), "0");
+    EXPECT_FALSE(ChooseServiceWindow("06", "收费六号窗"));
+    EXPECT_EQ(ShownBoxes(), "收费六号窗可能还在工作中！:请确认该窗口已退出工作！");
+    EXPECT_EQ(LoginSession.WindowNo, "05");
+    EXPECT_EQ(state("05"), "0");
     DialogHook::clear();
     DialogHook::pushAnswer(true);
-    EXPECT_TRUE(ChooseServiceWindow("03", "收费三号窗"));
-    EXPECT_EQ(LoginSession.WindowName, "收费三号窗");
-    EXPECT_EQ(state("03"), "0");
-    EXPECT_EQ(state("02"), "2") << "the previous window stopped in the same unit";
+    EXPECT_TRUE(ChooseServiceWindow("06", "收费六号窗"));
+    EXPECT_EQ(LoginSession.WindowName, "收费六号窗");
+    EXPECT_EQ(state("06"), "0");
+    EXPECT_EQ(state("05"), "2") << "the previous window stopped in the same unit";
 
     DialogHook::clear();
-    EXPECT_TRUE(ChooseServiceWindow("03", "收费三号窗"));
+    EXPECT_TRUE(ChooseServiceWindow("06", "收费六号窗"));
     EXPECT_EQ(ShownBoxes(), "") << "the window in use here asks nothing";
 
     // no choice: the session has no window and nothing is written; the state dialog changes nothing
     EXPECT_TRUE(ChooseServiceWindow(QString(), QString()));
     EXPECT_EQ(LoginSession.WindowState, "3");
-    EXPECT_EQ(state("03"), "0");
+    EXPECT_EQ(state("06"), "0");
     TFrmCKZTSZ states;
     EXPECT_EQ(states.rgZT->checkedId(), -1);
     states.rb[1]->setChecked(true);
     states.Confirm();
-    EXPECT_EQ(state("03"), "0");
+    EXPECT_EQ(state("06"), "0");
     EXPECT_EQ(LoginSession.WindowState, "3");
 }
 
@@ -85,38 +85,38 @@ TEST_F(ServiceWindows, ChoosingAWindow) {
 // and asks.
 TEST_F(ServiceWindows, TwoWorkstationsOnOneWindow) {
     TFrmCKSZ dialog;  // listed while 02 was stopped
-    testdb::exec("update BM_CKBM00 set ZT0000 = '0', JQBH00 = '2' where CKBH00 = '02'");
-    dialog.EpCmbBoxCK->SelectValue("02");
+    testdb::exec("update BM_CKBM00 set ZT0000 = '0', JQBH00 = '2' where CKBH00 = '05'");
+    dialog.EpCmbBoxCK->SelectValue("05");
     DialogHook::pushAnswer(false);
     dialog.Confirm();
-    EXPECT_EQ(ShownBoxes(), "收费二号窗可能还在工作中！:请确认该窗口已退出工作！");
+    EXPECT_EQ(ShownBoxes(), "收费五号窗可能还在工作中！:请确认该窗口已退出工作！");
     EXPECT_TRUE(LoginSession.WindowNo.isEmpty());
 }
 
 TEST_F(ServiceWindows, StateDialogAndFailures) {
-    ASSERT_TRUE(ChooseServiceWindow("02", "收费二号窗"));
+    ASSERT_TRUE(ChooseServiceWindow("05", "收费五号窗"));
     TFrmCKZTSZ states;
     EXPECT_EQ(states.rgZT->checkedId(), 0);
     states.rb[1]->setChecked(true);
     EXPECT_EQ(states.rgZT->checkedId(), 1);
     states.Confirm();
-    EXPECT_EQ(state("02"), "1");
+    EXPECT_EQ(state("05"), "1");
     EXPECT_EQ(LoginSession.WindowState, "1");
-    EXPECT_EQ(LoginSession.WindowName + WindowStateText(LoginSession.WindowState), "收费二号窗(暂停工作)");
+    EXPECT_EQ(LoginSession.WindowName + WindowStateText(LoginSession.WindowState), "收费五号窗(暂停工作)");
 
     // the update fails: rolled back, shown, the session as it was
     testdb::exec("create function kv_test_no_window() returns trigger language plpgsql as $$ begin raise exception '窗口表不可写'; end $$");
     testdb::exec("create trigger kv_test_no_window before update on BM_CKBM00 for each row execute function kv_test_no_window()");
     DialogHook::clear();
     EXPECT_FALSE(SetServiceWindowState("2"));
-    EXPECT_FALSE(ChooseServiceWindow("03", "收费三号窗"));
+    EXPECT_FALSE(ChooseServiceWindow("06", "收费六号窗"));
     testdb::exec("drop trigger kv_test_no_window on BM_CKBM00");
     testdb::exec("drop function kv_test_no_window()");
     ASSERT_EQ(DialogHook::shown().size(), 2);
     EXPECT_TRUE(DialogHook::shown()[0].detail.contains("窗口表不可写"));
     EXPECT_EQ(LoginSession.WindowState, "1");
-    EXPECT_EQ(LoginSession.WindowNo, "02");
-    EXPECT_EQ(state("02"), "1");
+    EXPECT_EQ(LoginSession.WindowNo, "05");
+    EXPECT_EQ(state("05"), "1");
 }
 
 }  // namespace test_servicewindows
