@@ -10,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/procedureunit.h"
 #include "platform/inputmethod/inputmethod.h"
+#include "foundation/ui/gridfilter.h"
 #include "printing/gridreport.h"
 
 #include <QCheckBox>
@@ -271,7 +272,18 @@ void TDictionaryGridRules::NameEnter() {
     panel_.Focus(next);
 }
 
+void TDictionaryGridRules::FillCodes() {
+    const QString name = panel_.Text(member_.nameField);
+    if (name.trimmed().isEmpty()) return;
+    if (!panel_.Text(QStringLiteral("edPY0000")).trimmed().isEmpty() && !panel_.Text(QStringLiteral("edWB0000")).trimmed().isEmpty()) return;
+    QString py, wb;
+    if (!GetInputCodes(name, py, wb)) return;
+    panel_.SetText(QStringLiteral("edPY0000"), py);
+    panel_.SetText(QStringLiteral("edWB0000"), wb);
+}
+
 bool TDictionaryGridRules::PanelDiffers() const {
+    if (member_.differs && member_.differs(*this)) return true;
     for (const QString& field : member_.compared) {
         const TGridField* f = FieldOf(field);
         if (f && panel_.Text(field) != RowText(f->column)) return true;
@@ -338,6 +350,11 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     dbgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const TGridColumnTitle& c : member.columns) dbgrid->AddColumn(c.field, c.title, c.width);
     dbgrid->SetDataSet(&rules_.Rows);
+    if (member.gridFilter) {
+        DbGridFilter = new TDbGridEhFilter(this);
+        DbGridFilter->setDbGridEh(dbgrid);
+        connect(dbgrid, &QAbstractItemView::doubleClicked, DbGridFilter, &TDbGridEhFilter::AddFilter);
+    }
     if (member.outOfUseRed) dbgrid->setItemDelegate(new TOutOfUseRows(dbgrid, &rules_.Rows));
     connect(dbgrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
         if (moving_ || !index.isValid()) return;
@@ -367,9 +384,15 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
         StateChanged();
     });
     connect(btnDelete, &QPushButton::clicked, this, [this] { rules_.Delete(); });
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { rules_.Refresh(); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] {
+        if (DbGridFilter) DbGridFilter->ClearFilter();
+        rules_.Refresh();
+    });
     connect(btnPrint, &QPushButton::clicked, this, &TDictionaryGridForm::Print);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnExit, &QPushButton::clicked, this, [this] {
+        if (DbGridFilter) DbGridFilter->ClearFilter();
+        close();
+    });
     if (btnSwitch) connect(btnSwitch, &QPushButton::clicked, this, [this] { rules_.Delete(); });
     for (QPushButton* b : {btnSave, btnDelete, btnPrint, btnUpdate, btnSwitch})
         if (b) b->setEnabled(false);
@@ -579,6 +602,7 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
     shown_ = true;
     // the name takes Chinese text: the operator's input method
     if (QWidget* name = fields_.value(member_.nameField)) SetImeName(name, LoadedParameters.HZSRF0);
+    if (DbGridFilter) DbGridFilter->ClearFilter();
     try {
         FillCategories();
         rules_.Open();
@@ -589,6 +613,8 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
 
 bool TDictionaryGridForm::eventFilter(QObject* watched, QEvent* event) {
     // the window previews every object's events: only its own look-up counts
+    if (event->type() == QEvent::FocusOut && member_.codesOnLeave && watched == fields_.value(member_.nameField))
+        rules_.FillCodes();
     if (event->type() == QEvent::FocusOut && member_.lookupLeft && qobject_cast<TInputEditBDE*>(watched) &&
         fields_.key(static_cast<QWidget*>(watched)).size() > 0)
         member_.lookupLeft(rules_);
@@ -615,6 +641,7 @@ void TDictionaryGridForm::FormKeyDown(QObject* sender, int& key, Qt::KeyboardMod
             if (member_.gridEnterToName) Focus(member_.nameField);
             return;
         }
+        if (member_.enterTo.contains(name)) return Focus(member_.enterTo.value(name));
         const QStringList& chain = member_.enterChain;
         const qsizetype i = chain.indexOf(name);
         if (i < 0) return;

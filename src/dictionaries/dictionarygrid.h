@@ -107,6 +107,9 @@ struct TDictionaryGridMember {
 
     QHash<QString, QString> itemsSql;  // a Pick field's entries: name and value columns, in order
     bool switchButton = false;         // the "停用"/"启用" button beside the tool bar
+    bool gridFilter = false;           // a double-click filters the list by its column; 刷新 and closing clear it
+    bool codesOnLeave = false;         // leaving the name fills the codes as Enter does (without moving on)
+    QHash<QString, QString> enterTo;   // Enter in a field outside the chain moves to this one
 
     // Hooks of members with logic of their own.
     std::function<bool(TDictionaryGridRules&)> extraChecks;     // after the declared checks
@@ -120,6 +123,7 @@ struct TDictionaryGridMember {
     std::function<void(TDictionaryGridRules&)> deleteStep;      // in place of the flag "3" write (删除 and the switch)
     std::function<QString(const TDictionaryGridRules&)> switchCaption;
     std::function<void(TDictionaryGridRules&, const QString& field)> fieldClicked;  // a Radio or Check clicked
+    std::function<bool(const TDictionaryGridRules&)> differs;   // more of the panel compared on Up and Down
 };
 
 // What the rules need of the window: the panel's texts and focus, and word of a new current row.
@@ -167,6 +171,8 @@ public:
     void Refresh();
     // Enter in the name: the codes filled unless both are there; then the focus moves on.
     void NameEnter();
+    // The codes filled from the name when one of them is empty (the name not blank).
+    void FillCodes();
     // Up or Down in the window: the save questions, then the next or previous row.
     void Arrow(bool down);
     // Re-reads the list, the row of `key` current (the first row when it is gone).
@@ -197,6 +203,7 @@ private:
 const TDictionaryGridMember* DictionaryGridMember(const QString& className);
 QStringList DictionaryGridMembers();
 
+class TDbGridEhFilter;
 class TDictionaryGridForm : public TfrmOperateModel, public TDictionaryPanel {
     Q_OBJECT
 public:
@@ -207,6 +214,7 @@ public:
     QPushButton *btnSwitch = nullptr;
     QPushButton *btnAdd, *btnUpdate = nullptr, *btnSave, *btnDelete, *btnRefresh, *btnPrint, *btnExit;
     TDBGridEh* dbgrid = nullptr;
+    TDbGridEhFilter* DbGridFilter = nullptr;
     QLabel* StatusBar1 = nullptr;
 
     void Print();

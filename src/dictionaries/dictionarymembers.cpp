@@ -317,6 +317,7 @@ TDictionaryGridMember departmentMember(const char* cls, const char* caption, con
     m.afterAdd = [](TDictionaryGridRules& r) {
         r.Panel().SetText(QStringLiteral("edLBMC00"), r.Panel().ItemTexts(QStringLiteral("edLBMC00")).value(0));
     };
+    m.gridFilter = true;
     return m;
 }
 
@@ -389,6 +390,7 @@ TDictionaryGridMember departmentCategories() {
     m.params += procOutputs();
     m.params += procParam("as_BKSZY0", P::Typed, "edBKSZY0");
     m.addValues = {{QStringLiteral("edBKSZY0"), QStringLiteral("N")}};
+    m.enterTo = {{QStringLiteral("edBKSZY0"), QStringLiteral("grid")}};
     m.configureLookup = [](const QString&, TInputEditBDE* e) {
         configureDepartments(e, QStringLiteral("vw_sf_mzghks"), QStringLiteral("BMXZ00 in ('0', '1')"), 30, 120);
         e->setInputFieldIndex(svBM);
@@ -469,6 +471,14 @@ TDictionaryGridMember addressPlaces() {
     m.checks = {{C::Blank, m.nameField, QStringLiteral("请先输入地址名称！"), kGridPrompt}};
     m.enterChain = {m.nameField, QStringLiteral("edPY0000"), QStringLiteral("edWB0000")};
     m.compared = m.enterChain;
+    m.codesOnLeave = true;
+    // the default flag and the parent count as changes too
+    m.differs = [](const TDictionaryGridRules& r) {
+        const TDictionaryPanel& p = r.Panel();
+        const bool isDefault = r.RowText(QStringLiteral("SFMRZ0")) != QStringLiteral("1");
+        return (p.Text(QStringLiteral("CheckBox1")) == QStringLiteral("1")) != isDefault ||
+               p.Value(QStringLiteral("ecb_ssmc")) != r.RowText(QStringLiteral("FJDID0"));
+    };
     m.arrowControls = {QStringLiteral("grid")};
     m.gridEnterToName = true;
     m.print = true;

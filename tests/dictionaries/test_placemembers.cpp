@@ -91,6 +91,7 @@ TEST_F(Members, StaffDepartmentsAddAndSwitch) {
 
 TEST_F(Members, DepartmentCategories) {
     open("TfrmMZSF_KSGHLBDY");
+    EXPECT_NE(w->DbGridFilter, nullptr) << "a double-click filters the list";
     ASSERT_NE(w->StatusBar1, nullptr);
     EXPECT_EQ(w->StatusBar1->text(), "本模块的功能是对于每个科室设定其对应的挂号类别");
     w->btnAdd->click();
@@ -131,6 +132,13 @@ TEST_F(Members, AddressPlaces) {
     EXPECT_FALSE(w->Field("RB_BRSF00")->isEnabled());
     EXPECT_EQ(w->Text("ecb_ssmc"), "东湖县");
     EXPECT_EQ(w->Text("CheckBox1"), "0");
+    // a changed default flag counts as a change on Up and Down
+    type("CheckBox1", "1");
+    DialogHook::pushAnswer(false);
+    w->Rules().Arrow(true);
+    EXPECT_EQ(ShownBoxes(), "修改确认:您刚才所做的修改未保存，是否要保存？");
+    DialogHook::clear();
+    w->Rules().RowChanged(town);
 
     // a new town without a parent, its name trimmed, not a default place
     w->btnAdd->click();
