@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         bareCopy(bare, import.Sheet.rows);
         PQclear(bareExec(bare, QStringLiteral("delete from BM_BRXXB0 where BRBLH0 like 'B4%'")));
         PQclear(bareExec(bare, QStringLiteral("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00)"
-                                              " select nextval('SQ_BM_BRXXB0_BRID00'), 'B' || XH, XM, XB, replace(CSNY, '-', ''), 7, 'S'"
+                                              " select nextval('SQ_BM_BRXXB0_BRID00'), 'B' || XH, XM, XB, replace(CSNY, '-', ''), 17, 'S'"
                                               "   from bench_students")));
     });
     std::printf("%d students\n", students);

@@ -6,18 +6,18 @@ insert into XT_TSTJXM (BBMC00, SFXMID, TJDX00) values
     ('影像检查统计', 1001, '0'), ('影像检查统计', 1003, '0'), ('影像检查统计', 1004, '0'), ('影像检查统计', 1005, '0'),
     ('检验项目统计', 1007, '0'), ('检验项目统计', 1008, '0'), ('检验项目统计', 1009, '0');
 
--- The students' fee class, its insurance class and patient classes; the import takes fee class 7.
-insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, WB0000, SFYX00, SFDYFP) values (7, '学生公费', 'XSGF', 'IPWE', 'Y', 'Y');
-insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (7, 'S', '学生医疗', 'S');
-insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, BRLBMC) values ('S', '1', 7, '本科生'), ('S', '2', 7, '研究生');
-update XT_XTCS00 set VALUE0 = '7' where NAME00 = 'SF_DRRYFBBH00';
+-- The students' fee class, its insurance class and patient classes; the import takes fee class 17.
+insert into BM_BRFBB0 (FBBH00, FBMC00, PY0000, WB0000, SFYX00, SFDYFP) values (17, '学生公费', 'XSGF', 'IPWE', 'Y', 'Y');
+insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (17, 'S', '学生医疗', 'S');
+insert into BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, BRLBMC) values ('S', '1', 17, '本科生'), ('S', '2', 17, '研究生');
+update XT_XTCS00 set VALUE0 = '17' where NAME00 = 'SF_DRRYFBBH00';
 insert into XT_XTCS00 (NAME00, VALUE0, BZ0000)
-select 'SF_DRRYFBBH00', '7', '人员信息导入的费别编号' where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_DRRYFBBH00');
+select 'SF_DRRYFBBH00', '17', '人员信息导入的费别编号' where not exists (select 1 from XT_XTCS00 where NAME00 = 'SF_DRRYFBBH00');
 
 -- 特约病人发票比例维护: proportions of two fee categories.
 insert into BM_TYJZBL (FBBH00, YBZXLB, YBBRLB, FPXMID, ZFBL00, MZZYBZ) values
     (3, 'A', '1', 11, 0.1000, '1'), (3, 'A', '1', 11, 0.2000, '2'), (3, 'A', '1', 13, 0.1500, '3'), (3, 'A', '1', 15, 0.0500, '3'),
-    (7, 'S', '1', 11, 0.0000, '3'), (7, 'S', '1', 13, 0.1000, '3'), (7, 'S', '2', 11, 0.0500, '3');
+    (17, 'S', '1', 11, 0.0000, '3'), (17, 'S', '1', 13, 0.1000, '3'), (17, 'S', '2', 11, 0.0500, '3');
 
 -- The staff (职工) and follow-up (续诊) categories and the departments allowed them.
 insert into BM_GHLBB0 (LBBH00, LBMC00, PYSM00) values (11, '职工门诊', 'ZGMZ'), (12, '续诊', 'XZ');

@@ -209,7 +209,7 @@ TEST_F(Cached, ProportionFiltersAndRows) {
 // shown; a good row is saved; a "3" beside a "1" of one item is refused.
 TEST_F(Cached, ProportionsRefusedByTheTable) {
     openProportions();
-    props->cbFB->SelectValue("7");
+    props->cbFB->SelectValue("17");
     props->btnRefresh->click();
     TInvoiceProportions& r = props->Rules();
     const int before = r.Rows.RecordCount();
@@ -235,7 +235,7 @@ TEST_F(Cached, ProportionsRefusedByTheTable) {
         EXPECT_TRUE(DialogHook::shown()[0].text.startsWith("保存时失败！")) << DialogHook::shown()[0].text.toStdString();
         EXPECT_FALSE(props->lbStatus->isHidden());
         EXPECT_EQ(r.State, "ADD");
-        EXPECT_EQ(one("select count(*) from BM_TYJZBL where FBBH00 = 7 and YBBRLB = '1'"), QString::number(before));
+        EXPECT_EQ(one("select count(*) from BM_TYJZBL where FBBH00 = 17 and YBBRLB = '1'"), QString::number(before));
     }
     props->Cancel();
     props->btnAdd->click();
@@ -248,14 +248,14 @@ TEST_F(Cached, ProportionsRefusedByTheTable) {
     EXPECT_EQ(ShownBoxes(), "");
     EXPECT_TRUE(props->lbStatus->isHidden());
     EXPECT_EQ(r.State, "BROWSE");
-    EXPECT_EQ(one("select ZFBL00 || MZZYBZ from BM_TYJZBL where FBBH00 = 7 and YBBRLB = '1' and FPXMID = 15"), "0.25002");
+    EXPECT_EQ(one("select ZFBL00 || MZZYBZ from BM_TYJZBL where FBBH00 = 17 and YBBRLB = '1' and FPXMID = 15"), "0.25002");
 }
 
 // 取消 drops this window's cache only: another window's open work on the shared connection stays.
 // A new row left without an item at the end is dropped at 保存.
 TEST_F(Cached, ProportionCancelLeavesOtherWork) {
     openProportions();
-    props->cbFB->SelectValue("7");
+    props->cbFB->SelectValue("17");
     props->btnRefresh->click();
     TInvoiceProportions& r = props->Rules();
     props->btnAdd->click();

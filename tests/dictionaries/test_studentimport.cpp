@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(Students, ImportChecksEveryRowAndListsTheRefused) {
-    EXPECT_EQ(w->pnlDRFB->text(), "导入人员：本科生  导入费别：学生公费(7)");
+    EXPECT_EQ(w->pnlDRFB->text(), "导入人员：本科生  导入费别：学生公费(17)");
     EXPECT_TRUE(w->btnImport->isEnabled());
     w->ImportData();
     EXPECT_EQ(ShownBoxes(), "Kavrel:请选择导入的EXCEL数据源");
@@ -80,20 +80,20 @@ TEST_F(Students, ImportChecksEveryRowAndListsTheRefused) {
     EXPECT_EQ(w->Rules().Refused, QStringList({"第6行 S2021005: 姓名为空", "第7行 S2021006: 性别不是男或女",
                                                "第8行 S2021007: 出生日期不正确"}));
     EXPECT_EQ(one("select string_agg(BRBLH0 || ':' || BRXM00 || ':' || BRXB00 || ':' || BRCSRQ || ':' || FBBH00 || ':' || YBLB00, ','"
-                  " order by BRBLH0) from BM_BRXXB0 where BRBLH0 like 'S%' and FBBH00 = 7"),
-              "S007:李四:女:20030501:7:S,S2021001:张三丰:男:20030601:7:S,S2021003:王五:男:20040229:7:S,S2021004:赵六:女:20040114:7:S");
+                  " order by BRBLH0) from BM_BRXXB0 where BRBLH0 like 'S%' and FBBH00 = 17"),
+              "S007:李四:女:20030501:17:S,S2021001:张三丰:男:20030601:17:S,S2021003:王五:男:20040229:17:S,S2021004:赵六:女:20040114:17:S");
 
     // again, as postgraduates: new patients with the prefix N; again as undergraduates: updated
     DialogHook::clear();
     w->rbYJS->setChecked(true);
-    EXPECT_EQ(w->pnlDRFB->text(), "导入人员：研究生  导入费别：学生公费(7)");
+    EXPECT_EQ(w->pnlDRFB->text(), "导入人员：研究生  导入费别：学生公费(17)");
     DialogHook::pushAnswer(true);
     w->ImportData();
-    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'N%' and FBBH00 = 7"), "4");
+    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'N%' and FBBH00 = 17"), "4");
     w->rbBKS->setChecked(true);
     DialogHook::pushAnswer(true);
     w->ImportData();
-    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'S%' and FBBH00 = 7"), "4");
+    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'S%' and FBBH00 = 17"), "4");
     SaveWindowShot(*w, "b65-studentimport.png");
 }
 
@@ -166,7 +166,7 @@ TEST_F(Students, FullSheet) {
     import(workbook(dir, "many", 65535));
     EXPECT_TRUE(w->Rules().Refused.isEmpty());
     EXPECT_LE(DbConnection::StatementCount() - before, 3u);
-    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'S30%' and FBBH00 = 7"), "65535");
+    EXPECT_EQ(one("select count(*) from BM_BRXXB0 where BRBLH0 like 'S30%' and FBBH00 = 17"), "65535");
 }
 
 }  // namespace test_studentimport
