@@ -603,6 +603,10 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
     // the name takes Chinese text: the operator's input method
     if (QWidget* name = fields_.value(member_.nameField)) SetImeName(name, LoadedParameters.HZSRF0);
     if (DbGridFilter) DbGridFilter->ClearFilter();
+    if (member_.lookupPreferences)
+        for (const TGridField& f : member_.fields)
+            if (auto* e = f.kind == TGridField::DeptLookup ? qobject_cast<TInputEditBDE*>(fields_.value(f.objectName)) : nullptr)
+                e->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : e->QueryOption().RecordNumber);
     try {
         FillCategories();
         rules_.Open();

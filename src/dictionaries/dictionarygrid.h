@@ -109,6 +109,7 @@ struct TDictionaryGridMember {
     bool switchButton = false;         // the "停用"/"启用" button beside the tool bar
     bool gridFilter = false;           // a double-click filters the list by its column; 刷新 and closing clear it
     bool codesOnLeave = false;         // leaving the name fills the codes as Enter does (without moving on)
+    bool lookupPreferences = false;    // showing the window gives the look-up edits the operator's search field, rows and match
     QHash<QString, QString> enterTo;   // Enter in a field outside the chain moves to this one
 
     // Hooks of members with logic of their own.

@@ -330,6 +330,7 @@ TDictionaryGridMember staffDepartments() {
                                                                  " where LBMC00 like '%职工%' or LBMC00 like '%续诊%' order by XSXH00, LBBH00"));
     m.switchButton = true;
     m.configureLookup = [](const QString&, TInputEditBDE* e) { configureDepartments(e, QStringLiteral("BM_BMBM00"), QString(), 30, 120); };
+    m.lookupPreferences = true;
     m.lookupLeft = [](TDictionaryGridRules& r) { takeDepartment(r, QStringLiteral("BM_BMBM00")); };
     m.extraChecks = [](TDictionaryGridRules& r) { return departmentChecks(r, QStringLiteral("BM_BMBM00")); };
     // an add is one insert in a unit of its own; saving an existing row writes nothing

@@ -3,6 +3,8 @@
 // procedures). A department counts only when picked or typed exactly as one name.
 #include "dictionaries/dictionarygrid.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "shownboxes.h"
@@ -87,6 +89,32 @@ TEST_F(Members, StaffDepartmentsAddAndSwitch) {
     w->btnRefresh->click();
     EXPECT_EQ(w->Rules().CurrentKey.toString(), key);
     EXPECT_EQ(one("select count(*) from BM_ZGLBKS"), QString::number(before.toInt() + 1)) << "nothing deleted";
+}
+
+// The staff-category window's department look-up searches as the operator chose; the
+// categories' look-up keeps its own code search from the start, 30 rows.
+TEST_F(Members, DepartmentLookupTakesTheOperatorsPreferences) {
+    const int rows = LoadedParameters.RTNRUM;
+    const int field = DefaultInputFieldIndex;
+    const TPPFXValue match = DefaultPPFX;
+    LoadedParameters.RTNRUM = 12;
+    DefaultInputFieldIndex = 2;
+    DefaultPPFX = pvQHPP;
+    open("TfrmMZSF_SKYKS0_ZGLBGH");
+    auto* staff = w->findChild<TInputEditBDE*>("edKSMC00");
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(staff->QueryOption().RecordNumber, 12);
+    EXPECT_EQ(staff->InputFieldIndex(), svPYM);
+    EXPECT_EQ(staff->PPFX(), pvQHPP);
+    open("TfrmMZSF_KSGHLBDY");
+    auto* categories = w->findChild<TInputEditBDE*>("edKSMC00");
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->QueryOption().RecordNumber, 30);
+    EXPECT_EQ(categories->InputFieldIndex(), svBM);
+    EXPECT_EQ(categories->PPFX(), pvXHPP);
+    LoadedParameters.RTNRUM = rows;
+    DefaultInputFieldIndex = field;
+    DefaultPPFX = match;
 }
 
 TEST_F(Members, DepartmentCategories) {
