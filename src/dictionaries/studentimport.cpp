@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -287,8 +288,30 @@ TfrmMZYS_RYXXDRGL::TfrmMZYS_RYXXDRGL(QMdiArea* area) : TfrmOperateModel(area) {
     gridPatients->AddColumn(QStringLiteral("FBMC00"), QStringLiteral("费别名称"), 80);
     gridPatients->AddColumn(QStringLiteral("CZRQ00"), QStringLiteral("操作日期"), 80);
     gridPatients->SetDataSet(qryPatients);
-    lbTotal = new QLabel(QStringLiteral("总计："), patients);
-    lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    // the list's footer row, column for column under it
+    gridFooter = new QTableWidget(1, gridPatients->ColumnCount(), patients);
+    gridFooter->setObjectName(QStringLiteral("gridFooter"));
+    gridFooter->horizontalHeader()->hide();
+    gridFooter->setVerticalHeaderLabels({QString()});
+    gridFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridFooter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridFooter->setFocusPolicy(Qt::NoFocus);
+    gridFooter->setFixedHeight(gridFooter->verticalHeader()->defaultSectionSize() + 2 * gridFooter->frameWidth());
+    gridFooter->setItem(0, 0, new QTableWidgetItem(QStringLiteral("总计：")));
+    gridFooter->setItem(0, 1, new QTableWidgetItem(QString()));
+    const auto syncFooter = [this] {
+        for (int i = 0; i < gridPatients->ColumnCount(); ++i) gridFooter->setColumnWidth(i, gridPatients->columnWidth(i));
+        gridFooter->verticalHeader()->setVisible(gridPatients->verticalHeader()->isVisible());
+        gridFooter->verticalHeader()->setFixedWidth(gridPatients->verticalHeader()->width());
+        gridFooter->horizontalScrollBar()->setRange(gridPatients->horizontalScrollBar()->minimum(),
+                                                    gridPatients->horizontalScrollBar()->maximum());
+        gridFooter->horizontalScrollBar()->setValue(gridPatients->horizontalScrollBar()->value());
+    };
+    syncFooter();
+    connect(gridPatients->horizontalHeader(), &QHeaderView::sectionResized, this, syncFooter);
+    connect(gridPatients->verticalHeader(), &QHeaderView::geometriesChanged, this, syncFooter);
+    connect(gridPatients->horizontalScrollBar(), &QScrollBar::valueChanged, this, syncFooter);
     // the movable panel of 修改费别
     pnlChange = new QGroupBox(QStringLiteral("修改费别"), patients);
     pnlChange->setObjectName(QStringLiteral("pnlChange"));
@@ -306,7 +329,7 @@ TfrmMZYS_RYXXDRGL::TfrmMZYS_RYXXDRGL(QMdiArea* area) : TfrmOperateModel(area) {
     auto* pv = new QVBoxLayout(patients);
     pv->addLayout(conditions);
     pv->addWidget(gridPatients, 1);
-    pv->addWidget(lbTotal);
+    pv->addWidget(gridFooter);
     PageControl1->addTab(patients, QStringLiteral("病人信息表"));
 
     auto* v = new QVBoxLayout(this);
@@ -396,7 +419,7 @@ void TfrmMZYS_RYXXDRGL::Query() {
         qryPatients->SetParams(binds);
         qryPatients->Open();
         const QString count = importFirstValue(QStringLiteral("select count(*) from BM_BRXXB0 p") + where, binds);
-        lbTotal->setText(QStringLiteral("总计：  %1").arg(count));
+        gridFooter->item(0, 1)->setText(count);
         RollBackQuietly();
     } catch (const EDatabaseError& e) {
         RollBackQuietly();

@@ -77,7 +77,7 @@ public:
     QPushButton *btnChangeOK, *btnChangeCancel;
     TDBGridEh* gridPatients;
     TGridQuery* qryPatients;
-    QLabel* lbTotal;
+    QTableWidget* gridFooter;  // "总计：" under the first column, the count under the record number
 
     void OpenFile(const QString& path);
     void ShowSheet();

@@ -148,7 +148,9 @@ TEST_F(Students, ListAndFeeClassChange) {
     w->edBLH2->setText("S2021009");
     w->Query();
     EXPECT_EQ(w->qryPatients->RecordCount(), 4);
-    EXPECT_EQ(w->lbTotal->text(), "总计：  4");
+    EXPECT_EQ(w->gridFooter->item(0, 0)->text(), "总计：");
+    EXPECT_EQ(w->gridFooter->item(0, 1)->text(), "4") << "the count under the record number";
+    EXPECT_EQ(w->gridFooter->columnWidth(1), w->gridPatients->columnWidth(1));
     DialogHook::clear();
     w->rbToSelf->setChecked(true);
     DialogHook::pushAnswer(true);
