@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 // One row of the save failed: the unit is rolled back by the caller.
@@ -141,7 +146,7 @@ void TCachedRows::ExecOne(const QString& sql, const DbBinds& binds, int row, boo
 bool TCachedRows::ApplyUpdates(QString& message, int& failedRow) {
     statements_ = 0;
     failedRow = -1;
-    QStringList where, sets, names;
+    QStringList where, sets, names, picked;
     for (const QString& c : written_) {
         where << QStringLiteral("%1 = :o_%1").arg(c);
         sets << QStringLiteral("%1 = :n_%1").arg(c);
@@ -157,16 +162,81 @@ bool TCachedRows::ApplyUpdates(QString& message, int& failedRow) {
         for (const QString& c : written_) b << qMakePair(prefix + c, QVariant(values.value(FieldIndex(c))));
         return b;
     };
-    try {
-        for (const QStringList& old : deleted_) ExecOne(del, binds(old, QStringLiteral("o_")), -1, true);
-        for (int r = 0; r < rows_.size(); ++r) {
-            if (rows_[r].inserted || rows_[r].now == rows_[r].old) continue;
-            DbBinds b = binds(rows_[r].now, QStringLiteral("n_"));
-            b += binds(rows_[r].old, QStringLiteral("o_"));
-            ExecOne(upd, b, r, true);
+    // One statement per kind of change: the rows go as one JSON array, typed by the table's own row
+    // type; each returns the ordinals it touched, so every update and delete is checked to one row.
+    QStringList tSets, tWhere;
+    for (const QString& c : written_) {
+        tSets << QStringLiteral("%1 = n.%1").arg(c);
+        tWhere << QStringLiteral("t.%1 = o.%1").arg(c);
+        picked << QStringLiteral("n.%1").arg(c);
+    }
+    const QString arrayDel =
+        QStringLiteral("with d as (delete from %1 t using jsonb_array_elements(cast(:rows as jsonb)) with ordinality e(j, ord),"
+                       " jsonb_populate_record(null::%1, e.j) o where %2 returning e.ord)"
+                       " select ord, count(*) from d group by ord")
+            .arg(table_, tWhere.join(QStringLiteral(" and ")));
+    const QString arrayUpd =
+        QStringLiteral("with u as (update %1 t set %2 from jsonb_array_elements(cast(:rows as jsonb)) with ordinality e(j, ord),"
+                       " jsonb_populate_record(null::%1, e.j->'n') n, jsonb_populate_record(null::%1, e.j->'o') o"
+                       " where %3 returning e.ord) select ord, count(*) from u group by ord")
+            .arg(table_, tSets.join(QStringLiteral(", ")), tWhere.join(QStringLiteral(" and ")));
+    const QString arrayIns = QStringLiteral("insert into %1 (%2) select %3 from jsonb_array_elements(cast(:rows as jsonb)) with ordinality e(j, ord),"
+                                            " jsonb_populate_record(null::%1, e.j) n order by e.ord")
+                                 .arg(table_, written_.join(QStringLiteral(", ")), picked.join(QStringLiteral(", ")));
+    const auto record = [this](const QStringList& values) {
+        QJsonObject o;
+        for (const QString& c : written_) {
+            const QString v = values.value(FieldIndex(c));
+            o.insert(c.toLower(), v.isNull() ? QJsonValue() : QJsonValue(v));
         }
-        for (int r = 0; r < rows_.size(); ++r)
-            if (rows_[r].inserted) ExecOne(ins, binds(rows_[r].now, QStringLiteral("n_")), r, false);
+        return o;
+    };
+    QList<int> updated, inserted;
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].inserted) inserted << r;
+        else if (rows_[r].now != rows_[r].old) updated << r;
+    }
+    // Runs one kind's statement; a refused statement is replayed row by row (its changes undone)
+    // to name the row to blame. `rowOf` maps an ordinal to the grid row (-1: none).
+    const auto runKind = [&](const QString& sql, const QJsonArray& rowsJson, bool checked, const std::function<int(int)>& rowOf,
+                             const std::function<void(int)>& replay) {
+        if (rowsJson.isEmpty()) return;
+        DbQuery q(&dm().DBHis);
+        q.SetSql(sql);
+        q.Bind(QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rowsJson).toJson(QJsonDocument::Compact)));
+        try {
+            if (checked) q.Open();
+            else q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            ++statements_;
+            for (int i = 0; i < rowsJson.size(); ++i) replay(i);  // throws at the row the server refuses
+            throw RowFailure{-1, e.message()};
+        }
+        ++statements_;
+        if (!checked) return;
+        QHash<int, int> touched;
+        for (; !q.Eof(); q.Next()) touched.insert(q.Field(0).AsString().toInt(), q.Field(1).AsString().toInt());
+        for (int i = 0; i < rowsJson.size(); ++i) {
+            const int n = touched.value(i + 1);
+            if (n != 1)
+                throw RowFailure{rowOf(i), n == 0 ? QStringLiteral("该行已被其他人修改或删除,请刷新后重试!")
+                                                  : QStringLiteral("该行在表中不止一行,保存失败!")};
+        }
+    };
+    try {
+        QJsonArray dels, upds, inss;
+        for (const QStringList& old : deleted_) dels << record(old);
+        for (int r : updated) upds << QJsonObject{{QStringLiteral("n"), record(rows_[r].now)}, {QStringLiteral("o"), record(rows_[r].old)}};
+        for (int r : inserted) inss << record(rows_[r].now);
+        runKind(arrayDel, dels, true, [](int) { return -1; },
+                [&](int i) { ExecOne(del, binds(deleted_[i], QStringLiteral("o_")), -1, true); });
+        runKind(arrayUpd, upds, true, [&](int i) { return updated[i]; }, [&](int i) {
+            DbBinds b = binds(rows_[updated[i]].now, QStringLiteral("n_"));
+            b += binds(rows_[updated[i]].old, QStringLiteral("o_"));
+            ExecOne(upd, b, updated[i], true);
+        });
+        runKind(arrayIns, inss, false, [&](int i) { return inserted[i]; },
+                [&](int i) { ExecOne(ins, binds(rows_[inserted[i]].now, QStringLiteral("n_")), inserted[i], false); });
         ExecSql(QStringLiteral("Commit"));
     } catch (const RowFailure& f) {
         RollBackQuietly();

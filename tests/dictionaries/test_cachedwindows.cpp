@@ -92,6 +92,41 @@ TEST_F(Cached, ReportItemsSaveEveryChangeInOneUnit) {
     EXPECT_EQ(r.Rows.RecordCount(), 7);
 }
 
+// A save sends one statement per kind of change however many rows it holds, and still finds the
+// one row among many that another desk changed meanwhile.
+TEST_F(Cached, SaveSendsOneStatementPerKind) {
+    testdb::exec("insert into XT_TSTJXM (BBMC00, SFXMID, TJDX00) select '批量' || n, 1001, '0' from generate_series(1, 10) n");
+    TCachedRows rows;
+    rows.SetTable("XT_TSTJXM", {"BBMC00", "SFXMID", "TJDX00"});
+    const QString read = "select BBMC00, SFXMID, TJDX00 from XT_TSTJXM where BBMC00 like '批量%' order by SFXMID, BBMC00";
+    rows.Load(read, {});
+    ASSERT_EQ(rows.RecordCount(), 10);
+    for (int r = 0; r < 5; ++r) rows.SetValue(r, "SFXMID", "1002");
+    for (int i = 0; i < 3; ++i) rows.Remove(5);
+    for (int i = 0; i < 3; ++i) rows.Append({"BBMC00", "SFXMID", "TJDX00"}, {QString("新批量%1").arg(i), "1006", "0"});
+    QString message;
+    int failed = -2;
+    ASSERT_TRUE(rows.ApplyUpdates(message, failed)) << message.toStdString();
+    EXPECT_EQ(rows.LastStatements(), 3) << "a delete, an update and an insert";
+    EXPECT_EQ(one("select string_agg(SFXMID || ':' || n, ',' order by SFXMID) from (select SFXMID, count(*) n from XT_TSTJXM"
+                  " where BBMC00 like '%批量%' group by SFXMID) x"),
+              "1001:2,1002:5,1006:3");
+
+    // row 4 (by the grid) is changed by another desk: nothing of this save is kept
+    rows.Load(read, {});
+    const QString before = one("select string_agg(BBMC00 || SFXMID, ',' order by BBMC00) from XT_TSTJXM where BBMC00 like '%批量%'");
+    for (int r = 0; r < rows.RecordCount(); ++r) rows.SetValue(r, "SFXMID", "1009");
+    rows.Remove(0);
+    const QString taken = rows.Value(3, "BBMC00");
+    testdb::exec("update XT_TSTJXM set SFXMID = 1003 where BBMC00 = '" + taken + "'");
+    const QString changed = one("select string_agg(BBMC00 || SFXMID, ',' order by BBMC00) from XT_TSTJXM where BBMC00 like '%批量%'");
+    EXPECT_NE(changed, before);
+    EXPECT_FALSE(rows.ApplyUpdates(message, failed));
+    EXPECT_EQ(failed, 3);
+    EXPECT_TRUE(message.startsWith("第4行")) << message.toStdString();
+    EXPECT_EQ(one("select string_agg(BBMC00 || SFXMID, ',' order by BBMC00) from XT_TSTJXM where BBMC00 like '%批量%'"), changed);
+}
+
 // A row without an item stops the save before anything is written; a name over 100 characters or
 // a row another desk changed meanwhile rolls the whole save back and names the row.
 TEST_F(Cached, ReportItemsRefuseAndWriteNothing) {
