@@ -272,6 +272,20 @@ TEST_F(Cached, ProportionsRefusedByTheTable) {
         EXPECT_EQ(r.State, "ADD");
         EXPECT_EQ(one("select count(*) from BM_TYJZBL where FBBH00 = 17 and YBBRLB = '1'"), QString::number(before));
     }
+    // 门诊 and 通用 of one item, both new in one save (one statement): refused, nothing written
+    props->Cancel();
+    DialogHook::clear();
+    for (const char* scope : {"1", "3"}) {
+        const int row = r.Add();
+        r.Rows.SetValue(row, "FPXMID", "15");
+        r.Rows.SetValue(row, "ZFBL00", "0.1");
+        r.Rows.SetValue(row, "MZZYBZ", scope);
+    }
+    props->StateChanged();
+    props->btnSave->click();
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_TRUE(DialogHook::shown()[0].text.startsWith("保存时失败！")) << DialogHook::shown()[0].text.toStdString();
+    EXPECT_EQ(one("select count(*) from BM_TYJZBL where FBBH00 = 17 and YBBRLB = '1'"), QString::number(before));
     props->Cancel();
     props->btnAdd->click();
     const int row = r.Rows.RecordCount() - 1;
