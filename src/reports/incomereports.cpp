@@ -87,6 +87,7 @@ int incomeShownColumns(const TDBGridEh* grid) {
 void incomeWidthInCharacters(TDBGridEh* grid, TColumnEh* col, int characters) {
     col->SetWidth(characters * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
 }
+
 }  // namespace
 
 void FillListFromSql(TExpandComboBox* list, const QString& first, const QString& firstValue, const QString& sql,
@@ -142,7 +143,7 @@ TIncomeLine ReadIncomeLine(DbQuery& q, const TReportPeriod& period, const QStrin
         "select coalesce(sum(A.HJJE00) filter (where A.JFLBID = 0 and A.JZDH00 <> 0 and coalesce(J.YBDJH0, '0') = '0'), 0),"
         " coalesce(sum(A.HJJE00) filter (where J.YBDJH0 <> '0'), 0), coalesce(sum(A.HJJE00), 0)"
         " from SF_BRFY00 A left join sf_jzb000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 <> 0");
-    if (category != u"-1") {
+    if (!category.isEmpty() && category != u"-1") {
         sql += QStringLiteral(" join BM_BRXXB0 P on P.BRID00 = A.BRID00 and P.YBLB00 = cast(:lb as varchar)");
         binds.append({QStringLiteral("lb"), category});
     }
@@ -231,7 +232,7 @@ TReportSpec departmentIncomeSpec(TFrmZYSF_KSHSXMSR* self) {
             incomeWidthInCharacters(g, col, 15);
             col->SetVisible(!caption.isEmpty());
         }
-        AutoFitGridColumns(g);
+        FitReportColumns(g);
         self->records_ = w.qryResult->RecordCount();
         self->gridColumns_ = incomeShownColumns(g);
         self->P_ts->setText(self->line_.Text());
@@ -476,9 +477,10 @@ QString ReadInsuranceLine(DbQuery& q, const TReportPeriod& period) {
                    QStringLiteral("  商保基金:") + f(3) + QStringLiteral("  公务员补助:") + f(4) + QStringLiteral("  个人自付:") + f(5);
     q.Close();
     DbBinds binds2;
-    q.SetSql(QStringLiteral("select coalesce(sum(J.ZFJE00), 0) from SF_BRFY00 A join sf_jzb000 J on J.JZDH00 = A.JZDH00"
-                            " where A.JZDH00 <> 0 and coalesce(A.BRFB00, 0) not in (1, 3)") +
-             period.Condition(QStringLiteral("A.CZRQ00"), QStringLiteral("A.CZSJ00"), binds2));
+    // the documents carry no self-paid part of their own: their settlements' (each counted once)
+    q.SetSql(QStringLiteral("select coalesce(sum(J.ZFJE00), 0) from sf_jzb000 J where J.JZDH00 in"
+                            " (select A.JZDH00 from SF_BRFY00 A where A.JZDH00 <> 0 and coalesce(A.BRFB00, 0) not in (1, 3)") +
+             period.Condition(QStringLiteral("A.CZRQ00"), QStringLiteral("A.CZSJ00"), binds2) + u')');
     for (const auto& b : binds2) q.Bind(b.first, b.second);
     q.Open();
     line += QStringLiteral("  其他自付:") + Money::parse(q.Field(0).AsString()).format(QStringLiteral("0.00"));
@@ -548,7 +550,7 @@ TReportSpec dailyIncomeSpec(TFrmMZSF_MZRSRBB* self) {
             col->SetVisible(found);
             if (found && position <= 10) self->titles_[position - 1] = caption;
         }
-        AutoFitGridColumns(g);
+        FitReportColumns(g);
         self->P_TS->setText(self->insurance_);
     };
     s.ownListPrint = [self](ReportWindow&) { self->Print(); };

@@ -305,7 +305,10 @@ TReportSpec registrationStatisticsSpec(TfrmMZSF_GHTJ00* self) {
     s.list = [self](const ReportWindow&) { return BuildRegistrationStatistics(self->Options(), self->Conditions()); };
     s.ownListPrint = [self](ReportWindow&) { self->PrintStatistics(); };
     s.specialTitle = [](const ReportWindow& w) { return registrationTitlePrefix(w) + QStringLiteral("门诊挂号情况统计"); };
-    s.afterRun = [](ReportWindow& w) { w.grid->setFocus(); };
+    s.afterRun = [](ReportWindow& w) {
+        FitReportColumns(w.grid);
+        w.grid->setFocus();
+    };
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/ui/columnchooser.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
@@ -575,4 +576,21 @@ void UseTotalLine(TGridReportHost& host, const QString& text) {
     if (!label || !value) return;
     label->rect.setRight(value->rect.right());
     label->align = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Columns fitted to their titles and texts, none narrower than what the grid's font shows whole.
+void FitReportColumns(TDBGridEh* grid) {
+    AutoFitGridColumns(grid);
+    const TGridQuery* rows = grid->DataSet();
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        TColumnEh* col = grid->Columns(i);
+        if (!col->Visible()) continue;
+        int widest = fm.horizontalAdvance(col->Title());
+        for (int r = 0; rows && r < rows->RecordCount(); ++r) {
+            const QModelIndex index = grid->model()->index(r, i);
+            widest = std::max(widest, fm.horizontalAdvance(index.data().toString()) + 12);
+        }
+        if (col->Width() < widest + 12) col->SetWidth(widest + 12);
+    }
 }

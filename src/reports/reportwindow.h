@@ -223,6 +223,8 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns);
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
                    const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// AutoFitGridColumns, and no shown column narrower than the grid's font needs for its title and texts.
+void FitReportColumns(TDBGridEh* grid);
 // The operator's page parameters on the form; blank, non-numeric or zero ones leave the form's
 // designed page. `orientation`: SF_USER_PageDirect turns the page, else as designed.
 void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation = true);

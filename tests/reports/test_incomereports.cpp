@@ -3,6 +3,7 @@
 // caption map and the dictionaries, the split print cuts rows and columns into blocks, and the
 // period follows the cut-off rules.
 #include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
@@ -422,6 +423,23 @@ TEST_F(Income, PurgeRemovesOldBatchesAndLeavesTheShownOne) {
     EXPECT_EQ(sp.title, "示范一院(全部)门诊科室收入报表(票据项目)");
     EXPECT_EQ(sp.period, "操作日期:" + w.Period().Text());
     SaveWindowShot(w, "kavrel-department-income.png");
+}
+
+TEST_F(Income, ARunLeavesTheWindowsOpenUnitAlone) {
+    fixtureRowsOnMainUnit = true;
+    // another window's uncommitted write on the main connection
+    ExecSql("insert into XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00)"
+            " values (1, 1001, 'S', 'frmOpenCharge', 'DBGridEh1', 0, 'Y', 'N', 30)");
+    TFrmMZSF_MZRSRBB w;
+    w.SetUpDefaults();
+    month(w);
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    EXPECT_TRUE(frmDB->DBHis.inTransaction());
+    EXPECT_EQ(q("select count(*) from XT_ZDYLXS where CTMC00 = 'frmOpenCharge'"), "0") << "not committed by the run";
+    // the batch is the run's own, committed on the writing server
+    EXPECT_NE(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(w.LastBatch())), "0");
+    ExecSql("RollBack");
 }
 
 }  // namespace test_incomereports
