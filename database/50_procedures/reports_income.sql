@@ -17,25 +17,29 @@ CALL kv_grant('kv_report_period_error', 'desk');
 -- (two-character) accounting item, 2 the second-level (four-character) one; null when the
 -- dictionary has no such item.
 create function kv_income_class_sql(a_level integer) returns text language sql immutable as $$
-    select case a_level
-        when 0 then 'fp.BH0000::text'
-        when 1 then '(select h.BH0000 from bm_yyhsxm h where h.BH0000 = substr(x.HSXMBH, 1, 2))'
-        else '(select h.BH0000 from bm_yyhsxm h where h.BH0000 = substr(x.HSXMBH, 1, 4) and length(x.HSXMBH) >= 4)'
-    end
+    select case a_level when 0 then 'fp.BH0000::text' else 'h.BH0000' end
 $$;
 CALL kv_grant('kv_income_class_sql', 'owner');
 
--- The fee lines of a period with what the reports group them by; $1-$4 the period.
-create function kv_income_lines_sql(a_level integer) returns text language sql immutable as $$
+-- The fee lines of a period with what the reports group them by; $1-$4 the period. Only the
+-- joins a report reads are made (the settlement for how a document was paid, the patient for his
+-- category or contract unit).
+create function kv_income_lines_sql(a_level integer, a_settlement boolean, a_patient boolean) returns text
+language sql immutable as $$
     select 'select m.HJJE00 as je, m.JMJE00 as jm, ' || kv_income_class_sql(a_level) || ' as cls,
-                   coalesce(m.KDKS00, m.ZXKS00, 0) as ks, d.MZID00 as visit, d.JFLBID, d.JZDH00, d.BRFB00,
-                   coalesce(j.YBDJH0, ''0'') as ybdjh, p.YBLB00, p.TYDWID, x.HSXMBH
+                   coalesce(m.KDKS00, m.ZXKS00, 0) as ks, d.MZID00 as visit, d.JFLBID, d.JZDH00, d.BRFB00, '
+           || case when a_settlement then 'coalesce(j.YBDJH0, ''0'')' else '''0''' end || ' as ybdjh, '
+           || case when a_patient then 'p.YBLB00, p.TYDWID' else 'null::varchar as YBLB00, null::integer as TYDWID' end
+           || ', ' || case when a_level > 0 then 'x.HSXMBH' else 'null::varchar as HSXMBH' end || '
               from SF_BRFY00 d
-              join SF_FYMX00 m on m.DJH000 = d.DJH000
-              left join BM_FPXM00 fp on fp.FPXMID = m.FPXMID
-              left join BM_YYSFXM x on x.SFXMID = m.XMBH00
-              left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
-              left join BM_BRXXB0 p on p.BRID00 = d.BRID00
+              join SF_FYMX00 m on m.DJH000 = d.DJH000'
+           || case when a_level = 0 then ' left join BM_FPXM00 fp on fp.FPXMID = m.FPXMID' else '' end
+           || case when a_level > 0 then ' left join BM_YYSFXM x on x.SFXMID = m.XMBH00' else '' end
+           || case a_level when 1 then ' left join bm_yyhsxm h on h.BH0000 = substr(x.HSXMBH, 1, 2)'
+                           when 2 then ' left join bm_yyhsxm h on h.BH0000 = substr(x.HSXMBH, 1, 4) and length(x.HSXMBH) >= 4'
+                           else '' end
+           || case when a_settlement then ' left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0' else '' end
+           || case when a_patient then ' left join BM_BRXXB0 p on p.BRID00 = d.BRID00' else '' end || '
              where (d.CZRQ00, d.CZSJ00) >= ($1::varchar, $2::varchar)
                and (d.CZRQ00, d.CZSJ00) <= ($3::varchar, $4::varchar)'
 $$;
@@ -74,7 +78,7 @@ begin
         AS_YHMSG0 := '核算级别不正确!'; AS_SYSMSG := concat('AS_TJLB00=', AS_TJLB00); return;
     end if;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    v_lines := kv_income_lines_sql(v_level);
+    v_lines := kv_income_lines_sql(v_level, false, v_brlb <> '-1');
     if v_brlb <> '-1' then v_where := v_where || ' and l.YBLB00 = $5'; end if;
     if v_yy <> '0' then
         v_where := v_where || ' and l.ks in (select b.BMBH00 from BM_BMBM00 b where rtrim(b.YYID00) = rtrim($6))';
@@ -101,11 +105,6 @@ begin
             AS_YHMSG0 := '核算项目超过250个!'; AS_SYSMSG := concat('AS_TJLB00=', v_level); AD_ID0000 := 0; return;
         end if;
     end if;
-    if as_XSFS00 = '1' then
-        execute format('delete from kv_income_columns k where not exists (select 1 from (%s) l'
-                       ' where l.cls = k.code %s)', v_lines, v_where)
-          using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item;
-    end if;
     for c in select n, code from kv_income_columns order by n loop
         v_cols := v_cols || format(', SFXM%s', case when c.n < 10 then '0' || c.n else c.n::text end);
         v_sums := v_sums || format(', sum(l.je) filter (where l.cls = %L)', c.code);
@@ -118,9 +117,13 @@ begin
                      group by grouping sets ((l.ks), ())
                     having count(*) > 0', v_cols, v_sums, v_lines, v_where)
       using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item, AD_ID0000;
+    -- only the classes with fees when asked: those whose column the total row fills
     insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
-    select AD_ID0000, case when n < 10 then '0' || n else n::text end, code, n from kv_income_columns
-     where exists (select 1 from BM_YYSFTJ where ID0000 = AD_ID0000);
+    select AD_ID0000, case when k.n < 10 then '0' || k.n else k.n::text end, k.code, k.n
+      from kv_income_columns k, BM_YYSFTJ t
+     where t.ID0000 = AD_ID0000 and t.BMBH00 = 999999999
+       and (coalesce(as_XSFS00, '0') <> '1'
+            or (to_jsonb(t) ->> ('sfxm' || case when k.n < 10 then '0' || k.n else k.n::text end)) is not null);
 end $$;
 CALL kv_grant('SP_SF_KSSRTJ', 'definer');
 
@@ -157,7 +160,7 @@ begin
                    v_cols,
                    case when a_level = 0 then 'min(l.cls)::numeric'
                         else '(select count(*) from bm_yyhsxm h where length(h.BH0000) = length(min(l.cls)) and h.BH0000 <= min(l.cls))' end,
-                   v_sums, kv_income_lines_sql(a_level),
+                   v_sums, kv_income_lines_sql(a_level, true, a_without_units),
                    case when a_without_units then 'coalesce(l.TYDWID, 0) = 0' else 'true' end)
       using a_ksrq, a_kssj, a_jsrq, a_jssj, a_id;
 end $$;

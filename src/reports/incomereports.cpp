@@ -618,9 +618,11 @@ void TFrmMZSF_MZRSRBB::Print() {
             return;
         }
         TfrmMZSF_PreviewSFRBB form;
+        const double designed = form.Report.printableWidth();
         ApplyPageSettingsOrDesign(form.Report);
         // across the page exchanges the stored width and length (the form's landscape turns it)
         form.Report.landscape = rbHX->isChecked();
+        SpreadHostOverPage(form, designed);
         form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
         form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
         form.SetCaption(QStringLiteral("qrlbHJ"), insurance_);

@@ -105,7 +105,7 @@ TReportSpec registrationListSpec(TfrmMZSF_GHQK00_BB* self) {
                  {QStringLiteral("CZRQ00"), QStringLiteral("挂号日期"), 61}, {QStringLiteral("CZSJ00"), QStringLiteral("挂号时间"), 65},
                  {QStringLiteral("GHYXM0"), QStringLiteral("挂号员"), 51}};
     // the first rows show while the rest is read; the summary sums them all in the same run
-    s.fetchBatch = 200;
+    s.fetchBatch = 500;
     s.fetchKeys = {QStringLiteral("GHH000"), QStringLiteral("XH0000")};
     s.list = [self](const ReportWindow&) {
         TReportSql r;

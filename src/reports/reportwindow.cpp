@@ -568,6 +568,24 @@ void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation) {
     if (!orientation) report.landscape = landscape;
 }
 
+void SpreadHostOverPage(TGridReportHost& host, double designedWidthMm) {
+    const double width = host.Report.printableWidth();
+    const double shift = width - designedWidthMm;
+    if (shift <= 0.5) return;
+    for (ReportBand& band : host.Report.bands) {
+        if (band.type == ReportBand::ColumnHeader || band.type == ReportBand::Detail) continue;
+        for (ReportItem& item : band.items) {
+            if (item.rect.width() >= designedWidthMm * 0.9) {
+                item.rect.setWidth(item.rect.width() + shift);  // a title over the whole page
+            } else if (item.rect.left() >= designedWidthMm * 0.6) {
+                item.rect.translate(shift, 0);  // the page counter, the unit and the print time on the right
+            } else if (item.rect.right() >= designedWidthMm * 0.85) {
+                item.rect.setRight(item.rect.right() + shift);  // a long line to the right edge
+            }
+        }
+    }
+}
+
 void UseTotalLine(TGridReportHost& host, const QString& text) {
     host.SetCaption(QStringLiteral("qrlbHJJE00_L"), text);
     host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());

@@ -228,6 +228,9 @@ void FitReportColumns(TDBGridEh* grid);
 // The operator's page parameters on the form; blank, non-numeric or zero ones leave the form's
 // designed page. `orientation`: SF_USER_PageDirect turns the page, else as designed.
 void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation = true);
+// A host form designed `designedWidthMm` wide on a wider page: its titles and lines spread to the
+// page's width, what stands on the right moves to the right edge.
+void SpreadHostOverPage(TGridReportHost& host, double designedWidthMm);
 // A printout whose whole total is one text in the total label (its value label empty): the label
 // takes the room of both, from the left, so a long total line is printed whole.
 void UseTotalLine(TGridReportHost& host, const QString& text);

@@ -258,6 +258,7 @@ TEST_F(Income, SplitPrintCutsRowsAndColumnsIntoBlocks) {
     EXPECT_TRUE(total);
     EXPECT_TRUE(sheet.Text(7, 1).startsWith("制表时间:"));
     const ReportDocument doc = sheet.ToDocument(297, 210);
+    doc.writePdf("/tmp/kavrel-split-print.pdf");
     EXPECT_EQ(doc.pageCount(), blocks) << "a page break before every block";
 
     // switched on with the default of 0 columns a block: the grid print window, no division by zero
@@ -343,6 +344,7 @@ TEST_F(Income, DailyIncomePrintsOnTheHostWithTheStoredPageOrAcross) {
         EXPECT_TRUE(all.contains("示范一院门诊日收入报表")) << qPrintable(all);
         EXPECT_TRUE(all.contains("医保帐户:"));
         EXPECT_TRUE(all.contains("制单：         出纳：          会计：      \t复核:"));
+        if (!c.upright) doc.writePdf("/tmp/kavrel-daily-income.pdf");  // looked at as finance would
     }
     // Ctrl+F12 without the template: the message
     DialogHook::clear();
