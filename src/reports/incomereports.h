@@ -122,3 +122,5 @@ private:
 };
 
 inline constexpr char kDailyIncomeTemplate[] = "门诊收费日收入报表.fr3";
+// The shipped template: the memos, the category titles over their columns, one band of the rows.
+ReportDocument DailyIncomeDefaultTemplate();

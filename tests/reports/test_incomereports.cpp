@@ -444,4 +444,37 @@ TEST_F(Income, ARunLeavesTheWindowsOpenUnitAlone) {
     ExecSql("RollBack");
 }
 
+// The shipped template is the default; a print through it fills the memos and one row per item.
+TEST_F(Income, DailyIncomePrintsThroughItsTemplate) {
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kDailyIncomeTemplate);
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(DailyIncomeDefaultTemplate().save(shipped));
+    ReportDocument loaded;
+    ASSERT_TRUE(loaded.load(shipped));
+    EXPECT_EQ(loaded.bands.size(), DailyIncomeDefaultTemplate().bands.size());
+    EXPECT_EQ(loaded.pages.first().ops.size(), DailyIncomeDefaultTemplate().pages.first().ops.size());
+    TempFolder folder;
+    ASSERT_TRUE(DailyIncomeDefaultTemplate().save(folder.file(QString::fromUtf8(kDailyIncomeTemplate))));
+    const QString saved = PrintTemplateFolder();
+    SetPrintTemplateFolder(folder.path());
+    TFrmMZSF_MZRSRBB w;
+    w.SetUpDefaults();
+    month(w);
+    w.BtnQuery->click();
+    QString texts;
+    SetTemplateOutputHook([&](const ReportDocument& doc) {
+        doc.writePdf("/tmp/kavrel-daily-income-template.pdf");
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const ReportOp& op : doc.textsNamed(p, QString())) texts += doc.resolvedText(op, p) + u'|';
+    });
+    const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    SetTemplateOutputHook({});
+    SetPrintTemplateFolder(saved);
+    EXPECT_TRUE(texts.contains("示范一院门诊日收入报表")) << qPrintable(texts);
+    EXPECT_TRUE(texts.contains("统计时间:" + date(-30).toString("yyyy.MM.dd") + " 00:00:00至" + date(0).toString("yyyy.MM.dd") + " 23:59:59"));
+    EXPECT_TRUE(texts.contains("|诊查费|"));
+    EXPECT_TRUE(texts.contains("|公费结算|"));
+    EXPECT_TRUE(texts.contains("|演示收费员|"));
+    EXPECT_TRUE(texts.contains("|合  计|"));
+}
+
 }  // namespace test_incomereports
