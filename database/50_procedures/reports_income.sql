@@ -138,31 +138,45 @@ language plpgsql as $$
 declare
     v_cols text := '';
     v_sums text := '';
+    v_names text := '';
+    v_totals text := '';
     c record;
 begin
     for c in select FBBH00, row_number() over (order by FBBH00) as n
                from BM_BRFBB0 where FBBH00 not in (1, 3) order by FBBH00 limit 15 loop
         v_cols := v_cols || format(', GHKS%s', lpad((c.n + 5)::text, 2, '0'));
-        v_sums := v_sums || format(', coalesce(sum(l.je) filter (where l.BRFB00 = %s), 0)', c.FBBH00);
+        v_sums := v_sums || format(', coalesce(sum(l.je) filter (where l.BRFB00 = %s), 0) as k%s', c.FBBH00, c.n + 5);
+        v_names := v_names || format(', k%s', c.n + 5);
+        v_totals := v_totals || format(', sum(k%s)', c.n + 5);
     end loop;
-    execute format('insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05%s, GHKS99)
-                    select $5, case when grouping(l.cls) = 1 then ''99999'' else coalesce(l.cls, '''') end,
-                           case when grouping(l.cls) = 1 then 99999 when l.cls is null then 99998 else %s end,
-                           coalesce(sum(l.je), 0),
-                           coalesce(sum(l.je) filter (where l.ybdjh = ''0'' and l.JFLBID = 0), 0),
-                           coalesce(sum(l.je) filter (where l.ybdjh = ''0'' and coalesce(l.JFLBID, 1) <> 0), 0),
-                           coalesce(sum(l.je) filter (where l.ybdjh <> ''0''), 0)%s,
-                           coalesce(sum(l.jm), 0)
+    -- the items' sums in one pass the server may share among its workers (a table made from a
+    -- select may be; an insert's select is not), then the items and their total row
+    drop table if exists kv_income_daily_rows;
+    execute format('create temp table kv_income_daily_rows on commit drop as
+                    select l.cls, coalesce(sum(l.je), 0) as k02,
+                           coalesce(sum(l.je) filter (where l.ybdjh = ''0'' and l.JFLBID = 0), 0) as k03,
+                           coalesce(sum(l.je) filter (where l.ybdjh = ''0'' and coalesce(l.JFLBID, 1) <> 0), 0) as k04,
+                           coalesce(sum(l.je) filter (where l.ybdjh <> ''0''), 0) as k05%s,
+                           coalesce(sum(l.jm), 0) as k99
                       from (%s) l
                      where %s
-                     group by grouping sets ((l.cls), ())
-                    having count(*) > 0',
-                   v_cols,
-                   case when a_level = 0 then 'min(l.cls)::numeric'
-                        else '(select count(*) from bm_yyhsxm h where length(h.BH0000) = length(min(l.cls)) and h.BH0000 <= min(l.cls))' end,
+                     group by l.cls',
                    v_sums, kv_income_lines_sql(a_level, true, a_without_units),
                    case when a_without_units then 'coalesce(l.TYDWID, 0) = 0' else 'true' end)
-      using a_ksrq, a_kssj, a_jsrq, a_jssj, a_id;
+      using a_ksrq, a_kssj, a_jsrq, a_jssj;
+    execute format('insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05%s, GHKS99)
+                    select $1, coalesce(r.cls, ''''), case when r.cls is null then 99998 else %s end,
+                           k02, k03, k04, k05%s, k99
+                      from kv_income_daily_rows r
+                    union all
+                    select $1, ''99999'', 99999, sum(k02), sum(k03), sum(k04), sum(k05)%s, sum(k99)
+                      from kv_income_daily_rows having count(*) > 0',
+                   v_cols,
+                   case when a_level = 0 then 'r.cls::numeric'
+                        else '(select count(*) from bm_yyhsxm h where length(h.BH0000) = length(r.cls) and h.BH0000 <= r.cls)' end,
+                   v_names, v_totals)
+      using a_id;
+    drop table kv_income_daily_rows;
 end $$;
 CALL kv_grant('kv_income_daily', 'owner');
 
