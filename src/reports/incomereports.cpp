@@ -174,6 +174,7 @@ TReportSpec incomeSpec(const QString& objectName, const QString& caption, const 
     s.periodCaption = periodCaption;
     s.designedColumns = false;
     s.writesResults = true;
+    s.showQueryError = true;  // a database error in its own box, the prints off
     return s;
 }
 

@@ -97,6 +97,7 @@ TReportSpec registrationListSpec(TfrmMZSF_GHQK00_BB* self) {
     s.filterPanel = QStringLiteral("Panel4");
     s.gridName = QStringLiteral("DBGrid1");
     s.plainGridPrint = true;
+    s.showQueryError = true;
     s.columns = {{QStringLiteral("GHH000"), QStringLiteral("挂号号"), 55},  {QStringLiteral("YBGHH0"), QStringLiteral("医保号"), 101},
                  {QStringLiteral("YBMC00"), QStringLiteral("医保类别"), 100}, {QStringLiteral("XM0000"), QStringLiteral("姓名"), 53},
                  {QStringLiteral("XB0000"), QStringLiteral("性别"), 32},    {QStringLiteral("YBMC00"), QStringLiteral("投保类别"), 85},
@@ -300,6 +301,7 @@ TReportSpec registrationStatisticsSpec(TfrmMZSF_GHTJ00* self) {
     s.specialName = QStringLiteral("btnTSPrint");
     s.gridName = QStringLiteral("DBGrid1");
     s.designedColumns = false;
+    s.showQueryError = true;
     s.columns = {{QStringLiteral("KV_PART"), QString(), 1, {}, false}};
     s.fieldFormat = [](const QString& field) { return field == u"挂号金额" ? QStringLiteral("#,##0.00") : QString(); };
     s.list = [self](const ReportWindow&) { return BuildRegistrationStatistics(self->Options(), self->Conditions()); };

@@ -194,6 +194,14 @@ TEST_F(Income, FiltersByBranchAndCategoryAndTheProcedureMessageKeepsTheResult) {
     EXPECT_EQ(DialogHook::shown()[0].title, "门诊科室收入统计失败!");
     EXPECT_EQ(w.qryResult->RecordCount(), shown);
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    // a database error: its box, the prints off
+    DialogHook::clear();
+    testdb::exec("alter table BM_GHKSTJ_KSDY00 rename to kv_test_ksdy");
+    w.BtnQuery->click();
+    testdb::exec("alter table kv_test_ksdy rename to BM_GHKSTJ_KSDY00");
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, "错误") << ShownBoxes().toStdString();
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
 }
 
 TEST_F(Income, TwinHidesEmptyColumnsAndNamesRowsWithoutDepartmentTotal) {

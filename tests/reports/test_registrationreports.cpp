@@ -76,6 +76,13 @@ TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {
     EXPECT_EQ(w.edFromTime->time(), QTime(8, 0, 0));
     EXPECT_EQ(w.edToTime->time(), QTime(17, 0, 0));
     EXPECT_EQ(w.edZXKSMC->itemText(0), "");
+    {
+        // a statistics hour that is no time: the default
+        LoadedParameters.SF_TJKSSJ = "8点";
+        TfrmMZSF_GHQK00_BB other;
+        other.SetUpDefaults();
+        EXPECT_EQ(other.edFromTime->time(), QTime(8, 0, 0));
+    }
     week(w);
     w.edZXKSMC->setCurrentIndex(w.edZXKSMC->findText("骨科"));
     w.BtnQuery->click();
