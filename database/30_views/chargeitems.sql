@@ -27,7 +27,7 @@ CALL kv_grant('VW_SF_ZHSFXM', 'desk');
 
 create view VW_SF_ZHXMMX as
     select m.ZHXMID, p.YBZXLB, p.FBBH00, p.YBBRLB, p.SFXMID, p.XMMC00, p.GG0000, p.DW0000, p.SFJE00,
-           m.SFCS00, p.YBXMBH, p.YBSFSX, p.YBFPMC, p.YBFPXM, p.SFYBXM, p.ZFBL00, p.JMBL00
+           m.SFCS00, p.YBXMBH, p.YBSFSX, p.YBFPMC, p.YBFPXM, p.SFYBXM, p.ZFBL00, p.JMBL00, p.WBSM00
       from SF_ZHXMMX m join VW_SF_YYSFXM p on p.SFXMID = m.SFXMID;
 CALL kv_grant('VW_SF_ZHXMMX', 'desk');
 

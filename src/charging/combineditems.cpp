@@ -21,7 +21,7 @@ namespace {
 
 const char* const kCombinedMemberFields[] = {"ZHXMID", "YBZXLB", "FBBH00", "YBBRLB", "SFXMID", "XMMC00", "GG0000",
                                              "DW0000", "SFJE00", "SFCS00", "YBXMBH", "YBSFSX", "YBFPMC", "YBFPXM",
-                                             "SFYBXM", "ZFBL00", "JMBL00"};
+                                             "SFYBXM", "ZFBL00", "JMBL00", "WBSM00"};
 
 QTableWidget* combinedList(QWidget* parent, const QString& name, const QStringList& titles) {
     auto* t = new QTableWidget(0, static_cast<int>(titles.size()), parent);

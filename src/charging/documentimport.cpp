@@ -359,14 +359,9 @@ DocumentImporter::Outcome DocumentImporter::importPrescription(const DocumentImp
         rows.SetHidden(FeeHid::DoctorNo, r, rows.Hidden(FeeHid::DoctorNo, r - 1));
         rows.SetHidden(FeeHid::ItemId, r, item.value(QStringLiteral("SFXMID")));
         rows.SetHidden(FeeHid::InsItemCode, r, insured ? item.value(QStringLiteral("OWNYBXMBH")) : QString());
-        if (ctx.scheme()) {
-            rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("DYBXMBH")));
-            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
-        }
-        if (ctx.hospitalCodes) {
-            rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("HOSPCODE")).trimmed());
-            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
-        }
+        if (ctx.scheme()) rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("DYBXMBH")));
+        if (ctx.hospitalCodes) rows.SetHidden(FeeHid::InsItemCode, r, item.value(QStringLiteral("HOSPCODE")).trimmed());
+        if (ctx.scheme() || ctx.schemeRows) rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         const QString mappedInvoice = item.value(QStringLiteral("DYBFPMC"));
         rows.SetHidden(FeeHid::InvoiceItemName, r, insured && !mappedInvoice.isEmpty() ? mappedInvoice : item.value(QStringLiteral("YBFPMC")));
         rows.SetHidden(FeeHid::InsItemFlag, r, insured ? orZero(item.value(QStringLiteral("OWNSFYBXM"))).replace(u'0', u'N') : QStringLiteral("N"));
@@ -447,8 +442,8 @@ DocumentImporter::Outcome DocumentImporter::importOrder(const DocumentImportCont
             rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
             if (ctx.hospitalCodes && !l.value(QStringLiteral("DSFXMID")).isEmpty())
                 rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("HOSPCODE")).trimmed());
-            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         }
+        if (ctx.scheme() || ctx.schemeRows) rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("BH0000")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("0"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("1"));
@@ -516,8 +511,8 @@ DocumentImporter::Outcome DocumentImporter::importRegFeeDocument(const DocumentI
             rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("DSFXMID")).isEmpty() ? QString() : insCode);
             if (ctx.hospitalCodes && !l.value(QStringLiteral("DSFXMID")).isEmpty())
                 rows.SetHidden(FeeHid::InsItemCode, r, l.value(QStringLiteral("HOSPCODE")).trimmed());
-            rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         }
+        if (ctx.scheme() || ctx.schemeRows) rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
         setInvoiceColumns(rows, r, insured, l, l.value(QStringLiteral("FPXMMC")), l.value(QStringLiteral("FPBH00")));
         rows.SetHidden(FeeHid::LineFlag, r, QStringLiteral("1"));
         rows.SetHidden(FeeHid::DocKind, r, QStringLiteral("2"));

@@ -34,10 +34,16 @@ struct DocumentImportContext {
     // The railway window: the scheme knows a row by the hospital's own code (a drug's YPBM00, an
     // item's WBSM00), not by the mapping's insurance code.
     bool hospitalCodes = false;
+    // The residents' and railway windows: a patient outside the scheme takes no insurance mapping,
+    // whatever his insurance id.
+    bool insuredOnlyByScheme = false;
+    // A scheme's window: every line but a drug is category "4", one dose.
+    bool schemeRows = false;
 
     bool scheme() const { return !schemeFeeClassName.isEmpty(); }
     bool insured() const {
         if (scheme()) return true;
+        if (insuredOnlyByScheme) return false;
         const QString id = insuranceId.trimmed();
         return !id.isEmpty() && id != QLatin1String("0");
     }

@@ -436,6 +436,11 @@ void FeeEntryModel::fillDefaultDeptAndDoctor(int r) {
     }
 }
 
+void FeeEntryModel::typedItemCodes(int r, const FeeItemValues& it) {
+    if (settings.schemeRows) rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+    if (settings.hospitalCodes) rows.SetHidden(InsItemCode, r, it.value(QStringLiteral("WBSM00")).trimmed());
+}
+
 void FeeEntryModel::ApplyPickedItem(const FeeItemValues& it) {
     const int r = CurrentRow;
     auto v = [&](const char* name) { return it.value(QString::fromLatin1(name)).trimmed(); };
@@ -465,6 +470,7 @@ void FeeEntryModel::ApplyPickedItem(const FeeItemValues& it) {
     rows.SetCell(RatioCopy, r, rows.Hidden(Ratio, r));
     if (settings.materialCharging)
         rows.SetMaterial(r, FeeRowMaterial{v("GJBM00"), v("LSCL00"), v("JSXM00"), v("SFXMID")});
+    typedItemCodes(r, it);
     rows.SetHidden(PriceEditable, r, (!price.isEmpty() && price != QLatin1String("0")) ? QStringLiteral("0") : QStringLiteral("1"));
     fillDefaultDeptAndDoctor(r);
     SplitRowAmount();
@@ -517,6 +523,7 @@ bool FeeEntryModel::ExpandCombinedItem(const QVector<FeeItemValues>& members, co
         rows.SetCell(RatioCopy, r, v("ZFBL00"));
         rows.SetHidden(OtherRatio, r, v("JMBL00"));
         rows.SetHidden(LineFlag, r, QStringLiteral("1"));
+        typedItemCodes(r, m);
         rows.SetHidden(PriceEditable, r, (price != QLatin1String("0")) ? QStringLiteral("0") : QStringLiteral("1"));
         const bool hasDept = !deptNo.trimmed().isEmpty();
         rows.SetCell(Dept, r, hasDept ? deptName : QString());

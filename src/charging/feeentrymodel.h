@@ -25,6 +25,8 @@ struct FeePricingSettings {
     bool materialCharging = false;        // SF_LSCLSFXZ
     bool schemeAllCash = false;           // a district scheme's window: every row all cash, all full self-pay
     bool redWhenRatioNotOne = false;      // red rows: a ratio other than 1 (else the insurance item flag "Y")
+    bool schemeRows = false;              // a scheme's window: a typed item is drug category "4", one dose
+    bool hospitalCodes = false;           // the railway window: a typed item goes under its own WBSM00
 };
 
 // The header edits pricing and the keys read.
@@ -127,4 +129,5 @@ private:
     };
     RowFigures repriceRow(int row, Money price, Quantity q, QString (*text)(Money));
     void fillDefaultDeptAndDoctor(int row);
+    void typedItemCodes(int row, const FeeItemValues& item);
 };

@@ -144,6 +144,8 @@ DocumentImportContext TfrmMZSF_FYXX00_REG000::ImportContext() const {
     c.schemeFeeClassName = SchemeFeeClassName;
     c.fullSelfPayLines = SchemeFullSelfPay;
     c.hospitalCodes = SchemeHospitalCodes;
+    c.insuredOnlyByScheme = SchemeInsuredByName;
+    c.schemeRows = model_.settings.schemeRows;
     return c;
 }
 
@@ -178,7 +180,10 @@ void TfrmMZSF_FYXX00_REG000::ImportDocument(const QString& docNo, const QString&
     }
     for (const QString& n : importer.DecoctionDosesToClear)
         if (!DecoctionDosesToClear.contains(n)) DecoctionDosesToClear << n;
-    if (o == DocumentImporter::Outcome::BadParameter) btnOK_->hide();
+    if (o == DocumentImporter::Outcome::BadParameter) {
+        DecoctionCodeBad = true;
+        btnOK_->hide();
+    }
     // A prescription that did not come in is not held (the load locks the visit's at once).
     if (o != DocumentImporter::Outcome::Imported && kind == QLatin1String("0") && locks_->Holds(docNo) &&
         !IsPrescriptionListed(docNo)) {

@@ -76,6 +76,10 @@ public:
     bool SchemeFullSelfPay = false;
     // The railway window's rows carry the hospital's own codes for the scheme.
     bool SchemeHospitalCodes = false;
+    // A scheme window that knows a patient as insured only by its scheme's name.
+    bool SchemeInsuredByName = false;
+    // The decoction fee's item parameter could not be read: the save stays hidden.
+    bool DecoctionCodeBad = false;
 
     FeeEntryModel& Model() { return model_; }
     const FeeEntryModel& Model() const { return model_; }

@@ -12,6 +12,9 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +42,7 @@ TSchemeProfile residents(const QString& objectName, const QString& caption, bool
     p.selfPayRule = TSchemeProfile::SelfPayRule::InsuranceName;
     p.selfPayName = QStringLiteral("番禺居民医保");
     p.mappingFeeClass = QStringLiteral("番禺居民医保");
+    p.mapOnlyFullSelfPay = true;  // the scheme's codes only for the scheme's patient
     p.redWhenRatioNotOne = true;
     p.selectionSplits = true;
     p.submitName = QStringLiteral("btnPYYB");
@@ -108,8 +112,11 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
     setObjectName(profile_.objectName);
     setWindowTitle(QStringLiteral("门诊病人费用登记"));
     Model().settings.redWhenRatioNotOne = profile_.redWhenRatioNotOne;
+    Model().settings.schemeRows = true;
+    Model().settings.hospitalCodes = profile_.hospitalCodes;
     AsksSpecialDisease = false;
     SchemeHospitalCodes = profile_.hospitalCodes;
+    SchemeInsuredByName = profile_.mapOnlyFullSelfPay;
     // the scheme grid has the thirteen columns up to "医生"
     Grid()->setColumnHidden(FeeCol::RatioCopy, true);
     QPushButton* ok = OkButton();
@@ -154,8 +161,57 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
     if (profile_.selfPayRule == TSchemeProfile::SelfPayRule::InsuranceName)
         if (QLineEdit* e = Edit(QStringLiteral("edYBMC00"))) connect(e, &QLineEdit::textChanged, this, [this] { ApplySelfPayRule(); });
     Grid()->installEventFilter(this);
+    ApplySchemeLabels();
     ApplyProfileLayout();
     ApplyState();
+}
+
+void TfrmMZSF_FYXX00_SchemeBase::ApplySchemeLabels() {
+    // The scheme windows' own words for fee entry's fields.
+    const QHash<QString, QString> words = {{QStringLiteral("挂号号"), QStringLiteral("门诊号")},
+                                           {QStringLiteral("姓名"), QStringLiteral("姓    名")},
+                                           {QStringLiteral("医保类别"), QStringLiteral("投保类别")},
+                                           {QStringLiteral("允许欠费"), QStringLiteral("许可欠费")},
+                                           {QStringLiteral("发票号"), QStringLiteral("票据序号")}};
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const auto it = words.constFind(l->text());
+        if (it != words.constEnd()) l->setText(*it);
+    }
+    // The patient and visit fields stand in their group box; PgUp reaches its name field.
+    auto* v = qobject_cast<QBoxLayout*>(layout());
+    QLayout* head = v && v->count() > 0 ? v->itemAt(0)->layout() : nullptr;
+    // What the searches hand over of an insurance card carries values, not fields the cashier reads.
+    if (auto* grid = qobject_cast<QGridLayout*>(head)) {
+        for (const char* name : {"edcardno", "edBRICKH", "edGRZHYE", "edMZLSH0"}) {
+            QLineEdit* e = Edit(QString::fromLatin1(name));
+            const int at = e ? grid->indexOf(e) : -1;
+            if (at < 0) continue;
+            int row = 0, col = 0, rows = 0, cols = 0;
+            grid->getItemPosition(at, &row, &col, &rows, &cols);
+            unseen_ << e;
+            if (QLayoutItem* label = col > 0 ? grid->itemAtPosition(row, col - 1) : nullptr)
+                if (label->widget()) unseen_ << label->widget();
+        }
+    }
+    if (head) {
+        auto* box = new QGroupBox(QStringLiteral("病人基本信息(PgUp)"), this);
+        box->setObjectName(QStringLiteral("GroupBox1"));
+        v->removeItem(head);
+        head->setParent(nullptr);
+        box->setLayout(head);
+        v->insertWidget(0, box);
+    }
+    // the grid's title before the key hint
+    if (QLabel* hint = findChild<QLabel*>(QStringLiteral("Label1")))
+        if (auto* strip = hint->parentWidget()->layout())
+            for (QBoxLayout* box : strip->findChildren<QBoxLayout*>()) {
+                const int at = box->indexOf(hint);
+                if (at < 0) continue;
+                auto* title = new QLabel(QStringLiteral("项目信息列表:"), this);
+                title->setObjectName(QStringLiteral("Label14"));
+                box->insertWidget(at, title);
+                break;
+            }
 }
 
 bool TfrmMZSF_FYXX00_SchemeBase::FullSelfPay() const {
@@ -176,6 +232,7 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplySelfPayRule() {
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
+    for (QWidget* w : unseen_) w->hide();
     for (const char* name : kFeeEntryOnly)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
     if (auto* hint = findChild<QLabel*>(QStringLiteral("Label1"))) {
@@ -189,7 +246,7 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
     }
     if (auto* discount = findChild<QWidget*>(QStringLiteral("btnYHDJCL")))
         discount->setVisible(profile_.docLabel == TSchemeProfile::DocLabel::DiscountButton);
-    OkButton()->setVisible(profile_.okShown);
+    OkButton()->setVisible(profile_.okShown && !DecoctionCodeBad);
     if (withdraw_) withdraw_->setVisible(profile_.withdrawShown);
     if (!profile_.classPicker) {
         // a plain edit of the visit's class
@@ -231,6 +288,7 @@ void TfrmMZSF_FYXX00_SchemeBase::LoadVisit(int accountCategory) {
     else if (profile_.handOver == TSchemeProfile::HandOver::Employees) SchemeVisit = EmployeeSchemeVisit;
     ApplySelfPayRule();
     TfrmMZSF_FYXX00_REG000::LoadVisit(accountCategory);
+    if (profile_.hospitalCodes) CodeFeesKeptOnAccount();
     ReadDoctorLicence();
     PublishExchangeValues();
     if (!profile_.readsIdDocument) PatientIdDocumentNo.clear();
@@ -258,6 +316,31 @@ void TfrmMZSF_FYXX00_SchemeBase::LoadVisit(int accountCategory) {
     }
     ApplyProfileLayout();
     ApplyState();
+}
+
+void TfrmMZSF_FYXX00_SchemeBase::CodeFeesKeptOnAccount() {
+    // A fee kept on account keeps its document in the item id (the save books it by that); the
+    // scheme is sent the item's own code where the scheme's mapping has the item, as for the
+    // registration-fee document's lines.
+    FeeGridRows& rows = Model().rows;
+    DbQuery q(&dm().DBHis);
+    for (int r = 1; r <= rows.LastRow(); ++r) {
+        if (!rows.InUse(r) || rows.Cell(FeeCol::DocNo, r).trimmed() != kRegFeeOnAccount) continue;
+        rows.SetDrug(r, FeeRowDrug{QStringLiteral("4"), QStringLiteral("1")});
+        if (SchemeFeeClassName.isEmpty()) continue;  // not the scheme's patient
+        q.SetSql(QStringLiteral(
+            "select i.WBSM00, d.SFSX00 from BM_YBSFDY d join BM_BRFBB0 c on c.FBBH00 = d.FBBH00 "
+            "join BM_YYSFXM i on i.SFXMID = d.SFXMID "
+            "where c.FBMC00 = :sch and d.SFYP00 = 'N' and d.SFXMID::text = :id order by d.YBZXLB limit 1"));
+        q.Bind(QStringLiteral("sch"), SchemeFeeClassName);
+        q.Bind(QStringLiteral("id"), rows.Hidden(FeeHid::ItemCode, r).trimmed());
+        q.Open();
+        if (!q.IsEmpty()) {
+            rows.SetHidden(FeeHid::InsItemCode, r, q.Field(0).AsString().trimmed());
+            rows.SetHidden(FeeHid::InsAttribute, r, q.Field(1).AsString().trimmed());
+        }
+        q.Close();
+    }
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::ReadDoctorLicence() {

@@ -94,17 +94,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplySchemeLabels();
     void ApplyProfileLayout();
     void ApplyState();      // the buttons as the totals and the submission stand
     void ApplySelfPayRule();
     void SelectionSplit(int row);
     void ReadDoctorLicence();
+    void CodeFeesKeptOnAccount();
     TSchemeProfile profile_;
     QPushButton* submit_ = nullptr;
     QPushButton* withdraw_ = nullptr;
     QPushButton* preEstimate_ = nullptr;
     bool itemsSubmitted_ = false;
     bool shownOnce_ = false;
+    QList<QWidget*> unseen_;
 };
 
 // Residents' special items (番禺居民门特).

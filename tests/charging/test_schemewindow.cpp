@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -269,6 +270,14 @@ TEST_F(SchemeWindows, TheResidentsVisitComesInMappedAllCashAndHeld) {
     const int rows = g.RowCount();
     w->ImportDocument("9852302", "1");  // its group partner is in: nothing more
     EXPECT_EQ(g.RowCount(), rows);
+    // a typed item keeps the catalogue's insurance code and is drug category "4", one dose
+    FeeEntryModel& m = w->Model();
+    m.CurrentRow = g.LastRow();
+    m.ApplyPickedItem({{"SFXMID", "1001"}, {"XMMC00", "胸部正位片"}, {"SFJE00", "60"}, {"ZFJE00", "60"}, {"ZFBL00", "1"},
+                       {"YBXMBH", "PJXE010001"}, {"WBSM00", "XP"}});
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, m.CurrentRow), "PJXE010001");
+    EXPECT_EQ(g.Drug(m.CurrentRow).category, "4");
+    EXPECT_EQ(g.Drug(m.CurrentRow).doses, "1");
     SaveWindowShot(*w, "scheme-pyjmyb.png");
     // closing a cash window releases the prescription
     w->close();
@@ -286,7 +295,8 @@ TEST_F(SchemeWindows, TheRailwayWindowCarriesTheHospitalsOwnCodes) {
                  "update BM_YD0000 set YPBM00 = 'YD-HQ' where YPNM00 = 61025;"
                  "update BM_YD0000 set YPBM00 = 'YD-DG' where YPNM00 = 61026;"
                  "update BM_YYSFXM set WBSM00 = 'DJF' where SFXMID = 1037;"
-                 "update BM_YYSFXM set WBSM00 = 'XP' where SFXMID = 1001;");
+                 "update BM_YYSFXM set WBSM00 = 'XP' where SFXMID = 1001;"
+                 "update BM_YYSFXM set WBSM00 = 'ZCF' where SFXMID = 1029;");
     TfrmMZSF_FYXX00_SchemeBase* w = open("gtyb", "000000009852");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->FullSelfPay()) << "the patient's class reads 广铁医保";
@@ -315,6 +325,110 @@ TEST_F(SchemeWindows, TheRailwayWindowCarriesTheHospitalsOwnCodes) {
     EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, xray), "XP");
     EXPECT_EQ(g.Hidden(FeeHid::LineFlag, xray), "0");
     EXPECT_EQ(g.Hidden(FeeHid::InsAttribute, xray), "1");
+    EXPECT_EQ(g.Drug(xray).category, "4");
+    EXPECT_EQ(g.Drug(xray).doses, "1");
+    // the consultation fee kept on account: its document stays the item id (the save books the
+    // kept fee by it), the scheme gets the item's own code
+    const int booked = rowOf(g, "普通门诊诊查费");
+    ASSERT_GT(booked, 0);
+    EXPECT_EQ(g.Cell(FeeCol::DocNo, booked), kRegFeeOnAccount);
+    EXPECT_EQ(g.Hidden(FeeHid::ItemId, booked), "9852501");
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, booked), "ZCF");
+    EXPECT_EQ(g.Hidden(FeeHid::InsAttribute, booked), "1");
+    EXPECT_EQ(g.Drug(booked).category, "4");
+    EXPECT_EQ(g.Drug(booked).doses, "1");
+    // typed items and a combination's members: the item's WBSM00, category "4", one dose
+    FeeEntryModel& m = w->Model();
+    m.CurrentRow = g.LastRow();
+    m.ApplyPickedItem({{"SFXMID", "1001"}, {"XMMC00", "胸部正位片"}, {"SFJE00", "60"}, {"ZFJE00", "60"}, {"ZFBL00", "1"},
+                       {"YBXMBH", "PJXE010001"}, {"WBSM00", "XP"}});
+    const int typed = m.CurrentRow;
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, typed), "XP");
+    EXPECT_EQ(g.Drug(typed).category, "4");
+    EXPECT_EQ(g.Drug(typed).doses, "1");
+    ASSERT_TRUE(m.ExpandCombinedItem({{{"SFXMID", "1029"}, {"XMMC00", "普通门诊诊查费"}, {"SFJE00", "6"}, {"SFCS00", "1"},
+                                       {"YBXMBH", "PJXE050001"}, {"WBSM00", "ZCF"}}},
+                                     QString(), QString(), QString(), QString()));
+    EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, m.CurrentRow), "ZCF");
+    EXPECT_EQ(g.Drug(m.CurrentRow).category, "4");
+}
+
+// The railway and the residents' windows know a patient as the scheme's only by the scheme's
+// name: another insured patient (the Guangzhou demo patient, whose items have no mapping row) gets
+// neither the scheme's codes nor fee entry's insured codes, and his documents keep the view's split.
+TEST_F(SchemeWindows, TheRailwayAndResidentsWindowsMapNoOtherSchemesPatient) {
+    for (const char* name : {"gtyb", "pyjmmt"}) {
+        SCOPED_TRACE(name);
+        TfrmMZSF_FYXX00_SchemeBase* w = open(QString::fromLatin1(name), "000000009854");
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(w->FullSelfPay());
+        const FeeGridRows& g = w->Model().rows;
+        const int drug = rowOf(g, "二甲双胍片");
+        ASSERT_GT(drug, 0) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(g.Hidden(FeeHid::ItemId, drug), "50003");
+        EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, drug), "");
+        EXPECT_EQ(g.Hidden(FeeHid::InsItemFlag, drug), "N");
+        EXPECT_EQ(g.Drug(drug).category, "0");
+        w->ImportDocument("9854301", "1");
+        const int xray = rowOf(g, "胸部正位片");
+        ASSERT_GT(xray, 0);
+        EXPECT_EQ(g.Hidden(FeeHid::ItemId, xray), "1001") << "not an insured code";
+        EXPECT_EQ(g.Hidden(FeeHid::InsItemCode, xray), "");
+        EXPECT_EQ(g.Drug(xray).category, "4");
+        EXPECT_EQ(g.Drug(xray).doses, "1");
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// An unreadable decoction fee parameter stops the prescription and hides the save, and the
+// window's own layout does not bring the save back when it shows.
+TEST_F(SchemeWindows, AnUnreadableDecoctionCodeHidesTheSave) {
+    Tparameter bad;
+    bad.append({"YF_ZYJYF_SFDM", "煎药"});
+    LoginSession.ParamCache = &bad;
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdyb", "000000009852");
+    LoginSession.ParamCache = &cache_;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(boxTexts().contains("请核对系统参数对应的中药代煎费的代码！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(rowOf(w->Model().rows, "黄芪饮片"), -1) << "the prescription stays out";
+    EXPECT_EQ(lockOf("9852101"), "0");
+    EXPECT_FALSE(w->OkButton()->isVisible());
+    w->hide();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->OkButton()->isVisible());
+    TfrmMZSF_FYXX00_SchemeBase* good = open("gdyb", "000000009854");
+    ASSERT_NE(good, nullptr);
+    EXPECT_TRUE(good->OkButton()->isVisible());
+}
+
+// Every scheme window names its fields in its own words.
+TEST_F(SchemeWindows, TheWindowsShowTheirOwnLabels) {
+    for (const char* name : {"pyjmmt", "pyjmyb", "gdyb", "gdmt", "gtyb"}) {
+        SCOPED_TRACE(name);
+        TfrmMZSF_FYXX00_REG000* made = CreateSchemeFeeEntryWindow(QStringLiteral("TfrmMZSF_FYXX00_REG000_") + QString::fromLatin1(name));
+        auto* w = qobject_cast<TfrmMZSF_FYXX00_SchemeBase*>(made);
+        ASSERT_NE(w, nullptr);
+        windows_.append(w);
+        auto* box = w->findChild<QGroupBox*>("GroupBox1");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), "病人基本信息(PgUp)");
+        EXPECT_TRUE(box->isAncestorOf(w->Edit("edBRXM00")));
+        EXPECT_TRUE(box->isAncestorOf(w->Edit("edMZH000")));
+        auto* title = w->findChild<QLabel*>("Label14");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "项目信息列表:");
+        QStringList labels;
+        for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
+        for (const char* text : {"门诊号", "姓    名", "投保类别", "许可欠费", "票据序号", "账户余额", "记账上限", "合计金额",
+                                 "现金支付", "自付金额", "记账支付", "其它支付"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+        for (const char* text : {"挂号号", "允许欠费", "发票号", "医保类别"}) EXPECT_FALSE(labels.contains(QString::fromUtf8(text))) << text;
+        for (const char* hidden : {"edcardno", "edBRICKH", "edGRZHYE", "edMZLSH0"}) EXPECT_TRUE(w->Edit(hidden)->isHidden()) << hidden;
+        EXPECT_EQ(w->findChild<QPushButton*>("BitBtn2")->text(), "退出");
+        EXPECT_EQ(w->OkButton()->text(), "费用登记");
+    }
 }
 
 // The exchange interface's shared values follow the window that loads or is about to ask: no
