@@ -1,15 +1,10 @@
--- The income and registration reports' month: two levels of accounting items, fee items under
--- them, forty patients, and for each of the last thirty days and today forty registrations with
--- their charged and settled fees in the departments of both branches (some cancelled, some
+-- The income and registration reports' month: fee items under the demo's accounting items (their
+-- four-character codes are the second level), forty patients, and for each of the last thirty days and today forty registrations with
+-- their charged and settled fees in the departments of both branches (some of earlier days cancelled, some
 -- insured, some from the prepayment account). Page settings for the demo cashier only.
-insert into bm_yyhsxm (BH0000, hxxmmc, xmxlh0, XSXLH0) values
-    ('01', '医疗收入', 1, 21), ('02', '药品收入', 1, 22),
-    ('0101', '诊查收入', 1, 23), ('0102', '检查化验收入', 1, 24), ('0103', '治疗收入', 1, 25),
-    ('0201', '西药收入', 1, 26), ('0202', '中药收入', 1, 27)
-    on conflict do nothing;
 insert into BM_YYSFXM (SFXMID, XMMC00, MZFPID, HSXMBH) values
-    (96001, '月报诊查费', 2, '0101'), (96002, '月报血常规', 15, '0102'), (96003, '月报CT', 47, '0102'),
-    (96004, '月报换药', 16, '0103'), (96005, '月报阿莫西林', 11, '0201'), (96006, '月报板蓝根', 12, '0202')
+    (96001, '月报诊查费', 2, 'HS01'), (96002, '月报血常规', 15, 'HS02'), (96003, '月报CT', 47, 'HS06'),
+    (96004, '月报换药', 16, 'HS04'), (96005, '月报阿莫西林', 11, 'HS09'), (96006, '月报板蓝根', 12, 'HS11')
     on conflict do nothing;
 insert into BM_BMBM00 (BMBH00, BMMC00, YYID00, BH0000, BMXZ00) values (9902, '东院内科', '002', '9902', '1')
     on conflict do nothing;
@@ -37,15 +32,15 @@ insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, G
                        GHJE00, GHY000, GHYXM0, SFCZ00, HZLB00, SFNLYD, THBZ00, THRQ00, THSJ00, THY000, THYXM0)
 select t.id, 'M' || t.id, t.brid, '0', t.rq, t.sj, t.ks, (array['1', '2', '3'])[1 + t.v % 3],
        (array['张伟', '王芳', '李娜'])[1 + t.v % 3], p.FBBH00, 'N',
-       (array[5.00, 12.50, 8.00])[1 + t.v % 3], 3, '演示挂号员', (t.v % 2)::text,
+       (array[5.00, 12.50, 8.00])[1 + t.v % 3], 1, '演示收费员', (t.v % 2)::text,
        case when t.v % 9 = 0 then '2' else '1' end, case when t.v % 11 = 0 then 'Y' else 'N' end,
-       case when t.v % 17 = 0 then '0' else '1' end,
-       case when t.v % 17 = 0 then t.rq end, case when t.v % 17 = 0 then '16:30:00' end,
-       case when t.v % 17 = 0 then 3 end, case when t.v % 17 = 0 then '演示挂号员' end
+       case when t.v % 17 = 0 and t.d > 0 then '0' else '1' end,
+       case when t.v % 17 = 0 and t.d > 0 then t.rq end, case when t.v % 17 = 0 and t.d > 0 then '16:30:00' end,
+       case when t.v % 17 = 0 and t.d > 0 then 1 end, case when t.v % 17 = 0 and t.d > 0 then '演示收费员' end
   from kv_demo_visit t join BM_BRXXB0 p on p.BRID00 = t.brid
 on conflict do nothing;
 
--- one settled fee document per visit that was not cancelled: insured (every fourth), from the
+-- one settled fee document per visit that was not cancelled (today's stand): insured (every fourth), from the
 -- account (every fifth) or in cash
 insert into sf_jzb000 (JZDH00, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, YBDJH0, HJJE00, FBBH00, ZFJE00, TCJJZF, GRZHZF)
 select t.id, t.id, t.brid, t.rq, t.sj, 1, case when t.v % 4 = 1 then 'YB' || t.id else '0' end,
@@ -55,7 +50,7 @@ select t.id, t.id, t.brid, t.rq, t.sj, 1, case when t.v % 4 = 1 then 'YB' || t.i
        case when t.v % 4 = 1 then round(l.total * 0.1, 2) else 0 end
   from kv_demo_visit t join BM_BRXXB0 p on p.BRID00 = t.brid
   cross join lateral (select 25.00 + (t.v % 5) * 10.35 + (t.d % 3) * 3.10 as total) l
- where t.v % 17 <> 0
+ where t.v % 17 <> 0 or t.d = 0
 on conflict do nothing;
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00,
                        CZY000, CZYXM0)

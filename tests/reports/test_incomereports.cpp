@@ -117,7 +117,9 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
         int level;
         QString caption;  // of a column that must be shown
     };
-    for (const Case& c : {Case{0, "诊查费"}, Case{1, "医疗收入"}, Case{2, "检查化验收入"}}) {
+    // a first level over the demo's four-character accounting items, for this test
+    testdb::exec("insert into bm_yyhsxm (BH0000, hxxmmc) values ('HS', '医技诊疗')");
+    for (const Case& c : {Case{0, "诊查费"}, Case{1, "医技诊疗"}, Case{2, "化验"}}) {
         SCOPED_TRACE(c.level);
         w.edJBMC00->setCurrentIndex(c.level);
         w.BtnQuery->click();
@@ -145,6 +147,7 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
         EXPECT_TRUE(captioned) << c.caption.toStdString();
         EXPECT_EQ(w.BtnPrint->isEnabled(), true);
     }
+    testdb::exec("delete from bm_yyhsxm where BH0000 = 'HS'");
     // the visit count of a department: its documents' visits
     w.edJBMC00->setCurrentIndex(0);
     w.BtnQuery->click();
@@ -225,13 +228,17 @@ TEST_F(Income, TwinHidesEmptyColumnsAndNamesRowsWithoutDepartmentTotal) {
     // the second level lists its items and passes the chosen one
     w.edJBMC00->setCurrentIndex(2);
     EXPECT_TRUE(w.edhsxm00->isVisibleTo(&w));
-    ASSERT_TRUE(w.edhsxm00->SelectValue("0102"));
+    ASSERT_TRUE(w.edhsxm00->SelectValue("HS02"));
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
-    EXPECT_EQ(column(w.grid, "SFXM01")->Title(), "检查化验收入");
+    EXPECT_EQ(column(w.grid, "SFXM01")->Title(), "化验");
     EXPECT_FALSE(column(w.grid, "SFXM02")->Visible());
-    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-30, 0, "and x.HSXMBH like '0102%'"));
-    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "SFXM01"), lineSum(-30, 0, "and x.HSXMBH like '0102%'"));
+    // the rows without a department, 其它 and the total, both named 合计, come last
+    const int total = rowOf(w.qryResult, "BMBH00", "999999999");
+    ASSERT_GE(total, w.qryResult->RecordCount() - 2);
+    EXPECT_EQ(w.qryResult->Field(total, 0).AsString(), "合计");
+    EXPECT_EQ(cell(w.qryResult, total, "XMHJ00"), lineSum(-30, 0, "and x.HSXMBH like 'HS02%'"));
+    EXPECT_EQ(cell(w.qryResult, total, "SFXM01"), lineSum(-30, 0, "and x.HSXMBH like 'HS02%'"));
 }
 
 TEST_F(Income, SplitPrintCutsRowsAndColumnsIntoBlocks) {
