@@ -129,10 +129,13 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
         ASSERT_EQ(total, rows->RecordCount() - 1) << "the total row comes last";
         EXPECT_EQ(cell(rows, total, "XMHJ00"), lineSum(-30, 0));
         // a month department's total is its value columns' sum at the invoice level (each of its lines has an item)
-        if (c.level == 0)
-            for (int r = 0; r < rows->RecordCount(); ++r)
-                if (QStringList{"2101", "2102", "2201", "2202", "9902"}.contains(rows->DisplayText(r, "BMBH00")))
+        if (c.level == 0) {
+            for (int r = 0; r < rows->RecordCount(); ++r) {
+                if (QStringList{"2101", "2102", "2201", "2202", "9902"}.contains(rows->DisplayText(r, "BMBH00"))) {
                     EXPECT_EQ(shownSum(w.grid, rows, r, "SFXM"), cell(rows, r, "XMHJ00"));
+                }
+            }
+        }
         Money departments;
         for (int r = 0; r < total; ++r) departments += cell(rows, r, "XMHJ00");
         EXPECT_EQ(departments, cell(rows, total, "XMHJ00"));
@@ -462,7 +465,9 @@ TEST_F(Income, ARunLeavesTheWindowsOpenUnitAlone) {
 // The shipped template is the default; a print through it fills the memos and one row per item.
 TEST_F(Income, DailyIncomePrintsThroughItsTemplate) {
     const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kDailyIncomeTemplate);
-    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) ASSERT_TRUE(DailyIncomeDefaultTemplate().save(shipped));
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(DailyIncomeDefaultTemplate().save(shipped));
+    }
     ReportDocument loaded;
     ASSERT_TRUE(loaded.load(shipped));
     EXPECT_EQ(loaded.bands.size(), DailyIncomeDefaultTemplate().bands.size());
