@@ -98,6 +98,11 @@ const Writer kWriters[] = {
      "update SF_PJSYQK set XJJE00 = XJJE00 - 20, DZQBJE = DZQBJE + 20 where PJH000 = 9780702",
      "DO $$ declare n numeric; m varchar; s varchar; begin call SP_SF_TJDWPJBD(9780702, 1, '演示收费员', n, m, s);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"desk invoice reprinted by its own cashier", 1, "1",
+     "",
+     "DO $$ declare n numeric; m varchar; s varchar; begin"
+     " call SP_SF_FPBD00_REG000(9541000000001, '0', 1, '演示收费员', '1', n, m, s);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"deposit receipt reprinted", 1, "7",
      "DO $$ begin"
      " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00) values (990001, 'R9701', '竞一', '男');"
