@@ -103,6 +103,11 @@ const Writer kWriters[] = {
      "DO $$ declare n numeric; m varchar; s varchar; begin"
      " call SP_SF_FPBD00_REG000(9541000000001, '0', 1, '演示收费员', '1', n, m, s);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"two desk invoices merged into one", 1, "1",
+     "",
+     "DO $$ declare m varchar; s varchar; x varchar; begin"
+     " call SP_SF_FPHBDY(nextval('SQ_SF_PJSYQK_PJH000'), '0', '9541000000001,9541000000002', 1, '演示收费员', m, s, x);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"deposit receipt reprinted", 1, "7",
      "DO $$ begin"
      " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00) values (990001, 'R9701', '竞一', '男');"
