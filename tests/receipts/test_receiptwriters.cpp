@@ -108,6 +108,12 @@ const Writer kWriters[] = {
      "DO $$ declare m varchar; s varchar; x varchar; begin"
      " call SP_SF_FPHBDY(nextval('SQ_SF_PJSYQK_PJH000'), '0', '9541000000001,9541000000002', 1, '演示收费员', m, s, x);"
      " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
+    {"provincial invoice split into two pages", 1, "1,1",
+     "",
+     "DO $$ declare n numeric; m varchar; s varchar; i varchar; p varchar; z varchar; begin"
+     " call SP_SF_FPCF00_REG000_NEW(9541000000002, 'N', 1, '演示收费员', 'N', 2, 1, n, m, s,"
+     " (array[[2,2.5,0,0,0,4.5,4.5],[2,2.5,0,0,0,4.5,4.5]])::varchar, (array['0','0'])::varchar, 9.00, 'N', i, p, z);"
+     " if coalesce(m, '') <> '' then raise exception '%', m; end if; end $$"},
     {"deposit receipt reprinted", 1, "7",
      "DO $$ begin"
      " insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00) values (990001, 'R9701', '竞一', '男');"
