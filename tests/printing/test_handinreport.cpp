@@ -93,14 +93,15 @@ protected:
 };
 
 TEST_F(HandInReport, TheSheetCountsItsLowIncomeAndSpecialInsuredPatients) {
-    // 何低保's three charges, 罗慢病's two booked by the scheme (an approved special disease), 潘医保's one
+    // 何低保's two charges and a refund, 罗慢病's one charge booked by the scheme and its refund (an
+    // approved special disease), 潘医保's one: a refund is no further visit
     const QString rows = q("select string_agg(concat(brlb00, ':', brrc00, ':', JE0000), ' ' order by brlb00)"
                            " from VW_SF_JKBBBZ where jkbid0 = 9100002");
-    EXPECT_EQ(rows, "1:1:72.00 2:1:30.00 3:3:52.00 4:2:50.00");
+    EXPECT_EQ(rows, "1:1:72.00 2:1:30.00 3:2:52.00 4:1:50.00");
     const HandInReportData d = read("2");
     EXPECT_EQ(d.labels.value("bz001"),
-              "公医病人次:1人/次 记账金额:72.00元;医保病人次:1人/次 实收金额:30.00元;低保病人次:3人/次 实收金额:52.00元;"
-              "特殊医保病人次:2人/次 记账金额:50.00元;");
+              "公医病人次:1人/次 记账金额:72.00元;医保病人次:1人/次 实收金额:30.00元;低保病人次:2人/次 实收金额:52.00元;"
+              "特殊医保病人次:1人/次 记账金额:50.00元;");
     LoadedParameters.SF_SFDYTSJKD = "N";
     EXPECT_EQ(read("2").labels.value("bz001"), "");
 }
