@@ -380,4 +380,27 @@ TEST_F(HandInReport, OverlayPrintsThePreviewedFiguresWithoutReading) {
     EXPECT_FALSE(printed.contains("1040.00"));
 }
 
+// Format "0" previews layout A; its 套打 puts the same figures on the stationery: layout B's paper,
+// no printed title (the stationery carries it), the items running on to a second page.
+TEST_F(HandInReport, OverlayOfTheFirstFormatPrintsTheStationeryLayout) {
+    RegisterHandInReportPrinters();
+    LoadedParameters.SF_MZJKDGS0 = "0";
+    HandInPrinters().previewHandInReport(kFirst, "5201001")();
+    ASSERT_EQ(previews().size(), 1);
+    TFormRpPreview* p = previews().first();
+    EXPECT_EQ(p->DocumentKind, "3");
+    p->cdPrintPart->setChecked(true);
+    p->BtnPrintClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const PdfFacts printed = ReadPdf(folder.file("default.pdf"));
+    EXPECT_EQ(printed.pages, 2);
+    EXPECT_NEAR(printed.widthMm, 209.6, 0.5);
+    EXPECT_NEAR(printed.heightMm, 140.0, 0.5);
+    const QString text = printed.pageTexts.join(u'\f');
+    EXPECT_TRUE(text.contains("5201001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("项目21"));
+    EXPECT_TRUE(text.contains(MoneyToChinese(Money::fromFen(2500))));
+    EXPECT_FALSE(text.contains("收费员日报表(门诊)"));  // layout A's title is not on the stationery
+}
+
 }  // namespace test_handinreport
