@@ -403,4 +403,24 @@ TEST_F(HandInReport, OverlayOfTheFirstFormatPrintsTheStationeryLayout) {
     EXPECT_FALSE(text.contains("收费员日报表(门诊)"));  // layout A's title is not on the stationery
 }
 
+// Format "7" shows the daily report from the read: a sheet changed (or rolled back) since shows
+// the figures the read saw.
+TEST_F(HandInReport, TheDailyReportShowsWhatItsReadSaw) {
+    SetPrintTemplateFolder(folder.path());
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInDailyTemplate);
+    ASSERT_TRUE(QFile::copy(shipped, folder.file(QString::fromUtf8(kHandInDailyTemplate))));
+    const HandInReportData d = read("7");
+    testdb::exec("update BM_JKBPJ0 set XJJE00 = XJJE00 + 1000 where JKDH00 = 9100002 and PJBH00 = 1");
+    const auto restore = qScopeGuard([] { testdb::exec("update BM_JKBPJ0 set XJJE00 = XJJE00 - 1000 where JKDH00 = 9100002 and PJBH00 = 1"); });
+    ReportDocument seen;
+    SetTemplateOutputHook([&](const ReportDocument& doc) { seen = doc; });
+    OutputHandInReport(d, false);
+    SetTemplateOutputHook({});
+    SetPrintTemplateFolder({});
+    const QString text = pdfText(seen, folder.file("daily-read.pdf"));
+    EXPECT_TRUE(text.contains("320.90")) << text.toStdString();
+    EXPECT_FALSE(text.contains("1040.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("5201007"));
+}
+
 }  // namespace test_handinreport
