@@ -1272,10 +1272,9 @@ LowIncomeData ReadLowIncomeHandInReports(const QString& sheet, const QString& pe
                 QHash<QString, QString> row;
                 const QJsonObject o = v.toObject();
                 for (auto it = o.begin(); it != o.end(); ++it)
-                    row.insert(it.key().toUpper(), !it.value().isDouble() ? it.value().toString()
-                                                   : hrIsAmountField(it.key().toUpper())
-                                                       ? Money::fromDouble(it.value().toDouble()).toDbText()
-                                                       : QString::number(qRound64(it.value().toDouble())));
+                    row.insert(it.key().toUpper(), hrIsAmountField(it.key().toUpper()) && !it.value().isNull()
+                                                       ? Money::fromDbText(it.value().toString()).toDbText()
+                                                       : it.value().toString());
                 const QString from = row.value("PJQSH0");
                 row.insert("PJQYH0", from.isEmpty() ? QString() : from + u'-' + row.value("PJZZH0"));
                 raw.rows << row;
@@ -1298,7 +1297,7 @@ LowIncomeData ReadLowIncomeHandInReports(const QString& sheet, const QString& pe
             for (const QJsonValue& v : voided) {
                 const QJsonObject o = v.toObject();
                 const QString partText = QStringLiteral("票据序号:") + o.value("PJXH00").toString().trimmed() + u'(' +
-                                         PlainAmountText(Money::fromDouble(o.value("JE0000").toDouble())) + QStringLiteral("元);");
+                                         PlainAmountText(Money::fromDbText(o.value("JE0000").toString())) + QStringLiteral("元);");
                 QString& t = o.value("PLBH00").toInt() == 0 ? slips : invoices;
                 t = t.trimmed() + partText;
             }
