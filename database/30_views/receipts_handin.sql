@@ -38,7 +38,8 @@ CALL kv_grant('vw_sf_jkbqr0', 'desk');
 -- The patient categories of a sheet: "1" public-medical (its report rows), "2" insured (payments
 -- the scheme made for patients without an approved special disease), "3" low-income (every payment
 -- of patients whose special category is "低保"), "4" special insured (payments the scheme made for
--- patients whose record marks an approved special disease, YBTSBZ "Y"). Visits are the charges.
+-- patients whose record marks an approved special disease, YBTSBZ "Y"). Visits are the charges:
+-- a refund gives money back on a visit already counted.
 -- One rule for who is low-income: the patient's special category, as the card desk chose it.
 create function kv_sf_low_income(p_tssxmc varchar) returns boolean
 language sql immutable parallel safe as $$ select coalesce(trim(p_tssxmc), '') = '低保' $$;
@@ -50,12 +51,12 @@ select g.JKDH00 as jkbid0, '1'::varchar as brlb00, count(*) as brrc00, coalesce(
  group by g.JKDH00
 union all
 select a.JKBID0, case when coalesce(b.YBTSBZ, 'N') = 'Y' then '4' else '2' end,
-       count(distinct a.DJH000), sum(a.JFJE00)
+       count(distinct a.DJH000) filter (where a.JFBZ00 = '0'), sum(a.JFJE00)
   from SF_BRJFB0 a left join BM_BRXXB0 b on b.BRID00 = a.BRID00
  where a.JKBID0 <> 0 and a.ZFFSMC like '医保%'
  group by a.JKBID0, 2
 union all
-select a.JKBID0, '3', count(distinct a.DJH000), sum(a.JFJE00)
+select a.JKBID0, '3', count(distinct a.DJH000) filter (where a.JFBZ00 = '0'), sum(a.JFJE00)
   from SF_BRJFB0 a join BM_BRXXB0 b on b.BRID00 = a.BRID00
  where a.JKBID0 <> 0 and kv_sf_low_income(b.TSSXMC) and a.JFBZ00 not in ('4', '5') and a.JFLBID <> 5
  group by a.JKBID0;

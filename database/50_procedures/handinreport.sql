@@ -34,10 +34,14 @@ begin
     if not exists (select 1 from BM_JKB000 where JKDH00 = AD_JKDH00 and AD_JKDH00 <> 0) then
         perform kv_raise(concat('缴款单[', coalesce(AD_JKDH00::text, ''), ']不存在'));
     end if;
-    select coalesce(json_agg(f order by f.PJMC00, f.PJBH00), '[]')::text into AS_ROWS0
+    -- numbers go as their exact text: the client keeps amounts as money, never as floating point
+    select coalesce(json_agg((select jsonb_object_agg(e.key, case when jsonb_typeof(e.value) = 'number'
+                                                                 then to_jsonb(e.value #>> '{}') else e.value end)
+                                from jsonb_each(to_jsonb(f)) e)
+                             order by f.PJMC00, f.PJBH00), '[]')::text into AS_ROWS0
       from kv_sf_jkb_figures(AD_JKDH00, v_part) f;
     select coalesce(json_agg(json_build_object('PLBH00', q.PLBH00, 'PJXH00', ltrim(q.PJXH00, '-'),
-                                               'JE0000', -SF_PJ_PJJE00(q))
+                                               'JE0000', (-SF_PJ_PJJE00(q))::text)
                              order by q.PLBH00, q.PJXH00), '[]')::text into AS_ZFPJ00
       from SF_PJSYQK q left join BM_BRXXB0 b on b.BRID00 = q.BRID00
      where q.JKDID0 = AD_JKDH00 and q.PJZT00 = '1' and q.PLBH00 in (0, 1) and SF_PJ_PJJE00(q) >= 0

@@ -93,14 +93,15 @@ protected:
 };
 
 TEST_F(HandInReport, TheSheetCountsItsLowIncomeAndSpecialInsuredPatients) {
-    // 何低保's three charges, 罗慢病's two booked by the scheme (an approved special disease), 潘医保's one
+    // 何低保's two charges and a refund, 罗慢病's one charge booked by the scheme and its refund (an
+    // approved special disease), 潘医保's one: a refund is no further visit
     const QString rows = q("select string_agg(concat(brlb00, ':', brrc00, ':', JE0000), ' ' order by brlb00)"
                            " from VW_SF_JKBBBZ where jkbid0 = 9100002");
-    EXPECT_EQ(rows, "1:1:72.00 2:1:30.00 3:3:52.00 4:2:50.00");
+    EXPECT_EQ(rows, "1:1:72.00 2:1:30.00 3:2:52.00 4:1:50.00");
     const HandInReportData d = read("2");
     EXPECT_EQ(d.labels.value("bz001"),
-              "公医病人次:1人/次 记账金额:72.00元;医保病人次:1人/次 实收金额:30.00元;低保病人次:3人/次 实收金额:52.00元;"
-              "特殊医保病人次:2人/次 记账金额:50.00元;");
+              "公医病人次:1人/次 记账金额:72.00元;医保病人次:1人/次 实收金额:30.00元;低保病人次:2人/次 实收金额:52.00元;"
+              "特殊医保病人次:1人/次 记账金额:50.00元;");
     LoadedParameters.SF_SFDYTSJKD = "N";
     EXPECT_EQ(read("2").labels.value("bz001"), "");
 }
@@ -377,6 +378,49 @@ TEST_F(HandInReport, OverlayPrintsThePreviewedFiguresWithoutReading) {
     EXPECT_TRUE(printed.contains("查询浏览")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("40.00"));
     EXPECT_FALSE(printed.contains("1040.00"));
+}
+
+// Format "0" previews layout A; its 套打 puts the same figures on the stationery: layout B's paper,
+// no printed title (the stationery carries it), the items running on to a second page.
+TEST_F(HandInReport, OverlayOfTheFirstFormatPrintsTheStationeryLayout) {
+    RegisterHandInReportPrinters();
+    LoadedParameters.SF_MZJKDGS0 = "0";
+    HandInPrinters().previewHandInReport(kFirst, "5201001")();
+    ASSERT_EQ(previews().size(), 1);
+    TFormRpPreview* p = previews().first();
+    EXPECT_EQ(p->DocumentKind, "3");
+    p->cdPrintPart->setChecked(true);
+    p->BtnPrintClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const PdfFacts printed = ReadPdf(folder.file("default.pdf"));
+    EXPECT_EQ(printed.pages, 2);
+    EXPECT_NEAR(printed.widthMm, 209.6, 0.5);
+    EXPECT_NEAR(printed.heightMm, 140.0, 0.5);
+    const QString text = printed.pageTexts.join(u'\f');
+    EXPECT_TRUE(text.contains("5201001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("项目21"));
+    EXPECT_TRUE(text.contains(MoneyToChinese(Money::fromFen(2500))));
+    EXPECT_FALSE(text.contains("收费员日报表(门诊)"));  // layout A's title is not on the stationery
+}
+
+// Format "7" shows the daily report from the read: a sheet changed (or rolled back) since shows
+// the figures the read saw.
+TEST_F(HandInReport, TheDailyReportShowsWhatItsReadSaw) {
+    SetPrintTemplateFolder(folder.path());
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInDailyTemplate);
+    ASSERT_TRUE(QFile::copy(shipped, folder.file(QString::fromUtf8(kHandInDailyTemplate))));
+    const HandInReportData d = read("7");
+    testdb::exec("update BM_JKBPJ0 set XJJE00 = XJJE00 + 1000 where JKDH00 = 9100002 and PJBH00 = 1");
+    const auto restore = qScopeGuard([] { testdb::exec("update BM_JKBPJ0 set XJJE00 = XJJE00 - 1000 where JKDH00 = 9100002 and PJBH00 = 1"); });
+    ReportDocument seen;
+    SetTemplateOutputHook([&](const ReportDocument& doc) { seen = doc; });
+    OutputHandInReport(d, false);
+    SetTemplateOutputHook({});
+    SetPrintTemplateFolder({});
+    const QString text = pdfText(seen, folder.file("daily-read.pdf"));
+    EXPECT_TRUE(text.contains("320.90")) << text.toStdString();
+    EXPECT_FALSE(text.contains("1040.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("5201007"));
 }
 
 }  // namespace test_handinreport

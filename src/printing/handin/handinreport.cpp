@@ -905,6 +905,7 @@ void hrPreviewDocument(const ReportDocument& doc, const QString& kind, const QSt
 }
 
 void hrShowBookingLists(const BookingLists& b);
+bool hrShowFastReport(const QMap<QString, QString>& memos, const HandInRows& rows);
 
 void hrPrintDocument(const ReportDocument& doc) {
     if (!PrintReportDocument(doc, QString())) throw EPrintFrameError(QStringLiteral("打印机不能打印"));
@@ -945,7 +946,7 @@ void OutputHandInReport(const HandInReportData& d, bool direct) {
         return;
     }
     if (d.format == u"7") {
-        PrintHandInFastReport(d.sheet, d.serial);
+        hrShowFastReport(d.memos, d.detail);  // what the read saw, not the sheet as it stands now
         return;
     }
     if (d.format == u"3") {
@@ -1271,10 +1272,9 @@ LowIncomeData ReadLowIncomeHandInReports(const QString& sheet, const QString& pe
                 QHash<QString, QString> row;
                 const QJsonObject o = v.toObject();
                 for (auto it = o.begin(); it != o.end(); ++it)
-                    row.insert(it.key().toUpper(), !it.value().isDouble() ? it.value().toString()
-                                                   : hrIsAmountField(it.key().toUpper())
-                                                       ? Money::fromDouble(it.value().toDouble()).toDbText()
-                                                       : QString::number(qRound64(it.value().toDouble())));
+                    row.insert(it.key().toUpper(), hrIsAmountField(it.key().toUpper()) && !it.value().isNull()
+                                                       ? Money::fromDbText(it.value().toString()).toDbText()
+                                                       : it.value().toString());
                 const QString from = row.value("PJQSH0");
                 row.insert("PJQYH0", from.isEmpty() ? QString() : from + u'-' + row.value("PJZZH0"));
                 raw.rows << row;
@@ -1297,7 +1297,7 @@ LowIncomeData ReadLowIncomeHandInReports(const QString& sheet, const QString& pe
             for (const QJsonValue& v : voided) {
                 const QJsonObject o = v.toObject();
                 const QString partText = QStringLiteral("票据序号:") + o.value("PJXH00").toString().trimmed() + u'(' +
-                                         PlainAmountText(Money::fromDouble(o.value("JE0000").toDouble())) + QStringLiteral("元);");
+                                         PlainAmountText(Money::fromDbText(o.value("JE0000").toString())) + QStringLiteral("元);");
                 QString& t = o.value("PLBH00").toInt() == 0 ? slips : invoices;
                 t = t.trimmed() + partText;
             }
@@ -1331,12 +1331,13 @@ void OutputLowIncomeHandInReports(const LowIncomeData& d) {
 // ---------------------------------------------------------------------------------------------
 // Format "7"
 
-bool PrintHandInFastReport(const QString& sheet, const QString& trailing) {
+namespace {
+
+// The template shown with texts and rows already read (a preview's read, after its savepoint).
+bool hrShowFastReport(const QMap<QString, QString>& memos, const HandInRows& rows) {
     ReportDocument tpl;
     if (!LoadTemplateDocument(QString::fromUtf8(kHandInDailyTemplate), QStringLiteral("门诊收费员缴款日报表 打印模板不存在，请和管理员联系！"), tpl))
         return false;
-    HandInRows rows;
-    const QMap<QString, QString> memos = HandInFastReportMemos(sheet, trailing, &rows);
     const QString fault = CheckTemplate(tpl, {TemplateDataSet{QStringLiteral("jkxx"), rows.fields, rows.rows, {}, {}}},
                                         memos.keys());
     if (!fault.isEmpty()) {
@@ -1345,6 +1346,14 @@ bool PrintHandInFastReport(const QString& sheet, const QString& trailing) {
     }
     const ReportDocument doc = FillTemplateBands(tpl, {TemplateDataSet{QStringLiteral("jkxx"), rows.fields, rows.rows, {}, {}}});
     return OutputTemplateDocument(doc, QStringLiteral("N"), memos) != TemplateOutput::Nothing;
+}
+
+}  // namespace
+
+bool PrintHandInFastReport(const QString& sheet, const QString& trailing) {
+    HandInRows rows;
+    const QMap<QString, QString> memos = HandInFastReportMemos(sheet, trailing, &rows);
+    return hrShowFastReport(memos, rows);
 }
 
 // ---------------------------------------------------------------------------------------------
