@@ -9,6 +9,7 @@
 #include <QMap>
 
 class QComboBox;
+class ReportForm;
 class QDateEdit;
 class QLabel;
 class QLineEdit;

@@ -91,8 +91,10 @@ TEST(DayListTemplateFiles, TheShippedTemplatesAreTheDefaults) {
     if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
         ASSERT_TRUE(DayListDefaultTemplate().save(Shipped(kDayListTemplate)));
         ASSERT_TRUE(DayListSummaryDefaultTemplate().save(Shipped(kDayListSummaryTemplate)));
+        ASSERT_TRUE(DayListInvoiceDefaultTemplate().save(Shipped(kDayListInvoiceTemplate)));
     }
-    for (auto [name, def] : {std::pair{kDayListTemplate, DayListDefaultTemplate()}, std::pair{kDayListSummaryTemplate, DayListSummaryDefaultTemplate()}}) {
+    for (auto [name, def] : {std::pair{kDayListTemplate, DayListDefaultTemplate()}, std::pair{kDayListSummaryTemplate, DayListSummaryDefaultTemplate()},
+                             std::pair{kDayListInvoiceTemplate, DayListInvoiceDefaultTemplate()}}) {
         SCOPED_TRACE(name);
         ReportDocument doc;
         ASSERT_TRUE(doc.load(Shipped(name)));

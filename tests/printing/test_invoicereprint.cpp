@@ -31,6 +31,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace test_invoicereprint {
 namespace {
 
@@ -108,6 +110,32 @@ TEST(ProvincialShares, EveryFieldAndEveryPageAddsUp) {
     EXPECT_EQ(late.CheckNewInvoices(), "打印失败，请核对[新发票3]的内容，系统不允许打印空白发票！");
 }
 
+// A print of something registered and committed that fails asks whether to print again; yes
+// runs the print alone again (nothing is registered in it), no ends it.
+TEST(ProvincialShares, AFailedPrintAfterTheCommitOnlyPrintsAgain) {
+    DialogHook::activate();
+    DialogHook::clear();
+    int runs = 0;
+    DialogHook::pushAnswer(true);
+    DialogHook::pushAnswer(false);
+    PrintRegistered(QStringLiteral("补打发票(票据序号R0000009)"), [&] {
+        ++runs;
+        throw std::runtime_error("打印机不能打印");
+    });
+    EXPECT_EQ(runs, 2);  // once, then once again on yes; no ends the asking
+    const QString box = QStringLiteral("提示:补打发票(票据序号R0000009)已经登记,打印失败:打印机不能打印\r是否重新打印?(不再登记)");
+    EXPECT_EQ(Dialogs(), (QStringList{box, box}));
+    DialogHook::clear();
+    runs = 0;
+    DialogHook::pushAnswer(true);
+    PrintRegistered(QStringLiteral("合并发票(票据序号R0000010)"), [&] {
+        if (++runs == 1) throw std::runtime_error("纸张用完");
+    });
+    EXPECT_EQ(runs, 2);  // printed on the second run: no further question
+    EXPECT_EQ(Dialogs().size(), 1);
+    DialogHook::clear();
+}
+
 TEST(ProvincialShares, SerialsAreNumberedExactlyAndAreHints) {
     TProvincialSplit s;
     struct Case {
@@ -183,6 +211,8 @@ protected:
     void TearDown() override {
         RollBackQuietly();
         EXPECT_EQ(faults(), "0") << "the receipt checker after the test";
+        testdb::exec(QStringLiteral("delete from SF_FYMX00 where DJH000 between 954200001 and 954200099;"
+                                    "delete from SF_BRFY00 where DJH000 between 954200001 and 954200099;"));
         testdb::exec(QStringLiteral(
             "create temp table if not exists t_b61 (id numeric); delete from t_b61;"
             "insert into t_b61 with recursive c(id) as (select PJH000 from SF_PJSYQK where CFYPJH between 9541000000001"
@@ -576,7 +606,7 @@ TEST_F(InvoiceReprint, TheDailyFeeListTakesTheLayoutOfTheSetting) {
         {"YN", DayListFormKind::MzRqdNew, "QRLabel1", "演示医院门诊费用结算清单"},
         {"Vanquo", DayListFormKind::MzRqdNew1, "QRLabel17", "福建省演示医院门诊费用日清单"},
         {"YNY", DayListFormKind::MzRqdWyvo, "qrlbNL", ""},
-        {"FYQD", DayListFormKind::MzRqd, "qrlbMZH", "MZ0000009540"},
+        {"XX", DayListFormKind::MzRqd, "qrlbMZH", "MZ0000009540"},
     };
     for (const Case& c : cases) {
         LoadedParameters.SF_RQDZZ0_SETUP0 = c.layout;
@@ -592,6 +622,66 @@ TEST_F(InvoiceReprint, TheDailyFeeListTakesTheLayoutOfTheSetting) {
     const auto bad = MakeReprintDayList(row);
     EXPECT_FALSE(bad->report);
     EXPECT_TRUE(bad->refusal.contains("纸张宽度[abc]")) << bad->refusal.toStdString();
+}
+
+// The template layout lists the settlement's own items, summed per item, from the shipped
+// template with the hospital's title and the operator; a missing template names its file; a site
+// that skips the template prints the standard form.
+TEST_F(InvoiceReprint, TheTemplateDailyListPrintsTheSettlementsItems) {
+    testdb::exec(QStringLiteral(
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0) values"
+        " (954200001, 9540, 9540000000001, 95401, 4.00, '000000095401', '20261201', '09:00:00', '潘补打', '演示收费员'),"
+        " (954200002, 9540, 9540000000001, 95401, 6.00, '000000095401', '20261202', '09:30:00', '潘补打', '演示收费员'),"
+        " (954200003, 9540, 9540000000002, 95401, 9.00, '000000095401', '20261202', '09:40:00', '潘补打', '演示收费员');"
+        "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00, FPXMID) values"
+        " (954200001, 1, 97801, '阿莫西林胶囊', '0.25g', '盒', 2, 2, 4.00, 1, 4.00, 11),"
+        " (954200002, 1, 97801, '阿莫西林胶囊', '0.25g', '盒', 2, 1, 2.00, 1, 2.00, 11),"
+        " (954200002, 2, 97803, '血常规', '', '次', 4, 1, 4.00, 0.5, 2.00, 13),"
+        " (954200002, 3, 97804, '诊查费', '', '次', 5, 1, 5.00, 1, 5.00, 13),"
+        " (954200002, 4, 97804, '诊查费', '', '次', 5, -1, -5.00, 1, -5.00, 13),"
+        " (954200003, 1, 97805, '换药', '', '次', 9, 1, 9.00, 1, 9.00, 13);"));
+    auto w = window();
+    w->edbrxm->setText("潘补打");
+    w->QueryInvoices();
+    pick(*w, kTen);
+    const TInvoiceDeskRow row = *w->CurrentRow();
+    LoginSession.HospitalName = "演示医院";
+    const QString savedHospital = LoginSession.HospitalId;
+    LoginSession.HospitalId = "H61";
+    LoadedParameters.SF_RQDZZ0_SETUP0 = "FYQD";
+    LoadedParameters.MZRQD0 = "1";  // the template list is looked at first all the same
+    {
+        const auto p = MakeReprintDayList(row);
+        ASSERT_TRUE(p->refusal.isEmpty()) << p->refusal.toStdString();
+        ASSERT_TRUE(p->templatePrint);
+        EXPECT_FALSE(p->direct);
+        EXPECT_FALSE(p->report);
+        PrintReportDocument(p->pages, "默认打印机");
+        const QString pdf = folder.file("default.pdf");
+        const QString page = ReadPdf(pdf).pageTexts.join(u'\n');
+        for (const char* text : {"演示医院门诊费用日清单", "操作员:演示收费员", "阿莫西林胶囊", "血常规", "10.00", "6.00"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+        EXPECT_FALSE(page.contains("诊查费")) << "a quantity that sums to nothing is left out";
+        EXPECT_FALSE(page.contains("换药")) << "another settlement's item";
+        KeepForLooking(pdf);
+    }
+    // the head sums the settlement's documents; the items are summed per item
+    EXPECT_EQ(testdb::scalar("select concat(sum(HJJE00), '|', sum(ZFJE00), '|', min(CZRQ00), '|', max(QDRQSJ)) from VW_SF_FPRQD0"
+                             " where MZID00 = 9540 and JZDH00 = 9540000000001"),
+              "10.00|8.00|20261201|2026120209:30:00");
+    TempFolder empty;
+    SetPrintTemplateFolder(empty.path());
+    EXPECT_EQ(MakeReprintDayList(row)->refusal, "[门诊发票日清单.fr3]打印模板不存在，请和管理员联系！");
+    SetPrintTemplateFolder(QStringLiteral(KAVREL_SOURCE_TEMPLATES));
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "140";
+    DayListSkipsFastReportSite = {"H61"};
+    const auto standard = MakeReprintDayList(row);
+    DayListSkipsFastReportSite.clear();
+    LoginSession.HospitalId = savedHospital;
+    ASSERT_TRUE(standard->report) << standard->refusal.toStdString();
+    EXPECT_FALSE(standard->templatePrint);
+    EXPECT_EQ(standard->form, DayListFormKind::MzRqd);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "printing/daylists/daylistforms.h"
+#include "printing/daylists/daylisttemplate.h"
 
 QStringList DayListShowsFeePeriodSite;
 QStringList DayListSkipsFastReportSite;
@@ -42,7 +43,13 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
     p->layout = P.SF_RQDZZ0_SETUP0.trimmed();
     p->direct = P.MZRQD0.trimmed() == u"1";
     const QString v = p->layout;
-    // the template layout has no form of its own here: the standard form stands in for it
+    if (v == u"FYQD" && !AtSite(DayListSkipsFastReportSite)) {
+        p->direct = false;  // the template list is always looked at first
+        MakeDayListTemplatePrint(*p, DayListTemplateKind::Invoice,
+                                 {{QStringLiteral("MZID00"), row.PatientId}, {QStringLiteral("JZDH00"), row.SettlementNo}});
+        return p;
+    }
+    // "FYQD" at a site that skips the template: the standard form
     p->form = v == u"Y"        ? DayListFormKind::Ovra
               : v == u"YN"     ? DayListFormKind::MzRqdNew
               : v == u"Vanquo" ? DayListFormKind::MzRqdNew1

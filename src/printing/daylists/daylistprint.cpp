@@ -282,6 +282,10 @@ void MakeTemplatePrint(TDayListPrint& p, DayListTemplateKind kind, const QVarian
 }
 }  // namespace
 
+void MakeDayListTemplatePrint(TDayListPrint& p, DayListTemplateKind kind, const QVariantMap& list) {
+    MakeTemplatePrint(p, kind, list, {});
+}
+
 std::unique_ptr<TDayListPrint> MakeDayListPrint(DayListPrintKind kind, const QVariantMap& list,
                                                 const TDayListConditions& conditions) {
     auto p = std::make_unique<TDayListPrint>();

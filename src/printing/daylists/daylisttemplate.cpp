@@ -55,6 +55,22 @@ QString SummaryItems() {
                           " having sum(v.XMSL00) <> 0 order by trim(v.FPXMMC), v.XMMC00");
 }
 
+QString InvoiceHead() {
+    return QStringLiteral(
+        "select max(v.QDH000) as QDH000, max(v.MZID00) as MZID00, max(v.MZH000) as MZH000, max(v.XM0000) as XM0000,"
+        " max(v.XB0000) as XB0000, max(v.QDHZYH) as QDHZYH, max(v.BRBLH0) as BRBLH0, sum(v.HJJE00) as HJJE00,"
+        " max(v.CZYXM0) as CZYXM0, max(v.CZRQ00) as CZRQ00, max(v.CZRQ00) as MAXRQ0, min(v.CZRQ00) as MINRQ0,"
+        " sum(v.ZFJE00) as ZFJE00, max(v.FBBH00) as FBBH00, max(v.QDRQSJ) as QDRQSJ from VW_SF_FPRQD0 v"
+        " where v.MZID00 = :lvMZID00 and v.JZDH00 = :lvJZDH00");
+}
+
+QString InvoiceItems() {
+    return QStringLiteral(
+        "select trim(v.GJBM00) as GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, sum(v.XMSL00) as XMSL00,"
+        " sum(v.HJJE00) as HJJE00, v.FPXMMC, v.BH0000 as FPXMBH, v.ZFBL00 from VW_SF_RQDMX8 v"
+        " where v.MZID00 = :lvMZID00 and v.JZDH00 = :lvJZDH00");
+}
+
 QList<TemplateDataSet> ReadSets(DbQuery& q, DayListTemplateKind kind, const QVariantMap& list, const TDayListConditions& c,
                                 const QDate& from, const QDate& to, bool noRows) {
     const QString none = noRows ? QStringLiteral(" and false") : QString();
@@ -86,6 +102,20 @@ QList<TemplateDataSet> ReadSets(DbQuery& q, DayListTemplateKind kind, const QVar
         sets << items;
         break;
     }
+    case DayListTemplateKind::Invoice: {
+        const DbBinds binds = {{QStringLiteral("lvMZID00"), list.value(QStringLiteral("MZID00")).toLongLong()},
+                               {QStringLiteral("lvJZDH00"), list.value(QStringLiteral("JZDH00")).toLongLong()}};
+        sets << ReadSet(q, kMaster, InvoiceHead() + none, binds);
+        TemplateDataSet items =
+            ReadSet(q, kDetail,
+                    InvoiceItems() + none +
+                        QStringLiteral(" group by v.GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, v.ZFBL00, v.FPXMMC, v.BH0000"
+                                       " having sum(v.XMSL00) <> 0 order by v.BH0000, v.XMMC00"),
+                    binds);
+        items.master = kMaster;  // the settlement's one head row: every item under it
+        sets << items;
+        break;
+    }
     }
     return sets;
 }
@@ -104,13 +134,18 @@ DbBinds DayListKeyBinds(const QVariantMap& list) {
 }
 
 QString DayListTemplateFile(DayListTemplateKind kind) {
-    return QString::fromUtf8(kind == DayListTemplateKind::Summary ? kDayListSummaryTemplate : kDayListTemplate);
+    switch (kind) {
+    case DayListTemplateKind::Summary: return QString::fromUtf8(kDayListSummaryTemplate);
+    case DayListTemplateKind::Invoice: return QString::fromUtf8(kDayListInvoiceTemplate);
+    default: return QString::fromUtf8(kDayListTemplate);
+    }
 }
 
 QString DayListTemplateMissingText(DayListTemplateKind kind) {
     switch (kind) {
     case DayListTemplateKind::Single: return QStringLiteral("门诊日清单打印模板不存在，请和管理员联系！");
     case DayListTemplateKind::All: return QStringLiteral("门诊费用日清单打印模板不存在，请和管理员联系！");
+    case DayListTemplateKind::Invoice: return QStringLiteral("[门诊发票日清单.fr3]打印模板不存在，请和管理员联系！");
     default: return QStringLiteral("[门诊汇总清单.fr3]打印模板不存在，请和管理员联系！");
     }
 }
@@ -153,8 +188,8 @@ QList<TemplateDataSet> ReadDayListTemplateSets(DayListTemplateKind kind, const Q
 
 QList<TemplateDataSet> DayListTemplateFields(DayListTemplateKind kind) {
     QList<TemplateDataSet> sets;
-    const QVariantMap none{{QStringLiteral("QDH000"), QString()}, {QStringLiteral("MZID00"), 0},
-                           {QStringLiteral("XM0000"), QString()}, {QStringLiteral("GHID00"), 0}};
+    const QVariantMap none{{QStringLiteral("QDH000"), QString()}, {QStringLiteral("MZID00"), 0}, {QStringLiteral("XM0000"), QString()},
+                           {QStringLiteral("GHID00"), 0}, {QStringLiteral("JZDH00"), 0}};
     dm().RunReport([&](DbQuery& q) {
         sets = ReadSets(q, kind, none, TDayListConditions{}, QDate(2000, 1, 1), QDate(2000, 1, 1), true);
     });
@@ -295,5 +330,15 @@ ReportDocument DayListSummaryDefaultTemplate() {
                            {d.text(QStringLiteral("MemoBLH"), 127, 1, kR - 127, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
                             d.text(QStringLiteral("MemoRQ"), kL, 6.5, kR - kL,
                                    QStringLiteral("日期:[MZBRXX.MINRQ0:年月日] 至 [MZBRXX.MAXRQ0:年月日]"))},
+                           QStringLiteral("[MZBRXX.HJJE00:0.00]"), false);
+}
+
+ReportDocument DayListInvoiceDefaultTemplate() {
+    Designer d;
+    return DefaultTemplate(QStringLiteral("门诊费用日清单"), "MemoCZYXM",
+                           {d.text(QStringLiteral("MemoBLH"), 127, 1, kR - 127, QStringLiteral("病历号:[MZBRXX.BRBLH0]")),
+                            d.text(QStringLiteral("MemoRQ"), kL, 6.5, 100,
+                                   QStringLiteral("日期:[MZBRXX.MINRQ0:年月日] 至 [MZBRXX.MAXRQ0:年月日]")),
+                            d.text(QStringLiteral("MemoMZH"), 115, 6.5, kR - 115, QStringLiteral("门诊号:[MZBRXX.MZH000]"))},
                            QStringLiteral("[MZBRXX.HJJE00:0.00]"), false);
 }

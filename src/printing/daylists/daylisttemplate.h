@@ -15,12 +15,15 @@ struct TDayListConditions;
 
 inline constexpr char kDayListTemplate[] = "MZFYRQD.fr3";
 inline constexpr char kDayListSummaryTemplate[] = "门诊汇总清单.fr3";
+// An invoice's daily fee list from the reprint window: "MZBRXX" the settlement's one head row,
+// "MZQDMX" its items summed per item.
+inline constexpr char kDayListInvoiceTemplate[] = "门诊发票日清单.fr3";
 
 // One list's key over an item or list view (alias m), and its values from the list's row.
 QString DayListKeyCondition();
 DbBinds DayListKeyBinds(const QVariantMap& list);
 
-enum class DayListTemplateKind { Single, All, Summary };
+enum class DayListTemplateKind { Single, All, Summary, Invoice };
 
 // The template file of a kind, the box shown when it is missing, and the objects it must offer.
 QString DayListTemplateFile(DayListTemplateKind kind);
@@ -35,7 +38,8 @@ QMap<QString, QString> DayListTemplateMemos(DayListTemplateKind kind);
 void LinkFastReportDetail(DbQuery& q, TemplateDataSet& items, const QString& listFilter, const DbBinds& binds);
 
 // The data sets of a template print, read in one short unit on the report connection: one list
-// (`list`), the lists under `conditions`, or the summary of `list`'s patient from `from` to `to`.
+// (`list`), the lists under `conditions`, the summary of `list`'s patient from `from` to `to`, or
+// the invoice list of `list`'s patient (MZID00) and settlement (JZDH00).
 QList<TemplateDataSet> ReadDayListTemplateSets(DayListTemplateKind kind, const QVariantMap& list,
                                                const TDayListConditions& conditions, const QDate& from = {},
                                                const QDate& to = {});
@@ -49,3 +53,9 @@ QString DayListTemplateFault(DayListTemplateKind kind, const ReportDocument& tpl
 // The shipped templates.
 ReportDocument DayListDefaultTemplate();
 ReportDocument DayListSummaryDefaultTemplate();
+ReportDocument DayListInvoiceDefaultTemplate();
+
+struct TDayListPrint;
+// Fills `p` from the kind's template, or sets its refusal (a missing or unreadable template, one
+// that does not fit the data).
+void MakeDayListTemplatePrint(TDayListPrint& p, DayListTemplateKind kind, const QVariantMap& list);
