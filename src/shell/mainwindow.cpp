@@ -1,7 +1,9 @@
 #include "shell/mainwindow.h"
 
+#include "printing/handin/handinreport.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
+#include "receipts/handin.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -52,6 +54,18 @@ QString SessionDateText;
 QString SessionDateTextCn;
 QString StartupPrinterName;
 
+QString WindowStateText(const QString& state) {
+    if (state == QLatin1String("0")) return QStringLiteral("(工作中)");
+    if (state == QLatin1String("1")) return QStringLiteral("(暂停工作)");
+    if (state == QLatin1String("2")) return QStringLiteral("(停止工作)");
+    return QString();
+}
+
+void ShowWindowInStatusBar(const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TfrmMain*>(w); m && m->StatusPanel(2)) m->StatusPanel(2)->setText(text);
+}
+
 namespace MainWindowHooks {
 std::function<void(const QString&, const QString&)> VoiceShowRequest = [](const QString& act, const QString& text) {
     SendVoiceShowRequest(act, text);
@@ -85,13 +99,6 @@ int mainCountOf(const QString& sql, const DbBinds& binds = {}) {
     const int n = q.Field(0).AsInteger();
     q.Close();
     return n;
-}
-
-QString windowStateWord(const QString& state) {
-    if (state == QLatin1String("0")) return QStringLiteral("(工作中)");
-    if (state == QLatin1String("1")) return QStringLiteral("(暂停工作)");
-    if (state == QLatin1String("2")) return QStringLiteral("(停止工作)");
-    return QString();
 }
 
 QString chineseDate(const QDate& d) {
@@ -167,6 +174,8 @@ void TfrmMain::FormShow() {
     DeleteInsuranceExchangeFiles();
     // The shared preview's 套打 of invoices prints through the invoice routines.
     RegisterInvoiceDirectPrint();
+    // The hand-in windows print their reports here (printers a test installed stay).
+    if (!HandInPrinters().handInReport) RegisterHandInReportPrinters();
     BuildMainMenu();
 
     QString v = mainQueryFirstValue(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'")).trimmed();
@@ -245,7 +254,7 @@ void TfrmMain::SetupMainWindow() {
 
     panels_[0]->setText(LoginSession.OperatorName);
     panels_[1]->setText(LoginSession.DeptName);
-    panels_[2]->setText(LoginSession.WindowName + windowStateWord(LoginSession.WindowState));
+    panels_[2]->setText(LoginSession.WindowName + WindowStateText(LoginSession.WindowState));
     panels_[3]->setText(LoginSession.HospitalShortName);
 
     SessionDateText = QStringLiteral("%1-%2-%3").arg(serverTime.date().year()).arg(serverTime.date().month()).arg(serverTime.date().day());

@@ -135,6 +135,7 @@ protected:
                                     "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, CZY000) "
                                     "values (%1, %1, 'T1', 1, '000000000101', %3, %3, 1)")
                          .arg(s, j, total));
+        testdb::exec("call kv_pj_complete_papers()");
         int k = 0;
         for (const auto& it : items)
             testdb::exec(QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (%1, %2, '%3', %4)")
@@ -839,6 +840,7 @@ TEST_F(Invoices, RefundedInvoiceSerial) {
                  " (8900000000202, 8900000000212, 1, 8900000000201);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, PJXH00) values (8900000000211, 8900000000211, 1, ' R0211 '),"
                  " (8900000000212, 8900000000212, 1, 'R0212')");
+    testdb::exec("call kv_pj_complete_papers()");
     const QString reversed = GetRefundedInvoiceSerial(8900000000212);
     const QString none = GetRefundedInvoiceSerial(8900000000211);
     const QString unknown = GetRefundedInvoiceSerial(8900000000299);
@@ -884,6 +886,7 @@ TEST_F(Invoices, StandardKindAnnouncesTheInvoicesItPrints) {
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000001, 8900000000011, 1);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00) values (8900000000011, 8900000000011, 1),"
                  " (8900000000012, 8900000000011, 1), (8900000000013, 8900000000011, 1)");
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::clear();
     PrintInvoicesOfSettlement("1", "0", 8900000000001);
     const QStringList boxes = ShownBoxes();
@@ -1061,6 +1064,7 @@ TEST_F(Invoices, AuditPreviewShowsOnlyTheNamedInvoice) {
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000101, 8900000000111, 1);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, BRZJE0) values (8900000000111, 8900000000111, 1, 5),"
                  " (8900000000112, 8900000000111, 1, 6)");
+    testdb::exec("call kv_pj_complete_papers()");
     LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes and the invoices are looked at
     DialogHook::clear();
     PreviewInvoicesOfSettlement("NO:1", "", "2", "8900000000112", 8900000000101);
@@ -1158,6 +1162,7 @@ TEST_F(Invoices, PortTextOfASettlement) {
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00) values"
                  " (8900000000111, 8900000000111, 1, '000000000101', 1, 1), (8900000000112, 8900000000111, 1, '000000000101', 2, 2),"
                  " (8900000000113, 8900000000111, 1, '000000000101', 3, 3)");
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::clear();
     PrintInvoiceToPort("A77", 8900000000101);
     const QStringList boxes = ShownBoxes();
@@ -1476,8 +1481,9 @@ TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
     SetPrintTemplateFolder(QString());
 }
 
-// The split windows come with their own work: until then each route to one says so and prints nothing.
-TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
+// Each route to a split window opens it: the ten-invoice one for the settlement's invoice, the
+// provincial one from the split offer (at once when previewing, after a Yes when asked).
+TEST_F(Invoices, SplitWindowRoutesOpenTheirWindows) {
     LoadedParameters.SF_FPLXBZ0 = "2";
     LoadedParameters.SF_SFQYXFP_GZ = "N";
     DialogHook::clear();
@@ -1485,7 +1491,6 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
     QStringList opened;
     for (int i = 0; i < 3; ++i) DialogHook::pushDriver([&](QWidget* w) { opened << w->windowTitle(); });
     PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
-    EXPECT_FALSE(ShownDialogs().contains("提示:门诊票据拆分窗口尚未提供，发票未打印。"));
     EXPECT_EQ(opened, QStringList(opened.size(), "门诊票据信息"));
     DialogHook::clear();
     struct Case {
@@ -1494,14 +1499,18 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
         QStringList shown;
     };
     const Case cases[] = {
-        {"N", false, {"提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},  // previewing opens the split form at once
-        {"Y", true, {"提示框:   您是否要拆分发票！", "提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},
+        {"N", false, {}},  // previewing opens the split form at once
+        {"Y", true, {"提示框:   您是否要拆分发票！"}},
     };
     for (const Case& c : cases) {
         DialogHook::clear();
-        if (c.split) DialogHook::pushAnswer(true);
+        // a driven question is a real box: its Yes is pressed
+        if (c.split) DialogHook::pushDriver(PressYesOnBox);
+        QStringList titles;
+        DialogHook::pushDriver([&](QWidget* w) { titles << w->windowTitle(); });
         SplitOrPrintProvincialInvoice("9000000000022", "7000000000022", "2001", c.printFlag, "N", "");
         EXPECT_EQ(ShownDialogs(), c.shown) << c.printFlag;
+        EXPECT_EQ(titles, QStringList{"广州门诊票据信息"}) << c.printFlag;
     }
     EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
 }
@@ -1727,6 +1736,7 @@ TEST_F(Invoices, CertificateTakesTheValidInvoiceOfTheSettlement) {
                                 "values (%2, %1, 'T2', 1, '000000000101', 30, 30, 1)")
                      .arg(merged)
                      .arg(merged + 1));
+    testdb::exec("call kv_pj_complete_papers()");
     EXPECT_EQ(CertificateInvoiceId(settlement), merged + 1);
     EXPECT_EQ(CertificateInvoiceId(1), 0);
 }
