@@ -6,12 +6,20 @@
 namespace schemebinds {
 
 // The schemes' binds as their issues will bring them: "FAIL" as the settlement number refuses,
-// "RAISE" fails as a database error does, any other books the fund's part on the charge's settlement. The Guangzhou bind's name has the
-// front server's refund booking today: it is put aside while the stand-in takes its place.
+// "RAISE" fails as a database error does, any other books the fund's part on the charge's
+// settlement ("SPLIT3" then gives its invoice two more of its group, self-paid 10% and 20%). The
+// Guangzhou bind's name has the front server's refund booking today: it is put aside while the
+// stand-in takes its place.
 inline const char* const kStandInBody = " language plpgsql as $$ begin AS_YHMSG0 := ''; AS_SYSMSG := ''; "
                                  "if %1 = 'FAIL' then AS_YHMSG0 := '医保结算单绑定失败!'; return; end if; "
                                  "if %1 = 'RAISE' then perform 1 / 0; end if; "
-                                 "AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, %1, %2); end $$";
+                                 "AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, %1, %2); "
+                                 "if %1 = 'SPLIT3' and coalesce(AS_YHMSG0, '') = '' then for i in 1..2 loop "
+                                 "insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, GHH000, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00) "
+                                 "select nextval('SQ_SF_PJSYQK_PJH000'), PLBH00, FZPJH0, BRID00, GHH000, CZY000, CZYXM0, XM0000, XB0000, "
+                                 "XSRQ00, PLMC00 from SF_PJSYQK where PJH000 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00); "
+                                 "insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values "
+                                 "(currval('SQ_SF_PJSYQK_PJH000'), 1, '西药费', 1, 0.1 * i); end loop; end if; end $$";
 inline const QString kGuangzhouSignature = QStringLiteral(
     "SP_SF_GDYBSF00_BCREG0(varchar, numeric, numeric, numeric, numeric, varchar, varchar, varchar, numeric, varchar, varchar)");
 

@@ -5,6 +5,7 @@
 #include "charging/cashzf.h"
 #include "charging/schemewindow.h"
 #include "feeentrydesk.h"
+#include "printing/invoicedispatch.h"
 #include "schemebinds.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -379,6 +381,68 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     w->ChangeSchemeClass(special, special.value(1));
     EXPECT_TRUE(boxTexts().contains("非现金结算，不能进行修改费别操作，应改为现金结算，再操作!"));
     EXPECT_EQ(w->Edit("edYBMC00")->text(), loadedText);
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// The provincial receipt: a settlement whose invoice is one of three is printed invoice by
+// invoice, each announced with its self-paid ratio, the charge paid once.
+TEST_F(SchemeCharge, ThreeProvincialReceiptsArePrintedOneByOne) {
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    w->PriceRow();
+    const Money total = Money::parse(w->Edit("edHJJE00")->text());
+    ASSERT_EQ(total, Money::parse("84.40")) << boxTexts().join('|').toStdString();
+    TSchemeSettlement s = settled(total, Money::parse("72.06"), "SPLIT3");
+    w->SetSchemeSettlement(s);
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    DialogHook::clear();
+    // each invoice's print previews the settlement's group in the split window, invoice by invoice
+    QList<qint64> previewed;
+    std::function<void(QWidget*)> split = [&](QWidget* d) {
+        DialogHook::pushDriver(split);
+        if (auto* box = qobject_cast<QMessageBox*>(d)) {  // the ratio before each invoice
+            box->accept();
+            return;
+        }
+        auto* dlg = qobject_cast<QDialog*>(d);
+        ASSERT_NE(dlg, nullptr) << d->metaObject()->className();
+        EXPECT_STREQ(d->metaObject()->className(), "TfrmMZSF_FP0000_CF0000");
+        previewed << CurrentInvoiceId;
+        dlg->reject();
+    };
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* p = qobject_cast<TfrmMZSF_CASHZF*>(d);
+        ASSERT_NE(p, nullptr) << d->metaObject()->className();
+        DialogHook::pushAnswer(true);  // "确认合计实收..."
+        p->BtnConfirm->click();
+        DialogHook::pushDriver(split);  // the prints once the payment is done
+    });
+    f12(w);
+    ASSERT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
+    const QString j = testdb::scalar("select JZDH00::text from SF_BRFY00 where DJH000 = " + QString::number(s.docNo));
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_PJSYQK q join SF_JZB000 s on s.PJH000 = q.FZPJH0 where s.JZDH00 = " + j),
+              "3");
+    const QString first = testdb::scalar("select (m.ZFBL00 * 100)::float8::text from SF_PJSYMX m join SF_JZB000 s on "
+                                         "s.PJH000 = m.PJH000 where s.JZDH00 = " + j + " order by m.XMBH00 limit 1");
+    const QStringList shown = boxTexts();
+    QStringList ratios;
+    for (const QString& t : shown)
+        if (t.contains("发票自付比率:")) ratios << t;
+    ASSERT_EQ(ratios.size(), 3) << shown.join('|').toStdString();
+    EXPECT_EQ(ratios[0], "第1发票自付比率:" + first + "%");
+    EXPECT_EQ(ratios[1], "第2发票自付比率:10%");
+    EXPECT_EQ(ratios[2], "第3发票自付比率:20%");
+    const QStringList ids = testdb::scalar("select string_agg(q.PJH000::text, '|' order by q.PJH000) from SF_PJSYQK q join "
+                                           "SF_JZB000 s on s.PJH000 = q.FZPJH0 where s.JZDH00 = " + j).split('|');
+    QStringList seen;
+    for (qint64 id : previewed) seen << QString::number(id);
+    EXPECT_EQ(seen, ids + ids + ids) << "each of the three prints shows the whole group";
+    EXPECT_FALSE(shown.contains("打印失败，请重新补打本发票!")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?")) << shown.join('|').toStdString();
 }
 
 }  // namespace test_schemecharge
