@@ -309,6 +309,33 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
         for (const auto& [name, value] : list.binds) sql.replace(":" + name, "'" + value.toString() + "'");
         EXPECT_EQ(q("select string_agg(BRID00::text, ',') from (" + sql + ") x"), found) << card;
     }
+    // the footer's figures, summed whole, are the sums of the rows the listing shows, whatever the filter
+    const auto inline_ = [](const TReportSql& r) {
+        QString sql = r.sql;
+        for (const auto& [name, value] : r.binds) sql.replace(":" + name, "'" + value.toString() + "'");
+        return sql;
+    };
+    const QString someClass = q("select YBMC00 from VW_SF_ZHXXTJ where YBMC00 is not null order by BRID00 limit 1");
+    ASSERT_FALSE(someClass.isEmpty());
+    for (int c = 0; c < 5; ++c) {
+        TAccountListFilter f;
+        if (c == 1) f.feeClass = someClass;
+        if (c == 2) f.name = q("select BRXM00 from BM_BRXXB0 where BRID00 = 5703");
+        if (c == 3) f.cardNo = "KV57A";
+        if (c == 4) {
+            f.dates = true;
+            f.fromDate = q("select min(KHRQ00) from SF_BRZHXX where BRID00 between 5701 and 5720");
+            f.toDate = AppClock::now().date().toString("yyyyMMdd");
+        }
+        const QString rows = q("select concat_ws('/', count(*), coalesce(sum(BRJYJJ), 0), coalesce(sum(YBZF00), 0),"
+                               " coalesce(sum(FYLJ00), 0), coalesce(sum(ZYE000), 0), coalesce(sum(WJSJE0), 0),"
+                               " coalesce(sum(BRZFLJ), 0)) from (" + inline_(BuildAccountList(f)) + ") x");
+        EXPECT_NE(rows.section('/', 0, 0), "0") << c;
+        EXPECT_EQ(q("select concat_ws('/', N, BRJYJJ, YBZF00, FYLJ00, ZYE000, WJSJE0, BRZFLJ) from (" +
+                    inline_(BuildAccountTotals(f)) + ") x"),
+                  rows)
+            << c;
+    }
     // the whole listing: footers, colours, both prints
     w.edBRXM00->clear();
     w.ckDate2->setChecked(true);
