@@ -740,30 +740,30 @@ TfrmZYSF_BB_YJJFPRTJB::TfrmZYSF_BB_YJJFPRTJB(QMdiArea* area) : ReportWindow(rece
 namespace {
 // The listing's filter over VW_SF_ZHXXTJ: " where 1 = 1" and a condition per filled field.
 QString accountFilter(const TAccountListFilter& f, DbBinds& binds) {
-    QString sql = QStringLiteral(" where 1 = 1");
+    QString where = QStringLiteral(" where 1 = 1");
     if (!f.recordNo.trimmed().isEmpty()) {
         // a record number matches with any trailing blanks
-        sql += QStringLiteral(" and rtrim(BRBLH0) = rtrim(cast(:blh as varchar))");
+        where += QStringLiteral(" and rtrim(BRBLH0) = rtrim(cast(:blh as varchar))");
         binds.append({QStringLiteral("blh"), f.recordNo});
     }
     if (!f.cardNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and brid00 in (select BRID00 from IC_YHXX00 where ICKH00 = cast(:ick as varchar) and ZT0000 = '1')");
+        where += QStringLiteral(" and brid00 in (select BRID00 from IC_YHXX00 where ICKH00 = cast(:ick as varchar) and ZT0000 = '1')");
         binds.append({QStringLiteral("ick"), f.cardNo.trimmed()});
     }
     if (!f.name.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and BRXM00 = cast(:xm as varchar)");
+        where += QStringLiteral(" and BRXM00 = cast(:xm as varchar)");
         binds.append({QStringLiteral("xm"), f.name});
     }
     if (f.dates) {
-        sql += QStringLiteral(" and khrq00 between cast(:k1 as varchar) and cast(:k2 as varchar)");
+        where += QStringLiteral(" and khrq00 between cast(:k1 as varchar) and cast(:k2 as varchar)");
         binds.append({QStringLiteral("k1"), f.fromDate});
         binds.append({QStringLiteral("k2"), f.toDate});
     }
     if (!f.feeClass.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and ybmc00 = cast(:yb as varchar)");
+        where += QStringLiteral(" and ybmc00 = cast(:yb as varchar)");
         binds.append({QStringLiteral("yb"), f.feeClass});
     }
-    return sql;
+    return where;
 }
 }  // namespace
 
