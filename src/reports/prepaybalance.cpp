@@ -973,8 +973,10 @@ bool TfrmZYSF_ZYBR00_ZHXXTJ::eventFilter(QObject* watched, QEvent* event) {
         } catch (const std::exception&) {
             edICKH00->clear();
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !edICKH00->text().trimmed().isEmpty()) {
-            RunQuery();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter with a number runs the query; on a blank edit it goes nowhere (not to the
+            // window's default button), so the focus stays
+            if (!edICKH00->text().trimmed().isEmpty()) RunQuery();
             return true;
         }
         if (key == 0) return true;

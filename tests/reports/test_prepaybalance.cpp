@@ -288,6 +288,16 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     EXPECT_EQ(w.edFromDate->date(), QDate::fromString(q("select min(JFRQ00) from SF_BRJFB0"), "yyyyMMdd"));
     EXPECT_FALSE(w.ckDate1->isChecked());
     for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());
+    // Enter on a blank card edit runs nothing (not even the window's default button) and keeps the
+    // focus there; what the card read says of the missing swipe is its own
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.edICKH00->setFocus();
+    ASSERT_TRUE(w.edICKH00->hasFocus());
+    QTest::keyClick(w.edICKH00, Qt::Key_Return);
+    EXPECT_TRUE(w.edICKH00->hasFocus());
+    EXPECT_FALSE(w.qryResult->Active());
+    DialogHook::clear();
     w.edBRBLH0->setText("YE0003  ");
     w.BtnQuery->click();
     ASSERT_EQ(w.qryResult->RecordCount(), 1) << "trailing blanks match";
