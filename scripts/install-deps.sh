@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev
     postgresql-15 postgresql-client-15 libpq-dev libssl-dev
     xvfb xauth fonts-wqy-zenhei imagemagick poppler-utils
-    libxlsxwriter-dev libzint-dev
+    libxlsxwriter-dev libzint-dev libfreexl-dev python3-xlwt
     cups-client rime-data-wubi
     clang libclang-rt-14-dev
 )

@@ -93,8 +93,11 @@ CALL kv_grant('BM_XS0000', 'desk');
 
 -- Departments that may register under the staff (职工) and follow-up (续诊) categories: one row
 -- per department and category, stopped rather than deleted.
+-- Keys of BM_ZGLBKS and BM_KSGHDY (made here: both tables default to it).
+create sequence sq_BM_KSGHDY_KSGHID;
+CALL kv_grant('sq_BM_KSGHDY_KSGHID', 'desk');
 create table BM_ZGLBKS (
-    KSGHID  integer primary key,    -- from sq_BM_KSGHDY_KSGHID
+    KSGHID  integer primary key default nextval('sq_BM_KSGHDY_KSGHID'),
     BMBH00  integer not null,       -- department
     BMMC00  varchar(50),            -- department name as entered
     LBBH00  integer,                -- registration category

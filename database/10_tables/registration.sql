@@ -99,19 +99,24 @@ create table XT_ZY0000 (            -- occupations
 );
 CALL kv_grant('XT_ZY0000', 'desk');
 
-create table BM_BRXXZD (            -- address words the address picker offers
-    MC0000  varchar(100) primary key,
+-- The places home addresses are put together from, in four levels: province 1, city 2, town 3,
+-- street 4, each under its place one level up (FJDID0, 0 none); SFMRZ0 '0' a default place of its
+-- level. One name may stand under several parents (two towns of one name in two cities).
+create sequence SQ_BM_BRXXZD_XXZDID start with 1000;
+CALL kv_grant('SQ_BM_BRXXZD_XXZDID', 'desk');
+create table BM_BRXXZD (
+    XXZDID  integer primary key default nextval('SQ_BM_BRXXZD_XXZDID'),
+    MC0000  varchar(100) not null,
     PY0000  varchar(30),
     WB0000  varchar(30),
     SFYX00  varchar(1) default 'Y',
-    -- The card issue's four address levels: province 1, city 2, town 3, village 4, each under the
-    -- level above (FJDID0, 0 none); SFMRZ0 '0' the default of its level.
-    XXZDID  integer unique,
     ZDLB00  integer,
-    FJDID0  integer default 0,
+    FJDID0  integer not null default 0,
     SFMRZ0  varchar(1) default '1'
 );
-CALL kv_grant('BM_BRXXZD', 'desk');
+CALL kv_grant('BM_BRXXZD', 'read');
+-- the address words of the registration picker carry no level
+create unique index BM_BRXXZD_MC on BM_BRXXZD (coalesce(ZDLB00, 0), FJDID0, MC0000);
 create index BM_BRXXZD_LB on BM_BRXXZD (ZDLB00, FJDID0);
 
 create table BM_GYZHB0 (            -- public-care accounts checked before a registration of slip kind 9
@@ -157,9 +162,13 @@ create table SF_GHF000 (            -- registration fees: the items a registrati
 CALL kv_grant('SF_GHF000', 'desk');
 create index SF_GHF000_LB on SF_GHF000 (GHLBBH, SFYY00);
 
-create table BM_KSGHDY (            -- the registration categories a department may use
+create table BM_KSGHDY (
+    KSGHID  integer primary key default nextval('sq_BM_KSGHDY_KSGHID'),
     BMBH00  integer not null,
+    BMMC00  varchar(50),            -- department name as entered
     LBBH00  integer not null,
-    primary key (BMBH00, LBBH00)
+    LBMC00  varchar(30),            -- category name
+    BKSZY0  varchar(1) default 'N', -- 'Y' the category is reserved for this department
+    unique (BMBH00, LBBH00)
 );
-CALL kv_grant('BM_KSGHDY', 'desk');
+CALL kv_grant('BM_KSGHDY', 'read');

@@ -14,8 +14,10 @@ begin
     end if;
     price := round(price, 2);
     djh := nextval('SQ_SF_BRFY00_DJH000');
-    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00)
-    values (djh, p_brid, 0, price, 1, to_char(sysdate(), 'YYYYMMDD'));
+    -- the document carries the moment and the operator its lines are reported by
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00, CZSJ00, CZY000)
+    values (djh, p_brid, 0, price, 1, to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
+            kv_session_operator());
     -- paid by the patient himself, under the item's invoice item, so that its receipt shows it
     insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, ZFJE00, ZFBL00, XH0000, FPXMID)
     values (djh, p_item, price, price, 1, 1, (select MZFPID from BM_YYSFXM where SFXMID = p_item));

@@ -38,8 +38,8 @@ begin
     values (jzdh, p_brid, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), p_czy, p_amount, fbbh, p_amount);
     insert into sf_jzmx00 (JZDH00, XH0000, XMMC00, XMJE00, XMBH00) values (jzdh, 1, item_name, p_amount, p_item);
     djh := nextval('SQ_SF_BRFY00_DJH000');
-    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00)
-    values (djh, p_brid, jzdh, p_amount, 1, to_char(now, 'YYYYMMDD'));
+    insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00, CZSJ00, CZY000, CZYXM0)
+    values (djh, p_brid, jzdh, p_amount, 1, to_char(now, 'YYYYMMDD'), to_char(now, 'HH24:MI:SS'), p_czy, p_czyxm);
     insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, JZJE00)
     values (djh, p_item, p_amount, 1, item_name, p_amount, 1, p_amount);
     -- the cash part of the balance pays first, the transfer part the rest

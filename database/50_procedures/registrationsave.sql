@@ -432,8 +432,10 @@ begin
 
         ad_FJJZDH := nextval('SQ_SF_JZB000_JZDH00');
         v_doc := nextval('SQ_SF_BRFY00_DJH000');
-        insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, GHFYBZ)
-        values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, 'Y');
+        -- the document carries the moment and the clerk its lines are reported by
+        insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, GHFYBZ, CZY000)
+        values (v_doc, v_brid, ad_FJJZDH, v_ghid, v_fee, v_ghh, case when v_prepay then 1 else 0 end, v_date, v_time, 'Y',
+                ad_GHY000);
         insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00, JZJE00, KDKS00, KDYS00)
         select v_doc, l.item, l.price, l.xh, l.name, l.price, 1,
                case when v_prepay then 0 else l.price end, case when v_prepay then l.price else 0 end,

@@ -76,24 +76,12 @@ begin
     end if;
     begin
         v_new := nextval('SQ_SF_PJSYQK_PJH000');
-        insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00,
-                               JMJE00, GRZHZF, SBGRZH, TCJJZF, SBTCJJ, SBZFE0, BJZFE0, YBZHYE, XJFKJE, ZZFK00, TSBZBH,
-                               CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, ZZJE00, YHKJE0, XSRQ00, FPDYRQ,
-                               FPDYSJ, PJZT00, JJZFE0, YLZFJE, CFDXJE, GWYBZ0, YBXJZF, SYBXZF, FYBJE0, BCKBCS,
-                               QYXX00, CFYPJH)
-        select v_new, o.PLBH00, o.PLMC00, o.XJJE00, o.FZPJH0, o.BRID00, o.GHH000, o.BRZJE0, o.ZFJE00, o.JZJE00, o.GFJE00,
-               o.JMJE00, o.GRZHZF, o.SBGRZH, o.TCJJZF, o.SBTCJJ, o.SBZFE0, o.BJZFE0, o.YBZHYE, o.XJFKJE, o.ZZFK00, o.TSBZBH,
-               v_op, p_czyxm, 'Y', to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), o.XM0000, o.XB0000,
-               o.ZZJE00, o.YHKJE0, o.XSRQ00, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), '0',
-               o.JJZFE0, o.YLZFJE, o.CFDXJE, o.GWYBZ0, o.YBXJZF, o.SYBXZF, o.FYBJE0, o.BCKBCS, o.QYXX00, o.PJH000;
-        insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0)
-        select v_new, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 from SF_PJSYMX where PJH000 = o.PJH000;
+        -- the whole invoice, its e-wallet part and lines included, and its statement reprints
+        perform kv_sf_copy_invoice(o.PJH000, v_new, v_op, p_czyxm);
         v_serial := kv_sf_take_invoice_serial(v_op, v_new, p_typed);
         update SF_PJSYQK set NEWPJH = v_new, PJZT00 = '1',
                              ZFYY00 = concat('自助结算发票补打', coalesce(v_serial, ''))
          where PJH000 = o.PJH000;
-        -- the statement reprints kept for the old invoice belong to the new one
-        update SF_PJSYQK set FZPJH0 = v_new where PLBH00 = 11 and FZPJH0 = o.PJH000;
     exception when sqlstate 'P0001' then
         AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
         AS_SYSMSG := concat('SP_SF_FPBD00_REG000: ', sqlerrm);
@@ -107,7 +95,8 @@ CALL kv_grant('kv_sf_reissue_selfservice', 'owner');
 --   "5" a registration slip: the serial is the next one of the operator's slip book in use, taken
 --       under the book's lock (AS_YJJXH0, the number the desk showed, is only a hint); the new use
 --       row carries the old one's amounts, the old one is kept as void.
---   "1" a self-service invoice (operator 0) printed at a desk for the first time: under the
+--   "1" an invoice a desk printed (kv_sf_reissue_desk): only its own cashier's by SF_MZFPPDSFXYBR;
+--       or a self-service invoice (operator 0) printed at a desk for the first time: under the
 --       invoice's lock it must still stand unprinted; the new invoice of the session's operator
 --       carries its amounts and lines under a new serial (kv_sf_take_invoice_serial, AS_YJJXH0 the
 --       desk's hint), the old one is kept as void, and the statement reprints of the old one
@@ -143,7 +132,13 @@ begin
     end if;
     perform kv_require_family('reprint');  -- the windows' menu right
     if v_kind = '1' then
-        CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        -- an invoice of the self-service machine (operator 0) is put out at a desk for the first
+        -- time; one a desk printed is reprinted by its own cashier
+        if exists (select 1 from SF_PJSYQK where PJH000 = AD_PJH000 and CZY000 is distinct from 0) then
+            CALL kv_sf_reissue_desk(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        else
+            CALL kv_sf_reissue_selfservice(AD_PJH000, AS_YJJXH0, AD_CZY000, AS_CZYXM0, AD_NEWPJH, AS_YHMSG0, AS_SYSMSG);
+        end if;
         return;
     end if;
     if v_kind not in ('5') then

@@ -10,9 +10,13 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/procedureunit.h"
 #include "platform/inputmethod/inputmethod.h"
+#include "foundation/ui/gridfilter.h"
 #include "printing/gridreport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include "foundation/ui/expandcombobox.h"
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,6 +160,7 @@ bool TDictionaryGridRules::RunChecks() {
 }
 
 bool TDictionaryGridRules::Write() {
+    if (member_.write) return member_.write(*this);
     StoredProc proc(member_.procedure);
     for (const TGridParam& p : member_.params) {
         const QString text = p.field.isEmpty() ? QString() : panel_.Text(p.field);
@@ -175,6 +180,13 @@ bool TDictionaryGridRules::Write() {
                 break;
             }
             case TGridParam::Flag: proc.In(p.name, OperationFlag); break;
+            case TGridParam::Custom: proc.In(p.name, member_.paramValue(*this, p.name)); break;
+            case TGridParam::Value: {
+                bool ok = false;
+                const qint64 v = panel_.Value(p.field).trimmed().toLongLong(&ok);
+                proc.In(p.name, ok ? QVariant(v) : QVariant());
+                break;
+            }
             case TGridParam::Output: proc.Out(p.name); break;
         }
     }
@@ -224,12 +236,23 @@ void TDictionaryGridRules::Delete() {
         Reread(0);
         return;
     }
+    if (member_.deleteStep) return member_.deleteStep(*this);
     OperationFlag = QStringLiteral("3");
     Write();
     Reread(0);
 }
 
-void TDictionaryGridRules::Refresh() { Reread(0); }
+void TDictionaryGridRules::Refresh() {
+    if (Remembered.isValid()) return RereadAt(Remembered);
+    Reread(0);
+}
+
+void TDictionaryGridRules::RereadAt(const QVariant& key) {
+    Rows.Close();
+    Rows.SetSql(member_.listSql);
+    Rows.Open();
+    RowChanged(Rows.IsEmpty() ? -1 : RowOfKey(key));
+}
 
 void TDictionaryGridRules::NameEnter() {
     const QString name = panel_.Text(member_.nameField);
@@ -249,7 +272,18 @@ void TDictionaryGridRules::NameEnter() {
     panel_.Focus(next);
 }
 
+void TDictionaryGridRules::FillCodes() {
+    const QString name = panel_.Text(member_.nameField);
+    if (name.trimmed().isEmpty()) return;
+    if (!panel_.Text(QStringLiteral("edPY0000")).trimmed().isEmpty() && !panel_.Text(QStringLiteral("edWB0000")).trimmed().isEmpty()) return;
+    QString py, wb;
+    if (!GetInputCodes(name, py, wb)) return;
+    panel_.SetText(QStringLiteral("edPY0000"), py);
+    panel_.SetText(QStringLiteral("edWB0000"), wb);
+}
+
 bool TDictionaryGridRules::PanelDiffers() const {
+    if (member_.differs && member_.differs(*this)) return true;
     for (const QString& field : member_.compared) {
         const TGridField* f = FieldOf(field);
         if (f && panel_.Text(field) != RowText(f->column)) return true;
@@ -286,7 +320,8 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     btnPrint = gridToolButton(this, "btnPrint", QStringLiteral("打印(&P)"));
     btnExit = gridToolButton(this, "btnExit", QStringLiteral("退出(&X)"));
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnAdd, btnUpdate, btnSave, btnDelete, btnRefresh, btnPrint, btnExit})
+    if (member.switchButton) btnSwitch = gridToolButton(this, "btnSwitch", QStringLiteral("停用"));
+    for (QPushButton* b : {btnAdd, btnUpdate, btnSave, btnDelete, btnRefresh, btnPrint, btnExit, btnSwitch})
         if (b) bar->addWidget(b);
     bar->addStretch();
 
@@ -299,7 +334,8 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
             w->hide();
             continue;
         }
-        auto* label = new QLabel(f.label, this);
+        const bool captioned = f.kind == TGridField::Radio || f.kind == TGridField::Check;  // the button holds its text
+        auto* label = new QLabel(captioned ? QString() : f.label, this);
         label->setBuddy(w);
         panel->addWidget(label, line, column * 2, Qt::AlignRight);
         panel->addWidget(w, line, column * 2 + 1);
@@ -314,6 +350,11 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
     dbgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const TGridColumnTitle& c : member.columns) dbgrid->AddColumn(c.field, c.title, c.width);
     dbgrid->SetDataSet(&rules_.Rows);
+    if (member.gridFilter) {
+        DbGridFilter = new TDbGridEhFilter(this);
+        DbGridFilter->setDbGridEh(dbgrid);
+        connect(dbgrid, &QAbstractItemView::doubleClicked, DbGridFilter, &TDbGridEhFilter::AddFilter);
+    }
     if (member.outOfUseRed) dbgrid->setItemDelegate(new TOutOfUseRows(dbgrid, &rules_.Rows));
     connect(dbgrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
         if (moving_ || !index.isValid()) return;
@@ -343,10 +384,17 @@ TDictionaryGridForm::TDictionaryGridForm(const TDictionaryGridMember& member, QM
         StateChanged();
     });
     connect(btnDelete, &QPushButton::clicked, this, [this] { rules_.Delete(); });
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { rules_.Refresh(); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] {
+        if (DbGridFilter) DbGridFilter->ClearFilter();
+        rules_.Refresh();
+    });
     connect(btnPrint, &QPushButton::clicked, this, &TDictionaryGridForm::Print);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QPushButton* b : {btnSave, btnDelete, btnPrint, btnUpdate})
+    connect(btnExit, &QPushButton::clicked, this, [this] {
+        if (DbGridFilter) DbGridFilter->ClearFilter();
+        close();
+    });
+    if (btnSwitch) connect(btnSwitch, &QPushButton::clicked, this, [this] { rules_.Delete(); });
+    for (QPushButton* b : {btnSave, btnDelete, btnPrint, btnUpdate, btnSwitch})
         if (b) b->setEnabled(false);
     setKeyPreview(true);
 }
@@ -364,6 +412,36 @@ QWidget* TDictionaryGridForm::Build(const TGridField& f) {
             if (f.kind == TGridField::Rights) c->addItems(TDictionaryGridRules::RightsTexts());
             c->setCurrentIndex(-1);
             w = c;
+            break;
+        }
+        case TGridField::Pick:
+        case TGridField::NoYes: {
+            auto* c = new TExpandComboBox(this);
+            if (f.kind == TGridField::NoYes) {
+                c->addItems({QStringLiteral("N"), QStringLiteral("Y")});
+                c->setValues({QStringLiteral("N"), QStringLiteral("Y")});
+            }
+            c->setCurrentIndex(-1);
+            w = c;
+            break;
+        }
+        case TGridField::DeptLookup: {
+            auto* e = new TInputEditBDE(this);
+            if (member_.configureLookup) member_.configureLookup(f.objectName, e);
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::textEdited, e, [e] { e->ForgetChoice(); });
+            w = e;
+            break;
+        }
+        case TGridField::Radio:
+        case TGridField::Check: {
+            QAbstractButton* b = f.kind == TGridField::Radio ? static_cast<QAbstractButton*>(new QRadioButton(f.label, this))
+                                                             : new QCheckBox(f.label, this);
+            const QString name = f.objectName;
+            connect(b, &QAbstractButton::clicked, this, [this, name] {
+                if (member_.fieldClicked) member_.fieldClicked(rules_, name);
+            });
+            w = b;
             break;
         }
         case TGridField::Time: {
@@ -419,6 +497,7 @@ QWidget* TDictionaryGridForm::Build(const TGridField& f) {
 
 QString TDictionaryGridForm::Text(const QString& field) const {
     QWidget* w = fields_.value(field);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* t = qobject_cast<QTimeEdit*>(w)) return t->time().toString(kGridTimeFormat);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -427,6 +506,14 @@ QString TDictionaryGridForm::Text(const QString& field) const {
 
 void TDictionaryGridForm::SetText(const QString& field, const QString& text) {
     QWidget* w = fields_.value(field);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setChecked(text == QLatin1String("1"));
+        return;
+    }
+    if (auto* c = qobject_cast<TExpandComboBox*>(w); c && !c->isEditable()) {
+        c->setCurrentIndex(c->findText(text));  // a name that is no entry chooses none
+        return;
+    }
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         const int i = c->findText(text);
         c->setCurrentIndex(i);
@@ -438,6 +525,36 @@ void TDictionaryGridForm::SetText(const QString& field, const QString& text) {
     }
 }
 
+QString TDictionaryGridForm::Value(const QString& field) const {
+    if (auto* c = qobject_cast<TExpandComboBox*>(fields_.value(field))) return c->CurrentValue();
+    return Text(field);
+}
+
+QStringList TDictionaryGridForm::Picked(const QString& field) const {
+    if (auto* e = qobject_cast<TInputEditBDE*>(fields_.value(field))) return e->SelectedValues();
+    return {};
+}
+
+void TDictionaryGridForm::SetEnabled(const QString& field, bool on) {
+    if (QWidget* w = fields_.value(field)) w->setEnabled(on);
+}
+
+void TDictionaryGridForm::SetItems(const QString& field, const QStringList& texts, const QStringList& values) {
+    auto* c = qobject_cast<TExpandComboBox*>(fields_.value(field));
+    if (!c) return;
+    c->clear();
+    c->addItems(texts);
+    c->setValues(values);
+    c->setCurrentIndex(-1);
+}
+
+QStringList TDictionaryGridForm::ItemTexts(const QString& field) const {
+    QStringList out;
+    if (auto* c = qobject_cast<QComboBox*>(fields_.value(field)))
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+}
+
 void TDictionaryGridForm::Focus(const QString& field) {
     QWidget* w = field == kGridName ? dbgrid : fields_.value(field);
     if (w) w->setFocus(Qt::OtherFocusReason);
@@ -446,8 +563,9 @@ void TDictionaryGridForm::Focus(const QString& field) {
 void TDictionaryGridForm::StateChanged() {
     const bool rows = rules_.RowsEnabled();
     btnSave->setEnabled(rules_.SaveEnabled());
-    for (QPushButton* b : {btnDelete, btnPrint, btnUpdate})
+    for (QPushButton* b : {btnDelete, btnPrint, btnUpdate, btnSwitch})
         if (b) b->setEnabled(rows);
+    if (btnSwitch && member_.switchCaption) btnSwitch->setText(member_.switchCaption(rules_));
     if (rules_.Row() >= 0 && dbgrid->Row() != rules_.Row()) {
         moving_ = true;
         dbgrid->SetCurrentCell(rules_.Row(), qMax(0, dbgrid->SelectedIndex()));
@@ -456,6 +574,14 @@ void TDictionaryGridForm::StateChanged() {
 }
 
 void TDictionaryGridForm::FillCategories() {
+    for (auto it = member_.itemsSql.begin(); it != member_.itemsSql.end(); ++it) {
+        QStringList texts, values;
+        DbQuery q(&dm().DBHis);
+        q.SetSql(it.value());
+        q.Open();
+        for (; !q.Eof(); q.Next()) texts << q.Field(0).AsString(), values << q.Field(1).AsString();
+        SetItems(it.key(), texts, values);
+    }
     for (const TGridField& f : member_.fields) {
         if (f.kind != TGridField::Category) continue;
         auto* c = qobject_cast<QComboBox*>(fields_.value(f.objectName));
@@ -476,6 +602,11 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
     shown_ = true;
     // the name takes Chinese text: the operator's input method
     if (QWidget* name = fields_.value(member_.nameField)) SetImeName(name, LoadedParameters.HZSRF0);
+    if (DbGridFilter) DbGridFilter->ClearFilter();
+    if (member_.lookupPreferences)
+        for (const TGridField& f : member_.fields)
+            if (auto* e = f.kind == TGridField::DeptLookup ? qobject_cast<TInputEditBDE*>(fields_.value(f.objectName)) : nullptr)
+                e->TakeOperatorDefaults(LoadedParameters.RTNRUM > 0 ? LoadedParameters.RTNRUM : e->QueryOption().RecordNumber);
     try {
         FillCategories();
         rules_.Open();
@@ -486,6 +617,8 @@ void TDictionaryGridForm::showEvent(QShowEvent* event) {
 
 bool TDictionaryGridForm::eventFilter(QObject* watched, QEvent* event) {
     // the window previews every object's events: only its own look-up counts
+    if (event->type() == QEvent::FocusOut && member_.codesOnLeave && watched == fields_.value(member_.nameField))
+        rules_.FillCodes();
     if (event->type() == QEvent::FocusOut && member_.lookupLeft && qobject_cast<TInputEditBDE*>(watched) &&
         fields_.key(static_cast<QWidget*>(watched)).size() > 0)
         member_.lookupLeft(rules_);
@@ -512,6 +645,7 @@ void TDictionaryGridForm::FormKeyDown(QObject* sender, int& key, Qt::KeyboardMod
             if (member_.gridEnterToName) Focus(member_.nameField);
             return;
         }
+        if (member_.enterTo.contains(name)) return Focus(member_.enterTo.value(name));
         const QStringList& chain = member_.enterChain;
         const qsizetype i = chain.indexOf(name);
         if (i < 0) return;

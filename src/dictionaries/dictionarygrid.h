@@ -18,6 +18,7 @@
 #include <functional>
 
 class QLabel;
+class TInputEditBDE;
 class QPushButton;
 class QWidget;
 class TDictionaryGridRules;
@@ -32,6 +33,11 @@ struct TGridField {
         Category,  // a combo box of category names that also takes typed text
         Hidden,    // a hidden edit
         ReadOnly,  // shown, not typed into, no tab stop
+        Pick,      // a drop-down list of names with a value behind each (the member's itemsSql)
+        NoYes,     // a drop-down list of "N", "Y"
+        DeptLookup,  // a look-up edit the member configures (configureLookup)
+        Radio,     // a radio button: "1" checked, "0" not
+        Check,     // a check box: "1" checked, "0" not
     };
     QString objectName, column, label;
     Kind kind = Line;
@@ -53,6 +59,8 @@ struct TGridParam {
         Number,       // the field's text as a number (none when it is no number)
         Flag,         // OperationFlag
         Output,       // AS_YHMSG0 and AS_SYSMSG
+        Custom,       // the member's paramValue
+        Value,        // the value behind the chosen entry of a Pick field, as a number (none when none)
     };
     QString name;
     Source source = Typed;
@@ -97,12 +105,26 @@ struct TDictionaryGridMember {
     bool outOfUseRed = false;   // the list has SFYX00: rows out of use are drawn in red
     QHash<QString, QString> addValues;  // what 增加 puts into fields instead of emptying them
 
+    QHash<QString, QString> itemsSql;  // a Pick field's entries: name and value columns, in order
+    bool switchButton = false;         // the "停用"/"启用" button beside the tool bar
+    bool gridFilter = false;           // a double-click filters the list by its column; 刷新 and closing clear it
+    bool codesOnLeave = false;         // leaving the name fills the codes as Enter does (without moving on)
+    bool lookupPreferences = false;    // showing the window gives the look-up edits the operator's search field, rows and match
+    QHash<QString, QString> enterTo;   // Enter in a field outside the chain moves to this one
+
     // Hooks of members with logic of their own.
     std::function<bool(TDictionaryGridRules&)> extraChecks;     // after the declared checks
     std::function<void(TDictionaryGridRules&)> afterRowChange;  // after a row was copied into the panel
     std::function<void(TDictionaryGridRules&)> afterAdd;        // after 增加 emptied the panel
     std::function<QString(const TDictionaryGridRules&)> addQuestionText;  // the text 增加 asks on (default: the name)
     std::function<void(TDictionaryGridRules&)> lookupLeft;      // the focus left the look-up edit
+    std::function<void(const QString& field, TInputEditBDE* edit)> configureLookup;  // DeptLookup fields
+    std::function<QVariant(const TDictionaryGridRules&, const QString& param)> paramValue;  // Custom parameters
+    std::function<bool(TDictionaryGridRules&)> write;           // in place of the procedure: the write step
+    std::function<void(TDictionaryGridRules&)> deleteStep;      // in place of the flag "3" write (删除 and the switch)
+    std::function<QString(const TDictionaryGridRules&)> switchCaption;
+    std::function<void(TDictionaryGridRules&, const QString& field)> fieldClicked;  // a Radio or Check clicked
+    std::function<bool(const TDictionaryGridRules&)> differs;   // more of the panel compared on Up and Down
 };
 
 // What the rules need of the window: the panel's texts and focus, and word of a new current row.
@@ -113,6 +135,13 @@ public:
     virtual void SetText(const QString& field, const QString& text) = 0;
     virtual void Focus(const QString& field) = 0;  // "grid" for the list
     virtual void StateChanged() = 0;               // buttons and current row to be shown again
+    // The value behind a Pick field's entry (empty when none is chosen).
+    virtual QString Value(const QString& field) const { return Text(field); }
+    // The texts of the row a look-up edit last picked (empty: no pick).
+    virtual QStringList Picked(const QString&) const { return {}; }
+    virtual void SetEnabled(const QString&, bool) {}
+    virtual void SetItems(const QString&, const QStringList&, const QStringList&) {}
+    virtual QStringList ItemTexts(const QString&) const { return {}; }
 };
 
 // The rules of one member, without pixels.
@@ -126,6 +155,7 @@ public:
     QString OperationFlag = QStringLiteral("2");
     QVariant CurrentKey = 0;  // the key of the row last copied into the panel (0 when none)
     int Row() const { return row_; }
+    QVariant Remembered;  // a row to come back to on 刷新 (the staff departments' switch)
     bool SaveEnabled() const { return saveEnabled_; }
     bool RowsEnabled() const { return Rows.Active() && !Rows.IsEmpty(); }  // 删除, 打印, 修改(&U)
 
@@ -142,8 +172,12 @@ public:
     void Refresh();
     // Enter in the name: the codes filled unless both are there; then the focus moves on.
     void NameEnter();
+    // The codes filled from the name when one of them is empty (the name not blank).
+    void FillCodes();
     // Up or Down in the window: the save questions, then the next or previous row.
     void Arrow(bool down);
+    // Re-reads the list, the row of `key` current (the first row when it is gone).
+    void RereadAt(const QVariant& key);
     // A column's text of the current row.
     QString RowText(const QString& column) const;
     // The rights box's value of a text (-1: no entry).
@@ -170,6 +204,7 @@ private:
 const TDictionaryGridMember* DictionaryGridMember(const QString& className);
 QStringList DictionaryGridMembers();
 
+class TDbGridEhFilter;
 class TDictionaryGridForm : public TfrmOperateModel, public TDictionaryPanel {
     Q_OBJECT
 public:
@@ -177,8 +212,10 @@ public:
 
     TDictionaryGridRules& Rules() { return rules_; }
     QWidget* Field(const QString& name) const { return fields_.value(name); }
+    QPushButton *btnSwitch = nullptr;
     QPushButton *btnAdd, *btnUpdate = nullptr, *btnSave, *btnDelete, *btnRefresh, *btnPrint, *btnExit;
     TDBGridEh* dbgrid = nullptr;
+    TDbGridEhFilter* DbGridFilter = nullptr;
     QLabel* StatusBar1 = nullptr;
 
     void Print();
@@ -187,6 +224,11 @@ public:
     void SetText(const QString& field, const QString& text) override;
     void Focus(const QString& field) override;
     void StateChanged() override;
+    QString Value(const QString& field) const override;
+    QStringList Picked(const QString& field) const override;
+    void SetEnabled(const QString& field, bool on) override;
+    void SetItems(const QString& field, const QStringList& texts, const QStringList& values) override;
+    QStringList ItemTexts(const QString& field) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

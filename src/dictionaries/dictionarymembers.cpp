@@ -2,6 +2,7 @@
 // fees, each a declaration.
 #include "dictionaries/dictionarygrid.h"
 
+#include "foundation/db/datamodule.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "shell/windowregistry.h"
@@ -247,6 +248,274 @@ TDictionaryGridMember registrationFees() {
     return m;
 }
 
+// ---- departments and categories: 挂[职工]类别科室维护 and 科室挂号类别对应 ----------------------------
+
+const QString kIncomplete = QStringLiteral("你所输入的数据不完整,请重新输入!");
+
+// A department counts only when picked in the look-up or typed exactly as one department's name:
+// the number goes with the name, never with the row that happened to be current.
+void takeDepartment(TDictionaryGridRules& r, const QString& lookupTable) {
+    TDictionaryPanel& p = r.Panel();
+    const QStringList picked = p.Picked(QStringLiteral("edKSMC00"));
+    if (!picked.isEmpty() && picked.value(0) == p.Text(QStringLiteral("edKSMC00"))) {
+        p.SetText(QStringLiteral("edBMBH00"), picked.value(1));
+        return;
+    }
+    const QString typed = p.Text(QStringLiteral("edKSMC00")).trimmed();
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select BMBH00 from %1 where trim(BMMC00) = :mc").arg(lookupTable));
+    q.Bind(QStringLiteral("mc"), typed);
+    q.Open();
+    p.SetText(QStringLiteral("edBMBH00"), q.RecordCount() == 1 ? q.Field(0).AsString() : QString());
+}
+
+bool departmentChecks(TDictionaryGridRules& r, const QString& lookupTable) {
+    TDictionaryPanel& p = r.Panel();
+    if (!p.Text(QStringLiteral("edLBMC00")).isEmpty() && !p.Text(QStringLiteral("edKSMC00")).trimmed().isEmpty())
+        takeDepartment(r, lookupTable);
+    if (p.Text(QStringLiteral("edLBMC00")).isEmpty() || p.Value(QStringLiteral("edLBMC00")).isEmpty() ||
+        p.Text(QStringLiteral("edKSMC00")).trimmed().isEmpty() || p.Text(QStringLiteral("edBMBH00")).isEmpty()) {
+        ShowCaptionedBox(QStringLiteral("提示"), kIncomplete, IconQuestion);
+        p.Focus(QStringLiteral("edLBMC00"));
+        return false;
+    }
+    return true;
+}
+
+void configureDepartments(TInputEditBDE* e, const QString& table, const QString& filter, int rows, int nameWidth) {
+    TQueryOption& o = e->QueryOption();
+    o.TableName = table;
+    o.FilterStr = filter;
+    o.RecordNumber = rows;
+    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("名称"), nameWidth);
+    o.AddField(QStringLiteral("BMBH00"), QStringLiteral("编码"), 80);
+    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), 100);
+    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), 100);
+    o.InputFieldBM = QStringLiteral("BMBH00");
+    o.InputFieldMC = QStringLiteral("BMMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+}
+
+TDictionaryGridMember departmentMember(const char* cls, const char* caption, const char* status) {
+    TDictionaryGridMember m;
+    m.className = QString::fromLatin1(cls);
+    m.caption = QString::fromUtf8(caption);
+    m.status = QString::fromUtf8(status);
+    m.key = QStringLiteral("KSGHID");
+    m.fields = {gridField("edKSMC00", "BMMC00", "科室名称", F::DeptLookup), gridField("edBMBH00", "BMBH00", "", F::Hidden),
+                gridField("edLBMC00", "LBMC00", "挂号类别", F::Pick)};
+    m.columns = {{QStringLiteral("BMBH00"), QStringLiteral("科室编号"), 80}, {QStringLiteral("BMMC00"), QStringLiteral("科室名称"), 140},
+                 {QStringLiteral("LBBH00"), QStringLiteral("挂号类别编号"), 90}, {QStringLiteral("LBMC00"), QStringLiteral("挂号类别名称"), 140}};
+    m.nameField = QStringLiteral("edKSMC00");
+    m.codes = false;
+    m.enterChain = {QStringLiteral("edKSMC00"), QStringLiteral("edLBMC00"), QStringLiteral("grid")};
+    m.arrows = false;
+    m.gridEnterToName = true;
+    m.print = true;
+    m.addQuestionText = [](const TDictionaryGridRules& r) { return r.Panel().Text(QStringLiteral("edLBMC00")).trimmed(); };
+    m.afterAdd = [](TDictionaryGridRules& r) {
+        r.Panel().SetText(QStringLiteral("edLBMC00"), r.Panel().ItemTexts(QStringLiteral("edLBMC00")).value(0));
+    };
+    m.gridFilter = true;
+    return m;
+}
+
+TDictionaryGridMember staffDepartments() {
+    TDictionaryGridMember m = departmentMember("TfrmMZSF_SKYKS0_ZGLBGH", "挂[职工]类别科室维护", "\"无效\"表示已停用,\"有效\"表示已启用");
+    m.listSql = QStringLiteral("select KSGHID, BMBH00, BMMC00, LBBH00, LBMC00, YQBZ00,"
+                               " case when YQBZ00 = '1' then '有效' else '无效' end as YQBZMC from BM_ZGLBKS order by KSGHID");
+    m.columns += {QStringLiteral("YQBZMC"), QStringLiteral("有效标志"), 70};
+    m.itemsSql.insert(QStringLiteral("edLBMC00"), QStringLiteral("select LBMC00, LBBH00 from vw_bm_ghlbb0"
+                                                                 " where LBMC00 like '%职工%' or LBMC00 like '%续诊%' order by XSXH00, LBBH00"));
+    m.switchButton = true;
+    m.configureLookup = [](const QString&, TInputEditBDE* e) { configureDepartments(e, QStringLiteral("BM_BMBM00"), QString(), 30, 120); };
+    m.lookupPreferences = true;
+    m.lookupLeft = [](TDictionaryGridRules& r) { takeDepartment(r, QStringLiteral("BM_BMBM00")); };
+    m.extraChecks = [](TDictionaryGridRules& r) { return departmentChecks(r, QStringLiteral("BM_BMBM00")); };
+    // an add is one insert in a unit of its own; saving an existing row writes nothing
+    m.write = [](TDictionaryGridRules& r) {
+        if (r.OperationFlag != QStringLiteral("1")) return true;
+        TDictionaryPanel& p = r.Panel();
+        try {
+            DbQuery q(&dm().DBHis);
+            q.SetSql(QStringLiteral("insert into BM_ZGLBKS (KSGHID, BMBH00, BMMC00, LBBH00, LBMC00)"
+                                    " values (nextval('sq_BM_KSGHDY_KSGHID'), :bmbh00, :bmmc00, :lbbh00, :lbmc00)"));
+            q.Bind(QStringLiteral("bmbh00"), p.Text(QStringLiteral("edBMBH00")).toLongLong());
+            q.Bind(QStringLiteral("bmmc00"), p.Text(QStringLiteral("edKSMC00")).trimmed());
+            q.Bind(QStringLiteral("lbbh00"), p.Value(QStringLiteral("edLBMC00")).toLongLong());
+            q.Bind(QStringLiteral("lbmc00"), p.Text(QStringLiteral("edLBMC00")));
+            q.ExecSQL();
+            ExecSql(QStringLiteral("Commit"));
+            return true;
+        } catch (const EDatabaseError& e) {
+            RollBackQuietly();
+            ShowDbError(QStringLiteral("保存失败"), QStringLiteral("系统保存失败!"), e.message());
+            return false;
+        }
+    };
+    // 删除 and the switch: the row stopped or started again, never deleted
+    m.switchCaption = [](const TDictionaryGridRules& r) {
+        return r.RowText(QStringLiteral("YQBZ00")) == QStringLiteral("1") ? QStringLiteral("停用") : QStringLiteral("启用");
+    };
+    m.deleteStep = [](TDictionaryGridRules& r) {
+        const QString to = r.RowText(QStringLiteral("YQBZ00")) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+        r.Remembered = r.CurrentKey;
+        try {
+            DbQuery q(&dm().DBHis);
+            q.SetSql(QStringLiteral("update BM_ZGLBKS set YQBZ00 = :yqbz00 where KSGHID = :ksghid"));
+            q.Bind(QStringLiteral("yqbz00"), to);
+            q.Bind(QStringLiteral("ksghid"), r.CurrentKey);
+            q.ExecSQL();
+            ExecSql(QStringLiteral("Commit"));
+        } catch (const EDatabaseError& e) {
+            RollBackQuietly();
+            ShowDbError(QStringLiteral("保存失败"), QStringLiteral("系统保存失败!"), e.message());
+        }
+        r.Refresh();
+    };
+    return m;
+}
+
+TDictionaryGridMember departmentCategories() {
+    TDictionaryGridMember m = departmentMember("TfrmMZSF_KSGHLBDY", "科室挂号类别对应", "本模块的功能是对于每个科室设定其对应的挂号类别");
+    m.listSql = QStringLiteral("select KSGHID, BMBH00, BMMC00, LBBH00, LBMC00,"
+                               " case when BKSZY0 = 'Y' then 'Y' else 'N' end as BKSZY0 from BM_KSGHDY order by KSGHID");
+    m.fields += gridField("edBKSZY0", "BKSZY0", "是否本科室专用", F::NoYes);
+    m.columns += {QStringLiteral("BKSZY0"), QStringLiteral("本科室专用"), 80};
+    m.itemsSql.insert(QStringLiteral("edLBMC00"), QStringLiteral("select LBMC00, LBBH00 from vw_bm_ghlbb0 order by XSXH00, LBBH00"));
+    m.procedure = QStringLiteral("SP_SF_KSGHDY_EDIT00");
+    m.params = {procParam("AD_KSGHID", P::Key),           procParam("AD_BMBH00", P::Number, "edBMBH00"),
+                procParam("AS_BMMC00", P::Typed, "edKSMC00"), procParam("AD_LBBH00", P::Value, "edLBMC00"),
+                procParam("AS_LBMC00", P::Typed, "edLBMC00"), procParam("AS_CZBZ00", P::Flag)};
+    m.params += procOutputs();
+    m.params += procParam("as_BKSZY0", P::Typed, "edBKSZY0");
+    m.addValues = {{QStringLiteral("edBKSZY0"), QStringLiteral("N")}};
+    m.enterTo = {{QStringLiteral("edBKSZY0"), QStringLiteral("grid")}};
+    m.configureLookup = [](const QString&, TInputEditBDE* e) {
+        configureDepartments(e, QStringLiteral("vw_sf_mzghks"), QStringLiteral("BMXZ00 in ('0', '1')"), 30, 120);
+        e->setInputFieldIndex(svBM);
+        e->setPPFX(pvXHPP);  // by the code, from its start
+    };
+    m.lookupLeft = [](TDictionaryGridRules& r) { takeDepartment(r, QStringLiteral("vw_sf_mzghks")); };
+    m.extraChecks = [](TDictionaryGridRules& r) {
+        if (r.OperationFlag == QStringLiteral("3")) return true;
+        return departmentChecks(r, QStringLiteral("vw_sf_mzghks"));
+    };
+    return m;
+}
+
+// ---- 病人家庭地址字典表 -----------------------------------------------------------------------------
+
+const char* const kLevels[] = {"RB_BRSF00", "RB_BRS000", "RB_BRZ000", "RB_BRJ000"};
+
+int checkedLevel(const TDictionaryPanel& p) {
+    for (int i = 0; i < 4; ++i)
+        if (p.Text(QString::fromLatin1(kLevels[i])) == QStringLiteral("1")) return i + 1;
+    return 0;
+}
+
+// The parent list: an empty entry "0", then the places one level up, in the view's order.
+void fillParents(TDictionaryPanel& p, int level) {
+    QStringList texts{QString()}, values{QStringLiteral("0")};
+    if (level > 1) {
+        DbQuery q(&dm().DBHis);
+        q.SetSql(QStringLiteral("select MC0000, XXZDID from VM_BM_BRXXZD where ZDLB00 = :lb order by ZDLB00, XXZDID"));
+        q.Bind(QStringLiteral("lb"), level - 1);
+        q.Open();
+        for (; !q.Eof(); q.Next()) texts << q.Field(0).AsString(), values << q.Field(1).AsString();
+    }
+    p.SetItems(QStringLiteral("ecb_ssmc"), texts, values);
+    p.SetText(QStringLiteral("ecb_ssmc"), QString());
+}
+
+void selectParent(TDictionaryPanel& p, const QString& id) {
+    // the entry whose value is the id; the empty entry when the parent is gone
+    const QStringList texts = p.ItemTexts(QStringLiteral("ecb_ssmc"));
+    p.SetText(QStringLiteral("ecb_ssmc"), QString());
+    for (int i = 0; i < texts.size(); ++i) {
+        p.SetText(QStringLiteral("ecb_ssmc"), texts[i]);
+        if (p.Value(QStringLiteral("ecb_ssmc")) == id) return;
+    }
+    p.SetText(QStringLiteral("ecb_ssmc"), QString());
+}
+
+TDictionaryGridMember addressPlaces() {
+    TDictionaryGridMember m;
+    m.className = QStringLiteral("TfrmMZSF_BRXXZD");
+    m.caption = QStringLiteral("病人家庭地址字典表");
+    m.listSql = QStringLiteral("select * from VM_BM_BRXXZD order by ZDLB00, XXZDID");
+    m.key = QStringLiteral("XXZDID");
+    m.fields = {gridField("edFBMC00", "MC0000", "地址名称"), kGridPinyin, kGridWubi,
+                gridField("RB_BRSF00", "", "省 份", F::Radio), gridField("RB_BRS000", "", "市(县、区)", F::Radio),
+                gridField("RB_BRZ000", "", "镇（办事处）", F::Radio), gridField("RB_BRJ000", "", "街（乡）", F::Radio),
+                gridField("ecb_ssmc", "", "所属地方：", F::Pick), gridField("CheckBox1", "", "默认地方", F::Check)};
+    m.columns = {{QStringLiteral("MC0000"), QStringLiteral("地址名称"), 160}, {QStringLiteral("PY0000"), QStringLiteral("拼音编码"), 100},
+                 {QStringLiteral("WB0000"), QStringLiteral("五笔编码"), 100}, {QStringLiteral("ZDLBMC"), QStringLiteral("地址类型"), 110}};
+    m.procedure = QStringLiteral("SP_BM_BRXXZD_EDIT00");
+    m.params = {procParam("AD_ZTBH00", P::Key),           procParam("AS_ZDLB00", P::Custom),
+                procParam("AS_ZTMC00", P::Trimmed, "edFBMC00"), procParam("AS_PY0000", P::Trimmed, "edPY0000"),
+                procParam("AS_WB0000", P::Trimmed, "edWB0000"), procParam("AS_FJDID0", P::Custom),
+                procParam("AS_SFMRZ0", P::Custom),            procParam("AS_CZBZ00", P::Flag)};
+    m.params += procOutputs();
+    m.paramValue = [](const TDictionaryGridRules& r, const QString& name) -> QVariant {
+        const TDictionaryPanel& p = r.Panel();
+        if (name == QStringLiteral("AS_ZDLB00")) return checkedLevel(p);
+        if (name == QStringLiteral("AS_FJDID0")) {
+            bool ok = false;
+            const int v = p.Value(QStringLiteral("ecb_ssmc")).toInt(&ok);
+            return ok ? v : 0;
+        }
+        return p.Text(QStringLiteral("CheckBox1")) == QStringLiteral("1") ? 0 : 1;
+    };
+    m.nameField = QStringLiteral("edFBMC00");
+    m.checks = {{C::Blank, m.nameField, QStringLiteral("请先输入地址名称！"), kGridPrompt}};
+    m.enterChain = {m.nameField, QStringLiteral("edPY0000"), QStringLiteral("edWB0000")};
+    m.compared = m.enterChain;
+    m.codesOnLeave = true;
+    // the default flag and the parent count as changes too
+    m.differs = [](const TDictionaryGridRules& r) {
+        const TDictionaryPanel& p = r.Panel();
+        const bool isDefault = r.RowText(QStringLiteral("SFMRZ0")) != QStringLiteral("1");
+        return (p.Text(QStringLiteral("CheckBox1")) == QStringLiteral("1")) != isDefault ||
+               p.Value(QStringLiteral("ecb_ssmc")) != r.RowText(QStringLiteral("FJDID0"));
+    };
+    m.arrowControls = {QStringLiteral("grid")};
+    m.gridEnterToName = true;
+    m.print = true;
+    m.afterRowChange = [](TDictionaryGridRules& r) {
+        TDictionaryPanel& p = r.Panel();
+        if (r.Row() < 0) return;
+        const int level = r.RowText(QStringLiteral("ZDLB00")).toInt();
+        for (int i = 0; i < 4; ++i) {
+            p.SetText(QString::fromLatin1(kLevels[i]), i + 1 == level ? QStringLiteral("1") : QStringLiteral("0"));
+            p.SetEnabled(QString::fromLatin1(kLevels[i]), i + 1 == level);
+        }
+        fillParents(p, level);
+        selectParent(p, r.RowText(QStringLiteral("FJDID0")));
+        p.SetText(QStringLiteral("CheckBox1"), r.RowText(QStringLiteral("SFMRZ0")) != QStringLiteral("1") ? QStringLiteral("1")
+                                                                                                       : QStringLiteral("0"));
+    };
+    m.afterAdd = [](TDictionaryGridRules& r) {
+        TDictionaryPanel& p = r.Panel();
+        for (int i = 0; i < 4; ++i) p.SetEnabled(QString::fromLatin1(kLevels[i]), true);
+        // the level stays as it was checked (the current row's), a province when there is none
+        const int level = qBound(1, r.RowText(QStringLiteral("ZDLB00")).toInt(), 4);
+        p.SetText(QString::fromLatin1(kLevels[level - 1]), QStringLiteral("1"));
+        fillParents(p, level);
+        p.SetText(QStringLiteral("CheckBox1"), QStringLiteral("1"));
+    };
+    m.addValues = {{QStringLiteral("CheckBox1"), QStringLiteral("1")}};
+    m.fieldClicked = [](TDictionaryGridRules& r, const QString& field) {
+        if (!field.startsWith(QStringLiteral("RB_"))) return;
+        TDictionaryPanel& p = r.Panel();
+        for (const char* l : kLevels)
+            if (QString::fromLatin1(l) != field) p.SetText(QString::fromLatin1(l), QStringLiteral("0"));
+        if (r.OperationFlag == QStringLiteral("1")) fillParents(p, checkedLevel(p));
+    };
+    return m;
+}
+
 const QMap<QString, TDictionaryGridMember>& gridMembers() {
     static const QMap<QString, TDictionaryGridMember> all = [] {
         QMap<QString, TDictionaryGridMember> m;
@@ -262,7 +531,7 @@ const QMap<QString, TDictionaryGridMember>& gridMembers() {
                   r.print = false;
                   return r;
               }(),
-              clinicPeriods(), specialties(), registrationFees()})
+              clinicPeriods(), specialties(), registrationFees(), staffDepartments(), departmentCategories(), addressPlaces()})
             m.insert(d.className, d);
         return m;
     }();

@@ -13,6 +13,7 @@
 #include "printing/reportform.h"
 #include "printing/reportlayer.h"
 #include "printing/reportpreview.h"
+#include "printing/split/provincialsplitwindow.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -193,5 +194,5 @@ void SplitOrPrintProvincialInvoice(const QString& S_, const QString& P, const QS
         PrintProvincialInvoiceReport(S_, P, B, F, 1, QStringLiteral("N"), R, T);
         return;
     }
-    ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("广州门诊票据拆分窗口尚未提供，发票未打印。"), IconInformation);
+    ShowProvincialSplitWindow(S_, P, B, R, T);
 }

@@ -17,7 +17,7 @@ void LoadProvincialInvoiceReportFields(const QString& settlementNo, const QStrin
 void PrintProvincialInvoiceReport(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                                   const QString& printFlag, int count, const QString& preloaded,
                                   const QString& reprintFlag, const QString& serial);
-// Print flag "Y" asks whether to split; no prints at once. The split window comes with its own
-// work; until then the route to it says so in a box.
+// Print flag "Y" asks whether to split: No prints at once; Yes, or any other flag, opens the
+// split window (TfrmMZSF_FP0000_CF0000_New) on the invoice modally.
 void SplitOrPrintProvincialInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                                    const QString& printFlag, const QString& reprintFlag, const QString& serial);

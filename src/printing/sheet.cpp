@@ -48,6 +48,7 @@ void TSheetModel::Clear() {
     columnWidths_.clear();
     rowHeights_.clear();
     merges_.clear();
+    pageBreaks.clear();
     fixedRows = printTitleRows = lastRow = lastColumn = 0;
 }
 
@@ -203,7 +204,8 @@ ReportDocument TSheetModel::ToDocument(double pageWidthMm, double pageHeightMm, 
     const int titles = std::min(printTitleRows, rows);
     for (int r = 1; r <= rows; ++r) {
         const double h = rowMm(r);
-        if (r > titles && y + h > bottomEdge && y > marginMm + 0.01) {
+        const bool pageBreak = pageBreaks.contains(r) && r > 1;
+        if (r > titles && (pageBreak || y + h > bottomEdge) && y > marginMm + 0.01) {
             newPage();
             y = marginMm;
             for (int t = 1; t <= titles; ++t) y += emitRow(t, y);

@@ -75,6 +75,8 @@ public:
     void SetCellBorders(QRect range, bool on);
     void SetOutline(QRect range);
 
+    // Rows a printed page starts at (a manual page break before each).
+    QList<int> pageBreaks;
     int fixedRows = 0;        // rows kept on screen from row 1
     int printTitleRows = 0;   // rows 1..n repeated on every printed page
     int lastRow = 0, lastColumn = 0;  // the sheet's extent; the print area

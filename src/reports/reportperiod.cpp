@@ -53,7 +53,7 @@ void ApplyDefaultPeriod(TPeriodRule rule, const TReportPeriodPickers& p, const Q
         return;
     }
     p.fromDate->setDate(today.addDays(-1));
-    if (otherwise == TPeriodRule::S) statistics();  // a weekday without its row keeps these
+    statistics();  // a weekday without its row keeps these
     const QDateTime from = HandInCutoffOf(p.fromDate->date());
     const QDateTime to = HandInCutoffOf(today);
     // the second after the cut-off: after 23:59:59 that is the next day's 00:00:00, so the

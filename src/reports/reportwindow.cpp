@@ -7,6 +7,7 @@
 #include "foundation/ui/columnchooser.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridfilter.h"
+#include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
@@ -45,9 +46,10 @@ W* named(W* w, const QString& name) {
 class ReportCells : public QStyledItemDelegate {
 public:
     ReportCells(TDBGridEh* grid, TGridQuery* rows, QList<TReportColumn> columns,
-                std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> text)
+                std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> text,
+                std::function<QString(const QString&)> fieldFormat)
         : QStyledItemDelegate(grid), grid_(grid), rows_(rows), columns_(std::move(columns)), colour_(std::move(colour)),
-          text_(std::move(text)) {}
+          text_(std::move(text)), fieldFormat_(std::move(fieldFormat)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -56,13 +58,18 @@ protected:
         if (grid_->RowFilter()) record = grid_->VisibleRecord(index.row());
         if (!rows_->Active() || record < 0 || record >= rows_->RecordCount()) return;
         if (const TColumnEh* col = grid_->Columns(index.column())) {
+            QString format;
+            bool declared = false;
             for (const TReportColumn& c : columns_) {
-                if (c.format.isEmpty() || c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
-                const int f = rows_->FieldIndex(c.field);
-                if (f < 0 || rows_->Field(record, f).IsNull()) break;
-                if (const auto m = Money::tryParse(rows_->Field(record, f).AsString())) option->text = FormatAmount(*m, c.format);
+                if (c.field.compare(col->FieldName(), Qt::CaseInsensitive) != 0) continue;
+                declared = true;
+                format = c.format;
                 break;
             }
+            if (!declared && fieldFormat_) format = fieldFormat_(col->FieldName());
+            const int f = format.isEmpty() ? -1 : rows_->FieldIndex(col->FieldName());
+            if (f >= 0 && !rows_->Field(record, f).IsNull())
+                if (const auto m = Money::tryParse(rows_->Field(record, f).AsString())) option->text = FormatAmount(*m, format);
         }
         if (colour_) {
             const QColor colour = colour_(*rows_, record);
@@ -85,6 +92,7 @@ private:
     TGridQuery* rows_;
     QList<TReportColumn> columns_;
     std::function<QColor(const TGridQuery&, int)> colour_, text_;
+    std::function<QString(const QString&)> fieldFormat_;
 };
 
 // Enter in a grid calls `act` and goes no further.
@@ -200,15 +208,22 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     statusBar->setSizeGripEnabled(false);
 
     auto* layout = new QVBoxLayout(this);
+    top_ = layout;
+    if (!spec_.filterPanel.isEmpty()) {
+        auto* panel = named(new QWidget(this), spec_.filterPanel);
+        top_ = new QVBoxLayout(panel);
+        top_->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+    }
     if (!spec_.periodGroup.isEmpty()) {
         auto* group = named(new QGroupBox(spec_.periodGroup, this), QStringLiteral("GroupBox1"));
         group->setLayout(period);
-        layout->addWidget(group);
+        top_->addWidget(group);
     } else {
-        layout->addLayout(period);
+        top_->addLayout(period);
     }
-    layout->addLayout(extra_);
-    layout->addLayout(buttons);
+    top_->addLayout(extra_);
+    top_->addLayout(buttons);
     layout->addWidget(grids[0], 1);
     if (grids[1]) layout->addWidget(grids[1], 1);
     layout->addWidget(footer);
@@ -255,7 +270,8 @@ TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn
     SetReportCells(
         g, qryResult, columns,
         [this](const TGridQuery& q, int row) { return spec_.rowColour ? spec_.rowColour(q, row) : QColor(); },
-        [this](const TGridQuery& q, int row) { return spec_.rowTextColour ? spec_.rowTextColour(q, row) : QColor(); });
+        [this](const TGridQuery& q, int row) { return spec_.rowTextColour ? spec_.rowTextColour(q, row) : QColor(); },
+        spec_.fieldFormat);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetGridFooters(g, FootersOf(columns));
     if (spec_.gridFilter && spec_.filterOnEnter)
@@ -291,7 +307,7 @@ void ReportWindow::SetUpDefaults() {
             q.Close();
             q.SetSql(QStringLiteral("select YYJC00, YYID00 from XT_YYXX00"));
             q.Open();
-            for (; !q.Eof(); q.Next()) edYYJC00->addItem(q.Field(0).AsString(), q.Field(1).AsString());
+            for (; !q.Eof(); q.Next()) edYYJC00->addItem(q.Field(0).AsString().trimmed(), q.Field(1).AsString());
             q.Close();
             edYYJC00->setCurrentIndex(0);
         }
@@ -376,6 +392,8 @@ void ReportWindow::RunQuery() {
     }
     if (!opened) return;
     if (!spec_.designedColumns) LabelResultColumns();
+    if (spec_.afterRun) spec_.afterRun(*this);
+    if (spec_.fieldFormat) SetReportPrintMasks(grid, ColumnsInUse(), spec_.fieldFormat);
     if (qryResult->IsEmpty()) {
         if (!spec_.emptyText.isEmpty()) {
             ShowCaptionedBox(spec_.emptyCaption, spec_.emptyText, spec_.emptyIcon);
@@ -414,12 +432,24 @@ void ReportWindow::FillFooter() {
 }
 
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
-                    std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> textColour) {
-    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour), std::move(textColour)));
+                    std::function<QColor(const TGridQuery&, int)> colour, std::function<QColor(const TGridQuery&, int)> textColour,
+                    std::function<QString(const QString&)> fieldFormat) {
+    grid->setItemDelegate(new ReportCells(grid, rows, columns, std::move(colour), std::move(textColour), fieldFormat));
+    SetReportPrintMasks(grid, columns, fieldFormat);
+}
+
+void SetReportPrintMasks(TDBGridEh* grid, const QList<TReportColumn>& columns,
+                         const std::function<QString(const QString&)>& fieldFormat) {
     // the list print shows the amounts as the grid does
     QHash<QString, QString> masks;
     for (const TReportColumn& c : columns)
         if (!c.format.isEmpty() && c.format != u"G") masks.insert(c.field, c.format);
+    if (fieldFormat)
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const QString field = grid->Columns(i)->FieldName();
+            const QString mask = masks.contains(field) ? QString() : fieldFormat(field);
+            if (!mask.isEmpty() && mask != u"G") masks.insert(field, mask);
+        }
     SetGridPrintMasks(grid, masks);
 }
 
@@ -498,14 +528,7 @@ void ReportWindow::PrintList() {
         return;
     }
     TfrmMZSF_PreviewSFRBB form;
-    const bool designed = form.Report.landscape;
-    try {
-        ApplyUserPageSettings(form.Report);
-        if (!spec_.orientation) form.Report.landscape = designed;
-    } catch (const std::invalid_argument&) {
-        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
-        return;
-    }
+    ApplyPageSettingsOrDesign(form.Report, spec_.orientation);
     if (spec_.listLabels) spec_.listLabels(*this, form);
     const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
@@ -532,6 +555,37 @@ void ReportWindow::closeEvent(QCloseEvent* event) {
     TfrmOperateModel::closeEvent(event);
 }
 
+void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation) {
+    const double width = report.pageWidthMm, height = report.pageHeightMm;
+    const bool landscape = report.landscape;
+    try {
+        ApplyUserPageSettings(report);
+    } catch (const std::invalid_argument&) {
+        // no page parameters of the operator, or none that are numbers: the form's own page
+        report.pageWidthMm = width, report.pageHeightMm = height;
+    }
+    if (report.pageWidthMm <= 0 || report.pageHeightMm <= 0) report.pageWidthMm = width, report.pageHeightMm = height;
+    if (!orientation) report.landscape = landscape;
+}
+
+void SpreadHostOverPage(TGridReportHost& host, double designedWidthMm) {
+    const double width = host.Report.printableWidth();
+    const double shift = width - designedWidthMm;
+    if (shift <= 0.5) return;
+    for (ReportBand& band : host.Report.bands) {
+        if (band.type == ReportBand::ColumnHeader || band.type == ReportBand::Detail) continue;
+        for (ReportItem& item : band.items) {
+            if (item.rect.width() >= designedWidthMm * 0.9) {
+                item.rect.setWidth(item.rect.width() + shift);  // a title over the whole page
+            } else if (item.rect.left() >= designedWidthMm * 0.6) {
+                item.rect.translate(shift, 0);  // the page counter, the unit and the print time on the right
+            } else if (item.rect.right() >= designedWidthMm * 0.85) {
+                item.rect.setRight(item.rect.right() + shift);  // a long line to the right edge
+            }
+        }
+    }
+}
+
 void UseTotalLine(TGridReportHost& host, const QString& text) {
     host.SetCaption(QStringLiteral("qrlbHJJE00_L"), text);
     host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
@@ -540,4 +594,21 @@ void UseTotalLine(TGridReportHost& host, const QString& text) {
     if (!label || !value) return;
     label->rect.setRight(value->rect.right());
     label->align = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Columns fitted to their titles and texts, none narrower than what the grid's font shows whole.
+void FitReportColumns(TDBGridEh* grid) {
+    AutoFitGridColumns(grid);
+    const TGridQuery* rows = grid->DataSet();
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        TColumnEh* col = grid->Columns(i);
+        if (!col->Visible()) continue;
+        int widest = fm.horizontalAdvance(col->Title());
+        for (int r = 0; rows && r < rows->RecordCount(); ++r) {
+            const QModelIndex index = grid->model()->index(r, i);
+            widest = std::max(widest, fm.horizontalAdvance(index.data().toString()) + 12);
+        }
+        if (col->Width() < widest + 12) col->SetWidth(widest + 12);
+    }
 }

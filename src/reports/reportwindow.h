@@ -18,6 +18,7 @@
 class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -77,6 +78,7 @@ struct TReportSpec {
     bool gridFilter = false;    // double-click opens the filter of the column
     bool filterOnEnter = false; // Enter, not double-click, opens it
     QString periodGroup;        // the period row stands in a group of this title
+    QString filterPanel;        // the period, filter and button rows stand in a panel of this name
     QString gridName = QStringLiteral("DBGridEh1");
     // Designed columns; none: the result's fields, labelled and sized (widths in characters of the
     // grid's font) by `columns` after each query.
@@ -102,6 +104,11 @@ struct TReportSpec {
     int fetchBatch = 0;
     QStringList fetchKeys;
     std::function<QList<Money>(ReportWindow&, DbQuery&)> footerSums;
+    // After a run that opened its result (not after a failed one): the report's own captions,
+    // hidden fields and widths of the result's fields.
+    std::function<void(ReportWindow&)> afterRun;
+    // The display format of a result field no declared column names ("#,##0.00"; empty: none).
+    std::function<QString(const QString& field)> fieldFormat;
     // Rows drawn on a colour (invalid: as usual).
     std::function<QColor(const TGridQuery&, int row)> rowColour;
     std::function<QColor(const TGridQuery&, int row)> rowTextColour;
@@ -174,6 +181,8 @@ protected:
     QHBoxLayout* ExtraRow() const { return extra_; }
     // Room under the grid's footer.
     QHBoxLayout* BottomRow() const { return bottom_; }
+    // The rows above the grid (the filter panel when there is one).
+    QVBoxLayout* TopRows() const { return top_; }
     TReportSpec& SpecToSet() { return spec_; }
     void closeEvent(QCloseEvent* event) override;
     TReportPeriodPickers Pickers() const { return {edFromDate, edToDate, edFromTime, edToTime}; }
@@ -186,6 +195,7 @@ private:
     TReportSpec spec_;
     QHBoxLayout* extra_;
     QHBoxLayout* bottom_;
+    QVBoxLayout* top_;
     int gridInUse_ = 0;
     struct Failure {
         QString title, message, detail;
@@ -203,12 +213,24 @@ QString FormatAmount(Money value, const QString& mask);
 // grid, and the footers the printouts read.
 void SetReportCells(TDBGridEh* grid, TGridQuery* rows, const QList<TReportColumn>& columns,
                     std::function<QColor(const TGridQuery&, int)> colour,
-                    std::function<QColor(const TGridQuery&, int)> textColour = {});
+                    std::function<QColor(const TGridQuery&, int)> textColour = {},
+                    std::function<QString(const QString&)> fieldFormat = {});
+// The grid's list print shows every field by its format (the declared columns', else `fieldFormat`).
+void SetReportPrintMasks(TDBGridEh* grid, const QList<TReportColumn>& columns,
+                         const std::function<QString(const QString&)>& fieldFormat);
 QTableWidget* MakeFooterRow(QWidget* parent, int columns);
 // `sums`: the footer sums when they come from elsewhere than the grid's rows.
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
                    const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// AutoFitGridColumns, and no shown column narrower than the grid's font needs for its title and texts.
+void FitReportColumns(TDBGridEh* grid);
+// The operator's page parameters on the form; blank, non-numeric or zero ones leave the form's
+// designed page. `orientation`: SF_USER_PageDirect turns the page, else as designed.
+void ApplyPageSettingsOrDesign(ReportForm& report, bool orientation = true);
+// A host form designed `designedWidthMm` wide on a wider page: its titles and lines spread to the
+// page's width, what stands on the right moves to the right edge.
+void SpreadHostOverPage(TGridReportHost& host, double designedWidthMm);
 // A printout whose whole total is one text in the total label (its value label empty): the label
 // takes the room of both, from the left, so a long total line is printed whole.
 void UseTotalLine(TGridReportHost& host, const QString& text);

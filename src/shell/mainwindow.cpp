@@ -54,6 +54,18 @@ QString SessionDateText;
 QString SessionDateTextCn;
 QString StartupPrinterName;
 
+QString WindowStateText(const QString& state) {
+    if (state == QLatin1String("0")) return QStringLiteral("(工作中)");
+    if (state == QLatin1String("1")) return QStringLiteral("(暂停工作)");
+    if (state == QLatin1String("2")) return QStringLiteral("(停止工作)");
+    return QString();
+}
+
+void ShowWindowInStatusBar(const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TfrmMain*>(w); m && m->StatusPanel(2)) m->StatusPanel(2)->setText(text);
+}
+
 namespace MainWindowHooks {
 std::function<void(const QString&, const QString&)> VoiceShowRequest = [](const QString& act, const QString& text) {
     SendVoiceShowRequest(act, text);
@@ -87,13 +99,6 @@ int mainCountOf(const QString& sql, const DbBinds& binds = {}) {
     const int n = q.Field(0).AsInteger();
     q.Close();
     return n;
-}
-
-QString windowStateWord(const QString& state) {
-    if (state == QLatin1String("0")) return QStringLiteral("(工作中)");
-    if (state == QLatin1String("1")) return QStringLiteral("(暂停工作)");
-    if (state == QLatin1String("2")) return QStringLiteral("(停止工作)");
-    return QString();
 }
 
 QString chineseDate(const QDate& d) {
@@ -249,7 +254,7 @@ void TfrmMain::SetupMainWindow() {
 
     panels_[0]->setText(LoginSession.OperatorName);
     panels_[1]->setText(LoginSession.DeptName);
-    panels_[2]->setText(LoginSession.WindowName + windowStateWord(LoginSession.WindowState));
+    panels_[2]->setText(LoginSession.WindowName + WindowStateText(LoginSession.WindowState));
     panels_[3]->setText(LoginSession.HospitalShortName);
 
     SessionDateText = QStringLiteral("%1-%2-%3").arg(serverTime.date().year()).arg(serverTime.date().month()).arg(serverTime.date().day());

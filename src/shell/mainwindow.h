@@ -34,6 +34,11 @@ extern std::function<void()> InvoiceDisconnect;                              // 
 extern std::function<QString(int mode)> InvoiceConnectAndDescribe;           // status text for the title
 }  // namespace MainWindowHooks
 
+// The status-bar text of a service window state: "(工作中)", "(暂停工作)", "(停止工作)", none for "3".
+QString WindowStateText(const QString& state);
+// Status-bar panel 2 of the main window (the service window and its state), when one is open.
+void ShowWindowInStatusBar(const QString& text);
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/session.h"
+#include "foundation/db/datamodule.h"
 #include "idlewait.h"
 #include "testdb.h"
 
@@ -101,6 +102,20 @@ TEST_F(Grid, LayoutRoundTripThroughTheDatabase) {
     EXPECT_FALSE(fresh->Columns(2)->Visible());
     EXPECT_EQ(fresh->Columns(2)->Width(), 50);    // kept while hidden
     EXPECT_EQ(fresh->Columns(0)->Title(), "XM");  // captions are not restored
+}
+
+TEST_F(Grid, SavingALayoutLeavesTheWindowsOpenWorkAlone) {
+    grid_->AddColumn("N", "编号", 40);
+    // a window's uncommitted write on the main connection
+    ExecSql("insert into XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00)"
+            " values (7, 1001, 'S', 'frmOpen', 'DBGridEh1', 0, 'Y', 'N', 30)");
+    SaveGridColumns(grid_, "门诊收费", "frmTest");
+    // the layout is committed, the open write is neither committed nor rolled back
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ZDYLXS where YGBH00 = 7 and CTMC00 = 'frmTest'"), "1");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ZDYLXS where YGBH00 = 7 and CTMC00 = 'frmOpen'"), "0");
+    EXPECT_TRUE(frmDB->DBHis.inTransaction());
+    ExecSql("RollBack");
+    EXPECT_EQ(testdb::scalar("select count(*) from XT_ZDYLXS where YGBH00 = 7 and CTMC00 = 'frmTest'"), "1");
 }
 
 TEST_F(Grid, StoredFieldThatIsGoneMovesTheFirstColumn) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <zint.h>
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <QFile>
 #include <QProcess>
@@ -46,6 +48,17 @@ void KeepForLooking(const QString& file) {
     const QString target = dir + u'/' + file.section(u'/', -1);
     QFile::remove(target);
     QFile::copy(file, target);
+}
+
+void PressYesOnBox(QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::YesRole || box->standardButton(b) == QMessageBox::Yes) {
+            b->click();
+            return;
+        }
+    ADD_FAILURE() << "no Yes on " << box->text().toStdString();
 }
 
 QStringList ShownBoxes() {

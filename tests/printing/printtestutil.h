@@ -23,3 +23,7 @@ std::vector<bool> ReferenceCode128Modules(const QByteArray& data);
 void ExpectGoldenPdfText(const ReportDocument& doc, const QString& name, const QString& pdfFile);
 // The message boxes the answering hook recorded, as "caption:text".
 QStringList ShownBoxes();
+
+class QWidget;
+// A dialog driver that presses Yes on the question box it is given (a driven question is a real box).
+void PressYesOnBox(QWidget* dialog);

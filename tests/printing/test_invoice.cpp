@@ -1481,8 +1481,9 @@ TEST_F(Invoices, ReissuedProvincialReceiptOnItsForm) {
     SetPrintTemplateFolder(QString());
 }
 
-// The split windows come with their own work: until then each route to one says so and prints nothing.
-TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
+// Each route to a split window opens it: the ten-invoice one for the settlement's invoice, the
+// provincial one from the split offer (at once when previewing, after a Yes when asked).
+TEST_F(Invoices, SplitWindowRoutesOpenTheirWindows) {
     LoadedParameters.SF_FPLXBZ0 = "2";
     LoadedParameters.SF_SFQYXFP_GZ = "N";
     DialogHook::clear();
@@ -1490,7 +1491,6 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
     QStringList opened;
     for (int i = 0; i < 3; ++i) DialogHook::pushDriver([&](QWidget* w) { opened << w->windowTitle(); });
     PreviewInvoicesOfSettlement("1", "0", "", "", 9000000000022);
-    EXPECT_FALSE(ShownDialogs().contains("提示:门诊票据拆分窗口尚未提供，发票未打印。"));
     EXPECT_EQ(opened, QStringList(opened.size(), "门诊票据信息"));
     DialogHook::clear();
     struct Case {
@@ -1499,14 +1499,18 @@ TEST_F(Invoices, SplitWindowRoutesSaySoInABox) {
         QStringList shown;
     };
     const Case cases[] = {
-        {"N", false, {"提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},  // previewing opens the split form at once
-        {"Y", true, {"提示框:   您是否要拆分发票！", "提示:广州门诊票据拆分窗口尚未提供，发票未打印。"}},
+        {"N", false, {}},  // previewing opens the split form at once
+        {"Y", true, {"提示框:   您是否要拆分发票！"}},
     };
     for (const Case& c : cases) {
         DialogHook::clear();
-        if (c.split) DialogHook::pushAnswer(true);
+        // a driven question is a real box: its Yes is pressed
+        if (c.split) DialogHook::pushDriver(PressYesOnBox);
+        QStringList titles;
+        DialogHook::pushDriver([&](QWidget* w) { titles << w->windowTitle(); });
         SplitOrPrintProvincialInvoice("9000000000022", "7000000000022", "2001", c.printFlag, "N", "");
         EXPECT_EQ(ShownDialogs(), c.shown) << c.printFlag;
+        EXPECT_EQ(titles, QStringList{"广州门诊票据信息"}) << c.printFlag;
     }
     EXPECT_FALSE(QFileInfo::exists(folder.file("invoice.pdf")));
 }

@@ -94,4 +94,17 @@ TEST_F(ReportMenu, EveryBalanceReportOpensFromItsEntry) {
          {"Action_TJ_BRZHXXTJ", "TfrmZYSF_ZYBR00_ZHXXTJ", "门诊病人分户信息查询", "门诊病人分户信息查询"}});
 }
 
+// The income and registration reports open anew from their entries under 统计(&T) and 报表(&B).
+TEST_F(ReportMenu, EveryIncomeAndRegistrationReportOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_BB_KSHSXMSR", "TFrmZYSF_KSHSXMSR", "科室收入报表", "门诊科室收入报表"},
+                    {"Action_BB_KSHSXMSR_TD", "TFrmMZSF_KSHSXMSR_TD", "特定科室收入报表", "特定门诊科室收入报表"},
+                    {"Action_BB_MZRSRBB", "TFrmMZSF_MZRSRBB", "门诊日收入报表", "门诊日收入报表"},
+                    {"Action_YB_MZGHBB", "TfrmMZSF_GHQK00_BB", "门诊挂号日报表", "门诊挂号日报表"},
+                    {"Action_TJ_GHQK", "TfrmMZSF_GHTJ00", "门诊挂号情况统计", "门诊挂号情况统计"}});
+}
+
 }  // namespace test_reportmenu

@@ -27,13 +27,6 @@ void BindLayoutKeys(DbQuery& q, const QString& systemName, const QString& window
     q.Bind(QStringLiteral("ct"), windowName.trimmed());
 }
 
-void RollbackQuietly() {
-    try {
-        ExecSql(QStringLiteral("Rollback"));
-    } catch (const EDatabaseError&) {
-    }
-}
-
 void ApplyLayoutRow(TDBGridEh* grid, int position, const QString& visible, const QString& field, int width) {
     if (position < 0 || position >= grid->ColumnCount()) return;  // the grid has fewer columns now
     if (!field.isEmpty()) {
@@ -94,8 +87,8 @@ int FontPointSize(const QWidget* w) {
 }  // namespace
 
 void SaveGridColumns(TDBGridEh* grid, const QString& systemName, const QString& windowName) {
-    DbQuery q(&frmDB->DBHis);
-    try {
+    // a layout is a unit of its own: it neither commits nor discards what a window has open
+    dm().RunShortTransaction([&](DbQuery& q) {
         q.SetSql(
             QStringLiteral("delete from XT_ZDYLXS where YGBH00 = :yg and BMBH00 = :bm and DLXTMC = :xt"
                            " and CTMC00 = :ct and DBGRIN = :grid"));
@@ -117,12 +110,7 @@ void SaveGridColumns(TDBGridEh* grid, const QString& systemName, const QString& 
             q.Bind(QStringLiteral("width"), c->Width());
             q.ExecSQL();
         }
-        ExecSql(QStringLiteral("Commit"));
-    } catch (...) {
-        RollbackQuietly();
-        throw;
-    }
-    RollbackQuietly();  // nothing left to undo after the commit
+    });
 }
 
 void LoadGridColumns(const QString& systemName, QWidget* window) {

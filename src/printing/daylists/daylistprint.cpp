@@ -330,6 +330,23 @@ void OutputDayListPrint(TDayListPrint& print) {
     }
 }
 
+// The rows of a statement into a report's rows, field names in capitals, values as texts.
+ReportRows ReadReportRows(DbQuery& q, const QString& sql, const DbBinds& binds) {
+    q.SetSql(sql);
+    for (const auto& [name, value] : binds) q.Bind(name, value);
+    q.Open();
+    QStringList fields;
+    for (int i = 0; i < q.FieldCount(); ++i) fields << q.FieldName(i).toUpper();
+    ReportRows rows(fields);
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i) row << q.Field(i).AsString();
+        rows.append(row);
+    }
+    q.Close();
+    return rows;
+}
+
 QStringList SummaryOnDayListFormSite;
 QStringList SummaryByFeeDaySite;
 QStringList SummaryQuickReportSite;

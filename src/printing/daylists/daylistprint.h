@@ -25,6 +25,9 @@ struct TDayListPrint {
     ReportDocument pages;
 };
 
+// The rows of a statement into a report's rows, field names in capitals, values as texts.
+ReportRows ReadReportRows(DbQuery& q, const QString& sql, const DbBinds& binds);
+
 // The form of a layout for a command ("N" and unlisted values: the default forms).
 DayListFormKind DayListFormFor(DayListPrintKind kind, const QString& layout);
 

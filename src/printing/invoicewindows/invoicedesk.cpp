@@ -46,13 +46,14 @@ QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDe
     QString sql = cancelled
                       ? QStringLiteral("select PJH000, JZDH00, BRID00, FPBH00, BRBLH0, GHH000, BRXM00, BRXB00, PJXJJE, PJZZJE,"
                                        " FPDYRQ, FPDYSJ, CZYXM0, 'Y' as DYBZ00, '1' as PJZT00, '作废' as PJZTMC, null as JFLBID,"
-                                       " null as JFLBMC, CZYBH0, BRZJE0 from VW_SF_QXJSFP where FPDYRQ between :d1 and :d2")
+                                       " null as JFLBMC, CZYBH0, BRZJE0, null as FBBH00, null as HJJE00 from VW_SF_QXJSFP where FPDYRQ between :d1 and :d2")
                       : QStringLiteral("select PJH000, JZDH00, BRID00, FPBH00, BRBLH0, GHH000, BRXM00, BRXB00, PJXJJE, PJZZJE,"
-                                       " FPDYRQ, FPDYSJ, CZYXM0, DYBZ00, PJZT00, PJZTMC, JFLBID, JFLBMC, CZYBH0, BRZJE0"
+                                        " FPDYRQ, FPDYSJ, CZYXM0, DYBZ00, PJZT00, PJZTMC, JFLBID, JFLBMC, CZYBH0, BRZJE0, FBBH00, HJJE00"
                                        " from VW_SF_FP0000 where FPDYRQ between :d1 and :d2 and PJZT00 <> '1'");
     QVariantMap v{{QStringLiteral("d1"), s.From.toString(QStringLiteral("yyyyMMdd"))},
                   {QStringLiteral("d2"), s.To.toString(QStringLiteral("yyyyMMdd"))}};
     if (kind == InvoiceDeskKind::Certificate) sql += QStringLiteral(" and HJJE00 > 0");
+    if (kind == InvoiceDeskKind::Reprint) sql += QStringLiteral(" and HJJE00 <> 0");
     if (!s.CardNo.trimmed().isEmpty()) {
         sql += QStringLiteral(" and BRID00 in (select BRID00 from IC_YHXX00 where ICKH00 = :card and ZT0000 = '1')");
         v[QStringLiteral("card")] = s.CardNo.trimmed();
@@ -75,7 +76,7 @@ QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDe
         sql += QStringLiteral(" and CZYXM0 = :czy");
         v[QStringLiteral("czy")] = s.OperatorName.trimmed();
     }
-    if (kind == InvoiceDeskKind::Certificate && !s.PatientName.trimmed().isEmpty()) {
+    if ((kind == InvoiceDeskKind::Certificate || kind == InvoiceDeskKind::Reprint) && !s.PatientName.trimmed().isEmpty()) {
         sql += QStringLiteral(" and BRXM00 like :xm escape '\\'");
         v[QStringLiteral("xm")] = BeginsWith(s.PatientName);
     }
@@ -107,6 +108,8 @@ QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDe
         r.SettleKindName = DeskText(q, "JFLBMC");
         r.OperatorNo = DeskText(q, "CZYBH0");
         r.Total = DeskMoney(q, "BRZJE0");
+        r.FeeCategory = DeskText(q, "FBBH00");
+        r.LineTotal = DeskMoney(q, "HJJE00");
         rows << r;
     }
     q.Close();

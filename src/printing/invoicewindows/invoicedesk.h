@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-enum class InvoiceDeskKind { SelfService, Certificate, Cancelled };
+enum class InvoiceDeskKind { SelfService, Certificate, Cancelled, Reprint };
 
 struct TInvoiceDeskSearch {
     QDate From, To;
@@ -19,8 +19,8 @@ struct TInvoiceDeskSearch {
 struct TInvoiceDeskRow {
     qint64 InvoiceId = 0, SettlementNo = 0, PatientId = 0;
     QString Serial, RecordNo, RegistrationNo, Name, Sex, Date, Time, OperatorName, Printed, State, StateName,
-        SettleKindId, SettleKindName, OperatorNo;
-    Money Cash, Other, Total;
+        SettleKindId, SettleKindName, OperatorNo, FeeCategory;
+    Money Cash, Other, Total, LineTotal;
     // not yet printed at a desk: the self-service machine's (operator "0") and no print mark
     bool UnprintedSelfService() const { return Printed.trimmed() != u"Y" && OperatorNo.trimmed() == u"0"; }
 };
@@ -39,7 +39,8 @@ struct TStatementReprint {
 // Empty when the search may run; else why not (an invoice id that is no number).
 QString InvoiceDeskSearchError(const TInvoiceDeskSearch& s);
 // The list of the window's kind, every value bound; a record or registration number matches
-// typed with or without its padding. Newest first.
+// typed with or without its padding; a name is a beginning, its "%" and "_" plain characters.
+// Newest first.
 QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDeskSearch& s);
 QList<TInvoiceDeskLine> LoadDeskInvoiceLines(qint64 invoiceId);
 QList<TStatementReprint> LoadStatementReprints(qint64 invoiceId);

@@ -15,6 +15,7 @@
 #include "printing/invoicedispatch.h"
 #include "printing/invoicelayouts.h"
 #include "printing/invoicingsystem.h"
+#include "printing/invoicewindows/invoicereprint.h"
 #include "printing/lists/settlementstatement.h"
 #include "printing/split/invoicesplitwindow.h"
 #include "shell/windowregistry.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -52,8 +54,8 @@ TInvoiceDeskWindow::TInvoiceDeskWindow(InvoiceDeskKind kind, QMdiArea* area) : T
 }
 
 void TInvoiceDeskWindow::build() {
-    const bool self = kind_ == InvoiceDeskKind::SelfService, cert = kind_ == InvoiceDeskKind::Certificate,
-               cancelled = kind_ == InvoiceDeskKind::Cancelled;
+    const bool self = kind_ == InvoiceDeskKind::SelfService, reprint = kind_ == InvoiceDeskKind::Reprint,
+               cert = kind_ == InvoiceDeskKind::Certificate || reprint, cancelled = kind_ == InvoiceDeskKind::Cancelled;
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("查询病人信息(&S)"), this);
     auto* g = new QGridLayout(box);
@@ -134,20 +136,23 @@ void TInvoiceDeskWindow::build() {
     root->addWidget(box);
 
     if (!cancelled) {
-        auto* bar = new QHBoxLayout;
+        auto* bar = buttonBar_ = new QHBoxLayout;
         CheckBox1 = new QCheckBox(QStringLiteral("详细信息(&I)"), this);
         CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
         bar->addWidget(CheckBox1);
         bar->addStretch();
-        auto* serialLabel = new QLabel(QStringLiteral("票据序号"), this);
+        auto* serialLabel = lbFPXH00 = new QLabel(QStringLiteral("票据序号"), this);
         edFPXH00 = new QLineEdit(this);
         edFPXH00->setObjectName(QStringLiteral("edFPXH00"));
-        edFPXH00->setFixedWidth(cert ? 55 : 80);
-        serialLabel->setVisible(self);
-        edFPXH00->setVisible(self);
+        edFPXH00->setFixedWidth(self ? 80 : reprint ? 220 : 55);  // a reprint serial has up to 30 digits
+        serialLabel->setVisible(self || reprint);
+        edFPXH00->setVisible(self || reprint);
         bar->addWidget(serialLabel);
         bar->addWidget(edFPXH00);
-        BtnPrint = new QPushButton(self ? QStringLiteral("打印发票(&P)") : QStringLiteral("打印发票证明"), this);
+        BtnPrint = new QPushButton(self      ? QStringLiteral("打印发票(&P)")
+                                   : reprint ? QStringLiteral("补打票据(&P)")
+                                             : QStringLiteral("打印发票证明"),
+                                   this);
         BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
         BtnPrint->setEnabled(false);
         bar->addWidget(BtnPrint);
@@ -240,7 +245,8 @@ void TInvoiceDeskWindow::showEvent(QShowEvent* event) {
         edCZRQ00_End->setDate(today);
         edCZY000->TakeOperatorDefaults(edCZY000->QueryOption().RecordNumber);
         // the certificate's first search lists the operator's own invoices
-        if (kind_ == InvoiceDeskKind::Certificate) edCZY000->setText(LoginSession.OperatorName);
+        if (kind_ == InvoiceDeskKind::Certificate || kind_ == InvoiceDeskKind::Reprint)
+            edCZY000->setText(LoginSession.OperatorName);
         if (kind_ != InvoiceDeskKind::Cancelled) {
             LoadCurrentSerial();
             if (InvoicingSystemOn()) setWindowTitle(baseCaption_ + KpConnectAndDescribe(1));
@@ -277,7 +283,7 @@ void TInvoiceDeskWindow::RunSearch() {
     rows_ = SearchDeskInvoices(kind_, s);
     fillList();
     if (rows_.isEmpty()) {
-        if (kind_ != InvoiceDeskKind::Certificate)
+        if (kind_ != InvoiceDeskKind::Certificate && kind_ != InvoiceDeskKind::Reprint)
             ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("系统查找不到满足条件的发票记录！"), IconInformation);
         edGHH000->setFocus();
     } else {
@@ -295,8 +301,9 @@ void TInvoiceDeskWindow::fillList() {
         QStringList cells{QString::number(r.InvoiceId), r.Serial, r.RecordNo.trimmed(), r.RegistrationNo.trimmed(), r.Name,
                           r.Sex, r.Cash.toString(2), r.Other.toString(2), DayText(r.Date), r.Time, r.OperatorName};
         if (kind_ != InvoiceDeskKind::Cancelled) {
-            cells << r.Printed << (kind_ == InvoiceDeskKind::Certificate ? r.StateName : r.State);
-            if (kind_ == InvoiceDeskKind::Certificate) cells << r.SettleKindName;
+            const bool listed = kind_ == InvoiceDeskKind::Certificate || kind_ == InvoiceDeskKind::Reprint;
+            cells << r.Printed << (listed ? r.StateName : r.State);
+            if (listed) cells << r.SettleKindName;
         }
         cells << QString::number(r.SettlementNo);
         for (int c = 0; c < cells.size(); ++c) {
@@ -317,6 +324,7 @@ const TInvoiceDeskRow* TInvoiceDeskWindow::CurrentRow() const {
 
 void TInvoiceDeskWindow::srcGetFP0000DataChange() {
     if (BtnPrint) BtnPrint->setEnabled(!rows_.isEmpty());
+    ResultChanged(!rows_.isEmpty());
     DBGrid2->setRowCount(0);
     if (DBGrid3) DBGrid3->setRowCount(0);
     const TInvoiceDeskRow* r = CurrentRow();
@@ -342,7 +350,7 @@ void TInvoiceDeskWindow::BtnQueryClick() {
     RunSearch();
     if (kind_ == InvoiceDeskKind::Cancelled) return;
     LoadCurrentSerial();
-    if (kind_ == InvoiceDeskKind::Certificate)
+    if (kind_ == InvoiceDeskKind::Certificate || kind_ == InvoiceDeskKind::Reprint)
         for (QLineEdit* e : {edbrxm, edICKH00, edJZDH00, edGHH000, edBRBLH0}) e->clear();
 }
 
@@ -381,12 +389,42 @@ void TInvoiceDeskWindow::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModi
     }
 }
 
+bool OpenInvoiceMerge(const QList<TInvoiceDeskRow>& rows, const QString& serial) {
+    if (rows.isEmpty()) return false;
+    const QString first = rows.first().Name.trimmed();
+    QStringList items;
+    for (const TInvoiceDeskRow& r : rows) {
+        if (r.Name.trimmed() != first) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("被合并的发票应该是同一个人的发票,请重新选择发票进行合并!"),
+                             IconWarning);
+            return false;
+        }
+        items << MergeItemText(r);
+    }
+    TWindowRequest request;
+    request.className = QStringLiteral("TfrmMZSF_FPHBPrint");
+    request.args = {{QStringLiteral("edPJXH00_NEW000"), serial}, {QStringLiteral("CL_ShowFP"), items.join(u'\n')}};
+    auto* dialog = qobject_cast<QDialog*>(CreateRegisteredWindow(request));
+    return dialog && RunModalAndDelete(dialog) == QDialog::Accepted;
+}
+
 // ---- 自助结算发票打印
 
 TfrmMZSF_Zzjsfpdy::TfrmMZSF_Zzjsfpdy(QMdiArea* area) : TInvoiceDeskWindow(InvoiceDeskKind::SelfService, area) {
     setObjectName(QStringLiteral("frmMZSF_Zzjsfpdy"));
     baseCaption_ = QStringLiteral("自助结算发票打印");
     setWindowTitle(baseCaption_);
+    btnHBDY00 = new QPushButton(QStringLiteral("合并打印(&V)"), this);
+    btnHBDY00->setObjectName(QStringLiteral("btnHBDY00"));
+    btnHBDY00->setEnabled(false);
+    buttonBar_->addWidget(btnHBDY00);
+    connect(btnHBDY00, &QPushButton::clicked, this, [this] {
+        if (OpenInvoiceMerge(Rows(), edFPXH00->text())) LoadCurrentSerial();
+    });
+}
+
+void TfrmMZSF_Zzjsfpdy::ResultChanged(bool any) {
+    if (btnHBDY00) btnHBDY00->setEnabled(any);
 }
 
 void TfrmMZSF_Zzjsfpdy::PrintSelected() {

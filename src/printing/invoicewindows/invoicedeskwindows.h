@@ -5,6 +5,8 @@
 #include "printing/invoicewindows/invoicedesk.h"
 
 class QCheckBox;
+class QHBoxLayout;
+class QLabel;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +43,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     virtual void PrintSelected() = 0;
     virtual void StatementSelected() {}
+    // The result became empty or not: the window's own buttons follow it.
+    virtual void ResultChanged(bool /*any*/) {}
+    QHBoxLayout* buttonBar_ = nullptr;
+    QLabel* lbFPXH00 = nullptr;
     InvoiceDeskKind kind_;
     QString baseCaption_;
     bool printing_ = false;
@@ -58,10 +64,12 @@ public:
     explicit TfrmMZSF_Zzjsfpdy(QMdiArea* area = nullptr);
     void BtnPrintClick() { PrintSelected(); }
     void BitBtn2Click() { StatementSelected(); }
+    QPushButton* btnHBDY00 = nullptr;
 
 protected:
     void PrintSelected() override;
     void StatementSelected() override;
+    void ResultChanged(bool any) override;
 };
 
 class TfrmMZSF_FPZMPrint : public TInvoiceDeskWindow {
@@ -83,3 +91,7 @@ public:
 protected:
     void PrintSelected() override;
 };
+
+// The merge dialog 门诊发票合并打印 (by the window registry) over the listed invoices, which must all
+// carry one name; true when it merged and printed.
+bool OpenInvoiceMerge(const QList<TInvoiceDeskRow>& rows, const QString& serial);

@@ -1,0 +1,227 @@
+// The registration daily list and the grouped statistics over the demo month's registrations:
+// the list's filters, drill-down and summary, the groups with their total row, the group chooser,
+// and both prints.
+#include "foundation/appclock.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/ui/messages.h"
+#include "printing/printframe.h"
+#include "reports/registrationreports.h"
+#include "previewpages.h"
+#include "shownboxes.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimeEdit>
+
+namespace test_registrationreports {
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+QDate date(int offset) { return AppClock::now().date().addDays(offset); }
+QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
+
+class Registrations : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        savedParams_ = LoadedParameters;
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.HospitalShortName = "示范一院";
+        LoadedParameters.SF_USER_PageWidth = "210";
+        LoadedParameters.SF_USER_PageHeigh = "297";
+        LoadedParameters.SF_TJKSSJ = "";  // no row: 08:00:00 to 17:00:00
+        LoadedParameters.SF_TJJSSJ = "";
+        SetPreviewsHidden(true);
+    }
+    void TearDown() override {
+        LoadedParameters = savedParams_;
+        LoginSession = savedSession_;
+        SetPreviewsHidden(false);
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+    static void week(ReportWindow& w) {
+        w.edFromDate->setDate(date(-6));
+        w.edToDate->setDate(date(0));
+        w.edFromTime->setTime(QTime(0, 0, 0));
+        w.edToTime->setTime(QTime(23, 59, 59));
+    }
+    // count and fee of the view over the week with a condition
+    static QString sums(const QString& extra = QString()) {
+        return q(QString("select coalesce(sum(GHCS00), 0) || '/' || coalesce(sum(GHF000), 0) from VW_SF_GHLSXX"
+                         " where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59') %3")
+                     .arg(day(-6), day(0), extra));
+    }
+    TLoadedParameters savedParams_;
+    TLoginSession savedSession_;
+};
+
+TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {
+    TfrmMZSF_GHQK00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    EXPECT_EQ(w.edFromTime->time(), QTime(8, 0, 0));
+    EXPECT_EQ(w.edToTime->time(), QTime(17, 0, 0));
+    EXPECT_EQ(w.edZXKSMC->itemText(0), "");
+    {
+        // a statistics hour that is no time: the default
+        LoadedParameters.SF_TJKSSJ = "8点";
+        TfrmMZSF_GHQK00_BB other;
+        other.SetUpDefaults();
+        EXPECT_EQ(other.edFromTime->time(), QTime(8, 0, 0));
+    }
+    week(w);
+    w.edZXKSMC->setCurrentIndex(w.edZXKSMC->findText("骨科"));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    w.qryResult->FetchAll();
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                    .arg(day(-6), day(0))));
+    // the summary: each status's count, the fee total
+    const QString normal = q(QString("select sum(GHCS00) from VW_SF_GHLSXX where GHKSMC = '骨科' and BZ0000 = '正常'"
+                                     " and (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-6), day(0)));
+    const QString fee = q(QString("select to_char(sum(GHF000), 'FM999990.00') from VW_SF_GHLSXX where GHKSMC = '骨科'"
+                                  " and (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-6), day(0)));
+    EXPECT_TRUE(w.StatusText().startsWith("[挂号次数:] 正常: " + normal + " 人、已冲销: ")) << qPrintable(w.StatusText());
+    EXPECT_TRUE(w.StatusText().endsWith("[合计:] " + fee + "元")) << qPrintable(w.StatusText());
+    // a cancellation row: its fee negative, drawn in red
+    int cancelled = -1;
+    for (int r = 0; r < w.qryResult->RecordCount() && cancelled < 0; ++r)
+        if (w.qryResult->DisplayText(r, "GHF000").startsWith('-')) cancelled = r;
+    ASSERT_GE(cancelled, 0);
+    EXPECT_EQ(w.Spec().rowTextColour(*w.qryResult, cancelled), QColor(Qt::red));
+    EXPECT_FALSE(w.Spec().rowTextColour(*w.qryResult, cancelled == 0 ? 1 : 0).isValid());
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+    // the centre box: every category of the named category's insurance centre
+    w.edZXKSMC->setCurrentIndex(0);
+    w.edYBMC00->setEditText("广州医保");
+    w.chkDZX->setChecked(true);
+    w.BtnQuery->click();
+    w.qryResult->FetchAll();
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where YBZXLB = 'GZ' and (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                    .arg(day(-6), day(0))));
+    EXPECT_GT(w.qryResult->RecordCount(), 0);
+    SaveWindowShot(w, "kavrel-registration-list.png");
+}
+
+TEST_F(Registrations, DrillDownBindsAQuoteAndHidesThePanel) {
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) values (9977, '耳鼻''喉科', '001')");
+    testdb::exec(QString("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, GHKS00, GHJE00, GHYXM0, SFYY00)"
+                         " values (969999, 'Q969999', 960001, '%1', '09:00:00', 9977, 6.50, '演示挂号员', 'N')").arg(day(0)));
+    TfrmMZSF_GHQK00_BB w;
+    w.SetUpDefaults();
+    w.LoadByConditions({{"GHKSMC", "=", "耳鼻'喉科"}, {"CZRQ00", ">=", day(0)}, {"CZRQ00", "<=", day(0)}});
+    testdb::exec("delete from SF_BRXXB0 where GHID00 = 969999; delete from BM_BMBM00 where BMBH00 = 9977");
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.qryResult->RecordCount(), 1);
+    EXPECT_EQ(w.StatusText(), "[挂号次数:] 正常: 1 人、[金额合计:] 6.50元");
+    EXPECT_FALSE(w.findChild<QWidget*>("Panel4")->isVisibleTo(&w));
+    EXPECT_THROW(RegistrationConditionSql({{"GHKSMC; drop table x", "=", "a"}}, *new DbBinds), std::invalid_argument);
+}
+
+TEST_F(Registrations, GroupedStatisticsStartWithTheTotalRow) {
+    TfrmMZSF_GHTJ00 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery* rows = w.qryResult;
+    ASSERT_GT(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->FieldName(1), "挂号日期");
+    EXPECT_EQ(rows->FieldName(2), "挂号科室");
+    EXPECT_EQ(rows->FieldName(3), "病人类别");
+    EXPECT_EQ(rows->DisplayText(0, "挂号日期"), " 合计");
+    EXPECT_EQ(rows->DisplayText(0, "数量") + '/' + rows->DisplayText(0, "挂号金额"), sums());
+    EXPECT_EQ(QString::number(rows->RecordCount() - 1),
+              q(QString("select count(*) from (select distinct CZRQ00, GHKSMC, SFCZMC from VW_SF_GHLSXX"
+                        " where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')) t").arg(day(-6), day(0))));
+    // no option: the total and one group of everything
+    QList<TRegistrationGroupOption> none = w.Options();
+    for (auto& o : none) o.selected = false;
+    w.SetOptions(none);
+    w.BtnQuery->click();
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->DisplayText(0, "挂号金额"), rows->DisplayText(1, "挂号金额"));
+    // the department before the date: its column first, the total text under it; a branch filters
+    QList<TRegistrationGroupOption> options = RegistrationGroupOptions();
+    std::swap(options[0], options[1]);
+    w.SetOptions(options);
+    w.edYYJC00->setCurrentIndex(w.edYYJC00->findData("002"));
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    w.BtnQuery->click();
+    EXPECT_EQ(rows->FieldName(1), "挂号科室");
+    EXPECT_EQ(rows->DisplayText(0, "挂号科室"), " 合计");
+    EXPECT_EQ(rows->DisplayText(0, "数量") + '/' + rows->DisplayText(0, "挂号金额"), sums("and YYID00 = '002'"));
+    SaveWindowShot(w, "kavrel-registration-statistics.png");
+}
+
+TEST_F(Registrations, GroupChooserMovesOnADropAndReturnsOnlyOnOk) {
+    TfrmMZSF_GHTJ00 w;
+    w.SetUpDefaults();
+    const QList<TRegistrationGroupOption> before = w.Options();
+    for (bool ok : {false, true}) {
+        DialogHook::pushDriver([ok](QWidget* dlg) {
+            auto* c = qobject_cast<TfrmMZSF_GHGroupSetup*>(dlg);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->windowTitle(), "分组记数");
+            c->MoveOption(4, 0);  // 挂号员 onto 挂号日期
+            c->lstGroupBy->item(0)->setSelected(true);
+            (ok ? c->BitBtn1 : c->BitBtn2)->click();
+        });
+        w.BitBtn1->click();
+        if (!ok) {
+            EXPECT_EQ(w.Options().first().option, before.first().option) << "cancel keeps the window's own";
+            continue;
+        }
+        const QList<TRegistrationGroupOption> after = w.Options();
+        EXPECT_EQ(after[0].option, "挂号员");
+        EXPECT_TRUE(after[0].selected);
+        EXPECT_EQ(after[1].option, "挂号日期");
+    }
+}
+
+TEST_F(Registrations, BothPrintsOfTheStatistics) {
+    TfrmMZSF_GHTJ00 w;
+    w.SetUpDefaults();
+    week(w);
+    w.BtnQuery->click();
+    const ReportDocument doc = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(doc.pageCount(), 1) << "the signatures on a page of their own";
+    EXPECT_DOUBLE_EQ(doc.pages[0].widthMm, 200);
+    EXPECT_DOUBLE_EQ(doc.pages[0].heightMm, 210);
+    const QString all = AllPageTexts(doc);
+    EXPECT_TRUE(all.contains("示范一院(全部)门诊挂号统计表")) << qPrintable(all);
+    EXPECT_TRUE(all.contains("统计时间:" + date(-6).toString("yyyy-MM-dd") + " 至 " + date(0).toString("yyyy-MM-dd")));
+    EXPECT_TRUE(all.contains("制表人签名："));
+    const GridPrintTexts sp = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_EQ(sp.title, "示范一院(全部)门诊挂号情况统计");
+    EXPECT_EQ(sp.period, "统计时间:" + w.Period().Text());
+    ReportDocument list;
+    {
+        TfrmMZSF_GHQK00_BB l;
+        l.SetUpDefaults();
+        week(l);
+        l.BtnQuery->click();
+        list = PreviewedPages([&] { l.BtnPrint->click(); });
+        EXPECT_TRUE(AllPageTexts(list).contains(l.StatusText().trimmed())) << qPrintable(AllPageTexts(list));
+    }
+    EXPECT_TRUE(AllPageTexts(list).contains("示范一院门诊挂号日报表"));
+}
+
+}  // namespace test_registrationreports
