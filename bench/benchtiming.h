@@ -71,7 +71,9 @@ inline int bareSelect(QSqlDatabase db, const QString& sql, const DbBinds& binds 
     PGresult* r = bareExec(db, sql, binds);
     if (!r) return -1;
     int n = -1;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+    if (PQresultStatus(r) == PGRES_COMMAND_OK) {  // a statement without rows (DO, a plain CALL)
+        n = 0;
+    } else if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         n = PQntuples(r);
         const int cols = PQnfields(r);
         for (int row = 0; row < n; ++row)

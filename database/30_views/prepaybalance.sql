@@ -44,23 +44,26 @@ CALL kv_grant('VM_SFYYJJ', 'desk');
 -- FYLJ00 (what fees took), so that ZYE000 = BRJYJJ + YBZF00 - FYLJ00 while the account has no
 -- movement of methods 14 or 15.
 create view VW_SF_ZHXXTJ as
-select H.BRBLH0, coalesce(nullif(trim(H.YBKH00), ''), '0') as YBKH00, F.YBMC00, H.BRXM00, H.BRXB00, H.BRZJBH,
+select H.BRBLH0, coalesce(nullif(trim(H.YBKH00), ''), '0') as YBKH00,
+       -- the patient's own class of his fee class, else the first of that class; a scalar read
+       -- only where asked for, so a sum over the accounts that names no class leaves it out
+       (select B.YBMC00 from IC_YBBRLB B where B.YBLB00 = H.YBLB00
+         order by (B.FBBH00 = H.FBBH00) desc, B.FBBH00 limit 1) as YBMC00,
+       H.BRXM00, H.BRXB00, H.BRZJBH,
        H.TYDWMC, K.BRID00 as MZZHID, K.JFLBID, K.KHRQ00, K.KHSJ00, K.BRID00, K.SFDJ00,
        M.YBZF00, M.BRJYJJ, K.XJYE00, K.ZZYE00, M.FYLJ00 as YJSJE0, coalesce(W.WJSJE0, 0) as WJSJE0,
        M.BRJYJJ + M.YBZF00 as YYJ000, K.ZYE000, K.ZYE000 - coalesce(W.WJSJE0, 0) as YKZYE0,
        K.BJJE00, K.TYJE00, K.YXQFJE, M.FYLJ00
   from SF_BRZHXX K
   join BM_BRXXB0 H on H.BRID00 = K.BRID00
-  -- the patient's own class of his fee class, else the first of that class
-  left join lateral (select B.YBMC00 from IC_YBBRLB B where B.YBLB00 = H.YBLB00
-                      order by (B.FBBH00 = H.FBBH00) desc, B.FBBH00 limit 1) F on true
-  cross join lateral (
+  -- always one row; joined left so that a sum over the accounts that names no figure of it leaves it out
+  left join lateral (
         select coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and C.ZFFS00 in (3, 4) then C.JFJE00 end), 0) as YBZF00,
                coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and coalesce(C.ZFFS00, 0) not in (3, 4)
                                  then C.JFJE00 end), 0) as BRJYJJ,
                coalesce(sum(case when C.JFBZ00 not in ('0', '1', '2', '3') then -C.JFJE00 end), 0) as FYLJ00
           from SF_BRJFB0 C
-         where C.BRID00 = K.BRID00 and C.JFLBID = 1 and coalesce(C.ZFFS00, 0) not in (14, 15)) M
+         where C.BRID00 = K.BRID00 and C.JFLBID = 1 and coalesce(C.ZFFS00, 0) not in (14, 15)) M on true
   left join lateral (select sum(Y.HJJE00) as WJSJE0 from SF_BRFY00 Y
                       where Y.BRID00 = K.BRID00 and Y.JFLBID = 1 and Y.JZDH00 = 0) W on true
  where K.JFLBID = 1;

@@ -737,35 +737,64 @@ TfrmZYSF_BB_YJJFPRTJB::TfrmZYSF_BB_YJJFPRTJB(QMdiArea* area) : ReportWindow(rece
 
 // ---------------------------------------------------------------- account listing
 
-TReportSql BuildAccountList(const TAccountListFilter& f) {
-    TReportSql r;
-    QString sql = QStringLiteral(
-        "select BRBLH0, BRXM00, BRXB00, BRZJBH, YBKH00, YBMC00, BRJYJJ, YBZF00, FYLJ00, ZYE000, WJSJE0,"
-        " BRJYJJ - ZYE000 as BRZFLJ, BJJE00, TYJE00, YXQFJE, YBZF00 + BRJYJJ as YJZJE0, TYDWMC, MZZHID, JFLBID, KHRQ00,"
-        " KHSJ00, BRID00, SFDJ00, XJYE00, ZZYE00, YJSJE0, YYJ000, YKZYE0 from VW_SF_ZHXXTJ where 1 = 1");
+namespace {
+// The listing's filter over VW_SF_ZHXXTJ: " where 1 = 1" and a condition per filled field.
+QString accountFilter(const TAccountListFilter& f, DbBinds& binds) {
+    QString where = QStringLiteral(" where 1 = 1");
     if (!f.recordNo.trimmed().isEmpty()) {
         // a record number matches with any trailing blanks
-        sql += QStringLiteral(" and rtrim(BRBLH0) = rtrim(cast(:blh as varchar))");
-        r.binds.append({QStringLiteral("blh"), f.recordNo});
+        where += QStringLiteral(" and rtrim(BRBLH0) = rtrim(cast(:blh as varchar))");
+        binds.append({QStringLiteral("blh"), f.recordNo});
     }
     if (!f.cardNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and brid00 in (select BRID00 from IC_YHXX00 where ICKH00 = cast(:ick as varchar) and ZT0000 = '1')");
-        r.binds.append({QStringLiteral("ick"), f.cardNo.trimmed()});
+        where += QStringLiteral(" and brid00 in (select BRID00 from IC_YHXX00 where ICKH00 = cast(:ick as varchar) and ZT0000 = '1')");
+        binds.append({QStringLiteral("ick"), f.cardNo.trimmed()});
     }
     if (!f.name.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and BRXM00 = cast(:xm as varchar)");
-        r.binds.append({QStringLiteral("xm"), f.name});
+        where += QStringLiteral(" and BRXM00 = cast(:xm as varchar)");
+        binds.append({QStringLiteral("xm"), f.name});
     }
     if (f.dates) {
-        sql += QStringLiteral(" and khrq00 between cast(:k1 as varchar) and cast(:k2 as varchar)");
-        r.binds.append({QStringLiteral("k1"), f.fromDate});
-        r.binds.append({QStringLiteral("k2"), f.toDate});
+        where += QStringLiteral(" and khrq00 between cast(:k1 as varchar) and cast(:k2 as varchar)");
+        binds.append({QStringLiteral("k1"), f.fromDate});
+        binds.append({QStringLiteral("k2"), f.toDate});
     }
     if (!f.feeClass.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and ybmc00 = cast(:yb as varchar)");
-        r.binds.append({QStringLiteral("yb"), f.feeClass});
+        where += QStringLiteral(" and ybmc00 = cast(:yb as varchar)");
+        binds.append({QStringLiteral("yb"), f.feeClass});
     }
-    r.sql = sql;
+    return where;
+}
+}  // namespace
+
+TReportSql BuildAccountList(const TAccountListFilter& f) {
+    TReportSql r;
+    r.sql = QStringLiteral(
+                "select BRBLH0, BRXM00, BRXB00, BRZJBH, YBKH00, YBMC00, BRJYJJ, YBZF00, FYLJ00, ZYE000, WJSJE0,"
+                " BRJYJJ - ZYE000 as BRZFLJ, BJJE00, TYJE00, YXQFJE, YBZF00 + BRJYJJ as YJZJE0, TYDWMC, MZZHID, JFLBID, KHRQ00,"
+                " KHSJ00, BRID00, SFDJ00, XJYE00, ZZYE00, YJSJE0, YYJ000, YKZYE0 from VW_SF_ZHXXTJ") +
+            accountFilter(f, r.binds);
+    return r;
+}
+
+TReportSql BuildAccountTotals(const TAccountListFilter& f) {
+    TReportSql r;
+    // The listing's accounts once by their ids and balances; their movements and unsettled fee
+    // documents summed whole, not account by account, so the server can share each sum among its
+    // workers. The movements count as the view counts them.
+    r.sql = QStringLiteral(
+                "with A as not materialized (select BRID00, ZYE000 from VW_SF_ZHXXTJ%1)"
+                " select T.N, M.BRJYJJ, M.YBZF00, M.FYLJ00, T.ZYE000, W.WJSJE0, M.BRJYJJ - T.ZYE000 as BRZFLJ"
+                " from (select count(*) as N, coalesce(sum(ZYE000), 0) as ZYE000 from A) T,"
+                " (select coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and coalesce(C.ZFFS00, 0) not in (3, 4)"
+                "   then C.JFJE00 end), 0) as BRJYJJ,"
+                "  coalesce(sum(case when C.JFBZ00 in ('0', '1', '2', '3') and C.ZFFS00 in (3, 4) then C.JFJE00 end), 0) as YBZF00,"
+                "  coalesce(sum(case when C.JFBZ00 not in ('0', '1', '2', '3') then -C.JFJE00 end), 0) as FYLJ00"
+                "  from SF_BRJFB0 C where C.JFLBID = 1 and coalesce(C.ZFFS00, 0) not in (14, 15)"
+                "   and C.BRID00 in (select BRID00 from A)) M,"
+                " (select coalesce(sum(Y.HJJE00), 0) as WJSJE0 from SF_BRFY00 Y where Y.JFLBID = 1 and Y.JZDH00 = 0"
+                "   and Y.BRID00 in (select BRID00 from A)) W")
+                .arg(accountFilter(f, r.binds));
     return r;
 }
 
@@ -803,12 +832,10 @@ TReportSpec accountSpec(TfrmZYSF_ZYBR00_ZHXXTJ* self) {
     s.fetchBatch = 200;
     s.fetchKeys = {QStringLiteral("BRID00")};
     s.footerSums = [self](ReportWindow&, DbQuery& q) {
-        const TReportSql list = BuildAccountList(self->Filter());
+        const TReportSql totals = BuildAccountTotals(self->Filter());
         q.Close();
-        q.SetSql(QStringLiteral("select count(*), coalesce(sum(BRJYJJ), 0), coalesce(sum(YBZF00), 0), coalesce(sum(FYLJ00), 0),"
-                                " coalesce(sum(ZYE000), 0), coalesce(sum(WJSJE0), 0), coalesce(sum(BRZFLJ), 0) from (") +
-                 list.sql + QStringLiteral(") x"));
-        for (const auto& [name, value] : list.binds) q.Bind(name, value);
+        q.SetSql(totals.sql);
+        for (const auto& [name, value] : totals.binds) q.Bind(name, value);
         q.Open();
         QList<Money> sums{Money::fromYuan(q.Field(0).AsString().toLongLong())};
         for (int i = 1; i <= 6; ++i) sums << moneyOf(q.Field(i));
@@ -946,8 +973,10 @@ bool TfrmZYSF_ZYBR00_ZHXXTJ::eventFilter(QObject* watched, QEvent* event) {
         } catch (const std::exception&) {
             edICKH00->clear();
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !edICKH00->text().trimmed().isEmpty()) {
-            RunQuery();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter with a number runs the query; on a blank edit it goes nowhere (not to the
+            // window's default button), so the focus stays
+            if (!edICKH00->text().trimmed().isEmpty()) RunQuery();
             return true;
         }
         if (key == 0) return true;

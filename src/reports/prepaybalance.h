@@ -140,6 +140,9 @@ struct TAccountListFilter {
     QString fromDate, toDate;  // "YYYYMMDD"
 };
 TReportSql BuildAccountList(const TAccountListFilter& f);
+// The footer's figures of the listing under the same filter, one row: the number of accounts and
+// the sums of BRJYJJ, YBZF00, FYLJ00, ZYE000, WJSJE0 and BRZFLJ.
+TReportSql BuildAccountTotals(const TAccountListFilter& f);
 
 class TfrmZYSF_ZYBR00_ZHXXTJ : public ReportWindow {
     Q_OBJECT

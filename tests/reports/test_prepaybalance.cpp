@@ -288,6 +288,16 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     EXPECT_EQ(w.edFromDate->date(), QDate::fromString(q("select min(JFRQ00) from SF_BRJFB0"), "yyyyMMdd"));
     EXPECT_FALSE(w.ckDate1->isChecked());
     for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());
+    // Enter on a blank card edit runs nothing (not even the window's default button) and keeps the
+    // focus there; what the card read says of the missing swipe is its own
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.edICKH00->setFocus();
+    ASSERT_TRUE(w.edICKH00->hasFocus());
+    QTest::keyClick(w.edICKH00, Qt::Key_Return);
+    EXPECT_TRUE(w.edICKH00->hasFocus());
+    EXPECT_FALSE(w.qryResult->Active());
+    DialogHook::clear();
     w.edBRBLH0->setText("YE0003  ");
     w.BtnQuery->click();
     ASSERT_EQ(w.qryResult->RecordCount(), 1) << "trailing blanks match";
@@ -308,6 +318,33 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
         QString sql = list.sql;
         for (const auto& [name, value] : list.binds) sql.replace(":" + name, "'" + value.toString() + "'");
         EXPECT_EQ(q("select string_agg(BRID00::text, ',') from (" + sql + ") x"), found) << card;
+    }
+    // the footer's figures, summed whole, are the sums of the rows the listing shows, whatever the filter
+    const auto inline_ = [](const TReportSql& r) {
+        QString sql = r.sql;
+        for (const auto& [name, value] : r.binds) sql.replace(":" + name, "'" + value.toString() + "'");
+        return sql;
+    };
+    const QString someClass = q("select YBMC00 from VW_SF_ZHXXTJ where YBMC00 is not null order by BRID00 limit 1");
+    ASSERT_FALSE(someClass.isEmpty());
+    for (int c = 0; c < 5; ++c) {
+        TAccountListFilter f;
+        if (c == 1) f.feeClass = someClass;
+        if (c == 2) f.name = q("select BRXM00 from BM_BRXXB0 where BRID00 = 5703");
+        if (c == 3) f.cardNo = "KV57A";
+        if (c == 4) {
+            f.dates = true;
+            f.fromDate = q("select min(KHRQ00) from SF_BRZHXX where BRID00 between 5701 and 5720");
+            f.toDate = AppClock::now().date().toString("yyyyMMdd");
+        }
+        const QString rows = q("select concat_ws('/', count(*), coalesce(sum(BRJYJJ), 0), coalesce(sum(YBZF00), 0),"
+                               " coalesce(sum(FYLJ00), 0), coalesce(sum(ZYE000), 0), coalesce(sum(WJSJE0), 0),"
+                               " coalesce(sum(BRZFLJ), 0)) from (" + inline_(BuildAccountList(f)) + ") x");
+        EXPECT_NE(rows.section('/', 0, 0), "0") << c;
+        EXPECT_EQ(q("select concat_ws('/', N, BRJYJJ, YBZF00, FYLJ00, ZYE000, WJSJE0, BRZFLJ) from (" +
+                    inline_(BuildAccountTotals(f)) + ") x"),
+                  rows)
+            << c;
     }
     // the whole listing: footers, colours, both prints
     w.edBRXM00->clear();

@@ -1,14 +1,15 @@
 // The prepayment balance reports while fifty cashiers move money, every desk a process of its own
 // with its own data module and connections: each cashier's unit takes a deposit of 20.00 into one
-// shared account and a fee of 20.00 out of another and commits, so at every moment today's money
-// in and money out differ by what they differed before the load. Meanwhile two balance-by-cashier
-// desks, two audit desks, the receipt use, the reconciliation, the account listing and the balance
-// details run their reports over and over, and the nightly fill fills yesterday again and again.
-// Each report's figures are of one moment (in and out count the same units; closing = opening +
-// in - out), each procedure run reads its own rows and leaves none, and the filled day keeps its
-// rows. The reports' first runs wait until every cashier has committed half of his units, and the
-// second halves wait until every report has run once, so each report runs at least once with the
-// load exactly half done, and then while the rest commits; nothing waits for a time.
+// shared account and a fee of 20.00 out of another, through the deposit and fee desks' server
+// entries, and commits, so at every moment today's money in and money out differ by what they
+// differed before the load. Meanwhile two balance-by-cashier desks, two audit desks, the receipt
+// use, the reconciliation, the account listing and the balance details run their reports over and
+// over, and the nightly fill fills yesterday again and again. Each report's figures are of one
+// moment (in and out count the same units; closing = opening + in - out), each procedure run
+// reads its own rows and leaves none, and the filled day keeps its rows. The reports' first runs
+// wait until every cashier has committed half of his units, and the second halves wait until
+// every report has run once, so each report runs at least once with the load exactly half done,
+// and then while the rest commits; nothing waits for a time.
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
@@ -68,7 +69,9 @@ QString scalar(const QString& sql) {
 }
 Money env(const char* name) { return Money::fromDbText(qEnvironmentVariable(name)); }
 
-// A cashier: each unit a deposit into one account and a fee from another, in one commit.
+// A cashier: each unit a deposit of 20.00 in cash into one account, through the deposit desk's
+// server entry, and a fee of 20.00 charged and paid wholly from another account, through the fee
+// desk's save and payment entries, in one commit.
 void cashier(int desk) {
     TfrmDB db;
     db.ConnectMain(testdb::clusterParams(qEnvironmentVariable("KAVREL_PBL_DB"), QStringLiteral("kavrel-pbl")));
@@ -81,24 +84,11 @@ void cashier(int desk) {
         }
         const int a = 5701 + (desk + i) % kAccounts, b = 5701 + (desk + i + 7) % kAccounts;
         try {
-            DbQuery q(&db.DBHis);
-            q.SetSql(QStringLiteral(
-                "insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0, CZYKS0)"
-                " values (nextval('SQ_SF_BRJFB0_DJH000'), %1, 1, 20, to_char(current_date, 'YYYYMMDD'), '12:00:00', 1, '现金', '0',"
-                " %3, '收费员%3', 0),"
-                " (nextval('SQ_SF_BRJFB0_DJH000'), %2, 1, -20, to_char(current_date, 'YYYYMMDD'), '12:00:00', 19, '预交金', '5',"
-                " %3, '收费员%3', 0)")
-                         .arg(a)
-                         .arg(b)
-                         .arg(9100 + desk));
-            q.ExecSQL();
-            // the accounts in one order, so two units never wait on each other in a circle
-            for (const int x : {std::min(a, b), std::max(a, b)}) {
-                q.SetSql(QStringLiteral("update SF_BRZHXX set ZYE000 = ZYE000 + %2, XJYE00 = XJYE00 + %2"
-                                        " where JFLBID = 1 and BRID00 = %1")
-                             .arg(x)
-                             .arg(x == a ? 20 : -20));
-                q.ExecSQL();
+            const QString refused = scalar(QStringLiteral("select kvtest_pbl_unit(%1, %2, %3)").arg(a).arg(b).arg(9100 + desk));
+            if (!refused.isEmpty()) {
+                RollBackQuietly();
+                std::printf("error unit: %s\n", qPrintable(refused));
+                continue;
             }
             ExecSql(QStringLiteral("Commit"));
             std::printf("ok unit\n");
@@ -322,6 +312,42 @@ TEST_F(PrepayBalanceLoad, EveryReportSeesOneMomentWhileFiftyCashiersMoveMoney) {
                             " + (select count(*) from BM_ZHTJ00_TEMP00)";
     const QString resultsBefore = one(results);
 
+    // each cashier's invoice book for his fees, and one unit as the desks post it: the deposit and
+    // the fee in the accounts' order, so two units never wait on each other in a circle; the
+    // refusal's message, empty when both went through
+    testdb::exec(QStringLiteral(
+        "delete from BM_PJLYQK where PJLYID between 99100 and 99149;"
+        " insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJDQH0, PJQSH0, PJZZH0)"
+        "  select 99100 + g, 1, 9100 + g, 'Y', (99000001 + g * 1000)::text, (99000001 + g * 1000)::text,"
+        "         (99000999 + g * 1000)::text from generate_series(0, 49) g;"));
+    testdb::exec(QStringLiteral(
+        "create or replace function kvtest_pbl_unit(p_in numeric, p_out numeric, p_czy numeric) returns varchar"
+        " language plpgsql as $f$"
+        " declare v_name varchar := '收费员' || p_czy; v_brid numeric := p_out; h record; id numeric; v_djh numeric;"
+        "  v_jf numeric; v_jz numeric; v_xh varchar; v_step varchar; m varchar; s varchar; v_hj numeric; v_zf numeric;"
+        "  v_jzje numeric; v_ys text; begin"
+        "  if p_in < p_out then"
+        "   call SP_SF_BRZHXX(p_in, p_czy, v_name, '门诊预交金', 20, 0, 0, 0, 0, '现金', '', '', '', '0', '0', id, m, s);"
+        "   if coalesce(m, '') <> '' then return '存入 ' || m; end if;"
+        "  end if;"
+        "  select BRXM00, coalesce(BRXB00, '男') as BRXB00, BRBLH0 into h from BM_BRXXB0 where BRID00 = p_out;"
+        "  call kv_sf_charge_save(p_czy, v_name, 0, 1, 0, 0, h.BRXM00, h.BRXB00, h.BRBLH0, 0, '0',"
+        "   '门诊费用', 0, 1, '', '', 'N', 'N', '1', 20, 0, 0, 20, 20,"
+        "   '[{\"xmbh\":1001,\"xmmc\":\"胸部正位片\",\"xmgg\":\"\",\"xmdw\":\"次\",\"xmdj\":20,\"xmsl\":1,"
+        "\"hjje\":20,\"zfje\":20,\"jzje\":0,\"gfje\":0,\"qzfje\":0,\"kdks\":2001,\"kdys\":201,\"zxks\":2001,"
+        "\"zxys\":201,\"sfydj\":\"1\",\"zfbl\":\"1\"}]',"
+        "   '[]', '[]', '[]', 'N', 0, 'N', 'N', 'N', 0, '', 'N', '', 0, 'N', '', '', '',"
+        "   v_brid, v_djh, v_jf, v_jz, v_xh, v_step, m, s, 'N', 0, v_hj, v_zf, v_jzje);"
+        "  if coalesce(m, '') <> '' then return '收费 ' || m; end if;"
+        "  call SP_SF_BRZFMX_ALL(v_jf, p_czy, v_name,"
+        "   '[{\"zfje\":\"20.00\",\"wbhlmc\":\"人民币\",\"wbje\":\"20.00\",\"zffsmc\":\"预交金\",\"yhkh\":\"\"}]',"
+        "   '人民币', 0, 0, 0, m, s, v_ys);"
+        "  if coalesce(m, '') <> '' then return '支付 ' || m; end if;"
+        "  if p_in > p_out then"
+        "   call SP_SF_BRZHXX(p_in, p_czy, v_name, '门诊预交金', 20, 0, 0, 0, 0, '现金', '', '', '', '0', '0', id, m, s);"
+        "   if coalesce(m, '') <> '' then return '存入 ' || m; end if;"
+        "  end if;"
+        "  return ''; end $f$"));
     QTemporaryDir tmp;
     std::vector<std::unique_ptr<QProcess>> desks;
     QStringList names = kReports;
@@ -372,6 +398,15 @@ TEST_F(PrepayBalanceLoad, EveryReportSeesOneMomentWhileFiftyCashiersMoveMoney) {
         }
     }
     EXPECT_EQ(units, kCashiers * kUnits) << "no unit failed";
+    // the units went through the desks' entries: a deposit and a settled fee document per unit, and
+    // the fee's payment a movement of the account
+    const QString desks9100 = " between 9100 and " + QString::number(9100 + kCashiers - 1);
+    EXPECT_EQ(one("select count(*) from SF_BRFY00 where CZY000" + desks9100 + " and JZDH00 <> 0 and HJJE00 = 20"
+                  " and CZRQ00 = " + today),
+              QString::number(kCashiers * kUnits));
+    EXPECT_EQ(one("select count(*) filter (where JFBZ00 = '0' and JFJE00 = 20) || '/' || count(*) filter (where JFBZ00 = '5'"
+                  " and JFJE00 = -20) from SF_BRJFB0 where JFLBID = 1 and JFCZY0" + desks9100 + " and JFRQ00 = " + today),
+              QStringLiteral("%1/%1").arg(kCashiers * kUnits));
     EXPECT_EQ(one(results), resultsBefore) << "no report's rows stayed behind";
     EXPECT_EQ(one("select coalesce(sum(ZYE000), 0) from VW_SF_ZHXXTJ"), accounts);
 }
