@@ -10,7 +10,13 @@ select C.DJH000, C.XH0000, C.BRID00, C.JFRQ00, C.JFSJ00, C.ZFFS00, C.JFBZ00, C.J
             when C.ZFFS00 not in (10, 11) then C.JFJE00
             when C.BRID00 in (select D.BRID00 from BM_BRXXB0 D where trim(D.YBLB00) = 'Z') then 0
             else C.JFJE00 end as SRJE00,  -- money in
-       case when C.JFBZ00 in ('0', '1', '2', '3') then 0 else -C.JFJE00 end as ZCJE00  -- money out
+       case when C.JFBZ00 in ('0', '1', '2', '3') then 0 else -C.JFJE00 end as ZCJE00,  -- money out
+       -- what the movement does to the balance, SRJE00 - ZCJE00: the amount but for the class "Z"
+       -- rows of methods 10 and 11; the openings sum it over every earlier movement, so it asks
+       -- the cheapest question first
+       case when C.ZFFS00 in (10, 11) and C.JFBZ00 in ('0', '1', '2', '3')
+                 and C.BRID00 in (select D.BRID00 from BM_BRXXB0 D where trim(D.YBLB00) = 'Z') then 0
+            else C.JFJE00 end as YEJE00
   from SF_BRJFB0 C
  where C.JFLBID = 1 and coalesce(C.ZFFS00, 0) not in (14, 15);
 CALL kv_grant('VW_SF_YJJLS0', 'desk');

@@ -35,12 +35,12 @@ begin
               from VW_SF_YJJLS0 L
              where L.JFRQ00 = AS_CZRQ00
              group by L.BRID00) d
-     cross join lateral (select coalesce(sum(P.SRJE00 - P.ZCJE00), 0) as BAL
+     cross join lateral (select coalesce(sum(P.YEJE00), 0) as BAL
                            from VW_SF_YJJLS0 P where P.BRID00 = d.BRID00 and P.JFRQ00 < AS_CZRQ00) o;
     v_prev := to_char(v_day - 1, 'YYYYMMDD');
     select BQJC00 into v_open from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = v_prev;
     if not found then
-        select coalesce(sum(SRJE00 - ZCJE00), 0) into v_open from VW_SF_YJJLS0 where JFRQ00 < AS_CZRQ00;
+        select coalesce(sum(YEJE00), 0) into v_open from VW_SF_YJJLS0 where JFRQ00 < AS_CZRQ00;
     end if;
     insert into SF_YJJYE0 (BRID00, CZRQ00, CZSJ00, SQJC00, BRZJ00, BRJS00, BQJC00, YJJSR0, GRZHZF, TCJJZF, DZQBSR, DZQBTC)
     select 0, AS_CZRQ00, '23:59:59', v_open, coalesce(sum(BRZJ00), 0), coalesce(sum(BRJS00), 0),
@@ -127,7 +127,7 @@ begin
     if coalesce(AS_KSRQ00, '') !~ '^[0-9]{8}$' or coalesce(AS_JSRQ00, '') !~ '^[0-9]{8}$' then
         AS_YHMSG0 := '统计日期不正确!'; AS_SYSMSG := concat(AS_KSRQ00, '-', AS_JSRQ00); return;
     end if;
-    select coalesce(sum(SRJE00 - ZCJE00), 0) into o from VW_SF_YJJLS0 where JFRQ00 < AS_KSRQ00;
+    select coalesce(sum(YEJE00), 0) into o from VW_SF_YJJLS0 where JFRQ00 < AS_KSRQ00;
     select coalesce(sum(SRJE00) filter (where JFBZ00 in ('0', '2') and coalesce(ZFFS00, 0) not in (3, 4)), 0) as SR,
            coalesce(sum(SRJE00) filter (where JFBZ00 in ('0', '2') and ZFFS00 = 1), 0) as SR1,
            coalesce(sum(SRJE00) filter (where JFBZ00 in ('0', '2') and ZFFS00 = 2), 0) as SR2,

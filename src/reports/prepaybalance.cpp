@@ -12,6 +12,7 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/gridreport.h"
 #include "shell/windowregistry.h"
 
@@ -73,7 +74,7 @@ TPrepayBalanceFigures ReadPrepayBalanceFigures(DbQuery& q, qint64 batch, const Q
     QString sql = QStringLiteral(
         "select (select SQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFKSRQ as varchar)),"
         " (select BQJC00 from SF_YJJYE0 where BRID00 = 0 and CZRQ00 = cast(:lvJFJSRQ as varchar)),"
-        " (select coalesce(sum(SRJE00 - ZCJE00), 0) from VW_SF_YJJLS0 where JFRQ00 < cast(:lvJFKSRQ as varchar)),"
+        " (select coalesce(sum(YEJE00), 0) from VW_SF_YJJLS0 where JFRQ00 < cast(:lvJFKSRQ as varchar)),"
         " (select coalesce(sum(ZCJE00), 0) from %1"
         "   where JFRQ00 between cast(:lvJFKSRQ as varchar) and cast(:lvJFJSRQ as varchar)");
     binds.append({QStringLiteral("lvJFKSRQ"), fromDate});
@@ -224,7 +225,7 @@ TPrepayReconciliation ReadPrepayReconciliation(DbQuery& q, const TReportPeriod& 
                        " and CZRQ00 || coalesce(nullif(CZSJ00, ''), '23:59:59') < cast(:lvJFKSSJ as varchar)"
                        " order by CZRQ00 desc limit 1), 0)")
                  : QStringLiteral(
-                       "(select coalesce(sum(SRJE00), 0) - coalesce(sum(ZCJE00), 0) from VW_SF_YJJLS0"
+                       "(select coalesce(sum(YEJE00), 0) from VW_SF_YJJLS0"
                        " where JFRQ00 <= cast(:lvJFKSRQ as varchar) and JFRQ00 || JFSJ00 < cast(:lvJFKSSJ as varchar))");
     q.Close();
     q.SetSql(QStringLiteral("select ") + opening +
@@ -319,11 +320,12 @@ TReportSql BuildPrepayBalanceDetails(TBalanceDetailMode mode, const QString& fro
                     .arg(refunds.arg(QString()), insurance.arg(QString()));
         return r;
     }
-    // one pass over the patients' daily rows up to the to-date
+    // one pass over the patients' daily rows up to the to-date; a patient's latest closing is the
+    // greatest (day, closing) pair, which needs no sort per patient
     const QString perPatient = QStringLiteral(
         "with P as (select Y.BRID00,"
-        "   (array_agg(Y.BQJC00 order by Y.CZRQ00 desc) filter (where Y.CZRQ00 < cast(:lvJFKSRQ as varchar)))[1] as SQJC00,"
-        "   (array_agg(Y.BQJC00 order by Y.CZRQ00 desc))[1] as BQJC00,"
+        "   (max(array[cast(Y.CZRQ00 as numeric), Y.BQJC00]) filter (where Y.CZRQ00 < cast(:lvJFKSRQ as varchar)))[2] as SQJC00,"
+        "   (max(array[cast(Y.CZRQ00 as numeric), Y.BQJC00]))[2] as BQJC00,"
         "   sum(Y.BRZJ00) filter (where Y.CZRQ00 >= cast(:lvJFKSRQ as varchar)) as BQZJ00,"
         "   sum(Y.BRJS00) filter (where Y.CZRQ00 >= cast(:lvJFKSRQ as varchar)) as BQJS00,"
         "   sum(Y.YJJSR0) filter (where Y.CZRQ00 >= cast(:lvJFKSRQ as varchar)) as YJJSR0,"
@@ -849,6 +851,7 @@ TfrmZYSF_ZYBR00_ZHXXTJ::TfrmZYSF_ZYBR00_ZHXXTJ(QMdiArea* area) : ReportWindow(ac
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     ExtraRow()->addWidget(BitBtn1);
     edBRXM00 = edit("edBRXM00", "姓名");
+    SetImeName(edBRXM00, LoadedParameters.HZSRF0);  // names are typed in the operator's Chinese input method
     ExtraRow()->addWidget(new QLabel(QStringLiteral("病人费别"), this));
     ExpandComboBox1 = new TExpandComboBox(this);
     ExpandComboBox1->setObjectName(QStringLiteral("ExpandComboBox1"));

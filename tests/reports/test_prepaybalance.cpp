@@ -10,6 +10,7 @@
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "platform/inputmethod/inputmethod.h"
 #include "printing/printframe.h"
 #include "printing/printgrid.h"
 #include "printing/reportpreview.h"
@@ -278,9 +279,12 @@ TEST_F(Balance, AccountListingAgreesWithTheAccounts) {
     EXPECT_EQ(q("select count(*) from VW_SF_ZHXXTJ where BRID00 between 5701 and 5720"), "20");
     testdb::exec("delete from IC_YHXX00 where ICKH00 in ('KV57A', 'KV57B');"
                  " insert into IC_YHXX00 (ICKH00, ZT0000, BRID00) values ('KV57A', '1', 5703), ('KV57B', '2', 5704)");
+    LoadedParameters.HZSRF0 = "演示拼音输入法";
     TfrmZYSF_ZYBR00_ZHXXTJ w;
     w.SetUpDefaults();
     w.SetUpAccountList();
+    EXPECT_EQ(ImeNameOf(w.edBRXM00), "演示拼音输入法") << "the name is typed in the operator's input method";
+    EXPECT_TRUE(ImeNameOf(w.edBRBLH0).isEmpty());
     EXPECT_EQ(w.edFromDate->date(), QDate::fromString(q("select min(JFRQ00) from SF_BRJFB0"), "yyyyMMdd"));
     EXPECT_FALSE(w.ckDate1->isChecked());
     for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());

@@ -165,8 +165,8 @@ void TfrmDB::ExecProc(StoredProc& proc) {
 
 namespace {
 // A unit of its own on `c`: committed when `body` returns, rolled back when it throws.
-void runOwnUnit(DbConnection& c, bool readOnly, const std::function<void(DbQuery&)>& body) {
-    c.begin(readOnly);
+void runOwnUnit(DbConnection& c, bool readOnly, bool oneMoment, const std::function<void(DbQuery&)>& body) {
+    c.begin(readOnly, oneMoment);
     DbQuery q(&c);
     try {
         body(q);
@@ -188,7 +188,7 @@ void TfrmDB::RunShortTransaction(const std::function<void(DbQuery&)>& unit) {
         DBShort.execute(set, {}, false);
         appliedLockTimeout_ = ShortLockTimeoutMs;
     }
-    runOwnUnit(DBShort, false, unit);
+    runOwnUnit(DBShort, false, false, unit);
 }
 
 DbConnection& TfrmDB::ReportConnection(bool writesResults) {
@@ -208,7 +208,9 @@ DbConnection& TfrmDB::ReportConnection(bool writesResults) {
 }
 
 void TfrmDB::RunReport(const std::function<void(DbQuery&)>& run, bool writesResults) {
-    runOwnUnit(ReportConnection(writesResults), !writesResults, run);
+    // a run that writes its procedure's rows still reads one moment: the rows and the figures
+    // read after them agree though desks commit meanwhile
+    runOwnUnit(ReportConnection(writesResults), !writesResults, true, run);
 }
 
 TfrmDB& dm() {

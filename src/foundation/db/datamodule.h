@@ -71,8 +71,9 @@ public:
     void RunShortTransaction(const std::function<void(DbQuery&)>& unit);
 
     // One report run in a transaction of its own on the report connection, committed when `run`
-    // returns, rolled back when it throws. A run that reads only is read-only at the server; one
-    // that writes its result rows (`writesResults`) runs on the main server.
+    // returns, rolled back when it throws; either way it reads one moment (REPEATABLE READ). A run
+    // that reads only is read-only at the server; one that writes its result rows (`writesResults`)
+    // runs on the main server.
     void RunReport(const std::function<void(DbQuery&)>& run, bool writesResults = false);
     DbConnection& ReportConnection(bool writesResults = false);
 

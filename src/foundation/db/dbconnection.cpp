@@ -564,7 +564,8 @@ void DbConnection::applySessionSettings() {
     // never fails to serialize.
     for (const auto& [name, text] : {std::pair{"kv_sp", kPgSavepointSql}, std::pair{"kv_rl", kPgReleaseSql},
                                      std::pair{"kv_begin", "BEGIN"},
-                                     std::pair{"kv_begin_ro", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"}}) {
+                                     std::pair{"kv_begin_ro", "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"},
+                                     std::pair{"kv_begin_rr", "BEGIN ISOLATION LEVEL REPEATABLE READ"}}) {
         PgResultPtr r(PQprepare(c, name, text, 0, nullptr));
         if (!pgOk(r)) throw EDatabaseError(pgResultError(r.get(), c), pgResultState(r.get()));
     }
@@ -591,7 +592,7 @@ QVariant DbConnection::bindValue(const QVariant& v) {
 }
 
 void DbConnection::endUnitState() {
-    inTransaction_ = beginPending_ = beginReadOnly_ = broken_ = wrote_ = false;
+    inTransaction_ = beginPending_ = beginReadOnly_ = beginOneMoment_ = broken_ = wrote_ = false;
     statements_.clear();
 }
 
@@ -648,11 +649,12 @@ void DbConnection::ensureConnected() {
     if (lost_ || !conn_ || PQstatus(static_cast<PGconn*>(conn_)) != CONNECTION_OK) reconnect();
 }
 
-void DbConnection::begin(bool readOnly) {
+void DbConnection::begin(bool readOnly, bool oneMoment) {
     if (inTransaction()) throw EDatabaseError(QStringLiteral("ERROR:  事务已经打开"), QStringLiteral("25001"));
     endUnitState();
     beginPending_ = true;
     beginReadOnly_ = readOnly;
+    beginOneMoment_ = oneMoment;
     ++unitSerial_;
 }
 
@@ -772,7 +774,7 @@ DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QLi
     bool retryTypes = false;
     for (int attempt = 0;; ++attempt) {
         const bool startsUnit = !inTransaction_;
-        const bool pending = beginPending_, ro = beginReadOnly_;
+        const bool pending = beginPending_, ro = beginReadOnly_, moment = beginOneMoment_;
         try {
             DbResult r = runOnce(text, values, wantRows, allowSimple, sql, retryTypes);
             return r;
@@ -786,6 +788,7 @@ DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QLi
                 if (mode_ == Mode::AutoCommit) {
                     beginPending_ = pending;
                     beginReadOnly_ = ro;
+                    beginOneMoment_ = moment;
                 }
                 continue;
             }
@@ -822,7 +825,7 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
     const bool firstOfUnit = model && !inTransaction_;
     if (model) {
         PgQuery first;
-        first.prepared = firstOfUnit ? (beginReadOnly_ ? "kv_begin_ro" : "kv_begin") : "kv_sp";
+        first.prepared = firstOfUnit ? (beginReadOnly_ ? "kv_begin_ro" : beginOneMoment_ ? "kv_begin_rr" : "kv_begin") : "kv_sp";
         flight.push_back(first);
         auto known = impl_->prepared.constFind(text);
         if (known != impl_->prepared.constEnd()) {

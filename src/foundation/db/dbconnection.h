@@ -79,8 +79,9 @@ public:
     DbResult executePositional(const QString& sql, const QList<QVariant>& values);
 
     // Opens a transaction explicitly (AutoCommit connections: a short unit or a report run). It
-    // starts at the server with the next statement.
-    void begin(bool readOnly = false);
+    // starts at the server with the next statement. A read-only unit reads one moment; so does a
+    // writing one asked for `oneMoment` (a report whose procedure writes its result rows).
+    void begin(bool readOnly = false, bool oneMoment = false);
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_ || beginPending_; }
@@ -149,6 +150,7 @@ private:
     bool inTransaction_ = false;
     bool beginPending_ = false;
     bool beginReadOnly_ = false;
+    bool beginOneMoment_ = false;
     bool broken_ = false;  // the server has aborted the transaction: only Rollback can end it
     bool wrote_ = false;
     quint64 unitSerial_ = 0;
