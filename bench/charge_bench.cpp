@@ -7,7 +7,10 @@
 // the cashiers), and duplicate invoice numbers (0). Each charge ends as the cashier's window ends
 // it: the commit, and the settled totals F12 shows before the payment, which come back with the
 // save. What the server's backends wait on during the cashiers' turns is sampled and printed, and
-// one more turn of the cashiers, not counted, prints the statements by server time.
+// one more turn of the cashiers, not counted, prints the statements by server time. The scheme
+// windows' save of the same ten lines (under the submission's document number, the scheme's
+// settlement bound by a stand-in of its bind) against TPC-B too, and their code check over 300
+// rows against the bare look-ups.
 //   charge_bench [--seconds S]
 #include "benchcharge.h"
 #include "benchcluster.h"
@@ -15,6 +18,8 @@
 #include "benchtiming.h"
 #include "benchwaits.h"
 #include "charging/feecharge.h"
+#include "charging/feegrid.h"
+#include "charging/schemewindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
@@ -61,6 +66,30 @@ void chargeSave(int c, bool pay) {
     ExecSql(QStringLiteral("COMMIT"));
     // the settled totals the window shows come back with the save, as the settlement row holds them
     if (s.ok && (!s.settledKnown || s.settledTotal != r.cashDue)) lastRefusal = QStringLiteral("the settlement's totals are missing");
+}
+
+// The scheme windows' F12: the ten lines under a document number the submission drew, the scheme
+// paying four fifths, bound by the stand-in.
+QVector<qint64> schemeDocs;
+void schemeSave() {
+    TChargeRequest r = tenLines(0);
+    r.schemeDocNo = schemeDocs.isEmpty() ? 0 : schemeDocs.takeLast();
+    const Money fund = Money::parse(QString::number(r.cashDue.toDouble() * 0.8, 'f', 2));
+    r.schemeSubmission = QStringLiteral(R"({"jzjlh": "JZ1", "jsywh": "JS%1", "sbzfje": "%2", "zfje": "%3"})")
+                             .arg(r.schemeDocNo)
+                             .arg(fund.toDbText(), (r.cashDue - fund).toDbText());
+    r.schemeBind = QStringLiteral("SP_SF_GTYBSF00_BCREG0");
+    const TChargeResult s = SaveChargeOnServer(r);
+    if (!s.ok) lastRefusal = s.step + QStringLiteral(": ") + s.userMessage;
+    ExecSql(QStringLiteral("COMMIT"));
+}
+
+void drawSchemeDocs(int n) {
+    DbQuery& q = dm().qryGeneral;
+    q.SetSql(QStringLiteral("select nextval('SQ_SF_BRJFB0_DJH000') from generate_series(1, %1)").arg(n));
+    for (q.Open(); !q.Eof(); q.Next()) schemeDocs << q.Field(0).AsString().toLongLong();
+    q.Close();
+    ExecSql(QStringLiteral("COMMIT"));
 }
 
 }  // namespace
@@ -111,12 +140,78 @@ int main(int argc, char** argv) {
         tpcb.push_back(tps > 0 ? 1000.0 / tps : 0);
     }
     const double saveMs = benchMedian(save), paidMs = benchMedian(paid), tpcbMs = benchMedian(tpcb);
+    double tpcbSchemeMs = tpcbMs;
     if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
     // the same without the commit's flush to disk
     const double entryMs = perRoundMs(100, [] {
         SaveChargeOnServer(tenLines(0));
         ExecSql(QStringLiteral("ROLLBACK"));
     });
+    // the scheme windows' save, its stand-in bind booking the fund's part
+    double schemeMs = 0, codesMs = 0, bareCodesMs = 0;
+    int schemeTrips = 0;
+    try {
+        ExecSql(QStringLiteral(
+            "create procedure SP_SF_GTYBSF00_BCREG0(AD_BRID00 numeric, AD_JZDH00 numeric, AS_PYWLSH varchar, AS_PJZJLH varchar, "
+            "AS_PJSYWH varchar, AD_SBDJH0 numeric, AD_SBZFJE numeric, AD_ZFDJH0 numeric, AD_ZFJE00 numeric, AD_FYZJE0 numeric, "
+            "inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null) language plpgsql as $$ begin "
+            "AS_SYSMSG := ''; AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE); end $$"));
+        ExecSql(QStringLiteral("COMMIT"));
+        drawSchemeDocs(2000);  // perRoundMs warms up besides its rounds
+        schemeTrips = roundTripsOf([] { schemeSave(); });
+        std::vector<double> scheme, tpcbScheme;
+        for (int round = 0; round < 9; ++round) {
+            scheme.push_back(perRoundMs(50, [] { schemeSave(); }));
+            const double tps = cluster.pgbenchTps(1, 1);
+            tpcbScheme.push_back(tps > 0 ? 1000.0 / tps : 0);
+        }
+        schemeMs = benchMedian(scheme);
+        tpcbSchemeMs = benchMedian(tpcbScheme);
+        // the code check over 300 rows (150 drugs, 150 fee items) against the two bare look-ups
+        FeeGridRows grid;
+        QStringList drugs, items;
+        DbQuery& q = dm().qryGeneral;
+        q.SetSql(QStringLiteral("(select 'Y', YPNM00::text from BM_YD0000 order by 2 limit 150) union all "
+                                "(select 'N', SFXMID::text from BM_YYSFXM order by 2 limit 150)"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const bool drug = q.Field(0).AsString() == u"Y";
+            const QString id = q.Field(1).AsString();
+            (drug ? drugs : items) << id;
+            grid.AppendRow();
+            const int r = grid.LastRow();
+            grid.SetCell(FeeCol::Name, r, QStringLiteral("行%1").arg(r));
+            grid.SetHidden(FeeHid::ItemId, r, id);
+            grid.SetHidden(FeeHid::DocKind, r, drug ? QStringLiteral("0") : QString());
+            grid.SetHidden(FeeHid::LineFlag, r, drug ? QStringLiteral("0") : QStringLiteral("1"));
+        }
+        q.Close();
+        ExecSql(QStringLiteral("COMMIT"));
+        std::vector<double> codes, bare;
+        for (int round = 0; round < 9; ++round) {
+            codes.push_back(perRoundMs(20, [&grid] {
+                SchemeCodeGaps(grid, QString());
+                ExecSql(QStringLiteral("COMMIT"));
+            }));
+            bare.push_back(perRoundMs(20, [&drugs, &items] {
+                DbQuery& b = dm().qryGeneral;
+                for (const auto& [sql, ids] : {std::pair{"select YPNM00, YPMC00, YPBM00 from BM_YD0000 where YPNM00", &drugs},
+                                               std::pair{"select SFXMID, XMMC00, WBSM00 from BM_YYSFXM where SFXMID", &items}}) {
+                    b.SetSql(QString::fromLatin1(sql) + QStringLiteral(" = any(cast(string_to_array(:ids, ',') as numeric[]))"));
+                    b.Bind(QStringLiteral("ids"), ids->join(u','));
+                    for (b.Open(); !b.Eof(); b.Next()) {
+                    }
+                    b.Close();
+                }
+                ExecSql(QStringLiteral("COMMIT"));
+            }));
+        }
+        codesMs = benchMedian(codes);
+        bareCodesMs = benchMedian(bare);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    }
+    if (!lastRefusal.isEmpty()) std::fprintf(stderr, "refused: %s\n", qPrintable(lastRefusal));
+
     // at scale 1 pgbench's fifty clients would queue on its one branch row; at scale 50 each has its own
     cluster.pgbenchInit(kCashiers);
     // The charge tables have statistics now, as a working database has them (pgbench's -i gives its
@@ -183,6 +278,10 @@ int main(int argc, char** argv) {
     reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
     reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
     reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
+    std::printf("10-line scheme charge (the same entry with the stand-in bind; the commit): %d round trips\n", schemeTrips);
+    tableRow(QStringLiteral("10-line scheme charge: round trips"), schemeTrips, -1, "round trips");
+    reportRatio("1 cashier: scheme charge (stand-in bind) vs TPC-B", schemeMs, tpcbSchemeMs);
+    reportRatio("scheme-code check, 300 rows, vs the bare = ANY look-ups", codesMs, bareCodesMs);
     std::printf("%-46s %9.1f /s   pgbench %9.1f tps   share %5.0f%%   (medians of %d turns)\n",
                 "50 cashiers: charges/s vs pgbench 50, scale 50", perSecond50, tps50, tps50 > 0 ? 100.0 * perSecond50 / tps50 : 0.0,
                 kRounds50);

@@ -75,6 +75,7 @@ void Fill(QSqlDatabase db, int movements, int patients) {
     run(QStringLiteral("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQSH0, PJZZH0, PJDQH0)"
                        " select g, 7, g, 'Y', g || '0000001', g || '9999999', g || '0000001' from generate_series(1, 20) g"));
     run(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
+    run(QStringLiteral("call kv_pj_complete_papers()"));  // the papers written by hand, made whole
     run(QStringLiteral("vacuum analyze"));
 }
 

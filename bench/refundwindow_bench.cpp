@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     run(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, MZH000, JFLBID) values (99, 99, 99, 99, '000000000099', 0)"));
     run(QStringLiteral("insert into SF_FYMX00 (MXID00, DJH000, HJJE00, XH0000, XMMC00, CXBZ00, SFYDJ0)"
                        " select 80000000 + g, 99, 1, g, '项目' || g, 'Z', '1' from generate_series(1, 60) g"));
+    run(QStringLiteral("call kv_pj_complete_papers()"));  // the papers written by hand, made whole
     run(QStringLiteral("analyze"));
     std::printf("visits %d, patients %d, rounds %d\n", visits, patients, rounds);
 

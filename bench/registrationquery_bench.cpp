@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     run(QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, PJXH00, GHH000, BRZJE0, ZFJE00)"
                        " select 3000000 + g, 1, 6, lpad(g::text, 8, '0'), lpad((1000000 + g)::text, 12, '0'), 6, 6"
                        " from generate_series(1, ") + v + QStringLiteral(") g"));
+    run(QStringLiteral("call kv_pj_complete_papers()"));  // the papers written by hand, made whole
     run(QStringLiteral("analyze"));
     std::printf("registrations %d, patients %d, rounds %d\n", visits, patients, rounds);
 

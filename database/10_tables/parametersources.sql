@@ -11,6 +11,8 @@ create table IC_YBBRLB (            -- insured-patient categories (insurance cen
     MRZFBL  numeric(6,4) default 0, -- standard self-pay ratio of drugs
     FBMGZ0  varchar(20),            -- code prefix of items outside the catalogue
     SFMLXZ  integer default 1,      -- 0: every item counts as insured
+    GYYB00  varchar(1) default '1', -- '0' public-medical, '1' insurance
+    PXH000  integer default 0,      -- display order of the reports; 0 never listed
     primary key (YBLB00, FBBH00)
 );
 CALL kv_grant('IC_YBBRLB', 'desk');

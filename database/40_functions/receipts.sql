@@ -36,6 +36,35 @@ language sql immutable as $$
 $$;
 CALL kv_grant('SF_PJ_PJJE00', 'desk');
 
+-- Papers written by hand (demo rows, test fixtures, data fixes) made whole as a writer makes them:
+-- the type's and the cashier's names, the group (itself when alone), and for a serial taken from a
+-- book and not voided the print mark with the server's date and time. Every writer fills these
+-- itself; nothing fills them behind its back.
+create procedure kv_pj_complete_papers()
+language plpgsql as $$
+declare
+    v_now timestamp := sysdate();
+begin
+    update SF_PJSYQK p
+       set PLMC00 = coalesce(p.PLMC00, (select t.PLMC00 from BM_PJLXB0 t where t.PLBH00 = p.PLBH00)),
+           CZYXM0 = coalesce(p.CZYXM0, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = p.CZY000)),
+           FZPJH0 = coalesce(p.FZPJH0, p.PJH000),
+           SFDY00 = case when p.PJLYID is not null and p.PJXH00 is not null and p.PJZT00 <> '1' then 'Y' else p.SFDY00 end
+     where p.FZPJH0 is null
+        or (p.PLMC00 is null and p.PLBH00 is not null)
+        or (p.CZYXM0 is null and p.CZY000 is not null
+            and exists (select 1 from BM_YGBM00 y where y.YGBH00 = p.CZY000 and y.ZWXM00 is not null))
+        or (p.PJLYID is not null and p.PJXH00 is not null and p.PJZT00 <> '1' and p.SFDY00 <> 'Y')
+        or (p.SFDY00 = 'Y' and (p.DYRQ00 is null or p.DYSJ00 is null or p.FPDYRQ is null or p.FPDYSJ is null));
+    update SF_PJSYQK p
+       set DYRQ00 = coalesce(p.DYRQ00, to_char(v_now, 'YYYYMMDD')),
+           DYSJ00 = coalesce(p.DYSJ00, to_char(v_now, 'HH24:MI:SS')),
+           FPDYRQ = coalesce(p.FPDYRQ, p.DYRQ00, to_char(v_now, 'YYYYMMDD')),
+           FPDYSJ = coalesce(p.FPDYSJ, p.DYSJ00, to_char(v_now, 'HH24:MI:SS'))
+     where p.SFDY00 = 'Y' and (p.DYRQ00 is null or p.DYSJ00 is null or p.FPDYRQ is null or p.FPDYSJ is null);
+end $$;
+CALL kv_grant('kv_pj_complete_papers', 'owner');
+
 -- The faults of the books (all, or the one `p_book`): a serial before the current one that lies in
 -- no use row and is no recorded void ("缺号"), a use row outside the book's range or ahead of the
 -- current serial without being a recorded void ("越界"). A book whose numbers are not all digits is

@@ -49,7 +49,9 @@ CALL kv_grant('kv_sf_cashier_of_key', 'desk');
 -- due is their sum.
 -- Per method the rows add up to the records: cash (2)+(7), bank card (4)+(8), transfer (3),
 -- account (5), the rest (6): insurance, hospital-borne, e-wallet.
-create function kv_sf_jkb_figures(p_sheet numeric)
+-- With `p_part` the figures of one part of the sheet: '0' the records and papers of low-income
+-- patients, '1' all others (advances included), so the two parts add up to the sheet.
+create function kv_sf_jkb_figures(p_sheet numeric, p_part varchar default null)
 returns table (PJBH00 integer, PJMC00 varchar, PJQSH0 varchar, PJZZH0 varchar, PJHJJE numeric, XJJE00 numeric,
                ZZJE00 numeric, YHKJE0 numeric, JZJE00 numeric, GFJE00 numeric, YBZF00 numeric, DZQBJE numeric,
                HSZFH0 integer, HSZFJE numeric, HSYHK0 numeric, JKJE00 numeric, PJZFH0 integer, PJZFJE numeric,
@@ -67,7 +69,9 @@ language sql stable as $$
                coalesce(a.ZFFSMC, '') like '医保%' as insured, a.ZFFS00 = 18 as ewallet
           from SF_BRJFB0 a
           left join SF_PJSYQK q on q.PJH000 = kv_pjh_id(a.PJH000)
-         where a.JKBID0 = p_sheet),
+          left join BM_BRXXB0 b on p_part is not null and b.BRID00 = a.BRID00
+         where a.JKBID0 = p_sheet
+           and (p_part is null or (p_part = '0') = coalesce(kv_sf_low_income(b.TSSXMC), false))),
     m as (
         select r.kind,
                sum(case when r.way = 'cash' and r.JFJE00 > 0 then r.JFJE00 else 0 end) as cash_in,
@@ -95,7 +99,9 @@ language sql stable as $$
                count(*) filter (where q.PJZT00 = '1')::integer as voided,
                coalesce(-sum(SF_PJ_PJJE00(q)) filter (where q.PJZT00 = '1'), 0) as voided_amount
           from SF_PJSYQK q
+          left join BM_BRXXB0 b on p_part is not null and b.BRID00 = q.BRID00
          where q.JKDID0 = p_sheet and q.PLBH00 <> 5
+           and (p_part is null or (p_part = '0') = coalesce(kv_sf_low_income(b.TSSXMC), false))
          group by q.PLBH00),
     -- the accounts' movements count in the kind of their desk line; alone they make no row
     kinds as (select kind from m union select kind from p)

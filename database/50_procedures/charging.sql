@@ -896,8 +896,12 @@ CALL kv_grant('kv_sf_check_step', 'definer');
 -- and payment line; account patients only the document and header. AS_ZMYY00 'Y' (a letter-coded
 -- site) has each document executed by the login department AD_CZYKS0 and each order at once.
 -- AD_YBSKYE: the insurance balance this charge's card swipe counted on the account (see kv_sf_fee_header).
--- AD_YDJH00, AS_PYYB00: an employee-scheme charge: its fee document is the submission's serial, and a
--- cash charge ties the submission (JSON: jzjlh, jsywh, sbzfje, zfje) to its settlement.
+-- AD_YDJH00, AS_PYYB00, AS_BDGC00: a scheme charge: its fee document is the number its submission was
+-- sent under (AD_YDJH00, drawn at the submission, kept on every retry), and a cash charge ties the
+-- scheme's settlement (JSON: jzjlh, jsywh, sbzfje, zfje) to its own through the bind procedure
+-- AS_BDGC00 names (one of kv_sf_scheme_binds(); blank: the employee scheme's), after the settlement.
+-- The scheme settled the lines: its total must be theirs to less than 5 fen, and a scheme charge is
+-- never kept on account (the scheme's fund part would never be bound and the account pay it all).
 -- AD_HJJE00, AD_ZFJE00, AD_JZJE00: a cash charge's settled totals as the settlement row holds them.
 create procedure kv_sf_charge_save(
     AD_CZY000 numeric, AS_CZYXM0 varchar, AD_CZYKS0 numeric, AD_SFCKBH numeric, AD_SDRZH0 numeric, AD_SDCKID integer,
@@ -915,7 +919,7 @@ create procedure kv_sf_charge_save(
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
     AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
     inout AD_HJJE00 numeric default null, inout AD_ZFJE00 numeric default null, inout AD_JZJE00 numeric default null,
-    AD_YDJH00 numeric default null, AS_PYYB00 text default null)
+    AD_YDJH00 numeric default null, AS_PYYB00 text default null, AS_BDGC00 varchar default null)
 language plpgsql as $$
 declare
     v_brid numeric := coalesce(AD_BRID00, 0);
@@ -930,7 +934,9 @@ declare
     v_reg numeric;
     v_pjh numeric;
     v_regfees numeric[] := '{}';
-    v_pyyb json;  -- the employee scheme's submission this charge settles
+    v_pyyb json;  -- the scheme's settlement this charge takes
+    v_bind varchar;  -- the procedure that binds it
+    v_lines numeric;  -- the lines' total, before any rounding of the cash
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     perform kv_require_family('charge');  -- the windows' menu right
@@ -938,6 +944,17 @@ begin
     AD_HJJE00 := null; AD_ZFJE00 := null; AD_JZJE00 := null;
     if coalesce(trim(AS_PYYB00), '') <> '' then
         v_pyyb := AS_PYYB00::json;
+        v_bind := upper(coalesce(nullif(trim(AS_BDGC00), ''), 'SP_SF_PYYBSF_BCREG0'));
+        if not v_bind = any(kv_sf_scheme_binds()) then
+            perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', '医保结算的绑定过程不正确!', concat('AS_BDGC00=', AS_BDGC00));
+        end if;
+        if not exists (select 1 from pg_proc where proname = lower(v_bind) and prokind = 'p') then
+            perform kv_sf_step_failed(v_bind, '该医保接口的提交尚未安装!', v_bind);
+        end if;
+        if AD_JFLBID <> 0 then
+            perform kv_sf_step_failed(v_bind, '非现金结算，不能提交医保结算，应改为现金结算，再操作!',
+                                      concat('AD_JFLBID=', AD_JFLBID::text));
+        end if;
     end if;
     -- what no desk can mean, before the first write: a patient that is not there, totals that
     -- are missing or beyond their columns (a charge is never negative), texts too long
@@ -994,10 +1011,21 @@ begin
     end if;
     -- a scheme charge's fee document is the number its submission was sent under
     if v_pyyb is not null then
-        if coalesce(AD_YDJH00, 0) <= 0 or not exists (select 1 from SF_PYYBDJ where PYWLSH = AD_YDJH00::text
-                                                        and BRID00 = v_brid and CXZT00 = '0') then
+        if v_bind = 'SP_SF_PYYBSF_BCREG0' and (coalesce(AD_YDJH00, 0) <= 0 or not exists (
+               select 1 from SF_PYYBDJ where PYWLSH = AD_YDJH00::text and BRID00 = v_brid and CXZT00 = '0')) then
             perform kv_sf_step_failed('SP_SF_PYYBSF_BCREG0', '番禺医保的提交记录不存在或已经收费,请重新提交!',
                                       concat('PYWLSH=', AD_YDJH00::text));
+        end if;
+        -- a number a charge already took is another desk's or an earlier press's charge
+        if coalesce(AD_YDJH00, 0) <= 0 or exists (select 1 from SF_BRFY00 where DJH000 = AD_YDJH00) then
+            perform kv_sf_step_failed(v_bind, '医保提交的单据号不存在或已经收费,请重新提交!',
+                                      concat('AD_YDJH00=', coalesce(AD_YDJH00, 0)::text));
+        end if;
+        AD_DJH000 := AD_YDJH00;
+    elsif coalesce(AD_YDJH00, 0) > 0 then
+        -- a document number drawn before the save (a submission's), kept on a retry
+        if exists (select 1 from SF_BRFY00 where DJH000 = AD_YDJH00) then
+            perform kv_sf_step_failed('SP_SF_MZSF00_SAVE', '该单据号已经收费,请重新提交!', concat('AD_YDJH00=', AD_YDJH00::text));
         end if;
         AD_DJH000 := AD_YDJH00;
     else
@@ -1137,13 +1165,42 @@ begin
                                        AS_GYXLB0, v_msg, v_sys);
             perform kv_sf_check_step('SP_SF_GYBRFYBB_RZ0000', v_msg, v_sys);
         end if;
-        -- the employee scheme's submission tied to the settlement, its fund part booked
+        -- the scheme's settlement tied to this one, its fund part booked: the scheme compared its
+        -- total with the lines' (before the cash was rounded), in fen
         if v_pyyb is not null then
+            v_lines := v_zf + v_jz + v_gf;
+            if abs(round(v_lines * 100) - round((coalesce((v_pyyb->>'sbzfje')::numeric, 0)
+                                                 + coalesce((v_pyyb->>'zfje')::numeric, 0)) * 100)) >= 5 then
+                perform kv_sf_step_failed(v_bind, '本次收费金额与医保结算的总金额不符,不能收费!',
+                                          concat('明细合计', v_lines::text, ' 医保统筹', v_pyyb->>'sbzfje', ' 医保自付',
+                                                 v_pyyb->>'zfje'));
+            end if;
             v_msg := ''; v_sys := '';
-            call SP_SF_PYYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
-                                     nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
-                                     (v_pyyb->>'zfje')::numeric, v_msg, v_sys);
-            perform kv_sf_check_step('SP_SF_PYYBSF_BCREG0', v_msg, v_sys);
+            case v_bind
+                when 'SP_SF_PYYBSF_BCREG0' then
+                    call SP_SF_PYYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
+                                             nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                             (v_pyyb->>'zfje')::numeric, v_msg, v_sys);
+                when 'SP_SF_PYJMYBSF_BCREG0' then
+                    call SP_SF_PYJMYBSF_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
+                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
+                when 'SP_SF_GDYBSF00_BCREG0' then
+                    -- the front server's settlement: its batch, the patient's and the fund's parts, the
+                    -- hospital's share (none unless the scheme says), the day it settled
+                    call SP_SF_GDYBSF00_BCREG0(AS_YBDJH0 => v_pyyb->>'jsywh', AD_JZDH00 => AD_JZDH00,
+                                               AD_ZFJE00 => (v_pyyb->>'zfje')::numeric,
+                                               AD_TCJJZF => (v_pyyb->>'sbzfje')::numeric,
+                                               AD_YYFDJE => coalesce((v_pyyb->>'yyfdje')::numeric, 0),
+                                               AS_YBJZRQ => coalesce(v_pyyb->>'jsrq', to_char(sysdate(), 'YYYYMMDD')),
+                                               AS_YBJZSJ => '00:00:00', AS_SFXZZF => 'N', AD_TKHJJE => v_lines,
+                                               AS_YHMSG0 => v_msg, AS_SYSMSG => v_sys);
+                when 'SP_SF_GTYBSF00_BCREG0' then
+                    call SP_SF_GTYBSF00_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',
+                                               nextval('SQ_SF_BRJFB0_DJH000'), (v_pyyb->>'sbzfje')::numeric, AD_JFDJH0,
+                                               (v_pyyb->>'zfje')::numeric, v_lines, v_msg, v_sys);
+            end case;
+            perform kv_sf_check_step(v_bind, v_msg, v_sys);
         end if;
         -- the settled totals as stored, which the window shows next: no read of its own after the commit
         select HJJE00, ZFJE00, JZJE00 into AD_HJJE00, AD_ZFJE00, AD_JZJE00 from SF_JZB000 where JZDH00 = AD_JZDH00;
@@ -1170,7 +1227,7 @@ create procedure SP_SF_MZSF00_SAVE(
     inout AS_PJXH00 varchar default null, inout AS_STEP varchar default null,
     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null,
     AS_ZMYY00 varchar default 'N', AD_YBSKYE numeric default 0,
-    AD_YDJH00 numeric default null, AS_PYYB00 text default null)
+    AD_YDJH00 numeric default null, AS_PYYB00 text default null, AS_BDGC00 varchar default null)
 language plpgsql as $$
 declare
     v_hj numeric; v_zf numeric; v_jz numeric;  -- the settled totals, which these callers read themselves
@@ -1185,7 +1242,7 @@ begin
                                AS_ROWS, AS_DOCS, AS_GHDJ, AS_ZYDJS0, AS_GHZXJ, AD_LSCFH0, AS_LSCFXM, AS_LSCFGH, AS_XGFB00,
                                AD_YFBBH0, AS_FBXGYY, AS_XGZFBL, AS_ZFBLYY, AD_OLDYB0, AS_GYBB00, AS_GYSXH0, AS_GYZH00,
                                AS_GYXLB0, AD_BRID00, AD_DJH000, AD_JFDJH0, AD_JZDH00, AS_PJXH00, AS_STEP, AS_YHMSG0,
-                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz, AD_YDJH00, AS_PYYB00);
+                               AS_SYSMSG, AS_ZMYY00, AD_YBSKYE, v_hj, v_zf, v_jz, AD_YDJH00, AS_PYYB00, AS_BDGC00);
     exception
         when sqlstate 'KV002' then
             get stacked diagnostics AS_YHMSG0 = message_text, AS_SYSMSG = pg_exception_detail, AS_STEP = pg_exception_hint;

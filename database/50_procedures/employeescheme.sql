@@ -106,7 +106,6 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     y SF_PYYBDJ%rowtype;
     j sf_jzb000%rowtype;
-    v_cash numeric;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     perform kv_require_module('Action_FY_SFDJ');
@@ -126,23 +125,13 @@ begin
     if coalesce(AD_JZDH00, 0) = 0 then
         return;
     end if;
-    select * into j from sf_jzb000 where JZDH00 = AD_JZDH00 for update;
-    if not found then
-        AS_YHMSG0 := concat('结算单', AD_JZDH00::text, '不存在!'); return;
-    end if;
-    -- the scheme settled the charge's total: its lines are all cash, so the whole total is in cash
-    v_cash := j.HJJE00 - AD_SBZFJE;
-    if abs(j.HJJE00 - y.PZJE00) >= 0.05 or j.JZJE00 <> 0 or j.GFJE00 <> 0 or v_cash < 0 then
+    select * into j from sf_jzb000 where JZDH00 = AD_JZDH00;
+    if found and abs(j.HJJE00 - y.PZJE00) >= 0.05 then
         AS_YHMSG0 := '本次收费金额与番禺医保结算的总金额不符,不能收费!';
         AS_SYSMSG := concat('HJJE00=', j.HJJE00::text, ' PZJE00=', y.PZJE00::text); return;
     end if;
-    update sf_jzb000 set ZFJE00 = v_cash, XJFKJE = v_cash, TCJJZF = AD_SBZFJE, SFYB00 = 'Y',
-                         YBDJH0 = trim(AS_PJSYWH)
-     where JZDH00 = AD_JZDH00;
-    update SF_BRFY00 set YBDJH0 = trim(AS_PJSYWH) where JZDH00 = AD_JZDH00;
-    update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = AD_SBZFJE
-     where PJH000 = j.PJH000;
-    update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
+    -- the scheme settled the charge's total: its lines are all cash, so the whole total is in cash
+    AS_YHMSG0 := kv_sf_scheme_share(AD_JZDH00, AS_PJSYWH, AD_SBZFJE);
 end $$;
 CALL kv_grant('SP_SF_PYYBSF_BCREG0', 'definer');
 

@@ -52,3 +52,6 @@ insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, Z
      'Y', '日清李二', '女', to_char(current_date, 'YYYYMMDD'), '15:10:20');
 update SF_BRFY00 set JZDH00 = 97809001 where DJH000 in (97800004, 97800005);
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4139') on conflict do nothing;
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

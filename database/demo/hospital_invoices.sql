@@ -107,3 +107,6 @@ insert into SF_JZMX00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (9000000000010, 1, 1, '西药费', 25.00, 0), (9000000000010, 5, 5, '诊察费', 20.00, 0);
 insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZH000, JFLBID, CZRQ00) values
     (8000000000010, 1, 9000000000010, '000000000101', 1, to_char(current_date, 'YYYYMMDD'));
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

@@ -118,3 +118,6 @@ insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, Z
      null, 97951, null, null),
     (97953, 1, 9795, 0, 10.00, to_char(current_date, 'YYYYMMDD'), '08:31:00', 2, '医保个人账户', '0', 1, '演示收费员',
      '97951', null, 97951, null, null);
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

@@ -84,3 +84,6 @@ insert into SF_JMYBB0 (BRID00, BRXM00, BRSFBH, YBGHH0, YBKH00, JZDH00, JZLB00, S
      100.00, 60.00, 1, '演示收费员');
 insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, GYZH00, HJJE00)
 values ('20260101GF9787', 9787, 9, 97871, 0, '公退款', 'GF9787', 50.00);
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

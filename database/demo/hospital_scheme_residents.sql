@@ -66,8 +66,23 @@ values (9854, '000000009854', 9854, '0', to_char(current_date, 'YYYYMMDD'), '09:
         '陈医生', 'GZJY00009854');
 insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, GHID00, YFBMBH, YSGZH0, SRRQ00, SRSJ00, CFLX00, YPDLBH) values
     (9854101, 0, 9854, '000000009854', 9854, 7101, 701, to_char(current_date, 'YYYYMMDD'), '09:45:00', '西药', '0');
+-- 格列齐特片 has no hospital drug code (YPBM00) and 门特评估费 (typed in the grid) no item code
+-- (WBSM00): the Guangzhou windows' code check lists both.
+insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00, KCDW00, K2J000, MZFYDW, M2J000, JLDW00, LSJ000, GJJ000)
+values (50091, null, '格列齐特片', '80mg*30', 'GLQTP', 'SGYU', '盒', 30, '盒', 30, '片', 15.6, 12.8)
+on conflict do nothing;
+insert into BM_YYSFXM (SFXMID, BH0000, XH0000, XMMC00, GG0000, DW0000, SFJE00, PYSM00, YBFPXM, YBFPMC, JSXM00) values
+    (1041, '080041', 41, '门特评估费', '', '次', 20, 'MTPGF', '08', '其他费', '0')
+    on conflict do nothing;
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, CFDW00, LSDJ00, ypzsl0, FPXMID) values
-    (9854201, 9854101, 50003, '二甲双胍片', '0.5g*60', '盒', 23.8, 1, 11);
+    (9854201, 9854101, 50003, '二甲双胍片', '0.5g*60', '盒', 23.8, 1, 11),
+    (9854202, 9854101, 50091, '格列齐特片', '80mg*30', '盒', 15.6, 1, 11);
+-- 黄广医 changed his insured class three times at earlier charges: a fourth is warned of, and
+-- refused where SF_XZXGTBLBCS limits the changes to 3.
+insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00, JFLBMC, CZY000, CZYXM0)
+values (9854900, 9854, 9854900, 0, '000000009853', 0, '20260102', '10:00:00', '黄广医', 93, '现金结算', 1, '演示收费员');
+insert into SF_FBXGJL (DJH000, JZDH00, YFBBH0, XFBBH0, BZ0000, CZY000, CZRQ00)
+    select 9854900, 9854900, 93, 93, '录入错误', 1, '2026010' || g from generate_series(2, 4) g;
 insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values
     (9854301, 9854, '000000009854', '胸片', to_char(current_date, 'YYYYMMDD'), '09:46:00', 701, 2001, 3001);
 insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (9854401, 9854301, 1001, 45, 1);

@@ -61,3 +61,6 @@ insert into XT_MRJKSJ (XQXH00, XQMC00, MRJKSJ, MZZYBZ) values
 -- The demo cashier keeps the sheets, their dictionaries and the sheet query (综合).
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00) values ('SFY', '4', '4102'), ('SFY', '4', '4103'), ('SFY', '4', '4114'), ('SFY', '4', '4115')
     on conflict do nothing;
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

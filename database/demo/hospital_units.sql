@@ -100,3 +100,6 @@ insert into SF_GYBB00 (SXH000, BRID00, CZY000, JZDH00, JKDH00, XM0000, CZYXM0, G
      '001', to_char(current_date, 'YYYYMMDD'), '1', 18.00, 0, 0, 0, 15.00, 0, 26.40, 0.2000, 0, 26.40, 6.60, 33.00, 'Z'),
     (concat(to_char(current_date, 'YYYYMMDD'), 'DEMO004'), 9741, 1, 0, 0, '方公一', '演示收费员', 'GF-9741', '1',
      '001', to_char(current_date, 'YYYYMMDD'), '1', 0, 12.00, 0, 0, 0, 0, 9.60, 0.2000, 0, 9.60, 2.40, 12.00, 'Z');
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

@@ -96,3 +96,6 @@ begin
            sum(case when m.ZFFS00 = 1 then 0 else m.JFJE00 end), 0
       from SF_BRJFB0 m where m.BRID00 between 8101 and 8106 group by m.BRID00;
 end $$;
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

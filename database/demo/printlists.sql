@@ -81,3 +81,6 @@ insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00)
 select j.PJH000, m.XMBH00, m.XMMC00, m.XMJE00, m.ZFBL00
   from SF_JZMX00 m join SF_JZB000 j on j.JZDH00 = m.JZDH00
  where m.JZDH00 between 9000000000041 and 9000000000044;
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

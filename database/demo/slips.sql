@@ -18,3 +18,6 @@ insert into SF_PJSYQK (PJH000, PLBH00, XJJE00) values (900001, 1, 7.00);
 insert into sf_jzb000 (JZDH00, PJH000, MZID00) values (700001, 900001, 2);
 insert into sf_jzmx00 (JZDH00, XH0000, XMMC00, XMJE00, ZFBL00) values
     (700001, 1, '挂号费', 1.00, 1), (700001, 2, '诊查费', 5.00, 1), (700001, 3, '病历工本费', 1.00, 1);
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

@@ -88,3 +88,6 @@ insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJLYID, BRID00, BRZJE0, ZFJE00, X
 insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values
     (7000000000031, 41, '西药', 36.50, 1), (7000000000031, 46, '检查费', 20.00, 1),
     (7000000000032, 41, '西药', 36.50, 1), (7000000000033, 46, '检查费', 20.00, 1);
+
+-- the papers written by hand above carry what a writer's papers carry
+call kv_pj_complete_papers();

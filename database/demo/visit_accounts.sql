@@ -21,9 +21,10 @@ insert into SF_FYMX00 (DJH000, XH0000, XMBH00, HJJE00, ZFBL00, XMMC00, XMDW00, X
     (9701001, 3, 9003, 1.00, 1, '病历工本费', '本', 1, 1, 1.00, 2001, 701),
     (9701002, 1, 9002, 5.00, 1, '诊查费', '次', 5, 1, 5.00, 2001, 701);
 insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, BRID00, GHH000, XM0000, XB0000, BRZJE0, ZFJE00, JMJE00,
-                       XJJE00, XJFKJE, CZY000, CZYXM0, SFDY00, PJZT00, XSRQ00, DYRQ00, DYSJ00) values
+                       XJJE00, XJFKJE, CZY000, CZYXM0, SFDY00, PJZT00, XSRQ00, DYRQ00, DYSJ00, FPDYRQ, FPDYSJ) values
     (9701001, 1, '门诊发票', 9701001, '0990001', 9701, '000000009704', '刘一', '男', 12.00, 10.00, 2.00,
-     10.00, 10.00, 1, '演示收费员', 'Y', '0', to_char(current_date - 2, 'YYYYMMDD'), to_char(current_date - 2, 'YYYYMMDD'), '10:20:31');
+     10.00, 10.00, 1, '演示收费员', 'Y', '0', to_char(current_date - 2, 'YYYYMMDD'), to_char(current_date - 2, 'YYYYMMDD'), '10:20:31',
+     to_char(current_date - 2, 'YYYYMMDD'), '10:20:31');
 insert into sf_jzb000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, HJJE00, FBBH00, ZFJE00) values
     (9701001, 9701001, 9704, 9701, to_char(current_date - 2, 'YYYYMMDD'), '10:20:31', 1, 12.00, 1, 10.00);
 insert into sf_jzmx00 (JZDH00, XH0000, XMBH00, XMMC00, XMJE00, ZFBL00, JMJE00, JMYY00, JMSHR0) values

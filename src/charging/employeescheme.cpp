@@ -1,4 +1,5 @@
 #include "charging/employeescheme.h"
+#include "charging/schemewindow.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/session.h"
@@ -83,35 +84,7 @@ void MapAccountRows(FeeGridRows& rows) {
     }
 }
 
-QStringList MissingSchemeCodes(const FeeGridRows& rows) {
-    QStringList names;
-    DbQuery q(&dm().DBHis);
-    for (int r = 1; r < rows.RowCount(); ++r) {
-        if (!rows.InUse(r)) continue;
-        const bool drug = rows.Hidden(FeeHid::DocKind, r).trimmed() == u"0" && rows.Hidden(FeeHid::LineFlag, r).trimmed() == u"0";
-        if (drug) {
-            q.SetSql(QStringLiteral("select a.ybxmbh, b.ypmc00 from bm_ybsfdy a, BM_YD0000 b, bm_brfbb0 c where a.sfxmid = b.ypnm00 "
-                                    "and a.fbbh00 = c.fbbh00 and a.sfyp00 = 'Y' and c.fbmc00 = :fb and b.YPNM00 = cast(:id as integer) "
-                                    "order by a.YBZXLB"));
-        } else {
-            q.SetSql(QStringLiteral("select a.ybxmbh, b.xmmc00 from bm_ybsfdy a, BM_YYSFXM b, bm_brfbb0 c where a.sfxmid = b.sfxmid "
-                                    "and a.fbbh00 = c.fbbh00 and a.sfyp00 = 'N' and c.fbmc00 = :fb and b.SFXMID = cast(:id as integer) "
-                                    "order by a.YBZXLB"));
-        }
-        // a fee kept on account holds its document where other rows hold their item
-        const QString id = rows.Hidden(rows.Cell(FeeCol::DocNo, r).trimmed() == kRegFeeOnAccount ? FeeHid::ItemCode : FeeHid::ItemId, r)
-                               .trimmed();
-        bool number = false;
-        id.toLongLong(&number);
-        q.Bind("fb", kSchemeFeeClass);
-        q.Bind("id", number ? id : QStringLiteral("-1"));
-        q.Open();
-        // no mapping row at all would send an empty code: it is listed like an empty one
-        if (q.IsEmpty() || q.Field(0).AsString().trimmed().isEmpty()) names << rows.Cell(FeeCol::Name, r).trimmed();
-        q.Close();
-    }
-    return names;
-}
+QStringList MissingSchemeCodes(const FeeGridRows& rows) { return SchemeCodeGaps(rows, kSchemeFeeClass); }
 
 QString MissingCodesText(const QStringList& names) {
     QString t = QStringLiteral("以下这些没有对应项目编号，请先维护好才能提交！\n\r");

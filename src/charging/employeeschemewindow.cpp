@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -146,10 +147,7 @@ bool TfrmMZSF_FYXX00_REG000_pyyb::AskUnbilledOrders() {
 
 bool TfrmMZSF_FYXX00_REG000_pyyb::CheckSchemeItemCodes() {
     if (!on(LoadedParameters.SF_PYYBSFSFJYYBDY)) return false;
-    const QStringList names = employeescheme::MissingSchemeCodes(Model().rows);
-    if (names.isEmpty()) return false;
-    ShowCaptionedBox(QStringLiteral("错误"), employeescheme::MissingCodesText(names), IconError);
-    return true;
+    return CheckSchemeCodes();
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::btnPYYBClick() {
@@ -224,114 +222,25 @@ void TfrmMZSF_FYXX00_REG000_pyyb::btnOKClick() {
     if (busy_ || saved_ || !submission_.active()) return;  // the confirmation and F12 save once
     busy_ = true;
     ApplyState();
-    try {
-        ComputeTotals();  // the credit ceiling: scheme rows have no account part, so it moves nothing
-        SaveSchemeCharge();
-    } catch (const EDatabaseError& e) {
-        RollBackQuietly();
-        ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
-    }
+    TSchemeSettlement s;
+    s.docNo = submission_.docNo;
+    s.visitRecordNo = submission_.jzjlh;
+    s.settlementBusinessNo = submission_.jsywh;
+    s.total = submission_.total;
+    s.fund = submission_.fund;
+    s.selfPay = submission_.selfPay;
+    SetSchemeSettlement(s);
+    QPointer<TfrmMZSF_FYXX00_REG000_pyyb> self(this);
+    TfrmMZSF_FYXX00_SchemeBase::btnOKClick();
+    if (!self) return;
     busy_ = false;
     ApplyState();
 }
 
-void TfrmMZSF_FYXX00_REG000_pyyb::SaveSchemeCharge() {
-    const TLoadedParameters& P = LoadedParameters;
-    auto* sex = findChild<QComboBox*>(QStringLiteral("edXB0000"));
-    TChargeRequest r;
-    r.patientId = PatientId;
-    r.name = textOf(*this, "edBRXM00");
-    r.sex = sex ? sex->currentText().trimmed() : QString();
-    if (r.sex.isEmpty()) r.sex = QStringLiteral("未知");
-    r.recordNo = textOf(*this, "edBRBLH0");
-    r.visitId = VisitId;
-    r.registrationNo = textOf(*this, "edMZH000");
-    r.accountName = AccountCombo()->currentText().trimmed();
-    r.accountCategory = AccountCategory;
-    r.feeClass = ParseIntOrZero(textOf(*this, "edFBBH00"));
-    r.insuranceKind = InsuranceKind;
-    r.insurancePatientKind = InsurancePatientKind;
-    r.insured = true;
-    r.invoiceSerial = textOf(*this, "edFPXH00");
-    FillChargeRows(Model(), r);
-    const QString regDept = textOf(*this, "edJZKS00"), regDoctor = textOf(*this, "edJZYS00");
-    for (TChargeRow& x : r.rows) {
-        x.orderDept = regDept.isEmpty() ? x.dept : regDept;
-        x.orderDoctor = regDoctor.isEmpty() || regDoctor == u"0" ? x.doctor : regDoctor;
-    }
-    r.letterCodedSite = Model().settings.letterCodedSite;
-    r.operatorId = LoginSession.OperatorId;
-    r.operatorName = LoginSession.OperatorName;
-    r.operatorDept = LoginSession.DeptId;
-    r.windowNo = ParseIntOrZero(LoginSession.WindowNo);
-    r.lockHolderLog = LoginSession.LoginLogNo;
-    r.lockHolderWindow = Locks().WindowId();
-    r.cashTotal = Money::parse(textOf(*this, "edZFJE00"));
-    r.accountTotal = Money::parse(textOf(*this, "edJZJE00"));
-    r.otherTotal = Money::parse(textOf(*this, "edGFJE00"));
-    // the settlement's total is the lines' (what the scheme settled); the fund's part is booked by
-    // the server, and the rounding mask applies only to the self-pay the patient pays
-    r.cashDue = r.cashTotal;
-    r.cashRounded = r.cashTotal;
-    r.schemeDocNo = submission_.docNo;
-    QJsonObject sub;
-    sub[QStringLiteral("jzjlh")] = submission_.jzjlh;
-    sub[QStringLiteral("jsywh")] = submission_.jsywh;
-    sub[QStringLiteral("sbzfje")] = submission_.fund.toDbText();
-    sub[QStringLiteral("zfje")] = submission_.selfPay.toDbText();
-    r.schemeSubmission = QString::fromUtf8(QJsonDocument(sub).toJson(QJsonDocument::Compact));
-    PublishSharedValues();
-    const TChargeResult res = SaveChargeOnServer(r);
-    if (!res.ok) {
-        RollBackQuietly();
-        ShowDetailMessage(QStringLiteral("操作失败"),
-                          res.step == QStringLiteral("SP_SF_BRFY00_REG000")
-                              ? QStringLiteral("病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!")
-                              : res.userMessage,
-                          res.systemMessage);
-        Grid()->setFocus();
-        return;  // the submission stays: F12 saves again, "退出" withdraws it
-    }
-    PatientId = res.patientId;
-    FeeDocNo = res.feeDocNo;
-    if (AccountCategory == 0) {
-        SettlementNo = res.settlementNo;
-        PaymentDocNo = res.paymentDocNo;
-        if (!res.invoiceSerial.isEmpty()) Edit(QStringLiteral("edFPXH00"))->setText(res.invoiceSerial);
-        CashDue = res.settledCash;
-        if (!InsuranceRegNo.trimmed().isEmpty() && InsuranceRegNo.trimmed() != u"0")
-            CashDue = Money::parse(CashDue.format(P.XT_YBJEQZ.isEmpty() ? QStringLiteral("0.00") : P.XT_YBJEQZ));
-        Edit(QStringLiteral("edHJJE00"))->setText(res.settledTotal.toString(2));
-        Edit(QStringLiteral("edZFJE00"))->setText(CashDue.toString(2));
-        Edit(QStringLiteral("edJZJE00"))->setText(res.settledAccount.toString(2));
-        // the payment dialog commits the charge with its payment lines, or its Cancel undoes it
-        SetChargeAwaitsPayment(true);
-        if (!CollectPayment()) {
-            SetChargeAwaitsPayment(false);
-            RollbackWork();
-            Grid()->setFocus();
-            return;
-        }
-        SetChargeAwaitsPayment(false);
-    }
-    CommitWork();
+void TfrmMZSF_FYXX00_REG000_pyyb::SchemeCharged() {
     saved_ = true;
     submission_ = TEmployeeSubmission();  // charged: nothing left to withdraw
     ApplyState();
-    if (AccountCategory == 0) {
-        try {
-            PrintChargeInvoices();
-            if (on(P.SF_SFDYQD)) PrintPrescriptionFeeList(QString::number(SettlementNo), textOf(*this, "edMZH000"));
-        } catch (...) {
-            ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), IconWarning);
-        }
-    }
-    try {
-        PrintTreatmentSheets(FeeDocNo, PatientId);
-    } catch (...) {
-        qWarning() << "treatment sheets of" << FeeDocNo << "not printed";
-    }
-    OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
 }
 
 void TfrmMZSF_FYXX00_REG000_pyyb::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {

@@ -35,11 +35,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void SchemeCharged() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SaveSchemeCharge();
     void ApplyState();  // the buttons and the grid as the submission stands
     bool ShowSettlement();
     EmployeeSchemeSubmitter submitter_;

@@ -217,7 +217,9 @@ TChargeResult SaveChargeOnServer(const TChargeRequest& r) {
         .Out("AD_ZFJE00")
         .Out("AD_JZJE00")
         .Messages();
-    if (r.schemeDocNo != 0) p.In("AD_YDJH00", r.schemeDocNo).In("AS_PYYB00", r.schemeSubmission);
+    if (r.schemeDocNo != 0) p.In("AD_YDJH00", r.schemeDocNo);
+    if (!r.schemeSubmission.isEmpty()) p.In("AS_PYYB00", r.schemeSubmission);
+    if (!r.schemeBind.isEmpty()) p.In("AS_BDGC00", r.schemeBind);
     TChargeResult out;
     try {
         dm().ExecProc(p);

@@ -69,10 +69,12 @@ struct TChargeRequest {
     QString operatorName;
     qint64 lockHolderLog = 0;
     int lockHolderWindow = 0;
-    // the employee scheme: the fee document is the submission's number, and a cash charge ties
-    // the submission (JSON: jzjlh, jsywh, sbzfje, zfje) to its settlement
+    // a scheme charge: the fee document is the number its submission drew (kept on a retry), and a
+    // cash charge ties the scheme's settlement (JSON: jzjlh, jsywh, sbzfje, zfje) to its own through
+    // the bind procedure named (empty: the employee scheme's)
     qint64 schemeDocNo = 0;
     QString schemeSubmission;
+    QString schemeBind;
 };
 
 struct TChargeResult {

@@ -823,17 +823,21 @@ bool TfrmMZSF_FYXX00_REG000::InsuredCashSettlement(const TChargeRequest& request
     return false;
 }
 
+void TfrmMZSF_FYXX00_REG000::PreparePayment(TfrmMZSF_CASHZF& dlg) const {
+    PayRefundFlag = 0;
+    PayOriginalBankCardAmount = 0;
+    PayLockedRows = 1;
+    dlg.edZJE000->setText(chMoney(*this, "edHJJE00").toString(2));
+    dlg.edYFJE00->setText(RoundMoneyByParam(CashDue).toString(2));
+    dlg.edJZJE00->setText(chMoney(*this, "edJZJE00").toString(2));
+}
+
 bool TfrmMZSF_FYXX00_REG000::CollectPayment() {
     const TLoadedParameters& P = LoadedParameters;
     if (CashDue <= Money::fromUnits(10)) return true;  // 0.001 or less
     TfrmMZSF_CASHZF dlg(this);
-    PayRefundFlag = 0;
-    PayOriginalBankCardAmount = 0;
-    PayLockedRows = 1;
+    PreparePayment(dlg);
     const Money due = RoundMoneyByParam(CashDue);
-    dlg.edZJE000->setText(chMoney(*this, "edHJJE00").toString(2));
-    dlg.edYFJE00->setText(due.toString(2));
-    dlg.edJZJE00->setText(chMoney(*this, "edJZJE00").toString(2));
     Money cash = CashDue, prepay;
     const Money balance = chMoney(*this, "edZHYE00");
     if (GetCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")).trimmed() == u"Y" && balance > Money()) {
@@ -922,11 +926,10 @@ void TfrmMZSF_FYXX00_REG000::PrintChargeInvoices() {
         }
     } catch (const EPrintFrameError&) {
         throw;  // the cashier hears of an invoice that did not print (the follow-on says so)
-    } catch (const std::exception& e) {
-        // reprinted from the reprint window; the log keeps why
-        qWarning() << "charge invoice not printed:" << e.what();
     } catch (...) {
-        qWarning() << "charge invoice not printed";
+        // whatever stopped it, the cashier reprints from the reprint window: the caller says so
+        qWarning() << "charge invoice of" << SettlementNo << "not printed";
+        throw;
     }
 }
 

@@ -105,6 +105,19 @@ void TfrmMZSF_FYXX00_REG000::RestoreInsuredCategory() {
     CopyHeaderToModel();
 }
 
+void TfrmMZSF_FYXX00_REG000::TakeInsuredCategory(const FeeCoverage::CategoryChoice& choice) {
+    {
+        const QSignalBlocker block(edYBMC00_);
+        edYBMC00_->setText(choice.Text());
+    }
+    Edit(QStringLiteral("edFBMC00"))->setText(choice.feeClassName);
+    Edit(QStringLiteral("edFBBH00"))->setText(choice.feeClassNo);
+    InsuranceCentreKind = choice.centreKind;
+    InsuranceKind = choice.insuranceKind;
+    InsurancePatientKind = choice.patientKind;
+    CopyHeaderToModel();
+}
+
 void TfrmMZSF_FYXX00_REG000::edYBMC00Exit() {
     const QStringList values = edYBMC00_->SelectedValues();
     // Leaving again after the choice was dealt with changes nothing.
@@ -158,17 +171,8 @@ bool TfrmMZSF_FYXX00_REG000::ChangeInsuredCategory(const QStringList& values) {
         ShowBox(QStringLiteral("提示"), noReason);
     }
 
-    {
-        const QSignalBlocker block(edYBMC00_);
-        edYBMC00_->setText(choice->Text());
-    }
-    Edit(QStringLiteral("edFBMC00"))->setText(choice->feeClassName);
-    Edit(QStringLiteral("edFBBH00"))->setText(choice->feeClassNo);
-    InsuranceCentreKind = choice->centreKind;
-    InsuranceKind = choice->insuranceKind;
-    InsurancePatientKind = choice->patientKind;
+    TakeInsuredCategory(*choice);
     handledChoice_ = values;
-    CopyHeaderToModel();
 
     const QString name = choice->feeClassName;
     if (name.contains(QStringLiteral("公医")) && !LoadedFeeClassName.contains(QStringLiteral("公医"))) {

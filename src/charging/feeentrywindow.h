@@ -12,6 +12,10 @@
 #include <optional>
 
 class PrescriptionLock;
+class TfrmMZSF_CASHZF;
+namespace FeeCoverage {
+struct CategoryChoice;
+}
 struct DocumentImportContext;
 
 class QCheckBox;
@@ -168,6 +172,7 @@ public:
     void SaveCharge();
     bool CollectPayment();
     void ShowCashChange(Money amount);
+    // The settlement's invoice or invoices; an invoice that did not print raises, for the caller's box.
     void PrintChargeInvoices();
     void PrintFeeList();
     void CommitWork();
@@ -175,13 +180,16 @@ public:
 
     // The visit's cover changed at the desk (feeentrycoverage.cpp): the insured category, the
     // self-pay ratio of all lines, "不发送医保", and the documents repriced or entered by proxy.
-    void edYBMC00Exit();
+    // The scheme windows change the class their own way (virtual for them).
+    virtual void edYBMC00Exit();
     void edYBMC00KeyDown(int& key);
     // Applies a category the look-up chose (its first seven values), with the limit, the reason
     // and the certificate; fewer than two values restore the loaded category. False when the
     // category is as it was loaded.
     bool ChangeInsuredCategory(const QStringList& values);
     void RestoreInsuredCategory();
+    // The header takes a chosen category: the look-up's text, the fee class, the insurance kinds.
+    void TakeInsuredCategory(const FeeCoverage::CategoryChoice& choice);
     bool PickChangeReason(const QString& prompt, QString& reason);
     bool CheckPublicMedicalCertNo(const QString& certNo);
     QString PublicMedicalRefusalText;
@@ -217,6 +225,8 @@ protected:
     virtual void PatientRead() {}
     // A scheme copy's save: its charge stays open for the payment dialog to commit (or undo).
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
+    // The payment dialog's globals and its totals (the window's total, the cash due, the account part).
+    void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
     // "继续对其它病人": the fee search for the next patient, then this window closes.
     void OfferNextPatient(const QString& question);
     // The header edits pricing reads, into the model.

@@ -7,6 +7,7 @@
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/money.h"
+#include "receipts/receiptbooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -599,9 +600,6 @@ QList<QVariantMap> TRefundDesk::SettlementLines(qint64 settlementNo) const {
 QString RefundSerialShown(const TRefundParameters& P) {
     if (P.SF_PJHSC0 != QLatin1String("1")) return QStringLiteral("0");
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral(
-        "select PJDQH0 from BM_PJLYQK where PJLXBM = 1 and PJSYR0 = :o and SYBZ00 = 'Y' order by PJLYID limit 1"));
-    q.Bind(QStringLiteral("o"), LoginSession.OperatorId);
-    q.Open();
-    return q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString();
+    const QString no = GetCurrentReceiptSerial(q, LoginSession.OperatorId, 1);
+    return no.isEmpty() ? QStringLiteral("0") : no;
 }

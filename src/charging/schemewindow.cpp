@@ -53,6 +53,9 @@ TSchemeProfile residents(const QString& objectName, const QString& caption, bool
     p.okShown = false;
     p.withdrawShown = false;
     p.handOver = TSchemeProfile::HandOver::Residents;
+    p.bindProcedure = QStringLiteral("SP_SF_PYJMYBSF_BCREG0");
+    p.trueSelfPayName = QStringLiteral("番禺居民医保");
+    p.codeCheck = TSchemeProfile::CodeCheck::FeeClassMapping;
     return p;
 }
 
@@ -70,6 +73,12 @@ TSchemeProfile guangzhou(const QString& objectName, const QString& captionLead, 
     p.submitName = QStringLiteral("btnTJYB");
     p.submitCaption = QStringLiteral("提交医保");
     p.readsAddress = true;
+    p.bindProcedure = QStringLiteral("SP_SF_GDYBSF00_BCREG0");
+    p.insuredByLink = true;
+    p.classLogs = true;
+    p.wideCancel = true;
+    p.classChangeRerates = true;
+    p.codeCheck = TSchemeProfile::CodeCheck::HospitalCodes;
     return p;
 }
 
@@ -87,6 +96,7 @@ TSchemeProfile railway() {
     p.submitName = QStringLiteral("btnPYYB");
     p.submitCaption = QStringLiteral("提交广铁医保(&W)");
     p.readsAddress = true;
+    p.bindProcedure = QStringLiteral("SP_SF_GTYBSF00_BCREG0");
     return p;
 }
 
@@ -104,6 +114,8 @@ TSchemeProfile EmployeeLimitedItemsProfile() {
     p.classPicker = true;
     p.okShown = false;
     p.handOver = TSchemeProfile::HandOver::Employees;
+    p.bindProcedure = QStringLiteral("SP_SF_PYYBSF_BCREG0");
+    p.codeCheck = TSchemeProfile::CodeCheck::FeeClassMapping;
     return p;
 }
 
@@ -124,6 +136,7 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
     ok->setEnabled(false);
     // the save is the scheme's own: fee entry's charge never runs from here
     disconnect(ok, &QPushButton::clicked, this, nullptr);
+    connect(ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
     if (auto* quit = findChild<QPushButton*>(QStringLiteral("BitBtn2"))) quit->setText(QStringLiteral("退出"));
     auto button = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -263,9 +276,9 @@ QLabel* TfrmMZSF_FYXX00_SchemeBase::DocumentCountLabel() const {
 void TfrmMZSF_FYXX00_SchemeBase::ApplyState() {
     if (!submit_) return;
     const bool filled = !Edit(QStringLiteral("edHJJE00"))->text().isEmpty() && !Edit(QStringLiteral("edFPXH00"))->text().isEmpty();
-    submit_->setEnabled(filled);
-    // the save follows the scheme's submission
-    OkButton()->setEnabled(false);
+    submit_->setEnabled(filled && !settlement_.active());
+    // the save follows the scheme's submission, once at a time
+    OkButton()->setEnabled(settlement_.active() && !saving_);
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::SetMode(const QString& mode) {
@@ -413,7 +426,9 @@ bool TfrmMZSF_FYXX00_SchemeBase::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMZSF_FYXX00_SchemeBase::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
     // no pre-settlement here, and the save is the scheme's
     if (key == Qt::Key_F1 || key == Qt::Key_F12) {
+        const bool save = key == Qt::Key_F12;
         key = 0;
+        if (save && OkButton()->isEnabled()) btnOKClick();
         return;
     }
     if (itemsSubmitted_) {
@@ -429,6 +444,11 @@ void TfrmMZSF_FYXX00_SchemeBase::FormKeyDown(QObject* sender, int& key, Qt::Keyb
 bool TfrmMZSF_FYXX00_SchemeBase::CheckEntries() {
     // fee entry's checks, then a charge of nothing
     if (TfrmMZSF_FYXX00_REG000::CheckEntries()) return true;
+    // the scheme settles only cash: on account its fund part would never be bound and the account pay it all
+    if (AccountCategory != 0) {
+        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("非现金结算，不能提交医保结算，应改为现金结算，再操作!"), IconWarning);
+        return true;
+    }
     if (Money::parse(Edit(QStringLiteral("edHJJE00"))->text().trimmed()).isZero()) {
         ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), IconWarning);
         return true;

@@ -7,6 +7,7 @@
 // are their schemes' own.
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
+#include "foundation/text/money.h"
 
 class QLabel;
 class QPushButton;
@@ -17,6 +18,14 @@ struct TSchemeSites {
     QString PlaceholderLicenceNo = QStringLiteral("12345");
 };
 extern TSchemeSites SchemeSites;
+
+// What a scheme settled for a window's charge, from its submission to the charge or withdrawal.
+struct TSchemeSettlement {
+    qint64 docNo = 0;  // ChargeDocumentNo: drawn by the submission, kept on every retry
+    QString visitRecordNo, settlementBusinessNo;  // the scheme's JZJLH and JSYWH
+    Money total, fund, selfPay;                   // the scheme's total, its fund part and the rest
+    bool active() const { return !settlementBusinessNo.isEmpty(); }
+};
 
 struct TSchemeProfile {
     enum class SelfPayRule {
@@ -50,6 +59,20 @@ struct TSchemeProfile {
     bool okShown = true;              // "费用登记" visible (disabled until the scheme's submission)
     bool withdrawShown = true;        // "撤消提交" visible
     HandOver handOver = HandOver::None;
+    // The save: the procedure that binds the scheme's settlement to the charge's (one of the
+    // server's fixed list), the insurance name that charges a prescription as the scheme's own
+    // (AS_SFQZF0), whether only a visit linked to the scheme (YBGHH0) settles as insured, the
+    // ratio and class logs of a changeable class, and the payment's Cancel of width 80 under "G".
+    QString bindProcedure;
+    QString trueSelfPayName;
+    bool insuredByLink = false;
+    bool classLogs = false;
+    bool classChangeRerates = false;  // the class change re-rates the rows (else fee entry's change)
+    bool wideCancel = false;
+    // The scheme-code check before a submission: none, the fee class's mapping (bm_ybsfdy under
+    // mappingFeeClass) or the hospital's own codes (YPBM00, WBSM00).
+    enum class CodeCheck { None, FeeClassMapping, HospitalCodes };
+    CodeCheck codeCheck = CodeCheck::None;
 };
 
 class TfrmMZSF_FYXX00_SchemeBase : public TfrmMZSF_FYXX00_REG000 {
@@ -88,7 +111,40 @@ public:
 
     void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) override;
 
+    // The save (schemecharge.cpp). A recorded submission hands its settlement over and F12 may
+    // save; btnOKClick saves once per press, rolls back and says why on any error, and leaves F12
+    // usable after a failure that may be retried.
+    void SetSchemeSettlement(const TSchemeSettlement& settlement);
+    const TSchemeSettlement& SchemeSettlement() const { return settlement_; }
+    void btnOKClick();
+    // The charge on the open unit, the scheme bound after the settlement, the payment, the commit,
+    // the invoices and lists, the follow-on question; true when the charge was committed.
+    bool SaveCharge();
+    // The payment dialog for the cash part; true when paid or nothing is due.
+    bool CollectPayment();
+    QString InsuranceDocNo = QStringLiteral("0");
+
+    // The scheme codes (schemecharge.cpp): the rows whose item or drug lacks its code, listed and
+    // refused (true) under the profile's look-ups; the code a row is sent with.
+    bool CheckSchemeCodes();
+    QString RowSchemeCode(int row) const;
+    QString ItemSchemeCode(const QString& itemId) const;
+    QString DrugSchemeCode(const QString& drugId) const;
+    QString ItemNameIfNoSchemeCode(const QString& itemId) const;
+    QString DrugNameIfNoSchemeCode(const QString& drugId) const;
+
+    // Leaving the class look-up (schemecharge.cpp): the change within the limit, with its reason,
+    // and the rows re-rated by the new class; a refusal puts back what the load read.
+    void edYBMC00Exit() override;
+    // The look-up's values (fewer than two: none chosen) and the text it was left with.
+    void ChangeSchemeClass(const QStringList& values, const QString& typedText);
+    bool ChooseChangeReason(const QString& prompt, QString& reason) { return PickChangeReason(prompt, reason); }
+    // Every row but the fees kept on account takes the self-pay ratio of the current class.
+    void RerateRows();
+
 protected:
+    // The charge is committed: the window forgets its submission before the printing and the close.
+    virtual void SchemeCharged() {}
     void PatientRead() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +164,9 @@ private:
     bool itemsSubmitted_ = false;
     bool shownOnce_ = false;
     QList<QWidget*> unseen_;
+    TSchemeSettlement settlement_;
+    QStringList classHandled_;  // the look-up's values the last leaving dealt with
+    bool saving_ = false;  // a save runs: F12 again, or the settlement's confirmation, saves nothing more
 };
 
 // Residents' special items (番禺居民门特).
@@ -147,6 +206,11 @@ public:
     Q_INVOKABLE void SetSubScheme(const QString& subScheme) { SubScheme = subScheme; }
     QString SubScheme;
 };
+
+// The names of the grid's rows whose item or drug lacks its scheme code: under the fee class's
+// mapping (bm_ybsfdy) when one is named, else the hospital's own codes (YPBM00, WBSM00). A row
+// without any such row is listed too; a decoction fee under a prescription is a fee item.
+QStringList SchemeCodeGaps(const FeeGridRows& grid, const QString& mappingFeeClass);
 
 // The employee scheme's limited-items window (TfrmMZSF_FYXX00_REG000_pyyb): every row all cash,
 // the "番禺医保" fee class's codes; it makes its own submission buttons.

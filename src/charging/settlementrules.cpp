@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/messages.h"
 #include "platform/smkdll/smkdll.h"
+#include "receipts/receiptbooks.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -402,13 +403,8 @@ bool AcceptPendingBeforeSettling(qint64 patientId, SettleMode mode, const TSettl
 QString GetPrepayReceiptNo(const TSettlementParameters& P) {
     if (P.SF_PJHSC0 != u"1") return QStringLiteral("0");
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = :t and PJSYR0 = :op and SYBZ00 = 'Y' order by PJLYID limit 1"));
-    q.Bind(QStringLiteral("t"), P.SF_YJJPJ0 == u"N" ? 2 : 7);
-    q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-    q.Open();
-    const QString no = q.IsEmpty() ? QStringLiteral("0") : q.Field(0).AsString();
-    q.Close();
-    return no;
+    const QString no = GetCurrentReceiptSerial(q, LoginSession.OperatorId, P.SF_YJJPJ0 == u"N" ? 2 : 7);
+    return no.isEmpty() ? QStringLiteral("0") : no;
 }
 
 Money RemainingUnsettled(qint64 patientId, int category) {

@@ -8,6 +8,7 @@
 #include "foundation/text/dates.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
+#include "receipts/receiptbooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -787,11 +788,6 @@ bool TPrescriptionPricing::MovePlaceholderRegistration(const QString& doctorNo) 
 
 QString TPrescriptionPricing::CurrentBookNumber(int kind) {
     DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = :k and PJSYR0 = :op and SYBZ00 = 'Y' "
-                            "order by PJLYID limit 1"));
-    q.Bind(QStringLiteral("k"), kind);
-    q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-    q.Open();
-    const QString v = q.IsEmpty() ? QString() : q.Field(0).AsString().trimmed();
+    const QString v = GetCurrentReceiptSerial(q, LoginSession.OperatorId, kind).trimmed();
     return v.isEmpty() ? QStringLiteral("0") : v;
 }

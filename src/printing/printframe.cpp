@@ -57,12 +57,18 @@ void PrintFormDirect(ReportForm& form) {
 
 TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
                                  const QString& serialText, bool* printed) {
+    return PreviewDocumentPages(RenderReport(form), documentKind, documentNo, serialText, {}, printed);
+}
+
+TFormRpPreview* PreviewDocumentPages(const ReportDocument& doc, const QString& documentKind, const QString& documentNo,
+                                     const QString& serialText, const QVariantHash& captured, bool* printed) {
     auto* preview = new TFormRpPreview;  // frees itself when closed
     preview->DocumentKind = documentKind;
     preview->DocumentNo = documentNo;
     preview->SerialText = serialText;
+    preview->Captured = captured;
     preview->PrinterName = CurrentDefaultPrinterName();  // the document's printer, also after the put-back
-    preview->SetDocument(RenderReport(form));
+    preview->SetDocument(doc);
     QPointer<TFormRpPreview> guard(preview);
     const bool done = !g_previewsHidden && preview->ShowPreview();
     if (printed) *printed = done;
@@ -125,5 +131,20 @@ ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, dou
     op.font.pointSize = pointSize;
     op.font.bold = bold;
     op.align = Qt::AlignLeft | Qt::AlignVCenter;
+    return op;
+}
+
+ReportOp TemplateCellOp(const QString& name, QRectF mm, const QString& text, double pointSize, int align, bool bold) {
+    ReportOp op = TemplateTextOp(name, mm, text, pointSize, bold);
+    op.align = align;
+    op.flags |= ReportOp::Clip;
+    return op;
+}
+
+ReportOp TemplateLineOp(double x1, double y1, double x2, double y2, double penMm) {
+    ReportOp op;
+    op.kind = ReportOp::Line;
+    op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    op.penMm = penMm;
     return op;
 }

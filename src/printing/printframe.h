@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QVariantHash>
 #include <functional>
 #include <stdexcept>
 
@@ -44,6 +45,9 @@ void PrintFormDirect(ReportForm& form);
 // has closed when this returns, which then answers null and sets `printed` when it printed.
 TFormRpPreview* PreviewFormPages(ReportForm& form, const QString& documentKind, const QString& documentNo,
                                  const QString& serialText, bool* printed = nullptr);
+// The same for pages made already (a document of several forms), with what its 套打 needs.
+TFormRpPreview* PreviewDocumentPages(const ReportDocument& doc, const QString& documentKind, const QString& documentNo,
+                                     const QString& serialText, const QVariantHash& captured = {}, bool* printed = nullptr);
 // Tests: previews are created but not shown when set.
 void SetPreviewsHidden(bool hidden);
 
@@ -68,3 +72,6 @@ TemplateOutput OutputTemplateDocument(ReportDocument doc, const QString& preview
 void SetTemplateOutputHook(std::function<void(const ReportDocument&)> hook);
 // A named 宋体 text of a default template page (the names are what RunTemplateDocument fills).
 ReportOp TemplateTextOp(const QString& name, QRectF mm, const QString& text, double pointSize = 11, bool bold = false);
+// The same aligned and clipped to its box (a cell of a ruled table), and a ruled line.
+ReportOp TemplateCellOp(const QString& name, QRectF mm, const QString& text, double pointSize, int align, bool bold = false);
+ReportOp TemplateLineOp(double x1, double y1, double x2, double y2, double penMm = 0.2);

@@ -1156,9 +1156,11 @@ THandInSheetReport ReadHandInSheetReport(const QString& sheet) {
         r.memos[QStringLiteral("qrlbCZRQ00")] =
             q.FieldByName(QStringLiteral("FROM00")).AsString() + QStringLiteral(" 至 ") + q.FieldByName(QStringLiteral("TO0000")).AsString();
         q.Close();
-        // voided papers worth something: slips and invoices apart
-        q.SetSql(QStringLiteral("select PLBH00, ltrim(PJXH00, '-') as PJXH00, -(XJJE00 + ZZJE00) as JE from sf_pjsyqk"
-                                " where pjzt00 = '1' and xjje00 >= 0 and jkdid0 = :s and PLBH00 in (0, 1) order by PLBH00, PJXH00"));
+        // voided papers worth something, slips and invoices apart: minus the whole paper, whatever
+        // methods paid it (a card-paid invoice holds nothing in cash); reversing papers stay out
+        q.SetSql(QStringLiteral("select PLBH00, ltrim(PJXH00, '-') as PJXH00, -SF_PJ_PJJE00(q) as JE from sf_pjsyqk q"
+                                " where pjzt00 = '1' and SF_PJ_PJJE00(q) >= 0 and jkdid0 = :s and PLBH00 in (0, 1)"
+                                " order by PLBH00, PJXH00"));
         q.Bind(QStringLiteral("s"), no);
         q.Open();
         QString slips, invoices;
@@ -1204,18 +1206,9 @@ ReportDocument HandInSheetDefaultTemplate() {
     page.heightMm = 210;
     const auto text = [](const QString& name, double left, double top, double width, const QString& caption, double pt = 9,
                          int align = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false, double height = 5) {
-        ReportOp op = TemplateTextOp(name, QRectF(left, top, width, height), caption, pt, bold);
-        op.align = align;
-        op.flags |= ReportOp::Clip;
-        return op;
+        return TemplateCellOp(name, QRectF(left, top, width, height), caption, pt, align, bold);
     };
-    const auto line = [](double x1, double y1, double x2, double y2) {
-        ReportOp op;
-        op.kind = ReportOp::Line;
-        op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-        op.penMm = 0.2;
-        return op;
-    };
+    const auto line = [](double x1, double y1, double x2, double y2) { return TemplateLineOp(x1, y1, x2, y2); };
     // the columns: left edge and width; the kind and range columns wide, the amounts alike
     const double L = 12, R = 285;
     const double lefts[] = {12, 42, 92, 110, 128, 146, 164, 182, 200, 218, 236, 254};

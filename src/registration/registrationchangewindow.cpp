@@ -14,6 +14,7 @@
 #include "registration/registrationfinder.h"
 #include "registration/registrationpresets.h"
 #include "registration/registrationrules.h"
+#include "receipts/receiptbooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -335,9 +336,8 @@ void TfrmMZSF_BRGH00_CANCEL::FormShow() {
     cashAtOpen_ = Money::parse(edXJZF00->text());
     if (GetCS(QStringLiteral("SF_PJHSC0"), QString()).trimmed() == QLatin1String("1")) {
         edYJJXH0->setReadOnly(true);
-        const QString now = changeReadText(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 0 and PJSYR0 = :czy and SYBZ00 = 'Y'"
-                                                    " order by PJLYID limit 1"),
-                                     {{QStringLiteral("czy"), LoginSession.OperatorId}});
+        // the serial the slip will take: past the serials voided ahead
+        const QString now = GetCurrentReceiptSerial(dm().QueryTEMP, LoginSession.OperatorId, 0);
         edYJJXH0->setText(now.trimmed().isEmpty() ? QStringLiteral("0") : now.trimmed());
     } else {
         edYJJXH0->setText(QStringLiteral("0"));

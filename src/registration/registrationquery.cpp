@@ -10,6 +10,7 @@
 #include "foundation/ui/messages.h"
 #include "printing/regslipfields.h"
 #include "registration/registrationpresets.h"
+#include "receipts/receiptbooks.h"
 
 #include <QDate>
 
@@ -183,12 +184,7 @@ bool PrepareSlipReprint(const QString& registrationNo) {
             }
             q.Close();
         }
-        q.SetSql(QStringLiteral("select PJDQH0 from BM_PJLYQK where PJLXBM = 0 and PJSYR0 = :op and SYBZ00 = 'Y' "
-                                "order by PJLYID limit 1"));
-        q.Bind(QStringLiteral("op"), LoginSession.OperatorId);
-        q.Open();
-        if (!q.IsEmpty()) hint = q.Field(0).AsString();
-        q.Close();
+        hint = GetCurrentReceiptSerial(q, LoginSession.OperatorId, 0);
     } catch (const EDatabaseError& e) {
         RollBackQuietly();
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统查询失败!"), e.message());

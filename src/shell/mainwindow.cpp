@@ -1,7 +1,9 @@
 #include "shell/mainwindow.h"
 
+#include "printing/handin/handinreport.h"
 #include "printing/invoicedispatch.h"
 #include "printing/invoicingsystem.h"
+#include "receipts/handin.h"
 
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -167,6 +169,8 @@ void TfrmMain::FormShow() {
     DeleteInsuranceExchangeFiles();
     // The shared preview's 套打 of invoices prints through the invoice routines.
     RegisterInvoiceDirectPrint();
+    // The hand-in windows print their reports here (printers a test installed stay).
+    if (!HandInPrinters().handInReport) RegisterHandInReportPrinters();
     BuildMainMenu();
 
     QString v = mainQueryFirstValue(QStringLiteral("select VALUE0 from XT_XTCS00 where NAME00 = 'SF_XTZDZXSJJG'")).trimmed();

@@ -94,6 +94,7 @@ void insertRows() {
         " (97510001, 1, 1, '挂号费', 1, 0, null, null), (97510001, 2, 2, '诊查费', 10, 2, '复诊减免', '测试审核员'),"
         " (97510001, 3, 3, '材料费', 1, 0, null, null)")
                      .arg(day(0), day(1), day(2), day(3), day(4)));
+    testdb::exec("call kv_pj_complete_papers()");
 }
 
 QString lastText() { return DialogHook::shown().isEmpty() ? QString() : DialogHook::shown().last().text; }

@@ -14,15 +14,13 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/session.h"
+#include "deskcalls.h"
 #include "testdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,19 +63,7 @@ void waitForGo() {
     while (!QFile::exists(dir + QStringLiteral("/go")) && t.elapsed() < 300000) QThread::msleep(2);
 }
 
-TChargeRow typedRow(const QString& price, int quantity) {
-    TChargeRow x;
-    x.itemId = QStringLiteral("1001");
-    x.name = QStringLiteral("胸部正位片");
-    x.unit = QStringLiteral("次");
-    x.price = price;
-    x.quantity = QString::number(quantity);
-    x.amount = x.cash = Money::parse(price) * quantity;
-    x.dept = x.orderDept = QStringLiteral("2001");
-    x.doctor = x.orderDoctor = QStringLiteral("201");
-    x.ratio = QStringLiteral("1");
-    return x;
-}
+TChargeRow typedRow(const QString& price, int quantity) { return testdb::TypedChargeRow(price, quantity); }
 
 TChargeRequest request(int desk, qint64 patient, const QString& name, int account) {
     TChargeRequest r;
@@ -106,24 +92,10 @@ void total(TChargeRequest& r) {
 
 // The payment dialog's confirmation: the cash, and what the prepayment account pays.
 TChargeResult pay(const TChargeResult& charge, Money cash, Money fromAccount, const QString& operatorName, int operatorId) {
-    QJsonArray rows;
-    auto line = [&](Money m, const char* method) {
-        rows.append(QJsonObject{{"zfje", m.toDbText()}, {"wbhlmc", QStringLiteral("人民币")}, {"wbje", m.toDbText()},
-                                {"zffsmc", QString::fromUtf8(method)}, {"yhkh", QString()}});
-    };
-    if (cash > Money()) line(cash, "现金");
-    if (fromAccount > Money()) line(fromAccount, "预交金");
-    StoredProc p(QStringLiteral("SP_SF_BRZFMX_ALL"));
-    p.In("AD_DJH000", charge.paymentDocNo)
-        .In("AD_CZY000", operatorId)
-        .In("AS_CZYXM0", operatorName)
-        .In("AS_ROWS", QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))
-        .In("AS_ZHHBMC", QStringLiteral("人民币"))
-        .In("AS_ZHHBJE", QStringLiteral("0"))
-        .In("AD_SSWRJE", QStringLiteral("0"))
-        .In("AD_TKBZ00", 0)
-        .Messages()
-        .Out("AS_YSJL00");
+    QList<testdb::PaymentLine> lines;
+    if (cash > Money()) lines.append({QStringLiteral("现金"), cash, QString()});
+    if (fromAccount > Money()) lines.append({QStringLiteral("预交金"), fromAccount, QString()});
+    StoredProc p = testdb::PaymentConfirmCall(charge.paymentDocNo, operatorId, operatorName, lines);
     dm().ExecProc(p);
     TChargeResult r = charge;
     r.ok = !p.Failed();

@@ -166,6 +166,7 @@ TEST_F(Charge, TheBooksNumberIsFreeOfAnotherSeriesButNotOfItsOwn) {
         "(9971, 1, 2, 'N', 'B', '1000001', '1000500', '1000501'), (9972, 1, 2, 'N', ' ', '1000291', '1000291', '1000292');"
         "insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000) values "
         "(7990000001, 1, '1000290', 9971, 2), (7990000002, 1, '1000291', 9972, 2)");
+    testdb::exec("call kv_pj_complete_papers()");
     struct Cleanup {
         ~Cleanup() {
             testdb::exec("delete from SF_PJSYQK where PJH000 in (7990000001, 7990000002);"
@@ -221,6 +222,7 @@ TEST_F(Charge, RefusalsNameTheStepAndWriteNothing) {
              testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000001, 1, 1, '1000007' "
                           "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
                           "on conflict (PJH000) do nothing");
+             testdb::exec("call kv_pj_complete_papers()");
          },
          "SP_SF_JZMX00_REG000", "已经使用过"},
     };

@@ -9,6 +9,8 @@
 // settled is resolved by the next F12 (committed and closed, or reversed with the scheme).
 #include "../insurance/insurancefixture.h"
 #include "feeentrydesk.h"
+#include "schemebinds.h"
+#include "charging/schemewindow.h"
 #include "charging/cashzf.h"
 #include "charging/feeentrywindow.h"
 #include "charging/visitsearch.h"
@@ -160,6 +162,19 @@ struct Desk {
     KeptExchangeSettings kept;
 };
 
+// F12 of a fee-entry window, then the window closed as the cashier leaves it.
+template <class W>
+void pressF12AndClose(QPointer<W>& w) {
+    w->btnOKClick();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (w) {
+        w->close();
+        QApplication::processEvents();
+        delete w.data();
+    }
+}
+
 // The cashier's round for one visit: the search by registration number, Enter, the chest X-ray
 // typed into the next row, F12, the payment confirmed, no next patient. Before F12 `beforeF12` runs.
 void chargeVisit(const QString& registrationNo, bool typeItem, const std::function<void()>& beforeF12 = {},
@@ -216,18 +231,48 @@ void chargeVisit(const QString& registrationNo, bool typeItem, const std::functi
     };
     DialogHook::pushDriver(atPayment);
     if (beforeF12) beforeF12();
-    w->btnOKClick();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (w) {
-        w->close();
-        QApplication::processEvents();
-        delete w.data();
-    }
+    pressF12AndClose(w);
     delete searchGuard.data();
     if (shown)
         for (const DialogHook::Shown& x : DialogHook::shown())
             *shown << x.kind + u'|' + x.title + u'|' + x.text + u'|' + x.detail;
+    DialogHook::clear();
+}
+
+// The scheme window's round: the Guangzhou special-outpatient window on 黄广医's visit, his
+// prescription taken out and the chest X-ray typed instead, the scheme's settlement handed over as
+// a submission leaves it (the fund pays all but 10.00, bound by the stand-in), F12, the payment.
+constexpr qint64 kSchemePatient = 9854;
+void schemeCharge(qint64 doc, const std::function<void()>& beforeF12) {
+    QPointer<TfrmMZSF_FYXX00_SchemeBase> w =
+        OpenSchemeWindowForVisit(QStringLiteral("TfrmMZSF_FYXX00_REG000_gdmt"), QStringLiteral("000000009854"));
+    ASSERT_FALSE(w.isNull());
+    w->show();
+    QApplication::processEvents();
+    w->Model().CurrentRow = 1;
+    w->Model().DeleteKey();
+    w->PriceRow();
+    feeentrydesk::TypeChestXray(w, 1);
+    const Money total = Money::parse(w->Edit(QStringLiteral("edHJJE00"))->text());
+    ASSERT_EQ(total, Money::parse(QStringLiteral("45")));
+    TSchemeSettlement s;
+    s.docNo = doc;
+    s.visitRecordNo = QStringLiteral("JZKILL");
+    s.settlementBusinessNo = QStringLiteral("JS%1").arg(doc);
+    s.total = total;
+    s.selfPay = Money::parse(QStringLiteral("10"));
+    s.fund = total - s.selfPay;
+    w->SetSchemeSettlement(s);
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* pay = qobject_cast<TfrmMZSF_CASHZF*>(d)) {
+            DialogHook::pushAnswer(true);  // "确认合计实收..."
+            pay->BtnConfirm->click();
+        } else if (auto* dlg = qobject_cast<QDialog*>(d)) {
+            dlg->reject();
+        }
+    });
+    if (beforeF12) beforeF12();
+    pressF12AndClose(w);
     DialogHook::clear();
 }
 
@@ -311,8 +356,11 @@ TEST(FeeChargeKill, Child) {
     });
     guard.start(5);
     QStringList shown;
-    chargeVisit(
-        registrationOf(flow), true, [&] { journal.write("f12\n"); }, &shown);
+    if (flow == QLatin1String("scheme"))
+        schemeCharge(qEnvironmentVariable("KAVREL_KILL_DOC").toLongLong(), [&] { journal.write("f12\n"); });
+    else
+        chargeVisit(
+            registrationOf(flow), true, [&] { journal.write("f12\n"); }, &shown);
     guard.stop();
     DbConnection::SetRoundTripObserver({});
     for (const QString& x : shown)
@@ -387,6 +435,7 @@ protected:
         env.insert("KAVREL_KILL_JOURNAL", journal);
         env.insert("KAVREL_KILL_FOLDER", folder_);
         env.insert("KAVREL_KILL_DESK", QString::number(++desks_));
+        env.insert("KAVREL_KILL_DOC", QString::number(killDoc_));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FeeChargeKill.Child"});
@@ -735,7 +784,83 @@ protected:
     qint64 logOffset_ = 0;
     int desks_ = 7000;
     std::map<QString, int> resolved_;  // how the next F12 resolved what a kill left
+    qint64 killDoc_ = 0;               // the scheme flow's document number, drawn by its submission
+
+    // What a kill left of the scheme charge under killDoc_: nothing, or the charge paid with the
+    // scheme's part bound to its settlement (the payment dialog's commit is the only one).
+    Left schemeChargeLeft(const QString& settlementsBefore, const std::string& at) {
+        const QString doc = QString::number(killDoc_);
+        const QString mine = QStringLiteral("BRID00 = %1").arg(kSchemePatient);
+        if (scalar("select count(*) from SF_BRFY00 where DJH000 = " + doc) == u"0") {
+            EXPECT_EQ(scalar("select count(*) from SF_FYMX00 where DJH000 = " + doc), "0") << at;
+            EXPECT_EQ(scalar("select count(*) from SF_JZB000 where " + mine), settlementsBefore) << at;
+            return Left::None;
+        }
+        const QString j = scalar("select JZDH00 from SF_BRFY00 where DJH000 = " + doc);
+        EXPECT_EQ(scalar("select concat(HJJE00::text, '|', TCJJZF::text, '|', ZFJE00::text, '|', YBDJH0) from SF_JZB000 "
+                         "where JZDH00 = " + j),
+                  "45.00|35.00|10.00|JS" + doc)
+            << at << ": the scheme's part is bound to the settlement";
+        EXPECT_EQ(scalar("select sum(JFJE00)::text from SF_BRJFB0 b join SF_JZB000 s on b.DJH000 = s.JFDJH0 where s.JZDH00 = " + j),
+                  "10.00")
+            << at;
+        return Left::Paid;
+    }
 };
+
+TEST_F(FeeChargeKillTest, SchemeChargeIsWholeOrNothingAtEveryKill) {
+    // 黄广医's charges of earlier runs out (the book starts again at each run, and for the other
+    // flows after this one), his prescription free
+    static const QString patientRows =
+        "delete from SF_FYMX00 where DJH000 in (select DJH000 from SF_BRFY00 where BRID00 = 9854 and DJH000 <> 9854900);"
+        "delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9854);"
+        "delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9854);"
+        "delete from SF_PJSYQK where BRID00 = 9854; delete from SF_JZB000 where BRID00 = 9854;"
+        "delete from SF_BRJFB0 where BRID00 = 9854; delete from SF_BRFY00 where BRID00 = 9854 and DJH000 <> 9854900;"
+        "update YF_MZCF00 set SFXJJZ = '0', SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, "
+        "SDKSSJ = null where CFLSH0 = 9854101";
+    const std::function<void(const QString&)> run = [this](const QString& sql) { exec(sql); };
+    schemebinds::Install(run);
+    struct Removed {
+        std::function<void(const QString&)> run;
+        ~Removed() {
+            run(patientRows);
+            schemebinds::Remove(run);
+        }
+    } removed{run};
+    auto next = [&] {
+        reset();
+        exec(patientRows);
+        killDoc_ = scalar("select nextval('SQ_SF_BRJFB0_DJH000')").toLongLong();
+        return scalar(QStringLiteral("select count(*) from SF_JZB000 where BRID00 = %1").arg(kSchemePatient));
+    };
+    QString before = next();
+    const ChildRun whole = runChild(QStringLiteral("scheme"), 0);
+    ASSERT_TRUE(whole.done && !whole.killed) << whole.output.toStdString();
+    EXPECT_TRUE(whole.stuck.isEmpty()) << whole.stuck.join(" / ").toStdString();
+    EXPECT_EQ(schemeChargeLeft(before, "scheme whole"), Left::Paid) << whole.output.toStdString();
+    int points = 0;
+    Left last = Left::None;
+    // every exchange from F12 on
+    for (int k = whole.f12 + 1; k <= whole.trips(); ++k) {
+        const std::string at = "scheme killed after exchange " + std::to_string(k);
+        before = next();
+        const ChildRun r = runChild(QStringLiteral("scheme"), k);
+        if (!r.killed) {
+            ADD_FAILURE() << at << ": the desk was not killed\n" << r.output.toStdString();
+            continue;
+        }
+        ++points;
+        EXPECT_TRUE(sessionsGone(r.pids)) << at << ": the dead desk's sessions or locks are still there";
+        const Left left = schemeChargeLeft(before, at);
+        EXPECT_GE(int(left), int(last)) << at << ": " << leftName(left) << " after " << leftName(last);
+        last = left;
+    }
+    EXPECT_EQ(last, Left::Paid) << "the last kill point leaves the charge paid";
+    EXPECT_GT(points, 2);
+    std::cout << "[ kill     ] scheme: " << points << " kill points of " << whole.trips() << " exchanges (F12 at "
+              << whole.f12 << "), the last one leaving " << leftName(last) << std::endl;
+}
 
 TEST_F(FeeChargeKillTest, CashChargeIsWholeOrNothingAtEveryKill) {
     EXPECT_GT(killEverywhere(QStringLiteral("cash")), 10);

@@ -1293,6 +1293,7 @@ TEST_F(F12, TheServersDayCountsForTheDailyInvoiceLimitAndThePublicMedicalList) {
                      "(7990000011, 1, 98818, 10, 'Y', '0', '" + day + "'), (7990000012, 1, 98818, 10, 'Y', '0', '" + day + "');"
                      "insert into SF_JZB000 (JZDH00, BRID00, PJH000, JZJE00, HJJE00) values "
                      "(7990000011, 98818, 7990000011, 10, 10), (7990000012, 98818, 7990000012, 10, 10)");
+        testdb::exec("call kv_pj_complete_papers()");
         TfrmMZSF_FYXX00_REG000* w = open(98818, 1, "2");
         name(w, "陈六");
         w->AccountCombo()->setCurrentIndex(w->AccountCombo()->findText("门诊预交金"));
@@ -1350,6 +1351,7 @@ TEST_F(F12, ARefusedStepUndoesThePressAndSaysWhy) {
              testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJLYID, PJXH00) select 7990000021, 1, 1, '1000007' "
                           "where not exists (select 1 from SF_PJSYQK where PJLYID = 1 and PJXH00 = '1000007') "
                           "on conflict (PJH000) do nothing");
+             testdb::exec("call kv_pj_complete_papers()");
          },
          "发票号1000007已经使用过，请核对当前票据号！"},
         {"a serial of another cashier's book", "2000005", typedSerials, "发票号2000005不在您正在使用的发票(1000001-1000500)内"},

@@ -48,6 +48,7 @@ void seedWalkInCharge() {
     testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, FBBH00, YBLB00) values (9778, 'MZ0000009778', '零挂号', 1, '0')");
     testdb::exec("insert into sf_jzb000 (JZDH00, PJH000, BRID00, CZY000, JZY000, HJJE00) values (9770678, 98776078, 9778, 1, 1, 12.5)");
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, BRID00) values (98776078, 1, 'A0098776078', 9778)");
+    testdb::exec("call kv_pj_complete_papers()");
     testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, XM0000) values "
                  "(9770578, 9778, 9770678, 12.5, '0', 0, '零挂号')");
     testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, HJJE00, XH0000, XMMC00, CXBZ00, SFYDJ0) values "
@@ -541,6 +542,7 @@ protected:
                      "(9770676, 98776076, 9776, 1, 1, 6), (9770677, 98776077, 9777, 1, 1, 7)");
         testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, BRID00) values "
                      "(98776076, 1, 'A0098776076', 9776), (98776077, 1, 'A0098776077', 9777)");
+        testdb::exec("call kv_pj_complete_papers()");
         testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, XM0000) values "
                      "(9770576, 9776, 9770676, 6, '000000009776', 0, '同名人'), (9770577, 9777, 9770677, 7, '000000009777', 0, '同名人')");
         testdb::exec("insert into SF_FYMX00 (MXID00, DJH000, HJJE00, XH0000, XMMC00, CXBZ00, SFYDJ0) values "

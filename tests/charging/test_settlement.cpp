@@ -413,6 +413,7 @@ TEST_F(Settlement, BadInputIsRefusedWithNothingWritten) {
             testdb::exec(QStringLiteral("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, BRID00, PJZT00) select 7999999999, 1,"
                                         " PJDQH0, PJLYID, 9731, '1' from BM_PJLYQK where PJSYR0 = 1 and PJLXBM = 1 and SYBZ00 = 'Y'"
                                         " order by PJLYID limit 1"));
+            testdb::exec("call kv_pj_complete_papers()");
         }
         PrintFormalInvoiceFlag = QStringLiteral("Y");
         DialogHook::clear();

@@ -135,6 +135,7 @@ protected:
                                     "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, GHH000, BRZJE0, ZFJE00, CZY000) "
                                     "values (%1, %1, 'T1', 1, '000000000101', %3, %3, 1)")
                          .arg(s, j, total));
+        testdb::exec("call kv_pj_complete_papers()");
         int k = 0;
         for (const auto& it : items)
             testdb::exec(QStringLiteral("insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (%1, %2, '%3', %4)")
@@ -839,6 +840,7 @@ TEST_F(Invoices, RefundedInvoiceSerial) {
                  " (8900000000202, 8900000000212, 1, 8900000000201);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, PJXH00) values (8900000000211, 8900000000211, 1, ' R0211 '),"
                  " (8900000000212, 8900000000212, 1, 'R0212')");
+    testdb::exec("call kv_pj_complete_papers()");
     const QString reversed = GetRefundedInvoiceSerial(8900000000212);
     const QString none = GetRefundedInvoiceSerial(8900000000211);
     const QString unknown = GetRefundedInvoiceSerial(8900000000299);
@@ -884,6 +886,7 @@ TEST_F(Invoices, StandardKindAnnouncesTheInvoicesItPrints) {
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000001, 8900000000011, 1);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00) values (8900000000011, 8900000000011, 1),"
                  " (8900000000012, 8900000000011, 1), (8900000000013, 8900000000011, 1)");
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::clear();
     PrintInvoicesOfSettlement("1", "0", 8900000000001);
     const QStringList boxes = ShownBoxes();
@@ -1061,6 +1064,7 @@ TEST_F(Invoices, AuditPreviewShowsOnlyTheNamedInvoice) {
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00) values (8900000000101, 8900000000111, 1);"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, BRZJE0) values (8900000000111, 8900000000111, 1, 5),"
                  " (8900000000112, 8900000000111, 1, 6)");
+    testdb::exec("call kv_pj_complete_papers()");
     LoadedParameters.SF_FPGS00 = "2";  // no form: only the boxes and the invoices are looked at
     DialogHook::clear();
     PreviewInvoicesOfSettlement("NO:1", "", "2", "8900000000112", 8900000000101);
@@ -1158,6 +1162,7 @@ TEST_F(Invoices, PortTextOfASettlement) {
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00) values"
                  " (8900000000111, 8900000000111, 1, '000000000101', 1, 1), (8900000000112, 8900000000111, 1, '000000000101', 2, 2),"
                  " (8900000000113, 8900000000111, 1, '000000000101', 3, 3)");
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::clear();
     PrintInvoiceToPort("A77", 8900000000101);
     const QStringList boxes = ShownBoxes();
@@ -1727,6 +1732,7 @@ TEST_F(Invoices, CertificateTakesTheValidInvoiceOfTheSettlement) {
                                 "values (%2, %1, 'T2', 1, '000000000101', 30, 30, 1)")
                      .arg(merged)
                      .arg(merged + 1));
+    testdb::exec("call kv_pj_complete_papers()");
     EXPECT_EQ(CertificateInvoiceId(settlement), merged + 1);
     EXPECT_EQ(CertificateInvoiceId(1), 0);
 }

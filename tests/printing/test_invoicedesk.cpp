@@ -305,6 +305,7 @@ TEST_F(InvoiceDesk, AnInvoiceIsListedByItsPrintIssueOrSettlementDay) {
     auto day = [] { return testdb::scalar("select coalesce(FPCXRQ, '-') from SF_PJSYQK where PJH000 = 9539200000001"); };
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, FZPJH0, BRID00, BRZJE0, ZFJE00, XJJE00, CZY000, XM0000)"
                  " values (9539200000001, 1, 9539200000001, 9531, 5, 5, 5, 0, '尤自助')");
+    testdb::exec("call kv_pj_complete_papers()");
     EXPECT_EQ(day(), "-");
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00, CZY000, HJJE00, ZFJE00)"
                  " values (9539200000009, 9539200000001, 9531, '20261111', 0, 5, 5)");

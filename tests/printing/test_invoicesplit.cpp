@@ -96,6 +96,7 @@ protected:
             " '演示收费员', '邵拆分', '女', '20261219', to_char(current_date, 'YYYYMMDD'), '10:00:00');"
             "insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) values"
             " (9539100000001, 961, '西药费', 30.00, 1), (9539100000001, 966, '检查费', 70.00, 1);");
+        testdb::exec("call kv_pj_complete_papers()");
         CurrentInvoiceId = kInvoice;
         AddPdfPrinter("发票打印机", folder.file("invoice.pdf"));
         AddPdfPrinter("默认打印机", folder.file("default.pdf"));

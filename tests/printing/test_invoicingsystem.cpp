@@ -163,6 +163,7 @@ protected:
                          "insert into SF_BRFY00 (DJH000, BRID00, JZDH00) values (%1, 720701, %1);")
                          .arg(jz)
                          .arg(pj));
+        testdb::exec("call kv_pj_complete_papers()");
         testdb::exec(QStringLiteral("insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00, SFYBXM)"
                                     " select %1, g, 1, case when g = 1 then '<&阿莫西林' else concat('药', g) end, 2.5, 2, 5, 1,"
                                     " case when g = 1 then 'N' else 'Y' end from generate_series(1, %2) g")

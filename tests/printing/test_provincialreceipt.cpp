@@ -46,6 +46,7 @@ protected:
                                     "insert into SF_PJSYQK (PJH000, FZPJH0, PJXH00, BRID00, XSRQ00, XM0000, CZYXM0, CZY000)"
                                     " values (%2, %2, ' A0012345 ', 820001, '20261217', '王五', '收费员甲', 7)")
                          .arg(jz).arg(pj).arg(feeClass).arg(yblb, selfPay).arg(reversed));
+        testdb::exec("call kv_pj_complete_papers()");
     }
     void line(qint64 pj, int item, const QString& name, const QString& amount, const QString& ratio,
               const QString& full = "0") {

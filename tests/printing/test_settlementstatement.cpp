@@ -234,6 +234,7 @@ TEST_F(Statements, RefusedStatementsTakeNoSerial) {
     testdb::exec("insert into SF_JZB000 (JZDH00, PJH000, BRID00, JZRQ00) values (9190000000050, 7190000000050, 9841, '20261217');"
                  "insert into SF_PJSYQK (PJH000, FZPJH0, BRID00, BRZJE0) values (7190000000050, 7190000000050, 9841, 0);"
                  "insert into SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00) values (7190000000050, 1, '西药费', 0)");
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::clear();
     EXPECT_FALSE(PrintSettlementStatement(0, 9190000000050));
     ASSERT_EQ(DialogHook::shown().size(), 1);

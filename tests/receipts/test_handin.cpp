@@ -1,12 +1,16 @@
 // The cashiers' hand-in: the sheet to the cent per method with its advance, exactly once, its
 // serial, the end-time and cashier refusals, the period, confirmation, re-issue and the checks again;
 // the windows as cashier and supervisor use them, from the menu to the sheet report's page.
+#include "charging/approvalprompt.h"
+#include "charging/refundrules.h"
+#include "charging/refundsettle.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "../charging/deskcalls.h"
 #include "menuentries.h"
 #include "menusession.h"
 #include "printing/printframe.h"
@@ -36,6 +40,25 @@ namespace {
 QString q(const QString& sql) { return testdb::scalar(sql); }
 // 张伟's day lies yesterday in the tests: its hand-in ends are past at any hour the tests run.
 QString today() { return q("select to_char(sysdate() - interval '1 day', 'YYYYMMDD')"); }
+
+// The sheets (of `which`, a condition on BM_JKB000 h) whose figures differ from the records they
+// took in, method by method: cash, bank card, transfer, the account and e-wallet, and the total.
+QString SheetsOffTheirRecords(const QString& which) {
+    return q(QStringLiteral(
+        "select count(*) from BM_JKB000 h where (%1) and ("
+        " (select coalesce(sum(JKJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+        "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 1 and a.JFBZ00 not in ('4', '5'))"
+        " or (select coalesce(sum(YHKJE0 + HSYHK0), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+        "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 8 and a.JFBZ00 not in ('4', '5'))"
+        " or (select coalesce(sum(ZZJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+        "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 2 and a.JFBZ00 not in ('4', '5'))"
+        " or (select coalesce(sum(JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+        "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 in (18, 19)"
+        "       and a.JFBZ00 not in ('4', '5'))"
+        " or (select coalesce(sum(PJHJJE), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
+        "   <> (select coalesce(sum(XJJE00 + ZZJE00 + YHKJE0 + JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00))")
+                 .arg(which));
+}
 
 // 张伟's demo day back as the demo left it, and no sheets but the demo's.
 void ResetHandIns() {
@@ -705,19 +728,7 @@ TEST_F(HandInTest, AScriptedDayHandsInEveryRecordOnceToTheCent) {
                 " and not exists (select 1 from BM_JKB000 h where h.JKDH00 = a.JKBID0 and h.SFY000 = a.JFCZY0)"),
               "0");
     // per sheet and method: the figures equal the records
-    EXPECT_EQ(q("select count(*) from BM_JKB000 h where h.JKDH00 < 9000000 and ("
-                " (select coalesce(sum(JKJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
-                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 1 and a.JFBZ00 not in ('4', '5'))"
-                " or (select coalesce(sum(YHKJE0 + HSYHK0), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
-                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 8 and a.JFBZ00 not in ('4', '5'))"
-                " or (select coalesce(sum(ZZJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
-                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 = 2 and a.JFBZ00 not in ('4', '5'))"
-                " or (select coalesce(sum(JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
-                "   <> (select coalesce(sum(JFJE00), 0) from SF_BRJFB0 a where a.JKBID0 = h.JKDH00 and a.ZFFS00 in (18, 19)"
-                "       and a.JFBZ00 not in ('4', '5'))"
-                " or (select coalesce(sum(PJHJJE), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00)"
-                "   <> (select coalesce(sum(XJJE00 + ZZJE00 + YHKJE0 + JZJE00 + GFJE00), 0) from BM_JKBPJ0 k where k.JKDH00 = h.JKDH00))"),
-              "0");
+    EXPECT_EQ(SheetsOffTheirRecords(QStringLiteral("h.JKDH00 < 9000000")), "0");
     EXPECT_EQ(q("select count(*) from BM_JKB000 where JKDH00 < 9000000"), "12");
     // the sheets' serials: one each, the book accounted for
     EXPECT_EQ(q("select count(distinct PJXH00) from BM_JKB000 where JKDH00 < 9000000"), "12");
@@ -764,18 +775,24 @@ TEST_F(HandInTest, TheShiftChangeTimeRulesTheDefaultEnd) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A voided paper of the cashier goes in with his sheet and shows minus what it was worth.
+// A voided paper of the cashier goes in with his sheet and shows minus what it was worth, whatever
+// methods paid it: a card and e-wallet paid invoice holds nothing in cash. A voided reversing paper
+// counts on the sheet but is no voided receipt of the text.
 TEST_F(HandInTest, AVoidedPaperShowsMinusItsAmount) {
-    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, PJZT00, XJJE00, ZZJE00, DYRQ00, DYSJ00)"
-                 " values (8201999001, 1, '2110009', 201, '赵六', '1', 12.30, 2.00, '20261201', '09:00:00'),"
-                 " (8201999002, 1, '2110010', 201, '钱七', '0', 30.00, 0, '20261201', '09:10:00')");
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, PJZT00, XJJE00, ZZJE00, YHKJE0, DZQBJE,"
+                 " DYRQ00, DYSJ00) values"
+                 " (8201999001, 1, '2110009', 201, '赵六', '1', 12.30, 2.00, 0, 0, '20261201', '09:00:00'),"
+                 " (8201999002, 1, '2110010', 201, '钱七', '0', 30.00, 0, 0, 0, '20261201', '09:10:00'),"
+                 " (8201999003, 1, '2110011', 201, '孙八', '1', 0, 0, 20.00, 5.00, '20261201', '09:20:00'),"
+                 " (8201999004, 1, '2110012', 201, '孙八', '1', 0, 0, -8.00, 0, '20261201', '09:30:00')");
+    testdb::exec("call kv_pj_complete_papers()");
     const HandIn::TResult r = handIn(QStringLiteral("张伟_0201"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(q("select concat_ws('|', PJQSH0, PJZZH0, PJZFH0, PJZFJE) from VW_SF_JKB000 where PJBH00 = 1 and JKDH00 = " + r.sheet),
-              "2110009|2110010|1|-14.30");
+              "2110009|2110012|3|-31.30");
     const THandInSheetReport rep = ReadHandInSheetReport(r.sheet);
-    EXPECT_EQ(rep.memos.value(QStringLiteral("qrlbZFFPD0")), "作废的发票:   票据序号:2110009(-14.30元);");
-    testdb::exec("delete from SF_PJSYQK where PJH000 in (8201999001, 8201999002)");
+    EXPECT_EQ(rep.memos.value(QStringLiteral("qrlbZFFPD0")), "作废的发票:   票据序号:2110009(-14.30元);票据序号:2110011(-25.00元);");
+    testdb::exec("delete from SF_PJSYQK where PJH000 between 8201999001 and 8201999004");
 }
 }  // namespace test_handin
 
@@ -822,5 +839,311 @@ TEST_F(HandInTest, ConfirmBeforePrintConfirmsOnlyTheSheetJustRegistered) {
     EXPECT_EQ(q("select count(*) from bm_jkqr00 where JKDH00 < 9000000"), "1");
     EXPECT_EQ(q("select JKSJ00 from BM_JKB000 h join bm_jkqr00 c using (JKDH00)"), "11:30:00");
     EXPECT_EQ(printed, 1);
+}
+}  // namespace test_handin
+
+namespace test_handin {
+namespace {
+
+// The acceptance day's cashiers 8601..8604: their books of slips (0), invoices (1) and sheets (5).
+constexpr int kDayCashiers = 4;
+constexpr int kDayRegistrations = 200;
+constexpr int kDayCharges = 500;
+constexpr qint64 kDayPatient = 8650000;  // patients kDayPatient .. + 99, each with a prepayment account
+
+int dayCashier(int i) { return 8601 + i % kDayCashiers; }
+QString dayCashierName(int c) { return QStringLiteral("日收%1").arg(c); }
+
+
+// What the day paid, per cashier and method code, as the desk handed it over.
+using Ledger = QMap<int, QMap<int, Money>>;
+
+}  // namespace
+
+// The acceptance day: four cashiers, each at his own desk and connected as himself, register 200
+// patients and charge 500 times through the server entries the windows call (the registration's
+// save, the charge and its payment dialog's lines, the refund window's transaction for one line,
+// the settlement cancel for a whole charge, the void of the current invoice serial), paying in
+// every method: cash, bank card, transfer, e-wallet, the prepayment account and cash with card.
+// Each hands in halfway while the day goes on and again at its end (the lead time 0, so the end
+// may be the server's second). Then every record lies on exactly one sheet of its cashier, each
+// sheet equals its records method by method, each cashier's sheets add up per method to the cent
+// to what his desk took, the papers of the day are all on his sheets, and the checker finds every
+// serial of the cashiers' books accounted for.
+TEST_F(HandInTest, AnAcceptanceDayOfRegistrationsAndChargesHandsInToTheCent) {
+    const auto cleanUp = [] {
+        testdb::exec(
+            "delete from BM_JKBPJ0 where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
+            "delete from BM_JKKJMX where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
+            "delete from BM_JKMXB0 where JKDH00 in (select JKDH00 from BM_JKB000 where SFY000 between 8601 and 8604);"
+            "delete from BM_JKB000 where SFY000 between 8601 and 8604;"
+            "delete from SF_BRJFB0 where JFCZY0 between 8601 and 8604;"
+            "delete from SF_ZFFPXH where PJSYR0 between 8601 and 8604;"
+            "delete from SF_PJSYQK where CZY000 between 8601 and 8604 or PJLYID between 86000 and 86999;"
+            "delete from BM_PJLYQK where PJLYID between 86000 and 86999;"
+            "delete from SF_BRZHXX where BRID00 between 8650000 and 8650099;"
+            "delete from XT_YHZB00 where YGBH00 between 8601 and 8604;");
+    };
+    cleanUp();
+    const auto end = qScopeGuard(cleanUp);
+    testdb::exec(QStringLiteral(
+        "update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'XT_JKTQSJ';"  // hand in up to the second
+        "update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';"
+        "insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00, PYSM00, WBSM00)"
+        " select 8600 + g, concat('日收', 8600 + g), concat('RS', 8600 + g), 1001, '1', 'RS', 'RS' from generate_series(1, 4) g"
+        " on conflict do nothing;"
+        "insert into XT_YHZB00 (YGBH00, ZBDM00) select 8600 + g, y.ZBDM00 from generate_series(1, 4) g"
+        " cross join XT_YHZB00 y where y.YGBH00 = 1 on conflict do nothing;"
+        "insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00)"
+        " select 86000 + t * 10 + g, t, 8600 + g, 'Y', ' ', (86000001 + t * 100000 + g * 10000)::text,"
+        "        (86009999 + t * 100000 + g * 10000)::text, (86000001 + t * 100000 + g * 10000)::text, '20261201', 1"
+        "   from generate_series(1, 4) g cross join (values (0), (1), (5)) v(t);"
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)"
+        " select 8650000 + g, concat('DAY', 8650000 + g), concat('日病人', g), '女', 1, '0' from generate_series(0, 99) g"
+        " on conflict do nothing;"
+        "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, TYJE00, YXQFJE, SFDJ00)"
+        " select 8650000 + g, 1, 10000, 10000, 0, 0, 0, '0' from generate_series(0, 99) g;"
+        "insert into SF_YSGHHB (GHHBID, GHMZSJ, GHQSSJ, GHJSSJ, GHKSBH, GHYSBH, GHLBBH, GHXHS0, YYXHS0, GHYGHS, GHYYHS, TZBZ00)"
+        " values (960961, to_char(current_date, 'YYYYMMDD'), '00:00:00', '23:59:59', 2101, 202, 1, 1000, 0, 0, 0, '0')"
+        " on conflict (GHHBID) do update set GHYGHS = 0;"));
+    const QString day = q("select to_char(sysdate(), 'YYYYMMDD')");
+    Ledger paid;
+    QMap<int, qint64> settlements;  // each charge's settlement, by the charge's number
+    int registered = 0, charged = 0, refunded = 0, refundedLines = 0, voided = 0;
+    QStringList refusals;
+
+    const auto actAs = [&](int cashier) {
+        connectAs(cashier);
+        LoginSession.OperatorName = dayCashierName(cashier);
+        LoginSession.LoginId = QStringLiteral("RS%1").arg(cashier);
+        LoginSession.DeptId = 1001;
+    };
+    const auto registerOne = [&](int i) {
+        const int c = dayCashier(i);
+        const qint64 patient = kDayPatient + i % 100;
+        const QVariantList in = {"0", "0", "0", "0", QStringLiteral("DAY%1").arg(patient), "普通门诊", patient, "1",
+                                 QStringLiteral("日病人%1").arg(i % 100), "女", "19800101", "自费", "", "", "", c,
+                                 dayCashierName(c), 1002, 2101, 202, "王芳", 960961, "1", "1.00", "1", 0, 0, "1.00", day, "N",
+                                 "N", "N", "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
+        StoredProc p = testdb::RegistrationSaveCall(in);
+        dm().ExecProc(p);
+        if (p.Failed()) {
+            ExecSql(QStringLiteral("RollBack"));
+            refusals << QStringLiteral("registration %1: %2").arg(i).arg(p.YHMSG0());
+            return;
+        }
+        ExecSql(QStringLiteral("Commit"));
+        paid[c][1] += Money::parse("1.00");
+        ++registered;
+    };
+    // the charge of `i`: a few lines, paid as the payment dialog confirms it in the method of its turn
+    const auto chargeOne = [&](int i) {
+        const int c = dayCashier(i);
+        const qint64 patient = kDayPatient + i % 100;
+        TChargeRequest r;
+        r.patientId = patient;
+        r.name = QStringLiteral("日病人%1").arg(i % 100);
+        r.sex = QStringLiteral("女");
+        r.recordNo = QStringLiteral("DAY%1").arg(patient);
+        r.registrationNo = QStringLiteral("0");
+        r.accountCategory = 0;
+        r.accountName = QStringLiteral("门诊费用");
+        r.feeClass = 1;
+        r.invoiceSerial = QStringLiteral("1");
+        r.operatorId = c;
+        r.operatorName = dayCashierName(c);
+        r.windowNo = c - 8600;
+        r.rows << testdb::TypedChargeRow(QStringLiteral("12.37"), 1 + i % 3);
+        if (i % 4 == 1 || i % 30 == 0) r.rows << testdb::TypedChargeRow(QStringLiteral("0.05"), 7);
+        Money due;
+        for (const TChargeRow& x : r.rows) due += x.cash;
+        r.cashTotal = r.cashDue = r.cashRounded = due;
+        const TChargeResult saved = SaveChargeOnServer(r);
+        if (!saved.ok) {
+            RollBackQuietly();
+            refusals << QStringLiteral("charge %1: %2").arg(i).arg(saved.userMessage);
+            return;
+        }
+        // cash, bank card, transfer, e-wallet, the prepayment account, cash and card
+        const QMap<QString, int> code = {{QStringLiteral("现金"), 1}, {QStringLiteral("银行卡"), 8}, {QStringLiteral("转账"), 2},
+                                         {QStringLiteral("电子钱包"), 18}, {QStringLiteral("预交金"), 19}};
+        QList<testdb::PaymentLine> lines;
+        const Money part = Money::parse("5.00");
+        switch (i % 6) {
+            case 0: lines.append({QStringLiteral("现金"), due, QString()}); break;
+            case 1: lines.append({QStringLiteral("银行卡"), due, QStringLiteral("6222020000008601")}); break;
+            case 2: lines.append({QStringLiteral("转账"), due, QString()}); break;
+            case 3: lines.append({QStringLiteral("电子钱包"), due, QString()}); break;
+            case 4: lines.append({QStringLiteral("预交金"), due, QString()}); break;
+            default:
+                lines.append({QStringLiteral("现金"), part, QString()});
+                lines.append({QStringLiteral("银行卡"), due - part, QStringLiteral("6222020000008602")});
+        }
+        StoredProc p = testdb::PaymentConfirmCall(saved.paymentDocNo, c, dayCashierName(c), lines);
+        dm().ExecProc(p);
+        if (p.Failed()) {
+            RollBackQuietly();
+            refusals << QStringLiteral("payment %1: %2").arg(i).arg(p.YHMSG0());
+            return;
+        }
+        ExecSql(QStringLiteral("Commit"));
+        for (const testdb::PaymentLine& l : lines) paid[c][code.value(l.method)] += l.amount;
+        settlements[i] = saved.settlementNo;
+        ++charged;
+    };
+    // a refund: the settlement of charge `i` cancelled whole, each payment line back in its method
+    const auto refundOne = [&](int i) {
+        const int c = dayCashier(i);
+        StoredProc p(QStringLiteral("SP_SF_CANCEL_JS0000"));
+        p.In("AD_JZDH00", settlements.value(i)).In("AD_CZY000", c).In("AS_CZYXM0", dayCashierName(c)).Messages().Out("AD_CXJZDH");
+        dm().ExecProc(p);
+        if (p.Failed()) {
+            ExecSql(QStringLiteral("RollBack"));
+            refusals << QStringLiteral("refund %1: %2").arg(i).arg(p.YHMSG0());
+            return;
+        }
+        ExecSql(QStringLiteral("Commit"));
+        const QString lines = q(QStringLiteral("select string_agg(concat(ZFFS00, ':', JFJE00), ',') from SF_BRJFB0"
+                                               " where JZDH00 = %1 and JFBZ00 not in ('4', '5')")
+                                    .arg(settlements.value(i)));
+        for (const QString& l : lines.split(u',', Qt::SkipEmptyParts))
+            paid[c][l.section(u':', 0, 0).toInt()] -= Money::parse(l.section(u':', 1));
+        ++refunded;
+    };
+    // a refund at the refund window: the second line (0.35) of cash charge `i`, approved and refunded
+    // through the window's transaction, the patient keeping the rest on a new invoice
+    const auto refundLine = [&](int i) {
+        const int c = dayCashier(i);
+        const qint64 patient = kDayPatient + i % 100;
+        const QString line = q(QStringLiteral("select m.MXID00 from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000"
+                                              " where d.JZDH00 = %1 and m.HJJE00 = 0.35").arg(settlements.value(i)));
+        TRefundDesk desk;
+        desk.P = LoadRefundParameters();
+        desk.VisitNo = QStringLiteral("0");
+        desk.InsuranceRegNo = QStringLiteral("0");
+        TRefundMessage m;
+        if (!desk.LoadPatient(patient, m)) {
+            refusals << QStringLiteral("refund window %1: %2").arg(i).arg(m.Text);
+            return;
+        }
+        desk.Fees.Current = -1;
+        for (int r = 0; r < desk.Fees.Rows.size(); ++r)
+            if (desk.Fees.Rows[r].value("MXID00").toString() == line) desk.Fees.Current = r;
+        if (desk.Fees.Current < 0 || !desk.ApproveSelected(2).IsEmpty()) {
+            RollBackQuietly();
+            refusals << QStringLiteral("refund approval %1: line %2").arg(i).arg(line);
+            return;
+        }
+        dm().DBHis.commit();
+        DialogHook::pushDriver([](QWidget* d) {
+            if (auto* p = qobject_cast<TfrmZYSF_YJJTK0_TKSH00_REG000*>(d)) QTest::mouseClick(p->BtnConfirm, Qt::LeftButton);
+        });
+        TRefundForm f;
+        f.Name = QStringLiteral("日病人%1").arg(i % 100);
+        f.Sex = QStringLiteral("女");
+        f.FeeClass = QStringLiteral("1");
+        f.FeeClassName = QStringLiteral("自费");
+        f.VisitNo = QStringLiteral("0");
+        f.AccountCategory = QStringLiteral("0");
+        TRefundTransaction refund(desk, f, LoadRefundSettleParameters());
+        const TRefundOutcome o = refund.Run();
+        if (o != TRefundOutcome::Refunded) {
+            refusals << QStringLiteral("refund window %1: outcome %2 %3").arg(i).arg(static_cast<int>(o)).arg(ShownBoxes());
+            return;
+        }
+        // the desk paid the line's 0.35 back in cash
+        paid[c][1] -= Money::parse("0.35");
+        ++refundedLines;
+        DialogHook::clear();
+    };
+    // the cashier voids the current serial of his invoice book: a recorded void, no money
+    const auto voidCurrent = [&](int c) {
+        StoredProc p(QStringLiteral("SP_SF_PJZF00_REG000"));
+        p.In("AD_CZY000", c).In("AS_CZYXM0", dayCashierName(c)).In("AD_PJBH00", 1).In("as_PJMC00", QStringLiteral("门诊发票"))
+            .In("as_ZFDQXH", QStringLiteral("Y")).In("ad_FPXH00", QString()).Messages();
+        dm().ExecProc(p);
+        ExecSql(p.Failed() ? QStringLiteral("RollBack") : QStringLiteral("Commit"));
+        if (p.Failed()) refusals << QStringLiteral("void %1: %2").arg(c).arg(p.YHMSG0());
+        else ++voided;
+    };
+    const auto handInAll = [&](QStringList& sheets) {
+        const QString now = q("select to_char(sysdate(), 'YYYYMMDD HH24:MI:SS')");
+        for (int k = 0; k < kDayCashiers; ++k) {
+            const int c = 8601 + k;
+            actAs(c);
+            const HandIn::TResult r = handIn(dayCashierName(c) + QStringLiteral("_RS%1").arg(c), now.section(u' ', 1),
+                                             QStringLiteral("0"), now.section(u' ', 0, 0));
+            if (r.ok()) sheets << r.sheet;
+            else refusals << QStringLiteral("hand-in %1: %2").arg(c).arg(r.message);
+        }
+    };
+
+    // the day in two halves, the cashiers taking turns; a hand-in of every cashier between them
+    QStringList sheets;
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k < kDayCashiers; ++k) {
+            const int c = 8601 + k;
+            actAs(c);
+            for (int i = half * kDayRegistrations / 2; i < (half + 1) * kDayRegistrations / 2; ++i)
+                if (dayCashier(i) == c) registerOne(i);
+            for (int i = half * kDayCharges / 2; i < (half + 1) * kDayCharges / 2; ++i) {
+                if (dayCashier(i) != c) continue;
+                chargeOne(i);
+                if (i % 25 == 24) refundOne(i);
+                if (i % 60 == 0) refundLine(i);
+                if (i % 50 == 10) voidCurrent(c);
+            }
+        }
+        handInAll(sheets);
+    }
+    EXPECT_EQ(refusals.join(u'\n').toStdString(), "");
+    EXPECT_EQ(registered, kDayRegistrations);
+    EXPECT_EQ(charged, kDayCharges);
+    EXPECT_EQ(refunded, kDayCharges / 25);
+    EXPECT_EQ(voided, kDayCharges / 50);
+    EXPECT_EQ(refundedLines, (kDayCharges + 59) / 60);
+    ASSERT_EQ(sheets.size(), 2 * kDayCashiers);
+    const QString all = sheets.join(u',');
+
+    // every record of the day on exactly one sheet, and that sheet its cashier's
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 where JFCZY0 between 8601 and 8604 and JKBID0 = 0"), "0");
+    EXPECT_EQ(q("select count(*) from SF_BRJFB0 a where JFCZY0 between 8601 and 8604 and not exists"
+                " (select 1 from BM_JKB000 h where h.JKDH00 = a.JKBID0 and h.SFY000 = a.JFCZY0 and h.JKDH00 in (" + all + "))"),
+              "0");
+    EXPECT_EQ(SheetsOffTheirRecords(QStringLiteral("h.JKDH00 in (%1)").arg(all)), "0");
+    // each cashier's sheets, method by method, hold what his desk took, to the cent
+    for (int k = 0; k < kDayCashiers; ++k) {
+        const int c = 8601 + k;
+        const QString got = q(QStringLiteral("select concat_ws('|', sum(JKJE00), sum(YHKJE0 + HSYHK0), sum(ZZJE00), sum(DZQBJE),"
+                                             " sum(JZJE00)) from BM_JKBPJ0 k join BM_JKB000 h on h.JKDH00 = k.JKDH00"
+                                             " where h.SFY000 = %1")
+                                  .arg(c));
+        QStringList want;
+        for (int code : {1, 8, 2, 18, 19}) want << paid[c][code].toDbText();
+        QStringList gotParts;
+        for (const QString& v : got.split(u'|')) gotParts << Money::fromDbText(v).toDbText();
+        EXPECT_EQ(gotParts.join(u'|'), want.join(u'|')) << "cashier " << c << ": cash|card|transfer|e-wallet|account";
+        EXPECT_GT(paid[c][1], Money()) << c;
+    }
+    // every paper of the day went in with its cashier's sheets; the refunds' invoices among the voided
+    EXPECT_EQ(q("select count(*) from SF_PJSYQK where CZY000 between 8601 and 8604 and PLBH00 <> 5 and JKDID0 = 0"), "0");
+    EXPECT_EQ(q("select sum(PJZFH0) from BM_JKBPJ0 where JKDH00 in (" + all + ")").toInt(),
+              q("select count(*) from SF_PJSYQK where CZY000 between 8601 and 8604 and PLBH00 in (0, 1) and PJZT00 = '1'").toInt());
+    EXPECT_GE(q("select sum(PJZFH0) from BM_JKBPJ0 where JKDH00 in (" + all + ")").toInt(), kDayCharges / 25);
+    // the card-paid invoice cancelled at 8602's desk in the first half: on his first sheet at minus
+    // all it was worth
+    const QString refundedSerial = q(QStringLiteral("select q.PJXH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.PJH000"
+                                                    " where j.JZDH00 = %1").arg(settlements.value(49)));
+    EXPECT_EQ(q(QStringLiteral("select concat_ws('|', q.YHKJE0, q.XJJE00, q.PJZT00) from SF_PJSYQK q join SF_JZB000 j"
+                               " on j.PJH000 = q.PJH000 where j.JZDH00 = %1").arg(settlements.value(49))),
+              "25.09|0.00|1");
+    EXPECT_TRUE(ReadHandInSheetReport(sheets[1]).memos.value(QStringLiteral("qrlbZFFPD0")).contains(
+        QStringLiteral("票据序号:%1(-25.09元);").arg(refundedSerial)))
+        << ReadHandInSheetReport(sheets[1]).memos.value(QStringLiteral("qrlbZFFPD0")).toStdString();
+    // every serial of the cashiers' books on one paper or a recorded void
+    EXPECT_EQ(q("select count(*) from BM_PJLYQK b, kv_pj_check_books(b.PJLYID) where b.PJLYID between 86000 and 86999"), "0");
+    EXPECT_EQ(q("select count(*) from (select PJLYID, PJXH00 from SF_PJSYQK where PJLYID between 86000 and 86999"
+                " group by 1, 2 having count(*) > 1) t"),
+              "0");
 }
 }  // namespace test_handin

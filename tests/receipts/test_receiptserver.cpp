@@ -9,6 +9,9 @@
 #include "printing/invoicewindows/invoicedesk.h"
 #include "receipts/receiptbooks.h"
 #include "receiptbooks_fixture.h"
+#include "charging/refundrules.h"
+#include "charging/settlementrules.h"
+#include "orders/prescriptionpricing.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +80,7 @@ protected:
                                     "values (%1, 9, '%2', 901, 1, '%3', %4, 10)")
                          .arg(id, serial, patient)
                          .arg(sheet));
+        testdb::exec("call kv_pj_complete_papers()");
         return id.toLongLong();
     }
 };
@@ -255,6 +259,7 @@ TEST_F(ReceiptServer, TwoPapersSwapTheirSerialsAndBooksInOneStatement) {
     const QString c = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000, XM0000) values (" + c +
                  ", 9, '9100001', 902, 1, '丙')");
+    testdb::exec("call kv_pj_complete_papers()");
     testdb::exec("update BM_PJLYQK set PJDQH0 = '9000003' where PJLYID = 901");
     const auto swap = [](qint64 x, const QString& sx, qint64 y, const QString& sy) {
         StoredProc p(QStringLiteral("SP_SF_PJXHZH_REG000"));
@@ -282,15 +287,31 @@ TEST_F(ReceiptServer, TwoPapersSwapTheirSerialsAndBooksInOneStatement) {
     EXPECT_EQ(swap(a, "9000002", c.toLongLong(), "9000002"), "要互换的票据已经改变,请重新输入票据序号!");
 }
 
-TEST_F(ReceiptServer, EveryUseRowCarriesTheContractsColumnsFromTheServerClock) {
-    // a paper as a writer leaves it: its serial from a book, nothing else said
+// Nothing on the table fills a paper behind its writer; a paper written by hand (demo rows, test
+// fixtures, data fixes) is made whole by the completing step as a writer makes it, from the server
+// clock, and a paper that is whole already keeps what it carries.
+TEST_F(ReceiptServer, AHandWrittenPaperIsMadeWholeOnlyByTheCompletingStep) {
+    // a serial from a book, nothing else said; a voided serial; a writer's whole paper of last year
     const QString id = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
-    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000, JKDID0) values (" + id +
-                 ", 9, '9000001', 901, 1, null)");
-    EXPECT_EQ(testdb::scalar("select concat_ws('|', PLMC00, CZYXM0, FZPJH0 = PJH000, JKDID0, SFDY00, "
-                             "DYRQ00 = to_char(current_date, 'YYYYMMDD'), FPDYRQ = DYRQ00, DYSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$', "
-                             "FPDYSJ = DYSJ00, ZFBZ00) from SF_PJSYQK where PJH000 = " + id),
-              "门诊收据|演示收费员|t|0|Y|t|t|t|t|0");
+    const QString voided = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
+    const QString whole = testdb::scalar("select nextval('SQ_SF_PJSYQK_PJH000')");
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, PJLYID, CZY000) values (" + id + ", 9, '9000001', 901, 1), (" +
+                 voided + ", 9, '9000002', 901, 1)");
+    testdb::exec("update SF_PJSYQK set PJZT00 = '1' where PJH000 = " + voided);
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, DYRQ00, DYSJ00,"
+                 " FPDYRQ, FPDYSJ) values (" + whole + ", 9, '旧名', " + whole + ", '9000003', 901, 1, '旧收费员', 'Y', '20251201',"
+                 " '08:00:00', '20251201', '08:00:00')");
+    const QString columns = QStringLiteral(
+        "select concat_ws('|', coalesce(PLMC00, '-'), coalesce(CZYXM0, '-'), case when FZPJH0 is null then '-' when FZPJH0 = PJH000 then 't' else 'f' end, JKDID0,"
+        " SFDY00, coalesce(DYRQ00 = to_char(current_date, 'YYYYMMDD'), false), FPDYRQ is not distinct from DYRQ00,"
+        " coalesce(DYSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$', false), FPDYSJ is not distinct from DYSJ00, ZFBZ00) from SF_PJSYQK where PJH000 = ");
+    EXPECT_EQ(testdb::scalar(columns + id), "-|-|-|0|N|f|t|f|t|0");
+    testdb::exec("call kv_pj_complete_papers()");
+    EXPECT_EQ(testdb::scalar(columns + id), "门诊收据|演示收费员|t|0|Y|t|t|t|t|0");
+    EXPECT_EQ(testdb::scalar(columns + voided), "门诊收据|演示收费员|t|0|N|f|t|f|t|1");
+    EXPECT_EQ(testdb::scalar("select concat_ws('|', PLMC00, CZYXM0, FZPJH0 = PJH000, DYRQ00, DYSJ00, FPDYRQ, FPDYSJ) from SF_PJSYQK"
+                             " where PJH000 = " + whole),
+              "旧名|旧收费员|t|20251201|08:00:00|20251201|08:00:00");
     // the one void flag: the older readers' mark follows the state
     testdb::exec("update SF_PJSYQK set PJZT00 = '3' where PJH000 = " + id);
     EXPECT_EQ(testdb::scalar("select ZFBZ00 from SF_PJSYQK where PJH000 = " + id), "1");
@@ -306,9 +327,10 @@ TEST_F(ReceiptServer, TheDepositAndInvoiceDesksShowTheSerialPastTheVoidsAhead) {
     LoadedParameters.SF_YJJPJ0 = QStringLiteral("N");
     testdb::exec("insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00) values "
                  "(100001, 7, 211, 'Y', ' ', '2117201', '2117300', '2117201', '20261201', 1),"
-                 "(100002, 2, 211, 'Y', ' ', '2112001', '2112100', '2112001', '20261201', 1);"
+                 "(100002, 2, 211, 'Y', ' ', '2112001', '2112100', '2112001', '20261201', 1),"
+                 "(100003, 0, 211, 'Y', ' ', '2110501', '2110600', '2110501', '20261201', 1);"
                  "insert into SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) values "
-                 "(1, 211, '2110001'), (1, 211, '2110002'), (7, 211, '2117201'), (2, 211, '2112001')");
+                 "(1, 211, '2110001'), (1, 211, '2110002'), (7, 211, '2117201'), (2, 211, '2112001'), (0, 211, '2110501')");
     LoginSession.OperatorId = 211;
     bool readOnly = false;
     EXPECT_EQ(CurrentInvoiceSerialHint(211, &readOnly), "2110003");
@@ -316,10 +338,25 @@ TEST_F(ReceiptServer, TheDepositAndInvoiceDesksShowTheSerialPastTheVoidsAhead) {
     const TPrepayReceiptNumbers n = ReadPrepayReceiptNumbers();
     EXPECT_EQ(n.deposit, "2117202");
     EXPECT_EQ(n.refund, "2112002");
+    // the refund, the account settlement's receipt and the prescription desk's slip alike
+    TRefundParameters refund;
+    refund.SF_PJHSC0 = QStringLiteral("1");
+    EXPECT_EQ(RefundSerialShown(refund), "2110003");
+    TSettlementParameters settle;
+    settle.SF_PJHSC0 = QStringLiteral("1");
+    settle.SF_YJJPJ0 = QStringLiteral("N");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "2112002");
+    settle.SF_YJJPJ0 = QStringLiteral("Y");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "2117202");
+    EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(0), "2110502");
     // without a book in use the desks show "0"
     LoginSession.OperatorId = 212;
     EXPECT_EQ(ReadPrepayReceiptNumbers().deposit, "0");
     EXPECT_EQ(CurrentInvoiceSerialHint(213, nullptr), "0");
+    LoginSession.OperatorId = 213;
+    EXPECT_EQ(RefundSerialShown(refund), "0");
+    EXPECT_EQ(GetPrepayReceiptNo(settle), "0");
+    EXPECT_EQ(TPrescriptionPricing::CurrentBookNumber(0), "0");
     LoadedParameters = saved;
 }
 

@@ -151,6 +151,7 @@ TEST_F(ReceiptWindows, TheSwapExchangesTwoPrintedSerialsOfOneBatch) {
                                     "values (nextval('SQ_SF_PJSYQK_PJH000'), 9, '%1', 901, 1, '%2', %3)")
                          .arg(QString::fromLatin1(serial), QString::fromUtf8(name))
                          .arg(sheet));
+        testdb::exec("call kv_pj_complete_papers()");
     };
     paper("9000001", "甲", 0);
     paper("9000002", "乙", 0);

@@ -4,9 +4,9 @@
 // or a recorded void (the checker clean), and on every paper what each carries: its type's name, its
 // cashier and his name, a group, no hand-in yet (a hand-in sheet's own paper names its sheet), and
 // the print mark with the server's date and time.
-// Each writer runs in a unit of a server session of its own that is rolled back afterwards, with
-// the table's trigger that fills empty columns switched off, so what is checked is the writer's. Then
-// the amounts an invoice keeps of each payment method.
+// Each writer runs in a unit of a server session of its own that is rolled back afterwards; nothing
+// on the table fills a column behind the writer, so what is checked is the writer's. Then the amounts
+// an invoice keeps of each payment method.
 #include "foundation/db/dbconnection.h"
 #include "foundation/db/dbquery.h"
 #include "testdb.h"
@@ -160,9 +160,6 @@ TEST_P(ReceiptWriters, EachPaperTakesTheNextSerialOfItsBookAndCarriesTheContract
     const auto one = [&](const QString& sql) { return unit.one(sql); };
     try {
         unit.exec(QStringLiteral("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"));
-        // the writers alone keep the contract: the use-row table's filler of empty columns (kept for
-        // rows written by hand) is off in this unit
-        unit.exec(QStringLiteral("alter table SF_PJSYQK disable trigger SF_PJSYQK_CONTRACT"));
         if (*w.setup) unit.exec(QString::fromUtf8(w.setup));
         unit.exec(QStringLiteral("create temp table kvt_papers as select PJH000, PJXH00 from SF_PJSYQK"));
         unit.exec(QStringLiteral("create temp table kvt_books as select PJLYID, PJDQH0 from BM_PJLYQK"));

@@ -527,6 +527,7 @@ TEST_F(Query, AReprintOfAnUnknownKindOrWithoutABookIsRefused) {
     EXPECT_EQ(call("5", 3), "");
     // a charge's invoice of the same visit is no registration slip
     testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, PJXH00, GHH000) values (9900001, 1, 5, 'F1', '000000048101')");
+    testdb::exec("call kv_pj_complete_papers()");
     const auto callFor = [](qint64 paper) {
         StoredProc p(QStringLiteral("SP_SF_FPBD00_REG000"));
         p.In("AD_PJH000", paper).In("AS_YJJXH0", "0").In("AD_CZY000", 3).In("AS_CZYXM0", "x");

@@ -17,6 +17,7 @@
 #include "registration/appointmentwindows.h"
 #include "registration/registrationwindow.h"
 #include "idlewait.h"
+#include "../charging/deskcalls.h"
 #include "testdb.h"
 #include "windowtest.h"
 
@@ -210,19 +211,10 @@ protected:
     QString saveByProcedure(const QString& fee, const QString& slip, const QString& name = "张三", const QVariant& table = {},
                             const QString& kind = "N", const QString& category = "普通门诊") {
         const QString today = testdb::scalar("select to_char(current_date, 'YYYYMMDD')");
-        StoredProc p("SP_SF_BRGHXX");
         const QVariantList in = {"0", "0", "0", "0", "MZ0000000001", category, 1, "1", name, "男", "19800101", "自费", "", "", "",
                                  1, "演示收费员", 1002, 2101, 202, "王芳", table.isValid() ? table : QVariant(table_), "1", fee, slip,
                                  0, 0, fee, today, "N", kind, "N", "", "", "身份证", "", "", "", "N", "普通", "0", "0", ""};
-        const char* names[] = {"as_YBGHH0", "as_ZPZH00", "as_YBID00", "as_YBKH00", "as_BRBLH0", "as_GHLBMC", "ad_BRID00", "as_SFCZ00",
-                               "as_XM0000", "as_XB0000", "as_CSRQ00", "as_FBMC00", "as_BRDH00", "as_BRHYZK", "as_GFZH00", "ad_GHY000",
-                               "as_GHYXM0", "ad_CZYKS0", "ad_GHKS00", "ad_JZYS00", "as_JZYSXM", "ad_GHHBID", "AS_CZBZ00", "ad_GHF000",
-                               "as_YJJXH0", "ad_GRZHZF", "ad_TCJJZF", "ad_ZFJE00", "as_GHRQ00", "as_SFYYGH", "as_GHXZQK", "as_SFSBLF",
-                               "as_BRZY00", "as_BRMZ00", "as_BRZJLX", "as_BRZJBH", "as_TYDWMC", "as_BRJTDZ", "as_SFNLYD", "as_HZLB00",
-                               "as_ICKH00", "as_FPXH00", "as_jzsj00"};
-        for (int i = 0; i < in.size(); ++i) p.In(names[i], in[i]);
-        p.InOut("as_GHH000", QString()).In("AS_YBZHYE", 0).In("ad_jjdjh0", 0).In("as_HZXH00", 0);
-        p.Out("ad_FJJZDH").Out("ad_ZFDJH0").Out("ad_TJDJH0").Out("ad_GRDJH0").Out("ad_SBZHDH").Out("ad_SBTJDH").Messages();
+        StoredProc p = testdb::RegistrationSaveCall(in);
         dm().ExecProc(p);
         ExecSql(p.Failed() ? "RollBack" : "Commit");
         return p.YHMSG0();

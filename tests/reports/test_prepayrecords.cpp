@@ -389,6 +389,7 @@ TEST_F(Records, DailyReportsTotalExactlyTheListedRows) {
     testdb::exec(QString("insert into SF_PJSYQK (PJH000, PLBH00, PLMC00, PJXH00, BRID00, XJJE00, ZZJE00, YHKJE0, DZQBJE, PJZT00,"
                          " HSRQ00, HSSJ00, HSCZXM, DYRQ00, CZYKS0) values (nextval('SQ_SF_PJSYQK_PJH000'), 1, '门诊发票', 'F961',"
                          " 962, 10, 0, 5, 2.5, '1', '%1', '09:00:00', '演示收费员', '%1', 1001)").arg(today));
+    testdb::exec("call kv_pj_complete_papers()");
     DialogHook::pushAnswer(true);
     {
         auto* v = new TfrmZYSF_YJJ000_TSCL00;

@@ -1,0 +1,38 @@
+-- The scheme fee-entry windows' save: the procedures that bind a scheme's settlement to the
+-- charge's, and what they share.
+
+-- The bind procedures a scheme charge may name (kv_sf_charge_save's AS_BDGC00); each scheme brings
+-- its own with its submission.
+create function kv_sf_scheme_binds() returns varchar[]
+language sql immutable parallel safe as $$
+    select array['SP_SF_PYYBSF_BCREG0', 'SP_SF_PYJMYBSF_BCREG0', 'SP_SF_GDYBSF00_BCREG0', 'SP_SF_GTYBSF00_BCREG0']::varchar[]
+$$;
+CALL kv_grant('kv_sf_scheme_binds', 'desk');
+
+-- The scheme's fund part booked on the charge's settlement: the scheme settled every line whole, so
+-- the settlement holds no account or other part; the patient's cash is the total less the fund's
+-- part, on the settlement, its invoice and its cash line. Returns the refusal, '' when booked.
+create function kv_sf_scheme_share(p_jzdh numeric, p_jsywh varchar, p_fund numeric) returns varchar
+language plpgsql as $$
+declare
+    j sf_jzb000%rowtype;
+    v_cash numeric;
+begin
+    select * into j from sf_jzb000 where JZDH00 = p_jzdh for update;
+    if not found then
+        return concat('结算单', p_jzdh::text, '不存在!');
+    end if;
+    v_cash := j.HJJE00 - coalesce(p_fund, 0);
+    if coalesce(p_fund, 0) < 0 or j.JZJE00 <> 0 or j.GFJE00 <> 0 or v_cash < 0 then
+        return '本次收费金额与医保结算的总金额不符,不能收费!';
+    end if;
+    update sf_jzb000 set ZFJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0), SFYB00 = 'Y',
+                         YBDJH0 = trim(p_jsywh)
+     where JZDH00 = p_jzdh;
+    update SF_BRFY00 set YBDJH0 = trim(p_jsywh) where JZDH00 = p_jzdh;
+    update SF_PJSYQK set ZFJE00 = v_cash, XJJE00 = v_cash, XJFKJE = v_cash, TCJJZF = coalesce(p_fund, 0)
+     where PJH000 = j.PJH000;
+    update SF_BRJFB0 set JFJE00 = v_cash where DJH000 = j.JFDJH0 and XH0000 = 1;
+    return '';
+end $$;
+CALL kv_grant('kv_sf_scheme_share', 'owner');  -- a step of the charge's entries
