@@ -88,6 +88,13 @@ public:
         for (const auto& [count, event] : rows)
             std::printf("  %-44s %6.1f backends  %5.1f%%\n", event.c_str(), double(count) / std::max(samples_, 1),
                         all > 0 ? 100.0 * count / all : 0.0);
+        // A procedure's own statements show as the call that runs them.
+        std::printf("%s: lock waits by the statement the client sent (the ten largest)\n", title);
+        std::vector<std::pair<long, std::string>> locks;
+        for (const auto& [key, count] : lockCounts_) locks.emplace_back(count, key);
+        std::sort(locks.rbegin(), locks.rend());
+        for (size_t i = 0; i < locks.size() && i < 10; ++i)
+            std::printf("  %6.1f backends  %s\n", double(locks[i].first) / std::max(samples_, 1), locks[i].second.c_str());
     }
 
 private:
@@ -99,6 +106,10 @@ private:
             " else concat(state, ' ', wait_event_type, ':', wait_event) end, count(*)"
             "  from pg_stat_activity where backend_type = 'client backend' and datname = current_database()"
             "   and pid <> pg_backend_pid() group by 1";
+        static const char* lockSql =
+            "select wait_event_type || ':' || wait_event || '  ' || left(regexp_replace(query, '\\s+', ' ', 'g'), 70), count(*)"
+            "  from pg_stat_activity where backend_type = 'client backend' and datname = current_database()"
+            "   and pid <> pg_backend_pid() and state = 'active' and wait_event_type in ('LWLock', 'Lock') group by 1";
         while (running_) {
             const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(everyMs_);
             PGresult* r = PQexec(c, sql);
@@ -106,6 +117,10 @@ private:
                 ++samples_;
                 for (int i = 0; i < PQntuples(r); ++i) counts_[PQgetvalue(r, i, 0)] += std::atol(PQgetvalue(r, i, 1));
             }
+            PQclear(r);
+            r = PQexec(c, lockSql);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK)
+                for (int i = 0; i < PQntuples(r); ++i) lockCounts_[PQgetvalue(r, i, 0)] += std::atol(PQgetvalue(r, i, 1));
             PQclear(r);
             std::this_thread::sleep_until(next);
         }
@@ -118,6 +133,7 @@ private:
     std::thread thread_;
     int samples_ = 0;
     std::map<std::string, long> counts_;
+    std::map<std::string, long> lockCounts_;  // lock waits by wait event and statement
 };
 
 // Has the database's new sessions track every statement, nested ones too, counted afresh from now

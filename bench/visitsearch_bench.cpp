@@ -2,7 +2,7 @@
 // registrations (500,000 visits of 200,000 patients), found by registration number, record-number
 // prefix, card and invoice in the fee-entry and refund modes; the time to the filled list beside
 // the bare indexed SELECT of the same registrations.
-//   visitsearch_bench [--visits N] [--patients N] [--rounds N]
+//   visitsearch_bench [--visits N] [--patients N] [--rounds N] [--plans]
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "charging/visitsearch.h"
@@ -174,6 +174,16 @@ int main(int argc, char** argv) {
             statementRows = int(dataModule.DBHis.execute(list.sql, list.binds, true).rows.size());
             ExecSql(QStringLiteral("RollBack"));
         });
+        if (a.contains(QStringLiteral("--plans"))) {
+            // The server's plans of the list statement and of the bare one, with their values.
+            for (const auto& [sql, binds] : {std::pair{list.sql, list.binds}, std::pair{way.bareSql, way.bareBinds}}) {
+                const DbResult plan =
+                    dataModule.DBHis.execute(QStringLiteral("explain (analyze, costs off, timing off) ") + sql, binds, true);
+                for (const auto& row : plan.rows) std::printf("      %s\n", qPrintable(row.value(0).toString()));
+                std::printf("\n");
+            }
+            ExecSql(QStringLiteral("RollBack"));
+        }
         const int trips = roundTripsOf([&] { way.w->ListVisits(); });
         ExecSql(QStringLiteral("RollBack"));
         DialogHook::clear();

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QEventLoop>
 #include <QTimer>
+#include <QSet>
 #include <QScrollBar>
 
 // Each file keeps its helpers to itself (the tests build in unity batches).
@@ -359,6 +360,65 @@ TEST_F(Grid, IncrementalFetchContinuesAfterAnEmptyText) {
         for (int i = 0; i < 10 && query_->CanFetchMore(); ++i) query_->FetchMore();
         EXPECT_EQ(Column("XM"), (QStringList{"零1", "零2", "甲1", "乙1", "空1"})) << "batch " << batch;
     }
+}
+
+// Keys that do not tell every row apart: each row still comes once, in the keys' order, whatever
+// batch ends among rows of equal keys (in the NULL tail too).
+TEST_F(Grid, IncrementalFetchReadsRowsOfEqualKeysOnce) {
+    const QString sql = QString::fromUtf8(kKeyed).replace("('d', 1, '丁1')", "('d', 1, '丁1'), ('b', 1, '乙1x'), (null, 1, '空1x')");
+    const QList<QStringList> keySets{{"T"}, {"T", "N"}};
+    for (const QStringList& keys : keySets) {
+        query_->SetIncremental(0, {});
+        query_->SetSql(sql + " order by " + keys.join(", "));
+        query_->Open();
+        const QStringList wholeKeys = Column("T"), wholeN = Column("N");
+        QStringList whole = Column("XM");
+        whole.sort();
+        for (const int batch : {1, 2, 3, 5}) {
+            query_->SetIncremental(batch, keys);
+            query_->SetSql(sql);
+            query_->Open();
+            for (int i = 0; i < 30 && query_->CanFetchMore(); ++i) query_->FetchMore();
+            EXPECT_FALSE(query_->CanFetchMore());
+            EXPECT_EQ(Column("T"), wholeKeys) << keys.join(",").toStdString() << " batch " << batch;
+            if (keys.size() == 2) EXPECT_EQ(Column("N"), wholeN) << "batch " << batch;
+            QStringList got = Column("XM");
+            got.sort();
+            EXPECT_EQ(got, whole) << keys.join(",").toStdString() << " batch " << batch << ": every row once";
+        }
+    }
+}
+
+// Rows written between two batches: the rows read stay as they were read, and the next batches
+// read the statement as it stands from where the last one ended, so no row comes twice and no row
+// after that place is lost.
+TEST_F(Grid, IncrementalFetchAfterRowsChangeBetweenBatches) {
+    auto row = [](const char* grid, int position, const char* field) {
+        return QStringLiteral("(7, 1001, 'kv', 'frmScroll', '%1', %2, 'Y', '%3', '', 64)")
+            .arg(QLatin1String(grid)).arg(position).arg(QLatin1String(field));
+    };
+    testdb::exec("insert into XT_ZDYLXS values " + row("a", 1, "a1") + ", " + row("a", 2, "a2") + ", " + row("a", 3, "a3") +
+                 ", " + row("b", 1, "b1") + ", " + row("b", 2, "b2") + ", " + row("b", 3, "b3") + ", " + row("c", 1, "c1") +
+                 ", " + row("d", 1, "d1") + ", " + row("d", 2, "d2"));
+    const QString sql = "select DBGRIN, LS0000, FLDNME from XT_ZDYLXS where YGBH00 = 7 and CTMC00 = 'frmScroll'";
+    query_->SetIncremental(2, {"DBGRIN", "LS0000"});
+    query_->SetSql(sql);
+    query_->Open();
+    ASSERT_EQ(Column("FLDNME"), (QStringList{"a1", "a2"}));
+    testdb::exec("insert into XT_ZDYLXS values " + row("a", 0, "a0 before") + ", " + row("c", 9, "c9 after"));
+    testdb::exec("delete from XT_ZDYLXS where YGBH00 = 7 and CTMC00 = 'frmScroll' and DBGRIN = 'b' and LS0000 = 2");
+    testdb::exec("update XT_ZDYLXS set FLDNME = FLDNME || ' changed' where YGBH00 = 7 and CTMC00 = 'frmScroll'"
+                 " and ((DBGRIN = 'd' and LS0000 = 1) or (DBGRIN = 'a' and LS0000 = 1))");
+    query_->FetchMore();
+    // the next rows as the statement reads them now
+    testdb::exec("insert into XT_ZDYLXS values " + row("b", 0, "b0 passed") + ", " + row("e", 1, "e1 after"));
+    query_->FetchAll();
+    QStringList seen;
+    for (int r = 0; r < query_->RecordCount(); ++r) seen << query_->DisplayText(r, "DBGRIN") + query_->DisplayText(r, "LS0000");
+    EXPECT_EQ(Column("FLDNME"),
+              (QStringList{"a1", "a2", "a3", "b1", "b3", "c1", "c9 after", "d1 changed", "d2", "e1 after"}));
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), seen.size()) << "no row twice";
+    testdb::exec("delete from XT_ZDYLXS where YGBH00 = 7");
 }
 
 TEST_F(Grid, IncrementalGridFillsAsItScrollsAndHoldsNoUnitMeanwhile) {

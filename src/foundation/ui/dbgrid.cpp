@@ -102,9 +102,47 @@ bool TGridQuery::ReadBatch(int limit, QList<QList<DbField>>& into) {
     if (keyFields_.isEmpty())
         for (const QString& k : keys_) keyFields_ << FieldIndex(k);
     const bool more = into.size() - before > limit;
-    if (more) into.resize(before + limit);
+    if (more && !keyFields_.contains(-1) && SameKeys(into[before + limit - 1], into[before + limit])) {
+        // The batch would end inside rows of equal keys, and the next one, starting after those
+        // keys, would lose the rest of them: the tied rows are read whole, in one statement.
+        const QList<DbField> tied = into[before + limit - 1];
+        qsizetype cut = before + limit - 1;
+        while (cut > before && SameKeys(into[cut - 1], tied)) --cut;
+        into.resize(cut);
+        ReadTied(base + order, tied, into);
+    } else if (more) {
+        into.resize(before + limit);
+    }
     if (!into.isEmpty()) inNullTail_ = into.last().value(keyFields_.value(0, -1)).IsNull();
     return more;
+}
+
+bool TGridQuery::SameKeys(const QList<DbField>& a, const QList<DbField>& b) const {
+    for (const int f : keyFields_) {
+        const DbField x = a.value(f), y = b.value(f);
+        if (x.IsNull() != y.IsNull() || (!x.IsNull() && x.Value() != y.Value())) return false;
+    }
+    return true;
+}
+
+void TGridQuery::ReadTied(const QString& ordered, const QList<DbField>& row, QList<QList<DbField>>& into) {
+    DbBinds binds = binds_;
+    QStringList equal;
+    for (int i = 0; i < keys_.size(); ++i) {
+        const DbField f = row.value(keyFields_[i]);
+        if (f.IsNull()) {
+            equal << keys_[i] + QStringLiteral(" is null");
+        } else if (f.Value().typeId() == QMetaType::QString && f.Value().toString().isEmpty()) {
+            equal << keys_[i] + QStringLiteral(" = ''");  // an empty text would travel as NULL
+        } else {
+            const QString name = QStringLiteral("kv_tie%1").arg(i);
+            equal << QStringLiteral("%1 = :%2").arg(keys_[i], name);
+            binds.append({name, f.Value()});
+        }
+    }
+    const qsizetype orderAt = ordered.lastIndexOf(QStringLiteral(" order by "));
+    Read(ordered.left(orderAt) + QStringLiteral(" where ") + equal.join(QStringLiteral(" and ")) + ordered.mid(orderAt), binds,
+         into);
 }
 
 void TGridQuery::Open() {

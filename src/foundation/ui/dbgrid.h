@@ -33,8 +33,9 @@ public:
     void SetParams(const DbBinds& binds) { binds_ = binds; }
 
     // Rows in batches: `batch` at Open (0: every row at once), then twice the last, up to 4 × `batch`. The text must then have no ORDER BY of its
-    // own: the rows come ordered by `keys`, column names of its result that together identify a row;
-    // only the first may be NULL (those rows come last, as in an ascending order). `oneIndex`: the
+    // own: the rows come ordered by `keys`, column names of its result that should together identify
+    // a row (rows of equal keys are still each read once: a batch that would end among them takes
+    // them all); only the first may be NULL (those rows come last, as in an ascending order). `oneIndex`: the
     // keys are the leading columns of one index of one table, which then serves each batch's start
     // by itself (the server judges the remaining rows better without a separate first-key bound).
     void SetIncremental(int batch, const QStringList& keys, bool oneIndex = false);
@@ -72,6 +73,10 @@ private:
     // Reads up to `limit` rows after the last key into `into`; false when that was the last of them.
     bool ReadBatch(int limit, QList<QList<DbField>>& into);
     void Read(const QString& sql, const DbBinds& binds, QList<QList<DbField>>& into);
+    bool SameKeys(const QList<DbField>& a, const QList<DbField>& b) const;
+    // Appends every row whose keys equal those of `row` (`ordered`: the batch statement's text
+    // with its order and no condition).
+    void ReadTied(const QString& ordered, const QList<DbField>& row, QList<QList<DbField>>& into);
     DbConnection* connection_ = nullptr;
     int batch_ = 0;
     int next_ = 0;  // the size of the batch read last
