@@ -381,7 +381,9 @@ TEST_F(Grid, IncrementalFetchReadsRowsOfEqualKeysOnce) {
             for (int i = 0; i < 30 && query_->CanFetchMore(); ++i) query_->FetchMore();
             EXPECT_FALSE(query_->CanFetchMore());
             EXPECT_EQ(Column("T"), wholeKeys) << keys.join(",").toStdString() << " batch " << batch;
-            if (keys.size() == 2) EXPECT_EQ(Column("N"), wholeN) << "batch " << batch;
+            if (keys.size() == 2) {
+                EXPECT_EQ(Column("N"), wholeN) << "batch " << batch;
+            }
             QStringList got = Column("XM");
             got.sort();
             EXPECT_EQ(got, whole) << keys.join(",").toStdString() << " batch " << batch << ": every row once";

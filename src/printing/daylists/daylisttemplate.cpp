@@ -64,11 +64,14 @@ QString InvoiceHead() {
         " where v.MZID00 = :lvMZID00 and v.JZDH00 = :lvJZDH00");
 }
 
-QString InvoiceItems() {
+QString InvoiceItems(const QString& none) {
     return QStringLiteral(
-        "select trim(v.GJBM00) as GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, sum(v.XMSL00) as XMSL00,"
-        " sum(v.HJJE00) as HJJE00, v.FPXMMC, v.BH0000 as FPXMBH, v.ZFBL00 from VW_SF_RQDMX8 v"
-        " where v.MZID00 = :lvMZID00 and v.JZDH00 = :lvJZDH00");
+               "select trim(v.GJBM00) as GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, sum(v.XMSL00) as XMSL00,"
+               " sum(v.HJJE00) as HJJE00, v.FPXMMC, v.BH0000 as FPXMBH, v.ZFBL00 from VW_SF_RQDMX8 v"
+               " where v.MZID00 = :lvMZID00 and v.JZDH00 = :lvJZDH00") +
+           none +
+           QStringLiteral(" group by v.GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, v.ZFBL00, v.FPXMMC, v.BH0000"
+                          " having sum(v.XMSL00) <> 0 order by v.BH0000, v.XMMC00");
 }
 
 QList<TemplateDataSet> ReadSets(DbQuery& q, DayListTemplateKind kind, const QVariantMap& list, const TDayListConditions& c,
@@ -108,10 +111,7 @@ QList<TemplateDataSet> ReadSets(DbQuery& q, DayListTemplateKind kind, const QVar
         sets << ReadSet(q, kMaster, InvoiceHead() + none, binds);
         TemplateDataSet items =
             ReadSet(q, kDetail,
-                    InvoiceItems() + none +
-                        QStringLiteral(" group by v.GJBM00, v.XMMC00, v.XMGG00, v.XMDW00, v.XMDJ00, v.ZFBL00, v.FPXMMC, v.BH0000"
-                                       " having sum(v.XMSL00) <> 0 order by v.BH0000, v.XMMC00"),
-                    binds);
+                    InvoiceItems(none), binds);
         items.master = kMaster;  // the settlement's one head row: every item under it
         sets << items;
         break;
