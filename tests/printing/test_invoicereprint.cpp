@@ -818,6 +818,16 @@ TEST_F(InvoiceReprint, TheTemplateDailyListPrintsTheSettlementsItems) {
     ASSERT_TRUE(standard->report) << standard->refusal.toStdString();
     EXPECT_FALSE(standard->templatePrint);
     EXPECT_EQ(standard->form, DayListFormKind::MzRqd);
+    // the standard form printed at once (MZRQD0 "1"): the settlement's lines under its title
+    QFile::remove(folder.file("default.pdf"));
+    LoadedParameters.SF_USER_PageDirect = "0";  // 210 wide, 140 long
+    ApplyDayListPage(*standard->report, true);
+    standard->direct = true;
+    OutputDayListPrint(*standard);
+    const QString page = ReadPdf(folder.file("default.pdf")).pageTexts.join(u'\n');
+    for (const char* text : {"演示医院门诊费用结算清单", "潘补打", "阿莫西林胶囊", "血常规", "10.00 元", "结算日期:"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+    KeepForLooking(folder.file("default.pdf"));
 }
 
 }  // namespace

@@ -172,6 +172,10 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
             Put(f, "QRLabel4", QStringLiteral("结算日期:"));
             Put(f, "qrlbDate", ChineseDate(day));
         }
+        // the caption is longer than the form's "日期:": it grows to the left, clear of the date
+        if (ReportItem* caption = f.item(QStringLiteral("QRLabel4")))
+            if (const ReportItem* date = f.item(QStringLiteral("qrlbDate")))
+                caption->rect = QRectF(date->rect.left() - 20, caption->rect.top(), 20, caption->rect.height());
         Put(f, "qrlbCZYXM", row.OperatorName);
         Put(f, "qrlbName", row.Name);
         Put(f, "qrlbBRXB", row.Sex);
