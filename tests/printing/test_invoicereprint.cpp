@@ -828,6 +828,22 @@ TEST_F(InvoiceReprint, TheTemplateDailyListPrintsTheSettlementsItems) {
     for (const char* text : {"演示医院门诊费用结算清单", "潘补打", "阿莫西林胶囊", "血常规", "10.00 元", "结算日期:"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
     KeepForLooking(folder.file("default.pdf"));
+    // the other four forms on paper, each with the settlement's lines
+    for (const char* layout : {"Y", "YN", "Vanquo", "YNY"}) {
+        SCOPED_TRACE(layout);
+        LoadedParameters.SF_RQDZZ0_SETUP0 = layout;
+        const auto list = MakeReprintDayList(row);
+        ASSERT_TRUE(list->report) << list->refusal.toStdString();
+        list->direct = true;
+        QFile::remove(folder.file("default.pdf"));
+        OutputDayListPrint(*list);
+        const QString paper = folder.file(QStringLiteral("daylist-%1.pdf").arg(layout));
+        QFile::remove(paper);
+        ASSERT_TRUE(QFile::rename(folder.file("default.pdf"), paper));
+        const QString text = ReadPdf(paper).pageTexts.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("阿莫西林胶囊"))) << text.toStdString();
+        KeepForLooking(paper);
+    }
 }
 
 }  // namespace
