@@ -25,9 +25,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <functional>
@@ -327,6 +329,11 @@ TEST_F(Income, TwinHidesEmptyColumnsAndNamesRowsWithoutDepartmentTotal) {
     const TGridQuery* rows = w.qryResult;
     ASSERT_GT(rows->RecordCount(), 2);
     EXPECT_EQ(rows->Field(rows->RecordCount() - 1, 0).AsString(), "合计");
+    // its grid has one footer row (the total is a row of the result: nothing sums there)
+    EXPECT_TRUE(w.footer->isVisibleTo(&w));
+    EXPECT_EQ(w.footer->rowCount(), 1);
+    TFrmZYSF_KSHSXMSR first;
+    EXPECT_FALSE(first.footer->isVisibleTo(&first)) << "the first window has none";
     EXPECT_EQ(column(w.grid, "SFXM02")->Title(), "诊查费");
     EXPECT_TRUE(column(w.grid, "SFXM02")->Visible());
     // every invoice item has its caption; a column nobody filled is hidden all the same
@@ -407,6 +414,10 @@ TEST_F(Income, DailyIncomeByItemSplitsHowItWasSettled) {
     const TGridQuery* rows = w.qryResult;
     const int total = rows->RecordCount() - 1;
     EXPECT_EQ(rows->DisplayText(total, "MC0000"), "合  计");
+    // titles of two lines: a title wider than its column wraps
+    const QHeaderView* titles = w.grid->horizontalHeader();
+    EXPECT_TRUE(titles->defaultAlignment() & Qt::Alignment(Qt::TextWordWrap));
+    EXPECT_GE(titles->height(), 2 * titles->fontMetrics().lineSpacing());
     EXPECT_EQ(cell(rows, total, "HJJE00"), lineSum(-30, 0));
     Money items;
     for (int r = 0; r < total; ++r) {
