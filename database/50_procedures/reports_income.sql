@@ -38,9 +38,7 @@ language sql immutable as $$
            || case a_level when 1 then ' left join bm_yyhsxm h on h.BH0000 = substr(x.HSXMBH, 1, 2)'
                            when 2 then ' left join bm_yyhsxm h on h.BH0000 = substr(x.HSXMBH, 1, 4) and length(x.HSXMBH) >= 4'
                            else '' end
-           -- only the insured settlements: the others read as '0' anyway, and the join's table is a quarter
-           || case when a_settlement then ' left join (select JZDH00, YBDJH0 from sf_jzb000 where YBDJH0 <> ''0'') j'
-                                          ' on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0' else '' end
+           || case when a_settlement then ' left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0' else '' end
            || case when a_patient then ' left join BM_BRXXB0 p on p.BRID00 = d.BRID00' else '' end || '
              where (d.CZRQ00, d.CZSJ00) >= ($1::varchar, $2::varchar)
                and (d.CZRQ00, d.CZSJ00) <= ($3::varchar, $4::varchar)'
@@ -57,8 +55,7 @@ create procedure SP_SF_KSSRTJ(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 va
                               AS_YYID00 varchar default '0', as_XSFS00 varchar default '0',
                               inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
                               inout AS_SYSMSG varchar default null)
--- room for the visits' hash table of a month of lines: they stay in memory instead of spilling to disk
-language plpgsql set work_mem = '64MB' as $$
+language plpgsql as $$
 declare
     v_level integer := coalesce(AS_TJLB00, 0)::integer;
     v_brlb varchar := coalesce(nullif(trim(AS_BRLB00), ''), '-1');
@@ -110,34 +107,16 @@ begin
     end if;
     for c in select n, code from kv_income_columns order by n loop
         v_cols := v_cols || format(', SFXM%s', case when c.n < 10 then '0' || c.n else c.n::text end);
-        v_sums := v_sums || format(', sum(s.je) filter (where s.cls = %L)', c.code);
+        v_sums := v_sums || format(', sum(l.je) filter (where l.cls = %L)', c.code);
     end loop;
-    -- Two passes the server shares among its workers (a table made from a select may be; an
-    -- insert's select and a distinct count are not): the sums by department and class, and the
-    -- department's visits; then the rows from those small tables, the totals exact as the lines.
-    drop table if exists kv_income_dept_sums;
-    drop table if exists kv_income_dept_visits;
-    execute format('create temp table kv_income_dept_sums on commit drop as
-                    select l.ks, l.cls, sum(l.je) as je from (%s) l where true %s group by l.ks, l.cls',
-                   v_lines, v_where)
-      using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item;
-    execute format('create temp table kv_income_dept_visits on commit drop as
-                    select l.ks, l.visit from (%s) l where true %s group by l.ks, l.visit',
-                   v_lines, v_where)
-      using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item;
     execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, YPHJ00%s)
-                    select $1, s.ks, coalesce(sum(s.je), 0), coalesce(max(v.n), 0)%s
-                      from kv_income_dept_sums s
-                      left join (select ks, count(visit) as n from kv_income_dept_visits group by ks) v on v.ks = s.ks
-                     group by s.ks
-                    union all
-                    select $1, 999999999, coalesce(sum(s.je), 0),
-                           (select count(distinct v.visit) from kv_income_dept_visits v)%s
-                      from kv_income_dept_sums s
-                    having count(*) > 0', v_cols, v_sums, v_sums)
-      using AD_ID0000;
-    drop table kv_income_dept_sums;
-    drop table kv_income_dept_visits;
+                    select $8, case when grouping(l.ks) = 1 then 999999999 else l.ks end,
+                           coalesce(sum(l.je), 0), count(distinct l.visit)%s
+                      from (%s) l
+                     where true %s
+                     group by grouping sets ((l.ks), ())
+                    having count(*) > 0', v_cols, v_sums, v_lines, v_where)
+      using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item, AD_ID0000;
     -- only the classes with fees when asked: those whose column the total row fills
     insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
     select AD_ID0000, case when k.n < 10 then '0' || k.n else k.n::text end, k.code, k.n
