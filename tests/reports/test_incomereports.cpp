@@ -320,6 +320,7 @@ TEST_F(Income, ACancelledRunLeavesNoRowsAndTheWindowRunsAgain) {
     const int reportPid = dm().ReportConnection(true).backendPid();
     ASSERT_TRUE(RunWhileBlocked(w, locker, [](QDialog* dialog) {
         EXPECT_EQ(dialog->findChild<QLabel*>("lblRunProgress")->text(), "正在统计，请稍候……");
+        dialog->grab().save("/tmp/kavrel-run-progress.png");
         dialog->findChild<QPushButton*>("btnCancel")->click();
     }));
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
