@@ -179,13 +179,13 @@ declare
     t varchar := trim(coalesce(p_text, ''));
 begin
     if t !~ '^[0-9]+(\.[0-9]+)?$' then
-        perform kv_raise(concat('"', p_name, '"不是正确的数字!'));
+        perform kv_raise(concat('"', p_name, '"不是正确的数字'));
     end if;
     if p_whole and t::numeric <> trunc(t::numeric) then
-        perform kv_raise(concat('"', p_name, '"必须是整数!'));
+        perform kv_raise(concat('"', p_name, '"必须是整数'));
     end if;
     if not p_whole and t::numeric <> round(t::numeric, 2) then
-        perform kv_raise(concat('"', p_name, '"最多只能有两位小数!'));
+        perform kv_raise(concat('"', p_name, '"最多只能有两位小数'));
     end if;
     return t::numeric;
 end $$;
@@ -204,7 +204,6 @@ create procedure SP_SF_PJHX00(AD_CZBZ00 varchar, AD_PJHXID numeric, AD_PJLYID nu
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_op numeric := kv_operator_or(AD_CZY000);
-    v_refusal varchar := kv_pj_module_refusal('Action_SF_PJHXGL');
     v_prefix varchar := coalesce(nullif(trim(coalesce(AS_PJQZMC, '')), ''), ' ');
     v_first varchar := trim(coalesce(AS_PJQSH0, ''));
     v_last varchar := trim(coalesce(AS_PJZZH0, ''));
@@ -213,39 +212,37 @@ declare
     v_other numeric;
     h BM_PJHXMX;
 begin
-    if v_refusal is not null then
-        perform kv_raise(v_refusal);
-    end if;
+    perform kv_require_module('Action_SF_PJHXGL');
     if AD_CZBZ00 is null or AD_CZBZ00 not in ('0', '1', '2') then
-        perform kv_raise(concat('操作标志不正确!', coalesce(AD_CZBZ00, 'null')));
+        perform kv_raise(concat('操作标志不正确:', coalesce(AD_CZBZ00, 'null')));
     end if;
     if AD_CZBZ00 in ('1', '2') then
         select * into h from BM_PJHXMX x where x.PJHXID = AD_PJHXID for update;
         if not found then
-            perform kv_raise('系统找不到该核销记录,请刷新后重试!');
+            perform kv_raise('系统找不到该核销记录,请刷新后重试');
         end if;
         if AD_CZBZ00 = '2' then
             delete from BM_PJHXMX where PJHXID = h.PJHXID;
             return;
         end if;
     elsif AD_PJHXID is null or exists (select 1 from BM_PJHXMX x where x.PJHXID = AD_PJHXID) then
-        perform kv_raise('核销ID不正确,请重新打开核销窗口!');
+        perform kv_raise('核销ID不正确,请重新打开核销窗口');
     end if;
     select t.PLMC00 into v_name from BM_PJLXB0 t where t.PLBH00 = AD_LXBM00 and t.PLBH00 in (0, 1, 2, 5, 7);
     if v_name is null then
-        perform kv_raise('请选择票据类型!');
+        perform kv_raise('请选择票据类型');
     end if;
     if not exists (select 1 from BM_YGBM00 y where y.YGBH00 = AD_PJSYR0) then
-        perform kv_raise('请选择"收费员"!');
+        perform kv_raise('请选择"收费员"');
     end if;
     if length(v_prefix) > 6 then
-        perform kv_raise('"票据前缀"不能超过6位!');
+        perform kv_raise('"票据前缀"不能超过6位');
     end if;
     if v_first !~ '^[0-9]{1,30}$' or v_last !~ '^[0-9]{1,30}$' then
-        perform kv_raise('"票据的起始号"和"终止号"只能是数字!');
+        perform kv_raise('"票据的起始号"和"终止号"只能是数字');
     end if;
     if v_first::numeric > v_last::numeric then
-        perform kv_raise('"票据的起始号"不能大于"终止号"!');
+        perform kv_raise('"票据的起始号"不能大于"终止号"');
     end if;
     v_total := kv_pj_writeoff_figure(AD_PJZS00, '票据张数', true);
     v_amount := kv_pj_writeoff_figure(AD_ZJE000, '总金额', false);
@@ -254,21 +251,21 @@ begin
     v_void := kv_pj_writeoff_figure(AD_ZFPJZS, '作废票据数', true);
     v_void_amt := kv_pj_writeoff_figure(AD_ZFPJJE, '作废金额', false);
     if v_total <> v_last::numeric - v_first::numeric + 1 then
-        perform kv_raise(concat('"票据张数"应为', (v_last::numeric - v_first::numeric + 1)::text, '(终止号－起始号＋1)!'));
+        perform kv_raise(concat('"票据张数"应为', (v_last::numeric - v_first::numeric + 1)::text, '(终止号－起始号＋1)'));
     end if;
     if v_valid + v_void <> v_total then
-        perform kv_raise('"有效票据数"与"作废票据数"之和不等于"票据张数"!');
+        perform kv_raise('"有效票据数"与"作废票据数"之和不等于"票据张数"');
     end if;
     if v_valid_amt + v_void_amt <> v_amount then
-        perform kv_raise('"有效金额"与"作废金额"之和不等于"总金额"!');
+        perform kv_raise('"有效金额"与"作废金额"之和不等于"总金额"');
     end if;
     if coalesce(AS_SYKSRQ, '') !~ '^[0-9]{8}$' or coalesce(AS_SYJSRQ, '') !~ '^[0-9]{8}$'
        or to_char(to_date(AS_SYKSRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_SYKSRQ
        or to_char(to_date(AS_SYJSRQ, 'YYYYMMDD'), 'YYYYMMDD') <> AS_SYJSRQ then
-        perform kv_raise('"使用开始日"和"使用结束日"不正确!');
+        perform kv_raise('"使用开始日"和"使用结束日"不正确');
     end if;
     if AS_SYKSRQ > AS_SYJSRQ then
-        perform kv_raise('"使用开始日"不能晚于"使用结束日"!');
+        perform kv_raise('"使用开始日"不能晚于"使用结束日"');
     end if;
     -- one desk at a time per type and prefix, so two write-offs of one range cannot both pass
     perform pg_advisory_xact_lock(7364, hashtext(concat(AD_LXBM00, '|', v_prefix)));
@@ -277,7 +274,7 @@ begin
        and x.PJQSH0::numeric <= v_last::numeric and x.PJZZH0::numeric >= v_first::numeric
      order by x.PJHXID limit 1;
     if v_other is not null then
-        perform kv_raise(concat('该号段与核销记录', v_other::text, '重叠,不能重复核销!'));
+        perform kv_raise(concat('该号段与核销记录', v_other::text, '重叠,不能重复核销'));
     end if;
     if AD_CZBZ00 = '0' then
         insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS, YXPJJE,
