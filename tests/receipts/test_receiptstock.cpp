@@ -285,20 +285,20 @@ void AuditPapers() {
         "delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099;"
         "insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, XJJE00, YHKJE0, ZZJE00, DZQBJE, PJZT00, DYRQ00, DYSJ00,"
         " GHH000, BRID00) values"
-        " (7720000001, 1, '7720001', 1, '稽甲', 10.00, 5.50, 0, 0, '0', '20261105', '09:00:00', null, null),"
-        " (7720000002, 1, '7720002', 1, '稽乙', 20.00, 0, 0, 0, '1', '20261105', '09:05:00', null, null),"
-        " (7720000003, 1, '7720003', 1, '稽丙', 30.00, 0, 0, 0, '2', '20261105', '09:10:00', null, null),"
-        " (7720000004, 1, '7720004', 1, '稽丙', -30.00, 0, 0, 0, '2', '20261105', '09:11:00', null, null),"
-        " (7720000005, 1, '7720005', 1, '稽丁', 40.00, 0, 0, 0, '3', '20261105', '09:20:00', null, null),"
-        " (7720000006, 1, '7720006', 1, '票据作废', 0, 0, 0, 0, '1', '20261105', '09:30:00', null, null),"
-        " (7720000007, 1, '-7720007', 1, '稽戊', 99.00, 0, 0, 0, '0', '20261105', '09:40:00', null, null),"
-        " (7720000008, 7, '7720008', 1, '稽己', 100.00, 50.00, 0, 0, '0', '20261105', '10:00:00', null, null),"
-        " (7720000009, 7, '7720009', 1, '稽庚', 0, 0, 0, 0, '0', '20261105', '10:05:00', null, null),"
-        " (7720000010, 5, '7720010', 1, '', 0, 0, 0, 0, '0', '20261105', '11:00:00', null, null),"
-        " (7720000011, 5, '7720011', 1, '', 0, 0, 0, 0, '1', '20261105', '11:05:00', null, null);"
+        " (7720000001, 1, '7720001', 1, '稽甲', 10.00, 5.50, 0, 0, '0', '20251105', '09:00:00', null, null),"
+        " (7720000002, 1, '7720002', 1, '稽乙', 20.00, 0, 0, 0, '1', '20251105', '09:05:00', null, null),"
+        " (7720000003, 1, '7720003', 1, '稽丙', 30.00, 0, 0, 0, '2', '20251105', '09:10:00', null, null),"
+        " (7720000004, 1, '7720004', 1, '稽丙', -30.00, 0, 0, 0, '2', '20251105', '09:11:00', null, null),"
+        " (7720000005, 1, '7720005', 1, '稽丁', 40.00, 0, 0, 0, '3', '20251105', '09:20:00', null, null),"
+        " (7720000006, 1, '7720006', 1, '票据作废', 0, 0, 0, 0, '1', '20251105', '09:30:00', null, null),"
+        " (7720000007, 1, '-7720007', 1, '稽戊', 99.00, 0, 0, 0, '0', '20251105', '09:40:00', null, null),"
+        " (7720000008, 7, '7720008', 1, '稽己', 100.00, 50.00, 0, 0, '0', '20251105', '10:00:00', null, null),"
+        " (7720000009, 7, '7720009', 1, '稽庚', 0, 0, 0, 0, '0', '20251105', '10:05:00', null, null),"
+        " (7720000010, 5, '7720010', 1, '', 0, 0, 0, 0, '0', '20251105', '11:00:00', null, null),"
+        " (7720000011, 5, '7720011', 1, '', 0, 0, 0, 0, '1', '20251105', '11:05:00', null, null);"
         "call kv_pj_complete_papers();"
         "insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, CZY000, PJH000, PJXH00) values"
-        " (7720, '20261105', '11:00:00', 1, 1, 7720000010, '7720010')");
+        " (7720, '20251105', '11:00:00', 1, 1, 7720000010, '7720010')");
 }
 }  // namespace
 
@@ -311,8 +311,8 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     EXPECT_EQ(w.edToTime->time(), QTime(23, 59, 59));
     EXPECT_EQ(w.edYYJC00->currentText(), "全 部");
     EXPECT_EQ(w.edPJLXMC->itemText(0), "所有票据");
-    w.edFromDate->setDate(QDate(2026, 11, 5));
-    w.edToDate->setDate(QDate(2026, 11, 5));
+    w.edFromDate->setDate(QDate(2025, 11, 5));
+    w.edToDate->setDate(QDate(2025, 11, 5));
     w.edFromTime->setTime(QTime(9, 0, 0));
     w.edToTime->setTime(QTime(11, 59, 59));
     w.edCZY000->setText(QStringLiteral("演示收费员"));
@@ -388,8 +388,8 @@ TEST_F(ReceiptStockTest, TheAuditMarkIsOneCheckedWriteOfAHandInSheet) {
     AuditPapers();
     TfrmMZSF_PJ0000_JH0000 w;
     w.show();
-    w.edFromDate->setDate(QDate(2026, 11, 5));
-    w.edToDate->setDate(QDate(2026, 11, 5));
+    w.edFromDate->setDate(QDate(2025, 11, 5));
+    w.edToDate->setDate(QDate(2025, 11, 5));
     w.edPJLXMC->setCurrentText(QStringLiteral("收费员缴款单"));
     ASSERT_EQ(w.qryUse->RecordCount(), 2);
     const auto choose = [&](qint64 id) {
@@ -428,8 +428,8 @@ TEST_F(ReceiptStockTest, TheAuditViewsRefuseWhatTheyCannotShow) {
     AuditPapers();
     TfrmMZSF_PJ0000_JH0000 w;
     w.show();
-    w.edFromDate->setDate(QDate(2026, 11, 5));
-    w.edToDate->setDate(QDate(2026, 11, 5));
+    w.edFromDate->setDate(QDate(2025, 11, 5));
+    w.edToDate->setDate(QDate(2025, 11, 5));
     click(&w, "BtnQuery");
     const auto choose = [&](qint64 id) {
         for (int r = 0; r < w.qryUse->RecordCount(); ++r)
@@ -492,6 +492,7 @@ TEST_F(ReceiptStockTest, TheAuditViewOfAPaperIsInTheViewOnceAndRightToTheCent) {
 // ---- write-offs -------------------------------------------------------------------------------
 
 TEST_F(ReceiptStockTest, WriteOffsAreAddedModifiedAndDeletedThroughTheDialog) {
+    testdb::KeptTables kept({QStringLiteral("BM_PJHXMX")});
     testdb::exec("delete from BM_PJHXMX; update BM_YGBM00 set YGXZ00 = '3' where YGBH00 = 211");
     TFrmMZSF_PJHXGL list;
     list.show();
@@ -571,10 +572,11 @@ TEST_F(ReceiptStockTest, WriteOffsAreAddedModifiedAndDeletedThroughTheDialog) {
     EXPECT_EQ(ShownBoxes(), "Kavrel:删除成功!");
     EXPECT_EQ(q("select count(*) from BM_PJHXMX"), "0");
     EXPECT_FALSE(list.BtnEdit->isEnabled());
-    testdb::exec("update BM_YGBM00 set YGXZ00 = null where YGBH00 = 211");
+
 }
 
 TEST_F(ReceiptStockTest, AWriteOffThatDoesNotAddUpIsRefusedByTheClientOrTheServer) {
+    testdb::KeptTables kept({QStringLiteral("BM_PJHXMX")});
     testdb::exec("delete from BM_PJHXMX; update BM_YGBM00 set YGXZ00 = '3' where YGBH00 = 211");
     // the client's boxes first, in their order
     const struct {
@@ -661,7 +663,7 @@ TEST_F(ReceiptStockTest, AWriteOffThatDoesNotAddUpIsRefusedByTheClientOrTheServe
     base.id = GetSequenceValue("SQ_BM_PJHXMX_HXID");
     EXPECT_EQ(ReceiptStock::SaveWriteOff(base).kind, ReceiptStock::Outcome::Failed) << "one range written off twice";
     EXPECT_EQ(q("select count(*) from BM_PJHXMX"), "1");
-    testdb::exec("delete from BM_PJHXMX; update BM_YGBM00 set YGXZ00 = null where YGBH00 = 211");
+
 }
 
 // ---- re-transfer ------------------------------------------------------------------------------
@@ -671,6 +673,8 @@ class Retransfer : public ReceiptStockTest {
 protected:
     void SetUp() override {
         ReceiptStockTest::SetUp();
+        kept_.emplace(QStringList{QStringLiteral("sf_zrkpqk")});
+        testdb::exec("delete from sf_zrkpqk");
         connectAs(1);
         LoginSession.OperatorName = QStringLiteral("演示收费员");
         kp_.emplace();
@@ -682,6 +686,7 @@ protected:
     }
     void TearDown() override {
         kp_.reset();
+        kept_.reset();
         testdb::exec("delete from sf_zrkpqk where jzdh00 in (94711, 94721) or ghh000 = '7740';"
                      "update SF_PJSYQK p set PJXH00 = k.PJXH00 from kvt_paper_94711 k where p.PJH000 = k.PJH000;"
                      "drop table kvt_paper_94711");
@@ -700,6 +705,7 @@ protected:
         return q("select string_agg(concat(pjzt00, cgbz00), ',' order by zrkpid) from sf_zrkpqk where jzdh00 = 94711");
     }
     std::optional<InvoicingSimSession> kp_;
+    std::optional<testdb::KeptTables> kept_;
 };
 }  // namespace
 
