@@ -99,6 +99,17 @@ create view VW_SF_PJSYQK as
       left join BM_JKB000 k on q.PLBH00 = 5 and k.PJH000 = q.PJH000 and k.PJH000 <> 0;
 CALL kv_grant('VW_SF_PJSYQK', 'desk');
 
+-- The audit's footers: the columns its conditions and sums use, without the settlement and sheet
+-- joins (the two left joins here go by primary key and drop out where no condition asks for them).
+create view VW_SF_PJSYQK_HJ as
+    select q.PJH000, q.PLBH00, q.PLMC00, q.PJXH00, q.DYRQ00, q.DYSJ00, q.CZYXM0, coalesce(y.BMBH00, 0) as CZYKS0, q.BRID00,
+           rpad(coalesce(p.BRBLH0, ''), 30) as BLH000, rpad(coalesce(q.GHH000, ''), 12) as GHH000,
+           q.XJJE00, q.ZZJE00, q.YHKJE0, q.DZQBJE, q.PJZT00
+      from SF_PJSYQK q
+      left join BM_YGBM00 y on y.YGBH00 = q.CZY000
+      left join BM_BRXXB0 p on p.BRID00 = q.BRID00;
+CALL kv_grant('VW_SF_PJSYQK_HJ', 'desk');
+
 -- The receipt audit's mark on the hand-in sheet of paper AD_PJH000 (AS_QRBZ00 '1' audited, '0'
 -- not): one statement that hits the sheet only while its paper is a hand-in sheet that is not
 -- voided and the mark is not already so; the window commits. Refusals in AS_YHMSG0.

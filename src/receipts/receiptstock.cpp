@@ -155,14 +155,14 @@ void PrepareAuditQuery(TGridQuery& query, const AuditFilter& f, bool mainList) {
     query.SetParams(b);
 }
 
-AuditTotals ReadAuditTotals(const AuditFilter& f) {
+AuditTotals ReadAuditTotals(const AuditFilter& f, bool mainList) {
     DbBinds b;
-    const QString w = AuditConditions(f, true, b);
+    const QString w = AuditConditions(f, mainList, b);
     AuditTotals t;
     dm().RunReport([&](DbQuery& q) {
         q.SetSql(QStringLiteral("select count(*) as N, coalesce(sum(XJJE00), 0) as XJ, coalesce(sum(ZZJE00), 0) as ZZ,"
                                 " coalesce(sum(YHKJE0), 0) as YHK, coalesce(sum(DZQBJE), 0) as DZQB"
-                                " from VW_SF_PJSYQK where ") +
+                                " from VW_SF_PJSYQK_HJ where ") +
                  w + QStringLiteral(" and PJXH00 not like '-%'"));
         for (const auto& [name, value] : b) q.Bind(name, value);
         q.Open();

@@ -64,7 +64,8 @@ struct AuditTotals {
     qint64 count = 0;
     Money cash, transfer, card, wallet;
 };
-AuditTotals ReadAuditTotals(const AuditFilter& filter);
+// `mainList` false: over the print-source list's conditions.
+AuditTotals ReadAuditTotals(const AuditFilter& filter, bool mainList = true);
 
 // Sets (`audited`) or clears the audit mark of the hand-in sheet of paper `receiptId`: one unit.
 Outcome MarkHandInSheet(qint64 receiptId, const QString& sheetKind, bool audited);

@@ -614,9 +614,10 @@ void TfrmMZSF_PJ0000_JH0000::QueryReceiptUse() {
         totals_ = ReceiptStock::ReadAuditTotals(f);
         ReceiptStock::PrepareAuditQuery(*qryPrint, f, false);
         ReceiptStock::OpenList(*qryPrint);
+        printTotals_ = ReceiptStock::ReadAuditTotals(f, false);
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("查询失败"), QStringLiteral("系统查询票据使用情况失败!"), e.message());
-        totals_ = {};
+        totals_ = printTotals_ = {};
     }
     if (qryUse->IsEmpty()) edFromDate->setFocus();
     else {
@@ -746,35 +747,38 @@ void TfrmMZSF_PJ0000_JH0000::PrintSpecial() {
                   Ymd(AppClock::now().date()));
 }
 
-void TfrmMZSF_PJ0000_JH0000::PrintList() {
-    if (qryUse->IsEmpty()) return;
+void TfrmMZSF_PJ0000_JH0000::BuildPrint(TGridReportHost& form) {
     const bool source = LoadedParameters.SF_PJQKSFDYFS.trimmed() != u"N";
+    // the footers print as the server summed them, "-" serials left out, as the screen shows them
+    const ReceiptStock::AuditTotals& t = source ? printTotals_ : totals_;
+    const auto text = [](const QString& v) { return TColumnFooter{TColumnFooter::fvStaticText, v}; };
     TGridFooters footers;
     footers.SumListActive = true;
-    if (source) {
-        footers.Columns = {{TColumnFooter::fvStaticText, QStringLiteral("数量合计:")}, {TColumnFooter::fvCount, {}}, {}, {}, {}, {},
-                           {TColumnFooter::fvStaticText, QStringLiteral("合计:")},  {TColumnFooter::fvSum, {}},
-                           {TColumnFooter::fvSum, {}},                              {TColumnFooter::fvSum, {}}};
-        SetGridFooters(DBGridEh3, footers);
-    } else {
-        footers.Columns = {{TColumnFooter::fvStaticText, QStringLiteral("票据数:")}, {TColumnFooter::fvCount, {}}, {}, {}, {}, {},
-                           {TColumnFooter::fvStaticText, QStringLiteral("票面合计:")}, {TColumnFooter::fvSum, {}},
-                           {TColumnFooter::fvSum, {}},                                {TColumnFooter::fvSum, {}},
-                           {TColumnFooter::fvSum, {}}};
-        SetGridFooters(DBGridEh1, footers);
-    }
+    footers.Columns = {text(source ? QStringLiteral("数量合计:") : QStringLiteral("票据数:")), text(QString::number(t.count)), {}, {}, {}, {},
+                       text(source ? QStringLiteral("合计:") : QStringLiteral("票面合计:")), text(t.cash.toString(2)),
+                       text(t.transfer.toString(2)), text(t.card.toString(2))};
+    if (!source) footers.Columns.append(text(t.wallet.toString(2)));
+    QObject* grid = source ? static_cast<QObject*>(DBGridEh3) : DBGridEh1;
+    SetGridFooters(grid, footers);
+    QHash<QString, QString> masks;
+    for (const char* f : {"XJJE00", "ZZJE00", "YHKJE0", "DZQBJE"}) masks.insert(QLatin1String(f), QStringLiteral("#,##0.00"));
+    SetGridPrintMasks(grid, masks);
+    ApplyUserPageSettings(form.Report);
+    form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+    form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    form.SetCaption(QStringLiteral("lblYY"), period());
+    form.SetCaption(QStringLiteral("lblFHY"), QStringLiteral("操作员:") + edCZY000->text().trimmed());
+    if (ReportItem* i = form.Report.item(QStringLiteral("lblFHY"))) i->rect.setWidth(std::max(i->rect.width(), 60.0));
+    const QString title = LoginSession.HospitalShortName + QStringLiteral("门诊收费员缴款稽核统计表");
+    PrintGridReportWithFooter(grid, form, form.ColumnHeaderBandName, form.DetailBandName, form.SummaryBandName, form.TitleLabelName,
+                              title);
+}
+
+void TfrmMZSF_PJ0000_JH0000::PrintList() {
+    if (qryUse->IsEmpty()) return;
     try {
         TfrmMZSF_PreviewSFRBB form;
-        ApplyUserPageSettings(form.Report);
-        form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
-        form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
-        form.SetCaption(QStringLiteral("lblYY"), period());
-        form.SetCaption(QStringLiteral("lblFHY"), QStringLiteral("操作员:") + edCZY000->text().trimmed());
-        const QString title = LoginSession.HospitalShortName + QStringLiteral("门诊收费员缴款稽核统计表");
-        const QObject* grid = source ? static_cast<QObject*>(DBGridEh3) : DBGridEh1;
-        PreviewGridReportHost(form, [&](TGridReportHost& host) {
-            PrintGridReport(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
-        }, false);
+        PreviewGridReportHost(form, [&](TGridReportHost& host) { BuildPrint(host); }, false);
     } catch (const std::exception&) {
         ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
     }

@@ -19,6 +19,7 @@ class QTimeEdit;
 class TDBGridEh;
 class TDbGridEhFilter;
 class TGridQuery;
+class TGridReportHost;
 class TInputEditBDE;
 
 class TfrmMZSF_PJGL00 : public TfrmOperateModel {
@@ -84,6 +85,8 @@ public:
     void ShowFeeList();
     void MarkAudited(bool audited);
     void PrintList();
+    // The list's print on a report host: title, period, operator, the columns and footers.
+    void BuildPrint(TGridReportHost& form);
     void PrintSpecial();
     void ReadCard();
     // Enables 审核 and 取消审核 by the current row's mark, as the pop-up does when it opens.
@@ -121,7 +124,7 @@ private:
     void previewPrepay();
     void previewHandIn();
     QString period() const;
-    ReceiptStock::AuditTotals totals_;
+    ReceiptStock::AuditTotals totals_, printTotals_;
     bool invoiceColumnsHidden_ = false;
     bool shown_ = false;
 };

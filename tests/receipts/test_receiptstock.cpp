@@ -9,6 +9,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
+#include "printing/gridreport.h"
 #include "menusession.h"
 #include "printing/invoicingsystem.h"
 #include "receipts/receiptstock.h"
@@ -381,6 +382,22 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     EXPECT_EQ(w.DBGridEh1->Columns(7)->Title(), "现金金额");
     EXPECT_FALSE(w.DBGridEh1->Columns(9)->Visible());
     w.grab().save(QStringLiteral("/tmp/kvaudit-list.png"));
+    // the list's print: title, period and operator over the columns, footers exact
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    LoadedParameters.SF_PJQKSFDYFS = "N";
+    TfrmMZSF_PreviewSFRBB form;
+    w.BuildPrint(form);
+    ReportDocument pages = RenderReport(form.Report);
+    ASSERT_GE(pages.pageCount(), 1);
+    pages.writePdf(QStringLiteral("/tmp/kvaudit-print.pdf"));
+    const QString printed = pages.plainText();
+    EXPECT_TRUE(printed.contains("示范一院门诊收费员缴款稽核统计表")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("统计时间:2025-11-05 09:00:00 至 2025-11-05 11:59:59")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("稽丁"));
+    EXPECT_TRUE(printed.contains("票面合计:")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("170.00")) << "the footers as the screen shows them";
     testdb::exec("delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
 }
 
