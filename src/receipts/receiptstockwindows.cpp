@@ -147,6 +147,7 @@ TfrmMZSF_PJGL00::TfrmMZSF_PJGL00(QMdiArea* area) : TfrmOperateModel(area) {
     setKeyPreview(true);
     edPJLXMC = Named(new QComboBox(this), "edPJLXMC");
     edPJLXMC->setEditable(true);
+    edPJLXMC->setMinimumWidth(130);
     edPJSYR0 = Named(new TInputEditBDE(this), "edPJSYR0");
     edPJSYR0->setQueryOption(StaffLookup(QStringLiteral("VW_SF_SFY000")));
     edCZY000 = Named(new TInputEditBDE(this), "edCZY000");

@@ -10,6 +10,8 @@
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
 #include "printing/gridreport.h"
+#include "printing/regslipfields.h"
+#include "printing/reportpreview.h"
 #include "menusession.h"
 #include "printing/invoicingsystem.h"
 #include "receipts/receiptstock.h"
@@ -33,9 +35,7 @@
 
 namespace test_receiptstock {
 
-namespace {
-
-QString q(const QString& sql) { return testdb::scalar(sql); }
+static QString q(const QString& sql) { return testdb::scalar(sql); }
 
 class ReceiptStockTest : public DbTest {
 protected:
@@ -80,8 +80,6 @@ protected:
     TLoginSession savedSession_;
     TLoadedParameters savedParams_;
 };
-
-}  // namespace
 
 TEST_F(ReceiptStockTest, EachWindowOpensFromItsMenuEntry) {
     MenuTestSession session;
@@ -301,6 +299,17 @@ void AuditPapers() {
         "insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, CZY000, PJH000, PJXH00) values"
         " (7720, '20251105', '11:00:00', 1, 1, 7720000010, '7720010')");
 }
+// The audit window on the fixture's day; `ChooseRow` makes paper `id` current.
+void OpenAuditDay(TfrmMZSF_PJ0000_JH0000& w) {
+    w.show();
+    w.edFromDate->setDate(QDate(2025, 11, 5));
+    w.edToDate->setDate(QDate(2025, 11, 5));
+}
+bool ChooseRow(TfrmMZSF_PJ0000_JH0000& w, qint64 id) {
+    for (int r = 0; r < w.qryUse->RecordCount(); ++r)
+        if (w.qryUse->Field(r, w.qryUse->FieldIndex("PJH000")).AsInt64() == id) w.DBGridEh1->SetCurrentCell(r, 0);
+    return w.Value("PJH000").toLongLong() == id;
+}
 }  // namespace
 
 TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
@@ -404,15 +413,10 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
 TEST_F(ReceiptStockTest, TheAuditMarkIsOneCheckedWriteOfAHandInSheet) {
     AuditPapers();
     TfrmMZSF_PJ0000_JH0000 w;
-    w.show();
-    w.edFromDate->setDate(QDate(2025, 11, 5));
-    w.edToDate->setDate(QDate(2025, 11, 5));
+    OpenAuditDay(w);
     w.edPJLXMC->setCurrentText(QStringLiteral("收费员缴款单"));
     ASSERT_EQ(w.qryUse->RecordCount(), 2);
-    const auto choose = [&](qint64 id) {
-        for (int r = 0; r < w.qryUse->RecordCount(); ++r)
-            if (w.qryUse->Field(r, w.qryUse->FieldIndex("PJH000")).AsInt64() == id) w.DBGridEh1->SetCurrentCell(r, 0);
-    };
+    const auto choose = [&](qint64 id) { return ChooseRow(w, id); };
     choose(7720000010);
     w.PrepareMenu();
     EXPECT_TRUE(w.actAudit->isEnabled());
@@ -444,14 +448,9 @@ TEST_F(ReceiptStockTest, TheAuditMarkIsOneCheckedWriteOfAHandInSheet) {
 TEST_F(ReceiptStockTest, TheAuditViewsRefuseWhatTheyCannotShow) {
     AuditPapers();
     TfrmMZSF_PJ0000_JH0000 w;
-    w.show();
-    w.edFromDate->setDate(QDate(2025, 11, 5));
-    w.edToDate->setDate(QDate(2025, 11, 5));
+    OpenAuditDay(w);
     click(&w, "BtnQuery");
-    const auto choose = [&](qint64 id) {
-        for (int r = 0; r < w.qryUse->RecordCount(); ++r)
-            if (w.qryUse->Field(r, w.qryUse->FieldIndex("PJH000")).AsInt64() == id) w.DBGridEh1->SetCurrentCell(r, 0);
-    };
+    const auto choose = [&](qint64 id) { return ChooseRow(w, id); };
     const struct {
         qint64 id;
         const char* view;  // "detail", "settlement", "list"
@@ -479,6 +478,43 @@ TEST_F(ReceiptStockTest, TheAuditViewsRefuseWhatTheyCannotShow) {
         else w.ShowFeeList();
         EXPECT_EQ(ShownBoxes(), QString::fromUtf8(c.box)) << c.id << c.view;
     }
+    testdb::exec("delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
+}
+
+TEST_F(ReceiptStockTest, TheAuditViewsOpenASlipAndAHandInSheetAgainMarkedAsAuditCopies) {
+    AuditPapers();
+    // a voided slip found through its registration, paid partly by card: the paper amount shows
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, XJJE00, YHKJE0, PJZT00, DYRQ00, DYSJ00, GHH000)"
+                 " values (7720000020, 0, '7720020', 1, '稽辛', 5.00, 3.00, '1', '20251105', '09:50:00', '000000009851');"
+                 "call kv_pj_complete_papers()");
+    TfrmMZSF_PJ0000_JH0000 w;
+    OpenAuditDay(w);
+    click(&w, "BtnQuery");
+    const auto choose = [&](qint64 id) { return ChooseRow(w, id); };
+    const auto previews = [] {
+        QList<TFormRpPreview*> out;
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFormRpPreview*>(p); f && f->isVisible()) out << f;
+        return out;
+    };
+    ASSERT_TRUE(choose(7720000020));
+    EXPECT_EQ(w.Value("OLDPJH"), "000000009851");
+    DialogHook::clear();
+    w.ShowReceiptDetail();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(RegistrationSlipFields.SlipSerial, "[稽核]7720020") << "the copy stays marked whatever the invoice kind";
+    EXPECT_EQ(RegistrationSlipFields.RegistrationNo, "000000009851");
+    EXPECT_EQ(RegistrationSlipFields.FeeText, "8.00元");
+    EXPECT_EQ(RegistrationSlipFields.ConsultationFee, "5.00");
+    for (TFormRpPreview* p : previews()) delete p;
+    // a hand-in sheet's paper: its report with the reprint mark
+    ASSERT_TRUE(choose(7720000010));
+    DialogHook::clear();
+    w.ShowReceiptDetail();
+    const QList<TFormRpPreview*> shown = previews();
+    ASSERT_EQ(shown.size(), 1) << ShownBoxes().toStdString();
+    EXPECT_EQ(shown.first()->SerialText, "补打   7720010");
+    for (TFormRpPreview* p : previews()) delete p;
     testdb::exec("delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
 }
 
@@ -685,7 +721,6 @@ TEST_F(ReceiptStockTest, AWriteOffThatDoesNotAddUpIsRefusedByTheClientOrTheServe
 
 // ---- re-transfer ------------------------------------------------------------------------------
 
-namespace {
 class Retransfer : public ReceiptStockTest {
 protected:
     void SetUp() override {
@@ -724,7 +759,6 @@ protected:
     std::optional<InvoicingSimSession> kp_;
     std::optional<testdb::KeptTables> kept_;
 };
-}  // namespace
 
 TEST_F(Retransfer, AFailedTransferIsSentOnceAndLeavesTheListOnlyWithANewAttempt) {
     scenario("[tickets]\nstart=3001\n");
