@@ -80,7 +80,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
 );
 CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
-create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
+-- (the papers of a print day on no account sheet: SF_PJSYQK_GYJZD0 reads GYJZD0 = 0 by FPDYRQ)
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 -- the receipt audit's period (a row comparison of date and time) and a book's papers
 create index SF_PJSYQK_DYRQ00_DYSJ00 on SF_PJSYQK (DYRQ00, DYSJ00);
