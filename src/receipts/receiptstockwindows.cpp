@@ -2,6 +2,7 @@
 
 #include "cards/cardcheck.h"
 #include "cards/cardinput.h"
+#include "cards/cardreading.h"
 #include "cards/patientaccount.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
@@ -572,12 +573,22 @@ void TfrmMZSF_PJ0000_JH0000::FormKeyDown(QObject* sender, int& key, Qt::Keyboard
         key = 0;
         return;
     }
-    if (!IsEnterKey(key)) return;
-    if (sender == edICKH00) {
-        QueryReceiptUse();
-        key = 0;
+    if (sender == edICKH00 && key != 0) {
+        // typed or swiped card numbers go through the card reading; a failed read empties the edit
+        const bool enter = IsEnterKey(key);
+        if (edICKH00->text().isEmpty() && !enter) CardInputStartTime = AppClock::now();
+        try {
+            ReadPatientCard(QStringLiteral("1"), QStringLiteral("1"), edICKH00, key);
+        } catch (const std::exception&) {
+            edICKH00->clear();
+        }
+        if (enter && !edICKH00->text().trimmed().isEmpty()) {
+            QueryReceiptUse();
+            key = 0;
+        }
         return;
     }
+    if (!IsEnterKey(key)) return;
     const QList<QWidget*> order = {edFromDate, edFromTime, edToDate, edToTime, edCZY000, edPJLXMC};
     for (int i = 0; i < order.size(); ++i)
         if (IsWithinForm(order[i], sender)) {
