@@ -244,6 +244,12 @@ TEST_F(SchemeCharge, NothingToPayAndAnInvoiceThatDidNotPrint) {
     f12(w);
     EXPECT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
     EXPECT_TRUE(boxTexts().contains("打印失败，请重新补打本发票!")) << boxTexts().join('|').toStdString();
+    for (const DialogHook::Shown& b : DialogHook::shown())
+        if (b.text == "打印失败，请重新补打本发票!") {  // the box, whatever failed
+            EXPECT_EQ(b.kind, "box");
+            EXPECT_EQ(b.title, "打印失败");
+            EXPECT_EQ(b.icon, int(IconQuestion));
+        }
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     EXPECT_EQ(testdb::scalar("select ZFJE00::text from SF_JZB000 j join SF_BRFY00 f on f.JZDH00 = j.JZDH00 where f.DJH000 = " +
                              QString::number(s.docNo)),
@@ -720,6 +726,49 @@ TEST_F(SchemeCharge, ARefusedInvoiceSerialKeepsNothingAndTheSubmission) {
         EXPECT_EQ(w->SchemeSettlement().docNo, s.docNo);
         EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
     }
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// At a letter-id site an order the executing department will not take, and a prescription another
+// desk charged after the import, each keep nothing of the press; F12 saves again after either.
+TEST_F(SchemeCharge, AnOrderRefusedOrAPrescriptionChargedElsewhereKeepsNothing) {
+    struct Restore {
+        QString definition = testdb::scalar("select pg_get_functiondef('sp_yj_ywzxgd'::regproc)");
+        ~Restore() { testdb::exec(definition); }
+    } restore;
+    testdb::exec("create or replace procedure SP_YJ_YWZXGD(PYJDJH0 numeric, PZXJLID numeric, PZXSL00 numeric, PZXR000 numeric, "
+                 "PZXKS00 numeric, PXTZDZX varchar, PCOMMIT varchar) language plpgsql as $$ begin "
+                 "raise exception '医技单%执行科室未开放', PYJDJH0; end $$");
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    w->PriceRow();
+    w->Model().settings.letterCodedSite = true;
+    const TSchemeSettlement s = settled(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("72.06"));
+    w->SetSchemeSettlement(s);
+    DialogHook::clear();
+    f12(w);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().first().title, w->windowTitle());
+    EXPECT_EQ(DialogHook::shown().first().text, "医技单9854301执行科室未开放");
+    EXPECT_EQ(DialogHook::shown().first().detail, "医技单9854301执行科室未开放\r\n") << "no detail of its own";
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_EQ(testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 9854301"), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+
+    w->Model().settings.letterCodedSite = false;
+    testdb::exec("update YF_MZCF00 set DJH000 = 1 where CFLSH0 = 9854101");
+    DialogHook::clear();
+    f12(w);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().first().title, "操作失败");
+    EXPECT_EQ(DialogHook::shown().first().text, "处方流水号:9854101已经收费,不能重复收费!");
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
 }
 
 }  // namespace test_schemecharge
