@@ -13,6 +13,7 @@
 #include "foundation/session.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "orderexecution.h"
 #include "testdb.h"
 #include "windowshot.h"
 
@@ -735,13 +736,7 @@ namespace test_schemecharge {
 // At a letter-id site an order the executing department will not take, and a prescription another
 // desk charged after the import, each keep nothing of the press; F12 saves again after either.
 TEST_F(SchemeCharge, AnOrderRefusedOrAPrescriptionChargedElsewhereKeepsNothing) {
-    struct Restore {
-        QString definition = testdb::scalar("select pg_get_functiondef('sp_yj_ywzxgd'::regproc)");
-        ~Restore() { testdb::exec(definition); }
-    } restore;
-    testdb::exec("create or replace procedure SP_YJ_YWZXGD(PYJDJH0 numeric, PZXJLID numeric, PZXSL00 numeric, PZXR000 numeric, "
-                 "PZXKS00 numeric, PXTZDZX varchar, PCOMMIT varchar) language plpgsql as $$ begin "
-                 "raise exception '医技单%执行科室未开放', PYJDJH0; end $$");
+    const orderexecution::Refusing refusing;
     TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
     ASSERT_NE(w, nullptr);
     w->ImportDocument("9854301", "1");
