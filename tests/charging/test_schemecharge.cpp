@@ -767,3 +767,49 @@ TEST_F(SchemeCharge, AnOrderRefusedOrAPrescriptionChargedElsewhereKeepsNothing) 
 }
 
 }  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// Lists with nothing to choose: a class change without any reason in SF_XZXGTBLBCS's remark goes on
+// with the notice and no reason; 优惠单价处理 without any disease runs nothing.
+TEST_F(SchemeCharge, EmptyListsOfReasonsAndDiseasesOfferNothingToChoose) {
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    const QStringList special = testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
+                                               "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 93 and YBLB00 = '2'")
+                                    .split('|');
+    LoadedParameters.SF_XZXGTBLBCS = 0;
+    LoadedParameters.SF_XZXGTBLBCS_BZ0000 = "";
+    int offered = -1;
+    auto pickFromNothing = [&offered](QWidget* d) {
+        auto* list = d->findChild<QComboBox*>("edtInput");
+        ASSERT_NE(list, nullptr) << d->metaObject()->className();
+        offered = list->count();
+        d->findChild<QPushButton*>("BtnOK")->click();
+    };
+    auto closeIt = [](QWidget*) {};
+    DialogHook::clear();
+    DialogHook::pushDriver(closeIt);  // the fourth change's warning
+    DialogHook::pushDriver(pickFromNothing);
+    DialogHook::pushDriver(closeIt);  // no reason chosen
+    w->ChangeSchemeClass(special, special.value(1));
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(boxTexts().contains("未选择修改病人投保类别的原因！")) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(w->FeeClassChangeReason.isEmpty());
+    EXPECT_EQ(w->Edit("edYBMC00")->text(), "(" + special.value(0) + ")" + special.value(1)) << "the class changes all the same";
+
+    testdb::KeptTables kept({"sf_yhbzmx", "sf_yhbz00"});
+    testdb::exec("delete from sf_yhbzmx; delete from sf_yhbz00");
+    const int rows = w->Model().rows.LastRow();
+    offered = -1;
+    DialogHook::clear();
+    DialogHook::pushDriver(pickFromNothing);
+    DialogHook::pushDriver(closeIt);
+    w->findChild<QPushButton*>("btnYHDJCL")->click();
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(boxTexts().contains("未选择病种名称，不进行优惠单价处理！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Model().rows.LastRow(), rows);
+}
+
+}  // namespace test_schemecharge
