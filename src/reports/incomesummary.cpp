@@ -1,0 +1,1079 @@
+#include "reports/incomesummary.h"
+
+#include "cards/patientaccount.h"
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/text/numbers.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/gridfilter.h"
+#include "foundation/ui/messages.h"
+#include "printing/gridreport.h"
+#include "printing/printframe.h"
+#include "printing/printgrid.h"
+#include "printing/reportpreview.h"
+#include "reports/incomereports.h"
+#include "reports/splitprint.h"
+#include "shell/menurights.h"
+#include "shell/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <stdexcept>
+
+namespace {
+const QString kSummaryMoney = QStringLiteral("#,##0.00");
+
+QString summaryToday() { return AppClock::now().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+template <class W>
+W* summaryNamed(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+void summaryAdd(QHBoxLayout* row, QWidget* parent, const QString& caption, QWidget* w, QLabel** label = nullptr) {
+    auto* l = new QLabel(caption, parent);
+    row->addWidget(l);
+    row->addWidget(w);
+    if (label) *label = l;
+}
+
+// Radios of one choice (all radios of a window would otherwise be one choice).
+void summaryGroup(QWidget* parent, std::initializer_list<QRadioButton*> buttons) {
+    auto* g = new QButtonGroup(parent);
+    for (QRadioButton* b : buttons) g->addButton(b);
+}
+
+// The fee-kind radios "全部", "自付", "记账", "减免" (codes "0" to "3").
+struct FeeKinds {
+    QRadioButton *all, *zf, *jz, *jm;
+    QString Code() const { return zf->isChecked() ? QStringLiteral("1") : jz->isChecked() ? QStringLiteral("2") : jm->isChecked() ? QStringLiteral("3") : QStringLiteral("0"); }
+    // empty for "全部", else the chosen caption in brackets
+    QString Suffix() const {
+        for (QRadioButton* b : {zf, jz, jm})
+            if (b->isChecked()) return u'(' + b->text() + u')';
+        return {};
+    }
+};
+FeeKinds summaryFeeKinds(QWidget* parent, QHBoxLayout* row) {
+    FeeKinds k;
+    k.all = summaryNamed(new QRadioButton(QStringLiteral("全部"), parent), QStringLiteral("Ra_all"));
+    k.zf = summaryNamed(new QRadioButton(QStringLiteral("自付"), parent), QStringLiteral("Ra_zf"));
+    k.jz = summaryNamed(new QRadioButton(QStringLiteral("记账"), parent), QStringLiteral("Ra_jz"));
+    k.jm = summaryNamed(new QRadioButton(QStringLiteral("减免"), parent), QStringLiteral("Ra_jm"));
+    k.all->setChecked(true);
+    summaryGroup(parent, {k.all, k.zf, k.jz, k.jm});
+    for (QRadioButton* b : {k.all, k.zf, k.jz, k.jm}) row->addWidget(b);
+    return k;
+}
+
+// The statistics category list: empty, "现金", "预交金" ("0", "1", "2").
+QComboBox* summaryCategory(QWidget* parent) {
+    auto* c = summaryNamed(new QComboBox(parent), QStringLiteral("edZFLBMC"));
+    c->addItems({QString(), QStringLiteral("现金"), QStringLiteral("预交金")});
+    return c;
+}
+QString summaryCategorySuffix(const QComboBox* c) { return c->currentText().isEmpty() ? QString() : u'(' + c->currentText() + u')'; }
+
+// The captions of a batch's value columns: the two or three characters after the prefix -> caption.
+QMap<QString, QString> summaryCaptions(DbQuery& q, qint64 batch) {
+    q.Close();
+    q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
+    q.Bind(QStringLiteral("id"), batch);
+    q.Open();
+    QMap<QString, QString> captions;
+    for (; !q.Eof(); q.Next()) captions.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+    q.Close();
+    return captions;
+}
+
+void summaryWidth(TDBGridEh* grid, TColumnEh* col, int characters) {
+    col->SetWidth(characters * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
+}
+
+int summaryShownColumns(const TDBGridEh* grid) {
+    int n = 0;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i)->Visible()) ++n;
+    return n;
+}
+
+StoredProc summaryProc(const QString& name, const TReportPeriod& p) {
+    StoredProc proc(name);
+    proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+        .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+        .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+        .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+    return proc;
+}
+
+// The frame's defaults of these reports: rule S, the result as it comes, a database error in its box.
+TReportSpec summarySpec(const QString& objectName, const QString& caption, const QString& periodCaption) {
+    TReportSpec s;
+    s.objectName = objectName;
+    s.caption = caption;
+    s.rule = TPeriodRule::S;
+    s.periodCaption = periodCaption;
+    s.periodGroup = QStringLiteral("查询(&S)");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.showQueryError = true;
+    return s;
+}
+
+// Closes the result when the control changes.
+void summaryCloses(ReportWindow* w, QComboBox* c) {
+    QObject::connect(c, &QComboBox::currentIndexChanged, w, [w] { w->CloseResult(); });
+    if (c->isEditable()) QObject::connect(c, &QComboBox::editTextChanged, w, [w] { w->CloseResult(); });
+}
+void summaryCloses(ReportWindow* w, QRadioButton* r) {
+    QObject::connect(r, &QRadioButton::clicked, w, [w] { w->CloseResult(); });
+}
+}  // namespace
+
+// ---------------------------------------------------------------- split settings
+
+TFixedSplit TFixedSplit::Parse(const QString& value) {
+    TFixedSplit f;
+    const QString v = value.trimmed();
+    if (v == u"N" || !v.contains(u',')) return f;
+    const QString first = v.section(u',', 0, 0), rest = v.section(u',', 1);
+    const QString s = rest.contains(u',') ? rest.section(u',', 0, 0) : rest;
+    const QString x = rest.contains(u',') ? rest.section(u',', 1) : QStringLiteral("0");
+    bool a = false, b = false, c = false;
+    const int F = first.trimmed().toInt(&a), S = s.trimmed().toInt(&b), X = x.trimmed().toInt(&c);
+    if (!(a && b && c)) return f;
+    f.fixed = F, f.fontSize = S, f.pageSwitch = X, f.set = true;
+    return f;
+}
+
+void FillFixedSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TFixedSplit& f, int R, int L,
+                         const QString& title, const QString& line2, const QString& footer) {
+    const TGridQuery* rows = grid->DataSet();
+    if (!rows || !rows->Active()) throw std::runtime_error("split print without a result");
+    QList<int> shown;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i)->Visible()) shown << i;
+    const int F = f.fixed, N = static_cast<int>(shown.size()), M = rows->RecordCount();
+    if (R <= 0 || L <= F || F < 0 || N <= F) throw std::runtime_error("split print without room for its columns");
+    const int P = M / R + (M % R ? 1 : 0), Q = (N - F) / (L - F) + 1;
+    sheet.Clear();
+    const int lastRow = std::max(1, (R + 4) * P * Q);
+    sheet.EnsureSize(lastRow, L);
+    sheet.lastRow = lastRow, sheet.lastColumn = L;
+    if (lastRow >= 3) {
+        sheet.SetCellBorders(QRect(1, 3, L, lastRow - 2), true);
+        sheet.ForRange(QRect(1, 3, L, lastRow - 2), [](SheetCellFormat& c, int, int) { c.fontSize = 12; });
+    }
+    const auto format = [&](int row, int col, bool bold, Qt::Alignment align) {
+        SheetCellFormat& c = sheet.Cell(row, col).format;
+        c.fontName = QStringLiteral("宋体"), c.fontSize = f.fontSize, c.bold = bold, c.hAlign = align;
+    };
+    const auto heading = [&](int row, const QString& text) {
+        sheet.Merge(row, 1, row, L);
+        sheet.SetText(row, 1, text);
+        sheet.ForRange(QRect(1, row, L, 1), [&](SheetCellFormat& c, int, int) {
+            c.fontName = QStringLiteral("宋体"), c.fontSize = f.fontSize, c.bold = true, c.hAlign = Qt::AlignHCenter;
+            c.borderLeft = c.borderRight = c.borderTop = c.borderBottom = false;
+        });
+    };
+    for (int i = 1; i <= P; ++i)
+        for (int p = 1; p <= Q; ++p) {
+            const int s = (R + 4) * (p + Q * (i - 1) - 1);
+            sheet.pageBreaks << s + 1;
+            heading(s + 1, title);
+            heading(s + 2, line2 + QStringLiteral("  第") + QString::number((i - 1) * Q + p) + QStringLiteral("页,共") +
+                               QString::number(P * Q) + QStringLiteral("页"));
+            const auto columnOf = [&](int k) { return k < F ? k : F + (L - F) * (p - 1) + (k - F); };
+            for (int k = 0; k < L; ++k) {
+                const int g = columnOf(k);
+                if (g < N) sheet.SetText(s + 3, k + 1, grid->Columns(shown[g])->Title());
+                format(s + 3, k + 1, true, Qt::AlignHCenter);
+            }
+            for (int r = 0; r < R; ++r) {
+                const int record = (i - 1) * R + r;
+                for (int k = 0; k < L; ++k) {
+                    const int g = columnOf(k);
+                    const QString text = record < M && g < N ? rows->DisplayText(record, grid->Columns(shown[g])->FieldName()) : QString();
+                    sheet.SetText(s + 4 + r, k + 1, text);
+                    format(s + 4 + r, k + 1, false, k < F ? Qt::AlignLeft : Qt::AlignRight);
+                }
+            }
+            heading(s + R + 4, footer);
+        }
+}
+
+// ---------------------------------------------------------------- department income summary
+
+TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmMZSF_MZSR00_RBB000"), QStringLiteral("门诊科室收入汇总报表"),
+                                QStringLiteral("统计时间"));
+    s.branchAll = QStringLiteral("全部");
+    s.branchCaption = QStringLiteral("医院简称");
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.specialName = QStringLiteral("btnTSPrint");
+    s.columnSetup = true;
+    s.fieldFormat = [](const QString& field) {
+        if (LoadedParameters.SF_EJBBSFCF == u"Y") return QString();  // amounts come as text
+        return field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive) || field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) == 0
+                   ? kSummaryMoney : QString();
+    };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        FeeKinds k{self->Ra_all, self->Ra_zf, self->Ra_jz, self->Ra_jm};
+        self->suffix_ = k.Suffix();
+        if (self->edZXKSMC->currentText().trimmed().isEmpty()) self->edZXKSMC->setEditText(QStringLiteral("所有科室"));
+        const QString level = self->ExpandComboBox1->CurrentValue().isEmpty() ? QStringLiteral("0") : self->ExpandComboBox1->CurrentValue();
+        // a hidden list passes no item: only the first level has one
+        const QString item = level == u"1" && self->ExpandComboBox2->currentIndex() > 0 ? self->ExpandComboBox2->CurrentValue()
+                                                                                       : QStringLiteral("00");
+        StoredProc proc = summaryProc(QStringLiteral("SP_SF_KSSRMX_RBB000"), w.Period());
+        proc.In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
+            .In(QStringLiteral("AS_FYFSLB"), k.Code())
+            .In(QStringLiteral("AS_SJLB00"), self->ckCYSJ->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
+            .In(QStringLiteral("AS_TJFS00"), level)
+            .In(QStringLiteral("AS_YJHSXM"), item)
+            .In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->currentText().trimmed())
+            .In(QStringLiteral("AS_YYID00"), w.BranchValue())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊科室收入汇总报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        QString rest = QStringLiteral("A.*");
+        if (LoadedParameters.SF_EJBBSFCF == u"Y") {
+            // Oracle's mask without a leading digit (zero is ".00"), wide enough for any amount
+            const auto text = [](const QString& f) {
+                return QStringLiteral("trim(to_char(A.%1, '999,999,999,999.99')) as %1").arg(f);
+            };
+            rest = text(QStringLiteral("XMHJ00"));
+            for (int i = 1; i <= 80; ++i) rest += QStringLiteral(", ") + text(QStringLiteral("GHKS%1").arg(i, 2, 10, QLatin1Char('0')));
+            rest += QStringLiteral(", A.BEIZHU");
+        }
+        TReportSql r;
+        r.sql = QStringLiteral("select case when A.DYID00 in (1, 0) then A.GHRQ00 else '' end as GHRQ,"
+                               " case when A.DYID00 in (1, 0) then ' ' when A.DYID00 = 9999999990 then '本科室' else B.BMMC00 end as BMMC, ") +
+                rest +
+                QStringLiteral(" from BM_GHKSTJ A left join BM_BMBM00 B on A.DYID00 = B.BMBH00 where A.ID0000 = :id"
+                               " order by A.BEIZHU, A.DYID00");
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.afterRun = [self](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"GHRQ") {
+                col->SetTitle(QStringLiteral("项目"));
+                summaryWidth(g, col, 12);
+            } else if (f == u"BMMC") {
+                col->SetTitle(QStringLiteral("科室"));
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+                summaryWidth(g, col, 16);
+            } else if (f == u"GHRQ00" || f == u"ID0000" || f == u"CJSJ00" || f.startsWith(u"BEIZH") || f.startsWith(u"DYID")) {
+                col->SetVisible(false);
+            } else if (f.startsWith(u"GHKS")) {
+                const QString caption = self->captions_.value(f.mid(4, 2));
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty());
+            }
+        }
+        FitReportColumns(g);
+        self->records_ = w.qryResult->RecordCount();
+        self->gridColumns_ = summaryShownColumns(g);
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
+    };
+    return s;
+}
+
+TfrmMZSF_MZSR00_RBB000::TfrmMZSF_MZSR00_RBB000(QMdiArea* area) : ReportWindow(departmentSummarySpec(this), area) {
+    BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
+    edZXKSMC = summaryNamed(new QComboBox(this), QStringLiteral("edZXKSMC"));
+    edZXKSMC->setEditable(true);
+    edZFLBMC = summaryCategory(this);
+    ExpandComboBox1 = summaryNamed(new TExpandComboBox(this), QStringLiteral("ExpandComboBox1"));
+    ExpandComboBox1->addItems({QStringLiteral("发票项目"), QStringLiteral("一级核算项目"), QStringLiteral("二级核算项目")});
+    ExpandComboBox1->setValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    ExpandComboBox1->setCurrentIndex(0);
+    ExpandComboBox2 = summaryNamed(new TExpandComboBox(this), QStringLiteral("ExpandComboBox2"));
+    summaryAdd(ExtraRow(), this, QStringLiteral("科室"), edZXKSMC);
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计类别"), edZFLBMC);
+    FeeKinds k = summaryFeeKinds(this, ExtraRow());
+    Ra_all = k.all, Ra_zf = k.zf, Ra_jz = k.jz, Ra_jm = k.jm;
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计方式"), ExpandComboBox1);
+    summaryAdd(ExtraRow(), this, QStringLiteral("核算项目"), ExpandComboBox2, &lbHSXM);
+    ExtraRow()->addStretch();
+    ExpandComboBox2->hide();
+    lbHSXM->hide();
+    ckJZSJ = summaryNamed(new QRadioButton(QStringLiteral("记账时间"), this), QStringLiteral("ckJZSJ"));
+    ckCYSJ = summaryNamed(new QRadioButton(QStringLiteral("结算时间"), this), QStringLiteral("ckCYSJ"));
+    ckJZSJ->setChecked(true);
+    summaryGroup(this, {ckJZSJ, ckCYSJ});
+    btnExcel = summaryNamed(new QPushButton(QStringLiteral("导出Excel"), this), QStringLiteral("btnExcel"));
+    btnExcel->setEnabled(false);
+    BottomRow()->addWidget(new QLabel(QStringLiteral("结果列表:"), this));
+    BottomRow()->addWidget(ckJZSJ);
+    BottomRow()->addWidget(ckCYSJ);
+    BottomRow()->addStretch();
+    BottomRow()->addWidget(btnExcel);
+    connect(qryResult, &TGridQuery::DataChanged, this,
+            [this] { btnExcel->setEnabled(qryResult->Active() && !qryResult->IsEmpty()); });
+    summaryCloses(this, edZXKSMC);
+    summaryCloses(this, edZFLBMC);
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckJZSJ, ckCYSJ}) summaryCloses(this, r);
+    connect(ExpandComboBox1, &QComboBox::currentIndexChanged, this, [this] { ClassificationChanged(); });
+    summaryCloses(this, ExpandComboBox2);
+    disconnect(BtnTSDY, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnTSDY, &QPushButton::clicked, this, [this] { SpecialPrint(); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { Export(); });
+    split_ = TFixedSplit::Parse(GetCS(QStringLiteral("SF_EJBBCFGDLSYJMXZTDX"), QStringLiteral("N")));
+}
+
+void TfrmMZSF_MZSR00_RBB000::FillLists() {
+    try {
+        edZXKSMC->clear();
+        edZXKSMC->addItem(QStringLiteral("所有科室"));
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMMC00 from VW_SF_KSSRMC order by BH0000"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) edZXKSMC->addItem(q.Field(0).AsString().trimmed());
+        q.Close();
+        edZXKSMC->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+void TfrmMZSF_MZSR00_RBB000::ClassificationChanged() {
+    CloseResult();
+    const bool first = ExpandComboBox1->CurrentValue() == u"1";
+    if (first) {
+        try {
+            FillListFromSql(ExpandComboBox2, QStringLiteral("       "), QStringLiteral("00"),
+                            QStringLiteral("select distinct HSXMMC, YJHSBH from VW_BM_YJHSXM order by YJHSBH"),
+                            QStringLiteral("HSXMMC"), QStringLiteral("YJHSBH"));
+        } catch (const EDatabaseError& e) {
+            ShowDbError(QStringLiteral("错误"), QStringLiteral("读取核算项目失败"), e.message());
+        }
+    }
+    ExpandComboBox2->setVisible(first);
+    lbHSXM->setVisible(first);
+}
+
+QString TfrmMZSF_MZSR00_RBB000::Title() const {
+    return BranchPrefix() + QStringLiteral("门诊科室") + summaryCategorySuffix(edZFLBMC) + QStringLiteral("收入汇总报表") + suffix_;
+}
+
+QString TfrmMZSF_MZSR00_RBB000::Line2() const {
+    const QString period = QStringLiteral("统计时间:") + Period().Text();
+    return split_.set ? period + QStringLiteral("   审核人:_________    ") : period;
+}
+
+QString TfrmMZSF_MZSR00_RBB000::Footer() const {
+    const QString who = QStringLiteral("制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:") + summaryToday();
+    return split_.set ? who : QStringLiteral("审核人:_________    ") + who;
+}
+
+int TfrmMZSF_MZSR00_RBB000::SpecialRoute() const {
+    const int L = LoadedParameters.SF_EJBBCFLS;
+    if (LoadedParameters.SF_EJBBSFCF == u"N" || gridColumns_ < L) return 0;
+    // no columns per page, or no room beside the fixed ones: the grid print window
+    if (L <= 0 || LoadedParameters.SF_EJBBCFHS <= 0) return 0;
+    if (split_.set && split_.fixed >= L) return 0;
+    return split_.set ? 2 : 1;
+}
+
+void TfrmMZSF_MZSR00_RBB000::SpecialPrint() {
+    const int route = SpecialRoute();
+    if (route == 0) {
+        PrintGrid(grid, Title(), Line2(), Footer(), QString());
+        return;
+    }
+    if (route == 1) {
+        TSplitPrint s = SplitPrintOfParameters();
+        s.title = Title();
+        s.period = Line2();
+        // the footer without its date: the sheet adds today's
+        s.signature = Footer().left(Footer().size() - summaryToday().size());
+        s.rowLabel = [this](int record) {
+            return qryResult->DisplayText(record, QStringLiteral("BMMC")) + qryResult->DisplayText(record, QStringLiteral("GHRQ"));
+        };
+        PrintSplitSheet(F1Book1, grid, s);
+        return;
+    }
+    try {
+        FillFixedSplitSheet(F1Book1, grid, split_, LoadedParameters.SF_EJBBCFHS, LoadedParameters.SF_EJBBCFLS, Title(), Line2(),
+                            Footer());
+    } catch (const std::exception&) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("拆分打印失败!"), IconQuestion);
+    }
+    try {
+        QString printer;
+        if (ShowPrinterSetup(nullptr, printer)) PrintReportDocument(F1Book1.ToPrintedDocument(), printer);
+    } catch (...) {
+        // the sheet's own printing failing is left to the print dialog
+    }
+}
+
+void TfrmMZSF_MZSR00_RBB000::Export() {
+    PrintGrid(grid, Title(), QStringLiteral("统计时间:") + Period().Text() + QStringLiteral("   审核人:_________    "),
+              QStringLiteral("制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:") + summaryToday(), QString());
+}
+
+// ---------------------------------------------------------------- cashier cash-income audit
+
+TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmZYSF_XJSRRBB_KJPZ00"), QStringLiteral("收费员现金收入审核表"),
+                                QStringLiteral("统计时间"));
+    s.periodGroup.clear();
+    s.branchAll = QStringLiteral("全 部");
+    s.branchCaption = QStringLiteral("分院");
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.gridName = QStringLiteral("DBGrid1");
+    s.plainGridPrint = true;
+    s.fieldFormat = [](const QString& field) {
+        return field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive) || field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) == 0
+                   ? kSummaryMoney : QString();
+    };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const TReportPeriod p = w.Period();
+        const QString cashier = self->edCZY000->currentText().trimmed().isEmpty() ? QStringLiteral("所有收费员")
+                                                                                  : self->edCZY000->currentText();
+        StoredProc proc(QStringLiteral("SP_SF_JKKJXX_TJ0000"));
+        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
+            .In(QStringLiteral("AS_SFY000"), cashier)
+            .In(QStringLiteral("as_YYID00"), w.BranchValue().trimmed())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("收费员现金收入审核表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        self->oneCashier_ = cashier.trimmed() != u"所有收费员";
+        TReportSql r;
+        r.sql = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :id order by DYID00");
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) { self->captions_ = summaryCaptions(q, self->batch_); };
+    s.afterRun = [self](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"DYID00" || f == u"ID0000" || f == u"CJSJ00") {
+                col->SetVisible(false);
+            } else if (f.startsWith(u"GHKS")) {
+                const QString caption = self->captions_.value(f.mid(4, 2));
+                col->SetTitle(self->oneCashier_ && !caption.isEmpty() ? QStringLiteral("金额") : caption);
+                col->SetVisible(!caption.isEmpty());
+            } else if (f == u"BEIZHU") {
+                col->SetTitle(QStringLiteral("备注"));
+                summaryWidth(g, col, 20);
+                col->SetVisible(self->oneCashier_);
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+                summaryWidth(g, col, 13);
+                col->SetVisible(!self->oneCashier_);
+            } else if (f == u"GHRQ00") {
+                col->SetTitle(QStringLiteral("项目名称"));
+                summaryWidth(g, col, 35);
+            } else if (f.startsWith(u"BEIZH")) {
+                col->SetVisible(false);
+            }
+        }
+    };
+    s.listTitle = [](const ReportWindow& w) { return LoginSession.HospitalShortName.trimmed() + w.Spec().caption; };
+    s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+        host.SetCaption(QStringLiteral("lblSFY"), self->edCZY000->currentText());
+        host.SetCaption(QStringLiteral("lblYY"), QString(30, u' ') + QStringLiteral("统计时间:") + w.Period().Text());
+    };
+    s.specialTitle = [](const ReportWindow& w) { return LoginSession.HospitalShortName.trimmed() + w.Spec().caption; };
+    return s;
+}
+
+TfrmZYSF_XJSRRBB_KJPZ00::TfrmZYSF_XJSRRBB_KJPZ00(QMdiArea* area) : ReportWindow(cashAuditSpec(this), area) {
+    edCZY000 = summaryNamed(new QComboBox(this), QStringLiteral("edCZY000"));
+    edCZY000->setEditable(true);
+    edCZY000->setMinimumContentsLength(14);
+    summaryAdd(ExtraRow(), this, QStringLiteral("收费员"), edCZY000);
+    ExtraRow()->addStretch();
+    disconnect(BtnQuery, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnQuery, &QPushButton::clicked, this, [this] {
+        if (edCZY000->currentText().trimmed().isEmpty()) edCZY000->setEditText(QStringLiteral("所有收费员"));
+        RunReport();
+    });
+    const auto close = [this] {
+        CloseResult();
+        BtnPrint->setEnabled(false);
+    };
+    connect(edCZY000, &QComboBox::editTextChanged, this, close);
+    connect(edCZY000, &QComboBox::currentIndexChanged, this, close);
+    for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, close);
+    for (QTimeEdit* t : {edFromTime, edToTime}) connect(t, &QTimeEdit::timeChanged, this, close);
+}
+
+void TfrmZYSF_XJSRRBB_KJPZ00::OnShowDefaults() {
+    SetUpDefaults();
+    const QSignalBlocker b(edCZY000);
+    edCZY000->clear();
+    edCZY000->addItem(QStringLiteral("所有收费员"));
+    edCZY000->setEditText(LoginSession.OperatorName.trimmed() + u'_' + LoginSession.LoginId.trimmed());
+}
+
+void TfrmZYSF_XJSRRBB_KJPZ00::SetMode(const QString& mode) {
+    mode_ = mode;
+    if (mode != u"报表") return;
+    try {
+        const QString typed = edCZY000->currentText();
+        const QSignalBlocker b(edCZY000);
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select distinct concat(trim(ZWXM00), '_', trim(XKH000)) as CZY from VW_SF_SFY000 order by 1"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) edCZY000->addItem(q.Field(0).AsString());
+        q.Close();
+        edCZY000->setEditText(typed);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取收费员失败"), e.message());
+    }
+}
+
+void TfrmZYSF_XJSRRBB_KJPZ00::RunReport() { RunQuery(); }
+
+void TfrmZYSF_XJSRRBB_KJPZ00::OpenForHandIn(const QString& fromDate, const QString& fromTime, const QString& toDate,
+                                            const QString& toTime, const QString& cashier) {
+    const auto day = [](const QString& d) { return QDate::fromString(d, QStringLiteral("yyyyMMdd")); };
+    const auto time = [](const QString& t) { return QTime::fromString(t, QStringLiteral("HH:mm:ss")); };
+    edFromDate->setDate(day(fromDate));
+    edFromTime->setTime(time(fromTime));
+    edToDate->setDate(day(toDate));
+    edToTime->setTime(time(toTime));
+    edCZY000->setEditText(cashier);
+    for (QWidget* c : std::initializer_list<QWidget*>{edCZY000, edFromDate, edFromTime, edToDate, edToTime}) c->setEnabled(false);
+    BtnQuery->hide();
+    RunReport();
+}
+
+// ---------------------------------------------------------------- income summary daily
+
+TReportSpec summaryDailySpec(TfrmMZSF_MZSRHZ_RBB000* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmMZSF_MZSRHZ_RBB000"), QStringLiteral("门诊收入汇总日报表"),
+                                QStringLiteral("统计时间"));
+    s.pickerName = QStringLiteral("edCZY000");
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.specialName = QStringLiteral("btnTSPrint");
+    s.designedColumns = true;
+    s.columns = {{QStringLiteral("XMMC00"), QStringLiteral("项目"), 189},
+                 {QStringLiteral("XMMC01"), QStringLiteral("科室"), 199},
+                 {QStringLiteral("XMJE01"), QStringLiteral("金额"), 154, kSummaryMoney}};
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        FeeKinds k{self->Ra_all, self->Ra_zf, self->Ra_jz, self->Ra_jm};
+        self->suffix_ = k.Suffix();
+        if (self->edZXKSMC->text().trimmed().isEmpty()) self->edZXKSMC->setText(QStringLiteral("所有科室"));
+        const QString cashier = w.OperatorText().trimmed();
+        StoredProc proc = summaryProc(QStringLiteral("SP_SF_KSSRHZ_RBB000"), w.Period());
+        proc.In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
+            .In(QStringLiteral("AS_FYFSLB"), k.Code())
+            .In(QStringLiteral("AS_KSLB00"), self->RadioButton3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"))
+            .In(QStringLiteral("AS_CZYXM0"), cashier.isEmpty() ? QStringLiteral("0") : cashier)
+            .In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->text().trimmed())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊收入汇总日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        TReportSql r;
+        r.sql = QStringLiteral("select case when A.XMMC01 = ' 小计' then B.XMMC00 else ' ' end as XMMC00, A.XMMC01, A.XMJE01"
+                               " from BM_MZSRTJ A left join bm_fpxm00 B on B.BH0000::text = ltrim(A.XMBH01, '0')"
+                               " where A.ID0000 = :id order by A.xmbh01, A.xmmc01 collate \"C\"");
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.ownListPrint = [self](ReportWindow&) { self->Print(); };
+    s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
+    return s;
+}
+
+TfrmMZSF_MZSRHZ_RBB000::TfrmMZSF_MZSRHZ_RBB000(QMdiArea* area) : ReportWindow(summaryDailySpec(this), area) {
+    BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
+    edZFLBMC = summaryCategory(this);
+    edZXKSMC = summaryNamed(new QLineEdit(this), QStringLiteral("edZXKSMC"));
+    ckKDKS = summaryNamed(new QRadioButton(QStringLiteral("按处方科室(&K)"), this), QStringLiteral("ckKDKS"));
+    RadioButton3 = summaryNamed(new QRadioButton(QStringLiteral("按执行科室(&Z)"), this), QStringLiteral("RadioButton3"));
+    ckKDKS->setChecked(true);
+    summaryGroup(this, {ckKDKS, RadioButton3});
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计类别"), edZFLBMC);
+    summaryAdd(ExtraRow(), this, QStringLiteral("科室名称"), edZXKSMC);
+    ExtraRow()->addWidget(ckKDKS);
+    ExtraRow()->addWidget(RadioButton3);
+    ExtraRow()->addStretch();
+    BottomRow()->addWidget(new QLabel(QStringLiteral("统计结果列表:"), this));
+    FeeKinds k = summaryFeeKinds(this, BottomRow());
+    Ra_all = k.all, Ra_zf = k.zf, Ra_jz = k.jz, Ra_jm = k.jm;
+    BottomRow()->addStretch();
+    btnCWJK = summaryNamed(new QPushButton(QStringLiteral("生成财务软件接口"), this), QStringLiteral("btnCWJK"));
+    btnCWJK->setEnabled(false);
+    BottomRow()->addWidget(btnCWJK);
+    summaryCloses(this, edZFLBMC);
+    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    connect(picker, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckKDKS}) summaryCloses(this, r);
+}
+
+QString TfrmMZSF_MZSRHZ_RBB000::Title() const {
+    return LoginSession.HospitalShortName.trimmed() + QStringLiteral("门诊收入") + summaryCategorySuffix(edZFLBMC) +
+           QStringLiteral("汇总日报表") + suffix_;
+}
+
+TfrmMZSF_MZSRHZ_previewRBB::TfrmMZSF_MZSRHZ_previewRBB() {
+    // design pixels at 96 dpi in millimetres
+    const auto mm = [](double px) { return px * 25.4 / 96.0; };
+    Report.title = QStringLiteral("打印");
+    Report.printIfEmpty = true;
+    Report.marginLeftMm = Report.marginRightMm = Report.marginTopMm = Report.marginBottomMm = 10;
+    ReportBand& head = Report.addBand(ReportBand::PageHeader, mm(52), QStringLiteral("PageHeaderBand1"));
+    ReportFontSpec title;
+    title.family = QStringLiteral("宋体"), title.pointSize = 12, title.bold = true;
+    ReportFontSpec small;
+    small.family = QStringLiteral("宋体"), small.pointSize = 9;
+    head.add(ReportItem::MakeLabel(QStringLiteral("qrlTitle"), QRectF(0, 0, mm(718), mm(22)), QStringLiteral("医院收入日统计表"), title,
+                                   Qt::AlignCenter));
+    head.add(ReportItem::MakeLabel(QStringLiteral("qrlTJSJ"), QRectF(0, mm(28), mm(500), mm(20)), QString(), small));
+    head.add(ReportItem::MakeLabel(QStringLiteral("qrlDW"), QRectF(mm(618), mm(28), mm(100), mm(20)), QStringLiteral("单位：元"), small,
+                                   Qt::AlignRight | Qt::AlignVCenter));
+    head.add(ReportItem::MakeLabel(QStringLiteral("qrlbZGYS"), QRectF(mm(518), 0, mm(100), mm(20)), QString(), small,
+                                   Qt::AlignRight | Qt::AlignVCenter));
+    head.add(ReportItem::MakePageNumber(QStringLiteral("qrsPage"), QRectF(mm(618), 0, mm(100), mm(20)), QStringLiteral("第%PAGE%页"),
+                                        small, Qt::AlignRight | Qt::AlignVCenter));
+    ReportFontSpec bold11;
+    bold11.family = QStringLiteral("宋体"), bold11.pointSize = 11, bold11.bold = true;
+    ReportFontSpec plain11 = bold11;
+    plain11.bold = false;
+    const double widths[3] = {mm(101), mm(133), mm(127)};
+    const QString heads[3] = {QStringLiteral("项   目"), QStringLiteral("科   室"), QStringLiteral("金   额")};
+    const QString fields[3] = {QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01")};
+    const int aligns[3] = {int(Qt::AlignRight | Qt::AlignVCenter), int(Qt::AlignLeft | Qt::AlignVCenter),
+                           int(Qt::AlignRight | Qt::AlignVCenter)};
+    ReportBand& columns = Report.addBand(ReportBand::ColumnHeader, mm(24), QStringLiteral("ColumnHeaderBand1"));
+    ReportBand& detail = Report.addBand(ReportBand::Detail, mm(23), QStringLiteral("DetailBand1"));
+    // the two report columns side by side: the second column's fields carry the suffix "_2"
+    for (int side = 0; side < 2; ++side) {
+        double x = side * mm(359);
+        for (int c = 0; c < 3; ++c) {
+            columns.add(ReportItem::MakeLabel(QStringLiteral("qrlHead%1_%2").arg(c).arg(side), QRectF(x, 0, widths[c], mm(24)), heads[c],
+                                              bold11, Qt::AlignCenter))
+                .withFrame();
+            const QString field = fields[c] + (side ? QStringLiteral("_2") : QString());
+            detail.add(ReportItem::MakeField(field, QRectF(x, 0, widths[c], mm(23)), field, {}, plain11, aligns[c])).withFrame();
+            x += widths[c];
+        }
+    }
+    ReportBand& summary = Report.addBand(ReportBand::Summary, mm(56), QStringLiteral("SummaryBand1"));
+    summary.newPageBefore = true;
+    summary.add(ReportItem::MakeLine(QStringLiteral("QRShape1"), QPointF(0, 0), QPointF(mm(718), 0)));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("QRLabel1"), QRectF(0, mm(16), mm(60), mm(20)), QStringLiteral("制表人:"), small));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("qrlZBR"), QRectF(mm(60), mm(16), mm(160), mm(20)), QString(), small));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("QRLabel2"), QRectF(mm(240), mm(16), mm(90), mm(20)), QStringLiteral("复核员签名:"), small));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("qrlFHY"), QRectF(mm(330), mm(16), mm(120), mm(20)), QString(), small));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("QRLabel3"), QRectF(mm(470), mm(16), mm(80), mm(20)), QStringLiteral("打印时间:"), small));
+    summary.add(ReportItem::MakeLabel(QStringLiteral("qrlDYSJ"), QRectF(mm(550), mm(16), mm(168), mm(20)), QString(), small));
+}
+
+void TfrmMZSF_MZSRHZ_RBB000::Print() {
+    try {
+        TfrmMZSF_MZSRHZ_previewRBB layout;
+        ApplyPageSettingsOrDesign(layout.Report, true);
+        layout.Report.item(QStringLiteral("qrlTitle"))->text = Title();
+        layout.Report.item(QStringLiteral("qrlZBR"))->text = LoginSession.OperatorName;
+        layout.Report.item(QStringLiteral("qrlTJSJ"))->text = QStringLiteral("统计时间:") + Period().Text();
+        layout.Report.item(QStringLiteral("qrlDYSJ"))->text = summaryToday();
+        // the layout's own read of the batch, laid out column-wise: the rows a page holds go down
+        // the left column, then down the right one
+        const ReportBand* head = layout.Report.band(QStringLiteral("PageHeaderBand1"));
+        const ReportBand* cols = layout.Report.band(QStringLiteral("ColumnHeaderBand1"));
+        const ReportBand* detail = layout.Report.band(QStringLiteral("DetailBand1"));
+        const double room = layout.Report.pageHeight() - layout.Report.marginTopMm - layout.Report.marginBottomMm - head->height - cols->height;
+        const int perColumn = std::max(1, int(room / detail->height));
+        QList<QStringList> rows;
+        dm().RunReport([&](DbQuery& r) {
+            r.SetSql(QStringLiteral("select case when A.XMMC01 = ' 小计' then B.XMMC00 else ' ' end as XMMC00, A.XMMC01, A.XMJE01"
+                                    " from BM_MZSRTJ A left join bm_fpxm00 B on B.BH0000::text = ltrim(A.XMBH01, '0')"
+                                    " where A.ID0000 = :id order by A.xmbh01, A.xmmc01 collate \"C\""));
+            r.Bind(QStringLiteral("id"), batch_);
+            r.Open();
+            for (; !r.Eof(); r.Next())
+                rows << QStringList{r.Field(0).AsString(), r.Field(1).AsString(),
+                                    Money::parse(r.Field(2).AsString()).format(kSummaryMoney)};
+            r.Close();
+        });
+        auto* paired = new ReportRows({QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01"),
+                                       QStringLiteral("XMMC00_2"), QStringLiteral("XMMC01_2"), QStringLiteral("XMJE01_2")});
+        for (int page = 0; page * 2 * perColumn < rows.size(); ++page)
+            for (int i = 0; i < perColumn; ++i) {
+                const int left = page * 2 * perColumn + i, right = left + perColumn;
+                if (left >= rows.size()) break;
+                QVariantList row;
+                for (const QString& v : rows[left]) row << v;
+                for (int c = 0; c < 3; ++c) row << (right < rows.size() ? QVariant(rows[right][c]) : QVariant(QString()));
+                paired->append(row);
+            }
+        layout.Rows.reset(paired);
+        layout.Report.data = paired;
+        const int pages = RenderReport(layout.Report).pageCount();
+        layout.Report.item(QStringLiteral("qrlbZGYS"))->text = QStringLiteral("共%1页").arg(pages);
+        auto* preview = new TFormRpPreview;  // frees itself when closed
+        preview->DocumentKind = QStringLiteral("9");
+        preview->SetReport(&layout.Report);
+        preview->ShowPreview();
+    } catch (const std::exception&) {
+        ShowCaptionedBox(QStringLiteral("警告"), QStringLiteral("系统出现故障!请稍后重试!"), IconError);
+    }
+}
+
+// ---------------------------------------------------------------- patient fees
+
+TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmZYSF_ZYBRFY_TJ0000"), QStringLiteral("门诊病人费用报表"), QStringLiteral("记账时间"));
+    s.branchAll = QStringLiteral("全部");
+    s.branchCaption = QStringLiteral("医院简称");
+    s.pickerName = QStringLiteral("edCZY000");
+    s.pickerCaption = QStringLiteral("操作员");
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.columnSetup = true;
+    s.gridFilter = true;
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const QString grouping = self->rbBRRQ->isChecked() ? QStringLiteral("1") : self->rbBRYF->isChecked() ? QStringLiteral("2") : QStringLiteral("0");
+        const int level = self->edJBMC00->CurrentValue().toInt();
+        // the list shows "记账" before "预交金"; their codes are "3" and "2"
+        static const QStringList codes{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")};
+        const QString cashier = w.OperatorText().trimmed();
+        StoredProc proc = summaryProc(QStringLiteral("SP_SF_MZBRFY_TJ0000"), w.Period());
+        proc.In(QStringLiteral("AS_CZYXM0"), cashier.isEmpty() ? QStringLiteral("所有收费员") : cashier)
+            .In(QStringLiteral("AS_TJLB00"), codes.value(self->edZFLBMC->currentIndex(), QStringLiteral("0")))
+            .In(QStringLiteral("AS_TJFS00"), grouping)
+            .In(QStringLiteral("AS_YBLB00"), self->edYBLB00->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edYBLB00->CurrentValue())
+            .In(QStringLiteral("AS_YYID00"), w.BranchValue())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages()
+            .In(QStringLiteral("as_JBMC00"), level)
+            .In(QStringLiteral("AS_BRXM00"), self->edBRXM00->text().trimmed());
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊病人费用统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        self->grouping_ = grouping;
+        self->level_ = level;
+        QString items;
+        for (int i = 1; i <= 30; ++i) items += QStringLiteral(", A.GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
+        TReportSql r;
+        r.sql = QStringLiteral("select case when A.DYID00 = 9999999999 then '合计' else B.BRBLH0 end as BRBLH0,"
+                               " case when A.DYID00 = 9999999999 then (case when :fs = '0' then A.GHRQ00 else ' ' end) else B.BRXM00 end as BRXM00,"
+                               " B.BRXB00, B.TYDWMC, A.GHRQ00, A.XMHJ00, A.GHKS99") +
+                items +
+                QStringLiteral(" from BM_GHKSTJ A left join BM_BRXXB0 B on B.BRID00 = A.DYID00 where A.ID0000 = :id"
+                               " order by 1, A.GHRQ00");
+        r.binds.append({QStringLiteral("fs"), grouping});
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        // the item captions of the level: invoice items by number, first-level accounting items by code
+        q.Close();
+        q.SetSql(self->level_ == 0 ? QStringLiteral("select lpad(BH0000::text, 2, '0'), min(XMMC00) from BM_FPXM00 group by 1")
+                                   : QStringLiteral("select YJHSBH, min(HSXMMC) from VW_BM_YJHSXM group by 1"));
+        q.Open();
+        QMap<QString, QString> names;
+        for (; !q.Eof(); q.Next()) names.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+        q.Close();
+        self->itemNames_ = names;
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        const QMap<QString, QString>& names = self->itemNames_;
+        TDBGridEh* g = w.grid;
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"BRBLH0") {
+                col->SetTitle(QStringLiteral("病历号"));
+                summaryWidth(g, col, 10);
+            } else if (f == u"BRXM00") {
+                col->SetTitle(QStringLiteral("姓名"));
+                summaryWidth(g, col, 10);
+            } else if (f == u"BRXB00") {
+                col->SetVisible(false);
+            } else if (f == u"GHRQ00") {
+                col->SetVisible(self->grouping_ != u"0");
+                col->SetTitle(self->grouping_ == u"1" ? QStringLiteral("日期") : QStringLiteral("月份"));
+                summaryWidth(g, col, 8);
+            } else if (f == u"TYDWMC") {
+                col->SetTitle(QStringLiteral("单位名称"));
+                summaryWidth(g, col, 10);
+                col->SetVisible(self->ContractUnitColumn());
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+            }
+            if (f.startsWith(u"GHKS")) {
+                const QString caption = names.value(f.mid(4, 2));
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty());
+                if (f == u"GHKS99") summaryWidth(g, col, 10);
+            }
+        }
+        FitReportColumns(g);
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
+    };
+    s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
+    return s;
+}
+
+TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(QMdiArea* area) : ReportWindow(patientFeeSpec(this), area) {
+    edYBLB00 = summaryNamed(new TExpandComboBox(this), QStringLiteral("edYBLB00"));
+    edZFLBMC = summaryNamed(new QComboBox(this), QStringLiteral("edZFLBMC"));
+    edZFLBMC->addItems({QString(), QStringLiteral("现金"), QStringLiteral("记账"), QStringLiteral("预交金")});
+    edBRXM00 = summaryNamed(new QLineEdit(this), QStringLiteral("edBRXM00"));
+    edBRXM00->setToolTip(QStringLiteral("姓名模糊匹配信息"));
+    edJBMC00 = summaryNamed(new TExpandComboBox(this), QStringLiteral("edJBMC00"));
+    edJBMC00->addItems({QStringLiteral("票据项目"), QStringLiteral("核算项目")});
+    edJBMC00->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    edJBMC00->setCurrentIndex(0);
+    summaryAdd(ExtraRow(), this, QStringLiteral("投保类别"), edYBLB00);
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计类别"), edZFLBMC);
+    summaryAdd(ExtraRow(), this, QStringLiteral("病人姓名"), edBRXM00);
+    ExtraRow()->addStretch();
+    rbBR00 = summaryNamed(new QRadioButton(QStringLiteral("按病人统计"), this), QStringLiteral("rbBR00"));
+    rbBRRQ = summaryNamed(new QRadioButton(QStringLiteral("按病人分天统计"), this), QStringLiteral("rbBRRQ"));
+    rbBRYF = summaryNamed(new QRadioButton(QStringLiteral("按病人分月统计"), this), QStringLiteral("rbBRYF"));
+    rbBR00->setChecked(true);
+    summaryGroup(this, {rbBR00, rbBRRQ, rbBRYF});
+    for (QRadioButton* r : {rbBR00, rbBRRQ, rbBRYF}) BottomRow()->addWidget(r);
+    summaryAdd(BottomRow(), this, QStringLiteral("核算级别"), edJBMC00);
+    BottomRow()->addStretch();
+    summaryCloses(this, edZFLBMC);
+    connect(edBRXM00, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    SetStatusText(QStringLiteral("提示") + QStringLiteral(" 双击鼠标显示病人该费用的明细信息"));
+    // double click and Enter: the drill-down (the filter everywhere but on the item "99")
+    disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { DrillDown(); });
+    InstallEnterAction(grid, [this] { DrillDown(); });
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmrefresh"));
+    QAction* refresh = menu->addAction(QStringLiteral("刷新"));
+    refresh->setObjectName(QStringLiteral("N1"));
+    connect(refresh, &QAction::triggered, this, [this] { filter->ClearFilter(); });
+    QAction* settle = menu->addAction(QStringLiteral("结算"));
+    settle->setObjectName(QStringLiteral("N2"));
+    connect(settle, &QAction::triggered, this, [this] { Settle(); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+}
+
+void TfrmZYSF_ZYBRFY_TJ0000::FillLists() {
+    try {
+        DbQuery& q = dm().qryCmd;
+        edYBLB00->clear();
+        edYBLB00->Values().clear();
+        edYBLB00->addItem(QStringLiteral("所有病人"));
+        edYBLB00->Values() << QStringLiteral("-1");
+        q.Close();
+        // the category and the fee class apart: "1"+"12" and "11"+"2" are two values
+        q.SetSql(QStringLiteral("select YBMC00, concat(trim(YBLB00), '|', FBBH00) from ic_ybbrlb order by YBLB00, FBBH00"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            edYBLB00->addItem(q.Field(0).AsString().trimmed());
+            edYBLB00->Values() << q.Field(1).AsString();
+        }
+        q.Close();
+        edYBLB00->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+    // one hospital or none: no choice to make
+    if (edYYJC00 && edYYJC00->count() <= 2) {
+        edYYJC00->setCurrentIndex(0);
+        edYYJC00->hide();
+        for (QLabel* l : findChildren<QLabel*>())
+            if (l->text() == Spec().branchCaption) l->hide();
+    }
+}
+
+bool TfrmZYSF_ZYBRFY_TJ0000::ContractUnitColumn() const {
+    const QString site = GetCS(QStringLiteral("PatientFeeContractUnitColumn"), QString()).trimmed();
+    if (site.isEmpty()) return false;
+    try {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select SF_SF_GETYYID00()"));
+        q.Open();
+        const QString id = q.Eof() ? QString() : q.Field(0).AsString().trimmed();
+        q.Close();
+        return id == site;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+QString TfrmZYSF_ZYBRFY_TJ0000::Title() const {
+    return BranchPrefix() + QStringLiteral("门诊") + (edZFLBMC->currentText().isEmpty() ? QString() : u'(' + edZFLBMC->currentText() + u')') +
+           QStringLiteral("病人费用统计表");
+}
+
+QWidget* TfrmZYSF_ZYBRFY_TJ0000::DrillDown() {
+    if (!qryResult->Active() || grid->Row() < 0) return nullptr;
+    const TColumnEh* col = grid->Columns(grid->SelectedIndex());
+    if (!col) return nullptr;
+    if (col->FieldName().compare(QLatin1String("GHKS99"), Qt::CaseInsensitive) != 0) {
+        filter->AddFilter();
+        return nullptr;
+    }
+    const int record = grid->Row();
+    const QString blh = qryResult->DisplayText(record, QStringLiteral("BRBLH0")).trimmed();
+    if (blh.isEmpty() || blh == u"合计") {
+        grid->setFocus();
+        return nullptr;
+    }
+    qint64 brid = 0;
+    try {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BRID00 from bm_brxxb0 where BRBLH0 = :blh"));
+        q.Bind(QStringLiteral("blh"), blh);
+        q.Open();
+        if (!q.Eof()) brid = q.Field(0).AsString().toLongLong();
+        q.Close();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人信息失败"), e.message());
+        return nullptr;
+    }
+    auto* w = new TfrmZYSF_ZYBRFY_TJMX00(parentWidget());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Label1->setText(QStringLiteral("门诊号"));
+    w->edZYH000->setText(blh);
+    w->edXM0000->setText(qryResult->DisplayText(record, QStringLiteral("BRXM00")));
+    w->edCWH000->setText(qryResult->DisplayText(record, QStringLiteral("BRXB00")));
+    w->PatientId = brid;
+    const TReportPeriod p = Period();
+    w->Period.fromDate = p.fromDate, w->Period.toDate = p.toDate, w->Period.fromTime = p.fromTime, w->Period.toTime = p.toTime;
+    w->LoadFeeDetails(col->FieldName().mid(4, 2), level_);
+    w->show();
+    return w;
+}
+
+QWidget* TfrmZYSF_ZYBRFY_TJ0000::Settle() {
+    if (!qryResult->Active() || grid->Row() < 0) return nullptr;
+    const QString blh = qryResult->DisplayText(grid->Row(), QStringLiteral("BRBLH0")).trimmed();
+    if (blh.isEmpty() || blh == u"合计") return nullptr;
+    // the settlement is the settlement window's right, not the report's
+    if (!OperatorMayOpen(QStringLiteral("Action_FY_FYREG"))) return nullptr;
+    qint64 brid = 0;
+    try {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BRID00 from bm_brxxb0 where rtrim(BRBLH0) = rtrim(:blh) and (fbbh00 = :fb or fbbh00::text = any(string_to_array(:list, ',')))"));
+        q.Bind(QStringLiteral("blh"), PadRight(blh, 30));
+        q.Bind(QStringLiteral("fb"), static_cast<qint64>(LoadedParameters.XT_BRBYKFB));
+        q.Bind(QStringLiteral("list"), QString(LoadedParameters.SF_CKBRABLHJS).remove(u' '));
+        q.Open();
+        if (!q.Eof()) brid = q.Field(0).AsString().toLongLong();
+        q.Close();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人信息失败"), e.message());
+        return nullptr;
+    }
+    if (brid == 0) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("该病人对应的费别，系统不允许直接结算！"), IconQuestion);
+        return nullptr;
+    }
+    TWindowRequest r;
+    r.className = QStringLiteral("TfrmMZSF_FYJS00");
+    r.args = {{QStringLiteral("SetAccountCategory"), QStringLiteral("1")},
+              {QStringLiteral("edBRBLH0"), blh},
+              {QStringLiteral("LoadPatient"), QString::number(brid)}};
+    r.owner = window();
+    QWidget* w = CreateRegisteredWindow(r);
+    if (w) w->show();
+    return w;
+}
+
+void TfrmZYSF_ZYBRFY_TJ0000::closeEvent(QCloseEvent* event) {
+    // closing frees the window only: the report's runs are units of their own, nothing to roll back
+    ReportWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- registration
+
+namespace {
+template <class W>
+QWidget* openSummary(W* w) {
+    w->SetUpDefaults();
+    return w;
+}
+}  // namespace
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_MZSR00_RBB000, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_MZSR00_RBB000;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmZYSF_XJSRRBB_KJPZ00, [](const TWindowRequest& r) {
+    auto* w = new TfrmZYSF_XJSRRBB_KJPZ00;
+    w->OnShowDefaults();
+    if (r.arg(QStringLiteral("Locked")) == u"Y") {
+        // the hand-in report's layout "3": the sheet's span and cashier, the branch left at all
+        w->OpenForHandIn(r.arg(QStringLiteral("edFromDate")), r.arg(QStringLiteral("edFromTime")), r.arg(QStringLiteral("edToDate")),
+                         r.arg(QStringLiteral("edToTime")), r.arg(QStringLiteral("edCZY000")));
+        return static_cast<QWidget*>(w);
+    }
+    if (!r.mode.isEmpty()) w->SetMode(r.mode);
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_MZSRHZ_RBB000, [](const TWindowRequest&) { return openSummary(new TfrmMZSF_MZSRHZ_RBB000); });
+KAVREL_REGISTER_WINDOW(TfrmZYSF_ZYBRFY_TJ0000, [](const TWindowRequest&) {
+    auto* w = new TfrmZYSF_ZYBRFY_TJ0000;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
