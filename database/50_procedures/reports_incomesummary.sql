@@ -538,7 +538,8 @@ begin
     select count(*) into v_n from kv_income_ks;
     if v_n > 250 then o_msg := '科室超过250个,请缩小统计范围!'; o_sys := concat('n=', v_n); return; end if;
     for i in 1..greatest(v_n, 0) loop
-        v_cols := v_cols || format(', SFXM%s', lpad(i::text, 2, '0'));
+        -- two digits at least, three from 100 on ("SFXM07", "SFXM120")
+        v_cols := v_cols || format(', SFXM%s', case when i < 10 then '0' || i else i::text end);
         v_sums := v_sums || format(', sum(r.je) filter (where r.n = %s)', i);
     end loop;
     o_id := nextval('SQ_BM_YYSFTJ_ID0000');
@@ -549,7 +550,7 @@ begin
                      group by grouping sets ((r.item), ()) having count(*) > 0', v_cols, v_sums)
       using o_id;
     insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
-    select o_id, lpad(k.n::text, 2, '0'), (select b.BMMC00 from BM_BMBM00 b where b.BMBH00 = k.ks), k.ks from kv_income_ks k;
+    select o_id, case when k.n < 10 then '0' || k.n else k.n::text end, (select b.BMMC00 from BM_BMBM00 b where b.BMBH00 = k.ks), k.ks from kv_income_ks k;
     drop table kv_income_xm;
 end $$;
 CALL kv_grant('kv_income_item_statistics', 'owner');

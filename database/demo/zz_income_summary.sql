@@ -29,5 +29,6 @@ on conflict do nothing;
 -- the income summaries for the demo cashier's group
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
 select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
- where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_MZSR', 'Action_BB_XJSRSHB', 'Action_BB_MZKSHZ', 'Action_TJ_BRFYTJ')
+ where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_MZSR', 'Action_BB_XJSRSHB', 'Action_BB_MZKSHZ', 'Action_TJ_BRFYTJ',
+                                       'Action_BB_KSSRBB', 'Action_BB_MZSRBB', 'Action_BB_ZYKSXMBB')
 on conflict do nothing;

@@ -16,6 +16,7 @@
 #include "printing/printframe.h"
 #include "printing/printgrid.h"
 #include "printing/reportpreview.h"
+#include "reports/accountingitems.h"
 #include "reports/incomereports.h"
 #include "reports/splitprint.h"
 #include "shell/menurights.h"
@@ -23,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -136,13 +138,48 @@ TReportSpec summarySpec(const QString& objectName, const QString& caption, const
     return s;
 }
 
+// A closed result leaves nothing to print.
+void summaryClose(ReportWindow* w) {
+    w->CloseResult();
+    for (QPushButton* b : {w->BtnPrint, w->BtnTSDY, w->btnShow})
+        if (b) b->setEnabled(false);
+}
 // Closes the result when the control changes.
 void summaryCloses(ReportWindow* w, QComboBox* c) {
-    QObject::connect(c, &QComboBox::currentIndexChanged, w, [w] { w->CloseResult(); });
-    if (c->isEditable()) QObject::connect(c, &QComboBox::editTextChanged, w, [w] { w->CloseResult(); });
+    QObject::connect(c, &QComboBox::currentIndexChanged, w, [w] { summaryClose(w); });
+    if (c->isEditable()) QObject::connect(c, &QComboBox::editTextChanged, w, [w] { summaryClose(w); });
 }
 void summaryCloses(ReportWindow* w, QRadioButton* r) {
-    QObject::connect(r, &QRadioButton::clicked, w, [w] { w->CloseResult(); });
+    QObject::connect(r, &QRadioButton::clicked, w, [w] { summaryClose(w); });
+}
+void summaryClosesOnPeriod(ReportWindow* w) {
+    for (QDateEdit* d : {w->edFromDate, w->edToDate}) QObject::connect(d, &QDateEdit::dateChanged, w, [w] { summaryClose(w); });
+    for (QTimeEdit* t : {w->edFromTime, w->edToTime})
+        if (t) QObject::connect(t, &QTimeEdit::timeChanged, w, [w] { summaryClose(w); });
+}
+// Fills a combo with a first entry and the trimmed first field of a program's own select.
+void summaryFill(QComboBox* c, const QStringList& first, const QString& sql) {
+    const QSignalBlocker b(c);
+    c->clear();
+    c->addItems(first);
+    DbQuery& q = dm().qryCmd;
+    q.Close();
+    q.SetSql(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) c->addItem(q.Field(0).AsString().trimmed());
+    q.Close();
+    c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+}
+// The report host without its total, the period line under the title.
+void summaryHostPeriod(const ReportWindow& w, TGridReportHost& host) {
+    host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+    host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
+}
+QString summaryMoneyFormat(const QString& field) {
+    return field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive) || field.startsWith(QLatin1String("SFXM"), Qt::CaseInsensitive) ||
+                   field.startsWith(QLatin1String("XMJE"), Qt::CaseInsensitive) || field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) == 0
+               ? kSummaryMoney : QString();
 }
 }  // namespace
 
@@ -230,8 +267,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
     s.columnSetup = true;
     s.fieldFormat = [](const QString& field) {
         if (LoadedParameters.SF_EJBBSFCF == u"Y") return QString();  // amounts come as text
-        return field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive) || field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) == 0
-                   ? kSummaryMoney : QString();
+        return summaryMoneyFormat(field);
     };
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         FeeKinds k{self->Ra_all, self->Ra_zf, self->Ra_jz, self->Ra_jm};
@@ -343,6 +379,8 @@ TfrmMZSF_MZSR00_RBB000::TfrmMZSF_MZSR00_RBB000(QMdiArea* area) : ReportWindow(de
             [this] { btnExcel->setEnabled(qryResult->Active() && !qryResult->IsEmpty()); });
     summaryCloses(this, edZXKSMC);
     summaryCloses(this, edZFLBMC);
+    summaryClosesOnPeriod(this);
+    if (edYYJC00) summaryCloses(this, edYYJC00);
     for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckJZSJ, ckCYSJ}) summaryCloses(this, r);
     connect(ExpandComboBox1, &QComboBox::currentIndexChanged, this, [this] { ClassificationChanged(); });
     summaryCloses(this, ExpandComboBox2);
@@ -369,7 +407,7 @@ void TfrmMZSF_MZSR00_RBB000::FillLists() {
 }
 
 void TfrmMZSF_MZSR00_RBB000::ClassificationChanged() {
-    CloseResult();
+    summaryClose(this);
     const bool first = ExpandComboBox1->CurrentValue() == u"1";
     if (first) {
         try {
@@ -455,10 +493,7 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
     s.printCaption = QStringLiteral("打印列表(&P)");
     s.gridName = QStringLiteral("DBGrid1");
     s.plainGridPrint = true;
-    s.fieldFormat = [](const QString& field) {
-        return field.startsWith(QLatin1String("GHKS"), Qt::CaseInsensitive) || field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) == 0
-                   ? kSummaryMoney : QString();
-    };
+    s.fieldFormat = summaryMoneyFormat;
     s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
         const TReportPeriod p = w.Period();
         const QString cashier = self->edCZY000->currentText().trimmed().isEmpty() ? QStringLiteral("所有收费员")
@@ -651,8 +686,9 @@ TfrmMZSF_MZSRHZ_RBB000::TfrmMZSF_MZSRHZ_RBB000(QMdiArea* area) : ReportWindow(su
     btnCWJK->setEnabled(false);
     BottomRow()->addWidget(btnCWJK);
     summaryCloses(this, edZFLBMC);
-    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { CloseResult(); });
-    connect(picker, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    summaryClosesOnPeriod(this);
+    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
+    connect(picker, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
     for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckKDKS}) summaryCloses(this, r);
 }
 
@@ -690,17 +726,26 @@ TfrmMZSF_MZSRHZ_previewRBB::TfrmMZSF_MZSRHZ_previewRBB() {
     const QString fields[3] = {QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01")};
     const int aligns[3] = {int(Qt::AlignRight | Qt::AlignVCenter), int(Qt::AlignLeft | Qt::AlignVCenter),
                            int(Qt::AlignRight | Qt::AlignVCenter)};
-    ReportBand& columns = Report.addBand(ReportBand::ColumnHeader, mm(24), QStringLiteral("ColumnHeaderBand1"));
-    ReportBand& detail = Report.addBand(ReportBand::Detail, mm(23), QStringLiteral("DetailBand1"));
     // the two report columns side by side: the second column's fields carry the suffix "_2"
+    // (bands are added one after the other: adding one moves those before it)
+    ReportBand& columns = Report.addBand(ReportBand::ColumnHeader, mm(24), QStringLiteral("ColumnHeaderBand1"));
     for (int side = 0; side < 2; ++side) {
         double x = side * mm(359);
         for (int c = 0; c < 3; ++c) {
             columns.add(ReportItem::MakeLabel(QStringLiteral("qrlHead%1_%2").arg(c).arg(side), QRectF(x, 0, widths[c], mm(24)), heads[c],
                                               bold11, Qt::AlignCenter))
                 .withFrame();
+            x += widths[c];
+        }
+    }
+    ReportBand& detail = Report.addBand(ReportBand::Detail, mm(23), QStringLiteral("DetailBand1"));
+    for (int side = 0; side < 2; ++side) {
+        double x = side * mm(359);
+        for (int c = 0; c < 3; ++c) {
             const QString field = fields[c] + (side ? QStringLiteral("_2") : QString());
-            detail.add(ReportItem::MakeField(field, QRectF(x, 0, widths[c], mm(23)), field, {}, plain11, aligns[c])).withFrame();
+            detail.add(ReportItem::MakeField(field, QRectF(x, 0, widths[c], mm(23)), field, c == 2 ? kSummaryMoney : QString(), plain11,
+                                             aligns[c]))
+                .withFrame();
             x += widths[c];
         }
     }
@@ -738,8 +783,7 @@ void TfrmMZSF_MZSRHZ_RBB000::Print() {
             r.Bind(QStringLiteral("id"), batch_);
             r.Open();
             for (; !r.Eof(); r.Next())
-                rows << QStringList{r.Field(0).AsString(), r.Field(1).AsString(),
-                                    Money::parse(r.Field(2).AsString()).format(kSummaryMoney)};
+                rows << QStringList{r.Field(0).AsString(), r.Field(1).AsString(), r.Field(2).AsString()};
             r.Close();
         });
         auto* paired = new ReportRows({QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01"),
@@ -860,11 +904,7 @@ TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
         FitReportColumns(g);
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
-    s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
-        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
-    };
+    s.listLabels = summaryHostPeriod;
     s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
     return s;
 }
@@ -892,7 +932,9 @@ TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(QMdiArea* area) : ReportWindow(pa
     summaryAdd(BottomRow(), this, QStringLiteral("核算级别"), edJBMC00);
     BottomRow()->addStretch();
     summaryCloses(this, edZFLBMC);
-    connect(edBRXM00, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    summaryClosesOnPeriod(this);
+    if (edYYJC00) summaryCloses(this, edYYJC00);
+    connect(edBRXM00, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
     SetStatusText(QStringLiteral("提示") + QStringLiteral(" 双击鼠标显示病人该费用的明细信息"));
     // double click and Enter: the drill-down (the filter everywhere but on the item "99")
     disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
@@ -1042,6 +1084,567 @@ void TfrmZYSF_ZYBRFY_TJ0000::closeEvent(QCloseEvent* event) {
     ReportWindow::closeEvent(event);
 }
 
+// ---------------------------------------------------------------- department income daily
+
+TReportSpec departmentDailySpec(TfrmZYSF_KDBQ00_RBB000* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmZYSF_KDBQ00_RBB000"), QStringLiteral("门诊科室收入日报表"), QStringLiteral("统计时间"));
+    s.branchAll = QStringLiteral("全部");
+    s.branchCaption = QStringLiteral("医院简称");
+    s.printCaption = QStringLiteral("打印列表");
+    s.fieldFormat = summaryMoneyFormat;
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        FeeKinds k{self->Ra_all, self->Ra_zf, self->Ra_jz, self->Ra_jm};
+        const QString payment = self->edZFLBMC->currentText().isEmpty() ? QString() : u'(' + self->edZFLBMC->currentText() + u')';
+        const bool accounting = self->CB_TJLB->CurrentValue() == u"1";
+        if (accounting) RebuildAccountingItemOrder();
+        if (self->edZXKSMC->currentText().trimmed().isEmpty()) self->edZXKSMC->setEditText(QStringLiteral("所有科室"));
+        const int layout = self->CK_XM->isChecked() ? 2 : accounting ? 1 : 0;
+        const QString kind = self->ckZXKS00->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        StoredProc proc = summaryProc(layout == 2 ? QStringLiteral("SP_SF_KSSRSX_RBB000")
+                                                  : layout == 1 ? QStringLiteral("SP_SF_MZHSSR_RBB000") : QStringLiteral("SP_SF_MZKSSR_RBB000"),
+                                      w.Period());
+        if (layout == 2) {
+            proc.In(QStringLiteral("AS_TJLB00"), self->CB_TJLB->CurrentValue())
+                .In(QStringLiteral("AS_KSLB00"), kind)
+                .In(QStringLiteral("AS_KSBH00"), self->DepartmentCode())
+                .In(QStringLiteral("AS_YBMC00"), self->edYBLB00->currentText())
+                .In(QStringLiteral("AS_JZLB00"), k.Code());
+        } else {
+            proc.In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->currentText().trimmed())
+                .In(QStringLiteral("AS_SFYB00"), QString::number(self->edZFLBMC->currentIndex()))
+                .In(QStringLiteral("AS_TJLB00"), kind)
+                .In(QStringLiteral("AS_FYFSLB"), k.Code())
+                .In(QStringLiteral("AS_YBMC00"), self->edYBLB00->currentText());
+        }
+        proc.In(QStringLiteral("AS_YYID00"), w.BranchValue()).Out(QStringLiteral("AD_ID0000")).Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊科室收入日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        self->layout_ = layout;
+        // the title of this run, whatever the controls say later
+        self->title_ = w.BranchPrefix() + QStringLiteral("门诊科室") + payment + QStringLiteral("收入日报表(") + self->edYBLB00->currentText() +
+                       u',' + (kind == u"1" ? QStringLiteral("按执行科室统计") : QStringLiteral("按开单科室统计")) + u')' + k.Suffix();
+        TReportSql r;
+        if (layout == 2) {
+            r.sql = QStringLiteral("select XMMC01, XMMC02, XMJE01 from BM_MZSRTJ where ID0000 = :id order by XMBH01, XMBH02");
+        } else {
+            QString columns;
+            for (int i = 1; i <= (layout == 1 ? 98 : 97); ++i) columns += QStringLiteral(", A.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+            r.sql = QStringLiteral("select A.BMBH00, case when A.BMBH00 = 999999999 then ' 总 计' else coalesce(B.BMMC00, '无科室') end as BMMC00,"
+                                   " A.XMHJ00") +
+                    QString(layout == 0 ? QStringLiteral(", A.SFXM98") : QString()) + QStringLiteral(", A.SFXM99") + columns +
+                    QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00 where A.ID0000 = :id"
+                                   " order by B.PXXH00, A.BMBH00 desc");
+        }
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        self->captions_.clear();
+        if (self->layout_ == 2) return;
+        q.Close();
+        q.SetSql(self->layout_ == 0 ? QStringLiteral("select BH0000, min(XMMC00) from BM_FPXM00 where BH0000 is not null group by BH0000")
+                                    : QStringLiteral("select XLH000::integer, min(XMMC00) from BM_PARAMS where XLH000 ~ '^[0-9]{1,2}$' group by 1"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsInteger(), q.Field(1).AsString().trimmed());
+        q.Close();
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        const bool consumables = GetCS(QStringLiteral("SF_YFZXTJKD"), QStringLiteral("N")) == u"Y" && self->ckZXKS00->isChecked();
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (self->layout_ == 2) {
+                col->SetTitle(f == u"XMMC01" ? QStringLiteral("项目") : f == u"XMMC02" ? QStringLiteral("科室") : QStringLiteral("金额"));
+                summaryWidth(g, col, 15);
+                continue;
+            }
+            if (f == u"BMBH00" || f == u"ID0000") {
+                col->SetVisible(false);
+            } else if (f == u"BMMC00") {
+                col->SetTitle(QStringLiteral("科室名称"));
+                summaryWidth(g, col, 10);
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+            } else if (f == u"SFXM99") {
+                col->SetTitle(QStringLiteral("挂号人次"));
+                summaryWidth(g, col, 10);
+            } else if (f == u"SFXM98" && self->layout_ == 0) {
+                col->SetTitle(QStringLiteral("卫 材"));
+                summaryWidth(g, col, 10);
+                col->SetVisible(consumables);
+            } else if (f.startsWith(u"SFXM")) {
+                const int n = f.mid(4).toInt();
+                // the lines of no column of their own: "其它" (80 of the accounting items, 97 of the invoice items)
+                const QString caption = (self->layout_ == 1 && n == 80) || (self->layout_ == 0 && n == 97)
+                                            ? QStringLiteral("其它") : self->captions_.value(n);
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty());
+            }
+        }
+        FitReportColumns(g);
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = summaryHostPeriod;
+    s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
+    return s;
+}
+
+TfrmZYSF_KDBQ00_RBB000::TfrmZYSF_KDBQ00_RBB000(QMdiArea* area) : ReportWindow(departmentDailySpec(this), area) {
+    BtnTSDY->setText(QStringLiteral("特殊打印"));
+    edZXKSMC = summaryNamed(new QComboBox(this), QStringLiteral("edZXKSMC"));
+    edZXKSMC->setEditable(true);
+    edYBLB00 = summaryNamed(new QComboBox(this), QStringLiteral("edYBLB00"));
+    edZFLBMC = summaryCategory(this);
+    edZFLBMC->hide();  // the payment kind stays blank
+    CB_TJLB = summaryNamed(new TExpandComboBox(this), QStringLiteral("CB_TJLB"));
+    CB_TJLB->addItems({QStringLiteral("发票项目"), QStringLiteral("核算项目")});
+    CB_TJLB->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    CB_TJLB->setCurrentIndex(0);
+    summaryAdd(ExtraRow(), this, QStringLiteral("科室"), edZXKSMC);
+    summaryAdd(ExtraRow(), this, QStringLiteral("病人类别"), edYBLB00);
+    FeeKinds k = summaryFeeKinds(this, ExtraRow());
+    Ra_all = k.all, Ra_zf = k.zf, Ra_jz = k.jz, Ra_jm = k.jm;
+    ckCFKS00 = summaryNamed(new QRadioButton(QStringLiteral("按开单科室"), this), QStringLiteral("ckCFKS00"));
+    ckZXKS00 = summaryNamed(new QRadioButton(QStringLiteral("按执行科室"), this), QStringLiteral("ckZXKS00"));
+    ckCFKS00->setChecked(true);
+    summaryGroup(this, {ckCFKS00, ckZXKS00});
+    ExtraRow()->addWidget(ckCFKS00);
+    ExtraRow()->addWidget(ckZXKS00);
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计类别"), CB_TJLB);
+    CK_KS = summaryNamed(new QRadioButton(QStringLiteral("显示科室"), this), QStringLiteral("CK_KS"));
+    CK_XM = summaryNamed(new QRadioButton(QStringLiteral("显示项目"), this), QStringLiteral("CK_XM"));
+    CK_KS->setChecked(true);
+    summaryGroup(this, {CK_KS, CK_XM});
+    ExtraRow()->addWidget(CK_KS);
+    ExtraRow()->addWidget(CK_XM);
+    ExtraRow()->addStretch();
+    summaryClosesOnPeriod(this);
+    summaryCloses(this, edZXKSMC);
+    summaryCloses(this, edZFLBMC);
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm}) summaryCloses(this, r);
+}
+
+void TfrmZYSF_KDBQ00_RBB000::FillLists() {
+    try {
+        summaryFill(edZXKSMC, {QStringLiteral("所有科室")}, QStringLiteral("select BMMC00 from VW_SF_KSSRMC order by bh0000"));
+        summaryFill(edYBLB00, {QStringLiteral("所有病人")}, QStringLiteral("select YBMC00 from ic_ybbrlb"));
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+QString TfrmZYSF_KDBQ00_RBB000::DepartmentCode() const {
+    const QString name = edZXKSMC->currentText().trimmed();
+    if (name.isEmpty() || name == u"所有科室") return QStringLiteral("-1");
+    DbQuery& q = dm().qryCmd;
+    q.Close();
+    q.SetSql(QStringLiteral("select min(BMBH00) from bm_bmbm00 where trim(BMMC00) = :name"));
+    q.Bind(QStringLiteral("name"), name);
+    q.Open();
+    const QString code = q.Eof() ? QString() : q.Field(0).AsString().trimmed();
+    q.Close();
+    // no department of that name: the name itself, which the procedure refuses
+    return code.isEmpty() ? name : code;
+}
+
+// ---------------------------------------------------------------- outpatient income
+
+bool TfrmMZSF_MZSR00_BB::PreviousDay() {
+    const QString site = GetCS(QStringLiteral("IncomeReportPreviousDay"), QString()).trimmed();
+    return !site.isEmpty() && site == LoginSession.DeptHospitalId.trimmed();
+}
+
+TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmMZSF_MZSR00_BB"), QStringLiteral("门诊收入报表"), QStringLiteral("操作日期"));
+    s.gridName = QStringLiteral("DBGrid1");
+    s.plainGridPrint = true;
+    s.fieldFormat = summaryMoneyFormat;
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        FeeKinds k{self->Ra_all, self->Ra_zf, self->Ra_jz, self->Ra_jm};
+        self->suffix_ = k.Suffix();
+        self->kind_ = k.Code();
+        const bool accounting = self->ckHSXM00->isChecked();
+        if (accounting) RebuildAccountingItemOrder();
+        // one run per category named: the name picks all its rows, so a name on several rows
+        // is counted once
+        const QString category = self->edFBMC00->currentText().trimmed().isEmpty() ? QStringLiteral("所有病人")
+                                                                                   : self->edFBMC00->currentText().trimmed();
+        const QString item = self->edHSXM00->currentText().trimmed();
+        StoredProc proc = summaryProc(QStringLiteral("SP_SF_MZFPSR_TJ0000"), w.Period());
+        proc.In(QStringLiteral("AS_HSXMMC"), item.isEmpty() ? QStringLiteral("所有项目") : item)
+            .In(QStringLiteral("AS_XXLB00"), accounting ? QStringLiteral("1") : QStringLiteral("0"))
+            .In(QStringLiteral("AS_TJLB00"), QString::number(self->edZFLBMC->currentIndex()))
+            .In(QStringLiteral("AS_FYFSLB"), k.Code())
+            .In(QStringLiteral("AS_FBBH00"), self->EX_FB->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->EX_FB->CurrentValue())
+            .In(QStringLiteral("AS_BRFBMC"), category)
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages()
+            .In(QStringLiteral("as_YYJC00"), self->edYYJC00->currentText().trimmed().isEmpty() ? QStringLiteral("0")
+                                                                                              : self->edYYJC00->currentText().trimmed())
+            .In(QStringLiteral("AS_SFDZX0"), self->chk_dzx->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊收入报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batches_ = {proc.Value(QStringLiteral("AD_ID0000")).toLongLong()};
+        QStringList ids;
+        for (qint64 id : self->batches_) ids << QString::number(id);
+        const bool both = k.Code() == u"0" && !(self->edZFLBMC->currentIndex() > 0 && !item.isEmpty());
+        TReportSql r;
+        r.sql = QStringLiteral("select ID0000, XMBH01, XMMC01, XMJE01, XMBH02") +
+                QString(both ? QStringLiteral(", XMMC02, XMJE02") : QString()) +
+                QStringLiteral(" from BM_MZSRTJ where ID0000 = any (cast(:ids as numeric[])) and (XMBH01 <> '-1' or XMBH01 is null)"
+                               " order by ID0000, ORDER0, XMBH01, XMBH02");
+        r.binds.append({QStringLiteral("ids"), u'{' + ids.join(u',') + u'}'});
+        return r;
+    };
+    s.afterRun = [](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"XMMC01" || f == u"XMMC02") {
+                col->SetTitle(QStringLiteral("项目名称"));
+                summaryWidth(g, col, f == u"XMMC01" ? 14 : 30);
+            } else if (f == u"XMJE01" || f == u"XMJE02") {
+                col->SetTitle(QStringLiteral("金额"));
+                summaryWidth(g, col, 18);
+            } else {
+                col->SetVisible(false);
+            }
+        }
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+        host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("日期:") + w.Period().Text() + self->CategoryLine());
+        if (LoadedParameters.SF_MZRSRBBSFXSJZKYJ != u"Y") return;
+        const TfrmMZSF_MZSR00_BB::Deposit d = self->ReadDeposit();
+        // the deposit block on the summary's first line, its rule across the band
+        ReportBand* band = nullptr;
+        for (ReportBand& b : host.Report.bands)
+            if (b.item(QStringLiteral("qrlbHJ"))) band = &b;
+        if (!band) return;
+        const double top = band->item(QStringLiteral("qrlbHJ"))->rect.top();
+        band->item(QStringLiteral("qrlbHJ"))->text.clear();
+        const auto money = [](Money v) { return v.isZero() ? QStringLiteral(".00") : v.format(QStringLiteral("0.00")); };
+        double x = 2;
+        const auto put = [&](const QString& name, const QString& text, double width) {
+            band->add(ReportItem::MakeLabel(name, QRectF(x, top, width, 4.2), text));
+            x += width;
+        };
+        put(QStringLiteral("QRLabelJZKYJ"), QStringLiteral("就诊卡押金"), 18);
+        put(QStringLiteral("QRLabelQQJC"), QStringLiteral("前期结存"), 14);
+        put(QStringLiteral("QrQQJC00"), money(d.before), 22);
+        put(QStringLiteral("QRLabelBQZJ"), QStringLiteral("本期增加"), 14);
+        put(QStringLiteral("QRBQZJ00"), money(d.increase), 22);
+        put(QStringLiteral("QRLabelBQJS"), QStringLiteral("本期减少"), 14);
+        put(QStringLiteral("QRBQJS00"), money(d.decrease), 22);
+        put(QStringLiteral("QRLabelBQJC"), QStringLiteral("本期结存"), 14);
+        put(QStringLiteral("QRBQJC00"), money(d.after()), 22);
+        band->add(ReportItem::MakeLine(QStringLiteral("QRShapeJZKYJ"), QPointF(0, 0), QPointF(host.Report.printableWidth(), 0)));
+    };
+    s.specialTitle = [self](const ReportWindow& w) { return self->Hospital() + w.Spec().caption + self->suffix_; };
+    s.specialPeriod = [self](const ReportWindow& w) { return QStringLiteral("统计时间:") + w.Period().Text() + self->CategoryLine(); };
+    return s;
+}
+
+TfrmMZSF_MZSR00_BB::TfrmMZSF_MZSR00_BB(QMdiArea* area) : ReportWindow(outpatientIncomeSpec(this), area) {
+    edFBMC00 = summaryNamed(new QComboBox(this), QStringLiteral("edFBMC00"));
+    chk_dzx = summaryNamed(new QCheckBox(QStringLiteral("按大中心查询"), this), QStringLiteral("chk_dzx"));
+    edZFLBMC = summaryCategory(this);
+    ckFPXM = summaryNamed(new QRadioButton(QStringLiteral("按票据项目(&F)"), this), QStringLiteral("ckFPXM"));
+    ckHSXM00 = summaryNamed(new QRadioButton(QStringLiteral("按核算项目(&S)"), this), QStringLiteral("ckHSXM00"));
+    ckFPXM->setChecked(true);
+    summaryGroup(this, {ckFPXM, ckHSXM00});
+    edHSXM00 = summaryNamed(new QComboBox(this), QStringLiteral("edHSXM00"));
+    edHSXM00->setEditable(true);
+    edHSXM00->setMaxVisibleItems(20);
+    edHSXM00->hide();
+    edYYJC00 = summaryNamed(new QComboBox(this), QStringLiteral("edYYJC00"));
+    edYYJC00->setEditable(true);
+    EX_FB = summaryNamed(new TExpandComboBox(this), QStringLiteral("EX_FB"));
+    summaryAdd(ExtraRow(), this, QStringLiteral("病人类别"), edFBMC00);
+    ExtraRow()->addWidget(chk_dzx);
+    summaryAdd(ExtraRow(), this, QStringLiteral("统计类别"), edZFLBMC);
+    ExtraRow()->addWidget(ckFPXM);
+    ExtraRow()->addWidget(ckHSXM00);
+    ExtraRow()->addWidget(edHSXM00);
+    summaryAdd(ExtraRow(), this, QStringLiteral("医 院 简 称"), edYYJC00);
+    summaryAdd(ExtraRow(), this, QStringLiteral("费别："), EX_FB);
+    FeeKinds k = summaryFeeKinds(this, ExtraRow());
+    Ra_all = k.all, Ra_zf = k.zf, Ra_jz = k.jz, Ra_jm = k.jm;
+    ExtraRow()->addStretch();
+    summaryClosesOnPeriod(this);
+    for (QComboBox* c : {edFBMC00, edZFLBMC, edHSXM00, edYYJC00}) summaryCloses(this, c);
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm}) summaryCloses(this, r);
+    for (QRadioButton* r : {ckFPXM, ckHSXM00})
+        connect(r, &QRadioButton::clicked, this, [this] {
+            edHSXM00->setVisible(ckHSXM00->isChecked());
+            if (ckHSXM00->isChecked()) edHSXM00->setFocus();
+            summaryClose(this);
+        });
+    connect(chk_dzx, &QCheckBox::clicked, this, [this] { p_fetch_ybzx_by_checkbox(); });
+}
+
+void TfrmMZSF_MZSR00_BB::FillLists() {
+    if (PreviousDay()) {
+        const QSignalBlocker a(edFromDate), b(edToDate);
+        edFromDate->setDate(AppClock::now().date().addDays(-1));
+        edToDate->setDate(AppClock::now().date().addDays(-1));
+    }
+    try {
+        summaryFill(edHSXM00, {QString()},
+                    QStringLiteral("select concat(trim(XMMC00), '(', trim(BH0000), ')') from BM_PARAMS order by BH0000"));
+        summaryFill(edYYJC00, {QString()}, QStringLiteral("select YYJC00 from XT_YYXX00"));
+        FillListFromSql(EX_FB, QStringLiteral("所有费别"), QStringLiteral("-1"), QStringLiteral("select FBMC00, FBBH00 from BM_BRFBB0 order by FBBH00"),
+                        QStringLiteral("FBMC00"), QStringLiteral("FBBH00"));
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+    p_fetch_ybzx_by_checkbox();
+}
+
+void TfrmMZSF_MZSR00_BB::p_fetch_ybzx_by_checkbox() {
+    const QSignalBlocker b(edFBMC00);  // the click does not close the result
+    try {
+        summaryFill(edFBMC00, {QString()},
+                    chk_dzx->isChecked() ? QStringLiteral("select YBMC00 from IC_YBBRLB where YBLB00 = YBZXLB order by YBZXLB")
+                                         : QStringLiteral("select YBMC00 from IC_YBBRLB"));
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取病人类别失败"), e.message());
+    }
+}
+
+QString TfrmMZSF_MZSR00_BB::Hospital() const {
+    const QString typed = edYYJC00->currentText().trimmed();
+    return typed.isEmpty() ? LoginSession.HospitalShortName.trimmed() + QStringLiteral("(全部)") : typed;
+}
+
+QString TfrmMZSF_MZSR00_BB::Title() const { return Hospital() + summaryCategorySuffix(edZFLBMC) + windowTitle() + suffix_; }
+
+QString TfrmMZSF_MZSR00_BB::CategoryLine() const {
+    const QString c = edFBMC00->currentText().trimmed();
+    return c.isEmpty() ? QStringLiteral("    所有病人") : QStringLiteral("    费别:") + c;
+}
+
+TfrmMZSF_MZSR00_BB::Deposit TfrmMZSF_MZSR00_BB::ReadDeposit() const {
+    Deposit d;
+    const TReportPeriod p = Period();
+    // one statement over the deposit item's lines: what stood before, what came in and went out
+    dm().RunReport([&](DbQuery& q) {
+        q.SetSql(QStringLiteral(
+            "select coalesce(sum(m.HJJE00) filter (where (d.CZRQ00, d.CZSJ00) < (:s, :st)), 0),"
+            " coalesce(sum(m.HJJE00) filter (where m.HJJE00 > 0 and (d.CZRQ00, d.CZSJ00) between (:s, :st) and (:e, :et)), 0),"
+            " coalesce(sum(m.HJJE00) filter (where m.HJJE00 < 0 and (d.CZRQ00, d.CZSJ00) between (:s, :st) and (:e, :et)), 0)"
+            " from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000 where m.XMBH00 = :item and d.CZRQ00 <= :e"));
+        q.Bind(QStringLiteral("s"), p.fromDate);
+        q.Bind(QStringLiteral("st"), p.fromTime);
+        q.Bind(QStringLiteral("e"), p.toDate);
+        q.Bind(QStringLiteral("et"), p.toTime);
+        q.Bind(QStringLiteral("item"), static_cast<qint64>(LoadedParameters.IC_SFDM));
+        q.Open();
+        d.before = Money::parse(q.Field(0).AsString());
+        d.increase = Money::parse(q.Field(1).AsString());
+        d.decrease = Money::parse(q.Field(2).AsString());
+        q.Close();
+    });
+    return d;
+}
+
+// ---------------------------------------------------------------- department item statistics
+
+QStringList TfrmZYSF_ZYKSXM_BB::DepartmentColumns() {
+    QStringList columns;
+    const bool cut = LoadedParameters.SF_BBTJSFJQZDS != u"N";
+    for (int i = 1; i <= 250; ++i)
+        if (!cut || i < 141 || i > 240) columns << QStringLiteral("SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+    return columns;
+}
+
+bool TfrmZYSF_ZYKSXM_BB::QuantityMode() const { return ckSLTJ->isChecked(); }
+
+TReportSpec itemStatisticsSpec(TfrmZYSF_ZYKSXM_BB* self) {
+    TReportSpec s = summarySpec(QStringLiteral("frmZYSF_ZYKSXM_BB"), QStringLiteral("门诊科室项目统计"), QStringLiteral("日期"));
+    s.branchAll = QStringLiteral("全部");
+    s.branchCaption = QStringLiteral("分院简称");
+    s.specialName = QStringLiteral("btnTSPrint");
+    s.gridFilter = true;
+    s.fieldFormat = [self](const QString& field) {
+        if (!field.startsWith(QLatin1String("SFXM"), Qt::CaseInsensitive) && field.compare(QLatin1String("XMHJ00"), Qt::CaseInsensitive) != 0 &&
+            (self->quantity_ || field.compare(QLatin1String("SFJE00"), Qt::CaseInsensitive) != 0))
+            return QString();
+        return self->quantity_ ? QStringLiteral("G") : kSummaryMoney;  // a count keeps its fractions
+    };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        if (self->edZXKSMC->currentText().trimmed().isEmpty()) self->edZXKSMC->setEditText(QStringLiteral("所有科室"));
+        const bool quantity = self->QuantityMode();
+        const QString kind = self->rbZXKS->isChecked() ? QStringLiteral("1") : self->CheckBox1->isChecked() ? QStringLiteral("2") : QStringLiteral("0");
+        const QString fb = self->edFBMC00->currentText().trimmed();
+        StoredProc proc = summaryProc(quantity ? QStringLiteral("SP_SF_MZKSSR_CSRBB0") : QStringLiteral("SP_SF_MZKSSR_XMSR00"), w.Period());
+        proc.In(QStringLiteral("AS_FBMC00"), fb.isEmpty() ? QStringLiteral("所有病人") : fb)
+            .In(QStringLiteral("AS_TJLB00"), kind)
+            .In(QStringLiteral("AS_KSMC00"), self->edZXKSMC->currentText().trimmed())
+            .In(QStringLiteral("AS_YYID00"), w.BranchValue())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(quantity ? QStringLiteral("门诊科室项目统计失败!") : QStringLiteral("门诊科室收入统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        self->quantity_ = quantity;
+        const QStringList departments = TfrmZYSF_ZYKSXM_BB::DepartmentColumns();
+        // a zero count shows as an empty cell
+        const auto value = [quantity](const QString& e) { return quantity ? QStringLiteral("nullif(%1, 0)").arg(e) : e; };
+        QString sums, plain;
+        for (const QString& c : departments) {
+            sums += QStringLiteral(", ") + value(QStringLiteral("sum(A.%1)").arg(c)) + QStringLiteral(" as ") + c;
+            plain += QStringLiteral(", ") + value(QStringLiteral("A.") + c) + QStringLiteral(" as ") + c;
+        }
+        const QString kindText = self->edXMLB->currentText();
+        const int index = self->edXMLB->currentIndex(), last = self->edXMLB->count() - 1;
+        const QString total = QStringLiteral(" union all select ' 总 计', B.SFJE00, A.XMHJ00") + plain +
+                              QStringLiteral(" from BM_YYSFTJ A left join BM_YYSFXM B on B.SFXMID = A.BMBH00 where A.ID0000 = :id and A.BMBH00 = 999999999");
+        TReportSql r;
+        if (index == 0 || index == last - 2 || index == last - 1) {
+            const QString by = index == 0 ? QStringLiteral("C.XMMC00") : QStringLiteral("V.HSXMMC");
+            const QString join = index == 0 ? QStringLiteral(" join BM_FPXM00 C on B.MZFPID = C.FPXMID")
+                                 : index == last - 2 ? QStringLiteral(" join (select distinct BH0000, HSXMMC from VW_BM_YJHSXM) V on V.BH0000 = B.HSXMBH")
+                                                     : QStringLiteral(" join (select distinct BH0000, HSXMMC from VW_BM_EJHSXM) V on V.BH0000 = B.HSXMBH");
+            r.sql = QStringLiteral("select ") + by + QStringLiteral(" as ") + (index == 0 ? QStringLiteral("XMMC00") : QStringLiteral("HSXMMC")) +
+                    QStringLiteral(", sum(B.SFJE00) as SFJE00, sum(A.XMHJ00) as XMHJ00") + sums +
+                    QStringLiteral(" from BM_YYSFTJ A join BM_YYSFXM B on A.BMBH00 = B.SFXMID") + join +
+                    QStringLiteral(" where A.ID0000 = :id group by ") + by + total;
+        } else if (index == last) {
+            r.sql = QStringLiteral("select A.BMBH00, coalesce(B.XMMC00, ' 总 计') as XMMC00, B.SFJE00, A.XMHJ00") + plain +
+                    QStringLiteral(" from BM_YYSFTJ A left join BM_YYSFXM B on B.SFXMID = A.BMBH00 where A.ID0000 = :id"
+                                   " order by A.BMBH00 = 999999999 desc, B.BH0000 desc nulls first");
+        } else {
+            // one invoice item: its fee items, then their own total
+            const QString rows = QStringLiteral(" from BM_YYSFTJ A join BM_YYSFXM B on A.BMBH00 = B.SFXMID join BM_FPXM00 C on B.MZFPID = C.FPXMID"
+                                                " where A.ID0000 = :id and C.XMMC00 = :item");
+            r.sql = QStringLiteral("select B.XMMC00, B.SFJE00, A.XMHJ00") + plain + rows +
+                    QStringLiteral(" union all select ' 总 计', sum(B.SFJE00), sum(A.XMHJ00)") + sums + rows;
+            r.binds.append({QStringLiteral("item"), kindText});
+        }
+        r.binds.append({QStringLiteral("id"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        q.Close();
+        q.SetSql(QStringLiteral("select k.BH0000, trim(b.BMMC00) from BM_GHKSTJ_KSDY00 k join BM_BMBM00 b on b.BMBH00 = k.GHKSBH"
+                                " where k.ID0000 = :id"));
+        q.Bind(QStringLiteral("id"), self->batch_);
+        q.Open();
+        self->captions_.clear();
+        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString());
+        q.Close();
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        const bool all = self->edXMLB->currentIndex() == self->edXMLB->count() - 1;
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"BMBH00" || f == u"ID0000") {
+                col->SetVisible(false);
+            } else if (f == u"XMMC00" || f == u"HSXMMC") {
+                col->SetTitle(QStringLiteral("项目名称"));
+                summaryWidth(g, col, 20);
+            } else if (f == u"SFJE00") {
+                col->SetTitle(QStringLiteral("单价"));
+                summaryWidth(g, col, 8);
+                col->SetVisible(all);
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+            } else if (f.startsWith(u"SFXM")) {
+                const QString caption = self->captions_.value(f.mid(4, 3));
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty());
+            }
+        }
+        FitReportColumns(g);
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+        host.SetCaption(QStringLiteral("QRLabel8"), self->quantity_ ? QStringLiteral("单位: 次") : QStringLiteral("单位: 元"));
+        host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("日期:") + w.Period().Text());
+    };
+    s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
+    return s;
+}
+
+TfrmZYSF_ZYKSXM_BB::TfrmZYSF_ZYKSXM_BB(QMdiArea* area) : ReportWindow(itemStatisticsSpec(this), area) {
+    BtnTSDY->setText(QStringLiteral("特殊打印(&V)"));
+    edZXKSMC = summaryNamed(new QComboBox(this), QStringLiteral("edZXKSMC"));
+    edZXKSMC->setEditable(true);
+    edZXKSMC->setMaxVisibleItems(15);
+    edFBMC00 = summaryNamed(new QComboBox(this), QStringLiteral("edFBMC00"));
+    edFBMC00->setEditable(true);
+    edFBMC00->setMaxVisibleItems(20);
+    edXMLB = summaryNamed(new QComboBox(this), QStringLiteral("edXMLB"));
+    edXMLB->setMaxVisibleItems(20);
+    rbKDKS = summaryNamed(new QRadioButton(QStringLiteral("按处方科室(&K)"), this), QStringLiteral("rbKDKS"));
+    rbZXKS = summaryNamed(new QRadioButton(QStringLiteral("按执行科室(&Z)"), this), QStringLiteral("rbZXKS"));
+    rbZXKS->setChecked(true);
+    summaryGroup(this, {rbKDKS, rbZXKS});
+    CheckBox1 = summaryNamed(new QCheckBox(QStringLiteral("医技科室执行"), this), QStringLiteral("CheckBox1"));
+    CheckBox1->setEnabled(false);
+    ckSLTJ = summaryNamed(new QRadioButton(QStringLiteral("数量(&S)"), this), QStringLiteral("ckSLTJ"));
+    ckSRTJ = summaryNamed(new QRadioButton(QStringLiteral("收入(&R)"), this), QStringLiteral("ckSRTJ"));
+    ckSRTJ->setChecked(true);
+    summaryGroup(this, {ckSLTJ, ckSRTJ});
+    summaryAdd(ExtraRow(), this, QStringLiteral("科室"), edZXKSMC);
+    summaryAdd(ExtraRow(), this, QStringLiteral("费别"), edFBMC00);
+    summaryAdd(ExtraRow(), this, QStringLiteral("项目类别"), edXMLB);
+    for (QWidget* x : std::initializer_list<QWidget*>{rbKDKS, rbZXKS, CheckBox1, ckSLTJ, ckSRTJ}) ExtraRow()->addWidget(x);
+    ExtraRow()->addStretch();
+    summaryClosesOnPeriod(this);
+    for (QComboBox* c : {edZXKSMC, edFBMC00, edXMLB}) summaryCloses(this, c);
+    if (edYYJC00) summaryCloses(this, edYYJC00);
+    for (QRadioButton* r : {rbKDKS, rbZXKS, ckSLTJ, ckSRTJ})
+        connect(r, &QRadioButton::clicked, this, [this] {
+            summaryClose(this);
+            CheckBox1->setEnabled(rbKDKS->isChecked());
+        });
+    // the filter opens on the item name's column only
+    disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        const TColumnEh* col = grid->Columns(grid->SelectedIndex());
+        if (col && col->FieldName().compare(QLatin1String("XMMC00"), Qt::CaseInsensitive) == 0) filter->AddFilter();
+    });
+}
+
+void TfrmZYSF_ZYKSXM_BB::FillLists() {
+    try {
+        summaryFill(edZXKSMC, {QStringLiteral("所有科室")}, QStringLiteral("select BMMC00 from VW_SF_KSSRMC order by bh0000"));
+        summaryFill(edFBMC00, {}, QStringLiteral("select FBMC00 from bm_brfbb0 order by FBBH00"));
+        edFBMC00->setEditText(QString());
+        summaryFill(edXMLB, {QStringLiteral("发票项目")}, QStringLiteral("select XMMC00 from BM_FPXM00 order by bh0000"));
+        edXMLB->addItems({QStringLiteral("一级核算项目"), QStringLiteral("二级核算项目"), QStringLiteral("所有项目")});
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+QString TfrmZYSF_ZYKSXM_BB::Title() const {
+    const QString fb = edFBMC00->currentText().trimmed();
+    return BranchPrefix() + QStringLiteral("门诊科室") + (fb.isEmpty() ? QString() : u'(' + fb + u')') + QStringLiteral("项目报表");
+}
+
 // ---------------------------------------------------------------- registration
 
 namespace {
@@ -1068,6 +1671,24 @@ KAVREL_REGISTER_WINDOW(TfrmZYSF_XJSRRBB_KJPZ00, [](const TWindowRequest& r) {
         return static_cast<QWidget*>(w);
     }
     if (!r.mode.isEmpty()) w->SetMode(r.mode);
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmZYSF_KDBQ00_RBB000, [](const TWindowRequest&) {
+    auto* w = new TfrmZYSF_KDBQ00_RBB000;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_MZSR00_BB, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_MZSR00_BB;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmZYSF_ZYKSXM_BB, [](const TWindowRequest&) {
+    auto* w = new TfrmZYSF_ZYKSXM_BB;
+    w->SetUpDefaults();
+    w->FillLists();
     return static_cast<QWidget*>(w);
 });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_MZSRHZ_RBB000, [](const TWindowRequest&) { return openSummary(new TfrmMZSF_MZSRHZ_RBB000); });

@@ -9,6 +9,7 @@
 
 #include <QMap>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -143,4 +144,82 @@ private:
     QString grouping_ = QStringLiteral("0");
     int level_ = 0;
     QMap<QString, QString> itemNames_;
+};
+
+class TfrmZYSF_KDBQ00_RBB000 : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmZYSF_KDBQ00_RBB000(QMdiArea* area = nullptr);
+    void FillLists();
+    // The title of the last run (the controls may have changed since).
+    QString Title() const { return title_; }
+    qint64 LastBatch() const { return batch_; }
+    // The department code the item-department layout passes: "-1" for all, the typed text when no
+    // department has that name (the procedure refuses it).
+    QString DepartmentCode() const;
+
+    QComboBox *edZXKSMC, *edYBLB00, *edZFLBMC;
+    TExpandComboBox* CB_TJLB;
+    QRadioButton *Ra_all, *Ra_zf, *Ra_jz, *Ra_jm, *ckCFKS00, *ckZXKS00, *CK_KS, *CK_XM;
+
+private:
+    friend TReportSpec departmentDailySpec(TfrmZYSF_KDBQ00_RBB000*);
+    qint64 batch_ = 0;
+    int layout_ = 0;  // 0 invoice items, 1 accounting items, 2 item-department list
+    QString title_;
+    QMap<int, QString> captions_;
+};
+
+class TfrmMZSF_MZSR00_BB : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_MZSR00_BB(QMdiArea* area = nullptr);
+    void FillLists();
+    // Refills the category list: every category, or the centres while "按大中心查询" is ticked.
+    void p_fetch_ybzx_by_checkbox();
+    QString Hospital() const;  // H of the titles
+    QString Title() const;
+    QString CategoryLine() const;  // "    费别:" + the category, or "    所有病人"
+    // The card deposit of the period: previous balance, increase, decrease and closing balance.
+    struct Deposit {
+        Money before, increase, decrease;
+        Money after() const { return before + increase + decrease; }
+    };
+    Deposit ReadDeposit() const;
+    const QList<qint64>& Batches() const { return batches_; }
+    // IncomeReportPreviousDay: both dates default to yesterday.
+    static bool PreviousDay();
+
+    QComboBox *edFBMC00, *edZFLBMC, *edHSXM00, *edYYJC00;
+    QCheckBox* chk_dzx;
+    TExpandComboBox* EX_FB;
+    QRadioButton *ckFPXM, *ckHSXM00, *Ra_all, *Ra_zf, *Ra_jz, *Ra_jm;
+
+private:
+    friend TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB*);
+    QString suffix_;
+    QList<qint64> batches_;
+    QString kind_;
+};
+
+class TfrmZYSF_ZYKSXM_BB : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmZYSF_ZYKSXM_BB(QMdiArea* area = nullptr);
+    void FillLists();
+    QString Title() const;
+    qint64 LastBatch() const { return batch_; }
+    bool QuantityMode() const;
+    // The department columns read: SFXM01 to SFXM250, less SFXM141 to SFXM240 under SF_BBTJSFJQZDS.
+    static QStringList DepartmentColumns();
+
+    QComboBox *edZXKSMC, *edFBMC00, *edXMLB;
+    QRadioButton *rbKDKS, *rbZXKS, *ckSLTJ, *ckSRTJ;
+    QCheckBox* CheckBox1;
+
+private:
+    friend TReportSpec itemStatisticsSpec(TfrmZYSF_ZYKSXM_BB*);
+    qint64 batch_ = 0;
+    bool quantity_ = false;
+    QMap<QString, QString> captions_;
 };

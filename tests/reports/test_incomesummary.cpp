@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -443,6 +444,222 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     UnregisterWindowClass("TfrmMZSF_FYJS00");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(DialogHook::shown().isEmpty());
+}
+
+TEST_F(Summary, DepartmentDailyAddsUpInEachLayoutAndTitlesTheLastRun) {
+    TfrmZYSF_KDBQ00_RBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    EXPECT_TRUE(w.ckCFKS00->isChecked());
+    EXPECT_EQ(w.edYBLB00->currentText(), "所有病人");
+    struct Case {
+        QString level, radio, column;
+    };
+    for (const Case& c : {Case{"0", "Ra_all", "m.HJJE00"}, Case{"0", "Ra_jm", "m.JMJE00"}, Case{"1", "Ra_all", "m.HJJE00"}}) {
+        SCOPED_TRACE((c.level + c.radio).toStdString());
+        ASSERT_TRUE(w.CB_TJLB->SelectValue(c.level));
+        w.findChild<QRadioButton*>(c.radio)->setChecked(true);
+        w.BtnQuery->click();
+        ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        const TGridQuery* rows = w.qryResult;
+        const int total = rowOf(rows, "BMBH00", "999999999");
+        ASSERT_GE(total, 0);
+        EXPECT_EQ(rows->DisplayText(total, "BMMC00"), " 总 计");
+        EXPECT_EQ(cell(rows, total, "XMHJ00"), lineSum(-30, 0, {}, c.column));
+        Money departments;
+        for (int r = 0; r < rows->RecordCount(); ++r) {
+            Money values;
+            for (int f = 0; f < rows->FieldCount(); ++f) {
+                const QString name = rows->FieldName(f).toUpper();
+                if (name.startsWith("SFXM") && name != "SFXM99") values += cell(rows, r, name);
+            }
+            EXPECT_EQ(values, cell(rows, r, "XMHJ00")) << r;
+            if (r != total) departments += cell(rows, r, "XMHJ00");
+        }
+        EXPECT_EQ(departments, cell(rows, total, "XMHJ00"));
+        EXPECT_EQ(column(w.grid, "SFXM99")->Title(), "挂号人次");
+        EXPECT_TRUE(column(w.grid, "SFXM99")->Visible());
+        if (c.level == "0") {
+            EXPECT_EQ(column(w.grid, "SFXM02")->Title(), "诊查费");
+            EXPECT_FALSE(column(w.grid, "SFXM04")->Visible()) << "no invoice item 4";
+            EXPECT_FALSE(column(w.grid, "SFXM98")->Visible()) << "the consumables only by executing department";
+        } else {
+            EXPECT_EQ(column(w.grid, "SFXM80")->Title(), "其它");
+        }
+    }
+    // "减免" passes "3": the title names it, and keeps the last run's words after the controls change
+    ASSERT_TRUE(w.CB_TJLB->SelectValue("0"));
+    w.Ra_jm->setChecked(true);
+    w.BtnQuery->click();
+    EXPECT_EQ(w.Title(), "示范一院(全部)门诊科室收入日报表(所有病人,按开单科室统计)(减免)");
+    w.Ra_all->setChecked(true);
+    w.ckZXKS00->setChecked(true);
+    EXPECT_TRUE(w.Title().endsWith("按开单科室统计)(减免)"));
+    EXPECT_EQ(SpecialPrintTexts(w.BtnTSDY).title, w.Title()) << "the prints are off once the fee kind changed";
+    // the item-department list: its amounts add up to the lines; a department nobody has is refused
+    w.CK_XM->setChecked(true);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    Money listed;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r) listed += cell(w.qryResult, r, "XMJE01");
+    EXPECT_EQ(listed, lineSum(-30, 0));
+    EXPECT_EQ(column(w.grid, "XMMC02")->Title(), "科室");
+    EXPECT_EQ(w.DepartmentCode(), "-1");
+    w.edZXKSMC->setEditText("东院内科");
+    EXPECT_EQ(w.DepartmentCode(), "9902");
+    w.edZXKSMC->setEditText("不存在的科室");
+    w.BtnQuery->click();
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, "门诊科室收入日报表统计失败!");
+}
+
+TEST_F(Summary, OutpatientIncomePairsItemsWithHowTheyWerePaidAndReadsTheCardDeposit) {
+    TfrmMZSF_MZSR00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    EXPECT_FALSE(w.edHSXM00->isVisibleTo(&w));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery* rows = w.qryResult;
+    Money items, paid;
+    Money itemTotal, paidTotal;
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        (rows->DisplayText(r, "XMMC01") == "合计" ? itemTotal : items) += cell(rows, r, "XMJE01");
+        (rows->DisplayText(r, "XMMC02") == "合计" ? paidTotal : paid) += cell(rows, r, "XMJE02");
+    }
+    EXPECT_EQ(items, lineSum(-30, 0));
+    EXPECT_EQ(itemTotal, items);
+    EXPECT_EQ(paid, items);
+    EXPECT_EQ(paidTotal, items);
+    EXPECT_FALSE(column(w.grid, "XMBH01")->Visible());
+    EXPECT_EQ(column(w.grid, "XMMC02")->Title(), "项目名称");
+    // another fee kind: the left pair alone
+    w.Ra_zf->setChecked(true);
+    w.BtnQuery->click();
+    EXPECT_EQ(w.qryResult->FieldIndex("XMMC02"), -1);
+    EXPECT_EQ(w.Title(), "示范一院(全部)门诊收入报表(自付)");
+    // a category name on two rows runs once and counts its patients once
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (96, '1', '双行类别', '1'), (97, '1', '双行类别', '1')");
+    testdb::exec("update IC_YBBRLB set YBMC00 = '双行类别' where YBLB00 = '1'");
+    w.FillLists();
+    w.Ra_all->setChecked(true);
+    w.edFBMC00->setCurrentText("双行类别");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.Batches().size(), 1);
+    Money category;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+        if (w.qryResult->DisplayText(r, "XMMC01") != "合计") category += cell(w.qryResult, r, "XMJE01");
+    EXPECT_EQ(category, lineSum(-30, 0, "and d.BRID00 in (select BRID00 from BM_BRXXB0 where YBLB00 = '1')"));
+    EXPECT_EQ(w.CategoryLine(), "    费别:双行类别");
+    // the card deposit: one statement over the deposit item's lines
+    LoadedParameters.IC_SFDM = 96004;
+    const auto deposit = w.ReadDeposit();
+    EXPECT_EQ(deposit.before, m(QString("select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000"
+                                        " where m.XMBH00 = 96004 and (d.CZRQ00, d.CZSJ00) < ('%1', '00:00:00')").arg(day(-30))));
+    EXPECT_EQ(deposit.increase, lineSum(-30, 0, "and m.XMBH00 = 96004 and m.HJJE00 > 0"));
+    EXPECT_EQ(deposit.after(), deposit.before + deposit.increase + deposit.decrease);
+    // no movement: ".00" on the print
+    LoadedParameters.SF_MZRSRBBSFXSJZKYJ = "Y";
+    LoadedParameters.IC_SFDM = 96999;
+    const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(pages.pageCount(), 0) << ShownBoxes().toStdString();
+    const QString text = AllPageTexts(pages);
+    EXPECT_TRUE(text.contains("就诊卡押金")) << text.toStdString();
+    EXPECT_TRUE(text.contains("日期:" + date(-30).toString("yyyy-MM-dd")));
+    EXPECT_TRUE(text.contains("|.00|"));
+    pages.writePdf("/tmp/kavrel-outpatient-income.pdf");
+    const auto s = SpecialPrintTexts(w.BtnTSDY);
+    EXPECT_TRUE(s.period.startsWith("统计时间:"));
+    EXPECT_TRUE(s.period.endsWith("    费别:双行类别"));
+}
+
+TEST_F(Summary, ItemStatisticsCrossesItemsWithDepartmentsInEveryGrouping) {
+    TfrmZYSF_ZYKSXM_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    EXPECT_TRUE(w.rbZXKS->isChecked());
+    EXPECT_FALSE(w.CheckBox1->isEnabled());
+    w.rbKDKS->click();
+    EXPECT_TRUE(w.CheckBox1->isEnabled());
+    // every item, the total first
+    w.edXMLB->setCurrentIndex(w.edXMLB->count() - 1);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery* rows = w.qryResult;
+    ASSERT_GT(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->DisplayText(0, "XMMC00"), " 总 计");
+    EXPECT_EQ(cell(rows, 0, "XMHJ00"), lineSum(-30, 0));
+    for (int r = 0; r < rows->RecordCount(); ++r) EXPECT_EQ(valueSum(rows, r, "SFXM"), cell(rows, r, "XMHJ00")) << r;
+    EXPECT_TRUE(column(w.grid, "SFJE00")->Visible());
+    EXPECT_EQ(column(w.grid, "SFXM01")->Title(),
+              q(QString("select trim(b.BMMC00) from BM_GHKSTJ_KSDY00 k join BM_BMBM00 b on b.BMBH00 = k.GHKSBH"
+                        " where k.ID0000 = %1 and k.BH0000 = '01'").arg(w.LastBatch())));
+    EXPECT_FALSE(column(w.grid, "SFXM200")->Visible());
+    // by invoice item: the groups add up to the total; one invoice item: its own total
+    w.edXMLB->setCurrentIndex(0);
+    w.BtnQuery->click();
+    EXPECT_FALSE(column(w.grid, "SFJE00")->Visible());
+    Money groups;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+        if (w.qryResult->DisplayText(r, "XMMC00") != " 总 计") groups += cell(w.qryResult, r, "XMHJ00");
+    EXPECT_EQ(groups, lineSum(-30, 0, "and m.XMBH00 in (select SFXMID from BM_YYSFXM where MZFPID is not null)"));
+    w.edXMLB->setCurrentText("诊查费");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int last = w.qryResult->RecordCount() - 1;
+    EXPECT_EQ(w.qryResult->DisplayText(last, "XMMC00"), " 总 计");
+    Money own;
+    for (int r = 0; r < last; ++r) own += cell(w.qryResult, r, "XMHJ00");
+    EXPECT_EQ(cell(w.qryResult, last, "XMHJ00"), own);
+    // quantities: counts with their fractions, a zero empty
+    w.ckSLTJ->click();
+    w.edXMLB->setCurrentIndex(w.edXMLB->count() - 1);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(cell(w.qryResult, 0, "XMHJ00"), lineSum(-30, 0, {}, "coalesce(m.XMSL00, 0)"));
+    EXPECT_EQ(w.Title(), "示范一院(全部)门诊科室项目报表");
+    // SF_BBTJSFJQZDS: 150 department columns, 241 to 250 kept
+    EXPECT_EQ(TfrmZYSF_ZYKSXM_BB::DepartmentColumns().size(), 250);
+    LoadedParameters.SF_BBTJSFJQZDS = "Y";
+    const QStringList cut = TfrmZYSF_ZYKSXM_BB::DepartmentColumns();
+    EXPECT_EQ(cut.size(), 150);
+    EXPECT_FALSE(cut.contains("SFXM141"));
+    EXPECT_TRUE(cut.contains("SFXM241"));
+    // a fee class nobody has: the mode's message
+    w.edFBMC00->setEditText("没有的费别");
+    w.BtnQuery->click();
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_EQ(DialogHook::shown()[0].title, "门诊科室项目统计失败!");
+}
+
+TEST_F(Summary, ItemStatisticsFillsTwoHundredAndFiftyDepartmentColumnsInOnePass) {
+    // 250 departments with one line each today, and one more refused
+    testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) select 970000 + i, '统计科室' || i, '001' from generate_series(1, 251) i");
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00, CZSJ00) values (971000001, 960001, 0, 250.00, 0, "
+                 "to_char(current_date + 1, 'YYYYMMDD'), '09:00:00')");
+    testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMSL00, KDKS00, ZXKS00, FPXMID) select 971000001, 96001, 1.00, i, 1, "
+                 "970000 + i, 970000 + i, 2 from generate_series(1, 250) i");
+    TfrmZYSF_ZYKSXM_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, 1, 1);
+    w.edXMLB->setCurrentIndex(w.edXMLB->count() - 1);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(cell(w.qryResult, 0, "XMHJ00"), Money::parse("250.00"));
+    EXPECT_EQ(cell(w.qryResult, 0, "SFXM250"), Money::parse("1.00"));
+    EXPECT_EQ(column(w.grid, "SFXM250")->Title(), "统计科室250");
+    EXPECT_EQ(valueSum(w.qryResult, 0, "SFXM"), Money::parse("250.00"));
+    testdb::exec("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMSL00, KDKS00, ZXKS00, FPXMID) values (971000001, 96001, 1.00, 251, 1, "
+                 "970251, 970251, 2)");
+    w.BtnQuery->click();
+    ASSERT_EQ(DialogHook::shown().size(), 1);
+    EXPECT_TRUE(DialogHook::shown()[0].text.contains("250") || DialogHook::shown()[0].detail.contains("250") ||
+                ShownBoxes().contains("250")) << ShownBoxes().toStdString();
 }
 
 TEST_F(Summary, ARunLeavesTheWindowsOpenUnitAloneAndClosingRollsNothingBack) {
