@@ -170,8 +170,11 @@ void summaryFill(QComboBox* c, const QStringList& first, const QString& sql) {
     q.Close();
     c->setCurrentIndex(c->count() > 0 ? 0 : -1);
 }
+// The host is designed upright: on a page across, its title and right-hand labels go to the edge.
+void summarySpread(TGridReportHost& host) { SpreadHostOverPage(host, 190.08); }
 // The report host without its total, the period line under the title.
 void summaryHostPeriod(const ReportWindow& w, TGridReportHost& host) {
+    summarySpread(host);
     host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
     host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
     host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
@@ -340,6 +343,7 @@ TReportSpec departmentSummarySpec(TfrmMZSF_MZSR00_RBB000* self) {
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
+        summarySpread(host);
         host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + w.Period().Text());
     };
     return s;
@@ -549,6 +553,7 @@ TReportSpec cashAuditSpec(TfrmZYSF_XJSRRBB_KJPZ00* self) {
     };
     s.listTitle = [](const ReportWindow& w) { return LoginSession.HospitalShortName.trimmed() + w.Spec().caption; };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        summarySpread(host);
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
         host.SetCaption(QStringLiteral("lblSFY"), self->edCZY000->currentText());
@@ -1322,6 +1327,7 @@ TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        summarySpread(host);
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
@@ -1577,6 +1583,7 @@ TReportSpec itemStatisticsSpec(TfrmZYSF_ZYKSXM_BB* self) {
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        summarySpread(host);
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
         host.SetCaption(QStringLiteral("QRLabel8"), self->quantity_ ? QStringLiteral("单位: 次") : QStringLiteral("单位: 元"));

@@ -120,7 +120,7 @@ TEST_F(Summary, DepartmentSummaryAgreesWithTheLinesToTheCentAndReversalsCountInT
         QString column;
     };
     // the month, the charge's day (66.60 more) and the reversal's day (66.60 less), each fee kind
-    for (const Case& c : {Case{-30, 0, "Ra_all", "m.HJJE00"}, Case{-3, -3, "Ra_all", "m.HJJE00"},
+    for (const Case& c : {Case{-30, 0, "Ra_all", "m.HJJE00"}, Case{-365, 0, "Ra_all", "m.HJJE00"}, Case{-3, -3, "Ra_all", "m.HJJE00"},
                           Case{-2, -2, "Ra_all", "m.HJJE00"}, Case{-30, 0, "Ra_zf", "m.ZFJE00"},
                           Case{-30, 0, "Ra_jz", "m.JZJE00"}, Case{-30, 0, "Ra_jm", "m.JMJE00"}}) {
         SCOPED_TRACE(QString("%1..%2 %3").arg(c.from).arg(c.to).arg(c.kind).toStdString());
@@ -660,6 +660,24 @@ TEST_F(Summary, ItemStatisticsFillsTwoHundredAndFiftyDepartmentColumnsInOnePass)
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_TRUE(DialogHook::shown()[0].text.contains("250") || DialogHook::shown()[0].detail.contains("250") ||
                 ShownBoxes().contains("250")) << ShownBoxes().toStdString();
+}
+
+TEST_F(Summary, TwoUsersWithDifferentPeriodsKeepTheirOwnBatches) {
+    TfrmMZSF_MZSR00_RBB000 a, b;
+    for (TfrmMZSF_MZSR00_RBB000* w : {&a, &b}) {
+        w->SetUpDefaults();
+        w->FillLists();
+    }
+    period(a, -30, 0);
+    period(b, -3, -3);
+    a.BtnQuery->click();
+    b.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_NE(a.LastBatch(), b.LastBatch());
+    // the first window's rows stay its own after the second ran
+    EXPECT_EQ(cell(a.qryResult, a.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-30, 0));
+    EXPECT_EQ(cell(b.qryResult, b.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-3, -3));
+    EXPECT_EQ(m(QString("select sum(XMHJ00) from BM_GHKSTJ where ID0000 = %1 and DYID00 = 1").arg(a.LastBatch())), lineSum(-30, 0));
 }
 
 TEST_F(Summary, ARunLeavesTheWindowsOpenUnitAloneAndClosingRollsNothingBack) {
