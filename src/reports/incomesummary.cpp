@@ -906,7 +906,7 @@ TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
                 if (f == u"GHKS99") summaryWidth(g, col, 10);
             }
         }
-        FitReportColumns(g);
+        // a row per patient can be tens of thousands: the widths stay as set, not fitted to every text
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = summaryHostPeriod;
