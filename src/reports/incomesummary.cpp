@@ -586,6 +586,8 @@ TfrmZYSF_XJSRRBB_KJPZ00::TfrmZYSF_XJSRRBB_KJPZ00(QMdiArea* area) : ReportWindow(
 
 void TfrmZYSF_XJSRRBB_KJPZ00::OnShowDefaults() {
     SetUpDefaults();
+    // the branches come with the mode "报表" alone
+    while (edYYJC00 && edYYJC00->count() > 1) edYYJC00->removeItem(edYYJC00->count() - 1);
     const QSignalBlocker b(edCZY000);
     edCZY000->clear();
     edCZY000->addItem(QStringLiteral("所有收费员"));
@@ -605,6 +607,11 @@ void TfrmZYSF_XJSRRBB_KJPZ00::SetMode(const QString& mode) {
         for (; !q.Eof(); q.Next()) edCZY000->addItem(q.Field(0).AsString());
         q.Close();
         edCZY000->setEditText(typed);
+        const QSignalBlocker c(edYYJC00);
+        q.SetSql(QStringLiteral("select YYJC00, YYID00 from XT_YYXX00"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) edYYJC00->addItem(q.Field(0).AsString().trimmed(), q.Field(1).AsString());
+        q.Close();
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取收费员失败"), e.message());
     }

@@ -162,6 +162,22 @@ TEST_F(Summary, DepartmentSummaryAgreesWithTheLinesToTheCentAndReversalsCountInT
     EXPECT_EQ(column(w.grid, "BMMC")->Title(), "科室");
     EXPECT_TRUE(w.BtnPrint->isEnabled());
     EXPECT_TRUE(w.btnExcel->isEnabled());
+    // a first-level item chosen, then the invoice items again: the hidden list passes nothing
+    testdb::exec("insert into bm_yyhsxm (BH0000, hxxmmc) values ('HS', '医技诊疗')");
+    ASSERT_TRUE(w.ExpandComboBox1->SelectValue("1"));
+    EXPECT_TRUE(w.ExpandComboBox2->isVisibleTo(&w));
+    ASSERT_TRUE(w.ExpandComboBox2->SelectValue("HS"));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(column(w.grid, "GHKS01")->Title(), q("select hxxmmc from bm_yyhsxm where BH0000 like 'HS__' order by BH0000 limit 1"))
+        << "the second-level items of HS";
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"),
+              lineSum(-30, 0, "and m.XMBH00 in (select SFXMID from BM_YYSFXM where HSXMBH like 'HS%')"));
+    ASSERT_TRUE(w.ExpandComboBox1->SelectValue("0"));
+    EXPECT_FALSE(w.ExpandComboBox2->isVisibleTo(&w));
+    w.BtnQuery->click();
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-30, 0));
+    testdb::exec("delete from bm_yyhsxm where BH0000 = 'HS'");
     // the department and branch filters, bound
     w.edZXKSMC->setEditText("东院内科");
     w.BtnQuery->click();
@@ -270,6 +286,7 @@ TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {
     w.SetMode("报表");
     EXPECT_EQ(w.edCZY000->currentText(), "演示收费员_DEMO");
     EXPECT_GT(w.edCZY000->count(), 1);
+    EXPECT_GT(w.edYYJC00->count(), 1) << "the mode \"报表\" brings the branches";
     period(w, -30, 0);
     w.edCZY000->setEditText("");
     w.BtnQuery->click();
@@ -318,6 +335,7 @@ TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {
     EXPECT_FALSE(a->edFromDate->isEnabled());
     EXPECT_TRUE(a->BtnQuery->isHidden());
     EXPECT_EQ(a->edYYJC00->currentIndex(), 0);
+    EXPECT_EQ(a->edYYJC00->count(), 1) << "no mode: the branch stays 全 部";
     ASSERT_TRUE(a->qryResult->Active());
     EXPECT_EQ(cell(a->qryResult, a->qryResult->RecordCount() - 1, "XMHJ00"),
               lineSum(-3, -2, "and d.JFLBID = 0 and d.CZY000 = 1", "m.ZFJE00"));
