@@ -317,19 +317,25 @@ begin
     if v_czy = -1 then AS_YHMSG0 := '收费员[' || trim(AS_CZYXM0) || ']不存在!'; AS_SYSMSG := 'AS_CZYXM0'; return; end if;
     if v_ks = -1 then AS_YHMSG0 := '科室[' || trim(AS_KSMC00) || ']不存在!'; AS_SYSMSG := 'AS_KSMC00'; return; end if;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    execute format('insert into BM_MZSRTJ (ID0000, XMBH01, XMMC01, XMJE01, ORDER0)
-                    select $10, lpad(coalesce(r.cls, ''999''), 3, ''0''),
-                           case when grouping(r.ks) = 1 then '' 小计''
-                                else coalesce((select min(b.BMMC00) from BM_BMBM00 b where b.BMBH00 = r.ks), ''无科室'') end,
-                           coalesce(sum(r.je), 0), grouping(r.ks)
+    -- the sums by item and department in a table made from a select, then the rows and subtotals
+    drop table if exists kv_income_hz;
+    execute format('create temp table kv_income_hz on commit drop as
+                    select r.cls, r.ks, sum(r.je) as je
                       from (select l.cls, case when $7 = ''1'' then l.ZXKS00 else l.KDKS00 end as ks,
                                    kv_income_fee($5, l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00) as je
                               from (%s) l
                              where kv_income_category($6, l.JFLBID) and ($8::numeric is null or l.CZY000 = $8)) r
                      where $9::numeric is null or r.ks = $9
-                     group by grouping sets ((r.cls, r.ks), (r.cls))', kv_income_lines(0, false))
+                     group by 1, 2', kv_income_lines(0, false))
       using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, coalesce(trim(AS_FYFSLB), '0'), AS_TJLB00,
-            coalesce(trim(AS_KSLB00), '0'), v_czy, v_ks, AD_ID0000;
+            coalesce(trim(AS_KSLB00), '0'), v_czy, v_ks;
+    insert into BM_MZSRTJ (ID0000, XMBH01, XMMC01, XMJE01, ORDER0)
+    select AD_ID0000, lpad(coalesce(r.cls, '999'), 3, '0'),
+           case when grouping(r.ks) = 1 then ' 小计'
+                else coalesce((select min(b.BMMC00) from BM_BMBM00 b where b.BMBH00 = r.ks), '无科室') end,
+           coalesce(sum(r.je), 0), grouping(r.ks)
+      from kv_income_hz r group by grouping sets ((r.cls, r.ks), (r.cls));
+    drop table kv_income_hz;
 end $$;
 CALL kv_grant('SP_SF_KSSRHZ_RBB000', 'definer');
 
@@ -363,6 +369,7 @@ declare
     v_yy varchar := coalesce(nullif(trim(a_yyid), ''), '0');
     v_zx boolean := coalesce(trim(a_kslb), '0') = '1';
     v_wc boolean := v_zx and not a_accounting and coalesce(SF_XT_GETCS('SF_YFZXTJKD', 'N'), 'N') = 'Y';
+    v_lines text;
     v_cols text := '';
     v_sums text := '';
     i integer;
@@ -379,33 +386,42 @@ begin
         v_sums := v_sums || format(', sum(r.je) filter (where r.n = %s)', i);
     end loop;
     o_id := nextval('SQ_BM_YYSFTJ_ID0000');
-    drop table if exists kv_income_rb;
-    execute format('create temp table kv_income_rb on commit drop as
-                    select case when $7 then l.ZXKS00 else l.KDKS00 end as ks,
+    -- the lines' sums by department and column, and their visits by department, each one pass the
+    -- server may share among its workers (a table made from a select may be, an insert's select not)
+    v_lines := format('select case when $7 then l.ZXKS00 else l.KDKS00 end as ks,
                            case when $10 and f.XMMC00 like ''%%材料%%'' then 98
                                 when not $11 then case when f.BH0000 between 1 and 96 then f.BH0000 else 97 end
-                                else coalesce((select case when p.XLH000 ~ ''^[0-9]{1,2}$'' and p.XLH000::integer between 1 and 98
-                                                             and p.XLH000::integer not in (80) then p.XLH000::integer end
-                                                 from BM_PARAMS p where p.BH0000 = x.HSXMBH limit 1), 80) end as n,
+                                else coalesce(pm.n, 80) end as n,
                            l.MZID00 as visit,
                            kv_income_fee($8, l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00) as je
                       from VW_SF_SRMX00 l
                       left join BM_FPXM00 f on f.FPXMID = l.FPXMID
                       left join BM_YYSFXM x on x.SFXMID = l.XMBH00
+                      left join (select p.BH0000, min(p.XLH000::integer) as n from BM_PARAMS p
+                                  where p.XLH000 ~ ''^[0-9]{1,2}$'' and p.XLH000::integer between 1 and 98 and p.XLH000::integer <> 80
+                                  group by p.BH0000) pm on pm.BH0000 = x.HSXMBH
                       left join BM_BRXXB0 p on p.BRID00 = l.BRID00
                      where (l.CZRQ00, l.CZSJ00) >= ($1, $2) and (l.CZRQ00, l.CZSJ00) <= ($3, $4)
                        and kv_income_category($5, l.JFLBID)
                        and ($6::numeric is null or (case when $7 then l.ZXKS00 else l.KDKS00 end) = $6)
                        and ($9::varchar[] is null or p.YBLB00 = any ($9))
                        and ($12 = ''0'' or (case when $7 then l.ZXKS00 else l.KDKS00 end)
-                                           in (select b.BMBH00 from BM_BMBM00 b where rtrim(b.YYID00) = rtrim($12)))')
+                                           in (select b.BMBH00 from BM_BMBM00 b where rtrim(b.YYID00) = rtrim($12)))');
+    drop table if exists kv_income_rb;
+    drop table if exists kv_income_rv;
+    execute 'create temp table kv_income_rb on commit drop as select r.ks, r.n, sum(r.je) as je from (' || v_lines || ') r group by 1, 2'
+      using a_ksrq, a_kssj, a_jsrq, a_jssj, coalesce(nullif(trim(a_sfyb), ''), '0'), v_ks, v_zx,
+            coalesce(trim(a_fyfs), '0'), v_lb, v_wc, a_accounting, v_yy;
+    execute 'create temp table kv_income_rv on commit drop as select r.ks, r.visit from (' || v_lines || ') r group by 1, 2'
       using a_ksrq, a_kssj, a_jsrq, a_jssj, coalesce(nullif(trim(a_sfyb), ''), '0'), v_ks, v_zx,
             coalesce(trim(a_fyfs), '0'), v_lb, v_wc, a_accounting, v_yy;
     execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, SFXM99%s)
                     select $1, case when grouping(r.ks) = 1 then 999999999 else r.ks end, coalesce(sum(r.je), 0),
-                           count(distinct r.visit)%s
+                           case when grouping(r.ks) = 1 then (select count(distinct v.visit) from kv_income_rv v)
+                                else (select count(distinct v.visit) from kv_income_rv v where v.ks = r.ks) end%s
                       from kv_income_rb r group by grouping sets ((r.ks), ()) having count(*) > 0', v_cols, v_sums)
       using o_id;
+    drop table kv_income_rv;
     drop table kv_income_rb;
 end $$;
 CALL kv_grant('kv_income_department_daily', 'owner');
@@ -465,18 +481,18 @@ begin
         AS_YHMSG0 := '病人类别[' || trim(AS_YBMC00) || ']不存在!'; AS_SYSMSG := 'AS_YBMC00'; return;
     end if;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    insert into BM_MZSRTJ (ID0000, XMBH01, XMMC01, XMBH02, XMMC02, XMJE01, ORDER0)
-    select AD_ID0000, lpad(r.ord::text, 4, '0'), r.item, lpad(r.ks::text, 10, '0'),
-           coalesce((select min(b.BMMC00) from BM_BMBM00 b where b.BMBH00 = r.ks), '无科室'), r.je, 0
-      from (select case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XLH000::integer, 9999) else coalesce(f.BH0000, 9999) end as ord,
+    -- the sums in a table made from a select (which the server may share among its workers), then the rows
+    drop table if exists kv_income_sx;
+    create temp table kv_income_sx on commit drop as
+    select r.* from (select case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XLH000::integer, 9999) else coalesce(f.BH0000, 9999) end as ord,
                    case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XMMC00, '其它') else coalesce(f.XMMC00, '其它') end as item,
                    case when v_zx then l.ZXKS00 else l.KDKS00 end as ks,
                    sum(kv_income_fee(coalesce(trim(AS_JZLB00), '0'), l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00)) as je
               from VW_SF_SRMX00 l
               left join BM_FPXM00 f on f.FPXMID = l.FPXMID
               left join BM_YYSFXM x on x.SFXMID = l.XMBH00
-              left join lateral (select q.XLH000, q.XMMC00 from BM_PARAMS q
-                                  where q.BH0000 = x.HSXMBH and q.XLH000 ~ '^[0-9]{1,4}$' limit 1) p on true
+              left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q
+                          where q.XLH000 ~ '^[0-9]{1,4}$' group by q.BH0000) p on p.BH0000 = x.HSXMBH
               left join BM_BRXXB0 b on b.BRID00 = l.BRID00
              where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
                and (v_ks is null or (case when v_zx then l.ZXKS00 else l.KDKS00 end) = v_ks)
@@ -484,6 +500,11 @@ begin
                and (v_yy = '0' or (case when v_zx then l.ZXKS00 else l.KDKS00 end)
                                   in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
              group by 1, 2, 3) r;
+    insert into BM_MZSRTJ (ID0000, XMBH01, XMMC01, XMBH02, XMMC02, XMJE01, ORDER0)
+    select AD_ID0000, lpad(r.ord::text, 4, '0'), r.item, lpad(r.ks::text, 10, '0'),
+           coalesce((select min(b.BMMC00) from BM_BMBM00 b where b.BMBH00 = r.ks), '无科室'), r.je, 0
+      from kv_income_sx r;
+    drop table kv_income_sx;
 end $$;
 CALL kv_grant('SP_SF_KSSRSX_RBB000', 'definer');
 
@@ -628,18 +649,20 @@ begin
     select case when v_acc then coalesce(p.XLH000, '9998') else coalesce(lpad(f.BH0000::text, 4, '0'), '9998') end as bh,
            case when v_acc then coalesce(p.XMMC00, '其它') else coalesce(f.XMMC00, '其它') end as mc,
            case when l.JFLBID = 0 then 1 when l.JFLBID = 1 then 2 else 3 end as pay,
-           kv_income_fee(coalesce(trim(AS_FYFSLB), '0'), l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00) as je
+           sum(kv_income_fee(coalesce(trim(AS_FYFSLB), '0'), l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00)) as je
       from VW_SF_SRMX00 l
       left join BM_FPXM00 f on f.FPXMID = l.FPXMID
       left join BM_YYSFXM x on x.SFXMID = l.XMBH00
-      left join lateral (select q.XLH000, q.XMMC00 from BM_PARAMS q where q.BH0000 = x.HSXMBH limit 1) p on v_acc
+      left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q group by q.BH0000) p
+             on v_acc and p.BH0000 = x.HSXMBH
       left join BM_BRXXB0 b on b.BRID00 = l.BRID00
      where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
        and kv_income_category(AS_TJLB00, l.JFLBID)
        and (v_item is null or x.HSXMBH = v_item)
        and (v_fb is null or l.BRFB00 = v_fb)
        and (v_lb is null or b.YBLB00 = any (v_lb))
-       and (v_yy is null or l.KDKS00 in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)));
+       and (v_yy is null or l.KDKS00 in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
+     group by 1, 2, 3;
     with items as (
         select bh, min(mc) as mc, sum(je) as je from kv_income_fp group by bh
         union all select '9999', '合计', coalesce(sum(je), 0) from kv_income_fp),
