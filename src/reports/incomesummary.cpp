@@ -697,6 +697,7 @@ TfrmMZSF_MZSRHZ_RBB000::TfrmMZSF_MZSRHZ_RBB000(QMdiArea* area) : ReportWindow(su
     btnCWJK = summaryNamed(new QPushButton(QStringLiteral("生成财务软件接口"), this), QStringLiteral("btnCWJK"));
     btnCWJK->setEnabled(false);
     BottomRow()->addWidget(btnCWJK);
+    picker->setMinimumWidth(120);
     summaryCloses(this, edZFLBMC);
     summaryClosesOnPeriod(this);
     connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
@@ -913,7 +914,18 @@ TReportSpec patientFeeSpec(TfrmZYSF_ZYBRFY_TJ0000* self) {
                 if (f == u"GHKS99") summaryWidth(g, col, 10);
             }
         }
-        // a row per patient can be tens of thousands: the widths stay as set, not fitted to every text
+        // a row per patient can be tens of thousands: the record number and name fit the first rows only
+        const QFontMetrics fm = g->fontMetrics();
+        for (const char* name : {"BRBLH0", "BRXM00"}) {
+            const int f = w.qryResult->FieldIndex(QLatin1String(name));
+            if (f < 0) continue;
+            int widest = 0;
+            for (int r = 0; r < std::min(200, w.qryResult->RecordCount()); ++r)
+                widest = std::max(widest, fm.horizontalAdvance(w.qryResult->Field(r, f).AsString()));
+            for (int i = 0; i < g->ColumnCount(); ++i)
+                if (g->Columns(i)->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0 && g->Columns(i)->Width() < widest + 16)
+                    g->Columns(i)->SetWidth(widest + 16);
+        }
     };
     s.listTitle = [self](const ReportWindow&) { return self->Title(); };
     s.listLabels = summaryHostPeriod;
@@ -948,6 +960,7 @@ TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(QMdiArea* area) : ReportWindow(pa
     if (edYYJC00) summaryCloses(this, edYYJC00);
     connect(edBRXM00, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
     SetStatusText(QStringLiteral("提示") + QStringLiteral(" 双击鼠标显示病人该费用的明细信息"));
+    picker->setMinimumWidth(120);
     // double click and Enter: the drill-down (the filter everywhere but on the item "99")
     disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { DrillDown(); });
@@ -1149,7 +1162,7 @@ TReportSpec departmentDailySpec(TfrmZYSF_KDBQ00_RBB000* self) {
                                    " A.XMHJ00") +
                     QString(layout == 0 ? QStringLiteral(", A.SFXM98") : QString()) + QStringLiteral(", A.SFXM99") + columns +
                     QStringLiteral(" from BM_YYSFTJ A left join BM_BMBM00 B on B.BMBH00 = A.BMBH00 where A.ID0000 = :id"
-                                   " order by B.PXXH00, A.BMBH00 desc");
+                                   " order by A.BMBH00 = 999999999, B.PXXH00, A.BMBH00 desc");
         }
         r.binds.append({QStringLiteral("id"), self->batch_});
         return r;
@@ -1213,6 +1226,7 @@ TfrmZYSF_KDBQ00_RBB000::TfrmZYSF_KDBQ00_RBB000(QMdiArea* area) : ReportWindow(de
     edYBLB00 = summaryNamed(new QComboBox(this), QStringLiteral("edYBLB00"));
     edZFLBMC = summaryCategory(this);
     edZFLBMC->hide();  // the payment kind stays blank
+    for (QComboBox* c : {edZXKSMC, edYBLB00}) c->setMinimumContentsLength(8);
     CB_TJLB = summaryNamed(new TExpandComboBox(this), QStringLiteral("CB_TJLB"));
     CB_TJLB->addItems({QStringLiteral("发票项目"), QStringLiteral("核算项目")});
     CB_TJLB->setValues({QStringLiteral("0"), QStringLiteral("1")});

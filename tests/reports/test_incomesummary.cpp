@@ -404,6 +404,7 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     EXPECT_EQ(patients, cell(rows, total, "XMHJ00"));
     EXPECT_FALSE(column(w.grid, "GHRQ00")->Visible());
     EXPECT_EQ(column(w.grid, "GHKS02")->Title(), "诊查费");
+    SaveWindowShot(w, "kavrel-patient-fees.png");
     // by day, a name part with LIKE's own characters taken literally
     w.rbBRRQ->setChecked(true);
     w.edBRXM00->setText("记账");
@@ -498,6 +499,7 @@ TEST_F(Summary, DepartmentDailyAddsUpInEachLayoutAndTitlesTheLastRun) {
         EXPECT_EQ(departments, cell(rows, total, "XMHJ00"));
         EXPECT_EQ(column(w.grid, "SFXM99")->Title(), "挂号人次");
         EXPECT_TRUE(column(w.grid, "SFXM99")->Visible());
+        if (c.level == "1") SaveWindowShot(w, "kavrel-department-daily.png");
         if (c.level == "0") {
             EXPECT_EQ(column(w.grid, "SFXM02")->Title(), "诊查费");
             EXPECT_FALSE(column(w.grid, "SFXM04")->Visible()) << "no invoice item 4";
