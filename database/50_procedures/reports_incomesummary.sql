@@ -418,8 +418,10 @@ begin
     execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, SFXM99%s)
                     select $1, case when grouping(r.ks) = 1 then 999999999 else r.ks end, coalesce(sum(r.je), 0),
                            case when grouping(r.ks) = 1 then (select count(distinct v.visit) from kv_income_rv v)
-                                else (select count(distinct v.visit) from kv_income_rv v where v.ks = r.ks) end%s
-                      from kv_income_rb r group by grouping sets ((r.ks), ()) having count(*) > 0', v_cols, v_sums)
+                                else max(c.visits) end%s
+                      from kv_income_rb r
+                      left join (select v.ks, count(*) as visits from kv_income_rv v group by v.ks) c on c.ks = r.ks
+                     group by grouping sets ((r.ks), ()) having count(*) > 0', v_cols, v_sums)
       using o_id;
     drop table kv_income_rv;
     drop table kv_income_rb;
