@@ -400,11 +400,10 @@ begin
                       left join (select p.BH0000, min(p.XLH000::integer) as n from BM_PARAMS p
                                   where p.XLH000 ~ ''^[0-9]{1,2}$'' and p.XLH000::integer between 1 and 98 and p.XLH000::integer <> 80
                                   group by p.BH0000) pm on pm.BH0000 = x.HSXMBH
-                      left join BM_BRXXB0 p on p.BRID00 = l.BRID00
                      where (l.CZRQ00, l.CZSJ00) >= ($1, $2) and (l.CZRQ00, l.CZSJ00) <= ($3, $4)
                        and kv_income_category($5, l.JFLBID)
                        and ($6::numeric is null or (case when $7 then l.ZXKS00 else l.KDKS00 end) = $6)
-                       and ($9::varchar[] is null or p.YBLB00 = any ($9))
+                       and ($9::varchar[] is null or l.BRID00 in (select b.BRID00 from BM_BRXXB0 b where b.YBLB00 = any ($9)))
                        and ($12 = ''0'' or (case when $7 then l.ZXKS00 else l.KDKS00 end)
                                            in (select b.BMBH00 from BM_BMBM00 b where rtrim(b.YYID00) = rtrim($12)))');
     drop table if exists kv_income_rb;
@@ -495,10 +494,10 @@ begin
               left join BM_YYSFXM x on x.SFXMID = l.XMBH00
               left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q
                           where q.XLH000 ~ '^[0-9]{1,4}$' group by q.BH0000) p on p.BH0000 = x.HSXMBH
-              left join BM_BRXXB0 b on b.BRID00 = l.BRID00
              where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
                and (v_ks is null or (case when v_zx then l.ZXKS00 else l.KDKS00 end) = v_ks)
-               and (v_lb is null or b.YBLB00 = any (v_lb))
+               -- the patients only when a category is asked for
+               and (v_lb is null or l.BRID00 in (select b.BRID00 from BM_BRXXB0 b where b.YBLB00 = any (v_lb)))
                and (v_yy = '0' or (case when v_zx then l.ZXKS00 else l.KDKS00 end)
                                   in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
              group by 1, 2, 3) r;
@@ -657,12 +656,11 @@ begin
       left join BM_YYSFXM x on x.SFXMID = l.XMBH00
       left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q group by q.BH0000) p
              on v_acc and p.BH0000 = x.HSXMBH
-      left join BM_BRXXB0 b on b.BRID00 = l.BRID00
      where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
        and kv_income_category(AS_TJLB00, l.JFLBID)
        and (v_item is null or x.HSXMBH = v_item)
        and (v_fb is null or l.BRFB00 = v_fb)
-       and (v_lb is null or b.YBLB00 = any (v_lb))
+       and (v_lb is null or l.BRID00 in (select b.BRID00 from BM_BRXXB0 b where b.YBLB00 = any (v_lb)))
        and (v_yy is null or l.KDKS00 in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
      group by 1, 2, 3;
     with items as (
