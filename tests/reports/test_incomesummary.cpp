@@ -561,6 +561,8 @@ TEST_F(Summary, OutpatientIncomePairsItemsWithHowTheyWerePaidAndReadsTheCardDepo
     EXPECT_EQ(w.qryResult->FieldIndex("XMMC02"), -1);
     EXPECT_EQ(w.Title(), "示范一院(全部)门诊收入报表(自付)");
     // a category name on two rows runs once and counts its patients once
+    // (the categories are put back at the end: the test program's later tests share the database)
+    testdb::exec("create table kv_test_ybbrlb as select * from IC_YBBRLB");
     testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, YBZXLB) values (96, '1', '双行类别', '1'), (97, '1', '双行类别', '1')");
     testdb::exec("update IC_YBBRLB set YBMC00 = '双行类别' where YBLB00 = '1'");
     w.FillLists();
@@ -594,6 +596,9 @@ TEST_F(Summary, OutpatientIncomePairsItemsWithHowTheyWerePaidAndReadsTheCardDepo
     const auto s = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_TRUE(s.period.startsWith("统计时间:"));
     EXPECT_TRUE(s.period.endsWith("    费别:双行类别"));
+    testdb::exec("delete from IC_YBBRLB");
+    testdb::exec("insert into IC_YBBRLB select * from kv_test_ybbrlb");
+    testdb::exec("drop table kv_test_ybbrlb");
 }
 
 TEST_F(Summary, ItemStatisticsCrossesItemsWithDepartmentsInEveryGrouping) {
@@ -680,6 +685,9 @@ TEST_F(Summary, ItemStatisticsFillsTwoHundredAndFiftyDepartmentColumnsInOnePass)
     ASSERT_EQ(DialogHook::shown().size(), 1);
     EXPECT_TRUE(DialogHook::shown()[0].text.contains("250") || DialogHook::shown()[0].detail.contains("250") ||
                 ShownBoxes().contains("250")) << ShownBoxes().toStdString();
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 971000001");
+    testdb::exec("delete from SF_BRFY00 where DJH000 = 971000001");
+    testdb::exec("delete from BM_BMBM00 where BMBH00 between 970001 and 970251");
 }
 
 TEST_F(Summary, TwoUsersWithDifferentPeriodsKeepTheirOwnBatches) {
