@@ -258,6 +258,7 @@ TEST_F(Summary, DepartmentSummaryTitlesTextModeSplitRoutesAndPrints) {
     ASSERT_FALSE(sheet.pageBreaks.isEmpty());
     EXPECT_TRUE(sheet.Text(1, 1).contains("收入汇总报表"));
     EXPECT_TRUE(sheet.Text(2, 1).endsWith("第1页"));
+    EXPECT_TRUE(sheet.ToPrintedDocument().writePdf("/tmp/kavrel-department-summary-split.pdf"));
     // fixed columns: F equal to L prints through the grid print window
     const TFixedSplit fixed = TFixedSplit::Parse("2,9");
     TSheetModel fixedSheet;
@@ -300,6 +301,10 @@ TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {
     EXPECT_TRUE(column(w.grid, "XMHJ00")->Visible());
     EXPECT_FALSE(column(w.grid, "BEIZHU")->Visible());
     EXPECT_EQ(column(w.grid, "GHRQ00")->Title(), "项目名称");
+    const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    EXPECT_TRUE(AllPageTexts(listed).contains("示范一院收费员现金收入审核表"));
+    listed.writePdf("/tmp/kavrel-cash-audit.pdf");
     // one cashier: "金额", the total hidden, the note shown
     w.edCZY000->setEditText("演示收费员_DEMO");
     w.BtnQuery->click();
@@ -405,6 +410,10 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     EXPECT_FALSE(column(w.grid, "GHRQ00")->Visible());
     EXPECT_EQ(column(w.grid, "GHKS02")->Title(), "诊查费");
     SaveWindowShot(w, "kavrel-patient-fees.png");
+    const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    EXPECT_TRUE(AllPageTexts(listed).contains("示范一院(全部)门诊病人费用统计表"));
+    listed.writePdf("/tmp/kavrel-patient-fees.pdf");
     // by day, a name part with LIKE's own characters taken literally
     w.rbBRRQ->setChecked(true);
     w.edBRXM00->setText("记账");
