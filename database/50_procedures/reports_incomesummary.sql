@@ -482,29 +482,32 @@ begin
         AS_YHMSG0 := '病人类别[' || trim(AS_YBMC00) || ']不存在!'; AS_SYSMSG := 'AS_YBMC00'; return;
     end if;
     AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
-    -- the sums in a table made from a select (which the server may share among its workers), then the rows
+    -- the lines' sums by fee item and department in a table made from a select (which the server may
+    -- share among its workers), then the items' names and order on those few rows
     drop table if exists kv_income_sx;
     create temp table kv_income_sx on commit drop as
-    select r.* from (select case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XLH000::integer, 9999) else coalesce(f.BH0000, 9999) end as ord,
-                   case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XMMC00, '其它') else coalesce(f.XMMC00, '其它') end as item,
-                   case when v_zx then l.ZXKS00 else l.KDKS00 end as ks,
-                   sum(kv_income_fee(coalesce(trim(AS_JZLB00), '0'), l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00)) as je
-              from VW_SF_SRMX00 l
-              left join BM_FPXM00 f on f.FPXMID = l.FPXMID
-              left join BM_YYSFXM x on x.SFXMID = l.XMBH00
-              left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q
-                          where q.XLH000 ~ '^[0-9]{1,4}$' group by q.BH0000) p on p.BH0000 = x.HSXMBH
-             where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
-               and (v_ks is null or (case when v_zx then l.ZXKS00 else l.KDKS00 end) = v_ks)
-               -- the patients only when a category is asked for
-               and (v_lb is null or l.BRID00 in (select b.BRID00 from BM_BRXXB0 b where b.YBLB00 = any (v_lb)))
-               and (v_yy = '0' or (case when v_zx then l.ZXKS00 else l.KDKS00 end)
-                                  in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
-             group by 1, 2, 3) r;
+    select l.FPXMID, l.XMBH00, case when v_zx then l.ZXKS00 else l.KDKS00 end as ks,
+           sum(kv_income_fee(coalesce(trim(AS_JZLB00), '0'), l.HJJE00, l.ZFJE00, l.JZJE00, l.JMJE00)) as je
+      from VW_SF_SRMX00 l
+     where (l.CZRQ00, l.CZSJ00) >= (AS_KSRQ00, AS_KSSJ00) and (l.CZRQ00, l.CZSJ00) <= (AS_JSRQ00, AS_JSSJ00)
+       and (v_ks is null or (case when v_zx then l.ZXKS00 else l.KDKS00 end) = v_ks)
+       -- the patients only when a category is asked for
+       and (v_lb is null or l.BRID00 in (select b.BRID00 from BM_BRXXB0 b where b.YBLB00 = any (v_lb)))
+       and (v_yy = '0' or (case when v_zx then l.ZXKS00 else l.KDKS00 end)
+                          in (select d.BMBH00 from BM_BMBM00 d where rtrim(d.YYID00) = rtrim(v_yy)))
+     group by 1, 2, 3;
     insert into BM_MZSRTJ (ID0000, XMBH01, XMMC01, XMBH02, XMMC02, XMJE01, ORDER0)
     select AD_ID0000, lpad(r.ord::text, 4, '0'), r.item, lpad(r.ks::text, 10, '0'),
            coalesce((select min(b.BMMC00) from BM_BMBM00 b where b.BMBH00 = r.ks), '无科室'), r.je, 0
-      from kv_income_sx r;
+      from (select case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XLH000::integer, 9999) else coalesce(f.BH0000, 9999) end as ord,
+                   case when coalesce(trim(AS_TJLB00), '0') = '1' then coalesce(p.XMMC00, '其它') else coalesce(f.XMMC00, '其它') end as item,
+                   t.ks, sum(t.je) as je
+              from kv_income_sx t
+              left join BM_FPXM00 f on f.FPXMID = t.FPXMID
+              left join BM_YYSFXM x on x.SFXMID = t.XMBH00
+              left join (select q.BH0000, min(q.XLH000) as XLH000, min(q.XMMC00) as XMMC00 from BM_PARAMS q
+                          where q.XLH000 ~ '^[0-9]{1,4}$' group by q.BH0000) p on p.BH0000 = x.HSXMBH
+             group by 1, 2, 3) r;
     drop table kv_income_sx;
 end $$;
 CALL kv_grant('SP_SF_KSSRSX_RBB000', 'definer');
