@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimeEdit>
 
 namespace test_incomesummary {
@@ -279,6 +281,47 @@ TEST_F(Summary, DepartmentSummaryTitlesTextModeSplitRoutesAndPrints) {
     EXPECT_TRUE(text.contains("诊查费"));
     pages.writePdf("/tmp/kavrel-department-summary.pdf");
     SaveWindowShot(w, "kavrel-department-summary.png");
+}
+
+TEST_F(Summary, DepartmentSummaryKeepsItsFirstThreeColumnsInPlaceWhileScrollingSideways) {
+    TfrmMZSF_MZSR00_RBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    w.resize(700, 400);
+    w.show();
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    QApplication::processEvents();
+    auto* fixed = w.grid->findChild<QTableView*>("DBGridEh1_Fixed");
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_GT(w.grid->model()->columnCount(), 3);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->model(), w.grid->model());
+    EXPECT_EQ(fixed->itemDelegate(), w.grid->itemDelegate()) << "the fixed cells are painted as the grid's";
+    int width = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(fixed->isColumnHidden(c), w.grid->isColumnHidden(c)) << c;
+        if (!w.grid->isColumnHidden(c)) width += w.grid->columnWidth(c);
+    }
+    for (int c = 3; c < w.grid->model()->columnCount(); ++c) EXPECT_TRUE(fixed->isColumnHidden(c)) << c;
+    EXPECT_EQ(fixed->width(), width);
+    // scrolled to the far right the grid's own first cell moved out, the fixed one stays at the left edge
+    ASSERT_GT(w.grid->horizontalScrollBar()->maximum(), 0) << "the test needs a grid wider than its window";
+    w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int first = w.grid->isColumnHidden(0) ? 1 : 0;
+    EXPECT_LT(w.grid->visualRect(w.grid->model()->index(0, first)).x(), 0);
+    EXPECT_EQ(fixed->visualRect(fixed->model()->index(0, first)).x(), 0);
+    EXPECT_EQ(fixed->geometry().left(), w.grid->viewport()->geometry().left());
+    EXPECT_EQ(fixed->model()->data(fixed->model()->index(0, first)), w.grid->model()->data(w.grid->model()->index(0, first)));
+    // rows scroll together
+    w.grid->verticalScrollBar()->setValue(w.grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), w.grid->verticalScrollBar()->value());
+    // a new run: the fixed part still shows the grid's rows
+    w.BtnQuery->click();
+    QApplication::processEvents();
+    EXPECT_EQ(fixed->model(), w.grid->model());
 }
 
 TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {
