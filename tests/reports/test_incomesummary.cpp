@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimeEdit>
+#include <functional>
 
 namespace test_incomesummary {
 
@@ -322,6 +323,58 @@ TEST_F(Summary, DepartmentSummaryKeepsItsFirstThreeColumnsInPlaceWhileScrollingS
     w.BtnQuery->click();
     QApplication::processEvents();
     EXPECT_EQ(fixed->model(), w.grid->model());
+}
+
+// A summary whose run has a cashier save a charge once the run has begun.
+class ChargedDuringTheRun : public TfrmMZSF_MZSR00_RBB000 {
+public:
+    explicit ChargedDuringTheRun(std::function<void()> charge) {
+        auto inner = SpecToSet().listInRun;
+        SpecToSet().listInRun = [inner, charge](ReportWindow& w, DbQuery& run) {
+            run.SetSql("select 1");  // the run's first statement fixes the moment it reads
+            run.Open();
+            run.Close();
+            charge();
+            return inner(w, run);
+        };
+    }
+};
+
+TEST_F(Summary, AChargeSavedDuringARunIsNotInItsTotalsButInTheNextRun) {
+    struct Cleanup {
+        ~Cleanup() {
+            testdb::exec("delete from SF_FYMX00 where DJH000 = 961199901");
+            testdb::exec("delete from SF_BRFY00 where DJH000 = 961199901");
+        }
+    } cleanup;
+    const Money before = lineSum(-30, 0);
+    int charges = 0;
+    ChargedDuringTheRun w([&] {
+        if (charges++) return;
+        // another desk's charge, committed: a copy of a demo document of today under a new number
+        testdb::exec("insert into SF_BRFY00 select (jsonb_populate_record(null::SF_BRFY00,"
+                     " to_jsonb(d) || jsonb_build_object('djh000', 961199901))).* from SF_BRFY00 d where DJH000 = 961100101");
+        testdb::exec("insert into SF_FYMX00 select (jsonb_populate_record(null::SF_FYMX00, to_jsonb(m)"
+                     " || jsonb_build_object('djh000', 961199901, 'mxid00', nextval('SQ_SF_FYMX00_MXID00')))).*"
+                     " from SF_FYMX00 m where DJH000 = 961100101");
+    });
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const Money added = m("select coalesce(sum(HJJE00), 0) from SF_FYMX00 where DJH000 = 961199901");
+    ASSERT_NE(added, Money()) << "the charge was saved";
+    const int total = rowOf(w.qryResult, "DYID00", "1");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(cell(w.qryResult, total, "XMHJ00"), before) << "the run's totals are the lines as of its start";
+    Money departments;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+        if (r != total) departments += cell(w.qryResult, r, "XMHJ00");
+    EXPECT_EQ(departments, before);
+    // the next run sees the charge
+    w.BtnQuery->click();
+    EXPECT_EQ(cell(w.qryResult, rowOf(w.qryResult, "DYID00", "1"), "XMHJ00"), before + added);
 }
 
 TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {
