@@ -292,6 +292,9 @@ void FillFixedSplitSheet(TSheetModel& sheet, const TDBGridEh* grid, const TFixed
     if (R <= 0 || L <= F || F < 0 || N <= F) throw std::runtime_error("split print without room for its columns");
     const int P = M / R + (M % R ? 1 : 0), Q = (N - F) / (L - F) + 1;
     sheet.Clear();
+    // the page set-up: A3, across when the setting's page switch is on
+    sheet.paperSize = 8;
+    sheet.landscape = f.pageSwitch != 0;
     const int lastRow = std::max(1, (R + 4) * P * Q);
     sheet.EnsureSize(lastRow, L);
     sheet.lastRow = lastRow, sheet.lastColumn = L;

@@ -271,6 +271,23 @@ TEST_F(Summary, DepartmentSummaryTitlesTextModeSplitRoutesAndPrints) {
     EXPECT_TRUE(fixedSheet.Text(2, 1).contains("页,共"));
     // the fixed columns repeat on the second column page
     EXPECT_EQ(fixedSheet.Text(4 + 4 + 3, 2), "科室");
+    // its page set-up: A3, upright without the page switch and across with it
+    EXPECT_EQ(fixedSheet.paperSize, 8);
+    EXPECT_FALSE(fixedSheet.landscape);
+    const ReportDocument upright = fixedSheet.ToPrintedDocument();
+    ASSERT_GT(upright.pageCount(), 0);
+    EXPECT_EQ(upright.pages[0].widthMm, 297);
+    EXPECT_EQ(upright.pages[0].heightMm, 420);
+    FillFixedSplitSheet(fixedSheet, w.grid, TFixedSplit::Parse("2,9,1"), 4, 5, "T", "L2", "F");
+    EXPECT_TRUE(fixedSheet.landscape);
+    const ReportDocument across = fixedSheet.ToPrintedDocument();
+    ASSERT_GT(across.pageCount(), 0);
+    EXPECT_EQ(across.pages[0].widthMm, 420);
+    EXPECT_EQ(across.pages[0].heightMm, 297);
+    // a sheet built anew starts from the default page
+    fixedSheet.Clear();
+    EXPECT_EQ(fixedSheet.paperSize, 0);
+    EXPECT_FALSE(fixedSheet.landscape);
     EXPECT_THROW(FillFixedSplitSheet(fixedSheet, w.grid, TFixedSplit::Parse("5,9"), 4, 5, "T", "L2", "F"), std::runtime_error);
     // the grid print on the report host: a page looked at
     LoadedParameters.SF_EJBBSFCF = "N";
