@@ -622,7 +622,13 @@ void TfrmMZSF_SFYJKB_RBB000::Print() {
                                      QStringLiteral("XJJE00"), QStringLiteral("ZZJE00"), QStringLiteral("YHKJE0"),
                                      QStringLiteral("JZJE00"), QStringLiteral("SBTCJJ"), QStringLiteral("GFJE00"),
                                      QStringLiteral("HSZFH0"), QStringLiteral("HSZFJE"), QStringLiteral("JKJE00")})
-                row << qryResult->DisplayText(r, f);
+            {
+                const QString text = qryResult->DisplayText(r, f);
+                const auto amount = Money::tryParse(text);
+                // the amounts as the list shows them; the refund count and the texts as they stand
+                if (!amount || f == u"PJMC00" || f == u"PJQYH0" || f == u"HSZFH0") row << text;
+                else row << amount->format(f == u"ZZJE00" ? QStringLiteral("#0.00") : kMoney);
+            }
             rows.append(row);
         }
         ReportForm form;
