@@ -349,3 +349,143 @@ exception when sqlstate 'P0001' then
     AD_ID0000 := 0;
 end $$;
 CALL kv_grant('SP_SF_BB_SFYXJGHTJ', 'definer');
+
+-- The charge distribution: one row per cashier (BMBH00 his number, BMMC00 his department) and a
+-- total row (9999999999) of the fee lines of the period, by charge date (a_confirmed false: the
+-- documents' moment) or by the confirmation of the hand-in sheets that took their payments in; one
+-- column per receipt item (a_by_accounting false: BM_FPXM00.BH0000) or accounting item (BM_PARAMS.XLH000,
+-- only the items under the chosen one) from SFXM01 to SFXM96, XMHJ00 the lines' sum, and from the
+-- payment records of the same settlements SFXM97 cash, SFXM98 bank card, SFXM99 transfer and YPHJ00
+-- the rounding. One statement of filtered sums; names from data only through format('%I').
+create function kv_sf_charge_distribution(a_batch numeric, a_confirmed boolean, a_ksrq varchar, a_jsrq varchar,
+                                          a_kssj varchar, a_jssj varchar, a_item varchar, a_cashier varchar,
+                                          a_by_accounting boolean, a_category varchar, a_brfb numeric,
+                                          a_department varchar, a_branch varchar) returns void
+language plpgsql as $$
+declare
+    v_cashier integer := kv_sf_cashier_of_text(a_cashier);
+    v_item varchar := trim(coalesce(a_item, ''));
+    v_code varchar;
+    v_dept varchar := trim(coalesce(a_department, ''));
+    v_branch varchar := trim(coalesce(a_branch, '%'));
+    v_category varchar := trim(coalesce(a_category, '0'));
+    v_cols text := '';
+    v_sums text := '';
+    v_outs text := '';
+    v_docs text;
+begin
+    if a_by_accounting and v_item not in ('', '所有项目') then
+        select trim(BH0000) into v_code from BM_PARAMS where concat(trim(XMMC00), '(', trim(BH0000), ')') = v_item limit 1;
+        if v_code is null then
+            perform kv_raise(concat('核算项目[', v_item, ']不存在'));
+        end if;
+    end if;
+    if v_dept not in ('', '所有科室') and not exists (select 1 from BM_BMBM00 where trim(BMMC00) = v_dept) then
+        perform kv_raise(concat('科室[', v_dept, ']不存在'));
+    end if;
+    for i in 1..96 loop
+        v_cols := v_cols || format(', %I', 'sfxm' || lpad(i::text, 2, '0'));
+        v_sums := v_sums || format(', sum(l.je) filter (where l.col = %s) as c%s', i, i);
+        v_outs := v_outs || format(', g.c%s', i);
+    end loop;
+    -- the documents of the period and their lines' columns
+    v_docs := case when a_confirmed then
+        'select d.* from SF_BRFY00 d
+          where d.JZDH00 <> 0 and d.JZDH00 in (select a.JZDH00 from SF_BRJFB0 a join bm_jkqr00 q on q.JKDH00 = a.JKBID0
+                                              where (q.QRRQ00, q.QRSJ00) >= ($1, $2) and (q.QRRQ00, q.QRSJ00) <= ($3, $4))'
+        else
+        'select d.* from SF_BRFY00 d where (d.CZRQ00, d.CZSJ00) >= ($1, $2) and (d.CZRQ00, d.CZSJ00) <= ($3, $4)' end;
+    execute format($f$
+        insert into BM_YYSFTJ (ID0000, BMBH00, BMMC00, XMHJ00, YPHJ00, SFXM97, SFXM98, SFXM99%1$s)
+        with d as (%2$s),
+        docs as (
+            select d.* from d
+             where ($5 is null or d.CZY000 = $5)
+               and ($6 = -1 or d.BRFB00 = $6)
+               and case $7 when '1' then d.JFLBID = 0 when '2' then d.JFLBID = case when $11 then 4 else 1 end else true end),
+        l as (
+            select coalesce(dc.CZY000, 0) as op, m.HJJE00 as je,
+                   case when $8 then case when p.XLH000 ~ '^[0-9]{1,2}$' then p.XLH000::integer end
+                        else f.BH0000::integer end as col
+              from docs dc join SF_FYMX00 m on m.DJH000 = dc.DJH000
+              left join BM_FPXM00 f on f.FPXMID = m.FPXMID
+              left join BM_YYSFXM x on $8 and x.SFXMID = m.XMBH00
+              left join BM_PARAMS p on $8 and p.BH0000 = x.HSXMBH
+              left join BM_BMBM00 b on b.BMBH00 = coalesce(m.KDKS00, m.ZXKS00, 0)
+             where ($9 in ('', '所有科室') or trim(b.BMMC00) = $9)
+               and ($10 = '%%' or rtrim(b.YYID00) = rtrim($10))
+               and ($12::varchar is null or x.HSXMBH like $12 || '%%')),
+        pay as (
+            select coalesce(a.JFCZY0, 0) as op, a.ZFFS00, a.JFJE00, coalesce(a.SSWRJE, 0) as sswr
+              from SF_BRJFB0 a
+             where a.JZDH00 in (select distinct dc.JZDH00 from docs dc where dc.JZDH00 <> 0)
+               and a.JFBZ00 not in ('4', '5') and ($5 is null or a.JFCZY0 = $5)),
+        g as (
+            select l.op, sum(l.je) as total%3$s from l group by grouping sets ((l.op), ())),
+        gp as (
+            select p.op, sum(p.JFJE00) filter (where p.ZFFS00 = 1) as cash, sum(p.JFJE00) filter (where p.ZFFS00 = 8) as card,
+                   sum(p.JFJE00) filter (where p.ZFFS00 = 2) as transfer, sum(p.sswr) as rounding,
+                   grouping(p.op) as tot
+              from pay p group by grouping sets ((p.op), ()))
+        select $13, case when g.op is null then 9999999999 else g.op end,
+               case when g.op is null then null else trim(bm.BMMC00) end,
+               coalesce(g.total, 0), gp.rounding, gp.cash, gp.card, gp.transfer%4$s
+          from g
+          left join gp on (g.op is null and gp.tot = 1) or (gp.tot = 0 and gp.op = g.op)
+          left join BM_YGBM00 y on y.YGBH00 = g.op
+          left join BM_BMBM00 bm on bm.BMBH00 = y.BMBH00
+         where g.total is not null or g.op is null
+    $f$, v_cols, v_docs, v_sums, v_outs)
+      using a_ksrq, a_kssj, a_jsrq, a_jssj, v_cashier, coalesce(a_brfb, -1), v_category, a_by_accounting, v_dept,
+            v_branch, a_confirmed, v_code, a_batch;
+end $$;
+CALL kv_grant('kv_sf_charge_distribution', 'owner');
+
+-- The charge distribution by charge date. AS_TJLB00 "1" cash documents, "2" prepayment ones, "0" all.
+create procedure SP_SF_SFYMX0_BB0000(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KSSJ00 varchar, AS_JSSJ00 varchar,
+                                     AS_HSXMMC varchar, AS_CZYXM0 varchar, AS_XXLB00 varchar, AS_TJLB00 varchar,
+                                     AS_BRFB00 numeric, as_KSMC00 varchar, as_YYID00 varchar,
+                                     inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
+                                     inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
+    perform kv_require_module('Action_YB_SFYMXBB');
+    AS_YHMSG0 := coalesce(kv_sf_report_period_refusal(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return;
+    end if;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    perform kv_sf_charge_distribution(AD_ID0000, false, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00, AS_HSXMMC, AS_CZYXM0,
+                                      trim(coalesce(AS_XXLB00, '0')) = '1', AS_TJLB00, AS_BRFB00, as_KSMC00, as_YYID00);
+exception when sqlstate 'P0001' then
+    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
+    AS_SYSMSG := concat('SP_SF_SFYMX0_BB0000: ', sqlerrm);
+    AD_ID0000 := 0;
+end $$;
+CALL kv_grant('SP_SF_SFYMX0_BB0000', 'definer');
+
+-- The charge distribution by the confirmation of the hand-ins. AS_TJLB00 "1" cash documents, "2"
+-- documents charged to an account, "0" all; by receipt item always.
+create procedure SP_SF_SFJKMX_BB0000(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KSSJ00 varchar, AS_JSSJ00 varchar,
+                                     AS_CZYXM0 varchar, AS_XXLB00 varchar, AS_BRFB00 numeric, AS_TJLB00 varchar,
+                                     as_KSMC00 varchar, as_YYID00 varchar,
+                                     inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
+                                     inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := ''; AS_SYSMSG := ''; AD_ID0000 := 0;
+    perform kv_require_module('Action_YB_SFYMXBB');
+    AS_YHMSG0 := coalesce(kv_sf_report_period_refusal(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AS_YHMSG0 <> '' then
+        AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return;
+    end if;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    perform kv_sf_charge_distribution(AD_ID0000, true, AS_KSRQ00, AS_JSRQ00, AS_KSSJ00, AS_JSSJ00, '所有项目', AS_CZYXM0,
+                                      false, AS_TJLB00, AS_BRFB00, as_KSMC00, as_YYID00);
+exception when sqlstate 'P0001' then
+    AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
+    AS_SYSMSG := concat('SP_SF_SFJKMX_BB0000: ', sqlerrm);
+    AD_ID0000 := 0;
+end $$;
+CALL kv_grant('SP_SF_SFJKMX_BB0000', 'definer');

@@ -72,3 +72,7 @@ select 'CWY', '4', m.MKDM00 from XT_XTMK00 m
  where m.XTDM00 = '4' and m.MKNBMC in ('Action_BB_QZSFYJKRB', 'Action_BB_SFYXJRJZ', 'Action_BB_SFYJKTJ', 'Action_BB_SFYJKB',
                                        'Action_YB_SFYMXBB', 'Action_TJ_MZSFYJKHZB', 'Action_BB_SFYXJGHTJ', 'Action_BB_SFYYLDZ')
 on conflict do nothing;
+-- the demo cashier, who holds the other cashier reports, runs the charge distribution too
+insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
+select 'SFY', '4', m.MKDM00 from XT_XTMK00 m where m.XTDM00 = '4' and m.MKNBMC = 'Action_YB_SFYMXBB'
+on conflict do nothing;

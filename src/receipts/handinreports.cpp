@@ -10,6 +10,8 @@
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
+#include "reports/accountingitems.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
 #include "printing/printgrid.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -1218,6 +1221,260 @@ void TFrmBB_SFYXJGHTJ::Print() {
               QString());
 }
 
+// ---------------------------------------------------------------- charge distribution
+
+namespace {
+TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("frmMZSF_SFYMX0_BB");
+    s.caption = QStringLiteral("门诊收费分布日报表");
+    s.rule = TPeriodRule::S;
+    s.periodCaption = QStringLiteral("统计日期");
+    s.pickerName = QStringLiteral("edCZY000");
+    s.branchAll = QStringLiteral("全 部");
+    s.branchCaption = QStringLiteral("分院");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.columns = {{QStringLiteral("BMBH00"), QString(), 10, {}, false},
+                 {QStringLiteral("BMMC00"), QStringLiteral("所属科室"), 12},
+                 {QStringLiteral("ZWXM00"), QStringLiteral("操作员"), 10},
+                 {QStringLiteral("YPHJ00"), QStringLiteral("四舍五入"), 10},
+                 {QStringLiteral("SFXM97"), QStringLiteral("现金"), 10},
+                 {QStringLiteral("SFXM98"), QStringLiteral("银行卡"), 10},
+                 {QStringLiteral("SFXM99"), QStringLiteral("转帐"), 10},
+                 {QStringLiteral("XMHJ00"), QStringLiteral("合计"), 12}};
+    s.fieldFormat = [](const QString& f) {
+        return f.compare(u"BMBH00", Qt::CaseInsensitive) && f.compare(u"BMMC00", Qt::CaseInsensitive) &&
+                       f.compare(u"ZWXM00", Qt::CaseInsensitive)
+                   ? kMoney
+                   : QString();
+    };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const TReportPeriod p = w.Period();
+        const bool confirmed = self->ByConfirmation();
+        const bool accounting = !confirmed && self->ckHSXM->isChecked();
+        // the accounting items' order in step first (a short unit of its own)
+        if (accounting) RebuildAccountingItemOrder();
+        const int category = self->edZFLBMC->currentIndex();
+        const QString op = w.OperatorText();
+        const QString dept = self->edZXKSMC->text().trimmed();
+        const QString branch = w.BranchValue() == u"0" ? QStringLiteral("%") : w.BranchValue();
+        StoredProc proc(confirmed ? QStringLiteral("SP_SF_SFJKMX_BB0000") : QStringLiteral("SP_SF_SFYMX0_BB0000"));
+        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+            .In(QStringLiteral("AS_JSSJ00"), p.toTime);
+        if (!confirmed)
+            proc.In(QStringLiteral("AS_HSXMMC"),
+                    self->edHSXM00->currentText().trimmed().isEmpty() ? QStringLiteral("所有项目") : self->edHSXM00->currentText());
+        proc.In(QStringLiteral("AS_CZYXM0"), op.trimmed().isEmpty() ? QStringLiteral("0") : op)
+            .In(QStringLiteral("AS_XXLB00"), accounting ? QStringLiteral("1") : QStringLiteral("0"))
+            .In(QStringLiteral("AS_TJLB00"), category == 1 ? QStringLiteral("1") : category == 2 ? QStringLiteral("2") : QStringLiteral("0"))
+            .In(QStringLiteral("AS_BRFB00"), self->EC_BRFB->CurrentValue().toInt())
+            .In(QStringLiteral("as_KSMC00"), dept.isEmpty() ? QStringLiteral("所有科室") : dept)
+            .In(QStringLiteral("as_YYID00"), branch)
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (!proc.YHMSG0().isEmpty()) {
+            w.Fail(QStringLiteral("门诊收费分布日报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        QString columns;
+        for (int i = 1; i <= 96; ++i) columns += QStringLiteral(", A.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+        TReportSql r;
+        r.sql = QStringLiteral("select A.BMBH00, A.BMMC00, case when A.BMBH00 = 9999999999 then ' 合计 ' else trim(Y.ZWXM00) end as ZWXM00,"
+                               " A.YPHJ00, A.SFXM97, A.SFXM98, A.SFXM99, A.XMHJ00") +
+                columns +
+                QStringLiteral(" from BM_YYSFTJ A left join BM_YGBM00 Y on Y.YGBH00 = A.BMBH00 where A.ID0000 = :lvID0000"
+                               " order by 3, A.BMBH00");
+        r.binds.append({QStringLiteral("lvID0000"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        self->names_.clear();
+        const bool accounting = !self->ByConfirmation() && self->ckHSXM->isChecked();
+        q.Close();
+        if (accounting) {
+            // only the items under the chosen one
+            q.SetSql(QStringLiteral("select P.XLH000, P.XMMC00 from BM_PARAMS P where :lvItem = ''"
+                                    " or P.BH0000 like (select trim(C.BH0000) from BM_PARAMS C"
+                                    " where concat(trim(C.XMMC00), '(', trim(C.BH0000), ')') = :lvItem limit 1) || '%'"));
+            q.Bind(QStringLiteral("lvItem"), self->edHSXM00->currentText().trimmed());
+        } else {
+            q.SetSql(QStringLiteral("select BH0000, XMMC00 from BM_FPXM00 where BH0000 is not null"));
+        }
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            bool ok = false;
+            const int n = q.Field(0).AsString().trimmed().toInt(&ok);
+            if (ok) self->names_.insert(n, q.Field(1).AsString().trimmed());
+        }
+        q.Close();
+    };
+    s.discard = [self](ReportWindow&, DbQuery& q) {
+        discardBatch(q, QStringLiteral("BM_YYSFTJ"), QStringLiteral("ID0000"), self->batch_);
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        // a hospital id sorting at or after "A": the rounding and money columns
+        const bool lettered = LoginSession.HospitalId >= QStringLiteral("A");
+        for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+            TColumnEh* col = w.grid->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"YPHJ00" || f == u"SFXM97" || f == u"SFXM98") col->SetVisible(lettered);
+            else if (f == u"SFXM99") col->SetVisible(lettered && self->ByConfirmation());
+            else if (f.startsWith(QLatin1String("SFXM"))) {
+                const QString name = self->names_.value(f.mid(4, 2).toInt());
+                col->SetTitle(name);
+                col->SetVisible(!name.isEmpty());
+            }
+        }
+    };
+    const auto title = [self](const QString& gap) {
+        return LoginSession.HospitalShortName + QStringLiteral("门诊收费分布") + self->PaymentPart() + QStringLiteral("日报表") + gap +
+               u'(' + self->EC_BRFB->currentText() + u')';
+    };
+    s.listTitle = [title](const ReportWindow&) { return title(QString()); };
+    s.listLabels = [](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + periodLine(w.Period()));
+        host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    };
+    s.specialTitle = [title](const ReportWindow&) { return title(QStringLiteral(" ")); };
+    s.specialPeriod = [](const ReportWindow& w) { return QStringLiteral("统计时间:") + periodLine(w.Period()); };
+    s.columnSetup = true;
+    return s;
+}
+}  // namespace
+
+TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(QMdiArea* area) : ReportWindow(distributionSpec(this), area) {
+    edZFLBMC = named(new QComboBox(this), QStringLiteral("edZFLBMC"));
+    EC_BRFB = named(new TExpandComboBox(this), QStringLiteral("EC_BRFB"));
+    edZXKSMC = named(new TInputEditBDE(this), QStringLiteral("edZXKSMC"));
+    TQueryOption& o = edZXKSMC->QueryOption();
+    o.TableName = QStringLiteral("BM_BMBM00");
+    o.AddField(QStringLiteral("BMMC00"), QStringLiteral("部门名称"), 120);
+    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 80);
+    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 80);
+    o.AddField(QStringLiteral("BMBH00"), QString(), 40, false);
+    o.InputFieldBM = QStringLiteral("BMBH00");
+    o.InputFieldMC = QStringLiteral("BMMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edZXKSMC->setDataBaseName(QStringLiteral("His_DB"));
+    ckSFRQ00 = named(new QRadioButton(QStringLiteral("按收费日期"), this), QStringLiteral("ckSFRQ00"));
+    RadioButton2 = named(new QRadioButton(QStringLiteral("按缴款确认日期(&B)"), this), QStringLiteral("RadioButton2"));
+    auto* basis = new QWidget(this);
+    auto* bl = new QHBoxLayout(basis);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(ckSFRQ00);
+    bl->addWidget(RadioButton2);
+    ckFPXM = named(new QRadioButton(QStringLiteral("按票据项目显示(&F)"), this), QStringLiteral("ckFPXM"));
+    ckHSXM = named(new QRadioButton(QStringLiteral("按核算项目显示(&H)"), this), QStringLiteral("ckHSXM"));
+    auto* cols = new QWidget(this);
+    auto* cl = new QHBoxLayout(cols);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(ckFPXM);
+    cl->addWidget(ckHSXM);
+    edHSXM00 = named(new QComboBox(this), QStringLiteral("edHSXM00"));
+    edHSXM00->setEditable(true);
+    edHSXM00->setMinimumContentsLength(14);
+    ckSFRQ00->setChecked(true);
+    ckFPXM->setChecked(true);
+    addLabelled(ExtraRow(), this, QStringLiteral("统计类别"), edZFLBMC);
+    addLabelled(ExtraRow(), this, QStringLiteral("费别"), EC_BRFB);
+    addLabelled(ExtraRow(), this, QStringLiteral("科室"), edZXKSMC);
+    ExtraRow()->addWidget(basis);
+    ExtraRow()->addWidget(cols);
+    ExtraRow()->addWidget(edHSXM00);
+    ExtraRow()->addStretch();
+    BasisChanged();
+    ColumnsChanged();
+    connect(ckSFRQ00, &QRadioButton::toggled, this, [this] { BasisChanged(); });
+    connect(ckFPXM, &QRadioButton::toggled, this, [this] { ColumnsChanged(); });
+    connect(edZFLBMC, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
+    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    if (picker) {
+        connect(picker, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+        picker->installEventFilter(this);
+        // Enter with a cashier: his department into the department field
+        connect(picker, &QLineEdit::returnPressed, this, [this] {
+            if (!picker->text().trimmed().isEmpty() && picker->SelectedValues().size() > 4)
+                edZXKSMC->setText(picker->SelectedValues().value(4));
+        });
+    }
+    connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { BranchChanged(); });
+    printsFollowTheResult(this);
+}
+
+bool TfrmMZSF_SFYMX0_BB::ByConfirmation() const { return RadioButton2->isChecked(); }
+
+QString TfrmMZSF_SFYMX0_BB::PaymentPart() const {
+    const QString t = edZFLBMC->currentText().trimmed();
+    return t.isEmpty() ? QString() : u'(' + t + u')';
+}
+
+void TfrmMZSF_SFYMX0_BB::BasisChanged() {
+    const QSignalBlocker b(edZFLBMC);
+    edZFLBMC->clear();
+    if (ByConfirmation()) {
+        edZFLBMC->addItems({QString(), QStringLiteral("现金"), QStringLiteral("记账")});
+        ckFPXM->setChecked(true);
+        ckHSXM->setEnabled(false);
+    } else {
+        edZFLBMC->addItems({QString(), QStringLiteral("现金"), QStringLiteral("预交金")});
+        ckHSXM->setEnabled(true);
+    }
+    edZFLBMC->setCurrentIndex(0);
+    ColumnsChanged();
+    CloseResult();
+}
+
+void TfrmMZSF_SFYMX0_BB::ColumnsChanged() {
+    edHSXM00->setVisible(ckHSXM->isChecked());
+    CloseResult();
+}
+
+void TfrmMZSF_SFYMX0_BB::BranchChanged() {
+    // the branch's departments; "全 部" offers every department again
+    const QString id = edYYJC00->currentIndex() > 0 ? edYYJC00->currentData().toString().trimmed() : QString();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,6}$"));
+    edZXKSMC->QueryOption().FilterStr = plain.match(id).hasMatch() ? QStringLiteral("YYID00 = '") + id + u'\'' : QString();
+}
+
+void TfrmMZSF_SFYMX0_BB::FillLists() {
+    SetUpDefaults();
+    try {
+        const QSignalBlocker b(EC_BRFB);
+        EC_BRFB->clear();
+        EC_BRFB->Values().clear();
+        EC_BRFB->addItem(QStringLiteral("全部病人"));
+        EC_BRFB->Values() << QStringLiteral("-1");
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select FBMC00, FBBH00 from bm_brfbb0 order by FBBH00"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            EC_BRFB->addItem(q.Field(0).AsString().trimmed());
+            EC_BRFB->Values() << q.Field(1).AsString();
+        }
+        q.Close();
+        EC_BRFB->setCurrentIndex(0);
+        q.SetSql(QStringLiteral("select concat(trim(XMMC00), '(', trim(BH0000), ')') from BM_PARAMS order by BH0000"));
+        q.Open();
+        const QSignalBlocker c(edHSXM00);
+        edHSXM00->clear();
+        edHSXM00->addItem(QString());
+        for (; !q.Eof(); q.Next()) edHSXM00->addItem(q.Field(0).AsString());
+        q.Close();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+    if (edZXKSMC) edZXKSMC->TakeOperatorDefaults(edZXKSMC->QueryOption().RecordNumber);
+}
+
 // ---------------------------------------------------------------- the menu's windows
 
 KAVREL_REGISTER_WINDOW(TfrmZYSF_BRJKQR_EDIT00, [](const TWindowRequest&) {
@@ -1248,6 +1505,11 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_SFYYLDZBB, [](const TWindowRequest&) {
 KAVREL_REGISTER_WINDOW(TFrmBB_SFYXJGHTJ, [](const TWindowRequest&) {
     auto* w = new TFrmBB_SFYXJGHTJ;
     w->SetUpDefaults();
+    return w;
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_SFYMX0_BB, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_SFYMX0_BB;
+    w->FillLists();
     return w;
 });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_SFYJKHZB, [](const TWindowRequest&) {

@@ -156,3 +156,26 @@ public:
     qint64 batch_ = 0;
     QMap<int, QString> categories_;  // registration categories by number
 };
+
+class QRadioButton;
+class TExpandComboBox;
+
+class TfrmMZSF_SFYMX0_BB : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_SFYMX0_BB(QMdiArea* area = nullptr);
+    void FillLists();       // on show
+    void BasisChanged();    // ckSFRQ00Click
+    void ColumnsChanged();  // ckFPXMClick
+    void BranchChanged();   // edYYJC00Change
+    QString PaymentPart() const;
+    bool ByConfirmation() const;
+
+    QComboBox *edZFLBMC, *edHSXM00;
+    TExpandComboBox* EC_BRFB;
+    TInputEditBDE* edZXKSMC;
+    QRadioButton *ckSFRQ00, *RadioButton2, *ckFPXM, *ckHSXM;
+
+    qint64 batch_ = 0;
+    QMap<int, QString> names_;  // column number -> item name
+};

@@ -7,6 +7,8 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "menuentries.h"
 #include "menusession.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -527,6 +530,72 @@ TEST_F(HandInReports, TheCashRegistrationStatisticsSumTheCategories) {
     EXPECT_TRUE(special.note.startsWith("会计：        审核:         制表人: 演示收费员   打印时间:"));
 }
 
+// The charge distribution: the total row is every fee line of the period to the cent, each
+// cashier's row its lines, spread over the receipt items, or the accounting items under the chosen
+// one; the lettered hospitals' money columns; "全 部" offers every department again.
+TEST_F(HandInReports, TheChargeDistributionSpreadsTheLinesToTheCent) {
+    TfrmMZSF_SFYMX0_BB w;
+    w.FillLists();
+    period(w, -30, QTime(0, 0, 0), 0, QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery* rows = w.qryResult;
+    const int total = rowOf(rows, "BMBH00", "9999999999");
+    ASSERT_EQ(total, 0) << "' 合计 ' sorts first";
+    EXPECT_EQ(rows->DisplayText(total, "ZWXM00"), " 合计 ");
+    const QString lines = QString(" from SF_FYMX00 m join SF_BRFY00 d on d.DJH000 = m.DJH000"
+                                  " where (d.CZRQ00, d.CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                              .arg(day(-30), day(0));
+    EXPECT_EQ(cell(rows, total, "XMHJ00"), m("select sum(m.HJJE00)" + lines));
+    Money cashiers;
+    for (int r = 1; r < rows->RecordCount(); ++r) cashiers += cell(rows, r, "XMHJ00");
+    EXPECT_EQ(cashiers, cell(rows, total, "XMHJ00"));
+    const int one = rowOf(rows, "BMBH00", "1");
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(cell(rows, one, "XMHJ00"), m("select sum(m.HJJE00)" + lines + " and d.CZY000 = 1"));
+    // a numeric hospital id: no money columns
+    const auto shown = [&](const char* field) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i)
+            if (w.grid->Columns(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0) return w.grid->Columns(i)->Visible();
+        return false;
+    };
+    EXPECT_FALSE(shown("SFXM97"));
+    EXPECT_TRUE(shown("SFXM11")) << "西药费";
+    EXPECT_EQ(SpecialPrintTexts(w.BtnTSDY).title, "示范一院门诊收费分布日报表 (全部病人)");
+    // by accounting item, one chosen: only its items and its lines
+    w.ckHSXM->setChecked(true);
+    EXPECT_TRUE(w.edHSXM00->isVisibleTo(&w));
+    w.edHSXM00->setCurrentText("化验(HS02)");
+    LoginSession.HospitalId = "A01";
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int t2 = rowOf(w.qryResult, "BMBH00", "9999999999");
+    EXPECT_EQ(cell(w.qryResult, t2, "XMHJ00"),
+              m("select coalesce(sum(m.HJJE00), 0)" + lines.section(" where", 0, 0) +
+                " join BM_YYSFXM x on x.SFXMID = m.XMBH00 where x.HSXMBH like 'HS02%'" +
+                QString(" and (d.CZRQ00, d.CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-30), day(0))));
+    EXPECT_TRUE(shown("SFXM02"));
+    EXPECT_FALSE(shown("SFXM01")) << "诊查 is no item of 化验";
+    EXPECT_TRUE(shown("SFXM97"));
+    EXPECT_FALSE(shown("SFXM99")) << "转帐 by confirmation date only";
+    EXPECT_EQ(q(QString("select count(*) from BM_YYSFTJ where ID0000 = %1").arg(w.batch_)), "0");
+    // by confirmation date: receipt items only, the confirmation-date categories
+    w.RadioButton2->setChecked(true);
+    EXPECT_FALSE(w.ckHSXM->isEnabled());
+    EXPECT_TRUE(w.ckFPXM->isChecked());
+    EXPECT_EQ(w.edZFLBMC->itemText(2), "记账");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_TRUE(shown("SFXM99"));
+    // a branch, then "全 部": the department look-up offers every department again
+    if (w.edYYJC00->count() > 1) {
+        w.edYYJC00->setCurrentIndex(1);
+        EXPECT_FALSE(w.edZXKSMC->QueryOption().FilterStr.isEmpty());
+        w.edYYJC00->setCurrentIndex(0);
+        EXPECT_TRUE(w.edZXKSMC->QueryOption().FilterStr.isEmpty());
+    }
+}
+
 // Each window opens anew from its entry under 报表(&B) > 门诊缴款报表.
 TEST_F(HandInReports, EveryWindowOpensFromItsEntry) {
     MenuTestSession session;
@@ -541,6 +610,7 @@ TEST_F(HandInReports, EveryWindowOpensFromItsEntry) {
                            Entry{"Action_BB_SFYXJRJZ", "TfrmMZSF_SFYXJRJZ", "收费员现金日记账", "收费员现金日记账"},
                            Entry{"Action_BB_SFYYLDZ", "TfrmMZSF_SFYYLDZBB", "收费员银联对账报表", "收费员银联对账报表"},
                            Entry{"Action_BB_SFYXJGHTJ", "TFrmBB_SFYXJGHTJ", "收费员现金挂号统计表", "收费员现金挂号统计表"},
+                           Entry{"Action_YB_SFYMXBB", "TfrmMZSF_SFYMX0_BB", "门诊收费分布日报表", "门诊收费分布日报表"},
                            Entry{"Action_TJ_MZSFYJKHZB", "TfrmMZSF_SFYJKHZB", "门诊收费员交款汇总表", "门诊收费员交款汇总表"}}) {
         SCOPED_TRACE(e.action);
         EXPECT_TRUE(MenuShowsEntry(*main, e.action, e.caption));
