@@ -1475,6 +1475,68 @@ void TfrmMZSF_SFYMX0_BB::FillLists() {
     if (edZXKSMC) edZXKSMC->TakeOperatorDefaults(edZXKSMC->QueryOption().RecordNumber);
 }
 
+// ---------------------------------------------------------------- the statement's default template
+
+ReportDocument HandInStatisticsDefaultTemplate() {
+    constexpr double left = 10, right = 287;
+    struct Column {
+        QString head, field;
+        double width;
+    };
+    const QList<Column> columns{{QStringLiteral("收费员"), QStringLiteral("GHRQ00"), 18},
+                                {QStringLiteral("上期余额"), QStringLiteral("GHKS01"), 18},
+                                {QStringLiteral("收预交现金"), QStringLiteral("GHKS02"), 19},
+                                {QStringLiteral("退预交现金"), QStringLiteral("GHKS03"), 19},
+                                {QStringLiteral("现金结算"), QStringLiteral("GHKS04"), 18},
+                                {QStringLiteral("本期应缴现金"), QStringLiteral("GHKS05"), 21},
+                                {QStringLiteral("实际应缴现金"), QStringLiteral("GHKS06"), 21},
+                                {QStringLiteral("本期上缴现金"), QStringLiteral("GHKS07"), 21},
+                                {QStringLiteral("本期余额"), QStringLiteral("GHKS08"), 18},
+                                {QStringLiteral("银行卡收入"), QStringLiteral("GHKS09"), 19},
+                                {QStringLiteral("支票收入"), QStringLiteral("GHKS10"), 18},
+                                {QStringLiteral("电子钱包收入"), QStringLiteral("GHKS12"), 21},
+                                {QStringLiteral("收费起止时间"), QStringLiteral("BEIZH1"), 46}};
+    const auto line = [](double x1, double y, double x2) { return TemplateLineOp(x1, y, x2, y); };
+    ReportDocument doc;
+    doc.title = QStringLiteral("门诊收费员缴款报表");
+    ReportPage page;
+    page.widthMm = 297, page.heightMm = 210;
+    ReportOp title = TemplateTextOp(QStringLiteral("M_title"), QRectF(left, 8, right - left, 8), QStringLiteral("M_title"), 15, true);
+    title.align = int(Qt::AlignCenter);
+    page.ops << title << TemplateTextOp(QStringLiteral("M_tjsj"), QRectF(left, 18, 200, 5), QStringLiteral("M_tjsj"), 9)
+             << TemplateTextOp(QStringLiteral("MemoDW"), QRectF(right - 30, 18, 30, 5), QStringLiteral("单位：元"), 9);
+    page.ops << line(left, 24, right);
+    double x = left;
+    for (const Column& c : columns) {
+        page.ops << TemplateCellOp(QStringLiteral("Head") + c.field, QRectF(x, 24.5, c.width, 5), c.head, 8, int(Qt::AlignHCenter | Qt::AlignVCenter));
+        x += c.width;
+    }
+    page.ops << line(left, 30, right) << line(left, 186, right);
+    page.ops << TemplateTextOp(QStringLiteral("MemoQM"), QRectF(left, 189, 160, 5), kSignature, 9);
+    ReportOp no = TemplateTextOp(QStringLiteral("MemoPage"), QRectF(right - 60, 194, 60, 5), QStringLiteral("第 %PAGE% 页 共 %PAGES% 页"), 9);
+    no.align = int(Qt::AlignRight | Qt::AlignVCenter);
+    no.flags |= ReportOp::PageVars;
+    page.ops << no;
+    doc.pages << page;
+    doc.bandsTopMm = 31;
+    doc.bandsBottomMm = 185;
+    ReportDataBand band;
+    band.name = QStringLiteral("MasterData1");
+    band.dataset = QStringLiteral("FrxDBSFYJKTJ");
+    band.heightMm = 5.5;
+    x = left;
+    for (const Column& c : columns) {
+        const bool text = c.field == u"GHRQ00" || c.field == u"BEIZH1";
+        band.ops << TemplateCellOp(c.field, QRectF(x, 0, c.width - 0.5, 5),
+                                   text ? QStringLiteral("[FrxDBSFYJKTJ.%1]").arg(c.field)
+                                        : QStringLiteral("[FrxDBSFYJKTJ.%1:0.00]").arg(c.field),
+                                   8, int((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+        x += c.width;
+    }
+    doc.bands << band;
+    return doc;
+}
+
 // ---------------------------------------------------------------- the menu's windows
 
 KAVREL_REGISTER_WINDOW(TfrmZYSF_BRJKQR_EDIT00, [](const TWindowRequest&) {

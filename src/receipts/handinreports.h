@@ -179,3 +179,7 @@ public:
     qint64 batch_ = 0;
     QMap<int, QString> names_;  // column number -> item name
 };
+
+// The shipped default of "门诊收费员缴款报表.fr3": the memos M_title and M_tjsj and a data band over
+// "FrxDBSFYJKTJ" with the statement's columns, across an A4 page.
+ReportDocument HandInStatisticsDefaultTemplate();

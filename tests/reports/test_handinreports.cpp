@@ -365,6 +365,46 @@ TEST_F(HandInReports, TheStatementPrintsItsSigningLines) {
     SetPrintTemplateFolder(saved);
 }
 
+// The shipped template is the default; a print through it fills the memos and one row per sheet.
+TEST_F(HandInReports, TheStatementPrintsThroughItsTemplate) {
+    const QString shipped = QStringLiteral(KAVREL_SOURCE_TEMPLATES "/") + QString::fromUtf8(kHandInStatisticsTemplate);
+    if (qEnvironmentVariableIsSet("KAVREL_WRITE_TEMPLATES")) {
+        ASSERT_TRUE(HandInStatisticsDefaultTemplate().save(shipped));
+    }
+    ReportDocument loaded;
+    ASSERT_TRUE(loaded.load(shipped));
+    EXPECT_EQ(loaded.bands.size(), HandInStatisticsDefaultTemplate().bands.size());
+    EXPECT_EQ(loaded.pages.first().ops.size(), HandInStatisticsDefaultTemplate().pages.first().ops.size());
+    TempFolder folder;
+    ASSERT_TRUE(HandInStatisticsDefaultTemplate().save(folder.file(QString::fromUtf8(kHandInStatisticsTemplate))));
+    const QString saved = PrintTemplateFolder();
+    SetPrintTemplateFolder(folder.path());
+    TfrmZYSF_BRJKQR_EDIT00 w;
+    w.SetUpPages();
+    period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
+    w.chk_jkqrsj->setChecked(false);
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    ReportDocument out;
+    SetTemplateOutputHook([&](const ReportDocument& doc) { out = doc; });
+    w.BtnPrint->click();
+    SetTemplateOutputHook({});
+    SetPrintTemplateFolder(saved);
+    ASSERT_GT(out.pageCount(), 0) << ShownBoxes().toStdString();
+    const QString texts = AllPageTexts(out);
+    EXPECT_TRUE(texts.contains("示范一院门诊收费员缴款报表"));
+    EXPECT_TRUE(texts.contains("缴款时间:" + date(-7).toString("yyyy.MM.dd") + " 00:00:00至" + date(-1).toString("yyyy.MM.dd") + " 23:59:59"));
+    EXPECT_TRUE(texts.contains(cell(w.qryResult, 0, "GHKS05").toString()));
+    out.writePdf("/tmp/b67-statement-template.pdf");
+    // Ctrl+F12 with the template there: no designer in this program
+    DialogHook::clear();
+    SetPrintTemplateFolder(folder.path());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+    QApplication::sendEvent(&w, &key);
+    SetPrintTemplateFolder(saved);
+    EXPECT_TRUE(ShownBoxes().contains("报表设计器")) << ShownBoxes().toStdString();
+}
+
 // The accounting layout: one row per accounting item, one column per cashier under his name.
 TEST_F(HandInReports, TheAccountingLayoutSumsItemsPerCashier) {
     TfrmMZSF_SFYJKTJ w;
