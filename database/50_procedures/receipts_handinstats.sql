@@ -385,7 +385,7 @@ begin
     end if;
     for i in 1..96 loop
         v_cols := v_cols || format(', %I', 'sfxm' || lpad(i::text, 2, '0'));
-        v_sums := v_sums || format(', sum(l.je) filter (where l.col = %s) as c%s', i, i);
+        v_sums := v_sums || format(', sum(l2.je) filter (where l2.col = %s) as c%s', i, i);
         v_outs := v_outs || format(', g.c%s', i);
     end loop;
     -- the documents of the period and their lines' columns
@@ -420,8 +420,10 @@ begin
               from SF_BRJFB0 a
              where a.JZDH00 in (select distinct dc.JZDH00 from docs dc where dc.JZDH00 <> 0)
                and a.JFBZ00 not in ('4', '5') and ($5 is null or a.JFCZY0 = $5)),
+        -- the lines summed by cashier and column first: the pivot then reads a few rows per cashier
+        l2 as (select l.op, l.col, sum(l.je) as je from l group by l.op, l.col),
         g as (
-            select l.op, sum(l.je) as total%3$s from l group by grouping sets ((l.op), ())),
+            select l2.op, sum(l2.je) as total%3$s from l2 group by grouping sets ((l2.op), ())),
         gp as (
             select p.op, sum(p.JFJE00) filter (where p.ZFFS00 = 1) as cash, sum(p.JFJE00) filter (where p.ZFFS00 = 8) as card,
                    sum(p.JFJE00) filter (where p.ZFFS00 = 2) as transfer, sum(p.sswr) as rounding,
