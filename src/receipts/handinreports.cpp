@@ -922,7 +922,23 @@ void TfrmMZSF_SFYJKHZB::Print() {
         host.SetCaption(QStringLiteral("QRLabel10"), QStringLiteral("出纳:"));
         host.SetCaption(QStringLiteral("qrlbHJJE00_L"), QStringLiteral("制表人："));
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), LoginSession.OperatorName + u'/' + LoginSession.LoginId);
-    }, &PrintDBGridReport);
+    }, [](const QObject* g, TGridReportHost& host, const QString& header, const QString& detail, const QString& label,
+          const QString& text) {
+        // the summary's own builder: the shared one's shown columns in 宋体 10, and scaled to the
+        // band less 100 pixels instead of its whole width
+        PrintDBGridReport(g, host, header, detail, label, text);
+        const bool scale = LoadedParameters.SF_PRINTSCALE.trimmed() == u"Y";
+        const double width = host.Report.printableWidth();
+        const double factor = scale && width > 0 ? (width - 100 * 25.4 / 96) / width : 1.0;
+        for (const QString& name : {header, detail})
+            if (ReportBand* band = host.Report.band(name))
+                for (ReportItem& item : band->items) {
+                    if (!item.name.startsWith(QLatin1String("GridTitle")) && !item.name.startsWith(QLatin1String("GridField"))) continue;
+                    item.font.family = QStringLiteral("宋体");
+                    item.font.pointSize = 10;
+                    item.rect = QRectF(item.rect.left() * factor, item.rect.top(), item.rect.width() * factor, item.rect.height());
+                }
+    });
 }
 
 // ---------------------------------------------------------------- cash journal and card reconciliation

@@ -465,6 +465,30 @@ TEST_F(HandInReports, TheHandInSummaryBalancesToTheCent) {
     const QString texts = AllPageTexts(pages);
     EXPECT_TRUE(texts.contains("时间范围:" + date(-7).toString("yyyy-MM-dd") + " 00:00:00    到    "));
     EXPECT_TRUE(texts.contains("演示收费员/DEMO"));
+    // the own builder lays out the shown columns only, in 宋体 10
+    w.grid->Columns(3)->SetVisible(false);
+    const ReportDocument three = PreviewedPages([&] { w.BtnPrint->click(); });
+    const QString shown = AllPageTexts(three);
+    EXPECT_TRUE(shown.contains("SKJE00"));
+    EXPECT_FALSE(shown.contains("YE0000")) << "a hidden column is not printed";
+}
+
+// The statement opens at the outpatient cut-off: yesterday one second after its cut-off to today's.
+TEST_F(HandInReports, TheStatementOpensAtTheOutpatientCutOff) {
+    TfrmZYSF_BRJKQR_EDIT00 w;
+    w.SetUpPages();
+    const auto cutoff = [](const QDate& d) {
+        return QTime::fromString(q(QString("select MRJKSJ from XT_MRJKSJ where MZZYBZ = '0' and XQXH00 = %1").arg(d.dayOfWeek())),
+                                 "HH:mm:ss");
+    };
+    EXPECT_EQ(w.edFromDate->date(), date(-1));
+    EXPECT_EQ(w.edToDate->date(), date(0));
+    EXPECT_EQ(w.edFromTime->time(), cutoff(date(-1)).addSecs(1));
+    EXPECT_EQ(w.edToTime->time(), cutoff(date(0)));
+    EXPECT_EQ(w.DateTimePicker5->date(), date(0));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(w.Button1->isEnabled());
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
 }
 
 QTreeWidgetItem* node(QTreeWidget* tree, const QString& text) {
