@@ -398,7 +398,7 @@ begin
     execute format($f$
         insert into BM_YYSFTJ (ID0000, BMBH00, BMMC00, XMHJ00, YPHJ00, SFXM97, SFXM98, SFXM99%1$s)
         with d as (%2$s),
-        docs as (
+        docs as not materialized (
             select d.* from d
              where ($5 is null or d.CZY000 = $5)
                and ($6 = -1 or d.BRFB00 = $6)

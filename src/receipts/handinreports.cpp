@@ -625,13 +625,7 @@ void TfrmMZSF_SFYJKB_RBB000::Print() {
                                      QStringLiteral("XJJE00"), QStringLiteral("ZZJE00"), QStringLiteral("YHKJE0"),
                                      QStringLiteral("JZJE00"), QStringLiteral("SBTCJJ"), QStringLiteral("GFJE00"),
                                      QStringLiteral("HSZFH0"), QStringLiteral("HSZFJE"), QStringLiteral("JKJE00")})
-            {
-                const QString text = qryResult->DisplayText(r, f);
-                const auto amount = Money::tryParse(text);
-                // the amounts as the list shows them; the refund count and the texts as they stand
-                if (!amount || f == u"PJMC00" || f == u"PJQYH0" || f == u"HSZFH0") row << text;
-                else row << amount->format(f == u"ZZJE00" ? QStringLiteral("#0.00") : kMoney);
-            }
+                row << qryResult->DisplayText(r, f);
             rows.append(row);
         }
         ReportForm form;
@@ -700,8 +694,12 @@ void BuildHandInDailyLayout(ReportForm& form, ReportDataSource* rows, const QStr
     ReportBand& d = form.addBand(ReportBand::Detail, 7.1, QStringLiteral("DetailBand1"));
     for (int i = 0; i < cols.size(); ++i) {
         const bool amount = i >= 2;
+        // the amounts as the list shows them; the refund count as it stands
+        const QString mask = !amount || cols[i].field == u"HSZFH0" ? QString()
+                             : cols[i].field == u"ZZJE00"           ? QStringLiteral("#0.00")
+                                                                    : kMoney;
         d.add(ReportItem::MakeField(QStringLiteral("qrd") + cols[i].field, QRectF(cols[i].left, 0, edge(i) - cols[i].left, 7.1),
-                                    cols[i].field, {}, font(12),
+                                    cols[i].field, mask, font(12),
                                     (amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter)
                   .withFrame());
     }
