@@ -205,8 +205,10 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     try {
         PrintChargeInvoices();
         if (scOn(P.SF_SFDYQD)) PrintPrescriptionFeeList(QString::number(SettlementNo), scText(*this, "edMZH000"));
-    } catch (const EPrintFrameError& e) {
-        ShowDetailMessage(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), e.message());
+    } catch (const std::exception& e) {
+        // the cashier is told to reprint; why it failed goes to the log
+        qWarning() << "invoice of settlement" << SettlementNo << "not printed:" << e.what();
+        ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), IconQuestion);
     } catch (...) {
         ShowCaptionedBox(QStringLiteral("打印失败"), QStringLiteral("打印失败，请重新补打本发票!"), IconQuestion);
     }

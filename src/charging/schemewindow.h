@@ -146,11 +146,14 @@ protected:
     // The charge is committed: the window forgets its submission before the printing and the close.
     virtual void SchemeCharged() {}
     void PatientRead() override;
+    // The prescriptions read again after an account change follow the window's all-cash rule.
+    bool LockRereadsAllCash() const override { return FullSelfPay(); }
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplySchemeLabels();
+    void SetClassLookup();  // the Guangzhou windows' insured-class look-up
     void ApplyProfileLayout();
     void ApplyState();      // the buttons as the totals and the submission stand
     void ApplySelfPayRule();
