@@ -983,12 +983,12 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         close();
         return;
     }
-    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
+    if (!OperatorMayOpen(NextPatientSearchRight())) {
         close();
         return;
     }
     showMinimized();
-    if (QWidget* search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget())) {
+    if (QWidget* search = chOpenRegistered(NextPatientSearch(), QStringLiteral("收费登记"), {}, parentWidget())) {
         if (auto* d = qobject_cast<QDialog*>(search)) {
             RunModalAndDelete(d);
         } else {
