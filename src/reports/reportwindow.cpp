@@ -10,6 +10,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "foundation/ui/runprogress.h"
 #include "printing/printgrid.h"
 
 #include <QCloseEvent>
@@ -358,23 +359,39 @@ void ReportWindow::RunQuery() {
     failure_.reset();
     bool opened = false;
     try {
-        dm().RunReport([&](DbQuery& q) {
-            std::optional<TReportSql> list;
-            if (spec_.listInRun) list = spec_.listInRun(*this, q);
-            else if (spec_.list) list = spec_.list(*this);
-            if (list) {
-                qryResult->SetConnection(q.connection());
-                qryResult->SetSql(list->sql);
-                qryResult->SetParams(list->binds);
-                if (spec_.fetchBatch > 0) qryResult->SetIncremental(spec_.fetchBatch, spec_.fetchKeys);
-                footerSums_.reset();
-                if (spec_.footerSums) footerSums_ = spec_.footerSums(*this, q);
-                qryResult->Open();
-                opened = true;
-                if (spec_.alsoRead) spec_.alsoRead(*this, q);
-            }
-            if (spec_.discard) spec_.discard(*this, q);
-        }, spec_.writesResults);
+        // a long run shows its progress and can be cancelled at the server
+        TRunProgress progress(dm().ReportConnection(spec_.writesResults), this);
+        try {
+            dm().RunReport([&](DbQuery& q) {
+                std::optional<TReportSql> list;
+                if (spec_.listInRun) list = spec_.listInRun(*this, q);
+                else if (spec_.list) list = spec_.list(*this);
+                if (list) {
+                    qryResult->SetConnection(q.connection());
+                    qryResult->SetSql(list->sql);
+                    qryResult->SetParams(list->binds);
+                    if (spec_.fetchBatch > 0) qryResult->SetIncremental(spec_.fetchBatch, spec_.fetchKeys);
+                    footerSums_.reset();
+                    if (spec_.footerSums) footerSums_ = spec_.footerSums(*this, q);
+                    qryResult->Open();
+                    opened = true;
+                    if (spec_.alsoRead) spec_.alsoRead(*this, q);
+                }
+                if (spec_.discard) spec_.discard(*this, q);
+            }, spec_.writesResults);
+        } catch (const EDatabaseError& e) {
+            if (!progress.Cancelled() || !TRunProgress::IsCancel(e)) throw;
+            // the run's unit is rolled back: no result of it stays, here or in the result tables
+            qryResult->SetConnection(nullptr);
+            qryResult->Close();
+            footerSums_.reset();
+            failure_.reset();
+            for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+                if (b) b->setEnabled(false);
+            FillFooter();
+            SetStatusText(QStringLiteral("统计已取消"));
+            return;
+        }
     } catch (const EDatabaseError& e) {
         qryResult->SetConnection(nullptr);
         if (!spec_.showQueryError) throw;

@@ -555,6 +555,56 @@ TEST_F(Units, AReportReadsOneMomentAndAFailureEndsIt) {
     EXPECT_EQ(next, 2);
 }
 
+// A statement that waits through the connection's waiter can be stopped from the wait: the server's
+// cancel fails it (57014), the run is rolled back and the session serves the next run at once. A
+// statement asked of the session while it waits is refused, not sent into the busy session.
+TEST_F(Units, AWaitingStatementIsCancelledFromItsWaitAndTheSessionGoesOn) {
+    int waits = 0;
+    QString refused;
+    DbConnection& c = db->DBReport;
+    frmDB->RunReport([](DbQuery& q) {  // opens the session
+        q.SetSql("select 1");
+        q.Open();
+    });
+    c.setWaiter([&](int socket) {
+        EXPECT_GE(socket, 0);
+        if (waits++ > 0) return;
+        try {
+            c.execute("select 2");
+        } catch (const EDatabaseError& e) {
+            refused = e.sqlState();
+        }
+        // the sleep is under way at the server before the cancel goes (bounded)
+        const QString running = QString("select count(*) from pg_stat_activity where pid = %1 and state = 'active'"
+                                        " and query like '%%pg_sleep%%'").arg(c.backendPid());
+        QElapsedTimer t;
+        t.start();
+        while (testdb::scalar(running) != "1" && t.elapsed() < 60000) QThread::msleep(5);
+        EXPECT_TRUE(c.requestCancel());
+    });
+    try {
+        frmDB->RunReport([](DbQuery& q) {
+            q.SetSql("select pg_sleep(600)");
+            q.Open();
+        });
+        ADD_FAILURE() << "the sleep was not cancelled";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.sqlState(), "57014") << e.message().toStdString();
+    }
+    c.setWaiter({});
+    EXPECT_GE(waits, 1);
+    EXPECT_EQ(refused, "55000");
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(serverState(c.backendPid()), "idle");
+    int n = 0;
+    frmDB->RunReport([&](DbQuery& q) {
+        q.SetSql("select 3");
+        q.Open();
+        n = q.Field(0).AsInteger();
+    });
+    EXPECT_EQ(n, 3);
+}
+
 }  // namespace
 
 }  // namespace test_dbsession

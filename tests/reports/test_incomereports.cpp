@@ -23,10 +23,14 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QTimer>
+#include <functional>
 
 namespace test_incomereports {
 
@@ -169,6 +173,108 @@ TEST_F(Income, DepartmentIncomeAgreesWithTheLinesToTheCent) {
                               .arg(day(-30), day(0))));
     EXPECT_GT(line.insurance, Money());
     EXPECT_TRUE(w.P_ts->text().startsWith("现金收入：" + GeneralNumberText(line.cash) + "        持卡收入："));
+}
+
+// Presses "统计(&U)" of a department income window while another session holds a lock on its result
+// table, and once the run's progress dialog is up and its statement waits for the lock, calls `act`
+// with the dialog. The lock is held until `act` is done; a bounded wait lets the run go (and the test
+// fail) when the moment never comes. Returns whether `act` was called.
+bool RunWhileBlocked(TFrmZYSF_KSHSXMSR& w, DbConnection& locker, const std::function<void(QDialog*)>& act) {
+    locker.begin();
+    locker.execute("LOCK TABLE BM_YYSFTJ IN EXCLUSIVE MODE", {}, false);
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    bool acted = false;
+    QElapsedTimer bound;
+    bound.start();
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (bound.elapsed() > 120000 && locker.inTransaction()) {
+            locker.rollback();  // never came or never ended: the run goes on, the test fails
+            return;
+        }
+        if (acted) return;
+        QDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmRunProgress" && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'")
+                              .arg(reportPid)) != "1")
+            return;
+        acted = true;
+        act(dialog);
+    });
+    watch.start();
+    w.BtnQuery->click();
+    watch.stop();
+    EXPECT_TRUE(locker.inTransaction()) << "the run ended only when the lock went";
+    if (locker.inTransaction()) locker.rollback();
+    return acted;
+}
+
+bool ProgressShown() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmRunProgress" && top->isVisible()) return true;
+    return false;
+}
+
+// A run that waits shows its progress dialog; its cancel stops the statement at the server: no rows
+// of the run stay, no error box, and the window runs again at once.
+TEST_F(Income, ACancelledRunLeavesNoRowsAndTheWindowRunsAgain) {
+    TFrmZYSF_KSHSXMSR w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    const QString count = "select (select count(*) from BM_YYSFTJ) || '/' || (select count(*) from BM_GHKSTJ_KSDY00)";
+    const QString before = q(count);
+    DbConnection locker("c66-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    ASSERT_TRUE(RunWhileBlocked(w, locker, [](QDialog* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("lblRunProgress")->text(), "正在统计，请稍候……");
+        dialog->findChild<QPushButton*>("btnCancel")->click();
+    }));
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.StatusText(), "统计已取消");
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(ProgressShown());
+    // the statement stopped at the server, and the run's unit took its rows with it
+    EXPECT_EQ(q(QString("select state from pg_stat_activity where pid = %1").arg(reportPid)), "idle");
+    EXPECT_EQ(q(count), before);
+    w.BtnQuery->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_TRUE(w.qryResult->Active());
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-30, 0));
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+}
+
+// The server goes away during a run (its sessions end as a restart ends them): the window says the
+// run failed, shows no result and runs again on a new session afterwards.
+TEST_F(Income, AServerRestartDuringARunIsReportedAndTheNextRunWorks) {
+    TFrmZYSF_KSHSXMSR w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.qryResult->Active());
+    DbConnection locker("c66-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    ASSERT_TRUE(RunWhileBlocked(w, locker, [&](QDialog*) {
+        q(QString("select pg_terminate_backend(%1, 5000)").arg(reportPid));
+    }));
+    ASSERT_EQ(DialogHook::shown().size(), 1) << ShownBoxes().toStdString();
+    EXPECT_EQ(DialogHook::shown()[0].text, "与数据库的连接已断开，未提交的操作没有保存，请重新操作");
+    EXPECT_TRUE(DialogHook::shown()[0].detail.startsWith("门诊科室收入报表查询失败!")) << DialogHook::shown()[0].detail.toStdString();
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(ProgressShown());
+    DialogHook::clear();
+    w.BtnQuery->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_TRUE(w.qryResult->Active());
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), lineSum(-30, 0));
+    EXPECT_NE(dm().ReportConnection(true).backendPid(), reportPid);
 }
 
 TEST_F(Income, FiltersByBranchAndCategoryAndTheProcedureMessageKeepsTheResult) {

@@ -389,11 +389,35 @@ bool pgSendQuery(PGconn* conn, const PgQuery& q) {
 // Sends the queries in one flight (pipeline) and reads one result for each; a query that did not
 // run because an earlier one failed gets PGRES_PIPELINE_ABORTED. Returns false when the connection
 // broke on the way (the results read so far are kept).
-bool pgSendFlight(PGconn* conn, const std::vector<PgQuery>& qs, std::vector<PgResultPtr>& out) {
+// Lets `wait` run until the next result is in (the driver would block in PQgetResult instead).
+void pgAwait(PGconn* conn, const DbConnection::Waiter* wait) {
+    if (!wait || !*wait) return;
+    while (PQflush(conn) > 0) (*wait)(PQsocket(conn));
+    while (PQisBusy(conn)) {
+        (*wait)(PQsocket(conn));
+        if (!PQconsumeInput(conn)) return;  // the connection broke: PQgetResult tells
+    }
+}
+
+bool pgSendFlight(PGconn* conn, const std::vector<PgQuery>& qs, std::vector<PgResultPtr>& out,
+                  const DbConnection::Waiter* wait = nullptr) {
     out.clear();
     if (qs.size() == 1 && !qs.front().prepare && !qs.front().prepared) {
         const PgQuery& q = qs.front();
-        out.emplace_back(PQexecParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0));
+        if (!wait || !*wait) {
+            out.emplace_back(PQexecParams(conn, q.text, q.nParams, q.types, q.values, nullptr, nullptr, 0));
+            return PQstatus(conn) == CONNECTION_OK;
+        }
+        if (!pgSendQuery(conn, q)) return false;
+        // as PQexecParams: the last result
+        PgResultPtr last;
+        for (;;) {
+            pgAwait(conn, wait);
+            PGresult* r = PQgetResult(conn);
+            if (!r) break;
+            last.reset(r);
+        }
+        out.push_back(std::move(last));
         return PQstatus(conn) == CONNECTION_OK;
     }
     if (!PQenterPipelineMode(conn)) return false;
@@ -402,17 +426,20 @@ bool pgSendFlight(PGconn* conn, const std::vector<PgQuery>& qs, std::vector<PgRe
     }
     if (!PQpipelineSync(conn)) return false;
     for (size_t i = 0; i < qs.size(); ++i) {
+        pgAwait(conn, wait);
         PGresult* r = PQgetResult(conn);
         if (!r) return false;
         out.emplace_back(r);
         // Each query's results end with a null.
         for (int guard = 0; guard < 1000; ++guard) {
+            pgAwait(conn, wait);
             PGresult* more = PQgetResult(conn);
             if (!more) break;
             PQclear(more);
         }
         if (PQstatus(conn) != CONNECTION_OK) return false;
     }
+    pgAwait(conn, wait);
     PgResultPtr sync(PQgetResult(conn));
     if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) return false;
     PQexitPipelineMode(conn);
@@ -757,6 +784,7 @@ DbResult DbConnection::executePositional(const QString& sql, const QList<QVarian
 
 DbResult DbConnection::run(const QString& sql, const QByteArray& text, const QList<QVariant>& values, bool wantRows,
                            bool named) {
+    refuseWhileWaiting();
     ++g_statementCount;
     if (unitLost_) {
         if (lostUnitWrote_)
@@ -859,7 +887,12 @@ DbResult DbConnection::runOnce(const QByteArray& text, const QList<QVariant>& va
         alive = PQstatus(c) == CONNECTION_OK;
         roundTrip(1);
     } else {
-        alive = pgSendFlight(c, flight, res);
+        struct Waiting {
+            bool& flag;
+            explicit Waiting(bool& f) : flag(f) { flag = true; }
+            ~Waiting() { flag = false; }
+        } waiting(waiting_);
+        alive = pgSendFlight(c, flight, res, &waiter_);
         roundTrip(pgStatementsRun(flight, res));
     }
     if (prepareIndex >= 0 && static_cast<int>(res.size()) > prepareIndex && pgOk(res[prepareIndex]))
@@ -944,7 +977,24 @@ bool DbConnection::unitWroteAtServer() {
     return PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't';
 }
 
+void DbConnection::refuseWhileWaiting() const {
+    if (waiting_)
+        throw EDatabaseError(QStringLiteral("ERROR:  连接正在等待上一条语句的结果，不能同时执行另一条"), QStringLiteral("55000"));
+}
+
+bool DbConnection::requestCancel() const {
+    auto* c = static_cast<PGconn*>(pg());
+    if (!c) return false;
+    PGcancel* cancel = PQgetCancel(c);
+    if (!cancel) return false;
+    char error[256] = {};
+    const bool sent = PQcancel(cancel, error, sizeof error) == 1;
+    PQfreeCancel(cancel);
+    return sent;
+}
+
 void DbConnection::commit() {
+    refuseWhileWaiting();
     if (unitLost_) {
         const bool abandoned = abandoned_;
         unitLost_ = lostUnitWrote_ = abandoned_ = false;
@@ -1034,6 +1084,7 @@ void DbConnection::clearAbandonedUnit() {
 }
 
 void DbConnection::rollback() {
+    refuseWhileWaiting();
     if (unitLost_) {
         unitLost_ = lostUnitWrote_ = abandoned_ = false;
         endUnitState();

@@ -114,6 +114,15 @@ public:
     // The server process of this session (for tests that end it).
     int backendPid() const;
 
+    // While set, a statement waits for the server's answer through `wait` (given the session's
+    // socket; it returns once the socket can be read, or sooner) instead of blocking in the driver:
+    // a report run's progress dialog keeps the screen drawn and can ask for the cancel meanwhile.
+    // A statement asked of the session while it waits fails (the wait's event loop must not start one).
+    using Waiter = std::function<void(int socket)>;
+    void setWaiter(Waiter wait) { waiter_ = std::move(wait); }
+    // Asks the server to stop the statement this session runs now (from the wait or any thread);
+    // the statement then fails with the server's cancel (57014). False when it could not be sent.
+    bool requestCancel() const;
     // The driver connection, for code that must step outside the model (tests, the benchmark).
     QSqlDatabase raw() const;
 
@@ -128,6 +137,7 @@ private:
     DbResult runOnce(const QByteArray& text, const QList<QVariant>& values, bool wantRows, bool allowSimple,
                      const QString& sql, bool& retryTypes);
     void ensureConnected();
+    void refuseWhileWaiting() const;
     void reconnect();
     void loseConnection();
     [[noreturn]] void raiseLoss(const QString& serverText, bool unitWasOpen);
@@ -159,6 +169,8 @@ private:
     std::function<void()> afterReconnect_;
     bool reconnecting_ = false;
     void* conn_ = nullptr;  // the driver's libpq connection
+    Waiter waiter_;
+    bool waiting_ = false;
     std::unique_ptr<Impl> impl_;
 };
 
