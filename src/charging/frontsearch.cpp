@@ -91,6 +91,7 @@ void TfrmMZSF_FYXX00_Search_front::ShowLinkColumn() {
         for (int c = 0; c < DBGrid1->columnCount(); ++c)
             if (QTableWidgetItem* it = DBGrid1->item(r, c)) it->setForeground(red ? QBrush(Qt::red) : QBrush());
     }
+    if (CurrentRow() >= 0) DBGrid1->selectRow(CurrentRow());
 }
 
 void TfrmMZSF_FYXX00_Search_front::ListVisits() {

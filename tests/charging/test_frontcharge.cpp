@@ -592,4 +592,78 @@ TEST_F(FrontCharge, ResidentLimitsCountDaysOnTheServer) {
     EXPECT_TRUE(boxTexts().contains("居民医保年份上传金额不能大于5000")) << boxTexts().join('|').toStdString();
 }
 
+// The demo patient as a new cashier charges her: Shift+F2's search by registration number, the
+// link by name through the picker, 选定, her order and her prepared-recipe prescription, 提交医保
+// (the recipe as its three components, one number left after it), the client settles, F12, the
+// payment and the invoice.
+TEST_F(FrontCharge, TheDemoPatientIsChargedFromTheSearch) {
+    testdb::KeptTables keep({"YF_MZCF00", "YF_MZCFMX"});
+    // the front demo's visit of today, as the settlement client registered it
+    frontExec("delete from HIS_MZXM where JYDJH = 'GZ2026000001'; delete from HIS_MZJS where JYDJH = 'GZ2026000001';"
+              "delete from HIS_MZDJ where JYDJH = 'GZ2026000001';"
+              "insert into HIS_MZDJ (JYDJH, XM, XB, RYLB, BQDM, RYRQ, GMSFHM, DWMC, JZLB, DRBZ) values ('GZ2026000001', '前置演示',"
+              " '女', '在职', '内科门诊', current_date + time '00:30', '440100197503120045', '示范市机械厂', '11', 0)");
+    QWidget* made = CreateRegisteredWindow([] {
+        TWindowRequest r;
+        r.className = QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb");
+        r.mode = QStringLiteral("收费登记");
+        return r;
+    }());
+    auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_gdyb*>(made);
+    ASSERT_NE(s, nullptr);
+    windows_.append(s);
+    s->show();
+    QApplication::processEvents();
+    s->PageControl1->setCurrentIndex(1);
+    s->edGHH000->setText(QStringLiteral("GZ0000045001"));
+    s->ListVisits();
+    ASSERT_EQ(s->Rows().size(), 1) << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->accept();
+    });
+    DialogHook::pushDriver([](QWidget* d) {
+        auto* p = qobject_cast<TfrmMZSF_FYXX00_SelJYH*>(d);
+        ASSERT_NE(p, nullptr);
+        SaveWindowShot(*p, "frontsearch-picker.png");
+        p->ed_JYDJH->setText(QStringLiteral("GZ2026000001"));
+        p->btnOK->click();
+    });
+    s->btnYBDY->click();
+    ASSERT_TRUE(boxTexts().contains("医保挂号对应操作成功！")) << boxTexts().join('|').toStdString();
+    ASSERT_TRUE(s->btnSelect->isEnabled());
+    s->btnSelect->click();
+    QApplication::processEvents();
+    TfrmMZSF_FYXX00_FrontServerBase* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gdyb*>(t); f && f->isVisible()) w = f;
+    ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
+    windows_.append(w);
+    w->ImportDocument("4500301", "1");
+    w->ImportDocument("4500101", "0");
+    w->PriceRow();
+    ASSERT_EQ(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("43.40")) << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    upload(w);
+    EXPECT_EQ(front("select string_agg(XMXH || ':' || XMBH || ':' || JG || 'x' || MCYL || '=' || JE, ',' order by XMXH)"
+                    " from HIS_MZXM where JYDJH = 'GZ2026000001'"),
+              "1:GZYP45092:0.8000x4.00=3.20,2:GZYP45093:0.6000x12.00=7.20,3:GZYP45094:0.5000x6.00=3.00,"
+              "5:GZXM4501:10.0000x1.00=10.00,6:GZXM4502:20.0000x1.00=20.00")
+        << boxTexts().join('|').toStdString();
+    SaveWindowShot(*w, "frontcharge-gdyb.png");
+    frontExec("update HIS_MZXM set DRBZ = 1 where JYDJH = 'GZ2026000001';"
+              "insert into HIS_MZJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, DRBZ) values ('GZ2026000001', 1, 43.40, 26.04, 17.36, 0, 0)");
+    DialogHook::clear();
+    pay(true);
+    f12(w);
+    EXPECT_EQ(testdb::scalar("select concat(j.HJJE00, '/', j.ZFJE00, '/', j.TCJJZF) from SF_JZB000 j join SF_BRFY00 f on"
+                             " f.JZDH00 = j.JZDH00 where f.MZID00 = 45001"),
+              "43.40/17.36/26.04") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(front("select DRBZ from HIS_MZJS where JYDJH = 'GZ2026000001'"), "1");
+    EXPECT_TRUE(QFileInfo(pdf_).size() > 0);
+    testdb::exec("update SF_BRXXB0 set YBGHH0 = null where GHID00 = 45001");
+    frontExec("delete from HIS_MZXM where JYDJH = 'GZ2026000001'; delete from HIS_MZJS where JYDJH = 'GZ2026000001';"
+              "delete from HIS_MZDJ where JYDJH = 'GZ2026000001'");
+}
+
 }  // namespace test_frontcharge
