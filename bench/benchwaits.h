@@ -173,3 +173,39 @@ inline void benchPrintStatements(const BenchCluster& cluster, const char* title,
     PQclear(r);
     PQfinish(c);
 }
+
+// The routines of the database by their own time (without the routines they call), as the server
+// counted them since `track_functions` was set to 'all' and the counts were reset, with their calls.
+inline void benchPrintFunctions(const BenchCluster& cluster, const char* title, int limit = 12) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return;
+    const std::string sql =
+        "select calls, round(total_time::numeric, 0), round(self_time::numeric, 0), round((self_time / calls)::numeric, 3), funcname"
+        "  from pg_stat_user_functions where calls > 0 order by self_time desc limit " +
+        std::to_string(limit);
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        std::printf("%s: routines by their own time\n", title);
+        std::printf("  %9s %9s %9s %9s  %s\n", "calls", "total ms", "own ms", "own/call", "routine");
+        for (int i = 0; i < PQntuples(r); ++i)
+            std::printf("  %9s %9s %9s %9s  %s\n", PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2),
+                        PQgetvalue(r, i, 3), PQgetvalue(r, i, 4));
+    } else {
+        std::fprintf(stderr, "pg_stat_user_functions: %s", PQresultErrorMessage(r));
+    }
+    PQclear(r);
+    PQfinish(c);
+}
+
+// The server's WAL position in bytes (the whole cluster's; 0 when unreadable): two readings around
+// a turn of one desk alone give the WAL its work wrote.
+inline double benchWalPosition(const BenchCluster& cluster) {
+    PGconn* c = benchPqConnect(cluster);
+    if (!c) return 0;
+    double out = 0;
+    PGresult* r = PQexec(c, "select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), '0/0')");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) out = std::atof(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}

@@ -7,7 +7,8 @@
 // the cashiers), and duplicate invoice numbers (0). Each charge ends as the cashier's window ends
 // it: the commit, and the settled totals F12 shows before the payment, which come back with the
 // save. What the server's backends wait on during the cashiers' turns is sampled and printed, and
-// one more turn of the cashiers, not counted, prints the statements by server time. The scheme
+// one more turn of the cashiers, not counted, prints the statements by server time; so does one more
+// turn of the single cashier, with the routines by their own time and the WAL a charge writes. The scheme
 // windows' save of the same ten lines (under the submission's document number, the scheme's
 // settlement bound by a stand-in of its bind) against TPC-B too, and their code check over 300
 // rows against the bare look-ups.
@@ -147,6 +148,33 @@ int main(int argc, char** argv) {
         SaveChargeOnServer(tenLines(0));
         ExecSql(QStringLiteral("ROLLBACK"));
     });
+    // One cashier's charges once more, each statement inside the entry and each routine counted
+    // (which costs time: not a figure), and the WAL they wrote, beside one TPC-B transaction's.
+    constexpr int kProfiled = 100;
+    double walCharge = 0, walTpcb = 0;
+    if (benchTrackStatements(cluster, true)) {
+        try {
+            ExecSql(QStringLiteral("set pg_stat_statements.track = 'all'"));
+            ExecSql(QStringLiteral("set track_functions = 'all'"));
+            ExecSql(QStringLiteral("select pg_stat_reset()"));
+            ExecSql(QStringLiteral("COMMIT"));
+            const double wal0 = benchWalPosition(cluster);
+            for (int i = 0; i < kProfiled; ++i) chargeSave(0, false);
+            walCharge = (benchWalPosition(cluster) - wal0) / kProfiled;
+            ExecSql(QStringLiteral("set pg_stat_statements.track = 'none'"));
+            ExecSql(QStringLiteral("set track_functions = 'none'"));
+            ExecSql(QStringLiteral("select pg_stat_force_next_flush()"));  // the routines' counts, as the unit ends
+            ExecSql(QStringLiteral("COMMIT"));
+        } catch (const EDatabaseError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        }
+        benchTrackStatements(cluster, false);
+        benchPrintStatements(cluster, "1 cashier, 100 charges", 20);
+        benchPrintFunctions(cluster, "1 cashier, 100 charges");
+        const double wal1 = benchWalPosition(cluster);
+        const double tps = cluster.pgbenchTps(1, 2);
+        if (tps > 0) walTpcb = (benchWalPosition(cluster) - wal1) / (tps * 2);
+    }
     // the scheme windows' save, its stand-in bind booking the fund's part
     double schemeMs = 0, codesMs = 0, bareCodesMs = 0;
     int schemeTrips = 0;
@@ -278,6 +306,8 @@ int main(int argc, char** argv) {
     reportRatio("1 cashier: charge vs pgbench TPC-B", saveMs, tpcbMs);
     reportRatio("1 cashier: charge and payment vs TPC-B", paidMs, tpcbMs);
     reportRatio("1 cashier: the entry rolled back vs TPC-B", entryMs, tpcbMs);
+    std::printf("1 cashier: WAL %.0f bytes a charge, about %.0f bytes a TPC-B transaction\n", walCharge, walTpcb);
+    tableRow(QStringLiteral("1 cashier: WAL bytes a charge vs a TPC-B transaction"), walCharge, walTpcb, "bytes");
     std::printf("10-line scheme charge (the same entry with the stand-in bind; the commit): %d round trips\n", schemeTrips);
     tableRow(QStringLiteral("10-line scheme charge: round trips"), schemeTrips, -1, "round trips");
     reportRatio("1 cashier: scheme charge (stand-in bind) vs TPC-B", schemeMs, tpcbSchemeMs);

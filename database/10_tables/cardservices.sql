@@ -73,7 +73,7 @@ CALL kv_grant('SF_BRFY00', 'read');
 -- the settlement's fee set: a patient's unsettled documents of an account by date
 create index SF_BRFY00_UNSETTLED on SF_BRFY00 (BRID00, JFLBID, CZRQ00) where JZDH00 = 0;
 create index SF_BRFY00_MZID00 on SF_BRFY00 (MZID00);
-create index SF_BRFY00_BRID00 on SF_BRFY00 (BRID00);
+-- (by patient: SF_BRFY00_BRID00_MZH000, whose first column it is; one index fewer on every fee header)
 create index SF_BRFY00_BRID00_MZH000 on SF_BRFY00 (BRID00, MZH000);
 create index SF_BRFY00_JZDH00 on SF_BRFY00 (JZDH00, MZH000);
 

@@ -80,7 +80,7 @@ create table SF_PJSYQK (            -- receipts used: one use row per printed in
 );
 CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
-create index SF_PJSYQK_FPDYRQ on SF_PJSYQK (FPDYRQ) where GYJZD0 = 0;
+-- (the papers of a print day on no account sheet: SF_PJSYQK_GYJZD0 reads GYJZD0 = 0 by FPDYRQ)
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
 -- a serial of a book is on one paper; checked at the end of each statement, so a swap of two
 -- serials is one update (papers outside any book have no PJLYID and are not keyed here)

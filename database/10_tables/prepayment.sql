@@ -46,7 +46,7 @@ create table SF_BRJFB0 (            -- account movements (payment records); a ch
     primary key (DJH000, XH0000)
 );
 CALL kv_grant('SF_BRJFB0', 'read');
-create index SF_BRJFB0_BRID00 on SF_BRJFB0 (BRID00);
+-- (by patient: SF_BRJFB0_BRID00_ZFFS00, whose first column it is; one index fewer on every movement)
 create index SF_BRJFB0_JFRQ00 on SF_BRJFB0 (JFRQ00, JFSJ00);
 create index SF_BRJFB0_JZDH00 on SF_BRJFB0 (JZDH00, ZFFS00);
 -- the prepayment reports and queries: one category over a period
@@ -69,4 +69,4 @@ create table BM_YBYCJL (            -- exception records of interface payments
 );
 CALL kv_grant('BM_YBYCJL', 'desk');
 create index BM_YBYCJL_BRID00 on BM_YBYCJL (BRID00);
-create index SF_BRJFB0_PJH000 on SF_BRJFB0 (PJH000) where ZFFS00 = 8;
+-- (a receipt's e-wallet lines, ZFFS00 8: SF_BRJFB0_PJH finds them by the receipt)

@@ -42,7 +42,7 @@ CALL kv_grant('VW_ZY_SFY000', 'desk');
 
 -- The day lists' searches: by day, by patient and day, by name, record or operator prefix (ranges
 -- of bound values), and a patient's payments of a period.
-create index SF_BRFY00_CZRQ00 on SF_BRFY00 (CZRQ00);
+-- (by day alone: SF_BRFY00_CZRQ00_CZSJ00, whose first column it is; one index fewer on every fee header)
 create index SF_BRFY00_BRID00_CZRQ00 on SF_BRFY00 (BRID00, CZRQ00);
 create index SF_BRFY00_PF_XM on SF_BRFY00 ((coalesce(XM0000, '')) text_pattern_ops);
 create index SF_BRFY00_PF_CZYXM on SF_BRFY00 (CZYXM0 text_pattern_ops);

@@ -159,10 +159,14 @@ CALL kv_grant('SF_PJ_TAKETYPEDNO', 'owner');  -- a step of the entries that prin
 -- from the server clock: type and its name, cashier and his name, book, serial, the print mark and
 -- its date and time, no hand-in yet. The row `an_PJH000` the writer put down already gets these;
 -- without one a row of its own is written, head of its own group unless `an_FZPJH0` names one. The
--- writer adds its patient and amounts to the row afterwards.
+-- writer adds its patient and amounts to the row afterwards, or passes them in `aj_ROW` (JSON by
+-- lower-case column: brid00, xm0000, xb0000, ghh000, czyxm0 and the amounts xjje00, brzje0, zfje00,
+-- jzje00, gfje00, jmje00, grzhzf, tcjjzf, xjfkje; an amount left out is 0, the cashier's name his
+-- own), so a new paper is one row written once: an update of a row just written copies it with an
+-- entry in each of the table's indexes.
 create function SF_PJ_ALLOCATE(an_CZY000 integer, an_PLBH00 integer, as_TYPED varchar, ab_OUTSIDE boolean,
                                as_NONE varchar, as_USEDUP varchar, an_PJH000 numeric default null,
-                               an_FZPJH0 numeric default null,
+                               an_FZPJH0 numeric default null, aj_ROW json default null,
                                out PJH000 numeric, out PJLYID numeric, out PJXH00 varchar)
 language plpgsql as $$
 #variable_conflict use_column
@@ -179,12 +183,18 @@ begin
     end if;
     v_id := coalesce(an_PJH000, nextval('SQ_SF_PJSYQK_PJH000'));
     insert into SF_PJSYQK as q (PJH000, PLBH00, PLMC00, FZPJH0, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00,
-                                DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, XSRQ00, PJZT00, JKDID0)
+                                DYRQ00, DYSJ00, FPDYRQ, FPDYSJ, XSRQ00, PJZT00, JKDID0, BRID00, XM0000, XB0000, GHH000,
+                                XJJE00, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF, TCJJZF, XJFKJE)
     values (v_id, an_PLBH00, (select x.PLMC00 from BM_PJLXB0 x where x.PLBH00 = an_PLBH00),
             coalesce(an_FZPJH0, v_id), t.PJXH00, t.PJLYID, an_CZY000,
-            (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000), 'Y',
+            coalesce(aj_ROW->>'czyxm0', (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = an_CZY000)), 'Y',
             to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'),
-            to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), '0', 0)
+            to_char(v_now, 'HH24:MI:SS'), to_char(v_now, 'YYYYMMDD'), '0', 0, (aj_ROW->>'brid00')::numeric,
+            aj_ROW->>'xm0000', aj_ROW->>'xb0000', aj_ROW->>'ghh000', coalesce((aj_ROW->>'xjje00')::numeric, 0),
+            coalesce((aj_ROW->>'brzje0')::numeric, 0), coalesce((aj_ROW->>'zfje00')::numeric, 0),
+            coalesce((aj_ROW->>'jzje00')::numeric, 0), coalesce((aj_ROW->>'gfje00')::numeric, 0),
+            coalesce((aj_ROW->>'jmje00')::numeric, 0), coalesce((aj_ROW->>'grzhzf')::numeric, 0),
+            coalesce((aj_ROW->>'tcjjzf')::numeric, 0), coalesce((aj_ROW->>'xjfkje')::numeric, 0))
     on conflict (PJH000) do update
        set PJXH00 = excluded.PJXH00, PJLYID = excluded.PJLYID, PLBH00 = excluded.PLBH00,
            PLMC00 = excluded.PLMC00, CZY000 = coalesce(q.CZY000, excluded.CZY000),

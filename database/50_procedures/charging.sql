@@ -650,12 +650,26 @@ language plpgsql as $$
 declare
     v_ghh varchar;
     v_typed varchar := trim(coalesce(p_typed, ''));
-    v_serial varchar;
+    v_numbered boolean := SF_XT_GETCS('SF_PJHSC0', '') = '1';
     t record;
     v_now timestamp := sysdate();
 begin
     select max(MZH000) into v_ghh from SF_BRFY00 where JZDH00 = p_jzdh;
     perform kv_sf_settlement_lines(p_jzdh, p_pjh);
+    if v_numbered or v_typed not in ('', '0') then
+        -- the invoice's row written once, with its serial (the book row locked, last of the charge's rows)
+        t := SF_PJ_ALLOCATE(p_czy::integer, 1, case when not v_numbered then v_typed end, false,
+                            '没有正在使用的门诊发票，请先领用发票！', '门诊发票已用完，请领用新的发票！', p_pjh, p_pjh,
+                            json_build_object('brid00', p_brid, 'ghh000', v_ghh, 'czyxm0', p_czyxm,
+                                              'xm0000', coalesce(nullif(trim(p_xm), ''), '未知'),
+                                              'xb0000', coalesce(nullif(trim(p_xb), ''), '未知'),
+                                              'xjje00', coalesce(p_zfje, 0), 'brzje0', coalesce(p_brzje, 0),
+                                              'zfje00', coalesce(p_zfje, 0), 'jzje00', coalesce(p_jzje, 0),
+                                              'gfje00', coalesce(p_gfje, 0), 'jmje00', coalesce(p_jmje, 0),
+                                              'grzhzf', coalesce(p_grzhzf, 0), 'tcjjzf', coalesce(p_tcjjzf, 0),
+                                              'xjfkje', coalesce(p_xjfkje, 0)));
+        return t.PJXH00;
+    end if;
     insert into SF_PJSYQK (PJH000, PLBH00, XJJE00, FZPJH0, BRID00, GHH000, BRZJE0, ZFJE00, JZJE00, GFJE00, JMJE00, GRZHZF,
                            TCJJZF, XJFKJE, CZY000, CZYXM0, XM0000, XB0000, XSRQ00, PLMC00)
     values (p_pjh, 1, coalesce(p_zfje, 0), p_pjh, p_brid, v_ghh, coalesce(p_brzje, 0), coalesce(p_zfje, 0),
@@ -663,13 +677,7 @@ begin
             coalesce(p_tcjjzf, 0), coalesce(p_xjfkje, 0), p_czy, p_czyxm,
             coalesce(nullif(trim(p_xm), ''), '未知'), coalesce(nullif(trim(p_xb), ''), '未知'),
             to_char(v_now, 'YYYYMMDD'), '门诊发票');
-    -- the serial onto the invoice's row
-    if SF_XT_GETCS('SF_PJHSC0', '') = '1' or v_typed not in ('', '0') then
-        t := SF_PJ_ALLOCATE(p_czy::integer, 1, case when SF_XT_GETCS('SF_PJHSC0', '') <> '1' then v_typed end, false,
-                            '没有正在使用的门诊发票，请先领用发票！', '门诊发票已用完，请领用新的发票！', p_pjh);
-        v_serial := t.PJXH00;
-    end if;
-    return v_serial;
+    return null;  -- no serial
 end $$;
 CALL kv_grant('kv_sf_settlement_invoice', 'owner');
 

@@ -185,11 +185,16 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
             : QStringLiteral(" left join (select u.BRID00, u.GHH000, count(*) as NWJZ00 from vw_sf_wjzcf u"
                              " where u.BRID00 %1 group by u.BRID00, u.GHH000) w on w.BRID00 = v.BRID00 and w.GHH000 = v.GHH000")
                   .arg(patients);
+    // The list reads what it shows and what a choice needs (the chosen visit is read again whole
+    // before its window opens): the view's other names and its two sums over the fee documents, a
+    // look-up each for every listed row, stay unread.
+    QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00");
+    for (const auto& column : kListColumns) columns += QStringLiteral(", v.") + QLatin1String(column.field);
     // One text per set of filled conditions, each prepared once on the session and its plan kept.
-    q.sql = QStringLiteral(
-                "select v.*, coalesce(w.NWJZ00, 0) as SFYJCF,"
-                " case when v.YBGHH0 <> '0' and coalesce(w.NWJZ00, 0) = 0 then 1 else 0 end as HSBZ00"
-                " from VW_SF_BRGH00 v") +
+    q.sql = QStringLiteral("select ") + columns +
+            QStringLiteral(", coalesce(w.NWJZ00, 0) as SFYJCF,"
+                           " case when v.YBGHH0 <> '0' and coalesce(w.NWJZ00, 0) = 0 then 1 else 0 end as HSBZ00"
+                           " from VW_SF_BRGH00 v") +
             unbilled + where + QStringLiteral(" order by v.GHH000 desc");
     return q;
 }

@@ -195,7 +195,8 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         return std::any_of(columns.begin(), columns.end(),
                            [](const TReportColumn& c) { return c.footer != TColumnFooter::fvNone; });
     };
-    footer->setVisible(spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns)));
+    footer->setVisible(spec_.footerRow ||
+                       (spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns))));
     if (spec_.gridFilter) {
         filter = new TDbGridEhFilter(this);
         filter->setDbGridEh(grid);
@@ -402,7 +403,8 @@ void ReportWindow::RunQuery() {
         ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
         return;
     }
-    qryResult->SetConnection(nullptr);
+    // the rows read as the grid scrolls come from the report connection too, never the window's session
+    qryResult->SetConnection(spec_.fetchBatch > 0 ? &dm().ReportConnection(spec_.writesResults) : nullptr);
     if (failure_) {
         ShowDetailMessage(failure_->title, failure_->message, failure_->detail);
         return;

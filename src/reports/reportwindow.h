@@ -104,6 +104,8 @@ struct TReportSpec {
     int fetchBatch = 0;
     QStringList fetchKeys;
     std::function<QList<Money>(ReportWindow&, DbQuery&)> footerSums;
+    // A footer row under the grid though no column sums there (a report whose total is a row).
+    bool footerRow = false;
     // After a run that opened its result (not after a failed one): the report's own captions,
     // hidden fields and widths of the result's fields.
     std::function<void(ReportWindow&)> afterRun;

@@ -156,6 +156,42 @@ TEST_F(Charge, CashChargeWritesDocumentSettlementInvoiceAndPaymentInOneUnit) {
     EXPECT_TRUE(again.userMessage.contains("已经收费")) << again.userMessage.toStdString();
 }
 
+// What fifty desks at once wait on is the last pages of these tables and their indexes: a cash charge
+// puts each row down once (an update of a row just written copies it, with an entry in every index),
+// and no index of them is one another index already serves by its first columns.
+TEST_F(Charge, ACashChargeWritesEachOfItsRowsOnceIntoTablesWithoutAnIndexTwice) {
+    // the book's next number past the serials earlier tests committed
+    testdb::exec("insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+                 "update BM_PJLYQK set PJDQH0 = (select (greatest(max(PJXH00::numeric), 1000299) + 1)::text from SF_PJSYQK"
+                 " where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
+    const char* tables = "'sf_fymx00', 'sf_brfy00', 'sf_jzb000', 'sf_jzmx00', 'sf_pjsymx', 'sf_pjsyqk', 'sf_brjfb0'";
+    const TChargeResult r = SaveChargeOnServer(cash(true));
+    ASSERT_TRUE(r.ok) << (r.step + r.userMessage + r.systemMessage).toStdString();
+    // this session's own unit, as the server counted it
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QString("select string_agg(concat(relname, ' ', n_tup_ins, '/', n_tup_upd, '/', n_tup_del), ', ' order by relname)"
+                     " from pg_stat_xact_user_tables where relname in (%1)")
+                 .arg(tables));
+    q.Open();
+    // the typed line and the prescription's two; the detail and the invoice's lines by invoice item
+    EXPECT_EQ(q.Field(0).AsString(),
+              QString("sf_brfy00 1/0/0, sf_brjfb0 1/0/0, sf_fymx00 3/0/0, sf_jzb000 1/0/0, sf_jzmx00 2/0/0, sf_pjsymx 2/0/0, "
+                      "sf_pjsyqk 1/0/0"));
+    q.Close();
+    ExecSql("RollBack");
+    // an index whose key columns (and their kinds) start another's, unless it is unique
+    EXPECT_EQ(testdb::scalar(QString("select coalesce(string_agg(concat(a.indexrelid::regclass, ' < ', b.indexrelid::regclass), ', '), '')"
+                                     " from pg_index a join pg_index b on b.indrelid = a.indrelid and b.indexrelid <> a.indexrelid"
+                                     " where a.indrelid::regclass::text in (%1) and not a.indisunique"
+                                     " and a.indexprs is null and b.indexprs is null and a.indnkeyatts <= b.indnkeyatts"
+                                     " and (b.indpred is null or pg_get_expr(a.indpred, a.indrelid) = pg_get_expr(b.indpred, b.indrelid))"
+                                     " and a.indnatts = a.indnkeyatts and b.indnatts = b.indnkeyatts"
+                                     " and concat(b.indkey::text, ' ') like concat(a.indkey::text, ' %')"
+                                     " and concat(b.indclass::text, ' ') like concat(a.indclass::text, ' %')")
+                                 .arg(tables)),
+              QString());
+}
+
 // A number is one paper within its series: a used-up book of another prefix may have printed the
 // book's next number already, one of the same prefix may not.
 TEST_F(Charge, TheBooksNumberIsFreeOfAnotherSeriesButNotOfItsOwn) {
