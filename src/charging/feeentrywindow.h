@@ -230,7 +230,8 @@ protected:
     // "继续对其它病人": the fee search for the next patient, then this window closes.
     void OfferNextPatient(const QString& question);
     // The search the next patient is found in, and the menu right it needs.
-    virtual QString NextPatientSearch() const { return QStringLiteral("TfrmMZSF_FYXX00_Search"); }
+    enum class NextSearch { FeeEntry, Guangzhou, GuangzhouSpecial };
+    virtual NextSearch NextPatientSearch() const { return NextSearch::FeeEntry; }
     virtual QString NextPatientSearchRight() const { return QStringLiteral("Action_FY_SFDJ"); }
     // The header edits pricing reads, into the model.
     void CopyHeaderToModel();

@@ -138,8 +138,8 @@ TfrmMZSF_FYXX00_FrontServerBase::TfrmMZSF_FYXX00_FrontServerBase(const TSchemePr
     }
 }
 
-QString TfrmMZSF_FYXX00_FrontServerBase::NextPatientSearch() const {
-    return outpatient_ ? QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb") : QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt");
+TfrmMZSF_FYXX00_REG000::NextSearch TfrmMZSF_FYXX00_FrontServerBase::NextPatientSearch() const {
+    return outpatient_ ? NextSearch::Guangzhou : NextSearch::GuangzhouSpecial;
 }
 
 QString TfrmMZSF_FYXX00_FrontServerBase::NextPatientSearchRight() const {

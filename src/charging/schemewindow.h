@@ -235,7 +235,7 @@ protected:
     bool SchemeSaveRefused(const QString& step, const QString& userMessage, const QString& systemMessage) override;
     void SchemeRolledBack() override;
     void SchemeCharged() override;
-    QString NextPatientSearch() const override;
+    NextSearch NextPatientSearch() const override;
     QString NextPatientSearchRight() const override;
     void closeEvent(QCloseEvent* event) override;
 

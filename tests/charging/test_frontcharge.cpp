@@ -75,10 +75,12 @@ protected:
         tmp_.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
                                                                  "DBName=" + frontAdmin().params().database, "USERNAME=sa"}));
         DialogHook::clear();
+        // the books and invoices as the tests found them, whatever the charges here took
+        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
+                                                                 "SF_GDYBSC", "SF_JMYBB0", "SF_BRXXB0", "SF_JZB000", "SF_BRJFB0",
+                                                                 "BM_PJLYQK", "SF_PJSYQK", "SF_PJSYMX"});
         testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
-        kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
-                                                                 "SF_GDYBSC", "SF_JMYBB0", "SF_BRXXB0", "SF_JZB000", "SF_BRJFB0"});
         // an insured resident of the city centre (class 1), booked for the residents' limits
         testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB, SFXNH0, FBMGZ0, SFMLXZ)"
                      " select FBBH00, '1', '市居民医保', 'SJMYB', YBZXLB, SFXNH0, FBMGZ0, SFMLXZ from IC_YBBRLB"
