@@ -983,12 +983,24 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         close();
         return;
     }
-    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
+    if (!OperatorMayOpen(NextPatientSearchRight())) {
         close();
         return;
     }
     showMinimized();
-    if (QWidget* search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget())) {
+    QWidget* search = nullptr;
+    switch (NextPatientSearch()) {
+    case NextSearch::Guangzhou:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    case NextSearch::GuangzhouSpecial:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    case NextSearch::FeeEntry:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    }
+    if (search) {
         if (auto* d = qobject_cast<QDialog*>(search)) {
             RunModalAndDelete(d);
         } else {

@@ -237,6 +237,10 @@ protected:
     void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
     // "继续对其它病人": the fee search for the next patient, then this window closes.
     void OfferNextPatient(const QString& question);
+    // The search the next patient is found in, and the menu right it needs.
+    enum class NextSearch { FeeEntry, Guangzhou, GuangzhouSpecial };
+    virtual NextSearch NextPatientSearch() const { return NextSearch::FeeEntry; }
+    virtual QString NextPatientSearchRight() const { return QStringLiteral("Action_FY_SFDJ"); }
     // The header edits pricing reads, into the model.
     void CopyHeaderToModel();
     void showEvent(QShowEvent* event) override;
