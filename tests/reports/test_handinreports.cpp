@@ -192,6 +192,12 @@ TEST_F(HandInReports, TheAmountsPageSumsItem07InWholeWords) {
     Money cashiers;
     for (int r = 0; r < total; ++r) cashiers += cell(rows, r, "XMJE00");
     EXPECT_EQ(cashiers, all);
+    // every sheet of the demo carries the cash handed in: 王芳's two of yesterday as well
+    const int wang = rowOf(rows, "ZWXM00", "王芳");
+    ASSERT_GE(wang, 0);
+    const Money handedIn = m("select sum(JKJE00) from BM_JKBPJ0 where JKDH00 in (9100001, 9100002)");
+    EXPECT_FALSE(handedIn.isZero());
+    EXPECT_EQ(cell(rows, wang, "XMJE00"), handedIn);
     // the words whole, never cut at twenty characters
     const QString words = rows->DisplayText(total, "XMJE01");
     EXPECT_EQ(words, q(QString("select SF_SF_DXJE(%1)").arg(all.toDbText())));
@@ -687,6 +693,40 @@ TEST_F(HandInReports, EveryWindowOpensFromItsEntry) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     for (const DialogHook::Shown& s : DialogHook::shown()) EXPECT_NE(s.kind, "detail") << s.text.toStdString();
+}
+
+// A report's rows are the window's own: the computed daily report leaves another window's open
+// unit on the same login alone, and that window's rollback takes none of the report's rows.
+TEST_F(HandInReports, AnotherWindowsRollbackLeavesTheReportsRowsStanding) {
+    const QString category = q("select min(LBBH00) from BM_GHLBB0");
+    const QString name = q("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category);
+    ExecSql("update BM_GHLBB0 set LBMC00 = '未提交类别' where LBBH00 = " + category);
+    TfrmMZSF_SFYJKB_RBB000 w;
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -3, QTime(17, 0, 1), -2, QTime(17, 0, 0));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_TRUE(dm().DBHis.inTransaction()) << "the run ended no other window's unit";
+    {
+        DbQuery main(&dm().DBHis);
+        main.SetSql("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category);
+        main.Open();
+        EXPECT_EQ(main.Field(0).AsString(), "未提交类别") << "the run rolled nothing of the other window back";
+        main.Close();
+    }
+    const int rows = w.qryResult->RecordCount();
+    ASSERT_GT(rows, 0);
+    QStringList before;
+    for (int r = 0; r < rows; ++r) before << w.qryResult->DisplayText(r, "JKJE00");
+    ExecSql("RollBack");
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+    EXPECT_EQ(q("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category), name);
+    ASSERT_EQ(w.qryResult->RecordCount(), rows);
+    QStringList after;
+    for (int r = 0; r < rows; ++r) after << w.qryResult->DisplayText(r, "JKJE00");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
 }
 
 }  // namespace test_handinreports
