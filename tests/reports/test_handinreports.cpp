@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -727,6 +728,44 @@ TEST_F(HandInReports, AnotherWindowsRollbackLeavesTheReportsRowsStanding) {
     for (int r = 0; r < rows; ++r) after << w.qryResult->DisplayText(r, "JKJE00");
     EXPECT_EQ(after, before);
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+}
+
+// The daily report's item detail (its button kept hidden): the receipt items of the settlements
+// paid on the row's kind of paper in the period, with the methods they were paid by.
+TEST_F(HandInReports, TheItemDetailListsThePapersItemsAndMethods) {
+    TfrmMZSF_SFYJKB_RBB000 w;
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
+    EXPECT_FALSE(w.btnYJXJMX->isEnabled());
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_TRUE(w.btnYJXJMX->isHidden());
+    EXPECT_TRUE(w.btnYJXJMX->isEnabled());
+    const int r = rowOf(w.qryResult, "PJMC00", "门诊发票");
+    ASSERT_GE(r, 0);
+    w.grid->setCurrentIndex(w.grid->model()->index(r, 1));
+    const QString records = QString("select a.JZDH00, a.ZFFS00, a.JFJE00 from SF_BRJFB0 a join SF_PJSYQK p on p.PJH000::varchar = a.PJH000"
+                                    " where p.PLMC00 = '门诊发票' and (a.JFRQ00, a.JFSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                                .arg(day(-7), day(-1));
+    QString items, bar, title;
+    Money total;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dialog = qobject_cast<TfrmMZSF_YJXJMX_FPXM00*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        items = QString::number(dialog->qryItems->RecordCount());
+        for (int i = 0; i < dialog->qryItems->RecordCount(); ++i) total += cell(dialog->qryItems, i, "XMJE00");
+        bar = dialog->StatusBar1->currentMessage();
+    });
+    w.btnYJXJMX->click();
+    EXPECT_EQ(title, "显示票据明显明细项目");
+    EXPECT_EQ(items, q("select count(distinct trim(XMMC00)) from sf_jzmx00 where JZDH00 in (select JZDH00 from (" + records + ") r)"));
+    EXPECT_FALSE(total.isZero());
+    EXPECT_EQ(total, m("select sum(XMJE00) from sf_jzmx00 where JZDH00 in (select JZDH00 from (" + records + ") r)"));
+    EXPECT_TRUE(bar.startsWith("其中:")) << bar.toStdString();
+    EXPECT_TRUE(bar.contains("现金:" + q("select sum(JFJE00)::text from (" + records + ") r where ZFFS00 = 1") + "; "))
+        << bar.toStdString();
 }
 
 }  // namespace test_handinreports
