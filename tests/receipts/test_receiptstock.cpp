@@ -12,6 +12,9 @@
 #include "printing/gridreport.h"
 #include "printing/regslipfields.h"
 #include "printing/reportpreview.h"
+#include "printing/invoiceforms.h"
+#include "printing/split/invoicesplit.h"
+#include "printing/receipts/prepayreceipt.h"
 #include "menusession.h"
 #include "printing/invoicingsystem.h"
 #include "receipts/receiptstock.h"
@@ -27,6 +30,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -516,6 +520,120 @@ TEST_F(ReceiptStockTest, TheAuditViewsOpenASlipAndAHandInSheetAgainMarkedAsAudit
     EXPECT_EQ(shown.first()->SerialText, "补打   7720010");
     for (TFormRpPreview* p : previews()) delete p;
     testdb::exec("delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
+}
+
+namespace {
+// The previews open now: each one's pages made, their text taken and the pages written as a PDF to
+// look at (/tmp/STEM-N.pdf); the previews are then closed.
+QStringList TakePreviews(const QString& stem) {
+    QList<QPointer<TFormRpPreview>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible()) open << p;
+    QStringList texts;
+    int n = 0;
+    for (TFormRpPreview* p : open)
+        if (p) {
+            p->PreparePages();
+            EXPECT_GE(p->Document().pageCount(), 1);
+            texts << p->Document().plainText();
+            EXPECT_TRUE(p->Document().writePdf(QStringLiteral("/tmp/%1-%2.pdf").arg(stem).arg(++n)));
+            delete p;
+        }
+    return texts;
+}
+}  // namespace
+
+TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages) {
+    AuditPapers();
+    // the fixture's deposit paid by cash and card, one worth nothing, and a refund, with their records
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, XJJE00, YHKJE0, ZZJE00, DZQBJE, PJZT00, DYRQ00,"
+                 " DYSJ00, BRID00) values (7720000012, 2, '7720012', 1, '稽壬', -20.00, 0, 0, 0, '0', '20251105', '10:10:00', 9761);"
+                 "call kv_pj_complete_papers();"
+                 "delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
+                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, PJH000, PLBH00) values"
+                 " (7720008, 1, 9761, 1, 100.00, '20251105', '10:00:00', 1, '现金', '0', '7720000008', 7),"
+                 " (7720008, 2, 9761, 1, 50.00, '20251105', '10:00:00', 8, '银行卡', '0', '7720000008', 7),"
+                 " (7720009, 1, 9761, 1, 0, '20251105', '10:05:00', 1, '现金', '0', '7720000009', 7),"
+                 " (7720002, 1, 9761, 1, -20.00, '20251105', '10:10:00', 1, '现金', '1', '7720000012', 2)");
+    LoadedParameters.MZYJJD = "Y";  // a desk that prints deposits at once: the audit still only previews
+    TfrmMZSF_PJ0000_JH0000 w;
+    OpenAuditDay(w);
+    click(&w, "BtnQuery");
+    DialogHook::clear();
+    ASSERT_TRUE(ChooseRow(w, 7720000008));
+    w.ShowReceiptDetail();
+    QStringList pages = TakePreviews(QStringLiteral("kvaudit-deposit"));
+    ASSERT_EQ(pages.size(), 2) << "a receipt per payment method: " << ShownBoxes().toStdString();
+    EXPECT_TRUE(pages[0].contains("现金") && pages[0].contains("100.00")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("银行卡") && pages[1].contains("50.00")) << pages[1].toStdString();
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains("补打7720008")) << page.toStdString();
+        EXPECT_TRUE(page.contains("MZ0000009761")) << "the patient's record number";
+    }
+    ASSERT_TRUE(ChooseRow(w, 7720000009));
+    w.ShowReceiptDetail();
+    EXPECT_TRUE(TakePreviews(QStringLiteral("kvaudit-none")).isEmpty()) << "all amounts 0: no receipt";
+    ASSERT_TRUE(ChooseRow(w, 7720000012));
+    w.ShowReceiptDetail();
+    pages = TakePreviews(QStringLiteral("kvaudit-refund"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("门诊预交金退款凭条")) << "a negative amount previews the refund receipt: " << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("20.00") && pages[0].contains("补打7720012")) << pages[0].toStdString();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+
+    // the demo's invoice of today: the invoice marked as the audit's copy, then its fee list
+    const QDate today = QDate::fromString(q("select DYRQ00 from SF_PJSYQK where PJH000 = 94711"), QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(today.isValid());
+    LoadedParameters.SF_FPLXBZ0 = "0";
+    LoadedParameters.SF_PJJHPJSFYZSFPQF = "Y";
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    w.edFromDate->setDate(today);
+    w.edToDate->setDate(today);
+    click(&w, "BtnQuery");
+    ASSERT_TRUE(ChooseRow(w, 94711));
+    pages.clear();
+    SetInvoicePreviewObserver([&](TFormRpPreview* p) {
+        pages << p->Document().plainText();
+        EXPECT_TRUE(p->Document().writePdf(QStringLiteral("/tmp/kvaudit-invoice-%1.pdf").arg(pages.size())));
+    });
+    w.ShowReceiptDetail();
+    SetInvoicePreviewObserver({});
+    ASSERT_GE(pages.size(), 1) << ShownBoxes().toStdString();
+    EXPECT_TRUE(pages[0].contains("(稽核)NO:0009470001")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("冯一"));
+    EXPECT_EQ(SplitWindowMode, "3");
+    QString listed;
+    int listPages = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TFormRpPreview*>(t); p && p->isVisible()) {
+                    p->PreparePages();
+                    listPages = p->Document().pageCount();
+                    listed = p->Document().plainText();
+                    p->Document().writePdf(QStringLiteral("/tmp/kvaudit-feelist.pdf"));
+                    p->close();
+                }
+        },
+        Qt::QueuedConnection);
+    w.ShowFeeList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(listPages, 1) << ShownBoxes().toStdString();
+    const QString lines = q("select count(*) from VW_SF_RQDMX8 where JZDH00 = 94711");
+    EXPECT_EQ(lines, "2");
+    EXPECT_TRUE(listed.contains("示范第一医院门诊费用清单")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("票据序号:0009470001")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("冯一"));
+    EXPECT_EQ(q("select PJJE00 from VW_SF_PJSYQK where PJH000 = 94711"), "25");
+    EXPECT_TRUE(listed.contains("合计金额: 25.00 元")) << listed.toStdString();
+    EXPECT_FALSE(listed.contains("时间段:")) << "the period caption is emptied";
+    for (const QString& item : q("select string_agg(trim(XMMC00), '|') from VW_SF_RQDMX8 where JZDH00 = 94711").split('|'))
+        EXPECT_TRUE(listed.contains(item)) << item.toStdString();
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
+                 "delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
 }
 
 TEST_F(ReceiptStockTest, TheSettlementChainFollowsReversalsAndStopsAtALoop) {
