@@ -4,6 +4,10 @@
 #include "../printing/invoicingsim.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "insurance/exchange.h"
+#include "platform/ickdll/ickdll.h"
+#include "cards/cardreader.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
@@ -30,7 +34,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -634,6 +640,74 @@ TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages)
         EXPECT_TRUE(listed.contains(item)) << item.toStdString();
     testdb::exec("delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
                  "delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
+}
+
+// The audit with the simulated card reader at the desk.
+class AuditCard : public ReceiptStockTest {
+protected:
+    void SetUp() override {
+        ReceiptStockTest::SetUp();
+        savedIni_ = LoginIniSettings;
+        SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+        setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+        TLoginIniSettings& s = LoginIniSettings;
+        s.CardPorts = "1;";
+        s.CardReaderModels = "MW-RD-Norvane;";
+        s.PatientCardKinds = "SLE4442;";
+        s.StaffCardKind = "SLE4442";
+        s.InsuranceCardKind = "YB-CPUK";
+        s.ReaderInInterface = s.AutoC = s.AutoO = s.ErrorDisplayMode = "0";
+        s.InsuranceProgram.clear();
+        s.RailwayProgram.clear();
+        InsuranceProgramFlag = "N";
+        LoginSession.HospitalId = "001";  // the demo's cards are this hospital's
+        LoadCardReaderSettings();
+    }
+    void TearDown() override {
+        unsetenv("KAVREL_ICK_SCENARIO");
+        SetIckLibraryPath(QString());
+        LoginIniSettings = savedIni_;
+        testdb::exec("update IC_YHXX00 set ZT0000 = '1' where ICKH00 = '1000001000001'");
+        ReceiptStockTest::TearDown();
+    }
+    TempFolder dir;
+    TLoginIniSettings savedIni_;
+};
+
+TEST_F(AuditCard, TheAuditListsThePapersOfTheCardReadOrTypedAtTheDesk) {
+    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001000001\n");
+    const QString day = q("select min(DYRQ00) from SF_PJSYQK where BRID00 = 1");
+    const QString papers = q("select count(*) from VW_SF_PJSYQK where BRID00 = 1 and DYRQ00 = '" + day + "'");
+    ASSERT_NE(papers, "0");
+    ASSERT_NE(q("select count(*) from VW_SF_PJSYQK where DYRQ00 = '" + day + "'"), papers) << "other patients' papers that day";
+    TfrmMZSF_PJ0000_JH0000 w;
+    w.show();
+    w.edFromDate->setDate(QDate::fromString(day, QStringLiteral("yyyyMMdd")));
+    w.edToDate->setDate(w.edFromDate->date());
+    const auto listedPatients = [&] {
+        QSet<QString> out;
+        for (int r = 0; r < w.qryUse->RecordCount(); ++r) out << w.qryUse->Field(r, w.qryUse->FieldIndex("BRID00")).AsString();
+        return out;
+    };
+    click(&w, "BtnReadK");
+    EXPECT_EQ(w.edICKH00->text(), "1000001000001") << ShownBoxes().toStdString();
+    EXPECT_EQ(QString::number(w.qryUse->RecordCount()), papers) << "the read runs the query";
+    EXPECT_EQ(listedPatients(), QSet<QString>{"1"});
+
+    // typed into the card edit and Enter: the same papers
+    w.edICKH00->clear();
+    click(&w, "BtnQuery");  // the list without the card's narrowing first
+    ASSERT_GT(listedPatients().size(), 1);
+    w.edICKH00->setFocus();
+    QTest::keyClicks(w.edICKH00, QStringLiteral("1000001000001"));
+    QTest::keyClick(w.edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w.edICKH00->text(), "1000001000001") << ShownBoxes().toStdString();
+    EXPECT_EQ(listedPatients(), QSet<QString>{"1"});
+
+    // a card no longer in use finds nothing
+    testdb::exec("update IC_YHXX00 set ZT0000 = '2' where ICKH00 = '1000001000001'");
+    click(&w, "BtnQuery");
+    EXPECT_EQ(w.qryUse->RecordCount(), 0);
 }
 
 TEST_F(ReceiptStockTest, TheSettlementChainFollowsReversalsAndStopsAtALoop) {
