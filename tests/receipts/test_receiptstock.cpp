@@ -380,6 +380,13 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     click(&w, "BtnQuery");
     EXPECT_EQ(w.qryUse->RecordCount(), 0);
     EXPECT_EQ(w.qryPrint->RecordCount(), 11) << "the print source keeps every branch";
+    w.edYYJC00->setCurrentIndex(w.edYYJC00->findText(QStringLiteral("示范一院")));
+    click(&w, "BtnQuery");
+    EXPECT_EQ(QString::number(w.qryUse->RecordCount()),
+              q("select count(*) from VW_SF_PJSYQK v join BM_BMBM00 d on d.BMBH00 = v.CZYKS0 and d.YYID00 = '001'"
+                " where v.PJH000 between 7720000001 and 7720000099"))
+        << "the cashiers' own branch lists their papers";
+    EXPECT_GT(w.qryUse->RecordCount(), 0);
     w.edYYJC00->setCurrentIndex(0);
     w.edBRBLH0->setText(QStringLiteral("abc' or '1'='1"));
     click(&w, "BtnQuery");
@@ -413,6 +420,9 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     pages.writePdf(QStringLiteral("/tmp/kvaudit-print.pdf"));
     const QString printed = pages.plainText();
     EXPECT_TRUE(printed.contains("示范一院门诊收费员缴款稽核统计表")) << printed.toStdString();
+    const QList<ReportOp> total = pages.textsNamed(0, QStringLiteral("qrlbZGYS"));
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_EQ(pages.resolvedText(total.first(), 0), QString::number(pages.pageCount())) << "the total-pages label";
     EXPECT_TRUE(printed.contains("统计时间:2025-11-05 09:00:00 至 2025-11-05 11:59:59")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("稽丁"));
     EXPECT_TRUE(printed.contains("票面合计:")) << printed.toStdString();
