@@ -580,8 +580,10 @@ TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages)
     w.ShowReceiptDetail();
     QStringList pages = TakePreviews(QStringLiteral("kvaudit-deposit"));
     ASSERT_EQ(pages.size(), 2) << "a receipt per payment method: " << ShownBoxes().toStdString();
-    EXPECT_TRUE(pages[0].contains("现金") && pages[0].contains("100.00")) << pages[0].toStdString();
-    EXPECT_TRUE(pages[1].contains("银行卡") && pages[1].contains("50.00")) << pages[1].toStdString();
+    // the previews come in no fixed order
+    const int cashPage = pages[0].contains("现金") ? 0 : 1;
+    EXPECT_TRUE(pages[cashPage].contains("现金") && pages[cashPage].contains("100.00")) << pages[cashPage].toStdString();
+    EXPECT_TRUE(pages[1 - cashPage].contains("银行卡") && pages[1 - cashPage].contains("50.00")) << pages[1 - cashPage].toStdString();
     for (const QString& page : pages) {
         EXPECT_TRUE(page.contains("补打7720008")) << page.toStdString();
         EXPECT_TRUE(page.contains("MZ0000009761")) << "the patient's record number";
