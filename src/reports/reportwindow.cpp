@@ -438,10 +438,10 @@ void ReportWindow::LabelResultColumns() {
 }
 
 void ReportWindow::ResultChanged() {
+    // a closed result (a changed period or branch) prints nothing until the next run
     const bool rows = qryResult->Active() && !qryResult->IsEmpty();
-    if (qryResult->Active())
-        for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
-            if (b) b->setEnabled(rows);
+    for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+        if (b) b->setEnabled(rows);
     FillFooter();
 }
 

@@ -117,6 +117,12 @@ TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {
                     .arg(day(-6), day(0))));
     EXPECT_GT(w.qryResult->RecordCount(), 0);
     SaveWindowShot(w, "kavrel-registration-list.png");
+    // a changed period closes the list and turns both prints off until the next run
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+    w.edToDate->setDate(date(-1));
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(w.BtnTSDY->isEnabled());
 }
 
 // A month's list is read as the grid scrolls: its later rows come from the report connection in
