@@ -530,18 +530,28 @@ TGridFooters FootersOf(const QList<TReportColumn>& columns) {
     return footers;
 }
 
-// The printouts take every row of the list, also those the grid has not scrolled to yet.
-void ReportWindow::FetchAllRows() {
-    if (!qryResult->CanFetchMore()) return;
+// The printouts take every row of the list, also those the grid has not scrolled to yet; the
+// reading waits in the progress dialog like a run. A failed or cancelled reading prints nothing,
+// so no half list goes to paper.
+bool ReportWindow::FetchAllRows() {
+    if (!qryResult->CanFetchMore()) return true;
     try {
-        qryResult->FetchAll();
+        TRunProgress progress(dm().ReportConnection(spec_.writesResults), this);
+        try {
+            qryResult->FetchAll();
+        } catch (const EDatabaseError& e) {
+            if (progress.Cancelled() && TRunProgress::IsCancel(e)) return false;
+            throw;
+        }
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+        return false;
     }
+    return true;
 }
 
 void ReportWindow::PrintList() {
-    FetchAllRows();
+    if (!FetchAllRows()) return;
     if (spec_.ownListPrint) {
         spec_.ownListPrint(*this);
         return;
@@ -559,7 +569,7 @@ void ReportWindow::PrintList() {
 }
 
 void ReportWindow::PrintSpecial() {
-    FetchAllRows();
+    if (!FetchAllRows()) return;
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
               spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
               spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());

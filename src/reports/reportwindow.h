@@ -204,7 +204,7 @@ private:
     };
     std::optional<Failure> failure_;
     std::optional<QList<Money>> footerSums_;
-    void FetchAllRows();
+    bool FetchAllRows();  // false: nothing to print
 };
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).

@@ -2,6 +2,7 @@
 // the list's filters, drill-down and summary, the groups with their total row, the group chooser,
 // and both prints.
 #include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
@@ -15,7 +16,12 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
@@ -149,6 +155,65 @@ TEST_F(Registrations, DailyListReadsItsLaterRowsOnTheReportConnection) {
         const QString xa = w.qryResult->DisplayText(r - 1, "XH0000"), xb = w.qryResult->DisplayText(r, "XH0000");
         ASSERT_TRUE(a < b || (a == b && xa < xb)) << r << " " << a.toStdString() << " " << b.toStdString();
     }
+}
+
+// The print reads the rest of a month's list first; that reading waits in the progress dialog, and
+// its cancel stops it at the server: nothing is printed, the rows read so far stay, and the next
+// print reads the list whole.
+TEST_F(Registrations, ACancelledReadingOfTheListsLastRowsPrintsNothing) {
+    TfrmMZSF_GHQK00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_TRUE(w.qryResult->CanFetchMore());
+    const int firstRows = w.qryResult->RecordCount();
+    const QString status = w.StatusText();
+    DbConnection locker("r66-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    locker.begin();
+    locker.execute("LOCK TABLE SF_BRXXB0 IN ACCESS EXCLUSIVE MODE", {}, false);
+    const int reportPid = dm().ReportConnection(false).backendPid();
+    bool acted = false;
+    QElapsedTimer bound;
+    bound.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (bound.elapsed() > 120000 && locker.inTransaction()) {
+            locker.rollback();  // never came or never ended: the test fails below
+            return;
+        }
+        if (acted) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmRunProgress" && top->isVisible() &&
+                q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) == "1") {
+                acted = true;
+                top->findChild<QPushButton*>("btnCancel")->click();
+                return;
+            }
+    });
+    watch.start(10);
+    const ReportDocument cancelled = PreviewedPages([&] { w.BtnPrint->click(); });
+    watch.stop();
+    const bool stillLocked = locker.inTransaction();
+    if (stillLocked) locker.rollback();
+    ASSERT_TRUE(acted) << "the reading never waited in the dialog";
+    EXPECT_TRUE(stillLocked) << "the reading ended only when the lock went";
+    EXPECT_EQ(cancelled.pageCount(), 0) << "a half list went to the preview";
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.qryResult->RecordCount(), firstRows);
+    EXPECT_TRUE(w.qryResult->CanFetchMore());
+    EXPECT_EQ(w.StatusText(), status);
+    EXPECT_EQ(q(QString("select state from pg_stat_activity where pid = %1").arg(reportPid)), "idle");
+    const ReportDocument whole = PreviewedPages([&] { w.BtnPrint->click(); });
+    EXPECT_GT(whole.pageCount(), 0);
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                    .arg(day(-30), day(0))));
 }
 
 TEST_F(Registrations, DrillDownBindsAQuoteAndHidesThePanel) {
