@@ -277,7 +277,28 @@ TEST_F(Registrations, GroupChooserMovesOnADropAndReturnsOnlyOnOk) {
             auto* c = qobject_cast<TfrmMZSF_GHGroupSetup*>(dlg);
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->windowTitle(), "分组记数");
-            c->MoveOption(4, 0);  // 挂号员 onto 挂号日期
+            // drops from elsewhere or onto no option are refused; one onto an option takes its place
+            c->resize(300, 500);
+            c->show();
+            QListWidget* list = c->lstGroupBy;
+            const QPoint onFirst = list->visualItemRect(list->item(0)).center();
+            const QStringList order = [&] {
+                QStringList o;
+                for (int i = 0; i < list->count(); ++i) o << list->item(i)->text();
+                return o;
+            }();
+            EXPECT_FALSE(c->DropOption(c->BitBtn1, 4, onFirst));
+            EXPECT_FALSE(c->DropOption(list, 4, QPoint(5, list->viewport()->height() - 2)));
+            EXPECT_EQ(list->item(0)->text(), order[0]);
+            EXPECT_EQ(list->item(4)->text(), order[4]);
+            ASSERT_TRUE(c->DropOption(list, 4, onFirst));  // 挂号员 onto 挂号日期
+            EXPECT_EQ(list->item(0)->text(), "挂号员");
+            EXPECT_EQ(list->item(1)->text(), "挂号日期");
+            // a drop further down: the option lands on the target's place, the others close up
+            ASSERT_TRUE(c->DropOption(list, 1, list->visualItemRect(list->item(3)).center()));
+            EXPECT_EQ(list->item(3)->text(), "挂号日期");
+            EXPECT_EQ(list->item(1)->text(), order[1]);
+            c->MoveOption(3, 1);
             c->lstGroupBy->item(0)->setSelected(true);
             (ok ? c->BitBtn1 : c->BitBtn2)->click();
         });
