@@ -12,6 +12,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/runprogress.h"
 #include "printing/printgrid.h"
+#include "reports/chartwindow.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -573,6 +574,13 @@ void ReportWindow::PrintSpecial() {
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
               spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
               spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());
+}
+
+void ReportWindow::ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title) {
+    if (!FetchAllRows()) return;
+    TFrmMZSF_Chart chart(this);
+    chart.SetDataSet(qryResult, labelField, valueField, valueField);
+    if (chart.AddSeries(kind, QStringLiteral("Series1"), title)) RunModal(chart);
 }
 
 void ReportWindow::ShowColumns() {

@@ -145,6 +145,9 @@ public:
     void PrintList();      // list print on the report host
     void PrintSpecial();   // special print through the grid print window
     void ShowColumns();    // column chooser
+    // The chart route: the result as one series "Series1" of the kind (1 bar, 0 pie, 3 line), its
+    // labels and values from the named fields, in a chart window of its own shown modally.
+    void ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title);
     void CloseResult();    // a changed period or branch
     // The report's procedure failed: shown after the run with this title; the grid stays.
     void Fail(const QString& title, const QString& message, const QString& detail);

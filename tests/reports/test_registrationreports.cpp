@@ -9,6 +9,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
+#include "reports/chartwindow.h"
 #include "reports/registrationreports.h"
 #include "previewpages.h"
 #include "shownboxes.h"
@@ -340,6 +341,46 @@ TEST_F(Registrations, BothPrintsOfTheStatistics) {
         EXPECT_TRUE(AllPageTexts(list).contains(l.StatusText().trimmed())) << qPrintable(AllPageTexts(list));
     }
     EXPECT_TRUE(AllPageTexts(list).contains("示范一院门诊挂号日报表"));
+}
+
+// The chart route: the shown result as one series of the chosen kind, a point per row with its
+// label and value; a kind the chart does not know adds nothing.
+TEST_F(Registrations, TheResultShowsAsAChartOfTheChosenKind) {
+    TfrmMZSF_GHTJ00 w;
+    w.SetUpDefaults();
+    week(w);
+    QList<TRegistrationGroupOption> options = RegistrationGroupOptions();
+    for (TRegistrationGroupOption& o : options) o.selected = o.column == "GHKSMC";
+    w.SetOptions(options);
+    w.BtnQuery->click();
+    const TGridQuery* rows = w.qryResult;
+    ASSERT_GT(rows->RecordCount(), 2);
+    for (int kind : {1, 0, 3}) {
+        bool seen = false;
+        DialogHook::pushDriver([&](QWidget* dlg) {
+            auto* chart = qobject_cast<TFrmMZSF_Chart*>(dlg);
+            ASSERT_NE(chart, nullptr);
+            seen = true;
+            EXPECT_EQ(chart->windowTitle(), "图表显示");
+            ASSERT_EQ(chart->SeriesList().size(), 1);
+            const TFrmMZSF_Chart::Series& s = chart->SeriesList().first();
+            EXPECT_EQ(s.kind, kind);
+            EXPECT_EQ(s.name, "Series1");
+            EXPECT_EQ(s.title, "挂号金额");
+            ASSERT_EQ(s.points.size(), rows->RecordCount());
+            for (int r = 0; r < rows->RecordCount(); ++r) {
+                EXPECT_EQ(s.points[r].label, rows->DisplayText(r, "挂号科室").trimmed());
+                EXPECT_NEAR(s.points[r].y, Money::parse(rows->Field(r, rows->FieldIndex("挂号金额")).AsString()).toDouble(), 1e-9);
+            }
+            EXPECT_FALSE(chart->AddSeries(5, "Series2", "x"));
+            EXPECT_EQ(chart->SeriesList().size(), 1);
+            chart->resize(640, 420);
+            chart->grab().save(QString("/tmp/kavrel-chart-%1.png").arg(kind));
+            chart->reject();
+        });
+        w.ShowChart(kind, "挂号科室", "挂号金额", "挂号金额");
+        EXPECT_TRUE(seen) << kind;
+    }
 }
 
 }  // namespace test_registrationreports
