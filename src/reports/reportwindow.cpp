@@ -559,6 +559,12 @@ void ReportWindow::PrintList() {
     }
     TfrmMZSF_PreviewSFRBB form;
     ApplyPageSettingsOrDesign(form.Report, spec_.orientation);
+    // the pattern's labels: no total, the operator, the period, the report's unit; a report's own follow
+    form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+    form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    form.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + Period().Text());
+    if (!spec_.unitLabel.isEmpty()) form.SetCaption(QStringLiteral("QRLabel8"), spec_.unitLabel);
     if (spec_.listLabels) spec_.listLabels(*this, form);
     const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {

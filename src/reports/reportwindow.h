@@ -122,6 +122,7 @@ struct TReportSpec {
     // The list print: the title and the host's labels; the special print: title and period line.
     std::function<QString(const ReportWindow&)> listTitle;
     std::function<void(const ReportWindow&, TGridReportHost&)> listLabels;
+    QString unitLabel;            // the list print's unit ("单位：个"); empty: the host's "单位：元"
     bool plainGridPrint = false;  // the plain grid's builder
     bool orientation = true;      // SF_USER_PageDirect turns the page; else portrait
     // A list print of the report's own (instead of the report host).

@@ -383,4 +383,28 @@ TEST_F(Registrations, TheResultShowsAsAChartOfTheChosenKind) {
     }
 }
 
+// A report that declares only its list and unit prints with the pattern's labels: no total, the
+// operator, the period and its unit.
+TEST_F(Registrations, AListPrintTakesThePatternsLabelsWhereTheReportSetsNone) {
+    TReportSpec s;
+    s.objectName = "frmPatternProbe";
+    s.caption = "门诊挂号科室统计";
+    s.columns = {{"BMMC00", "挂号日期", 80}, {"XMHJ00", "合计", 60}};
+    s.unitLabel = "单位：个";
+    s.list = [](const ReportWindow&) {
+        TReportSql r;
+        r.sql = "select cast('20261220' as varchar) as BMMC00, 3 as XMHJ00";
+        return r;
+    };
+    ReportWindow w(s);
+    w.SetUpDefaults();
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled()) << ShownBoxes().toStdString();
+    const QString all = AllPageTexts(PreviewedPages([&] { w.BtnPrint->click(); }));
+    EXPECT_TRUE(all.contains("统计时间:" + w.Period().Text())) << qPrintable(all);
+    EXPECT_TRUE(all.contains("演示收费员")) << qPrintable(all);
+    EXPECT_TRUE(all.contains("单位：个")) << qPrintable(all);
+    EXPECT_FALSE(all.contains("合计金额:")) << qPrintable(all);
+}
+
 }  // namespace test_registrationreports
