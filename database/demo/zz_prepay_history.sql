@@ -3,8 +3,8 @@
 -- (5701-5720) deposit, get refunds, have deposits voided, receive insurance payments into the
 -- account and pay fees from it; 5720 is a railway-scheme patient (class "Z") paying by method 10,
 -- which the balances count 0. Cashiers 1 (department 1001) and 2, whose movements of the second
--- branch carry department 9901. The movements are numbered from 570000000, so the other demo rows keep
--- their numbers (the sequences are moved past every demo row at the end).
+-- branch carry department 9901. The movements are numbered from 570000000: the sequence stays the
+-- desks' and the other demo rows keep their numbers.
 insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00)
 select 5700 + n, 'YE' || lpad(n::text, 4, '0'),
        (array['余一','余二','余三','余四','余五','余六','余七','余八','余九','余十',
