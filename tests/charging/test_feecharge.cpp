@@ -231,6 +231,31 @@ TEST_F(Charge, TheInvoiceRowWrittenOnceWithItsSerialIsTheRowNumberedAfterwards) 
                      "未知 未知 演示收费员 12.30 12.30 12.30 1.20 0.50 0.70 0.80 10.60 Y 0 t t");
 }
 
+// A new invoice whose number another paper holds already is refused, as writing its row first
+// was, and that paper keeps its patient, amounts and (no) serial.
+TEST_F(Charge, AnInvoiceUnderTheNumberOfAnotherPaperIsRefusedAndThatPaperKept) {
+    testdb::exec("update BM_PJLYQK set PJDQH0 = (select (greatest(max(PJXH00::numeric), 1000299) + 1)::text from SF_PJSYQK"
+                 " where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
+                 "delete from SF_PJSYQK where PJH000 = 7990000041;"
+                 "select kv_sf_settlement_invoice(7990000099, 7990000041, 9802, '孙九', '女', '', 1, '演示收费员',"
+                 "                                9, 9, 0, 0, 0, 0, 0, 9);"
+                 "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1')");
+    QString refusal, state;
+    try {
+        testdb::exec("select kv_sf_settlement_invoice(7990000099, 7990000041, 9801, '钱八', '男', '', 1, '演示收费员',"
+                     "                                50, 45.5, 4.5, 0, 0, 0, 0, 45.5)");
+    } catch (const EDatabaseError& e) {
+        refusal = e.message();
+        state = e.sqlState();
+    }
+    const QString kept = testdb::scalar("select concat_ws(' ', BRID00, XM0000, coalesce(PJXH00, '-'), ZFJE00, XJFKJE)"
+                                        " from SF_PJSYQK where PJH000 = 7990000041");
+    testdb::exec("delete from SF_PJSYQK where PJH000 = 7990000041; delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'");
+    EXPECT_EQ(state, "23505") << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("sf_pjsyqk_pkey")) << refusal.toStdString();
+    EXPECT_EQ(kept, "9802 孙九 - 9.00 9.00");
+}
+
 // A number is one paper within its series: a used-up book of another prefix may have printed the
 // book's next number already, one of the same prefix may not.
 TEST_F(Charge, TheBooksNumberIsFreeOfAnotherSeriesButNotOfItsOwn) {
