@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +64,13 @@ void Fill(QSqlDatabase db, int lines, int registrations) {
     run(QStringLiteral("vacuum analyze"));
 }
 
+// The machine's load beside each figure: the ratios of a shared machine read against it.
+void printUptime() {
+    QProcess p;
+    p.start(QStringLiteral("uptime"), {});
+    if (p.waitForFinished(10000)) std::printf("uptime: %s", p.readAllStandardOutput().constData());
+}
+
 template <class W>
 void month(W& w, const QDate& today) {
     w.SetUpDefaults();
@@ -108,6 +116,7 @@ void Figures(const QStringList& args) {
                                  QStringLiteral(" group by m.KDKS00, m.FPXMID"), period);
         });
         std::printf("department income: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
+        printUptime();
         reportRatio("department income, a month", ms, bareMs);
     }
     {
@@ -123,6 +132,7 @@ void Figures(const QStringList& args) {
                                  QStringLiteral(" group by m.FPXMID, d.BRFB00, d.JFLBID"), period);
         });
         std::printf("daily income: %d rows\n", rows);
+        printUptime();
         reportRatio("daily income, a month", ms, bareMs);
     }
     {
@@ -144,6 +154,7 @@ void Figures(const QStringList& args) {
                        period);
         });
         std::printf("registration list: first %d rows, all %d rows\n", first, all);
+        printUptime();
         reportRatio("registration list, first rows", firstMs, bareMs);
         reportRatio("registration list, last rows", lastMs, bareMs);
     }

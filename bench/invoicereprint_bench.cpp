@@ -1,7 +1,7 @@
 // Prints the cost of the reprint desk against the bare forms: the search by a name's beginning
 // over a day of 10^6 invoices against its bare indexed SELECT, and a five-page provincial split's
 // registration (one server call, committed) against five bare inserts, with the round trips.
-//   invoicereprint_bench [--rounds N] [--invoices N]
+//   invoicereprint_bench [--rounds N] [--invoices N] [--explain]   (--explain: both search plans)
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "foundation/db/datamodule.h"
@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <tuple>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -74,6 +75,35 @@ int main(int argc, char** argv) {
     });
     reportRatio("reprint search of one day by name over the invoices vs bare indexed SELECT", searchMs, bareSearchMs);
     reportFigure("invoices listed", listed, "rows");
+    // where the time goes: the desk's own statement sent bare (one round trip, planned for its
+    // values), and the round trips of one search through the data module
+    QVariantMap deskBinds;
+    const QString deskSql = DeskInvoiceSearchSql(InvoiceDeskKind::Reprint, s, deskBinds);
+    DbBinds deskValues;
+    for (auto it = deskBinds.cbegin(); it != deskBinds.cend(); ++it) deskValues.push_back({it.key(), it.value()});
+    const double deskBareMs = perRoundMs(rounds, [&] { bareSelect(bare, deskSql, deskValues); });
+    reportRatio("the desk's search statement sent bare vs bare indexed SELECT", deskBareMs, bareSearchMs);
+    int exchanges = 0, statements = 0;
+    DbConnection::SetRoundTripObserver([&](const DbConnection&, int n) {
+        ++exchanges;
+        statements += n;
+    });
+    SearchDeskInvoices(InvoiceDeskKind::Reprint, s);
+    ExecSql(QStringLiteral("COMMIT"));
+    DbConnection::SetRoundTripObserver({});
+    reportFigure("reprint search with its commit: round trips", exchanges, "exchanges");
+    reportFigure("reprint search with its commit: statements the server ran", statements, "statements");
+    if (args.contains(QStringLiteral("--explain")))
+        for (const auto& [what, sql, binds] : {std::tuple{"desk", deskSql, deskValues},
+                                               std::tuple{"bare", QStringLiteral("select q.*, j.JZDH00 from SF_PJSYQK q join SF_JZB000 j on j.PJH000 = q.FZPJH0"
+                                                                                 " join BM_BRXXB0 b on b.BRID00 = q.BRID00"
+                                                                                 " where q.FPCXRQ = :d and q.PJZT00 = '0' and b.BRXM00 like :n"
+                                                                                 " order by q.FPDYRQ desc, q.FPDYSJ desc"),
+                                                          day}}) {
+            std::printf("-- %s\n", what);
+            for (const QString& line : bareColumn(bare, QStringLiteral("explain (analyze, buffers) ") + sql, binds))
+                std::printf("%s\n", qPrintable(line));
+        }
 
     // five pages of a 10.00 invoice: the registration and its commit
     int next = 0;

@@ -331,6 +331,8 @@ create table sf_zrkpqk (            -- hand-overs to and voids at the external i
 CALL kv_grant('sf_zrkpqk', 'desk');
 create index sf_zrkpqk_jzdh00 on sf_zrkpqk (jzdh00, zrkpid) where jzdh00 <> 0;
 create index sf_zrkpqk_failed on sf_zrkpqk (cgbz00) where cgbz00 = '0';
+-- the re-transfer window: one operator's failed rows of a period
+create index sf_zrkpqk_czy000 on sf_zrkpqk (czy000, zrrq00, zrsj00) where cgbz00 = '0';
 
 -- The reduction mark of a fee line: '2' a line given as a discount, summed on the template invoice
 -- of the sites that print their reduction totals.

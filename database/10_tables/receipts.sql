@@ -86,9 +86,39 @@ create table BM_JKB000 (            -- cashiers' hand-in sheets
     PJH000  numeric(14) not null default 0, -- the sheet's own paper (type 5); 0 none
     PJXH00  varchar(30),            -- its serial
     YYID00  varchar(6),             -- hospital of the sheet (the registering desk's)
-    CZYXM0  varchar(30)             -- who made it, by name
+    CZYXM0  varchar(30),            -- who made it, by name
+    QRBZ00  varchar(1) not null default '0', -- the receipt audit's mark: '1' audited
+    QRRQ00  varchar(8),             -- when and by whom it was audited
+    QRSJ00  varchar(8),
+    QRRY00  integer
 );
 CALL kv_grant('BM_JKB000', 'read');
 create index BM_JKB000_JKRQ00 on BM_JKB000 (JKRQ00, JKSJ00);
 -- a cashier's sheets in time order: the period of a sheet starts at the end of the one before
 create index BM_JKB000_SFY000 on BM_JKB000 (SFY000, JKRQ00, JKSJ00);
+
+create table BM_PJHXMX (            -- write-offs of used receipt ranges
+    PJHXID  numeric(12) primary key, -- SQ_BM_PJHXMX_HXID
+    PJLYID  numeric(12) not null default 0, -- the book; 0 entered without one
+    PJLXBM  integer not null,
+    PJLXMC  varchar(30),
+    PJQZMC  varchar(30) not null default ' ',
+    PJQSH0  varchar(30) not null,   -- first and last serial of the range
+    PJZZH0  varchar(30) not null,
+    PJZS00  numeric(12) not null,   -- papers of the range: valid plus voided
+    ZJE000  numeric(14,2) not null,
+    YXPJZS  numeric(12) not null,
+    YXPJJE  numeric(14,2) not null,
+    ZFPJZS  numeric(12) not null,
+    ZFPJJE  numeric(14,2) not null,
+    PJSYR0  integer not null,       -- the cashier who used the range
+    CZY000  integer,                -- who wrote it off, when
+    CZRQ00  varchar(8),
+    CZSJ00  varchar(8),
+    SYKSRQ  varchar(8),             -- first and last day of use
+    SYJSRQ  varchar(8),
+    XTSYBZ  varchar(1) not null default '0' -- '1' counted by the receipt-use daily report
+);
+CALL kv_grant('BM_PJHXMX', 'read');
+create index BM_PJHXMX_CZRQ00 on BM_PJHXMX (CZRQ00);
+create index BM_PJHXMX_PJLXBM on BM_PJHXMX (PJLXBM, PJQZMC);

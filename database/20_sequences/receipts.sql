@@ -5,3 +5,6 @@ create sequence SQ_PJ_SLB000_SLPJID;
 CALL kv_grant('SQ_PJ_SLB000_SLPJID', 'desk');
 create sequence SQ_PJ_SLMXB0_SLMXID;
 CALL kv_grant('SQ_PJ_SLMXB0_SLMXID', 'desk');
+
+create sequence SQ_BM_PJHXMX_HXID;
+CALL kv_grant('SQ_BM_PJHXMX_HXID', 'desk');

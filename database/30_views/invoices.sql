@@ -15,7 +15,9 @@ select q.PJH000, j.JZDH00, q.BRZJE0, q.BRID00, q.GHH000, r.GHID00 as MZID00, b.B
        q.XJJE00 as PJXJJE, q.BRZJE0 - q.XJJE00 as PJZZJE,  -- the invoice's cash part and the rest
        case q.PJZT00 when '0' then '正常' when '1' then '作废' when '2' then '合并' when '3' then '拆分'
                      else q.PJZT00 end as PJZTMC,
-       (select max(p.JFLBID) from SF_BRJFB0 p where p.JZDH00 = j.JZDH00) as JFLBID,  -- settle kind
+       -- settle kind; "+ 0" keeps the planner on the settlement's own rows (by JZDH00): the
+       -- highest JFLBID read down the whole payment index costs a listed invoice a full scan
+       (select max(p.JFLBID + 0) from SF_BRJFB0 p where p.JZDH00 = j.JZDH00) as JFLBID,
        j.JFLBMC
   from SF_PJSYQK q
   join SF_JZB000 j on j.PJH000 = q.FZPJH0

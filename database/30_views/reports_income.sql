@@ -38,14 +38,16 @@ create view VW_SF_GHLSXX as
            case r.HZLB00 when '2' then '优先' else '普通' end as HZLBMC,
            case r.SFNLYD when 'Y' then '老年优待' else '' end as NLYDMC,
            d.YYID00, r.GHKS00, r.JZYS00, r.GHY000, r.BRID00, r.XH0000
-      from (select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
-                   JZYS00, GHY000, GHRQ00 as CZRQ00, GHSJ00 as CZSJ00, GHJE00 as GHF000, 1 as GHCS00, GHYXM0,
-                   '正常'::varchar as BZ0000, 0 as XH0000
-              from SF_BRXXB0 where SFYY00 = 'N'
+      -- each part in registration-number order: a list read in that order, batch after batch, merges
+      -- the two parts from its last key on by the index instead of sorting all of the period's rows
+      from ((select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
+                    JZYS00, GHY000, GHRQ00 as CZRQ00, GHSJ00 as CZSJ00, GHJE00 as GHF000, 1 as GHCS00, GHYXM0,
+                    '正常'::varchar as BZ0000, 0 as XH0000
+               from SF_BRXXB0 where SFYY00 = 'N' order by GHH000)
             union all
-            select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
-                   JZYS00, THY000, THRQ00, THSJ00, -GHJE00, -1, THYXM0, '已冲销', 1
-              from SF_BRXXB0 where SFYY00 = 'N' and THBZ00 = '0' and THRQ00 is not null) r
+            (select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
+                    JZYS00, THY000, THRQ00, THSJ00, -GHJE00, -1, THYXM0, '已冲销', 1
+               from SF_BRXXB0 where SFYY00 = 'N' and THBZ00 = '0' and THRQ00 is not null order by GHH000)) r
       left join BM_BRXXB0 p on p.BRID00 = r.BRID00
       left join IC_YBBRLB y on y.YBLB00 = p.YBLB00 and y.FBBH00 = p.FBBH00
       left join BM_BMBM00 d on d.BMBH00 = r.GHKS00

@@ -191,7 +191,7 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     // come from one join each over the list (by their dictionaries' keys, as the view names them)
     // instead of a look-up per row; the registering operator's name stays the view's, whose
     // employee look-up runs only for a registration that stored none.
-    QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00");
+    QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00, v.YBGHH0, v.FBBH00");
     for (const auto& column : kListColumns) {
         const QLatin1String field(column.field);
         if (field == QLatin1String("GHKSMC")) columns += QStringLiteral(", kv_d.BMMC00 as GHKSMC");

@@ -75,8 +75,7 @@ bool WriteProvincialInvoiceTemplate(const QString& fileName) {
     return RenderReport(form).save(fileName);
 }
 
-void LoadProvincialInvoiceReportFields(const QString& S_, const QString& P, const QString& B, const QString& R,
-                                       const QString& T) {
+void LoadProvincialInvoiceReportFields(QString S_, QString P, QString B, QString R, QString T) {
     ClearProvincialInvoiceReportFields();
     TProvincialInvoiceReportFields& t = ProvincialInvoiceReportFields;
     DbQuery& q = dm().qryGeneral;

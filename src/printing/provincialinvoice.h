@@ -9,9 +9,10 @@ QString ProvincialInvoiceTemplateName();
 bool WriteProvincialInvoiceTemplate(const QString& fileName);
 
 // Fills ProvincialInvoiceReportFields for invoice `invoiceId` of settlement `settlementNo`; a
-// reprint flag other than "N" prints `serial` instead of the invoice's own number.
-void LoadProvincialInvoiceReportFields(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
-                                       const QString& reprintFlag, const QString& serial);
+// reprint flag other than "N" prints `serial` instead of the invoice's own number. The values are
+// taken as copies: callers pass the fields' own texts, which the load empties first.
+void LoadProvincialInvoiceReportFields(QString settlementNo, QString invoiceId, QString patientId, QString reprintFlag,
+                                       QString serial);
 // Print flag "N" previews, anything else prints. `count` above 1: one invoice of a split, from the
 // fields the split form set; preloaded "Y": the fields as loaded by invoice id.
 void PrintProvincialInvoiceReport(const QString& settlementNo, const QString& invoiceId, const QString& patientId,

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -317,6 +318,7 @@ TReportSpec specificIncomeSpec(TFrmMZSF_KSHSXMSR_TD* self) {
     TReportSpec s = incomeSpec(QStringLiteral("FrmMZSF_KSHSXMSR_TD"), QStringLiteral("特定门诊科室收入报表"),
                                QStringLiteral("操作日期:"));
     s.specialPrint = false;
+    s.footerRow = true;  // the total is the result's own row: the footer row stays empty
     s.columns = {{QStringLiteral("BMBH00"), QString(), 10, {}, false},
                  {QStringLiteral("ID0000"), QString(), 10, {}, false},
                  {QStringLiteral("BMXZSX"), QString(), 10, {}, false},
@@ -584,6 +586,10 @@ TFrmMZSF_MZRSRBB::TFrmMZSF_MZRSRBB(QMdiArea* area) : ReportWindow(dailyIncomeSpe
     ExtraRow()->addWidget(ComboBox1);
     ExtraRow()->addWidget(group);
     ExtraRow()->addStretch();
+    // titles of two lines: a long fee-class title wraps instead of widening its column
+    QHeaderView* titles = grid->horizontalHeader();
+    titles->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    titles->setFixedHeight(2 * titles->fontMetrics().lineSpacing() + 8);
     P_TS = new QLabel(this);
     P_TS->setObjectName(QStringLiteral("P_TS"));
     BottomRow()->addWidget(P_TS);

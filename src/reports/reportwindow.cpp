@@ -116,6 +116,8 @@ private:
 };
 }  // namespace
 
+void InstallEnterAction(QWidget* widget, std::function<void()> act) { widget->installEventFilter(new EnterKey(widget, std::move(act))); }
+
 ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(area), spec_(std::move(spec)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.caption);
@@ -195,7 +197,8 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
         return std::any_of(columns.begin(), columns.end(),
                            [](const TReportColumn& c) { return c.footer != TColumnFooter::fvNone; });
     };
-    footer->setVisible(spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns)));
+    footer->setVisible(spec_.footerRow ||
+                       (spec_.designedColumns && (hasFooters(spec_.columns) || hasFooters(spec_.altColumns))));
     if (spec_.gridFilter) {
         filter = new TDbGridEhFilter(this);
         filter->setDbGridEh(grid);
@@ -402,7 +405,8 @@ void ReportWindow::RunQuery() {
         ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
         return;
     }
-    qryResult->SetConnection(nullptr);
+    // the rows read as the grid scrolls come from the report connection too, never the window's session
+    qryResult->SetConnection(spec_.fetchBatch > 0 ? &dm().ReportConnection(spec_.writesResults) : nullptr);
     if (failure_) {
         ShowDetailMessage(failure_->title, failure_->message, failure_->detail);
         return;

@@ -104,6 +104,8 @@ struct TReportSpec {
     int fetchBatch = 0;
     QStringList fetchKeys;
     std::function<QList<Money>(ReportWindow&, DbQuery&)> footerSums;
+    // A footer row under the grid though no column sums there (a report whose total is a row).
+    bool footerRow = false;
     // After a run that opened its result (not after a failed one): the report's own captions,
     // hidden fields and widths of the result's fields.
     std::function<void(ReportWindow&)> afterRun;
@@ -223,6 +225,8 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns);
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
                    const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// Enter in the widget (a grid) calls `act` and goes no further.
+void InstallEnterAction(QWidget* widget, std::function<void()> act);
 // AutoFitGridColumns, and no shown column narrower than the grid's font needs for its title and texts.
 void FitReportColumns(TDBGridEh* grid);
 // The operator's page parameters on the form; blank, non-numeric or zero ones leave the form's

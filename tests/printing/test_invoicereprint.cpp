@@ -5,10 +5,13 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
+#include "foundation/parametercache.h"
+#include "foundation/paths.h"
 #include "foundation/session.h"
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "foundation/ui/printerhelpers.h"
+#include "platform/pjdy/pjdy.h"
 #include "printing/daylists/daylistbyreprint.h"
 #include "printing/invoicewindows/invoicereprintwindow.h"
 #include "printing/printframe.h"
@@ -17,13 +20,19 @@
 #include "printing/invoiceforms.h"
 #include "printing/reissuedinvoice.h"
 #include "printing/reportpreview.h"
+#include "printing/split/invoicesplitwindow.h"
+#include "shell/mainwindow.h"
 #include "printing/split/provincialsplitwindow.h"
 #include "printtestutil.h"
 #include "invoicelayout.h"
 #include "invoicingsim.h"
 #include "testdb.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -380,42 +389,163 @@ TEST_F(InvoiceReprint, ThePrescriptionQueryHasNoReprintControls) {
     EXPECT_EQ(outcome(kTen), "0|0|");
 }
 
+// From the main menu: 门诊处方清单查询 always opens a list of its own; 门诊病人票据补打 opens the
+// reprint window and brings that one forward again, never the prescription-list query.
+TEST_F(InvoiceReprint, TheMenuOpensTheReprintWindowAndThePrescriptionQueryApart) {
+    TempFolder programDir;
+    SetProgramFolder(programDir.path());
+    const auto session = LoginSession;
+    LoginSession.OperatorId = 0;
+    LoginSession.OperatorName = "系统管理员";
+    LoginSession.ParamCache = new Tparameter("4");
+    CurrentExchangeDir = programDir.path() + "/";
+    {
+        auto main = std::make_unique<TfrmMain>();
+        main->show();
+        auto open = [&](const char* action) -> TfrmMZSF_FPPrint* {
+            QAction* a = main->ActionByName(action);
+            EXPECT_TRUE(a && a->isEnabled()) << action;
+            if (!a) return nullptr;
+            const QList<TfrmMZSF_FPPrint*> before = main->findChildren<TfrmMZSF_FPPrint*>();
+            a->trigger();
+            QApplication::processEvents();
+            for (TfrmMZSF_FPPrint* w : main->findChildren<TfrmMZSF_FPPrint*>())
+                if (!before.contains(w)) return w;
+            return nullptr;
+        };
+        TfrmMZSF_FPPrint* query = open("Action_CX_CFQD");
+        ASSERT_NE(query, nullptr);
+        EXPECT_EQ(query->windowTitle(), "门诊处方清单查询");
+        EXPECT_FALSE(query->BtnPrint->isVisible());
+        TfrmMZSF_FPPrint* reprint = open("Action_FY_FP");
+        ASSERT_NE(reprint, nullptr) << "the query window was brought forward instead";
+        EXPECT_TRUE(reprint->windowTitle().startsWith("门诊病人发票补打"));
+        EXPECT_TRUE(reprint->BtnPrint->isVisible());
+        EXPECT_EQ(open("Action_FY_FP"), nullptr);  // the open one comes forward
+        EXPECT_NE(open("Action_CX_CFQD"), nullptr);  // each query is another window
+        EXPECT_EQ(main->findChildren<TfrmMZSF_FPPrint*>().size(), 3);
+    }
+    delete LoginSession.ParamCache;
+    LoginSession = session;
+}
+
 // The invoicing system on (kind other than "2"): the reprint is registered, then the old ticket
-// voided; a void the system refuses stops before the hand-over, so the settlement never has two
-// live tickets; the reprint stays registered once and nothing prints here.
+// voided, then the settlement handed over; nothing prints here. A void the system refuses stops
+// before the hand-over, so the settlement never has two live tickets; a hand-over the system does
+// not answer (timed out) leaves a failed log row and the invoice's own serial; a hand-over that
+// goes through writes its ticket on the new invoice. The reprint stays registered once throughout.
 TEST_F(InvoiceReprint, TheInvoicingSystemVoidsFirstAndHandsOverOnlyAfter) {
     struct Case {
-        const char* scenario;
-        int transfers;
-        bool refusedBox;
-    } cases[] = {{"void=fail", 0, true}};
-    qint64 invoice = kTen;
+        qint64 invoice;
+        const char *scenario, *paper;
+        const char* logs;  // the settlement's log rows: state, success, reply
+        const char* box;   // the box the cashier sees, "" none
+        bool ticketWritten;
+    } cases[] = {
+        {kTen, "void=fail", "R0000001", "1|0|作废失败:开票系统拒绝作废",
+         "操作失败:作废失败:开票系统拒绝作废;提示:开票系统作废票据失败！", false},
+        {kNine, "issue=timeout", "R0000002", "1|1|作废成功:票据号=R0000002;0|0|开票系统没有应答,请稍后再试!",
+         "转入开票不成功:开票系统没有应答,请稍后再试!", false},
+        {kOther, "", "R0000003", "1|1|作废成功:票据号=R0000003;0|1|转入开票成功:票据类型=MZ01|票据号=00001001", "", true},
+    };
+    // the invoicing system numbers the papers: the books number none (a site has one or the other)
+    LoadedParameters.SF_PJHSC0 = "0";
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    const auto books = qScopeGuard([] { testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
         InvoicingSimSession kp;
         kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
-        kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n[scenario]\n") +
+        // the demo's papers were handed out by the invoicing system: it knows their tickets
+        kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n"
+                               "[issued]\nMZ01=R0000001,R0000002,R0000003\n[scenario]\n") +
                     c.scenario + "\n");
         LoadedParameters.SF_SFQYCZPJKPJK = "Y";
         LoadedParameters.SF_QYKPXT = "Y";
-        const QString logBefore = testdb::scalar("select coalesce(max(zrkpid), 0) from sf_zrkpqk");
+        const qint64 settlement = c.invoice - 9541000000000 + 9540000000000;
         auto w = window();
         w->edbrxm->setText("潘补打");
         w->QueryInvoices();
-        pick(*w, invoice);
+        pick(*w, c.invoice);
         DialogHook::clear();
         DialogHook::pushAnswer(true);
         w->BtnPrintClick();
-        EXPECT_EQ(outcome(invoice).left(4), "1|1|");
-        EXPECT_EQ(ShownBoxes().contains("提示:开票系统作废票据失败！"), c.refusedBox) << ShownBoxes().join(u';').toStdString();
+        EXPECT_EQ(outcome(c.invoice), c.ticketWritten ? QStringLiteral("1|1|00001001") : QStringLiteral("1|1|-"));
+        EXPECT_EQ(testdb::scalar(QStringLiteral("select string_agg(concat(pjzt00, '|', cgbz00, '|', bz0000), ';' order by zrkpid)"
+                                                " from sf_zrkpqk where jzdh00 = %1").arg(settlement)),
+                  QString::fromUtf8(c.logs));
+        const QStringList boxes = ShownBoxes().filter(QRegularExpression(QStringLiteral("^(提示|转入开票不成功|操作失败):")));
+        EXPECT_EQ(boxes.join(u';'), QString::fromUtf8(c.box)) << ShownBoxes().join(u';').toStdString();
         QFile log(kp.sim.file("kpjk-sim.log"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString calls = QString::fromUtf8(log.readAll());
-        EXPECT_EQ(calls.count("PDelPj"), 1) << calls.toStdString();
-        EXPECT_EQ(calls.count("PZrPj"), c.transfers) << calls.toStdString();
+        EXPECT_EQ(calls.count("PDelPj 票据类型=MZ01|票据号=" + QString::fromLatin1(c.paper)), 1) << calls.toStdString();
+        EXPECT_EQ(calls.count("PZrPj"), c.ticketWritten || QByteArray(c.scenario) == "issue=timeout" ? 1 : 0)
+            << calls.toStdString();
+        EXPECT_EQ(QFile::exists(kp.sim.file("invoice_MZ01_00001001.txt")), c.ticketWritten);
         EXPECT_FALSE(QFile::exists(folder.file("invoice.pdf")));  // nothing printed here
-        testdb::exec(QStringLiteral("delete from sf_zrkpqk where zrkpid > %1").arg(logBefore));
-        invoice = kNine;
+        testdb::exec(QStringLiteral("delete from sf_zrkpqk where jzdh00 = %1").arg(settlement));
+    }
+}
+
+// The routes that print at the desk, driven from the window: the city certificate (kind "1")
+// prints the settlement's new invoice as after the charge; kind "2" without the template path
+// opens the ten-invoice split window on the reprint; with it and MZFP00 "N" the provincial window
+// opens at once and registers when it prints. Each takes one serial of the book.
+TEST_F(InvoiceReprint, EveryDeskRoutePrintsTheReprintUnderOneSerial) {
+    struct Case {
+        const char *kind, *templ, *preview;
+        qint64 invoice;
+        const char* opened;  // the split window the route opens, "" none
+    } cases[] = {
+        {"1", "N", "Y", kTen, ""},
+        {"2", "N", "Y", kNine, "TfrmMZSF_FP0000_CF0000"},
+        {"2", "Y", "N", kOther, "TfrmMZSF_FP0000_CF0000_New"},
+    };
+    int taken = 0;  // serials of the book the earlier cases took
+    // the ten-invoice window prints through the slip library, its paper a PDF here
+    SetPjdyLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libPJDY.so"));
+    qputenv("KAVREL_PJDY_PDF", QFile::encodeName(folder.file("invoice.pdf")));
+    const auto slips = qScopeGuard([] {
+        qunsetenv("KAVREL_PJDY_PDF");
+        SetPjdyLibraryPath(QString());
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.kind + QByteArray(c.templ) + c.preview).toStdString());
+        LoadedParameters.SF_FPLXBZ0 = c.kind;
+        LoadedParameters.SF_SFQYXFP_GZ = c.templ;
+        LoadedParameters.MZFP00 = c.preview;
+        QFile::remove(folder.file("invoice.pdf"));
+        auto w = window();
+        w->edbrxm->setText("潘补打");
+        w->QueryInvoices();
+        pick(*w, c.invoice);
+        const QString serial = w->edFPXH00->text();
+        EXPECT_EQ(serial, next(taken));
+        DialogHook::clear();
+        QString opened;
+        if (!*c.opened) DialogHook::pushAnswer(true);  // the old paper is back
+        else DialogHook::pushDriver(PressYesOnBox);
+        if (*c.opened)
+            DialogHook::pushDriver([&](QWidget* d) {
+                opened = QString::fromLatin1(d->metaObject()->className());
+                if (auto* ten = qobject_cast<TfrmMZSF_FP0000_CF0000*>(d)) {
+                    EXPECT_EQ(ten->edit(1, "edFPXH0")->text(), "[补打]" + serial);
+                    QTest::mouseClick(ten->BtnPrint, Qt::LeftButton);
+                } else if (auto* prov = qobject_cast<TfrmMZSF_FP0000_CF0000_New*>(d)) {
+                    EXPECT_EQ(prov->edit(1, "edFPXH")->text(), "(补打)" + serial);
+                    QTest::mouseClick(prov->BtnPrint, Qt::LeftButton);
+                }
+            });
+        w->BtnPrintClick();
+        EXPECT_EQ(opened, QString::fromLatin1(c.opened));
+        EXPECT_EQ(outcome(c.invoice), "1|1|" + next(taken)) << Dialogs().join(u'|').toStdString();
+        ASSERT_TRUE(QFile::exists(folder.file("invoice.pdf"))) << Dialogs().join(u'|').toStdString();
+        const QString text = ReadPdf(folder.file("invoice.pdf")).pageTexts.join(u'\n');
+        EXPECT_TRUE(text.contains(next(taken))) << text.toStdString();
+        EXPECT_EQ(w->edFPXH00->text(), next(taken + 1));  // the box shows the book's next paper
+        EXPECT_EQ(faults(), "0");
+        ++taken;
     }
 }
 
@@ -512,6 +642,9 @@ TEST_F(InvoiceReprint, AReprintRegisteredAtTheDeskIsPrintedOnItsOnePaper) {
         if (pages == 1) {
             EXPECT_EQ(outcome(original), "1|1|" + next());
             EXPECT_EQ(outcome(reprint.toLongLong()), "0|0|");
+            // the one paper carries the serial its registration gave
+            const QString paper = ReadPdf(folder.file("invoice.pdf")).pageTexts.join(u'\n');
+            EXPECT_TRUE(paper.contains("NO:" + next())) << paper.toStdString();
         } else {
             // the reprint took 0001's serial; its split pages the next two, the reprint's paper void
             EXPECT_EQ(outcome(reprint.toLongLong()), "3|2|" + next(2) + u',' + next(3));
@@ -553,9 +686,11 @@ TEST_F(InvoiceReprint, AMergeIsOneUnitOfOnePatientsValidInvoices) {
 }
 
 TEST_F(InvoiceReprint, TheMergeDialogTicksAtLeastTwoAndClearsItsSums) {
+    LoadedParameters.MZSF_SFTSDYZSFP = "Y";  // the preview notes the reprint window's current paper void
     auto w = window();
     w->edbrxm->setText("潘补打");
     w->QueryInvoices();
+    const QString current = w->CurrentRow()->Serial.trimmed();
     qint64 merged = 0;
     DialogHook::pushDriver([&](QWidget* d) {
         auto* m = qobject_cast<TfrmMZSF_FPHBPrint*>(d);
@@ -578,6 +713,7 @@ TEST_F(InvoiceReprint, TheMergeDialogTicksAtLeastTwoAndClearsItsSums) {
     const QString merged_pdf = folder.file("default.pdf");
     const QString page = ReadPdf(merged_pdf).pageTexts.join(u'\n');
     EXPECT_TRUE(page.contains("35.60")) << page.toStdString();  // 10.00 + 25.60
+    EXPECT_TRUE(page.contains("票据号" + current + "已作废")) << page.toStdString();
     KeepForLooking(merged_pdf);
     EXPECT_EQ(ReissuedInvoiceAmounts.BRZJE0, Money());
     EXPECT_EQ(ReissuedInvoiceAmounts.GFJE00, Money());
@@ -682,6 +818,32 @@ TEST_F(InvoiceReprint, TheTemplateDailyListPrintsTheSettlementsItems) {
     ASSERT_TRUE(standard->report) << standard->refusal.toStdString();
     EXPECT_FALSE(standard->templatePrint);
     EXPECT_EQ(standard->form, DayListFormKind::MzRqd);
+    // the standard form printed at once (MZRQD0 "1"): the settlement's lines under its title
+    QFile::remove(folder.file("default.pdf"));
+    LoadedParameters.SF_USER_PageDirect = "0";  // 210 wide, 140 long
+    ApplyDayListPage(*standard->report, true);
+    standard->direct = true;
+    OutputDayListPrint(*standard);
+    const QString page = ReadPdf(folder.file("default.pdf")).pageTexts.join(u'\n');
+    for (const char* text : {"演示医院门诊费用结算清单", "潘补打", "阿莫西林胶囊", "血常规", "10.00 元", "结算日期:"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
+    KeepForLooking(folder.file("default.pdf"));
+    // the other four forms on paper, each with the settlement's lines
+    for (const char* layout : {"Y", "YN", "Vanquo", "YNY"}) {
+        SCOPED_TRACE(layout);
+        LoadedParameters.SF_RQDZZ0_SETUP0 = layout;
+        const auto list = MakeReprintDayList(row);
+        ASSERT_TRUE(list->report) << list->refusal.toStdString();
+        list->direct = true;
+        QFile::remove(folder.file("default.pdf"));
+        OutputDayListPrint(*list);
+        const QString paper = folder.file(QStringLiteral("daylist-%1.pdf").arg(layout));
+        QFile::remove(paper);
+        ASSERT_TRUE(QFile::rename(folder.file("default.pdf"), paper));
+        const QString text = ReadPdf(paper).pageTexts.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("阿莫西林胶囊"))) << text.toStdString();
+        KeepForLooking(paper);
+    }
 }
 
 }  // namespace

@@ -25,11 +25,18 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <functional>
 
 namespace test_incomereports {
@@ -72,6 +79,22 @@ Money shownSum(const TDBGridEh* grid, const TGridQuery* rows, int row, const QSt
 const auto specialPrint = SpecialPrintTexts;
 using Special = GridPrintTexts;
 
+// The settings of a cashier's workstation the income tests run with.
+void IncomeDeskSettings() {
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = "演示收费员";
+    LoginSession.HospitalShortName = "示范一院";
+    LoginSession.HospitalId = "001";
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    LoadedParameters.SF_TJKSSJ = "08:00:00";
+    LoadedParameters.SF_TJJSSJ = "17:00:00";
+    LoadedParameters.SF_EJBBSFCF = "N";
+    LoadedParameters.SF_EJBBCFLS = 0;
+    LoadedParameters.SF_EJBBCFHS = 25;
+}
+
 class Income : public DbTest {
 protected:
     void SetUp() override {
@@ -80,18 +103,7 @@ protected:
         DialogHook::clear();
         savedParams_ = LoadedParameters;
         savedSession_ = LoginSession;
-        LoginSession.OperatorId = 1;
-        LoginSession.OperatorName = "演示收费员";
-        LoginSession.HospitalShortName = "示范一院";
-        LoginSession.HospitalId = "001";
-        LoadedParameters.SF_USER_PageWidth = "210";
-        LoadedParameters.SF_USER_PageHeigh = "297";
-        LoadedParameters.SF_USER_PageDirect = "1";
-        LoadedParameters.SF_TJKSSJ = "08:00:00";
-        LoadedParameters.SF_TJJSSJ = "17:00:00";
-        LoadedParameters.SF_EJBBSFCF = "N";
-        LoadedParameters.SF_EJBBCFLS = 0;
-        LoadedParameters.SF_EJBBCFHS = 25;
+        IncomeDeskSettings();
         SetPreviewsHidden(true);
     }
     void TearDown() override {
@@ -183,13 +195,14 @@ bool RunWhileBlocked(TFrmZYSF_KSHSXMSR& w, DbConnection& locker, const std::func
     locker.begin();
     locker.execute("LOCK TABLE BM_YYSFTJ IN EXCLUSIVE MODE", {}, false);
     const int reportPid = dm().ReportConnection(true).backendPid();
-    bool acted = false;
+    bool acted = false, gaveUp = false;
     QElapsedTimer bound;
     bound.start();
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (bound.elapsed() > 120000 && locker.inTransaction()) {
+            gaveUp = true;
             locker.rollback();  // never came or never ended: the run goes on, the test fails
             return;
         }
@@ -206,7 +219,7 @@ bool RunWhileBlocked(TFrmZYSF_KSHSXMSR& w, DbConnection& locker, const std::func
     watch.start();
     w.BtnQuery->click();
     watch.stop();
-    EXPECT_TRUE(locker.inTransaction()) << "the run ended only when the lock went";
+    EXPECT_FALSE(gaveUp) << "the run ended only when the lock went";
     if (locker.inTransaction()) locker.rollback();
     return acted;
 }
@@ -215,6 +228,82 @@ bool ProgressShown() {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == "frmRunProgress" && top->isVisible()) return true;
     return false;
+}
+
+// A second workstation, a process of its own: one department income run over the month, its
+// batch, total and row count written to the file the test names.
+TEST(IncomeSecondDesk, Child) {
+    const QString out = qEnvironmentVariable("KAVREL_C66_OUT");
+    if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
+    TfrmDB db;
+    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_C66_DB"), QStringLiteral("kavrel-c66desk"));
+    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
+    p.password = QStringLiteral("demo1234");
+    db.ConnectMain(p);
+    DialogHook::activate();
+    SetPreviewsHidden(true);
+    IncomeDeskSettings();
+    TFrmZYSF_KSHSXMSR w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const TGridQuery* rows = w.qryResult;
+    const QString total = rows->Active() && rows->RecordCount() > 0 ? cell(rows, rows->RecordCount() - 1, "XMHJ00").toDbText() : "";
+    f.write(QString("%1|%2|%3|%4").arg(w.LastBatch()).arg(total).arg(rows->RecordCount()).arg(ShownBoxes()).toUtf8());
+}
+
+// Two workstations run the same report at once (both runs waiting on one lock, then going on
+// together): each gets its own batch, both agree with the lines, neither sees the other's rows.
+TEST_F(Income, TwoWorkstationsRunOneReportAtOnce) {
+    TFrmZYSF_KSHSXMSR w;
+    w.SetUpDefaults();
+    w.FillLists();
+    month(w);
+    DbConnection locker("c66-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + "/desk2.txt";
+    QProcess desk2;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KAVREL_C66_OUT", out);
+    e.insert("KAVREL_C66_DB", testdb::params().database);
+    desk2.setProcessEnvironment(e);
+    desk2.setProcessChannelMode(QProcess::MergedChannels);
+    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-c66desk%'"
+                            " and wait_event_type = 'Lock'";
+    ASSERT_TRUE(RunWhileBlocked(w, locker, [&](QDialog*) {
+        // this desk waits; the second one starts and waits too, then the lock goes
+        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IncomeSecondDesk.Child"});
+        QElapsedTimer t;
+        t.start();
+        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
+        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
+        locker.rollback();
+    }));
+    ASSERT_TRUE(desk2.waitForFinished(120000));
+    const QString output = QString::fromUtf8(desk2.readAll());
+    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
+    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
+    const Money all = lineSum(-30, 0);
+    ASSERT_TRUE(w.qryResult->Active());
+    EXPECT_EQ(cell(w.qryResult, w.qryResult->RecordCount() - 1, "XMHJ00"), all);
+    EXPECT_EQ(Money::fromDbText(seen[1]), all);
+    EXPECT_EQ(seen[2].toInt(), w.qryResult->RecordCount());
+    EXPECT_NE(seen[0], QString::number(w.LastBatch()));
+    // each batch holds its own rows only: as many as its window shows
+    for (const QString& batch : {seen[0], QString::number(w.LastBatch())})
+        EXPECT_EQ(q("select count(*) from BM_YYSFTJ where ID0000 = " + batch), seen[2]) << batch.toStdString();
 }
 
 // A run that waits shows its progress dialog; its cancel stops the statement at the server: no rows
@@ -231,6 +320,7 @@ TEST_F(Income, ACancelledRunLeavesNoRowsAndTheWindowRunsAgain) {
     const int reportPid = dm().ReportConnection(true).backendPid();
     ASSERT_TRUE(RunWhileBlocked(w, locker, [](QDialog* dialog) {
         EXPECT_EQ(dialog->findChild<QLabel*>("lblRunProgress")->text(), "正在统计，请稍候……");
+        dialog->grab().save("/tmp/kavrel-run-progress.png");
         dialog->findChild<QPushButton*>("btnCancel")->click();
     }));
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
@@ -327,6 +417,11 @@ TEST_F(Income, TwinHidesEmptyColumnsAndNamesRowsWithoutDepartmentTotal) {
     const TGridQuery* rows = w.qryResult;
     ASSERT_GT(rows->RecordCount(), 2);
     EXPECT_EQ(rows->Field(rows->RecordCount() - 1, 0).AsString(), "合计");
+    // its grid has one footer row (the total is a row of the result: nothing sums there)
+    EXPECT_TRUE(w.footer->isVisibleTo(&w));
+    EXPECT_EQ(w.footer->rowCount(), 1);
+    TFrmZYSF_KSHSXMSR first;
+    EXPECT_FALSE(first.footer->isVisibleTo(&first)) << "the first window has none";
     EXPECT_EQ(column(w.grid, "SFXM02")->Title(), "诊查费");
     EXPECT_TRUE(column(w.grid, "SFXM02")->Visible());
     // every invoice item has its caption; a column nobody filled is hidden all the same
@@ -407,6 +502,10 @@ TEST_F(Income, DailyIncomeByItemSplitsHowItWasSettled) {
     const TGridQuery* rows = w.qryResult;
     const int total = rows->RecordCount() - 1;
     EXPECT_EQ(rows->DisplayText(total, "MC0000"), "合  计");
+    // titles of two lines: a title wider than its column wraps
+    const QHeaderView* titles = w.grid->horizontalHeader();
+    EXPECT_TRUE(titles->defaultAlignment() & Qt::Alignment(Qt::TextWordWrap));
+    EXPECT_GE(titles->height(), 2 * titles->fontMetrics().lineSpacing());
     EXPECT_EQ(cell(rows, total, "HJJE00"), lineSum(-30, 0));
     Money items;
     for (int r = 0; r < total; ++r) {

@@ -119,6 +119,32 @@ TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {
     SaveWindowShot(w, "kavrel-registration-list.png");
 }
 
+// A month's list is read as the grid scrolls: its later rows come from the report connection in
+// registration-number order, whole and once each, and the window's own session is left alone.
+TEST_F(Registrations, DailyListReadsItsLaterRowsOnTheReportConnection) {
+    TfrmMZSF_GHQK00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_TRUE(w.qryResult->CanFetchMore()) << "the demo month is more than one batch";
+    ExecSql("RollBack");  // what the opening read on the window's session (its lists)
+    w.qryResult->FetchAll();
+    EXPECT_FALSE(dm().DBHis.inTransaction()) << "a later batch ran on the window's own session";
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                    .arg(day(-30), day(0))));
+    for (int r = 1; r < w.qryResult->RecordCount(); ++r) {
+        const QString a = w.qryResult->DisplayText(r - 1, "GHH000"), b = w.qryResult->DisplayText(r, "GHH000");
+        const QString xa = w.qryResult->DisplayText(r - 1, "XH0000"), xb = w.qryResult->DisplayText(r, "XH0000");
+        ASSERT_TRUE(a < b || (a == b && xa < xb)) << r << " " << a.toStdString() << " " << b.toStdString();
+    }
+}
+
 TEST_F(Registrations, DrillDownBindsAQuoteAndHidesThePanel) {
     testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) values (9977, '耳鼻''喉科', '001')");
     testdb::exec(QString("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, GHKS00, GHJE00, GHYXM0, SFYY00)"

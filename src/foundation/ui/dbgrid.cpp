@@ -1,5 +1,7 @@
 #include "foundation/ui/dbgrid.h"
 
+#include <limits>
+
 #include "foundation/db/datamodule.h"
 
 #include <QAbstractTableModel>
@@ -163,11 +165,20 @@ void TGridQuery::Open() {
 
 void TGridQuery::FetchMore() {
     if (!CanFetchMore()) return;
-    QList<QList<DbField>> batch;
-    // ReadBatch continues after the last of the rows read so far; the new ones are appended below.
     // Batches grow while the reader keeps scrolling, so reading a long list to its end takes few statements.
     next_ = std::min(next_ * 2, batch_ * 4);
-    more_ = ReadBatch(next_, batch);
+    AppendBatch(next_);
+}
+
+void TGridQuery::FetchAll() {
+    // everything that is left in one statement: a print or an export wants all of it at once
+    if (CanFetchMore()) AppendBatch(std::numeric_limits<int>::max() - 1);
+}
+
+void TGridQuery::AppendBatch(int limit) {
+    QList<QList<DbField>> batch;
+    // ReadBatch continues after the last of the rows read so far; the new ones are appended below.
+    more_ = ReadBatch(limit, batch);
     if (batch.isEmpty()) return;
     const int first = static_cast<int>(rows_.size());
     emit RowsAboutToBeAppended(first, first + static_cast<int>(batch.size()) - 1);
@@ -175,9 +186,6 @@ void TGridQuery::FetchMore() {
     emit RowsAppended();
 }
 
-void TGridQuery::FetchAll() {
-    while (CanFetchMore()) FetchMore();
-}
 
 void TGridQuery::Close() {
     const bool wasActive = active_;

@@ -72,6 +72,7 @@ signals:
 private:
     // Reads up to `limit` rows after the last key into `into`; false when that was the last of them.
     bool ReadBatch(int limit, QList<QList<DbField>>& into);
+    void AppendBatch(int limit);
     void Read(const QString& sql, const DbBinds& binds, QList<QList<DbField>>& into);
     bool SameKeys(const QList<DbField>& a, const QList<DbField>& b) const;
     // Appends every row whose keys equal those of `row` (`ordered`: the batch statement's text

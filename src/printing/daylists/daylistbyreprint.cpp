@@ -105,12 +105,19 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
         if (both) Put(f, "QRLabel19", head);
         Put(f, "qrlbzfje00", own ? QStringLiteral("自付金额:") + Money::parse(selfPay).toString(2) + QStringLiteral(" 元") : QString());
     };
+    // "结算日期:" is longer than the forms' "日期:": the caption grows to the left, clear of the date
+    auto widenDateCaption = [&] {
+        if (ReportItem* caption = f.item(QStringLiteral("QRLabel4")))
+            if (const ReportItem* date = f.item(QStringLiteral("qrlbDate")))
+                caption->rect = QRectF(date->rect.left() - 20, caption->rect.top(), 20, caption->rect.height());
+    };
     switch (p->form) {
     case DayListFormKind::Ovra:
         Put(f, "QRLabel1", hospital + QStringLiteral("门诊费用结算清单"));
         Put(f, "qrlbYYMC", hospital);
         Put(f, "QRLabel4", QStringLiteral("结算日期:"));
         Put(f, "qrlbDate", ChineseDate(day));
+        widenDateCaption();
         Put(f, "qrlbCZYXM", row.OperatorName);
         Put(f, "qrlbName", row.Name);
         Put(f, "qrlbBRXB", row.Sex);
@@ -172,6 +179,7 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
             Put(f, "QRLabel4", QStringLiteral("结算日期:"));
             Put(f, "qrlbDate", ChineseDate(day));
         }
+        widenDateCaption();
         Put(f, "qrlbCZYXM", row.OperatorName);
         Put(f, "qrlbName", row.Name);
         Put(f, "qrlbBRXB", row.Sex);

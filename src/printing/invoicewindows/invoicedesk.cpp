@@ -41,7 +41,7 @@ QString InvoiceDeskSearchError(const TInvoiceDeskSearch& s) {
     return {};
 }
 
-QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDeskSearch& s) {
+QString DeskInvoiceSearchSql(InvoiceDeskKind kind, const TInvoiceDeskSearch& s, QVariantMap& v) {
     const bool cancelled = kind == InvoiceDeskKind::Cancelled;
     QString sql = cancelled
                       ? QStringLiteral("select PJH000, JZDH00, BRID00, FPBH00, BRBLH0, GHH000, BRXM00, BRXB00, PJXJJE, PJZZJE,"
@@ -50,8 +50,8 @@ QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDe
                       : QStringLiteral("select PJH000, JZDH00, BRID00, FPBH00, BRBLH0, GHH000, BRXM00, BRXB00, PJXJJE, PJZZJE,"
                                         " FPDYRQ, FPDYSJ, CZYXM0, DYBZ00, PJZT00, PJZTMC, JFLBID, JFLBMC, CZYBH0, BRZJE0, FBBH00, HJJE00"
                                        " from VW_SF_FP0000 where FPDYRQ between :d1 and :d2 and PJZT00 <> '1'");
-    QVariantMap v{{QStringLiteral("d1"), s.From.toString(QStringLiteral("yyyyMMdd"))},
-                  {QStringLiteral("d2"), s.To.toString(QStringLiteral("yyyyMMdd"))}};
+    v = {{QStringLiteral("d1"), s.From.toString(QStringLiteral("yyyyMMdd"))},
+         {QStringLiteral("d2"), s.To.toString(QStringLiteral("yyyyMMdd"))}};
     if (kind == InvoiceDeskKind::Certificate) sql += QStringLiteral(" and HJJE00 > 0");
     if (kind == InvoiceDeskKind::Reprint) sql += QStringLiteral(" and HJJE00 <> 0");
     if (!s.CardNo.trimmed().isEmpty()) {
@@ -81,6 +81,12 @@ QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDe
         v[QStringLiteral("xm")] = BeginsWith(s.PatientName);
     }
     sql += QStringLiteral(" order by FPDYRQ desc, FPDYSJ desc, PJH000 desc");
+    return sql;
+}
+
+QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDeskSearch& s) {
+    QVariantMap v;
+    const QString sql = DeskInvoiceSearchSql(kind, s, v);
     QList<TInvoiceDeskRow> rows;
     DbQuery q(&dm().DBHis);
     q.SetSql(sql);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 enum class InvoiceDeskKind { SelfService, Certificate, Cancelled, Reprint };
 
@@ -42,6 +43,8 @@ QString InvoiceDeskSearchError(const TInvoiceDeskSearch& s);
 // typed with or without its padding; a name is a beginning, its "%" and "_" plain characters.
 // Newest first.
 QList<TInvoiceDeskRow> SearchDeskInvoices(InvoiceDeskKind kind, const TInvoiceDeskSearch& s);
+// The statement of that search and its values (into `binds`).
+QString DeskInvoiceSearchSql(InvoiceDeskKind kind, const TInvoiceDeskSearch& s, QVariantMap& binds);
 QList<TInvoiceDeskLine> LoadDeskInvoiceLines(qint64 invoiceId);
 QList<TStatementReprint> LoadStatementReprints(qint64 invoiceId);
 // The serial the desk shows (a hint: the server numbers the invoice): the operator's book's current

@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -32,10 +35,45 @@ bool ReprintDeskInvoicingOn() {
     return LoadedParameters.SF_SFQYCZPJKPJK == u"Y" && LoadedParameters.SF_QYKPXT == u"Y";
 }
 
+// The open reprint windows (not the prescription-list query): an invoice printed while one is the
+// active window notes that its current row's paper is void.
+QList<QPointer<TfrmMZSF_FPPrint>>& ReprintWindows() {
+    static QList<QPointer<TfrmMZSF_FPPrint>> all;
+    return all;
+}
+
+bool IsActiveDeskWindow(const QWidget* w) {
+    if (!w || !w->isVisible()) return false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+    return true;  // a window of its own (no main window): it is the one the cashier works in
+}
+
+bool LookUpReprintWindow(ReprintWindowState& s) {
+    QList<QPointer<TfrmMZSF_FPPrint>>& all = ReprintWindows();
+    all.removeAll(nullptr);
+    if (all.isEmpty()) return false;
+    s = ReprintWindowState{};
+    for (const QPointer<TfrmMZSF_FPPrint>& w : all) {
+        if (!IsActiveDeskWindow(w)) continue;
+        const TInvoiceDeskRow* row = w->CurrentRow();
+        s.active = true;
+        s.hasRows = !w->Rows().isEmpty();
+        s.voidedNo = row ? row->Serial.trimmed() : QString();
+        break;
+    }
+    return true;
+}
+
 }  // namespace
 
 TfrmMZSF_FPPrint::TfrmMZSF_FPPrint(QMdiArea* area, bool listQuery) : TInvoiceDeskWindow(InvoiceDeskKind::Reprint, area) {
-    setObjectName(QStringLiteral("frmMZSF_FPPrint"));
+    // the prescription-list query has a name of its own, so 门诊病人票据补打 never brings it forward
+    setObjectName(listQuery ? QStringLiteral("frmMZSF_FPPrint_CFQD") : QStringLiteral("frmMZSF_FPPrint"));
+    if (!listQuery) {
+        ReprintWindows() << this;
+        ReprintWindowLookup = LookUpReprintWindow;
+    }
     baseCaption_ = listQuery ? QStringLiteral("门诊处方清单查询") : QStringLiteral("门诊病人发票补打");
     setWindowTitle(baseCaption_);
     auto button = [&](const QString& text, const char* name) {

@@ -4,8 +4,11 @@
 //     [account] user=, password=, account=   when user is set, PAdvConnect must match all three
 //     [tickets] start= first number of a new ticket type (default 1), width= digits (default 8),
 //               card= the card number PGetCardh gives (default "KP00000001")
+//     [issued]   <type>=n1,n2,...      tickets of the type that stand issued before this folder's
+//                                      own (the papers the demo's invoices were handed out on)
 //     [scenario] connect=refuse        every connection is refused
 //                issue=refuse          a hand-over is refused
+//                issue=timeout         a hand-over answers nothing (the call timed out), nothing written
 //                used=1                the current ticket counts as already used
 //                delayms=N             hand-overs and voids answer after N ms, with nothing written
 //                void=fail             a void is refused
@@ -173,7 +176,13 @@ struct Ticket {
     std::string type, number, state;
 };
 
-std::vector<Ticket> loadTickets() {
+// Ticket numbers as the void reference writes them: the last 8 digits, zeros in front.
+std::string pad8(const std::string& no) {
+    if (no.size() >= 8) return no.substr(no.size() - 8);
+    return std::string(8 - no.size(), '0') + no;
+}
+
+std::vector<Ticket> loadTickets(const std::string& type) {
     std::vector<Ticket> all;
     std::istringstream in(readFile(folder() + "tickets.txt"));
     std::string line;
@@ -181,6 +190,16 @@ std::vector<Ticket> loadTickets() {
         const size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
         if (a == std::string::npos || b == std::string::npos) continue;
         all.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    // the scenario's earlier tickets of the type, unless this folder knows them already
+    std::istringstream seeded(scenario().text("issued", type));
+    std::string no;
+    while (std::getline(seeded, no, ',')) {
+        no = simkit::Trim(no);
+        if (no.empty()) continue;
+        const bool known = std::any_of(all.begin(), all.end(),
+                                       [&](const Ticket& t) { return t.type == type && pad8(t.number) == pad8(no); });
+        if (!known) all.push_back({type, no, "issued"});
     }
     return all;
 }
@@ -192,12 +211,6 @@ void saveTickets(const std::vector<Ticket>& all) {
 }
 
 std::string text(const char* s) { return s ? s : ""; }
-
-// Ticket numbers as the void reference writes them: the last 8 digits, zeros in front.
-std::string pad8(const std::string& no) {
-    if (no.size() >= 8) return no.substr(no.size() - 8);
-    return std::string(8 - no.size(), '0') + no;
-}
 
 }  // namespace
 
@@ -244,6 +257,7 @@ KPJK_EXPORT int PZrPj(const char* invoiceText, int printMode, const char* ticket
     if (!g_connected) return answer("转入失败:未连接开票系统", reply, size);
     const simkit::Scenario sc = scenario();
     if (sc.text("scenario", "issue") == "refuse") return answer("转入失败:开票系统拒绝开票", reply, size);
+    if (sc.text("scenario", "issue") == "timeout") return 0;
     if (const std::string why = malformed(text(invoiceText)); !why.empty()) return answer("转入失败:" + why, reply, size);
     FolderLock lock;
     const long long current = currentNumber(type);
@@ -254,7 +268,7 @@ KPJK_EXPORT int PZrPj(const char* invoiceText, int printMode, const char* ticket
                           "已被使用,当前票号" + no,
                       reply, size);
     writeFile(folder() + "invoice_" + safeName(type) + "_" + no + ".txt", text(invoiceText));
-    std::vector<Ticket> all = loadTickets();
+    std::vector<Ticket> all = loadTickets(type);
     all.push_back({type, no, "issued"});
     saveTickets(all);
     writeFile(folder() + "counter_" + safeName(type) + ".txt", std::to_string(current + 1) + "\n");
@@ -275,7 +289,7 @@ KPJK_EXPORT int PDelPj(const char* ticketReference, char* reply) {
     const std::string type = ref.substr(kType.size(), bar - kType.size());
     const std::string no = ref.substr(bar + kNo.size());
     FolderLock lock;
-    std::vector<Ticket> all = loadTickets();
+    std::vector<Ticket> all = loadTickets(type);
     for (Ticket& t : all) {
         if (t.type != type || pad8(t.number) != pad8(no)) continue;
         if (t.state != "issued") return answer("作废失败:票据" + no + "已作废", reply, size);
