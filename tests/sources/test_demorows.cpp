@@ -29,6 +29,7 @@ fed as (
     select l.seq, l.tab, l.col
       from (values ('sq_bm_gyfphz_hzdlb0_id0000', 'bm_gyfphz', 'hzdlb0'), ('sq_sf_fppdxh', 'sf_fppdxh', 'pdxh00'),
                    ('sq_sf_temp00_id0000', 'bm_sfcfmx_temp00', 'id0000'), ('sq_ys_cfmx00_cfid00', 'yf_mzcfmx', 'cfid00'),
+                   ('sq_bm_pjhxmx_hxid', 'bm_pjhxmx', 'pjhxid'),
                    ('sq_sf_brjfb0_djh000', 'sf_brfy00', 'djh000'), ('sq_sf_brjfb0_djh000', 'sf_fymx00', 'djh000'),
                    ('sq_sf_brfy00_djh000', 'sf_brjfb0', 'djh000'), ('sq_sf_brfy00_djh000', 'sf_fymx00', 'djh000')) l(seq, tab, col)),
 limits as (
