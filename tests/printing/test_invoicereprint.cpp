@@ -219,7 +219,8 @@ protected:
     }
     void TearDown() override {
         RollBackQuietly();
-        EXPECT_EQ(faults(), "0") << "the receipt checker after the test";
+        EXPECT_EQ(faults(), "0") << "the receipt checker after the test: "
+                              << testdb::scalar("select string_agg(concat(PJXH00, ' ', FAULT), ', ') from kv_pj_check_books(1)").toStdString();
         testdb::exec(QStringLiteral("delete from SF_FYMX00 where DJH000 between 954200001 and 954200099;"
                                     "delete from SF_BRFY00 where DJH000 between 954200001 and 954200099;"));
         testdb::exec(QStringLiteral(
@@ -485,6 +486,67 @@ TEST_F(InvoiceReprint, TheInvoicingSystemVoidsFirstAndHandsOverOnlyAfter) {
         EXPECT_EQ(QFile::exists(kp.sim.file("invoice_MZ01_00001001.txt")), c.ticketWritten);
         EXPECT_FALSE(QFile::exists(folder.file("invoice.pdf")));  // nothing printed here
         testdb::exec(QStringLiteral("delete from sf_zrkpqk where jzdh00 = %1").arg(settlement));
+    }
+}
+
+// With the books numbering the papers and the invoicing system on, the ticket goes where the hand-over
+// writes it and the book serial the paper took stays accounted in its book as a void of its own: the
+// reprint's hand-over and the charge's alike.
+TEST_F(InvoiceReprint, AHandedOverTicketKeepsTheBookSerialAccounted) {
+    const QString origBook = testdb::scalar(QStringLiteral("select coalesce(PJLYID::text, 'null') from SF_PJSYQK where PJH000 = %1").arg(kNine));
+    const auto cleanup = qScopeGuard([&] {
+        testdb::exec(QStringLiteral("delete from SF_PJSYQK where ZFYY00 like '开票系统出票%%';"
+                                    "update SF_PJSYQK set PJLYID = %1 where PJH000 = %2;"
+                                    "delete from sf_zrkpqk where jzdh00 in (%3, %4);"
+                                    "update BM_PJLYQK set PJDQH0 = '%5' where PJLYID = 1;")
+                         .arg(origBook).arg(kNine).arg(kOther - 9541000000000 + 9540000000000)
+                         .arg(kNine - 9541000000000 + 9540000000000).arg(book_));
+    });
+    InvoicingSimSession kp;
+    kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n"
+                           "[issued]\nMZ01=R0000001,R0000002,R0000003\n[scenario]\n"));
+    LoadedParameters.SF_PJHSC0 = "1";
+    LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+    LoadedParameters.SF_QYKPXT = "Y";
+    // the bookkeeping of one book serial: "serial|book|state|reason" of its rows
+    const auto rowsOf = [](const QString& serial) {
+        return testdb::scalar(QStringLiteral("select string_agg(concat(PJXH00, '|', PJLYID, '|', PJZT00, '|', ZFYY00), ';' order by PJH000)"
+                                             " from SF_PJSYQK where PJXH00 = '%1' and PJLYID = 1").arg(serial));
+    };
+    {  // the reprint: the new invoice took the book's next serial, the hand-over gives it the ticket
+        const QString serial = next();
+        auto w = window();
+        w->edbrxm->setText("潘补打");
+        w->QueryInvoices();
+        pick(*w, kOther);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->BtnPrintClick();
+        EXPECT_EQ(outcome(kOther), "1|1|00001001");
+        EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(PJLYID, '|', PJZT00) from SF_PJSYQK where CFYPJH = %1").arg(kOther)), "|0");
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001001");
+        EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), next(1));
+        EXPECT_EQ(faults(), "0");
+    }
+    {  // the charge's hand-over of an invoice it printed under a book serial
+        const QString serial = next(1);
+        testdb::exec(QStringLiteral("update SF_PJSYQK set PJLYID = 1, PJXH00 = '%1' where PJH000 = %2;"
+                                    "update BM_PJLYQK set PJDQH0 = '%3' where PJLYID = 1;")
+                         .arg(serial).arg(kNine).arg(next(2)));
+        ASSERT_EQ(faults(), "0");
+        const qint64 settlement = kNine - 9541000000000 + 9540000000000;
+        ASSERT_EQ(KpConnect(), 1);
+        const QString ticket = KpGetCurrentTicketNo("MZ01");
+        ASSERT_EQ(ticket, "00001002");
+        KpTransferInvoice("MZ01", ticket, 1, settlement);
+        EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(PJXH00, '|', PJLYID) from SF_PJSYQK where PJH000 = %1").arg(kNine)),
+                  "00001002|");
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001002");
+        EXPECT_EQ(faults(), "0");
+        // handed over again (the re-transfer): no second void of the serial
+        KpTransferInvoice("MZ01", ticket, 1, settlement);
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001002");
     }
 }
 
