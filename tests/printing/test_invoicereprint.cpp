@@ -119,6 +119,32 @@ TEST(ProvincialShares, EveryFieldAndEveryPageAddsUp) {
     EXPECT_EQ(late.CheckNewInvoices(), "打印失败，请核对[新发票3]的内容，系统不允许打印空白发票！");
 }
 
+// Each new page notes the bank-card part its registration books: the first pages in turn up to
+// their totals, the last what is left; the page prints it.
+TEST(ProvincialShares, EachPageNotesTheBankCardPartItIsBookedWith) {
+    struct Case {
+        const char *total, *card;
+        int n;
+        QStringList notes;
+    } cases[] = {{"10.00", "4.00", 3, {"3.33", "0.67", ""}},
+                 {"10.00", "10.00", 2, {"5.00", "5.00"}},
+                 {"-10.00", "-4.00", 3, {"-3.33", "-0.67", ""}},
+                 {"10.00", "4.00", 1, {"4.00"}},
+                 {"10.00", "", 3, {"", "", ""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 card %2 in %3").arg(c.total, c.card).arg(c.n).toStdString());
+        TProvincialSplit s = Original(c.total, {c.total});
+        s.pages[0].bankCard = c.card;
+        s.count = c.n;
+        s.DistributeAmounts(c.n);
+        QStringList notes;
+        for (int k = 1; k <= c.n; ++k) notes << s.pages[k].bankCard;
+        EXPECT_EQ(notes, c.notes);
+        s.LoadPageFields(1);
+        EXPECT_EQ(ProvincialInvoiceReportFields.BankCardAmount, c.notes.value(0));
+    }
+}
+
 // A print of something registered and committed that fails asks whether to print again; yes
 // runs the print alone again (nothing is registered in it), no ends it.
 TEST(ProvincialShares, AFailedPrintAfterTheCommitOnlyPrintsAgain) {
@@ -652,6 +678,42 @@ TEST_F(InvoiceReprint, AProvincialSplitRegistersEveryPageInOneUnitThenPrints) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(totals[k]))) << text.toStdString();
         KeepForLooking(papers[k]);
     }
+}
+
+// Paid 4.00 by bank card, the split's pages note the card part the server books on each of them.
+TEST_F(InvoiceReprint, ASplitPageNotesTheBankCardPartItIsBookedWith) {
+    testdb::exec("update SF_PJSYQK set YHKJE0 = 4.00, XJJE00 = 6.00 where PJH000 = 9541000000001;"
+                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, JFBZ00, ZFFS00, PJH000, JZDH00)"
+                 " values (954200099, 1, 9540, 0, 4.00, to_char(current_date, 'YYYYMMDD'), '10:00:00', '4', 8,"
+                 " '9541000000001', 9540000000001)");
+    const auto undo = qScopeGuard([] {
+        testdb::exec("delete from SF_BRJFB0 where DJH000 = 954200099;"
+                     "update SF_PJSYQK set YHKJE0 = 0, XJJE00 = 10.00 where PJH000 = 9541000000001");
+    });
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    LoadedParameters.SF_SFQYXFP_GZ = "Y";
+    TProvincialSplit s;
+    s.SettlementNo = "9540000000001";
+    s.InvoiceId = QString::number(kTen);
+    s.PatientId = "9540";
+    s.SplitAllowed = "Y";
+    s.ReprintFlag = "Y";
+    s.InvoiceSerial = "0";
+    s.FormShow();
+    EXPECT_EQ(s.pages[1].bankCard, "4.00");  // the whole card on the one reprint page
+    ASSERT_TRUE(s.Add());
+    ASSERT_TRUE(s.Add());
+    EXPECT_EQ((QStringList{s.pages[1].bankCard, s.pages[2].bankCard, s.pages[3].bankCard}), (QStringList{"3.33", "0.67", ""}));
+    EXPECT_TRUE(s.PrintRun(false));
+    EXPECT_EQ(testdb::scalar("select string_agg(YHKJE0::text, ',' order by PJH000) from SF_PJSYQK where CFYPJH = 9541000000001"),
+              "3.33,0.67,0.00");
+    // page 1 on paper carries its note
+    RemovePdfPrinters();
+    AddPdfPrinter("发票打印机", folder.file("page-1.pdf"));
+    s.LoadPageFields(1);
+    PrintProvincialInvoiceReport(s.SettlementNo, s.InvoiceId, s.PatientId, "Y", 3, "N", "Y", ProvincialInvoiceReportFields.Serial);
+    const QString text = ReadPdf(folder.file("page-1.pdf")).pageTexts.join(u'\n');
+    EXPECT_TRUE(text.contains("其中银行卡: 3.33")) << text.toStdString();
 }
 
 // A page the book cannot number undoes the whole split: nothing stays registered.
