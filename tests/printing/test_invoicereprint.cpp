@@ -884,6 +884,74 @@ TEST_F(InvoiceReprint, TheDailyFeeListTakesTheLayoutOfTheSetting) {
     EXPECT_TRUE(bad->refusal.contains("纸张宽度[abc]")) << bad->refusal.toStdString();
 }
 
+// The labels each layout writes from the settlement: the self-pay line by fee category and the
+// self-pay setting (read upper-cased), the "YN" period from the first fee day to the settlement
+// day, the standard form's fee period at a site that shows it, and the "YNY" age.
+TEST_F(InvoiceReprint, TheDailyListsDateLinesSelfPayAndAgeFollowTheirSettings) {
+    testdb::exec(QStringLiteral(
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0) values"
+        " (954200001, 9540, 9540000000001, 95401, 4.00, '000000095401', '20261201', '09:00:00', '潘补打', '演示收费员'),"
+        " (954200002, 9540, 9540000000001, 95401, 6.00, '000000095401', '20261202', '09:30:00', '潘补打', '演示收费员');"
+        "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00, FPXMID) values"
+        " (954200001, 1, 97801, '阿莫西林胶囊', '0.25g', '盒', 2, 2, 4.00, 0, 0, 11),"
+        " (954200002, 1, 97803, '血常规', '', '次', 4, 1, 4.00, 0.5, 2.00, 13),"
+        " (954200002, 2, 97804, '诊查费', '', '次', 2, 1, 2.00, 1, 2.00, 13);"));
+    const QString birth = testdb::scalar("select BRCSRQ from BM_BRXXB0 where BRID00 = 9540");
+    const QString settledOn = testdb::scalar("select JZRQ00 from SF_JZB000 where JZDH00 = 9540000000001");
+    const auto undo = qScopeGuard([&] {
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set BRCSRQ = '%1' where BRID00 = 9540").arg(birth));
+    });
+    auto w = window();
+    w->edbrxm->setText("潘补打");
+    w->QueryInvoices();
+    pick(*w, kTen);
+    TInvoiceDeskRow row = *w->CurrentRow();
+    const QString day = row.Date.trimmed();
+    const auto chinese = [](const QString& d) { return d.left(4) + "年" + d.mid(4, 2) + "月" + d.mid(6, 2) + "日"; };
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoginSession.HospitalName = "演示医院";
+    const QString savedHospital = LoginSession.HospitalId;
+    const auto site = qScopeGuard([&] { LoginSession.HospitalId = savedHospital; DayListShowsFeePeriodSite.clear(); });
+    const auto labels = [&](const char* layout, std::initializer_list<const char*> names) {
+        LoadedParameters.SF_RQDZZ0_SETUP0 = layout;
+        const auto p = MakeReprintDayList(row);
+        QStringList out;
+        if (!p->report) return QStringList{p->refusal};
+        for (const char* n : names) {
+            const ReportItem* i = p->report->item(QString::fromLatin1(n));
+            out << (i ? i->text : QStringLiteral("<none>"));
+        }
+        return out;
+    };
+    // self-pay: 4.00 × 0.5 + 2.00 × 1 over the lines with a ratio; category 1 shows none
+    row.FeeCategory = "2";
+    LoadedParameters.SF_SFCFFP = "y";
+    EXPECT_EQ(labels("N", {"QRLabel8", "qrlbzfje00"}), (QStringList{"单价/自付", "自付金额:4.00 元"}));
+    EXPECT_EQ(labels("Y", {"QRLabel8", "QRLabel19", "qrlbzfje00"}), (QStringList{"单价/自付", "单价/自付", "自付金额:4.00 元"}));
+    row.FeeCategory = "1";
+    EXPECT_EQ(labels("N", {"QRLabel8", "qrlbzfje00"}), (QStringList{"单价", ""}));
+    // the standard date line, and the fee period where the site shows it
+    EXPECT_EQ(labels("N", {"QRLabel4", "qrlbDate"}), (QStringList{"结算日期:", chinese(day)}));
+    LoginSession.HospitalId = "H61";
+    DayListShowsFeePeriodSite = QStringList{"H61"};
+    EXPECT_EQ(labels("N", {"QRLabel4", "qrlbDate", "qrlbFYRQ00"}),
+              (QStringList{"费用时间段:", "2026120109:00:00~2026120209:30:00", "结算日期:" + chinese(day)}));
+    // "YN": the print date, or the first fee day to the settlement day
+    LoadedParameters.SF_FPBDJSRQSFXSQSRQ = "N";
+    EXPECT_EQ(labels("YN", {"QRLabel4", "qrlbDate"}), (QStringList{"结算日期:", chinese(day)}));
+    LoadedParameters.SF_FPBDJSRQSFXSQSRQ = "Y";
+    EXPECT_EQ(labels("YN", {"QRLabel4", "qrlbDate"}),
+              (QStringList{"结算日期：2026年12月01日" + (settledOn.isEmpty() ? QString() : "--" + chinese(settledOn)), ""}));
+    // "YNY": the date and time of the print, the age from the birth year, none without one
+    EXPECT_EQ(labels("YNY", {"qrlbYYMC", "qrlbNL", "qrlbSumAmount"}),
+              (QStringList{"结算日期:" + chinese(day) + " " + row.Time.trimmed(),
+                           QString::number(QDate::currentDate().year() - birth.left(4).toInt()),
+                           row.LineTotal.toString(2) + " 元"}));
+    testdb::exec("update BM_BRXXB0 set BRCSRQ = '' where BRID00 = 9540");
+    EXPECT_EQ(labels("YNY", {"qrlbNL"}), QStringList{""});
+}
+
 // The template layout lists the settlement's own items, summed per item, from the shipped
 // template with the hospital's title and the operator; a missing template names its file; a site
 // that skips the template prints the standard form.
