@@ -82,10 +82,9 @@ CALL kv_grant('SF_PJSYQK', 'read');
 create index SF_PJSYQK_GYJZD0 on SF_PJSYQK (GYJZD0, FPDYRQ);
 -- (the papers of a print day on no account sheet: SF_PJSYQK_GYJZD0 reads GYJZD0 = 0 by FPDYRQ)
 create index SF_PJSYQK_FZPJH0 on SF_PJSYQK (FZPJH0);
--- the receipt audit's period (a row comparison of date and time) and a book's papers
+-- the receipt audit's period (a row comparison of date and time)
 create index SF_PJSYQK_DYRQ00_DYSJ00 on SF_PJSYQK (DYRQ00, DYSJ00);
-create index SF_PJSYQK_PJLYID on SF_PJSYQK (PJLYID, PJXH00);
--- a serial of a book is on one paper; checked at the end of each statement, so a swap of two
+-- a serial of a book is on one paper (its index also lists a book's papers); checked at the end of each statement, so a swap of two
 -- serials is one update (papers outside any book have no PJLYID and are not keyed here)
 alter table SF_PJSYQK add constraint SF_PJSYQK_NO unique (PJLYID, PJXH00) deferrable initially immediate;
 create index SF_PJSYQK_PJXH00 on SF_PJSYQK (PJXH00, PLBH00);

@@ -101,8 +101,9 @@ RemovedRows RemoveImportedRows(FeeEntryModel& m) {
     return out;
 }
 
-QString RefillMessage(const QString& lead, const RemovedRows& removed) {
-    const QString rx = QStringLiteral("“处方单”"), orders = QStringLiteral("“医技单”");
+QString RefillMessage(const QString& lead, const RemovedRows& removed, bool straightQuotes) {
+    const QString rx = straightQuotes ? QStringLiteral("\"处方单\"") : QStringLiteral("“处方单”");
+    const QString orders = straightQuotes ? QStringLiteral("\"医技单\"") : QStringLiteral("“医技单”");
     QString words;
     if (removed.prescriptionRows > 0 && removed.orderRows > 0) words = rx + QStringLiteral("以及") + orders;
     else if (removed.prescriptionRows > 0) words = rx;

@@ -60,7 +60,7 @@ struct RemovedRows {
 };
 RemovedRows RemoveImportedRows(FeeEntryModel& m);
 // lead + the documents' words + "后再进行费用登记!".
-QString RefillMessage(const QString& lead, const RemovedRows& removed);
+QString RefillMessage(const QString& lead, const RemovedRows& removed, bool straightQuotes = false);
 
 // What a repricing press sends besides the documents.
 struct RepriceInput {

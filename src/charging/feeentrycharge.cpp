@@ -390,17 +390,17 @@ bool TfrmMZSF_FYXX00_REG000::CheckEntries() {
     if (!CheckCardMatchesPatient(chText(*this, "edBRICKH"))) return true;
     // 4. the patient's fields
     if (edBRXM00_->text().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), IconWarning);
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的姓名为空,请先输入病人的姓名后再进行费用登记!"), NoticeIcon(IconWarning));
         edBRXM00_->setFocus();
         return true;
     }
     if (edXB0000_->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), IconWarning);
+        ShowCaptionedBox(QStringLiteral("系统提示"), QStringLiteral("病人的性别为空,请先输入病人的性别后再进行费用登记!"), NoticeIcon(IconWarning));
         edXB0000_->setFocus();
         return true;
     }
     if (edYJJZH0_->currentText().trimmed().isEmpty()) {
-        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), IconInformation);
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("请先选择病人账户类别"), NoticeIcon(IconInformation));
         return true;
     }
     // 6. a price or quantity the pricing refuses (and resets) stops the press: the cashier looks again
@@ -429,7 +429,7 @@ bool TfrmMZSF_FYXX00_REG000::CheckEntries() {
             }
         }
         if (g.Cell(FeeCol::Dept, r).trimmed().isEmpty()) {
-            ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), IconWarning);
+            ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入科室名称！").arg(r), NoticeIcon(IconWarning));
             focus(FeeCol::Dept);
             return true;
         }
@@ -437,7 +437,7 @@ bool TfrmMZSF_FYXX00_REG000::CheckEntries() {
             if (chOn(P.SF_FYDJYSSFWK)) {
                 model_.rows.SetHidden(FeeHid::DoctorNo, r, QStringLiteral("0"));
             } else if (!g.HasDocNo(r)) {
-                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), IconWarning);
+                ShowCaptionedBox(QStringLiteral("输入不完整"), QStringLiteral("请在第%1行输入医生名称！").arg(r), NoticeIcon(IconWarning));
                 focus(FeeCol::Doctor);
                 return true;
             }
@@ -983,12 +983,24 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         close();
         return;
     }
-    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
+    if (!OperatorMayOpen(NextPatientSearchRight())) {
         close();
         return;
     }
     showMinimized();
-    if (QWidget* search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget())) {
+    QWidget* search = nullptr;
+    switch (NextPatientSearch()) {
+    case NextSearch::Guangzhou:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    case NextSearch::GuangzhouSpecial:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    case NextSearch::FeeEntry:
+        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
+        break;
+    }
+    if (search) {
         if (auto* d = qobject_cast<QDialog*>(search)) {
             RunModalAndDelete(d);
         } else {

@@ -335,7 +335,7 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick() {
         q.SetSql(QStringLiteral("select YHBZMC from sf_yhbz00 order by YHBZID"));
         q.Open();
         if (!PickFromQuery(QStringLiteral("请选择病种名称!"), q, disease) || disease.isEmpty()) {
-            ShowBox(QStringLiteral("提示"), QStringLiteral("未选择病种名称，不进行优惠单价处理！"));
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("未选择病种名称，不进行优惠单价处理！"), NoticeIcon(IconInformation));
             return;
         }
     } catch (const EDatabaseError& e) {
@@ -388,7 +388,8 @@ void TfrmMZSF_FYXX00_REG000::RefillAfterRepricing(const QString& lead) {
     const FeeCoverage::RemovedRows removed = FeeCoverage::RemoveImportedRows(model_);
     model_.PriceRow();
     RefreshGrid();
-    ShowCaptionedBox(QStringLiteral("系统提示"), FeeCoverage::RefillMessage(lead, removed), IconInformation);
+    ShowCaptionedBox(QStringLiteral("系统提示"), FeeCoverage::RefillMessage(lead, removed, QuestionNotices),
+                     NoticeIcon(IconInformation));
     if (removed.prescriptionRows > 0) AddPrescriptions();
     else AddMedtechOrders();
 }

@@ -604,6 +604,10 @@ void TfrmMZSF_FYXX00_REG000::PublicMedicalListSequence(qint64 patientId) {
     model_.header.publicMedicalSeq = PublicMedicalListSeq;
 }
 
+bool TfrmMZSF_FYXX00_REG000::LockRereadsAllCash() const {
+    return !InsuranceId.trimmed().isEmpty() && InsuranceId.trimmed() != QLatin1String("0");
+}
+
 void TfrmMZSF_FYXX00_REG000::SetPrescriptionLock() {
     const QStringList prescriptions = DocumentImporter::PrescriptionsInGrid(model_);
     if (prescriptions.isEmpty()) return;
@@ -625,7 +629,7 @@ void TfrmMZSF_FYXX00_REG000::SetPrescriptionLock() {
         q.SetSql(QStringLiteral("select cfid00, LSDJ00, AMOUNT, ZFBL00, ZFJE00, JZJE00, GFJE00, QZFJE0 from VW_SF_CFMX00 "
                                 "where CFLSH0 = any(string_to_array(:list, ',')::numeric[])"));
         q.Bind(QStringLiteral("list"), prescriptions.join(u','));
-        const bool insured = !InsuranceId.trimmed().isEmpty() && InsuranceId.trimmed() != QLatin1String("0");
+        const bool insured = LockRereadsAllCash();
         FeeGridRows& rows = model_.rows;
         for (q.Open(); !q.Eof(); q.Next()) {
             const QString id = q.Field(0).AsString();

@@ -4,6 +4,7 @@
 // widget copies the header edits in and the figures out.
 #include "charging/feeentrymodel.h"
 #include "foundation/ui/basewindows.h"
+#include "foundation/ui/messages.h"
 #include "insurance/chargerequest.h"
 
 #include <QStringList>
@@ -221,6 +222,13 @@ public:
     void RefreshGrid();
 
 protected:
+    // The scheme windows ask the entry checks and the repricing notices with the question icon,
+    // and name the documents to add again in plain double quotes.
+    bool QuestionNotices = false;
+    int NoticeIcon(int own) const { return QuestionNotices ? IconQuestion : own; }
+    // The patient pays the prescription lines read again after an account change in full (an
+    // insured patient here; a scheme window's own rule there).
+    virtual bool LockRereadsAllCash() const;
     // LoadVisit has read the patient and the insurance class; the documents come next.
     virtual void PatientRead() {}
     // A scheme copy's save: its charge stays open for the payment dialog to commit (or undo).
@@ -229,6 +237,10 @@ protected:
     void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
     // "继续对其它病人": the fee search for the next patient, then this window closes.
     void OfferNextPatient(const QString& question);
+    // The search the next patient is found in, and the menu right it needs.
+    enum class NextSearch { FeeEntry, Guangzhou, GuangzhouSpecial };
+    virtual NextSearch NextPatientSearch() const { return NextSearch::FeeEntry; }
+    virtual QString NextPatientSearchRight() const { return QStringLiteral("Action_FY_SFDJ"); }
     // The header edits pricing reads, into the model.
     void CopyHeaderToModel();
     void showEvent(QShowEvent* event) override;

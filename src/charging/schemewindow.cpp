@@ -6,6 +6,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/text/money.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchangestate.h"
 #include "shell/windowregistry.h"
@@ -127,6 +128,7 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
     Model().settings.schemeRows = true;
     Model().settings.hospitalCodes = profile_.hospitalCodes;
     AsksSpecialDisease = false;
+    QuestionNotices = true;
     SchemeHospitalCodes = profile_.hospitalCodes;
     SchemeInsuredByName = profile_.mapOnlyFullSelfPay;
     // the scheme grid has the thirteen columns up to "医生"
@@ -173,10 +175,28 @@ TfrmMZSF_FYXX00_SchemeBase::TfrmMZSF_FYXX00_SchemeBase(const TSchemeProfile& pro
         });
     if (profile_.selfPayRule == TSchemeProfile::SelfPayRule::InsuranceName)
         if (QLineEdit* e = Edit(QStringLiteral("edYBMC00"))) connect(e, &QLineEdit::textChanged, this, [this] { ApplySelfPayRule(); });
+    if (profile_.classChangeRerates) SetClassLookup();
     Grid()->installEventFilter(this);
     ApplySchemeLabels();
     ApplyProfileLayout();
     ApplyState();
+}
+
+void TfrmMZSF_FYXX00_SchemeBase::SetClassLookup() {
+    auto* look = findChild<TInputEditBDE*>(QStringLiteral("edYBMC00"));
+    if (!look) return;
+    // The insured classes of fee class 3 only; the centre class, the insurance class and the
+    // insured patient's class travel with the row unseen, in the order the change reads them.
+    TQueryOption o = look->QueryOption();
+    o.FieldList.clear();
+    o.FieldNumber = 0;
+    for (const auto& [name, caption, width, shown] :
+         {std::tuple{"BRLBJC", "病人类别", 60, true}, {"YBMC00", "医保类别", 110, true}, {"FBMC00", "费别名称", 80, true},
+          {"FBBH00", "费别码", 40, true}, {"YBZXLB", "中心类别", 50, false}, {"YBLB00", "医保类别", 50, false},
+          {"YBBRLB", "医保病人类别", 60, false}, {"PY0000", "拼音码", 60, true}, {"WB0000", "五笔码", 60, true}})
+        o.AddField(QString::fromLatin1(name), QString::fromUtf8(caption), width, shown);
+    o.FilterStr = QStringLiteral("FBBH00=3");
+    look->setQueryOption(o);
 }
 
 void TfrmMZSF_FYXX00_SchemeBase::ApplySchemeLabels() {
@@ -450,7 +470,7 @@ bool TfrmMZSF_FYXX00_SchemeBase::CheckEntries() {
         return true;
     }
     if (Money::parse(Edit(QStringLiteral("edHJJE00"))->text().trimmed()).isZero()) {
-        ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), IconWarning);
+        ShowCaptionedBox(QStringLiteral("非法操作"), QStringLiteral("病人登记的总费用为零,请重新输入收费项目!"), IconNone);
         return true;
     }
     return false;
@@ -465,14 +485,14 @@ TfrmMZSF_FYXX00_REG000_pyjmyb::TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea)
                                  mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gdyb::TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdyb"), QStringLiteral("门诊病人费用登记 -- [医保账户余额:"),
-                                           TSchemeProfile::DocLabel::PrescriptionCount, true),
-                                 mdiArea) {}
+    : TfrmMZSF_FYXX00_FrontServerBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdyb"), QStringLiteral("门诊病人费用登记 -- [医保账户余额:"),
+                                                TSchemeProfile::DocLabel::PrescriptionCount, true),
+                                      TFrontServerTableSet::Outpatient(), true, mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gdmt::TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdmt"), QStringLiteral("门特医保病人费用登记 -- [医保账户余额:"),
-                                           TSchemeProfile::DocLabel::DiscountButton, false),
-                                 mdiArea) {}
+    : TfrmMZSF_FYXX00_FrontServerBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdmt"), QStringLiteral("门特医保病人费用登记 -- [医保账户余额:"),
+                                                TSchemeProfile::DocLabel::DiscountButton, false),
+                                      TFrontServerTableSet::SpecialOutpatient(), false, mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea) : TfrmMZSF_FYXX00_SchemeBase(railway(), mdiArea) {}
 

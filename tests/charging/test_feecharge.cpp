@@ -8,6 +8,7 @@
 #include "foundation/parameterloader.h"
 #include "foundation/session.h"
 #include "printing/invoicelayouts.h"
+#include "orderexecution.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -398,13 +399,7 @@ TEST_F(Charge, ALetterCodedSiteHasTheLoginDepartmentExecuteTheDocuments) {
               "7330001,7330002")
         << "a prescription's drugs and an order's items, nothing else";
     // the order's execution refusing undoes the charge and is named
-    struct Restore {
-        QString definition = testdb::scalar("select pg_get_functiondef('sp_yj_ywzxgd'::regproc)");
-        ~Restore() { testdb::exec(definition); }
-    } restore;
-    testdb::exec("create or replace procedure SP_YJ_YWZXGD(PYJDJH0 numeric, PZXJLID numeric, PZXSL00 numeric, PZXR000 numeric, "
-                 "PZXKS00 numeric, PXTZDZX varchar, PCOMMIT varchar) language plpgsql as $$ begin "
-                 "raise exception '医技单%执行科室未开放', PYJDJH0; end $$");
+    const orderexecution::Refusing refusing;
     testdb::exec("update YJ_YW0000 set SFDJH0 = 0 where YJDJH0 = 7320001");
     TChargeRequest again = cash(false);
     again.documents << order;

@@ -11,12 +11,15 @@
 #include "foundation/loadedparameters.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
+#include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "orderexecution.h"
 #include "testdb.h"
 #include "windowshot.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -242,6 +245,12 @@ TEST_F(SchemeCharge, NothingToPayAndAnInvoiceThatDidNotPrint) {
     f12(w);
     EXPECT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
     EXPECT_TRUE(boxTexts().contains("打印失败，请重新补打本发票!")) << boxTexts().join('|').toStdString();
+    for (const DialogHook::Shown& b : DialogHook::shown())
+        if (b.text == "打印失败，请重新补打本发票!") {  // the box, whatever failed
+            EXPECT_EQ(b.kind, "box");
+            EXPECT_EQ(b.title, "打印失败");
+            EXPECT_EQ(b.icon, int(IconQuestion));
+        }
     EXPECT_TRUE(boxTexts().contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     EXPECT_EQ(testdb::scalar("select ZFJE00::text from SF_JZB000 j join SF_BRFY00 f on f.JZDH00 = j.JZDH00 where f.DJH000 = " +
                              QString::number(s.docNo)),
@@ -348,6 +357,16 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     for (int r = 1; r <= g.LastRow(); ++r)
         if (g.Hidden(FeeHid::DocKind, r) == "1") xray = r;
     ASSERT_GT(xray, 0);
+    // the look-up offers fee class 3's insured classes, the centre's keys unseen in the order read
+    auto* look = w->findChild<TInputEditBDE*>("edYBMC00");
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->QueryOption().FilterStr, "FBBH00=3");
+    QStringList shown, carried;
+    for (int i = 0; i < look->QueryOption().FieldNumber; ++i)
+        (look->QueryOption().FieldVisible(i) ? shown : carried) << look->QueryOption().FieldCaption(i);
+    EXPECT_EQ(shown, (QStringList{"病人类别", "医保类别", "费别名称", "费别码", "拼音码", "五笔码"}));
+    EXPECT_EQ(look->QueryOption().FieldName(4) + "," + look->QueryOption().FieldName(5) + "," + look->QueryOption().FieldName(6),
+              "YBZXLB,YBLB00,YBBRLB");
     const QString loadedText = w->Edit("edYBMC00")->text();
     const QStringList special = testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
                                                "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 93 and YBLB00 = '2'")
@@ -443,6 +462,354 @@ TEST_F(SchemeCharge, ThreeProvincialReceiptsArePrintedOneByOne) {
     EXPECT_EQ(seen, ids + ids + ids) << "each of the three prints shows the whole group";
     EXPECT_FALSE(shown.contains("打印失败，请重新补打本发票!")) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains("病人费用登记成功! 是否继续对其它病人进行收费登记吗?")) << shown.join('|').toStdString();
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// 黄挂费: a fee-class-3 Guangzhou visit on the prepayment account, linked to the scheme, whose
+// consultation fee the registration kept on that account as a document of its own, still to
+// settle; nothing else to charge.
+void addRegistrationFeeVisit() {
+    testdb::exec(
+        "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB) values "
+        "(9857, 'MZ0000009857', '黄挂费', '女', '19750101', 3, 'A', '440106197501010022', 'GZ9857', '0') on conflict do nothing;"
+        "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000, "
+        "JZKS00, JZYS00, JZYSXM, YBGHH0) values (9857, '000000009857', 9857, '1', to_char(current_date, 'YYYYMMDD'), '09:50:00', "
+        "2001, '1', '1', 3, 3, 1, 2001, 701, '陈医生', 'GZJY00009857') on conflict do nothing;"
+        "update SF_BRXXB0 set LBBH00 = '1' where GHID00 = 9857;"
+        "insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00) values (9857, 1, 100, 100) "
+        "on conflict (BRID00, JFLBID) do update set ZYE000 = 100, XJYE00 = 100, TYJE00 = 0, YXQFJE = 0;"
+        "delete from SF_BRFY00 where BRID00 = 9857 and JZDH00 = 0;"
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, JFLBID, GHFYBZ, CZRQ00, CZSJ00, XM0000, BRFB00, "
+        "JFLBMC, CZY000, CZYXM0) values (7990009857, 9857, 0, 9857, 6.00, '000000009857', 1, 'Y', "
+        "to_char(current_date, 'YYYYMMDD'), '09:50:00', '黄挂费', 3, '门诊预交金', 1, '演示收费员');"
+        "insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, ZFBL00, XMMC00, XMDW00, XMDJ00, XMSL00, ZFJE00, KDKS00, KDYS00, "
+        "SFYDJ0, FPXMID) values (7990009857, 1029, 6.00, 1, 1, '普通门诊诊查费', '次', 6, 1, 6.00, 2001, 701, '1', 14)");
+}
+
+// The registration fee handed to cash at the load is charged as a line of the scheme's charge, and
+// its own document goes in the same unit (the server's hand-over under the save's flag), so the
+// fee is not owed twice.
+TEST_F(SchemeCharge, ARegistrationFeeHandedToCashIsChargedOnceWithTheSchemeCharge) {
+    addRegistrationFeeVisit();
+    LoadedParameters.SF_YJJGHZXJ = "Y";
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009857");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->AccountCategory, 0) << "the load took the visit to cash";
+    ASSERT_EQ(w->RegFeeDocNo, 7990009857) << boxTexts().join('|').toStdString();
+    int regRows = 0;
+    for (int r = 1; r <= w->Model().rows.LastRow(); ++r)
+        if (w->Model().rows.InUse(r) && w->Model().rows.Hidden(FeeHid::DocKind, r).trimmed() == "2") ++regRows;
+    ASSERT_EQ(regRows, 1);
+    w->PriceRow();
+    const Money total = Money::parse(w->Edit("edHJJE00")->text());
+    ASSERT_EQ(total, Money::parse("6.00"));
+    const TSchemeSettlement s = settled(total, Money::parse("4.80"));
+    w->SetSchemeSettlement(s);
+    DialogHook::clear();
+    pay(true, [](TfrmMZSF_CASHZF* p) { EXPECT_EQ(p->edYFJE00->text(), "1.20"); });
+    f12(w);
+    EXPECT_FALSE(boxTexts().contains("操作标志不正确!")) << boxTexts().join('|').toStdString();
+    ASSERT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where DJH000 = 7990009857"), "0") << "its own document is gone";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_FYMX00 where DJH000 = " + QString::number(s.docNo) + " and XMBH00 = 1029"), "1")
+        << "the fee is a line of the charge";
+    EXPECT_EQ(testdb::scalar("select concat(j.HJJE00::text, '|', j.ZFJE00::text, '|', j.TCJJZF::text) from SF_JZB000 j "
+                             "join SF_BRFY00 f on f.JZDH00 = j.JZDH00 where f.DJH000 = " + QString::number(s.docNo)),
+              "6.00|1.20|4.80");
+
+    // a cash visit with nothing to charge: the scheme windows refuse a charge of nothing in their
+    // own words, without an icon
+    LoadedParameters.SF_YJJGHZXJ = "N";
+    testdb::exec("update SF_BRXXB0 set LBBH00 = '0' where GHID00 = 9857");
+    TfrmMZSF_FYXX00_SchemeBase* n = open("gdmt", "000000009857");
+    ASSERT_NE(n, nullptr);
+    DialogHook::clear();
+    EXPECT_TRUE(n->CheckEntries());
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().title, "非法操作");
+    EXPECT_EQ(DialogHook::shown().last().text, "病人登记的总费用为零,请重新输入收费项目!");
+    EXPECT_EQ(DialogHook::shown().last().icon, int(IconNone));
+}
+
+// The scheme windows' entry checks ask with the question icon, in fee entry's words.
+TEST_F(SchemeCharge, TheEntryChecksAskWithTheQuestionIcon) {
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* title;
+        const char* text;
+        std::function<void()> spoil, mend;
+    };
+    const QString name = w->Edit("edBRXM00")->text();
+    int first = 0;
+    for (int r = 1; r <= w->Model().rows.LastRow() && !first; ++r)
+        if (w->Model().rows.InUse(r)) first = r;
+    ASSERT_GT(first, 0);
+    const QString deptName = w->Model().rows.Cell(FeeCol::Dept, first);
+    const Case cases[] = {
+        {"系统提示", "病人的姓名为空,请先输入病人的姓名后再进行费用登记!", [&] { w->Edit("edBRXM00")->setText(""); },
+         [&] { w->Edit("edBRXM00")->setText(name); }},
+        {"输入不完整", "请在第1行输入科室名称！", [&] { w->Model().rows.SetCell(FeeCol::Dept, first, ""); },
+         [&] { w->Model().rows.SetCell(FeeCol::Dept, first, deptName); }},
+    };
+    ASSERT_EQ(first, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.spoil();
+        DialogHook::clear();
+        EXPECT_TRUE(w->CheckEntries());
+        ASSERT_FALSE(DialogHook::shown().isEmpty());
+        EXPECT_EQ(DialogHook::shown().last().title, c.title);
+        EXPECT_EQ(DialogHook::shown().last().text, c.text);
+        EXPECT_EQ(DialogHook::shown().last().icon, int(IconQuestion));
+        c.mend();
+    }
+    DialogHook::clear();
+    EXPECT_FALSE(w->CheckEntries()) << boxTexts().join('|').toStdString();
+}
+
+// 优惠单价处理 in the special-outpatient window: every document of the grid at the disease's prices
+// in one unit, the documents taken out to be added again, the plain-quoted notice and the
+// prescription picker; a refused document keeps none of the press.
+TEST_F(SchemeCharge, DiscountPricesRepriceTheWindowsDocumentsAsOneUnit) {
+    testdb::KeptTables kept({"YF_MZCFMX", "SF_YHBRJL"});
+    testdb::exec("insert into sf_yhbzmx (YHBZID, SFYP00, XMBM00, YHDJ00) values (1, 'Y', 50003, 20.00) on conflict do nothing");
+    struct Restore {
+        ~Restore() { testdb::exec("delete from sf_yhbzmx where YHBZID = 1 and SFYP00 = 'Y' and XMBM00 = 50003"); }
+    } restore;
+    auto price = [](const QString& column, const QString& rest) {
+        return testdb::scalar("select trim_scale(" + column + ")::text " + rest);
+    };
+    auto rowsOfKind = [](TfrmMZSF_FYXX00_SchemeBase* w, const QString& kind) {
+        int n = 0;
+        for (int r = 1; r <= w->Model().rows.LastRow(); ++r)
+            if (w->Model().rows.InUse(r) && w->Model().rows.Hidden(FeeHid::DocKind, r).trimmed() == kind) ++n;
+        return n;
+    };
+    auto chooseDisease = [](const QString& disease) {
+        return [disease](QWidget* d) {
+            auto* list = d->findChild<QComboBox*>("edtInput");
+            ASSERT_NE(list, nullptr) << d->metaObject()->className();
+            list->setCurrentIndex(list->findText(disease));
+            d->findChild<QPushButton*>("BtnOK")->click();
+        };
+    };
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    w->PriceRow();
+    auto* button = w->findChild<QPushButton*>("btnYHDJCL");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisibleTo(w));
+    ASSERT_EQ(rowsOfKind(w, "0"), 2);
+    ASSERT_EQ(rowsOfKind(w, "1"), 1);
+    const int rows = w->Model().rows.LastRow();
+    const QString records = testdb::scalar("select count(*) from SF_YHBRJL");
+
+    // no disease chosen: nothing runs
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) { d->findChild<QPushButton*>("BtnCancel")->click(); });
+    button->click();
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().title, "提示");
+    EXPECT_EQ(DialogHook::shown().last().text, "未选择病种名称，不进行优惠单价处理！");
+    EXPECT_EQ(DialogHook::shown().last().icon, int(IconQuestion));
+    EXPECT_EQ(w->Model().rows.LastRow(), rows);
+
+    // the order charged at another desk meanwhile: the prescription repriced before it is not kept
+    testdb::exec("update YJ_YW0000 set SFDJH0 = 1 where YJDJH0 = 9854301");
+    DialogHook::clear();
+    DialogHook::pushDriver(chooseDisease("糖尿病"));
+    button->click();
+    EXPECT_TRUE(boxTexts().contains("医技单号:9854301已经收费,不能修改单价!")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(price("LSDJ00", "from YF_MZCFMX where CFID00 = 9854201"), "23.8");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_YHBRJL"), records);
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+    EXPECT_EQ(w->Model().rows.LastRow(), rows);
+    EXPECT_EQ(rowsOfKind(w, "1"), 1);
+    testdb::exec("update YJ_YW0000 set SFDJH0 = 0 where YJDJH0 = 9854301");
+
+    // both kinds repriced and committed, both taken out and named, the prescription picker next
+    QString picker;
+    DialogHook::clear();
+    DialogHook::pushDriver(chooseDisease("糖尿病"));
+    DialogHook::pushDriver([](QWidget*) {});  // the notice
+    DialogHook::pushDriver([&picker](QWidget* d) { picker = d->metaObject()->className(); });
+    button->click();
+    EXPECT_EQ(price("LSDJ00", "from YF_MZCFMX where CFID00 = 9854201"), "20");
+    EXPECT_EQ(price("LSDJ00", "from YF_MZCFMX where CFID00 = 9854202"), "15.6");  // not in the tariff
+    EXPECT_EQ(price("XMDJ00", "from YJ_YWMX00 where ID0000 = 9854401"), "36");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_YHBRJL").toInt(), records.toInt() + 2) << "one record per line priced";
+    bool noticed = false;
+    for (const DialogHook::Shown& b : DialogHook::shown())
+        if (b.text == "优惠单价处理成功,请重新添加\"处方单\"以及\"医技单\"后再进行费用登记!") {
+            noticed = true;
+            EXPECT_EQ(b.title, "系统提示");
+            EXPECT_EQ(b.icon, int(IconQuestion));
+        }
+    EXPECT_TRUE(noticed) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(picker, "TfrmZYSF_YFCFXX_ADD000");
+    EXPECT_EQ(rowsOfKind(w, "0") + rowsOfKind(w, "1"), 0);
+    // brought in again, the prescription carries its new price
+    w->ImportDocument("9854101", "0");
+    bool repriced = false;
+    for (int r = 1; r <= w->Model().rows.LastRow(); ++r)
+        if (w->Model().rows.Hidden(FeeHid::DocLineId, r).trimmed() == "9854201")
+            repriced = Money::parse(w->Model().rows.Cell(FeeCol::Price, r)) == Money::parse("20");
+    EXPECT_TRUE(repriced);
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// After an account change the prescription lines are read again and split by the window's own
+// rule: the Guangzhou windows give an insured patient every line in cash, the railway window only
+// a railway patient, so 黄广医 (广州医保) keeps the view's split there.
+TEST_F(SchemeCharge, TheAccountChangeRereadsPrescriptionsByTheWindowsRule) {
+    testdb::KeptTables kept({"YF_MZCFMX"});
+    testdb::exec("update YF_MZCFMX set ZFBL00 = 0.2 where CFID00 = 9854201");  // the account pays four fifths
+    const QStringList split = testdb::scalar("select concat_ws('|', trim_scale(AMOUNT), trim_scale(ZFJE00), trim_scale(JZJE00)) "
+                                             "from VW_SF_CFMX00 where CFID00 = 9854201")
+                                  .split('|');
+    ASSERT_EQ(split.size(), 3);
+    ASSERT_NE(Money::parse(split[0]), Money::parse(split[1])) << "the view splits the line";
+    for (const auto& [window, allCash] : {std::pair{"gdmt", true}, std::pair{"gtyb", false}}) {
+        SCOPED_TRACE(window);
+        TfrmMZSF_FYXX00_SchemeBase* w = open(window, "000000009854");
+        ASSERT_NE(w, nullptr);
+        int row = 0;
+        for (int r = 1; r <= w->Model().rows.LastRow() && !row; ++r)
+            if (w->Model().rows.Hidden(FeeHid::DocLineId, r).trimmed() == "9854201") row = r;
+        ASSERT_GT(row, 0);
+        w->AccountCategory = 1;
+        w->SetPrescriptionLock();
+        const FeeGridRows& g = w->Model().rows;
+        EXPECT_EQ(Money::parse(g.Cell(FeeCol::Cash, row)), Money::parse(allCash ? split[0] : split[1]));
+        EXPECT_EQ(Money::parse(g.Cell(FeeCol::Account, row)), allCash ? Money() : Money::parse(split[2]));
+        w->AccountCategory = 0;
+        w->SetPrescriptionLock();
+        w->close();
+    }
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// A typed invoice serial the server refuses (letters, another cashier's book) keeps nothing and
+// leaves the submission to save again under its own document number.
+TEST_F(SchemeCharge, ARefusedInvoiceSerialKeepsNothingAndTheSubmission) {
+    LoadedParameters.SF_PJHSC0 = "0";
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'SF_PJHSC0'");
+    struct Restore {
+        ~Restore() { testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'"); }
+    } restore;
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    const Money total = Money::parse(w->Edit("edHJJE00")->text());
+    const TSchemeSettlement s = settled(total, Money());
+    w->SetSchemeSettlement(s);
+    for (const auto& [serial, message] : {std::pair{"10000AB", "发票号10000AB不合法,只能是数字"},
+                                          std::pair{"2000005", "发票号2000005不在您正在使用的发票(1000001-1000500)内"}}) {
+        SCOPED_TRACE(serial);
+        w->Edit("edFPXH00")->setText(serial);
+        DialogHook::clear();
+        f12(w);
+        bool said = false;
+        for (const DialogHook::Shown& b : DialogHook::shown()) said = said || (b.title == "操作失败" && b.text == message);
+        EXPECT_TRUE(said) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(charged(s.docNo), "0");
+        EXPECT_TRUE(w->OkButton()->isEnabled());
+        EXPECT_EQ(w->SchemeSettlement().docNo, s.docNo);
+        EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+    }
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// At a letter-id site an order the executing department will not take, and a prescription another
+// desk charged after the import, each keep nothing of the press; F12 saves again after either.
+TEST_F(SchemeCharge, AnOrderRefusedOrAPrescriptionChargedElsewhereKeepsNothing) {
+    const orderexecution::Refusing refusing;
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    w->PriceRow();
+    w->Model().settings.letterCodedSite = true;
+    const TSchemeSettlement s = settled(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("72.06"));
+    w->SetSchemeSettlement(s);
+    DialogHook::clear();
+    f12(w);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().first().title, w->windowTitle());
+    EXPECT_EQ(DialogHook::shown().first().text, "医技单9854301执行科室未开放");
+    EXPECT_EQ(DialogHook::shown().first().detail, "医技单9854301执行科室未开放\r\n") << "no detail of its own";
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_EQ(testdb::scalar("select SFDJH0 from YJ_YW0000 where YJDJH0 = 9854301"), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+
+    w->Model().settings.letterCodedSite = false;
+    testdb::exec("update YF_MZCF00 set DJH000 = 1 where CFLSH0 = 9854101");
+    DialogHook::clear();
+    f12(w);
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().first().title, "操作失败");
+    EXPECT_EQ(DialogHook::shown().first().text, "处方流水号:9854101已经收费,不能重复收费!");
+    EXPECT_EQ(charged(s.docNo), "0");
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+}
+
+}  // namespace test_schemecharge
+
+namespace test_schemecharge {
+
+// Lists with nothing to choose: a class change without any reason in SF_XZXGTBLBCS's remark goes on
+// with the notice and no reason; 优惠单价处理 without any disease runs nothing.
+TEST_F(SchemeCharge, EmptyListsOfReasonsAndDiseasesOfferNothingToChoose) {
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    const QStringList special = testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
+                                               "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 93 and YBLB00 = '2'")
+                                    .split('|');
+    LoadedParameters.SF_XZXGTBLBCS = 0;
+    LoadedParameters.SF_XZXGTBLBCS_BZ0000 = "";
+    int offered = -1;
+    auto pickFromNothing = [&offered](QWidget* d) {
+        auto* list = d->findChild<QComboBox*>("edtInput");
+        ASSERT_NE(list, nullptr) << d->metaObject()->className();
+        offered = list->count();
+        d->findChild<QPushButton*>("BtnOK")->click();
+    };
+    auto closeIt = [](QWidget*) {};
+    DialogHook::clear();
+    DialogHook::pushDriver(closeIt);  // the fourth change's warning
+    DialogHook::pushDriver(pickFromNothing);
+    DialogHook::pushDriver(closeIt);  // no reason chosen
+    w->ChangeSchemeClass(special, special.value(1));
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(boxTexts().contains("未选择修改病人投保类别的原因！")) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(w->FeeClassChangeReason.isEmpty());
+    EXPECT_EQ(w->Edit("edYBMC00")->text(), "(" + special.value(0) + ")" + special.value(1)) << "the class changes all the same";
+
+    testdb::KeptTables kept({"sf_yhbzmx", "sf_yhbz00"});
+    testdb::exec("delete from sf_yhbzmx; delete from sf_yhbz00");
+    const int rows = w->Model().rows.LastRow();
+    offered = -1;
+    DialogHook::clear();
+    DialogHook::pushDriver(pickFromNothing);
+    DialogHook::pushDriver(closeIt);
+    w->findChild<QPushButton*>("btnYHDJCL")->click();
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(boxTexts().contains("未选择病种名称，不进行优惠单价处理！")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->Model().rows.LastRow(), rows);
 }
 
 }  // namespace test_schemecharge
