@@ -82,8 +82,23 @@ begin
     if length(coalesce(AS_PJXH00, '')) > 30 then
         perform kv_raise('票据序号不能超过30位');
     end if;
-    update SF_PJSYQK set PJXH00 = AS_PJXH00
-     where PJZT00 = '0' and FZPJH0 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00);
+    -- A paper the books numbered went out as the ticket, not under its book serial: that serial keeps
+    -- its own void row in its book, so the book still accounts for every number it gave out.
+    with moved as (
+        update SF_PJSYQK q set PJXH00 = AS_PJXH00,
+                               PJLYID = case when q.PJLYID is not null and q.PJXH00 is distinct from AS_PJXH00
+                                             then null else q.PJLYID end
+          from SF_PJSYQK o
+         where o.PJH000 = q.PJH000 and q.PJZT00 = '0'
+           and q.FZPJH0 = (select PJH000 from SF_JZB000 where JZDH00 = AD_JZDH00)
+        returning o.PLBH00, o.PLMC00, o.PJXH00, o.PJLYID, o.CZY000, o.CZYXM0)
+    insert into SF_PJSYQK (PJH000, FZPJH0, PLBH00, PLMC00, PJXH00, PJLYID, CZY000, CZYXM0, SFDY00, PJZT00,
+                           XM0000, ZFYY00, XSRQ00, DYRQ00, DYSJ00, JKDID0)
+    select v.id, v.id, m.PLBH00, m.PLMC00, m.PJXH00, m.PJLYID, m.CZY000, m.CZYXM0, 'N', '1', '票据作废',
+           concat('开票系统出票', AS_PJXH00), to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'),
+           to_char(sysdate(), 'HH24:MI:SS'), 0
+      from moved m cross join lateral (select nextval('SQ_SF_PJSYQK_PJH000') as id) v
+     where m.PJLYID is not null and m.PJXH00 is not null and m.PJXH00 is distinct from AS_PJXH00;
 end $$;
 CALL kv_grant('SP_SF_PJSYQK_PJXH', 'definer');
 

@@ -119,6 +119,32 @@ TEST(ProvincialShares, EveryFieldAndEveryPageAddsUp) {
     EXPECT_EQ(late.CheckNewInvoices(), "打印失败，请核对[新发票3]的内容，系统不允许打印空白发票！");
 }
 
+// Each new page notes the bank-card part its registration books: the first pages in turn up to
+// their totals, the last what is left; the page prints it.
+TEST(ProvincialShares, EachPageNotesTheBankCardPartItIsBookedWith) {
+    struct Case {
+        const char *total, *card;
+        int n;
+        QStringList notes;
+    } cases[] = {{"10.00", "4.00", 3, {"3.33", "0.67", ""}},
+                 {"10.00", "10.00", 2, {"5.00", "5.00"}},
+                 {"-10.00", "-4.00", 3, {"-3.33", "-0.67", ""}},
+                 {"10.00", "4.00", 1, {"4.00"}},
+                 {"10.00", "", 3, {"", "", ""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 card %2 in %3").arg(c.total, c.card).arg(c.n).toStdString());
+        TProvincialSplit s = Original(c.total, {c.total});
+        s.pages[0].bankCard = c.card;
+        s.count = c.n;
+        s.DistributeAmounts(c.n);
+        QStringList notes;
+        for (int k = 1; k <= c.n; ++k) notes << s.pages[k].bankCard;
+        EXPECT_EQ(notes, c.notes);
+        s.LoadPageFields(1);
+        EXPECT_EQ(ProvincialInvoiceReportFields.BankCardAmount, c.notes.value(0));
+    }
+}
+
 // A print of something registered and committed that fails asks whether to print again; yes
 // runs the print alone again (nothing is registered in it), no ends it.
 TEST(ProvincialShares, AFailedPrintAfterTheCommitOnlyPrintsAgain) {
@@ -219,7 +245,8 @@ protected:
     }
     void TearDown() override {
         RollBackQuietly();
-        EXPECT_EQ(faults(), "0") << "the receipt checker after the test";
+        EXPECT_EQ(faults(), "0") << "the receipt checker after the test: "
+                              << testdb::scalar("select string_agg(concat(PJXH00, ' ', FAULT), ', ') from kv_pj_check_books(1)").toStdString();
         testdb::exec(QStringLiteral("delete from SF_FYMX00 where DJH000 between 954200001 and 954200099;"
                                     "delete from SF_BRFY00 where DJH000 between 954200001 and 954200099;"));
         testdb::exec(QStringLiteral(
@@ -488,6 +515,67 @@ TEST_F(InvoiceReprint, TheInvoicingSystemVoidsFirstAndHandsOverOnlyAfter) {
     }
 }
 
+// With the books numbering the papers and the invoicing system on, the ticket goes where the hand-over
+// writes it and the book serial the paper took stays accounted in its book as a void of its own: the
+// reprint's hand-over and the charge's alike.
+TEST_F(InvoiceReprint, AHandedOverTicketKeepsTheBookSerialAccounted) {
+    const QString origBook = testdb::scalar(QStringLiteral("select coalesce(PJLYID::text, 'null') from SF_PJSYQK where PJH000 = %1").arg(kNine));
+    const auto cleanup = qScopeGuard([&] {
+        testdb::exec(QStringLiteral("delete from SF_PJSYQK where ZFYY00 like '开票系统出票%%';"
+                                    "update SF_PJSYQK set PJLYID = %1 where PJH000 = %2;"
+                                    "delete from sf_zrkpqk where jzdh00 in (%3, %4);"
+                                    "update BM_PJLYQK set PJDQH0 = '%5' where PJLYID = 1;")
+                         .arg(origBook).arg(kNine).arg(kOther - 9541000000000 + 9540000000000)
+                         .arg(kNine - 9541000000000 + 9540000000000).arg(book_));
+    });
+    InvoicingSimSession kp;
+    kp.account("CLERK7", "kpuser7", "8801", "s3cret", "1");
+    kp.scenario(QByteArray("[account]\nuser=kpuser7\npassword=s3cret\naccount=8801\n[tickets]\nstart=1001\n"
+                           "[issued]\nMZ01=R0000001,R0000002,R0000003\n[scenario]\n"));
+    LoadedParameters.SF_PJHSC0 = "1";
+    LoadedParameters.SF_SFQYCZPJKPJK = "Y";
+    LoadedParameters.SF_QYKPXT = "Y";
+    // the bookkeeping of one book serial: "serial|book|state|reason" of its rows
+    const auto rowsOf = [](const QString& serial) {
+        return testdb::scalar(QStringLiteral("select string_agg(concat(PJXH00, '|', PJLYID, '|', PJZT00, '|', ZFYY00), ';' order by PJH000)"
+                                             " from SF_PJSYQK where PJXH00 = '%1' and PJLYID = 1").arg(serial));
+    };
+    {  // the reprint: the new invoice took the book's next serial, the hand-over gives it the ticket
+        const QString serial = next();
+        auto w = window();
+        w->edbrxm->setText("潘补打");
+        w->QueryInvoices();
+        pick(*w, kOther);
+        DialogHook::clear();
+        DialogHook::pushAnswer(true);
+        w->BtnPrintClick();
+        EXPECT_EQ(outcome(kOther), "1|1|00001001");
+        EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(PJLYID, '|', PJZT00) from SF_PJSYQK where CFYPJH = %1").arg(kOther)), "|0");
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001001");
+        EXPECT_EQ(testdb::scalar("select PJDQH0 from BM_PJLYQK where PJLYID = 1"), next(1));
+        EXPECT_EQ(faults(), "0");
+    }
+    {  // the charge's hand-over of an invoice it printed under a book serial
+        const QString serial = next(1);
+        testdb::exec(QStringLiteral("update SF_PJSYQK set PJLYID = 1, PJXH00 = '%1' where PJH000 = %2;"
+                                    "update BM_PJLYQK set PJDQH0 = '%3' where PJLYID = 1;")
+                         .arg(serial).arg(kNine).arg(next(2)));
+        ASSERT_EQ(faults(), "0");
+        const qint64 settlement = kNine - 9541000000000 + 9540000000000;
+        ASSERT_EQ(KpConnect(), 1);
+        const QString ticket = KpGetCurrentTicketNo("MZ01");
+        ASSERT_EQ(ticket, "00001002");
+        KpTransferInvoice("MZ01", ticket, 1, settlement);
+        EXPECT_EQ(testdb::scalar(QStringLiteral("select concat(PJXH00, '|', PJLYID) from SF_PJSYQK where PJH000 = %1").arg(kNine)),
+                  "00001002|");
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001002");
+        EXPECT_EQ(faults(), "0");
+        // handed over again (the re-transfer): no second void of the serial
+        KpTransferInvoice("MZ01", ticket, 1, settlement);
+        EXPECT_EQ(rowsOf(serial), serial + "|1|1|开票系统出票00001002");
+    }
+}
+
 // The routes that print at the desk, driven from the window: the city certificate (kind "1")
 // prints the settlement's new invoice as after the charge; kind "2" without the template path
 // opens the ten-invoice split window on the reprint; with it and MZFP00 "N" the provincial window
@@ -590,6 +678,42 @@ TEST_F(InvoiceReprint, AProvincialSplitRegistersEveryPageInOneUnitThenPrints) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(totals[k]))) << text.toStdString();
         KeepForLooking(papers[k]);
     }
+}
+
+// Paid 4.00 by bank card, the split's pages note the card part the server books on each of them.
+TEST_F(InvoiceReprint, ASplitPageNotesTheBankCardPartItIsBookedWith) {
+    testdb::exec("update SF_PJSYQK set YHKJE0 = 4.00, XJJE00 = 6.00 where PJH000 = 9541000000001;"
+                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, JFBZ00, ZFFS00, PJH000, JZDH00)"
+                 " values (954200099, 1, 9540, 0, 4.00, to_char(current_date, 'YYYYMMDD'), '10:00:00', '4', 8,"
+                 " '9541000000001', 9540000000001)");
+    const auto undo = qScopeGuard([] {
+        testdb::exec("delete from SF_BRJFB0 where DJH000 = 954200099;"
+                     "update SF_PJSYQK set YHKJE0 = 0, XJJE00 = 10.00 where PJH000 = 9541000000001");
+    });
+    LoadedParameters.SF_FPLXBZ0 = "2";
+    LoadedParameters.SF_SFQYXFP_GZ = "Y";
+    TProvincialSplit s;
+    s.SettlementNo = "9540000000001";
+    s.InvoiceId = QString::number(kTen);
+    s.PatientId = "9540";
+    s.SplitAllowed = "Y";
+    s.ReprintFlag = "Y";
+    s.InvoiceSerial = "0";
+    s.FormShow();
+    EXPECT_EQ(s.pages[1].bankCard, "4.00");  // the whole card on the one reprint page
+    ASSERT_TRUE(s.Add());
+    ASSERT_TRUE(s.Add());
+    EXPECT_EQ((QStringList{s.pages[1].bankCard, s.pages[2].bankCard, s.pages[3].bankCard}), (QStringList{"3.33", "0.67", ""}));
+    EXPECT_TRUE(s.PrintRun(false));
+    EXPECT_EQ(testdb::scalar("select string_agg(YHKJE0::text, ',' order by PJH000) from SF_PJSYQK where CFYPJH = 9541000000001"),
+              "3.33,0.67,0.00");
+    // page 1 on paper carries its note
+    RemovePdfPrinters();
+    AddPdfPrinter("发票打印机", folder.file("page-1.pdf"));
+    s.LoadPageFields(1);
+    PrintProvincialInvoiceReport(s.SettlementNo, s.InvoiceId, s.PatientId, "Y", 3, "N", "Y", ProvincialInvoiceReportFields.Serial);
+    const QString text = ReadPdf(folder.file("page-1.pdf")).pageTexts.join(u'\n');
+    EXPECT_TRUE(text.contains("其中银行卡: 3.33")) << text.toStdString();
 }
 
 // A page the book cannot number undoes the whole split: nothing stays registered.
@@ -758,6 +882,74 @@ TEST_F(InvoiceReprint, TheDailyFeeListTakesTheLayoutOfTheSetting) {
     const auto bad = MakeReprintDayList(row);
     EXPECT_FALSE(bad->report);
     EXPECT_TRUE(bad->refusal.contains("纸张宽度[abc]")) << bad->refusal.toStdString();
+}
+
+// The labels each layout writes from the settlement: the self-pay line by fee category and the
+// self-pay setting (read upper-cased), the "YN" period from the first fee day to the settlement
+// day, the standard form's fee period at a site that shows it, and the "YNY" age.
+TEST_F(InvoiceReprint, TheDailyListsDateLinesSelfPayAndAgeFollowTheirSettings) {
+    testdb::exec(QStringLiteral(
+        "insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, MZH000, CZRQ00, CZSJ00, XM0000, CZYXM0) values"
+        " (954200001, 9540, 9540000000001, 95401, 4.00, '000000095401', '20261201', '09:00:00', '潘补打', '演示收费员'),"
+        " (954200002, 9540, 9540000000001, 95401, 6.00, '000000095401', '20261202', '09:30:00', '潘补打', '演示收费员');"
+        "insert into SF_FYMX00 (DJH000, XH0000, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFBL00, ZFJE00, FPXMID) values"
+        " (954200001, 1, 97801, '阿莫西林胶囊', '0.25g', '盒', 2, 2, 4.00, 0, 0, 11),"
+        " (954200002, 1, 97803, '血常规', '', '次', 4, 1, 4.00, 0.5, 2.00, 13),"
+        " (954200002, 2, 97804, '诊查费', '', '次', 2, 1, 2.00, 1, 2.00, 13);"));
+    const QString birth = testdb::scalar("select BRCSRQ from BM_BRXXB0 where BRID00 = 9540");
+    const QString settledOn = testdb::scalar("select JZRQ00 from SF_JZB000 where JZDH00 = 9540000000001");
+    const auto undo = qScopeGuard([&] {
+        testdb::exec(QStringLiteral("update BM_BRXXB0 set BRCSRQ = '%1' where BRID00 = 9540").arg(birth));
+    });
+    auto w = window();
+    w->edbrxm->setText("潘补打");
+    w->QueryInvoices();
+    pick(*w, kTen);
+    TInvoiceDeskRow row = *w->CurrentRow();
+    const QString day = row.Date.trimmed();
+    const auto chinese = [](const QString& d) { return d.left(4) + "年" + d.mid(4, 2) + "月" + d.mid(6, 2) + "日"; };
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoginSession.HospitalName = "演示医院";
+    const QString savedHospital = LoginSession.HospitalId;
+    const auto site = qScopeGuard([&] { LoginSession.HospitalId = savedHospital; DayListShowsFeePeriodSite.clear(); });
+    const auto labels = [&](const char* layout, std::initializer_list<const char*> names) {
+        LoadedParameters.SF_RQDZZ0_SETUP0 = layout;
+        const auto p = MakeReprintDayList(row);
+        QStringList out;
+        if (!p->report) return QStringList{p->refusal};
+        for (const char* n : names) {
+            const ReportItem* i = p->report->item(QString::fromLatin1(n));
+            out << (i ? i->text : QStringLiteral("<none>"));
+        }
+        return out;
+    };
+    // self-pay: 4.00 × 0.5 + 2.00 × 1 over the lines with a ratio; category 1 shows none
+    row.FeeCategory = "2";
+    LoadedParameters.SF_SFCFFP = "y";
+    EXPECT_EQ(labels("N", {"QRLabel8", "qrlbzfje00"}), (QStringList{"单价/自付", "自付金额:4.00 元"}));
+    EXPECT_EQ(labels("Y", {"QRLabel8", "QRLabel19", "qrlbzfje00"}), (QStringList{"单价/自付", "单价/自付", "自付金额:4.00 元"}));
+    row.FeeCategory = "1";
+    EXPECT_EQ(labels("N", {"QRLabel8", "qrlbzfje00"}), (QStringList{"单价", ""}));
+    // the standard date line, and the fee period where the site shows it
+    EXPECT_EQ(labels("N", {"QRLabel4", "qrlbDate"}), (QStringList{"结算日期:", chinese(day)}));
+    LoginSession.HospitalId = "H61";
+    DayListShowsFeePeriodSite = QStringList{"H61"};
+    EXPECT_EQ(labels("N", {"QRLabel4", "qrlbDate", "qrlbFYRQ00"}),
+              (QStringList{"费用时间段:", "2026120109:00:00~2026120209:30:00", "结算日期:" + chinese(day)}));
+    // "YN": the print date, or the first fee day to the settlement day
+    LoadedParameters.SF_FPBDJSRQSFXSQSRQ = "N";
+    EXPECT_EQ(labels("YN", {"QRLabel4", "qrlbDate"}), (QStringList{"结算日期:", chinese(day)}));
+    LoadedParameters.SF_FPBDJSRQSFXSQSRQ = "Y";
+    EXPECT_EQ(labels("YN", {"QRLabel4", "qrlbDate"}),
+              (QStringList{"结算日期：2026年12月01日" + (settledOn.isEmpty() ? QString() : "--" + chinese(settledOn)), ""}));
+    // "YNY": the date and time of the print, the age from the birth year, none without one
+    EXPECT_EQ(labels("YNY", {"qrlbYYMC", "qrlbNL", "qrlbSumAmount"}),
+              (QStringList{"结算日期:" + chinese(day) + " " + row.Time.trimmed(),
+                           QString::number(QDate::currentDate().year() - birth.left(4).toInt()),
+                           row.LineTotal.toString(2) + " 元"}));
+    testdb::exec("update BM_BRXXB0 set BRCSRQ = '' where BRID00 = 9540");
+    EXPECT_EQ(labels("YNY", {"qrlbNL"}), QStringList{""});
 }
 
 // The template layout lists the settlement's own items, summed per item, from the shipped

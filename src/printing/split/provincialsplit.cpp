@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 bool ProvincialReprintRegistered = false;
 
 namespace {
@@ -237,6 +239,20 @@ void TProvincialSplit::DistributeAmounts(int n) {
         partition({PaMedicine, PaExamination, PaTreatment, PaOther});
         partition({PaBooked, PaPersonal});
     }
+    // the bank card as the registration books it: to the first pages in turn, up to each page's
+    // total, the last page what is left; each page notes its own part
+    const std::optional<Money> card = FieldAmount(o.bankCard);
+    Money cardLeft = card.value_or(Money());
+    const qint64 sgn = o.amount(PaTotal).units() < 0 ? -1 : 1;
+    for (int k = 1; k <= n; ++k) {
+        TProvincialPage& p = pages[k];
+        if (!card) break;
+        const qint64 room = std::max<qint64>(sgn * cardLeft.units(), 0);
+        const Money take = k == n ? cardLeft
+                                  : Money::fromUnits(sgn * std::min<qint64>(p.amount(PaTotal).abs().units(), room));
+        cardLeft -= take;
+        if (!take.isZero()) p.bankCard = take.toString(2);
+    }
     for (int k = 1; k <= n; ++k) {
         TProvincialPage& p = pages[k];
         const Money total = p.amount(PaTotal), self = p.amount(PaDrugs) + p.amount(PaItems);
@@ -285,7 +301,7 @@ void TProvincialSplit::LoadPageFields(int k) const {
     f.SelfPayItems = Fig(p.amounts[PaItems]);
     f.SelfPayTotal = p.selfPaySum;
     f.RatioText = p.ratioLabel;
-    if (k <= 1) f.BankCardAmount = p.bankCard;
+    f.BankCardAmount = p.bankCard;
     f.AmountInFigures = f.Total;
     f.AmountInWords = p.capitals;
 }

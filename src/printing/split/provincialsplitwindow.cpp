@@ -208,7 +208,7 @@ void TfrmMZSF_FP0000_CF0000_New::showModel() {
         edit(k, QStringLiteral("edsfy"))->setText(p.cashier);
         edit(k, QStringLiteral("eddxje"))->setText(p.capitals);
         edit(k, QStringLiteral("edJE14"))->setText(p.selfPaySum);
-        edit(k, QStringLiteral("edyhkje"))->setText(k <= 1 ? p.bankCard : QString());
+        edit(k, QStringLiteral("edyhkje"))->setText(p.bankCard);
         static_cast<QLabel*>(control(k, QStringLiteral("lbXM14")))->setText(p.ratioLabel);
         for (const AmountBox& a : kAmountBoxes)
             edit(k, QString::fromLatin1(a.base))->setText(p.amounts[a.field] ? p.amounts[a.field]->toString(2) : QString());
