@@ -287,7 +287,9 @@ TEST_F(Income, TwoWorkstationsRunOneReportAtOnce) {
         locker.rollback();
     }));
     // the parent's run may have seen the second desk end already (its event loop ran meanwhile)
-    if (desk2.state() != QProcess::NotRunning) ASSERT_TRUE(desk2.waitForFinished(120000));
+    if (desk2.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(desk2.waitForFinished(120000));
+    }
     EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
     const QString output = QString::fromUtf8(desk2.readAll());
     EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
