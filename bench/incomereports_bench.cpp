@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -148,15 +149,28 @@ void Figures(const QStringList& args) {
             w.qryResult->FetchAll();
             all = w.qryResult->RecordCount();
         });
-        const double bareMs = perRoundMs(rounds, [&] {
-            bareSelect(bare, QStringLiteral("select GHH000, GHF000 from VW_SF_GHLSXX where (CZRQ00, CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
-                                            " and (CZRQ00, CZSJ00) <= (cast(:d2 as varchar), '23:59:59') order by GHH000, XH0000"),
-                       period);
-        });
-        std::printf("registration list: first %d rows, all %d rows\n", first, all);
+        // the later rows alone: the run done, what reading the rest of the list costs
+        double restMs = 0;
+        for (int i = 0; i <= rounds; ++i) {
+            w.BtnQuery->click();
+            QElapsedTimer t;
+            t.start();
+            w.qryResult->FetchAll();
+            if (i > 0) restMs += double(t.nsecsElapsed()) / 1e6 / rounds;
+        }
+        // the bare statement reads the columns the list reads, in its order: the same work
+        const QString listSql = QStringLiteral("select GHID00, GHH000, YBGHH0, YBMC00, XM0000, XB0000, GHKSMC, JZYSXM, GHLBMC, GHF000,"
+                                               " CZRQ00, CZSJ00, GHYXM0, GHCS00, XH0000 from VW_SF_GHLSXX"
+                                               " where (CZRQ00, CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                                               " and (CZRQ00, CZSJ00) <= (cast(:d2 as varchar), '23:59:59') order by GHH000, XH0000");
+        const double bareMs = perRoundMs(rounds, [&] { bareSelect(bare, listSql, period); });
+        const double bareFirstMs = perRoundMs(rounds, [&] { bareSelect(bare, listSql + QStringLiteral(" limit 500"), period); });
+        std::printf("registration list: first %d rows, all %d rows; the run %.1f ms, reading the rest %.1f ms\n", first, all,
+                    firstMs, restMs);
         printUptime();
-        reportRatio("registration list, first rows", firstMs, bareMs);
-        reportRatio("registration list, last rows", lastMs, bareMs);
+        reportRatio("registration list, first rows (bare: its first 500)", firstMs, bareFirstMs);
+        reportRatio("registration list, first rows (bare: every row)", firstMs, bareMs);
+        reportRatio("registration list, last rows (bare: every row, the same columns)", lastMs, bareMs);
     }
 }
 

@@ -163,7 +163,7 @@ CALL kv_grant('SF_PJ_TAKETYPEDNO', 'owner');  -- a step of the entries that prin
 -- lower-case column: brid00, xm0000, xb0000, ghh000, czyxm0 and the amounts xjje00, brzje0, zfje00,
 -- jzje00, gfje00, jmje00, grzhzf, tcjjzf, xjfkje; an amount left out is 0, the cashier's name his
 -- own), so a new paper is one row written once: an update of a row just written copies it with an
--- entry in each of the table's indexes.
+-- entry in each of the table's indexes. With `aj_ROW` the number must be free.
 create function SF_PJ_ALLOCATE(an_CZY000 integer, an_PLBH00 integer, as_TYPED varchar, ab_OUTSIDE boolean,
                                as_NONE varchar, as_USEDUP varchar, an_PJH000 numeric default null,
                                an_FZPJH0 numeric default null, aj_ROW json default null,
@@ -201,7 +201,13 @@ begin
            CZYXM0 = coalesce(q.CZYXM0, excluded.CZYXM0),
            SFDY00 = case when q.PJZT00 = '1' then q.SFDY00 else 'Y' end,
            DYRQ00 = excluded.DYRQ00, DYSJ00 = excluded.DYSJ00, FPDYRQ = excluded.FPDYRQ,
-           FPDYSJ = excluded.FPDYSJ, XSRQ00 = coalesce(q.XSRQ00, excluded.XSRQ00);
+           FPDYSJ = excluded.FPDYSJ, XSRQ00 = coalesce(q.XSRQ00, excluded.XSRQ00)
+     where aj_ROW is null;
+    if not found then
+        -- a new paper under a number another paper holds: refused, as writing its row first was
+        raise unique_violation using message = 'duplicate key value violates unique constraint "sf_pjsyqk_pkey"',
+              detail = format('Key (pjh000)=(%s) already exists.', v_id);
+    end if;
     PJH000 := v_id;
     PJLYID := t.PJLYID;
     PJXH00 := t.PJXH00;

@@ -26,6 +26,21 @@ insert into BM_JKB000 (JKDH00, JKRQ00, JKSJ00, SFY000, CZY000, PJH000, PJXH00, C
      to_char(current_date - 39, 'YYYYMMDD'), '09:00:00', 9),
     (9770002, to_char(current_date - 40, 'YYYYMMDD'), '17:05:00', 1, 1, 9770000013, '7700013', '演示收费员', '0', null, null, null);
 
+-- 稽核庚's deposit (cash and bank card on one document) and refund: the audit shows each paper again,
+-- a receipt per payment method
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBKH00, BRZTQK) values
+    (9770, 'MZ0000009770', '稽核庚', '男', '19750505', 1, '0', '0', '普通');
+insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, TYJE00, SFDJ00) values (9770, 1, 450.00, 450.00, 0, 0, '0');
+insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,
+                       PJH000, PJXH00, PLBH00) values
+    (9770010, 1, 9770, 1, 300.00, to_char(current_date - 40, 'YYYYMMDD'), '09:20:00', 1, '现金', '0', 1, '演示收费员',
+     '9770000010', '7700010', 7),
+    (9770010, 2, 9770, 1, 200.00, to_char(current_date - 40, 'YYYYMMDD'), '09:20:00', 8, '银行卡', '0', 1, '演示收费员',
+     '9770000010', '7700010', 7),
+    (9770011, 1, 9770, 1, -50.00, to_char(current_date - 40, 'YYYYMMDD'), '09:30:00', 1, '现金', '1', 1, '演示收费员',
+     '9770000011', '7700011', 2);
+update SF_PJSYQK set BRID00 = 9770 where PJH000 in (9770000010, 9770000011);
+
 -- 周敏 (badges 0211, 0212) uses receipts: the write-off dialog's cashier look-up finds them
 update BM_YGBM00 set YGXZ00 = concat(coalesce(YGXZ00, ''), '3') where YGBH00 in (211, 212) and coalesce(YGXZ00, '') not like '%3%';
 insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS, YXPJJE, ZFPJZS, ZFPJJE,
@@ -41,3 +56,13 @@ insert into sf_zrkpqk (zrkpid, plbh00, jzdh00, pjxh00, zrrq00, zrsj00, czy000, c
      '转入失败:开票系统拒绝开票'),
     (nextval('sq_sf_zrkpqk_zrkpid'), 'MZ01', 94731, '00000999', to_char(current_date, 'YYYYMMDD'), '08:40:00', 1, '演示收费员', '1', '0',
      '作废失败:开票系统拒绝作废');
+
+-- books the other demos made without an issue date: issued on the first of the month, so the stock
+-- window lists them with the demo's other books (发放日期 from the first of the month)
+update BM_PJLYQK set PJFFRQ = to_char(date_trunc('month', current_date), 'YYYYMMDD')
+ where nullif(trim(PJFFRQ), '') is null;
+
+-- the auditor's page for the audit's prints and fee lists (A4 landscape, as the demo cashier's)
+insert into XT_YHCS00 (YGBH00, NAME00, VALUE0)
+select 9, v.name, v.value from (values ('SF_USER_PageWidth', '210'), ('SF_USER_PageHeigh', '297'), ('SF_USER_PageDirect', '1')) as v(name, value)
+ where not exists (select 1 from XT_YHCS00 c where c.YGBH00 = 9 and c.NAME00 = v.name);

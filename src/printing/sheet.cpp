@@ -50,6 +50,8 @@ void TSheetModel::Clear() {
     merges_.clear();
     pageBreaks.clear();
     fixedRows = printTitleRows = lastRow = lastColumn = 0;
+    paperSize = 0;
+    landscape = false;
 }
 
 void TSheetModel::EnsureSize(int rows, int columns) {
@@ -126,6 +128,10 @@ void TSheetModel::SetOutline(QRect range) {
 // ---- printing --------------------------------------------------------------------------------
 
 ReportDocument TSheetModel::ToPrintedDocument() const {
+    if (paperSize == 8 || landscape) {
+        const double shortMm = paperSize == 8 ? 297 : 210, longMm = paperSize == 8 ? 420 : 297;
+        return landscape ? ToDocument(longMm, shortMm) : ToDocument(shortMm, longMm);
+    }
     const int cols = lastColumn > 0 ? lastColumn : columns_;
     double widthMm = 0;
     for (int c = 1; c <= cols; ++c) widthMm += ShColumnPx(ColumnWidth(c)) * kShPxMm;

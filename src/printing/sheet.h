@@ -79,14 +79,18 @@ public:
     QList<int> pageBreaks;
     int fixedRows = 0;        // rows kept on screen from row 1
     int printTitleRows = 0;   // rows 1..n repeated on every printed page
+    // The page set-up of the print: the paper by its printer code (8 A3; 0 A4, turned across when
+    // the table is wider than an upright page) and whether the page lies across.
+    int paperSize = 0;
+    bool landscape = false;
     int lastRow = 0, lastColumn = 0;  // the sheet's extent; the print area
     bool showTabs = true, showGridLines = true, showEditBar = true, allowInCellEditing = true;
 
     // Prints the rows 1..lastRow and columns 1..lastColumn as pages of `pageWidthMm` x
     // `pageHeightMm`; too wide a table is narrowed to the page; the print titles repeat.
     ReportDocument ToDocument(double pageWidthMm = 210, double pageHeightMm = 297, double marginMm = 10) const;
-    // The pages the print window prints: A4 upright, or across when the table is wider than an
-    // upright page (a wide report stays readable).
+    // The pages the print window prints: by the page set-up when one is made; else A4 upright, or
+    // across when the table is wider than an upright page (a wide report stays readable).
     ReportDocument ToPrintedDocument() const;
 
     // The workbook file: xlsx (what a spreadsheet program opens) plus the sidecar SidecarName()

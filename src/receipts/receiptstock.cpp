@@ -129,8 +129,9 @@ QString AuditConditions(const AuditFilter& f, bool mainList, DbBinds& b) {
         b.append({QStringLiteral("ghh"), PadRight(f.regNo.trimmed(), 12)});
     }
     if (mainList && f.branch.trimmed() != u"0" && !f.branch.trimmed().isEmpty()) {
-        w += QStringLiteral(" and CZYKS0 in (select d.BMBH00 from BM_BMBM00 d where d.YYID00 = :branch)");
-        b.append({QStringLiteral("branch"), PadRight(f.branch.trimmed(), 6)});
+        // the branch id as the departments store it ("001"): padding it would match no department
+        w += QStringLiteral(" and CZYKS0 in (select d.BMBH00 from BM_BMBM00 d where trim(d.YYID00) = :branch)");
+        b.append({QStringLiteral("branch"), f.branch.trimmed()});
     }
     const QString state = f.state.trimmed();
     if (state == u"冲销") {

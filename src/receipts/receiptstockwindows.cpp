@@ -1131,6 +1131,7 @@ void TfrmMZSF_PJ0000_JH0000::PreviewFeeList(qint64 settlementNo) {
     put("qrlbSumAmount", Money::fromDbText(Value(QStringLiteral("PJJE00"))).toString(2) + QStringLiteral(" 元"));
     put("QRLabel8", insured ? QStringLiteral("单价/自付") : QStringLiteral("单价"));
     put("qrlbzfje00", insured ? QStringLiteral("自付金额:") + Money::fromDbText(selfPay).toString(2) + QStringLiteral(" 元") : QString());
+    put("lbInfo14_0", QString());  // the period caption: the line carries the receipt and the fee days
     put("qrlbSJD", QStringLiteral("票据序号:") + Value(QStringLiteral("PJXH00")).trimmed() +
                        (first.isEmpty() ? QString() : QStringLiteral("  费用日期：") + dotted(first) + QStringLiteral("--") + dotted(last)));
     OutputDayListPrint(*p);

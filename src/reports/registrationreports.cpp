@@ -455,9 +455,8 @@ protected:
         QListWidget::dragMoveEvent(e);
     }
     void dropEvent(QDropEvent* e) override {
-        QListWidgetItem* target = itemAt(e->position().toPoint());
-        if (e->source() != this || !target || !currentItem()) return e->ignore();
-        owner_->MoveOption(row(currentItem()), row(target));
+        if (!owner_->DropOption(e->source(), currentItem() ? row(currentItem()) : -1, e->position().toPoint()))
+            return e->ignore();
         e->setDropAction(Qt::IgnoreAction);
         e->accept();
     }
@@ -505,6 +504,14 @@ QList<TRegistrationGroupOption> TfrmMZSF_GHGroupSetup::Options() const {
                 options << o;
             }
     return options;
+}
+
+bool TfrmMZSF_GHGroupSetup::DropOption(const QObject* source, int from, const QPoint& at) {
+    // only an option of this list, dropped onto another option of it
+    const QListWidgetItem* target = lstGroupBy->itemAt(at);
+    if (source != lstGroupBy || !target || from < 0 || from >= lstGroupBy->count()) return false;
+    MoveOption(from, lstGroupBy->row(target));
+    return true;
 }
 
 void TfrmMZSF_GHGroupSetup::MoveOption(int from, int to) {

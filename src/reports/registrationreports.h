@@ -95,6 +95,9 @@ public:
     QList<TRegistrationGroupOption> Options() const;
     // A drag of `from` dropped on `to`: the option moves to that place.
     void MoveOption(int from, int to);
+    // A drop at `at` (the list's viewport) of the option in row `from` dragged from `source`:
+    // refused (false) unless it comes from this list and lands on one of its options.
+    bool DropOption(const QObject* source, int from, const QPoint& at);
 
     QListWidget* lstGroupBy;
     QPushButton *BitBtn1, *BitBtn2;

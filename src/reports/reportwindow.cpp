@@ -12,6 +12,7 @@
 #include "foundation/ui/messages.h"
 #include "foundation/ui/runprogress.h"
 #include "printing/printgrid.h"
+#include "reports/chartwindow.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -440,10 +441,10 @@ void ReportWindow::LabelResultColumns() {
 }
 
 void ReportWindow::ResultChanged() {
+    // a closed result (a changed period or branch) prints nothing until the next run
     const bool rows = qryResult->Active() && !qryResult->IsEmpty();
-    if (qryResult->Active())
-        for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
-            if (b) b->setEnabled(rows);
+    for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
+        if (b) b->setEnabled(rows);
     FillFooter();
 }
 
@@ -532,24 +533,40 @@ TGridFooters FootersOf(const QList<TReportColumn>& columns) {
     return footers;
 }
 
-// The printouts take every row of the list, also those the grid has not scrolled to yet.
-void ReportWindow::FetchAllRows() {
-    if (!qryResult->CanFetchMore()) return;
+// The printouts take every row of the list, also those the grid has not scrolled to yet; the
+// reading waits in the progress dialog like a run. A failed or cancelled reading prints nothing,
+// so no half list goes to paper.
+bool ReportWindow::FetchAllRows() {
+    if (!qryResult->CanFetchMore()) return true;
     try {
-        qryResult->FetchAll();
+        TRunProgress progress(dm().ReportConnection(spec_.writesResults), this);
+        try {
+            qryResult->FetchAll();
+        } catch (const EDatabaseError& e) {
+            if (progress.Cancelled() && TRunProgress::IsCancel(e)) return false;
+            throw;
+        }
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), spec_.caption + QStringLiteral("查询失败!"), e.message());
+        return false;
     }
+    return true;
 }
 
 void ReportWindow::PrintList() {
-    FetchAllRows();
+    if (!FetchAllRows()) return;
     if (spec_.ownListPrint) {
         spec_.ownListPrint(*this);
         return;
     }
     TfrmMZSF_PreviewSFRBB form;
     ApplyPageSettingsOrDesign(form.Report, spec_.orientation);
+    // the pattern's labels: no total, the operator, the period, the report's unit; a report's own follow
+    form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
+    form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());
+    form.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
+    form.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + Period().Text());
+    if (!spec_.unitLabel.isEmpty()) form.SetCaption(QStringLiteral("QRLabel8"), spec_.unitLabel);
     if (spec_.listLabels) spec_.listLabels(*this, form);
     const QString title = spec_.listTitle ? spec_.listTitle(*this) : spec_.caption;
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
@@ -561,10 +578,17 @@ void ReportWindow::PrintList() {
 }
 
 void ReportWindow::PrintSpecial() {
-    FetchAllRows();
+    if (!FetchAllRows()) return;
     PrintGrid(grid, spec_.specialTitle ? spec_.specialTitle(*this) : spec_.caption,
               spec_.specialPeriod ? spec_.specialPeriod(*this) : QStringLiteral("统计时间:") + Period().Text(),
               spec_.specialNote ? spec_.specialNote(*this) : SignOffLine(), QString());
+}
+
+void ReportWindow::ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title) {
+    if (!FetchAllRows()) return;
+    TFrmMZSF_Chart chart(this);
+    chart.SetDataSet(qryResult, labelField, valueField, valueField);
+    if (chart.AddSeries(kind, QStringLiteral("Series1"), title)) RunModal(chart);
 }
 
 void ReportWindow::ShowColumns() {

@@ -122,6 +122,7 @@ struct TReportSpec {
     // The list print: the title and the host's labels; the special print: title and period line.
     std::function<QString(const ReportWindow&)> listTitle;
     std::function<void(const ReportWindow&, TGridReportHost&)> listLabels;
+    QString unitLabel;            // the list print's unit ("单位：个"); empty: the host's "单位：元"
     bool plainGridPrint = false;  // the plain grid's builder
     bool orientation = true;      // SF_USER_PageDirect turns the page; else portrait
     // A list print of the report's own (instead of the report host).
@@ -145,6 +146,9 @@ public:
     void PrintList();      // list print on the report host
     void PrintSpecial();   // special print through the grid print window
     void ShowColumns();    // column chooser
+    // The chart route: the result as one series "Series1" of the kind (1 bar, 0 pie, 3 line), its
+    // labels and values from the named fields, in a chart window of its own shown modally.
+    void ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title);
     void CloseResult();    // a changed period or branch
     // The report's procedure failed: shown after the run with this title; the grid stays.
     void Fail(const QString& title, const QString& message, const QString& detail);
@@ -204,7 +208,7 @@ private:
     };
     std::optional<Failure> failure_;
     std::optional<QList<Money>> footerSums_;
-    void FetchAllRows();
+    bool FetchAllRows();  // false: nothing to print
 };
 
 // A money text by a display mask ("#,##0.00", "0.00"; "G" the shortest plain number).

@@ -193,6 +193,70 @@ TEST_F(Charge, ACashChargeWritesEachOfItsRowsOnceIntoTablesWithoutAnIndexTwice) 
               QString());
 }
 
+// The invoice's row written once with its serial holds, column for column, what the row written
+// without one and numbered afterwards holds (the way every other paper's writer still goes): the
+// patient, names (blank ones '未知', the cashier's own when none is given), amounts, book and print
+// day; only its number, serial and print time differ.
+TEST_F(Charge, TheInvoiceRowWrittenOnceWithItsSerialIsTheRowNumberedAfterwards) {
+    testdb::exec("update BM_PJLYQK set PJDQH0 = (select (greatest(max(PJXH00::numeric), 1000299) + 1)::text from SF_PJSYQK"
+                 " where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
+                 "delete from SF_PJSYQK where PJH000 between 7990000031 and 7990000034;"
+                 "do $t$ begin"
+                 "  perform kv_sf_settlement_invoice(7990000099, 7990000031, 9801, '钱八', '男', '', 1, '演示收费员',"
+                 "                                   50, 45.5, 4.5, 0, 0, 0, 0, 45.5);"
+                 "  perform SF_PJ_ALLOCATE(1, 1, null, false, '无', '完', 7990000031);"
+                 "  perform kv_sf_settlement_invoice(7990000099, 7990000033, 9801, ' ', null, '', 1, null,"
+                 "                                   12.3, 12.3, 0, 1.2, 0.5, 0.7, 0.8, 10.6);"
+                 "  perform SF_PJ_ALLOCATE(1, 1, null, false, '无', '完', 7990000033);"
+                 "  insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1');"
+                 "  perform kv_sf_settlement_invoice(7990000099, 7990000032, 9801, '钱八', '男', '', 1, '演示收费员',"
+                 "                                   50, 45.5, 4.5, 0, 0, 0, 0, 45.5);"
+                 "  perform kv_sf_settlement_invoice(7990000099, 7990000034, 9801, ' ', null, '', 1, null,"
+                 "                                   12.3, 12.3, 0, 1.2, 0.5, 0.7, 0.8, 10.6);"
+                 "  delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0';"
+                 "end $t$");
+    // per pair: the columns that differ, and both serials
+    const QString pairs = testdb::scalar(
+        "select string_agg(concat(a.PJH000, ' ', a.PJXH00 <> b.PJXH00 and b.PJLYID = 1, ' [',"
+        " (select string_agg(concat(x.key, ' ', x.value, ' <> ', to_jsonb(b) -> x.key), ', ' order by x.key)"
+        "    from jsonb_each(to_jsonb(a)) x where x.value is distinct from to_jsonb(b) -> x.key"
+        "     and x.key not in ('pjh000', 'fzpjh0', 'pjxh00', 'dysj00', 'fpdysj')), ']'), '; ' order by a.PJH000)"
+        " from SF_PJSYQK a join SF_PJSYQK b on b.PJH000 = a.PJH000 + 1 where a.PJH000 in (7990000031, 7990000033)");
+    const QString shown = testdb::scalar(
+        "select string_agg(concat_ws(' ', XM0000, XB0000, CZYXM0, XJJE00, BRZJE0, ZFJE00, GFJE00, JMJE00, GRZHZF, TCJJZF,"
+        " XJFKJE, SFDY00, PJZT00, FPDYRQ ~ '^[0-9]{8}$', FZPJH0 = PJH000), '; ' order by PJH000)"
+        " from SF_PJSYQK where PJH000 in (7990000032, 7990000034)");
+    testdb::exec("delete from SF_PJSYQK where PJH000 between 7990000031 and 7990000034");
+    EXPECT_EQ(pairs, "7990000031 t []; 7990000033 t []");
+    EXPECT_EQ(shown, "钱八 男 演示收费员 45.50 50.00 45.50 0.00 0.00 0.00 0.00 45.50 Y 0 t t; "
+                     "未知 未知 演示收费员 12.30 12.30 12.30 1.20 0.50 0.70 0.80 10.60 Y 0 t t");
+}
+
+// A new invoice whose number another paper holds already is refused, as writing its row first
+// was, and that paper keeps its patient, amounts and (no) serial.
+TEST_F(Charge, AnInvoiceUnderTheNumberOfAnotherPaperIsRefusedAndThatPaperKept) {
+    testdb::exec("update BM_PJLYQK set PJDQH0 = (select (greatest(max(PJXH00::numeric), 1000299) + 1)::text from SF_PJSYQK"
+                 " where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1;"
+                 "delete from SF_PJSYQK where PJH000 = 7990000041;"
+                 "select kv_sf_settlement_invoice(7990000099, 7990000041, 9802, '孙九', '女', '', 1, '演示收费员',"
+                 "                                9, 9, 0, 0, 0, 0, 0, 9);"
+                 "insert into XT_XTCS00 (NAME00, VALUE0) values ('SF_PJHSC0', '1')");
+    QString refusal, state;
+    try {
+        testdb::exec("select kv_sf_settlement_invoice(7990000099, 7990000041, 9801, '钱八', '男', '', 1, '演示收费员',"
+                     "                                50, 45.5, 4.5, 0, 0, 0, 0, 45.5)");
+    } catch (const EDatabaseError& e) {
+        refusal = e.message();
+        state = e.sqlState();
+    }
+    const QString kept = testdb::scalar("select concat_ws(' ', BRID00, XM0000, coalesce(PJXH00, '-'), ZFJE00, XJFKJE)"
+                                        " from SF_PJSYQK where PJH000 = 7990000041");
+    testdb::exec("delete from SF_PJSYQK where PJH000 = 7990000041; delete from XT_XTCS00 where NAME00 = 'SF_PJHSC0'");
+    EXPECT_EQ(state, "23505") << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("sf_pjsyqk_pkey")) << refusal.toStdString();
+    EXPECT_EQ(kept, "9802 孙九 - 9.00 9.00");
+}
+
 // A number is one paper within its series: a used-up book of another prefix may have printed the
 // book's next number already, one of the same prefix may not.
 TEST_F(Charge, TheBooksNumberIsFreeOfAnotherSeriesButNotOfItsOwn) {

@@ -316,6 +316,43 @@ TEST_F(Search, ListRulesByMode) {
     SaveWindowShot(*w, "visitsearch-refund.png");
 }
 
+// The list's names are the view's, row by row and mode by mode: a clinic, class or fee class the
+// dictionaries lack shows blank, the visit's fee class else the patient's, the registering
+// operator's stored name, else his employee name.
+TEST_F(Search, TheListShowsTheViewsNamesOfEveryRow) {
+    testdb::exec("update SF_BRXXB0 set GHYXM0 = '挂号甲', GHY000 = 2, FBBH00 = 99 where GHID00 = 9801;"
+                 "update SF_BRXXB0 set GHYXM0 = '', GHY000 = 1, FBBH00 = null where GHID00 = 9805;"
+                 "update SF_BRXXB0 set GHYXM0 = null, GHY000 = 987654 where GHID00 = 9806;"
+                 "update SF_BRXXB0 set GHLB00 = '96', GHKS00 = 987654, FBBH00 = 987 where GHID00 = 9807");
+    const QStringList names = {"GHH000", "GHRQ00", "GHKSMC", "GHLBMC", "BRBLH0", "XM0000", "XB0000", "CSRQ00", "FBMC00", "GHYXM0"};
+    TVisitSearchConditions refund = conditions("退款");
+    refund.fromDate = day(-45);
+    for (const TVisitSearchConditions& c : {conditions("收费登记"), conditions("代办费录入"), refund}) {
+        const TVisitListQuery q = BuildVisitListQuery(c);
+        DbQuery d(&dm().DBHis);
+        d.SetSql(q.sql);
+        for (const auto& b : q.binds) d.Bind(b.first, b.second);
+        d.Open();
+        QStringList listedRows, viewRows;
+        for (; !d.Eof(); d.Next()) {
+            QStringList row;
+            for (const QString& n : names) row << d.FieldByName(n).AsString();
+            listedRows << row.join('|');
+            viewRows << testdb::scalar("select concat_ws('|', coalesce(" + names.join("::text, ''), coalesce(") +
+                                       "::text, '')) from VW_SF_BRGH00 where GHID00 = " + d.FieldByName("GHID00").AsString());
+        }
+        d.Close();
+        EXPECT_EQ(listedRows, viewRows) << c.mode.toStdString();
+        EXPECT_GE(listedRows.size(), 6) << c.mode.toStdString();
+    }
+    // what the view names there, so the comparison meets each rule
+    EXPECT_EQ(testdb::scalar("select string_agg(concat_ws('/', GHID00, coalesce(GHKSMC, '-'), coalesce(GHLBMC, '-'),"
+                             " coalesce(FBMC00, '-'), coalesce(GHYXM0, '-')), ' ' order by GHID00)"
+                             " from VW_SF_BRGH00 where GHID00 in (9801, 9805, 9806, 9807)"),
+              "9801/内科门诊/普通门诊/单位体检/挂号甲 9805/内科门诊/普通门诊/自费/演示收费员 "
+              "9806/内科门诊/普通门诊/单位体检/- 9807/-/-/-/-");
+}
+
 TEST_F(Search, YesterdaysRegistrationCountsUntilSixInTheMorning) {
     TVisitSearchConditions c = conditions("收费登记");
     c.fromDate = day(-1);

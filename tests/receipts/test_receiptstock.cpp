@@ -4,6 +4,10 @@
 #include "../printing/invoicingsim.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
+#include "foundation/loginini.h"
+#include "insurance/exchange.h"
+#include "platform/ickdll/ickdll.h"
+#include "cards/cardreader.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
@@ -12,6 +16,9 @@
 #include "printing/gridreport.h"
 #include "printing/regslipfields.h"
 #include "printing/reportpreview.h"
+#include "printing/invoiceforms.h"
+#include "printing/split/invoicesplit.h"
+#include "printing/receipts/prepayreceipt.h"
 #include "menusession.h"
 #include "printing/invoicingsystem.h"
 #include "receipts/receiptstock.h"
@@ -27,6 +34,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QFile>
+#include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -370,6 +380,13 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     click(&w, "BtnQuery");
     EXPECT_EQ(w.qryUse->RecordCount(), 0);
     EXPECT_EQ(w.qryPrint->RecordCount(), 11) << "the print source keeps every branch";
+    w.edYYJC00->setCurrentIndex(w.edYYJC00->findText(QStringLiteral("示范一院")));
+    click(&w, "BtnQuery");
+    EXPECT_EQ(QString::number(w.qryUse->RecordCount()),
+              q("select count(*) from VW_SF_PJSYQK v join BM_BMBM00 d on d.BMBH00 = v.CZYKS0 and d.YYID00 = '001'"
+                " where v.PJH000 between 7720000001 and 7720000099"))
+        << "the cashiers' own branch lists their papers";
+    EXPECT_GT(w.qryUse->RecordCount(), 0);
     w.edYYJC00->setCurrentIndex(0);
     w.edBRBLH0->setText(QStringLiteral("abc' or '1'='1"));
     click(&w, "BtnQuery");
@@ -403,6 +420,9 @@ TEST_F(ReceiptStockTest, TheAuditListsFiltersAndTotalsPapersToTheCent) {
     pages.writePdf(QStringLiteral("/tmp/kvaudit-print.pdf"));
     const QString printed = pages.plainText();
     EXPECT_TRUE(printed.contains("示范一院门诊收费员缴款稽核统计表")) << printed.toStdString();
+    const QList<ReportOp> total = pages.textsNamed(0, QStringLiteral("qrlbZGYS"));
+    ASSERT_EQ(total.size(), 1);
+    EXPECT_EQ(pages.resolvedText(total.first(), 0), QString::number(pages.pageCount())) << "the total-pages label";
     EXPECT_TRUE(printed.contains("统计时间:2025-11-05 09:00:00 至 2025-11-05 11:59:59")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("稽丁"));
     EXPECT_TRUE(printed.contains("票面合计:")) << printed.toStdString();
@@ -516,6 +536,190 @@ TEST_F(ReceiptStockTest, TheAuditViewsOpenASlipAndAHandInSheetAgainMarkedAsAudit
     EXPECT_EQ(shown.first()->SerialText, "补打   7720010");
     for (TFormRpPreview* p : previews()) delete p;
     testdb::exec("delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
+}
+
+namespace {
+// The previews open now: each one's pages made, their text taken and the pages written as a PDF to
+// look at (/tmp/STEM-N.pdf); the previews are then closed.
+QStringList TakePreviews(const QString& stem) {
+    QList<QPointer<TFormRpPreview>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TFormRpPreview*>(w); p && p->isVisible()) open << p;
+    QStringList texts;
+    int n = 0;
+    for (TFormRpPreview* p : open)
+        if (p) {
+            p->PreparePages();
+            EXPECT_GE(p->Document().pageCount(), 1);
+            texts << p->Document().plainText();
+            EXPECT_TRUE(p->Document().writePdf(QStringLiteral("/tmp/%1-%2.pdf").arg(stem).arg(++n)));
+            delete p;
+        }
+    return texts;
+}
+}  // namespace
+
+TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages) {
+    AuditPapers();
+    // the fixture's deposit paid by cash and card, one worth nothing, and a refund, with their records
+    testdb::exec("insert into SF_PJSYQK (PJH000, PLBH00, PJXH00, CZY000, XM0000, XJJE00, YHKJE0, ZZJE00, DZQBJE, PJZT00, DYRQ00,"
+                 " DYSJ00, BRID00) values (7720000012, 2, '7720012', 1, '稽壬', -20.00, 0, 0, 0, '0', '20251105', '10:10:00', 9761);"
+                 "call kv_pj_complete_papers();"
+                 "delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
+                 "insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, PJH000, PLBH00) values"
+                 " (7720008, 1, 9761, 1, 100.00, '20251105', '10:00:00', 1, '现金', '0', '7720000008', 7),"
+                 " (7720008, 2, 9761, 1, 50.00, '20251105', '10:00:00', 8, '银行卡', '0', '7720000008', 7),"
+                 " (7720009, 1, 9761, 1, 0, '20251105', '10:05:00', 1, '现金', '0', '7720000009', 7),"
+                 " (7720002, 1, 9761, 1, -20.00, '20251105', '10:10:00', 1, '现金', '1', '7720000012', 2)");
+    LoadedParameters.MZYJJD = "Y";  // a desk that prints deposits at once: the audit still only previews
+    TfrmMZSF_PJ0000_JH0000 w;
+    OpenAuditDay(w);
+    click(&w, "BtnQuery");
+    DialogHook::clear();
+    ASSERT_TRUE(ChooseRow(w, 7720000008));
+    w.ShowReceiptDetail();
+    QStringList pages = TakePreviews(QStringLiteral("kvaudit-deposit"));
+    ASSERT_EQ(pages.size(), 2) << "a receipt per payment method: " << ShownBoxes().toStdString();
+    // the previews come in no fixed order
+    const int cashPage = pages[0].contains("现金") ? 0 : 1;
+    EXPECT_TRUE(pages[cashPage].contains("现金") && pages[cashPage].contains("100.00")) << pages[cashPage].toStdString();
+    EXPECT_TRUE(pages[1 - cashPage].contains("银行卡") && pages[1 - cashPage].contains("50.00")) << pages[1 - cashPage].toStdString();
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains("补打7720008")) << page.toStdString();
+        EXPECT_TRUE(page.contains("MZ0000009761")) << "the patient's record number";
+    }
+    ASSERT_TRUE(ChooseRow(w, 7720000009));
+    w.ShowReceiptDetail();
+    EXPECT_TRUE(TakePreviews(QStringLiteral("kvaudit-none")).isEmpty()) << "all amounts 0: no receipt";
+    ASSERT_TRUE(ChooseRow(w, 7720000012));
+    w.ShowReceiptDetail();
+    pages = TakePreviews(QStringLiteral("kvaudit-refund"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("门诊预交金退款凭条")) << "a negative amount previews the refund receipt: " << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("20.00") && pages[0].contains("补打7720012")) << pages[0].toStdString();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+
+    // the demo's invoice of today: the invoice marked as the audit's copy, then its fee list
+    const QDate today = QDate::fromString(q("select DYRQ00 from SF_PJSYQK where PJH000 = 94711"), QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(today.isValid());
+    LoadedParameters.SF_FPLXBZ0 = "0";
+    LoadedParameters.SF_PJJHPJSFYZSFPQF = "Y";
+    LoadedParameters.SF_USER_PageWidth = "210";
+    LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "1";
+    w.edFromDate->setDate(today);
+    w.edToDate->setDate(today);
+    click(&w, "BtnQuery");
+    ASSERT_TRUE(ChooseRow(w, 94711));
+    pages.clear();
+    SetInvoicePreviewObserver([&](TFormRpPreview* p) {
+        pages << p->Document().plainText();
+        EXPECT_TRUE(p->Document().writePdf(QStringLiteral("/tmp/kvaudit-invoice-%1.pdf").arg(pages.size())));
+    });
+    w.ShowReceiptDetail();
+    SetInvoicePreviewObserver({});
+    ASSERT_GE(pages.size(), 1) << ShownBoxes().toStdString();
+    EXPECT_TRUE(pages[0].contains("(稽核)NO:0009470001")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("冯一"));
+    EXPECT_EQ(SplitWindowMode, "3");
+    QString listed;
+    int listPages = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TFormRpPreview*>(t); p && p->isVisible()) {
+                    p->PreparePages();
+                    listPages = p->Document().pageCount();
+                    listed = p->Document().plainText();
+                    p->Document().writePdf(QStringLiteral("/tmp/kvaudit-feelist.pdf"));
+                    p->close();
+                }
+        },
+        Qt::QueuedConnection);
+    w.ShowFeeList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(listPages, 1) << ShownBoxes().toStdString();
+    const QString lines = q("select count(*) from VW_SF_RQDMX8 where JZDH00 = 94711");
+    EXPECT_EQ(lines, "2");
+    EXPECT_TRUE(listed.contains("示范第一医院门诊费用清单")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("票据序号:0009470001")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("冯一"));
+    EXPECT_EQ(q("select PJJE00 from VW_SF_PJSYQK where PJH000 = 94711"), "25");
+    EXPECT_TRUE(listed.contains("合计金额: 25.00 元")) << listed.toStdString();
+    EXPECT_FALSE(listed.contains("时间段:")) << "the period caption is emptied";
+    for (const QString& item : q("select string_agg(trim(XMMC00), '|') from VW_SF_RQDMX8 where JZDH00 = 94711").split('|'))
+        EXPECT_TRUE(listed.contains(item)) << item.toStdString();
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
+                 "delete from BM_JKB000 where JKDH00 = 7720; delete from SF_PJSYQK where PJH000 between 7720000001 and 7720000099");
+}
+
+// The audit with the simulated card reader at the desk.
+class AuditCard : public ReceiptStockTest {
+protected:
+    void SetUp() override {
+        ReceiptStockTest::SetUp();
+        savedIni_ = LoginIniSettings;
+        SetIckLibraryPath(QStringLiteral(KAVREL_BIN_DIR "/libICK_DLL.so"));
+        setenv("KAVREL_ICK_SCENARIO", QFile::encodeName(dir.file("ICK_SIM.ini")).constData(), 1);
+        TLoginIniSettings& s = LoginIniSettings;
+        s.CardPorts = "1;";
+        s.CardReaderModels = "MW-RD-Norvane;";
+        s.PatientCardKinds = "SLE4442;";
+        s.StaffCardKind = "SLE4442";
+        s.InsuranceCardKind = "YB-CPUK";
+        s.ReaderInInterface = s.AutoC = s.AutoO = s.ErrorDisplayMode = "0";
+        s.InsuranceProgram.clear();
+        s.RailwayProgram.clear();
+        InsuranceProgramFlag = "N";
+        LoginSession.HospitalId = "001";  // the demo's cards are this hospital's
+        LoadCardReaderSettings();
+    }
+    void TearDown() override {
+        unsetenv("KAVREL_ICK_SCENARIO");
+        SetIckLibraryPath(QString());
+        LoginIniSettings = savedIni_;
+        testdb::exec("update IC_YHXX00 set ZT0000 = '1' where ICKH00 = '1000001000001'");
+        ReceiptStockTest::TearDown();
+    }
+    TempFolder dir;
+    TLoginIniSettings savedIni_;
+};
+
+TEST_F(AuditCard, TheAuditListsThePapersOfTheCardReadOrTypedAtTheDesk) {
+    dir.write("ICK_SIM.ini", "[card]\nkind=SLE4442\ncardno=1000001000001\n");
+    const QString day = q("select min(DYRQ00) from SF_PJSYQK where BRID00 = 1");
+    const QString papers = q("select count(*) from VW_SF_PJSYQK where BRID00 = 1 and DYRQ00 = '" + day + "'");
+    ASSERT_NE(papers, "0");
+    ASSERT_NE(q("select count(*) from VW_SF_PJSYQK where DYRQ00 = '" + day + "'"), papers) << "other patients' papers that day";
+    TfrmMZSF_PJ0000_JH0000 w;
+    w.show();
+    w.edFromDate->setDate(QDate::fromString(day, QStringLiteral("yyyyMMdd")));
+    w.edToDate->setDate(w.edFromDate->date());
+    const auto listedPatients = [&] {
+        QSet<QString> out;
+        for (int r = 0; r < w.qryUse->RecordCount(); ++r) out << w.qryUse->Field(r, w.qryUse->FieldIndex("BRID00")).AsString();
+        return out;
+    };
+    click(&w, "BtnReadK");
+    EXPECT_EQ(w.edICKH00->text(), "1000001000001") << ShownBoxes().toStdString();
+    EXPECT_EQ(QString::number(w.qryUse->RecordCount()), papers) << "the read runs the query";
+    EXPECT_EQ(listedPatients(), QSet<QString>{"1"});
+
+    // typed into the card edit and Enter: the same papers
+    w.edICKH00->clear();
+    click(&w, "BtnQuery");  // the list without the card's narrowing first
+    ASSERT_GT(listedPatients().size(), 1);
+    w.edICKH00->setFocus();
+    QTest::keyClicks(w.edICKH00, QStringLiteral("1000001000001"));
+    QTest::keyClick(w.edICKH00, Qt::Key_Return);
+    EXPECT_EQ(w.edICKH00->text(), "1000001000001") << ShownBoxes().toStdString();
+    EXPECT_EQ(listedPatients(), QSet<QString>{"1"});
+
+    // a card no longer in use finds nothing
+    testdb::exec("update IC_YHXX00 set ZT0000 = '2' where ICKH00 = '1000001000001'");
+    click(&w, "BtnQuery");
+    EXPECT_EQ(w.qryUse->RecordCount(), 0);
 }
 
 TEST_F(ReceiptStockTest, TheSettlementChainFollowsReversalsAndStopsAtALoop) {

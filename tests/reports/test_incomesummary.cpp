@@ -29,7 +29,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimeEdit>
+#include <functional>
 
 namespace test_incomesummary {
 
@@ -268,6 +271,23 @@ TEST_F(Summary, DepartmentSummaryTitlesTextModeSplitRoutesAndPrints) {
     EXPECT_TRUE(fixedSheet.Text(2, 1).contains("页,共"));
     // the fixed columns repeat on the second column page
     EXPECT_EQ(fixedSheet.Text(4 + 4 + 3, 2), "科室");
+    // its page set-up: A3, upright without the page switch and across with it
+    EXPECT_EQ(fixedSheet.paperSize, 8);
+    EXPECT_FALSE(fixedSheet.landscape);
+    const ReportDocument upright = fixedSheet.ToPrintedDocument();
+    ASSERT_GT(upright.pageCount(), 0);
+    EXPECT_EQ(upright.pages[0].widthMm, 297);
+    EXPECT_EQ(upright.pages[0].heightMm, 420);
+    FillFixedSplitSheet(fixedSheet, w.grid, TFixedSplit::Parse("2,9,1"), 4, 5, "T", "L2", "F");
+    EXPECT_TRUE(fixedSheet.landscape);
+    const ReportDocument across = fixedSheet.ToPrintedDocument();
+    ASSERT_GT(across.pageCount(), 0);
+    EXPECT_EQ(across.pages[0].widthMm, 420);
+    EXPECT_EQ(across.pages[0].heightMm, 297);
+    // a sheet built anew starts from the default page
+    fixedSheet.Clear();
+    EXPECT_EQ(fixedSheet.paperSize, 0);
+    EXPECT_FALSE(fixedSheet.landscape);
     EXPECT_THROW(FillFixedSplitSheet(fixedSheet, w.grid, TFixedSplit::Parse("5,9"), 4, 5, "T", "L2", "F"), std::runtime_error);
     // the grid print on the report host: a page looked at
     LoadedParameters.SF_EJBBSFCF = "N";
@@ -279,6 +299,99 @@ TEST_F(Summary, DepartmentSummaryTitlesTextModeSplitRoutesAndPrints) {
     EXPECT_TRUE(text.contains("诊查费"));
     pages.writePdf("/tmp/kavrel-department-summary.pdf");
     SaveWindowShot(w, "kavrel-department-summary.png");
+}
+
+TEST_F(Summary, DepartmentSummaryKeepsItsFirstThreeColumnsInPlaceWhileScrollingSideways) {
+    TfrmMZSF_MZSR00_RBB000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    w.resize(700, 400);
+    w.show();
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    QApplication::processEvents();
+    auto* fixed = w.grid->findChild<QTableView*>("DBGridEh1_Fixed");
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_GT(w.grid->model()->columnCount(), 3);
+    EXPECT_TRUE(fixed->isVisible());
+    EXPECT_EQ(fixed->model(), w.grid->model());
+    EXPECT_EQ(fixed->itemDelegate(), w.grid->itemDelegate()) << "the fixed cells are painted as the grid's";
+    int width = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(fixed->isColumnHidden(c), w.grid->isColumnHidden(c)) << c;
+        if (!w.grid->isColumnHidden(c)) width += w.grid->columnWidth(c);
+    }
+    for (int c = 3; c < w.grid->model()->columnCount(); ++c) EXPECT_TRUE(fixed->isColumnHidden(c)) << c;
+    EXPECT_EQ(fixed->width(), width);
+    // scrolled to the far right the grid's own first cell moved out, the fixed one stays at the left edge
+    ASSERT_GT(w.grid->horizontalScrollBar()->maximum(), 0) << "the test needs a grid wider than its window";
+    w.grid->horizontalScrollBar()->setValue(w.grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int first = w.grid->isColumnHidden(0) ? 1 : 0;
+    EXPECT_LT(w.grid->visualRect(w.grid->model()->index(0, first)).x(), 0);
+    EXPECT_EQ(fixed->visualRect(fixed->model()->index(0, first)).x(), 0);
+    EXPECT_EQ(fixed->geometry().left(), w.grid->viewport()->geometry().left());
+    EXPECT_EQ(fixed->model()->data(fixed->model()->index(0, first)), w.grid->model()->data(w.grid->model()->index(0, first)));
+    // rows scroll together
+    w.grid->verticalScrollBar()->setValue(w.grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), w.grid->verticalScrollBar()->value());
+    // a new run: the fixed part still shows the grid's rows
+    w.BtnQuery->click();
+    QApplication::processEvents();
+    EXPECT_EQ(fixed->model(), w.grid->model());
+}
+
+// A summary whose run has a cashier save a charge once the run has begun.
+class ChargedDuringTheRun : public TfrmMZSF_MZSR00_RBB000 {
+public:
+    explicit ChargedDuringTheRun(std::function<void()> charge) {
+        auto inner = SpecToSet().listInRun;
+        SpecToSet().listInRun = [inner, charge](ReportWindow& w, DbQuery& run) {
+            run.SetSql("select 1");  // the run's first statement fixes the moment it reads
+            run.Open();
+            run.Close();
+            charge();
+            return inner(w, run);
+        };
+    }
+};
+
+TEST_F(Summary, AChargeSavedDuringARunIsNotInItsTotalsButInTheNextRun) {
+    struct Cleanup {
+        ~Cleanup() {
+            testdb::exec("delete from SF_FYMX00 where DJH000 = 961199901");
+            testdb::exec("delete from SF_BRFY00 where DJH000 = 961199901");
+        }
+    } cleanup;
+    const Money before = lineSum(-30, 0);
+    int charges = 0;
+    ChargedDuringTheRun w([&] {
+        if (charges++) return;
+        // another desk's charge, committed: a copy of a demo document of today under a new number
+        testdb::exec("insert into SF_BRFY00 select (jsonb_populate_record(null::SF_BRFY00,"
+                     " to_jsonb(d) || jsonb_build_object('djh000', 961199901))).* from SF_BRFY00 d where DJH000 = 961100101");
+        testdb::exec("insert into SF_FYMX00 select (jsonb_populate_record(null::SF_FYMX00, to_jsonb(m)"
+                     " || jsonb_build_object('djh000', 961199901, 'mxid00', nextval('SQ_SF_FYMX00_MXID00')))).*"
+                     " from SF_FYMX00 m where DJH000 = 961100101");
+    });
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const Money added = m("select coalesce(sum(HJJE00), 0) from SF_FYMX00 where DJH000 = 961199901");
+    ASSERT_NE(added, Money()) << "the charge was saved";
+    const int total = rowOf(w.qryResult, "DYID00", "1");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(cell(w.qryResult, total, "XMHJ00"), before) << "the run's totals are the lines as of its start";
+    Money departments;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+        if (r != total) departments += cell(w.qryResult, r, "XMHJ00");
+    EXPECT_EQ(departments, before);
+    // the next run sees the charge
+    w.BtnQuery->click();
+    EXPECT_EQ(cell(w.qryResult, rowOf(w.qryResult, "DYID00", "1"), "XMHJ00"), before + added);
 }
 
 TEST_F(Summary, CashAuditSplitsByCashierAndOpensForAHandInSheet) {

@@ -2,12 +2,14 @@
 // the list's filters, drill-down and summary, the groups with their total row, the group chooser,
 // and both prints.
 #include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/session.h"
 #include "foundation/ui/dbgrid.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/printframe.h"
+#include "reports/chartwindow.h"
 #include "reports/registrationreports.h"
 #include "previewpages.h"
 #include "shownboxes.h"
@@ -15,7 +17,12 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
@@ -117,6 +124,12 @@ TEST_F(Registrations, DailyListFiltersAndSumsByStatus) {
                     .arg(day(-6), day(0))));
     EXPECT_GT(w.qryResult->RecordCount(), 0);
     SaveWindowShot(w, "kavrel-registration-list.png");
+    // a changed period closes the list and turns both prints off until the next run
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+    w.edToDate->setDate(date(-1));
+    EXPECT_FALSE(w.qryResult->Active());
+    EXPECT_FALSE(w.BtnPrint->isEnabled());
+    EXPECT_FALSE(w.BtnTSDY->isEnabled());
 }
 
 // A month's list is read as the grid scrolls: its later rows come from the report connection in
@@ -143,6 +156,65 @@ TEST_F(Registrations, DailyListReadsItsLaterRowsOnTheReportConnection) {
         const QString xa = w.qryResult->DisplayText(r - 1, "XH0000"), xb = w.qryResult->DisplayText(r, "XH0000");
         ASSERT_TRUE(a < b || (a == b && xa < xb)) << r << " " << a.toStdString() << " " << b.toStdString();
     }
+}
+
+// The print reads the rest of a month's list first; that reading waits in the progress dialog, and
+// its cancel stops it at the server: nothing is printed, the rows read so far stay, and the next
+// print reads the list whole.
+TEST_F(Registrations, ACancelledReadingOfTheListsLastRowsPrintsNothing) {
+    TfrmMZSF_GHQK00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    ASSERT_TRUE(w.qryResult->CanFetchMore());
+    const int firstRows = w.qryResult->RecordCount();
+    const QString status = w.StatusText();
+    DbConnection locker("r66-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    locker.begin();
+    locker.execute("LOCK TABLE SF_BRXXB0 IN ACCESS EXCLUSIVE MODE", {}, false);
+    const int reportPid = dm().ReportConnection(false).backendPid();
+    bool acted = false;
+    QElapsedTimer bound;
+    bound.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (bound.elapsed() > 120000 && locker.inTransaction()) {
+            locker.rollback();  // never came or never ended: the test fails below
+            return;
+        }
+        if (acted) return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmRunProgress" && top->isVisible() &&
+                q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) == "1") {
+                acted = true;
+                top->findChild<QPushButton*>("btnCancel")->click();
+                return;
+            }
+    });
+    watch.start(10);
+    const ReportDocument cancelled = PreviewedPages([&] { w.BtnPrint->click(); });
+    watch.stop();
+    const bool stillLocked = locker.inTransaction();
+    if (stillLocked) locker.rollback();
+    ASSERT_TRUE(acted) << "the reading never waited in the dialog";
+    EXPECT_TRUE(stillLocked) << "the reading ended only when the lock went";
+    EXPECT_EQ(cancelled.pageCount(), 0) << "a half list went to the preview";
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.qryResult->RecordCount(), firstRows);
+    EXPECT_TRUE(w.qryResult->CanFetchMore());
+    EXPECT_EQ(w.StatusText(), status);
+    EXPECT_EQ(q(QString("select state from pg_stat_activity where pid = %1").arg(reportPid)), "idle");
+    const ReportDocument whole = PreviewedPages([&] { w.BtnPrint->click(); });
+    EXPECT_GT(whole.pageCount(), 0);
+    EXPECT_EQ(QString::number(w.qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                    .arg(day(-30), day(0))));
 }
 
 TEST_F(Registrations, DrillDownBindsAQuoteAndHidesThePanel) {
@@ -206,7 +278,28 @@ TEST_F(Registrations, GroupChooserMovesOnADropAndReturnsOnlyOnOk) {
             auto* c = qobject_cast<TfrmMZSF_GHGroupSetup*>(dlg);
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->windowTitle(), "分组记数");
-            c->MoveOption(4, 0);  // 挂号员 onto 挂号日期
+            // drops from elsewhere or onto no option are refused; one onto an option takes its place
+            c->resize(300, 500);
+            c->show();
+            QListWidget* list = c->lstGroupBy;
+            const QPoint onFirst = list->visualItemRect(list->item(0)).center();
+            const QStringList order = [&] {
+                QStringList o;
+                for (int i = 0; i < list->count(); ++i) o << list->item(i)->text();
+                return o;
+            }();
+            EXPECT_FALSE(c->DropOption(c->BitBtn1, 4, onFirst));
+            EXPECT_FALSE(c->DropOption(list, 4, QPoint(5, list->viewport()->height() - 2)));
+            EXPECT_EQ(list->item(0)->text(), order[0]);
+            EXPECT_EQ(list->item(4)->text(), order[4]);
+            ASSERT_TRUE(c->DropOption(list, 4, onFirst));  // 挂号员 onto 挂号日期
+            EXPECT_EQ(list->item(0)->text(), "挂号员");
+            EXPECT_EQ(list->item(1)->text(), "挂号日期");
+            // a drop further down: the option lands on the target's place, the others close up
+            ASSERT_TRUE(c->DropOption(list, 1, list->visualItemRect(list->item(3)).center()));
+            EXPECT_EQ(list->item(3)->text(), "挂号日期");
+            EXPECT_EQ(list->item(1)->text(), order[1]);
+            c->MoveOption(3, 1);
             c->lstGroupBy->item(0)->setSelected(true);
             (ok ? c->BitBtn1 : c->BitBtn2)->click();
         });
@@ -248,6 +341,70 @@ TEST_F(Registrations, BothPrintsOfTheStatistics) {
         EXPECT_TRUE(AllPageTexts(list).contains(l.StatusText().trimmed())) << qPrintable(AllPageTexts(list));
     }
     EXPECT_TRUE(AllPageTexts(list).contains("示范一院门诊挂号日报表"));
+}
+
+// The chart route: the shown result as one series of the chosen kind, a point per row with its
+// label and value; a kind the chart does not know adds nothing.
+TEST_F(Registrations, TheResultShowsAsAChartOfTheChosenKind) {
+    TfrmMZSF_GHTJ00 w;
+    w.SetUpDefaults();
+    week(w);
+    QList<TRegistrationGroupOption> options = RegistrationGroupOptions();
+    for (TRegistrationGroupOption& o : options) o.selected = o.column == "GHKSMC";
+    w.SetOptions(options);
+    w.BtnQuery->click();
+    const TGridQuery* rows = w.qryResult;
+    ASSERT_GT(rows->RecordCount(), 2);
+    for (int kind : {1, 0, 3}) {
+        bool seen = false;
+        DialogHook::pushDriver([&](QWidget* dlg) {
+            auto* chart = qobject_cast<TFrmMZSF_Chart*>(dlg);
+            ASSERT_NE(chart, nullptr);
+            seen = true;
+            EXPECT_EQ(chart->windowTitle(), "图表显示");
+            ASSERT_EQ(chart->SeriesList().size(), 1);
+            const TFrmMZSF_Chart::Series& s = chart->SeriesList().first();
+            EXPECT_EQ(s.kind, kind);
+            EXPECT_EQ(s.name, "Series1");
+            EXPECT_EQ(s.title, "挂号金额");
+            ASSERT_EQ(s.points.size(), rows->RecordCount());
+            for (int r = 0; r < rows->RecordCount(); ++r) {
+                EXPECT_EQ(s.points[r].label, rows->DisplayText(r, "挂号科室").trimmed());
+                EXPECT_NEAR(s.points[r].y, Money::parse(rows->Field(r, rows->FieldIndex("挂号金额")).AsString()).toDouble(), 1e-9);
+            }
+            EXPECT_FALSE(chart->AddSeries(5, "Series2", "x"));
+            EXPECT_EQ(chart->SeriesList().size(), 1);
+            chart->resize(640, 420);
+            chart->grab().save(QString("/tmp/kavrel-chart-%1.png").arg(kind));
+            chart->reject();
+        });
+        w.ShowChart(kind, "挂号科室", "挂号金额", "挂号金额");
+        EXPECT_TRUE(seen) << kind;
+    }
+}
+
+// A report that declares only its list and unit prints with the pattern's labels: no total, the
+// operator, the period and its unit.
+TEST_F(Registrations, AListPrintTakesThePatternsLabelsWhereTheReportSetsNone) {
+    TReportSpec s;
+    s.objectName = "frmPatternProbe";
+    s.caption = "门诊挂号科室统计";
+    s.columns = {{"BMMC00", "挂号日期", 80}, {"XMHJ00", "合计", 60}};
+    s.unitLabel = "单位：个";
+    s.list = [](const ReportWindow&) {
+        TReportSql r;
+        r.sql = "select cast('20261220' as varchar) as BMMC00, 3 as XMHJ00";
+        return r;
+    };
+    ReportWindow w(s);
+    w.SetUpDefaults();
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled()) << ShownBoxes().toStdString();
+    const QString all = AllPageTexts(PreviewedPages([&] { w.BtnPrint->click(); }));
+    EXPECT_TRUE(all.contains("统计时间:" + w.Period().Text())) << qPrintable(all);
+    EXPECT_TRUE(all.contains("演示收费员")) << qPrintable(all);
+    EXPECT_TRUE(all.contains("单位：个")) << qPrintable(all);
+    EXPECT_FALSE(all.contains("合计金额:")) << qPrintable(all);
 }
 
 }  // namespace test_registrationreports

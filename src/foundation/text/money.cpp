@@ -251,7 +251,14 @@ QString Money::format(const QString& mask) const {
     const QString m = mask.trimmed();
     const qsizetype point = m.indexOf(u'.');
     QString text = toString(point < 0 ? 0 : static_cast<int>(m.size() - point - 1));
-    if (!m.left(point < 0 ? m.size() : point).contains(u',')) return text;
+    const QString whole = m.left(point < 0 ? m.size() : point);
+    // "#,###.00": no digit before the point is required, so a zero shows ".00"
+    if (whole.contains(u'#') && !whole.contains(u'0')) {
+        const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+        if (text.mid(sign, 1) == u"0" && (text.size() == sign + 1 || text.at(sign + 1) == u'.')) text.remove(sign, 1);
+        if (text == u"-") text.clear();
+    }
+    if (!whole.contains(u',')) return text;
     // "#,##0.00": thousands separated
     const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
     const qsizetype dot = text.indexOf(u'.');
