@@ -416,9 +416,9 @@ void TfrmMZSF_FYXX00_FrontServerBase::btnOKClick() {
 
 bool TfrmMZSF_FYXX00_FrontServerBase::SchemeStepsInUnit() {
     if (upload_.id == 0) return true;
-    // the insured class as the class look-up left it, else as the visit loaded it
+    // the insured class as the window holds it (a class changed in the look-up counts)
     const QString fb = fcText(*this, "edFBBH00");
-    const QString kind = (InsuranceKind.trimmed().isEmpty() ? LoadedInsuranceKind : InsuranceKind).trimmed();
+    const QString kind = InsuranceKind.trimmed();
     if (outpatient_ && (kind == u"2" || kind == u"1") && fb == u"3") {
         StoredProc p(QStringLiteral("SP_SF_JMYBFY00_REG000"));
         p.In("AD_BRID00", PatientId)

@@ -63,18 +63,7 @@ TfrmMZSF_FYXX00_Search_gdmt::TfrmMZSF_FYXX00_Search_gdmt(QWidget* parent)
 void TfrmMZSF_FYXX00_Search_front::showEvent(QShowEvent* event) {
     TfrmMZSF_FYXX00_Search::showEvent(event);
     // a charge whose front mark failed is marked now, before its batch could be offered again
-    try {
-        bool pending = false;
-        dm().RunShortTransaction([&](DbQuery& q) {
-            q.SetSql(QStringLiteral("select count(*) from SF_GDYBJS_WQZ(null)"));
-            q.Open();
-            pending = q.Field(0).AsInteger() > 0;
-            q.Close();
-        });
-        if (pending && ConnectFrontServer()) MarkBookedSettlements(tables_, QString());
-    } catch (const EDatabaseError&) {
-        // left for the next upload, save or search
-    }
+    MarkPendingSettlements({tables_});
 }
 
 void TfrmMZSF_FYXX00_Search_front::ShowLinkColumn() {

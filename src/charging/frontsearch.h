@@ -29,6 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool ListsLinkColumns() const override { return true; }
 
 private:
     void ShowLinkColumn();

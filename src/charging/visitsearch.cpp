@@ -517,6 +517,7 @@ void TfrmMZSF_FYXX00_Search::ListVisits() {
     c.checkupCategory = GetCS(QStringLiteral("XT_TJGHLB"), QStringLiteral("-1"));
     c.listExpired = GetCS(QStringLiteral("SF_FYDJSFXSGQGH"), QStringLiteral("N")) == QLatin1String("Y");
     c.reversalFilter = GetCS(QStringLiteral("SF_SFGLGZGHD"), QStringLiteral("N")) == QLatin1String("Y");
+    c.linkColumns = ListsLinkColumns();
     const TVisitListQuery list = BuildVisitListQuery(c);
     DbQuery& q = dm().qryCmd;
     q.Close();

@@ -30,6 +30,7 @@ struct TVisitSearchConditions {
     QString checkupCategory = QStringLiteral("-1");  // XT_TJGHLB
     bool listExpired = false;    // SF_FYDJSFXSGQGH "Y"
     bool reversalFilter = false; // SF_SFGLGZGHD "Y"
+    bool linkColumns = false;    // the link number and the fee class, for the front-server searches
 };
 
 struct TVisitListQuery {
@@ -111,6 +112,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void CloseList();
     bool ListOpen() const { return listOpen_; }
+    // the list's rows carry YBGHH0 and FBBH00 (the front-server searches' buttons and question)
+    virtual bool ListsLinkColumns() const { return false; }
 
 private:
     void FillGrid();

@@ -3,6 +3,7 @@
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
+#include "insurance/frontserver.h"
 
 #include <QThread>
 
@@ -245,4 +246,24 @@ void MarkBookedSettlements(const TFrontServerTableSet& t, const QString& jydjh) 
             return;
         }
     }
+}
+
+void MarkPendingSettlements(const QList<TFrontServerTableSet>& sets) {
+    try {
+        bool pending = false;
+        dm().RunShortTransaction([&](DbQuery& q) {
+            q.SetSql(QStringLiteral("select count(*) from SF_GDYBJS_WQZ(null)"));
+            q.Open();
+            pending = q.Field(0).AsInteger() > 0;
+            q.Close();
+        });
+        if (!pending || !ConnectFrontServer()) return;
+        for (const TFrontServerTableSet& t : sets) MarkBookedSettlements(t, QString());
+    } catch (const EDatabaseError&) {
+        // left for the next upload, save or search
+    }
+}
+
+void MarkPendingSettlementsAtStart() {
+    MarkPendingSettlements({TFrontServerTableSet::Outpatient(), TFrontServerTableSet::SpecialOutpatient()});
 }

@@ -82,3 +82,9 @@ int ReleaseSettlement(const TFrontServerTableSet& t, const QString& jydjh, qint6
 // when jydjh is empty) are marked taken on the set's settlement table and flagged; a failure
 // leaves them for the next time. Needs the front connection.
 void MarkBookedSettlements(const TFrontServerTableSet& t, const QString& jydjh);
+// Any booking left unmarked (a front server away after a commit, in this run or an earlier one) is
+// marked on the given sets, connecting to the front server only when there is one; a failure leaves
+// it for the next upload, save or search.
+void MarkPendingSettlements(const QList<TFrontServerTableSet>& sets);
+// At program start: both sets.
+void MarkPendingSettlementsAtStart();

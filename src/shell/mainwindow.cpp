@@ -17,6 +17,7 @@
 #include "foundation/ui/messages.h"
 #include "insurance/chargeexchange.h"
 #include "insurance/exchange.h"
+#include "insurance/frontexchange.h"
 #include "platform/leddisp/leddisp.h"
 #include "platform/voicecaller/voicecaller.h"
 #include "shell/actioncatalogue.h"
@@ -172,6 +173,8 @@ void TfrmMain::showEvent(QShowEvent* e) {
 void TfrmMain::FormShow() {
     JournalLateInsuranceReplies();
     DeleteInsuranceExchangeFiles();
+    // a charge committed while the front server was away gets its settlement marked taken
+    MarkPendingSettlementsAtStart();
     // The shared preview's 套打 of invoices prints through the invoice routines.
     RegisterInvoiceDirectPrint();
     // The hand-in windows print their reports here (printers a test installed stay).

@@ -16,6 +16,8 @@
 #include "foundation/ui/messages.h"
 #include "insurance/frontexchange.h"
 #include "insurance/frontserver.h"
+#include "menusession.h"
+#include "shell/mainwindow.h"
 #include "shell/credentials.h"
 #include "shell/windowregistry.h"
 #include "testdb.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -78,7 +81,7 @@ protected:
         // the books and invoices as the tests found them, whatever the charges here took
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
                                                                  "SF_GDYBSC", "SF_JMYBB0", "SF_BRXXB0", "SF_JZB000", "SF_BRJFB0",
-                                                                 "BM_PJLYQK", "SF_PJSYQK", "SF_PJSYMX"});
+                                                                 "BM_PJLYQK", "SF_PJSYQK", "SF_PJSYMX", "BM_BRXXB0"});
         testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         // an insured resident of the city centre (class 1), booked for the residents' limits
@@ -91,7 +94,9 @@ protected:
             " (8102, '088102', 8102, '心电', '', '次', 20, 'XD', 'GZ8102', '01', '检查费', '0') on conflict do nothing;"
             "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZJBH) values"
             " (8101, 'MZ0000008101', '前置测试', '女', '19800101', 3, '1', '440100008101', 'GZ8101', '1', '440100198001018101')"
-            " on conflict do nothing;"
+            " on conflict (BRID00) do update set BRBLH0 = excluded.BRBLH0, BRXM00 = excluded.BRXM00, BRXB00 = excluded.BRXB00,"
+            " BRCSRQ = excluded.BRCSRQ, FBBH00 = excluded.FBBH00, YBLB00 = excluded.YBLB00, YBID00 = excluded.YBID00,"
+            " YBKH00 = excluded.YBKH00, YBBRLB = excluded.YBBRLB, BRZJBH = excluded.BRZJBH;"
             "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000,"
             " JZKS00, JZYS00, JZYSXM, YBGHH0) values"
             " (8101, '000000008101', 8101, '0', to_char(current_date, 'YYYYMMDD'), '09:00:00', 2001, '1', '1', 3, 3, 1, 2001, 701,"
@@ -121,7 +126,8 @@ protected:
                                  "delete from HIS_MZDJ where JYDJH like 'KVT81%'"));
         FrontServerConnection().close();
         kept_.reset();
-        testdb::exec("delete from BM_BRXXB0 where BRID00 = 8101; delete from BM_YYSFXM where SFXMID in (8101, 8102);"
+        // the patient row goes back as the demo had it (the kept tables)
+        testdb::exec("delete from BM_YYSFXM where SFXMID in (8101, 8102);"
                      "delete from IC_YBBRLB where FBBH00 = 3 and YBLB00 = '1'");
         LoadedParameters = saved_;
         LoginSession = savedSession_;
@@ -210,6 +216,7 @@ TEST_F(FrontCharge, UploadSettleChargeAndPrint) {
     TfrmMZSF_FYXX00_FrontServerBase* w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("65.00")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(w->InsuranceKind, "1") << "the patient's insured class as loaded";
     frontExec("insert into HIS_MZXM (JYDJH, XMXH, XMBH, XMMC, DRBZ) values ('KVT810000001', 4, 'OLD', '早先的', 1)");
     upload(w);
     EXPECT_TRUE(boxTexts().contains("医保费用提交成功！\n\r\n请切换到医保客户端进行费用结算。")) << boxTexts().join('|').toStdString();
@@ -244,6 +251,10 @@ TEST_F(FrontCharge, UploadSettleChargeAndPrint) {
                              " join SF_BRFY00 f on f.JZDH00 = b.JZDH00 where f.BRID00 = 8101 and b.JFLBID = 0 and b.ZFFS00 = 2"),
               "医保统筹:40.00,医院负担:5.00");
     EXPECT_EQ(bookings(), "2:1");
+    EXPECT_EQ(testdb::scalar("select concat(r.BRSFBH, '/', r.YBGHH0, '/', r.ZJE000, '/', r.YBZFJE, '/', r.JZLB00) from SF_JMYBB0 r"
+                             " join SF_BRFY00 f on f.JZDH00 = r.JZDH00 where r.BRID00 = 8101"),
+              "440100198001018101/KVT810000001/65.00/40.00/11")
+        << "a resident of class 1 on fee class 3 is booked for the residents' limits in the charge's unit";
     EXPECT_EQ(settlements(), "1:0,2:1,3:1") << "the newest open batch is the one booked and marked";
     EXPECT_EQ(uploads(), "5-6:1");
     EXPECT_TRUE(QFileInfo(pdf_).size() > 0) << "the invoice printed";
@@ -666,6 +677,49 @@ TEST_F(FrontCharge, TheDemoPatientIsChargedFromTheSearch) {
     testdb::exec("update SF_BRXXB0 set YBGHH0 = null where GHID00 = 45001");
     frontExec("delete from HIS_MZXM where JYDJH = 'GZ2026000001'; delete from HIS_MZJS where JYDJH = 'GZ2026000001';"
               "delete from HIS_MZDJ where JYDJH = 'GZ2026000001'");
+}
+
+// The cashier's keys: Shift+F2 opens the outpatient search as a dialog in 收费登记, Shift+F3 the
+// special-outpatient search as a window of its own.
+TEST_F(FrontCharge, TheMenuOpensBothSearches) {
+    // a charge of an earlier run booked batch 7 while the front server was away: marked at start
+    settle(7, "65.00", "40.00", "25.00", "0.00", false);
+    testdb::exec("insert into SF_GDYBJS (JYDJH, FYPC, JZDH00, BRID00, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, QZBZ00)"
+                 " values ('KVT810000001', 7, 0, 8101, 65, 40, 25, 0, '0')");
+    ASSERT_TRUE(ConnectFrontServer());  // the start connects with the program folder's settings
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    QApplication::processEvents();
+    EXPECT_EQ(bookings(), "7:1") << "the start flags the booking";
+    EXPECT_EQ(settlements(), "7:1") << "and marks its batch taken";
+    QAction* outpatient = main->ActionByName("Aciton_FY_SFDJ_gdyb");
+    QAction* special = main->ActionByName("Aciton_FY_GDYBMT");
+    ASSERT_NE(outpatient, nullptr);
+    ASSERT_NE(special, nullptr);
+    ASSERT_TRUE(outpatient->isEnabled());
+    ASSERT_TRUE(special->isEnabled());
+    QString seen;
+    DialogHook::clear();
+    DialogHook::pushDriver([&seen](QWidget* d) {
+        auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_gdyb*>(d);
+        ASSERT_NE(s, nullptr) << d->metaObject()->className();
+        seen = s->Mode + "/" + QString::number(s->isModal());
+        s->reject();
+    });
+    QTest::keyClick(main->mdiArea(), Qt::Key_F2, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(seen, "收费登记/1");
+    QTest::keyClick(main->mdiArea(), Qt::Key_F3, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QList<TfrmMZSF_FYXX00_Search_gdmt*> opened;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_gdmt*>(t); s && s->isVisible()) opened << s;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0]->Mode, "收费登记");
+    EXPECT_FALSE(opened[0]->isModal());
+    opened[0]->close();
+    QApplication::processEvents();
 }
 
 }  // namespace test_frontcharge
