@@ -974,8 +974,10 @@ void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistr
     if (QWidget* w = chOpenRegistered(QStringLiteral("TfrmMZSF_FYJS00"), QString(), args, parentWidget())) w->show();
 }
 
-void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
-    if (FeeEntrySites.FeeListDeskSite) {
+void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) { OfferNextPatient(question, NextPatientSearch()); }
+
+void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question, const NextPatientSearch& next) {
+    if (FeeEntrySites.FeeListDeskSite && !next.alwaysAsk) {
         close();
         return;
     }
@@ -983,17 +985,32 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         close();
         return;
     }
-    if (!OperatorMayOpen(QStringLiteral("Action_FY_SFDJ"))) {
+    using Search = NextPatientSearch::Search;
+    if (!OperatorMayOpen(next.search == Search::Guangzhou          ? QStringLiteral("Aciton_FY_SFDJ_gdyb")
+                         : next.search == Search::GuangzhouSpecial ? QStringLiteral("Aciton_FY_GDYBMT")
+                                                                   : QStringLiteral("Action_FY_SFDJ"))) {
         close();
         return;
     }
     showMinimized();
-    if (QWidget* search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget())) {
-        if (auto* d = qobject_cast<QDialog*>(search)) {
-            RunModalAndDelete(d);
-        } else {
-            search->show();
+    try {
+        QWidget* search = nullptr;
+        if (next.search == Search::Guangzhou)
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
+        else if (next.search == Search::GuangzhouSpecial)
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
+        else
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
+        if (search) {
+            if (auto* d = qobject_cast<QDialog*>(search)) {
+                RunModalAndDelete(d);
+            } else {
+                search->show();
+            }
         }
+    } catch (const std::exception& e) {
+        // the charge is done; the search for the next patient failing does not undo it
+        qWarning() << "the search for the next patient failed:" << e.what();
     }
     close();
 }

@@ -235,8 +235,14 @@ protected:
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
     // The payment dialog's globals and its totals (the window's total, the cash due, the account part).
     void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
-    // "继续对其它病人": the fee search for the next patient, then this window closes.
+    // "继续对其它病人": the fee search for the next patient, then this window closes. A fee-list desk
+    // closes without asking, unless `alwaysAsk`; the Guangzhou windows go back to their own searches.
+    struct NextPatientSearch {
+        bool alwaysAsk = false;
+        enum class Search { Fee, Guangzhou, GuangzhouSpecial } search = Search::Fee;
+    };
     void OfferNextPatient(const QString& question);
+    void OfferNextPatient(const QString& question, const NextPatientSearch& next);
     // The header edits pricing reads, into the model.
     void CopyHeaderToModel();
     void showEvent(QShowEvent* event) override;

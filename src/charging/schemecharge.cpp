@@ -217,7 +217,12 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     } catch (...) {
         qWarning() << "treatment sheets of" << FeeDocNo << "not printed";
     }
-    OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
+    // a scheme window asks at every desk; the Guangzhou windows go back to their own searches
+    NextPatientSearch next;
+    next.alwaysAsk = true;
+    if (inherits("TfrmMZSF_FYXX00_REG000_gdyb")) next.search = NextPatientSearch::Search::Guangzhou;
+    else if (inherits("TfrmMZSF_FYXX00_REG000_gdmt")) next.search = NextPatientSearch::Search::GuangzhouSpecial;
+    OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), next);
     return true;
 }
 

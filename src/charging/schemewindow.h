@@ -68,6 +68,7 @@ struct TSchemeProfile {
     bool insuredByLink = false;
     bool classLogs = false;
     bool classChangeRerates = false;  // the class change re-rates the rows (else fee entry's change)
+    bool feeClassUnseen = false;      // edFBBH00/edFBMC00 carry the class's values, unseen
     bool wideCancel = false;
     // The scheme-code check before a submission: none, the fee class's mapping (bm_ybsfdy under
     // mappingFeeClass) or the hospital's own codes (YPBM00, WBSM00).
