@@ -2,10 +2,16 @@
 // read of the newest open settlement, AdoQryCmd for the mark of a taken one) against the same
 // statements prepared once on a bare QPSQL connection, over 2000 visits of a front database in a
 // throw-away cluster of its own.
-//   frontdb_bench [--rounds N]
+// Then a 300-row upload through the item procedure over a link slowed to 50 ms a statement against
+// one bare multi-row INSERT of the same rows over the same link, and the name search of the link
+// against the bare indexed SELECT.
+//   frontdb_bench [--rounds N] [--uploads N]
 #include "benchcluster.h"
 #include "benchtiming.h"
 #include "foundation/db/datamodule.h"
+#include "insurance/frontexchange.h"
+
+#include <QThread>
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -93,10 +99,64 @@ int main(int argc, char** argv) {
             q.Open();
             q.Close();
         });
+        // the upload: 300 rows a visit, over a link of 50 ms a statement
+        const int uploads = std::max(1, BenchArg(app.arguments(), "--uploads", 3));
+        QList<TFrontItem> rows;
+        for (int r = 1; r <= 300; ++r) {
+            TFrontItem it;
+            it.XMXH = r;
+            it.XMBH = QStringLiteral("XM%1").arg(r);
+            it.XMMC = QStringLiteral("项目%1").arg(r);
+            it.JG = QStringLiteral("12.3400");
+            it.MCYL = QStringLiteral("1.00");
+            it.JE = Money::parse(QStringLiteral("12.34"));
+            rows << it;
+        }
+        int visit = 0;
+        FrontServerSimulation.delayMs = 50;
+        const double oursUpload = perRoundMs(uploads, [&] {
+            const QString n = QStringLiteral("B%1").arg(1 + visit++ % 2000);
+            for (int r = 0; r < rows.size(); ++r) frontdb::AddItem(TFrontServerTableSet::Outpatient(), n, rows[r], r + 1);
+        });
+        FrontServerSimulation.delayMs = 0;
+        QString values;
+        for (const TFrontItem& it : rows)
+            values += QStringLiteral("%1(:n, %2, '%3', '%4', 0, '', '', 12.34, 1, 12.34, '', '', '', '', 0)")
+                          .arg(values.isEmpty() ? QString() : QStringLiteral(","))
+                          .arg(it.XMXH)
+                          .arg(it.XMBH, it.XMMC);
+        QSqlQuery bareInsert(bare);
+        bareInsert.prepare(QStringLiteral("insert into HIS_MZXM (JYDJH, XMXH, XMBH, XMMC, FLDM, YPGG, YPJX, JG, MCYL, JE, BZ1, BZ2, BZ3,"
+                                          " YPLY, DRBZ) values ") + values);
+        const double bareUploadMs = perRoundMs(uploads, [&] {
+            QThread::msleep(50);
+            bareInsert.bindValue(QStringLiteral(":n"), QStringLiteral("B%1").arg(1 + visit++ % 2000));
+            if (!bareInsert.exec()) rc = 1;
+        });
+        // the name search of the link (statement 2) against the bare SELECT on (XM, RYRQ)
+        const double oursSearch = perRoundMs(rounds, [&] {
+            sink = QString::number(frontdb::VisitsByName(TFrontServerTableSet::Outpatient(),
+                                                         QStringLiteral("bench%1").arg(1 + i++ % 2000), QStringLiteral("2000.01.01"),
+                                                         QStringLiteral("2100.01.01"), false)
+                                       .size());
+        });
+        QSqlQuery bareSearch(bare);
+        bareSearch.prepare(QStringLiteral("select * from HIS_MZDJ where DRBZ in (0, 2) and XM = :xm and RYRQ >= date '2000-01-01'"
+                                          " and RYRQ < date '2100-01-02' order by JYDJH"));
+        const double bareSearchMs = perRoundMs(rounds, [&] {
+            bareSearch.bindValue(QStringLiteral(":xm"), QStringLiteral("bench%1").arg(1 + i++ % 2000));
+            if (!bareSearch.exec()) rc = 1;
+            while (bareSearch.next()) sink = bareSearch.value(0).toString();
+        });
         std::printf("front database, %d statements each (2000 visits, 4000 settlements)\n", rounds);
         reportRatio("newest open settlement (QryAdo)", oursRead, bareReadMs);
         reportRatio("mark a settlement taken (AdoQryCmd)", oursMark, bareMarkMs);
         reportFigure("round trips of one read on ADOConnection1", trips, "trips");
+        std::printf("upload of 300 rows over a 50 ms link, %d uploads\n", uploads);
+        reportRatio("300 item procedure calls / one multi-row INSERT", oursUpload, bareUploadMs);
+        reportRatio("name search of the link / bare indexed SELECT", oursSearch, bareSearchMs);
+        bareInsert = QSqlQuery();
+        bareSearch = QSqlQuery();
         bareRead = QSqlQuery();
         bareMark = QSqlQuery();
         setup = QSqlQuery();

@@ -42,8 +42,11 @@ begin
 end $$;
 CALL kv_grant('kv_sf_cashier_of_key', 'desk');
 
--- The figures of sheet `p_sheet` per receipt kind, from the payment records (SF_BRJFB0.JKBID0) and
--- the papers (SF_PJSYQK.JKDID0) it took in. Desk money is every record but the accounts' own
+-- The figures per cashier and receipt kind of sheet `p_sheet`, from the payment records
+-- (SF_BRJFB0.JKBID0) and the papers (SF_PJSYQK.JKDID0) it took in; or, with a null sheet, the
+-- figures a hand-in would compute from the records and papers of cashier `p_cashier` (null: every
+-- cashier) stamped from `p_from_d` `p_from_t` to `p_to_d` `p_to_t`, both included, whether handed in
+-- or not (SFY000 0 for a sheet). It reads only. Desk money is every record but the accounts' own
 -- movements (JFBZ00 '4', '5': the patient's account paid, no money at the desk) and the cashier's
 -- cash advances (kind 5, negative cash), which stand in a row of their own (PJBH00 -1) whose cash
 -- due is their sum.
@@ -51,8 +54,9 @@ CALL kv_grant('kv_sf_cashier_of_key', 'desk');
 -- account (5), the rest (6): insurance, hospital-borne, e-wallet.
 -- With `p_part` the figures of one part of the sheet: '0' the records and papers of low-income
 -- patients, '1' all others (advances included), so the two parts add up to the sheet.
-create function kv_sf_jkb_figures(p_sheet numeric, p_part varchar default null)
-returns table (PJBH00 integer, PJMC00 varchar, PJQSH0 varchar, PJZZH0 varchar, PJHJJE numeric, XJJE00 numeric,
+create function kv_sf_jkb_figures_of(p_sheet numeric, p_part varchar, p_cashier integer, p_from_d varchar,
+                                     p_from_t varchar, p_to_d varchar, p_to_t varchar)
+returns table (SFY000 integer, PJBH00 integer, PJMC00 varchar, PJQSH0 varchar, PJZZH0 varchar, PJHJJE numeric, XJJE00 numeric,
                ZZJE00 numeric, YHKJE0 numeric, JZJE00 numeric, GFJE00 numeric, YBZF00 numeric, DZQBJE numeric,
                HSZFH0 integer, HSZFJE numeric, HSYHK0 numeric, JKJE00 numeric, PJZFH0 integer, PJZFJE numeric,
                JLS000 integer)
@@ -60,7 +64,7 @@ language sql stable as $$
     with r as (
         select case when a.JFLBID = 5 then -1
                     else coalesce(q.PLBH00, a.PLBH00, case when a.JFLBID = 1 then 7 else 1 end) end as kind,
-               a.DJH000, a.JFJE00, a.JFLBID,
+               case when p_sheet is null then coalesce(a.JFCZY0, 0) else 0 end as cashier, a.DJH000, a.JFJE00, a.JFLBID,
                a.JFBZ00 in ('4', '5') as movement,
                case when a.ZFFS00 = 1 then 'cash' when a.ZFFS00 = 8 then 'bank'
                     when a.ZFFS00 = 19 then 'account'
@@ -70,10 +74,12 @@ language sql stable as $$
           from SF_BRJFB0 a
           left join SF_PJSYQK q on q.PJH000 = kv_pjh_id(a.PJH000)
           left join BM_BRXXB0 b on p_part is not null and b.BRID00 = a.BRID00
-         where a.JKBID0 = p_sheet
+         where ((p_sheet is not null and a.JKBID0 = p_sheet)
+                or (p_sheet is null and (p_cashier is null or a.JFCZY0 = p_cashier)
+                    and (a.JFRQ00, a.JFSJ00) >= (p_from_d, p_from_t) and (a.JFRQ00, a.JFSJ00) <= (p_to_d, p_to_t)))
            and (p_part is null or (p_part = '0') = coalesce(kv_sf_low_income(b.TSSXMC), false))),
     m as (
-        select r.kind,
+        select r.cashier, r.kind,
                sum(case when r.way = 'cash' and r.JFJE00 > 0 then r.JFJE00 else 0 end) as cash_in,
                sum(case when r.way = 'cash' and r.JFJE00 < 0 then r.JFJE00 else 0 end) as cash_out,
                sum(case when r.way = 'bank' and r.JFJE00 > 0 then r.JFJE00 else 0 end) as bank_in,
@@ -86,26 +92,31 @@ language sql stable as $$
                count(distinct case when r.JFJE00 < 0 then r.DJH000 end)::integer as refunds,
                count(*)::integer as records
           from r where not r.movement and r.kind <> -1
-         group by r.kind),
+         group by r.cashier, r.kind),
     adv as (
-        select -1 as kind, sum(r.JFJE00) as amount, count(*)::integer as records
-          from r where r.kind = -1 having count(*) > 0),
+        select r.cashier, sum(r.JFJE00) as amount, count(*)::integer as records
+          from r where r.kind = -1 group by r.cashier),
     marked as (
-        select r.kind, count(*)::integer as records from r where r.movement and r.kind <> -1 group by r.kind),
+        select r.cashier, r.kind, count(*)::integer as records from r where r.movement and r.kind <> -1
+         group by r.cashier, r.kind),
     p as (
-        select q.PLBH00 as kind,
+        select case when p_sheet is null then coalesce(q.CZY000, 0) else 0 end as cashier, q.PLBH00 as kind,
                (array_agg(q.PJXH00 order by length(q.PJXH00), q.PJXH00) filter (where q.PJXH00 is not null))[1] as first_no,
                (array_agg(q.PJXH00 order by length(q.PJXH00) desc, q.PJXH00 desc) filter (where q.PJXH00 is not null))[1] as last_no,
                count(*) filter (where q.PJZT00 = '1')::integer as voided,
                coalesce(-sum(SF_PJ_PJJE00(q)) filter (where q.PJZT00 = '1'), 0) as voided_amount
           from SF_PJSYQK q
           left join BM_BRXXB0 b on p_part is not null and b.BRID00 = q.BRID00
-         where q.JKDID0 = p_sheet and q.PLBH00 <> 5
+         where ((p_sheet is not null and q.JKDID0 = p_sheet)
+                or (p_sheet is null and (p_cashier is null or q.CZY000 = p_cashier)
+                    and (coalesce(q.DYRQ00, q.XSRQ00, ''), coalesce(q.DYSJ00, '00:00:00')) >= (p_from_d, p_from_t)
+                    and (coalesce(q.DYRQ00, q.XSRQ00, ''), coalesce(q.DYSJ00, '00:00:00')) <= (p_to_d, p_to_t)))
+           and q.PLBH00 <> 5
            and (p_part is null or (p_part = '0') = coalesce(kv_sf_low_income(b.TSSXMC), false))
-         group by q.PLBH00),
+         group by 1, 2),
     -- the accounts' movements count in the kind of their desk line; alone they make no row
-    kinds as (select kind from m union select kind from p)
-    select k.kind, coalesce(t.PLMC00, case when k.kind = 7 then '预交金收据' else '其他' end)::varchar,
+    kinds as (select cashier, kind from m union select cashier, kind from p)
+    select k.cashier, k.kind, coalesce(t.PLMC00, case when k.kind = 7 then '预交金收据' else '其他' end)::varchar,
            p.first_no, p.last_no,
            coalesce(m.cash_in + m.transfer + m.bank_in + m.account + m.other, 0),
            coalesce(m.cash_in, 0), coalesce(m.transfer, 0), coalesce(m.bank_in, 0), coalesce(m.account, 0),
@@ -115,14 +126,28 @@ language sql stable as $$
            coalesce(p.voided, 0), coalesce(p.voided_amount, 0),
            coalesce(m.records, 0) + coalesce(mk.records, 0)
       from kinds k
-      left join m on m.kind = k.kind
-      left join p on p.kind = k.kind
-      left join marked mk on mk.kind = k.kind
+      left join m on m.cashier = k.cashier and m.kind = k.kind
+      left join p on p.cashier = k.cashier and p.kind = k.kind
+      left join marked mk on mk.cashier = k.cashier and mk.kind = k.kind
       left join BM_PJLXB0 t on t.PLBH00 = k.kind
     union all
-    select -1, '现金预交'::varchar, null::varchar, null::varchar, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, adv.amount, 0, 0,
+    select adv.cashier, -1, '现金预交'::varchar, null::varchar, null::varchar, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, adv.amount, 0, 0,
            adv.records
       from adv
+$$;
+CALL kv_grant('kv_sf_jkb_figures_of', 'desk');
+
+-- The figures of sheet `p_sheet` per receipt kind (all of one cashier); with `p_part` those of one
+-- part of it.
+create function kv_sf_jkb_figures(p_sheet numeric, p_part varchar default null)
+returns table (PJBH00 integer, PJMC00 varchar, PJQSH0 varchar, PJZZH0 varchar, PJHJJE numeric, XJJE00 numeric,
+               ZZJE00 numeric, YHKJE0 numeric, JZJE00 numeric, GFJE00 numeric, YBZF00 numeric, DZQBJE numeric,
+               HSZFH0 integer, HSZFJE numeric, HSYHK0 numeric, JKJE00 numeric, PJZFH0 integer, PJZFJE numeric,
+               JLS000 integer)
+language sql stable as $$
+    select f.PJBH00, f.PJMC00, f.PJQSH0, f.PJZZH0, f.PJHJJE, f.XJJE00, f.ZZJE00, f.YHKJE0, f.JZJE00, f.GFJE00, f.YBZF00,
+           f.DZQBJE, f.HSZFH0, f.HSZFJE, f.HSYHK0, f.JKJE00, f.PJZFH0, f.PJZFJE, f.JLS000
+      from kv_sf_jkb_figures_of(p_sheet, p_part, null, null, null, null, null) f
 $$;
 CALL kv_grant('kv_sf_jkb_figures', 'desk');
 

@@ -1195,7 +1195,8 @@ begin
         if v_pyyb is not null then
             v_lines := v_zf + v_jz + v_gf;
             if abs(round(v_lines * 100) - round((coalesce((v_pyyb->>'sbzfje')::numeric, 0)
-                                                 + coalesce((v_pyyb->>'zfje')::numeric, 0)) * 100)) >= 5 then
+                                                 + coalesce((v_pyyb->>'zfje')::numeric, 0)
+                                                 + coalesce((v_pyyb->>'yyfdje')::numeric, 0)) * 100)) >= 5 then
                 perform kv_sf_step_failed(v_bind, '本次收费金额与医保结算的总金额不符,不能收费!',
                                           concat('明细合计', v_lines::text, ' 医保统筹', v_pyyb->>'sbzfje', ' 医保自付',
                                                  v_pyyb->>'zfje'));
@@ -1218,7 +1219,8 @@ begin
                                                AD_TCJJZF => (v_pyyb->>'sbzfje')::numeric,
                                                AD_YYFDJE => coalesce((v_pyyb->>'yyfdje')::numeric, 0),
                                                AS_YBJZRQ => coalesce(v_pyyb->>'jsrq', to_char(sysdate(), 'YYYYMMDD')),
-                                               AS_YBJZSJ => '00:00:00', AS_SFXZZF => 'N', AD_TKHJJE => v_lines,
+                                               AS_YBJZSJ => '00:00:00', AS_SFXZZF => 'N',
+                                               AD_TKHJJE => coalesce((v_pyyb->>'zyzje')::numeric, v_lines),
                                                AS_YHMSG0 => v_msg, AS_SYSMSG => v_sys);
                 when 'SP_SF_GTYBSF00_BCREG0' then
                     call SP_SF_GTYBSF00_BCREG0(v_brid, AD_JZDH00, AD_DJH000::text, v_pyyb->>'jzjlh', v_pyyb->>'jsywh',

@@ -181,48 +181,54 @@ language sql stable as $$
 $$;
 CALL kv_grant('kv_sf_is_confirmer', 'desk');
 
--- Confirms (AS_CZBZ00 "1") or withdraws ("2") the confirmation of sheet AS_JKDH00 under the sheet's
--- lock: a second confirmation or a withdrawal of an unconfirmed sheet is refused. An operator who
--- confirms no sheets but hands in himself may do neither.
-create procedure SP_SF_JKQR00(AS_JKDH00 numeric, AS_CZY000 numeric, AS_CZYXM0 varchar, AS_CZBZ00 varchar,
-                              inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+-- Confirms (p_kind "1") or withdraws ("2") the confirmation of sheet p_sheet by operator p_op under
+-- the sheet's lock: a second confirmation or a withdrawal of an unconfirmed sheet is refused. An
+-- operator who confirms no sheets but hands in himself may do neither. Raises refusals.
+create function kv_sf_jkqr_write(p_sheet numeric, p_op numeric, p_kind varchar) returns void
 language plpgsql as $$
 declare
-    v_op integer := kv_operator_or(AS_CZY000);
-    v_kind varchar := trim(coalesce(AS_CZBZ00, ''));
     v_name varchar;
     v_now timestamp := sysdate();
 begin
-    AS_YHMSG0 := null; AS_SYSMSG := null;
-    perform kv_require_module('Action_MZ_JKQR00', 'Action_FY_JK');
-    if v_kind not in ('1', '2') then
-        perform kv_raise(concat('不能识别的确认类型[', v_kind, ']'));
+    if p_kind not in ('1', '2') then
+        perform kv_raise(concat('不能识别的确认类型[', p_kind, ']'));
     end if;
-    select trim(ZWXM00) into v_name from BM_YGBM00 where YGBH00 = v_op;
+    select trim(ZWXM00) into v_name from BM_YGBM00 where YGBH00 = p_op;
     if v_name is null then
         perform kv_raise('没有该操作员,不能确认');
     end if;
-    if not kv_sf_is_confirmer(v_op) and exists (select 1 from BM_JKB000 where SFY000 = v_op) then
+    if not kv_sf_is_confirmer(p_op) and exists (select 1 from BM_JKB000 where SFY000 = p_op) then
         perform kv_raise('本操作员不能确认');
     end if;
-    perform 1 from BM_JKB000 where JKDH00 = AS_JKDH00 and AS_JKDH00 <> 0 for update;
+    perform 1 from BM_JKB000 where JKDH00 = p_sheet and p_sheet <> 0 for update;
     if not found then
-        perform kv_raise(concat('缴款单[', coalesce(AS_JKDH00::text, ''), ']不存在'));
+        perform kv_raise(concat('缴款单[', coalesce(p_sheet::text, ''), ']不存在'));
     end if;
-    if v_kind = '1' then
-        if exists (select 1 from bm_jkqr00 where JKDH00 = AS_JKDH00) then
-            perform kv_raise(concat('缴款单[', AS_JKDH00, ']已经确认,不能重复确认'));
+    if p_kind = '1' then
+        if exists (select 1 from bm_jkqr00 where JKDH00 = p_sheet) then
+            perform kv_raise(concat('缴款单[', p_sheet, ']已经确认,不能重复确认'));
         end if;
         insert into bm_jkqr00 (JKDH00, QRRY00, QRRYXM, QRRQ00, QRSJ00)
-        values (AS_JKDH00, v_op, v_name, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+        values (p_sheet, p_op, v_name, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
     else
-        delete from bm_jkqr00 where JKDH00 = AS_JKDH00;
+        delete from bm_jkqr00 where JKDH00 = p_sheet;
         if not found then
-            perform kv_raise(concat('缴款单[', AS_JKDH00, ']尚未确认,不能取消确认'));
+            perform kv_raise(concat('缴款单[', p_sheet, ']尚未确认,不能取消确认'));
         end if;
     end if;
     insert into BM_JKQRLS (JKDH00, CZBZ00, CZY000, CZYXM0, CZRQ00, CZSJ00)
-    values (AS_JKDH00, v_kind, v_op, v_name, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+    values (p_sheet, p_kind, p_op, v_name, to_char(v_now, 'YYYYMMDD'), to_char(v_now, 'HH24:MI:SS'));
+end $$;
+CALL kv_grant('kv_sf_jkqr_write', 'owner');
+
+-- Confirms (AS_CZBZ00 "1") or withdraws ("2") the confirmation of sheet AS_JKDH00 (kv_sf_jkqr_write).
+create procedure SP_SF_JKQR00(AS_JKDH00 numeric, AS_CZY000 numeric, AS_CZYXM0 varchar, AS_CZBZ00 varchar,
+                              inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql as $$
+begin
+    AS_YHMSG0 := null; AS_SYSMSG := null;
+    perform kv_require_module('Action_MZ_JKQR00', 'Action_FY_JK');
+    perform kv_sf_jkqr_write(AS_JKDH00, kv_operator_or(AS_CZY000), trim(coalesce(AS_CZBZ00, '')));
 exception when sqlstate 'P0001' then
     AS_YHMSG0 := regexp_replace(sqlerrm, '!\*$', '');
     AS_SYSMSG := concat('SP_SF_JKQR00: ', sqlerrm);

@@ -847,7 +847,8 @@ begin
 end $$;
 CALL kv_grant('SP_SF_GDPYMT_CFMX', 'definer');
 
--- SP_SF_GDYBSF00_BCREG0 with AS_SFXZZF "Y": the front server's refund record booked on a refund's
+-- SP_SF_GDYBSF00_BCREG0 with AS_SFXZZF "N" books a charge's batch (kv_sf_gd_charge_bind); with "Y"
+-- the front server's refund record booked on a refund's
 -- new settlement. The scheme's client settled the refund (a negative row of HIS_MZJS: the total
 -- AD_TKHJJE, the patient's part AD_ZFJE00, the fund's AD_TCJJZF, the hospital's AD_YYFDJE); the new
 -- settlement's lines then hold what changes against its chain: the fund's and the hospital's lines
@@ -876,7 +877,11 @@ declare
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if coalesce(AS_SFXZZF, 'N') <> 'Y' then
-        AS_YHMSG0 := '前置服务器医保收费的登记由医保收费窗口完成!'; return;
+        -- a charge: the batch AS_YBDJH0 of the scheme's total AD_TKHJJE booked on the charge's settlement
+        perform kv_require_family('charge');
+        select b.o_msg, b.o_sys into AS_YHMSG0, AS_SYSMSG
+          from kv_sf_gd_charge_bind(AS_YBDJH0, AD_JZDH00, AD_ZFJE00, AD_TCJJZF, AD_YYFDJE, AD_TKHJJE, AS_YBJZRQ) b;
+        return;
     end if;
     AS_YHMSG0 := kv_sf_refund_right_error();
     if AS_YHMSG0 <> '' then return; end if;

@@ -37,6 +37,7 @@ create table HIS_MZXM (
     DRBZ    integer not null default 0 check (DRBZ in (0, 1, 2)),
     primary key (JYDJH, XMXH)
 );
+create index HIS_MZXM_DRBZ on HIS_MZXM (JYDJH, DRBZ);
 create table HIS_CFXM (like HIS_MZXM including all);
 
 -- Settlements, written by the settlement client; a refund settled there is negative.
@@ -53,6 +54,7 @@ create table HIS_MZJS (
     primary key (JYDJH, FYPC),
     check (ZYZJE = SBZFJE + GRZFJE3 + YYFDJE)
 );
+create index HIS_MZJS_OPEN on HIS_MZJS (JYDJH, DRBZ, FYPC);
 create table HIS_FYJS (like HIS_MZJS including all);
 
 -- Nobody but the accounts given rights here reaches the tables or the procedures.

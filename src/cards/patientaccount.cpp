@@ -521,7 +521,9 @@ void TfrmZYSF_ZYBRFY_TJMX00::openLines(const QString& where, const DbBinds& bind
     selectFirstRow(DBGrid1);
 }
 
-bool TfrmZYSF_ZYBRFY_TJMX00::LoadFeeDetails() {
+bool TfrmZYSF_ZYBRFY_TJMX00::LoadFeeDetails() { return LoadFeeDetails(QString(), 0); }
+
+bool TfrmZYSF_ZYBRFY_TJMX00::LoadFeeDetails(const QString& item, int level) {
     settlement_ = 0;
     DBGrid2->hide();
     QString where = QStringLiteral("A.BRID00 = :brid");
@@ -536,6 +538,13 @@ bool TfrmZYSF_ZYBRFY_TJMX00::LoadFeeDetails() {
         where += QStringLiteral(" and A.CZRQ00 <= :d2 and concat(A.CZRQ00, coalesce(A.CZSJ00, '00:00:00')) <= :t2");
         binds << qMakePair(QStringLiteral("d2"), QVariant(Period.toDate.trimmed()))
               << qMakePair(QStringLiteral("t2"), QVariant(Period.toDate.trimmed() + Period.toTime.trimmed()));
+    }
+    if (!item.trimmed().isEmpty()) {
+        // the line's own invoice item, or its fee item's first-level accounting item
+        where += level == 0 ? QStringLiteral(" and exists (select 1 from SF_FYMX00 m join BM_FPXM00 f on f.FPXMID = m.FPXMID"
+                                             " where m.DJH000 = A.DJH000 and m.XH0000 = A.XH0000 and lpad(f.BH0000::text, 2, '0') = :item)")
+                            : QStringLiteral(" and exists (select 1 from BM_YYSFXM x where x.SFXMID = A.SFXMID and substr(x.HSXMBH, 1, 2) = :item)");
+        binds << qMakePair(QStringLiteral("item"), QVariant(item.trimmed()));
     }
     openLines(where, binds);
     const TGridQuery* q = DBGrid1->DataSet();

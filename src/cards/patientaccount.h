@@ -94,6 +94,9 @@ public:
 
     // The patient's lines of the period (the caller sets PatientId, Period and the edits).
     bool LoadFeeDetails();
+    // The same for one item column of a report: `item` the two-digit number of an invoice item
+    // (level 0) or the code of a first-level accounting item (level 1); blank: every line.
+    bool LoadFeeDetails(const QString& item, int level);
     // The settlement's dates, restricted to one invoice item when itemName is not blank; false
     // (after its message) when the settlement has no such lines, and the window then closes.
     bool LoadBySettlement(qint64 settlementNo, const QString& itemName);

@@ -974,10 +974,8 @@ void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistr
     if (QWidget* w = chOpenRegistered(QStringLiteral("TfrmMZSF_FYJS00"), QString(), args, parentWidget())) w->show();
 }
 
-void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) { OfferNextPatient(question, NextPatientSearch()); }
-
-void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question, const NextPatientSearch& next) {
-    if (FeeEntrySites.FeeListDeskSite && !next.alwaysAsk) {
+void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
+    if (FeeEntrySites.FeeListDeskSite && !AsksNextPatientAtEveryDesk()) {
         close();
         return;
     }
@@ -985,22 +983,24 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question, const Nex
         close();
         return;
     }
-    using Search = NextPatientSearch::Search;
-    if (!OperatorMayOpen(next.search == Search::Guangzhou          ? QStringLiteral("Aciton_FY_SFDJ_gdyb")
-                         : next.search == Search::GuangzhouSpecial ? QStringLiteral("Aciton_FY_GDYBMT")
-                                                                   : QStringLiteral("Action_FY_SFDJ"))) {
+    if (!OperatorMayOpen(NextPatientSearchRight())) {
         close();
         return;
     }
     showMinimized();
     try {
         QWidget* search = nullptr;
-        if (next.search == Search::Guangzhou)
+        switch (NextPatientSearch()) {
+        case NextSearch::Guangzhou:
             search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
-        else if (next.search == Search::GuangzhouSpecial)
+            break;
+        case NextSearch::GuangzhouSpecial:
             search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
-        else
+            break;
+        case NextSearch::FeeEntry:
             search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
+            break;
+        }
         if (search) {
             if (auto* d = qobject_cast<QDialog*>(search)) {
                 RunModalAndDelete(d);

@@ -235,14 +235,14 @@ protected:
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
     // The payment dialog's globals and its totals (the window's total, the cash due, the account part).
     void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
-    // "继续对其它病人": the fee search for the next patient, then this window closes. A fee-list desk
-    // closes without asking, unless `alwaysAsk`; the Guangzhou windows go back to their own searches.
-    struct NextPatientSearch {
-        bool alwaysAsk = false;
-        enum class Search { Fee, Guangzhou, GuangzhouSpecial } search = Search::Fee;
-    };
+    // "继续对其它病人": the fee search for the next patient, then this window closes; a fee-list desk
+    // closes without asking unless the window asks at every desk.
     void OfferNextPatient(const QString& question);
-    void OfferNextPatient(const QString& question, const NextPatientSearch& next);
+    virtual bool AsksNextPatientAtEveryDesk() const { return false; }
+    // The search the next patient is found in, and the menu right it needs.
+    enum class NextSearch { FeeEntry, Guangzhou, GuangzhouSpecial };
+    virtual NextSearch NextPatientSearch() const { return NextSearch::FeeEntry; }
+    virtual QString NextPatientSearchRight() const { return QStringLiteral("Action_FY_SFDJ"); }
     // The header edits pricing reads, into the model.
     void CopyHeaderToModel();
     void showEvent(QShowEvent* event) override;

@@ -5,16 +5,18 @@
 
 #include <atomic>
 
-namespace {
-
-std::atomic<int> g_nextWindow{1};
-
-QString workstationText() {
+QString DeskWorkstationText() {
     QString ws = LoginSession.MachineName.trimmed();
     if (!LoginSession.WindowName.trimmed().isEmpty()) ws += QStringLiteral(" ") + LoginSession.WindowName.trimmed();
     if (ws.isEmpty()) ws = QStringLiteral("未知工作站");
     return ws;
 }
+
+namespace {
+
+std::atomic<int> g_nextWindow{1};
+
+QString workstationText() { return DeskWorkstationText(); }
 
 QStringList cleaned(const QStringList& numbers) {
     QStringList r;

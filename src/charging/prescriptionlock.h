@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVector>
 
+// The desk as other desks are told of it: the machine and its charging window's name.
+QString DeskWorkstationText();
+
 class PrescriptionLock {
 public:
     PrescriptionLock();

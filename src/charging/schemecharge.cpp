@@ -62,9 +62,11 @@ void TfrmMZSF_FYXX00_SchemeBase::btnOKClick() {
     } catch (const EDatabaseError& e) {
         // nothing of the attempt stays, and the same document number saves again
         RollBackQuietly();
+        SchemeRolledBack();
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"), e.message());
     } catch (const std::exception& e) {
         RollBackQuietly();
+        SchemeRolledBack();
         ShowDbError(QStringLiteral("操作失败"), QStringLiteral("系统错误,操作失败!请查看详细信息了解错误原因!"),
                     QString::fromUtf8(e.what()));
     }
@@ -155,6 +157,11 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     sub[QStringLiteral("jsywh")] = settlement_.settlementBusinessNo;
     sub[QStringLiteral("sbzfje")] = settlement_.fund.toDbText();
     sub[QStringLiteral("zfje")] = settlement_.selfPay.toDbText();
+    if (settlement_.hasHospitalShare) {
+        sub[QStringLiteral("yyfdje")] = settlement_.hospital.toDbText();
+        sub[QStringLiteral("zyzje")] = settlement_.schemeTotal.toDbText();
+        sub[QStringLiteral("jsrq")] = settlement_.settledOn;
+    }
     r.schemeSubmission = QString::fromUtf8(QJsonDocument(sub).toJson(QJsonDocument::Compact));
     r.schemeBind = profile_.bindProcedure;
     PublishSharedValues();
@@ -166,6 +173,7 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
         LastSystemMessage = res.systemMessage;
         LastFailedStep = res.step;
         RollBackQuietly();
+        if (SchemeSaveRefused(res.step, res.userMessage, res.systemMessage)) return false;
         if (res.step == QStringLiteral("SP_YJ_YWZXGD")) {
             ShowDetailMessage(windowTitle(), res.userMessage, QString());
         } else {
@@ -189,6 +197,11 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     Edit(QStringLiteral("edHJJE00"))->setText(res.settledTotal.toString(2));
     Edit(QStringLiteral("edZFJE00"))->setText(CashDue.toString(2));
     Edit(QStringLiteral("edJZJE00"))->setText(res.settledAccount.toString(2));
+    if (!SchemeStepsInUnit()) {
+        RollBackQuietly();
+        Grid()->setFocus();
+        return false;
+    }
     // the payment dialog commits the charge with its payment lines, or its Cancel undoes it
     SetChargeAwaitsPayment(true);
     if (!CollectPayment()) {
@@ -217,12 +230,7 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
     } catch (...) {
         qWarning() << "treatment sheets of" << FeeDocNo << "not printed";
     }
-    // a scheme window asks at every desk; the Guangzhou windows go back to their own searches
-    NextPatientSearch next;
-    next.alwaysAsk = true;
-    if (inherits("TfrmMZSF_FYXX00_REG000_gdyb")) next.search = NextPatientSearch::Search::Guangzhou;
-    else if (inherits("TfrmMZSF_FYXX00_REG000_gdmt")) next.search = NextPatientSearch::Search::GuangzhouSpecial;
-    OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"), next);
+    OfferNextPatient(QStringLiteral("病人费用登记成功! 是否继续对其它病人进行收费登记吗?"));
     return true;
 }
 
@@ -274,8 +282,12 @@ QList<TCodeRow> scCodeRows(const FeeGridRows& g) {
         c.row = r;
         c.name = name;
         c.drug = g.Hidden(FeeHid::DocKind, r).trimmed() == u"0" && g.Hidden(FeeHid::LineFlag, r).trimmed() == u"0";
-        // a fee kept on account holds its document where other rows hold their item
-        c.id = g.Hidden(g.Cell(FeeCol::DocNo, r).trimmed() == kRegFeeOnAccount ? FeeHid::ItemCode : FeeHid::ItemId, r).trimmed();
+        // a fee kept on account holds its document where other rows hold their item, and an insured
+        // order line its insurance code: their charge item is in the item-code column
+        const QString own = g.Hidden(FeeHid::ItemCode, r).trimmed();
+        const bool coded = g.Cell(FeeCol::DocNo, r).trimmed() == kRegFeeOnAccount ||
+                           (g.Hidden(FeeHid::DocKind, r).trimmed() == u"1" && !own.isEmpty());
+        c.id = coded ? own : g.Hidden(FeeHid::ItemId, r).trimmed();
         out << c;
     }
     return out;

@@ -495,14 +495,14 @@ TfrmMZSF_FYXX00_REG000_pyjmyb::TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea)
                                  mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gdyb::TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdyb"), QStringLiteral("门诊病人费用登记 -- [医保账户余额:"),
-                                           TSchemeProfile::DocLabel::PrescriptionCount, true),
-                                 mdiArea) {}
+    : TfrmMZSF_FYXX00_FrontServerBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdyb"), QStringLiteral("门诊病人费用登记 -- [医保账户余额:"),
+                                                TSchemeProfile::DocLabel::PrescriptionCount, true),
+                                      TFrontServerTableSet::Outpatient(), true, mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gdmt::TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea)
-    : TfrmMZSF_FYXX00_SchemeBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdmt"), QStringLiteral("门特医保病人费用登记 -- [医保账户余额:"),
-                                           TSchemeProfile::DocLabel::DiscountButton, false),
-                                 mdiArea) {}
+    : TfrmMZSF_FYXX00_FrontServerBase(guangzhou(QStringLiteral("frmMZSF_FYXX00_REG000_gdmt"), QStringLiteral("门特医保病人费用登记 -- [医保账户余额:"),
+                                                TSchemeProfile::DocLabel::DiscountButton, false),
+                                      TFrontServerTableSet::SpecialOutpatient(), false, mdiArea) {}
 
 TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QMdiArea* mdiArea) : TfrmMZSF_FYXX00_SchemeBase(railway(), mdiArea) {}
 

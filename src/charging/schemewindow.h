@@ -8,6 +8,7 @@
 #include "charging/feeentrywindow.h"
 #include "charging/openvisit.h"
 #include "foundation/text/money.h"
+#include "insurance/frontexchange.h"
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,11 @@ struct TSchemeSettlement {
     qint64 docNo = 0;  // ChargeDocumentNo: drawn by the submission, kept on every retry
     QString visitRecordNo, settlementBusinessNo;  // the scheme's JZJLH and JSYWH
     Money total, fund, selfPay;                   // the scheme's total, its fund part and the rest
+    // A scheme that settles with a hospital share (the front server's batches): that share, the
+    // scheme's own total and its settlement day ("YYYYMMDD"), bound with the rest.
+    bool hasHospitalShare = false;
+    Money hospital, schemeTotal;
+    QString settledOn;
     bool active() const { return !settlementBusinessNo.isEmpty(); }
 };
 
@@ -117,7 +123,7 @@ public:
     // usable after a failure that may be retried.
     void SetSchemeSettlement(const TSchemeSettlement& settlement);
     const TSchemeSettlement& SchemeSettlement() const { return settlement_; }
-    void btnOKClick();
+    virtual void btnOKClick();
     // The charge on the open unit, the scheme bound after the settlement, the payment, the commit,
     // the invoices and lists, the follow-on question; true when the charge was committed.
     bool SaveCharge();
@@ -146,9 +152,21 @@ public:
 protected:
     // The charge is committed: the window forgets its submission before the printing and the close.
     virtual void SchemeCharged() {}
+    // The scheme's own steps in the charge's unit, after the settlement is bound and before the
+    // payment; false (a message shown) undoes the charge.
+    virtual bool SchemeStepsInUnit() { return true; }
+    // A refusal of the server's save, after the rollback: true when the scheme dealt with it (and
+    // showed its own message).
+    virtual bool SchemeSaveRefused(const QString& step, const QString& userMessage, const QString& systemMessage) {
+        Q_UNUSED(step) Q_UNUSED(userMessage) Q_UNUSED(systemMessage) return false;
+    }
+    // The save failed with a database error and was rolled back.
+    virtual void SchemeRolledBack() {}
     void PatientRead() override;
     // The prescriptions read again after an account change follow the window's all-cash rule.
     bool LockRereadsAllCash() const override { return FullSelfPay(); }
+    // A scheme window asks for the next patient at a fee-list desk too.
+    bool AsksNextPatientAtEveryDesk() const override { return true; }
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -187,15 +205,68 @@ public:
     explicit TfrmMZSF_FYXX00_REG000_pyjmyb(QMdiArea* mdiArea = nullptr);
 };
 
+// The Guangzhou windows (frontcharge.cpp): the items uploaded to the scheme's front database, the
+// charge saved against the settlement the scheme's client wrote back there. Each upload is recorded
+// on the short connection before its first item (one open upload per visit); the save's unit closes
+// it, the withdrawal or the window's close takes its rows back.
+class TfrmMZSF_FYXX00_FrontServerBase : public TfrmMZSF_FYXX00_SchemeBase {
+    Q_OBJECT
+public:
+    TfrmMZSF_FYXX00_FrontServerBase(const TSchemeProfile& profile, const TFrontServerTableSet& tables, bool outpatient,
+                                    QMdiArea* mdiArea);
+    const TFrontServerTableSet& Tables() const { return tables_; }
+    bool Outpatient() const { return outpatient_; }
+
+    void btnTJYBClick();
+    void btnCXTJClick();
+    // This window's open upload taken back on the front server (rows in 0 or 2 of its XMXH range)
+    // and closed; nothing when none is open. Errors propagate.
+    void WithdrawSubmittedItems();
+    void btnOKClick() override;
+    void LoadVisit(int accountCategory) override;
+    // The residents' upload limits; true when they refuse (a message was shown).
+    bool ResidentLimitsRefuse();
+    // The save found the settlement's total apart from the charge's: the upload is withdrawn, the
+    // cashier told, the window closed (the charge was rolled back).
+    void WithdrawAfterMismatch(Money schemeTotal, Money chargeTotal);
+
+    QString SchemeVisitType;      // JZLB of the linked visit, read at each upload
+    qint64 SchemeSettlementBatch = 0;  // FYPC the last save read
+    qint64 UploadId() const { return upload_.id; }
+    int UploadFrom() const { return upload_.from; }
+    int UploadTo() const { return upload_.to; }
+
+protected:
+    bool SchemeStepsInUnit() override;
+    bool SchemeSaveRefused(const QString& step, const QString& userMessage, const QString& systemMessage) override;
+    void SchemeRolledBack() override;
+    void SchemeCharged() override;
+    NextSearch NextPatientSearch() const override;
+    QString NextPatientSearchRight() const override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UploadFailed(const QString& error);
+    void WithdrawDeadUploads();
+    struct Upload {
+        qint64 id = 0;
+        int from = 0, to = 0;
+    };
+    TFrontServerTableSet tables_;
+    bool outpatient_;
+    Upload upload_;
+    TFrontSettlement read_;
+};
+
 // Guangzhou outpatient scheme.
-class TfrmMZSF_FYXX00_REG000_gdyb : public TfrmMZSF_FYXX00_SchemeBase {
+class TfrmMZSF_FYXX00_REG000_gdyb : public TfrmMZSF_FYXX00_FrontServerBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea = nullptr);
 };
 
 // Guangzhou special outpatient scheme.
-class TfrmMZSF_FYXX00_REG000_gdmt : public TfrmMZSF_FYXX00_SchemeBase {
+class TfrmMZSF_FYXX00_REG000_gdmt : public TfrmMZSF_FYXX00_FrontServerBase {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000_gdmt(QMdiArea* mdiArea = nullptr);

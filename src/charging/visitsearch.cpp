@@ -188,7 +188,7 @@ TVisitListQuery BuildVisitListQuery(const TVisitSearchConditions& c) {
     // The list reads what it shows and what a choice needs (the chosen visit is read again whole
     // before its window opens): the view's other names and its two sums over the fee documents, a
     // look-up each for every listed row, stay unread.
-    QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00");
+    QString columns = QStringLiteral("v.GHID00, v.BRID00, v.LBBH00, v.YBGHH0, v.FBBH00");
     for (const auto& column : kListColumns) columns += QStringLiteral(", v.") + QLatin1String(column.field);
     // One text per set of filled conditions, each prepared once on the session and its plan kept.
     q.sql = QStringLiteral("select ") + columns +

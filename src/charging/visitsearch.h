@@ -66,11 +66,11 @@ public:
     void SetMode(const QString& mode);
     void SetTKSFBXZBR_Search(const QString& flag);
     void BitBtn1Click();
-    void ListVisits();
+    virtual void ListVisits();
     // The card's patient, "0" when none; with patientCard, also that patient's card as
     // GetPatientCardNo reads it.
     static QString FindPatientByCard(const QString& cardNo, QString* patientCard = nullptr);
-    void OpenSelectedVisit();
+    virtual void OpenSelectedVisit();
     void OpenRefundForDocument(const QVariantMap& document);
 
     QString Mode;
@@ -109,9 +109,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void CloseList();
+    bool ListOpen() const { return listOpen_; }
 
 private:
-    void CloseList();
     void FillGrid();
     static bool MarksUnbilledVisits();  // SF_FYDJSSFBSYFYGH: visits with unbilled items drawn fuchsia
     QString RowMark(int row, bool markUnbilled) const;

@@ -116,6 +116,8 @@ private:
 };
 }  // namespace
 
+void InstallEnterAction(QWidget* widget, std::function<void()> act) { widget->installEventFilter(new EnterKey(widget, std::move(act))); }
+
 ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(area), spec_(std::move(spec)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.caption);

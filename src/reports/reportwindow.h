@@ -225,6 +225,8 @@ QTableWidget* MakeFooterRow(QWidget* parent, int columns);
 void FillFooterRow(QTableWidget* footer, TDBGridEh* grid, const QList<TReportColumn>& columns,
                    const QList<Money>* sums = nullptr);
 TGridFooters FootersOf(const QList<TReportColumn>& columns);
+// Enter in the widget (a grid) calls `act` and goes no further.
+void InstallEnterAction(QWidget* widget, std::function<void()> act);
 // AutoFitGridColumns, and no shown column narrower than the grid's font needs for its title and texts.
 void FitReportColumns(TDBGridEh* grid);
 // The operator's page parameters on the form; blank, non-numeric or zero ones leave the form's

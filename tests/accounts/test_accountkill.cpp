@@ -118,6 +118,10 @@ TEST(AccountKill, Child) {
     QFile journal(qEnvironmentVariable("KAVREL_KILL_JOURNAL"));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     TfrmDB db;
+    // beside fifty busy desks a row may be held longer than a desk's lock timeout on a loaded
+    // machine: the child waits for it, as the desks do
+    db.ShortLockTimeoutMs = 0;
+    db.MainLockTimeoutMs = 0;
     db.ConnectMain(killParams(QStringLiteral("kavrel-kill-desk")));
     LoginSession.OperatorId = 1;
     LoginSession.OperatorName = QStringLiteral("演示收费员");

@@ -841,7 +841,7 @@ TEST_F(HandInTest, ConfirmBeforePrintConfirmsOnlyTheSheetJustRegistered) {
     }
     EXPECT_EQ(q("select count(*) from BM_JKB000 where JKDH00 < 9000000 and SFY000 = 201"), "3");
     EXPECT_EQ(q("select count(*) from bm_jkqr00 where JKDH00 < 9000000"), "1");
-    EXPECT_EQ(q("select JKSJ00 from BM_JKB000 h join bm_jkqr00 c using (JKDH00)"), "11:30:00");
+    EXPECT_EQ(q("select JKSJ00 from BM_JKB000 h join bm_jkqr00 c using (JKDH00) where JKDH00 < 9000000"), "11:30:00");
     EXPECT_EQ(printed, 1);
 }
 }  // namespace test_handin

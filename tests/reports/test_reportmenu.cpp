@@ -107,4 +107,18 @@ TEST_F(ReportMenu, EveryIncomeAndRegistrationReportOpensFromItsEntry) {
                     {"Action_TJ_GHQK", "TfrmMZSF_GHTJ00", "门诊挂号情况统计", "门诊挂号情况统计"}});
 }
 
+TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_TJ_MZSR", "TfrmMZSF_MZSR00_RBB000", "门诊科室收入汇总报表", "门诊科室收入汇总报表"},
+                    {"Action_BB_XJSRSHB", "TfrmZYSF_XJSRRBB_KJPZ00", "门诊现金收入审核表", "收费员现金收入审核表"},
+                    {"Action_BB_MZKSHZ", "TfrmMZSF_MZSRHZ_RBB000", "门诊收入汇总日报表", "门诊收入汇总日报表"},
+                    {"Action_TJ_BRFYTJ", "TfrmZYSF_ZYBRFY_TJ0000", "门诊病人费用统计", "门诊病人费用报表"},
+                    {"Action_BB_KSSRBB", "TfrmZYSF_KDBQ00_RBB000", "门诊科室收入日报表", "门诊科室收入日报表"},
+                    {"Action_BB_MZSRBB", "TfrmMZSF_MZSR00_BB", "门诊收入日报表", "门诊收入报表"},
+                    {"Action_BB_ZYKSXMBB", "TfrmZYSF_ZYKSXM_BB", "门诊科室项目统计", "门诊科室项目统计"}});
+}
+
 }  // namespace test_reportmenu
