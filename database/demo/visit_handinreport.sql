@@ -75,6 +75,10 @@ insert into BM_JKBPJ0 (JKDH00, PJBH00, PJMC00, PJQSH0, PJZZH0, PJHJJE, XJJE00, Z
 select h.JKDH00, f.* from BM_JKB000 h cross join lateral kv_sf_jkb_figures(h.JKDH00) f
  where h.JKDH00 in (9100001, 9100002)
 on conflict do nothing;
+-- her accounting items as her hand-in wrote them ('07' the cash she handed in); the item lines below
+-- are the demo's own, so the ones the computation writes give way to them
+select kv_sf_jkb_details(h.JKDH00) from BM_JKB000 h where h.JKDH00 in (9100001, 9100002);
+delete from BM_JKMXB0 where JKDH00 in (9100001, 9100002);
 insert into BM_JKMXB0 (JKDH00, XH0000, XMMC00, XMJE00, BZ0000)
 select 9100002, row_number() over (order by a.ZFFS00), a.ZFFSMC, sum(a.JFJE00), '0'
   from SF_BRJFB0 a where a.JKBID0 = 9100002 group by a.ZFFS00, a.ZFFSMC

@@ -18,6 +18,7 @@
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -573,6 +574,68 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QMdiArea* area) : ReportWindow(da
     ExtraRow()->addStretch();
     connect(edCZY000, &QComboBox::editTextChanged, this, [this] { CloseResult(); });
     printsFollowTheResult(this);
+    btnYJXJMX->setEnabled(false);
+    connect(qryResult, &TGridQuery::DataChanged, this,
+            [this] { btnYJXJMX->setEnabled(qryResult->Active() && !qryResult->IsEmpty()); });
+    connect(btnYJXJMX, &QPushButton::clicked, this, [this] { ShowItemDetail(); });
+}
+
+void TfrmMZSF_SFYJKB_RBB000::ShowItemDetail() {
+    if (!qryResult->Active() || qryResult->IsEmpty()) return;
+    const int r = std::max(0, grid->Row());
+    auto* dialog = new TfrmMZSF_YJXJMX_FPXM00(this);
+    dialog->Load(qryResult->DisplayText(r, QStringLiteral("PJMC00")).trimmed(), Period());
+    RunModalAndDelete(dialog);
+}
+
+TfrmMZSF_YJXJMX_FPXM00::TfrmMZSF_YJXJMX_FPXM00(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMZSF_YJXJMX_FPXM00"));
+    setWindowTitle(QStringLiteral("显示票据明显明细项目"));
+    qryItems = named(new TGridQuery(this), QStringLiteral("qryItems"));
+    DBGridEh1 = named(new TDBGridEh(this), QStringLiteral("DBGridEh1"));
+    const QList<TReportColumn> columns{
+        {QStringLiteral("XMMC00"), QStringLiteral("票据项目"), 160, {}, true, TColumnFooter::fvStaticText, QStringLiteral("合计")},
+        {QStringLiteral("XMJE00"), QStringLiteral("金额"), 110, kMoney, true, TColumnFooter::fvSum}};
+    for (const TReportColumn& c : columns) DBGridEh1->AddColumn(c.field, c.title, c.width);
+    DBGridEh1->SetDataSet(qryItems);
+    SetReportCells(DBGridEh1, qryItems, columns, {});
+    StatusBar1 = named(new QStatusBar(this), QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(DBGridEh1, 1);
+    l->addWidget(StatusBar1);
+    resize(420, 360);
+}
+
+void TfrmMZSF_YJXJMX_FPXM00::Load(const QString& paperName, const TReportPeriod& period) {
+    // the payment records of that kind of paper paid in the period, whoever took them
+    const QString records = QStringLiteral(
+        "select a.JZDH00, a.ZFFS00, a.ZFFSMC, a.JFJE00 from SF_BRJFB0 a join SF_PJSYQK p on p.PJH000::varchar = a.PJH000"
+        " where p.PLMC00 = :lvPLMC00 and a.JFRQ00 between :lvKSRQ00 and :lvJSRQ00"
+        "   and (a.JFRQ00, a.JFSJ00) >= (:lvKSRQ00, :lvKSSJ00) and (a.JFRQ00, a.JFSJ00) <= (:lvJSRQ00, :lvJSSJ00)");
+    const DbBinds binds{{QStringLiteral("lvPLMC00"), paperName},
+                                                {QStringLiteral("lvKSRQ00"), period.fromDate},
+                                                {QStringLiteral("lvJSRQ00"), period.toDate},
+                                                {QStringLiteral("lvKSSJ00"), period.fromTime},
+                                                {QStringLiteral("lvJSSJ00"), period.toTime}};
+    QString methods = QStringLiteral("其中:");
+    dm().RunReport([&](DbQuery& q) {
+        qryItems->SetConnection(q.connection());
+        qryItems->SetSql(QStringLiteral("select trim(x.XMMC00) as XMMC00, sum(x.XMJE00) as XMJE00 from sf_jzmx00 x"
+                                        " where x.JZDH00 in (select r.JZDH00 from (") +
+                         records + QStringLiteral(") r) group by trim(x.XMMC00) order by 1"));
+        qryItems->SetParams(binds);
+        qryItems->Open();
+        q.SetSql(QStringLiteral("select trim(r.ZFFSMC), sum(r.JFJE00)::text from (") + records +
+                 QStringLiteral(") r group by trim(r.ZFFSMC) order by min(r.ZFFS00), 1"));
+        for (const auto& b : binds) q.Bind(b.first, b.second);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            methods += q.Field(0).AsString() + u':' + q.Field(1).AsString() + QStringLiteral("; ");
+        q.Close();
+    });
+    qryItems->SetConnection(nullptr);
+    StatusBar1->showMessage(methods);
 }
 
 bool TfrmMZSF_SFYJKB_RBB000::PerCashier() const {

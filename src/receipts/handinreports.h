@@ -9,7 +9,10 @@
 #include "printing/templatebands.h"
 #include "reports/reportwindow.h"
 
+#include <QDialog>
+
 class QCheckBox;
+class QStatusBar;
 class QLineEdit;
 class QTabWidget;
 
@@ -76,11 +79,25 @@ public:
     QString TimeLine() const;
     const QString& SheetNo() const { return sheet_; }
     bool PerCashier() const;
+    void ShowItemDetail();  // the item detail of the current row's paper
 
     QComboBox* edCZY000;
     QPushButton* btnYJXJMX;  // the item detail, kept hidden
 
     QString sheet_ = QStringLiteral("0");  // the run's computed sheet
+};
+
+// The receipt items and payment methods of one kind of paper over the daily report's period, of
+// every cashier.
+class TfrmMZSF_YJXJMX_FPXM00 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_YJXJMX_FPXM00(QWidget* parent = nullptr);
+    void Load(const QString& paperName, const TReportPeriod& period);
+
+    TGridQuery* qryItems;
+    TDBGridEh* DBGridEh1;
+    QStatusBar* StatusBar1;
 };
 
 class TfrmMZSF_SFYJKTJ : public ReportWindow {

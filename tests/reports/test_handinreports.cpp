@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -192,6 +193,12 @@ TEST_F(HandInReports, TheAmountsPageSumsItem07InWholeWords) {
     Money cashiers;
     for (int r = 0; r < total; ++r) cashiers += cell(rows, r, "XMJE00");
     EXPECT_EQ(cashiers, all);
+    // every sheet of the demo carries the cash handed in: 王芳's two of yesterday as well
+    const int wang = rowOf(rows, "ZWXM00", "王芳");
+    ASSERT_GE(wang, 0);
+    const Money handedIn = m("select sum(JKJE00) from BM_JKBPJ0 where JKDH00 in (9100001, 9100002)");
+    EXPECT_FALSE(handedIn.isZero());
+    EXPECT_EQ(cell(rows, wang, "XMJE00"), handedIn);
     // the words whole, never cut at twenty characters
     const QString words = rows->DisplayText(total, "XMJE01");
     EXPECT_EQ(words, q(QString("select SF_SF_DXJE(%1)").arg(all.toDbText())));
@@ -687,6 +694,78 @@ TEST_F(HandInReports, EveryWindowOpensFromItsEntry) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     for (const DialogHook::Shown& s : DialogHook::shown()) EXPECT_NE(s.kind, "detail") << s.text.toStdString();
+}
+
+// A report's rows are the window's own: the computed daily report leaves another window's open
+// unit on the same login alone, and that window's rollback takes none of the report's rows.
+TEST_F(HandInReports, AnotherWindowsRollbackLeavesTheReportsRowsStanding) {
+    const QString category = q("select min(LBBH00) from BM_GHLBB0");
+    const QString name = q("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category);
+    ExecSql("update BM_GHLBB0 set LBMC00 = '未提交类别' where LBBH00 = " + category);
+    TfrmMZSF_SFYJKB_RBB000 w;
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -3, QTime(17, 0, 1), -2, QTime(17, 0, 0));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_TRUE(dm().DBHis.inTransaction()) << "the run ended no other window's unit";
+    {
+        DbQuery main(&dm().DBHis);
+        main.SetSql("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category);
+        main.Open();
+        EXPECT_EQ(main.Field(0).AsString(), "未提交类别") << "the run rolled nothing of the other window back";
+        main.Close();
+    }
+    const int rows = w.qryResult->RecordCount();
+    ASSERT_GT(rows, 0);
+    QStringList before;
+    for (int r = 0; r < rows; ++r) before << w.qryResult->DisplayText(r, "JKJE00");
+    ExecSql("RollBack");
+    EXPECT_FALSE(dm().DBHis.inTransaction());
+    EXPECT_EQ(q("select LBMC00 from BM_GHLBB0 where LBBH00 = " + category), name);
+    ASSERT_EQ(w.qryResult->RecordCount(), rows);
+    QStringList after;
+    for (int r = 0; r < rows; ++r) after << w.qryResult->DisplayText(r, "JKJE00");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(w.BtnPrint->isEnabled());
+}
+
+// The daily report's item detail (its button kept hidden): the receipt items of the settlements
+// paid on the row's kind of paper in the period, with the methods they were paid by.
+TEST_F(HandInReports, TheItemDetailListsThePapersItemsAndMethods) {
+    TfrmMZSF_SFYJKB_RBB000 w;
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
+    EXPECT_FALSE(w.btnYJXJMX->isEnabled());
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_TRUE(w.btnYJXJMX->isHidden());
+    EXPECT_TRUE(w.btnYJXJMX->isEnabled());
+    const int r = rowOf(w.qryResult, "PJMC00", "门诊发票");
+    ASSERT_GE(r, 0);
+    w.grid->setCurrentIndex(w.grid->model()->index(r, 1));
+    const QString records = QString("select a.JZDH00, a.ZFFS00, a.JFJE00 from SF_BRJFB0 a join SF_PJSYQK p on p.PJH000::varchar = a.PJH000"
+                                    " where p.PLMC00 = '门诊发票' and (a.JFRQ00, a.JFSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')")
+                                .arg(day(-7), day(-1));
+    QString items, bar, title;
+    Money total;
+    DialogHook::pushDriver([&](QWidget* d) {
+        auto* dialog = qobject_cast<TfrmMZSF_YJXJMX_FPXM00*>(d);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        items = QString::number(dialog->qryItems->RecordCount());
+        for (int i = 0; i < dialog->qryItems->RecordCount(); ++i) total += cell(dialog->qryItems, i, "XMJE00");
+        bar = dialog->StatusBar1->currentMessage();
+    });
+    w.btnYJXJMX->click();
+    EXPECT_EQ(title, "显示票据明显明细项目");
+    EXPECT_EQ(items, q("select count(distinct trim(XMMC00)) from sf_jzmx00 where JZDH00 in (select JZDH00 from (" + records + ") r)"));
+    EXPECT_FALSE(total.isZero());
+    EXPECT_EQ(total, m("select sum(XMJE00) from sf_jzmx00 where JZDH00 in (select JZDH00 from (" + records + ") r)"));
+    EXPECT_TRUE(bar.startsWith("其中:")) << bar.toStdString();
+    EXPECT_TRUE(bar.contains("现金:" + q("select sum(JFJE00)::text from (" + records + ") r where ZFFS00 = 1") + "; "))
+        << bar.toStdString();
 }
 
 }  // namespace test_handinreports

@@ -286,7 +286,9 @@ TEST_F(Income, TwoWorkstationsRunOneReportAtOnce) {
         EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
         locker.rollback();
     }));
-    ASSERT_TRUE(desk2.waitForFinished(120000));
+    // the parent's run may have seen the second desk end already (its event loop ran meanwhile)
+    if (desk2.state() != QProcess::NotRunning) ASSERT_TRUE(desk2.waitForFinished(120000));
+    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
     const QString output = QString::fromUtf8(desk2.readAll());
     EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
