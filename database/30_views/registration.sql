@@ -82,9 +82,11 @@ create view vw_bm_brfbb0 as
     select FBBH00, FBMC00, PY0000, WB0000, SFDYFP, SFYX00 from BM_BRFBB0;
 CALL kv_grant('vw_bm_brfbb0', 'desk');
 
--- Fee classes with their insurance centres, for the card holder's fee-class look-up.
+-- Fee classes with their insurance centres, for the card holder's fee-class look-up; a class hands
+-- over its own centre category, by which its ratios are read.
 create view vw_sf_fybbrlb as
-    select f.BRLBJC, i.YBMC00, f.FBMC00, f.FBBH00, i.YBLB00 as YBZXLB, i.YBLB00,
+    select f.BRLBJC, i.YBMC00, f.FBMC00, f.FBBH00,
+           case when i.YBLB00 is not null then coalesce(nullif(trim(i.YBZXLB), ''), '0') end as YBZXLB, i.YBLB00,
            cast(null as varchar(10)) as YBBRLB, f.PY0000, f.WB0000
       from BM_BRFBB0 f
       left join IC_YBBRLB i on i.FBBH00 = f.FBBH00;

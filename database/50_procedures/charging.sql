@@ -723,14 +723,31 @@ create procedure SP_SF_YJCF00_XGZFBL_ADD(AD_DJH000 numeric, AD_JZDH00 numeric, A
 language plpgsql as $$
 declare
     v_now timestamp := sysdate();
+    v_brid numeric;
+    v_limit integer;
+    v_count integer;
 begin
     AD_CZY000 := kv_operator_or(AD_CZY000);  -- the session's operator, whatever the caller names
     AS_YHMSG0 := ''; AS_SYSMSG := '';
     if AD_YFBBH0 is not distinct from AD_XFBBH0 then
         return;
     end if;
-    if not exists (select 1 from SF_BRFY00 where DJH000 = AD_DJH000) then
+    select BRID00 into v_brid from SF_BRFY00 where DJH000 = AD_DJH000;
+    if not found then
         AS_YHMSG0 := concat('费用单据', AD_DJH000::text, '不存在!'); return;
+    end if;
+    -- the patient's changes are counted again under the patient's lock: two desks that each
+    -- allowed one more change of one patient's class cannot both pass the limit
+    select case when trim(VALUE0) ~ '^[0-9]{1,9}$' then trim(VALUE0)::integer else 0 end into v_limit
+      from XT_XTCS00 where NAME00 = 'SF_XZXGTBLBCS';
+    if coalesce(v_limit, 0) > 0 then
+        perform pg_advisory_xact_lock(hashtext('SF_FBXGJL'), hashtext(v_brid::text));
+        select count(*) into v_count from SF_JSFBXG where BRID00 = v_brid;
+        if v_count >= v_limit then
+            AS_YHMSG0 := concat('该病人修改“投保类别”次数', (v_count + 1)::text, '已经超过了限制次数', v_limit::text, chr(13),
+                                '不允许再修改');
+            return;
+        end if;
     end if;
     insert into SF_FBXGJL (DJH000, JZDH00, YFBBH0, XFBBH0, BZ0000, CZY000, CZYXM0, CZRQ00, CZSJ00)
     values (AD_DJH000, AD_JZDH00, AD_YFBBH0, AD_XFBBH0, AS_BZ0000, AD_CZY000, AS_CZYXM0, to_char(v_now, 'YYYYMMDD'),

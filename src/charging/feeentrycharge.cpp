@@ -975,7 +975,7 @@ void TfrmMZSF_FYXX00_REG000::OpenSettlementWindow(int category, bool withRegistr
 }
 
 void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
-    if (FeeEntrySites.FeeListDeskSite) {
+    if (FeeEntrySites.FeeListDeskSite && !AsksNextPatientAtEveryDesk()) {
         close();
         return;
     }
@@ -988,24 +988,29 @@ void TfrmMZSF_FYXX00_REG000::OfferNextPatient(const QString& question) {
         return;
     }
     showMinimized();
-    QWidget* search = nullptr;
-    switch (NextPatientSearch()) {
-    case NextSearch::Guangzhou:
-        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
-        break;
-    case NextSearch::GuangzhouSpecial:
-        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
-        break;
-    case NextSearch::FeeEntry:
-        search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
-        break;
-    }
-    if (search) {
-        if (auto* d = qobject_cast<QDialog*>(search)) {
-            RunModalAndDelete(d);
-        } else {
-            search->show();
+    try {
+        QWidget* search = nullptr;
+        switch (NextPatientSearch()) {
+        case NextSearch::Guangzhou:
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdyb"), QStringLiteral("收费登记"), {}, parentWidget());
+            break;
+        case NextSearch::GuangzhouSpecial:
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search_gdmt"), QStringLiteral("收费登记"), {}, parentWidget());
+            break;
+        case NextSearch::FeeEntry:
+            search = chOpenRegistered(QStringLiteral("TfrmMZSF_FYXX00_Search"), QStringLiteral("收费登记"), {}, parentWidget());
+            break;
         }
+        if (search) {
+            if (auto* d = qobject_cast<QDialog*>(search)) {
+                RunModalAndDelete(d);
+            } else {
+                search->show();
+            }
+        }
+    } catch (const std::exception& e) {
+        // the charge is done; the search for the next patient failing does not undo it
+        qWarning() << "the search for the next patient failed:" << e.what();
     }
     close();
 }

@@ -235,8 +235,10 @@ protected:
     void SetChargeAwaitsPayment(bool on) { chargeAwaitsPayment_ = on; }
     // The payment dialog's globals and its totals (the window's total, the cash due, the account part).
     void PreparePayment(TfrmMZSF_CASHZF& dlg) const;
-    // "继续对其它病人": the fee search for the next patient, then this window closes.
+    // "继续对其它病人": the fee search for the next patient, then this window closes; a fee-list desk
+    // closes without asking unless the window asks at every desk.
     void OfferNextPatient(const QString& question);
+    virtual bool AsksNextPatientAtEveryDesk() const { return false; }
     // The search the next patient is found in, and the menu right it needs.
     enum class NextSearch { FeeEntry, Guangzhou, GuangzhouSpecial };
     virtual NextSearch NextPatientSearch() const { return NextSearch::FeeEntry; }

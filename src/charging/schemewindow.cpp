@@ -79,6 +79,7 @@ TSchemeProfile guangzhou(const QString& objectName, const QString& captionLead, 
     p.classLogs = true;
     p.wideCancel = true;
     p.classChangeRerates = true;
+    p.feeClassUnseen = true;
     p.codeCheck = TSchemeProfile::CodeCheck::HospitalCodes;
     return p;
 }
@@ -281,6 +282,15 @@ void TfrmMZSF_FYXX00_SchemeBase::ApplyProfileLayout() {
         discount->setVisible(profile_.docLabel == TSchemeProfile::DocLabel::DiscountButton);
     OkButton()->setVisible(profile_.okShown && !DecoctionCodeBad);
     if (withdraw_) withdraw_->setVisible(profile_.withdrawShown);
+    if (profile_.feeClassUnseen) {
+        // the fee class is read from the insured class the header shows
+        QWidget* feeNo = findChild<QWidget*>(QStringLiteral("edFBBH00"));
+        if (feeNo) feeNo->hide();
+        if (auto* feeName = findChild<QWidget*>(QStringLiteral("edFBMC00"))) feeName->hide();
+        if (QWidget* box = feeNo ? feeNo->parentWidget() : nullptr)
+            for (QLabel* l : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->text() == u"费别") l->hide();
+    }
     if (!profile_.classPicker) {
         // a plain edit of the visit's class
         if (auto* picker = findChild<QWidget*>(QStringLiteral("edYBMC00"))) picker->show();

@@ -74,6 +74,7 @@ struct TSchemeProfile {
     bool insuredByLink = false;
     bool classLogs = false;
     bool classChangeRerates = false;  // the class change re-rates the rows (else fee entry's change)
+    bool feeClassUnseen = false;      // edFBBH00/edFBMC00 carry the class's values, unseen
     bool wideCancel = false;
     // The scheme-code check before a submission: none, the fee class's mapping (bm_ybsfdy under
     // mappingFeeClass) or the hospital's own codes (YPBM00, WBSM00).
@@ -164,6 +165,8 @@ protected:
     void PatientRead() override;
     // The prescriptions read again after an account change follow the window's all-cash rule.
     bool LockRereadsAllCash() const override { return FullSelfPay(); }
+    // A scheme window asks for the next patient at a fee-list desk too.
+    bool AsksNextPatientAtEveryDesk() const override { return true; }
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -257,6 +257,36 @@ TEST_F(SchemeCharge, NothingToPayAndAnInvoiceThatDidNotPrint) {
               "0.00");
 }
 
+// A desk that offers the fee list closes fee entry without the next-patient question; a scheme
+// window asks it there too.
+TEST_F(SchemeCharge, ASchemeWindowAsksForTheNextPatientAtAFeeListDesk) {
+    const TFeeEntrySites sites = FeeEntrySites;
+    struct Restore {
+        TFeeEntrySites sites;
+        ~Restore() { FeeEntrySites = sites; }
+    } restore{sites};
+    FeeEntrySites.FeeListDeskSite = true;
+    TfrmMZSF_FYXX00_SchemeBase* w = open("pyjmmt", "000000009852");
+    ASSERT_NE(w, nullptr);
+    const Money total = Money::parse(w->Edit("edHJJE00")->text());
+    ASSERT_GT(total, Money()) << boxTexts().join('|').toStdString();
+    const TSchemeSettlement s = settled(total, total);
+    w->SetSchemeSettlement(s);
+    QPointer<TfrmMZSF_FYXX00_SchemeBase> guard(w);
+    DialogHook::clear();
+    f12(w);
+    ASSERT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
+    int asked = 0;
+    for (const DialogHook::Shown& b : DialogHook::shown())
+        if (b.text == "病人费用登记成功! 是否继续对其它病人进行收费登记吗?") {
+            ++asked;
+            EXPECT_EQ(b.kind, "question");
+            EXPECT_EQ(b.title, "提示");
+        }
+    EXPECT_EQ(asked, 1) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "no: the window closes";
+}
+
 // A scheme settles only cash, and a window whose scheme brought no bind saves nothing.
 TEST_F(SchemeCharge, OnAccountOrWithoutItsBindNothingIsCharged) {
     TfrmMZSF_FYXX00_SchemeBase* w = open("gdyb", "000000009854");
@@ -342,10 +372,16 @@ namespace test_schemecharge {
 TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     // the demo's 黄广医 has three earlier changes
     ASSERT_EQ(testdb::scalar("select count(*) from SF_JSFBXG where BRID00 = 9854"), "3");
-    testdb::exec("insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (1001, 'N', 93, '2', '0', 0.3) "
+    // a class of a centre category of its own, whose ratios the rows take when it is chosen
+    testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB) values (93, 'T', '广州特定门诊', 'GZTD', 'GZT') "
+                 "on conflict do nothing");
+    testdb::exec("insert into BM_YBZFBL (SFXMID, SFYP00, FBBH00, YBZXLB, YBBRLB, ZFBL00) values (1001, 'N', 93, 'GZT', '0', 0.3) "
                  "on conflict do nothing");
     struct Restore {
-        ~Restore() { testdb::exec("delete from BM_YBZFBL where SFXMID = 1001 and FBBH00 = 93 and YBZXLB = '2'"); }
+        ~Restore() {
+            testdb::exec("delete from BM_YBZFBL where SFXMID = 1001 and FBBH00 = 93 and YBZXLB = 'GZT'");
+            testdb::exec("delete from IC_YBBRLB where FBBH00 = 93 and YBLB00 = 'T'");
+        }
     } restore;
     LoadedParameters.SF_XZXGTBLBCS_BZ0000 = "录入错误,病人要求";
     TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
@@ -360,6 +396,10 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     // the look-up offers fee class 3's insured classes, the centre's keys unseen in the order read
     auto* look = w->findChild<TInputEditBDE*>("edYBMC00");
     ASSERT_NE(look, nullptr);
+    ASSERT_TRUE(w->Edit("edMZH000")->isVisibleTo(w));
+    for (const char* carrier : {"edFBBH00", "edFBMC00"})
+        EXPECT_FALSE(w->Edit(carrier)->isVisibleTo(w)) << carrier << " carries the class's fee class, unseen";
+    EXPECT_FALSE(w->Edit("edFBBH00")->text().trimmed().isEmpty());
     EXPECT_EQ(look->QueryOption().FilterStr, "FBBH00=3");
     QStringList shown, carried;
     for (int i = 0; i < look->QueryOption().FieldNumber; ++i)
@@ -368,9 +408,13 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     EXPECT_EQ(look->QueryOption().FieldName(4) + "," + look->QueryOption().FieldName(5) + "," + look->QueryOption().FieldName(6),
               "YBZXLB,YBLB00,YBBRLB");
     const QString loadedText = w->Edit("edYBMC00")->text();
-    const QStringList special = testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
-                                               "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 93 and YBLB00 = '2'")
-                                    .split('|');
+    const auto classRow = [](const QString& cls) {
+        return testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
+                              "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 93 and YBLB00 = '" + cls + "'")
+            .split('|');
+    };
+    const QStringList special = classRow("T");
+    ASSERT_EQ(special.value(4), "GZT") << "the look-up hands over the class's own centre category";
     // at limit 3 a fourth change is refused, counting 4; the loaded header stays
     LoadedParameters.SF_XZXGTBLBCS = 3;
     DialogHook::clear();
@@ -386,7 +430,7 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     EXPECT_TRUE(boxTexts().contains("该病人修改“投保类别”次数已经达到了4次")) << boxTexts().join('|').toStdString();
     EXPECT_TRUE(boxTexts().contains("未选择修改病人投保类别的原因！"));
     EXPECT_EQ(w->Edit("edYBMC00")->text(), "(" + special.value(0) + ")" + special.value(1));
-    EXPECT_EQ(w->InsuranceCentreKind, "2");
+    EXPECT_EQ(w->InsuranceCentreKind, "GZT");
     EXPECT_TRUE(w->FeeClassChangeReason.isEmpty());
     EXPECT_EQ(g.Hidden(FeeHid::Ratio, xray), "0.3000") << "the order line takes the new class's ratio";
     // leaving with a typed text and no row puts the loaded class back and re-rates by it
@@ -394,6 +438,15 @@ TEST_F(SchemeCharge, TheGuangzhouClassChangeKeepsItsLimitAndRerates) {
     w->ChangeSchemeClass({}, "广州");
     EXPECT_EQ(w->Edit("edYBMC00")->text(), loadedText);
     EXPECT_EQ(g.Hidden(FeeHid::Ratio, xray), "1");
+    // 广州门特 belongs to the loaded class's centre: the centre category stays, the ratios too
+    DialogHook::clear();
+    DialogHook::pushAnswer(QVariant());  // no reason
+    const QStringList chronic = classRow("2");
+    w->ChangeSchemeClass(chronic, chronic.value(1));
+    EXPECT_EQ(w->Edit("edYBMC00")->text(), "(" + chronic.value(0) + ")" + chronic.value(1));
+    EXPECT_EQ(w->InsuranceCentreKind, "GZ") << "the class's own centre category, not its class code";
+    EXPECT_EQ(g.Hidden(FeeHid::Ratio, xray), "1");
+    w->ChangeSchemeClass({}, "广州");
     // on account nothing changes
     w->AccountCategory = 1;
     DialogHook::clear();
@@ -769,6 +822,54 @@ TEST_F(SchemeCharge, AnOrderRefusedOrAPrescriptionChargedElsewhereKeepsNothing) 
 }  // namespace test_schemecharge
 
 namespace test_schemecharge {
+
+// Two desks change one patient's class, each within the limit when it looked: the one that
+// charges first keeps its change, the other's charge is refused whole and may be retried.
+TEST_F(SchemeCharge, TwoDesksChangingOnePatientsClassPassTheLimitOnce) {
+    testdb::KeptParameters params({"SF_XZXGTBLBCS"});
+    testdb::KeptTables changes({"SF_FBXGJL"});
+    testdb::exec("update XT_XTCS00 set VALUE0 = '4' where NAME00 = 'SF_XZXGTBLBCS'");
+    ASSERT_EQ(testdb::scalar("select count(*) from SF_JSFBXG where BRID00 = 9854"), "3");
+    LoadedParameters.SF_XZXGTBLBCS = 4;
+    LoadedParameters.SF_GFBRXJJSSFKXFB = "Y";
+    TfrmMZSF_FYXX00_SchemeBase* w = open("gdmt", "000000009854");
+    ASSERT_NE(w, nullptr);
+    w->ImportDocument("9854301", "1");
+    w->PriceRow();
+    const QStringList city = testdb::scalar("select concat_ws('|', coalesce(BRLBJC, ''), YBMC00, FBMC00, FBBH00, YBZXLB, YBLB00, "
+                                            "coalesce(YBBRLB, '0')) from vw_sf_fybbrlb where FBBH00 = 3 and YBLB00 = 'A'")
+                                 .split('|');
+    DialogHook::clear();
+    DialogHook::pushAnswer(QVariant());  // no reason
+    w->ChangeSchemeClass(city, city.value(1));
+    ASSERT_EQ(w->Edit("edFBBH00")->text().trimmed(), "3") << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxTexts().contains("该病人修改“投保类别”次数已经达到了4次")) << "this desk allowed the fourth";
+    // meanwhile the other desk charged its own fourth change of this patient
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00, JFLBMC, "
+                 "CZY000, CZYXM0) values (9854950, 9854, 9854950, 0, '000000009854', 0, to_char(current_date, 'YYYYMMDD'), "
+                 "'10:00:00', '黄广医', 3, '现金结算', 2, '另一收费员')");
+    testdb::exec("insert into SF_FBXGJL (DJH000, JZDH00, YFBBH0, XFBBH0, BZ0000, CZY000, CZRQ00) "
+                 "values (9854950, 9854950, 93, 3, '病人要求', 2, to_char(current_date, 'YYYYMMDD'))");
+    const Money total = Money::parse(w->Edit("edHJJE00")->text());
+    ASSERT_GT(total, Money());
+    const TSchemeSettlement s = settled(total, total);
+    w->SetSchemeSettlement(s);
+    DialogHook::clear();
+    f12(w);
+    EXPECT_EQ(charged(s.docNo), "0") << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxTexts().join('|').contains("该病人修改“投保类别”次数5已经超过了限制次数4")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JSFBXG where BRID00 = 9854"), "4") << "the other desk's change alone";
+    EXPECT_EQ(testdb::scalar("select SFDJH0::text from YJ_YW0000 where YJDJH0 = 9854301"), "0") << "the order stays to charge";
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteAtServer()) << "nothing left open";
+    // without the other desk's change the same press charges, its change recorded once
+    testdb::exec("delete from SF_FBXGJL where DJH000 = 9854950");
+    testdb::exec("delete from SF_BRFY00 where DJH000 = 9854950");
+    DialogHook::clear();
+    f12(w);
+    EXPECT_EQ(charged(s.docNo), "1") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JSFBXG where BRID00 = 9854"), "4");
+}
 
 // Lists with nothing to choose: a class change without any reason in SF_XZXGTBLBCS's remark goes on
 // with the notice and no reason; 优惠单价处理 without any disease runs nothing.
