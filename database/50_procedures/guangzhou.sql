@@ -83,6 +83,13 @@ begin
     if not found then
         AS_YHMSG0 := '结算单不存在,不能登记居民医保费用!'; AS_SYSMSG := concat('AD_JZDH00=', AD_JZDH00); return;
     end if;
+    -- amounts no desk can mean are refused before anything is written
+    if AD_BRZJE0 is null or AD_YBZFJE is null or AD_BRZJE0 < 0 or AD_YBZFJE < 0
+       or AD_BRZJE0 <> round(AD_BRZJE0, 2) or AD_YBZFJE <> round(AD_YBZFJE, 2) or AD_YBZFJE > AD_BRZJE0 then
+        AS_YHMSG0 := '居民医保费用金额不正确,不能登记!';
+        AS_SYSMSG := concat('AD_BRZJE0=', coalesce(AD_BRZJE0::text, 'null'), ' AD_YBZFJE=', coalesce(AD_YBZFJE::text, 'null'));
+        return;
+    end if;
     if exists (select 1 from SF_JMYBB0 where JZDH00 = AD_JZDH00 and BRID00 = AD_BRID00 and CXZT00 = '1') then
         AS_YHMSG0 := '该结算单的居民医保费用已经登记过!'; return;
     end if;
@@ -90,7 +97,7 @@ begin
     values (AD_BRID00, coalesce(nullif(trim(AD_BRXM00), ''), '未知'),
             (select nullif(trim(b.BRZJBH), '') from BM_BRXXB0 b where b.BRID00 = AD_BRID00),
             trim(AD_YBGHH0), trim(AD_YBKH00), AD_JZDH00, trim(AD_JZLB00), to_char(sysdate(), 'YYYYMMDD'),
-            coalesce(AD_BRZJE0, 0), coalesce(AD_YBZFJE, 0), '1', v_czy,
+            AD_BRZJE0, AD_YBZFJE, '1', v_czy,
             coalesce((select ZWXM00 from BM_YGBM00 where YGBH00 = v_czy), AD_CZYXM0));
 end $$;
 CALL kv_grant('SP_SF_JMYBFY00_REG000', 'definer');

@@ -445,6 +445,15 @@ TEST_F(FrontCharge, TheBindRefusesBadSharesAndASecondBooking) {
         return testdb::scalar("call SP_SF_JMYBFY00_REG000(8101, '前置测试', 'KVT810000001', 'GZ8101', 1, '演示收费员', 65, 40, 81019,"
                               " '11', null, null)");
     };
+    // amounts no desk can mean: refused, nothing written
+    for (const char* amounts : {"-65, 40", "65, -1", "null, 40", "65, null", "65.001, 40", "40, 65"}) {
+        EXPECT_EQ(testdb::scalar(QStringLiteral("call SP_SF_JMYBFY00_REG000(8101, '前置测试', 'KVT810000001', 'GZ8101', 1,"
+                                                " '演示收费员', %1, 81019, '11', null, null)")
+                                     .arg(QLatin1String(amounts))),
+                  "居民医保费用金额不正确,不能登记!")
+            << amounts;
+    }
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_JMYBB0 where BRID00 = 8101"), "0");
     EXPECT_EQ(jmyb(), "");
     EXPECT_EQ(testdb::scalar("select concat(ZJE000, '/', YBZFJE, '/', JZLB00, '/', BRSFBH, '/', SFRQ00 = to_char(current_date, 'YYYYMMDD'))"
                              " from SF_JMYBB0 where BRID00 = 8101"),
