@@ -55,3 +55,30 @@ create view VW_SF_GHLSXX as
       left join BM_BRFBB0 f on f.FBBH00 = r.FBBH00
       left join BM_BRJFLB j on j.JFLBID::text = r.LBBH00;
 CALL kv_grant('VW_SF_GHLSXX', 'desk');
+
+-- The same rows in no order, for sums over a period: the parts' order serves only a list read in
+-- batches, and a sum over the ordered parts walks the registration-number index row by row.
+create view VW_SF_GHLSXX_TJ as
+    select r.GHID00, r.GHH000, r.YBGHH0, y.YBMC00, y.YBZXLB, p.BRXM00 as XM0000, p.BRXB00 as XB0000,
+           d.BMMC00 as GHKSMC, r.JZYSXM, l.LBMC00 as GHLBMC, r.GHF000, r.GHCS00, r.CZRQ00, r.CZSJ00,
+           r.GHYXM0, r.BZ0000,
+           case r.SFCZ00 when '0' then '初诊' when '1' then '复诊' end as SFCZMC,
+           f.FBMC00, j.JFLBMC,
+           case r.HZLB00 when '2' then '优先' else '普通' end as HZLBMC,
+           case r.SFNLYD when 'Y' then '老年优待' else '' end as NLYDMC,
+           d.YYID00, r.GHKS00, r.JZYS00, r.GHY000, r.BRID00, r.XH0000
+      from ((select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
+                    JZYS00, GHY000, GHRQ00 as CZRQ00, GHSJ00 as CZSJ00, GHJE00 as GHF000, 1 as GHCS00, GHYXM0,
+                    '正常'::varchar as BZ0000, 0 as XH0000
+               from SF_BRXXB0 where SFYY00 = 'N')
+            union all
+            (select GHID00, GHH000, YBGHH0, BRID00, GHKS00, JZYSXM, GHLB00, FBBH00, LBBH00, SFCZ00, HZLB00, SFNLYD,
+                    JZYS00, THY000, THRQ00, THSJ00, -GHJE00, -1, THYXM0, '已冲销', 1
+               from SF_BRXXB0 where SFYY00 = 'N' and THBZ00 = '0' and THRQ00 is not null)) r
+      left join BM_BRXXB0 p on p.BRID00 = r.BRID00
+      left join IC_YBBRLB y on y.YBLB00 = p.YBLB00 and y.FBBH00 = p.FBBH00
+      left join BM_BMBM00 d on d.BMBH00 = r.GHKS00
+      left join BM_GHLBB0 l on l.LBBH00::text = r.GHLB00
+      left join BM_BRFBB0 f on f.FBBH00 = r.FBBH00
+      left join BM_BRJFLB j on j.JFLBID::text = r.LBBH00;
+CALL kv_grant('VW_SF_GHLSXX_TJ', 'desk');

@@ -109,9 +109,11 @@ begin
         v_cols := v_cols || format(', SFXM%s', case when c.n < 10 then '0' || c.n else c.n::text end);
         v_sums := v_sums || format(', sum(l.je) filter (where l.cls = %L)', c.code);
     end loop;
+    -- the visits counted as integers (MZID00 is numeric(12,0)): the distinct count sorts its values
+    -- by machine words instead of as decimals, the dearest part of the statement
     execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, YPHJ00%s)
                     select $8, case when grouping(l.ks) = 1 then 999999999 else l.ks end,
-                           coalesce(sum(l.je), 0), count(distinct l.visit)%s
+                           coalesce(sum(l.je), 0), count(distinct l.visit::bigint)%s
                       from (%s) l
                      where true %s
                      group by grouping sets ((l.ks), ())
