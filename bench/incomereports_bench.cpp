@@ -156,6 +156,14 @@ void Figures(const QStringList& args) {
         std::printf("daily income: %d rows\n", rows);
         printUptime();
         reportRatio("daily income, a month", ms, bareMs);
+        // the same with how each line was settled, which the cash, card and insurance columns need
+        const double settledMs = perRoundMs(rounds, [&] {
+            bareSelect(bare, QStringLiteral("select m.FPXMID, d.BRFB00, d.JFLBID, coalesce(j.YBDJH0, '0') <> '0', sum(m.HJJE00)") +
+                                 QString(lineWhere).replace(QStringLiteral(" where "),
+                                                            QStringLiteral(" left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0 where ")) +
+                                 QStringLiteral(" group by 1, 2, 3, 4"), period);
+        });
+        reportRatio("daily income (bare: with the settlements)", ms, settledMs);
         stages(ms,
                QStringLiteral("call SP_SF_MZSRTJHSXM(cast(:d1 as varchar), '00:00:00', cast(:d2 as varchar), '23:59:59',"
                               " 0, null, null, null)"),
@@ -203,6 +211,13 @@ void Figures(const QStringList& args) {
                     firstMs, restMs);
         printUptime();
         reportRatio("registration list, first rows (bare: its first 500)", firstMs, bareFirstMs);
+        // the list's status line sums the whole period in the same run
+        const double bareSummaryMs = perRoundMs(rounds, [&] {
+            bareSelect(bare, QStringLiteral("select BZ0000, coalesce(sum(GHCS00), 0), coalesce(sum(GHF000), 0) from VW_SF_GHLSXX_TJ"
+                                            " where (CZRQ00, CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                                            " and (CZRQ00, CZSJ00) <= (cast(:d2 as varchar), '23:59:59') group by BZ0000"), period);
+        });
+        reportRatio("registration list, first rows (bare: first 500 and the sums)", firstMs, bareFirstMs + bareSummaryMs);
         reportRatio("registration list, first rows (bare: every row)", firstMs, bareMs);
         reportRatio("registration list, last rows (bare: every row, the same columns)", lastMs, bareMs);
     }

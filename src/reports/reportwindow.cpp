@@ -748,13 +748,16 @@ void FitReportColumns(TDBGridEh* grid) {
     AutoFitGridColumns(grid);
     const TGridQuery* rows = grid->DataSet();
     const QFontMetrics fm = grid->fontMetrics();
+    // unfiltered, a cell shows its record's text: read by the field found once per column
+    const bool records = !grid->RowFilter();
     for (int i = 0; i < grid->ColumnCount(); ++i) {
         TColumnEh* col = grid->Columns(i);
         if (!col->Visible()) continue;
         int widest = fm.horizontalAdvance(col->Title());
+        const int f = rows ? rows->FieldIndex(col->FieldName()) : -1;
         for (int r = 0; rows && r < rows->RecordCount(); ++r) {
-            const QModelIndex index = grid->model()->index(r, i);
-            widest = std::max(widest, fm.horizontalAdvance(index.data().toString()) + 12);
+            const QString text = records ? rows->Field(r, f).DisplayText() : grid->model()->index(r, i).data().toString();
+            widest = std::max(widest, fm.horizontalAdvance(text) + 12);
         }
         if (col->Width() < widest + 12) col->SetWidth(widest + 12);
     }
