@@ -72,6 +72,7 @@ void previewOnHost(TDBGridEh* grid, const QString& title, bool orientation,
                                  const QString&) = &PrintGridReport) {
     TfrmMZSF_PreviewSFRBB form;
     ApplyPageSettingsOrDesign(form.Report, orientation);
+    form.FitToPage = true;
     labels(form);
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
         build(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
@@ -84,15 +85,6 @@ void discardBatch(DbQuery& q, const QString& table, const QString& idField, qint
     q.SetSql(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + idField + QStringLiteral(" = :lvID0000"));
     q.Bind(QStringLiteral("lvID0000"), batch);
     q.ExecSQL();
-}
-
-// A closed result holds no rows: the prints go off with it.
-void printsFollowTheResult(ReportWindow* w) {
-    QObject::connect(w->qryResult, &TGridQuery::DataChanged, w, [w] {
-        if (w->qryResult->Active()) return;
-        for (QPushButton* b : {w->BtnPrint, w->BtnTSDY, w->btnShow})
-            if (b) b->setEnabled(false);
-    });
 }
 
 // The cashier combo of the hand-in windows: name "_" login id, or name shown and number kept.
@@ -154,6 +146,7 @@ TReportSql BuildHandInAmounts(const TReportPeriod& period, bool byConfirmation) 
 namespace {
 TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmZYSF_BRJKQR_EDIT00");
     s.caption = QStringLiteral("门诊收费员缴款确认");
     // the outpatient cut-off rows; a changed date takes its cut-off and only the prints go off
@@ -505,6 +498,7 @@ void TfrmZYSF_BRJKQR_EDIT00::PrintAmountsSpecial() {
 namespace {
 TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKB_RBB000");
     s.caption = QStringLiteral("收费员交款日报表");
     s.rule = TPeriodRule::S;
@@ -573,7 +567,6 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QMdiArea* area) : ReportWindow(da
     ExtraRow()->addWidget(btnYJXJMX);
     ExtraRow()->addStretch();
     connect(edCZY000, &QComboBox::editTextChanged, this, [this] { CloseResult(); });
-    printsFollowTheResult(this);
     btnYJXJMX->setEnabled(false);
     connect(qryResult, &TGridQuery::DataChanged, this,
             [this] { btnYJXJMX->setEnabled(qryResult->Active() && !qryResult->IsEmpty()); });
@@ -793,6 +786,7 @@ void BuildHandInDailyLayout(ReportForm& form, ReportDataSource* rows, const QStr
 namespace {
 TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKTJ");
     s.caption = QStringLiteral("收费员缴款统计(会计格式)");
     s.rule = TPeriodRule::S;
@@ -922,6 +916,7 @@ void TfrmMZSF_SFYJKTJ::FillCashiers() {
 namespace {
 TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKHZB");
     s.caption = QStringLiteral("门诊收费员交款汇总表");
     s.rule = TPeriodRule::S;
@@ -970,7 +965,6 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
 }  // namespace
 
 TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QMdiArea* area) : ReportWindow(summarySpec(this), area) {
-    printsFollowTheResult(this);
 }
 
 void TfrmMZSF_SFYJKHZB::Print() {
@@ -995,8 +989,10 @@ void TfrmMZSF_SFYJKHZB::Print() {
             if (ReportBand* band = host.Report.band(name))
                 for (ReportItem& item : band->items) {
                     if (!item.name.startsWith(QLatin1String("GridTitle")) && !item.name.startsWith(QLatin1String("GridField"))) continue;
+                    // 10 points, or less in step with columns shrunk to a narrow page
+                    const double base = item.name.startsWith(QLatin1String("GridTitle")) ? 8 : 9;
                     item.font.family = QStringLiteral("宋体");
-                    item.font.pointSize = 10;
+                    item.font.pointSize = 10 * std::min(1.0, item.font.pointSize / base);
                     item.rect = QRectF(item.rect.left() * factor, item.rect.top(), item.rect.width() * factor, item.rect.height());
                 }
     });
@@ -1076,7 +1072,6 @@ TCashierTreeReport::TCashierTreeReport(TReportSpec spec, QString cashierConditio
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (TreeView1->currentItem()) RunQuery();
     });
-    printsFollowTheResult(this);
 }
 
 qint64 TCashierTreeReport::SelectedCashier() const {
@@ -1115,6 +1110,7 @@ void TCashierTreeReport::Refresh() {
 namespace {
 TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYXJRJZ");
     s.caption = QStringLiteral("收费员现金日记账");
     s.rule = TPeriodRule::S;
@@ -1157,6 +1153,7 @@ TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
 
 TReportSpec cardSpec(TfrmMZSF_SFYYLDZBB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYYLDZBB");
     s.caption = QStringLiteral("收费员银联对账报表");
     s.rule = TPeriodRule::S;
@@ -1221,6 +1218,7 @@ int registrationColumn(const QString& field) {
 
 TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("FrmBB_SFYXJGHTJ");
     s.caption = QStringLiteral("收费员现金挂号统计表");
     s.rule = TPeriodRule::C;
@@ -1303,6 +1301,7 @@ void TFrmBB_SFYXJGHTJ::Print() {
 namespace {
 TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYMX0_BB");
     s.caption = QStringLiteral("门诊收费分布日报表");
     s.rule = TPeriodRule::S;
@@ -1483,7 +1482,6 @@ TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(QMdiArea* area) : ReportWindow(distributi
         });
     }
     connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { BranchChanged(); });
-    printsFollowTheResult(this);
 }
 
 bool TfrmMZSF_SFYMX0_BB::ByConfirmation() const { return RadioButton2->isChecked(); }

@@ -344,8 +344,14 @@ TEST_F(HandInReports, TheStatementPrintsItsSigningLines) {
     SetPrintTemplateFolder(folder.path());
     w.BtnQuery->click();
     ASSERT_TRUE(w.BtnPrint->isEnabled());
+    // an upright A4 page of the operator's, the grid's own widths (no SF_PRINTSCALE)
+    const TLoadedParameters keptParameters = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210", LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "0", LoadedParameters.SF_PRINTSCALE = "N";
     const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    LoadedParameters = keptParameters;
     ASSERT_GT(pages.pageCount(), 0) << ShownBoxes().toStdString();
+    expectEveryColumnOnThePage(pages, "收费起止时间");
     const QString texts = AllPageTexts(pages);
     EXPECT_TRUE(texts.contains("示范一院门诊收费员缴款报表"));
     EXPECT_TRUE(texts.contains("制单:______  出纳:______  会计:______  审核:______"));

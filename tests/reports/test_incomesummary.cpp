@@ -523,8 +523,17 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     EXPECT_FALSE(column(w.grid, "GHRQ00")->Visible());
     EXPECT_EQ(column(w.grid, "GHKS02")->Title(), "诊查费");
     SaveWindowShot(w, "kavrel-patient-fees.png");
+    // on an upright A4 page at the grid's own widths every shown column fits, the last one too
+    const TLoadedParameters keptParameters = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210", LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "0", LoadedParameters.SF_PRINTSCALE = "N";
     const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    LoadedParameters = keptParameters;
     ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    QString lastShown;
+    for (int c = 0; c < w.grid->ColumnCount(); ++c)
+        if (w.grid->Columns(c)->Visible()) lastShown = w.grid->Columns(c)->Title();
+    expectEveryColumnOnThePage(listed, lastShown);
     EXPECT_TRUE(AllPageTexts(listed).contains("示范一院(全部)门诊病人费用统计表"));
     listed.writePdf("/tmp/kavrel-patient-fees.pdf");
     // by day, a name part with LIKE's own characters taken literally
