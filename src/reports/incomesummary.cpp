@@ -1419,7 +1419,7 @@ TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
         if (!band) return;
         const double top = band->item(QStringLiteral("qrlbHJ"))->rect.top();
         band->item(QStringLiteral("qrlbHJ"))->text.clear();
-        const auto money = [](Money v) { return v.isZero() ? QStringLiteral(".00") : v.format(QStringLiteral("0.00")); };
+        const auto money = [](Money v) { return v.format(QStringLiteral("#.00")); };  // ".00", ".50", "12.50"
         double x = 2;
         const auto put = [&](const QString& name, const QString& text, double width) {
             band->add(ReportItem::MakeLabel(name, QRectF(x, top, width, 4.2), text));
