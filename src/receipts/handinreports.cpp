@@ -1178,6 +1178,8 @@ TReportSpec cardSpec(TfrmMZSF_SFYYLDZBB* self) {
         return QStringLiteral("时间:") + dashed(p.fromDate) + QStringLiteral(" 至 ") + dashed(p.toDate);
     };
     s.listLabels = [self, dates](const ReportWindow& w, TGridReportHost& host) {
+        // the total under the host's own caption, which the frame's list print empties
+        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), TfrmMZSF_PreviewSFRBB().Report.item(QStringLiteral("qrlbHJJE00_L"))->text);
         host.SetCaption(QStringLiteral("qrlbHJJE00_V"), GeneralNumberText(self->Total()));
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), dates(w));
