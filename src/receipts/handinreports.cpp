@@ -79,6 +79,12 @@ void previewOnHost(TDBGridEh* grid, const QString& title, bool orientation,
     }, false);
 }
 
+// A list's total on the host under the host's own total caption, which the frame's list print empties.
+void showTotal(TGridReportHost& host, const QString& value) {
+    host.SetCaption(QStringLiteral("qrlbHJJE00_L"), TfrmMZSF_PreviewSFRBB().Report.item(QStringLiteral("qrlbHJJE00_L"))->text);
+    host.SetCaption(QStringLiteral("qrlbHJJE00_V"), value);
+}
+
 // A run's batch of a result table deleted once read, so none outlives the run.
 void discardBatch(DbQuery& q, const QString& table, const QString& idField, qint64 batch) {
     q.Close();
@@ -1140,7 +1146,7 @@ TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
     s.footerSums = [list](ReportWindow& w, DbQuery& q) { return footerSumsOf(q, list(w), true); };
     s.listTitle = [](const ReportWindow& w) { return shortName() + w.Spec().caption; };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), self->Total().toString());
+        showTotal(host, self->Total().toString());
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("日期:") + periodLine(w.Period()));
     };
@@ -1178,9 +1184,7 @@ TReportSpec cardSpec(TfrmMZSF_SFYYLDZBB* self) {
         return QStringLiteral("时间:") + dashed(p.fromDate) + QStringLiteral(" 至 ") + dashed(p.toDate);
     };
     s.listLabels = [self, dates](const ReportWindow& w, TGridReportHost& host) {
-        // the total under the host's own caption, which the frame's list print empties
-        host.SetCaption(QStringLiteral("qrlbHJJE00_L"), TfrmMZSF_PreviewSFRBB().Report.item(QStringLiteral("qrlbHJJE00_L"))->text);
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), GeneralNumberText(self->Total()));
+        showTotal(host, GeneralNumberText(self->Total()));
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), dates(w));
     };

@@ -540,7 +540,7 @@ TEST_F(HandInReports, TheCashJournalListsEachCashiersRecordsToTheCent) {
     EXPECT_TRUE(special.period.endsWith(" 合计金额：" + w.Total().toString())) << special.period.toStdString();
     const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(pages.pageCount(), 0);
-    EXPECT_TRUE(AllPageTexts(pages).contains(w.Total().toString()));
+    EXPECT_TRUE(AllPageTexts(pages).contains("|合计金额:|" + w.Total().toString() + "|")) << "the total under the host's caption";
     // a changed period closes the list and its prints
     w.edFromDate->setDate(date(-6));
     EXPECT_FALSE(w.BtnPrint->isEnabled());
