@@ -27,6 +27,7 @@ namespace {
 const char kVisit[] = "GZBENCH0000001";
 constexpr qint64 kPatient = 9000, kRegistration = 990001;
 QString lastRefusal;
+QVector<qint64> uploadDocs;  // the document numbers the uploads drew, one a save
 
 // One F12 of the outpatient window on the linked visit, the client having settled the lines.
 void gzSave() {
@@ -40,6 +41,7 @@ void gzSave() {
     r.visitId = kRegistration;
     r.registrationNo = QStringLiteral("000000990001");
     r.feeClass = 3;
+    r.schemeDocNo = uploadDocs.isEmpty() ? 0 : uploadDocs.takeLast();
     QJsonObject sub;
     sub[QStringLiteral("jzjlh")] = QString::fromLatin1(kVisit);
     sub[QStringLiteral("jsywh")] = QString::number(s.FYPC);
@@ -125,6 +127,12 @@ int main(int argc, char** argv) {
         q.Bind(QStringLiteral("f"), fund.toDbText());
         q.Bind(QStringLiteral("c"), saves);
         q.ExecSQL();
+        // each upload draws the document number its save keeps
+        DbQuery& d = module.qryGeneral;
+        d.SetSql(QStringLiteral("select nextval('SQ_SF_BRJFB0_DJH000') from generate_series(1, %1)").arg(saves));
+        for (d.Open(); !d.Eof(); d.Next()) uploadDocs << d.Field(0).AsString().toLongLong();
+        d.Close();
+        ExecSql(QStringLiteral("Commit"));
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "gzsave_bench: %s\n", qPrintable(e.message()));
         return 1;

@@ -964,12 +964,15 @@ TEST_F(FrontCharge, FromTheKeysToTheInvoice) {
     takeDocuments(w, true);
     upload(w);
     EXPECT_EQ(items("HIS_MZXM", "GZ2026000001"), "1:1,2:1,3:1,5:1,6:1,7:0,8:0,9:0,11:0,12:0") << boxTexts().join('|').toStdString();
+    SaveWindowShot(*w, "frontcharge-gdyb-keys.png");
     settleThenF12(w, {}, "GZ2026000001", {"--fund-ratio", "0.6"}, true);
     EXPECT_EQ(testdb::scalar("select concat(j.HJJE00, '/', j.ZFJE00, '/', j.TCJJZF, '/', j.YBDJH0) from SF_JZB000 j join SF_BRFY00 f on"
                              " f.JZDH00 = j.JZDH00 where f.MZID00 = 45001"),
               "43.40/17.36/26.04/3") << boxTexts().join('|').toStdString();
     EXPECT_EQ(front("select string_agg(FYPC || ':' || DRBZ, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026000001'"), "1:0,2:0,3:1");
     EXPECT_TRUE(QFileInfo(pdf_).size() > 0) << "the invoice printed";
+    QFile::remove(QStringLiteral("/tmp/frontcharge-keys-invoice.pdf"));
+    QFile::copy(pdf_, QStringLiteral("/tmp/frontcharge-keys-invoice.pdf"));  // to look at, beside the window shots
     QFile::remove(pdf_);
 
     // Shift+F3: the special-outpatient search, a window of its own; relinked by the typed number
