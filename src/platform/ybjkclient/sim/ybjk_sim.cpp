@@ -271,7 +271,7 @@ private:
         const int ms = whole(a, "ms", 0, 600000, action == QLatin1String("slow") ? 1000 : 0);
         if (item > 0 && at != 7) throw Usage("--item goes with --at 7, the item procedure");
         if (action == QLatin1String("settle") && at != 7) throw Usage("the client settles mid-upload: --at 7");
-        QSqlQuery q = exec(QStringLiteral("insert into KV_SIM_FAULT (SETCODE, STMT, ITEM, ACTION, MS) values (?, ?, ?, ?, ?) returning ID"),
+        QSqlQuery q = exec(QStringLiteral("insert into KV_SIM_FAULT (SETCODE, STMT, ITEM, ACTION, MS) values (:s, :t, :i, :a, :ms) returning ID"),
                            {setCode(), at, item, action, ms});
         q.next();
         const int id = q.value(0).toInt();
@@ -282,7 +282,7 @@ private:
     }
 
     void faults() {
-        QSqlQuery q = exec(QStringLiteral("select ID, ACTION, STMT, ITEM, MS, HITS from KV_SIM_FAULT where SETCODE = ? and not kv_sim_fired(ID) order by ID"), {setCode()});
+        QSqlQuery q = exec(QStringLiteral("select ID, ACTION, STMT, ITEM, MS, HITS from KV_SIM_FAULT where SETCODE = :s and not kv_sim_fired(ID) order by ID"), {setCode()});
         while (q.next())
             out(QStringLiteral("fault %1 %2 at statement %3 item %4 ms %5 seen %6")
                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -290,7 +290,7 @@ private:
     }
 
     void clear() {
-        QSqlQuery q = exec(QStringLiteral("delete from KV_SIM_FAULT where SETCODE = ?"), {setCode()});
+        QSqlQuery q = exec(QStringLiteral("delete from KV_SIM_FAULT where SETCODE = :s"), {setCode()});
         const int n = q.numRowsAffected();
         // the once-sequences of faults no longer armed, of either set
         QSqlQuery seqs = exec(QStringLiteral("select c.relname from pg_class c where c.relkind = 'S' and c.relname like 'kv\\_sim\\_once\\_%'"
