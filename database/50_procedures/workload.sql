@@ -1,0 +1,235 @@
+-- The registration statistics and the doctors' workload: each run one set-based statement over the
+-- period's registrations (VW_SF_GHLSXX, counted net of cancellations) or the input rows the window
+-- gathered, written under a new batch id.
+
+-- Registrations by day and department: BMMC00 the day "YYYY-MM-DD" ('合计' the total row, BMBH00
+-- 999999999), one column per department (the caption map names it and its department in GHKSBH),
+-- SFXM199 first visits, SFXM200 return visits, XMHJ00 all.
+create procedure SP_SF_GHTJ00_RBB000(as_KSRQ00 varchar, as_KSSJ00 varchar, as_JSRQ00 varchar, as_JSSJ00 varchar,
+                                     inout ad_ID0000 numeric default null, inout as_YHMSG0 varchar default null,
+                                     inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_cols text := '';
+    v_sums text := '';
+    c record;
+begin
+    perform kv_require_module('Action_TJ_GHKSTJ');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    as_YHMSG0 := coalesce(kv_report_period_error(as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00), '');
+    if as_YHMSG0 <> '' then as_SYSMSG := concat(as_KSRQ00, ' ', as_KSSJ00, '-', as_JSRQ00, ' ', as_JSSJ00); return; end if;
+    ad_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    create temp table if not exists kv_ghtj_columns (n integer, ks integer, mc varchar) on commit drop;
+    truncate kv_ghtj_columns;
+    -- the departments with registrations in the period, in display order (at most 198 columns)
+    insert into kv_ghtj_columns
+    select row_number() over (order by min(b.PXXH00), v.GHKS00), v.GHKS00, min(v.GHKSMC)
+      from VW_SF_GHLSXX v left join BM_BMBM00 b on b.BMBH00 = v.GHKS00
+     where (v.CZRQ00, v.CZSJ00) between (as_KSRQ00, as_KSSJ00) and (as_JSRQ00, as_JSSJ00) and v.GHKS00 is not null
+     group by v.GHKS00;
+    if (select count(*) from kv_ghtj_columns) > 198 then
+        as_YHMSG0 := '挂号科室超过198个!'; ad_ID0000 := 0; return;
+    end if;
+    for c in select n, ks from kv_ghtj_columns order by n loop
+        v_cols := v_cols || format(', SFXM%s', lpad(c.n::text, 2, '0'));
+        v_sums := v_sums || format(', sum(v.GHCS00) filter (where v.GHKS00 = %s)', c.ks);
+    end loop;
+    execute format('insert into BM_YYSFTJ (ID0000, BMBH00, BMMC00, XMHJ00, SFXM199, SFXM200%s)
+                    select $5, case when grouping(v.CZRQ00) = 1 then 999999999 else 0 end,
+                           case when grouping(v.CZRQ00) = 1 then ''合计''
+                                else substr(v.CZRQ00, 1, 4) || ''-'' || substr(v.CZRQ00, 5, 2) || ''-'' || substr(v.CZRQ00, 7, 2) end,
+                           sum(v.GHCS00), coalesce(sum(v.GHCS00) filter (where v.SFCZMC = ''初诊''), 0),
+                           coalesce(sum(v.GHCS00) filter (where v.SFCZMC = ''复诊''), 0)%s
+                      from VW_SF_GHLSXX v
+                     where (v.CZRQ00, v.CZSJ00) between ($1::varchar, $2::varchar) and ($3::varchar, $4::varchar)
+                     group by grouping sets ((v.CZRQ00), ())
+                    having count(*) > 0', v_cols, v_sums)
+      using as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00, ad_ID0000;
+    insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
+    select ad_ID0000, lpad(n::text, 2, '0'), mc, ks from kv_ghtj_columns;
+end $$;
+CALL kv_grant('SP_SF_GHTJ00_RBB000', 'definer');
+
+-- Registrations by department and category into BM_GHKSTJ: GHRQ00 the department's name, GHKS61
+-- first visits, GHKS62 return visits, GHKS63 both, GHKS01 to GHKS39 the categories by their number
+-- (a category above 39 counts in the total only), XMHJ00 all.
+create procedure SP_SF_GHLBTJ_RBB000(as_KSRQ00 varchar, as_KSSJ00 varchar, as_JSRQ00 varchar, as_JSSJ00 varchar,
+                                     inout ad_ID0000 numeric default null, inout as_YHMSG0 varchar default null,
+                                     inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_cols text := '';
+    v_sums text := '';
+begin
+    perform kv_require_module('Action_TJ_GHLBTJ');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    as_YHMSG0 := coalesce(kv_report_period_error(as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00), '');
+    if as_YHMSG0 <> '' then as_SYSMSG := concat(as_KSRQ00, ' ', as_KSSJ00, '-', as_JSRQ00, ' ', as_JSSJ00); return; end if;
+    ad_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
+    for i in 1..39 loop
+        v_cols := v_cols || format(', GHKS%s', lpad(i::text, 2, '0'));
+        v_sums := v_sums || format(', coalesce(sum(v.GHCS00) filter (where v.GHLB00 = %L), 0)', i::text);
+    end loop;
+    execute format('insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS61, GHKS62, GHKS63, XMHJ00%s)
+                    select $5, v.GHKSMC, coalesce(sum(v.GHCS00) filter (where v.SFCZMC = ''初诊''), 0),
+                           coalesce(sum(v.GHCS00) filter (where v.SFCZMC = ''复诊''), 0),
+                           coalesce(sum(v.GHCS00) filter (where v.SFCZMC in (''初诊'', ''复诊'')), 0), sum(v.GHCS00)%s
+                      from VW_SF_GHLSXX v
+                     where (v.CZRQ00, v.CZSJ00) between ($1::varchar, $2::varchar) and ($3::varchar, $4::varchar)
+                       and v.GHKSMC is not null
+                     group by v.GHKSMC', v_cols, v_sums)
+      using as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00, ad_ID0000;
+end $$;
+CALL kv_grant('SP_SF_GHLBTJ_RBB000', 'definer');
+
+-- The month's treatment volume as a calendar: for each week w (XMHJ00 1 to 6) a row of day numbers
+-- (DYID00 1) and a row of registrations (DYID00 2), GHKS01 Sunday to GHKS07 Saturday; XMHJ00 10 the
+-- registrations per weekday over the month, 11 the days of each weekday, 12 the average per day of
+-- each weekday (whole numbers); 13 the three busiest weekdays (1 Sunday to 7 Saturday) as the
+-- digits of GHKS01.
+create procedure SP_SF_YFMZZLLQK(ad_ghrq00 date, inout ad_ID0000 numeric default null,
+                                 inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_first date := date_trunc('month', ad_ghrq00)::date;
+    v_last date := (date_trunc('month', ad_ghrq00) + interval '1 month - 1 day')::date;
+begin
+    perform kv_require_module('Action_TJ_GHLBTJ');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    if ad_ghrq00 is null then as_YHMSG0 := '统计日期不正确!'; return; end if;
+    ad_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
+    create temp table if not exists kv_calendar (d date, w integer, wd integer, n numeric) on commit drop;
+    truncate kv_calendar;
+    insert into kv_calendar
+    select g::date, (extract(day from g)::integer + extract(dow from v_first)::integer - 1) / 7 + 1,
+           extract(dow from g)::integer + 1, coalesce(c.n, 0)
+      from generate_series(v_first, v_last, interval '1 day') g
+      left join (select CZRQ00, sum(GHCS00) as n from VW_SF_GHLSXX
+                  where CZRQ00 between to_char(v_first, 'YYYYMMDD') and to_char(v_last, 'YYYYMMDD')
+                  group by CZRQ00) c on c.CZRQ00 = to_char(g, 'YYYYMMDD');
+    insert into BM_GHKSTJ (ID0000, GHRQ00, XMHJ00, DYID00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07)
+    select ad_ID0000, case k when 1 then concat('第', w, '周') else '挂号人次' end, w, k,
+           max(case when wd = 1 then v end), max(case when wd = 2 then v end), max(case when wd = 3 then v end),
+           max(case when wd = 4 then v end), max(case when wd = 5 then v end), max(case when wd = 6 then v end),
+           max(case when wd = 7 then v end)
+      from kv_calendar, lateral (values (1, extract(day from d)::numeric), (2, n)) x(k, v)
+     group by w, k;
+    insert into BM_GHKSTJ (ID0000, GHRQ00, XMHJ00, DYID00, GHKS01, GHKS02, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07)
+    select ad_ID0000, case r when 10 then '本月合计' when 11 then '天数' else '日平均' end, r, 2,
+           max(case when wd = 1 then v end), max(case when wd = 2 then v end), max(case when wd = 3 then v end),
+           max(case when wd = 4 then v end), max(case when wd = 5 then v end), max(case when wd = 6 then v end),
+           max(case when wd = 7 then v end)
+      from (select wd, sum(n) as s, count(*) as c from kv_calendar group by wd) t,
+           lateral (values (10, s), (11, c), (12, round(s / c))) x(r, v)
+     group by r;
+    insert into BM_GHKSTJ (ID0000, GHRQ00, XMHJ00, DYID00, GHKS01)
+    select ad_ID0000, '就诊最多', 13, 2, string_agg(wd::text, '' order by s desc, wd)::numeric
+      from (select wd, sum(n) as s from kv_calendar group by wd order by sum(n) desc, wd limit 3) t;
+end $$;
+CALL kv_grant('SP_SF_YFMZZLLQK', 'definer');
+
+-- Valid registrations per doctor: GHRQ00 the doctor's name, GHKS04 普通, GHKS05 副主任, GHKS06 主任,
+-- GHKS07 急诊, GHKS08 专科号, GHKS09 the other categories, GHKS71 all; GHKS70 the department's display
+-- order and GHKS72 the doctor's number (the sort keys); as_KSID00 a department, -1 all.
+create procedure SP_SF_YSYXGH_TJ(as_KSRQ00 varchar, as_KSSJ00 varchar, as_JSRQ00 varchar, as_JSSJ00 varchar,
+                                 as_KSID00 numeric, inout ad_ID0000 numeric default null,
+                                 inout as_YHMSG0 varchar default null, inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+begin
+    perform kv_require_module('Action_tj_ysyxghtj');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    as_YHMSG0 := coalesce(kv_report_period_error(as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00), '');
+    if as_YHMSG0 <> '' then as_SYSMSG := concat(as_KSRQ00, ' ', as_KSSJ00, '-', as_JSRQ00, ' ', as_JSSJ00); return; end if;
+    ad_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
+    insert into BM_GHKSTJ (ID0000, GHRQ00, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09, GHKS71, GHKS70, GHKS72)
+    select ad_ID0000, coalesce(nullif(trim(v.JZYSXM), ''), '无医生'),
+           coalesce(sum(v.GHCS00) filter (where c.k = 4), 0), coalesce(sum(v.GHCS00) filter (where c.k = 5), 0),
+           coalesce(sum(v.GHCS00) filter (where c.k = 6), 0), coalesce(sum(v.GHCS00) filter (where c.k = 7), 0),
+           coalesce(sum(v.GHCS00) filter (where c.k = 8), 0), coalesce(sum(v.GHCS00) filter (where c.k = 9), 0),
+           sum(v.GHCS00), min(coalesce(b.PXXH00, 0)), coalesce(v.JZYS00, 0)
+      from VW_SF_GHLSXX v
+      left join BM_BMBM00 b on b.BMBH00 = v.GHKS00
+      cross join lateral (select case when v.GHLBMC like '%副主任%' then 5 when v.GHLBMC like '%主任%' then 6
+                                      when v.GHLBMC like '%急诊%' then 7 when v.GHLBMC like '%专科%' then 8
+                                      when v.GHLBMC like '%普通%' then 4 else 9 end as k) c
+     where (v.CZRQ00, v.CZSJ00) between (as_KSRQ00, as_KSSJ00) and (as_JSRQ00, as_JSSJ00)
+       and (coalesce(as_KSID00, -1) = -1 or v.GHKS00 = as_KSID00)
+     group by coalesce(v.JZYS00, 0), coalesce(nullif(trim(v.JZYSXM), ''), '无医生')
+    having sum(v.GHCS00) <> 0;
+end $$;
+CALL kv_grant('SP_SF_YSYXGH_TJ', 'definer');
+
+-- The doctors' workload by item: the input rows of AD_INID00 (BMBH00 doctor, SFXM02 charge item,
+-- SFXM199 department, SFXM03 amount) spread into one column per invoice item (AS_TJLB00 "0": the
+-- column is the item's number BH0000) or per accounting item of the level AS_HSLB00 (numbered in
+-- the statistics order, SFXM110 left free; the caption map names each column's item code), grouped
+-- by the dimensions of AD_XSNR00 ("挂号科室," the department, "就诊医生," the doctor, else both); XMHJ00
+-- the row total, YPHJ00 the drugs (invoice items whose name holds "药"); the total row has
+-- 9999999999 in BMBH00 and SFXM199.
+create procedure SP_SF_MZYS00_TJ0000(AD_INID00 numeric, AS_TJLB00 varchar, AS_HSLB00 varchar,
+                                     inout AD_ID0000 numeric default null, AD_XSNR00 varchar default '',
+                                     inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_kind varchar := coalesce(trim(AS_TJLB00), '0');
+    v_level integer := case when trim(AS_HSLB00) = '2' then 4 else 2 end;
+    v_dims varchar := coalesce(AD_XSNR00, '');
+    v_doc text;
+    v_dept text;
+    v_cols text := '';
+    v_sums text := '';
+    v_bad varchar;
+    c record;
+begin
+    perform kv_require_module('Action_TJ_YSGZLTJ');
+    AD_ID0000 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
+    if v_kind not in ('0', '1') then AS_YHMSG0 := '统计类别不正确!'; AS_SYSMSG := concat('AS_TJLB00=', AS_TJLB00); return; end if;
+    create temp table if not exists kv_mzys_columns (n integer, code varchar) on commit drop;
+    truncate kv_mzys_columns;
+    create temp table if not exists kv_mzys_lines (ys numeric, ks numeric, code varchar, je numeric, yp boolean) on commit drop;
+    truncate kv_mzys_lines;
+    insert into kv_mzys_lines
+    select i.BMBH00, i.SFXM199,
+           case when v_kind = '0' then f.BH0000::text else substr(x.HSXMBH, 1, v_level) end,
+           i.SFXM03, coalesce(f.XMMC00 like '%药%', false)
+      from BM_YYSFTJ i
+      left join BM_YYSFXM x on x.SFXMID = i.SFXM02
+      left join BM_FPXM00 f on f.FPXMID = x.MZFPID
+     where i.ID0000 = AD_INID00;
+    if v_kind = '0' then
+        insert into kv_mzys_columns select distinct code::integer, code from kv_mzys_lines where code is not null;
+        select string_agg(code, ',') into v_bad from kv_mzys_columns where n not between 1 and 129 or n = 110;
+        if v_bad is not null then
+            AS_YHMSG0 := '票据项目编号须在1到129之间(110除外)!'; AS_SYSMSG := concat('BH0000=', v_bad); return;
+        end if;
+    else
+        insert into kv_mzys_columns
+        select case when p < 110 then p else p + 1 end, code
+          from (select row_number() over (order by min(coalesce(nullif(trim(o.XLH000), '')::integer, 99999)), l.code)::integer as p,
+                       l.code
+                  from kv_mzys_lines l left join BM_PARAMS o on trim(o.BH0000) = l.code
+                 where l.code is not null and length(l.code) = v_level
+                 group by l.code) t;
+        if (select max(n) from kv_mzys_columns) > 129 then
+            AS_YHMSG0 := '核算项目超过128个!'; AS_SYSMSG := concat('AS_HSLB00=', AS_HSLB00); return;
+        end if;
+    end if;
+    for c in select n, code from kv_mzys_columns order by n loop
+        v_cols := v_cols || format(', SFXM%s', lpad(c.n::text, 2, '0'));
+        v_sums := v_sums || format(', sum(l.je) filter (where l.code = %L)', c.code);
+    end loop;
+    v_doc := case when v_dims = '挂号科室,' then 'null::numeric' else 'l.ys' end;
+    v_dept := case when v_dims = '就诊医生,' then 'null::numeric' else 'l.ks' end;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    execute format('insert into BM_YYSFTJ (ID0000, BMBH00, SFXM199, XMHJ00, YPHJ00%s)
+                    select $1, case when grouping(g.ys, g.ks) = 3 then 9999999999 else g.ys end,
+                           case when grouping(g.ys, g.ks) = 3 then 9999999999 else g.ks end,
+                           coalesce(sum(l.je), 0), coalesce(sum(l.je) filter (where l.yp), 0)%s
+                      from kv_mzys_lines l cross join lateral (select %s as ys, %s as ks) g
+                     group by grouping sets ((g.ys, g.ks), ())
+                    having count(*) > 0', v_cols, v_sums, v_doc, v_dept)
+      using AD_ID0000;
+    insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
+    select AD_ID0000, lpad(n::text, 2, '0'), code, n from kv_mzys_columns;
+end $$;
+CALL kv_grant('SP_SF_MZYS00_TJ0000', 'definer');
