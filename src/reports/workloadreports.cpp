@@ -1,0 +1,1424 @@
+#include "reports/workloadreports.h"
+
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/db/dberror.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/parametercache.h"
+#include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/gridfilter.h"
+#include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/messages.h"
+#include "printing/printgrid.h"
+#include "printing/reportform.h"
+#include "reports/accountingitems.h"
+#include "shell/windowregistry.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWlMoney = QStringLiteral("#,##0.00");
+
+QString wlToday() { return AppClock::now().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString wlShortName() { return LoginSession.HospitalShortName.trimmed(); }
+
+// The leaders' line some prints begin their sign-off with.
+const QString kWlLeaders = QStringLiteral("分管领导:       科主任:       ");
+
+void wlWidth(TDBGridEh* grid, TColumnEh* col, int characters) {
+    col->SetWidth(characters * grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8);
+}
+
+TColumnEh* wlColumnOf(TDBGridEh* grid, const QString& field) {
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0) return grid->Columns(i);
+    return nullptr;
+}
+
+void wlBindAll(DbQuery& q, const DbBinds& binds) {
+    for (const auto& b : binds) q.Bind(b.first, b.second);
+}
+
+// The period's procedure inputs.
+StoredProc wlPeriodProc(const QString& name, const TReportPeriod& p) {
+    StoredProc proc(name);
+    proc.In(QStringLiteral("as_KSRQ00"), p.fromDate)
+        .In(QStringLiteral("as_KSSJ00"), p.fromTime)
+        .In(QStringLiteral("as_JSRQ00"), p.toDate)
+        .In(QStringLiteral("as_JSSJ00"), p.toTime);
+    return proc;
+}
+
+// The statistics' common window: period "挂号时间" of the statistics hours, the result kept in the
+// run that wrote it and deleted there once read.
+TReportSpec wlRegistrationSpec(const QString& objectName, const QString& caption) {
+    TReportSpec s;
+    s.objectName = objectName;
+    s.caption = caption;
+    s.rule = TPeriodRule::S;
+    s.periodCaption = QStringLiteral("挂号时间");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.printCaption = QStringLiteral("打印统计列表(&P)");
+    s.specialName = QStringLiteral("btnTSPrint");
+    s.unitLabel = QStringLiteral("单位：个");
+    return s;
+}
+
+void wlDeleteBatch(DbQuery& q, const QString& table, qint64 batch) {
+    q.Close();
+    q.SetSql(QStringLiteral("delete from %1 where ID0000 = :id").arg(table));
+    q.Bind(QStringLiteral("id"), batch);
+    q.ExecSQL();
+}
+
+// The daily list of the registrations the conditions name, over the window's period dates.
+TfrmMZSF_GHQK00_BB* wlOpenDailyList(const ReportWindow& w, const QString& column, const QString& value) {
+    const TReportPeriod p = w.Period();
+    auto* list = new TfrmMZSF_GHQK00_BB;
+    list->LoadByConditions({{column, QStringLiteral("="), value},
+                            {QStringLiteral("CZRQ00"), QStringLiteral(">="), p.fromDate},
+                            {QStringLiteral("CZRQ00"), QStringLiteral("<="), p.toDate}});
+    return list;
+}
+
+void wlSetButtonTexts(ReportWindow& w, const QString& special) { w.BtnTSDY->setText(special); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- by department
+
+TReportSpec departmentRegistrationSpec(TfrmMZSF_GHKS00_TJ0000* self) {
+    TReportSpec s = wlRegistrationSpec(QStringLiteral("frmMZSF_GHKS00_TJ0000"), QStringLiteral("门诊挂号科室统计"));
+    s.columnSetup = true;
+    s.columns = {{QStringLiteral("BMMC00"), QStringLiteral("挂号日期"), 12}, {QStringLiteral("XMHJ00"), QStringLiteral("合计"), 8}};
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_GHTJ00_RBB000"), w.Period());
+        proc.Out(QStringLiteral("ad_ID0000")).Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊挂号科室统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
+        QString columns;
+        for (int i = 1; i <= 200; ++i) columns += QStringLiteral(", a.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+        TReportSql r;
+        // the total row last
+        r.sql = QStringLiteral("select a.BMMC00, a.XMHJ00") + columns +
+                QStringLiteral(" from BM_YYSFTJ a where a.ID0000 = :lvID0000 order by a.BMBH00, a.BMMC00");
+        r.binds.append({QStringLiteral("lvID0000"), self->batch_});
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        self->captions_.clear();
+        q.Close();
+        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :lvID0000"));
+        q.Bind(QStringLiteral("lvID0000"), self->batch_);
+        q.Open();
+        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+        q.Close();
+    };
+    s.discard = [self](ReportWindow&, DbQuery& q) {
+        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+            TColumnEh* col = w.grid->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (!f.startsWith(u"SFXM")) continue;
+            QString caption = f == u"SFXM199" ? QStringLiteral("初诊") : f == u"SFXM200" ? QStringLiteral("复诊")
+                                                                        : self->captions_.value(f.mid(4));
+            col->SetTitle(caption);
+            col->SetVisible(!caption.isEmpty());
+        }
+    };
+    s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("挂号科室统计表"); };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊挂号科室统计表"); };
+    return s;
+}
+
+TfrmMZSF_GHKS00_TJ0000::TfrmMZSF_GHKS00_TJ0000(QMdiArea* area) : ReportWindow(departmentRegistrationSpec(this), area) {
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("门诊挂号科室统计信息列表:"), this));
+    ExtraRow()->addStretch();
+}
+
+// ---------------------------------------------------------------- by category
+
+TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
+    TReportSpec s = wlRegistrationSpec(QStringLiteral("frmMZSF_GHLBTJ"), QStringLiteral("门诊挂号类别统计"));
+    s.columnSetup = true;
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const bool monthly = self->Monthly();
+        StoredProc proc(monthly ? QStringLiteral("SP_SF_YFMZZLLQK") : QStringLiteral("SP_SF_GHLBTJ_RBB000"));
+        if (monthly) proc.In(QStringLiteral("ad_ghrq00"), w.edFromDate->date());
+        else proc = wlPeriodProc(QStringLiteral("SP_SF_GHLBTJ_RBB000"), w.Period());
+        proc.Out(QStringLiteral("ad_ID0000")).Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(monthly ? QStringLiteral("门诊挂号按月份统计失败!") : QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(),
+                   proc.SYSMSG());
+            return std::nullopt;
+        }
+        const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
+        w.setProperty("kvBatch", batch);
+        TReportSql r;
+        r.binds.append({QStringLiteral("lvID0000"), batch});
+        if (!monthly) {
+            QString columns;
+            for (int i = 1; i <= 39; ++i) columns += QStringLiteral(", GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
+            r.sql = QStringLiteral("select GHRQ00, GHKS61, GHKS62, GHKS63") + columns +
+                    QStringLiteral(", XMHJ00 from BM_GHKSTJ where ID0000 = :lvID0000 order by GHRQ00");
+            return r;
+        }
+        // the calendar's four kinds of row, each number as text (an empty value stays empty)
+        const QStringList names = {QStringLiteral("ZTIAN0"), QStringLiteral("ZYI000"), QStringLiteral("ZER000"), QStringLiteral("ZSAN00"),
+                                   QStringLiteral("ZSI000"), QStringLiteral("ZWU000"), QStringLiteral("ZLIU00")};
+        const auto part = [&](const QString& cell, const QString& where) {
+            QString sql = QStringLiteral("select GHRQ00, XMHJ00, DYID00");
+            for (int i = 0; i < 7; ++i) {
+                const QString v = QStringLiteral("GHKS%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+                const QString n = QStringLiteral("cast(cast(%1 as bigint) as varchar)").arg(v);
+                sql += QStringLiteral(", case when %1 is null then '' else %2 end as %3").arg(v, QString(cell).replace(u'#', n), names[i]);
+            }
+            return sql + QStringLiteral(" from BM_GHKSTJ where ID0000 = :lvID0000 and ") + where;
+        };
+        const QString week = part(QStringLiteral("rpad(lpad(# || '日', 7), 12)"), QStringLiteral("XMHJ00 < 13 and DYID00 = 1"));
+        const QString counts = part(QStringLiteral("rpad(lpad(#, 6), 12)"), QStringLiteral("XMHJ00 < 10 and DYID00 <> 1"));
+        const QString sums = part(QStringLiteral("lpad(#, 10)"), QStringLiteral("XMHJ00 between 10 and 12 and DYID00 <> 1"));
+        // the busiest weekdays: the digits of GHKS01
+        const QString busiest = QStringLiteral(
+            "select GHRQ00, XMHJ00, DYID00, concat('星期', concat_ws(',', nullif(substr(d, 1, 1), ''), nullif(substr(d, 2, 1), ''),"
+            " nullif(substr(d, 3, 1), ''))), '', '', '', '', '', ''"
+            " from (select GHRQ00, XMHJ00, DYID00, cast(cast(GHKS01 as bigint) as varchar) as d from BM_GHKSTJ"
+            " where ID0000 = :lvID0000 and XMHJ00 = 13) b");
+        r.sql = week + QStringLiteral(" union all ") + counts + QStringLiteral(" union all ") + sums + QStringLiteral(" union all ") +
+                busiest + QStringLiteral(" order by 2, 3");
+        return r;
+    };
+    s.alsoRead = [self](ReportWindow&, DbQuery& q) {
+        self->categories_.clear();
+        q.Close();
+        q.SetSql(QStringLiteral("select LBBH00, LBMC00 from BM_GHLBB0"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) self->categories_.insert(q.Field(0).AsInteger(), q.Field(1).AsString().trimmed());
+        q.Close();
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.afterRun = [self](ReportWindow& w) {
+        TDBGridEh* g = w.grid;
+        const bool monthly = self->Monthly();
+        for (int i = 0; i < g->ColumnCount(); ++i) {
+            TColumnEh* col = g->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (monthly) {
+                static const QMap<QString, QString> days = {
+                    {QStringLiteral("ZTIAN0"), QStringLiteral("星期日")}, {QStringLiteral("ZYI000"), QStringLiteral("星期一")},
+                    {QStringLiteral("ZER000"), QStringLiteral("星期二")}, {QStringLiteral("ZSAN00"), QStringLiteral("星期三")},
+                    {QStringLiteral("ZSI000"), QStringLiteral("星期四")}, {QStringLiteral("ZWU000"), QStringLiteral("星期五")},
+                    {QStringLiteral("ZLIU00"), QStringLiteral("星期六")}};
+                if (f == u"GHRQ00") {
+                    col->SetTitle(QStringLiteral(" "));
+                    wlWidth(g, col, 32);
+                    col->SetVisible(true);
+                    continue;
+                }
+                col->SetVisible(f.startsWith(u'Z'));
+                if (days.contains(f)) {
+                    col->SetTitle(days.value(f));
+                    wlWidth(g, col, 10);
+                }
+                continue;
+            }
+            if (f == u"GHRQ00") {
+                col->SetTitle(QStringLiteral("科室名称"));
+                wlWidth(g, col, 30);
+            } else if (f == u"GHKS61") {
+                col->SetTitle(QStringLiteral("初诊"));
+            } else if (f == u"GHKS62") {
+                col->SetTitle(QStringLiteral("复诊"));
+            } else if (f == u"GHKS63" || f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+            } else if (f.startsWith(u"GHKS") && f.size() == 6 && f.mid(4) <= u"39") {
+                // the two digits are the category's number written with two digits
+                const QString name = self->categories_.value(f.mid(4).toInt());
+                col->SetTitle(name);
+                col->SetVisible(!name.isEmpty());
+            }
+        }
+        g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    };
+    s.listTitle = [self](const ReportWindow&) {
+        return self->Monthly() ? self->MonthlyTitle() : wlShortName() + QStringLiteral("门诊挂号类别统计表");
+    };
+    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
+        if (!self->Monthly()) return;
+        host.SetCaption(QStringLiteral("lblYY"), QString());
+        host.SetCaption(QStringLiteral("QRLabel8"), QStringLiteral(" "));
+        // the signatures off; the print time reads the records room and the date only
+        for (const char* name : {"QRLabel9", "lblSFY", "QRLabel10", "lblFHY"})
+            if (ReportItem* it = host.Report.item(QString::fromLatin1(name))) it->visible = false;
+        host.SetCaption(QStringLiteral("QRLabel15"), QStringLiteral("病案室"));
+        if (ReportItem* it = host.Report.item(QStringLiteral("QRSysData3")))
+            it->calc = [](ReportContext&) { return AppClock::now().date().toString(QStringLiteral("yyyy-MM-dd")); };
+    };
+    s.specialTitle = [self](const ReportWindow&) {
+        return self->Monthly() ? self->MonthlyTitle() : wlShortName() + QStringLiteral("门诊挂号类别统计表");
+    };
+    s.specialPeriod = [self](const ReportWindow& w) {
+        return self->Monthly() ? QString() : QStringLiteral("统计时间:") + w.Period().Text();
+    };
+    s.specialNote = [self](const ReportWindow&) {
+        if (self->Monthly())
+            return QString(49, u' ') + QStringLiteral("病案室: ") + AppClock::now().date().toString(QStringLiteral("yyyy.MM.dd"));
+        const QString leader = GetCS(QStringLiteral("LeaderSignatureSiteCode"), QString()).trimmed();
+        if (!leader.isEmpty() && leader == LoginSession.HospitalId.trimmed())
+            return QStringLiteral("分管领导:       科主任:       审核人:       制表人: ") + LoginSession.OperatorName +
+                   QStringLiteral("   制表时间:") + wlToday();
+        return ReportWindow::SignOffLine();
+    };
+    return s;
+}
+
+TfrmMZSF_GHLBTJ::TfrmMZSF_GHLBTJ(QMdiArea* area) : ReportWindow(categoryRegistrationSpec(this), area) {
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    chk_yf = new QCheckBox(QStringLiteral("按月份"), this);
+    chk_yf->setObjectName(QStringLiteral("chk_yf"));
+    ExtraRow()->addWidget(chk_yf);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("门诊挂号类别统计信息列表:"), this));
+    ExtraRow()->addStretch();
+    connect(chk_yf, &QCheckBox::toggled, this, [this] { MonthlyToggled(); });
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (TfrmMZSF_GHQK00_BB* list = DrillDown()) list->show();
+    });
+}
+
+bool TfrmMZSF_GHLBTJ::Monthly() const { return chk_yf->isChecked(); }
+
+QString TfrmMZSF_GHLBTJ::MonthlyTitle() const {
+    const QDate d = edFromDate->date();
+    return wlShortName() + QString::number(d.year()) + QStringLiteral("年") + QString::number(d.month()) +
+           QStringLiteral("月门诊诊疗量情况表");
+}
+
+void TfrmMZSF_GHLBTJ::MonthlyToggled() {
+    CloseResult();
+    const bool monthly = Monthly();
+    for (QWidget* w : {static_cast<QWidget*>(edFromTime), static_cast<QWidget*>(edToDate), static_cast<QWidget*>(edToTime)})
+        w->setVisible(!monthly);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text() == u"至") l->setVisible(!monthly);
+    if (monthly) {
+        const QSignalBlocker b(edFromDate);
+        edFromDate->setDate(QDate(edFromDate->date().year(), edFromDate->date().month(), 1));
+    }
+}
+
+TfrmMZSF_GHQK00_BB* TfrmMZSF_GHLBTJ::DrillDown() {
+    if (!qryResult->Active() || grid->Row() < 0 || Monthly()) return nullptr;
+    const QString dept = qryResult->DisplayText(grid->Row(), QStringLiteral("GHRQ00")).trimmed();
+    if (dept.isEmpty()) return nullptr;
+    return wlOpenDailyList(*this, QStringLiteral("GHKSMC"), dept);
+}
+
+// ---------------------------------------------------------------- valid registrations by doctor
+
+TReportSpec doctorRegistrationSpec(TfrmMZSF_ysyxghtj* self) {
+    TReportSpec s = wlRegistrationSpec(QStringLiteral("frmMZSF_ysyxghtj"), QStringLiteral("医生有效挂号统计"));
+    s.designedColumns = true;
+    s.unitLabel = QStringLiteral("单位：人次");
+    s.columns = {{QStringLiteral("GHRQ00"), QStringLiteral("医生名称"), 120}, {QStringLiteral("GHKS04"), QStringLiteral("普通"), 101},
+                 {QStringLiteral("GHKS05"), QStringLiteral("副主任"), 116},  {QStringLiteral("GHKS06"), QStringLiteral("主任"), 79},
+                 {QStringLiteral("GHKS07"), QStringLiteral("急诊"), 79},     {QStringLiteral("GHKS08"), QStringLiteral("专科号"), 64},
+                 {QStringLiteral("GHKS09"), QStringLiteral("其它"), 58},     {QStringLiteral("GHKS71"), QStringLiteral("合计"), 70}};
+    s.fieldFormat = [](const QString& f) { return f.startsWith(u"GHKS", Qt::CaseInsensitive) ? QStringLiteral("G") : QString(); };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_YSYXGH_TJ"), w.Period());
+        proc.In(QStringLiteral("as_KSID00"), self->ECB_ksmc->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->ECB_ksmc->CurrentValue())
+            .Out(QStringLiteral("ad_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊挂号类别统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        w.setProperty("kvBatch", proc.Value(QStringLiteral("ad_ID0000")).toLongLong());
+        TReportSql r;
+        r.sql = QStringLiteral("select * from BM_GHKSTJ where ID0000 = :lvID0000 order by GHKS70, GHKS72");
+        r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
+        return r;
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("医生有效挂号统计"); };
+    s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"),
+                        QStringLiteral("统计时间:") + w.Period().Text() + QStringLiteral("   科室 ：") + self->ECB_ksmc->currentText());
+    };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("医生有效挂号统计"); };
+    s.specialPeriod = [self](const ReportWindow& w) {
+        return QStringLiteral("统计时间:") + w.Period().Text() + QStringLiteral("   科室 ：") + self->ECB_ksmc->currentText();
+    };
+    s.specialNote = [](const ReportWindow&) { return ReportWindow::SignOffLine() + QStringLiteral("单位：人次"); };
+    return s;
+}
+
+TfrmMZSF_ysyxghtj::TfrmMZSF_ysyxghtj(QMdiArea* area) : ReportWindow(doctorRegistrationSpec(this), area) {
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    ECB_ksmc = new TExpandComboBox(this);
+    ECB_ksmc->setObjectName(QStringLiteral("ECB_ksmc"));
+    ECB_ksmc->setMinimumContentsLength(10);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("门诊挂号类别统计信息列表:"), this));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("科室名称："), this));
+    ExtraRow()->addWidget(ECB_ksmc);
+    ExtraRow()->addStretch();
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (TfrmMZSF_GHQK00_BB* list = DrillDown()) list->show();
+    });
+}
+
+void TfrmMZSF_ysyxghtj::FillLists() {
+    try {
+        ECB_ksmc->clear();
+        ECB_ksmc->Values().clear();
+        ECB_ksmc->addItem(QStringLiteral("所有科室"));
+        ECB_ksmc->Values() << QStringLiteral("-1");
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            ECB_ksmc->addItem(q.Field(0).AsString().trimmed());
+            ECB_ksmc->Values() << q.Field(1).AsString().trimmed();
+        }
+        q.Close();
+        ECB_ksmc->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+TfrmMZSF_GHQK00_BB* TfrmMZSF_ysyxghtj::DrillDown() {
+    if (!qryResult->Active() || grid->Row() < 0) return nullptr;
+    const QString doctor = qryResult->DisplayText(grid->Row(), QStringLiteral("GHRQ00")).trimmed();
+    if (doctor.isEmpty()) return nullptr;
+    return wlOpenDailyList(*this, QStringLiteral("JZYSXM"), doctor);
+}
+
+// ---------------------------------------------------------------- counts by department
+
+TReportSpec departmentCountSpec() {
+    TReportSpec s = wlRegistrationSpec(QStringLiteral("FrmMZSF_BB_ksghstj"), QStringLiteral("科室挂号数统计"));
+    s.writesResults = false;
+    s.printCaption = QStringLiteral("打 印(&P)");
+    s.orientation = false;  // the host's portrait
+    s.list = [](const ReportWindow& w) {
+        TReportSql r;
+        r.sql = QStringLiteral("select GHKSMC as BMMC00, coalesce(sum(GHCS00) filter (where FBBH00 = 1), 0) as NUM1,"
+                               " coalesce(sum(GHCS00) filter (where FBBH00 = 3), 0) as NUM2"
+                               " from (select v.GHKSMC, v.GHCS00, r.FBBH00 from VW_SF_GHLSXX v"
+                               " left join SF_BRXXB0 r on r.GHID00 = v.GHID00 where true") +
+                w.Period().Condition(QStringLiteral("v.CZRQ00"), QStringLiteral("v.CZSJ00"), r.binds) +
+                QStringLiteral(") t group by GHKSMC order by GHKSMC");
+        return r;
+    };
+    s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("挂号科室统计表"); };
+    s.listLabels = [](const ReportWindow&, TGridReportHost& host) { host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName); };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊挂号科室统计表"); };
+    return s;
+}
+
+TFrmMZSF_BB_ksghstj::TFrmMZSF_BB_ksghstj(QMdiArea* area) : ReportWindow(departmentCountSpec(), area) {
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    // once a run had rows the prints stay on
+    connect(qryResult, &TGridQuery::DataChanged, this, [this] {
+        if (qryResult->Active() && !qryResult->IsEmpty()) setProperty("kvPrinted", true);
+        if (property("kvPrinted").toBool()) {
+            BtnPrint->setEnabled(true);
+            BtnTSDY->setEnabled(true);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- ranges
+
+QList<TWorkloadSlot> WorkloadSlots(const QList<TWorkloadSlot>& rows) {
+    QList<TWorkloadSlot> ranges;
+    for (const TWorkloadSlot& r : rows)
+        if (!r.start.trimmed().isEmpty() && !r.end.trimmed().isEmpty()) ranges.append({r.start.trimmed(), r.end.trimmed()});
+    return ranges;
+}
+
+QString WorkloadTimeLine(const QList<TWorkloadSlot>& ranges) {
+    QString line;
+    for (const TWorkloadSlot& s : ranges) line += s.start.trimmed() + QStringLiteral("至") + s.end.trimmed() + u' ';
+    return line;
+}
+
+QString WorkloadSlotCondition(const QList<TWorkloadSlot>& ranges, const QString& dateColumn, const QString& timeColumn,
+                              DbBinds& binds) {
+    QStringList parts;
+    for (const TWorkloadSlot& s : ranges) {
+        const QString n = QStringLiteral("s%1").arg(binds.size());
+        binds.append({n + QStringLiteral("a"), s.start.left(8)});
+        binds.append({n + QStringLiteral("b"), s.end.left(8)});
+        binds.append({n + QStringLiteral("c"), s.start.mid(8)});
+        binds.append({n + QStringLiteral("d"), s.end.mid(8)});
+        parts << QStringLiteral("(%1 between cast(:%3a as varchar) and cast(:%3b as varchar) and (%1, %2) between"
+                                " (cast(:%3a as varchar), cast(:%3c as varchar)) and (cast(:%3b as varchar), cast(:%3d as varchar)))")
+                     .arg(dateColumn, timeColumn, n);
+    }
+    return parts.isEmpty() ? QStringLiteral("false") : u'(' + parts.join(QStringLiteral(" or ")) + u')';
+}
+
+bool WorkloadSlotTextValid(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 16) return false;
+    return QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd")).isValid() &&
+           QTime::fromString(t.mid(8), QStringLiteral("HH:mm:ss")).isValid();
+}
+
+// ---------------------------------------------------------------- fee-detail popup
+
+TfrmMZSF_FYMX00_SHOW00::TfrmMZSF_FYMX00_SHOW00(QMdiArea* area) : TfrmOperateModel(area) {
+    setObjectName(QStringLiteral("frmMZSF_FYMX00_SHOW00"));
+    setWindowTitle(QStringLiteral("费用明细信息显示"));
+    Query1 = new TGridQuery(this);
+    Query1->setObjectName(QStringLiteral("Query1"));
+    DBGridEh2 = new TDBGridEh(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    const QList<TReportColumn> columns = {
+        {QStringLiteral("DJH000"), QStringLiteral("单据号"), 90},   {QStringLiteral("XMMC00"), QStringLiteral("项目名称"), 100},
+        {QStringLiteral("XMDW00"), QStringLiteral("单位"), 40},     {QStringLiteral("XMSL00"), QStringLiteral("数量"), 50, QStringLiteral("G")},
+        {QStringLiteral("XMDJ00"), QStringLiteral("单价"), 60, QStringLiteral("G")},
+        {QStringLiteral("HJJE00"), QStringLiteral("金额"), 70, kWlMoney},
+        {QStringLiteral("CZRQ00"), QStringLiteral("操作日期"), 70}, {QStringLiteral("CZSJ00"), QStringLiteral("操作时间"), 70},
+        {QStringLiteral("KDKSMC"), QStringLiteral("开单科室"), 80}, {QStringLiteral("KSYSXM"), QStringLiteral("开单医生"), 70},
+        {QStringLiteral("ZXKSMC"), QStringLiteral("执行科室"), 80}, {QStringLiteral("ZXYSXM"), QStringLiteral("执行医生"), 70}};
+    for (const TReportColumn& c : columns) DBGridEh2->AddColumn(c.field, c.title, c.width);
+    DBGridEh2->SetDataSet(Query1);
+    SetReportCells(DBGridEh2, Query1, columns, {});
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->setDbGridEh(DBGridEh2);
+    btnReflsh = new QPushButton(QStringLiteral("刷新"), this);
+    btnReflsh->setObjectName(QStringLiteral("btnReflsh"));
+    BtnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
+    BtnPrint->setEnabled(false);
+    BtnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btnReflsh, BtnPrint, BtnExit}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, [this] { DbGridEhFilter1->AddFilter(); });
+    connect(btnReflsh, &QPushButton::clicked, this, [this] { DbGridEhFilter1->ClearFilter(); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+    resize(900, 500);
+}
+
+void TfrmMZSF_FYMX00_SHOW00::Load(const QString& sql, const DbBinds& binds, const QString& timeLine) {
+    DbGridEhFilter1->ClearFilter();
+    timeLine_ = timeLine;
+    try {
+        dm().RunReport([&](DbQuery& q) {
+            Query1->SetConnection(q.connection());
+            Query1->SetSql(sql);
+            Query1->SetParams(binds);
+            Query1->Open();
+        });
+    } catch (const EDatabaseError& e) {
+        Query1->Close();
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取费用明细失败!"), e.message());
+    }
+    Query1->SetConnection(nullptr);
+    BtnPrint->setEnabled(Query1->Active() && !Query1->IsEmpty());
+    AutoFitGridColumns(DBGridEh2);
+    if (TColumnEh* c = wlColumnOf(DBGridEh2, QStringLiteral("XMMC00")); c && c->Width() > 100) c->SetWidth(100);
+}
+
+void TfrmMZSF_FYMX00_SHOW00::Print() {
+    PrintGrid(DBGridEh2, QStringLiteral("费 用 明 细 报 表"), QStringLiteral("统计时间:") + timeLine_,
+              QStringLiteral("审核人:_________    制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:") + wlToday(), QString());
+}
+
+// ---------------------------------------------------------------- set-up dialog
+
+TfrmMZSF_SetupGHTJ0::TfrmMZSF_SetupGHTJ0(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMZSF_SetupGHTJ0"));
+    setWindowTitle(QStringLiteral("挂号统计设置..."));
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SpeedButton5 = new QPushButton(QStringLiteral("↑"), this);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setToolTip(QStringLiteral("上移一位"));
+    SpeedButton6 = new QPushButton(QStringLiteral("↓"), this);
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setToolTip(QStringLiteral("下移一位"));
+    StringGrid = new QTableWidget(2, 3, this);
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->horizontalHeader()->hide();
+    StringGrid->verticalHeader()->hide();
+    StringGrid->setColumnWidth(0, 6);
+    StringGrid->setColumnWidth(1, 150);
+    StringGrid->setColumnWidth(2, 150);
+    StringGrid->installEventFilter(this);
+    BitBtn1 = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消(&X)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("统计次序:"), this));
+    auto* order = new QHBoxLayout;
+    order->addWidget(ListBox1, 1);
+    auto* moves = new QVBoxLayout;
+    moves->addWidget(SpeedButton5);
+    moves->addWidget(SpeedButton6);
+    moves->addStretch();
+    order->addLayout(moves);
+    layout->addLayout(order);
+    layout->addWidget(new QLabel(QStringLiteral("统计时间组合查询条件:"), this));
+    layout->addWidget(StringGrid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
+    connect(SpeedButton6, &QPushButton::clicked, this, [this] { MoveSelected(1); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (Accept()) accept();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+    resize(420, 380);
+}
+
+void TfrmMZSF_SetupGHTJ0::MoveSelected(int step) {
+    if (ListBox1->count() == 0) return;
+    QList<int> rows;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (ListBox1->item(i)->isSelected()) {
+            if (!(ListBox1->item(i)->flags() & Qt::ItemIsEnabled)) return;
+            rows << i;
+        }
+    if (rows.isEmpty()) return;
+    if (step < 0 && rows.first() == 0) return;
+    if (step > 0 && rows.last() == ListBox1->count() - 1) return;
+    if (step > 0) std::reverse(rows.begin(), rows.end());
+    for (int r : rows) {
+        QListWidgetItem* item = ListBox1->takeItem(r);
+        ListBox1->insertItem(r + step, item);
+        item->setSelected(true);
+    }
+}
+
+bool TfrmMZSF_SetupGHTJ0::Accept() {
+    bool any = false;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        const QListWidgetItem* it = ListBox1->item(i);
+        if (it->checkState() == Qt::Checked && (it->flags() & Qt::ItemIsEnabled)) any = true;
+    }
+    if (!any) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所输入的数据不完整,至少必须有一项统计内容!"), IconQuestion);
+        return false;
+    }
+    const auto cell = [this](int r, int c) { return StringGrid->item(r, c) ? StringGrid->item(r, c)->text().trimmed() : QString(); };
+    for (int r = 1; r < StringGrid->rowCount(); ++r) {
+        const QString a = cell(r, 1), b = cell(r, 2);
+        // a slot is a start and an end, each a date and a time, the end not before the start
+        if (a.isEmpty() && b.isEmpty()) continue;
+        if (a.isEmpty() || b.isEmpty() || !WorkloadSlotTextValid(a) || !WorkloadSlotTextValid(b) || b < a) {
+            ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("您所输入的数据不完整,请重新输入!"), IconQuestion);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmMZSF_SetupGHTJ0::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && StringGrid->currentColumn() == 2) {
+            StringGrid->setRowCount(StringGrid->rowCount() + 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- doctors' workload
+
+namespace {
+const QStringList kWlDimensions = {QStringLiteral("挂号科室"), QStringLiteral("就诊医生"), QStringLiteral("挂号类别")};
+QString wlDimensionColumn(const QString& dimension) {
+    if (dimension == u"挂号科室") return QStringLiteral("GHKSMC");
+    if (dimension == u"就诊医生") return QStringLiteral("JZYSXM");
+    return QStringLiteral("GHLBMC");
+}
+QString wlSlotText(const QDate& d, const QTime& t) {
+    return d.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HH:mm:ss"));
+}
+}  // namespace
+
+TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("frmMZSF_YSGZL0_TJ0000");
+    s.caption = QStringLiteral("门诊医生工作量统计");
+    s.rule = TPeriodRule::S;
+    s.periodCaption = QStringLiteral("操作时间");
+    s.periodGroup = QStringLiteral("查询(&S)");
+    s.branchAll = QStringLiteral("全 部");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.gridFilter = true;
+    s.columnSetup = true;
+    s.closeBeforeRun = false;
+    s.showQueryError = true;  // a failed run in its box, the grid as it was
+    s.listInRun = [self](ReportWindow&, DbQuery& q) { return self->AmountMode() ? self->RunAmount(q) : self->RunRegistrations(q); };
+    // the registration mode's work rows live and die in its run; the amount mode's batch stays for its popups
+    s.discard = [self](ReportWindow& w, DbQuery& q) {
+        if (!self->runAmount_) wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong());
+    };
+    s.afterRun = [self](ReportWindow&) { self->LabelColumns(); };
+    s.fieldFormat = [self](const QString& f) {
+        const QString u = f.toUpper();
+        if (!self->runAmount_)
+            return QStringList{QStringLiteral("GHKS02"), QStringLiteral("GHKS03"), QStringLiteral("GHKS04"), QStringLiteral("GHKS05"),
+                               QStringLiteral("GHKS06"), QStringLiteral("GHKS99")}
+                           .contains(u)
+                       ? kWlMoney
+                       : QString();
+        if (u == u"SFXM179") return QStringLiteral("G");
+        if (u == u"XMHJ00" || u == u"YPHJ00" || u == u"YPBL00" || u == u"SFXM181" || u.startsWith(u"SFXM")) return kWlMoney;
+        return QString();
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
+        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
+    };
+    s.unitLabel = QStringLiteral("单位：元");
+    s.specialTitle = [self](const ReportWindow&) { return self->Title(); };
+    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
+               QStringLiteral(" 制表时间:") + wlToday();
+    };
+    return s;
+}
+
+TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QMdiArea* area) : ReportWindow(doctorWorkloadSpec(this), area) {
+    const auto named = [](auto* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    // the period's label is the first of the group's row
+    Label1 = findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->findChild<QLabel*>();
+    if (Label1) Label1->setObjectName(QStringLiteral("Label1"));
+    ckJE = named(new QRadioButton(QStringLiteral("金额(&J)"), this), "ckJE");
+    ckKSJE = named(new QRadioButton(QStringLiteral("挂号人数金额"), this), "ckKSJE");
+    auto* modes = new QWidget(this);
+    auto* modeRow = new QHBoxLayout(modes);
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->addWidget(ckJE);
+    modeRow->addWidget(ckKSJE);
+    ckJE->setChecked(true);
+    PLYSLB = named(new QWidget(this), "PLYSLB");
+    auto* kindRow = new QHBoxLayout(PLYSLB);
+    kindRow->setContentsMargins(0, 0, 0, 0);
+    ckCFYS = named(new QRadioButton(QStringLiteral("处方医生(&C)"), PLYSLB), "ckCFYS");
+    ckZXYS = named(new QRadioButton(QStringLiteral("执行医生(&Z)"), PLYSLB), "ckZXYS");
+    kindRow->addWidget(ckCFYS);
+    kindRow->addWidget(ckZXYS);
+    ckCFYS->setChecked(true);
+    edYBLB00 = named(new QComboBox(this), "edYBLB00");
+    edYBLB00->setEditable(true);
+    ECB_SJD = named(new TExpandComboBox(this), "ECB_SJD");
+    ECB_SJD->setEnabled(false);
+    btnSetup = named(new QPushButton(QStringLiteral("设置(&S)..."), this), "btnSetup");
+    BtnTSDY->setObjectName(QStringLiteral("BtnTSDY"));
+    btnShow->setObjectName(QStringLiteral("BtnDylbxz"));
+    btnShow->setText(QStringLiteral("设  置"));
+    ListBox1 = named(new QListWidget(this), "ListBox1");
+    ListBox1->hide();
+    for (const QString& d : kWlDimensions) {
+        auto* item = new QListWidgetItem(d, ListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    StringGrid = named(new QTableWidget(3, 3, this), "StringGrid");
+    StringGrid->hide();
+    PageControl1 = named(new QTabBar(this), "PageControl1");
+    PageControl1->addTab(QStringLiteral("按票据项目(&P) "));
+    PageControl1->addTab(QStringLiteral("按核算项目(&H) "));
+    PageControl1->setCurrentIndex(1);
+    RadioButton1 = named(new QRadioButton(QStringLiteral("一级核算项目"), this), "RadioButton1");
+    RadioButton2 = named(new QRadioButton(QStringLiteral("二级核算项目"), this), "RadioButton2");
+    RadioButton1->setChecked(true);
+    // each pair one choice, wherever the layouts put them
+    for (auto pair : {std::pair{ckJE, ckKSJE}, std::pair{ckCFYS, ckZXYS}, std::pair{RadioButton1, RadioButton2}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(pair.first);
+        group->addButton(pair.second);
+    }
+    Chk_XKH = named(new QCheckBox(QStringLiteral("按胸卡号排序"), this), "Chk_XKH");
+    Chk_XKH->setChecked(true);
+    ExtraRow()->addWidget(modes);
+    ExtraRow()->addWidget(PLYSLB);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("投保类别"), this));
+    ExtraRow()->addWidget(edYBLB00);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("就诊时间"), this));
+    ExtraRow()->addWidget(ECB_SJD);
+    ExtraRow()->addWidget(btnSetup);
+    ExtraRow()->addStretch();
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(PageControl1);
+    pages->addWidget(RadioButton1);
+    pages->addWidget(RadioButton2);
+    pages->addWidget(Chk_XKH);
+    pages->addStretch();
+    TopRows()->insertLayout(3, pages);  // above the grid
+    SetStatusText(QStringLiteral("双点鼠标,显示明细信息"));
+    // the grid's double click is the drill-down here, not the filter alone
+    disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (QWidget* w = DrillDown()) w->show();
+    });
+    for (QRadioButton* r : {ckJE, ckKSJE})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ModeChanged();
+        });
+    for (QRadioButton* r : {ckCFYS, ckZXYS})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) KindChanged();
+        });
+    connect(PageControl1, &QTabBar::currentChanged, this, [this] { PageChanged(); });
+    connect(ECB_SJD, &QComboBox::currentIndexChanged, this, [this] { BandChanged(); });
+    connect(Chk_XKH, &QCheckBox::clicked, this, [this] { RunQuery(); });
+    connect(btnSetup, &QPushButton::clicked, this, [this] { Setup(); });
+    ModeChanged();
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::FillLists() {
+    RadioButton1->setChecked(true);
+    PickersToRow1();
+    try {
+        DbQuery& q = dm().qryCmd;
+        edYBLB00->clear();
+        edYBLB00->addItem(QStringLiteral("所有病人"));
+        q.Close();
+        q.SetSql(QStringLiteral("select YBMC00 from IC_YBBRLB"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) edYBLB00->addItem(q.Field(0).AsString().trimmed());
+        q.Close();
+        edYBLB00->setCurrentIndex(0);
+        {
+            const QSignalBlocker b(ECB_SJD);
+            ECB_SJD->clear();
+            ECB_SJD->Values().clear();
+            ECB_SJD->addItem(QString());
+            ECB_SJD->Values() << QStringLiteral("-1");
+            q.SetSql(QStringLiteral("select MZSJ00, MZSJID from BM_MZSJB0 where SFYX00 = 'Y' order by XH0000, MZSJID"));
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                ECB_SJD->addItem(q.Field(0).AsString().trimmed());
+                ECB_SJD->Values() << q.Field(1).AsString().trimmed();
+            }
+            q.Close();
+            ECB_SJD->setCurrentIndex(-1);
+        }
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+    bandFrom_ = QStringLiteral("00:00:00");
+    bandTo_ = QStringLiteral("23:59:59");
+}
+
+bool TfrmMZSF_YSGZL0_TJ0000::AmountMode() const { return ckJE->isChecked(); }
+bool TfrmMZSF_YSGZL0_TJ0000::Executing() const { return ckZXYS->isChecked(); }
+bool TfrmMZSF_YSGZL0_TJ0000::AccountingPage() const { return PageControl1->currentIndex() == 1; }
+QString TfrmMZSF_YSGZL0_TJ0000::CategoryText() const { return edYBLB00->currentText().trimmed(); }
+
+void TfrmMZSF_YSGZL0_TJ0000::PickersToRow1() {
+    const auto set = [this](int c, const QString& t) {
+        if (!StringGrid->item(1, c)) StringGrid->setItem(1, c, new QTableWidgetItem);
+        StringGrid->item(1, c)->setText(t);
+    };
+    set(1, wlSlotText(edFromDate->date(), edFromTime->time()));
+    set(2, wlSlotText(edToDate->date(), edToTime->time()));
+}
+
+QList<TWorkloadSlot> TfrmMZSF_YSGZL0_TJ0000::SlotRows() const {
+    QList<TWorkloadSlot> rows;
+    const auto cell = [this](int r, int c) { return StringGrid->item(r, c) ? StringGrid->item(r, c)->text() : QString(); };
+    for (int r = 1; r < StringGrid->rowCount(); ++r) rows.append({cell(r, 1), cell(r, 2)});
+    return rows;
+}
+
+QStringList TfrmMZSF_YSGZL0_TJ0000::Dimensions(bool checkedOnly) const {
+    QStringList out;
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        const QListWidgetItem* it = ListBox1->item(i);
+        if (!checkedOnly || it->checkState() == Qt::Checked) out << it->text();
+    }
+    return out;
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::ModeChanged() {
+    CloseResult();
+    BtnTSDY->setEnabled(false);
+    BtnPrint->setEnabled(false);
+    const bool amount = AmountMode();
+    if (Label1) Label1->setText(amount ? QStringLiteral("操作时间") : QStringLiteral("挂号时间"));
+    PLYSLB->setEnabled(amount);
+    PageControl1->setVisible(amount);
+    if (amount) ckCFYS->setChecked(true);
+    ECB_SJD->setEnabled(!amount);
+    Chk_XKH->setVisible(amount);
+    RadioButton1->setVisible(amount && AccountingPage());
+    RadioButton2->setVisible(amount && AccountingPage());
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        QListWidgetItem* it = ListBox1->item(i);
+        const bool off = amount && it->text() == u"挂号类别";
+        it->setFlags(off ? it->flags() & ~Qt::ItemIsEnabled : it->flags() | Qt::ItemIsEnabled);
+    }
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::KindChanged() {
+    CloseResult();
+    BtnTSDY->setEnabled(false);
+    BtnPrint->setEnabled(false);
+    if (Label1) Label1->setText(Executing() ? QStringLiteral("执行时间") : QStringLiteral("操作时间"));
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::PageChanged() {
+    CloseResult();
+    BtnTSDY->setEnabled(false);
+    BtnPrint->setEnabled(false);
+    RadioButton1->setVisible(AmountMode() && AccountingPage());
+    RadioButton2->setVisible(AmountMode() && AccountingPage());
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::BandChanged() {
+    if (AmountMode()) return;
+    const QString v = ECB_SJD->CurrentValue();
+    bandFrom_ = QStringLiteral("00:00:00");
+    bandTo_ = QStringLiteral("23:59:59");
+    if (v.isEmpty() || v == u"-1") return;
+    try {
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select KSSJ00, JSSJ00 from BM_MZSJB0 where MZSJID = :id"));
+        q.Bind(QStringLiteral("id"), v.toInt());
+        q.Open();
+        if (!q.Eof()) {
+            bandFrom_ = q.Field(0).AsString().trimmed();
+            bandTo_ = q.Field(1).AsString().trimmed();
+        }
+        q.Close();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取就诊时间失败"), e.message());
+    }
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::Setup(const std::function<void(TfrmMZSF_SetupGHTJ0&)>& edit) {
+    PickersToRow1();
+    TfrmMZSF_SetupGHTJ0 d(this);
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        const QListWidgetItem* src = ListBox1->item(i);
+        auto* item = new QListWidgetItem(src->text(), d.ListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(src->checkState());
+        if (AmountMode() && src->text() == u"挂号类别") item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    d.StringGrid->setRowCount(StringGrid->rowCount());
+    for (int r = 1; r < StringGrid->rowCount(); ++r)
+        for (int c = 1; c <= 2; ++c)
+            d.StringGrid->setItem(r, c, new QTableWidgetItem(StringGrid->item(r, c) ? StringGrid->item(r, c)->text() : QString()));
+    d.StringGrid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("开始时间")));
+    d.StringGrid->setItem(0, 2, new QTableWidgetItem(QStringLiteral("结束时间")));
+    // rows 0 and 1 are fixed
+    for (int r = 0; r <= 1 && r < d.StringGrid->rowCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            if (!d.StringGrid->item(r, c)) d.StringGrid->setItem(r, c, new QTableWidgetItem);
+            d.StringGrid->item(r, c)->setFlags(Qt::ItemIsEnabled);
+        }
+    if (edit) edit(d);
+    else d.exec();
+    if (d.result() != QDialog::Accepted) return;
+    QStringList checked, unchecked;
+    for (int i = 0; i < d.ListBox1->count(); ++i)
+        (d.ListBox1->item(i)->checkState() == Qt::Checked ? checked : unchecked) << d.ListBox1->item(i)->text();
+    ListBox1->clear();
+    for (const QString& t : checked + unchecked) {
+        auto* item = new QListWidgetItem(t, ListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked.contains(t) ? Qt::Checked : Qt::Unchecked);
+        if (AmountMode() && t == u"挂号类别") item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    StringGrid->setRowCount(d.StringGrid->rowCount());
+    for (int r = 1; r < d.StringGrid->rowCount(); ++r)
+        for (int c = 1; c <= 2; ++c)
+            StringGrid->setItem(r, c, new QTableWidgetItem(d.StringGrid->item(r, c) ? d.StringGrid->item(r, c)->text() : QString()));
+}
+
+QString TfrmMZSF_YSGZL0_TJ0000::Title() const {
+    if (!runAmount_) return wlShortName() + QStringLiteral("门诊医生工作量统计表(") + runCategory_ + u')';
+    if (runExecuting_) return wlShortName() + QStringLiteral("门诊执行医生工作量统计表");
+    return wlShortName() + QStringLiteral("门诊处方医生工作量统计表(") + runCategory_ + u')';
+}
+
+std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunAmount(DbQuery& q) {
+    dimensionText_.clear();
+    runAmount_ = true;
+    runExecuting_ = Executing();
+    runAccounting_ = AccountingPage() && !PageControl1->isHidden();
+    runCategory_ = CategoryText();
+    if (runAccounting_) RebuildAccountingItemOrder();
+    PickersToRow1();
+    runSlots_ = WorkloadSlots(SlotRows());
+    timeLine_ = WorkloadTimeLine(runSlots_);
+    const QString branch = BranchValue();
+    const bool allPatients = runCategory_ == u"所有病人";
+
+    q.Close();
+    q.SetSql(QStringLiteral("select nextval('SQ_BM_YYSFTJ_ID0000')"));
+    q.Open();
+    inputBatch_ = q.Field(0).AsString().toLongLong();
+    q.Close();
+    // the period's lines by doctor, item and department: their document's moment in any slot
+    DbBinds binds;
+    const QString lines = runExecuting_ ? QStringLiteral("VW_SF_FYMX00_ZXYS00") : QStringLiteral("SF_FYMX00");
+    const QString doctor = runExecuting_ ? QStringLiteral("m.ZXYS00") : QStringLiteral("m.KDYS00");
+    const QString dept = runExecuting_ ? QStringLiteral("m.ZXKS00") : QStringLiteral("m.KDKS00");
+    QString sql = QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM02, SFXM199, SFXM03)"
+                                 " select cast(:inid as numeric), %1, m.XMBH00, %2, sum(m.HJJE00)"
+                                 " from SF_BRFY00 d join %3 m on m.DJH000 = d.DJH000 where ")
+                      .arg(doctor, dept, lines) +
+                  WorkloadSlotCondition(runSlots_, QStringLiteral("d.CZRQ00"), QStringLiteral("d.CZSJ00"), binds);
+    binds.append({QStringLiteral("inid"), inputBatch_});
+    if (branch != u"0") {
+        sql += QStringLiteral(" and m.KDKS00 in (select b.BMBH00 from BM_BMBM00 b where b.YYID00 = cast(:yy as varchar))");
+        binds.append({QStringLiteral("yy"), branch});
+    }
+    if (!allPatients) {
+        sql += QStringLiteral(" and d.BRID00 in (select p.BRID00 from BM_BRXXB0 p join IC_YBBRLB c on c.FBBH00 = p.FBBH00"
+                              " and c.YBLB00 = p.YBLB00 where c.YBMC00 = cast(:lb as varchar))");
+        binds.append({QStringLiteral("lb"), runCategory_});
+    }
+    sql += QStringLiteral(" group by %1, m.XMBH00, %2").arg(doctor, dept);
+    q.Close();
+    q.SetSql(sql);
+    wlBindAll(q, binds);
+    q.ExecSQL();
+
+    for (const QString& d : Dimensions(true))
+        if (d != u"挂号类别") dimensionText_ += d + u',';
+    level_ = RadioButton1->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+    StoredProc proc(QStringLiteral("SP_SF_MZYS00_TJ0000"));
+    proc.In(QStringLiteral("AD_INID00"), inputBatch_)
+        .In(QStringLiteral("AS_TJLB00"), runAccounting_ ? QStringLiteral("1") : QStringLiteral("0"))
+        .In(QStringLiteral("AS_HSLB00"), level_)
+        .Out(QStringLiteral("AD_ID0000"))
+        .In(QStringLiteral("AD_XSNR00"), dimensionText_)
+        .Messages();
+    dm().ExecProcIn(q, proc);
+    if (proc.Failed()) {
+        Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+        return std::nullopt;
+    }
+    resultBatch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+
+    // registrations over the pickers' period, one aggregate for every row and the total
+    const TReportPeriod p = Period();
+    DbBinds cb;
+    QString counted = QStringLiteral("select v.GHKS00, v.JZYS00, v.GHCS00 from VW_SF_GHLSXX v join BM_BRXXB0 p on p.BRID00 = v.BRID00"
+                                     " where true") +
+                      p.Condition(QStringLiteral("v.CZRQ00"), QStringLiteral("v.CZSJ00"), cb);
+    if (!allPatients) {
+        counted += QStringLiteral(" and v.YBMC00 = cast(:lb as varchar)");
+        cb.append({QStringLiteral("lb"), runCategory_});
+    }
+    if (branch != u"0") {
+        counted += QStringLiteral(" and v.JZKS00 in (select b.BMBH00 from BM_BMBM00 b where b.YYID00 = cast(:yy as varchar))");
+        cb.append({QStringLiteral("yy"), branch});
+    }
+    const QString match = dimensionText_ == u"挂号科室," ? QStringLiteral("c.GHKS00 = t.SFXM199")
+                          : dimensionText_ == u"就诊医生," ? QStringLiteral("c.JZYS00 = t.BMBH00")
+                                                           : QStringLiteral("c.GHKS00 = t.SFXM199 and c.JZYS00 = t.BMBH00");
+    cb.append({QStringLiteral("id"), resultBatch_});
+    q.Close();
+    q.SetSql(QStringLiteral("update BM_YYSFTJ t set SFXM179 = case when t.BMBH00 = 9999999999 then s.total else coalesce(s.n, 0) end"
+                            " from (select r.XH0000, (select coalesce(sum(c.GHCS00), 0) from (%1) c where %2) as n,"
+                            " (select coalesce(sum(c.GHCS00), 0) from (%1) c) as total"
+                            " from BM_YYSFTJ r where r.ID0000 = cast(:id as numeric)) s"
+                            " where t.ID0000 = cast(:id as numeric) and t.XH0000 = s.XH0000")
+                 .arg(counted, QString(match).replace(QStringLiteral("t."), QStringLiteral("r."))));
+    wlBindAll(q, cb);
+    q.ExecSQL();
+    captions_.clear();
+    // the captions of the item columns, read in the same run
+    const QString site = GetCS(QStringLiteral("AccountingCaptionSiteCode"), QString()).trimmed();
+    const bool siteCaptions = !site.isEmpty() && site == LoginSession.DeptHospitalId.trimmed();
+    QString captionSql;
+    if (!runAccounting_)
+        captionSql = QStringLiteral("select lpad(cast(BH0000 as varchar), 2, '0'), XMMC00 from BM_FPXM00 where BH0000 is not null");
+    else if (siteCaptions)
+        captionSql = level_ == u"1" ? QStringLiteral("select YJHSBH, min(HSXMMC) from VW_BM_YJHSXM group by YJHSBH")
+                                    : QStringLiteral("select case when length(cast(XSXLH0 as varchar)) = 3 then cast(XSXLH0 as varchar)"
+                                                     " else lpad(cast(XSXLH0 as varchar), 2, '0') end, min(HSXMMC) from VW_BM_EJHSXM group by 1");
+    else
+        captionSql = QStringLiteral("select k.BH0000, (select min(v.HSXMMC) from %1 v where v.%2 = trim(k.GHKSMC))"
+                                    " from BM_GHKSTJ_KSDY00 k where k.ID0000 = cast(:id as numeric)")
+                         .arg(level_ == u"1" ? QStringLiteral("VW_BM_YJHSXM") : QStringLiteral("VW_BM_EJHSXM"),
+                              level_ == u"1" ? QStringLiteral("YJHSBH") : QStringLiteral("EJHSBH"));
+    q.Close();
+    q.SetSql(captionSql);
+    if (captionSql.contains(u":id")) q.Bind(QStringLiteral("id"), resultBatch_);
+    q.Open();
+    for (; !q.Eof(); q.Next()) captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+    q.Close();
+
+    // the read-back
+    const bool plain = GetCS(QStringLiteral("SF_YSGZLSFAYSKS"), QStringLiteral("N")).trimmed() == u"N";
+    const bool byBadge = Chk_XKH->isChecked();
+    TReportSql r;
+    r.binds.append({QStringLiteral("lvID0000"), resultBatch_});
+    const QString total = plain ? QStringLiteral(" 总 计") : QStringLiteral("总 计");
+    const QString docName = QStringLiteral("case when a.BMBH00 = 9999999999 then '%1' else y.ZWXM00 end as ZWXM00").arg(total);
+    const QString deptName = QStringLiteral("case when a.SFXM199 = 9999999999 then '%1' else b.BMMC00 end as BMMC00").arg(total);
+    const QString from = QStringLiteral(" from BM_YYSFTJ a left join BM_YGBM00 y on y.YGBH00 = a.BMBH00"
+                                        " left join BM_BMBM00 b on b.BMBH00 = a.SFXM199"
+                                        " where a.ID0000 = :lvID0000 and a.XMHJ00 <> 0");
+    if (plain) {
+        QString lead;
+        if (dimensionText_ == u"挂号科室,") lead = QStringLiteral("y.YGBH00, a.BMBH00, ") + deptName;
+        else if (dimensionText_ == u"就诊医生,") lead = QStringLiteral("a.BMBH00, y.YGBH00, ") + docName + QStringLiteral(", y.XKH000");
+        else if (dimensionText_ == u"挂号科室,就诊医生,")
+            lead = QStringLiteral("y.YGBH00, a.BMBH00, b.BMMC00, ") + docName + QStringLiteral(", y.XKH000");
+        else lead = QStringLiteral("y.YGBH00, a.BMBH00, ") + docName + QStringLiteral(", y.XKH000, b.BMMC00");
+        QString items;
+        for (int i = 1; i <= 129; ++i)
+            if (i != 110) items += QStringLiteral(", a.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+        // the total row last: its keys sort after every row's
+        const QString order = byBadge ? QStringLiteral(" order by (coalesce(a.BMBH00, 0) = 9999999999), y.XKH000, b.PXXH00, a.SFXM199, y.ZWXM00")
+                                      : QStringLiteral(" order by (coalesce(a.BMBH00, 0) = 9999999999), b.PXXH00, a.SFXM199, y.ZWXM00");
+        r.sql = QStringLiteral("select ") + lead +
+                QStringLiteral(", a.XMHJ00, a.SFXM179, case when coalesce(a.SFXM179, 0) = 0 then 0 else round(a.XMHJ00 / a.SFXM179, 2) end as SFXM181,"
+                               " a.YPHJ00, round(a.YPHJ00 / case when a.XMHJ00 = 0 then 1 else a.XMHJ00 end, 2) as YPBL00") +
+                items + from + order;
+        return r;
+    }
+    QString items;
+    for (int i = 1; i <= 50; ++i) items += QStringLiteral(", sum(a.SFXM%1) as SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString sums = QStringLiteral(", sum(a.XMHJ00) as XMHJ00, sum(a.SFXM179) as SFXM179,"
+                                        " case when coalesce(sum(a.SFXM179), 0) = 0 then 0 else round(sum(a.XMHJ00) / sum(a.SFXM179), 2) end as SFXM181,"
+                                        " sum(a.YPHJ00) as YPHJ00,"
+                                        " round(sum(a.YPHJ00) / case when coalesce(sum(a.XMHJ00), 0) = 0 then 1 else sum(a.XMHJ00) end, 2) as YPBL00") +
+                         items;
+    // grouped by the doctor's own department (a row without a doctor by its own)
+    const QString gfrom = QStringLiteral(" from BM_YYSFTJ a left join BM_YGBM00 y on y.YGBH00 = a.BMBH00"
+                                         " left join BM_BMBM00 b on b.BMBH00 = coalesce(y.BMBH00, a.SFXM199)"
+                                         " where a.ID0000 = :lvID0000 and a.XMHJ00 <> 0");
+    const QString gDept = QStringLiteral("case when a.SFXM199 = 9999999999 then '总 计' else b.BMMC00 end");
+    const QString gDoc = QStringLiteral("case when a.BMBH00 = 9999999999 then '总 计' else y.ZWXM00 end");
+    if (dimensionText_ == u"挂号科室,")
+        r.sql = QStringLiteral("select b.PXXH00, b.BMBH00, ") + gDept + QStringLiteral(" as BMMC00") + sums + gfrom +
+                QStringLiteral(" group by b.PXXH00, b.BMBH00, ") + gDept + QStringLiteral(" order by (coalesce(") + gDept + QStringLiteral(", '')") +
+                QStringLiteral(" = '总 计'), b.PXXH00, b.BMBH00");
+    else if (dimensionText_ == u"就诊医生,")
+        r.sql = QStringLiteral("select y.YGBH00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + sums + gfrom +
+                QStringLiteral(" group by y.YGBH00, ") + gDoc + QStringLiteral(", y.XKH000 order by (coalesce(") + gDoc + QStringLiteral(", '') = '总 计'), ") +
+                (byBadge ? QStringLiteral("y.XKH000, y.YGBH00") : QStringLiteral("y.YGBH00"));
+    else
+        r.sql = QStringLiteral("select b.PXXH00, y.YGBH00, b.BMBH00, b.BMMC00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + sums + gfrom +
+                QStringLiteral(" group by b.PXXH00, y.YGBH00, b.BMBH00, b.BMMC00, ") + gDoc + QStringLiteral(", y.XKH000 order by (coalesce(") + gDoc +
+                QStringLiteral(", '') = '总 计'), ") +
+                (byBadge ? QStringLiteral("y.XKH000, b.PXXH00, b.BMBH00") : QStringLiteral("b.PXXH00, b.BMBH00"));
+    return r;
+}
+
+std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunRegistrations(DbQuery& q) {
+    runAmount_ = false;
+    runCategory_ = CategoryText();
+    PickersToRow1();
+    runSlots_ = WorkloadSlots(SlotRows());
+    timeLine_ = WorkloadTimeLine(runSlots_);
+    const QStringList dims = Dimensions(false);
+    runDimensionColumns_.clear();
+    for (const QString& d : dims) runDimensionColumns_ << wlDimensionColumn(d);
+    runBand_ = ECB_SJD->currentIndex() > 0;
+    const QString branch = BranchValue();
+    q.Close();
+    q.SetSql(QStringLiteral("select nextval('SQ_BM_ghkstj_ID0000')"));
+    q.Open();
+    const qint64 batch = q.Field(0).AsString().toLongLong();
+    q.Close();
+    setProperty("kvBatch", batch);
+    const bool uncharged = GetCS(QStringLiteral("SF_YSGZLGHTJ"), QStringLiteral("N")).trimmed() == u"Y";
+    for (const TWorkloadSlot& slot : runSlots_) {
+        for (int pass = 0; pass < (uncharged ? 2 : 1); ++pass) {
+            DbBinds binds;
+            QString where = QStringLiteral(" where ") +
+                            WorkloadSlotCondition({slot}, QStringLiteral("v.CZRQ00"), QStringLiteral("v.CZSJ00"), binds);
+            if (runCategory_ != u"所有病人") {
+                where += QStringLiteral(" and v.YBMC00 = cast(:lb as varchar)");
+                binds.append({QStringLiteral("lb"), runCategory_});
+            }
+            if (runBand_) {
+                where += QStringLiteral(" and v.HZQSSJ between cast(:hf as varchar) and cast(:ht as varchar)");
+                binds.append({QStringLiteral("hf"), bandFrom_});
+                binds.append({QStringLiteral("ht"), bandTo_});
+            }
+            if (branch != u"0") {
+                where += QStringLiteral(" and v.JZKS00 in (select b.BMBH00 from BM_BMBM00 b where b.YYID00 = cast(:yy as varchar))");
+                binds.append({QStringLiteral("yy"), branch});
+            }
+            QString values;
+            if (pass == 0) {
+                values = QStringLiteral("v.GHCS00, v.GHF000, v.GHJE00, v.ZCJE00, v.GHF000 - v.GHJE00 - v.ZCJE00, v.ZCJE00 * 0.6,"
+                                        " case when v.GHCS00 = 0 then 0 else v.GHF000 / v.GHCS00 end, 0, 0");
+            } else {
+                values = QStringLiteral("0, 0, 0, 0, 0, 0, 0, v.GHCS00, 0");
+                // no fee document of the registration whose lines (but invoice items 4 and 6) come above 0
+                where += QStringLiteral(
+                    " and coalesce(v.GHLB00, '') <> '10' and not exists (select 1 from SF_BRFY00 f where f.MZID00 = v.GHID00"
+                    " and (select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m join BM_YYSFXM x on x.SFXMID = m.XMBH00"
+                    " where m.DJH000 = f.DJH000 and coalesce(x.MZFPID, 0) not in (4, 6)) > 0)");
+            }
+            binds.append({QStringLiteral("id"), batch});
+            q.Close();
+            q.SetSql(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, BEIZH1, BEIZH2, BEIZH3, GHKS01, GHKS02, GHKS03, GHKS04,"
+                                    " GHKS05, GHKS06, GHKS99, GHKS11, GHKS12)"
+                                    " select cast(:id as numeric), to_char(localtimestamp, 'YYYYMMDD'), v.%1, v.%2, v.%3, %4"
+                                    " from VW_SF_GHLSXX v")
+                         .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2), values) +
+                     where);
+            wlBindAll(q, binds);
+            q.ExecSQL();
+        }
+    }
+    const QStringList checked = Dimensions(true);
+    const bool second = checked.contains(dims.value(1)), third = checked.contains(dims.value(2));
+    const QString sums = QStringLiteral(
+        "sum(GHKS01) as GHKS01, sum(GHKS02) as GHKS02, sum(GHKS03) as GHKS03, sum(GHKS04) as GHKS04, sum(GHKS05) as GHKS05,"
+        " sum(GHKS06) as GHKS06, sum(GHKS11) as GHKS11, sum(GHKS12) as GHKS12,"
+        " case when coalesce(sum(GHKS01), 0) = 0 then 0 else round(sum(GHKS02) / sum(GHKS01), 2) end as GHKS99,"
+        " case when coalesce(sum(GHKS01), 0) = 0 then 0 else round(sum(GHKS11) / sum(GHKS01) * 100, 2) end as KGHL00");
+    const QString from = QStringLiteral(" from BM_GHKSTJ where ID0000 = :lvID0000");
+    QString sql = QStringLiteral("select * from (select trim(BEIZH1) as BEIZH1, trim(BEIZH2) as BEIZH2, trim(BEIZH3) as BEIZH3, ") + sums +
+                  from + QStringLiteral(" group by trim(BEIZH1), trim(BEIZH2), trim(BEIZH3) union all select trim(BEIZH1), trim(BEIZH2), ' 小计', ") +
+                  sums + from + QStringLiteral(" group by trim(BEIZH1), trim(BEIZH2) union all select trim(BEIZH1), ' 合计', ' ', ") + sums + from +
+                  QStringLiteral(" group by trim(BEIZH1) union all select ' 总计', ' ', ' ', ") + sums + from +
+                  QStringLiteral(" having count(*) > 0) t where true");
+    if (!second) sql += QStringLiteral(" and BEIZH2 in (' 合计', ' ')");
+    if (!third) sql += QStringLiteral(" and BEIZH3 in (' 小计', ' ')");
+    // binary order, as the labels' leading blank sorts them first in each group
+    sql += QStringLiteral(" order by BEIZH1 collate \"C\", BEIZH2 collate \"C\", BEIZH3 collate \"C\"");
+    TReportSql r;
+    r.sql = sql;
+    r.binds.append({QStringLiteral("lvID0000"), batch});
+    return r;
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::LabelColumns() {
+    TDBGridEh* g = grid;
+    if (!runAmount_) {
+        const QStringList dims = Dimensions(false), checked = Dimensions(true);
+        const bool uncharged = GetCS(QStringLiteral("SF_YSGZLGHTJ"), QStringLiteral("N")).trimmed() == u"Y";
+        const struct {
+            const char* field;
+            QString title;
+            int width;
+            bool visible;
+        } cols[] = {{"BEIZH1", dims.value(0), 12, true},
+                    {"BEIZH2", dims.value(1), 16, checked.contains(dims.value(1))},
+                    {"BEIZH3", dims.value(2), 12, checked.contains(dims.value(2))},
+                    {"GHKS01", QStringLiteral("挂号人数"), 8, true},
+                    {"GHKS02", QStringLiteral("挂号费合计"), 12, true},
+                    {"GHKS03", QStringLiteral("挂号费"), 10, true},
+                    {"GHKS04", QStringLiteral("诊察费"), 10, true},
+                    {"GHKS05", QStringLiteral("其它费"), 10, true},
+                    {"GHKS11", QStringLiteral("空挂号人数"), 8, uncharged},
+                    {"KGHL00", QStringLiteral("空挂号率%"), 8, uncharged},
+                    {"GHKS12", QString(), 8, false},
+                    {"GHKS99", QStringLiteral("次均费用"), 10, LoadedParameters.SF_CJFY.trimmed() == u"Y"},
+                    {"GHKS06", QStringLiteral("挂号费提成"), 10, LoadedParameters.SF_GHFTC.trimmed() == u"Y"}};
+        for (const auto& c : cols)
+            if (TColumnEh* col = wlColumnOf(g, QString::fromLatin1(c.field))) {
+                col->SetTitle(c.title);
+                wlWidth(g, col, c.width);
+                col->SetVisible(c.visible);
+            }
+        return;
+    }
+    const bool plain = GetCS(QStringLiteral("SF_YSGZLSFAYSKS"), QStringLiteral("N")).trimmed() == u"N";
+    for (int i = 0; i < g->ColumnCount(); ++i) {
+        TColumnEh* col = g->Columns(i);
+        const QString f = col->FieldName().toUpper();
+        if (i == 0 || (i == 1 && !(!plain && dimensionText_ == u"就诊医生,"))) {
+            col->SetVisible(false);
+            continue;
+        }
+        col->SetVisible(true);
+        if (f == u"XKH000") {
+            col->SetTitle(QStringLiteral("胸卡号"));
+            wlWidth(g, col, 10);
+        } else if (f == u"ZWXM00") {
+            col->SetTitle(QStringLiteral("医生姓名"));
+            wlWidth(g, col, 10);
+        } else if (f == u"YPBL00") {
+            col->SetTitle(QStringLiteral("药品比率"));
+            wlWidth(g, col, 10);
+        } else if (f == u"SFXM179") {
+            col->SetTitle(QStringLiteral("挂号人数"));
+            wlWidth(g, col, 10);
+        } else if (f == u"SFXM181") {
+            col->SetTitle(QStringLiteral("次均费用"));
+            wlWidth(g, col, 10);
+            col->SetVisible(LoadedParameters.SF_CJFY.trimmed() == u"Y");
+        } else if (f == u"BMMC00") {
+            col->SetTitle(QStringLiteral("开单科室"));
+        } else if (f == u"XMHJ00") {
+            col->SetTitle(QStringLiteral("合计"));
+        } else if (f == u"YPHJ00") {
+            col->SetTitle(QStringLiteral("药品小计"));
+        } else if (f == u"BMBH00") {
+            col->SetVisible(false);
+        } else if (f.startsWith(u"SFXM")) {
+            const QString caption = captions_.value(f.mid(4));
+            col->SetTitle(caption);
+            col->SetVisible(!caption.isEmpty());
+        } else if (f == u"PXXH00" || f == u"YGBH00") {
+            col->SetVisible(false);
+        }
+    }
+    FitReportColumns(g);
+}
+
+QWidget* TfrmMZSF_YSGZL0_TJ0000::DrillDown() {
+    if (!qryResult->Active() || qryResult->IsEmpty() || grid->Row() < 0) return nullptr;
+    const int row = grid->Row();
+    if (!runAmount_) {
+        QList<TRegistrationCondition> c;
+        if (!runSlots_.isEmpty()) {
+            const TWorkloadSlot& s = runSlots_.last();
+            c << TRegistrationCondition{QStringLiteral("CZRQ00"), QStringLiteral(">="), s.start.left(8)}
+              << TRegistrationCondition{QStringLiteral("CZRQ00"), QStringLiteral("<="), s.end.left(8)}
+              << TRegistrationCondition{kRegistrationMoment, QStringLiteral(">="), s.start}
+              << TRegistrationCondition{kRegistrationMoment, QStringLiteral("<="), s.end};
+        }
+        if (runCategory_ != u"所有病人") c << TRegistrationCondition{QStringLiteral("YBMC00"), QStringLiteral("="), runCategory_};
+        const QStringList totals = {QStringLiteral("总计"), QStringLiteral("合计"), QStringLiteral("小计")};
+        for (int level = 0; level < 3; ++level) {
+            const QString v = qryResult->DisplayText(row, QStringLiteral("BEIZH%1").arg(level + 1)).trimmed();
+            if (v.isEmpty() || v == totals[level]) continue;
+            c << TRegistrationCondition{runDimensionColumns_.value(level), QStringLiteral("="), v};
+        }
+        if (runBand_)
+            c << TRegistrationCondition{QStringLiteral("HZQSSJ"), QStringLiteral(">="), bandFrom_}
+              << TRegistrationCondition{QStringLiteral("HZQSSJ"), QStringLiteral("<="), bandTo_};
+        auto* list = new TfrmMZSF_GHQK00_BB;
+        list->LoadByConditions(c);
+        return list;
+    }
+    const TColumnEh* col = grid->Columns(grid->SelectedIndex());
+    if (!col) return nullptr;
+    const QString f = col->FieldName().toUpper();
+    if (!f.startsWith(u"SFXM") || f == u"SFXM179" || f == u"SFXM181") {
+        filter->AddFilter();
+        return nullptr;
+    }
+    const QString number = f.mid(4);
+    DbBinds binds;
+    QString sql = QStringLiteral(
+        "select m.*, d.CZRQ00, d.CZSJ00, d.MZH000, k1.BMMC00 as KDKSMC, y1.ZWXM00 as KSYSXM, k2.BMMC00 as ZXKSMC, y2.ZWXM00 as ZXYSXM, ");
+    if (!runAccounting_) {
+        sql += QStringLiteral("f.XMMC00 as FPXM00 from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000"
+                              " join BM_YYSFXM x on x.SFXMID = m.XMBH00 left join BM_FPXM00 f on f.FPXMID = x.MZFPID");
+    } else {
+        const bool first = level_ == u"1";
+        sql += QStringLiteral("h.HSXMMC as FPXM00 from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000"
+                              " join BM_YYSFXM x on x.SFXMID = m.XMBH00 join bm_yyhsxm h on h.BH0000 = substr(x.HSXMBH, 1, %1)")
+                   .arg(first ? 2 : 4);
+    }
+    sql += QStringLiteral(" left join BM_BMBM00 k1 on k1.BMBH00 = m.KDKS00 left join BM_YGBM00 y1 on y1.YGBH00 = m.KDYS00"
+                          " left join BM_BMBM00 k2 on k2.BMBH00 = m.ZXKS00 left join BM_YGBM00 y2 on y2.YGBH00 = m.ZXYS00 where ") +
+           WorkloadSlotCondition(runSlots_, QStringLiteral("d.CZRQ00"), QStringLiteral("d.CZSJ00"), binds);
+    if (!runAccounting_) {
+        if (number != u"00") {
+            sql += QStringLiteral(" and f.BH0000 = cast(:col as integer)");
+            binds.append({QStringLiteral("col"), number.toInt()});
+        }
+    } else {
+        sql += QStringLiteral(" and h.BH0000 in (select trim(k.GHKSMC) from BM_GHKSTJ_KSDY00 k where k.ID0000 = cast(:batch as numeric)"
+                              " and k.GHKSBH = cast(:col as numeric))");
+        binds.append({QStringLiteral("batch"), resultBatch_});
+        binds.append({QStringLiteral("col"), number.toInt()});
+    }
+    const QString doctor = qryResult->FieldIndex(QStringLiteral("YGBH00")) >= 0
+                               ? qryResult->DisplayText(row, QStringLiteral("YGBH00")).trimmed()
+                               : QString();
+    if (!doctor.isEmpty()) {
+        sql += runExecuting_ ? QStringLiteral(" and m.ZXYS00 = cast(:lvYGBH00 as integer)") : QStringLiteral(" and m.KDYS00 = cast(:lvYGBH00 as integer)");
+        binds.append({QStringLiteral("lvYGBH00"), doctor});
+    }
+    if (dimensionText_.contains(QStringLiteral("挂号科室")) && qryResult->FieldIndex(QStringLiteral("BMMC00")) >= 0) {
+        sql += QStringLiteral(" and k1.BMMC00 = cast(:lvKDKSMC as varchar)");
+        binds.append({QStringLiteral("lvKDKSMC"), qryResult->DisplayText(row, QStringLiteral("BMMC00"))});
+    }
+    sql += QStringLiteral(" order by d.CZRQ00, d.CZSJ00, m.DJH000, m.XH0000");
+    auto* popup = new TfrmMZSF_FYMX00_SHOW00;
+    popup->Load(sql, binds, timeLine_);
+    return popup;
+}
+
+// ---------------------------------------------------------------- menu
+
+namespace {
+template <typename W>
+QWidget* wlOpenStatistics(W* w) {
+    w->SetUpDefaults();
+    return w;
+}
+}  // namespace
+
+KAVREL_REGISTER_WINDOW(TfrmMZSF_GHKS00_TJ0000, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHKS00_TJ0000); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_GHLBTJ, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHLBTJ); });
+KAVREL_REGISTER_WINDOW(TFrmMZSF_BB_ksghstj, [](const TWindowRequest&) { return wlOpenStatistics(new TFrmMZSF_BB_ksghstj); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_ysyxghtj, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_ysyxghtj;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0_TJ0000, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_YSGZL0_TJ0000;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});

@@ -1,0 +1,316 @@
+// The registration statistics by department, category and doctor and the doctors' workload over
+// the demo month: every figure against a bare sum of the same rows, the drill-downs, the set-up
+// dialog's refusals, and no work rows left behind.
+#include "foundation/appclock.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/loadedparameters.h"
+#include "foundation/session.h"
+#include "foundation/ui/dbgrid.h"
+#include "foundation/ui/expandcombobox.h"
+#include "foundation/ui/messages.h"
+#include "foundation/parametercache.h"
+#include "printing/printframe.h"
+#include "reports/workloadreports.h"
+#include "shownboxes.h"
+#include "testdb.h"
+#include "windowshot.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+namespace test_workloadreports {
+
+QString q(const QString& sql) { return testdb::scalar(sql); }
+QDate date(int offset) { return AppClock::now().date().addDays(offset); }
+QString day(int offset) { return date(offset).toString("yyyyMMdd"); }
+
+class Workload : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        DialogHook::activate();
+        DialogHook::clear();
+        savedParams_ = LoadedParameters;
+        savedSession_ = LoginSession;
+        LoginSession.OperatorId = 1;
+        LoginSession.OperatorName = "演示收费员";
+        LoginSession.HospitalShortName = "示范一院";
+        LoadedParameters.SF_CJFY = "Y";
+        SetPreviewsHidden(true);
+    }
+    void TearDown() override {
+        LoadedParameters = savedParams_;
+        LoginSession = savedSession_;
+        SetPreviewsHidden(false);
+        DialogHook::clear();
+        DbTest::TearDown();
+    }
+    static void week(ReportWindow& w) {
+        w.edFromDate->setDate(date(-6));
+        w.edToDate->setDate(date(0));
+        w.edFromTime->setTime(QTime(0, 0, 0));
+        w.edToTime->setTime(QTime(23, 59, 59));
+    }
+    static QString weekWhere() {
+        return QString("(CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-6), day(0));
+    }
+    static int rowOf(const TGridQuery& r, const QString& field, const QString& value) {
+        for (int i = 0; i < r.RecordCount(); ++i)
+            if (r.DisplayText(i, field).trimmed() == value) return i;
+        return -1;
+    }
+    static QString number(const TGridQuery& r, int row, const QString& field) {
+        return r.Field(row, r.FieldIndex(field)).AsString();
+    }
+    TLoadedParameters savedParams_;
+    TLoginSession savedSession_;
+};
+
+TEST_F(Workload, CategoryStatisticsCountEachDepartmentAndDrillIntoTheDailyList) {
+    // a category numbered above 39 counts in the total but has no column
+    testdb::exec("insert into BM_GHLBB0 (LBBH00, LBMC00) values (45, '夜间门诊') on conflict do nothing");
+    testdb::exec(QString("update SF_BRXXB0 set GHLB00 = '45' where GHID00 = 960000001 + 0 * 100"));
+    TfrmMZSF_GHLBTJ w;
+    w.SetUpDefaults();
+    week(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    const int bone = rowOf(r, "GHRQ00", "骨科");
+    ASSERT_GE(bone, 0);
+    EXPECT_EQ(number(r, bone, "XMHJ00"), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where GHKSMC = '骨科' and " + weekWhere()));
+    EXPECT_EQ(number(r, bone, "GHKS01"),
+              q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where GHKSMC = '骨科' and GHLB00 = '1' and " + weekWhere()));
+    // captions by category number; an unknown number hidden; nothing stays in the result table
+    TDBGridEh* g = w.grid;
+    for (int i = 0; i < g->ColumnCount(); ++i) {
+        const QString f = g->Columns(i)->FieldName().toUpper();
+        if (f == "GHKS01") EXPECT_EQ(g->Columns(i)->Title(), q("select LBMC00 from BM_GHLBB0 where LBBH00 = 1"));
+        if (f == "GHKS38") EXPECT_FALSE(g->Columns(i)->Visible());
+        if (f == "GHKS61") EXPECT_EQ(g->Columns(i)->Title(), "初诊");
+    }
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
+    // the drill-down: the department's registrations of the period
+    g->SetCurrentCell(bone, 0);
+    std::unique_ptr<TfrmMZSF_GHQK00_BB> list(w.DrillDown());
+    ASSERT_TRUE(list);
+    list->qryResult->FetchAll();
+    EXPECT_EQ(QString::number(list->qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and CZRQ00 between '%1' and '%2'").arg(day(-6), day(0))));
+    // the special print's sign-off takes the leaders' places at the named site
+    Tparameter cache;
+    cache.append({"LeaderSignatureSiteCode", "H001"});
+    LoginSession.ParamCache = &cache;
+    EXPECT_TRUE(w.Spec().specialNote(w).startsWith("审核人:_________    制表人: 演示收费员"));
+    LoginSession.HospitalId = "H001";
+    EXPECT_TRUE(w.Spec().specialNote(w).startsWith("分管领导:       科主任:       审核人:       制表人: 演示收费员"));
+    LoginSession.ParamCache = savedSession_.ParamCache;
+}
+
+TEST_F(Workload, TheMonthlyCalendarShowsOnlyTheFromDateOnTheFirstOfItsMonth) {
+    TfrmMZSF_GHLBTJ w;
+    w.SetUpDefaults();
+    w.show();
+    w.edFromDate->setDate(QDate(2026, 12, 17));
+    w.chk_yf->setChecked(true);
+    EXPECT_EQ(w.edFromDate->date(), QDate(2026, 12, 1));
+    EXPECT_FALSE(w.edToDate->isVisible());
+    EXPECT_FALSE(w.edFromTime->isVisible());
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    ASSERT_GT(r.RecordCount(), 10);
+    // the first week's day numbers: December 2026 begins on a Tuesday
+    EXPECT_EQ(r.DisplayText(0, "ZTIAN0"), "");
+    EXPECT_EQ(r.DisplayText(0, "ZER000"), "     1日     ");
+    EXPECT_EQ(w.MonthlyTitle(), "示范一院2026年12月门诊诊疗量情况表");
+    w.chk_yf->setChecked(false);
+    EXPECT_TRUE(w.edToDate->isVisible());
+}
+
+TEST_F(Workload, DepartmentStatisticsAndValidRegistrationsMatchTheHistory) {
+    TfrmMZSF_GHKS00_TJ0000 w;
+    w.SetUpDefaults();
+    week(w);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int total = rowOf(*w.qryResult, "BMMC00", "合计");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(number(*w.qryResult, total, "XMHJ00"), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
+    EXPECT_EQ(q("select count(*) from BM_YYSFTJ") + q("select count(*) from BM_GHKSTJ_KSDY00"), "00");
+
+    TfrmMZSF_ysyxghtj d;
+    d.SetUpDefaults();
+    d.FillLists();
+    EXPECT_EQ(d.ECB_ksmc->CurrentValue(), "-1");
+    week(d);
+    d.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int zhang = rowOf(*d.qryResult, "GHRQ00", "张伟");
+    ASSERT_GE(zhang, 0);
+    EXPECT_EQ(number(*d.qryResult, zhang, "GHKS71"),
+              q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where JZYS00 = 201 and " + weekWhere()));
+    d.grid->SetCurrentCell(zhang, 0);
+    std::unique_ptr<TfrmMZSF_GHQK00_BB> list(d.DrillDown());
+    ASSERT_TRUE(list);
+    list->qryResult->FetchAll();
+    EXPECT_EQ(QString::number(list->qryResult->RecordCount()),
+              q(QString("select count(*) from VW_SF_GHLSXX where JZYSXM = '张伟' and CZRQ00 between '%1' and '%2'").arg(day(-6), day(0))));
+}
+
+TEST_F(Workload, AmountModeCountsALineInOverlappingSlotsOnceAndOpensTheFeeLines) {
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.PageControl1->setCurrentIndex(0);  // invoice items
+    // a second slot inside the first, a third one day a month ago
+    w.Setup([&](TfrmMZSF_SetupGHTJ0& d) {
+        d.ListBox1->item(0)->setCheckState(Qt::Unchecked);  // by doctor only
+        d.StringGrid->setRowCount(4);
+        d.StringGrid->setItem(2, 1, new QTableWidgetItem(day(-2) + "00:00:00"));
+        d.StringGrid->setItem(2, 2, new QTableWidgetItem(day(-1) + "23:59:59"));
+        d.StringGrid->setItem(3, 1, new QTableWidgetItem(day(-20) + "08:00:00"));
+        d.StringGrid->setItem(3, 2, new QTableWidgetItem(day(-20) + "12:00:00"));
+        d.BitBtn1->click();
+    });
+    EXPECT_EQ(w.Dimensions(true), QStringList({"就诊医生", "挂号类别"}));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.DimensionText(), "就诊医生,");
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "ZWXM00", "总 计");
+    ASSERT_GE(total, 0);
+    const QString lines = QString("from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where ((d.CZRQ00, d.CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')"
+                                  " or (d.CZRQ00, d.CZSJ00) between ('%3', '08:00:00') and ('%3', '12:00:00'))")
+                              .arg(day(-6), day(0), day(-20));
+    EXPECT_EQ(number(r, total, "XMHJ00"), q("select sum(m.HJJE00)::numeric(16,2) " + lines));
+    const int zhang = rowOf(r, "ZWXM00", "张伟");
+    ASSERT_GE(zhang, 0);
+    EXPECT_EQ(number(r, zhang, "XMHJ00"), q("select sum(m.HJJE00)::numeric(16,2) " + lines + " and m.KDYS00 = 201"));
+    // registrations over the pickers' period only
+    EXPECT_EQ(number(r, total, "SFXM179"), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX v join BM_BRXXB0 p on p.BRID00 = v.BRID00 where " + weekWhere()));
+    EXPECT_EQ(number(r, zhang, "SFXM179"),
+              q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX v join BM_BRXXB0 p on p.BRID00 = v.BRID00 where JZYS00 = 201 and " + weekWhere()));
+    // the consultation column: its invoice item's name; the popup lists the lines behind the cell
+    int col = -1;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i)
+        if (w.grid->Columns(i)->FieldName().toUpper() == "SFXM" + q("select lpad(BH0000::text, 2, '0') from BM_FPXM00 where FPXMID = 2")) col = i;
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(w.grid->Columns(col)->Title(), q("select XMMC00 from BM_FPXM00 where FPXMID = 2"));
+    w.grid->SetCurrentCell(zhang, col);
+    std::unique_ptr<QWidget> shown(w.DrillDown());
+    auto* popup = qobject_cast<TfrmMZSF_FYMX00_SHOW00*>(shown.get());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(QString::number(popup->Query1->RecordCount()),
+              q("select count(*) " + lines + " and m.KDYS00 = 201 and m.XMBH00 in (select SFXMID from BM_YYSFXM where MZFPID = 2)"));
+    EXPECT_TRUE(popup->BtnPrint->isEnabled());
+    EXPECT_TRUE(popup->TimeLine().startsWith(day(-6) + "00:00:00至" + day(0) + "23:59:59 "));
+    // the accounting page: item columns by the caption map; the total is the same
+    w.PageControl1->setCurrentIndex(1);
+    w.RadioButton2->setChecked(true);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int total2 = rowOf(r, "ZWXM00", "总 计");
+    ASSERT_GE(total2, 0);
+    EXPECT_EQ(number(r, total2, "XMHJ00"), q("select sum(m.HJJE00)::numeric(16,2) " + lines));
+    int item = -1;
+    for (int i = 0; i < w.grid->ColumnCount() && item < 0; ++i)
+        if (w.grid->Columns(i)->FieldName().toUpper().startsWith("SFXM") && w.grid->Columns(i)->Visible() &&
+            w.grid->Columns(i)->FieldName().toUpper() != "SFXM179" && w.grid->Columns(i)->FieldName().toUpper() != "SFXM181")
+            item = i;
+    if (item < 0)
+        for (int i = 0; i < w.grid->ColumnCount(); ++i)
+            if (w.grid->Columns(i)->Visible()) std::cerr << qPrintable(w.grid->Columns(i)->FieldName() + "=" + w.grid->Columns(i)->Title()) << ' ';
+    ASSERT_GE(item, 0);
+    SaveWindowShot(w, "kavrel-doctor-workload.png");
+    // a popup opened after its batch was purged: an empty list, no error
+    testdb::exec("delete from BM_GHKSTJ_KSDY00");
+    w.grid->SetCurrentCell(rowOf(r, "ZWXM00", "张伟"), item);
+    std::unique_ptr<QWidget> purged(w.DrillDown());
+    auto* empty = qobject_cast<TfrmMZSF_FYMX00_SHOW00*>(purged.get());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Query1->RecordCount(), 0);
+    EXPECT_FALSE(empty->BtnPrint->isEnabled());
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+}
+
+TEST_F(Workload, RegistrationModeCountsEachSlotAndLeavesNoWorkRows) {
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.ckKSJE->setChecked(true);
+    EXPECT_EQ(w.Label1->text(), "挂号时间");
+    EXPECT_TRUE(w.ECB_SJD->isEnabled());
+    // the same slot twice: every registration counted twice
+    w.Setup([&](TfrmMZSF_SetupGHTJ0& d) {
+        d.StringGrid->setRowCount(3);
+        d.StringGrid->setItem(2, 1, new QTableWidgetItem(day(-6) + "00:00:00"));
+        d.StringGrid->setItem(2, 2, new QTableWidgetItem(day(0) + "23:59:59"));
+        d.BitBtn1->click();
+    });
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "BEIZH1", "总计");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(number(r, total, "GHKS01"), q("select (2 * sum(GHCS00))::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
+    EXPECT_EQ(number(r, total, "GHKS02"), q("select (2 * sum(GHF000))::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
+    // a department's total row: its own registrations
+    const int bone = [&] {
+        for (int i = 0; i < r.RecordCount(); ++i)
+            if (r.DisplayText(i, "BEIZH1").trimmed() == "骨科" && r.DisplayText(i, "BEIZH2").trimmed() == "合计") return i;
+        return -1;
+    }();
+    ASSERT_GE(bone, 0);
+    EXPECT_EQ(number(r, bone, "GHKS01"), q("select (2 * sum(GHCS00))::numeric(16,2) from VW_SF_GHLSXX where GHKSMC = '骨科' and " + weekWhere()));
+    // a double click on the total row passes no department
+    w.grid->SetCurrentCell(bone, 0);
+    std::unique_ptr<QWidget> shown(w.DrillDown());
+    auto* list = qobject_cast<TfrmMZSF_GHQK00_BB*>(shown.get());
+    ASSERT_TRUE(list);
+    list->qryResult->FetchAll();
+    EXPECT_EQ(QString::number(list->qryResult->RecordCount()), q("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and " + weekWhere()));
+}
+
+TEST_F(Workload, TheSetupRefusesIncompleteOrMalformedSlots) {
+    const struct {
+        QString start, end;
+        bool ok;
+    } cases[] = {{day(-1) + "08:00:00", day(-1) + "12:00:00", true},
+                 {day(-1) + "08:00:00", "", false},
+                 {"2024-01-01 08:00", "2024-01-01 09:00", false},
+                 {day(-1) + "12:00:00", day(-1) + "08:00:00", false},
+                 {"", "", true}};
+    for (const auto& c : cases) {
+        TfrmMZSF_SetupGHTJ0 d;
+        auto* item = new QListWidgetItem("挂号科室", d.ListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        d.StringGrid->setRowCount(3);
+        d.StringGrid->setItem(2, 1, new QTableWidgetItem(c.start));
+        d.StringGrid->setItem(2, 2, new QTableWidgetItem(c.end));
+        DialogHook::clear();
+        EXPECT_EQ(d.Accept(), c.ok) << qPrintable(c.start + "|" + c.end);
+        if (!c.ok) EXPECT_TRUE(ShownBoxes().contains("您所输入的数据不完整,请重新输入!")) << ShownBoxes().toStdString();
+        // nothing checked: the other box
+        item->setCheckState(Qt::Unchecked);
+        DialogHook::clear();
+        EXPECT_FALSE(d.Accept());
+        EXPECT_TRUE(ShownBoxes().contains("至少必须有一项统计内容")) << ShownBoxes().toStdString();
+    }
+    DialogHook::clear();
+}
+
+}  // namespace test_workloadreports
