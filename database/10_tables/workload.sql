@@ -49,3 +49,5 @@ alter table SF_BRXXB0 add column YYLBID integer;
 -- clinic time bands in use
 alter table BM_MZSJB0 add column SFYX00 varchar(1) not null default 'Y';
 
+-- the charge items the departments' labour fees are accounted by ('1')
+alter table BM_YYSFXM add column BMGZID varchar(1) not null default '0';

@@ -233,3 +233,65 @@ begin
     select AD_ID0000, lpad(n::text, 2, '0'), code, n from kv_mzys_columns;
 end $$;
 CALL kv_grant('SP_SF_MZYS00_TJ0000', 'definer');
+
+-- The departments' labour fees: treatment (invoice items 12, 13, 14, 16) in SFXM01 to SFXM04 and
+-- functional examinations (8 to 11) in SFXM11 to SFXM14: 1 executed and ordered by the department,
+-- 2 ordered by it and executed by another, 3 executed by it for another, 4 the charged lines it
+-- ordered. An execution counts its share of the order: items × times × executed ÷ ordered, priced,
+-- to the fen (nothing when the order has no quantity). XMHJ00 the row's columns, SFXM99 the sort key
+-- (1 the total row, BMBH00 -1). AS_YYID00 "%" every branch; AD_SFXMID, AD_BMBH00 0 every item and
+-- department.
+create procedure SP_SF_MZKSHS_TJ0000(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
+                                     AS_YYID00 varchar, AD_SFXMID numeric, AD_BMBH00 numeric,
+                                     inout AD_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
+                                     inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_yy varchar := coalesce(nullif(trim(AS_YYID00), ''), '%');
+    v_item numeric := coalesce(AD_SFXMID, 0);
+    v_dept numeric := coalesce(AD_BMBH00, 0);
+begin
+    perform kv_require_module('Action_TJ_KSGZLHS');
+    AD_ID0000 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := coalesce(kv_report_period_error(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return; end if;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    insert into BM_YYSFTJ (ID0000, BMBH00, SFXM99, SFXM01, SFXM02, SFXM03, SFXM04, SFXM11, SFXM12, SFXM13, SFXM14, XMHJ00)
+    select AD_ID0000, case when grouping(w.ks) = 1 then -1 else w.ks end, grouping(w.ks),
+           sum(w.je) filter (where w.k = 1 and w.cls = 'A'), sum(w.je) filter (where w.k = 2 and w.cls = 'A'),
+           sum(w.je) filter (where w.k = 3 and w.cls = 'A'), sum(w.je) filter (where w.k = 4 and w.cls = 'A'),
+           sum(w.je) filter (where w.k = 1 and w.cls = 'B'), sum(w.je) filter (where w.k = 2 and w.cls = 'B'),
+           sum(w.je) filter (where w.k = 3 and w.cls = 'B'), sum(w.je) filter (where w.k = 4 and w.cls = 'B'),
+           coalesce(sum(w.je), 0)
+      from (-- executions, each counted for the ordering and for the executing department
+            select s.ks, s.k, e.cls, e.je
+              from (select o.KDKS00 as kd, z.ZXKSBH as zx,
+                           case when x.MZFPID in (12, 13, 14, 16) then 'A' else 'B' end as cls,
+                           case when coalesce(o.SL0000, 0) = 0 then 0
+                                else round(i.SL0000 * i.JJJE00 * i.SFCS00 * z.ZXCS00 / o.SL0000, 2) end as je
+                      from yj_ywzxjl z
+                      join YJ_YW0000 o on o.YJDJH0 = z.YJDJH0 and o.SFDJH0 > 0
+                      join YJ_YWJJ00 i on i.YJDJH0 = o.YJDJH0
+                      join BM_YYSFXM x on x.SFXMID = i.SFXMID and x.MZFPID in (8, 9, 10, 11, 12, 13, 14, 16)
+                     where z.ZXRQ00 between AS_KSRQ00 and AS_JSRQ00
+                       and (z.ZXRQ00, z.ZXSJ00) between (AS_KSRQ00, AS_KSSJ00) and (AS_JSRQ00, AS_JSSJ00)
+                       and (v_item = 0 or i.SFXMID = v_item)) e
+             cross join lateral (values (e.zx, case when e.zx = e.kd then 1 else 3 end),
+                                        (e.kd, case when e.zx = e.kd then null else 2 end)) s(ks, k)
+             where s.k is not null
+            union all
+            -- the charged lines each department ordered
+            select m.KDKS00, 4, case when x.MZFPID in (12, 13, 14, 16) then 'A' else 'B' end, m.HJJE00
+              from SF_BRFY00 d
+              join SF_FYMX00 m on m.DJH000 = d.DJH000
+              join BM_YYSFXM x on x.SFXMID = m.XMBH00 and x.MZFPID in (8, 9, 10, 11, 12, 13, 14, 16)
+             where (d.CZRQ00, d.CZSJ00) between (AS_KSRQ00, AS_KSSJ00) and (AS_JSRQ00, AS_JSSJ00)
+               and (v_item = 0 or m.XMBH00 = v_item)) w
+      left join BM_BMBM00 b on b.BMBH00 = w.ks
+     where w.ks is not null
+       and (v_yy = '%' or rtrim(b.YYID00) = rtrim(v_yy))
+       and (v_dept = 0 or w.ks = v_dept)
+     group by grouping sets ((w.ks), ())
+    having count(*) > 0;
+end $$;
+CALL kv_grant('SP_SF_MZKSHS_TJ0000', 'definer');

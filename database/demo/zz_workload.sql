@@ -36,9 +36,12 @@ select o.YJDJH0, 2202, 205, o.KDRQ00, '16:00:00', case when o.YJDJH0 % 3 = 0 the
   from YJ_YW0000 o where o.YJDJH0 between 97000000 and 97003999
    and not exists (select 1 from yj_ywzxjl z where z.YJDJH0 = o.YJDJH0);
 
+-- the dressing and the examinations are the labour-fee items
+update BM_YYSFXM set BMGZID = '1' where SFXMID in (96002, 96003, 96004);
+
 -- the statistics windows for the demo cashier's group
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
 select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
  where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_GHKSTJ', 'Action_TJ_GHLBTJ', 'Action_tj_ysyxghtj', 'Action_BB_KSGHSTJBB',
-                                       'Action_TJ_YSGZLTJ')
+                                       'Action_TJ_YSGZLTJ', 'Action_TJ_KSGZLHS')
 on conflict do nothing;

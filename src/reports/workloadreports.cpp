@@ -10,6 +10,8 @@
 #include "foundation/ui/expandcombobox.h"
 #include "foundation/ui/gridfilter.h"
 #include "foundation/ui/gridhelpers.h"
+#include "foundation/ui/inputeditbde.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
 #include "printing/reportform.h"
@@ -697,7 +699,6 @@ TReportSpec doctorWorkloadSpec(TfrmMZSF_YSGZL0_TJ0000* self) {
     s.gridFilter = true;
     s.columnSetup = true;
     s.closeBeforeRun = false;
-    s.showQueryError = true;  // a failed run in its box, the grid as it was
     s.listInRun = [self](ReportWindow&, DbQuery& q) { return self->AmountMode() ? self->RunAmount(q) : self->RunRegistrations(q); };
     // the registration mode's work rows live and die in its run; the amount mode's batch stays for its popups
     s.discard = [self](ReportWindow& w, DbQuery& q) {
@@ -818,7 +819,10 @@ TfrmMZSF_YSGZL0_TJ0000::TfrmMZSF_YSGZL0_TJ0000(QMdiArea* area) : ReportWindow(do
         });
     connect(PageControl1, &QTabBar::currentChanged, this, [this] { PageChanged(); });
     connect(ECB_SJD, &QComboBox::currentIndexChanged, this, [this] { BandChanged(); });
-    connect(Chk_XKH, &QCheckBox::clicked, this, [this] { RunQuery(); });
+    // a run's database error is shown and leaves the grid as it was; the run button is off meanwhile
+    disconnect(BtnQuery, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { Run(); });
+    connect(Chk_XKH, &QCheckBox::clicked, this, [this] { Run(); });
     connect(btnSetup, &QPushButton::clicked, this, [this] { Setup(); });
     ModeChanged();
 }
@@ -856,6 +860,16 @@ void TfrmMZSF_YSGZL0_TJ0000::FillLists() {
     }
     bandFrom_ = QStringLiteral("00:00:00");
     bandTo_ = QStringLiteral("23:59:59");
+}
+
+void TfrmMZSF_YSGZL0_TJ0000::Run() {
+    BtnQuery->setEnabled(false);
+    try {
+        RunQuery();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("门诊医生工作量统计失败!"), e.message());
+    }
+    BtnQuery->setEnabled(true);
 }
 
 bool TfrmMZSF_YSGZL0_TJ0000::AmountMode() const { return ckJE->isChecked(); }
@@ -1397,6 +1411,224 @@ QWidget* TfrmMZSF_YSGZL0_TJ0000::DrillDown() {
     return popup;
 }
 
+// ---------------------------------------------------------------- labour fees
+
+TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("frmMZSF_KSGZL0_TJ0000");
+    s.caption = QStringLiteral("门诊科室劳务费核算");
+    s.rule = TPeriodRule::S;
+    s.periodCaption = QStringLiteral("操作时间");
+    s.periodGroup = QStringLiteral("查询(&S)");
+    s.branchAll = QStringLiteral("全 部");
+    s.writesResults = true;
+    s.gridFilter = true;
+    s.columnSetup = true;
+    const QString money = kWlMoney;
+    s.columns = {{QStringLiteral("BMBH00"), QString(), 10, {}, false},
+                 {QStringLiteral("YYJC00"), QStringLiteral("分院"), 70},
+                 {QStringLiteral("BMMC00"), QStringLiteral("科室"), 105},
+                 {QStringLiteral("SFXM01"), QStringLiteral("治疗费A1"), 91, money},
+                 {QStringLiteral("SFXM02"), QStringLiteral("治疗费A2"), 91, money},
+                 {QStringLiteral("SFXM03"), QStringLiteral("治疗费A3"), 91, money},
+                 {QStringLiteral("SFXM04"), QStringLiteral("治疗费A4"), 91, money},
+                 {QStringLiteral("SFXM11"), QStringLiteral("功能检查B1"), 91, money},
+                 {QStringLiteral("SFXM12"), QStringLiteral("功能检查B2"), 91, money},
+                 {QStringLiteral("SFXM13"), QStringLiteral("功能检查B3"), 91, money},
+                 {QStringLiteral("SFXM14"), QStringLiteral("功能检查B4"), 91, money},
+                 {QStringLiteral("XMHJ00"), QStringLiteral("汇总"), 91, money}};
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const TReportPeriod p = w.Period();
+        self->timeLine_ = p.fromDate + p.fromTime + QStringLiteral("至") + p.toDate + p.toTime + u' ';
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZKSHS_TJ0000"), p);
+        proc.In(QStringLiteral("AS_YYID00"), w.edYYJC00->currentIndex() > 0 ? w.edYYJC00->currentData().toString() : QStringLiteral("%"))
+            .In(QStringLiteral("AD_SFXMID"), self->ItemId())
+            .In(QStringLiteral("AD_BMBH00"), self->edZXKSMC->currentIndex() > 0 ? self->edZXKSMC->CurrentValue().toLongLong() : 0)
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        TReportSql r;
+        r.sql = QStringLiteral("select a.BMBH00, y.YYJC00, case when a.BMBH00 = -1 then ' 总 计' else b.BMMC00 end as BMMC00,"
+                               " a.SFXM01, a.SFXM02, a.SFXM03, a.SFXM04, a.SFXM11, a.SFXM12, a.SFXM13, a.SFXM14, a.XMHJ00"
+                               " from BM_YYSFTJ a left join BM_BMBM00 b on b.BMBH00 = a.BMBH00"
+                               " left join XT_YYXX00 y on y.YYID00 = b.YYID00"
+                               " where a.ID0000 = :lvID0000 order by a.SFXM99, b.YYID00, b.PXXH00, b.BMMC00");
+        r.binds.append({QStringLiteral("lvID0000"), proc.Value(QStringLiteral("AD_ID0000")).toLongLong()});
+        return r;
+    };
+    s.listTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
+    s.listLabels = [self](const ReportWindow&, TGridReportHost& host) {
+        host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("统计时间:") + self->timeLine_);
+        host.SetCaption(QStringLiteral("qrlbHJ"), kWlLeaders);
+    };
+    s.unitLabel = QStringLiteral("单位：元");
+    s.specialTitle = [](const ReportWindow& w) { return w.BranchPrefix() + QStringLiteral("门诊科室劳务费核算表"); };
+    s.specialPeriod = [self](const ReportWindow&) { return QStringLiteral("统计时间:") + self->timeLine_; };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("分管领导:       科主任:       审核人:        制表人:") + LoginSession.OperatorName +
+               QStringLiteral(" 制表时间:") + wlToday();
+    };
+    return s;
+}
+
+TfrmMZSF_KSGZL0_TJ0000::TfrmMZSF_KSGZL0_TJ0000(QMdiArea* area) : ReportWindow(labourFeeSpec(this), area) {
+    edZXKSMC = new TExpandComboBox(this);
+    edZXKSMC->setObjectName(QStringLiteral("edZXKSMC"));
+    edZXKSMC->setMinimumContentsLength(10);
+    edZXKSMC->addItem(QStringLiteral("全部"));
+    edZXKSMC->Values() << QStringLiteral("0");
+    InpEdtSFXM = new TInputEditBDE(this);
+    InpEdtSFXM->setObjectName(QStringLiteral("InpEdtSFXM"));
+    InpEdtSFXM->setFocusPolicy(Qt::ClickFocus);
+    TQueryOption& o = InpEdtSFXM->QueryOption();
+    o.TableName = QStringLiteral("BM_YYSFXM");
+    o.FilterStr = QStringLiteral("BMGZID='1'");
+    o.AddField(QStringLiteral("XMMC00"), QStringLiteral("名称"), 80);
+    o.AddField(QStringLiteral("BH0000"), QStringLiteral("编号"), 50);
+    o.AddField(QStringLiteral("SFJE00"), QStringLiteral("单价"), 40);
+    o.AddField(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 30);
+    o.AddField(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 30);
+    o.AddField(QStringLiteral("SFXMID"), QStringLiteral("SFXMID"), 0, false);
+    o.RecordNumber = 30;
+    o.InputFieldBM = QStringLiteral("BH0000");
+    o.InputFieldMC = QStringLiteral("XMMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    InpEdtSFXM->setDataBaseName(QStringLiteral("His_DB"));
+    BtnTSDY->setObjectName(QStringLiteral("BtnTSDY"));
+    btnShow->setObjectName(QStringLiteral("BtnDylbxz"));
+    btnShow->setText(QStringLiteral("设  置"));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("科室"), this));
+    ExtraRow()->addWidget(edZXKSMC);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("收费项目"), this));
+    ExtraRow()->addWidget(InpEdtSFXM);
+    ExtraRow()->addStretch();
+    SetStatusText(QStringLiteral("双点鼠标,显示明细信息"));
+    disconnect(grid, &QAbstractItemView::doubleClicked, nullptr, nullptr);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (QWidget* w = DrillDown()) w->show();
+    });
+    disconnect(BtnQuery, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { Run(); });
+    connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { BranchChanged(); });
+}
+
+void TfrmMZSF_KSGZL0_TJ0000::FillLists() {
+    // "全 部" passes "%"; the frame's item list keeps its "0"
+    edYYJC00->setItemData(0, QStringLiteral("%"));
+    InpEdtSFXM->TakeOperatorDefaults(InpEdtSFXM->QueryOption().RecordNumber);
+}
+
+void TfrmMZSF_KSGZL0_TJ0000::Run() {
+    BtnQuery->setEnabled(false);
+    try {
+        RunQuery();
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("门诊医生工作量统计失败!"), e.message());
+    }
+    BtnQuery->setEnabled(true);
+}
+
+void TfrmMZSF_KSGZL0_TJ0000::BranchChanged() {
+    if (edYYJC00->currentIndex() <= 0) return;  // "全 部" keeps the list of the branch before
+    try {
+        edZXKSMC->clear();
+        edZXKSMC->Values().clear();
+        edZXKSMC->addItem(QStringLiteral("全 部"));
+        edZXKSMC->Values() << QStringLiteral("0");
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from VW_SF_KSSRMC where rpad(yyid00, 6) = cast(:yy as varchar) order by BMMC00"));
+        q.Bind(QStringLiteral("yy"), PadRight(edYYJC00->currentData().toString(), 6));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            edZXKSMC->addItem(q.Field(0).AsString().trimmed());
+            edZXKSMC->Values() << q.Field(1).AsString().trimmed();
+        }
+        q.Close();
+        edZXKSMC->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取科室失败"), e.message());
+    }
+}
+
+qint64 TfrmMZSF_KSGZL0_TJ0000::ItemId() const {
+    if (InpEdtSFXM->text().trimmed().isEmpty()) return 0;
+    return InpEdtSFXM->SelectedValues().value(5).trimmed().toLongLong();
+}
+
+QWidget* TfrmMZSF_KSGZL0_TJ0000::DrillDown() {
+    if (!qryResult->Active() || qryResult->IsEmpty() || grid->Row() < 0) return nullptr;
+    const int row = grid->Row();
+    if (qryResult->DisplayText(row, QStringLiteral("YYJC00")).trimmed().isEmpty()) return nullptr;
+    const TColumnEh* col = grid->Columns(grid->SelectedIndex());
+    if (!col) return nullptr;
+    const QString f = col->FieldName().toUpper();
+    const int n = f.startsWith(u"SFXM") ? f.mid(4).toInt() : 0;
+    if (!((n >= 1 && n <= 4) || (n >= 11 && n <= 14))) {
+        filter->AddFilter();
+        return nullptr;
+    }
+    const QString items = n < 10 ? QStringLiteral("12, 13, 14, 16") : QStringLiteral("8, 9, 10, 11");
+    const int kind = n % 10;
+    const TReportPeriod p = Period();
+    DbBinds binds = {{QStringLiteral("ks"), qryResult->DisplayText(row, QStringLiteral("BMBH00")).trimmed().toLongLong()},
+                     {QStringLiteral("rq1"), p.fromDate}, {QStringLiteral("sj1"), p.fromTime},
+                     {QStringLiteral("rq2"), p.toDate},   {QStringLiteral("sj2"), p.toTime}};
+    const qint64 item = ItemId();
+    QString sql;
+    if (kind < 4) {
+        const QString dept = kind == 1 ? QStringLiteral("z.ZXKSBH = cast(:ks as integer) and o.KDKS00 = cast(:ks as integer)")
+                             : kind == 2 ? QStringLiteral("o.KDKS00 = cast(:ks as integer) and z.ZXKSBH <> cast(:ks as integer)")
+                                         : QStringLiteral("z.ZXKSBH = cast(:ks as integer) and o.KDKS00 <> cast(:ks as integer)");
+        // an execution's share of its order; an order without a quantity counts nothing
+        sql = QStringLiteral(
+                  "select o.ZYHGHH as DJH000, x.XMMC00, x.DW0000 as XMDW00,"
+                  " case when coalesce(o.SL0000, 0) = 0 then 0 else round(i.SL0000 * i.SFCS00 * z.ZXCS00 / o.SL0000, 2) end as XMSL00,"
+                  " i.JJJE00 as XMDJ00,"
+                  " case when coalesce(o.SL0000, 0) = 0 then 0 else round(i.SL0000 * i.SFCS00 * z.ZXCS00 / o.SL0000 * i.JJJE00, 2) end as HJJE00,"
+                  " z.ZXRQ00 as CZRQ00, z.ZXSJ00 as CZSJ00, k1.BMMC00 as KDKSMC, y1.ZWXM00 as KSYSXM, k2.BMMC00 as ZXKSMC, y2.ZWXM00 as ZXYSXM"
+                  " from yj_ywzxjl z join YJ_YW0000 o on o.YJDJH0 = z.YJDJH0 and o.SFDJH0 > 0"
+                  " join YJ_YWJJ00 i on i.YJDJH0 = o.YJDJH0 join BM_YYSFXM x on x.SFXMID = i.SFXMID"
+                  " left join BM_BMBM00 k1 on k1.BMBH00 = o.KDKS00 left join BM_YGBM00 y1 on y1.YGBH00 = o.KDYS00"
+                  " left join BM_BMBM00 k2 on k2.BMBH00 = z.ZXKSBH left join BM_YGBM00 y2 on y2.YGBH00 = z.ZXR000"
+                  " where x.MZFPID in (%1) and %2 and z.ZXRQ00 between cast(:rq1 as varchar) and cast(:rq2 as varchar)"
+                  " and (z.ZXRQ00, z.ZXSJ00) between (cast(:rq1 as varchar), cast(:sj1 as varchar)) and (cast(:rq2 as varchar), cast(:sj2 as varchar))")
+                  .arg(items, dept);
+        if (item > 0) {
+            sql += QStringLiteral(" and i.SFXMID = cast(:item as integer)");
+            binds.append({QStringLiteral("item"), item});
+        }
+        sql += QStringLiteral(" order by z.ZXRQ00, z.ZXSJ00");
+    } else {
+        sql = QStringLiteral(
+                  "select m.*, d.MZH000 as DJH000, trim(m.XMDW00) as XMDW00, d.CZRQ00, d.CZSJ00, f.XMMC00 as FPXM00,"
+                  " k1.BMMC00 as KDKSMC, y1.ZWXM00 as KSYSXM,"
+                  " case when exists (select 1 from YJ_YW0000 o join yj_ywzxjl z on z.YJDJH0 = o.YJDJH0 where o.SFDJH0 = m.DJH000)"
+                  " then k2.BMMC00 else '未执行' end as ZXKSMC, y2.ZWXM00 as ZXYSXM"
+                  " from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 join BM_YYSFXM x on x.SFXMID = m.XMBH00"
+                  " left join BM_FPXM00 f on f.FPXMID = x.MZFPID"
+                  " left join BM_BMBM00 k1 on k1.BMBH00 = m.KDKS00 left join BM_YGBM00 y1 on y1.YGBH00 = m.KDYS00"
+                  " left join BM_BMBM00 k2 on k2.BMBH00 = m.ZXKS00 left join BM_YGBM00 y2 on y2.YGBH00 = m.ZXYS00"
+                  " where x.MZFPID in (%1) and m.KDKS00 = cast(:ks as integer)"
+                  " and (d.CZRQ00, d.CZSJ00) between (cast(:rq1 as varchar), cast(:sj1 as varchar)) and (cast(:rq2 as varchar), cast(:sj2 as varchar))")
+                  .arg(items);
+        if (item > 0) {
+            sql += QStringLiteral(" and m.XMBH00 = cast(:item as integer)");
+            binds.append({QStringLiteral("item"), item});
+        }
+        sql += QStringLiteral(" order by d.CZRQ00, d.CZSJ00");
+    }
+    auto* popup = new TfrmMZSF_FYMX00_SHOW00;
+    popup->DBGridEh2->Columns(0)->SetTitle(QStringLiteral("挂号号"));
+    popup->Load(sql, binds, timeLine_);
+    return popup;
+}
+
 // ---------------------------------------------------------------- menu
 
 namespace {
@@ -1418,6 +1650,12 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_ysyxghtj, [](const TWindowRequest&) {
 });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0_TJ0000, [](const TWindowRequest&) {
     auto* w = new TfrmMZSF_YSGZL0_TJ0000;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_KSGZL0_TJ0000, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_KSGZL0_TJ0000;
     w->SetUpDefaults();
     w->FillLists();
     return static_cast<QWidget*>(w);

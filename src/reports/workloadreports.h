@@ -14,6 +14,7 @@ class QRadioButton;
 class QTableWidget;
 class QTabBar;
 class TExpandComboBox;
+class TInputEditBDE;
 
 // ---------------------------------------------------------------- registration statistics
 
@@ -116,6 +117,7 @@ class TfrmMZSF_YSGZL0_TJ0000 : public ReportWindow {
 public:
     explicit TfrmMZSF_YSGZL0_TJ0000(QMdiArea* area = nullptr);
     void FillLists();  // on show
+    void Run();        // the run button
     bool AmountMode() const;
     bool Executing() const;
     bool AccountingPage() const;
@@ -160,4 +162,25 @@ private:
     QString runCategory_;
     bool runBand_ = false;
     QMap<QString, QString> captions_;  // column number text -> caption
+};
+
+// ---------------------------------------------------------------- labour fees
+
+class TfrmMZSF_KSGZL0_TJ0000 : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_KSGZL0_TJ0000(QMdiArea* area = nullptr);
+    void FillLists();  // on show
+    void Run();        // the run button
+    void BranchChanged();
+    qint64 ItemId() const;  // the picked charge item, 0 none
+    QString TimeLine() const { return timeLine_; }
+    QWidget* DrillDown();
+
+    TExpandComboBox* edZXKSMC;
+    TInputEditBDE* InpEdtSFXM;
+
+private:
+    friend TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000*);
+    QString timeLine_;
 };

@@ -313,4 +313,58 @@ TEST_F(Workload, TheSetupRefusesIncompleteOrMalformedSlots) {
     DialogHook::clear();
 }
 
+TEST_F(Workload, LabourFeesSplitByOrderingAndExecutingSideToTheFen) {
+    // an order executed with no ordered quantity: its share counts nothing
+    testdb::exec("update YJ_YW0000 set SL0000 = 0 where YJDJH0 = (select min(YJDJH0) from YJ_YW0000 where YJDJH0 >= 97000000"
+                 " and KDKS00 <> 2202 and KDRQ00 >= to_char(current_date - 30, 'YYYYMMDD'))");
+    TfrmMZSF_KSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "BMMC00", "总 计");
+    ASSERT_GE(total, 0);
+    const QString period = QString("between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-30), day(0));
+    EXPECT_EQ(number(r, total, "SFXM04"),
+              q("select sum(m.HJJE00) from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 join BM_YYSFXM x on x.SFXMID = m.XMBH00"
+                " where x.MZFPID in (12, 13, 14, 16) and m.KDKS00 is not null and (d.CZRQ00, d.CZSJ00) " + period));
+    const QString executed = "select sum(case when o.SL0000 = 0 then 0 else round(i.SL0000 * i.JJJE00 * i.SFCS00 * z.ZXCS00 / o.SL0000, 2) end)"
+                             " from yj_ywzxjl z join YJ_YW0000 o on o.YJDJH0 = z.YJDJH0 join YJ_YWJJ00 i on i.YJDJH0 = o.YJDJH0"
+                             " where (z.ZXRQ00, z.ZXSJ00) " + period;
+    // executed for other departments by 骨科, ordered by them and executed elsewhere: the same money
+    EXPECT_EQ(number(r, total, "SFXM03"), q(executed + " and z.ZXKSBH <> o.KDKS00"));
+    EXPECT_EQ(number(r, total, "SFXM02"), number(r, total, "SFXM03"));
+    const int surgery = rowOf(r, "BMMC00", "骨科");
+    ASSERT_GE(surgery, 0);
+    EXPECT_EQ(number(r, surgery, "SFXM01"), q(executed + " and z.ZXKSBH = 2202 and o.KDKS00 = 2202"));
+    // the executions behind 骨科's A3: each one prorated, the empty order at 0
+    int a3 = -1;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i)
+        if (w.grid->Columns(i)->FieldName().toUpper() == "SFXM03") a3 = i;
+    w.grid->SetCurrentCell(surgery, a3);
+    std::unique_ptr<QWidget> shown(w.DrillDown());
+    auto* popup = qobject_cast<TfrmMZSF_FYMX00_SHOW00*>(shown.get());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->DBGridEh2->Columns(0)->Title(), "挂号号");
+    Money sum;
+    bool zero = false, part = false;
+    for (int i = 0; i < popup->Query1->RecordCount(); ++i) {
+        const Money je = Money::parse(popup->Query1->Field(i, popup->Query1->FieldIndex("HJJE00")).AsString());
+        sum = sum + je;
+        zero = zero || je == Money();
+        part = part || je == Money::parse("15.00");
+    }
+    EXPECT_EQ(sum, Money::parse(number(r, surgery, "SFXM03")));
+    EXPECT_TRUE(zero);
+    EXPECT_TRUE(part);
+    // the total row has no detail
+    w.grid->SetCurrentCell(total, a3);
+    EXPECT_EQ(w.DrillDown(), nullptr);
+}
+
 }  // namespace test_workloadreports
