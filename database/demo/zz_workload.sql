@@ -17,7 +17,10 @@ update SF_FYMX00 m set KDYS00 = r.JZYS00,
                        ZXYS00 = case when m.XMBH00 in (96002, 96003, 96004) then 205 else r.JZYS00 end
   from SF_BRFY00 d join SF_BRXXB0 r on r.GHID00 = d.MZID00
  where m.DJH000 = d.DJH000 and d.DJH000 between 960000000 and 960003999;
--- every seventh visit was booked by an appointment kind
+-- the doctors' appointment kinds; every seventh visit was booked by one of them
+insert into BM_TYZD00 (NBBH00, ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) values
+    (1, '医生预约', '1', '电话预约', '电话', '1'), (2, '医生预约', '2', '网上预约', '网上', '1')
+on conflict do nothing;
 update SF_BRXXB0 set YYLBID = 1 + (GHID00 % 2)::integer
  where GHID00 between 960000000 and 960003999 and GHID00 % 7 = 0;
 

@@ -1629,6 +1629,116 @@ QWidget* TfrmMZSF_KSGZL0_TJ0000::DrillDown() {
     return popup;
 }
 
+// ---------------------------------------------------------------- doctors' appointments
+
+TReportSpec appointmentSpec() {
+    TReportSpec s;
+    s.objectName = QStringLiteral("FrmMZSF_YYQKB");
+    s.caption = QStringLiteral("医生预约情况表");
+    s.rule = TPeriodRule::D;
+    s.times = false;
+    s.periodCaption = QStringLiteral("日期");
+    s.gridName = QStringLiteral("DBGridEh_Data");
+    s.printCaption = QStringLiteral("打印(&P)");
+    s.columns = {{QStringLiteral("GHKSMC"), QStringLiteral("科室"), 193}, {QStringLiteral("GHYXM0"), QStringLiteral("医生"), 121},
+                 {QStringLiteral("YYLBMC"), QStringLiteral("预约类别名称"), 101}, {QStringLiteral("SL0000"), QStringLiteral("数量"), 87}};
+    s.list = [](const ReportWindow& w) {
+        TReportSql r;
+        // the rollup's levels: the grand total, a department's, a doctor's, then the detail rows
+        r.sql = QStringLiteral(
+            "select case when grouping(v.GHKSMC) = 1 then '总合计' else v.GHKSMC end as GHKSMC,"
+            " case when grouping(v.GHKSMC) = 1 then '  ' when grouping(v.GHYXM0) = 1 then '科室小计' else v.GHYXM0 end as GHYXM0,"
+            " case when grouping(v.GHYXM0) = 1 then '  ' when grouping(k.MC0000) = 1 then '医生小计' else coalesce(k.MC0000, '未选择') end as YYLBMC,"
+            " count(v.GHID00) as SL0000, grouping(v.GHKSMC, v.GHYXM0, k.MC0000) as JB0000"
+            " from VW_SF_GHLSXX v left join BM_TYZD00 k on k.ZDMC00 = '医生预约' and k.YXBZ00 = '1' and k.BZ0000 <> ''"
+            " and k.NBBH00 = coalesce(v.YYLBID, -9999)"
+            " where v.CZRQ00 between cast(:ks as varchar) and cast(:js as varchar)"
+            " group by rollup (v.GHKSMC, v.GHYXM0, k.MC0000)"
+            " order by v.GHKSMC, v.GHYXM0, grouping(k.MC0000), k.MC0000");
+        const TReportPeriod p = w.Period();
+        r.binds = {{QStringLiteral("ks"), p.fromDate}, {QStringLiteral("js"), p.toDate}};
+        return r;
+    };
+    s.rowColour = [](const TGridQuery& q, int row) {
+        const int level = q.Field(row, q.FieldIndex(QStringLiteral("JB0000"))).AsInteger();
+        if (level == 7) return QColor(Qt::yellow);
+        if (level == 3) return QColor(Qt::blue);
+        if (level == 1) return QColor(Qt::green);
+        if (q.DisplayText(row, QStringLiteral("YYLBMC")) == u"未选择") return QColor(Qt::red);
+        return QColor();
+    };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("医生预约情况表"); };
+    s.specialPeriod = [](const ReportWindow& w) {
+        return QStringLiteral("统计时间:") + w.edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
+               w.edToDate->date().toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("审核:             制表人: ") + LoginSession.OperatorName + QStringLiteral("        打印日期:") + wlToday();
+    };
+    return s;
+}
+
+TFrmMZSF_YYQKB::TFrmMZSF_YYQKB(QMdiArea* area) : ReportWindow(appointmentSpec(), area) {
+    auto* box = new QGroupBox(QStringLiteral("系统"), this);
+    box->setObjectName(QStringLiteral("grp_xt"));
+    auto* row = new QHBoxLayout(box);
+    grp_xt_MZ = new QRadioButton(QStringLiteral("门诊"), box);
+    grp_xt_ZY = new QRadioButton(QStringLiteral("住院"), box);
+    row->addWidget(grp_xt_MZ);
+    row->addWidget(grp_xt_ZY);
+    grp_xt_MZ->setChecked(true);
+    ExtraRow()->addWidget(box);
+    ExtraRow()->addStretch();
+    BtnPrint->hide();  // no preview print
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    for (QRadioButton* r : {grp_xt_MZ, grp_xt_ZY}) connect(r, &QRadioButton::toggled, this, [this] { CloseResult(); });
+    disconnect(BtnQuery, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnQuery, &QPushButton::clicked, this, [this] { Run(); });
+    edFromDate->installEventFilter(this);
+    edToDate->installEventFilter(this);
+}
+
+void TFrmMZSF_YYQKB::SetUpPeriod() {
+    const QDate first = AppClock::now().date().addMonths(-1);
+    const QSignalBlocker a(edFromDate), b(edToDate);
+    edFromDate->setDate(QDate(first.year(), first.month(), 1));
+    edToDate->setDate(QDate(first.year(), first.month(), first.daysInMonth()));
+    grp_xt_MZ->setChecked(true);
+    BtnTSDY->setEnabled(false);
+    edFromDate->setFocus();
+}
+
+void TFrmMZSF_YYQKB::Run() {
+    if (grp_xt_ZY->isChecked()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("住院系统查询尚未定义,待开发完毕后可去除此提示！"), IconInformation);
+        grp_xt_MZ->setChecked(true);
+        return;
+    }
+    if (edFromDate->date() > edToDate->date()) {
+        ShowCaptionedBox(QStringLiteral("提示"), QStringLiteral("查询开始日期不能大于结束日期!"), IconInformation);
+        edFromDate->setFocus();
+        return;
+    }
+    RunQuery();
+}
+
+bool TFrmMZSF_YYQKB::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edFromDate) {
+                edToDate->setFocus();
+                return true;
+            }
+            if (watched == edToDate) {
+                BtnQuery->setFocus();
+                return true;
+            }
+        }
+    }
+    return ReportWindow::eventFilter(watched, event);
+}
+
 // ---------------------------------------------------------------- menu
 
 namespace {
@@ -1658,5 +1768,10 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_KSGZL0_TJ0000, [](const TWindowRequest&) {
     auto* w = new TfrmMZSF_KSGZL0_TJ0000;
     w->SetUpDefaults();
     w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TFrmMZSF_YYQKB, [](const TWindowRequest&) {
+    auto* w = new TFrmMZSF_YYQKB;
+    w->SetUpPeriod();
     return static_cast<QWidget*>(w);
 });

@@ -184,3 +184,17 @@ private:
     friend TReportSpec labourFeeSpec(TfrmMZSF_KSGZL0_TJ0000*);
     QString timeLine_;
 };
+
+// ---------------------------------------------------------------- doctors' appointments
+
+class TFrmMZSF_YYQKB : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMZSF_YYQKB(QMdiArea* area = nullptr);
+    void SetUpPeriod();  // on show: the previous month
+    void Run();
+    QRadioButton *grp_xt_MZ, *grp_xt_ZY;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

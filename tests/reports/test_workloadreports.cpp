@@ -367,4 +367,48 @@ TEST_F(Workload, LabourFeesSplitByOrderingAndExecutingSideToTheFen) {
     EXPECT_EQ(w.DrillDown(), nullptr);
 }
 
+TEST_F(Workload, TheAppointmentTableCountsByDepartmentDoctorAndKind) {
+    {
+        // opened in January it proposes December of the year before
+        AppClock::setServerTime(QDateTime(QDate(2027, 1, 15), QTime(10, 0, 0)));
+        TFrmMZSF_YYQKB w;
+        w.SetUpPeriod();
+        AppClock::reset();
+        EXPECT_EQ(w.edFromDate->date(), QDate(2026, 12, 1));
+        EXPECT_EQ(w.edToDate->date(), QDate(2026, 12, 31));
+        EXPECT_FALSE(w.BtnTSDY->isEnabled());
+    }
+    TFrmMZSF_YYQKB w;
+    w.SetUpPeriod();
+    w.edFromDate->setDate(date(-30));
+    w.edToDate->setDate(date(0));
+    // the inpatient system: a box, no query
+    w.grp_xt_ZY->setChecked(true);
+    w.BtnQuery->click();
+    EXPECT_TRUE(ShownBoxes().contains("住院系统查询尚未定义")) << ShownBoxes().toStdString();
+    EXPECT_TRUE(w.grp_xt_MZ->isChecked());
+    EXPECT_FALSE(w.qryResult->Active());
+    DialogHook::clear();
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "GHKSMC", "总合计");
+    ASSERT_GE(total, 0);
+    const QString where = QString("CZRQ00 between '%1' and '%2'").arg(day(-30), day(0));
+    EXPECT_EQ(number(r, total, "SL0000"), q("select count(GHID00) from VW_SF_GHLSXX where " + where));
+    EXPECT_EQ(w.Spec().rowColour(r, total), QColor(Qt::yellow));
+    // a doctor's kinds: the booked ones by name, the others "未选择" in red
+    int phone = -1, none = -1;
+    for (int i = 0; i < r.RecordCount(); ++i) {
+        if (r.DisplayText(i, "GHKSMC") == "骨科" && r.DisplayText(i, "GHYXM0") == "演示收费员" && r.DisplayText(i, "YYLBMC") == "电话预约") phone = i;
+        if (r.DisplayText(i, "YYLBMC") == "未选择" && none < 0) none = i;
+    }
+    ASSERT_GE(phone, 0);
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(number(r, phone, "SL0000"),
+              q("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and GHYXM0 = '演示收费员' and YYLBID = 1 and " + where));
+    EXPECT_EQ(w.Spec().rowColour(r, none), QColor(Qt::red));
+    EXPECT_TRUE(w.BtnTSDY->isEnabled());
+}
+
 }  // namespace test_workloadreports
