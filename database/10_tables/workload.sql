@@ -51,3 +51,9 @@ alter table BM_MZSJB0 add column SFYX00 varchar(1) not null default 'Y';
 
 -- the charge items the departments' labour fees are accounted by ('1')
 alter table BM_YYSFXM add column BMGZID varchar(1) not null default '0';
+
+-- the doctors' computer use: one row of figures per doctor and row kind
+alter table BM_SFYGZL_TEMP00 add column SRLX00 varchar(20), add column SFRC00 numeric(14),
+    add column CFSL00 numeric(14), add column ZLXMSL numeric(14), add column YBRS00 numeric(14),
+    add column YBCFS0 numeric(14), add column YBZLXM numeric(14), add column CYS000 numeric(14),
+    add column XYS000 numeric(14), add column ZYS000 numeric(14), add column BZ0000 varchar(60);

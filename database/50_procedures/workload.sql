@@ -295,3 +295,141 @@ begin
     having count(*) > 0;
 end $$;
 CALL kv_grant('SP_SF_MZKSHS_TJ0000', 'definer');
+
+-- The doctors' partial workload: per ordering department (0 the lines without one, 999999999 the
+-- total) and per department and doctor (SFXM99 the doctor, 0 on the department rows) the amounts of
+-- the accounting items of level AS_HSLB00 ("1" two-character, "2" four-character codes), numbered
+-- in the statistics order into SFXM01 to SFXM75 and SFXM87 to SFXM98; the caption map names each
+-- column's code. AS_KSBH00 one department, -1 all.
+create procedure SP_SF_MZYSBFGZLTJ(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
+                                   AS_KSBH00 numeric, AS_HSLB00 varchar, inout AD_ID0000 numeric default null,
+                                   inout AD_YHMSG0 varchar default null, inout AD_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_len integer := case when trim(AS_HSLB00) = '2' then 4 else 2 end;
+    v_cols text := '';
+    v_sums text := '';
+    c record;
+begin
+    perform kv_require_module('Action_TJ_MZYSBFGZLTJ');
+    AD_ID0000 := 0; AD_YHMSG0 := ''; AD_SYSMSG := '';
+    AD_YHMSG0 := coalesce(kv_report_period_error(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AD_YHMSG0 <> '' then AD_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return; end if;
+    create temp table if not exists kv_bfgzl_lines (ks integer, ys integer, code varchar, je numeric) on commit drop;
+    truncate kv_bfgzl_lines;
+    insert into kv_bfgzl_lines
+    select coalesce(m.KDKS00, 0), coalesce(m.KDYS00, 0), substr(x.HSXMBH, 1, v_len), m.HJJE00
+      from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000
+      left join BM_YYSFXM x on x.SFXMID = m.XMBH00
+     where (d.CZRQ00, d.CZSJ00) between (AS_KSRQ00, AS_KSSJ00) and (AS_JSRQ00, AS_JSSJ00)
+       and (coalesce(AS_KSBH00, -1) = -1 or m.KDKS00 = AS_KSBH00);
+    create temp table if not exists kv_bfgzl_columns (n integer, code varchar) on commit drop;
+    truncate kv_bfgzl_columns;
+    insert into kv_bfgzl_columns
+    select case when p <= 75 then p else p + 11 end, code
+      from (select row_number() over (order by min(coalesce(nullif(trim(o.XLH000), '')::integer, 99999)), l.code)::integer as p, l.code
+              from kv_bfgzl_lines l left join BM_PARAMS o on trim(o.BH0000) = l.code
+             where length(l.code) = v_len group by l.code) t;
+    if (select max(n) from kv_bfgzl_columns) > 98 then
+        AD_YHMSG0 := '核算项目超过87个!'; AD_SYSMSG := concat('AS_HSLB00=', AS_HSLB00); return;
+    end if;
+    for c in select n, code from kv_bfgzl_columns order by n loop
+        v_cols := v_cols || format(', SFXM%s', lpad(c.n::text, 2, '0'));
+        v_sums := v_sums || format(', sum(l.je) filter (where l.code = %L)', c.code);
+    end loop;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    execute format('insert into BM_YYSFTJ (ID0000, BMBH00, SFXM99, XMHJ00%s)
+                    select $1, case when grouping(l.ks) = 1 then 999999999 else l.ks end,
+                           case when grouping(l.ys) = 1 then 0 else l.ys end, coalesce(sum(l.je), 0)%s
+                      from kv_bfgzl_lines l
+                     group by grouping sets ((l.ks, l.ys), (l.ks), ())
+                    -- lines without a doctor count in their department only
+                    having count(*) > 0 and not (grouping(l.ys) = 0 and l.ys = 0)', v_cols, v_sums)
+      using AD_ID0000;
+    insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
+    select AD_ID0000, lpad(n::text, 2, '0'), code, n from kv_bfgzl_columns;
+end $$;
+CALL kv_grant('SP_SF_MZYSBFGZLTJ', 'definer');
+
+-- The doctors' computer use: per doctor a row of the period's figures (LB0000 1, "合计") and one of
+-- the average per day with work (LB0000 2, "日均"): charged visits, prescriptions (documents with
+-- drug lines), treatment items (lines of other items), insured patients and their prescriptions and
+-- items, and the herbal, Western and patent-medicine lines.
+create procedure SP_SF_YSDNSYQK_EDIT00(AS_KSRQ00 varchar, AS_KSSJ00 varchar, AS_JSRQ00 varchar, AS_JSSJ00 varchar,
+                                       inout AS_ID0000 numeric default null, inout AS_YHMSG0 varchar default null,
+                                       inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+begin
+    perform kv_require_module('Action_tj_ysdnsyqktj');
+    AS_ID0000 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := coalesce(kv_report_period_error(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return; end if;
+    AS_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    insert into BM_SFYGZL_TEMP00 (id0000, YGBH00, LB0000, SRLX00, SFRC00, CFSL00, ZLXMSL, YBRS00, YBCFS0, YBZLXM, CYS000, XYS000, ZYS000)
+    select AS_ID0000, t.ys, k.lb, case k.lb when 1 then '合计' else '日均' end,
+           round(t.visits / k.d), round(t.rx / k.d), round(t.items / k.d), round(t.insured / k.d),
+           round(t.insured_rx / k.d), round(t.insured_items / k.d), round(t.herbal / k.d), round(t.western / k.d),
+           round(t.patent / k.d)
+      from (select l.ys, count(distinct l.visit) as visits, count(distinct l.doc) filter (where l.drug) as rx,
+                   count(*) filter (where not l.drug) as items,
+                   count(distinct l.patient) filter (where l.insured) as insured,
+                   count(distinct l.doc) filter (where l.drug and l.insured) as insured_rx,
+                   count(*) filter (where not l.drug and l.insured) as insured_items,
+                   count(*) filter (where l.fp like '%草药%') as herbal, count(*) filter (where l.fp like '%西药%') as western,
+                   count(*) filter (where l.fp like '%中成药%') as patent, count(distinct l.rq) as days
+              from (select m.KDYS00 as ys, d.MZID00 as visit, d.DJH000 as doc, d.BRID00 as patient, d.CZRQ00 as rq,
+                           coalesce(f.XMMC00, '') as fp, coalesce(f.XMMC00 like '%药%', false) as drug,
+                           coalesce(p.YBLB00, '0') <> '0' as insured
+                      from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000
+                      left join BM_YYSFXM x on x.SFXMID = m.XMBH00 left join BM_FPXM00 f on f.FPXMID = x.MZFPID
+                      left join BM_BRXXB0 p on p.BRID00 = d.BRID00
+                     where (d.CZRQ00, d.CZSJ00) between (AS_KSRQ00, AS_KSSJ00) and (AS_JSRQ00, AS_JSSJ00)
+                       and m.KDYS00 is not null) l
+             group by l.ys) t
+     cross join lateral (values (1, 1::numeric), (2, greatest(t.days, 1)::numeric)) k(lb, d);
+end $$;
+CALL kv_grant('SP_SF_YSDNSYQK_EDIT00', 'definer');
+
+-- The prescribed herbal share of a doctor (0 for a TCM doctor's own ratio, 1 for a TCM and Western
+-- doctor's): the system parameters SF_ZYYSGDBL and SF_ZXYSGDBL (shares, default 0.60 and 0.30).
+create function SF_SF_KSGDBL(a_ksbh numeric, a_key numeric, a_ysbh numeric, a_kind numeric) returns numeric
+language sql stable security definer set search_path = public, pg_temp as $$
+    select coalesce((select nullif(trim(VALUE0), '')::numeric from XT_XTCS00
+                      where NAME00 = case when a_kind = 0 then 'SF_ZYYSGDBL' else 'SF_ZXYSGDBL' end
+                        and trim(VALUE0) ~ '^[0-9]+(\.[0-9]+)?$' limit 1),
+                    case when a_kind = 0 then 0.60 else 0.30 end)
+$$;
+CALL kv_grant('SF_SF_KSGDBL', 'definer');
+
+-- The herbal-prescription share per department, doctor and registration category: SFXM01 the
+-- ordering department, SFXM02 the doctor, SFXM03 the visit's category, SFXM13 the doctor's kind,
+-- SFXM04 prescriptions with herbal lines, SFXM05 other drug prescriptions, XMHJ00 both, SFXM06 the
+-- herbal share (0 to 1). AS_KSBH00, AS_GHLB00 one department or category, -1 all.
+create procedure SP_SF_GZLTJ2(AS_KSRQ00 varchar, AS_JSRQ00 varchar, AS_KSSJ00 varchar, AS_JSSJ00 varchar,
+                              AS_KSBH00 varchar, AS_GHLB00 varchar, inout AD_ID0000 numeric default null,
+                              inout AS_YHMSG0 varchar default null, inout AS_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+begin
+    perform kv_require_module('Action_SF_YSGZLTJ');
+    AD_ID0000 := 0; AS_YHMSG0 := ''; AS_SYSMSG := '';
+    AS_YHMSG0 := coalesce(kv_report_period_error(AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00), '');
+    if AS_YHMSG0 <> '' then AS_SYSMSG := concat(AS_KSRQ00, ' ', AS_KSSJ00, '-', AS_JSRQ00, ' ', AS_JSSJ00); return; end if;
+    AD_ID0000 := nextval('SQ_BM_YYSFTJ_ID0000');
+    insert into BM_YYSFTJ (ID0000, BMBH00, SFXM01, SFXM02, SFXM03, SFXM13, SFXM04, SFXM05, XMHJ00, SFXM06)
+    select AD_ID0000, 0, t.ks, t.ys, t.lb, coalesce(nullif(y.YSFLBH, '')::numeric, 9),
+           count(*) filter (where t.herbal), count(*) filter (where not t.herbal), count(*),
+           round(count(*) filter (where t.herbal)::numeric / count(*), 4)
+      from (select m.KDKS00 as ks, m.KDYS00 as ys, nullif(r.GHLB00, '')::numeric as lb, d.DJH000,
+                   bool_or(f.XMMC00 like '%草药%') as herbal
+              from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000
+              join BM_YYSFXM x on x.SFXMID = m.XMBH00 join BM_FPXM00 f on f.FPXMID = x.MZFPID and f.XMMC00 like '%药%'
+              left join SF_BRXXB0 r on r.GHID00 = d.MZID00
+             where (d.CZRQ00, d.CZSJ00) between (AS_KSRQ00, AS_KSSJ00) and (AS_JSRQ00, AS_JSSJ00)
+               and m.KDKS00 is not null and m.KDYS00 is not null
+               and (coalesce(nullif(trim(AS_KSBH00), ''), '-1') = '-1' or m.KDKS00::text = trim(AS_KSBH00))
+               and (coalesce(nullif(trim(AS_GHLB00), ''), '-1') = '-1' or r.GHLB00 = trim(AS_GHLB00))
+             group by m.KDKS00, m.KDYS00, r.GHLB00, d.DJH000) t
+      left join BM_YGBM00 y on y.YGBH00 = t.ys
+     group by t.ks, t.ys, t.lb, y.YSFLBH;
+end $$;
+CALL kv_grant('SP_SF_GZLTJ2', 'definer');

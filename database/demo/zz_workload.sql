@@ -1,11 +1,11 @@
 -- The workload reports' month (on the income month's visits): the doctors of the registrations
 -- and of their fee lines, examinations executed in another department, medical-technology orders
--- with their executions (some only in part), doctors' titles and kinds (李娜 a TCM doctor), some
+-- with their executions (some only in part), doctors' titles and kinds (张伟 a TCM doctor, 王芳 TCM and Western), some
 -- registrations booked by appointment kind, and the statistics windows for the demo cashier.
 insert into BM_YSLB00 (YSLB00, YSLBMC) values ('1', '主任医师'), ('2', '副主任医师'), ('3', '主治医师'), ('4', '住院医师')
 on conflict do nothing;
 update BM_YGBM00 set YSLB00 = case YGBH00 when 201 then '1' when 202 then '3' when 203 then '2' else '4' end,
-                     YSFLBH = case YGBH00 when 203 then '0' when 204 then '1' else '2' end
+                     YSFLBH = case YGBH00 when 201 then '0' when 202 then '1' else '2' end
  where YGBH00 between 201 and 205;
 
 -- the registrations' doctor by name, and their fee lines ordered by him
@@ -39,6 +39,10 @@ select o.YJDJH0, 2202, 205, o.KDRQ00, '16:00:00', case when o.YJDJH0 % 3 = 0 the
   from YJ_YW0000 o where o.YJDJH0 between 97000000 and 97003999
    and not exists (select 1 from yj_ywzxjl z where z.YJDJH0 = o.YJDJH0);
 
+-- the consultation is charged for syndrome differentiation
+insert into YS_ZYBZLZ (ZLXMID, ZLXMMC) values (1, '辨证论治') on conflict do nothing;
+insert into xt_zlsfgx (ZLXMID, SFXMID) values (1, 96001) on conflict do nothing;
+
 -- the dressing and the examinations are the labour-fee items
 update BM_YYSFXM set BMGZID = '1' where SFXMID in (96002, 96003, 96004);
 
@@ -46,5 +50,6 @@ update BM_YYSFXM set BMGZID = '1' where SFXMID in (96002, 96003, 96004);
 insert into XT_ZBQX00 (ZBDM00, XTDM00, MKDM00)
 select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
  where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_GHKSTJ', 'Action_TJ_GHLBTJ', 'Action_tj_ysyxghtj', 'Action_BB_KSGHSTJBB',
-                                       'Action_TJ_YSGZLTJ', 'Action_TJ_KSGZLHS')
+                                       'Action_TJ_YSGZLTJ', 'Action_TJ_KSGZLHS', 'Action_TJ_MZYSBFGZLTJ',
+                                       'Action_tj_ysdnsyqktj', 'Action_SF_YSGZLTJ', 'Action_TJ_YSYYQKB')
 on conflict do nothing;

@@ -14,6 +14,7 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "printing/printgrid.h"
+#include "printing/gridreport.h"
 #include "printing/reportform.h"
 #include "reports/accountingitems.h"
 #include "shell/windowregistry.h"
@@ -1739,6 +1740,326 @@ bool TFrmMZSF_YYQKB::eventFilter(QObject* watched, QEvent* event) {
     return ReportWindow::eventFilter(watched, event);
 }
 
+// ---------------------------------------------------------------- partial workload
+
+TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("frmMZSF_MZYSBFGZLTJ");
+    s.caption = QStringLiteral("门诊医生部分工作量统计");
+    s.rule = TPeriodRule::D;  // today, 00:00:00 to 23:59:59
+    s.periodCaption = QStringLiteral("统计时间");
+    s.periodGroup = QStringLiteral("查询");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.columnSetup = true;
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.fieldFormat = [](const QString& f) { return f.startsWith(u"SFXM", Qt::CaseInsensitive) ? kWlMoney : QString(); };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZYSBFGZLTJ"), w.Period());
+        proc.In(QStringLiteral("AS_KSBH00"), self->edKDKSMC->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edKDKSMC->CurrentValue())
+            .In(QStringLiteral("AS_HSLB00"), self->ExpandComboBox1->CurrentValue())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Out(QStringLiteral("AD_YHMSG0"))
+            .Out(QStringLiteral("AD_SYSMSG"));
+        dm().ExecProcIn(q, proc);
+        const QString message = proc.Text(QStringLiteral("AD_YHMSG0"));
+        if (!message.isEmpty()) {
+            w.Fail(QStringLiteral("门诊医生部分工作量统计失败!"), message, proc.Text(QStringLiteral("AD_SYSMSG")));
+            return std::nullopt;
+        }
+        self->batch_ = proc.Value(QStringLiteral("AD_ID0000")).toLongLong();
+        const QString view = self->ExpandComboBox1->CurrentValue() == u"2" ? QStringLiteral("VW_BM_EJHSXM v where v.EJHSBH")
+                                                                           : QStringLiteral("VW_BM_YJHSXM v where v.YJHSBH");
+        self->captions_.clear();
+        q.Close();
+        q.SetSql(QStringLiteral("select k.BH0000, (select min(v.HSXMMC) from %1 = trim(k.GHKSMC)) from BM_GHKSTJ_KSDY00 k"
+                                " where k.ID0000 = :id").arg(view));
+        q.Bind(QStringLiteral("id"), self->batch_);
+        q.Open();
+        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+        q.Close();
+        QString items;
+        for (int i = 1; i <= 98; ++i)
+            if (i <= 75 || i >= 87) items += QStringLiteral(", a.SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
+        TReportSql r;
+        r.sql = QStringLiteral("select a.BMBH00, case a.BMBH00 when 999999999 then '总 计' when 0 then '其 它'"
+                               " else coalesce(b.BMMC00, '无对应科室') end as BMMC00,"
+                               " case when a.SFXM99 = 0 then '  ' else coalesce(y.ZWXM00, '无对应医生') end as ZWXM00, a.XMHJ00") +
+                items +
+                QStringLiteral(" from BM_YYSFTJ a left join BM_BMBM00 b on b.BMBH00 = a.BMBH00 left join BM_YGBM00 y on y.YGBH00 = a.SFXM99"
+                               " where a.ID0000 = :lvID0000 order by a.BMBH00, y.XKH000 nulls first");
+        r.binds.append({QStringLiteral("lvID0000"), self->batch_});
+        return r;
+    };
+    s.discard = [self](ReportWindow&, DbQuery& q) {
+        wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), self->batch_);
+        wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ_KSDY00"), self->batch_);
+    };
+    s.afterRun = [self](ReportWindow& w) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+            TColumnEh* col = w.grid->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"BMBH00" || f == u"XMHJ00") {
+                col->SetVisible(false);
+            } else if (f == u"BMMC00" || f == u"ZWXM00") {
+                col->SetTitle(f == u"BMMC00" ? QStringLiteral("开单科室") : QStringLiteral("开单医生"));
+                wlWidth(w.grid, col, 10);
+            } else if (f.startsWith(u"SFXM")) {
+                // a drug item never shows
+                const QString caption = self->captions_.value(QString::number(f.mid(4).toInt()).rightJustified(2, u'0'));
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty() && !caption.contains(u'药'));
+                wlWidth(w.grid, col, 14);
+            }
+        }
+    };
+    const auto title = [self](const ReportWindow& w) {
+        return wlShortName() + w.Spec().caption + u'(' + self->ExpandComboBox1->currentText() + u')';
+    };
+    const auto line = [](const ReportWindow& w) {
+        const TReportPeriod p = w.Period();
+        return QStringLiteral("统计时间:") + QDate::fromString(p.fromDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) +
+               u' ' + p.fromTime + QStringLiteral(" 至 ") +
+               QDate::fromString(p.toDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + p.toTime;
+    };
+    const auto note = [] { return QStringLiteral("统计人: ") + LoginSession.OperatorName + QStringLiteral("   打印日期:") + wlToday(); };
+    s.ownListPrint = [title, line, note](ReportWindow& w) { PreviewGridReportWithNote(w.grid, title(w), line(w), note()); };
+    s.specialTitle = title;
+    s.specialPeriod = line;
+    s.specialNote = [note](const ReportWindow&) { return note(); };
+    return s;
+}
+
+TfrmMZSF_MZYSBFGZLTJ::TfrmMZSF_MZYSBFGZLTJ(QMdiArea* area) : ReportWindow(partialWorkloadSpec(this), area) {
+    edKDKSMC = new TExpandComboBox(this);
+    edKDKSMC->setObjectName(QStringLiteral("edKDKSMC"));
+    edKDKSMC->setMinimumContentsLength(10);
+    ExpandComboBox1 = new TExpandComboBox(this);
+    ExpandComboBox1->setObjectName(QStringLiteral("ExpandComboBox1"));
+    ExpandComboBox1->addItems({QStringLiteral("一级核算项目"), QStringLiteral("二级核算项目")});
+    ExpandComboBox1->setValues({QStringLiteral("1"), QStringLiteral("2")});
+    ExpandComboBox1->setCurrentIndex(0);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("科   室"), this));
+    ExtraRow()->addWidget(edKDKSMC);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("统计类别"), this));
+    ExtraRow()->addWidget(ExpandComboBox1);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("统计结果列表:"), this));
+    ExtraRow()->addStretch();
+}
+
+void TfrmMZSF_MZYSBFGZLTJ::FillLists() {
+    try {
+        edKDKSMC->clear();
+        edKDKSMC->Values().clear();
+        edKDKSMC->addItem(QStringLiteral("所有科室"));
+        edKDKSMC->Values() << QStringLiteral("-1");
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 where BMXZ00 in ('0', '1', '2', '3', '5', '7', '9', 'a')"
+                                " and FLAG00 = '1' and coalesce(CZBZ00, '0') <> '2' order by BMXZ00, BH0000"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            edKDKSMC->addItem(q.Field(0).AsString().trimmed());
+            edKDKSMC->Values() << q.Field(1).AsString().trimmed();
+        }
+        q.Close();
+        edKDKSMC->setCurrentIndex(0);
+        ExpandComboBox1->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+// ---------------------------------------------------------------- computer use
+
+TReportSpec computerUseSpec() {
+    TReportSpec s = wlRegistrationSpec(QStringLiteral("frmMZSF_ysdnsyqktj"), QStringLiteral("医生电脑使用情况统计"));
+    s.designedColumns = true;
+    s.plainGridPrint = true;
+    s.gridName = QStringLiteral("DBGrid1");
+    s.columns = {{QStringLiteral("YSXM00"), QStringLiteral("医生姓名"), 64}, {QStringLiteral("SRLX00"), QStringLiteral("类型"), 64},
+                 {QStringLiteral("SFRC00"), QStringLiteral("收费人次"), 64}, {QStringLiteral("CFSL00"), QStringLiteral("处方数量"), 64},
+                 {QStringLiteral("ZLXMSL"), QStringLiteral("诊疗项目数"), 64}, {QStringLiteral("YBRS00"), QStringLiteral("医保人数"), 64},
+                 {QStringLiteral("YBCFS0"), QStringLiteral("医保方数"), 69}, {QStringLiteral("YBZLXM"), QStringLiteral("医保诊疗项数"), 89},
+                 {QStringLiteral("CYS000"), QStringLiteral("中药"), 41},     {QStringLiteral("XYS000"), QStringLiteral("西药"), 40},
+                 {QStringLiteral("ZYS000"), QStringLiteral("中成药"), 64},   {QStringLiteral("BZ0000"), QStringLiteral("备注"), 64}};
+    s.listInRun = [](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_YSDNSYQK_EDIT00"), w.Period());
+        proc.Out(QStringLiteral("AS_ID0000")).Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("收费员工作量统计表!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        w.setProperty("kvBatch", proc.Value(QStringLiteral("AS_ID0000")).toLongLong());
+        TReportSql r;
+        r.sql = QStringLiteral("select t.*, case when t.LB0000 = 1 then y.ZWXM00 else '' end as YSXM00 from BM_SFYGZL_TEMP00 t"
+                               " join BM_YGBM00 y on y.YGBH00 = t.YGBH00 where t.id0000 = :lvID0000 order by t.YGBH00, t.LB0000");
+        r.binds.append({QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()});
+        return r;
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) {
+        q.Close();
+        q.SetSql(QStringLiteral("delete from BM_SFYGZL_TEMP00 where id0000 = :id"));
+        q.Bind(QStringLiteral("id"), w.property("kvBatch").toLongLong());
+        q.ExecSQL();
+    };
+    s.listTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊挂号类别统计表"); };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊挂号类别统计表"); };
+    return s;
+}
+
+TfrmMZSF_ysdnsyqktj::TfrmMZSF_ysdnsyqktj(QMdiArea* area) : ReportWindow(computerUseSpec(), area) {
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("门诊挂号类别统计信息列表:"), this));
+    ExtraRow()->addStretch();
+}
+
+// ---------------------------------------------------------------- TCM ratio assessment
+
+namespace {
+// A list of numbers as the parameters hold them ("1,a," is 1); "N" none.
+QStringList wlNumberList(const QString& value) {
+    QStringList out;
+    if (value.trimmed() == u"N") return out;
+    for (const QString& part : value.split(u',')) {
+        bool ok = false;
+        const qlonglong n = part.trimmed().toLongLong(&ok);
+        if (ok) out << QString::number(n);
+    }
+    return out;
+}
+}  // namespace
+
+TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("frmMZSF_YSGZL0");
+    s.caption = QStringLiteral("门诊医生工作量统计（Ostrel）");
+    s.rule = TPeriodRule::D;
+    s.periodCaption = QStringLiteral("操作时间");
+    s.writesResults = true;
+    s.gridFilter = true;
+    s.columnSetup = true;
+    s.specialName = QStringLiteral("BtnTSDY");
+    const QString money = kWlMoney;
+    s.columns = {{QStringLiteral("KSMC00"), QStringLiteral("开单科室"), 65, {}, true, TColumnFooter::fvStaticText, QStringLiteral("合计")},
+                 {QStringLiteral("XM0000"), QStringLiteral("姓名"), 65},
+                 {QStringLiteral("LBMC00"), QStringLiteral("挂号类别"), 65},
+                 {QStringLiteral("YSZC00"), QStringLiteral("医生职称"), 65},
+                 {QStringLiteral("YSFLMC"), QStringLiteral("医生类别"), 65},
+                 {QStringLiteral("CYCFS0"), QStringLiteral("草药处方数"), 80, QStringLiteral("G"), true, TColumnFooter::fvSum},
+                 {QStringLiteral("XMHJ00"), QStringLiteral("药品总处方数"), 90, QStringLiteral("G"), true, TColumnFooter::fvSum},
+                 {QStringLiteral("ZYBL00"), QStringLiteral("中药比率"), 70, money},
+                 {QStringLiteral("GDBL00"), QStringLiteral("规定比率"), 70, money},
+                 {QStringLiteral("SFDB00"), QStringLiteral("是否达标"), 70},
+                 {QStringLiteral("LZJE00"), QStringLiteral("中医辨证论治金额"), 110, money, true, TColumnFooter::fvSum},
+                 {QStringLiteral("SDJE00"), QStringLiteral("实得数"), 80, money, true, TColumnFooter::fvSum}};
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        const TReportPeriod p = w.Period();
+        StoredProc proc(QStringLiteral("SP_SF_GZLTJ2"));
+        proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
+            .In(QStringLiteral("AS_JSRQ00"), p.toDate)
+            .In(QStringLiteral("AS_KSSJ00"), p.fromTime)
+            .In(QStringLiteral("AS_JSSJ00"), p.toTime)
+            .In(QStringLiteral("AS_KSBH00"), self->edkemc00->CurrentValue())
+            .In(QStringLiteral("AS_GHLB00"), self->edghlb->CurrentValue())
+            .Out(QStringLiteral("AD_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊医生工作量统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        w.setProperty("kvBatch", proc.Value(QStringLiteral("AD_ID0000")).toLongLong());
+        QString excluded;
+        if (!self->excludedDepartments.isEmpty()) excluded += QStringLiteral(" and a.SFXM01 not in (%1)").arg(self->excludedDepartments.join(u','));
+        if (!self->excludedDoctors.isEmpty()) excluded += QStringLiteral(" and a.SFXM02 not in (%1)").arg(self->excludedDoctors.join(u','));
+        TReportSql r;
+        // the row's figures, then its prescribed ratio, margin, excess and earned share
+        r.sql = QStringLiteral(
+                    "select c.*, case when c.DBZS00 < 0 then '不达标' else '达标' end as SFDB00,"
+                    " round(case when c.GDBLBO < 0 then c.LZJE00 * 0.3 when c.GDBLBO < 1 then c.LZJE00 * 0.3 + c.LZJE00 * 0.2 * c.GDBLBO"
+                    " else c.LZJE00 * 0.5 end, 0) as SDJE00"
+                    " from (select b.*, case when b.YSFLBH in ('0', '1') then b.ZYBL00 - b.GDBL00 else 0 end as DBZS00,"
+                    " case when b.YSFLBH in ('0', '1') and b.GDBL00 <> 0 then round((b.ZYBL00 - b.GDBL00) / b.GDBL00, 2) else 0 end as GDBLBO"
+                    " from (select a.SFXM01, a.SFXM02, a.SFXM03, k.BMMC00 as KSMC00, y.ZWXM00 as XM0000, t.YSLBMC as YSZC00, l.LBMC00,"
+                    " y.YSFLBH, case y.YSFLBH when '0' then '中医师' when '1' then '中西医师' when '2' then '西医师' else '其他' end as YSFLMC,"
+                    " a.SFXM04 as CYCFS0, a.SFXM05 as FCYCFS, a.XMHJ00, coalesce(a.SFXM06, 0) as ZYBL00,"
+                    " case y.YSFLBH when '0' then SF_SF_KSGDBL(a.SFXM01, a.SFXM13, a.SFXM02, 0)"
+                    " when '1' then SF_SF_KSGDBL(a.SFXM01, a.SFXM13, a.SFXM02, 1) else 0 end as GDBL00,"
+                    " coalesce(z.je, 0) as LZJE00"
+                    " from BM_YYSFTJ a join BM_YGBM00 y on y.YGBH00 = a.SFXM02 join BM_BMBM00 k on k.BMBH00 = a.SFXM01"
+                    " join BM_YSLB00 t on t.YSLB00 = y.YSLB00 join BM_GHLBB0 l on l.LBBH00 = a.SFXM03 and l.LBBH00 = y.MRGHLB"
+                    " left join (select m.KDKS00, m.KDYS00, sum(m.HJJE00) as je from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000"
+                    " where d.CZRQ00 between cast(:ks as varchar) and cast(:js as varchar)"
+                    " and m.XMBH00 in (select g.SFXMID from xt_zlsfgx g join YS_ZYBZLZ b on b.ZLXMID = g.ZLXMID)"
+                    " group by m.KDKS00, m.KDYS00) z on z.KDKS00 = a.SFXM01 and z.KDYS00 = a.SFXM02"
+                    " where a.ID0000 = :lvID0000") +
+                excluded + QStringLiteral(") b) c order by c.SFXM01, c.SFXM02, c.SFXM03");
+        r.binds = {{QStringLiteral("ks"), p.fromDate}, {QStringLiteral("js"), p.toDate},
+                   {QStringLiteral("lvID0000"), w.property("kvBatch").toLongLong()}};
+        return r;
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
+    s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊医生工作量统计表"); };
+    s.specialPeriod = [](const ReportWindow& w) {
+        const TReportPeriod p = w.Period();
+        return QStringLiteral("统计时间:") + QDate::fromString(p.fromDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) +
+               u' ' + p.fromTime + QStringLiteral(" 至 ") +
+               QDate::fromString(p.toDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + p.toTime;
+    };
+    s.specialNote = [](const ReportWindow&) {
+        return QStringLiteral("制表人:") + LoginSession.OperatorName + QStringLiteral("              制表时间:") + wlToday();
+    };
+    return s;
+}
+
+TfrmMZSF_YSGZL0::TfrmMZSF_YSGZL0(QMdiArea* area) : ReportWindow(ratioSpec(this), area) {
+    edkemc00 = new TExpandComboBox(this);
+    edkemc00->setObjectName(QStringLiteral("edkemc00"));
+    edkemc00->setMinimumContentsLength(10);
+    edghlb = new TExpandComboBox(this);
+    edghlb->setObjectName(QStringLiteral("edghlb"));
+    edghlb->setMinimumContentsLength(8);
+    BtnTSDY->setText(QStringLiteral("打  印(&T)"));
+    BtnTSDY->setEnabled(true);
+    BtnPrint->hide();
+    btnShow->setObjectName(QStringLiteral("BtnDylbxz"));
+    btnShow->setText(QStringLiteral("设  置"));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("科   室"), this));
+    ExtraRow()->addWidget(edkemc00);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("挂号类别"), this));
+    ExtraRow()->addWidget(edghlb);
+    ExtraRow()->addStretch();
+}
+
+void TfrmMZSF_YSGZL0::FillLists() {
+    try {
+        const auto fill = [](TExpandComboBox* c, const QString& first, const QString& sql) {
+            c->clear();
+            c->Values().clear();
+            c->addItem(first);
+            c->Values() << QStringLiteral("-1");
+            DbQuery& q = dm().qryCmd;
+            q.Close();
+            q.SetSql(sql);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                c->addItem(q.Field(0).AsString().trimmed());
+                c->Values() << q.Field(1).AsString().trimmed();
+            }
+            q.Close();
+            c->setCurrentIndex(0);
+        };
+        fill(edkemc00, QStringLiteral("所有科室"), QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
+        fill(edghlb, QStringLiteral("所有类别"), QStringLiteral("select LBMC00, LBBH00 from BM_GHLBB0 order by LBBH00"));
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+    excludedDepartments = wlNumberList(LoadedParameters.SF_MZYSGZLTJ_KS);
+    excludedDoctors = wlNumberList(LoadedParameters.SF_MZYSGZLTJ_YS);
+}
+
 // ---------------------------------------------------------------- menu
 
 namespace {
@@ -1773,5 +2094,18 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_KSGZL0_TJ0000, [](const TWindowRequest&) {
 KAVREL_REGISTER_WINDOW(TFrmMZSF_YYQKB, [](const TWindowRequest&) {
     auto* w = new TFrmMZSF_YYQKB;
     w->SetUpPeriod();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_MZYSBFGZLTJ, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_MZYSBFGZLTJ;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_ysdnsyqktj, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_ysdnsyqktj); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0, [](const TWindowRequest&) {
+    auto* w = new TfrmMZSF_YSGZL0;
+    w->SetUpDefaults();
+    w->FillLists();
     return static_cast<QWidget*>(w);
 });

@@ -198,3 +198,33 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// ---------------------------------------------------------------- other workload reports
+
+class TfrmMZSF_MZYSBFGZLTJ : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_MZYSBFGZLTJ(QMdiArea* area = nullptr);
+    void FillLists();
+    TExpandComboBox *edKDKSMC, *ExpandComboBox1;
+
+private:
+    friend TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ*);
+    QMap<QString, QString> captions_;
+    qint64 batch_ = 0;
+};
+
+class TfrmMZSF_ysdnsyqktj : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_ysdnsyqktj(QMdiArea* area = nullptr);
+};
+
+class TfrmMZSF_YSGZL0 : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMZSF_YSGZL0(QMdiArea* area = nullptr);
+    void FillLists();
+    TExpandComboBox *edkemc00, *edghlb;
+    QStringList excludedDepartments, excludedDoctors;
+};

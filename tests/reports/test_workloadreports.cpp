@@ -16,6 +16,7 @@
 #include "windowshot.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -141,12 +142,13 @@ TEST_F(Workload, DepartmentStatisticsAndValidRegistrationsMatchTheHistory) {
     TfrmMZSF_GHKS00_TJ0000 w;
     w.SetUpDefaults();
     week(w);
+    const QString before = q("select count(*) from BM_YYSFTJ") + q("select count(*) from BM_GHKSTJ_KSDY00");
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
     const int total = rowOf(*w.qryResult, "BMMC00", "合计");
     ASSERT_GE(total, 0);
     EXPECT_EQ(number(*w.qryResult, total, "XMHJ00"), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
-    EXPECT_EQ(q("select count(*) from BM_YYSFTJ") + q("select count(*) from BM_GHKSTJ_KSDY00"), "00");
+    EXPECT_EQ(q("select count(*) from BM_YYSFTJ") + q("select count(*) from BM_GHKSTJ_KSDY00"), before);
 
     TfrmMZSF_ysyxghtj d;
     d.SetUpDefaults();
@@ -409,6 +411,90 @@ TEST_F(Workload, TheAppointmentTableCountsByDepartmentDoctorAndKind) {
               q("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and GHYXM0 = '演示收费员' and YYLBID = 1 and " + where));
     EXPECT_EQ(w.Spec().rowColour(r, none), QColor(Qt::red));
     EXPECT_TRUE(w.BtnTSDY->isEnabled());
+}
+
+TEST_F(Workload, PartialWorkloadHidesDrugsAndTheComputerUseNamesADoctorOnce) {
+    TfrmMZSF_MZYSBFGZLTJ w;
+    w.SetUpDefaults();
+    w.FillLists();
+    EXPECT_EQ(w.edFromTime->time(), QTime(0, 0, 0));
+    EXPECT_EQ(w.edToTime->time(), QTime(23, 59, 59));
+    week(w);
+    w.ExpandComboBox1->setCurrentIndex(1);
+    const QString before = q("select count(*) from BM_YYSFTJ");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "BMMC00", "总 计");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(number(r, total, "XMHJ00"),
+              q("select sum(m.HJJE00) from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where (d.CZRQ00, d.CZSJ00) between ('" + day(-6) +
+                "', '00:00:00') and ('" + day(0) + "', '23:59:59')"));
+    bool shownDrug = false, shownItem = false;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+        const TColumnEh* c = w.grid->Columns(i);
+        if (c->FieldName().toUpper() == "XMHJ00") EXPECT_FALSE(c->Visible());
+        if (c->Visible() && c->Title().contains("药")) shownDrug = true;
+        if (c->Visible() && c->Title() == "诊查") shownItem = true;
+    }
+    EXPECT_FALSE(shownDrug);
+    EXPECT_TRUE(shownItem);
+    EXPECT_EQ(q("select count(*) from BM_YYSFTJ"), before);
+
+    TfrmMZSF_ysdnsyqktj u;
+    u.SetUpDefaults();
+    week(u);
+    u.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& c = *u.qryResult;
+    int first = -1;
+    for (int i = 0; i < c.RecordCount(); ++i)
+        if (c.DisplayText(i, "YGBH00") == "201") {
+            if (first < 0) first = i;
+            EXPECT_EQ(c.DisplayText(i, "YSXM00"), c.DisplayText(i, "LB0000") == "1" ? "张伟" : "") << i;
+        }
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(number(c, first, "SFRC00"),
+              q("select count(distinct d.MZID00) from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where m.KDYS00 = 201 and (d.CZRQ00, d.CZSJ00) between ('" +
+                day(-6) + "', '00:00:00') and ('" + day(0) + "', '23:59:59')"));
+    EXPECT_EQ(q("select count(*) from BM_SFYGZL_TEMP00"), "0");
+}
+
+TEST_F(Workload, TheRatioAssessmentMarksTheHerbalShareAndTheEarnedAmount) {
+    LoadedParameters.SF_MZYSGZLTJ_KS = "N";
+    LoadedParameters.SF_MZYSGZLTJ_YS = "203,a,";
+    TfrmMZSF_YSGZL0 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    EXPECT_EQ(w.excludedDoctors, QStringList({"203"}));
+    EXPECT_TRUE(w.excludedDepartments.isEmpty());
+    week(w);
+    const QString before = q("select count(*) from BM_YYSFTJ");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const TGridQuery& r = *w.qryResult;
+    ASSERT_GT(r.RecordCount(), 0);
+    bool tcm = false;
+    for (int i = 0; i < r.RecordCount(); ++i) {
+        EXPECT_NE(r.DisplayText(i, "XM0000"), "李娜");  // left out by the doctor list
+        const double share = number(r, i, "ZYBL00").toDouble(), fixed = number(r, i, "GDBL00").toDouble();
+        const double amount = number(r, i, "LZJE00").toDouble();
+        const QString kind = r.DisplayText(i, "YSFLMC");
+        if (kind == "西医师") {
+            EXPECT_EQ(fixed, 0.0);
+            EXPECT_EQ(r.DisplayText(i, "SFDB00"), "达标");
+            EXPECT_EQ(number(r, i, "SDJE00").toDouble(), std::round(amount * 0.3));
+            continue;
+        }
+        tcm = tcm || kind == "中医师";
+        EXPECT_EQ(fixed, kind == "中医师" ? 0.6 : 0.3) << i;
+        const double g = std::round((share - fixed) / fixed * 100) / 100;
+        const double earned = g < 0 ? amount * 0.3 : g < 1 ? amount * 0.3 + amount * 0.2 * g : amount * 0.5;
+        EXPECT_EQ(number(r, i, "SDJE00").toDouble(), std::round(earned)) << i;
+        EXPECT_EQ(r.DisplayText(i, "SFDB00"), share < fixed ? "不达标" : "达标") << i;
+    }
+    EXPECT_TRUE(tcm);
+    EXPECT_EQ(q("select count(*) from BM_YYSFTJ"), before);
 }
 
 }  // namespace test_workloadreports
