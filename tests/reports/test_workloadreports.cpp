@@ -497,4 +497,24 @@ TEST_F(Workload, TheRatioAssessmentMarksTheHerbalShareAndTheEarnedAmount) {
     EXPECT_EQ(q("select count(*) from BM_YYSFTJ"), before);
 }
 
+TEST_F(Workload, AFailedWorkloadRunIsShownAndLeavesTheGridAsItWas) {
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.PageControl1->setCurrentIndex(0);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int rows = w.qryResult->RecordCount();
+    ASSERT_GT(rows, 0);
+    // an invoice item numbered where no column may stand: the procedure refuses the run
+    testdb::exec("update BM_FPXM00 set BH0000 = 110 where FPXMID = 2");
+    w.BtnQuery->click();
+    EXPECT_TRUE(ShownBoxes().contains("门诊医生工作量统计失败!")) << ShownBoxes().toStdString();
+    EXPECT_TRUE(w.qryResult->Active());
+    EXPECT_EQ(w.qryResult->RecordCount(), rows);
+    EXPECT_TRUE(w.BtnQuery->isEnabled());
+    DialogHook::clear();
+}
+
 }  // namespace test_workloadreports
