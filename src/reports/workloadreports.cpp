@@ -59,6 +59,25 @@ void wlBindAll(DbQuery& q, const DbBinds& binds) {
     for (const auto& b : binds) q.Bind(b.first, b.second);
 }
 
+// A value combo: its first entry, then name and value of every row of the statement.
+void wlFillList(TExpandComboBox* c, const QString& first, const QString& firstValue, const QString& sql, const DbBinds& binds = {}) {
+    c->clear();
+    c->Values().clear();
+    c->addItem(first);
+    c->Values() << firstValue;
+    DbQuery& q = dm().qryCmd;
+    q.Close();
+    q.SetSql(sql);
+    wlBindAll(q, binds);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        c->addItem(q.Field(0).AsString().trimmed());
+        c->Values() << q.Field(1).AsString().trimmed();
+    }
+    q.Close();
+    c->setCurrentIndex(0);
+}
+
 // The period's procedure inputs.
 StoredProc wlPeriodProc(const QString& name, const TReportPeriod& p) {
     StoredProc proc(name);
@@ -401,20 +420,7 @@ TfrmMZSF_ysyxghtj::TfrmMZSF_ysyxghtj(QMdiArea* area) : ReportWindow(doctorRegist
 
 void TfrmMZSF_ysyxghtj::FillLists() {
     try {
-        ECB_ksmc->clear();
-        ECB_ksmc->Values().clear();
-        ECB_ksmc->addItem(QStringLiteral("所有科室"));
-        ECB_ksmc->Values() << QStringLiteral("-1");
-        DbQuery& q = dm().qryCmd;
-        q.Close();
-        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            ECB_ksmc->addItem(q.Field(0).AsString().trimmed());
-            ECB_ksmc->Values() << q.Field(1).AsString().trimmed();
-        }
-        q.Close();
-        ECB_ksmc->setCurrentIndex(0);
+        wlFillList(ECB_ksmc, QStringLiteral("所有科室"), QStringLiteral("-1"), QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
     }
@@ -1082,17 +1088,25 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunAmount(DbQuery& q) {
         counted += QStringLiteral(" and v.JZKS00 in (select b.BMBH00 from BM_BMBM00 b where b.YYID00 = cast(:yy as varchar))");
         cb.append({QStringLiteral("yy"), branch});
     }
-    const QString match = dimensionText_ == u"挂号科室," ? QStringLiteral("c.GHKS00 = t.SFXM199")
-                          : dimensionText_ == u"就诊医生," ? QStringLiteral("c.JZYS00 = t.BMBH00")
-                                                           : QStringLiteral("c.GHKS00 = t.SFXM199 and c.JZYS00 = t.BMBH00");
+    // one aggregate by the rows' key and its total, joined to every row of the batch
+    const QString key = dimensionText_ == u"挂号科室," ? QStringLiteral("c.GHKS00")
+                        : dimensionText_ == u"就诊医生," ? QStringLiteral("c.JZYS00")
+                                                         : QStringLiteral("c.GHKS00, c.JZYS00");
+    const QString match = dimensionText_ == u"挂号科室," ? QStringLiteral("a.GHKS00 = r.SFXM199")
+                          : dimensionText_ == u"就诊医生," ? QStringLiteral("a.JZYS00 = r.BMBH00")
+                                                           : QStringLiteral("a.GHKS00 = r.SFXM199 and a.JZYS00 = r.BMBH00");
+    const QString keys = dimensionText_ == u"挂号科室," ? QStringLiteral("c.GHKS00, null::integer as JZYS00")
+                         : dimensionText_ == u"就诊医生," ? QStringLiteral("null::integer as GHKS00, c.JZYS00")
+                                                          : QStringLiteral("c.GHKS00, c.JZYS00");
     cb.append({QStringLiteral("id"), resultBatch_});
     q.Close();
-    q.SetSql(QStringLiteral("update BM_YYSFTJ t set SFXM179 = case when t.BMBH00 = 9999999999 then s.total else coalesce(s.n, 0) end"
-                            " from (select r.XH0000, (select coalesce(sum(c.GHCS00), 0) from (%1) c where %2) as n,"
-                            " (select coalesce(sum(c.GHCS00), 0) from (%1) c) as total"
-                            " from BM_YYSFTJ r where r.ID0000 = cast(:id as numeric)) s"
+    q.SetSql(QStringLiteral("update BM_YYSFTJ t set SFXM179 = coalesce(s.n, 0)"
+                            " from (select r.XH0000, a.n from BM_YYSFTJ r"
+                            " left join (select %1, grouping(%2) as g, sum(c.GHCS00) as n from (%3) c group by grouping sets ((%2), ())) a"
+                            " on case when r.BMBH00 = 9999999999 then a.g > 0 else a.g = 0 and %4 end"
+                            " where r.ID0000 = cast(:id as numeric)) s"
                             " where t.ID0000 = cast(:id as numeric) and t.XH0000 = s.XH0000")
-                 .arg(counted, QString(match).replace(QStringLiteral("t."), QStringLiteral("r."))));
+                 .arg(keys, key, counted, match));
     wlBindAll(q, cb);
     q.ExecSQL();
     captions_.clear();
@@ -1215,10 +1229,11 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunRegistrations(DbQuery& q) {
             }
             QString values;
             if (pass == 0) {
-                values = QStringLiteral("v.GHCS00, v.GHF000, v.GHJE00, v.ZCJE00, v.GHF000 - v.GHJE00 - v.ZCJE00, v.ZCJE00 * 0.6,"
-                                        " case when v.GHCS00 = 0 then 0 else v.GHF000 / v.GHCS00 end, 0, 0");
+                values = QStringLiteral("sum(v.GHCS00), sum(v.GHF000), sum(v.GHJE00), sum(v.ZCJE00), sum(v.GHF000 - v.GHJE00 - v.ZCJE00),"
+                                        " sum(v.ZCJE00 * 0.6), case when sum(v.GHCS00) = 0 then 0 else round(sum(v.GHF000) / sum(v.GHCS00), 2) end,"
+                                        " 0, 0");
             } else {
-                values = QStringLiteral("0, 0, 0, 0, 0, 0, 0, v.GHCS00, 0");
+                values = QStringLiteral("0, 0, 0, 0, 0, 0, 0, sum(v.GHCS00), 0");
                 // no fee document of the registration whose lines (but invoice items 4 and 6) come above 0
                 where += QStringLiteral(
                     " and coalesce(v.GHLB00, '') <> '10' and not exists (select 1 from SF_BRFY00 f where f.MZID00 = v.GHID00"
@@ -1232,7 +1247,10 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunRegistrations(DbQuery& q) {
                                     " select cast(:id as numeric), to_char(localtimestamp, 'YYYYMMDD'), v.%1, v.%2, v.%3, %4"
                                     " from VW_SF_GHLSXX v")
                          .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2), values) +
-                     where);
+                     where +
+                     // one work row per slot and value of the three dimensions: the levels are its sums
+                     QStringLiteral(" group by v.%1, v.%2, v.%3")
+                         .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2)));
             wlBindAll(q, binds);
             q.ExecSQL();
         }
@@ -1537,21 +1555,9 @@ void TfrmMZSF_KSGZL0_TJ0000::Run() {
 void TfrmMZSF_KSGZL0_TJ0000::BranchChanged() {
     if (edYYJC00->currentIndex() <= 0) return;  // "全 部" keeps the list of the branch before
     try {
-        edZXKSMC->clear();
-        edZXKSMC->Values().clear();
-        edZXKSMC->addItem(QStringLiteral("全 部"));
-        edZXKSMC->Values() << QStringLiteral("0");
-        DbQuery& q = dm().qryCmd;
-        q.Close();
-        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from VW_SF_KSSRMC where rpad(yyid00, 6) = cast(:yy as varchar) order by BMMC00"));
-        q.Bind(QStringLiteral("yy"), PadRight(edYYJC00->currentData().toString(), 6));
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            edZXKSMC->addItem(q.Field(0).AsString().trimmed());
-            edZXKSMC->Values() << q.Field(1).AsString().trimmed();
-        }
-        q.Close();
-        edZXKSMC->setCurrentIndex(0);
+        wlFillList(edZXKSMC, QStringLiteral("全 部"), QStringLiteral("0"),
+                   QStringLiteral("select BMMC00, BMBH00 from VW_SF_KSSRMC where rpad(yyid00, 6) = cast(:yy as varchar) order by BMMC00"),
+                   {{QStringLiteral("yy"), PadRight(edYYJC00->currentData().toString(), 6)}});
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取科室失败"), e.message());
     }
@@ -1816,12 +1822,7 @@ TReportSpec partialWorkloadSpec(TfrmMZSF_MZYSBFGZLTJ* self) {
     const auto title = [self](const ReportWindow& w) {
         return wlShortName() + w.Spec().caption + u'(' + self->ExpandComboBox1->currentText() + u')';
     };
-    const auto line = [](const ReportWindow& w) {
-        const TReportPeriod p = w.Period();
-        return QStringLiteral("统计时间:") + QDate::fromString(p.fromDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) +
-               u' ' + p.fromTime + QStringLiteral(" 至 ") +
-               QDate::fromString(p.toDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + p.toTime;
-    };
+    const auto line = [](const ReportWindow& w) { return QStringLiteral("统计时间:") + w.Period().Text(); };
     const auto note = [] { return QStringLiteral("统计人: ") + LoginSession.OperatorName + QStringLiteral("   打印日期:") + wlToday(); };
     s.ownListPrint = [title, line, note](ReportWindow& w) { PreviewGridReportWithNote(w.grid, title(w), line(w), note()); };
     s.specialTitle = title;
@@ -1849,21 +1850,9 @@ TfrmMZSF_MZYSBFGZLTJ::TfrmMZSF_MZYSBFGZLTJ(QMdiArea* area) : ReportWindow(partia
 
 void TfrmMZSF_MZYSBFGZLTJ::FillLists() {
     try {
-        edKDKSMC->clear();
-        edKDKSMC->Values().clear();
-        edKDKSMC->addItem(QStringLiteral("所有科室"));
-        edKDKSMC->Values() << QStringLiteral("-1");
-        DbQuery& q = dm().qryCmd;
-        q.Close();
-        q.SetSql(QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 where BMXZ00 in ('0', '1', '2', '3', '5', '7', '9', 'a')"
-                                " and FLAG00 = '1' and coalesce(CZBZ00, '0') <> '2' order by BMXZ00, BH0000"));
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            edKDKSMC->addItem(q.Field(0).AsString().trimmed());
-            edKDKSMC->Values() << q.Field(1).AsString().trimmed();
-        }
-        q.Close();
-        edKDKSMC->setCurrentIndex(0);
+        wlFillList(edKDKSMC, QStringLiteral("所有科室"), QStringLiteral("-1"),
+                   QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 where BMXZ00 in ('0', '1', '2', '3', '5', '7', '9', 'a')"
+                                  " and FLAG00 = '1' and coalesce(CZBZ00, '0') <> '2' order by BMXZ00, BH0000"));
         ExpandComboBox1->setCurrentIndex(0);
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
@@ -2002,12 +1991,7 @@ TReportSpec ratioSpec(TfrmMZSF_YSGZL0* self) {
     };
     s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_YYSFTJ"), w.property("kvBatch").toLongLong()); };
     s.specialTitle = [](const ReportWindow&) { return wlShortName() + QStringLiteral("门诊医生工作量统计表"); };
-    s.specialPeriod = [](const ReportWindow& w) {
-        const TReportPeriod p = w.Period();
-        return QStringLiteral("统计时间:") + QDate::fromString(p.fromDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) +
-               u' ' + p.fromTime + QStringLiteral(" 至 ") +
-               QDate::fromString(p.toDate, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")) + u' ' + p.toTime;
-    };
+    s.specialPeriod = [](const ReportWindow& w) { return QStringLiteral("统计时间:") + w.Period().Text(); };
     s.specialNote = [](const ReportWindow&) {
         return QStringLiteral("制表人:") + LoginSession.OperatorName + QStringLiteral("              制表时间:") + wlToday();
     };
@@ -2035,24 +2019,8 @@ TfrmMZSF_YSGZL0::TfrmMZSF_YSGZL0(QMdiArea* area) : ReportWindow(ratioSpec(this),
 
 void TfrmMZSF_YSGZL0::FillLists() {
     try {
-        const auto fill = [](TExpandComboBox* c, const QString& first, const QString& sql) {
-            c->clear();
-            c->Values().clear();
-            c->addItem(first);
-            c->Values() << QStringLiteral("-1");
-            DbQuery& q = dm().qryCmd;
-            q.Close();
-            q.SetSql(sql);
-            q.Open();
-            for (; !q.Eof(); q.Next()) {
-                c->addItem(q.Field(0).AsString().trimmed());
-                c->Values() << q.Field(1).AsString().trimmed();
-            }
-            q.Close();
-            c->setCurrentIndex(0);
-        };
-        fill(edkemc00, QStringLiteral("所有科室"), QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
-        fill(edghlb, QStringLiteral("所有类别"), QStringLiteral("select LBMC00, LBBH00 from BM_GHLBB0 order by LBBH00"));
+        wlFillList(edkemc00, QStringLiteral("所有科室"), QStringLiteral("-1"), QStringLiteral("select BMMC00, BMBH00 from BM_BMBM00 order by BMBH00"));
+        wlFillList(edghlb, QStringLiteral("所有类别"), QStringLiteral("-1"), QStringLiteral("select LBMC00, LBBH00 from BM_GHLBB0 order by LBBH00"));
     } catch (const EDatabaseError& e) {
         ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
     }
