@@ -517,4 +517,38 @@ TEST_F(Workload, AFailedWorkloadRunIsShownAndLeavesTheGridAsItWas) {
     DialogHook::clear();
 }
 
+TEST_F(Workload, TwoWindowsKeepTheirSlotsAndAQuotedDoctorDrillsDown) {
+    testdb::exec("update SF_BRXXB0 set JZYSXM = '欧''阳' where GHID00 in (select GHID00 from SF_BRXXB0 where JZYSXM = '李娜'"
+                 " and GHRQ00 = to_char(current_date, 'YYYYMMDD') limit 2)");
+    TfrmMZSF_YSGZL0_TJ0000 a, b;
+    for (TfrmMZSF_YSGZL0_TJ0000* w : {&a, &b}) {
+        w->SetUpDefaults();
+        w->FillLists();
+        w->ckKSJE->setChecked(true);
+        week(*w);
+    }
+    b.edFromDate->setDate(date(0));
+    a.BtnQuery->click();
+    b.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const auto grand = [&](const TfrmMZSF_YSGZL0_TJ0000& w) { return number(*w.qryResult, rowOf(*w.qryResult, "BEIZH1", "总计"), "GHKS01"); };
+    EXPECT_EQ(grand(a), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
+    EXPECT_EQ(grand(b), q("select sum(GHCS00)::numeric(16,2) from VW_SF_GHLSXX where (CZRQ00, CZSJ00) between ('" + day(0) +
+                          "', '00:00:00') and ('" + day(0) + "', '23:59:59')"));
+    // the quoted name reaches the daily list as a value
+    int row = -1;
+    for (int i = 0; i < b.qryResult->RecordCount() && row < 0; ++i)
+        if (b.qryResult->DisplayText(i, "BEIZH2").trimmed() == "欧'阳" && b.qryResult->DisplayText(i, "BEIZH3").trimmed() == "小计") row = i;
+    ASSERT_GE(row, 0);
+    b.grid->SetCurrentCell(row, 0);
+    std::unique_ptr<QWidget> shown(b.DrillDown());
+    auto* list = qobject_cast<TfrmMZSF_GHQK00_BB*>(shown.get());
+    ASSERT_TRUE(list);
+    list->qryResult->FetchAll();
+    EXPECT_EQ(QString::number(list->qryResult->RecordCount()),
+              q("select count(*) from VW_SF_GHLSXX where JZYSXM = '欧''阳' and CZRQ00 = '" + day(0) + "' and GHKSMC = '" +
+                b.qryResult->DisplayText(row, "BEIZH1").trimmed() + "'"));
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+}
+
 }  // namespace test_workloadreports
