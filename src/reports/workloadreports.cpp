@@ -1100,11 +1100,10 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunAmount(DbQuery& q) {
                                                           : QStringLiteral("c.GHKS00, c.JZYS00");
     cb.append({QStringLiteral("id"), resultBatch_});
     q.Close();
-    q.SetSql(QStringLiteral("update BM_YYSFTJ t set SFXM179 = coalesce(s.n, 0)"
-                            " from (select r.XH0000, a.n from BM_YYSFTJ r"
-                            " left join (select %1, grouping(%2) as g, sum(c.GHCS00) as n from (%3) c group by grouping sets ((%2), ())) a"
-                            " on case when r.BMBH00 = 9999999999 then a.g > 0 else a.g = 0 and %4 end"
-                            " where r.ID0000 = cast(:id as numeric)) s"
+    q.SetSql(QStringLiteral("with a as (select %1, sum(c.GHCS00) as n from (%3) c group by %2)"
+                            " update BM_YYSFTJ t set SFXM179 = case when t.BMBH00 = 9999999999 then (select coalesce(sum(n), 0) from a)"
+                            " else coalesce(s.n, 0) end"
+                            " from (select r.XH0000, a.n from BM_YYSFTJ r left join a on %4 where r.ID0000 = cast(:id as numeric)) s"
                             " where t.ID0000 = cast(:id as numeric) and t.XH0000 = s.XH0000")
                  .arg(keys, key, counted, match));
     wlBindAll(q, cb);
