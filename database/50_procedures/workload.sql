@@ -433,3 +433,78 @@ begin
      group by t.ks, t.ys, t.lb, y.YSFLBH;
 end $$;
 CALL kv_grant('SP_SF_GZLTJ2', 'definer');
+
+-- Specialty workload into BM_GHKSTJ: per specialty (of the ordering doctor's schedule; BEIZHU its code,
+-- "~" the lines of no specialty) a row with DYID00 1 and the specialty's name in GHRQ00, then one row
+-- per ordering department (DYID00 the department) and, at the end, the total (DYID00 0, GHRQ00
+-- '合计'); one column per invoice item or accounting item (as_TJFS00 "0", "1", "2"; the caption map
+-- names each), XMHJ00 the row total, GHKS99 the visits. as_TJLB00 the payment (1 cash, 2 the
+-- account, 3 other, 0 all); AS_FYFSLB the part (1 self-paid, 2 on account, 3 reduced, 0 the
+-- amount); as_SJLB00 "1" the settlement's moment, else the charge's; as_KSMC00 a department's name
+-- or "所有科室"; as_ZKBH00 a specialty, -1 all.
+create procedure SP_SF_MZZKGH_TJ0000(as_KSRQ00 varchar, as_KSSJ00 varchar, as_JSRQ00 varchar, as_JSSJ00 varchar,
+                                     as_TJLB00 varchar, AS_FYFSLB varchar, as_SJLB00 varchar, as_TJFS00 varchar,
+                                     AS_YJHSXM varchar, as_KSMC00 varchar, as_ZKBH00 numeric,
+                                     inout ad_ID0000 numeric default null, inout as_YHMSG0 varchar default null,
+                                     inout as_SYSMSG varchar default null)
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_kind varchar := coalesce(trim(as_TJFS00), '0');
+    v_cols text := '';
+    v_sums text := '';
+    c record;
+begin
+    perform kv_require_module('Action_BB_MZZKGHTJ');
+    ad_ID0000 := 0; as_YHMSG0 := ''; as_SYSMSG := '';
+    as_YHMSG0 := coalesce(kv_report_period_error(as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00), '');
+    if as_YHMSG0 <> '' then as_SYSMSG := concat(as_KSRQ00, ' ', as_KSSJ00, '-', as_JSRQ00, ' ', as_JSSJ00); return; end if;
+    if v_kind not in ('0', '1', '2') then as_YHMSG0 := '统计方式不正确!'; as_SYSMSG := concat('as_TJFS00=', as_TJFS00); return; end if;
+    create temp table if not exists kv_zkgh_lines (zk varchar, ks integer, code varchar, je numeric, visit numeric) on commit drop;
+    truncate kv_zkgh_lines;
+    insert into kv_zkgh_lines
+    select coalesce((select min(p.YSZKBH) from SF_YSPBB0 p where p.YSYGBH = m.KDYS00 and p.YSKSBH = m.KDKS00), '~'),
+           m.KDKS00,
+           case v_kind when '0' then f.BH0000::text when '1' then substr(x.HSXMBH, 1, 2) else substr(x.HSXMBH, 1, 4) end,
+           case coalesce(trim(AS_FYFSLB), '0') when '1' then m.ZFJE00 when '2' then m.JZJE00 when '3' then m.JMJE00 else m.HJJE00 end,
+           d.MZID00
+      from SF_BRFY00 d
+      join SF_FYMX00 m on m.DJH000 = d.DJH000
+      left join BM_YYSFXM x on x.SFXMID = m.XMBH00
+      left join BM_FPXM00 f on f.FPXMID = x.MZFPID
+      left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0
+     where m.KDKS00 is not null
+       and case when trim(as_SJLB00) = '1'
+                then (j.JZRQ00, j.JZSJ00) between (as_KSRQ00, as_KSSJ00) and (as_JSRQ00, as_JSSJ00)
+                else (d.CZRQ00, d.CZSJ00) between (as_KSRQ00, as_KSSJ00) and (as_JSRQ00, as_JSSJ00) end
+       and case coalesce(trim(as_TJLB00), '0') when '1' then d.JFLBID = 0 when '2' then d.JFLBID = 1
+                when '3' then d.JFLBID not in (0, 1) else true end
+       and (coalesce(nullif(trim(as_KSMC00), ''), '所有科室') = '所有科室'
+            or m.KDKS00 in (select b.BMBH00 from BM_BMBM00 b where b.BMMC00 = trim(as_KSMC00)));
+    if coalesce(as_ZKBH00, -1) <> -1 then delete from kv_zkgh_lines where zk <> as_ZKBH00::text; end if;
+    create temp table if not exists kv_zkgh_columns (n integer, code varchar, mc varchar) on commit drop;
+    truncate kv_zkgh_columns;
+    insert into kv_zkgh_columns
+    select row_number() over (order by l.code), l.code,
+           case v_kind when '0' then (select min(f.XMMC00) from BM_FPXM00 f where f.BH0000::text = l.code)
+                else (select min(h.HSXMMC) from bm_yyhsxm h where h.BH0000 = l.code) end
+      from (select distinct code from kv_zkgh_lines where code is not null) l;
+    if (select count(*) from kv_zkgh_columns) > 98 then as_YHMSG0 := '统计项目超过98个!'; return; end if;
+    for c in select n, code from kv_zkgh_columns order by n loop
+        v_cols := v_cols || format(', GHKS%s', lpad(c.n::text, 2, '0'));
+        v_sums := v_sums || format(', sum(l.je) filter (where l.code = %L)', c.code);
+    end loop;
+    ad_ID0000 := nextval('SQ_BM_ghkstj_ID0000');
+    execute format('insert into BM_GHKSTJ (ID0000, DYID00, GHRQ00, BEIZHU, XMHJ00, GHKS99%s)
+                    select $1, case when grouping(l.zk) = 1 then 0 when grouping(l.ks) = 1 then 1 else l.ks end,
+                           case when grouping(l.zk) = 1 then ''合计'' when l.zk = ''~'' then ''无专科''
+                                else coalesce((select z.ZKMC00 from BM_ZKMC00 z where z.ZKBM00 = l.zk), l.zk) end,
+                           case when grouping(l.zk) = 1 then ''~~'' else l.zk end,
+                           coalesce(sum(l.je), 0), count(distinct l.visit)%s
+                      from kv_zkgh_lines l
+                     group by grouping sets ((l.zk, l.ks), (l.zk), ())
+                    having count(*) > 0', v_cols, v_sums)
+      using ad_ID0000;
+    insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
+    select ad_ID0000, lpad(n::text, 2, '0'), mc, n from kv_zkgh_columns;
+end $$;
+CALL kv_grant('SP_SF_MZZKGH_TJ0000', 'definer');

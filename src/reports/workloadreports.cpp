@@ -17,6 +17,7 @@
 #include "printing/gridreport.h"
 #include "printing/reportform.h"
 #include "reports/accountingitems.h"
+#include "reports/splitprint.h"
 #include "shell/windowregistry.h"
 
 #include <QButtonGroup>
@@ -2027,6 +2028,201 @@ void TfrmMZSF_YSGZL0::FillLists() {
     excludedDoctors = wlNumberList(LoadedParameters.SF_MZYSGZLTJ_YS);
 }
 
+// ---------------------------------------------------------------- specialty workload
+
+TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000* self) {
+    TReportSpec s;
+    s.objectName = QStringLiteral("FrmMZSF_MZZKGH_TJ0000");
+    s.caption = QStringLiteral("门诊专科工作量统计(广州)");
+    s.rule = TPeriodRule::S;
+    s.periodCaption = QStringLiteral("统计日前");
+    s.periodGroup = QStringLiteral("查询");
+    s.designedColumns = false;
+    s.writesResults = true;
+    s.columnSetup = true;
+    s.printCaption = QStringLiteral("打印列表(&P)");
+    s.fieldFormat = [](const QString& f) {
+        const QString u = f.toUpper();
+        return u.startsWith(u"GHKS") || u == u"XMHJ00" ? kWlMoney : QString();
+    };
+    s.listInRun = [self](ReportWindow& w, DbQuery& q) -> std::optional<TReportSql> {
+        self->suffix_ = self->Ra_all->isChecked() ? QString()
+                        : u'(' + (self->Ra_zf->isChecked() ? self->Ra_zf : self->Ra_jz->isChecked() ? self->Ra_jz : self->Ra_jm)->text() + u')';
+        QString dept = self->edZXKSMC->currentText().trimmed();
+        if (dept.isEmpty()) dept = QStringLiteral("所有科室");
+        StoredProc proc = wlPeriodProc(QStringLiteral("SP_SF_MZZKGH_TJ0000"), w.Period());
+        proc.In(QStringLiteral("as_TJLB00"), self->PaymentKind())
+            .In(QStringLiteral("AS_FYFSLB"), self->FeeKind())
+            .In(QStringLiteral("as_SJLB00"), self->ckJZSJ->isChecked() ? QStringLiteral("0") : QStringLiteral("1"))
+            .In(QStringLiteral("as_TJFS00"), self->ExpandComboBox1->CurrentValue())
+            .In(QStringLiteral("AS_YJHSXM"), QStringLiteral("00"))
+            .In(QStringLiteral("as_KSMC00"), dept)
+            .In(QStringLiteral("as_ZKBH00"), self->edZKMC->CurrentValue().isEmpty() ? QStringLiteral("-1") : self->edZKMC->CurrentValue())
+            .Out(QStringLiteral("ad_ID0000"))
+            .Messages();
+        dm().ExecProcIn(q, proc);
+        if (proc.Failed()) {
+            w.Fail(QStringLiteral("门诊科室收入汇总报表统计失败!"), proc.YHMSG0(), proc.SYSMSG());
+            return std::nullopt;
+        }
+        const qint64 batch = proc.Value(QStringLiteral("ad_ID0000")).toLongLong();
+        w.setProperty("kvBatch", batch);
+        self->captions_.clear();
+        q.Close();
+        q.SetSql(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"));
+        q.Bind(QStringLiteral("id"), batch);
+        q.Open();
+        for (; !q.Eof(); q.Next()) self->captions_.insert(q.Field(0).AsString().trimmed(), q.Field(1).AsString().trimmed());
+        q.Close();
+        QString columns;
+        for (int i = 1; i <= 98; ++i) columns += QStringLiteral(", a.GHKS%1").arg(i, 2, 10, QLatin1Char('0'));
+        TReportSql r;
+        r.sql = QStringLiteral("select case when a.DYID00 in (0, 1) then a.GHRQ00 else '' end as GHRQ,"
+                               " case when a.DYID00 in (0, 1) then ' ' when a.DYID00 = 9999999990 then '本科室' else b.BMMC00 end as BMMC,"
+                               " a.XMHJ00") +
+                columns +
+                QStringLiteral(", a.GHKS99 from BM_GHKSTJ a left join BM_BMBM00 b on b.BMBH00 = a.DYID00"
+                               " where a.ID0000 = :lvID0000 order by a.BEIZHU, a.DYID00");
+        r.binds.append({QStringLiteral("lvID0000"), batch});
+        return r;
+    };
+    s.discard = [](ReportWindow& w, DbQuery& q) { wlDeleteBatch(q, QStringLiteral("BM_GHKSTJ"), w.property("kvBatch").toLongLong()); };
+    s.afterRun = [self](ReportWindow& w) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+            TColumnEh* col = w.grid->Columns(i);
+            const QString f = col->FieldName().toUpper();
+            if (f == u"GHRQ") {
+                col->SetTitle(QStringLiteral("项目"));
+                wlWidth(w.grid, col, 12);
+            } else if (f == u"BMMC") {
+                col->SetTitle(QStringLiteral("科室"));
+            } else if (f == u"XMHJ00") {
+                col->SetTitle(QStringLiteral("合计"));
+            } else if (f == u"GHKS99") {
+                col->SetTitle(QStringLiteral("人次"));
+            } else if (f.startsWith(u"GHKS")) {
+                const QString caption = self->captions_.value(f.mid(4, 2));
+                col->SetTitle(caption);
+                col->SetVisible(!caption.isEmpty());
+            }
+        }
+    };
+    s.listTitle = [self](const ReportWindow&) { return self->Title(QStringLiteral("收入汇总报表")); };
+    return s;
+}
+
+TFrmMZSF_MZZKGH_TJ0000::TFrmMZSF_MZZKGH_TJ0000(QMdiArea* area) : ReportWindow(specialtySpec(this), area) {
+    const auto radio = [this](const QString& text, const char* name) {
+        auto* r = new QRadioButton(text, this);
+        r->setObjectName(QString::fromLatin1(name));
+        return r;
+    };
+    edZXKSMC = new QComboBox(this);
+    edZXKSMC->setObjectName(QStringLiteral("edZXKSMC"));
+    edZXKSMC->setEditable(true);
+    edZFLBMC = new QComboBox(this);
+    edZFLBMC->setObjectName(QStringLiteral("edZFLBMC"));
+    edZFLBMC->setEditable(true);
+    edZFLBMC->addItems({QString(), QStringLiteral("现金"), QStringLiteral("预交金")});
+    edZFLBMC->setEditText(QStringLiteral(" "));
+    Ra_all = radio(QStringLiteral("全部"), "Ra_all");
+    Ra_zf = radio(QStringLiteral("自付"), "Ra_zf");
+    Ra_jz = radio(QStringLiteral("记帐"), "Ra_jz");
+    Ra_jm = radio(QStringLiteral("减免"), "Ra_jm");
+    Ra_all->setChecked(true);
+    ckJZSJ = radio(QStringLiteral("记帐时间"), "ckJZSJ");
+    ckCYSJ = radio(QStringLiteral("结算时间"), "ckCYSJ");
+    ckJZSJ->setChecked(true);
+    auto* fee = new QButtonGroup(this);
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm}) fee->addButton(r);
+    auto* basis = new QButtonGroup(this);
+    basis->addButton(ckJZSJ);
+    basis->addButton(ckCYSJ);
+    ExpandComboBox1 = new TExpandComboBox(this);
+    ExpandComboBox1->setObjectName(QStringLiteral("ExpandComboBox1"));
+    ExpandComboBox1->addItems({QStringLiteral("发票项目"), QStringLiteral("一级核算项目"), QStringLiteral("二级核算项目")});
+    ExpandComboBox1->setValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    ExpandComboBox1->setCurrentIndex(0);
+    edZKMC = new TExpandComboBox(this);
+    edZKMC->setObjectName(QStringLiteral("edZKMC"));
+    edZKMC->setMinimumContentsLength(8);
+    wlSetButtonTexts(*this, QStringLiteral("特殊打印(&V)"));
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("科室"), this));
+    ExtraRow()->addWidget(edZXKSMC);
+    ExtraRow()->addWidget(edZFLBMC);
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm}) ExtraRow()->addWidget(r);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("统计方式"), this));
+    ExtraRow()->addWidget(ExpandComboBox1);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("专科类别"), this));
+    ExtraRow()->addWidget(edZKMC);
+    ExtraRow()->addWidget(new QLabel(QStringLiteral("结果列表;"), this));
+    ExtraRow()->addWidget(ckJZSJ);
+    ExtraRow()->addWidget(ckCYSJ);
+    ExtraRow()->addStretch();
+    // these choices close the result
+    connect(ExpandComboBox1, &QComboBox::currentIndexChanged, this, [this] { CloseResult(); });
+    connect(edZFLBMC, &QComboBox::currentTextChanged, this, [this] { CloseResult(); });
+    for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckJZSJ, ckCYSJ})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) CloseResult();
+        });
+    disconnect(BtnTSDY, &QPushButton::clicked, nullptr, nullptr);
+    connect(BtnTSDY, &QPushButton::clicked, this, [this] { SpecialPrint(); });
+}
+
+void TFrmMZSF_MZZKGH_TJ0000::FillLists() {
+    try {
+        edZXKSMC->clear();
+        edZXKSMC->addItem(QStringLiteral("所有科室"));
+        DbQuery& q = dm().qryCmd;
+        q.Close();
+        q.SetSql(QStringLiteral("select BMMC00 from VW_SF_KSSRMC order by BH0000"));
+        q.Open();
+        for (; !q.Eof(); q.Next()) edZXKSMC->addItem(q.Field(0).AsString().trimmed());
+        q.Close();
+        edZXKSMC->setCurrentIndex(0);
+        wlFillList(edZKMC, QStringLiteral("全部"), QStringLiteral("-1"), QStringLiteral("select ZKMC00, ZKBM00 from VW_BM_ZKMC00 order by ZKBM00"));
+        ExpandComboBox1->setCurrentIndex(0);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("错误"), QStringLiteral("读取报表的默认条件失败"), e.message());
+    }
+}
+
+QString TFrmMZSF_MZZKGH_TJ0000::PaymentKind() const {
+    const QString t = edZFLBMC->currentText().trimmed();
+    return t == u"现金" ? QStringLiteral("1") : t == u"预交金" ? QStringLiteral("2") : t == u"记账" ? QStringLiteral("3") : QStringLiteral("0");
+}
+
+QString TFrmMZSF_MZZKGH_TJ0000::FeeKind() const {
+    return Ra_zf->isChecked() ? QStringLiteral("1") : Ra_jz->isChecked() ? QStringLiteral("2") : Ra_jm->isChecked() ? QStringLiteral("3")
+                                                                                                            : QStringLiteral("0");
+}
+
+QString TFrmMZSF_MZZKGH_TJ0000::Title(const QString& what) const {
+    const QString pay = edZFLBMC->currentText().trimmed();
+    return wlShortName() + QStringLiteral("门诊科室") + (pay.isEmpty() ? QString() : u'(' + pay + u')') + what + suffix_;
+}
+
+void TFrmMZSF_MZZKGH_TJ0000::SpecialPrint() {
+    const QString title = Title(QStringLiteral("专科工作量报表"));
+    const QString period = QStringLiteral("统计时间:") + Period().Text();
+    int shown = 0;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i)->Visible()) ++shown;
+    if (UseSplitPrint(shown)) {
+        TSplitPrint sp = SplitPrintOfParameters();
+        sp.title = title;
+        sp.period = period;
+        sp.signature = QStringLiteral("审核人:_________    制表人: ") + LoginSession.OperatorName + QStringLiteral("   制表时间:");
+        sp.rowLabel = [this](int record) {
+            return qryResult->DisplayText(record, QStringLiteral("BMMC")) + qryResult->DisplayText(record, QStringLiteral("GHRQ"));
+        };
+        PrintSplitSheet(F1Book1, grid, sp);
+        return;
+    }
+    PrintGrid(grid, title, period, ReportWindow::SignOffLine(), QString());
+}
+
 // ---------------------------------------------------------------- menu
 
 namespace {
@@ -2072,6 +2268,12 @@ KAVREL_REGISTER_WINDOW(TfrmMZSF_MZYSBFGZLTJ, [](const TWindowRequest&) {
 KAVREL_REGISTER_WINDOW(TfrmMZSF_ysdnsyqktj, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_ysdnsyqktj); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0, [](const TWindowRequest&) {
     auto* w = new TfrmMZSF_YSGZL0;
+    w->SetUpDefaults();
+    w->FillLists();
+    return static_cast<QWidget*>(w);
+});
+KAVREL_REGISTER_WINDOW(TFrmMZSF_MZZKGH_TJ0000, [](const TWindowRequest&) {
+    auto* w = new TFrmMZSF_MZZKGH_TJ0000;
     w->SetUpDefaults();
     w->FillLists();
     return static_cast<QWidget*>(w);

@@ -4,6 +4,7 @@
 // statements write their batch and read it back.
 #include "reports/reportwindow.h"
 #include "reports/registrationreports.h"
+#include "printing/sheet.h"
 
 #include <QDialog>
 
@@ -227,4 +228,28 @@ public:
     void FillLists();
     TExpandComboBox *edkemc00, *edghlb;
     QStringList excludedDepartments, excludedDoctors;
+};
+
+// ---------------------------------------------------------------- specialty workload
+
+class TFrmMZSF_MZZKGH_TJ0000 : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMZSF_MZZKGH_TJ0000(QMdiArea* area = nullptr);
+    void FillLists();
+    QString PaymentKind() const;   // as_TJLB00
+    QString FeeKind() const;       // AS_FYFSLB
+    QString Suffix() const { return suffix_; }
+    QString Title(const QString& what) const;
+    void SpecialPrint();
+
+    QComboBox *edZXKSMC, *edZFLBMC;
+    QRadioButton *Ra_all, *Ra_zf, *Ra_jz, *Ra_jm, *ckJZSJ, *ckCYSJ;
+    TExpandComboBox *ExpandComboBox1, *edZKMC;
+
+private:
+    friend TReportSpec specialtySpec(TFrmMZSF_MZZKGH_TJ0000*);
+    QString suffix_;
+    QMap<QString, QString> captions_;
+    TSheetModel F1Book1;
 };

@@ -551,4 +551,44 @@ TEST_F(Workload, TwoWindowsKeepTheirSlotsAndAQuotedDoctorDrillsDown) {
     EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
 }
 
+TEST_F(Workload, SpecialtyWorkloadSumsTheLinesByItsKindsAndTitles) {
+    TFrmMZSF_MZZKGH_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    EXPECT_EQ(w.edZKMC->CurrentValue(), "-1");
+    week(w);
+    const struct {
+        QString text, kind;
+    } pays[] = {{"现金", "1"}, {"预交金", "2"}, {"记账", "3"}, {"其它", "0"}, {"", "0"}};
+    for (const auto& p : pays) {
+        w.edZFLBMC->setEditText(p.text);
+        EXPECT_EQ(w.PaymentKind(), p.kind) << qPrintable(p.text);
+    }
+    w.edZFLBMC->setEditText(" ");
+    w.Ra_jm->setChecked(true);
+    const QString before = q("select count(*) from BM_GHKSTJ");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.Suffix(), "(减免)");
+    EXPECT_EQ(w.Title("专科工作量报表"), "示范一院门诊科室专科工作量报表(减免)");
+    const TGridQuery& r = *w.qryResult;
+    const int total = rowOf(r, "GHRQ", "合计");
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(number(r, total, "XMHJ00"),
+              q("select sum(m.JMJE00) from SF_BRFY00 d join SF_FYMX00 m on m.DJH000 = d.DJH000 where m.KDKS00 is not null and " +
+                QString(weekWhere()).replace("(CZRQ00, CZSJ00)", "(d.CZRQ00, d.CZSJ00)")));
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
+    // all fees: the department rows of a specialty add up to its row
+    w.Ra_all->setChecked(true);
+    w.BtnQuery->click();
+    Money specialty, departments;
+    for (int i = 0; i < r.RecordCount(); ++i) {
+        if (r.DisplayText(i, "GHRQ") == "哮喘专科") specialty = Money::parse(number(r, i, "XMHJ00"));
+        else if (i > 0 && r.DisplayText(i - 1, "GHRQ") == "哮喘专科" && r.DisplayText(i, "GHRQ").isEmpty())
+            departments = departments + Money::parse(number(r, i, "XMHJ00"));
+    }
+    EXPECT_GT(specialty, Money());
+    EXPECT_EQ(departments, specialty);
+}
+
 }  // namespace test_workloadreports
