@@ -1245,9 +1245,11 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunRegistrations(DbQuery& q) {
             q.SetSql(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHRQ00, BEIZH1, BEIZH2, BEIZH3, GHKS01, GHKS02, GHKS03, GHKS04,"
                                     " GHKS05, GHKS06, GHKS99, GHKS11, GHKS12)"
                                     " select cast(:id as numeric), to_char(localtimestamp, 'YYYYMMDD'), v.%1, v.%2, v.%3, %4"
-                                    " from VW_SF_GHLSXX v")
-                         .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2), values) +
-                     where +
+                                    // each fee part computed once per registration (offset 0 keeps the view's columns apart)
+                                    " from (select v.%1, v.%2, v.%3, v.GHCS00%5 from VW_SF_GHLSXX v")
+                         .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2), values,
+                              pass == 0 ? QStringLiteral(", v.GHF000, v.GHJE00, v.ZCJE00") : QString()) +
+                     where + QStringLiteral(" offset 0) v") +
                      // one work row per slot and value of the three dimensions: the levels are its sums
                      QStringLiteral(" group by v.%1, v.%2, v.%3")
                          .arg(runDimensionColumns_.value(0), runDimensionColumns_.value(1), runDimensionColumns_.value(2)));

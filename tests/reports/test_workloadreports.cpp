@@ -284,6 +284,19 @@ TEST_F(Workload, RegistrationModeCountsEachSlotAndLeavesNoWorkRows) {
     ASSERT_TRUE(list);
     list->qryResult->FetchAll();
     EXPECT_EQ(QString::number(list->qryResult->RecordCount()), q("select count(*) from VW_SF_GHLSXX where GHKSMC = '骨科' and " + weekWhere()));
+    // uncharged registrations counted when asked: those with no document of lines above 0 (items 4 and 6 aside)
+    Tparameter cache;
+    cache.append({"SF_YSGZLGHTJ", "Y"});
+    LoginSession.ParamCache = &cache;
+    w.BtnQuery->click();
+    LoginSession.ParamCache = savedSession_.ParamCache;
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const int grand = rowOf(*w.qryResult, "BEIZH1", "总计");
+    EXPECT_EQ(number(*w.qryResult, grand, "GHKS11"),
+              q("select (2 * coalesce(sum(GHCS00), 0))::numeric(16,2) from VW_SF_GHLSXX v where coalesce(GHLB00, '') <> '10' and " + weekWhere() +
+                " and not exists (select 1 from SF_BRFY00 f where f.MZID00 = v.GHID00 and (select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m"
+                " join BM_YYSFXM x on x.SFXMID = m.XMBH00 where m.DJH000 = f.DJH000 and coalesce(x.MZFPID, 0) not in (4, 6)) > 0)"));
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
 }
 
 TEST_F(Workload, TheSetupRefusesIncompleteOrMalformedSlots) {
