@@ -2233,50 +2233,27 @@ QWidget* wlOpenStatistics(W* w) {
     w->SetUpDefaults();
     return w;
 }
+// The windows whose lists are filled on show.
+template <typename W>
+QWidget* wlOpenWithLists(W* w) {
+    w->SetUpDefaults();
+    w->FillLists();
+    return w;
+}
 }  // namespace
 
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GHKS00_TJ0000, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHKS00_TJ0000); });
 KAVREL_REGISTER_WINDOW(TfrmMZSF_GHLBTJ, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_GHLBTJ); });
 KAVREL_REGISTER_WINDOW(TFrmMZSF_BB_ksghstj, [](const TWindowRequest&) { return wlOpenStatistics(new TFrmMZSF_BB_ksghstj); });
-KAVREL_REGISTER_WINDOW(TfrmMZSF_ysyxghtj, [](const TWindowRequest&) {
-    auto* w = new TfrmMZSF_ysyxghtj;
-    w->SetUpDefaults();
-    w->FillLists();
-    return static_cast<QWidget*>(w);
-});
-KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0_TJ0000, [](const TWindowRequest&) {
-    auto* w = new TfrmMZSF_YSGZL0_TJ0000;
-    w->SetUpDefaults();
-    w->FillLists();
-    return static_cast<QWidget*>(w);
-});
-KAVREL_REGISTER_WINDOW(TfrmMZSF_KSGZL0_TJ0000, [](const TWindowRequest&) {
-    auto* w = new TfrmMZSF_KSGZL0_TJ0000;
-    w->SetUpDefaults();
-    w->FillLists();
-    return static_cast<QWidget*>(w);
-});
+KAVREL_REGISTER_WINDOW(TfrmMZSF_ysdnsyqktj, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_ysdnsyqktj); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_ysyxghtj, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_ysyxghtj); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0_TJ0000, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_YSGZL0_TJ0000); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_KSGZL0_TJ0000, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_KSGZL0_TJ0000); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_MZYSBFGZLTJ, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_MZYSBFGZLTJ); });
+KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0, [](const TWindowRequest&) { return wlOpenWithLists(new TfrmMZSF_YSGZL0); });
+KAVREL_REGISTER_WINDOW(TFrmMZSF_MZZKGH_TJ0000, [](const TWindowRequest&) { return wlOpenWithLists(new TFrmMZSF_MZZKGH_TJ0000); });
 KAVREL_REGISTER_WINDOW(TFrmMZSF_YYQKB, [](const TWindowRequest&) {
     auto* w = new TFrmMZSF_YYQKB;
     w->SetUpPeriod();
-    return static_cast<QWidget*>(w);
-});
-KAVREL_REGISTER_WINDOW(TfrmMZSF_MZYSBFGZLTJ, [](const TWindowRequest&) {
-    auto* w = new TfrmMZSF_MZYSBFGZLTJ;
-    w->SetUpDefaults();
-    w->FillLists();
-    return static_cast<QWidget*>(w);
-});
-KAVREL_REGISTER_WINDOW(TfrmMZSF_ysdnsyqktj, [](const TWindowRequest&) { return wlOpenStatistics(new TfrmMZSF_ysdnsyqktj); });
-KAVREL_REGISTER_WINDOW(TfrmMZSF_YSGZL0, [](const TWindowRequest&) {
-    auto* w = new TfrmMZSF_YSGZL0;
-    w->SetUpDefaults();
-    w->FillLists();
-    return static_cast<QWidget*>(w);
-});
-KAVREL_REGISTER_WINDOW(TFrmMZSF_MZZKGH_TJ0000, [](const TWindowRequest&) {
-    auto* w = new TFrmMZSF_MZZKGH_TJ0000;
-    w->SetUpDefaults();
-    w->FillLists();
     return static_cast<QWidget*>(w);
 });
