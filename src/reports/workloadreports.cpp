@@ -227,14 +227,14 @@ TReportSpec categoryRegistrationSpec(TfrmMZSF_GHLBTJ* self) {
         };
         const QString week = part(QStringLiteral("rpad(lpad(# || '日', 7), 12)"), QStringLiteral("XMHJ00 < 13 and DYID00 = 1"));
         const QString counts = part(QStringLiteral("rpad(lpad(#, 6), 12)"), QStringLiteral("XMHJ00 < 10 and DYID00 <> 1"));
-        const QString sums = part(QStringLiteral("lpad(#, 10)"), QStringLiteral("XMHJ00 between 10 and 12 and DYID00 <> 1"));
+        const QString monthSums = part(QStringLiteral("lpad(#, 10)"), QStringLiteral("XMHJ00 between 10 and 12 and DYID00 <> 1"));
         // the busiest weekdays: the digits of GHKS01
         const QString busiest = QStringLiteral(
             "select GHRQ00, XMHJ00, DYID00, concat('星期', concat_ws(',', nullif(substr(d, 1, 1), ''), nullif(substr(d, 2, 1), ''),"
             " nullif(substr(d, 3, 1), ''))), '', '', '', '', '', ''"
             " from (select GHRQ00, XMHJ00, DYID00, cast(cast(GHKS01 as bigint) as varchar) as d from BM_GHKSTJ"
             " where ID0000 = :lvID0000 and XMHJ00 = 13) b");
-        r.sql = week + QStringLiteral(" union all ") + counts + QStringLiteral(" union all ") + sums + QStringLiteral(" union all ") +
+        r.sql = week + QStringLiteral(" union all ") + counts + QStringLiteral(" union all ") + monthSums + QStringLiteral(" union all ") +
                 busiest + QStringLiteral(" order by 2, 3");
         return r;
     };
@@ -1164,7 +1164,7 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunAmount(DbQuery& q) {
     }
     QString items;
     for (int i = 1; i <= 50; ++i) items += QStringLiteral(", sum(a.SFXM%1) as SFXM%1").arg(i, 2, 10, QLatin1Char('0'));
-    const QString sums = QStringLiteral(", sum(a.XMHJ00) as XMHJ00, sum(a.SFXM179) as SFXM179,"
+    const QString groupSums = QStringLiteral(", sum(a.XMHJ00) as XMHJ00, sum(a.SFXM179) as SFXM179,"
                                         " case when coalesce(sum(a.SFXM179), 0) = 0 then 0 else round(sum(a.XMHJ00) / sum(a.SFXM179), 2) end as SFXM181,"
                                         " sum(a.YPHJ00) as YPHJ00,"
                                         " round(sum(a.YPHJ00) / case when coalesce(sum(a.XMHJ00), 0) = 0 then 1 else sum(a.XMHJ00) end, 2) as YPBL00") +
@@ -1176,15 +1176,15 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunAmount(DbQuery& q) {
     const QString gDept = QStringLiteral("case when a.SFXM199 = 9999999999 then '总 计' else b.BMMC00 end");
     const QString gDoc = QStringLiteral("case when a.BMBH00 = 9999999999 then '总 计' else y.ZWXM00 end");
     if (dimensionText_ == u"挂号科室,")
-        r.sql = QStringLiteral("select b.PXXH00, b.BMBH00, ") + gDept + QStringLiteral(" as BMMC00") + sums + gfrom +
+        r.sql = QStringLiteral("select b.PXXH00, b.BMBH00, ") + gDept + QStringLiteral(" as BMMC00") + groupSums + gfrom +
                 QStringLiteral(" group by b.PXXH00, b.BMBH00, ") + gDept + QStringLiteral(" order by (coalesce(") + gDept + QStringLiteral(", '')") +
                 QStringLiteral(" = '总 计'), b.PXXH00, b.BMBH00");
     else if (dimensionText_ == u"就诊医生,")
-        r.sql = QStringLiteral("select y.YGBH00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + sums + gfrom +
+        r.sql = QStringLiteral("select y.YGBH00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + groupSums + gfrom +
                 QStringLiteral(" group by y.YGBH00, ") + gDoc + QStringLiteral(", y.XKH000 order by (coalesce(") + gDoc + QStringLiteral(", '') = '总 计'), ") +
                 (byBadge ? QStringLiteral("y.XKH000, y.YGBH00") : QStringLiteral("y.YGBH00"));
     else
-        r.sql = QStringLiteral("select b.PXXH00, y.YGBH00, b.BMBH00, b.BMMC00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + sums + gfrom +
+        r.sql = QStringLiteral("select b.PXXH00, y.YGBH00, b.BMBH00, b.BMMC00, ") + gDoc + QStringLiteral(" as ZWXM00, y.XKH000") + groupSums + gfrom +
                 QStringLiteral(" group by b.PXXH00, y.YGBH00, b.BMBH00, b.BMMC00, ") + gDoc + QStringLiteral(", y.XKH000 order by (coalesce(") + gDoc +
                 QStringLiteral(", '') = '总 计'), ") +
                 (byBadge ? QStringLiteral("y.XKH000, b.PXXH00, b.BMBH00") : QStringLiteral("b.PXXH00, b.BMBH00"));
@@ -1259,16 +1259,16 @@ std::optional<TReportSql> TfrmMZSF_YSGZL0_TJ0000::RunRegistrations(DbQuery& q) {
     }
     const QStringList checked = Dimensions(true);
     const bool second = checked.contains(dims.value(1)), third = checked.contains(dims.value(2));
-    const QString sums = QStringLiteral(
+    const QString levelSums = QStringLiteral(
         "sum(GHKS01) as GHKS01, sum(GHKS02) as GHKS02, sum(GHKS03) as GHKS03, sum(GHKS04) as GHKS04, sum(GHKS05) as GHKS05,"
         " sum(GHKS06) as GHKS06, sum(GHKS11) as GHKS11, sum(GHKS12) as GHKS12,"
         " case when coalesce(sum(GHKS01), 0) = 0 then 0 else round(sum(GHKS02) / sum(GHKS01), 2) end as GHKS99,"
         " case when coalesce(sum(GHKS01), 0) = 0 then 0 else round(sum(GHKS11) / sum(GHKS01) * 100, 2) end as KGHL00");
     const QString from = QStringLiteral(" from BM_GHKSTJ where ID0000 = :lvID0000");
-    QString sql = QStringLiteral("select * from (select trim(BEIZH1) as BEIZH1, trim(BEIZH2) as BEIZH2, trim(BEIZH3) as BEIZH3, ") + sums +
+    QString sql = QStringLiteral("select * from (select trim(BEIZH1) as BEIZH1, trim(BEIZH2) as BEIZH2, trim(BEIZH3) as BEIZH3, ") + levelSums +
                   from + QStringLiteral(" group by trim(BEIZH1), trim(BEIZH2), trim(BEIZH3) union all select trim(BEIZH1), trim(BEIZH2), ' 小计', ") +
-                  sums + from + QStringLiteral(" group by trim(BEIZH1), trim(BEIZH2) union all select trim(BEIZH1), ' 合计', ' ', ") + sums + from +
-                  QStringLiteral(" group by trim(BEIZH1) union all select ' 总计', ' ', ' ', ") + sums + from +
+                  levelSums + from + QStringLiteral(" group by trim(BEIZH1), trim(BEIZH2) union all select trim(BEIZH1), ' 合计', ' ', ") + levelSums + from +
+                  QStringLiteral(" group by trim(BEIZH1) union all select ' 总计', ' ', ' ', ") + levelSums + from +
                   QStringLiteral(" having count(*) > 0) t where true");
     if (!second) sql += QStringLiteral(" and BEIZH2 in (' 合计', ' ')");
     if (!third) sql += QStringLiteral(" and BEIZH3 in (' 小计', ' ')");

@@ -83,6 +83,7 @@ TEST_F(Workload, CategoryStatisticsCountEachDepartmentAndDrillIntoTheDailyList) 
     TfrmMZSF_GHLBTJ w;
     w.SetUpDefaults();
     week(w);
+    const QString before = q("select count(*) from BM_GHKSTJ");
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
     const TGridQuery& r = *w.qryResult;
@@ -95,11 +96,17 @@ TEST_F(Workload, CategoryStatisticsCountEachDepartmentAndDrillIntoTheDailyList) 
     TDBGridEh* g = w.grid;
     for (int i = 0; i < g->ColumnCount(); ++i) {
         const QString f = g->Columns(i)->FieldName().toUpper();
-        if (f == "GHKS01") EXPECT_EQ(g->Columns(i)->Title(), q("select LBMC00 from BM_GHLBB0 where LBBH00 = 1"));
-        if (f == "GHKS38") EXPECT_FALSE(g->Columns(i)->Visible());
-        if (f == "GHKS61") EXPECT_EQ(g->Columns(i)->Title(), "初诊");
+        if (f == "GHKS01") {
+            EXPECT_EQ(g->Columns(i)->Title(), q("select LBMC00 from BM_GHLBB0 where LBBH00 = 1"));
+        }
+        if (f == "GHKS38") {
+            EXPECT_FALSE(g->Columns(i)->Visible());
+        }
+        if (f == "GHKS61") {
+            EXPECT_EQ(g->Columns(i)->Title(), "初诊");
+        }
     }
-    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
     // the drill-down: the department's registrations of the period
     g->SetCurrentCell(bone, 0);
     std::unique_ptr<TfrmMZSF_GHQK00_BB> list(w.DrillDown());
@@ -235,6 +242,19 @@ TEST_F(Workload, AmountModeCountsALineInOverlappingSlotsOnceAndOpensTheFeeLines)
             if (w.grid->Columns(i)->Visible()) std::cerr << qPrintable(w.grid->Columns(i)->FieldName() + "=" + w.grid->Columns(i)->Title()) << ' ';
     ASSERT_GE(item, 0);
     SaveWindowShot(w, "kavrel-doctor-workload.png");
+    {
+        // the grouped variant: by the doctors' own departments, its total the same
+        Tparameter cache;
+        cache.append({"SF_YSGZLSFAYSKS", "Y"});
+        LoginSession.ParamCache = &cache;
+        w.BtnQuery->click();
+        LoginSession.ParamCache = savedSession_.ParamCache;
+        ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        const int grouped = rowOf(r, "ZWXM00", "总 计");
+        ASSERT_GE(grouped, 0);
+        EXPECT_EQ(number(r, grouped, "XMHJ00"), q("select sum(m.HJJE00)::numeric(16,2) " + lines));
+        w.BtnQuery->click();
+    }
     // a popup opened after its batch was purged: an empty list, no error
     testdb::exec("delete from BM_GHKSTJ_KSDY00");
     w.grid->SetCurrentCell(rowOf(r, "ZWXM00", "张伟"), item);
@@ -252,6 +272,7 @@ TEST_F(Workload, RegistrationModeCountsEachSlotAndLeavesNoWorkRows) {
     w.FillLists();
     week(w);
     w.ckKSJE->setChecked(true);
+    const QString before = q("select count(*) from BM_GHKSTJ");
     EXPECT_EQ(w.Label1->text(), "挂号时间");
     EXPECT_TRUE(w.ECB_SJD->isEnabled());
     // the same slot twice: every registration counted twice
@@ -268,7 +289,7 @@ TEST_F(Workload, RegistrationModeCountsEachSlotAndLeavesNoWorkRows) {
     ASSERT_GE(total, 0);
     EXPECT_EQ(number(r, total, "GHKS01"), q("select (2 * sum(GHCS00))::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
     EXPECT_EQ(number(r, total, "GHKS02"), q("select (2 * sum(GHF000))::numeric(16,2) from VW_SF_GHLSXX where " + weekWhere()));
-    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
     // a department's total row: its own registrations
     const int bone = [&] {
         for (int i = 0; i < r.RecordCount(); ++i)
@@ -296,7 +317,7 @@ TEST_F(Workload, RegistrationModeCountsEachSlotAndLeavesNoWorkRows) {
               q("select (2 * coalesce(sum(GHCS00), 0))::numeric(16,2) from VW_SF_GHLSXX v where coalesce(GHLB00, '') <> '10' and " + weekWhere() +
                 " and not exists (select 1 from SF_BRFY00 f where f.MZID00 = v.GHID00 and (select coalesce(sum(m.HJJE00), 0) from SF_FYMX00 m"
                 " join BM_YYSFXM x on x.SFXMID = m.XMBH00 where m.DJH000 = f.DJH000 and coalesce(x.MZFPID, 0) not in (4, 6)) > 0)"));
-    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), "0");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
 }
 
 TEST_F(Workload, TheSetupRefusesIncompleteOrMalformedSlots) {
@@ -318,7 +339,9 @@ TEST_F(Workload, TheSetupRefusesIncompleteOrMalformedSlots) {
         d.StringGrid->setItem(2, 2, new QTableWidgetItem(c.end));
         DialogHook::clear();
         EXPECT_EQ(d.Accept(), c.ok) << qPrintable(c.start + "|" + c.end);
-        if (!c.ok) EXPECT_TRUE(ShownBoxes().contains("您所输入的数据不完整,请重新输入!")) << ShownBoxes().toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(ShownBoxes().contains("您所输入的数据不完整,请重新输入!")) << ShownBoxes().toStdString();
+        }
         // nothing checked: the other box
         item->setCheckState(Qt::Unchecked);
         DialogHook::clear();
@@ -446,7 +469,9 @@ TEST_F(Workload, PartialWorkloadHidesDrugsAndTheComputerUseNamesADoctorOnce) {
     bool shownDrug = false, shownItem = false;
     for (int i = 0; i < w.grid->ColumnCount(); ++i) {
         const TColumnEh* c = w.grid->Columns(i);
-        if (c->FieldName().toUpper() == "XMHJ00") EXPECT_FALSE(c->Visible());
+        if (c->FieldName().toUpper() == "XMHJ00") {
+            EXPECT_FALSE(c->Visible());
+        }
         if (c->Visible() && c->Title().contains("药")) shownDrug = true;
         if (c->Visible() && c->Title() == "诊查") shownItem = true;
     }
