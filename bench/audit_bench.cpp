@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                                "select m.FPXMID, m.XMMC00, m.XMDW00, m.XMDJ00, sum(m.XMSL00), sum(m.HJJE00) from SF_FYMX00 m join SF_BRFY00 f"
                                " on f.DJH000 = m.DJH000 where f.CZRQ00 between '20261001' and '20261031' group by 1, 2, 3, 4"))));
     // prescriptions: a day, and a name prefix over the month
-    PrescriptionQuery::Filter f{QStringLiteral("20261015"), QStringLiteral("20261015")};
+    PrescriptionQuery::Filter f{QStringLiteral("20261015"), QStringLiteral("20261015"), {}, {}, {}, {}};
     reportRatio("门诊药品处方查询: a day", perRoundMs(rounds, [&] { run(PrescriptionQuery::List(f)); }),
                 perRoundMs(rounds, bare(QStringLiteral("select A.*, B.BRBLH0 from YF_MZCF00 A left join BM_BRXXB0 B on B.BRID00 = A.BRID00"
                                                        " where A.SRRQ00 = '20261015'"))));

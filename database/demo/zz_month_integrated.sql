@@ -81,8 +81,8 @@ insert into BB_YCLPCS (BBID00, XH0000, OUTBZ0, CSMC00, CSLX00, CSZ000) values
     (9003, 3, 'OUT', 'AN_PCH000', 'NUMBER', null);
 
 -- the preprocessing's work rows: written by its procedure in the report's own transaction
-create sequence SQ_BB_DEMO_GZB;
-CALL kv_grant('SQ_BB_DEMO_GZB', 'read');
+create sequence SQ_BB_DEMO_GZB_PCH000;
+CALL kv_grant('SQ_BB_DEMO_GZB_PCH000', 'read');
 create table BB_DEMO_GZB (
     PCH000 numeric(14) not null,
     XM     varchar(60),
@@ -93,7 +93,7 @@ CALL kv_grant('BB_DEMO_GZB', 'read');
 create procedure SP_BB_DEMO_YCL(AS_KSRQ00 varchar, AN_ZDJE00 numeric, inout AN_PCH000 numeric default null)
 language plpgsql as $$
 begin
-    AN_PCH000 := nextval('SQ_BB_DEMO_GZB');
+    AN_PCH000 := nextval('SQ_BB_DEMO_GZB_PCH000');
     insert into BB_DEMO_GZB (PCH000, XM, SL, JE)
     select AN_PCH000, d.BMMC00, count(*), sum(m.HJJE00)
       from SF_FYMX00 m join SF_BRFY00 f on f.DJH000 = m.DJH000 join BM_BMBM00 d on d.BMBH00 = m.KDKS00

@@ -474,6 +474,37 @@ TEST_F(Audit, PrescriptionQueryHidesDoctorAndOperatorAtTheNamedSite) {
     testdb::exec("update XT_XTCS00 set VALUE0 = '' where NAME00 = 'PrescriptionQueryHidesStaff'");
 }
 
+
+// A cashier posting beside the audit: the open payment is not seen and not touched; once committed
+// the next run shows it, and the grid and the method label agree each time.
+TEST_F(Audit, HandInAuditBesideACashierPostingSeesOnlyCommittedRowsAndTouchesNothing) {
+    DbConnection desk(QStringLiteral("postingdesk"), DbConnection::Mode::AutoCommit);
+    desk.open(testdb::clusterParams(testdb::params().database));
+    desk.begin();
+    desk.execute(QStringLiteral("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00,"
+                                " JFCZY0, CZYXM0, JKBID0) values (97200009, 1, 970001, 0, 7.77, '20190315', '12:00:00', 1, '现金', '0', 1,"
+                                " '演示收费员', 97300001)"),
+                 {}, false);
+    TfrmMZSF_MZSFY0_TJ0000 w;
+    w.SetUpDefaults();
+    day(w);
+    w.picker->clear();
+    const auto agree = [&] {
+        Money cash;
+        for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+            if (text(w.qryResult, r, "ZFFSMC") == "现金") cash += cell(w.qryResult, r, "JFJE00");
+        EXPECT_TRUE(w.lblHJ->text().contains("现金:" + cash.toString(2) + "元  ")) << w.lblHJ->text().toStdString();
+    };
+    w.BtnQuery->click();
+    EXPECT_EQ(w.qryResult->RecordCount(), 4);
+    agree();
+    EXPECT_TRUE(desk.inTransaction()) << "the desk's unit is untouched";
+    desk.commit();
+    w.BtnQuery->click();
+    EXPECT_EQ(w.qryResult->RecordCount(), 5);
+    agree();
+}
+
 // ---------------------------------------------------------------- the chart window
 
 TEST_F(Audit, ChartAddsTheSevenKindsRefusesOthersAndSavesItsBitmap) {
