@@ -289,6 +289,38 @@ TEST_F(DataModule, FillExpandComboFromTable) {
     }
 }
 
+TEST_F(DataModule, LongResultsKeepEveryValueWhereValuesRepeat) {
+    // repeated texts, dates and amounts share their decoded value; a column of more different
+    // values than are shared, NULLs and empty texts among repeated ones read as they are
+    DbQuery& q = frmDB->qryGeneral;
+    q.SetSql(
+        "select g as id, 'n' || (g % 3) as name, case when g % 5 = 0 then null else 'k' end as maybe,"
+        " case when g % 7 = 0 then '' else 'x' end as blank, 'u' || g as uniq,"
+        " ((g % 4) * 0.25)::numeric(12, 2) as amount, date '2026-01-01' + (g % 2) as day,"
+        " case when g > 900 then 'late' || (g % 2) else 'early' end as tail"
+        " from generate_series(1, 1000) g order by g");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1000);
+    const QStringList amounts{"0.00", "0.25", "0.50", "0.75"};
+    int g = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++g;
+        SCOPED_TRACE(g);
+        ASSERT_EQ(q.FieldByName("id").AsInteger(), g);
+        EXPECT_EQ(q.FieldByName("name").AsString(), QString("n%1").arg(g % 3));
+        EXPECT_EQ(q.FieldByName("maybe").IsNull(), g % 5 == 0);
+        if (g % 5) EXPECT_EQ(q.FieldByName("maybe").AsString(), "k");
+        EXPECT_EQ(q.FieldByName("blank").AsString(), g % 7 ? "x" : "");
+        EXPECT_EQ(q.FieldByName("uniq").AsString(), QString("u%1").arg(g));
+        EXPECT_EQ(q.FieldByName("amount").Value().toString(), amounts[g % 4]);
+        EXPECT_TRUE(q.FieldByName("amount").IsNumeric());
+        EXPECT_EQ(q.FieldByName("day").Value().toDate(), QDate(2026, 1, 1 + g % 2));
+        EXPECT_EQ(q.FieldByName("tail").AsString(), g > 900 ? QString("late%1").arg(g % 2) : "early");
+    }
+    EXPECT_EQ(g, 1000);
+    q.Close();
+}
+
 TEST_F(DataModule, PatientIdByRecordNo) {
     EXPECT_EQ(GetPatientIdByRecordNo("MZ0000000001"), 1);
     EXPECT_EQ(GetPatientIdByRecordNo("NOSUCH"), 0);

@@ -12,6 +12,8 @@
 #include <libpq-fe.h>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -337,11 +339,41 @@ DbResult pgToResult(const PGresult* res, bool wantRows) {
     if (!wantRows) return r;
     const int rows = PQntuples(res);
     r.rows.reserve(rows);
+    // Values repeat down a column (dates, names, codes, amounts): equal texts share one decoded
+    // value, which spares a decode and an allocation per value on a long list. A column past a few
+    // hundred different values (an id, a name) is decoded value by value again.
+    constexpr size_t kSharedValues = 256;
+    struct Seen {
+        std::unordered_map<std::string_view, QVariant> values;
+        bool on = true;
+    };
+    std::vector<Seen> seen(static_cast<size_t>(cols));
     for (int i = 0; i < rows; ++i) {
         QList<QVariant> row;
         row.reserve(cols);
-        for (int c = 0; c < cols; ++c) row << pgResultValue(res, i, c);
-        r.rows << row;
+        for (int c = 0; c < cols; ++c) {
+            Seen& column = seen[static_cast<size_t>(c)];
+            if (!column.on || PQgetisnull(res, i, c)) {
+                row << pgResultValue(res, i, c);
+                continue;
+            }
+            // the text stays in the result while it is read, so the map can point into it
+            const std::string_view text(PQgetvalue(res, i, c), static_cast<size_t>(PQgetlength(res, i, c)));
+            const auto found = column.values.find(text);
+            if (found != column.values.end()) {
+                row << found->second;
+                continue;
+            }
+            QVariant value = pgResultValue(res, i, c);
+            if (column.values.size() < kSharedValues) {
+                column.values.emplace(text, value);
+            } else {
+                column.on = false;
+                column.values = {};
+            }
+            row << std::move(value);
+        }
+        r.rows << std::move(row);
     }
     return r;
 }

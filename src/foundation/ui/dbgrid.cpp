@@ -186,7 +186,7 @@ void TGridQuery::AppendBatch(int limit) {
     if (batch.isEmpty()) return;
     const int first = static_cast<int>(rows_.size());
     emit RowsAboutToBeAppended(first, first + static_cast<int>(batch.size()) - 1);
-    rows_ << batch;
+    rows_.append(std::move(batch));  // moved: a long rest is not copied row by row
     emit RowsAppended();
 }
 
