@@ -354,9 +354,9 @@ QList<TReportColumn> dailyUseColumns(const QString& prefixTitle, bool footers) {
             {QStringLiteral("PJQZMC"), prefixTitle, 60},
             {QStringLiteral("ZWXM00"), QStringLiteral("收费员"), 70},
             {QStringLiteral("GHKS02"), QStringLiteral("票据起始号"), 90},
-            {QStringLiteral("GHKS11"), QStringLiteral("起始时间"), 120},
+            {QStringLiteral("GHKS11"), QStringLiteral("起始时间"), 140},
             {QStringLiteral("GHKS03"), QStringLiteral("票据终止号"), 90},
-            {QStringLiteral("GHKS12"), QStringLiteral("终止时间"), 120},
+            {QStringLiteral("GHKS12"), QStringLiteral("终止时间"), 140},
             {QStringLiteral("GHKS04"), QStringLiteral("票据张数"), 64, QStringLiteral("G"), true, sum},
             {QStringLiteral("GHKS05"), QStringLiteral("票据金额"), 80, kReceiptMoney, true, sum},
             {QStringLiteral("GHKS08"), QStringLiteral("有效票据张数"), 76, QStringLiteral("G"), true, sum},
@@ -440,6 +440,7 @@ TfrmZYSF_ZYPJQK_RBB000::TfrmZYSF_ZYPJQK_RBB000(QMdiArea* area) : ReportWindow(da
     BtnQuery->disconnect(this);
     connect(BtnQuery, &QPushButton::clicked, this, &TfrmZYSF_ZYPJQK_RBB000::BtnQueryClick);
     connect(grid, &QAbstractItemView::doubleClicked, this, &TfrmZYSF_ZYPJQK_RBB000::OpenDetail);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmZYSF_ZYPJQK_RBB000::OpenDetail);
 }
 
 void TfrmZYSF_ZYPJQK_RBB000::BtnQueryClick() {
@@ -689,7 +690,7 @@ void TfrmMZSF_MZPJSYHXQK::btnOKClick() {
         q.Open();
         if (!q.IsEmpty()) {
             used = q.Field(0).AsString();
-            amount = q.Field(1).AsString();
+            amount = q.Field(1).DisplayText();  // as the server returns the sum: "2965.00"
         }
         q.Close();
         q.SetSql(QStringLiteral("select trim(A.pjxh00)") + where +

@@ -168,6 +168,8 @@ TEST_F(ReceiptReportsTest, TheDailyUseGroupsPapersPerCashierAndBookToTheCent) {
     EXPECT_EQ(w.footer->item(0, 8)->text(), "45.50");
     EXPECT_EQ(w.footer->item(0, 0)->text(), "合  计");
     EXPECT_TRUE(w.BtnPrint->isEnabled());
+    w.resize(1200, 500);
+    w.grab().save("/tmp/kvreceipt-daily.png");
 
     // the prints: the hidden list's columns on the report host, the grid in the grid print
     const QString listed = AllPageTexts(PreviewedPages([&] { w.BtnPrint->click(); }));
@@ -188,6 +190,7 @@ TEST_F(ReceiptReportsTest, TheDailyUseGroupsPapersPerCashierAndBookToTheCent) {
         auto* dlg = qobject_cast<TfrmZYSF_ZYPJQK_RBB0MX*>(d);
         ASSERT_NE(dlg, nullptr);
         title = dlg->windowTitle();
+        dlg->grab().save("/tmp/kvreceipt-daily-detail.png");
         const TGridQuery* rows = dlg->qryDetail;
         for (int i = 0; i < rows->RecordCount(); ++i) {
             serials << cell(rows, i, "BEIZH1");
@@ -417,6 +420,8 @@ TEST_F(ReceiptReportsTest, TheWriteOffSheetCountsARangeOfABookAsNumbers) {
     const QString book = "from SF_PJSYQK p where p.PJLYID = 681";
     EXPECT_EQ(w.edPJSYS->text(), q("select count(*) " + book + " and p.PJZT00 = '0' and p.SFDY00 = 'Y'"));
     EXPECT_EQ(Money::parse(w.edPJSYJE->text()), m("select sum(SF_PJ_PJJE00(p)) " + book + " and p.PJZT00 = '0' and p.SFDY00 = 'Y'"));
+    EXPECT_TRUE(w.edPJSYJE->text().endsWith(".00") || w.edPJSYJE->text().contains('.')) << "the sum as the server gives it";
+    w.grab().save("/tmp/kvreceipt-sheet-window.png");
     EXPECT_EQ(w.edPJZFS->text(), q("select count(*) " + book + " and p.PJZT00 = '1'"));
     EXPECT_EQ(w.mPJZFHM->toPlainText(), q("select string_agg(PJXH00, E'\\n' order by PJXH00) " + book + " and p.PJZT00 = '1'"));
     EXPECT_TRUE(w.BtnPrint->isEnabled());
