@@ -853,7 +853,7 @@ QString TFrmMZSF_PJSYQKCX::CashSum(bool ofBook) {
     QString sql;
     if (ofBook) {
         b.append({QStringLiteral("book"), cell(qryBooks, r, "PJLYID")});
-        sql = QStringLiteral("select coalesce(sum(F.JFJE00), 0) from SF_PJSYQK P join SF_BRJFB0 F on F.PJH000 = P.PJH000"
+        sql = QStringLiteral("select coalesce(sum(F.JFJE00), 0) from SF_PJSYQK P join SF_BRJFB0 F on F.PJH000 = P.PJH000::varchar"
                              " where P.PJLYID = cast(:book as numeric) and F.ZFFS00 = 1 and P.PLBH00 = 1") +
               range.Condition(QStringLiteral("P.PJXH00"), b);
     } else {
@@ -866,7 +866,7 @@ QString TFrmMZSF_PJSYQKCX::CashSum(bool ofBook) {
         sql = QStringLiteral("with span as (select min(I.DYRQ00) as d1, max(I.DYRQ00) as d2, min(I.DYRQ00 || I.DYSJ00) as t1,"
                              " max(I.DYRQ00 || I.DYSJ00) as t2 from SF_PJSYQK I where I.PLBH00 = 1") +
               inRange +
-              QStringLiteral(") select coalesce(sum(F.JFJE00), 0) from span, SF_BRJFB0 F left join SF_PJSYQK P on P.PJH000 = F.PJH000"
+              QStringLiteral(") select coalesce(sum(F.JFJE00), 0) from span, SF_BRJFB0 F left join SF_PJSYQK P on P.PJH000::varchar = F.PJH000"
                              " where F.ZFFS00 = 1 and F.JFJE00 <> 0 and coalesce(P.PJZT00, '0') = '0'"
                              " and F.JFRQ00 between span.d1 and span.d2 and F.JFRQ00 || F.JFSJ00 between span.t1 and span.t2"
                              " and F.JFCZY0 = cast(:holder as numeric) and (P.PJH000 is null or nullif(trim(P.PJXH00), '') is null") +

@@ -522,6 +522,29 @@ TEST_F(ReceiptReportsTest, TheUseQueryTotalsEachBookAndListsItsVoidsInRange) {
     EXPECT_TRUE(printed.contains("示范一院门诊票据使用情况查询")) << printed.toStdString();
 }
 
+TEST_F(ReceiptReportsTest, TheUseQueryShowsTheCashLineWhereTheHospitalKeepsIt) {
+    // two cash payments of 0212's papers in his range and one by bank card
+    testdb::exec("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, CZYXM0,"
+                 " PJH000, PJXH00, PLBH00) select 6910000100 + n, 1, 1, 0, 10 * n, p.DYRQ00, p.DYSJ00, case when n = 3 then 8 else 1 end,"
+                 " '现金', '0', 212, '周敏', p.PJH000::text, p.PJXH00, 1"
+                 " from generate_series(1, 3) n join SF_PJSYQK p on p.PJH000 = 6820000000 + n");
+    LoginSession.HospitalId = "kvt-cash";
+    ReceiptQueryCashLineSite = QStringList{"kvt-cash"};
+    TFrmMZSF_PJSYQKCX w;
+    w.show();
+    EXPECT_TRUE(w.DBGrid1->Columns(9)->Visible());
+    pick(w.edCZY000, "0212");
+    w.Edit1->setText("6820001");
+    w.Edit2->setText("6820003");
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(w.StatusBar1->currentMessage(), "现金金额(不含作废现金金额): 30.00元") << "the two cash payments of the range's valid papers";
+    w.DBGrid1CellClick();
+    EXPECT_EQ(w.StatusBar1->currentMessage(), "现金金额(不含作废现金金额): 30.00元") << "the book's invoices' cash payments";
+    ReceiptQueryCashLineSite.clear();
+    testdb::exec("delete from SF_BRJFB0 where DJH000 between 6910000101 and 6910000103");
+}
+
 TEST_F(ReceiptReportsTest, TheIssueQueryAndTheVoidLogFilterAsTheyAreAsked) {
     TFrmMZSF_MZPJLYCX w;
     w.show();
