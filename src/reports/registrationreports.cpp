@@ -34,7 +34,7 @@ const QStringList kRegistrationColumns = {
     QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("GHYXM0"), QStringLiteral("BZ0000"),
     QStringLiteral("SFCZMC"), QStringLiteral("FBMC00"), QStringLiteral("JFLBMC"), QStringLiteral("HZLBMC"),
     QStringLiteral("NLYDMC"), QStringLiteral("YYID00"), QStringLiteral("GHKS00"), QStringLiteral("JZYS00"),
-    QStringLiteral("GHY000")};
+    QStringLiteral("GHY000"), QStringLiteral("HZQSSJ")};
 
 // The period's conditions: the dates, then the moment as one (date, time) pair.
 QList<TRegistrationCondition> periodConditions(const TReportPeriod& p) {
