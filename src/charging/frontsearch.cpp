@@ -80,6 +80,10 @@ void TfrmMZSF_FYXX00_Search_front::ShowLinkColumn() {
         for (int c = 0; c < DBGrid1->columnCount(); ++c)
             if (QTableWidgetItem* it = DBGrid1->item(r, c)) it->setForeground(red ? QBrush(Qt::red) : QBrush());
     }
+    // a registration number with letters is wider than the list's column gives it
+    const int width = DBGrid1->columnWidth(0);
+    DBGrid1->resizeColumnToContents(0);
+    if (DBGrid1->columnWidth(0) < width) DBGrid1->setColumnWidth(0, width);
     if (CurrentRow() >= 0) DBGrid1->selectRow(CurrentRow());
 }
 

@@ -34,6 +34,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace test_frontcharge {
 
@@ -60,10 +61,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         saved_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        savedFolder_ = ProgramFolder();
-        savedScramble_ = TextScrambleSettings;
-        savedSecrets_ = InstallationSecrets;
+        desk_.emplace();
         feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         LoadedParameters.SF_SFDYQD = QStringLiteral("N");
         LoginSession.OperatorId = 1;
@@ -72,11 +70,7 @@ protected:
         LoginSession.MachineName = QStringLiteral("DESK-GZ");
         pdf_ = tmp_.path() + "/invoice.pdf";
         feeentrydesk::UsePdfPrinters(pdf_, tmp_.path() + "/default.pdf");
-        SetProgramFolder(tmp_.path());
-        ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath(QStringLiteral("Secrets.INI"))));
-        const DbParams p = testdb::params();
-        tmp_.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
-                                                                 "DBName=" + frontAdmin().params().database, "USERNAME=sa"}));
+        ASSERT_TRUE(insurance_fixture::UseFrontServerFolder(tmp_));
         DialogHook::clear();
         // the books and invoices as the tests found them, whatever the charges here took
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
@@ -130,10 +124,7 @@ protected:
         testdb::exec("delete from BM_YYSFXM where SFXMID in (8101, 8102);"
                      "delete from IC_YBBRLB where FBBH00 = 3 and YBLB00 = '1'");
         LoadedParameters = saved_;
-        LoginSession = savedSession_;
-        TextScrambleSettings = savedScramble_;
-        InstallationSecrets = savedSecrets_;
-        SetProgramFolder(savedFolder_);
+        desk_.reset();
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -199,10 +190,7 @@ protected:
                               " from SF_GDYBSC where JYDJH = 'KVT810000001'");
     }
     TLoadedParameters saved_;
-    TLoginSession savedSession_;
-    QString savedFolder_;
-    TTextScrambleSettings savedScramble_;
-    TInstallationSecrets savedSecrets_;
+    std::optional<insurance_fixture::KeptDeskState> desk_;
     TempFolder tmp_;
     QString pdf_;
     std::unique_ptr<testdb::KeptTables> kept_;
