@@ -169,7 +169,7 @@ void TfrmMZSF_FYXX00_Search_front::btnYBDYClick() {
                                      QStringLiteral("中的病人姓名不一致，是否继续？ ") + u'\r' + u'\r' +
                                      QStringLiteral("      门诊系统: ") + name + u'\r' + u'\r' +
                                      QStringLiteral("      医保系统: ") + v.XM;
-                if (!AskYesNoDefaultNo(text, QStringLiteral("姓名校验"))) return;
+                if (!AskYesNoDefaultNo(text, QStringLiteral("姓名校验"), false)) return;
             }
             SelJYHChoice = typed;
         } else {

@@ -434,7 +434,8 @@ TEST_F(FrontCharge, TheBindRefusesBadSharesAndASecondBooking) {
                               " '11', null, null)");
     };
     // amounts no desk can mean: refused, nothing written
-    for (const char* amounts : {"-65, 40", "65, -1", "null, 40", "65, null", "65.001, 40", "40, 65"}) {
+    // nor a total other than the one the charge settled (65.00), by a fen either way
+    for (const char* amounts : {"-65, 40", "65, -1", "null, 40", "65, null", "65.001, 40", "40, 65", "65.01, 40", "64.99, 40"}) {
         EXPECT_EQ(testdb::scalar(QStringLiteral("call SP_SF_JMYBFY00_REG000(8101, '前置测试', 'KVT810000001', 'GZ8101', 1,"
                                                 " '演示收费员', %1, 81019, '11', null, null)")
                                      .arg(QLatin1String(amounts))),
@@ -505,6 +506,9 @@ TEST_F(FrontCharge, SearchLinksTypedAndPicked) {
     s->SetCurrentRow(0);
     s->btnYBDYClick();
     EXPECT_EQ(DialogHook::shown().value(1).title, "姓名校验") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(DialogHook::shown().value(1).text, "  该就诊登记号所对应的病人姓名与门诊系统\r中的病人姓名不一致，是否继续？ \r\r"
+                                                 "      门诊系统: 前置测试\r\r      医保系统: 别人");
+    EXPECT_EQ(DialogHook::shown().value(1).icon, int(IconNone)) << "the name question shows no icon";
     EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 8102"), "KVT810000003");
 
     // relink by name through the picker: a typed number not in its list refused, then the listed one
