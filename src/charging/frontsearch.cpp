@@ -48,6 +48,13 @@ TfrmMZSF_FYXX00_Search_front::TfrmMZSF_FYXX00_Search_front(const TFrontServerTab
         }
     }
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { UpdateLinkButtons(); });
+    // the front searches' own names of the search's controls
+    const std::pair<QWidget*, const char*> names[] = {
+        {PageControl1->widget(0), "TabSheetICKH"}, {PageControl1->widget(1), "TabSheet2"}, {BitBtn1, "SpeedButton1"},
+        {btnFindCard, "btnFindByICKH"},           {btnFindVisit, "btnFidnByTwo"},          {btnByDocument, "btnCFYJD0"},
+        {btnExit, "BitBtn4"},                     {dtpFrom, "edFromDate"},                 {dtpTo, "edToDate"}};
+    for (const auto& [w, name] : names)
+        if (w) w->setObjectName(QString::fromLatin1(name));
 }
 
 TfrmMZSF_FYXX00_Search_gdyb::TfrmMZSF_FYXX00_Search_gdyb(QWidget* parent)

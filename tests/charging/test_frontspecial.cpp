@@ -134,6 +134,10 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     ASSERT_NE(s, nullptr);
     windows_.append(s);
     EXPECT_EQ(s->windowTitle(), "查找门诊病人 -> 收费处理");
+    for (const char* name : {"TabSheetICKH", "TabSheet2", "edICKH00", "SpeedButton1", "btnFindByICKH", "edGHH000", "edBRBLH0",
+                             "btnFidnByTwo", "btnYBDY", "btnXGDY", "btnSelect", "btnCFYJD0", "BitBtn4", "DBGrid1", "edFromDate",
+                             "edToDate"})
+        EXPECT_NE(s->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     s->PageControl1->setCurrentIndex(1);
     s->edGHH000->setFocus();
     QTest::keyClicks(s->edGHH000, "GZ0000045011");
