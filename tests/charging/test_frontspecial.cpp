@@ -206,6 +206,27 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
                              "insert into HIS_FYJS (JYDJH, FYPC, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, DRBZ) values"
                              " ('%1', 1, 33.80, 27.04, 6.76, 0, localtimestamp(0), 0)")
                   .arg(kVisit));
+    // the registration's row gone meanwhile: the fee's hand-over refuses first, nothing is kept, the
+    // focus stays where it was (not the grid), and F12 saves again once the row is back
+    testdb::exec("create temp table c79_reg as select * from SF_BRXXB0 where GHID00 = 45011; delete from SF_BRXXB0 where GHID00 = 45011");
+    QApplication::setActiveWindow(w->window());
+    w->Edit("edMZH000")->setFocus();
+    QApplication::processEvents();
+    QWidget* before = QApplication::focusWidget();
+    ASSERT_NE(before, nullptr);
+    ASSERT_FALSE(before == w->Grid() || w->Grid()->isAncestorOf(before));
+    DialogHook::clear();
+    QTest::keyClick(w, Qt::Key_F12);
+    QApplication::processEvents();
+    ASSERT_FALSE(DialogHook::shown().isEmpty());
+    EXPECT_EQ(DialogHook::shown().last().title, "操作失败");
+    EXPECT_EQ(DialogHook::shown().last().text, "找不到该病人的挂号记录!") << boxes().toStdString();
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where MZID00 = 45011 and JZDH00 <> 0"), "0");
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where DJH000 = 4501150"), "1");
+    EXPECT_EQ(QApplication::focusWidget(), before) << "no focus to the grid after the hand-over's refusal";
+    EXPECT_TRUE(w->OkButton()->isEnabled());
+    testdb::exec("insert into SF_BRXXB0 select * from c79_reg; drop table c79_reg");
+
     DialogHook::clear();
     QString due;
     DialogHook::pushDriver([&due](QWidget* d) {
