@@ -161,10 +161,11 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     windows_.append(w);
     EXPECT_EQ(w->AccountCategory, 0) << "the visit is charged in cash";
     EXPECT_EQ(w->RegFeeDocNo, 4501150) << "the fee kept on account came in";
-    // her two prescriptions, as 添加处方单 brings them
-    w->ImportDocument("4501121", "0");
-    w->ImportDocument("4501122", "0");
-    w->PriceRow();
+    // the window brought her two prescriptions in with the fee
+    QStringList docs;
+    for (int r = 1; r <= w->Model().rows.LastRow(); ++r)
+        if (w->Model().rows.InUse(r)) docs << w->Model().rows.Cell(FeeCol::Name, r).trimmed();
+    EXPECT_EQ(docs, (QStringList{"二甲双胍片", "格列齐特片", "普通门诊诊查费"}));
     ASSERT_EQ(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("49.40")) << boxes().toStdString();
 
     DialogHook::clear();
