@@ -8,6 +8,7 @@
 #include "charging/frontsearch.h"
 #include "charging/schemewindow.h"
 #include "feeentrydesk.h"
+#include "frontfixture.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/paths.h"
@@ -102,12 +103,6 @@ protected:
         DialogHook::clear();
         DbTest::TearDown();
     }
-    template <class T>
-    static T* visibleWindow() {
-        for (QWidget* t : QApplication::allWidgets())
-            if (auto* w = qobject_cast<T*>(t); w && w->isVisible()) return w;
-        return nullptr;
-    }
     std::optional<insurance_fixture::KeptDeskState> desk_;
     TempFolder tmp_;
     QString pdf_;
@@ -130,7 +125,7 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
 
     QTest::keyClick(main->mdiArea(), Qt::Key_F3, Qt::ShiftModifier);
     QApplication::processEvents();
-    auto* s = visibleWindow<TfrmMZSF_FYXX00_Search_gdmt>();
+    auto* s = frontfixture::ShownWindow<TfrmMZSF_FYXX00_Search_gdmt>();
     ASSERT_NE(s, nullptr);
     windows_.append(s);
     EXPECT_EQ(s->windowTitle(), "查找门诊病人 -> 收费处理");
@@ -156,7 +151,7 @@ TEST_F(FrontSpecial, ShiftF3OpensTheSpecialWindowWhoseUploadChecksTheCodesAndCha
     s->btnSelect->click();
     QApplication::processEvents();
     EXPECT_TRUE(s->isVisible()) << "the modeless search stays open beside the window it opened";
-    auto* w = visibleWindow<TfrmMZSF_FYXX00_REG000_gdmt>();
+    auto* w = frontfixture::ShownWindow<TfrmMZSF_FYXX00_REG000_gdmt>();
     ASSERT_NE(w, nullptr) << boxes().toStdString();
     windows_.append(w);
     EXPECT_EQ(w->AccountCategory, 0) << "the visit is charged in cash";
