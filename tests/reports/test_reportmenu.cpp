@@ -107,6 +107,24 @@ TEST_F(ReportMenu, EveryIncomeAndRegistrationReportOpensFromItsEntry) {
                     {"Action_TJ_GHQK", "TfrmMZSF_GHTJ00", "门诊挂号情况统计", "门诊挂号情况统计"}});
 }
 
+TEST_F(ReportMenu, EveryWorkloadReportOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_TJ_GHKSTJ", "TfrmMZSF_GHKS00_TJ0000", "门诊挂号科室统计", "门诊挂号科室统计"},
+                    {"Action_TJ_GHLBTJ", "TfrmMZSF_GHLBTJ", "门诊挂号类别统计", "门诊挂号类别统计"},
+                    {"Action_tj_ysyxghtj", "TfrmMZSF_ysyxghtj", "医生有效挂号统计 ", "医生有效挂号统计"},
+                    {"Action_BB_KSGHSTJBB", "TFrmMZSF_BB_ksghstj", "科室挂号数统计", "科室挂号数统计"},
+                    {"Action_tj_ysdnsyqktj", "TfrmMZSF_ysdnsyqktj", "医生电脑使用情况", "医生电脑使用情况统计"},
+                    {"Action_TJ_YSGZLTJ", "TfrmMZSF_YSGZL0_TJ0000", "门诊医师工作量统计", "门诊医生工作量统计"},
+                    {"Action_TJ_MZYSBFGZLTJ", "TfrmMZSF_MZYSBFGZLTJ", "门诊医生工作量统计(按数量)", "门诊医生部分工作量统计"},
+                    {"Action_SF_YSGZLTJ", "TfrmMZSF_YSGZL0", "门诊医师工作量统计(Ostrel)", "门诊医生工作量统计（Ostrel）"},
+                    {"Action_TJ_KSGZLHS", "TfrmMZSF_KSGZL0_TJ0000", "科室工作量核算", "门诊科室劳务费核算"},
+                    {"Action_TJ_YSYYQKB", "TFrmMZSF_YYQKB", "医生预约情况表", "医生预约情况表"},
+                    {"Action_BB_MZZKGHTJ", "TFrmMZSF_MZZKGH_TJ0000", "门诊专科挂号工作量报表(广州)", "门诊专科工作量统计(广州)"}});
+}
+
 TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
