@@ -1711,7 +1711,10 @@ TEST_F(Search, DistrictFlowsReachTheBridgeSimulators) {
         typeAndEnter(w->edGHH000, "000000009801");
         ASSERT_EQ(w->Rows().size(), 1);
         if (c.employees) DialogHook::pushDriver(cancelDiseasePicker);  // connect, no disease
-        else DialogHook::pushAnswer(true);  // connect the scheme
+        else {
+            DialogHook::pushAnswer(true);  // connect the scheme, no disease
+            DialogHook::pushDriver(cancelDiseasePicker);
+        }
         QTest::keyClick(w->DBGrid1, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(journal(c.log).filter(QRegularExpression("^Run")), c.calls) << boxTexts().join('\n').toStdString();
