@@ -121,19 +121,7 @@ void TfrmMZSF_FYXX00_ResidentsBase::RemoveEmptyRows() {
     PriceRow();
 }
 
-bool TfrmMZSF_FYXX00_ResidentsBase::CheckUnbilledOrders() {
-    const QString visit = rwText(*this, "edMZH000");
-    if (visit.isEmpty()) return false;
-    DbQuery q(&dm().DBHis);
-    q.SetSql(QStringLiteral("select YJDJH0 from VW_SF_YJYW00 where CXDJH0 is null and SFDJH0 + 0 = 0 and XMZT00 = '1' "
-                            "and BRID00 = cast(:id as numeric) and GHH000 = :ghh"));
-    q.Bind(QStringLiteral("id"), PatientId);
-    q.Bind(QStringLiteral("ghh"), PadRight(visit, 12, u' '));
-    bool waiting = false;
-    for (q.Open(); !q.Eof() && !waiting; q.Next()) waiting = !IsOrderListed(q.Field(0).AsString().trimmed());
-    q.Close();
-    return waiting && AskYesNo(QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?"), QStringLiteral("还有未记账的医技单"));
-}
+bool TfrmMZSF_FYXX00_ResidentsBase::CheckUnbilledOrders() { return AskUnbilledOrders(); }
 
 bool TfrmMZSF_FYXX00_ResidentsBase::CancelVisitRegistration(const QString& visitRecordNo) {
     return submitter_.CancelVisitRegistration(visitRecordNo);

@@ -93,6 +93,30 @@ QString column(const QString& text, int bytes) {
     return t + QString(bytes - gbk::byteLength(t), u' ');
 }
 
+// The approvals as a list of tick boxes: the header as line 0, then one line per approval row.
+void fillApprovals(QListWidget* list, const QString& header, const QList<TBridgeRow>& rows,
+                   const std::function<QString(const QString&)>& diseaseName) {
+    list->clear();
+    auto add = [list](const QString& text) {
+        auto* it = new QListWidgetItem(text, list);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    };
+    add(header);
+    for (const TBridgeRow& row : rows) add(ApprovalLine(row, diseaseName));
+}
+
+// The ticked lines from line 1 on (the header line does not count); `last` the last of them.
+int tickedLines(const QListWidget* list, int* last) {
+    int n = 0;
+    for (int i = 1; i < list->count(); ++i) {
+        if (list->item(i)->checkState() != Qt::Checked) continue;
+        ++n;
+        if (last) *last = i;
+    }
+    return n;
+}
+
 }  // namespace
 
 QString ApprovalHeader() {
@@ -173,26 +197,10 @@ void TfrmMZSF_pyyb_tsbz::ShowPersonAndApprovals(const QString& context) {
     ApprovalNo.clear();
     ISchemeBridges& b = SchemeBridges();
     approvals_ = b.BridgeResultTable;
-    CheckListBox1->clear();
-    auto add = [this](const QString& text) {
-        auto* it = new QListWidgetItem(text, CheckListBox1);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
-    };
-    add(ApprovalHeader());
-    for (const TBridgeRow& row : approvals_)
-        add(ApprovalLine(row, [&b](const QString& code) { return b.GetHnHisDiseaseName(code); }));
+    fillApprovals(CheckListBox1, ApprovalHeader(), approvals_, [&b](const QString& code) { return b.GetHnHisDiseaseName(code); });
 }
 
-int TfrmMZSF_pyyb_tsbz::tickedCount(int* last) const {
-    int n = 0;
-    for (int i = 1; i < CheckListBox1->count(); ++i) {  // the header line does not count
-        if (CheckListBox1->item(i)->checkState() != Qt::Checked) continue;
-        ++n;
-        if (last) *last = i;
-    }
-    return n;
-}
+int TfrmMZSF_pyyb_tsbz::tickedCount(int* last) const { return tickedLines(CheckListBox1, last); }
 
 void TfrmMZSF_pyyb_tsbz::btnSelectClick() {
     DiseaseCode.clear();
@@ -316,26 +324,10 @@ void TfrmMZSF_pyjmyb_tsbz::ShowPersonAndApprovals(const QString& personText) {
     SelectedApprovalNo.clear();
     ISchemeBridges& b = SchemeBridges();
     approvals_ = b.BridgeResultTable;
-    ckTSBZ00->clear();
-    auto add = [this](const QString& text) {
-        auto* it = new QListWidgetItem(text, ckTSBZ00);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
-    };
-    add(ResidentApprovalHeader());
-    for (const TBridgeRow& row : approvals_)
-        add(ApprovalLine(row, [&b](const QString& code) { return b.GetHnBridgeDiseaseName(code); }));
+    fillApprovals(ckTSBZ00, ResidentApprovalHeader(), approvals_, [&b](const QString& code) { return b.GetHnBridgeDiseaseName(code); });
 }
 
-int TfrmMZSF_pyjmyb_tsbz::tickedCount(int* last) const {
-    int n = 0;
-    for (int i = 1; i < ckTSBZ00->count(); ++i) {  // the header line does not count
-        if (ckTSBZ00->item(i)->checkState() != Qt::Checked) continue;
-        ++n;
-        if (last) *last = i;
-    }
-    return n;
-}
+int TfrmMZSF_pyjmyb_tsbz::tickedCount(int* last) const { return tickedLines(ckTSBZ00, last); }
 
 void TfrmMZSF_pyjmyb_tsbz::btnSelectClick() {
     SelectedDiseaseCode.clear();

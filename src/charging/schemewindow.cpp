@@ -6,6 +6,7 @@
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/text/money.h"
+#include "foundation/text/numbers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "insurance/exchangestate.h"
@@ -486,6 +487,21 @@ bool TfrmMZSF_FYXX00_SchemeBase::CheckEntries() {
         return true;
     }
     return false;
+}
+
+bool TfrmMZSF_FYXX00_SchemeBase::AskUnbilledOrders() {
+    const QLineEdit* regNo = Edit(QStringLiteral("edMZH000"));
+    const QString visit = regNo ? regNo->text().trimmed() : QString();
+    if (visit.isEmpty()) return false;
+    DbQuery q(&dm().DBHis);
+    q.SetSql(QStringLiteral("select YJDJH0 from VW_SF_YJYW00 where CXDJH0 is null and SFDJH0 + 0 = 0 and XMZT00 = '1' "
+                            "and BRID00 = cast(:id as numeric) and GHH000 = :ghh"));
+    q.Bind(QStringLiteral("id"), PatientId);
+    q.Bind(QStringLiteral("ghh"), PadRight(visit, 12, u' '));
+    bool waiting = false;
+    for (q.Open(); !q.Eof() && !waiting; q.Next()) waiting = !IsOrderListed(q.Field(0).AsString().trimmed());
+    q.Close();
+    return waiting && AskYesNo(QStringLiteral("该病人还有医技单未记账,是否先添加医技单后,再继续?"), QStringLiteral("还有未记账的医技单"));
 }
 
 TfrmMZSF_FYXX00_REG000_gdyb::TfrmMZSF_FYXX00_REG000_gdyb(QMdiArea* mdiArea)

@@ -102,6 +102,9 @@ public:
     // the focus placed).
     bool CheckEntries();
 
+    // The visit's medical-technology orders not in the grid: true when the cashier stops to add them first.
+    bool AskUnbilledOrders();
+
     // After an upload the grid takes no key and opens no cell; only the windows whose scheme
     // uploads take the lock.
     void SetItemsSubmitted(bool on);

@@ -421,7 +421,9 @@ TEST_F(ResidentScheme, EveryFailureEndsWithdrawnOrListed) {
         desk_.confirm = c.confirm;
         drive();
         submit(w);
-        if (*c.box) EXPECT_TRUE(boxTexts().join('|').contains(QString::fromUtf8(c.box))) << boxes();
+        if (*c.box) {
+            EXPECT_TRUE(boxTexts().join('|').contains(QString::fromUtf8(c.box))) << boxes();
+        }
         const QString jzjlh = lastVisitRecord();
         EXPECT_EQ(heldAtScheme(jzjlh), QString::fromUtf8(c.held)) << ledger().join('\n').toStdString();
         EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855 and CXZT00 = '1'"), "0");
@@ -565,8 +567,8 @@ TEST_F(ResidentScheme, TheSearchOpensOnlyAnInsuredResidentsVisit) {
         s->btnSelect->click();
         QApplication::processEvents();
         EXPECT_EQ(s->LastOpened(), nullptr);
-        if (*c.box) EXPECT_EQ(boxTexts().last(), QString::fromUtf8(c.box)) << boxes();
-        else EXPECT_EQ(boxTexts().last(), "该病人为番禺居民医保病人,确定要进行门特项目登记？") << boxes();
+        const QString expected = *c.box ? QString::fromUtf8(c.box) : QStringLiteral("该病人为番禺居民医保病人,确定要进行门特项目登记？");
+        EXPECT_EQ(boxTexts().last(), expected) << boxes();
         delete s;
     }
 }
