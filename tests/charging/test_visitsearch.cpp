@@ -1074,11 +1074,11 @@ TEST_F(Search, ResidentsSchemeFlow) {
     EXPECT_TRUE(feeWindows().isEmpty());
     DialogHook::clear();
 
-    // Normal: 4002 then 1001 with the identity number; no disease dialog installed counts as
-    // cancelled, and the copy still opens. The bridge was initialised once.
+    // Normal: 4002 then 1001 with the identity number; the disease choice cancelled, the copy
+    // still opens. The bridge was initialised once.
     bridges.status = "1";
     bridges.calls.clear();
-    DialogHook::pushAnswer(true);
+    DialogHook::pushDriver(cancelDiseasePicker);  // 是 to the scheme, then the choice cancelled
     w->OpenSelectedVisit();
     EXPECT_EQ(bridges.calls, QStringList({"5:4002:440100198001010011", "2:1001:440100198001010011"}));
     EXPECT_EQ(bridges.inits, 1);
