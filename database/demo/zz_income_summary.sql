@@ -32,3 +32,28 @@ select 'SFY', '4', m.MKDM00 from XT_XTMK00 m
  where m.XTDM00 = '4' and m.MKNBMC in ('Action_TJ_MZSR', 'Action_BB_XJSRSHB', 'Action_BB_MZKSHZ', 'Action_TJ_BRFYTJ',
                                        'Action_BB_KSSRBB', 'Action_BB_MZSRBB', 'Action_BB_ZYKSXMBB')
 on conflict do nothing;
+
+-- Visit-card deposits: the card issue charges the deposit item IC_SFDM names (900, 诊疗卡工本费)
+-- and a returned card gives it back as a reversal, so the outpatient income report's deposit block
+-- (SF_MZRSRBBSFXSJZKYJ "Y") has a balance brought forward, takings and returns on the income month.
+update XT_XTCS00 set VALUE0 = '900' where NAME00 = 'IC_SFDM';
+update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'SF_MZRSRBBSFXSJZKYJ';
+insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, FBBH00, YBLB00)
+select 967000 + n, 'KY96700' || n, '押金病人' || n, case when n % 2 = 0 then '女' else '男' end, 1, '0'
+  from generate_series(1, 6) n
+on conflict do nothing;
+insert into SF_BRFY00 (DJH000, BRID00, JZDH00, MZID00, HJJE00, JFLBID, CZRQ00, CZSJ00, XM0000, BRFB00, CZY000, CZYXM0, CXDJH0)
+values (967100001, 967001, 0, 0, 10.00, 0, to_char(current_date - 45, 'YYYYMMDD'), '09:05:00', '押金病人1', 1, 1, '演示收费员', 0),
+       (967100002, 967002, 0, 0, 10.00, 0, to_char(current_date - 40, 'YYYYMMDD'), '14:20:00', '押金病人2', 1, 1, '演示收费员', 0),
+       (967100003, 967003, 0, 0, 10.00, 0, to_char(current_date - 12, 'YYYYMMDD'), '08:45:00', '押金病人3', 1, 1, '演示收费员', 0),
+       (967100004, 967004, 0, 0, 10.00, 0, to_char(current_date - 6, 'YYYYMMDD'), '10:30:00', '押金病人4', 1, 1, '演示收费员', 0),
+       (967100005, 967005, 0, 0, 10.00, 0, to_char(current_date - 1, 'YYYYMMDD'), '15:10:00', '押金病人5', 1, 1, '演示收费员', 0),
+       (967100006, 967006, 0, 0, 10.00, 0, to_char(current_date, 'YYYYMMDD'), '09:20:00', '押金病人6', 1, 1, '演示收费员', 0),
+       -- 押金病人2 returns his card in the month, 押金病人4 today
+       (967100007, 967002, 0, 0, -10.00, 0, to_char(current_date - 8, 'YYYYMMDD'), '11:00:00', '押金病人2', 1, 1, '演示收费员', 967100002),
+       (967100008, 967004, 0, 0, -10.00, 0, to_char(current_date, 'YYYYMMDD'), '10:40:00', '押金病人4', 1, 1, '演示收费员', 967100004)
+on conflict do nothing;
+insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDJ00, XMSL00, ZFJE00)
+select DJH000, 900, HJJE00, 1, '诊疗卡工本费', 10.00, sign(HJJE00), HJJE00
+  from SF_BRFY00 where DJH000 between 967100001 and 967100008
+on conflict do nothing;

@@ -217,9 +217,13 @@ void GrLayout(GrKind kind, const QObject* grid, TGridReportHost& host, const QSt
     host.Rows = std::make_unique<GridReportRows>(grid);
     host.Report.data = host.Rows.get();
 
-    const ReportFontSpec headerFont = GrFont(kind == GrKind::Plain ? 8 : 9);
-    const ReportFontSpec fieldFont = GrFont(9);
     const bool scale = LoadedParameters.SF_PRINTSCALE == QLatin1String("Y");
+    // Shrunk to the page: the widths share one pixel less than the band, so the last column's
+    // right rule stays inside it, and the fonts shrink in step so the texts fit their cells.
+    const bool fit = !scale && host.FitToPage && total > bandPx;
+    const double zoom = fit ? double(bandPx - 1) / total : 1.0;
+    const ReportFontSpec headerFont = GrFont((kind == GrKind::Plain ? 8 : 9) * zoom);
+    const ReportFontSpec fieldFont = GrFont(9 * zoom);
 
     ReportBand* summary = nullptr;
     QList<Money> sums;
@@ -251,7 +255,9 @@ void GrLayout(GrKind kind, const QObject* grid, TGridReportHost& host, const QSt
         }
         // Widths of 0 in total cannot be stretched: the columns then share the band equally.
         const double ratio = total > 0 ? double(src.Width(c)) / total : 0;
-        const int cellPx = scale ? (total > 0 ? int(bandPx * ratio) + 1 : bandPx) : src.Width(c);
+        const int cellPx = scale ? (total > 0 ? int(bandPx * ratio) + 1 : bandPx)
+                           : fit ? int((bandPx - 1) * ratio) + 1
+                                 : src.Width(c);
         const double left = leftPx * kGrPxMm, width = cellPx * kGrPxMm;
         const QString field = src.FieldName(c);
         const int align = (src.Numeric(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;

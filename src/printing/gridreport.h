@@ -99,6 +99,9 @@ public:
     std::unique_ptr<ReportDataSource> Rows;
     QString TitleLabelName;
     QString ColumnHeaderBandName, DetailBandName, SummaryBandName;
+    // Columns wider than the page shrink to its width, texts with them, so that none is cut at the
+    // right edge (SF_PRINTSCALE "Y" stretches them to the band in any case).
+    bool FitToPage = false;
     // Sets a label's caption; false when the form has no such item.
     bool SetCaption(const QString& itemName, const QString& caption);
 

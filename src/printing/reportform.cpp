@@ -148,6 +148,12 @@ ReportBand* ReportForm::band(const QString& name) {
     return nullptr;
 }
 
+double ReportForm::columnLeft(int column) const {
+    if (columns <= 1 || column <= 0) return 0;
+    const double width = columnWidthMm > 0 ? columnWidthMm : (printableWidth() - (columns - 1) * columnSpaceMm) / columns;
+    return column * (width + columnSpaceMm);
+}
+
 ReportItem* ReportForm::item(const QString& name) {
     for (ReportBand& b : bands)
         if (ReportItem* i = b.item(name)) return i;
@@ -173,6 +179,11 @@ struct ReportRenderer::State {
     PageDone onPage;
     ReportContext ctx;
     double y = 0;
+    // the detail column being filled, its left edge, the top of the columns and the lowest column end
+    int column = 0;
+    double columnX = 0;
+    double columnTop = 0;
+    double columnsBottom = 0;
     bool cancelled = false;
     bool pageHasBody = false;
     QList<int> groupHeaders;  // band indexes, outermost first
@@ -259,10 +270,12 @@ struct ReportRenderer::State {
                 height = std::max(height, it.rect.top() + it.rect.height());
             placed << Placed{it, text};
         }
-        if (mayBreak) ensureSpace(height);
+        const bool flows = band.type == ReportBand::Detail || band.type == ReportBand::SubDetail;
+        if (form.columns > 1 && !flows && fixedY < 0 && band.type != ReportBand::ColumnHeader) leaveColumns();
+        if (mayBreak) ensureSpace(height, flows);
         const double top = fixedY >= 0 ? fixedY : y;
         ReportPage& page = doc->pages.last();
-        const double left = form.marginLeftMm;
+        const double left = form.marginLeftMm + (flows || band.type == ReportBand::ColumnHeader ? columnX : 0);
         for (Placed& p : placed) {
             ReportItem& it = p.item;
             QRectF r = it.rect.translated(left, top);
@@ -312,6 +325,8 @@ struct ReportRenderer::State {
             if (it.frameRight) edge(r.topRight(), r.bottomRight());
         }
         if (fixedY < 0) y += height;
+        if (flows) columnsBottom = std::max(columnsBottom, y);
+        else if (form.columns > 1 && fixedY < 0 && band.type != ReportBand::ColumnHeader) columnTop = columnsBottom = y;
         if (band.type == ReportBand::Detail || band.type == ReportBand::SubDetail || band.type == ReportBand::GroupHeader ||
             band.type == ReportBand::GroupFooter || band.type == ReportBand::Summary)
             pageHasBody = true;
@@ -332,9 +347,18 @@ struct ReportRenderer::State {
         ctx.pageNo = doc->pageCount();
         y = form.marginTopMm;
         pageHasBody = false;
+        column = 0, columnX = 0;
         if (ctx.pageNo == 1) printBandsOfType(ReportBand::Title);
         printBandsOfType(ReportBand::PageHeader);
-        printBandsOfType(ReportBand::ColumnHeader);
+        // one column header per detail column, side by side
+        const double headerTop = y;
+        for (int c = 0; c < std::max(1, form.columns); ++c) {
+            y = headerTop;
+            columnX = form.columnLeft(c);
+            printBandsOfType(ReportBand::ColumnHeader);
+        }
+        columnX = 0;
+        columnTop = columnsBottom = y;
         for (int g = 0; g < groupHeaders.size(); ++g)
             if (groupOpen[g] && form.bands[groupHeaders[g]].repeatOnNewPage) printBand(groupHeaders[g], false);
         pageHasBody = false;
@@ -355,8 +379,23 @@ struct ReportRenderer::State {
         startPage();
     }
 
-    void ensureSpace(double h) {
-        if (y + h > bottomLimit() + 0.001 && pageHasBody) newPage();
+    void ensureSpace(double h, bool flows) {
+        if (y + h <= bottomLimit() + 0.001 || !pageHasBody) return;
+        if (flows && column + 1 < form.columns) {
+            // the next column, from the top of the columns
+            ++column;
+            columnX = form.columnLeft(column);
+            y = columnTop;
+            return;
+        }
+        newPage();
+    }
+
+    // A band of the whole width after column-wise rows: below the longest column.
+    void leaveColumns() {
+        if (column == 0 && columnX == 0) return;
+        y = std::max(y, columnsBottom);
+        column = 0, columnX = 0;
     }
 
     void printSubDetails() {

@@ -178,6 +178,14 @@ public:
     bool landscape = false;  // swaps width and height
     double marginLeftMm = 10, marginTopMm = 10, marginRightMm = 10, marginBottomMm = 10;
     bool printIfEmpty = false;  // no rows: title, headers and summary still print
+    // Column-wise detail: the detail and sub-detail rows run down `columns` columns side by side,
+    // the next column once one is full, the next page once the last is; each column `columnWidthMm`
+    // wide (0: the printable width shared) with `columnSpaceMm` between them. The column header
+    // band is one column's and prints at the head of every column; titles, page headers and
+    // footers, group bands and the summary take the whole width below the columns.
+    int columns = 1;
+    double columnWidthMm = 0;
+    double columnSpaceMm = 0;
     ReportDataSource* data = nullptr;
     QList<ReportBand> bands;
 
@@ -187,6 +195,8 @@ public:
     double pageWidth() const { return landscape ? pageHeightMm : pageWidthMm; }
     double pageHeight() const { return landscape ? pageWidthMm : pageHeightMm; }
     double printableWidth() const { return pageWidth() - marginLeftMm - marginRightMm; }
+    // Left edge of a detail column from the printable area's left, mm.
+    double columnLeft(int column) const;
 };
 
 // Lays a form out page by page. The page callback runs after each finished page; returning false

@@ -72,10 +72,17 @@ void previewOnHost(TDBGridEh* grid, const QString& title, bool orientation,
                                  const QString&) = &PrintGridReport) {
     TfrmMZSF_PreviewSFRBB form;
     ApplyPageSettingsOrDesign(form.Report, orientation);
+    form.FitToPage = true;
     labels(form);
     PreviewGridReportHost(form, [&](TGridReportHost& host) {
         build(grid, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, title);
     }, false);
+}
+
+// A list's total on the host under the host's own total caption, which the frame's list print empties.
+void showTotal(TGridReportHost& host, const QString& value) {
+    host.SetCaption(QStringLiteral("qrlbHJJE00_L"), TfrmMZSF_PreviewSFRBB().Report.item(QStringLiteral("qrlbHJJE00_L"))->text);
+    host.SetCaption(QStringLiteral("qrlbHJJE00_V"), value);
 }
 
 // A run's batch of a result table deleted once read, so none outlives the run.
@@ -84,15 +91,6 @@ void discardBatch(DbQuery& q, const QString& table, const QString& idField, qint
     q.SetSql(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + idField + QStringLiteral(" = :lvID0000"));
     q.Bind(QStringLiteral("lvID0000"), batch);
     q.ExecSQL();
-}
-
-// A closed result holds no rows: the prints go off with it.
-void printsFollowTheResult(ReportWindow* w) {
-    QObject::connect(w->qryResult, &TGridQuery::DataChanged, w, [w] {
-        if (w->qryResult->Active()) return;
-        for (QPushButton* b : {w->BtnPrint, w->BtnTSDY, w->btnShow})
-            if (b) b->setEnabled(false);
-    });
 }
 
 // The cashier combo of the hand-in windows: name "_" login id, or name shown and number kept.
@@ -154,6 +152,7 @@ TReportSql BuildHandInAmounts(const TReportPeriod& period, bool byConfirmation) 
 namespace {
 TReportSpec statementSpec(TfrmZYSF_BRJKQR_EDIT00* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmZYSF_BRJKQR_EDIT00");
     s.caption = QStringLiteral("门诊收费员缴款确认");
     // the outpatient cut-off rows; a changed date takes its cut-off and only the prints go off
@@ -505,6 +504,7 @@ void TfrmZYSF_BRJKQR_EDIT00::PrintAmountsSpecial() {
 namespace {
 TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKB_RBB000");
     s.caption = QStringLiteral("收费员交款日报表");
     s.rule = TPeriodRule::S;
@@ -573,7 +573,6 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QMdiArea* area) : ReportWindow(da
     ExtraRow()->addWidget(btnYJXJMX);
     ExtraRow()->addStretch();
     connect(edCZY000, &QComboBox::editTextChanged, this, [this] { CloseResult(); });
-    printsFollowTheResult(this);
     btnYJXJMX->setEnabled(false);
     connect(qryResult, &TGridQuery::DataChanged, this,
             [this] { btnYJXJMX->setEnabled(qryResult->Active() && !qryResult->IsEmpty()); });
@@ -793,6 +792,7 @@ void BuildHandInDailyLayout(ReportForm& form, ReportDataSource* rows, const QStr
 namespace {
 TReportSpec accountingSpec(TfrmMZSF_SFYJKTJ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKTJ");
     s.caption = QStringLiteral("收费员缴款统计(会计格式)");
     s.rule = TPeriodRule::S;
@@ -922,6 +922,7 @@ void TfrmMZSF_SFYJKTJ::FillCashiers() {
 namespace {
 TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYJKHZB");
     s.caption = QStringLiteral("门诊收费员交款汇总表");
     s.rule = TPeriodRule::S;
@@ -970,7 +971,6 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
 }  // namespace
 
 TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QMdiArea* area) : ReportWindow(summarySpec(this), area) {
-    printsFollowTheResult(this);
 }
 
 void TfrmMZSF_SFYJKHZB::Print() {
@@ -995,8 +995,10 @@ void TfrmMZSF_SFYJKHZB::Print() {
             if (ReportBand* band = host.Report.band(name))
                 for (ReportItem& item : band->items) {
                     if (!item.name.startsWith(QLatin1String("GridTitle")) && !item.name.startsWith(QLatin1String("GridField"))) continue;
+                    // 10 points, or less in step with columns shrunk to a narrow page
+                    const double base = item.name.startsWith(QLatin1String("GridTitle")) ? 8 : 9;
                     item.font.family = QStringLiteral("宋体");
-                    item.font.pointSize = 10;
+                    item.font.pointSize = 10 * std::min(1.0, item.font.pointSize / base);
                     item.rect = QRectF(item.rect.left() * factor, item.rect.top(), item.rect.width() * factor, item.rect.height());
                 }
     });
@@ -1076,7 +1078,6 @@ TCashierTreeReport::TCashierTreeReport(TReportSpec spec, QString cashierConditio
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (TreeView1->currentItem()) RunQuery();
     });
-    printsFollowTheResult(this);
 }
 
 qint64 TCashierTreeReport::SelectedCashier() const {
@@ -1115,6 +1116,7 @@ void TCashierTreeReport::Refresh() {
 namespace {
 TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYXJRJZ");
     s.caption = QStringLiteral("收费员现金日记账");
     s.rule = TPeriodRule::S;
@@ -1144,7 +1146,7 @@ TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
     s.footerSums = [list](ReportWindow& w, DbQuery& q) { return footerSumsOf(q, list(w), true); };
     s.listTitle = [](const ReportWindow& w) { return shortName() + w.Spec().caption; };
     s.listLabels = [self](const ReportWindow& w, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), self->Total().toString());
+        showTotal(host, self->Total().toString());
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), QStringLiteral("日期:") + periodLine(w.Period()));
     };
@@ -1157,6 +1159,7 @@ TReportSpec journalSpec(TfrmMZSF_SFYXJRJZ* self) {
 
 TReportSpec cardSpec(TfrmMZSF_SFYYLDZBB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYYLDZBB");
     s.caption = QStringLiteral("收费员银联对账报表");
     s.rule = TPeriodRule::S;
@@ -1181,7 +1184,7 @@ TReportSpec cardSpec(TfrmMZSF_SFYYLDZBB* self) {
         return QStringLiteral("时间:") + dashed(p.fromDate) + QStringLiteral(" 至 ") + dashed(p.toDate);
     };
     s.listLabels = [self, dates](const ReportWindow& w, TGridReportHost& host) {
-        host.SetCaption(QStringLiteral("qrlbHJJE00_V"), GeneralNumberText(self->Total()));
+        showTotal(host, GeneralNumberText(self->Total()));
         host.SetCaption(QStringLiteral("lblSFY"), LoginSession.OperatorName);
         host.SetCaption(QStringLiteral("lblYY"), dates(w));
     };
@@ -1221,6 +1224,7 @@ int registrationColumn(const QString& field) {
 
 TReportSpec registrationSpec(TFrmBB_SFYXJGHTJ* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("FrmBB_SFYXJGHTJ");
     s.caption = QStringLiteral("收费员现金挂号统计表");
     s.rule = TPeriodRule::C;
@@ -1303,6 +1307,7 @@ void TFrmBB_SFYXJGHTJ::Print() {
 namespace {
 TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
     TReportSpec s;
+    s.fitToPage = true;
     s.objectName = QStringLiteral("frmMZSF_SFYMX0_BB");
     s.caption = QStringLiteral("门诊收费分布日报表");
     s.rule = TPeriodRule::S;
@@ -1483,7 +1488,6 @@ TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(QMdiArea* area) : ReportWindow(distributi
         });
     }
     connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { BranchChanged(); });
-    printsFollowTheResult(this);
 }
 
 bool TfrmMZSF_SFYMX0_BB::ByConfirmation() const { return RadioButton2->isChecked(); }

@@ -211,6 +211,7 @@ TReportSpec summarySpec(const QString& objectName, const QString& caption, const
     s.caption = caption;
     s.rule = TPeriodRule::S;
     s.periodCaption = periodCaption;
+    s.fitToPage = true;
     s.periodGroup = QStringLiteral("查询(&S)");
     s.designedColumns = false;
     s.writesResults = true;
@@ -219,23 +220,18 @@ TReportSpec summarySpec(const QString& objectName, const QString& caption, const
 }
 
 // A closed result leaves nothing to print.
-void summaryClose(ReportWindow* w) {
-    w->CloseResult();
-    for (QPushButton* b : {w->BtnPrint, w->BtnTSDY, w->btnShow})
-        if (b) b->setEnabled(false);
-}
 // Closes the result when the control changes.
 void summaryCloses(ReportWindow* w, QComboBox* c) {
-    QObject::connect(c, &QComboBox::currentIndexChanged, w, [w] { summaryClose(w); });
-    if (c->isEditable()) QObject::connect(c, &QComboBox::editTextChanged, w, [w] { summaryClose(w); });
+    QObject::connect(c, &QComboBox::currentIndexChanged, w, [w] { w->CloseResult(); });
+    if (c->isEditable()) QObject::connect(c, &QComboBox::editTextChanged, w, [w] { w->CloseResult(); });
 }
 void summaryCloses(ReportWindow* w, QRadioButton* r) {
-    QObject::connect(r, &QRadioButton::clicked, w, [w] { summaryClose(w); });
+    QObject::connect(r, &QRadioButton::clicked, w, [w] { w->CloseResult(); });
 }
 void summaryClosesOnPeriod(ReportWindow* w) {
-    for (QDateEdit* d : {w->edFromDate, w->edToDate}) QObject::connect(d, &QDateEdit::dateChanged, w, [w] { summaryClose(w); });
+    for (QDateEdit* d : {w->edFromDate, w->edToDate}) QObject::connect(d, &QDateEdit::dateChanged, w, [w] { w->CloseResult(); });
     for (QTimeEdit* t : {w->edFromTime, w->edToTime})
-        if (t) QObject::connect(t, &QTimeEdit::timeChanged, w, [w] { summaryClose(w); });
+        if (t) QObject::connect(t, &QTimeEdit::timeChanged, w, [w] { w->CloseResult(); });
 }
 // Fills a combo with a first entry and the trimmed first field of a program's own select.
 void summaryFill(QComboBox* c, const QStringList& first, const QString& sql) {
@@ -495,7 +491,7 @@ void TfrmMZSF_MZSR00_RBB000::FillLists() {
 }
 
 void TfrmMZSF_MZSR00_RBB000::ClassificationChanged() {
-    summaryClose(this);
+    CloseResult();
     const bool first = ExpandComboBox1->CurrentValue() == u"1";
     if (first) {
         try {
@@ -658,10 +654,7 @@ TfrmZYSF_XJSRRBB_KJPZ00::TfrmZYSF_XJSRRBB_KJPZ00(QMdiArea* area) : ReportWindow(
         if (edCZY000->currentText().trimmed().isEmpty()) edCZY000->setEditText(QStringLiteral("所有收费员"));
         RunReport();
     });
-    const auto close = [this] {
-        CloseResult();
-        BtnPrint->setEnabled(false);
-    };
+    const auto close = [this] { CloseResult(); };
     connect(edCZY000, &QComboBox::editTextChanged, this, close);
     connect(edCZY000, &QComboBox::currentIndexChanged, this, close);
     for (QDateEdit* d : {edFromDate, edToDate}) connect(d, &QDateEdit::dateChanged, this, close);
@@ -784,8 +777,8 @@ TfrmMZSF_MZSRHZ_RBB000::TfrmMZSF_MZSRHZ_RBB000(QMdiArea* area) : ReportWindow(su
     picker->setMinimumWidth(120);
     summaryCloses(this, edZFLBMC);
     summaryClosesOnPeriod(this);
-    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
-    connect(picker, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
+    connect(edZXKSMC, &QLineEdit::textChanged, this, [this] { CloseResult(); });
+    connect(picker, &QLineEdit::textChanged, this, [this] { CloseResult(); });
     for (QRadioButton* r : {Ra_all, Ra_zf, Ra_jz, Ra_jm, ckKDKS}) summaryCloses(this, r);
 }
 
@@ -823,28 +816,26 @@ TfrmMZSF_MZSRHZ_previewRBB::TfrmMZSF_MZSRHZ_previewRBB() {
     const QString fields[3] = {QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01")};
     const int aligns[3] = {int(Qt::AlignRight | Qt::AlignVCenter), int(Qt::AlignLeft | Qt::AlignVCenter),
                            int(Qt::AlignRight | Qt::AlignVCenter)};
-    // the two report columns side by side: the second column's fields carry the suffix "_2"
+    // two report columns of 359 pixels with no gap: the rows run down the left one, then the right
+    Report.columns = 2;
+    Report.columnWidthMm = mm(359);
+    Report.columnSpaceMm = 0;
     // (bands are added one after the other: adding one moves those before it)
     ReportBand& columns = Report.addBand(ReportBand::ColumnHeader, mm(24), QStringLiteral("ColumnHeaderBand1"));
-    for (int side = 0; side < 2; ++side) {
-        double x = side * mm(359);
-        for (int c = 0; c < 3; ++c) {
-            columns.add(ReportItem::MakeLabel(QStringLiteral("qrlHead%1_%2").arg(c).arg(side), QRectF(x, 0, widths[c], mm(24)), heads[c],
-                                              bold11, Qt::AlignCenter))
-                .withFrame();
-            x += widths[c];
-        }
+    double x = 0;
+    for (int c = 0; c < 3; ++c) {
+        columns.add(ReportItem::MakeLabel(QStringLiteral("qrlHead%1").arg(c), QRectF(x, 0, widths[c], mm(24)), heads[c], bold11,
+                                          Qt::AlignCenter))
+            .withFrame();
+        x += widths[c];
     }
     ReportBand& detail = Report.addBand(ReportBand::Detail, mm(23), QStringLiteral("DetailBand1"));
-    for (int side = 0; side < 2; ++side) {
-        double x = side * mm(359);
-        for (int c = 0; c < 3; ++c) {
-            const QString field = fields[c] + (side ? QStringLiteral("_2") : QString());
-            detail.add(ReportItem::MakeField(field, QRectF(x, 0, widths[c], mm(23)), field, c == 2 ? kSummaryMoney : QString(), plain11,
-                                             aligns[c]))
-                .withFrame();
-            x += widths[c];
-        }
+    x = 0;
+    for (int c = 0; c < 3; ++c) {
+        detail.add(ReportItem::MakeField(fields[c], QRectF(x, 0, widths[c], mm(23)), fields[c], c == 2 ? kSummaryMoney : QString(), plain11,
+                                         aligns[c]))
+            .withFrame();
+        x += widths[c];
     }
     ReportBand& summary = Report.addBand(ReportBand::Summary, mm(56), QStringLiteral("SummaryBand1"));
     summary.newPageBefore = true;
@@ -865,37 +856,19 @@ void TfrmMZSF_MZSRHZ_RBB000::Print() {
         layout.Report.item(QStringLiteral("qrlZBR"))->text = LoginSession.OperatorName;
         layout.Report.item(QStringLiteral("qrlTJSJ"))->text = QStringLiteral("统计时间:") + Period().Text();
         layout.Report.item(QStringLiteral("qrlDYSJ"))->text = summaryToday();
-        // the layout's own read of the batch, laid out column-wise: the rows a page holds go down
-        // the left column, then down the right one
-        const ReportBand* head = layout.Report.band(QStringLiteral("PageHeaderBand1"));
-        const ReportBand* cols = layout.Report.band(QStringLiteral("ColumnHeaderBand1"));
-        const ReportBand* detail = layout.Report.band(QStringLiteral("DetailBand1"));
-        const double room = layout.Report.pageHeight() - layout.Report.marginTopMm - layout.Report.marginBottomMm - head->height - cols->height;
-        const int perColumn = std::max(1, int(room / detail->height));
-        QList<QStringList> rows;
+        // the layout's own read of the batch
+        auto* rows = new ReportRows({QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01")});
+        layout.Rows.reset(rows);
         dm().RunReport([&](DbQuery& r) {
             r.SetSql(QStringLiteral("select case when A.XMMC01 = ' 小计' then B.XMMC00 else ' ' end as XMMC00, A.XMMC01, A.XMJE01"
                                     " from BM_MZSRTJ A left join bm_fpxm00 B on B.BH0000::text = ltrim(A.XMBH01, '0')"
                                     " where A.ID0000 = :id order by A.xmbh01, A.xmmc01 collate \"C\""));
             r.Bind(QStringLiteral("id"), batch_);
             r.Open();
-            for (; !r.Eof(); r.Next())
-                rows << QStringList{r.Field(0).AsString(), r.Field(1).AsString(), r.Field(2).AsString()};
+            for (; !r.Eof(); r.Next()) rows->append({r.Field(0).AsString(), r.Field(1).AsString(), r.Field(2).AsString()});
             r.Close();
         });
-        auto* paired = new ReportRows({QStringLiteral("XMMC00"), QStringLiteral("XMMC01"), QStringLiteral("XMJE01"),
-                                       QStringLiteral("XMMC00_2"), QStringLiteral("XMMC01_2"), QStringLiteral("XMJE01_2")});
-        for (int page = 0; page * 2 * perColumn < rows.size(); ++page)
-            for (int i = 0; i < perColumn; ++i) {
-                const int left = page * 2 * perColumn + i, right = left + perColumn;
-                if (left >= rows.size()) break;
-                QVariantList row;
-                for (const QString& v : rows[left]) row << v;
-                for (int c = 0; c < 3; ++c) row << (right < rows.size() ? QVariant(rows[right][c]) : QVariant(QString()));
-                paired->append(row);
-            }
-        layout.Rows.reset(paired);
-        layout.Report.data = paired;
+        layout.Report.data = rows;
         const int pages = RenderReport(layout.Report).pageCount();
         layout.Report.item(QStringLiteral("qrlbZGYS"))->text = QStringLiteral("共%1页").arg(pages);
         auto* preview = new TFormRpPreview;  // frees itself when closed
@@ -1042,7 +1015,7 @@ TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(QMdiArea* area) : ReportWindow(pa
     summaryCloses(this, edZFLBMC);
     summaryClosesOnPeriod(this);
     if (edYYJC00) summaryCloses(this, edYYJC00);
-    connect(edBRXM00, &QLineEdit::textChanged, this, [this] { summaryClose(this); });
+    connect(edBRXM00, &QLineEdit::textChanged, this, [this] { CloseResult(); });
     SetStatusText(QStringLiteral("提示") + QStringLiteral(" 双击鼠标显示病人该费用的明细信息"));
     picker->setMinimumWidth(120);
     // double click and Enter: the drill-down (the filter everywhere but on the item "99")
@@ -1446,7 +1419,7 @@ TReportSpec outpatientIncomeSpec(TfrmMZSF_MZSR00_BB* self) {
         if (!band) return;
         const double top = band->item(QStringLiteral("qrlbHJ"))->rect.top();
         band->item(QStringLiteral("qrlbHJ"))->text.clear();
-        const auto money = [](Money v) { return v.isZero() ? QStringLiteral(".00") : v.format(QStringLiteral("0.00")); };
+        const auto money = [](Money v) { return v.format(QStringLiteral("#.00")); };  // ".00", ".50", "12.50"
         double x = 2;
         const auto put = [&](const QString& name, const QString& text, double width) {
             band->add(ReportItem::MakeLabel(name, QRectF(x, top, width, 4.2), text));
@@ -1501,7 +1474,7 @@ TfrmMZSF_MZSR00_BB::TfrmMZSF_MZSR00_BB(QMdiArea* area) : ReportWindow(outpatient
         connect(r, &QRadioButton::clicked, this, [this] {
             edHSXM00->setVisible(ckHSXM00->isChecked());
             if (ckHSXM00->isChecked()) edHSXM00->setFocus();
-            summaryClose(this);
+            CloseResult();
         });
     connect(chk_dzx, &QCheckBox::clicked, this, [this] { p_fetch_ybzx_by_checkbox(); });
 }
@@ -1729,7 +1702,7 @@ TfrmZYSF_ZYKSXM_BB::TfrmZYSF_ZYKSXM_BB(QMdiArea* area) : ReportWindow(itemStatis
     if (edYYJC00) summaryCloses(this, edYYJC00);
     for (QRadioButton* r : {rbKDKS, rbZXKS, ckSLTJ, ckSRTJ})
         connect(r, &QRadioButton::clicked, this, [this] {
-            summaryClose(this);
+            CloseResult();
             CheckBox1->setEnabled(rbKDKS->isChecked());
         });
     // the filter opens on the item name's column only

@@ -561,6 +561,7 @@ void ReportWindow::PrintList() {
     }
     TfrmMZSF_PreviewSFRBB form;
     ApplyPageSettingsOrDesign(form.Report, spec_.orientation);
+    form.FitToPage = spec_.fitToPage;
     // the pattern's labels: no total, the operator, the period, the report's unit; a report's own follow
     form.SetCaption(QStringLiteral("qrlbHJJE00_L"), QString());
     form.SetCaption(QStringLiteral("qrlbHJJE00_V"), QString());

@@ -124,6 +124,7 @@ struct TReportSpec {
     std::function<void(const ReportWindow&, TGridReportHost&)> listLabels;
     QString unitLabel;            // the list print's unit ("单位：个"); empty: the host's "单位：元"
     bool plainGridPrint = false;  // the plain grid's builder
+    bool fitToPage = false;       // the list print shrinks columns wider than the page to it
     bool orientation = true;      // SF_USER_PageDirect turns the page; else portrait
     // A list print of the report's own (instead of the report host).
     std::function<void(ReportWindow&)> ownListPrint;

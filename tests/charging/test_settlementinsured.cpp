@@ -333,6 +333,8 @@ TEST_F(InsuredSettlement, NotSendingChecksTheRowsOfACardThatIsTheInsuredId) {
 // After an insured settlement (SF_YBSFYXQF "Y") the allowed arrears are what the scheme's personal
 // account holds, the card fee and, for the special staff's unit, 1000 more; a card return leaves none.
 TEST_F(InsuredSettlement, AllowedArrearsFollowThePersonalAccount) {
+    testdb::KeptParameters cardFee{{"IC_SFDM"}};
+    testdb::exec("update XT_XTCS00 set VALUE0 = '0' where NAME00 = 'IC_SFDM'");  // no card fee: the account alone
     testdb::exec("update BM_BRXXB0 set TYDWMC = '市直机关' where BRID00 = 9751");
     const QString savedUnit = SpecialStaffContractUnitName;
     struct Case {

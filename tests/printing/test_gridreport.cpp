@@ -81,6 +81,45 @@ TEST(GridReportBuilders, StretchedCellsHiddenColumnsAndAlignment) {
     EXPECT_EQ(h2[0].font.pointSize, 9);
 }
 
+// Columns wider than a portrait page: cut at its right edge as the grid's pixels lay them out,
+// shrunk to it (texts with them) when the print asks; SF_PRINTSCALE "Y" stretches them either way.
+TEST(GridReportBuilders, ColumnsWiderThanThePageShrinkToItWhenAsked) {
+    PlainGrid grid;
+    for (int c = 0; c < 4; ++c) grid.view.setColumnWidth(c, 400);  // 1200 shown pixels on a band of 718
+    struct Case {
+        QString scale;
+        bool fit;
+        int lastRight;    // pixels
+        double points;    // detail font
+    } cases[] = {{"N", false, 1198, 9}, {"N", true, 718, 9 * 717.0 / 1200}, {"Y", false, 718, 9}, {"Y", true, 718, 9}};
+    for (const Case& c : cases) {
+        ScaleParam scale(c.scale);
+        TfrmMZSF_PreviewSFRBB host;
+        host.Report.landscape = false;
+        host.FitToPage = c.fit;
+        PrintDBGridReport(&grid.view, host, host.ColumnHeaderBandName, host.DetailBandName, host.TitleLabelName, "标题");
+        const auto header = ItemsOf(host, "ColumnHeaderBand1");
+        const auto detail = ItemsOf(host, "DetailBand1");
+        ASSERT_EQ(header.size(), 3);
+        const QString name = c.scale + (c.fit ? " fit" : "");
+        EXPECT_EQ(Px(header.last().rect.right()), c.lastRight) << name.toStdString();
+        EXPECT_NEAR(detail[0].font.pointSize, c.points, 0.01) << name.toStdString();
+        // equal grid widths stay equal
+        EXPECT_NEAR(header[0].rect.width(), header[2].rect.width(), 0.01);
+        if (!c.fit || c.scale == "Y") continue;
+        // on the page: the last column's right rule inside the printable area, every text in its cell
+        const ReportDocument doc = RenderReport(host.Report);
+        const double right = doc.pages[0].widthMm - host.Report.marginRightMm;
+        for (const ReportOp& op : doc.pages[0].ops) {
+            if (!op.name.startsWith("Grid")) continue;
+            EXPECT_LE(op.rect.right(), right + 0.001) << op.name.toStdString();
+            if (op.kind == ReportOp::Text) {
+                EXPECT_LE(ReportTextWidthMm(op.text, op.font), op.rect.width()) << op.text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(GridReportBuilders, NothingIsBuiltWithoutColumnsOrData) {
     QStandardItemModel empty;
     QTableView view;

@@ -90,6 +90,67 @@ TEST(ReportLayer, BandsGroupsSumsAndPagesOnTheModel) {
         for (const ReportOp& op : doc.textsNamed(p, "XMMC00")) EXPECT_LE(op.rect.bottom(), 100 - 10 - 6 + 0.01);
 }
 
+// Column-wise detail: the rows run down the first column, then the next, then the next page; the
+// column header heads every column, the page header and the summary take the whole width below.
+TEST(ReportLayer, ColumnWiseDetailFillsEachColumnBeforeThePage) {
+    ReportRows rows{{"XMMC00", "JE0000"}};
+    for (int i = 0; i < 25; ++i) rows.append({QStringLiteral("项目%1").arg(i + 1), QStringLiteral("%1.00").arg(i)});
+    ReportForm form;
+    form.pageWidthMm = 148, form.pageHeightMm = 100;  // 80 mm inside the margins
+    form.columns = 2, form.columnWidthMm = 60, form.columnSpaceMm = 4;
+    form.data = &rows;
+    form.addBand(ReportBand::PageHeader, 10, "page").add(ReportItem::MakeLabel("lbTitle", {0, 0, 128, 10}, "收费明细"));
+    ReportBand& head = form.addBand(ReportBand::ColumnHeader, 10, "head");
+    head.add(ReportItem::MakeLabel("hdXM", {0, 0, 40, 10}, "项目")).withFrame();
+    head.add(ReportItem::MakeLabel("hdJE", {40, 0, 20, 10}, "金额")).withFrame();
+    ReportBand& detail = form.addBand(ReportBand::Detail, 6, "detail");
+    detail.add(ReportItem::MakeField("XMMC00", {0, 0, 40, 6}, "XMMC00")).withFrame();
+    detail.add(ReportItem::MakeField("JE0000", {40, 0, 20, 6}, "JE0000")).withFrame();
+    form.addBand(ReportBand::Summary, 6, "sum").add(ReportItem::MakeLabel("smText", {0, 0, 128, 6}, "合计"));
+    const ReportDocument doc = RenderReport(form);
+    // 60 mm under the headers: ten rows a column, twenty a page
+    ASSERT_EQ(doc.pageCount(), 2);
+    const auto at = [&](int page, const QString& name) {
+        QList<QPointF> out;
+        for (const ReportOp& op : doc.textsNamed(page, name)) out << op.rect.topLeft();
+        return out;
+    };
+    const QList<QPointF> first = at(0, "XMMC00"), second = at(1, "XMMC00");
+    ASSERT_EQ(first.size(), 20);
+    ASSERT_EQ(second.size(), 5);
+    for (int i = 0; i < 20; ++i) {
+        const double x = 10 + (i < 10 ? 0 : 64) + 0.6;  // the text sits off the cell's rule
+        EXPECT_NEAR(first[i].x(), x, 0.001) << i;
+        EXPECT_NEAR(first[i].y(), 30 + (i % 10) * 6, 0.001) << i;
+    }
+    EXPECT_EQ(doc.textsNamed(0, "XMMC00")[10].text, "项目11");
+    EXPECT_EQ(doc.textsNamed(1, "XMMC00")[0].text, "项目21");
+    for (int p = 0; p < 2; ++p) {
+        const QList<QPointF> heads = at(p, "hdXM");
+        ASSERT_EQ(heads.size(), 2) << p;
+        EXPECT_NEAR(heads[0].x(), 10.6, 0.001);
+        EXPECT_NEAR(heads[1].x(), 74.6, 0.001);
+        EXPECT_NEAR(heads[1].y(), 20, 0.001);
+        EXPECT_EQ(at(p, "lbTitle").size(), 1);
+    }
+    // the summary under the rows, at the page's left
+    const QList<QPointF> sum = at(1, "smText");
+    ASSERT_EQ(sum.size(), 1);
+    EXPECT_NEAR(sum[0].x(), 10, 0.001);
+    EXPECT_NEAR(sum[0].y(), 30 + 5 * 6, 0.001);
+    // a summary after a second column goes below the longer one: here the first, full, so onto the
+    // next page under its headers
+    rows.clear();
+    for (int i = 0; i < 13; ++i) rows.append({QStringLiteral("项目%1").arg(i + 1), QString()});
+    const ReportDocument two = RenderReport(form);
+    ASSERT_EQ(two.pageCount(), 2);
+    EXPECT_NEAR(two.textsNamed(0, "XMMC00")[12].rect.left(), 74.6, 0.001);
+    EXPECT_NEAR(two.textsNamed(0, "XMMC00")[12].rect.top(), 30 + 2 * 6, 0.001);
+    ASSERT_EQ(two.textsNamed(1, "smText").size(), 1);
+    EXPECT_NEAR(two.textsNamed(1, "smText")[0].rect.top(), 30, 0.001);
+    EXPECT_NEAR(two.textsNamed(1, "smText")[0].rect.left(), 10, 0.001);
+}
+
 TEST(ReportLayer, EmptyDataPrintsNothingUnlessAsked) {
     FeeListForm f;
     f.rows.clear();

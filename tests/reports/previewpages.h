@@ -6,6 +6,7 @@
 #include "printing/reportpreview.h"
 
 #include <QAbstractButton>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -50,4 +51,24 @@ inline GridPrintTexts SpecialPrintTexts(QAbstractButton* button) {
     });
     button->click();
     return s;
+}
+
+// A list print on a page of 10 mm margins: the grid's cells and rules inside the printable width,
+// each grid text whole in its cell, and `lastTitle` among the column titles.
+inline void expectEveryColumnOnThePage(const ReportDocument& doc, const QString& lastTitle) {
+    bool titled = false;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const double right = doc.pages[p].widthMm - 10 + 0.001;
+        for (const ReportOp& op : doc.pages[p].ops) {
+            const bool grid = op.name.startsWith(QLatin1String("Grid"));
+            if (grid || (op.kind == ReportOp::Line && op.name.isEmpty())) {  // the cells and their rules
+                EXPECT_LE(op.rect.right(), right) << "page " << p << " " << op.name.toStdString() << " " << op.text.toStdString();
+            }
+            if (op.kind != ReportOp::Text || !grid) continue;
+            if (op.name.startsWith(QLatin1String("GridTitle")) && op.text == lastTitle) titled = true;
+            for (const QString& line : op.text.split(u'\n'))
+                EXPECT_LE(ReportTextWidthMm(line, op.font), op.rect.width()) << op.name.toStdString() << " " << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(titled) << lastTitle.toStdString();
 }

@@ -344,8 +344,14 @@ TEST_F(HandInReports, TheStatementPrintsItsSigningLines) {
     SetPrintTemplateFolder(folder.path());
     w.BtnQuery->click();
     ASSERT_TRUE(w.BtnPrint->isEnabled());
+    // an upright A4 page of the operator's, the grid's own widths (no SF_PRINTSCALE)
+    const TLoadedParameters keptParameters = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210", LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "0", LoadedParameters.SF_PRINTSCALE = "N";
     const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    LoadedParameters = keptParameters;
     ASSERT_GT(pages.pageCount(), 0) << ShownBoxes().toStdString();
+    expectEveryColumnOnThePage(pages, "收费起止时间");
     const QString texts = AllPageTexts(pages);
     EXPECT_TRUE(texts.contains("示范一院门诊收费员缴款报表"));
     EXPECT_TRUE(texts.contains("制单:______  出纳:______  会计:______  审核:______"));
@@ -534,7 +540,7 @@ TEST_F(HandInReports, TheCashJournalListsEachCashiersRecordsToTheCent) {
     EXPECT_TRUE(special.period.endsWith(" 合计金额：" + w.Total().toString())) << special.period.toStdString();
     const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(pages.pageCount(), 0);
-    EXPECT_TRUE(AllPageTexts(pages).contains(w.Total().toString()));
+    EXPECT_TRUE(AllPageTexts(pages).contains("|合计金额:|" + w.Total().toString() + "|")) << "the total under the host's caption";
     // a changed period closes the list and its prints
     w.edFromDate->setDate(date(-6));
     EXPECT_FALSE(w.BtnPrint->isEnabled());
@@ -559,6 +565,10 @@ TEST_F(HandInReports, TheCardReconciliationCountsEachPaymentOnce) {
     const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_EQ(special.period, "时间:" + date(-7).toString("yyyy-MM-dd") + " 至 " + date(-7).toString("yyyy-MM-dd") +
                                   " 合计金额：" + w.Total().toString());
+    // the list print: the total as a plain number under the host's own total caption
+    const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    EXPECT_TRUE(AllPageTexts(listed).contains("|合计金额:|" + GeneralNumberText(w.Total()) + "|")) << AllPageTexts(listed).toStdString();
     period(w, -3000, QTime(0, 0, 0), -2999, QTime(23, 59, 59));
     w.BtnQuery->click();
     EXPECT_EQ(w.TreeView1->topLevelItem(0)->childCount(), 0);
@@ -633,6 +643,15 @@ TEST_F(HandInReports, TheChargeDistributionSpreadsTheLinesToTheCent) {
     EXPECT_FALSE(shown("SFXM97"));
     EXPECT_TRUE(shown("SFXM11")) << "西药费";
     EXPECT_EQ(SpecialPrintTexts(w.BtnTSDY).title, "示范一院门诊收费分布日报表 (全部病人)");
+    // its many columns at the grid's widths on the fixture's upright page: every shown one on it
+    LoadedParameters.SF_PRINTSCALE = "N";
+    const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    QString lastShown;
+    for (int c = 0; c < w.grid->ColumnCount(); ++c)
+        if (w.grid->Columns(c)->Visible()) lastShown = w.grid->Columns(c)->Title();
+    expectEveryColumnOnThePage(listed, lastShown);
+    listed.writePdf("/tmp/c67-charge-distribution.pdf");
     // by accounting item, one chosen: only its items and its lines
     w.ckHSXM->setChecked(true);
     EXPECT_TRUE(w.edHSXM00->isVisibleTo(&w));

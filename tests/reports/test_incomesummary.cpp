@@ -12,6 +12,8 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "cards/patientaccount.h"
+#include "charging/settlementwindow.h"
+#include "foundation/db/dbconnection.h"
 #include "printing/printframe.h"
 #include "printing/reportpreview.h"
 #include "reports/incomesummary.h"
@@ -31,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 #include <functional>
 
@@ -523,8 +526,17 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     EXPECT_FALSE(column(w.grid, "GHRQ00")->Visible());
     EXPECT_EQ(column(w.grid, "GHKS02")->Title(), "诊查费");
     SaveWindowShot(w, "kavrel-patient-fees.png");
+    // on an upright A4 page at the grid's own widths every shown column fits, the last one too
+    const TLoadedParameters keptParameters = LoadedParameters;
+    LoadedParameters.SF_USER_PageWidth = "210", LoadedParameters.SF_USER_PageHeigh = "297";
+    LoadedParameters.SF_USER_PageDirect = "0", LoadedParameters.SF_PRINTSCALE = "N";
     const ReportDocument listed = PreviewedPages([&] { w.BtnPrint->click(); });
+    LoadedParameters = keptParameters;
     ASSERT_GT(listed.pageCount(), 0) << ShownBoxes().toStdString();
+    QString lastShown;
+    for (int c = 0; c < w.grid->ColumnCount(); ++c)
+        if (w.grid->Columns(c)->Visible()) lastShown = w.grid->Columns(c)->Title();
+    expectEveryColumnOnThePage(listed, lastShown);
     EXPECT_TRUE(AllPageTexts(listed).contains("示范一院(全部)门诊病人费用统计表"));
     listed.writePdf("/tmp/kavrel-patient-fees.pdf");
     // by day, a name part with LIKE's own characters taken literally
@@ -585,6 +597,121 @@ TEST_F(Summary, PatientFeesAddUpDrillIntoTheLinesAndSettleOnlyWithTheRight) {
     UnregisterWindowClass("TfrmMZSF_FYJS00");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(DialogHook::shown().isEmpty());
+}
+
+// 蒋八 (the demo's account patient) as the demo has him: nothing settled, 200.00 on his account.
+void unsettleJiangBa() {
+    testdb::exec("delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 = 9731);"
+                 " delete from SF_JZMX00 where JZDH00 in (select JZDH00 from SF_JZB000 where BRID00 = 9731);"
+                 " delete from SF_PJSYQK where BRID00 = 9731;"
+                 " delete from SF_BRJFB0 where BRID00 = 9731 and JFBZ00 <> '0';"
+                 " delete from SF_JZB000 where BRID00 = 9731;"
+                 " update SF_BRFY00 set JZDH00 = 0 where BRID00 = 9731;"
+                 " update SF_BRZHXX set ZYE000 = 200, XJYE00 = 200 where BRID00 = 9731 and JFLBID = 1");
+}
+
+// "结算" from the report while a desk settles the same patient, each on its own session: one
+// settlement whichever presses first, the later press refused with the settlement's message and
+// nothing booked for it, the account paid once.
+TEST_F(Summary, SettlingFromTheReportBesideADeskSettlingTheSamePatientBooksOnce) {
+    testdb::KeptParameters kept{{"SF_PJHSC0"}};
+    testdb::exec("update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0'");  // serials from the books
+    LoadedParameters.SF_CKBRABLHJS = "1";  // 蒋八's fee class settles from the report
+    // the other desk: the cashier's login at another workstation, a session of its own, with the
+    // totals its screen showed
+    const auto deskSettles = [] {
+        DbConnection c(QStringLiteral("settle-beside-report"), DbConnection::Mode::Transactional);
+        c.open(testdb::deskParams());
+        c.begin();
+        c.execute(QStringLiteral(
+                      "DO $$ declare m varchar; s varchar; x1 numeric; x2 numeric; j numeric; d numeric; t numeric; p varchar; begin"
+                      " CALL SP_SF_BRFY00_JS0000('0', to_char(sysdate()::date - 40, 'YYYYMMDD'), to_char(sysdate(), 'YYYYMMDD'), '0',"
+                      " '1000007000731', 9731, 1, '蒋八', '男', 1, 85, 0, 0, 85, 0, '0', 0, 0, 85, 1, '另一收费台', 2001, '', '0', '0', 'N',"
+                      " '0', 'N', x1, x2, j, d, d, d, d, d, d, d, d, d, d, m, s, t, p);"
+                      " perform set_config('kv.test_message', coalesce(m, ''), true); end $$"),
+                  {}, false);
+        const DbResult r = c.execute(QStringLiteral("select current_setting('kv.test_message', true)"));
+        const QString message = r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+        if (message.isEmpty()) c.commit();
+        else c.rollback();
+        c.close();
+        return message;
+    };
+    for (const bool reportFirst : {false, true}) {
+        SCOPED_TRACE(reportFirst ? "the report's window presses first" : "the desk settles first");
+        unsettleJiangBa();
+        DialogHook::clear();
+        TfrmZYSF_ZYBRFY_TJ0000 w;
+        w.SetUpDefaults();
+        w.FillLists();
+        period(w, -30, 0);
+        w.BtnQuery->click();
+        const int row = rowOf(w.qryResult, "BRBLH0", "MZ0000009731");
+        ASSERT_GE(row, 0);
+        w.grid->SetCurrentCell(row, 0);
+        DialogHook::pushAnswer(false);  // not only today's fees
+        QPointer<TfrmMZSF_FYJS00> settle = qobject_cast<TfrmMZSF_FYJS00*>(w.Settle());
+        ASSERT_TRUE(settle) << ShownBoxes().toStdString();
+        dm().DBHis.commit();  // the load's reads end, as the idle loop ends them
+        DialogHook::clear();
+        if (reportFirst) {
+            DialogHook::pushAnswer(true);
+            QTest::mouseClick(settle->BtnConfirm, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !settle; }, 10000)) << ShownBoxes().toStdString();
+            EXPECT_EQ(deskSettles(), "病人的未结算费用已发生变化,请刷新后再结算!");
+            EXPECT_EQ(q("select CZYXM0 from SF_JZB000 where BRID00 = 9731"), "演示收费员");
+        } else {
+            EXPECT_EQ(deskSettles(), "");
+            DialogHook::pushAnswer(true);
+            QTest::mouseClick(settle->BtnConfirm, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_TRUE(settle) << "the refused window stays open";
+            EXPECT_TRUE(ShownBoxes().contains("病人的未结算费用已发生变化,请核对后再结算!")) << ShownBoxes().toStdString();
+            EXPECT_FALSE(dm().DBHis.inTransaction() && dm().DBHis.unitWroteByClient());
+            EXPECT_EQ(q("select CZYXM0 from SF_JZB000 where BRID00 = 9731"), "另一收费台");
+            settle->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(q("select count(*) from SF_JZB000 where BRID00 = 9731"), "1");
+        EXPECT_EQ(q("select count(*) from SF_BRFY00 where BRID00 = 9731 and JZDH00 = 0"), "0");
+        EXPECT_EQ(m("select XJYE00 from SF_BRZHXX where BRID00 = 9731 and JFLBID = 1"), Money::parse("115.00"));
+    }
+    unsettleJiangBa();
+}
+
+// The demo's card deposits: IC_SFDM names the deposit item the card issue charges, and the income
+// month holds deposits before it, deposits and returns in it, so the print's block shows figures.
+TEST_F(Summary, TheDemosCardDepositsFillTheOutpatientIncomeDepositBlock) {
+    EXPECT_EQ(q("select trim(VALUE0) from XT_XTCS00 where NAME00 = 'IC_SFDM'"), "900");
+    EXPECT_EQ(q("select trim(VALUE0) from XT_XTCS00 where NAME00 = 'SF_MZRSRBBSFXSJZKYJ'"), "Y");
+    LoadedParameters.IC_SFDM = 900;
+    LoadedParameters.SF_MZRSRBBSFXSJZKYJ = "Y";
+    TfrmMZSF_MZSR00_BB w;
+    w.SetUpDefaults();
+    w.FillLists();
+    period(w, -30, 0);
+    w.BtnQuery->click();
+    ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const auto deposit = w.ReadDeposit();
+    EXPECT_GT(deposit.before, Money()) << "deposits before the month";
+    EXPECT_GT(deposit.increase, Money());
+    EXPECT_LT(deposit.decrease, Money()) << "cards returned in the month";
+    EXPECT_EQ(deposit.increase, lineSum(-30, 0, "and m.XMBH00 = 900 and m.HJJE00 > 0"));
+    EXPECT_EQ(deposit.decrease, lineSum(-30, 0, "and m.XMBH00 = 900 and m.HJJE00 < 0"));
+    const ReportDocument pages = PreviewedPages([&] { w.BtnPrint->click(); });
+    ASSERT_GT(pages.pageCount(), 0) << ShownBoxes().toStdString();
+    const QString text = AllPageTexts(pages);
+    for (const Money& v : {deposit.before, deposit.increase, deposit.decrease, deposit.after()})
+        EXPECT_TRUE(text.contains(u'|' + v.format("#.00") + u'|')) << v.toDbText().toStdString() << " " << text.toStdString();
+    pages.writePdf("/tmp/c67-card-deposits.pdf");
+    // "#.00": under a yuan no leading zero
+    testdb::exec("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, JFLBID, CZRQ00, CZSJ00) values"
+                 " (967199001, 967001, 0, 0.50, 0, to_char(current_date - 50, 'YYYYMMDD'), '09:00:00');"
+                 " insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000) values (967199001, 96998, 0.50, 1)");
+    LoadedParameters.IC_SFDM = 96998;
+    const QString small = AllPageTexts(PreviewedPages([&] { w.BtnPrint->click(); }));
+    testdb::exec("delete from SF_FYMX00 where DJH000 = 967199001; delete from SF_BRFY00 where DJH000 = 967199001");
+    EXPECT_TRUE(small.contains("|前期结存|.50|本期增加|.00|本期减少|.00|本期结存|.50|")) << small.toStdString();
 }
 
 TEST_F(Summary, DepartmentDailyAddsUpInEachLayoutAndTitlesTheLastRun) {
