@@ -478,7 +478,8 @@ TEST_F(ResidentScheme, AnUnchargedCloseWithdrawsAndADeadDesksSubmissionIsOffered
     const QString left = lastVisitRecord();
     ASSERT_EQ(heldAtScheme(left), "settled");
     delete dead;
-    // the dead desk's prescription lock is let go as the lock's own timeout would
+    // the dead desk's unit went with its connection, its prescription lock as the lock's timeout lets it go
+    ExecSql(QStringLiteral("ROLLBACK"));
     testdb::exec("update YF_MZCF00 set SDRZH0 = null, SDCKID = null, SDGZZ0 = null, SDPID0 = null, SDKSSJ = null "
                  "where CFLSH0 = 9855101");
     scenario(QString());
