@@ -220,6 +220,7 @@ void Figures(const QStringList& args) {
         reportRatio("registration list, first rows (bare: first 500 and the sums)", firstMs, bareFirstMs + bareSummaryMs);
         reportRatio("registration list, first rows (bare: every row)", firstMs, bareMs);
         reportRatio("registration list, last rows (bare: every row, the same columns)", lastMs, bareMs);
+        reportRatio("registration list, last rows (bare: every row and the sums)", lastMs, bareMs + bareSummaryMs);
     }
 }
 
