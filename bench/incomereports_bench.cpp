@@ -114,6 +114,7 @@ void Figures(const QStringList& args) {
         reportFigure("  of it: the procedure alone", callMs, "ms");
         reportFigure(other, otherMs, "ms");
         reportFigure("  of it: the rest (read-back, captions, grid)", ms - callMs - otherMs, "ms");
+        return otherMs;
     };
     {
         TFrmZYSF_KSHSXMSR w;
@@ -164,7 +165,7 @@ void Figures(const QStringList& args) {
                                  QStringLiteral(" group by 1, 2, 3, 4"), period);
         });
         reportRatio("daily income (bare: with the settlements)", ms, settledMs);
-        stages(ms,
+        const double insuranceMs = stages(ms,
                QStringLiteral("call SP_SF_MZSRTJHSXM(cast(:d1 as varchar), '00:00:00', cast(:d2 as varchar), '23:59:59',"
                               " 0, null, null, null)"),
                "  of it: the insurance line alone",
@@ -177,6 +178,8 @@ void Figures(const QStringList& args) {
                                " (select A.JZDH00 from SF_BRFY00 A where A.JZDH00 <> 0 and coalesce(A.BRFB00, 0) not in (1, 3)"
                                " and (A.CZRQ00, A.CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
                                " and (A.CZRQ00, A.CZSJ00) <= (cast(:d2 as varchar), '23:59:59'))")});
+        // the whole report's work: the lines with their settlements, and the insurance line under the grid
+        reportRatio("daily income (bare: settlements and the insurance line)", ms, settledMs + insuranceMs);
     }
     {
         TfrmMZSF_GHQK00_BB w;
