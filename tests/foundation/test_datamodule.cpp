@@ -309,7 +309,9 @@ TEST_F(DataModule, LongResultsKeepEveryValueWhereValuesRepeat) {
         ASSERT_EQ(q.FieldByName("id").AsInteger(), g);
         EXPECT_EQ(q.FieldByName("name").AsString(), QString("n%1").arg(g % 3));
         EXPECT_EQ(q.FieldByName("maybe").IsNull(), g % 5 == 0);
-        if (g % 5) EXPECT_EQ(q.FieldByName("maybe").AsString(), "k");
+        if (g % 5) {
+            EXPECT_EQ(q.FieldByName("maybe").AsString(), "k");
+        }
         EXPECT_EQ(q.FieldByName("blank").AsString(), g % 7 ? "x" : "");
         EXPECT_EQ(q.FieldByName("uniq").AsString(), QString("u%1").arg(g));
         EXPECT_EQ(q.FieldByName("amount").Value().toString(), amounts[g % 4]);
