@@ -629,4 +629,22 @@ TEST_F(Workload, SpecialtyWorkloadSumsTheLinesByItsKindsAndTitles) {
     EXPECT_EQ(departments, specialty);
 }
 
+
+// The caption map keys batches of both batch sequences: however far one has run ahead, the other
+// stepping up to and past its number never draws it.
+TEST_F(Workload, TheTwoBatchNumberingsOfTheCaptionMapNeverMeet) {
+    const qlonglong a = q("select nextval('SQ_BM_YYSFTJ_ID0000')").toLongLong();
+    const qlonglong b = q("select nextval('SQ_BM_ghkstj_ID0000')").toLongLong();
+    ASSERT_NE(a, b);
+    const QString behind = a < b ? "SQ_BM_YYSFTJ_ID0000" : "SQ_BM_ghkstj_ID0000";
+    const qlonglong ahead = std::max(a, b);
+    const qlonglong steps = std::min<qlonglong>(std::llabs(a - b) + 2, 200000);
+    EXPECT_EQ(q(QString("select count(*) from (select nextval('%1') n from generate_series(1, %2)) x where n = %3")
+                    .arg(behind).arg(steps).arg(ahead)),
+              "0");
+    EXPECT_GT(q(QString("select nextval('%1')").arg(behind)).toLongLong(), ahead);
+}
+
+
+
 }  // namespace test_workloadreports
