@@ -79,11 +79,12 @@ begin
         -- a sequence that steps by more than one keeps to its own numbers (start + a multiple of the step)
         select ps.start_value, ps.increment_by into v_start, v_step from pg_sequences ps
          where ps.schemaname = 'public' and ps.sequencename = r.seq;
+        v_step := coalesce(v_step, 1);
         if v_step > 1 then
             v_low := v_start + ceil((v_low - v_start) / v_step) * v_step;
         end if;
         if v_low > v_next then
-            perform setval(r.seq::regclass, v_low::bigint, false);
+            perform setval(r.seq::regclass, (v_low - v_step)::bigint, true);
         end if;
     end loop;
 end $$;
