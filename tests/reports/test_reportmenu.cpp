@@ -140,4 +140,32 @@ TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {
                     {"Action_BB_ZYKSXMBB", "TfrmZYSF_ZYKSXM_BB", "门诊科室项目统计", "门诊科室项目统计"}});
 }
 
+
+// The audit windows, the income check, the prescription query and the integrated reports each open
+// from their entries; the integrated reports as the one open instance.
+TEST_F(ReportMenu, EveryAuditWindowAndTheIntegratedReportsOpenFromTheirEntries) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_JH_KS", "TfrmMZSF_MZKSSR_TJ0000", "门诊科室收入稽核", "门诊科室收入稽核"},
+                    {"Action_JH_XJ", "TfrmMZSF_MZYJJ0_JH0000", "门诊现金收入稽核", "门诊现金收入稽核"},
+                    {"Action_JH_SFY", "TfrmMZSF_MZSFY0_TJ0000", "门诊收费缴款稽核", "门诊收费员缴款稽核"},
+                    {"Action_TJ_YH", "TfrmZYSF_FYYHTJ", "门诊费用变动稽核", "门诊费用变动稽核"},
+                    {"Action_JH_XM", "TfrmZYSF_YLXM00_JH0000", "门诊收费项目稽核", "门诊收费项目稽核"},
+                    {"Action_SR_FHTJ", "TfrmMZSF_SRFH00_TJ0000", "门诊收入稽核统计", "门诊收入稽核统计"},
+                    {"Action_GH_YPCFCX", "TfrmMZSF_MZYFCF_Cir000", "门诊药品处方查询", "门诊药品处方查询"}});
+    QAction* integrated = main->findChild<QAction*>("miIntegratedReport");
+    ASSERT_TRUE(integrated);
+    EXPECT_TRUE(integrated->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        integrated->trigger();
+        QApplication::processEvents();
+    }
+    int open = 0;
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+        open += w->widget() && QLatin1String(w->widget()->metaObject()->className()) == QLatin1String("TFrmBB_FORM");
+    EXPECT_EQ(open, 1);
+}
+
 }  // namespace test_reportmenu
