@@ -733,4 +733,29 @@ TEST_F(Workload, TheDailyWorkReportTotalsEachPartAndPrintsThroughItsTemplate) {
     EXPECT_FALSE(w.qryResult->Active());
 }
 
+
+// A registration-mode run beside a window's open unit on the main connection: the run's work rows
+// come and go in the run, the window's uncommitted row stays uncommitted and its own to end.
+TEST_F(Workload, ARegistrationRunLeavesAnotherWindowsOpenUnitAlone) {
+    ExecSql("insert into BM_GHKSTJ (ID0000, GHRQ00) values (-71, 'open unit')");
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    w.SetUpDefaults();
+    w.FillLists();
+    week(w);
+    w.ckKSJE->setChecked(true);
+    w.BtnQuery->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_GT(w.qryResult->RecordCount(), 0);
+    const auto mine = [] {
+        DbQuery m(&frmDB->DBHis);
+        m.SetSql("select count(*) from BM_GHKSTJ where ID0000 = -71");
+        m.Open();
+        return m.Field(0).AsString();
+    };
+    EXPECT_EQ(mine(), "1");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ where ID0000 = -71"), "0");  // not committed by the run
+    ExecSql("RollBack");
+    EXPECT_EQ(mine(), "0");
+}
+
 }  // namespace test_workloadreports
