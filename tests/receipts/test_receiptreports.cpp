@@ -305,6 +305,29 @@ TEST_F(ReceiptReportsTest, TwoDesksRunningTheDailyUseKeepTheirOwnBatches) {
     EXPECT_EQ(cell(a.qryResult, rowOf(a.qryResult, "GHKS99", "691"), "GHKS04"), "3");
 }
 
+TEST_F(ReceiptReportsTest, TheDailyUseFootersAreTheSumsOfTheListedPapersAndWriteOffs) {
+    dailyFixture();
+    testdb::exec(QString("insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS,"
+                         " YXPJJE, ZFPJZS, ZFPJJE, PJSYR0, CZY000, CZRQ00, CZSJ00, SYKSRQ, SYJSRQ, XTSYBZ) values"
+                         " (9690003, 0, 1, '门诊发票', ' ', '9600001', '9600100', 100, 1000.25, 97, 970.05, 3, 30.20, 211, 9, '%1',"
+                         " '10:00:00', '%1', '%1', '0')").arg(day(-55)));
+    params_.append({"SF_SFTXXTWSYFP", "Y"});
+    TfrmZYSF_ZYPJQK_RBB000 w;
+    w.SetUpDefaults();
+    period(w, -55, QTime(8, 0, 0), -55, QTime(17, 0, 0));
+    pick(w.picker, "0211");
+    w.BtnQuery->click();
+    ASSERT_EQ(w.qryResult->RecordCount(), 3) << "book 691, the book-less paper and the write-off";
+    const char* columns[] = {"GHKS04", "GHKS05", "GHKS08", "GHKS09", "GHKS06", "GHKS07"};
+    const char* expected[] = {"104", "1045.75", "100", "995.55", "4", "50.20"};
+    for (int i = 0; i < 6; ++i) {
+        Money listed;
+        for (int r = 0; r < w.qryResult->RecordCount(); ++r) listed = listed + Money::parse(cell(w.qryResult, r, columns[i]));
+        EXPECT_EQ(w.FooterValue(i), listed) << columns[i];
+        EXPECT_EQ(w.FooterValue(i), Money::parse(expected[i])) << columns[i];
+    }
+}
+
 // ---- the write-off sheet --------------------------------------------------------------------
 
 // Each word of the PDF page with its box's left and top in millimetres (pdftotext -bbox).
