@@ -529,6 +529,13 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
         self->sheet_ = QStringLiteral("0");
         const bool perCashier = self->PerCashier();
         const QString typed = self->edCZY000->currentText();
+        // summed per cashier the rows are cashiers, not papers: the cashier column instead of the paper's
+        if (LoadedParameters.SF_SFYJKRBBASFYHZ.trimmed() == u"Y")
+            for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+                TColumnEh* c = w.grid->Columns(i);
+                if (c->FieldName() == u"CZYXM0") c->SetVisible(perCashier);
+                else if (c->FieldName() == u"PJMC00" || c->FieldName() == u"PJQYH0") c->SetVisible(!perCashier);
+            }
         const TReportPeriod p = w.Period();
         StoredProc proc(QStringLiteral("SP_SF_SFYJK0_RBB000"));
         proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)

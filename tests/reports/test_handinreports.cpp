@@ -257,6 +257,15 @@ TEST_F(HandInReports, TheDailyReportComputesWhatTheSheetTookIn) {
     w.BtnQuery->click();
     const int li = rowOf(w.qryResult, "CZYXM0", "李娜");
     ASSERT_GE(li, 0);
+    const auto shown = [&](const char* field) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i)
+            if (w.grid->Columns(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0) return w.grid->Columns(i)->Visible();
+        return false;
+    };
+    // the rows are cashiers: their column shown, the paper's two hidden
+    EXPECT_TRUE(shown("CZYXM0"));
+    EXPECT_FALSE(shown("PJMC00"));
+    EXPECT_FALSE(shown("PJQYH0"));
     EXPECT_EQ(cell(w.qryResult, li, "JKJE00"),
               m("select sum(p.JKJE00) from BM_JKBPJ0 p join BM_JKB000 h on h.JKDH00 = p.JKDH00 where h.SFY000 = 203"));
     EXPECT_EQ(rowOf(w.qryResult, "CZYXM0", "陈静") >= 0, true);
@@ -265,6 +274,13 @@ TEST_F(HandInReports, TheDailyReportComputesWhatTheSheetTookIn) {
     EXPECT_EQ(all, m(QString("select sum(JFJE00) from SF_BRJFB0 where (JFRQ00, JFSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')"
                              " and JFBZ00 not in ('4', '5') and JFLBID <> 5")
                          .arg(day(-7), day(-1))));
+    // summed per cashier but one cashier named: the papers again, the cashier column gone
+    w.edCZY000->setEditText("李娜_0203");
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    EXPECT_FALSE(shown("CZYXM0"));
+    EXPECT_TRUE(shown("PJMC00"));
+    EXPECT_TRUE(shown("PJQYH0"));
 }
 
 // Cashiers typed free: a name alone when it is one employee's, refused when two share it or none
