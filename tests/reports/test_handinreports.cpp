@@ -337,10 +337,22 @@ TEST_F(HandInReports, TheDailyReportPrintsOnTheFixedLayoutOrTheGridReport) {
     EXPECT_DOUBLE_EQ(fixed.pages.first().heightMm, 297.1);
     fixed.writePdf("/tmp/b67-handin-daily.pdf");
 
+    // the wallet in use: its column shown from the opening on, and the print the grid report carrying it
     LoadedParameters.SF_SFQYDZQB = "1";
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    bool wallet = false;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i)
+        if (w.grid->Columns(i)->FieldName() == "DZQBJE") wallet = w.grid->Columns(i)->Visible();
+    EXPECT_TRUE(wallet);
     const ReportDocument gridReport = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(gridReport.pageCount(), 0);
     EXPECT_TRUE(AllPageTexts(gridReport).contains("示范一院门诊收费员李娜交款日报表"));
+    EXPECT_TRUE(AllPageTexts(gridReport).contains("电子钱包"));
+    EXPECT_FALSE(AllPageTexts(fixed).contains("电子钱包")) << "the fixed layout has no wallet column";
     const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_EQ(special.title, "示范一院门诊收费员李娜交款日报表");
     EXPECT_TRUE(special.period.startsWith("统计时间:"));
