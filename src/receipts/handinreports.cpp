@@ -1439,6 +1439,9 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
 }  // namespace
 
 TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(QMdiArea* area) : ReportWindow(distributionSpec(this), area) {
+    // this report's column chooser button
+    btnShow->setObjectName(QStringLiteral("BitBtn1"));
+    btnShow->setText(QStringLiteral("显示设置"));
     edZFLBMC = named(new QComboBox(this), QStringLiteral("edZFLBMC"));
     EC_BRFB = named(new TExpandComboBox(this), QStringLiteral("EC_BRFB"));
     edZXKSMC = named(new TInputEditBDE(this), QStringLiteral("edZXKSMC"));

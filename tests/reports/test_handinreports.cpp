@@ -645,6 +645,11 @@ TEST_F(HandInReports, TheCashRegistrationStatisticsSumTheCategories) {
 TEST_F(HandInReports, TheChargeDistributionSpreadsTheLinesToTheCent) {
     TfrmMZSF_SFYMX0_BB w;
     w.FillLists();
+    // its column chooser under its own name and caption
+    QPushButton* chooser = w.findChild<QPushButton*>("BitBtn1");
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->text(), "显示设置");
+    EXPECT_FALSE(w.findChild<QPushButton*>("btnShow"));
     period(w, -30, QTime(0, 0, 0), 0, QTime(23, 59, 59));
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
