@@ -978,6 +978,10 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
 }  // namespace
 
 TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QMdiArea* area) : ReportWindow(summarySpec(this), area) {
+    BtnExit->setText(QStringLiteral("退出"));
+    // Enter moves on: from the from-date to the to-date, from there to "查询"
+    InstallEnterAction(edFromDate, [this] { edToDate->setFocus(); });
+    InstallEnterAction(edToDate, [this] { BtnQuery->setFocus(); });
 }
 
 void TfrmMZSF_SFYJKHZB::Print() {

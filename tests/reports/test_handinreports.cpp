@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -482,6 +483,19 @@ TEST_F(HandInReports, TheAccountingLayoutSumsItemsPerCashier) {
 TEST_F(HandInReports, TheHandInSummaryBalancesToTheCent) {
     TfrmMZSF_SFYJKHZB w;
     w.SetUpDefaults();
+    EXPECT_EQ(w.BtnQuery->text(), "查询");
+    EXPECT_EQ(w.BtnPrint->text(), "打印");
+    EXPECT_EQ(w.BtnExit->text(), "退出");
+    // Enter walks from the from-date to the to-date and on to "查询", running nothing
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.edFromDate->setFocus();
+    ASSERT_TRUE(w.edFromDate->hasFocus());
+    QTest::keyClick(w.edFromDate, Qt::Key_Return);
+    EXPECT_TRUE(w.edToDate->hasFocus());
+    QTest::keyClick(w.edToDate, Qt::Key_Return);
+    EXPECT_TRUE(w.BtnQuery->hasFocus());
+    EXPECT_FALSE(w.qryResult->Active());
     period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
