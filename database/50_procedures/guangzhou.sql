@@ -105,12 +105,13 @@ CALL kv_grant('SP_SF_JMYBFY00_REG000', 'definer');
 -- The residents' upload limits on the server's clock: the days since the person's latest booking
 -- (null when none), the bookings in the counting month and the year's sum. The counting month runs
 -- from day D1 of this month when today is past it, else from day D2 of the previous month; the
--- year from Y-1, M, D1 to Y, M, D2 (a day past a month's end is its last day).
-create function SF_JMYB_XZ(p_brsfbh varchar, p_d1 integer, p_d2 integer,
+-- year from Y-1, M, D1 to Y, M, D2 (a day past a month's end is its last day). Today is the server's
+-- date; p_today stands for it where a test needs another day.
+create function SF_JMYB_XZ(p_brsfbh varchar, p_d1 integer, p_d2 integer, p_today date,
                            out o_days integer, out o_count integer, out o_sum numeric)
 language plpgsql stable as $$
 declare
-    v_today date := sysdate()::date;
+    v_today date := coalesce(p_today, sysdate()::date);
     v_month date := date_trunc('month', v_today)::date;
     v_from date;
     v_yfrom date;

@@ -12,6 +12,8 @@ declare
     items text := case p_set when 'MZ' then 'his_mzxm' when 'CF' then 'his_cfxm' end;
     state integer;
 begin
+    -- the simulated client's fault for this item, if one is armed (60_simulator.sql)
+    perform kv_sim_fault(case p_set when 'MZ' then 'mz' else 'mt' end, 7, p_jydjh);
     if visits is null then
         raise exception using message = '未知的项目表', errcode = 'P0001';
     end if;

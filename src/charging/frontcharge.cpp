@@ -188,16 +188,18 @@ void TfrmMZSF_FYXX00_FrontServerBase::WithdrawDeadUploads() {
     }
 }
 
-bool TfrmMZSF_FYXX00_FrontServerBase::ResidentLimitsRefuse() {
+bool TfrmMZSF_FYXX00_FrontServerBase::ResidentLimitsRefuse(const QString& day) {
     const TLoadedParameters& P = LoadedParameters;
     const QStringList days = P.SF_JMYBYFCS.split(u'-');
     const int d1 = ParseIntOrZero(days.value(0)), d2 = ParseIntOrZero(days.value(1));
     DbQuery& q = dm().qryCmd;
     q.Close();
-    q.SetSql(QStringLiteral("select o_days, o_count, o_sum from SF_JMYB_XZ(:p, cast(:d1 as integer), cast(:d2 as integer))"));
+    q.SetSql(QStringLiteral("select o_days, o_count, o_sum from SF_JMYB_XZ(:p, cast(:d1 as integer), cast(:d2 as integer),"
+                            " cast(nullif(:t, '') as date))"));
     q.Bind(QStringLiteral("p"), PatientIdDocumentNo.trimmed());
     q.Bind(QStringLiteral("d1"), d1);
     q.Bind(QStringLiteral("d2"), d2);
+    q.Bind(QStringLiteral("t"), day);
     q.Open();
     const bool hasLatest = !q.Field(0).AsString().isEmpty();
     const int since = q.Field(0).AsInteger(), count = q.Field(1).AsInteger();
@@ -395,6 +397,20 @@ void TfrmMZSF_FYXX00_FrontServerBase::btnOKClick() {
             OkButton()->setEnabled(true);
             return;
         }
+    }
+    // the save's own read of the newest open settlement: the client may have settled or refunded
+    // meanwhile, and the server's compare of the lines with it then takes the mismatch path
+    try {
+        s = frontdb::NewestOpenSettlement(tables_, n);
+    } catch (const EDatabaseError& e) {
+        ShowDbError(QStringLiteral("操作失败"), kSaveFailed, e.message());
+        OkButton()->setEnabled(true);
+        return;
+    }
+    if (!s.found) {
+        ShowCaptionedBox(QStringLiteral("错误"), QStringLiteral("医保没有对应费用结算信息\n\r请先在医保客户端进行费用结算！"), IconError);
+        OkButton()->setEnabled(true);
+        return;
     }
     SchemeSettlementBatch = s.FYPC;
     read_ = s;

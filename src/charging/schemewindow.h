@@ -225,7 +225,8 @@ public:
     void btnOKClick() override;
     void LoadVisit(int accountCategory) override;
     // The residents' upload limits; true when they refuse (a message was shown).
-    bool ResidentLimitsRefuse();
+    // `day` ("YYYY-MM-DD") stands for the server's date in tests; the upload passes none.
+    bool ResidentLimitsRefuse(const QString& day = {});
     // The save found the settlement's total apart from the charge's: the upload is withdrawn, the
     // cashier told, the window closed (the charge was rolled back).
     void WithdrawAfterMismatch(Money schemeTotal, Money chargeTotal);

@@ -7,6 +7,7 @@
 #include "charging/frontsearch.h"
 #include "charging/schemewindow.h"
 #include "feeentrydesk.h"
+#include "frontfixture.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/loadedparameters.h"
@@ -29,7 +30,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -50,6 +53,16 @@ QString front(const QString& sql) {
     return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : r.rows.first().first().toString();
 }
 void frontExec(const QString& sql) { frontAdmin().execute(sql, {}, false); }
+
+// The settlement client's program on the front database: its exit code and what it printed.
+QString sim(const QStringList& args) {
+    const DbParams p = testdb::clusterParams(frontAdmin().params().database);
+    QProcess proc;
+    proc.start(QStringLiteral(KAVREL_BIN_DIR "/ybjk-sim"),
+               QStringList{"--server", QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database)} + args);
+    if (!proc.waitForFinished(60000)) return QStringLiteral("no answer");
+    return (QString::number(proc.exitCode()) + u' ' + QString::fromUtf8(proc.readAllStandardOutput() + proc.readAllStandardError())).trimmed();
+}
 
 // Visit KVT810000001 of 前置测试 (fee class 3, registration 000000008101), linked, with an order of
 // 胸片 45.00 and 心电 20.00 (two items); registration 000000008102 of the same patient unlinked.
@@ -85,28 +98,15 @@ protected:
         testdb::exec("update BM_PJLYQK set PJDQH0 = (select lpad((coalesce(max(PJXH00::numeric), 1000399) + 1)::text, 7, '0') "
                      "from SF_PJSYQK where PJLYID = 1 and PJXH00 ~ '^[0-9]+$') where PJLYID = 1");
         // an insured resident of the city centre (class 1), booked for the residents' limits
-        testdb::exec("insert into IC_YBBRLB (FBBH00, YBLB00, YBMC00, PYSM00, YBZXLB, SFXNH0, FBMGZ0, SFMLXZ)"
-                     " select FBBH00, '1', '市居民医保', 'SJMYB', YBZXLB, SFXNH0, FBMGZ0, SFMLXZ from IC_YBBRLB"
-                     " where FBBH00 = 3 and YBLB00 = 'A' on conflict do nothing");
+        testdb::exec(frontfixture::kPatientRows);
         testdb::exec(
-            "insert into BM_YYSFXM (SFXMID, BH0000, XH0000, XMMC00, GG0000, DW0000, SFJE00, PYSM00, WBSM00, YBFPXM, YBFPMC, JSXM00) values"
-            " (8101, '088101', 8101, '胸片', '', '次', 45, 'XP', 'GZ8101', '01', '检查费', '0'),"
-            " (8102, '088102', 8102, '心电', '', '次', 20, 'XD', 'GZ8102', '01', '检查费', '0') on conflict do nothing;"
-            "insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00, BRCSRQ, FBBH00, YBLB00, YBID00, YBKH00, YBBRLB, BRZJBH) values"
-            " (8101, 'MZ0000008101', '前置测试', '女', '19800101', 3, '1', '440100008101', 'GZ8101', '1', '440100198001018101')"
-            " on conflict (BRID00) do update set BRBLH0 = excluded.BRBLH0, BRXM00 = excluded.BRXM00, BRXB00 = excluded.BRXB00,"
-            " BRCSRQ = excluded.BRCSRQ, FBBH00 = excluded.FBBH00, YBLB00 = excluded.YBLB00, YBID00 = excluded.YBID00,"
-            " YBKH00 = excluded.YBKH00, YBBRLB = excluded.YBBRLB, BRZJBH = excluded.BRZJBH;"
             "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHSJ00, GHKS00, GHLB00, THBZ00, GHYXTS, FBBH00, GHY000,"
             " JZKS00, JZYS00, JZYSXM, YBGHH0) values"
             " (8101, '000000008101', 8101, '0', to_char(current_date, 'YYYYMMDD'), '09:00:00', 2001, '1', '1', 3, 3, 1, 2001, 701,"
             " '陈医生', 'KVT810000001'),"
             " (8102, '000000008102', 8101, '0', to_char(current_date, 'YYYYMMDD'), '09:30:00', 2001, '1', '1', 3, 3, 1, 2001, 701,"
-            " '陈医生', null);"
-            "insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values"
-            " (8101301, 8101, '000000008101', '胸片', to_char(current_date, 'YYYYMMDD'), '09:10:00', 701, 2001, 3001);"
-            "insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (8101401, 8101301, 8101, 45, 1),"
-            " (8101402, 8101301, 8102, 20, 1)");
+            " '陈医生', null)");
+        testdb::exec(frontfixture::kOrderRows);
         frontExec(QStringLiteral("delete from HIS_MZXM where JYDJH like 'KVT81%'; delete from HIS_MZJS where JYDJH like 'KVT81%';"
                                  "delete from HIS_MZDJ where JYDJH like 'KVT81%';"
                                  "insert into HIS_MZDJ (JYDJH, XM, XB, RYLB, BQDM, RYRQ, GMSFHM, DWMC, JZLB, BZ2, DRBZ) values"
@@ -147,6 +147,28 @@ protected:
         w->ImportDocument("8101301", "1");
         w->PriceRow();
         return w;
+    }
+    // Batch 1 booked with its mark pending; the next search marks it and flags the booking.
+    void markedByTheNextSearch() {
+        EXPECT_EQ(bookings(), "1:0") << "booked, its mark pending";
+        EXPECT_EQ(settlements(), "1:0");
+        auto* s = new TfrmMZSF_FYXX00_Search_gdyb;
+        windows_.append(s);
+        s->show();
+        QApplication::processEvents();
+        EXPECT_EQ(bookings(), "1:1");
+        EXPECT_EQ(settlements(), "1:1");
+    }
+    // The window with the residents' limits: `distance` days, 1000 an upload, 5 a month, 5000 a year,
+    // the month from the 26th to the 25th.
+    TfrmMZSF_FYXX00_FrontServerBase* openForLimits(int distance) {
+        TLoadedParameters& P = LoadedParameters;
+        P.SF_JMYBSCJG = distance;
+        P.SF_JMYBSCJEXZ = Money::parse("1000");
+        P.SF_JMYBMYYSCCSXZ = 5;
+        P.SF_JMYBMNJEXZ = Money::parse("5000");
+        P.SF_JMYBYFCS = QStringLiteral("26-25");
+        return open();
     }
     // The client takes the items sent so far and settles them: batch `fypc` of the given shares.
     static void settle(int fypc, const char* total, const char* fund, const char* self, const char* hospital, bool take = true) {
@@ -397,15 +419,8 @@ TEST_F(FrontCharge, FailureTable) {
             EXPECT_EQ(front("select count(*) from HIS_MZXM where JYDJH = 'KVT810000001' and DRBZ <> 1"), "0");
         }
         if (c.failAt == 12) {
-            EXPECT_EQ(bookings(), "1:0") << "booked, its mark pending";
-            EXPECT_EQ(settlements(), "1:0");
             // the next search marks it, so the batch is never offered again
-            auto* s = new TfrmMZSF_FYXX00_Search_gdyb;
-            windows_.append(s);
-            s->show();
-            QApplication::processEvents();
-            EXPECT_EQ(bookings(), "1:1");
-            EXPECT_EQ(settlements(), "1:1");
+            markedByTheNextSearch();
         } else if (QString::fromUtf8(c.charged) == u"0") {
             EXPECT_EQ(bookings(), "");
             EXPECT_NE(settlements().right(1), "1") << "an open batch stays open";
@@ -420,6 +435,75 @@ TEST_F(FrontCharge, FailureTable) {
             EXPECT_EQ(testdb::scalar("select count(*) from SF_GDYBJS where JYDJH = 'KVT810000001' and FYPC = 1"), "1");
         }
     }
+}
+
+// The settlement client's own program arms the faults in the front database and the desk meets
+// them at its statements: the second item raising, the client settling after the first, the
+// server gone at the linked-visit read (the next upload connects anew) and at the mark after the
+// commit (the booking waits for the next search).
+TEST_F(FrontCharge, TheClientProgramsFaultsMeetTheDesk) {
+    struct Cleared {
+        ~Cleared() { sim({"clear"}); }
+    } cleared;
+    EXPECT_EQ(sim({"fault", "settle", "--at", "6"}), "2 ybjk-sim: the client settles mid-upload: --at 7\n"
+                                                    "usage: ybjk-sim [--server HOST[:PORT]/DB | --ini FILE] [--user U] [--set mz|mt] "
+                                                    "register|take|settle|refund|show|fault|faults|clear|script ...");
+    auto fresh = [&] {
+        frontExec("delete from HIS_MZXM where JYDJH = 'KVT810000001'; delete from HIS_MZJS where JYDJH = 'KVT810000001'");
+        testdb::exec("delete from SF_GDYBSC; delete from SF_GDYBJS");
+        TfrmMZSF_FYXX00_FrontServerBase* w = open();
+        DialogHook::clear();
+        return w;
+    };
+
+    // the second item raises: this upload's first row marked failed, nothing open
+    TfrmMZSF_FYXX00_FrontServerBase* w = fresh();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(sim({"fault", "raise", "--at", "7", "--item", "2"}).startsWith("0 fault")) << sim({"faults"}).toStdString();
+    upload(w);
+    EXPECT_EQ(items(), "1:2") << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxTexts().contains("前置服务器处理失败(模拟): 语句7 第2项")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(uploads(), "1-2:2");
+    EXPECT_FALSE(w->OkButton()->isEnabled());
+    EXPECT_EQ(sim({"faults"}), "0") << "fired once";
+    w->close();
+
+    // the client settles after the first item: 45.00 settled, the window's 65 refused at F12
+    w = fresh();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(sim({"fault", "settle", "--at", "7", "--item", "2"}).startsWith("0 fault")) << sim({"faults"}).toStdString();
+    upload(w);
+    EXPECT_EQ(items(), "1:1,2:0") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(settlements(), "1:0");
+    DialogHook::clear();
+    f12(w);
+    EXPECT_TRUE(boxTexts().contains("广州医保返回的总费用：45 与本次收费金额：65 不一致，系统操作终止！具体情况请与系统管理员联系"))
+        << boxTexts().join('|').toStdString();
+    EXPECT_EQ(charges(), "0");
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(items(), "1:1") << "the close withdrew the row the client never took";
+
+    // the server goes away at the linked-visit read: nothing sent; the next upload connects anew
+    w = fresh();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(sim({"fault", "down", "--at", "5"}).startsWith("0 fault")) << sim({"faults"}).toStdString();
+    upload(w);
+    EXPECT_EQ(items(), "") << boxTexts().join('|').toStdString();
+    EXPECT_FALSE(w->OkButton()->isEnabled());
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_GDYBSC where ZT0000 = '0'"), "0");
+    DialogHook::clear();
+    upload(w);
+    EXPECT_EQ(items(), "1:0,2:0") << boxTexts().join('|').toStdString();
+
+    // and at the mark after the commit: charged, the booking waits, the next search marks it
+    settle(1, "65.00", "40.00", "25.00", "0.00");
+    EXPECT_TRUE(sim({"fault", "down", "--at", "12"}).startsWith("0 fault")) << sim({"faults"}).toStdString();
+    DialogHook::clear();
+    pay(true);
+    f12(w);
+    EXPECT_EQ(charges(), "1") << boxTexts().join('|').toStdString();
+    markedByTheNextSearch();
 }
 
 // The bind: shares of the wrong sign or not summing to the scheme's total are refused, a batch is
@@ -551,9 +635,7 @@ TEST_F(FrontCharge, SearchLinksTypedAndPicked) {
     ASSERT_TRUE(s->btnSelect->isEnabled());
     s->OpenSelectedVisit();
     QApplication::processEvents();
-    TfrmMZSF_FYXX00_FrontServerBase* w = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gdyb*>(t); f && f->isVisible()) w = f;
+    TfrmMZSF_FYXX00_FrontServerBase* w = frontfixture::ShownWindow<TfrmMZSF_FYXX00_REG000_gdyb>();
     ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
     windows_.append(w);
     EXPECT_EQ(w->InsuranceRegNo, "KVT810000001");
@@ -570,14 +652,9 @@ TEST_F(FrontCharge, TwoLinksOfOneNumberOneHolds) {
 
 // The residents' limits on the server's clock: days apart, the counting month's edges, the year.
 TEST_F(FrontCharge, ResidentLimitsCountDaysOnTheServer) {
-    TfrmMZSF_FYXX00_FrontServerBase* w = open();
+    TfrmMZSF_FYXX00_FrontServerBase* w = openForLimits(2);
     ASSERT_NE(w, nullptr);
     TLoadedParameters& P = LoadedParameters;
-    P.SF_JMYBSCJG = 2;
-    P.SF_JMYBSCJEXZ = Money::parse("1000");
-    P.SF_JMYBMYYSCCSXZ = 5;
-    P.SF_JMYBMNJEXZ = Money::parse("5000");
-    P.SF_JMYBYFCS = QStringLiteral("26-25");
     auto book = [](const QString& day, const char* amount) {
         testdb::exec(QStringLiteral("insert into SF_JMYBB0 (BRID00, BRSFBH, JZDH00, SFRQ00, ZJE000) values (8101, '440100198001018101',"
                                     " 1, %1, %2)")
@@ -612,6 +689,56 @@ TEST_F(FrontCharge, ResidentLimitsCountDaysOnTheServer) {
     DialogHook::clear();
     EXPECT_TRUE(w->ResidentLimitsRefuse());
     EXPECT_TRUE(boxTexts().contains("居民医保年份上传金额不能大于5000")) << boxTexts().join('|').toStdString();
+}
+
+// The counting month's edges with "26-25" and the year's, and the distance across a month's end,
+// on given days of the server's clock: each case books at its first day inside and at the day
+// before it.
+TEST_F(FrontCharge, ResidentLimitsEdgesOnGivenDays) {
+    TfrmMZSF_FYXX00_FrontServerBase* w = openForLimits(0);
+    ASSERT_NE(w, nullptr);
+    TLoadedParameters& P = LoadedParameters;
+    auto book = [](const char* day, int times, const char* amount) {
+        testdb::exec("delete from SF_JMYBB0 where BRID00 = 8101");
+        for (int i = 0; i < times; ++i)
+            testdb::exec(QStringLiteral("insert into SF_JMYBB0 (BRID00, BRSFBH, JZDH00, SFRQ00, ZJE000) values (8101,"
+                                        " '440100198001018101', 1, '%1', %2)")
+                             .arg(QLatin1String(day), QLatin1String(amount)));
+    };
+    struct Case {
+        const char* today;
+        const char* first;   // the first day counted
+        const char* before;  // the day before it
+        bool year;           // the year's sum, else the month's count
+    } cases[] = {
+        {"2026-03-27", "20260326", "20260325", false},  // past the 26th: from the 26th of this month
+        {"2026-03-26", "20260225", "20260224", false},  // on the 26th: from the 25th of the previous month
+        {"2026-03-01", "20260225", "20260224", false},
+        {"2026-01-10", "20251225", "20251224", false},  // 10 January: from 25 December
+        {"2026-01-10", "20250126", "20250125", true},   // the year: from Y-1, M, 26
+        {"2026-03-27", "20250326", "20250325", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.today) + (c.year ? " year from " : " month from ") + c.first);
+        const char* text = c.year ? "居民医保年份上传金额不能大于5000" : "居民医保上传次数不能大于5";
+        book(c.first, c.year ? 1 : 6, c.year ? "6000" : "1");
+        DialogHook::clear();
+        EXPECT_TRUE(w->ResidentLimitsRefuse(QString::fromLatin1(c.today)));
+        EXPECT_TRUE(boxTexts().contains(QString::fromUtf8(text))) << boxTexts().join('|').toStdString();
+        book(c.before, c.year ? 1 : 6, c.year ? "6000" : "1");
+        DialogHook::clear();
+        EXPECT_FALSE(w->ResidentLimitsRefuse(QString::fromLatin1(c.today))) << boxTexts().join('|').toStdString();
+    }
+    // the year ends on the 25th of this month: a booking of today's 26th is past it
+    book("20260326", 1, "6000");
+    EXPECT_FALSE(w->ResidentLimitsRefuse(QStringLiteral("2026-03-27")));
+    // days across a month's end: 28 February to 1 March is one day (not 20260301 - 20260228 = 73)
+    P.SF_JMYBSCJG = 2;
+    book("20260228", 1, "1");
+    DialogHook::clear();
+    EXPECT_TRUE(w->ResidentLimitsRefuse(QStringLiteral("2026-03-01")));
+    EXPECT_TRUE(boxTexts().contains("居民医保上传时间间隔不能小于2")) << boxTexts().join('|').toStdString();
+    EXPECT_FALSE(w->ResidentLimitsRefuse(QStringLiteral("2026-03-02")));
 }
 
 // The demo patient as a new cashier charges her: Shift+F2's search by registration number, the
@@ -656,9 +783,7 @@ TEST_F(FrontCharge, TheDemoPatientIsChargedFromTheSearch) {
     ASSERT_TRUE(s->btnSelect->isEnabled());
     s->btnSelect->click();
     QApplication::processEvents();
-    TfrmMZSF_FYXX00_FrontServerBase* w = nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TfrmMZSF_FYXX00_REG000_gdyb*>(t); f && f->isVisible()) w = f;
+    TfrmMZSF_FYXX00_FrontServerBase* w = frontfixture::ShownWindow<TfrmMZSF_FYXX00_REG000_gdyb>();
     ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
     windows_.append(w);
     w->ImportDocument("4500301", "1");
@@ -686,6 +811,205 @@ TEST_F(FrontCharge, TheDemoPatientIsChargedFromTheSearch) {
     testdb::exec("update SF_BRXXB0 set YBGHH0 = null where GHID00 = 45001");
     frontExec("delete from HIS_MZXM where JYDJH = 'GZ2026000001'; delete from HIS_MZJS where JYDJH = 'GZ2026000001';"
               "delete from HIS_MZDJ where JYDJH = 'GZ2026000001'");
+}
+
+// The demo patient from the cashier's keys to the invoice, the client played by its own program:
+// Shift+F2, her visit linked through the picker, chosen; her order and prescription uploaded,
+// taken back, uploaded again; the client settles; at F12 the question of her other order, and
+// while it is asked the client refunds the settlement: the save meets the refund, takes the
+// upload back and closes. Shift+F2 again: uploaded, settled, F12, paid, the invoice. Then
+// Shift+F3: the same visit relinked by the typed number of her special-outpatient visit, her
+// other order uploaded, settled, F12, paid, the invoice.
+TEST_F(FrontCharge, FromTheKeysToTheInvoice) {
+    testdb::KeptTables keep({"YF_MZCF00", "YF_MZCFMX"});
+    const char* demoVisits =
+        "delete from HIS_MZXM where JYDJH = 'GZ2026000001'; delete from HIS_MZJS where JYDJH = 'GZ2026000001';"
+        "delete from HIS_CFXM where JYDJH = 'GZ2026100001'; delete from HIS_FYJS where JYDJH = 'GZ2026100001';"
+        "delete from HIS_MZDJ where JYDJH = 'GZ2026000001'; delete from HIS_ZYDJ where JYDJH = 'GZ2026100001';"
+        "insert into HIS_MZDJ (JYDJH, XM, XB, RYLB, BQDM, RYRQ, GMSFHM, DWMC, JZLB, DRBZ) values ('GZ2026000001', '前置演示',"
+        " '女', '在职', '内科门诊', current_date + time '08:30', '440100197503120045', '示范市机械厂', '11', 0);"
+        "insert into HIS_ZYDJ (JYDJH, XM, XB, RYLB, BQDM, RYRQ, GMSFHM, DWMC, JZLB, DRBZ) values ('GZ2026100001', '前置演示',"
+        " '女', '在职', '内科门诊', current_date + time '08:30', '440100197503120045', '示范市机械厂', '15', 0)";
+    frontExec(demoVisits);
+    struct Restore {
+        const char* sql;
+        ~Restore() { frontExec(QString::fromUtf8(sql)); }
+    } restore{demoVisits};
+    // her second order of today, not yet in any window: 胸片
+    testdb::exec("insert into YJ_YW0000 (YJDJH0, BRID00, ZYHGHH, ZLXMJC, KDRQ00, KDSJ00, KDYS00, KDKS00, YJKS00) values"
+                 " (4500399, 45001, 'GZ0000045001', '胸片', to_char(current_date, 'YYYYMMDD'), '09:20:00', 701, 2001, 3001);"
+                 "insert into YJ_YWMX00 (ID0000, YJDJH0, SFDM00, XMDJ00, XMSL00) values (4500499, 4500399, 8101, 45, 1)");
+    ASSERT_TRUE(ConnectFrontServer());
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    QApplication::processEvents();
+    // the desk's invoice layout and printers (PDF files) over what the main window loaded
+    feeentrydesk::UseChargeDesk(LoadedParameters, 1);
+    LoadedParameters.SF_SFDYQD = QStringLiteral("N");
+    feeentrydesk::UsePdfPrinters(pdf_, tmp_.path() + "/default.pdf");
+    auto answer = [](bool yes) {
+        DialogHook::pushDriver([yes](QWidget* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr) << d->metaObject()->className();
+            EXPECT_EQ(box->text(), "该病人还有医技单未记账,是否先添加医技单后,再继续?");
+            for (QAbstractButton* b : box->buttons())
+                if ((box->buttonRole(b) == QMessageBox::YesRole) == yes &&
+                    (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::NoRole)) {
+                    b->click();
+                    return;
+                }
+            ADD_FAILURE() << "no button to answer";
+        });
+    };
+    // Shift+F2 with the search's own steps inside its modal run; the window it opens
+    auto shiftF2 = [&](const std::function<void(TfrmMZSF_FYXX00_Search_gdyb*)>& inSearch) {
+        DialogHook::pushDriver([&](QWidget* d) {
+            auto* s = qobject_cast<TfrmMZSF_FYXX00_Search_gdyb*>(d);
+            ASSERT_NE(s, nullptr) << d->metaObject()->className();
+            s->PageControl1->setCurrentIndex(1);
+            s->edGHH000->setText(QStringLiteral("GZ0000045001"));
+            QTest::keyClick(s->edGHH000, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_EQ(s->Rows().size(), 1) << boxTexts().join('|').toStdString();
+            inSearch(s);
+            ASSERT_TRUE(s->btnSelect->isEnabled()) << boxTexts().join('|').toStdString();
+            s->btnSelect->click();
+        });
+        QTest::keyClick(main->mdiArea(), Qt::Key_F2, Qt::ShiftModifier);
+        QApplication::processEvents();
+        TfrmMZSF_FYXX00_FrontServerBase* w = frontfixture::ShownWindow<TfrmMZSF_FYXX00_REG000_gdyb>();
+        if (w) windows_.append(w);
+        return w;
+    };
+    // the client takes the upload and settles it; F12 (No to the question of her other order), paid
+    auto settleThenF12 = [&](QWidget* x, const QStringList& set, const QString& n, const QStringList& shares, bool question) {
+        EXPECT_TRUE(sim(set + QStringList{"take", n}).startsWith("0 took ")) << n.toStdString();
+        EXPECT_TRUE(sim(set + QStringList{"settle", n} + shares).startsWith("0 settled " + n)) << n.toStdString();
+        DialogHook::clear();
+        if (question) answer(false);
+        pay(true);
+        QTest::keyClick(x, Qt::Key_F12);
+        QApplication::processEvents();
+    };
+    auto items = [](const char* table, const char* n) {
+        return front(QStringLiteral("select coalesce(string_agg(XMXH || ':' || DRBZ, ',' order by XMXH), '') from %1 where JYDJH = '%2'")
+                         .arg(QLatin1String(table), QLatin1String(n)));
+    };
+
+    // Shift+F2: linked through the picker
+    DialogHook::clear();
+    TfrmMZSF_FYXX00_FrontServerBase* w = shiftF2([](TfrmMZSF_FYXX00_Search_gdyb* s) {
+        s->SetCurrentRow(0);
+        ASSERT_TRUE(s->btnYBDY->isEnabled());
+        DialogHook::pushDriver([](QWidget* d) {  // the number's prompt: empty, by name
+            if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->accept();
+        });
+        DialogHook::pushDriver([](QWidget* d) {
+            auto* p = qobject_cast<TfrmMZSF_FYXX00_SelJYH*>(d);
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->Rows().size(), 1);
+            p->ed_JYDJH->setText(p->Rows().value(0).JYDJH);
+            p->btnOK->click();
+        });
+        s->btnYBDY->click();
+        EXPECT_TRUE(boxTexts().contains("医保挂号对应操作成功！")) << boxTexts().join('|').toStdString();
+    });
+    ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 45001"), "GZ2026000001");
+    auto takeDocuments = [](TfrmMZSF_FYXX00_FrontServerBase* x, bool both) {
+        x->ImportDocument("4500301", "1");
+        if (both) x->ImportDocument("4500101", "0");
+        x->PriceRow();
+    };
+    takeDocuments(w, true);
+    ASSERT_EQ(Money::parse(w->Edit("edHJJE00")->text()), Money::parse("43.40")) << boxTexts().join('|').toStdString();
+    upload(w);
+    EXPECT_EQ(items("HIS_MZXM", "GZ2026000001"), "1:0,2:0,3:0,5:0,6:0") << boxTexts().join('|').toStdString();
+    DialogHook::clear();
+    w->WithdrawButton()->click();
+    EXPECT_TRUE(boxTexts().contains("费用已撤消提交")) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(items("HIS_MZXM", "GZ2026000001"), "");
+    upload(w);
+    EXPECT_EQ(items("HIS_MZXM", "GZ2026000001"), "1:0,2:0,3:0,5:0,6:0") << "after the highest number left, none";
+    EXPECT_EQ(sim({"take", "GZ2026000001"}), "0 took 5 item(s) of GZ2026000001");
+    EXPECT_EQ(sim({"settle", "GZ2026000001", "--fund-ratio", "0.6"}).left(24), "0 settled GZ2026000001 F");
+    // F12; the client refunds while the question is asked
+    QPointer<TfrmMZSF_FYXX00_FrontServerBase> alive(w);
+    DialogHook::clear();
+    DialogHook::pushDriver([](QWidget* d) {
+        EXPECT_EQ(sim({"refund", "GZ2026000001"}).left(25), "0 refunded GZ2026000001 F");
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::NoRole || box->standardButton(b) == QMessageBox::No) {
+                b->click();
+                return;
+            }
+        box->reject();
+    });
+    QTest::keyClick(w, Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxTexts().join('|').contains("广州医保返回的总费用：-43.4 与本次收费金额：43.4 不一致，系统操作终止！"))
+        << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(boxTexts().join('|').contains("医保费用已撤消提交,请重新“提交医保”后再进行“费用登记”！")) << boxTexts().join('|').toStdString();
+    EXPECT_TRUE(!alive || !alive->isVisible()) << "the mismatch closes the window";
+    EXPECT_EQ(testdb::scalar("select count(*) from SF_BRFY00 where MZID00 = 45001"), "0");
+    EXPECT_EQ(front("select string_agg(FYPC || ':' || DRBZ, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026000001'"), "1:0,2:0");
+
+    // Shift+F2 again: the linked visit chosen at once; uploaded, settled, charged, printed
+    DialogHook::clear();
+    w = shiftF2([](TfrmMZSF_FYXX00_Search_gdyb* s) { s->SetCurrentRow(0); });
+    ASSERT_NE(w, nullptr) << boxTexts().join('|').toStdString();
+    takeDocuments(w, true);
+    upload(w);
+    EXPECT_EQ(items("HIS_MZXM", "GZ2026000001"), "1:1,2:1,3:1,5:1,6:1,7:0,8:0,9:0,11:0,12:0") << boxTexts().join('|').toStdString();
+    SaveWindowShot(*w, "frontcharge-gdyb-keys.png");
+    settleThenF12(w, {}, "GZ2026000001", {"--fund-ratio", "0.6"}, true);
+    EXPECT_EQ(testdb::scalar("select concat(j.HJJE00, '/', j.ZFJE00, '/', j.TCJJZF, '/', j.YBDJH0) from SF_JZB000 j join SF_BRFY00 f on"
+                             " f.JZDH00 = j.JZDH00 where f.MZID00 = 45001"),
+              "43.40/17.36/26.04/3") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(front("select string_agg(FYPC || ':' || DRBZ, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026000001'"), "1:0,2:0,3:1");
+    EXPECT_TRUE(QFileInfo(pdf_).size() > 0) << "the invoice printed";
+    QFile::remove(QStringLiteral("/tmp/frontcharge-keys-invoice.pdf"));
+    QFile::copy(pdf_, QStringLiteral("/tmp/frontcharge-keys-invoice.pdf"));  // to look at, beside the window shots
+    QFile::remove(pdf_);
+
+    // Shift+F3: the special-outpatient search, a window of its own; relinked by the typed number
+    DialogHook::clear();
+    QTest::keyClick(main->mdiArea(), Qt::Key_F3, Qt::ShiftModifier);
+    QApplication::processEvents();
+    TfrmMZSF_FYXX00_Search_gdmt* s = frontfixture::ShownWindow<TfrmMZSF_FYXX00_Search_gdmt>();
+    ASSERT_NE(s, nullptr);
+    windows_.append(s);
+    s->PageControl1->setCurrentIndex(1);
+    s->edGHH000->setText(QStringLiteral("GZ0000045001"));
+    QTest::keyClick(s->edGHH000, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(s->Rows().size(), 1) << boxTexts().join('|').toStdString();
+    s->SetCurrentRow(0);
+    ASSERT_TRUE(s->btnXGDY->isEnabled());
+    DialogHook::pushAnswer(QStringLiteral("GZ2026100001"));
+    s->btnXGDY->click();
+    EXPECT_TRUE(boxTexts().contains("医保挂号对应操作成功！")) << boxTexts().join('|').toStdString();
+    s->SetCurrentRow(0);
+    s->btnSelect->click();
+    QApplication::processEvents();
+    TfrmMZSF_FYXX00_FrontServerBase* m = frontfixture::ShownWindow<TfrmMZSF_FYXX00_REG000_gdmt>();
+    ASSERT_NE(m, nullptr) << boxTexts().join('|').toStdString();
+    windows_.append(m);
+    m->ImportDocument("4500399", "1");
+    m->PriceRow();
+    upload(m);
+    EXPECT_EQ(items("HIS_CFXM", "GZ2026100001"), "1:0") << boxTexts().join('|').toStdString();
+    SaveWindowShot(*m, "frontcharge-gdmt-keys.png");
+    settleThenF12(m, {"--set", "mt"}, "GZ2026100001", {"--fund", "30.00"}, false);
+    EXPECT_EQ(testdb::scalar("select concat(j.HJJE00, '/', j.ZFJE00, '/', j.TCJJZF) from SF_JZB000 j join SF_BRFY00 f on"
+                             " f.JZDH00 = j.JZDH00 join SF_FYMX00 x on x.DJH000 = f.DJH000 where f.MZID00 = 45001 and x.HJJE00 = 45"),
+              "45.00/15.00/30.00") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(front("select string_agg(FYPC || ':' || DRBZ, ',') from HIS_FYJS where JYDJH = 'GZ2026100001'"), "1:1");
+    EXPECT_TRUE(QFileInfo(pdf_).size() > 0) << "the invoice printed";
+    testdb::exec("delete from YJ_YWMX00 where YJDJH0 = 4500399; delete from YJ_YW0000 where YJDJH0 = 4500399");
 }
 
 // The cashier's keys: Shift+F2 opens the outpatient search as a dialog in 收费登记, Shift+F3 the

@@ -104,10 +104,11 @@ TEST(Statements, EveryStatementOfTheProgramPreparesOnTheDemoSchema) {
 
     DbConnection c(QStringLiteral("StatementCheck"), DbConnection::Mode::AutoCommit);
     c.open(testdb::params());
-    // the statements on the scheme's front database (its exchange tables HIS_...) prepare there
+    // the statements on the scheme's front database (its exchange tables HIS_..., the simulated
+    // client's faults) prepare there
     DbConnection front(QStringLiteral("StatementCheckFront"), DbConnection::Mode::AutoCommit);
     front.open(testdb::clusterParams(testdb::frontDatabase()));
-    static const QRegularExpression frontTables(QStringLiteral("\\bHIS_(MZDJ|ZYDJ|MZXM|CFXM|MZJS|FYJS)\\b"),
+    static const QRegularExpression frontTables(QStringLiteral("\\b(HIS_(MZDJ|ZYDJ|MZXM|CFXM|MZJS|FYJS)|KV_SIM_FAULT)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     int checked = 0, dynamic = 0;
     QStringList failures;

@@ -12,6 +12,15 @@
 //                                                 in reverse, or the amounts given (together at
 //                                                 most what it settled)
 //     show JYDJH                                  the visit's rows
+//     fault down|raise|slow|settle --at STATEMENT [--item K] [--ms M]
+//                                                 the next time the hospital's desk issues the
+//                                                 statement (as the table of front statements
+//                                                 numbers them; 7 with --item: its K-th item from
+//                                                 now), the server goes away under it, raises, is
+//                                                 M ms slow, or the client settles the items taken
+//                                                 so far (7 only); once
+//     faults                                      the faults armed
+//     clear                                       every fault taken back
 //     script FILE                                 one command a line ("#" starts a comment)
 //
 // The connection: --server, else SERVERNAME and DBName of --ini (default ./ybjklogin.ini); the user
@@ -96,6 +105,9 @@ public:
         const QString cmd = words.first();
         const Args a = parse(words.mid(1));
         if (cmd == QLatin1String("script")) return script(a);
+        if (cmd == QLatin1String("fault")) return inUnit([&] { fault(a); });
+        if (cmd == QLatin1String("faults")) return faults();
+        if (cmd == QLatin1String("clear")) return inUnit([&] { clear(); });
         if (a.positional.isEmpty()) throw Usage((cmd + " needs the visit number JYDJH").toStdString());
         const QString jydjh = a.positional.first();
         if (jydjh.isEmpty() || jydjh.size() > 16) throw Usage("JYDJH is 1 to 16 characters");
@@ -114,6 +126,11 @@ private:
         for (const QVariant& v : values) q.addBindValue(v);
         if (!q.exec()) throw std::runtime_error(q.lastError().databaseText().toStdString());
         return q;
+    }
+    // A statement without parameters that cannot be prepared (a sequence made or dropped).
+    void ddl(const QString& sql) {
+        QSqlQuery q(db_);
+        if (!q.exec(sql)) throw std::runtime_error(q.lastError().databaseText().toStdString());
     }
     QVariant scalar(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q = exec(sql, values);
@@ -233,6 +250,57 @@ private:
         report(QStringLiteral("refunded"), jydjh, q);
     }
 
+    QString setCode() const { return t_.visits == QLatin1String("HIS_MZDJ") ? QStringLiteral("mz") : QStringLiteral("mt"); }
+
+    static int whole(const Args& a, const char* name, int lo, int hi, int def) {
+        if (!a.has(name)) return def;
+        bool ok = false;
+        const int v = a.opt(name).trimmed().toInt(&ok);
+        if (!ok || v < lo || v > hi) throw Usage(QStringLiteral("--%1 takes a whole number from %2 to %3").arg(QLatin1String(name)).arg(lo).arg(hi).toStdString());
+        return v;
+    }
+
+    // Armed in the front database; its hooks fire it at the desk's statement.
+    void fault(const Args& a) {
+        if (a.positional.size() != 1) throw Usage("fault needs one of down, raise, slow, settle");
+        const QString action = a.positional.first();
+        if (!QStringList{"down", "raise", "slow", "settle"}.contains(action)) throw Usage(("unknown fault " + action).toStdString());
+        if (!a.has("at")) throw Usage("fault needs --at STATEMENT");
+        const int at = whole(a, "at", 1, 15, 0);
+        const int item = whole(a, "item", 1, 100000, 0);
+        const int ms = whole(a, "ms", 0, 600000, action == QLatin1String("slow") ? 1000 : 0);
+        if (item > 0 && at != 7) throw Usage("--item goes with --at 7, the item procedure");
+        if (action == QLatin1String("settle") && at != 7) throw Usage("the client settles mid-upload: --at 7");
+        QSqlQuery q = exec(QStringLiteral("insert into KV_SIM_FAULT (SETCODE, STMT, ITEM, ACTION, MS) values (:s, :t, :i, :a, :ms) returning ID"),
+                           {setCode(), at, item, action, ms});
+        q.next();
+        const int id = q.value(0).toInt();
+        ddl(QStringLiteral("create sequence kv_sim_once_%1").arg(id));
+        out(QStringLiteral("fault %1 %2 at statement %3%4%5").arg(id).arg(action).arg(at)
+                .arg(item > 0 ? QStringLiteral(" item %1").arg(item) : QString(),
+                     action == QLatin1String("slow") ? QStringLiteral(" %1 ms").arg(ms) : QString()));
+    }
+
+    void faults() {
+        QSqlQuery q = exec(QStringLiteral("select ID, ACTION, STMT, ITEM, MS, HITS from KV_SIM_FAULT where SETCODE = :s and not kv_sim_fired(ID) order by ID"), {setCode()});
+        while (q.next())
+            out(QStringLiteral("fault %1 %2 at statement %3 item %4 ms %5 seen %6")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         q.value(4).toString(), q.value(5).toString()));
+    }
+
+    void clear() {
+        QSqlQuery q = exec(QStringLiteral("delete from KV_SIM_FAULT where SETCODE = :s"), {setCode()});
+        const int n = q.numRowsAffected();
+        // the once-sequences of faults no longer armed, of either set
+        QSqlQuery seqs = exec(QStringLiteral("select c.relname from pg_class c where c.relkind = 'S' and c.relname like 'kv\\_sim\\_once\\_%'"
+                                             " and not exists (select 1 from KV_SIM_FAULT f where c.relname = 'kv_sim_once_' || f.ID)"));
+        QStringList names;
+        while (seqs.next()) names << seqs.value(0).toString();
+        for (const QString& name : names) ddl(QStringLiteral("drop sequence if exists %1").arg(name));
+        out(QStringLiteral("cleared %1 fault(s)").arg(n));
+    }
+
     static void report(const QString& what, const QString& jydjh, QSqlQuery& q) {
         out(QStringLiteral("%1 %2 FYPC %3 ZYZJE %4 SBZFJE %5 GRZFJE3 %6 YYFDJE %7")
                 .arg(what, jydjh, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -329,7 +397,7 @@ int main(int argc, char** argv) {
     } catch (const Usage& e) {
         std::fprintf(stderr, "ybjk-sim: %s\n", e.what());
         std::fprintf(stderr, "usage: ybjk-sim [--server HOST[:PORT]/DB | --ini FILE] [--user U] [--set mz|mt] "
-                             "register|take|settle|refund|show|script ...\n");
+                             "register|take|settle|refund|show|fault|faults|clear|script ...\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ybjk-sim: %s\n", e.what());
