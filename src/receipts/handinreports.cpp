@@ -1087,8 +1087,19 @@ TCashierTreeReport::TCashierTreeReport(TReportSpec spec, QString cashierConditio
     disconnect(BtnQuery, &QPushButton::clicked, this, nullptr);
     connect(BtnQuery, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
-        if (TreeView1->currentItem()) RunQuery();
+        if (TreeView1->currentItem()) LoadList();
     });
+}
+
+void TCashierTreeReport::LoadList() {
+    try {
+        RunQuery();
+    } catch (const EDatabaseError& e) {
+        // nothing listed, nothing to print; the detail names the statement that failed
+        CloseResult();
+        const QString sql = Spec().list ? Spec().list(*this).sql : QString();
+        ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message() + u' ' + sql);
+    }
 }
 
 qint64 TCashierTreeReport::SelectedCashier() const {
@@ -1121,7 +1132,7 @@ void TCashierTreeReport::Refresh() {
     root->setExpanded(true);
     TreeView1->setFocus();
     TreeView1->setCurrentItem(root);
-    RunQuery();
+    LoadList();
 }
 
 namespace {
@@ -1215,7 +1226,7 @@ TfrmMZSF_SFYXJRJZ::TfrmMZSF_SFYXJRJZ(QMdiArea* area)
     ExtraRow()->addWidget(ckXJXX);
     ExtraRow()->addStretch();
     connect(ckXJXX, &QCheckBox::clicked, this, [this] {
-        if (TreeView1->currentItem()) RunQuery();
+        if (TreeView1->currentItem()) LoadList();
     });
 }
 

@@ -586,6 +586,25 @@ TEST_F(HandInReports, TheCashJournalListsEachCashiersRecordsToTheCent) {
     // a changed period closes the list and its prints
     w.edFromDate->setDate(date(-6));
     EXPECT_FALSE(w.BtnPrint->isEnabled());
+    // a read that fails: "操作失败" / "系统操作失败!" with the error and the statement, nothing listed
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled());
+    struct Restore {
+        QString sql = testdb::scalar("select pg_get_functiondef('kv_pjh_id(varchar)'::regprocedure)");
+        ~Restore() { testdb::exec(sql); }
+    } restore;
+    testdb::exec("create or replace function kv_pjh_id(p_text varchar) returns numeric language plpgsql immutable as"
+                 " $$ begin raise exception 'receipt key unreadable'; end $$");
+    DialogHook::clear();
+    w.TreeView1->setCurrentItem(node(w.TreeView1, "陈静_0205"));
+    ASSERT_EQ(DialogHook::shown().size(), 1) << ShownBoxes().toStdString();
+    const DialogHook::Shown failed = DialogHook::shown().first();
+    EXPECT_EQ(failed.title, "操作失败");
+    EXPECT_EQ(failed.text, "系统操作失败!");
+    EXPECT_TRUE(failed.detail.contains("receipt key unreadable")) << failed.detail.toStdString();
+    EXPECT_TRUE(failed.detail.contains("from SF_BRJFB0 A left join SF_PJSYQK B")) << failed.detail.toStdString();
+    EXPECT_FALSE(w.qryResult->Active());
+    for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());
 }
 
 // The bank-card reconciliation: a payment whose settlement printed two papers is one row with both
