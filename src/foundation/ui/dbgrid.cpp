@@ -45,11 +45,15 @@ void TGridQuery::Read(const QString& sql, const DbBinds& binds, QList<QList<DbFi
     if (fields_.isEmpty())
         for (int i = 0; i < q.FieldCount(); ++i) fields_ << q.FieldName(i);
     const int n = q.FieldCount();
-    into.reserve(into.size() + q.RecordCount());
-    for (; !q.Eof(); q.Next()) {
+    QList<bool> numeric;
+    for (int i = 0; i < n; ++i) numeric << q.FieldIsNumeric(i);
+    // the values moved, not copied: a list of many rows is read once
+    QList<QList<QVariant>> rows = q.TakeRows();
+    into.reserve(into.size() + rows.size());
+    for (QList<QVariant>& values : rows) {
         QList<DbField> row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row << q.Field(i);
+        for (int i = 0; i < n; ++i) row.emplaceBack(std::move(values[i]), numeric[i]);
         into << std::move(row);
     }
 }
