@@ -213,6 +213,12 @@ DbField TGridQuery::Field(int row, int field) const {
     return rows_[row][field];
 }
 
+void TGridQuery::SetText(int row, int field, const QString& text) {
+    if (row < 0 || row >= rows_.size() || field < 0 || field >= rows_[row].size()) return;
+    rows_[row][field] = DbField(text, false);
+    emit DataChanged();
+}
+
 QString TGridQuery::DisplayText(int row, const QString& fieldName) const {
     return Field(row, FieldIndex(fieldName)).DisplayText();
 }
