@@ -289,6 +289,26 @@ TReportSql DailyUseList(qint64 batch, bool withWriteOffs, const QString& fromDat
     return r;
 }
 
+TReportSql DailyUseTotals(qint64 batch, bool withWriteOffs, const QString& fromDate, const QString& toDate) {
+    TReportSql r;
+    r.sql = QStringLiteral(
+        "select count(*)::numeric as GHKS04, coalesce(sum(B.GHKS05), 0) as GHKS05,"
+        " (count(*) - count(*) filter (where trim(B.BEIZH2) = '1'))::numeric as GHKS08,"
+        " coalesce(sum(B.GHKS05), 0) - coalesce(sum(B.GHKS05) filter (where trim(B.BEIZH2) = '1'), 0) as GHKS09,"
+        " count(*) filter (where trim(B.BEIZH2) = '1')::numeric as GHKS06,"
+        " coalesce(sum(B.GHKS05) filter (where trim(B.BEIZH2) = '1'), 0) as GHKS07"
+        " from BM_GHKSTJ B where B.ID0000 = :id");
+    r.binds.append({QStringLiteral("id"), batch});
+    if (withWriteOffs) {
+        r.sql += QStringLiteral(
+            " union all select H.PJZS00, H.ZJE000, H.YXPJZS, H.YXPJJE, H.ZFPJZS, H.ZFPJJE"
+            " from BM_PJHXMX H where H.XTSYBZ = '0' and H.CZRQ00 between :d1 and :d2");
+        r.binds.append({QStringLiteral("d1"), fromDate});
+        r.binds.append({QStringLiteral("d2"), toDate});
+    }
+    return r;
+}
+
 bool DailyUseMessagePasses(const QString& message, const QString& parameter) {
     return parameter.trimmed() == u"Y" && message.contains(QStringLiteral("未找到满足条件"));
 }
@@ -406,10 +426,11 @@ TReportSpec dailyUseSpec(TfrmZYSF_ZYPJQK_RBB000* self) {
             return std::nullopt;
         }
         self->list_ = ReceiptReports::DailyUseList(self->batch_, parameter.trimmed() == u"Y", p.fromDate, p.toDate);
+        self->totals_ = ReceiptReports::DailyUseTotals(self->batch_, parameter.trimmed() == u"Y", p.fromDate, p.toDate);
         return self->list_;
     };
     s.footerSums = [self](ReportWindow&, DbQuery& q) {
-        return sumsOf(q, self->list_, {QStringLiteral("GHKS04"), QStringLiteral("GHKS05"), QStringLiteral("GHKS08"),
+        return sumsOf(q, self->totals_, {QStringLiteral("GHKS04"), QStringLiteral("GHKS05"), QStringLiteral("GHKS08"),
                                        QStringLiteral("GHKS09"), QStringLiteral("GHKS06"), QStringLiteral("GHKS07")});
     };
     s.ownListPrint = [self](ReportWindow& w) {

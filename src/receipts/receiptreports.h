@@ -31,6 +31,9 @@ struct SerialRange {
 
 // The daily report's list over batch `batch`, with the period's write-offs when `withWriteOffs`.
 TReportSql DailyUseList(qint64 batch, bool withWriteOffs, const QString& fromDate, const QString& toDate);
+// The parts of that list's footer sums (GHKS04, 05, 08, 09, 06, 07): the batch's papers in one row
+// and each write-off row, so the footers need not group the batch a second time.
+TReportSql DailyUseTotals(qint64 batch, bool withWriteOffs, const QString& fromDate, const QString& toDate);
 // A procedure message of the daily report that is no failure: only with SF_SFTXXTWSYFP "Y" and
 // "未找到满足条件" in it.
 bool DailyUseMessagePasses(const QString& message, const QString& parameter);
@@ -66,6 +69,7 @@ private:
     friend TReportSpec dailyUseSpec(TfrmZYSF_ZYPJQK_RBB000* self);
     qint64 batch_ = 0;
     TReportSql list_;
+    TReportSql totals_;  // the footers' parts of the same run
 };
 
 // 门诊票据使用情况日报表明细

@@ -24,6 +24,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -32,8 +35,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace test_receiptreports {
 
@@ -303,6 +308,123 @@ TEST_F(ReceiptReportsTest, TwoDesksRunningTheDailyUseKeepTheirOwnBatches) {
     EXPECT_EQ(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(b.BatchId())), "2")
         << "98 and 99 of the range, as (length, text)";
     EXPECT_EQ(cell(a.qryResult, rowOf(a.qryResult, "GHKS99", "691"), "GHKS04"), "3");
+}
+
+TEST_F(ReceiptReportsTest, TheDailyUseFootersAreTheSumsOfTheListedPapersAndWriteOffs) {
+    dailyFixture();
+    testdb::exec(QString("insert into BM_PJHXMX (PJHXID, PJLYID, PJLXBM, PJLXMC, PJQZMC, PJQSH0, PJZZH0, PJZS00, ZJE000, YXPJZS,"
+                         " YXPJJE, ZFPJZS, ZFPJJE, PJSYR0, CZY000, CZRQ00, CZSJ00, SYKSRQ, SYJSRQ, XTSYBZ) values"
+                         " (9690003, 0, 1, '门诊发票', ' ', '9600001', '9600100', 100, 1000.25, 97, 970.05, 3, 30.20, 211, 9, '%1',"
+                         " '10:00:00', '%1', '%1', '0')").arg(day(-55)));
+    params_.append({"SF_SFTXXTWSYFP", "Y"});
+    TfrmZYSF_ZYPJQK_RBB000 w;
+    w.SetUpDefaults();
+    period(w, -55, QTime(8, 0, 0), -55, QTime(17, 0, 0));
+    pick(w.picker, "0211");
+    w.BtnQuery->click();
+    ASSERT_EQ(w.qryResult->RecordCount(), 3) << "book 691, the book-less paper and the write-off";
+    const char* columns[] = {"GHKS04", "GHKS05", "GHKS08", "GHKS09", "GHKS06", "GHKS07"};
+    const char* expected[] = {"104", "1045.75", "100", "995.55", "4", "50.20"};
+    for (int i = 0; i < 6; ++i) {
+        Money listed;
+        for (int r = 0; r < w.qryResult->RecordCount(); ++r) listed = listed + Money::parse(cell(w.qryResult, r, columns[i]));
+        EXPECT_EQ(w.FooterValue(i), listed) << columns[i];
+        EXPECT_EQ(w.FooterValue(i), Money::parse(expected[i])) << columns[i];
+    }
+}
+
+// One desk of the two-program run: its own connection, its own report window, the query when the
+// parent says go. Prints "batch ID rows N papers P book691 C".
+TEST(ReceiptReportsDesk, Child) {
+    const QString dir = qEnvironmentVariable("KAVREL_RR_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "runs as a desk of the two-program test only";
+    DbParams p;
+    p.host = qEnvironmentVariable("KAVREL_RR_HOST");
+    p.port = qEnvironmentVariable("KAVREL_RR_PORT").toInt();
+    p.user = qEnvironmentVariable("KAVREL_RR_USER");
+    p.password = qEnvironmentVariable("KAVREL_RR_PASSWORD");
+    p.database = qEnvironmentVariable("KAVREL_RR_DB");
+    const QString desk = qEnvironmentVariable("KAVREL_RR_DESK");
+    TfrmDB db;
+    db.ConnectMain(p);
+    DialogHook::activate();
+    Tparameter parameters;
+    LoginSession.OperatorId = 9;
+    LoginSession.SystemCode = QStringLiteral("4");
+    LoginSession.HospitalShortName = QStringLiteral("示范一院");
+    LoginSession.ParamCache = &parameters;
+    TfrmZYSF_ZYPJQK_RBB000 w;
+    w.SetUpDefaults();
+    w.edFromDate->setDate(AppClock::now().date().addDays(-55));
+    w.edToDate->setDate(AppClock::now().date().addDays(-55));
+    w.edFromTime->setTime(QTime(8, 0, 0));
+    w.edToTime->setTime(QTime(17, 0, 0));
+    w.picker->setEnterBh(true);
+    w.picker->setInputFieldIndex(svBM);
+    ASSERT_TRUE(w.picker->LookupByText(QStringLiteral("0211")));
+    if (desk == u"b") {
+        w.UMEdtQspjh->setText("98");
+        w.UMEdtZzpjh->setText("99");
+    }
+    QFile ready(dir + QStringLiteral("/ready-") + desk);
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(dir + QStringLiteral("/go")) && t.elapsed() < 120000) QThread::msleep(2);
+    w.BtnQuery->click();
+    const int book = rowOf(w.qryResult, "GHKS99", "691");
+    std::printf("batch %lld rows %d papers %s book691 %s\n", w.BatchId(), w.qryResult->RecordCount(),
+                qPrintable(w.FooterValue(0).toString(0)), qPrintable(book < 0 ? QString("-") : cell(w.qryResult, book, "GHKS04")));
+    std::fflush(stdout);
+    RollBackQuietly();
+}
+
+TEST_F(ReceiptReportsTest, TwoProgramsRunningTheDailyUseAtOnceKeepTheirOwnBatches) {
+    dailyFixture();
+    const DbParams op = testdb::actingOperatorParams(9);
+    QTemporaryDir dir;
+    std::map<QString, std::unique_ptr<QProcess>> desks;
+    for (const char* desk : {"a", "b"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KAVREL_RR_DIR", dir.path());
+        env.insert("KAVREL_RR_DESK", desk);
+        env.insert("KAVREL_RR_HOST", op.host);
+        env.insert("KAVREL_RR_PORT", QString::number(op.port));
+        env.insert("KAVREL_RR_USER", op.user);
+        env.insert("KAVREL_RR_PASSWORD", op.password);
+        env.insert("KAVREL_RR_DB", op.database);
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReceiptReportsDesk.Child"});
+        desks[QString::fromLatin1(desk)] = std::move(p);
+    }
+    // both connected and ready, then both at once
+    QElapsedTimer t;
+    t.start();
+    while (QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size() < 2 && t.elapsed() < 120000) QThread::msleep(10);
+    ASSERT_EQ(QDir(dir.path()).entryList({"ready-*"}, QDir::Files).size(), 2) << "desks that never connected";
+    QFile go(dir.path() + "/go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    QMap<QString, QStringList> said;
+    for (auto& [desk, p] : desks) {
+        ASSERT_TRUE(p->waitForFinished(120000)) << desk.toStdString();
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << desk.toStdString() << ": " << out.toStdString() << p->readAllStandardError().toStdString();
+        for (const QString& line : out.split(u'\n'))
+            if (line.startsWith("batch ")) said[desk] = line.split(u' ');
+        ASSERT_EQ(said[desk].size(), 8) << desk.toStdString() << ": " << out.toStdString();
+    }
+    const QString a = said["a"][1], b = said["b"][1];
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, "0");
+    EXPECT_NE(b, "0");
+    EXPECT_EQ(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(a)), "4");
+    EXPECT_EQ(q(QString("select count(*) from BM_GHKSTJ where ID0000 = %1").arg(b)), "2") << "98 and 99 of the range";
+    // each window lists its own batch: all four papers (98, 99, 100 and the book-less one) against the range's two
+    EXPECT_EQ(said["a"].mid(2), QStringList({"rows", "2", "papers", "4", "book691", "3"}));
+    EXPECT_EQ(said["b"].mid(2), QStringList({"rows", "1", "papers", "2", "book691", "2"}));
 }
 
 // ---- the write-off sheet --------------------------------------------------------------------
