@@ -529,6 +529,13 @@ TReportSpec dailySpec(TfrmMZSF_SFYJKB_RBB000* self) {
         self->sheet_ = QStringLiteral("0");
         const bool perCashier = self->PerCashier();
         const QString typed = self->edCZY000->currentText();
+        // summed per cashier the rows are cashiers, not papers: the cashier column instead of the paper's
+        if (LoadedParameters.SF_SFYJKRBBASFYHZ.trimmed() == u"Y")
+            for (int i = 0; i < w.grid->ColumnCount(); ++i) {
+                TColumnEh* c = w.grid->Columns(i);
+                if (c->FieldName() == u"CZYXM0") c->SetVisible(perCashier);
+                else if (c->FieldName() == u"PJMC00" || c->FieldName() == u"PJQYH0") c->SetVisible(!perCashier);
+            }
         const TReportPeriod p = w.Period();
         StoredProc proc(QStringLiteral("SP_SF_SFYJK0_RBB000"));
         proc.In(QStringLiteral("AS_KSRQ00"), p.fromDate)
@@ -971,6 +978,10 @@ TReportSpec summarySpec(TfrmMZSF_SFYJKHZB* self) {
 }  // namespace
 
 TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QMdiArea* area) : ReportWindow(summarySpec(this), area) {
+    BtnExit->setText(QStringLiteral("退出"));
+    // Enter moves on: from the from-date to the to-date, from there to "查询"
+    InstallEnterAction(edFromDate, [this] { edToDate->setFocus(); });
+    InstallEnterAction(edToDate, [this] { BtnQuery->setFocus(); });
 }
 
 void TfrmMZSF_SFYJKHZB::Print() {
@@ -1076,8 +1087,19 @@ TCashierTreeReport::TCashierTreeReport(TReportSpec spec, QString cashierConditio
     disconnect(BtnQuery, &QPushButton::clicked, this, nullptr);
     connect(BtnQuery, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
-        if (TreeView1->currentItem()) RunQuery();
+        if (TreeView1->currentItem()) LoadList();
     });
+}
+
+void TCashierTreeReport::LoadList() {
+    try {
+        RunQuery();
+    } catch (const EDatabaseError& e) {
+        // nothing listed, nothing to print; the detail names the statement that failed
+        CloseResult();
+        const QString sql = Spec().list ? Spec().list(*this).sql : QString();
+        ShowDetailMessage(QStringLiteral("操作失败"), QStringLiteral("系统操作失败!"), e.message() + u' ' + sql);
+    }
 }
 
 qint64 TCashierTreeReport::SelectedCashier() const {
@@ -1110,7 +1132,7 @@ void TCashierTreeReport::Refresh() {
     root->setExpanded(true);
     TreeView1->setFocus();
     TreeView1->setCurrentItem(root);
-    RunQuery();
+    LoadList();
 }
 
 namespace {
@@ -1204,7 +1226,7 @@ TfrmMZSF_SFYXJRJZ::TfrmMZSF_SFYXJRJZ(QMdiArea* area)
     ExtraRow()->addWidget(ckXJXX);
     ExtraRow()->addStretch();
     connect(ckXJXX, &QCheckBox::clicked, this, [this] {
-        if (TreeView1->currentItem()) RunQuery();
+        if (TreeView1->currentItem()) LoadList();
     });
 }
 
@@ -1432,6 +1454,9 @@ TReportSpec distributionSpec(TfrmMZSF_SFYMX0_BB* self) {
 }  // namespace
 
 TfrmMZSF_SFYMX0_BB::TfrmMZSF_SFYMX0_BB(QMdiArea* area) : ReportWindow(distributionSpec(this), area) {
+    // this report's column chooser button
+    btnShow->setObjectName(QStringLiteral("BitBtn1"));
+    btnShow->setText(QStringLiteral("显示设置"));
     edZFLBMC = named(new QComboBox(this), QStringLiteral("edZFLBMC"));
     EC_BRFB = named(new TExpandComboBox(this), QStringLiteral("EC_BRFB"));
     edZXKSMC = named(new TInputEditBDE(this), QStringLiteral("edZXKSMC"));

@@ -134,6 +134,7 @@ class TCashierTreeReport : public ReportWindow {
     Q_OBJECT
 public:
     void Refresh();                 // "刷新(&R)": the tree anew, then the list of its root
+    void LoadList();                // the selected node's records; a failed read says so with its statement
     qint64 SelectedCashier() const; // 0: all
     Money Total() const { return FooterValue(totalFooter_); }
 

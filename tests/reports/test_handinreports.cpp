@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -257,6 +258,15 @@ TEST_F(HandInReports, TheDailyReportComputesWhatTheSheetTookIn) {
     w.BtnQuery->click();
     const int li = rowOf(w.qryResult, "CZYXM0", "李娜");
     ASSERT_GE(li, 0);
+    const auto shown = [&](const char* field) {
+        for (int i = 0; i < w.grid->ColumnCount(); ++i)
+            if (w.grid->Columns(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0) return w.grid->Columns(i)->Visible();
+        return false;
+    };
+    // the rows are cashiers: their column shown, the paper's two hidden
+    EXPECT_TRUE(shown("CZYXM0"));
+    EXPECT_FALSE(shown("PJMC00"));
+    EXPECT_FALSE(shown("PJQYH0"));
     EXPECT_EQ(cell(w.qryResult, li, "JKJE00"),
               m("select sum(p.JKJE00) from BM_JKBPJ0 p join BM_JKB000 h on h.JKDH00 = p.JKDH00 where h.SFY000 = 203"));
     EXPECT_EQ(rowOf(w.qryResult, "CZYXM0", "陈静") >= 0, true);
@@ -265,6 +275,13 @@ TEST_F(HandInReports, TheDailyReportComputesWhatTheSheetTookIn) {
     EXPECT_EQ(all, m(QString("select sum(JFJE00) from SF_BRJFB0 where (JFRQ00, JFSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')"
                              " and JFBZ00 not in ('4', '5') and JFLBID <> 5")
                          .arg(day(-7), day(-1))));
+    // summed per cashier but one cashier named: the papers again, the cashier column gone
+    w.edCZY000->setEditText("李娜_0203");
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    EXPECT_FALSE(shown("CZYXM0"));
+    EXPECT_TRUE(shown("PJMC00"));
+    EXPECT_TRUE(shown("PJQYH0"));
 }
 
 // Cashiers typed free: a name alone when it is one employee's, refused when two share it or none
@@ -321,10 +338,22 @@ TEST_F(HandInReports, TheDailyReportPrintsOnTheFixedLayoutOrTheGridReport) {
     EXPECT_DOUBLE_EQ(fixed.pages.first().heightMm, 297.1);
     fixed.writePdf("/tmp/b67-handin-daily.pdf");
 
+    // the wallet in use: its column shown from the opening on, and the print the grid report carrying it
     LoadedParameters.SF_SFQYDZQB = "1";
+    w.FillCashiers();
+    w.edCZY000->setEditText("李娜_0203");
+    period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
+    w.BtnQuery->click();
+    ASSERT_GT(w.qryResult->RecordCount(), 0);
+    bool wallet = false;
+    for (int i = 0; i < w.grid->ColumnCount(); ++i)
+        if (w.grid->Columns(i)->FieldName() == "DZQBJE") wallet = w.grid->Columns(i)->Visible();
+    EXPECT_TRUE(wallet);
     const ReportDocument gridReport = PreviewedPages([&] { w.BtnPrint->click(); });
     ASSERT_GT(gridReport.pageCount(), 0);
     EXPECT_TRUE(AllPageTexts(gridReport).contains("示范一院门诊收费员李娜交款日报表"));
+    EXPECT_TRUE(AllPageTexts(gridReport).contains("电子钱包"));
+    EXPECT_FALSE(AllPageTexts(fixed).contains("电子钱包")) << "the fixed layout has no wallet column";
     const GridPrintTexts special = SpecialPrintTexts(w.BtnTSDY);
     EXPECT_EQ(special.title, "示范一院门诊收费员李娜交款日报表");
     EXPECT_TRUE(special.period.startsWith("统计时间:"));
@@ -454,6 +483,19 @@ TEST_F(HandInReports, TheAccountingLayoutSumsItemsPerCashier) {
 TEST_F(HandInReports, TheHandInSummaryBalancesToTheCent) {
     TfrmMZSF_SFYJKHZB w;
     w.SetUpDefaults();
+    EXPECT_EQ(w.BtnQuery->text(), "查询");
+    EXPECT_EQ(w.BtnPrint->text(), "打印");
+    EXPECT_EQ(w.BtnExit->text(), "退出");
+    // Enter walks from the from-date to the to-date and on to "查询", running nothing
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.edFromDate->setFocus();
+    ASSERT_TRUE(w.edFromDate->hasFocus());
+    QTest::keyClick(w.edFromDate, Qt::Key_Return);
+    EXPECT_TRUE(w.edToDate->hasFocus());
+    QTest::keyClick(w.edToDate, Qt::Key_Return);
+    EXPECT_TRUE(w.BtnQuery->hasFocus());
+    EXPECT_FALSE(w.qryResult->Active());
     period(w, -7, QTime(0, 0, 0), -1, QTime(23, 59, 59));
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
@@ -544,6 +586,25 @@ TEST_F(HandInReports, TheCashJournalListsEachCashiersRecordsToTheCent) {
     // a changed period closes the list and its prints
     w.edFromDate->setDate(date(-6));
     EXPECT_FALSE(w.BtnPrint->isEnabled());
+    // a read that fails: "操作失败" / "系统操作失败!" with the error and the statement, nothing listed
+    w.BtnQuery->click();
+    ASSERT_TRUE(w.BtnPrint->isEnabled());
+    struct Restore {
+        QString sql = testdb::scalar("select pg_get_functiondef('kv_pjh_id(varchar)'::regprocedure)");
+        ~Restore() { testdb::exec(sql); }
+    } restore;
+    testdb::exec("create or replace function kv_pjh_id(p_text varchar) returns numeric language plpgsql immutable as"
+                 " $$ begin raise exception 'receipt key unreadable'; end $$");
+    DialogHook::clear();
+    w.TreeView1->setCurrentItem(node(w.TreeView1, "陈静_0205"));
+    ASSERT_EQ(DialogHook::shown().size(), 1) << ShownBoxes().toStdString();
+    const DialogHook::Shown failed = DialogHook::shown().first();
+    EXPECT_EQ(failed.title, "操作失败");
+    EXPECT_EQ(failed.text, "系统操作失败!");
+    EXPECT_TRUE(failed.detail.contains("receipt key unreadable")) << failed.detail.toStdString();
+    EXPECT_TRUE(failed.detail.contains("from SF_BRJFB0 A left join SF_PJSYQK B")) << failed.detail.toStdString();
+    EXPECT_FALSE(w.qryResult->Active());
+    for (QPushButton* b : {w.BtnPrint, w.BtnTSDY, w.btnShow}) EXPECT_FALSE(b->isEnabled());
 }
 
 // The bank-card reconciliation: a payment whose settlement printed two papers is one row with both
@@ -617,6 +678,11 @@ TEST_F(HandInReports, TheCashRegistrationStatisticsSumTheCategories) {
 TEST_F(HandInReports, TheChargeDistributionSpreadsTheLinesToTheCent) {
     TfrmMZSF_SFYMX0_BB w;
     w.FillLists();
+    // its column chooser under its own name and caption
+    QPushButton* chooser = w.findChild<QPushButton*>("BitBtn1");
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->text(), "显示设置");
+    EXPECT_FALSE(w.findChild<QPushButton*>("btnShow"));
     period(w, -30, QTime(0, 0, 0), 0, QTime(23, 59, 59));
     w.BtnQuery->click();
     ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
