@@ -5,6 +5,7 @@
 // marked taken only after the commit (an unmarked booking is marked at the next chance).
 #include "charging/prescriptionlock.h"
 #include "charging/schemewindow.h"
+#include "charging/shelfpackages.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/db/dberror.h"
 #include "foundation/db/storedproc.h"
@@ -13,7 +14,6 @@
 #include "foundation/text/numbers.h"
 #include "foundation/ui/messages.h"
 #include "insurance/frontserver.h"
-#include "insurance/lookups.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -63,8 +63,8 @@ QList<TFrontItem> fcUploadItems(const TfrmMZSF_FYXX00_SchemeBase& w, int first) 
         const QString kind = g.Hidden(FeeHid::DocKind, r).trimmed();
         const QString dept = g.Hidden(FeeHid::DeptNo, r).trimmed();
         const QString drug = g.Hidden(FeeHid::ItemId, r).trimmed();
-        const QString shelf = GetDrugShelfCode(kind, drug, dept);
-        if (shelf.trimmed().isEmpty()) {
+        TShelfPackage pack;
+        if (!shelfpackages::Read(kind, drug, dept, g.Hidden(FeeHid::DocLineId, r), g.Cell(FeeCol::Qty, r), mode, pack)) {
             TFrontItem it;
             it.XMXH = x++;
             it.XMBH = w.RowSchemeCode(r);
@@ -77,46 +77,17 @@ QList<TFrontItem> fcUploadItems(const TfrmMZSF_FYXX00_SchemeBase& w, int first) 
             continue;
         }
         // a prepared recipe goes as its components, in the quantity the line prescribes
-        DbQuery& q = dm().qryCmd;
-        q.Close();
-        q.SetSql(QStringLiteral("select m.ZHL000, d.K2J000, (select h.SL0000 from YF_YPCF00 h where h.YFBMBH = cast(:dept as integer)"
-                                " and h.GZBH00 = :g and h.YPNM00 = cast(:drug as numeric) and h.FLAG00 = '1' and h.SFSCYB = '1')"
-                                " from YF_MZCFMX m join BM_YD0000 d on d.YPNM00 = m.YPNM00 where m.CFID00 = cast(:id as numeric)"));
-        q.Bind(QStringLiteral("dept"), dept.toLongLong());
-        q.Bind(QStringLiteral("g"), shelf);
-        q.Bind(QStringLiteral("drug"), drug.toLongLong());
-        q.Bind(QStringLiteral("id"), g.Hidden(FeeHid::DocLineId, r).trimmed().toLongLong());
-        q.Open();
-        if (q.IsEmpty()) {
-            q.Close();
-            throw EDatabaseError(QStringLiteral("处方明细%1不存在").arg(g.Hidden(FeeHid::DocLineId, r).trimmed()));
-        }
-        const double perUnit = q.Field(0).AsFloat(), factor = q.Field(1).AsFloat(), head = q.Field(2).AsFloat();
-        q.Close();
-        if (factor == 0 || head == 0) throw EDatabaseError(QStringLiteral("协定处方%1的数量或换算系数为0").arg(shelf));
-        const double ratio = RoundToDigits(mode, 4, perUnit / factor);
-        const double qty = ParseFloatOrZero(g.Cell(FeeCol::Qty, r));
-        q.SetSql(QStringLiteral("select c.SL0000, d.K2J000, d.YPBM00, d.YPMC00, d.YPGG00, coalesce(c.LSJ000, d.LSJ000)"
-                                " from YF_YPCF00 c join BM_YD0000 d on d.YPNM00 = c.YPNM00"
-                                " where c.YFBMBH = cast(:dept as integer) and c.GZBH00 = :g and c.FLAG00 = '0' order by c.YPNM00"));
-        q.Bind(QStringLiteral("dept"), dept.toLongLong());
-        q.Bind(QStringLiteral("g"), shelf);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const double k2j = q.Field(1).AsFloat();
-            if (k2j == 0) throw EDatabaseError(QStringLiteral("药品%1的换算系数为0").arg(q.Field(2).AsString()));
+        for (const TShelfComponent& c : pack.components) {
             TFrontItem it;
             it.XMXH = x++;
-            it.XMBH = q.Field(2).AsString().trimmed();
-            it.XMMC = q.Field(3).AsString().trimmed();
-            it.YPGG = q.Field(4).AsString().trimmed();
-            const double price = RoundToDigits(mode, 4, q.Field(5).AsFloat() / k2j);
-            const double count = RoundToDigits(mode, 4, q.Field(0).AsFloat() * qty * k2j * ratio / head);
-            it.JG = Money::fromDouble(price).toDbText();
-            it.MCYL = RoundToDigits(mode, 2, Money::fromDouble(count)).toDbText();
-            it.JE = Money::fromDouble(RoundToDigits(mode, 2, price * count));
+            it.XMBH = c.code.trimmed();
+            it.XMMC = c.name.trimmed();
+            it.YPGG = c.spec.trimmed();
+            it.JG = c.price.toDbText();
+            it.MCYL = RoundToDigits(mode, 2, c.quantity).toDbText();
+            it.JE = c.amount;
             items << it;
         }
-        q.Close();
         ++x;  // one number stays unused after a recipe
     }
     return items;

@@ -821,6 +821,11 @@ TReportSpec incomeCheckSpec(TfrmMZSF_SRFH00_TJ0000* self) {
         q.Close();
         return sums;
     };
+    // the category column shows ten characters of the grid's font once the result is open
+    s.afterRun = [](ReportWindow& w) {
+        if (TColumnEh* c = w.grid->Columns(FindGridColumnIndex(w.grid, QStringLiteral("FPXMMC"))))
+            c->SetWidth(w.grid->fontMetrics().horizontalAdvance(QString(10, u'0')) + 8);
+    };
     s.printCaption = QStringLiteral("打印(&P)");
     s.specialTitle = [](const ReportWindow&) { return auditShortName() + QStringLiteral("门诊收入复核表"); };
     return s;

@@ -718,6 +718,13 @@ bool TFrmBB_FORM::RunReport() {
 
 void TFrmBB_FORM::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
     TfrmOperateModel::FormKeyDown(sender, key, shift);
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && (sender == Treereport || IsWithinForm(Treereport, sender))) {
+        // moving off the chosen node: its icon back to a report's and the panel emptied; the
+        // report stays chosen, the tree moves as usual
+        if (lastNode_ && chosen_ != 0) lastNode_->setData(0, Qt::UserRole + 1, 0);
+        clearPanel();
+        return;
+    }
     if (!IsEnterKey(key)) return;
     if (sender == Treereport || IsWithinForm(Treereport, sender)) {
         QTreeWidgetItem* item = Treereport->currentItem();

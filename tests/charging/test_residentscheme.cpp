@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -152,6 +153,11 @@ protected:
         s->show();
         QApplication::processEvents();
         EXPECT_EQ(s->windowTitle(), "查找(番禺居民门特)病人 -> 收费处理");
+        for (const char* name : {"TabSheetICKH", "TabSheet2", "edICKH00", "BitBtn1", "btnFindByICKH", "edGHH000", "edBRBLH0",
+                                 "btnFidnByTwo", "btnSelect", "btnCFYJD0", "BitBtn4", "edFromDate", "edToDate", "DBGrid1"})
+            EXPECT_NE(s->findChild<QWidget*>(name), nullptr) << name;
+        auto* heading = s->findChild<QLabel*>("Label6");
+        EXPECT_TRUE(heading && heading->text() == "查询列表(End):");
         s->PageControl1->setCurrentIndex(1);
         s->edGHH000->setText(regNo);
         QTest::keyClick(s->edGHH000, Qt::Key_Return);
@@ -386,6 +392,7 @@ TEST_F(ResidentScheme, EveryFailureEndsWithdrawnOrListed) {
         bool confirm;       // the settlement dialog's answer, when it comes
         const char* box;    // a message shown ("" none looked for)
         const char* held;   // what the scheme holds at the end
+        const char* drop = nullptr;  // a name the 2004 reply lacks
     } cases[] = {
         {"2001 refused", "[f2001]\nfhz=0", false, "操作失败!,登陆运行时错误", ""},
         {"a parameter refused", "[fail]\nsetparam=-1\nsetparam.name=GMSFHM", false, "调用传参函数时错误", ""},
@@ -399,6 +406,8 @@ TEST_F(ResidentScheme, EveryFailureEndsWithdrawnOrListed) {
         {"total grouped", "[f2004]\nYLFYZE=1,234.5", false, "金额不合法(YLFYZE)", ""},
         {"total empty", "[f2004]\nYLFYZE=", false, "金额不合法(YLFYZE)", ""},
         {"an amount missing", "[f2004]\nQFJE=", false, "金额不合法(QFJE)", ""},
+        {"an amount left out", "", false, "医保返回的结算信息不完整或金额不合法(CXZFJE)", "", "CXZFJE"},
+        {"a text left out", "", false, "医保返回的结算信息不完整或金额不合法(BZDM)", "", "BZDM"},
         {"total 0", "[f2004]\nYLFYZE=0", false, "医保返回总金额为0,操作终止！具体情况请与系统管理员联系", ""},
         {"5 fen apart", "[f2004]\nYLFYZE=58.37", false, "医保返回的总费用：58.37 与本次收费金额：58.32 不一致", ""},
         {"fund above total", "[f2004]\nYLFYZE=58.32\nSBZFJE=60.00", false, "统筹金额大于总费用", ""},
@@ -413,6 +422,35 @@ TEST_F(ResidentScheme, EveryFailureEndsWithdrawnOrListed) {
         SCOPED_TRACE(c.name);
         testdb::exec("delete from SF_PYYBJL where JKLB00 = 'PJ' and GHID00 = 9855; delete from SF_PYJMYB where BRID00 = 9855");
         scenario(QString::fromUtf8(c.scenario));
+        // the settings' 2004 returns without that name: the reply lacks it
+        QFile settings(program_.file("si_jm.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray demoSettings = settings.readAll();
+        settings.close();
+        if (c.drop) {
+            QList<QByteArray> lines = demoSettings.split('\n');
+            int dropped = 0;
+            for (QByteArray& l : lines)
+                if (l.startsWith("RETURN") && l.trimmed().endsWith("=" + QByteArray(c.drop))) {
+                    l.replace("=" + QByteArray(c.drop), "=" + QByteArray(c.drop) + "_GONE");
+                    ++dropped;
+                }
+            ASSERT_EQ(dropped, 1);
+            program_.write("si_jm.ini", lines.join('\n'));
+            districtbridges::Reset();
+            SchemeBridges().HnBridgeReady = false;
+        }
+        struct PutBack {
+            TempFolder& folder;
+            QByteArray bytes;
+            bool changed;
+            ~PutBack() {
+                if (!changed) return;
+                folder.write("si_jm.ini", bytes);
+                districtbridges::Reset();
+                SchemeBridges().HnBridgeReady = false;
+            }
+        } putBack{program_, demoSettings, c.drop != nullptr};
         forgetCalls();
         DialogHook::clear();
         QPointer<TfrmMZSF_FYXX00_ResidentsBase> w = direct("pyjmmt", "000000009855");
@@ -504,6 +542,38 @@ TEST_F(ResidentScheme, AnUnchargedCloseWithdrawsAndADeadDesksSubmissionIsOffered
     EXPECT_EQ(q("select string_agg(ZT0000, ',' order by JLID00) from SF_PYYBJL where JKLB00 = 'PJ' and GHID00 = 9855"), "2,2");
 }
 
+// The charge's commit refused by the server (a check deferred to the commit): nothing of the
+// charge stands and the record is not bound; the submission stays in the window, listed, and
+// closing the window withdraws it at the scheme.
+TEST_F(ResidentScheme, AFailedCommitOfTheChargeLeavesTheSubmissionToWithdraw) {
+    testdb::exec("create function kv_test_refuse_commit() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'commit refused'; end $$");
+    testdb::exec("create constraint trigger kv_test_refuse_commit after update on SF_PYJMYB deferrable initially deferred "
+                 "for each row when (new.CXZT00 = '1') execute function kv_test_refuse_commit()");
+    struct Dropped {
+        ~Dropped() {
+            testdb::exec("drop trigger if exists kv_test_refuse_commit on SF_PYJMYB");
+            testdb::exec("drop function if exists kv_test_refuse_commit()");
+        }
+    } dropped;
+    const QString charges = q("select count(*) from SF_JZB000");
+    TfrmMZSF_FYXX00_ResidentsBase* w = direct("pyjmmt", "000000009855");
+    ASSERT_NE(w, nullptr);
+    drive();
+    submit(w);
+    const QString jzjlh = lastVisitRecord();
+    EXPECT_EQ(heldAtScheme(jzjlh), "settled");
+    EXPECT_EQ(q("select CXZT00 from SF_PYJMYB where BRID00 = 9855"), "0") << boxes();
+    EXPECT_EQ(q("select count(*) from SF_JZB000"), charges);
+    EXPECT_EQ(q("select ZT0000 from SF_PYYBJL where JKLB00 = 'PJ' and GHID00 = 9855"), "1");
+    EXPECT_TRUE(boxTexts().join('|').contains("commit refused")) << boxes();
+    EXPECT_TRUE(w->Submission().active());
+    // closing asks and withdraws what the scheme holds
+    EXPECT_TRUE(w->close()) << boxes();
+    EXPECT_EQ(heldAtScheme(jzjlh), "");
+    EXPECT_EQ(q("select count(*) from SF_PYJMYB where BRID00 = 9855"), "0");
+}
+
 // Pressing "提交番禺居民" again while the settlement is shown sends nothing more; confirming saves once.
 TEST_F(ResidentScheme, ADoubleSubmitMakesOneExchange) {
     TfrmMZSF_FYXX00_ResidentsBase* w = direct("pyjmmt", "000000009855");
@@ -539,6 +609,30 @@ TEST_F(ResidentScheme, AZeroPackageIsRefusedBeforeTheScheme) {
         testdb::exec("update YF_YPCF00 set SL0000 = 1 where GZBH00 = 'XD001' and FLAG00 = '1'; "
                      "update YF_MZCFMX set ZHL000 = 1 where CFID00 = 9855201");
     }
+}
+
+// The identity number goes to the scheme exactly as the visit holds it, whatever its form (15 or
+// 18 long, ending in "x", full-width): the scheme answers the person it knows by that number.
+TEST_F(ResidentScheme, TheIdentityNumberReachesTheSchemeAsTheVisitHoldsIt) {
+    const QString kept = q("select BRZJBH from BM_BRXXB0 where BRID00 = 9855");
+    for (const QString& id : {QStringLiteral("440126551111006"), QStringLiteral("44012619551111006x"),
+                             QStringLiteral("４４０１２６１９５５１１１１００６３")}) {
+        SCOPED_TRACE(id.toStdString());
+        testdb::exec("update BM_BRXXB0 set BRZJBH = '" + id + "' where BRID00 = 9855");
+        scenario("[f4002." + id + "]\nDS_GRXX.1=GMSFHM=" + id +
+                 "|XM=何居民|XB=1|RYLB=6|ZYYILCBRQ=20120101|ZYYILCBZT=2|ZYYLKBJE=600.00|JISFS=1|ZKBH=PJ0000ID|BY1=|BY2=\n"
+                 "[f1001." + id + "]\nJZLSH=PJMZ20260055\n"
+                 "DS_TSSP.1=TZDXSPH=TZ20260155|BZDM=MT101|DXLB=22|KSSJ=20260101|JSSJ=20261231|DJBZ=1\n");
+        DialogHook::clear();
+        TfrmMZSF_FYXX00_ResidentsBase* w = viaSearch("000000009855", 1);
+        EXPECT_NE(w, nullptr) << boxes();
+        EXPECT_EQ(ResidentSchemeVisit.IdNumber, id);
+        EXPECT_EQ(ResidentSchemeVisit.CardNo, "PJ0000ID") << boxes();
+        EXPECT_EQ(ResidentSchemeVisit.ApprovalNo, "TZ20260155");
+        if (w) w->close();
+        QApplication::processEvents();
+    }
+    testdb::exec("update BM_BRXXB0 set BRZJBH = '" + kept + "' where BRID00 = 9855");
 }
 
 // The search's gates: another scheme's patient, an insured state other than 1 or 2, No to the question.

@@ -2,6 +2,7 @@
 // and the demo's hand-in week: every list and total agrees with the bare rows to the cent, every
 // typed value is bound ("%", "_", "'" match themselves), the periods compare date and time, the
 // empty results say so; the chart window's kinds, scale, bitmap and print.
+#include "../cards/cardfixture.h"
 #include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
@@ -505,6 +506,51 @@ TEST_F(Audit, HandInAuditBesideACashierPostingSeesOnlyCommittedRowsAndTouchesNot
     agree();
 }
 
+// A charge open at another desk beside the department income and fee item audits: its lines are
+// not counted, the desk's unit is not touched or waited on, and after its commit both audits
+// count them; list and footer agree each time.
+TEST_F(Audit, DepartmentAndFeeItemAuditsBesideAnOpenChargeCountOnlyCommittedLines) {
+    DbConnection desk(QStringLiteral("chargingdesk"), DbConnection::Mode::AutoCommit);
+    desk.open(testdb::clusterParams(testdb::params().database));
+    desk.begin();
+    desk.execute(QStringLiteral("insert into SF_BRFY00 (DJH000, BRID00, JZDH00, HJJE00, MZH000, CZRQ00, CZSJ00, XM0000, CZY000, CZYXM0,"
+                                " CZYKS0) values (97000007, 970003, 0, 0, 'AUG003', '20190315', '12:00:00', 'O''稽核', 1, '演示收费员', 2101)"),
+                 {}, false);
+    desk.execute(QStringLiteral("insert into SF_FYMX00 (MXID00, DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMDW00, XMDJ00, XMSL00, KDKS00,"
+                                " ZXKS00, FPXMID, JMBZ00, JMJE00) values (97100010, 97000007, 96002, 66.66, 1, '稽核血常规', '次', 33.33,"
+                                " 2, 2101, 2201, 15, '0', 0)"),
+                 {}, false);
+    TfrmMZSF_MZKSSR_TJ0000 income;
+    income.FillDepartments();
+    income.SetUpDefaults();
+    income.edKSMC00->setCurrentText("");
+    TfrmZYSF_YLXM00_JH0000 items;
+    items.FillDepartments();
+    items.SetUpDefaults();
+    const auto check = [&](const QString& docs) {
+        SCOPED_TRACE(docs.toStdString());
+        const Money bare = m(QString("select sum(HJJE00) from SF_FYMX00 where DJH000 in (%1)").arg(docs));
+        day(income);
+        DialogHook::clear();
+        income.BtnQuery->click();
+        ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        income.qryResult->FetchAll();
+        EXPECT_EQ(columnSum(income.qryResult, "HJJE00"), bare);
+        EXPECT_EQ(footerText(income.footer, income.grid, "HJJE00"), FormatAmount(bare, "#,##0.00"));
+        day(items);
+        items.SetPage(0);
+        items.BtnQuery->click();
+        ASSERT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+        EXPECT_EQ(columnSum(items.summary, "HJJE00"), bare);
+        items.SetPage(1);
+        EXPECT_EQ(items.FooterValue(1), bare);
+    };
+    check("97000001, 97000002, 97000003, 97000004");
+    EXPECT_TRUE(desk.inTransaction()) << "the desk's unit is untouched";
+    desk.commit();
+    check("97000001, 97000002, 97000003, 97000004, 97000007");
+}
+
 // ---------------------------------------------------------------- the chart window
 
 TEST_F(Audit, ChartAddsTheSevenKindsRefusesOthersAndSavesItsBitmap) {
@@ -582,3 +628,58 @@ TEST_F(Audit, ChartPrintsOnTheCurrentPrinterAndRefusesWithoutOne) {
 }
 
 }  // namespace test_auditreports
+
+namespace test_auditreports_card {
+
+// A prescription of the demo card holder on a day of its own.
+class PrescriptionCard : public cardtest::CardTest {
+protected:
+    void SetUp() override {
+        CardTest::SetUp();
+        DialogHook::activate();
+        cleanup();
+        testdb::exec("insert into BM_BRXXB0 (BRID00, BRBLH0, BRXM00, BRXB00) values (970081, 'AUK081', '读卡病人', '男');"
+                     " insert into SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, SFDJ00) values (970081, 1, 0, 0, '0');"
+                     " insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, KLDH00, ZT0000, BRID00, ICKLB0, YWCZ00) values"
+                     " ('1000001097081', '1000001097081', 'M970081', 'SLE4442', '1', 970081, '0', '0');"
+                     " insert into YF_MZCF00 (CFLSH0, DJH000, BRID00, GHH000, BRXM00, XB0000, SRRQ00, SRSJ00, CFZJE0, YSXM00, CZY000)"
+                     " values (97409981, 0, 970081, 'AUKG81', '读卡病人', '男', '20190315', '09:00:00', 1.00, '张伟', 1)");
+    }
+    void TearDown() override {
+        cleanup();
+        CardTest::TearDown();
+    }
+    static void cleanup() {
+        testdb::exec("delete from YF_MZCF00 where CFLSH0 = 97409981; delete from IC_YHXX00 where BRID00 = 970081;"
+                     " delete from SF_BRZHXX where BRID00 = 970081; delete from BM_BRXXB0 where BRID00 = 970081");
+    }
+};
+
+// "读卡(&R)" puts the number of the card in the reader into the card edit and lists its holder's
+// prescriptions; a failed read runs nothing.
+TEST_F(PrescriptionCard, ReadCardListsThePrescriptionsOfTheCardInTheReader) {
+    TfrmMZSF_MZYFCF_Cir000 w;
+    w.SetUpControls();
+    w.SetUpDefaults();
+    EXPECT_TRUE(w.BitBtn1->isVisibleTo(&w)) << "IC cards are in use";
+    w.edFromDate->setDate(QDate(2019, 3, 15));
+    w.edToDate->setDate(QDate(2019, 3, 15));
+    cardInReader("1000001097081");
+    w.BitBtn1->click();
+    EXPECT_EQ(w.edICKH00->text(), "1000001097081") << shownTexts().join("|").toStdString();
+    ASSERT_TRUE(w.qryResult->Active());
+    QStringList found;
+    for (int r = 0; r < w.qryResult->RecordCount(); ++r)
+        found << w.qryResult->Field(r, w.qryResult->FieldIndex("CFLSH0")).AsString();
+    EXPECT_EQ(found.join(','), "97409981");
+    // no card in the reader: the edit stays empty and the list is not read again
+    w.edICKH00->clear();
+    w.qryResult->Close();
+    reader("[card]\nstate=out\n");
+    DialogHook::clear();
+    w.BitBtn1->click();
+    EXPECT_TRUE(w.edICKH00->text().isEmpty());
+    EXPECT_FALSE(w.qryResult->Active());
+}
+
+}  // namespace test_auditreports_card

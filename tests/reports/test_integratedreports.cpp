@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -168,6 +169,68 @@ TEST_F(Integrated, TheTreeListsTheOperatorsReportsAndOperatorZeroSeesEveryOne) {
     EXPECT_FALSE(w.BitBtn1->isEnabled());
     w.ChooseReport(w.Treereport->topLevelItem(0));
     EXPECT_FALSE(w.BitBtn1->isEnabled()) << "a group runs nothing";
+}
+
+// Up and Down in the tree move off the chosen report: its node shows a report's icon again and
+// the panel is emptied; Enter chooses the node moved to. Up in a parameter edit leaves the panel.
+TEST_F(Integrated, UpAndDownInTheTreeResetTheChosenNodeAndEmptyThePanel) {
+    TFrmBB_FORM w;
+    w.show();
+    w.BuildTree();
+    QTreeWidgetItem* group = w.Treereport->topLevelItem(0);
+    ASSERT_TRUE(group && group->childCount() >= 2);
+    group->setExpanded(true);
+    QTreeWidgetItem* first = group->child(0);
+    QTreeWidgetItem* second = group->child(1);
+    const auto icon = [](QTreeWidgetItem* i) { return i->data(0, Qt::UserRole + 1).toInt(); };
+    const auto panel = [&] { return w.GroupBox1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(); };
+    w.Treereport->setCurrentItem(first);
+    w.ChooseReport(first);
+    ASSERT_EQ(icon(first), 3);
+    ASSERT_GT(panel(), 0);
+    QWidget* edit = w.GroupBox1->findChild<QWidget*>(QString("param%1").arg(1));
+    ASSERT_TRUE(edit);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_GT(panel(), 0) << "a key in a parameter control leaves the panel";
+    EXPECT_EQ(icon(first), 3);
+    w.Treereport->setFocus();
+    QTest::keyClick(w.Treereport, Qt::Key_Down);
+    EXPECT_EQ(icon(first), 0);
+    EXPECT_EQ(panel(), 0);
+    EXPECT_EQ(w.Treereport->currentItem(), second) << "the tree moves as usual";
+    EXPECT_TRUE(w.BitBtn1->isEnabled()) << "the report stays chosen";
+    QTest::keyClick(w.Treereport, Qt::Key_Return);
+    EXPECT_EQ(icon(second), 3);
+    EXPECT_GT(panel(), 0);
+    QTest::keyClick(w.Treereport, Qt::Key_Up);
+    EXPECT_EQ(icon(second), 0);
+    EXPECT_EQ(panel(), 0);
+    EXPECT_EQ(w.Treereport->currentItem(), first);
+}
+
+// The stored text is one SELECT in a read-only transaction: a second statement, a writing WITH or
+// a call that writes is an SQL fault and leaves nothing behind; the connection is out of its
+// transaction after each.
+TEST_F(Integrated, TheStoredTextRunsAsOneReadOnlySelect) {
+    Definition d;
+    d.found = true;
+    d.id = 9001;
+    const QString seq = q("select last_value from SQ_SF_YSPBB0_YSPBID");
+    const QString rows = q("select count(*) from BB_DEMO_GZB");
+    for (const char* sql : {"select 1 as x) a; delete from BB_DEMO_GZB; select * from (select 1 as x",
+                            "with d as (delete from BB_DEMO_GZB returning *) select * from d",
+                            "select nextval('SQ_SF_YSPBB0_YSPBID') as x",
+                            "select set_config('transaction_read_only', 'off', false) as x"}) {
+        const RunResult r = IntegratedReports::Run(ReportAdoConnection(), d, {}, {}, QString::fromUtf8(sql), QString());
+        EXPECT_FALSE(r.ok) << sql;
+        EXPECT_EQ(r.failTitle, "sql语句出错") << sql;
+        EXPECT_FALSE(ReportAdoConnection().inTransaction()) << sql;
+    }
+    EXPECT_EQ(q("select last_value from SQ_SF_YSPBB0_YSPBID"), seq) << "nothing drawn from a sequence";
+    EXPECT_EQ(q("select count(*) from BB_DEMO_GZB"), rows);
+    const RunResult plain = IntegratedReports::Run(ReportAdoConnection(), d, {}, {}, QStringLiteral("select 1 as x;"), QString());
+    EXPECT_TRUE(plain.ok) << plain.failDetail.toStdString();
+    EXPECT_EQ(plain.data.rows.size(), 1);
 }
 
 TEST_F(Integrated, LabelsAreTenGbkBytesPaddedOnTheLeft) {

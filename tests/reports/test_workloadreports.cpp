@@ -21,6 +21,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <functional>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -756,6 +765,217 @@ TEST_F(Workload, ARegistrationRunLeavesAnotherWindowsOpenUnitAlone) {
     EXPECT_EQ(q("select count(*) from BM_GHKSTJ where ID0000 = -71"), "0");  // not committed by the run
     ExecSql("RollBack");
     EXPECT_EQ(mine(), "0");
+}
+
+// The registration counts by doctor over the week, as a desk asks for them: the total row's count
+// and fee, or empty when no total row came.
+QString RegistrationTotals(TfrmMZSF_YSGZL0_TJ0000& w) {
+    const TGridQuery& r = *w.qryResult;
+    if (!r.Active()) return {};
+    for (int i = 0; i < r.RecordCount(); ++i)
+        if (r.DisplayText(i, "BEIZH1").trimmed() == "总计")
+            return r.Field(i, r.FieldIndex("GHKS01")).AsString() + "|" + r.Field(i, r.FieldIndex("GHKS02")).AsString();
+    return {};
+}
+
+void RegistrationWeek(TfrmMZSF_YSGZL0_TJ0000& w) {
+    w.SetUpDefaults();
+    w.FillLists();
+    w.edFromDate->setDate(date(-6));
+    w.edToDate->setDate(date(0));
+    w.edFromTime->setTime(QTime(0, 0, 0));
+    w.edToTime->setTime(QTime(23, 59, 59));
+    w.ckKSJE->setChecked(true);
+}
+
+// The bare count and fee of the week's registrations, as the committed rows give them.
+QString BareRegistrationTotals() {
+    const QString where = QString(" from VW_SF_GHLSXX where (CZRQ00, CZSJ00) between ('%1', '00:00:00') and ('%2', '23:59:59')").arg(day(-6), day(0));
+    return q("select sum(GHCS00)::numeric(16,2)" + where) + "|" + q("select sum(GHF000)::numeric(16,2)" + where);
+}
+
+// A second workstation, a process of its own: one registration-mode run over the week, its batch,
+// totals and any box shown written to the file the test names.
+TEST(WorkloadSecondDesk, Child) {
+    const QString out = qEnvironmentVariable("KAVREL_T71_OUT");
+    if (out.isEmpty()) GTEST_SKIP() << "runs as the second workstation only";
+    TfrmDB db;
+    DbParams p = testdb::clusterParams(qEnvironmentVariable("KAVREL_T71_DB"), QStringLiteral("kavrel-t71desk"));
+    p.user = p.database + QStringLiteral("_op1");  // the demo cashier's own role, as at a workstation
+    p.password = QStringLiteral("demo1234");
+    db.ConnectMain(p);
+    DialogHook::activate();
+    SetPreviewsHidden(true);
+    LoginSession.OperatorId = 1;
+    LoginSession.OperatorName = "演示收费员";
+    LoginSession.HospitalShortName = "示范一院";
+    LoadedParameters.SF_CJFY = "Y";
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    RegistrationWeek(w);
+    w.BtnQuery->click();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("%1|%2|%3").arg(w.property("kvBatch").toLongLong()).arg(RegistrationTotals(w), ShownBoxes()).toUtf8());
+}
+
+// Presses the window's run while `locker` holds the work table locked; once the run's progress
+// dialog is up and its statement waits for the lock, calls `act` (which ends the lock). A bounded
+// wait lets the run go (and the test fail) when the moment never comes. Returns whether `act` ran.
+bool RunWhileWorkRowsLocked(TfrmMZSF_YSGZL0_TJ0000& w, DbConnection& locker, const std::function<void()>& act) {
+    locker.begin();
+    locker.execute("LOCK TABLE BM_GHKSTJ IN EXCLUSIVE MODE", {}, false);
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    bool acted = false, gaveUp = false;
+    QElapsedTimer bound;
+    bound.start();
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (bound.elapsed() > 120000 && locker.inTransaction()) {
+            gaveUp = true;
+            locker.rollback();
+            return;
+        }
+        if (acted) return;
+        bool shown = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            shown = shown || (top->objectName() == "frmRunProgress" && top->isVisible());
+        if (!shown || q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) != "1")
+            return;
+        acted = true;
+        act();
+    });
+    watch.start();
+    w.BtnQuery->click();
+    watch.stop();
+    EXPECT_FALSE(gaveUp) << "the run ended only when the lock went";
+    if (locker.inTransaction()) locker.rollback();
+    return acted;
+}
+
+// Two workstations count the registrations by doctor at once (both runs held at the work table,
+// then let go together): each run gets the bare figures, and neither leaves a work row.
+TEST_F(Workload, TwoWorkstationsCountRegistrationsByDoctorAtOnce) {
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    RegistrationWeek(w);
+    const QString before = q("select count(*) from BM_GHKSTJ");
+    const QString bare = BareRegistrationTotals();
+    DbConnection locker("t71-locker", DbConnection::Mode::AutoCommit);
+    locker.open(testdb::params());
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + "/desk2.txt";
+    QProcess desk2;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("KAVREL_T71_OUT", out);
+    e.insert("KAVREL_T71_DB", testdb::params().database);
+    desk2.setProcessEnvironment(e);
+    desk2.setProcessChannelMode(QProcess::MergedChannels);
+    const QString waiting = "select count(*) from pg_stat_activity where application_name like 'kavrel-t71desk%'"
+                            " and wait_event_type = 'Lock'";
+    ASSERT_TRUE(RunWhileWorkRowsLocked(w, locker, [&] {
+        // this desk waits at the work table; the second one starts and waits there too, then the lock goes
+        desk2.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkloadSecondDesk.Child"});
+        QElapsedTimer t;
+        t.start();
+        while (q(waiting) != "1" && t.elapsed() < 120000 && desk2.state() != QProcess::NotRunning) QThread::msleep(10);
+        EXPECT_EQ(q(waiting), "1") << "the second desk's run never met the lock: " << desk2.readAll().toStdString();
+        locker.rollback();
+    }));
+    if (desk2.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(desk2.waitForFinished(120000));
+    }
+    const QString output = QString::fromUtf8(desk2.readAll());
+    EXPECT_EQ(desk2.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk2.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << output.toStdString();
+    const QStringList seen = QString::fromUtf8(f.readAll()).split(u'|');
+    ASSERT_EQ(seen.size(), 4) << output.toStdString();
+    EXPECT_EQ(seen[3], "") << "the second desk was shown a box";
+    EXPECT_EQ(RegistrationTotals(w), bare);
+    EXPECT_EQ(seen[1] + "|" + seen[2], bare);
+    const QString mine = QString::number(w.property("kvBatch").toLongLong());
+    EXPECT_NE(seen[0], mine);
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ where ID0000 in (" + seen[0] + ", " + mine + ")"), "0");
+    EXPECT_EQ(q("select count(*) from BM_GHKSTJ"), before);
+}
+
+// A registration-mode run beside a cashier desk's open charge (a registration with its fee
+// document and line, written on the desk's own session and not committed): the run counts none of
+// it and neither waits for the other; once the charge commits, the next run counts it.
+TEST_F(Workload, ARegistrationRunBesideAnOpenChargeCountsItOnlyOnceCommitted) {
+    TfrmMZSF_YSGZL0_TJ0000 w;
+    RegistrationWeek(w);
+    const QString bare = BareRegistrationTotals();
+    const QString ghid = q("select coalesce(max(GHID00), 0) + 1 from SF_BRXXB0");
+    const QString djh = q("select coalesce(max(DJH000), 0) + 1 from SF_BRFY00");
+    DbParams p = testdb::params();
+    p.applicationName = QStringLiteral("kavrel-t71cashier");
+    DbConnection cashier("t71-cashier", DbConnection::Mode::AutoCommit);
+    cashier.open(p);
+    struct Cleanup {
+        DbConnection& c;
+        QString ghid, djh;
+        ~Cleanup() {
+            if (c.inTransaction()) c.rollback();
+            testdb::exec("delete from SF_FYMX00 where DJH000 = " + djh);
+            testdb::exec("delete from SF_BRFY00 where DJH000 = " + djh);
+            testdb::exec("delete from SF_BRXXB0 where GHID00 = " + ghid);
+        }
+    } cleanup{cashier, ghid, djh};
+    cashier.begin();
+    cashier.execute("set local lock_timeout = '60s'", {}, false);  // a wait fails the test, not hangs it
+    const DbResult reg = cashier.execute(
+        QString("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, LBBH00, GHRQ00, GHKS00, GHLB00, GHSJ00, JZYSXM, FBBH00, SFYY00, THBZ00,"
+                " JZKS00, GHJE00, JZYS00, GHY000, GHYXM0, SFCZ00)"
+                " select %1, 'T' || lpad('%1', 11, '0'), BRID00, LBBH00, '%2', GHKS00, GHLB00, '12:00:00', JZYSXM, FBBH00, 'N', '1', JZKS00, 7.00,"
+                " JZYS00, GHY000, GHYXM0, SFCZ00 from SF_BRXXB0 where SFYY00 = 'N' order by GHID00 limit 1")
+            .arg(ghid, day(0)),
+        {}, false);
+    ASSERT_EQ(reg.rowsAffected, 1);
+    cashier.execute(QString("insert into SF_BRFY00 (DJH000, BRID00, MZID00, HJJE00, MZH000, CZRQ00, CZSJ00, GHFYBZ, CZY000)"
+                            " select %1, BRID00, GHID00, 7.00, GHH000, GHRQ00, GHSJ00, 'Y', 1 from SF_BRXXB0 where GHID00 = %2")
+                        .arg(djh, ghid),
+                    {}, false);
+    cashier.execute(QString("insert into SF_FYMX00 (DJH000, XMBH00, HJJE00, XH0000, XMMC00, XMSL00, XMDJ00, KDKS00)"
+                            " select %1, m.XMBH00, 7.00, 1, m.XMMC00, 1, 7.00, m.KDKS00 from SF_FYMX00 m join SF_BRFY00 b on b.DJH000 = m.DJH000"
+                            " where b.GHFYBZ = 'Y' order by m.DJH000 limit 1")
+                        .arg(djh),
+                    {}, false);
+    const QString seenByCashier = QString("select count(*) from VW_SF_GHLSXX where GHID00 = %1").arg(ghid);
+    ASSERT_EQ(cashier.execute(seenByCashier).rows.value(0).value(0).toString(), "1");
+    ASSERT_EQ(q(seenByCashier), "0");
+
+    const int reportPid = dm().ReportConnection(true).backendPid();
+    bool waited = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (waited) return;
+        if (q(QString("select count(*) from pg_stat_activity where pid = %1 and wait_event_type = 'Lock'").arg(reportPid)) == "1") {
+            waited = true;
+            cashier.rollback();  // lets the run go; the test fails
+        }
+    });
+    watch.start();
+    w.BtnQuery->click();
+    watch.stop();
+    ASSERT_FALSE(waited) << "the run waited for the open charge";
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    EXPECT_EQ(RegistrationTotals(w), bare);
+    // the run's unit is over: the charge goes on and commits without waiting
+    EXPECT_EQ(q(QString("select state from pg_stat_activity where pid = %1").arg(reportPid)), "idle");
+    ASSERT_TRUE(cashier.inTransaction());
+    cashier.execute(QString("update SF_BRFY00 set CZY000 = 1 where DJH000 = %1").arg(djh), {}, false);
+    cashier.commit();
+    ASSERT_EQ(q(seenByCashier), "1");
+
+    w.BtnQuery->click();
+    EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
+    const QStringList was = bare.split(u'|');
+    EXPECT_EQ(RegistrationTotals(w), q("select (" + was[0] + " + 1)::numeric(16,2)") + "|" + q("select (" + was[1] + " + 7)::numeric(16,2)"));
+    EXPECT_EQ(RegistrationTotals(w), BareRegistrationTotals());
 }
 
 }  // namespace test_workloadreports
