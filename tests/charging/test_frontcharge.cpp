@@ -849,7 +849,7 @@ TEST_F(FrontCharge, FromTheKeysToTheInvoice) {
         ~Restore() { frontExec(QString::fromUtf8(sql)); }
     } restore{demoVisits};
     // the demo's second order of today (胸片 45.00), not yet in any window
-    ASSERT_EQ(testdb::scalar("select concat(SFDJH0, '/', (select sum(XMDJ00 * XMSL00) from YJ_YWMX00 where YJDJH0 = 4500399))"
+    ASSERT_EQ(testdb::scalar("select concat(SFDJH0, '/', (select cast(sum(XMDJ00 * XMSL00) as numeric(12, 2)) from YJ_YWMX00 where YJDJH0 = 4500399))"
                              " from YJ_YW0000 where YJDJH0 = 4500399"),
               "0/45.00");
     ASSERT_TRUE(ConnectFrontServer());
