@@ -103,6 +103,18 @@ void Figures(const QStringList& args) {
                                              " where (d.CZRQ00, d.CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
                                              " and (d.CZRQ00, d.CZSJ00) <= (cast(:d2 as varchar), '23:59:59')");
     std::printf("income reports: %d fee lines, %d registrations over a month, %d rounds\n", lines, registrations, rounds);
+    // where a run's time goes: its procedure and its other statements alone, the rest is the client's
+    const auto statementsMs = [&](const QStringList& sqls) {
+        return perRoundMs(rounds, [&] {
+            for (const QString& sql : sqls) bareSelect(bare, sql, period);
+        });
+    };
+    const auto stages = [&](double ms, const QString& call, const char* other, const QStringList& others) {
+        const double callMs = statementsMs({call}), otherMs = statementsMs(others);
+        reportFigure("  of it: the procedure alone", callMs, "ms");
+        reportFigure(other, otherMs, "ms");
+        reportFigure("  of it: the rest (read-back, captions, grid)", ms - callMs - otherMs, "ms");
+    };
     {
         TFrmZYSF_KSHSXMSR w;
         month(w, today);
@@ -119,6 +131,15 @@ void Figures(const QStringList& args) {
         std::printf("department income: %d rows, shown %s\n", rows, DialogHook::shown().isEmpty() ? "nothing else" : "a box");
         printUptime();
         reportRatio("department income, a month", ms, bareMs);
+        stages(ms,
+               QStringLiteral("call SP_SF_KSSRTJ(cast(:d1 as varchar), '00:00:00', cast(:d2 as varchar), '23:59:59',"
+                              " 0, '-1', '00', '0', '0', null, null, null)"),
+               "  of it: the income line alone",
+               {QStringLiteral("select coalesce(sum(A.HJJE00) filter (where A.JFLBID = 0 and A.JZDH00 <> 0 and coalesce(J.YBDJH0, '0') = '0'), 0),"
+                               " coalesce(sum(A.HJJE00) filter (where J.YBDJH0 <> '0'), 0), coalesce(sum(A.HJJE00), 0)"
+                               " from SF_BRFY00 A left join sf_jzb000 J on J.JZDH00 = A.JZDH00 and A.JZDH00 <> 0"
+                               " where (A.CZRQ00, A.CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                               " and (A.CZRQ00, A.CZSJ00) <= (cast(:d2 as varchar), '23:59:59')")});
     }
     {
         TFrmMZSF_MZRSRBB w;
@@ -135,6 +156,27 @@ void Figures(const QStringList& args) {
         std::printf("daily income: %d rows\n", rows);
         printUptime();
         reportRatio("daily income, a month", ms, bareMs);
+        // the same with how each line was settled, which the cash, card and insurance columns need
+        const double settledMs = perRoundMs(rounds, [&] {
+            bareSelect(bare, QStringLiteral("select m.FPXMID, d.BRFB00, d.JFLBID, coalesce(j.YBDJH0, '0') <> '0', sum(m.HJJE00)") +
+                                 QString(lineWhere).replace(QStringLiteral(" where "),
+                                                            QStringLiteral(" left join sf_jzb000 j on j.JZDH00 = d.JZDH00 and d.JZDH00 <> 0 where ")) +
+                                 QStringLiteral(" group by 1, 2, 3, 4"), period);
+        });
+        reportRatio("daily income (bare: with the settlements)", ms, settledMs);
+        stages(ms,
+               QStringLiteral("call SP_SF_MZSRTJHSXM(cast(:d1 as varchar), '00:00:00', cast(:d2 as varchar), '23:59:59',"
+                              " 0, null, null, null)"),
+               "  of it: the insurance line alone",
+               {QStringLiteral("select coalesce(sum(A.GRZHZF), 0), coalesce(sum(A.TCJJZF), 0), coalesce(sum(A.SBGRZH), 0),"
+                               " coalesce(sum(A.SBTCJJ), 0), coalesce(sum(A.GWYBZ0), 0), coalesce(sum(A.ZFJE00), 0)"
+                               " from VW_SF_JSBBXX A where A.YBDJH0 <> '0'"
+                               " and (A.JZRQ00, A.JZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                               " and (A.JZRQ00, A.JZSJ00) <= (cast(:d2 as varchar), '23:59:59')"),
+                QStringLiteral("select coalesce(sum(J.ZFJE00), 0) from sf_jzb000 J where J.JZDH00 in"
+                               " (select A.JZDH00 from SF_BRFY00 A where A.JZDH00 <> 0 and coalesce(A.BRFB00, 0) not in (1, 3)"
+                               " and (A.CZRQ00, A.CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                               " and (A.CZRQ00, A.CZSJ00) <= (cast(:d2 as varchar), '23:59:59'))")});
     }
     {
         TfrmMZSF_GHQK00_BB w;
@@ -169,6 +211,13 @@ void Figures(const QStringList& args) {
                     firstMs, restMs);
         printUptime();
         reportRatio("registration list, first rows (bare: its first 500)", firstMs, bareFirstMs);
+        // the list's status line sums the whole period in the same run
+        const double bareSummaryMs = perRoundMs(rounds, [&] {
+            bareSelect(bare, QStringLiteral("select BZ0000, coalesce(sum(GHCS00), 0), coalesce(sum(GHF000), 0) from VW_SF_GHLSXX_TJ"
+                                            " where (CZRQ00, CZSJ00) >= (cast(:d1 as varchar), '00:00:00')"
+                                            " and (CZRQ00, CZSJ00) <= (cast(:d2 as varchar), '23:59:59') group by BZ0000"), period);
+        });
+        reportRatio("registration list, first rows (bare: first 500 and the sums)", firstMs, bareFirstMs + bareSummaryMs);
         reportRatio("registration list, first rows (bare: every row)", firstMs, bareMs);
         reportRatio("registration list, last rows (bare: every row, the same columns)", lastMs, bareMs);
     }

@@ -26,7 +26,7 @@ create table BB_MBLX00 (            -- template types of the integrated reports
     MBMC00  varchar(60) not null,   -- the tree's group caption
     MBBH00  integer                 -- order of the types
 );
-CALL kv_grant('BB_MBLX00', 'desk');
+CALL kv_grant('BB_MBLX00', 'read');
 
 create table BB_FR3BB0 (            -- integrated report definitions
     BBID00  integer primary key,
@@ -38,7 +38,7 @@ create table BB_FR3BB0 (            -- integrated report definitions
     YCLPRO  varchar(60),            -- preprocessing procedure
     bbdata  bytea                   -- the template
 );
-CALL kv_grant('BB_FR3BB0', 'desk');
+CALL kv_grant('BB_FR3BB0', 'read');
 
 -- The accounting items in the order the statistics lay out their columns: rebuilt from bm_yyhsxm
 -- when it is out of step (SF_SF_CHECKHSXM), or saved in an order an administrator chose.

@@ -66,8 +66,8 @@ end $$;
 CALL kv_grant('kv_sf_gd_charge_bind', 'owner');
 
 -- SP_SF_JMYBFY00_REG000: the residents' booking of a charge settled through the front server, in
--- the charge's unit: the person's identity document, today on the server's clock, the total and
--- the scheme's share. One booking per settlement.
+-- the charge's unit: the person's identity document, today on the server's clock, the settlement's
+-- total and the scheme's share. One booking per settlement.
 create procedure SP_SF_JMYBFY00_REG000(AD_BRID00 numeric, AD_BRXM00 varchar, AD_YBGHH0 varchar, AD_YBKH00 varchar,
                                        AD_CZY000 numeric, AD_CZYXM0 varchar, AD_BRZJE0 numeric, AD_YBZFJE numeric,
                                        AD_JZDH00 numeric, AD_JZLB00 varchar,
@@ -85,7 +85,9 @@ begin
     end if;
     -- amounts no desk can mean are refused before anything is written
     if AD_BRZJE0 is null or AD_YBZFJE is null or AD_BRZJE0 < 0 or AD_YBZFJE < 0
-       or AD_BRZJE0 <> round(AD_BRZJE0, 2) or AD_YBZFJE <> round(AD_YBZFJE, 2) or AD_YBZFJE > AD_BRZJE0 then
+       or AD_BRZJE0 <> round(AD_BRZJE0, 2) or AD_YBZFJE <> round(AD_YBZFJE, 2) or AD_YBZFJE > AD_BRZJE0
+       -- the total booked is the one the charge settled, to the fen
+       or AD_BRZJE0 <> j.HJJE00 then
         AS_YHMSG0 := '居民医保费用金额不正确,不能登记!';
         AS_SYSMSG := concat('AD_BRZJE0=', coalesce(AD_BRZJE0::text, 'null'), ' AD_YBZFJE=', coalesce(AD_YBZFJE::text, 'null'));
         return;

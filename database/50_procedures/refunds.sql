@@ -873,6 +873,7 @@ declare
     v_cash numeric;
     v_day varchar := to_char(sysdate(), 'YYYYMMDD');
     v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+    v_jydjh varchar;
     part record;
 begin
     AS_YHMSG0 := ''; AS_SYSMSG := '';
@@ -916,6 +917,18 @@ begin
     -- the scheme settles the refund as the desk refunds it: the same amount (its jiao rounding aside)
     if abs(o.HJJE00 - n.HJJE00 + v_total) > 0.05 then
         AS_YHMSG0 := concat('医保端的退费金额', -v_total, '与本次退款金额', o.HJJE00 - n.HJJE00, '不符,不能退款!'); return;
+    end if;
+    -- the client leaves its refund row open: a later refund of the visit reads the same row until the
+    -- client settles another, and each refund row is booked once (flagged: nothing to mark on the front)
+    select nullif(nullif(trim(r.YBGHH0), ''), '0') into v_jydjh from SF_BRXXB0 r where r.GHID00 = n.MZID00;
+    if v_jydjh is not null and trim(AS_YBDJH0) ~ '^[0-9]{1,9}$' then
+        begin
+            insert into SF_GDYBJS (JYDJH, FYPC, JZDH00, BRID00, ZYZJE, SBZFJE, GRZFJE3, YYFDJE, JSRQ, QZBZ00, CZY000)
+            values (v_jydjh, trim(AS_YBDJH0)::integer, AD_JZDH00, n.BRID00, v_total, v_fund, v_self, v_hosp, AS_YBJZRQ, '1', v_czy);
+        exception when unique_violation then
+            AS_YHMSG0 := '该医保端的退费记录已经登记过,请先在医保客户端进行退费结算!';
+            AS_SYSMSG := concat('JYDJH=', v_jydjh, ' FYPC=', trim(AS_YBDJH0)); return;
+        end;
     end if;
     -- what the chain paid before this settlement, and each scheme line given back no more than it paid
     select coalesce(sum(kv_sf_chain_paid(o.JZDH00, o.BRID00, z.zffs, null)), 0) into v_before

@@ -65,6 +65,7 @@ declare
     v_where text := '';
     v_cols text := '';
     v_sums text := '';
+    v_names text := '';
     v_bad varchar;
     c record;
 begin
@@ -107,16 +108,26 @@ begin
     end if;
     for c in select n, code from kv_income_columns order by n loop
         v_cols := v_cols || format(', SFXM%s', case when c.n < 10 then '0' || c.n else c.n::text end);
-        v_sums := v_sums || format(', sum(l.je) filter (where l.cls = %L)', c.code);
+        v_sums := v_sums || format(', sum(l.je) filter (where l.cls = %L) as c%s', c.code, c.n);
+        v_names := v_names || format(', c%s', c.n);
     end loop;
-    execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, YPHJ00%s)
-                    select $8, case when grouping(l.ks) = 1 then 999999999 else l.ks end,
-                           coalesce(sum(l.je), 0), count(distinct l.visit)%s
+    -- the rows in a table made from a select, which the server may share among its workers (an
+    -- insert's select it runs alone), then into the result table; the visits counted as integers
+    -- (MZID00 is numeric(12,0)): the distinct count then sorts machine words instead of decimals,
+    -- the dearest part of the statement
+    drop table if exists kv_income_department_rows;
+    execute format('create temp table kv_income_department_rows on commit drop as
+                    select case when grouping(l.ks) = 1 then 999999999 else l.ks end as bmbh,
+                           coalesce(sum(l.je), 0) as xmhj, count(distinct l.visit::bigint) as yphj%s
                       from (%s) l
                      where true %s
                      group by grouping sets ((l.ks), ())
-                    having count(*) > 0', v_cols, v_sums, v_lines, v_where)
-      using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item, AD_ID0000;
+                    having count(*) > 0', v_sums, v_lines, v_where)
+      using AS_KSRQ00, AS_KSSJ00, AS_JSRQ00, AS_JSSJ00, v_brlb, v_yy, v_item;
+    execute format('insert into BM_YYSFTJ (ID0000, BMBH00, XMHJ00, YPHJ00%s)
+                    select $1, bmbh, xmhj, yphj%s from kv_income_department_rows', v_cols, v_names)
+      using AD_ID0000;
+    drop table kv_income_department_rows;
     -- only the classes with fees when asked: those whose column the total row fills
     insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSMC, GHKSBH)
     select AD_ID0000, case when k.n < 10 then '0' || k.n else k.n::text end, k.code, k.n

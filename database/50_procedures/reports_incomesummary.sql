@@ -269,6 +269,7 @@ begin
         v_cols := v_cols || format(', GHKS%s', lpad(c::text, 2, '0'));
         v_sums := v_sums || format(', sum(r.je) filter (where r.cls = %L)', lpad(c::text, 2, '0'));
     end loop;
+    -- the patients counted as integers (BRID00 is numeric(12)): their distinct count sorts machine words
     drop table if exists kv_income_br;
     execute format('create temp table kv_income_br on commit drop as
                     select l.BRID00 as brid, case $5 when ''1'' then l.CZRQ00 when ''2'' then left(l.CZRQ00, 6) end as rq,
@@ -285,7 +286,7 @@ begin
             coalesce(as_JBMC00, 0)::integer, v_fb, v_name;
     execute format('insert into BM_GHKSTJ (ID0000, DYID00, GHRQ00, XMHJ00, GHKS00%s)
                     select $1, case when grouping(r.brid) = 1 then 9999999999 else r.brid end,
-                           case when grouping(r.brid) = 1 then ''共'' || count(distinct r.brid) || ''人'' else r.rq end,
+                           case when grouping(r.brid) = 1 then ''共'' || count(distinct r.brid::bigint) || ''人'' else r.rq end,
                            coalesce(sum(r.je), 0),
                            sum(r.je) filter (where r.cls is null or r.cls not in (%s))%s
                       from kv_income_br r group by grouping sets ((r.brid, r.rq), ()) having count(*) > 0',

@@ -12,8 +12,8 @@ insert into SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, Z
 
 -- Receipt books of the demo cashier: prepayment receipts and refund receipts.
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ) values
-    (71, 7, 1, 'Y', ' ', '0070001', '0070500', '0070001', '20261201'),
-    (72, 2, 1, 'Y', ' ', '0020001', '0020500', '0020001', '20261201');
+    (71, 7, 1, 'Y', ' ', '0070001', '0070500', '0070001', to_char(date_trunc('month', current_date), 'YYYYMMDD')),
+    (72, 2, 1, 'Y', ' ', '0020001', '0020500', '0020001', to_char(date_trunc('month', current_date), 'YYYYMMDD'));
 -- The demo desks number their slips, invoices and receipts from these books and the invoice and
 -- slip books of the cashiers (SF_PJHSC0 "1", 系统参数); a new database leaves it off.
 update XT_XTCS00 set VALUE0 = '1' where NAME00 = 'SF_PJHSC0';

@@ -18,16 +18,17 @@ insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00, PYSM00, WBSM00) v
     (212, '周敏', '0212', 1001, '1', 'ZM', 'MT')
     on conflict do nothing;
 
--- the demo cashier: a hand-in sheet book and a receipt book in use, an invoice book not yet used, a
+-- the demo cashier (books issued on the first of the month the demo is loaded in, the used-up one
+-- the month before): a hand-in sheet book and a receipt book in use, an invoice book not yet used, a
 -- slip book of the east branch not yet used; the other cashiers' books in use and one used up
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, PJTZRQ, YYID00, CZY000) values
-    (501, 5, 1, 'Y', ' ', '5000001', '5000100', '5000001', '20261201', null, 1, 9),
-    (901, 9, 1, 'Y', ' ', '9000001', '9000500', '9000001', '20261201', null, 1, 9),
-    (502, 1, 1, 'N', ' ', '1000501', '1001000', '1000501', '20261201', null, 1, 9),
-    (503, 0, 1, 'N', 'D', '0000001', '0000500', '0000001', '20261201', null, 2, 9),
-    (504, 1, 211, 'Y', ' ', '2110001', '2110500', '2110001', '20261201', null, 1, 9),
-    (505, 1, 212, 'Y', ' ', '2120001', '2120500', '2120001', '20261201', null, 1, 9),
-    (506, 7, 211, 'N', ' ', '2117001', '2117100', '2117101', '20261101', '20261130', 1, 9);
+    (501, 5, 1, 'Y', ' ', '5000001', '5000100', '5000001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 1, 9),
+    (901, 9, 1, 'Y', ' ', '9000001', '9000500', '9000001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 1, 9),
+    (502, 1, 1, 'N', ' ', '1000501', '1001000', '1000501', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 1, 9),
+    (503, 0, 1, 'N', 'D', '0000001', '0000500', '0000001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 2, 9),
+    (504, 1, 211, 'Y', ' ', '2110001', '2110500', '2110001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 1, 9),
+    (505, 1, 212, 'Y', ' ', '2120001', '2120500', '2120001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), null, 1, 9),
+    (506, 7, 211, 'N', ' ', '2117001', '2117100', '2117101', to_char(date_trunc('month', current_date) - interval '1 month', 'YYYYMMDD'), to_char(date_trunc('month', current_date) - interval '1 day', 'YYYYMMDD'), 1, 9);
 
 -- the demo cashier's requisitions: asked for, issued (its book carries the number), cancelled
 insert into PJ_SLB000 (SLPJID, SLRQ00, SLSJ00, SLR000, SLZY00, SQZT00, QLYYID, SLRBZ0) values

@@ -19,8 +19,8 @@ on conflict do nothing;
 
 -- 张伟's hand-in sheet book, and the supervisor's for the sheets he registers for a cashier
 insert into BM_PJLYQK (PJLYID, PJLXBM, PJSYR0, SYBZ00, PJQZMC, PJQSH0, PJZZH0, PJDQH0, PJFFRQ, YYID00, CZY000) values
-    (507, 5, 201, 'Y', ' ', '5201001', '5201100', '5201001', '20261201', 1, 9),
-    (508, 5, 5, 'Y', ' ', '5005001', '5005100', '5005001', '20261201', 1, 9)
+    (507, 5, 201, 'Y', ' ', '5201001', '5201100', '5201001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), 1, 9),
+    (508, 5, 5, 'Y', ' ', '5005001', '5005100', '5005001', to_char(date_trunc('month', current_date), 'YYYYMMDD'), 1, 9)
     on conflict do nothing;
 
 -- 张伟's day: cash, transfer, bank card, e-wallet, a cash refund, a zero record, a charge and a

@@ -48,6 +48,13 @@ TfrmMZSF_FYXX00_Search_front::TfrmMZSF_FYXX00_Search_front(const TFrontServerTab
         }
     }
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { UpdateLinkButtons(); });
+    // the front searches' own names of the search's controls
+    const std::pair<QWidget*, const char*> names[] = {
+        {PageControl1->widget(0), "TabSheetICKH"}, {PageControl1->widget(1), "TabSheet2"}, {BitBtn1, "SpeedButton1"},
+        {btnFindCard, "btnFindByICKH"},           {btnFindVisit, "btnFidnByTwo"},          {btnByDocument, "btnCFYJD0"},
+        {btnExit, "BitBtn4"},                     {dtpFrom, "edFromDate"},                 {dtpTo, "edToDate"}};
+    for (const auto& [w, name] : names)
+        if (w) w->setObjectName(QString::fromLatin1(name));
 }
 
 TfrmMZSF_FYXX00_Search_gdyb::TfrmMZSF_FYXX00_Search_gdyb(QWidget* parent)
@@ -80,6 +87,10 @@ void TfrmMZSF_FYXX00_Search_front::ShowLinkColumn() {
         for (int c = 0; c < DBGrid1->columnCount(); ++c)
             if (QTableWidgetItem* it = DBGrid1->item(r, c)) it->setForeground(red ? QBrush(Qt::red) : QBrush());
     }
+    // a registration number with letters is wider than the list's column gives it
+    const int width = DBGrid1->columnWidth(0);
+    DBGrid1->resizeColumnToContents(0);
+    if (DBGrid1->columnWidth(0) < width) DBGrid1->setColumnWidth(0, width);
     if (CurrentRow() >= 0) DBGrid1->selectRow(CurrentRow());
 }
 
@@ -165,7 +176,7 @@ void TfrmMZSF_FYXX00_Search_front::btnYBDYClick() {
                                      QStringLiteral("中的病人姓名不一致，是否继续？ ") + u'\r' + u'\r' +
                                      QStringLiteral("      门诊系统: ") + name + u'\r' + u'\r' +
                                      QStringLiteral("      医保系统: ") + v.XM;
-                if (!AskYesNoDefaultNo(text, QStringLiteral("姓名校验"))) return;
+                if (!AskYesNoDefaultNo(text, QStringLiteral("姓名校验"), false)) return;
             }
             SelJYHChoice = typed;
         } else {

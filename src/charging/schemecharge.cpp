@@ -183,7 +183,8 @@ bool TfrmMZSF_FYXX00_SchemeBase::SaveCharge() {
                                   : res.userMessage,
                               res.systemMessage);
         }
-        Grid()->setFocus();
+        // the registration fee's hand-over is not a line's fault
+        if (res.step != QStringLiteral("SP_SF_YJJGHZXJ_EDIT00")) Grid()->setFocus();
         return false;  // the submission stays: F12 saves again with the same document number
     }
     PatientId = res.patientId;

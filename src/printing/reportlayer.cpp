@@ -1,9 +1,13 @@
 #include "printing/reportlayer.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
+
 #include "foundation/text/gbk.h"
 #include "foundation/text/numbers.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
@@ -330,9 +334,18 @@ bool ReadOps(QDataStream& s, QList<ReportOp>& ops) {
 }  // namespace
 
 bool ReportDocument::save(const QString& fileName) const {
+    const QByteArray bytes = toBytes();
+    if (bytes.isEmpty()) return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QDataStream s(&file);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+    return file.commit();
+}
+
+QByteArray ReportDocument::toBytes() const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
     s.setVersion(QDataStream::Qt_6_4);
     s << kReportFileMagic << (bands.isEmpty() ? kReportFileVersion : kReportFileBandsVersion) << title << qint32(pages.size());
     for (const ReportPage& p : pages) {
@@ -346,16 +359,23 @@ bool ReportDocument::save(const QString& fileName) const {
             WriteOps(s, b.ops);
         }
     }
-    if (s.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return s.status() == QDataStream::Ok ? bytes : QByteArray();
 }
 
 bool ReportDocument::load(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return false;
+    return load(file);
+}
+
+bool ReportDocument::loadBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return load(buffer);
+}
+
+bool ReportDocument::load(QIODevice& file) {
     QDataStream s(&file);
     s.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0;

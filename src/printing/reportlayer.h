@@ -51,6 +51,8 @@ QString ReportFormatValue(const QVariant& value, const QString& mask);
 inline constexpr char16_t kPageNoToken[] = u"%PAGE%";
 inline constexpr char16_t kPageCountToken[] = u"%PAGES%";
 
+class QIODevice;
+
 struct ReportOp {
     enum Kind : quint8 { Text, RichText, Line, Rect, Image };
     enum Flag : quint32 {
@@ -135,6 +137,11 @@ public:
     // new file beside the old one and renames it over the old, so a failed save leaves the old whole.
     bool save(const QString& fileName) const;
     bool load(const QString& fileName);
+    // The same format kept elsewhere (a template stored in the database); false for bytes that are
+    // not a whole report file.
+    bool load(QIODevice& device);
+    bool loadBytes(const QByteArray& bytes);
+    QByteArray toBytes() const;
 
     // Each page's texts line by line (texts whose tops lie within half a line joined left to
     // right), pages separated by a form feed. CSV: the same lines, one cell per text.

@@ -242,6 +242,12 @@ TFormRpPreview::TFormRpPreview(QWidget* parent) : QDialog(parent) {
     bar->addSeparator();
     button("SpeedButton1", QStringLiteral("保存报表"), &TFormRpPreview::SaveReport);
     button("SpeedButton2", QStringLiteral("打开报表"), &TFormRpPreview::OpenReport);
+    auto* excel = button("btnExcel", QStringLiteral("导出Excel"), nullptr);
+    connect(excel, &QToolButton::clicked, this, [this] {
+        if (excel_) excel_();
+    });
+    excelAction_ = bar->actions().last();
+    excelAction_->setVisible(false);
     bar->addSeparator();
     auto* close = button("btnClose", QStringLiteral("退出(&X)"), nullptr);
     connect(close, &QToolButton::clicked, this, &QDialog::close);
@@ -269,6 +275,11 @@ void TFormRpPreview::SetReport(ReportForm* report) {
     doc_ = ReportDocument();
     PageCount = 0;
     QRPreview->setDocument(&doc_);
+}
+
+void TFormRpPreview::SetExcelExport(std::function<void()> routine) {
+    excel_ = std::move(routine);
+    excelAction_->setVisible(static_cast<bool>(excel_));
 }
 
 void TFormRpPreview::SetDocument(const ReportDocument& doc) {

@@ -113,6 +113,9 @@ public:
     // Makes the report's remaining pages now (tests, printing without showing).
     void PreparePages();
 
+    // A report whose data also go to a workbook: the button "导出Excel" runs the routine.
+    void SetExcelExport(std::function<void()> routine);
+
     void UpdateStatus();
     void BtnPrintClick();
     void SaveReport();
@@ -139,6 +142,8 @@ private:
     void render();
     ReportForm* report_ = nullptr;
     ReportDocument doc_;
+    std::function<void()> excel_;
+    QAction* excelAction_ = nullptr;
     bool rendering_ = false;
     bool closeAfterRender_ = false;
     bool rendered_ = false;

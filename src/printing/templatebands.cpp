@@ -14,7 +14,7 @@ namespace {
 
 const QRegularExpression& RefPattern() {
     static const QRegularExpression re(QStringLiteral(
-        R"re(\[\s*(SUM\s*\(\s*)?([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*(\))?\s*(?::([^\]]*))?\])re"),
+        R"re(\[\s*(SUM\s*\(\s*)?([\p{L}_][\p{L}\p{N}_]*)\s*\.\s*"?([\p{L}_][\p{L}\p{N}_]*)"?\s*(\))?\s*(?::([^\]]*))?\])re"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

@@ -16,6 +16,7 @@
 #include "foundation/ui/gridhelpers.h"
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
+#include "printing/daylists/daylistforms.h"
 #include "printing/daylists/daylistprint.h"
 #include "printing/gridreport.h"
 #include "printing/invoicedispatch.h"
@@ -1120,7 +1121,7 @@ void TfrmMZSF_PJ0000_JH0000::PreviewFeeList(qint64 settlementNo) {
     const QString day = Value(QStringLiteral("DYRQ00")).trimmed();
     const auto dotted = [](const QString& d) { return d.mid(0, 4) + u'.' + d.mid(4, 2) + u'.' + d.mid(6, 2); };
     put("QRLabel1", LoginSession.HospitalName.trimmed() + QStringLiteral("门诊费用清单"));
-    put("QRLabel4", QStringLiteral("结算日期:"));
+    SetDayListDateCaption(f, QStringLiteral("结算日期:"));
     put("qrlbYYMC", LoginSession.HospitalName.trimmed());
     put("qrlbCZYXM", Value(QStringLiteral("CZYXM0")));
     put("qrlbName", Value(QStringLiteral("XM0000")));
@@ -1219,6 +1220,8 @@ TFrmMZSF_PJHX00::TFrmMZSF_PJHX00(QWidget* parent) : TfrmRootModel(parent) {
     v->addLayout(g);
     v->addLayout(buttons);
     for (QLineEdit* e : {EditQSH, EditZZH}) e->installEventFilter(this);
+    // a name typed over the loaded cashier is no choice until a row is picked again
+    connect(edSFY, &QLineEdit::textEdited, this, [this] { loadedCashier_ = 0; });
     connect(BtnOK, &QPushButton::clicked, this, &TFrmMZSF_PJHX00::BtnOKClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -1291,12 +1294,13 @@ void TFrmMZSF_PJHX00::FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifie
 
 qint64 TFrmMZSF_PJHX00::cashier() const {
     if (edSFY->text().trimmed().isEmpty()) return 0;
-    if (edSFY->SelectedValues().size() > 4) return edSFY->SelectedValues().value(4).toLongLong();
+    const QStringList& row = edSFY->SelectedValues();
+    if (row.size() > 4 && row.value(0).trimmed() == edSFY->text().trimmed()) return row.value(4).toLongLong();
     return loadedCashier_;
 }
 
 void TFrmMZSF_PJHX00::BtnOKClick() {
-    UpdateCount();
+    // the count is the range's only when a serial is left: a count typed after it is sent as typed
     const auto blank = [](QLineEdit* e) { return e->text().trimmed().isEmpty(); };
     if (ExpComPJLX->currentData().toInt() < 0 || ExpComPJLX->currentText().isEmpty()) {
         ShowWarningBox(QStringLiteral("请选择票据类型!"));

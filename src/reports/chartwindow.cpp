@@ -2,9 +2,27 @@
 
 #include "foundation/text/money.h"
 #include "foundation/ui/dbgrid.h"
+#include "foundation/ui/inputdialogs.h"
+#include "foundation/ui/messages.h"
+#include "foundation/ui/printerhelpers.h"
 
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -17,11 +35,19 @@ double numberOf(const QString& text) {
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+// A date-time value as days since 1970 (its text as the database gives it, or "YYYYMMDD").
+double chartValueOf(const QString& text, bool dateTime) {
+    if (!dateTime) return numberOf(text);
+    QDateTime t = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!t.isValid()) t = QDateTime(QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd")), QTime(0, 0));
+    return t.isValid() ? t.toMSecsSinceEpoch() / 86400000.0 : 0.0;
+}
+
 // The last series of the window, drawn in the widget's rectangle.
 class ChartView : public QWidget {
 public:
-    explicit ChartView(const QList<TFrmMZSF_Chart::Series>& series, QWidget* parent) : QWidget(parent), series_(series) {
-        setMinimumSize(480, 320);
+    ChartView(const QList<TFrmMZSF_Chart::Series>& series, const TFrmMZSF_Chart* window, QWidget* parent)
+        : QWidget(parent), series_(series), window_(window) {
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::white);
@@ -30,12 +56,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        QPainter g(this);
+        g.fillRect(rect(), Qt::white);
+        g.setPen(Qt::black);
+        Draw(g, rect());
+    }
+
+public:
+    // The last series inside `frame`, less the chart's margins.
+    void Draw(QPainter& g, const QRect& frame) const {
         if (series_.isEmpty()) return;
         const TFrmMZSF_Chart::Series& s = series_.last();
-        QPainter g(this);
         g.setRenderHint(QPainter::Antialiasing);
-        const QFontMetrics fm(font());
-        QRect area = rect().adjusted(10, 10, -10, -10);
+        const QFontMetrics fm(g.font());
+        const int w = frame.width(), h = frame.height();
+        QRect area = frame.adjusted(w * window_->Margin(0) / 100, h * window_->Margin(1) / 100, -w * window_->Margin(2) / 100,
+                                    -h * window_->Margin(3) / 100);
+        if (area.width() < 20 || area.height() < 20) area = frame.adjusted(2, 2, -2, -2);
         g.drawText(area, Qt::AlignHCenter | Qt::AlignTop, s.title);
         area.setTop(area.top() + fm.height() + 6);
         if (s.points.isEmpty()) return;
@@ -107,17 +144,203 @@ protected:
 
 private:
     const QList<TFrmMZSF_Chart::Series>& series_;
+    const TFrmMZSF_Chart* window_;
 };
+
+const QStringList kScales = {QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                             QStringLiteral("窗口宽"), QStringLiteral("窗口高")};
+constexpr int kPrinterDpi = 300;
 }  // namespace
 
 TFrmMZSF_Chart::TFrmMZSF_Chart(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmMZSF_Chart"));
     setWindowTitle(QStringLiteral("图表显示"));
-    Chart1 = new ChartView(series_, this);
+    setWindowState(Qt::WindowMaximized);
+    if (const QScreen* screen = this->screen()) {
+        ScreenDpiX = qRound(screen->logicalDotsPerInchX());
+        ScreenDpiY = qRound(screen->logicalDotsPerInchY());
+    }
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    auto* canvas = new QWidget;
+    Chart1 = new ChartView(series_, this, canvas);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Chart1);
-    resize(640, 420);
+    Chart1->move(15, 15);  // 15 pixels from the left and top, bands of 15 on the right and below
+    ScrollBox1->setWidget(canvas);
+
+    cbScale = new QComboBox(this);
+    cbScale->setObjectName(QStringLiteral("cbScale"));
+    cbScale->addItems(kScales);
+    cbScale->setCurrentText(QStringLiteral("50%"));
+    cbOrientation = new QComboBox(this);
+    cbOrientation->setObjectName(QStringLiteral("cbOrientation"));
+    cbOrientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    cbOrientation->setCurrentIndex(CurrentPrinter().pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+    auto* margins = new QGroupBox(QStringLiteral("页边距(%)"), this);
+    auto* marginRow = new QHBoxLayout(margins);
+    const char* sides[] = {"左", "上", "右", "下"};
+    for (int i = 0; i < 4; ++i) {
+        seMargins[i] = new QSpinBox(margins);
+        seMargins[i]->setObjectName(QStringLiteral("seMargin%1").arg(i));
+        seMargins[i]->setRange(0, 100);
+        seMargins[i]->setValue(margins_[i]);
+        marginRow->addWidget(new QLabel(QString::fromUtf8(sides[i]), margins));
+        marginRow->addWidget(seMargins[i]);
+        connect(seMargins[i], &QSpinBox::valueChanged, this, [this, i](int v) { SetMargin(i, v); });
+    }
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnType = button("btnType", QStringLiteral("图表类型"));
+    btnSetup = button("btnSetup", QStringLiteral("设置图表"));
+    btnType->setEnabled(false);
+    btnSetup->setEnabled(false);
+    btnPrinterSetup = button("btnPrinterSetup", QStringLiteral("打印机设置"));
+    btnSave = button("btnSave", QStringLiteral("保存(*.bmp)"));
+    btnPrint = button("btnPrint", QStringLiteral("打印(&P)"));
+    btnClose = button("btnClose", QStringLiteral("退出(&X)"));
+    // shown as designed; they turn nothing
+    auto* rotateH = new QScrollBar(Qt::Horizontal, this);
+    auto* rotateV = new QScrollBar(Qt::Horizontal, this);
+    auto* shown = new QListWidget(this);
+    shown->setToolTip(QStringLiteral("此处可选择是否显示某条曲线"));
+    shown->setMaximumHeight(60);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("显示比例"), this));
+    side->addWidget(cbScale);
+    side->addWidget(new QLabel(QStringLiteral("纸张方向(&O)"), this));
+    side->addWidget(cbOrientation);
+    side->addWidget(margins);
+    side->addWidget(new QLabel(QStringLiteral("水平旋转"), this));
+    side->addWidget(rotateH);
+    side->addWidget(new QLabel(QStringLiteral("垂直旋转"), this));
+    side->addWidget(rotateV);
+    side->addWidget(shown);
+    for (QPushButton* b : {btnType, btnSetup, btnPrinterSetup, btnSave, btnPrint, btnClose}) side->addWidget(b);
+    side->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(ScrollBox1, 1);
+    layout->addLayout(side);
+
+    connect(cbScale, &QComboBox::textActivated, this, &TFrmMZSF_Chart::ChooseScale);
+    connect(cbOrientation, &QComboBox::activated, this, &TFrmMZSF_Chart::ChooseOrientation);
+    connect(btnPrinterSetup, &QPushButton::clicked, this, &TFrmMZSF_Chart::PrinterSetup);
+    connect(btnSave, &QPushButton::clicked, this, &TFrmMZSF_Chart::SaveClick);
+    connect(btnPrint, &QPushButton::clicked, this, [this] { PrintChart(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1000, 700);
+    ComputePageSize();
+}
+
+TFrmMZSF_Chart::~TFrmMZSF_Chart() {
+    series_.clear();
+    records_.clear();
+}
+
+void TFrmMZSF_Chart::ComputePageSize() {
+    // the printer's page in its pixels at 300 dpi, shown at the screen's resolution
+    QPrinter& printer = CurrentPrinter();
+    const QSizeF mm = printer.pageLayout().fullRectPoints().size() * (25.4 / 72.0);
+    const double w = mm.width() / 25.4 * kPrinterDpi, h = mm.height() / 25.4 * kPrinterDpi;
+    page_ = QSize(qRound(w * ScreenDpiX / kPrinterDpi), qRound(h * ScreenDpiY / kPrinterDpi));
+    resizeChart();
+}
+
+void TFrmMZSF_Chart::resizeChart() {
+    const QSize size(page_.width() * scale_ / 100, page_.height() * scale_ / 100);
+    Chart1->resize(size);
+    Chart1->parentWidget()->resize(size.width() + 30, size.height() + 30);
+    Chart1->update();
+}
+
+void TFrmMZSF_Chart::SetScale(int percent) {
+    scale_ = std::max(1, percent);
+    resizeChart();
+}
+
+void TFrmMZSF_Chart::ChooseScale(const QString& item) {
+    if (item == u"窗口宽") {
+        if (page_.width() > 0) SetScale((ScrollBox1->width() - 38) * 100 / page_.width());
+    } else if (item == u"窗口高") {
+        if (page_.height() > 0) SetScale((ScrollBox1->height() - 38) * 100 / page_.height());
+    } else {
+        bool ok = false;
+        const int v = QString(item).remove(u'%').toInt(&ok);
+        if (ok) SetScale(v);
+    }
+}
+
+void TFrmMZSF_Chart::ChooseOrientation(int landscape) {
+    QPrinter& printer = CurrentPrinter();
+    const bool now = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    if (now == (landscape == 1)) return;
+    printer.setPageOrientation(landscape == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    page_.transpose();
+    resizeChart();
+}
+
+void TFrmMZSF_Chart::SetMargin(int side, int percent) {
+    if (side < 0 || side > 3 || percent < 0 || percent > 100) return;
+    margins_[side] = percent;
+    Chart1->update();
+}
+
+void TFrmMZSF_Chart::PrinterSetup() {
+    QPrinter& printer = CurrentPrinter();
+    QPageSetupDialog dlg(&printer, this);
+    if (RunModal(dlg) != QDialog::Accepted) return;
+    cbOrientation->setCurrentIndex(printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+    ComputePageSize();
+}
+
+QImage TFrmMZSF_Chart::ChartImage() const {
+    QImage image(Chart1->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setFont(Chart1->font());
+    g.setPen(Qt::black);
+    static_cast<const ChartView*>(Chart1)->Draw(g, image.rect());
+    return image;
+}
+
+bool TFrmMZSF_Chart::SaveBitmap(const QString& fileName) {
+    if (!ChartImage().save(fileName, "BMP")) {
+        ShowErrorBox(QStringLiteral("图表保存失败: ") + fileName);
+        return false;
+    }
+    return true;
+}
+
+void TFrmMZSF_Chart::SaveClick() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString file = AskFileName(this, true, QStringLiteral("保存图表"), QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp"),
+                                     QStringLiteral("SavePictureDialog1"), documents);
+    if (!file.isEmpty()) SaveBitmap(file);
+}
+
+bool TFrmMZSF_Chart::PrintChart() {
+    if (CurrentDefaultPrinterName().isEmpty()) {
+        ShowErrorBox(QStringLiteral("没有可用的打印机,不能打印图表!"));
+        return false;
+    }
+    QPrinter& printer = CurrentPrinter();
+    printer.setResolution(kPrinterDpi);
+    QPainter g;
+    if (!g.begin(&printer)) {
+        ShowErrorBox(QStringLiteral("打印机不能开始打印,请检查打印机!"));
+        return false;
+    }
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    QFont font = Chart1->font();
+    font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 9);
+    g.setFont(font);
+    static_cast<const ChartView*>(Chart1)->Draw(g, QRect(QPoint(0, 0), page.size()));
+    g.end();
+    return true;
 }
 
 void TFrmMZSF_Chart::SetDataSet(TGridQuery* rows, const QString& labelField, const QString& xField, const QString& yField) {
@@ -136,12 +359,13 @@ bool TFrmMZSF_Chart::AddSeries(int kind, const QString& name, const QString& tit
         for (int r = 0; r < rows_->RecordCount(); ++r) {
             ChartPoint p;
             p.label = label >= 0 ? rows_->Field(r, label).AsString().trimmed() : QString();
-            p.x = x >= 0 ? numberOf(rows_->Field(r, x).AsString()) : r;
-            p.y = y >= 0 ? numberOf(rows_->Field(r, y).AsString()) : 0;
+            p.x = x >= 0 ? chartValueOf(rows_->Field(r, x).AsString(), XDateTime) : r;
+            p.y = y >= 0 ? chartValueOf(rows_->Field(r, y).AsString(), YDateTime) : 0;
             s.points << p;
         }
     }
     series_ << s;
+    records_ << CSeriesRecord{name, static_cast<quint8>(kind)};
     Chart1->update();
     return true;
 }

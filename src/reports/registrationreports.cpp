@@ -34,7 +34,7 @@ const QStringList kRegistrationColumns = {
     QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("GHYXM0"), QStringLiteral("BZ0000"),
     QStringLiteral("SFCZMC"), QStringLiteral("FBMC00"), QStringLiteral("JFLBMC"), QStringLiteral("HZLBMC"),
     QStringLiteral("NLYDMC"), QStringLiteral("YYID00"), QStringLiteral("GHKS00"), QStringLiteral("JZYS00"),
-    QStringLiteral("GHY000")};
+    QStringLiteral("GHY000"), QStringLiteral("HZQSSJ")};
 
 // The period's conditions: the dates, then the moment as one (date, time) pair.
 QList<TRegistrationCondition> periodConditions(const TReportPeriod& p) {
@@ -120,7 +120,7 @@ TReportSpec registrationListSpec(TfrmMZSF_GHQK00_BB* self) {
         const QList<TRegistrationCondition> c = self->drillDown_ ? self->conditions_ : self->PanelConditions();
         DbBinds binds;
         q.Close();
-        q.SetSql(QStringLiteral("select BZ0000, coalesce(sum(GHCS00), 0), coalesce(sum(GHF000), 0) from VW_SF_GHLSXX where true") +
+        q.SetSql(QStringLiteral("select BZ0000, coalesce(sum(GHCS00), 0), coalesce(sum(GHF000), 0) from VW_SF_GHLSXX_TJ where true") +
                  RegistrationConditionSql(c, binds) + QStringLiteral(" group by BZ0000 order by BZ0000 desc"));
         for (const auto& b : binds) q.Bind(b.first, b.second);
         q.Open();
@@ -273,7 +273,7 @@ TReportSql BuildRegistrationStatistics(const QList<TRegistrationGroupOption>& op
         by << o.column;
     }
     TReportSql r;
-    const QString where = QStringLiteral(" from VW_SF_GHLSXX where true") + RegistrationConditionSql(conditions, r.binds);
+    const QString where = QStringLiteral(" from VW_SF_GHLSXX_TJ where true") + RegistrationConditionSql(conditions, r.binds);
     const QString sums = QStringLiteral("coalesce(sum(GHCS00), 0) as \"数量\", coalesce(sum(GHF000), 0) as \"挂号金额\"");
     const QString lead = total.isEmpty() ? QString() : total.join(QStringLiteral(", ")) + QStringLiteral(", ");
     const QString groupLead = grouped.isEmpty() ? QString() : grouped.join(QStringLiteral(", ")) + QStringLiteral(", ");

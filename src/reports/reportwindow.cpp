@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -175,14 +176,20 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     BtnPrint = named(new QPushButton(spec_.printCaption, this), QStringLiteral("BtnPrint"));
     BtnTSDY = named(new QPushButton(QStringLiteral("特殊打印(&T)"), this), spec_.specialName);
     BtnTSDY->setVisible(spec_.specialPrint);
+    BtnPrint->setVisible(spec_.listPrint);
+    if (spec_.decisionCube) {
+        BtnStop = named(new QPushButton(spec_.decisionCube->stopCaption, this), spec_.decisionCube->stopName);
+        connect(BtnStop, &QPushButton::clicked, this, [this] { StopDecisionQuery(); });
+    }
     if (spec_.columnSetup) btnShow = named(new QPushButton(QStringLiteral("显示设置(&O)"), this), QStringLiteral("btnShow"));
     BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), QStringLiteral("BtnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     // the statistics' order (its column setup first), or the daily reports' one
     const QList<QPushButton*> order = btnShow ? QList<QPushButton*>{BtnQuery, btnShow, BtnTSDY, BtnPrint, BtnExit}
-                                              : QList<QPushButton*>{BtnQuery, BtnPrint, BtnTSDY, BtnExit};
-    for (QPushButton* b : order) buttons->addWidget(b);
+                                              : QList<QPushButton*>{BtnQuery, BtnStop, BtnPrint, BtnTSDY, BtnExit};
+    for (QPushButton* b : order)
+        if (b) buttons->addWidget(b);
     for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow})
         if (b) b->setEnabled(false);
 
@@ -231,6 +238,14 @@ ReportWindow::ReportWindow(TReportSpec spec, QMdiArea* area) : TfrmOperateModel(
     top_->addLayout(buttons);
     layout->addWidget(grids[0], 1);
     if (grids[1]) layout->addWidget(grids[1], 1);
+    if (spec_.decisionCube) {
+        // the cube stands in the list's place
+        grids[0]->hide();
+        footer->hide();
+        QWidget* cube = MakeDecisionCube(*spec_.decisionCube);
+        layout->addWidget(cube, 1);
+        cube->setVisible(spec_.decisionCube->shown);
+    }
     layout->addWidget(footer);
     layout->addLayout(bottom_);
     layout->addWidget(statusBar);
@@ -284,6 +299,88 @@ TDBGridEh* ReportWindow::MakeGrid(const QString& name, const QList<TReportColumn
     else if (spec_.gridFilter)
         connect(g, &QAbstractItemView::doubleClicked, this, [this] { filter->AddFilter(); });
     return g;
+}
+
+QWidget* ReportWindow::MakeDecisionCube(const TDecisionRoute& route) {
+    DecisionQuery1 = named(new TGridQuery(this), QStringLiteral("DecisionQuery1"));
+    DecisionCube1 = named(new TDecisionCube(this), QStringLiteral("DecisionCube1"));
+    for (const TCubeDimension& d : route.dimensions) DecisionCube1->AddDimension(d.field, d.displayName);
+    for (const TCubeSummary& s : route.summaries) DecisionCube1->AddSummary(s.kind, s.field, s.displayName, s.format);
+    DecisionCube1->SetDataSet(DecisionQuery1);
+    DecisionSource1 = named(new TDecisionSource(this), QStringLiteral("DecisionSource1"));
+    DecisionSource1->SetDecisionCube(DecisionCube1);
+    auto* panel = named(new QWidget(this), QStringLiteral("DecisionPanel"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    DecisionPivot1 = named(new TDecisionPivot(panel), QStringLiteral("DecisionPivot1"));
+    DecisionPivot1->SetDecisionSource(DecisionSource1);
+    PageControl1 = named(new QTabWidget(panel), QStringLiteral("PageControl1"));
+    DecisionGrid1 = named(new TDecisionGrid(PageControl1), QStringLiteral("DecisionGrid1"));
+    DecisionGrid1->SetDecisionSource(DecisionSource1);
+    DecisionGraph1 = named(new TDecisionGraph(PageControl1), QStringLiteral("DecisionGraph1"));
+    DecisionGraph1->SetDecisionSource(DecisionSource1);
+    DecisionGraph1->SetTitle(route.graphTitle);
+    PageControl1->addTab(DecisionGrid1, route.gridTab);
+    PageControl1->addTab(DecisionGraph1, route.graphTab);
+    row->addWidget(DecisionPivot1);
+    row->addWidget(PageControl1, 1);
+    return panel;
+}
+
+TReportSql ReportWindow::DecisionSql() const {
+    const TDecisionRoute& route = *spec_.decisionCube;
+    QStringList dims, columns;
+    for (const TCubeDimension& d : route.dimensions) dims.append(d.field);
+    columns = dims;
+    for (const TCubeSummary& s : route.summaries)
+        columns.append(s.kind == TCubeAggregator::Count ? QStringLiteral("COUNT( * )")
+                                                        : QStringLiteral("SUM( %1 )").arg(s.field));
+    const TReportPeriod period = Period();
+    TReportSql sql{QStringLiteral(" SELECT %1  FROM  %2  where  1 = 1  ").arg(columns.join(QStringLiteral(", ")), route.view) +
+                       QStringLiteral(" and %1 >= :QSRQ00 and %1 <= :JSRQ00").arg(route.dateField),
+                   {{QStringLiteral("QSRQ00"), period.fromDate}, {QStringLiteral("JSRQ00"), period.toDate}}};
+    if (route.where) {
+        const TReportSql more = route.where(*this);
+        sql.sql += more.sql;
+        sql.binds += more.binds;
+    }
+    if (!dims.isEmpty()) sql.sql += QStringLiteral(" GROUP BY %1  ").arg(dims.join(QStringLiteral(", ")));
+    return sql;
+}
+
+void ReportWindow::RunDecisionQuery() {
+    DecisionQuery1->Close();
+    const TReportSql sql = DecisionSql();
+    DecisionQuery1->SetSql(sql.sql);
+    DecisionQuery1->SetParams(sql.binds);
+    SetStatusText(QString());
+    try {
+        // the select waits in the progress dialog like any run and can be cancelled at the server
+        TRunProgress progress(dm().ReportConnection(false), this);
+        try {
+            dm().RunReport([&](DbQuery& q) {
+                DecisionQuery1->SetConnection(q.connection());
+                DecisionQuery1->Open();
+            });
+        } catch (const EDatabaseError& e) {
+            if (!progress.Cancelled() || !TRunProgress::IsCancel(e)) throw;
+            DecisionQuery1->SetConnection(nullptr);
+            DecisionQuery1->Close();
+            SetStatusText(QStringLiteral("统计已取消"));
+            return;
+        }
+    } catch (const EDatabaseError& e) {
+        // the pivot stays empty; the status line says why, so an empty pivot is not taken for no income
+        DecisionQuery1->SetConnection(nullptr);
+        DecisionQuery1->Close();
+        SetStatusText(spec_.caption + QStringLiteral("查询失败: ") + e.message());
+        return;
+    }
+    DecisionQuery1->SetConnection(nullptr);
+}
+
+void ReportWindow::StopDecisionQuery() {
+    if (DecisionQuery1) DecisionQuery1->Close();
 }
 
 void ReportWindow::UseGrid(int which) {
@@ -355,6 +452,10 @@ void ReportWindow::CloseResult() {
 }
 
 void ReportWindow::RunQuery() {
+    if (spec_.decisionCube) {
+        RunDecisionQuery();
+        return;
+    }
     if (filter) filter->ClearFilter();
     if (spec_.closeBeforeRun) {
         qryResult->Close();
@@ -598,6 +699,7 @@ void ReportWindow::ShowColumns() {
 
 void ReportWindow::closeEvent(QCloseEvent* event) {
     if (filter) filter->ClearFilter();
+    StopDecisionQuery();
     TfrmOperateModel::closeEvent(event);
 }
 
@@ -647,13 +749,16 @@ void FitReportColumns(TDBGridEh* grid) {
     AutoFitGridColumns(grid);
     const TGridQuery* rows = grid->DataSet();
     const QFontMetrics fm = grid->fontMetrics();
+    // unfiltered, a cell shows its record's text: read by the field found once per column
+    const bool records = !grid->RowFilter();
     for (int i = 0; i < grid->ColumnCount(); ++i) {
         TColumnEh* col = grid->Columns(i);
         if (!col->Visible()) continue;
         int widest = fm.horizontalAdvance(col->Title());
+        const int f = rows ? rows->FieldIndex(col->FieldName()) : -1;
         for (int r = 0; rows && r < rows->RecordCount(); ++r) {
-            const QModelIndex index = grid->model()->index(r, i);
-            widest = std::max(widest, fm.horizontalAdvance(index.data().toString()) + 12);
+            const QString text = records ? rows->Field(r, f).DisplayText() : grid->model()->index(r, i).data().toString();
+            widest = std::max(widest, fm.horizontalAdvance(text) + 12);
         }
         if (col->Width() < widest + 12) col->SetWidth(widest + 12);
     }

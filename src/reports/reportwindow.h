@@ -8,6 +8,7 @@
 #include "foundation/db/dbquery.h"
 #include "foundation/text/money.h"
 #include "foundation/ui/basewindows.h"
+#include "platform/decisioncube/decisioncube.h"
 #include "printing/gridreport.h"
 #include "reports/reportperiod.h"
 
@@ -22,6 +23,7 @@ class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class QTabWidget;
 class QTableWidget;
 class QTimeEdit;
 class TDBGridEh;
@@ -51,6 +53,23 @@ struct TReportSql {
     DbBinds binds;
 };
 
+// The decision-cube route: a grouping select over a view by the dimensions' fields with the
+// summaries (COUNT( * ), SUM( field )), the period's dates on the date column; the pivot, its grid
+// and its graph follow the query, the stop button closes it.
+struct TDecisionRoute {
+    QString view;
+    QString dateField = QStringLiteral("CZRQ00");  // "YYYYMMDD", both ends of the period inclusive
+    QList<TCubeDimension> dimensions;
+    QList<TCubeSummary> summaries;
+    // The member's own conditions after the period's (" and ..." of fixed fragments, values bound).
+    std::function<TReportSql(const ReportWindow&)> where;
+    // False: the pivot, its grid and graph stay invisible (the member lays the pivot out itself).
+    bool shown = true;
+    QString stopName = QStringLiteral("BitBtn1"), stopCaption = QStringLiteral("停止(&T)");
+    QString gridTab = QStringLiteral("(&G)报表分析"), graphTab = QStringLiteral("(&C)图形分析");
+    QString graphTitle = QStringLiteral("显示图表");
+};
+
 struct TReportSpec {
     QString objectName, caption;
     TPeriodRule rule = TPeriodRule::S;
@@ -72,6 +91,7 @@ struct TReportSpec {
                         pickerNameField = QStringLiteral("ZWXM00");
     QString queryName = QStringLiteral("BtnQuery"), queryCaption = QStringLiteral("统计(&U)");
     QString printCaption = QStringLiteral("打印(&P)");
+    bool listPrint = true;      // the print button
     bool specialPrint = true;   // "特殊打印(&T)"
     QString specialName = QStringLiteral("BtnTSDY");
     bool columnSetup = false;   // "显示设置(&O)"
@@ -131,6 +151,8 @@ struct TReportSpec {
     std::function<QString(const ReportWindow&)> specialTitle;
     std::function<QString(const ReportWindow&)> specialPeriod;
     std::function<QString(const ReportWindow&)> specialNote;  // empty: the standard sign-off line
+    // A report shown as a decision cube instead of a list (the query button runs its select).
+    std::optional<TDecisionRoute> decisionCube;
 };
 
 class ReportWindow : public TfrmOperateModel {
@@ -151,6 +173,11 @@ public:
     // labels and values from the named fields, in a chart window of its own shown modally.
     void ShowChart(int kind, const QString& labelField, const QString& valueField, const QString& title);
     void CloseResult();    // a changed period or branch
+    // The decision-cube route: the query's text rebuilt for the period and opened (the cube and
+    // its views follow), or closed (the stop button; the pivot empties).
+    void RunDecisionQuery();
+    void StopDecisionQuery();
+    TReportSql DecisionSql() const;
     // The report's procedure failed: shown after the run with this title; the grid stays.
     void Fail(const QString& title, const QString& message, const QString& detail);
     // The grid of the columns (0) or of the second set (1); the other one hidden.
@@ -182,6 +209,15 @@ public:
     QStatusBar* statusBar;
     TDbGridEhFilter* filter = nullptr;
     TDBgridEhAgent* agent = nullptr;
+    // the decision-cube route's components (none without it)
+    TGridQuery* DecisionQuery1 = nullptr;
+    TDecisionCube* DecisionCube1 = nullptr;
+    TDecisionSource* DecisionSource1 = nullptr;
+    TDecisionPivot* DecisionPivot1 = nullptr;
+    TDecisionGrid* DecisionGrid1 = nullptr;
+    TDecisionGraph* DecisionGraph1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QPushButton* BtnStop = nullptr;
 
 protected:
     // Room for a report's own controls, under the period line.
@@ -198,6 +234,7 @@ private:
     void ResultChanged();
     void LabelResultColumns();
     void FillFooter();
+    QWidget* MakeDecisionCube(const TDecisionRoute& route);
     TDBGridEh* MakeGrid(const QString& name, const QList<TReportColumn>& columns);
     TReportSpec spec_;
     QHBoxLayout* extra_;

@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace test_frontcharge {
 
@@ -73,10 +74,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         saved_ = LoadedParameters;
-        savedSession_ = LoginSession;
-        savedFolder_ = ProgramFolder();
-        savedScramble_ = TextScrambleSettings;
-        savedSecrets_ = InstallationSecrets;
+        desk_.emplace();
         feeentrydesk::UseChargeDesk(LoadedParameters, 1);
         LoadedParameters.SF_SFDYQD = QStringLiteral("N");
         LoginSession.OperatorId = 1;
@@ -85,11 +83,7 @@ protected:
         LoginSession.MachineName = QStringLiteral("DESK-GZ");
         pdf_ = tmp_.path() + "/invoice.pdf";
         feeentrydesk::UsePdfPrinters(pdf_, tmp_.path() + "/default.pdf");
-        SetProgramFolder(tmp_.path());
-        ASSERT_TRUE(ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath(QStringLiteral("Secrets.INI"))));
-        const DbParams p = testdb::params();
-        tmp_.write("ybjklogin.ini", insurance_fixture::gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
-                                                                 "DBName=" + frontAdmin().params().database, "USERNAME=sa"}));
+        ASSERT_TRUE(insurance_fixture::UseFrontServerFolder(tmp_));
         DialogHook::clear();
         // the books and invoices as the tests found them, whatever the charges here took
         kept_ = std::make_unique<testdb::KeptTables>(QStringList{"SF_BRFY00", "SF_FYMX00", "YJ_YW0000", "YJ_YWMX00", "SF_GDYBJS",
@@ -130,10 +124,7 @@ protected:
         testdb::exec("delete from BM_YYSFXM where SFXMID in (8101, 8102);"
                      "delete from IC_YBBRLB where FBBH00 = 3 and YBLB00 = '1'");
         LoadedParameters = saved_;
-        LoginSession = savedSession_;
-        TextScrambleSettings = savedScramble_;
-        InstallationSecrets = savedSecrets_;
-        SetProgramFolder(savedFolder_);
+        desk_.reset();
         DialogHook::clear();
         DbTest::TearDown();
     }
@@ -221,10 +212,7 @@ protected:
                               " from SF_GDYBSC where JYDJH = 'KVT810000001'");
     }
     TLoadedParameters saved_;
-    TLoginSession savedSession_;
-    QString savedFolder_;
-    TTextScrambleSettings savedScramble_;
-    TInstallationSecrets savedSecrets_;
+    std::optional<insurance_fixture::KeptDeskState> desk_;
     TempFolder tmp_;
     QString pdf_;
     std::unique_ptr<testdb::KeptTables> kept_;
@@ -530,7 +518,8 @@ TEST_F(FrontCharge, TheBindRefusesBadSharesAndASecondBooking) {
                               " '11', null, null)");
     };
     // amounts no desk can mean: refused, nothing written
-    for (const char* amounts : {"-65, 40", "65, -1", "null, 40", "65, null", "65.001, 40", "40, 65"}) {
+    // nor a total other than the one the charge settled (65.00), by a fen either way
+    for (const char* amounts : {"-65, 40", "65, -1", "null, 40", "65, null", "65.001, 40", "40, 65", "65.01, 40", "64.99, 40"}) {
         EXPECT_EQ(testdb::scalar(QStringLiteral("call SP_SF_JMYBFY00_REG000(8101, '前置测试', 'KVT810000001', 'GZ8101', 1,"
                                                 " '演示收费员', %1, 81019, '11', null, null)")
                                      .arg(QLatin1String(amounts))),
@@ -601,6 +590,9 @@ TEST_F(FrontCharge, SearchLinksTypedAndPicked) {
     s->SetCurrentRow(0);
     s->btnYBDYClick();
     EXPECT_EQ(DialogHook::shown().value(1).title, "姓名校验") << boxTexts().join('|').toStdString();
+    EXPECT_EQ(DialogHook::shown().value(1).text, "  该就诊登记号所对应的病人姓名与门诊系统\r中的病人姓名不一致，是否继续？ \r\r"
+                                                 "      门诊系统: 前置测试\r\r      医保系统: 别人");
+    EXPECT_EQ(DialogHook::shown().value(1).icon, int(IconNone)) << "the name question shows no icon";
     EXPECT_EQ(testdb::scalar("select YBGHH0 from SF_BRXXB0 where GHID00 = 8102"), "KVT810000003");
 
     // relink by name through the picker: a typed number not in its list refused, then the listed one

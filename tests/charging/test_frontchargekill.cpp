@@ -312,7 +312,9 @@ protected:
         } else {
             EXPECT_TRUE(booking == u"1:1" || booking == u"1:0") << at << ": " << booking.toStdString();
             // the flag follows the front row's mark: a kill between the two leaves the mark unflagged
-            if (booking == u"1:1") EXPECT_EQ(settled, "1") << at << ": flagged but not marked on the front";
+            if (booking == u"1:1") {
+                EXPECT_EQ(settled, "1") << at << ": flagged but not marked on the front";
+            }
         }
     }
     // What no finished window may leave: an open upload or items in 0.

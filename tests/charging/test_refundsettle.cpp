@@ -57,6 +57,7 @@ void resetDemoRefunds() {
                      "delete from SF_DZQBTK where BRID00 in (%1, 6); delete from SF_GYBB00 where BRID00 in (%1);"
                      " delete from SF_GTYBDJ where BRID00 in (%1); delete from SF_PYYBDJ where BRID00 in (%1);"
                      " delete from SF_PYJMYB where BRID00 in (%1); delete from SF_JMYBB0 where BRID00 in (%1);"
+                     " delete from SF_GDYBJS where BRID00 in (%1);"
                      " delete from SF_PYMTCFMX where JZJLH0 = 'PYMZ20269788';"
                      " delete from SF_FYGZJL where BRID00 in (%1, 6);"
                      " delete from SF_PJSYMX where PJH000 in (select PJH000 from SF_PJSYQK where BRID00 in (%1)"
@@ -525,6 +526,20 @@ TEST_F(RefundSettle, AFrontServerRefundBooksTheSchemesRefundRecord) {
     EXPECT_EQ(front.execute(QStringLiteral("select string_agg(DRBZ::text, ',' order by FYPC) from HIS_MZJS where JYDJH = 'GZ2026009786'"))
                   .rows.first().first().toString(),
               "1,2,0");
+    // The client leaves its refund row open: a second refund of the visit (40.00 of the kept 60.00)
+    // before the client settles another reads batch 3 again, which this refund booked already.
+    testdb::exec("insert into SF_BRJFB0 (DJH000, XH0000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JFBZ00, JFCZY0, JZDH00)"
+                 " values (97869991, 1, 9786, 0, 0, '20260101', '10:00:00', 1, '现金', '0', 1, 97869990);"
+                 "insert into SF_JZB000 (JZDH00, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, CXJZDH, YBDJH0, HJJE00, ZFJE00, JZJE00,"
+                 " GFJE00, XJFKJE, TCJJZF, JFDJH0, JZLX00) select 97869990, PJH000, MZID00, BRID00, JZRQ00, JZSJ00, CZY000, JZDH00,"
+                 " YBDJH0, 20, 20, 0, 0, 20, 0, 97869991, '2' from SF_JZB000 where JZDH00 = " + renewed);
+    const QString paidBefore = q("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 9786 and JFLBID = 0 and ZFFS00 = 2");
+    EXPECT_EQ(q("call SP_SF_GDYBSF00_BCREG0('3', 97869990, -12, -24, -4, to_char(current_date, 'YYYYMMDD'), '00:00:00', 'Y', -40,"
+                " null, null)"),
+              "该医保端的退费记录已经登记过,请先在医保客户端进行退费结算!");
+    EXPECT_EQ(q("select sum(JFJE00) from SF_BRJFB0 where BRID00 = 9786 and JFLBID = 0 and ZFFS00 = 2"), paidBefore)
+        << "the scheme's refund is not given back twice";
+    testdb::exec("delete from SF_JZB000 where JZDH00 = 97869990; delete from SF_BRJFB0 where DJH000 = 97869991");
     frontRows(QString());
     FrontServerConnection().close();
     TextScrambleSettings = savedScramble;

@@ -4,10 +4,13 @@
 #include "insurance/exchange.h"
 
 #include "foundation/loginini.h"
+#include "foundation/paths.h"
 #include "foundation/parametercache.h"
 #include "foundation/session.h"
 #include "foundation/text/gbk.h"
+#include "foundation/text/textscramble.h"
 #include "foundation/ui/messages.h"
+#include "shell/credentials.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -66,6 +69,39 @@ inline QByteArray gbkLines(const QStringList& lines) {
     for (const QString& l : lines) b += gbk::encode(l) + "\r\n";
     return b;
 }
+
+// The program folder of a front-server desk: its ybjklogin.ini names the test cluster's front
+// database (account sa), whose password the installation's secrets keep.
+inline bool UseFrontServerFolder(TempFolder& folder) {
+    SetProgramFolder(folder.path());
+    if (!ReadInstallationSecrets(QDir(testdb::clusterDir()).filePath(QStringLiteral("Secrets.INI")))) return false;
+    const DbParams p = testdb::params();
+    folder.write("ybjklogin.ini", gbkLines({"[MAIN]", QStringLiteral("SERVERNAME=%1:%2").arg(p.host).arg(p.port),
+                                           "DBName=" + frontAdmin().params().database, "USERNAME=sa"}));
+    return true;
+}
+
+// What a front-server desk's test changes of the workstation, put back as it was: the session, the
+// program folder, the scrambling settings and the installation's secrets.
+class KeptDeskState {
+public:
+    KeptDeskState()
+        : session_(LoginSession), folder_(ProgramFolder()), scramble_(TextScrambleSettings), secrets_(InstallationSecrets) {}
+    ~KeptDeskState() {
+        LoginSession = session_;
+        TextScrambleSettings = scramble_;
+        InstallationSecrets = secrets_;
+        SetProgramFolder(folder_);
+    }
+    KeptDeskState(const KeptDeskState&) = delete;
+    KeptDeskState& operator=(const KeptDeskState&) = delete;
+
+private:
+    TLoginSession session_;
+    QString folder_;
+    TTextScrambleSettings scramble_;
+    TInstallationSecrets secrets_;
+};
 
 inline QStringList readGbkLines(const QString& path) {
     QFile f(path);

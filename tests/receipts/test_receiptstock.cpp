@@ -2,6 +2,7 @@
 // out of use; the audit list of papers with its footers, mark and views; write-offs; and failed
 // transfers sent again to the invoicing system's simulator. Every window opened from its menu.
 #include "../printing/invoicingsim.h"
+#include "foundation/appclock.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/loadedparameters.h"
 #include "foundation/loginini.h"
@@ -117,7 +118,9 @@ TEST_F(ReceiptStockTest, TheStockWindowListsBooksByStateHolderAndType) {
     EXPECT_EQ(w.edPJZT00->currentText(), "在用");
     EXPECT_FALSE(w.qryBooks->Active()) << "nothing is read until the first query";
     EXPECT_FALSE(w.btnEdit->isEnabled());
-    w.edFromDate->setDate(QDate(2026, 11, 1));
+    // the demo's books are issued in the month it is loaded, the used-up one the month before
+    const QDate from = AppClock::now().date().addMonths(-1);
+    w.edFromDate->setDate(QDate(from.year(), from.month(), 1));
     const struct {
         const char *state, *type, *holder, *keeper;
         const char* where;
@@ -138,8 +141,8 @@ TEST_F(ReceiptStockTest, TheStockWindowListsBooksByStateHolderAndType) {
         w.edCZY000->setText(QString::fromUtf8(c.keeper));
         click(&w, "BitBtn1");
         EXPECT_EQ(QString::number(w.qryBooks->RecordCount()),
-                  q(QStringLiteral("select count(*) from BM_PJLYQK where PJLXBM in (0, 1, 2, 5, 7) and PJFFRQ between '20261101' and "
-                                   "to_char(current_date, 'YYYYMMDD') and ") + QString::fromUtf8(c.where)))
+                  q(QStringLiteral("select count(*) from BM_PJLYQK where PJLXBM in (0, 1, 2, 5, 7) and PJFFRQ between '%1' and "
+                                   "to_char(current_date, 'YYYYMMDD') and ").arg(w.edFromDate->date().toString("yyyyMMdd")) + QString::fromUtf8(c.where)))
             << c.state << c.type << c.holder << c.keeper;
         EXPECT_TRUE(DialogHook::shown().isEmpty()) << ShownBoxes().toStdString();
     }
@@ -623,6 +626,7 @@ TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages)
     EXPECT_TRUE(pages[0].contains("冯一"));
     EXPECT_EQ(SplitWindowMode, "3");
     QString listed;
+    ReportOp caption, date;
     int listPages = 0;
     QMetaObject::invokeMethod(
         qApp,
@@ -632,6 +636,8 @@ TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages)
                     p->PreparePages();
                     listPages = p->Document().pageCount();
                     listed = p->Document().plainText();
+                    caption = p->Document().textsNamed(0, QStringLiteral("QRLabel4")).value(0);
+                    date = p->Document().textsNamed(0, QStringLiteral("qrlbDate")).value(0);
                     p->Document().writePdf(QStringLiteral("/tmp/kvaudit-feelist.pdf"));
                     p->close();
                 }
@@ -648,6 +654,10 @@ TEST_F(ReceiptStockTest, TheAuditViewsShowAnInvoiceItsFeeListAndADepositAsPages)
     EXPECT_EQ(q("select PJJE00 from VW_SF_PJSYQK where PJH000 = 94711"), "25");
     EXPECT_TRUE(listed.contains("合计金额: 25.00 元")) << listed.toStdString();
     EXPECT_FALSE(listed.contains("时间段:")) << "the period caption is emptied";
+    // "结算日期:" whole: four characters and a colon of its size fit before the date, which keeps its place
+    EXPECT_EQ(caption.text, "结算日期:");
+    EXPECT_GE(caption.rect.width(), 4.5 * caption.font.pointSize * 25.4 / 72) << caption.rect.width();
+    EXPECT_LE(caption.rect.right(), date.rect.left() + 0.01);
     for (const QString& item : q("select string_agg(trim(XMMC00), '|') from VW_SF_RQDMX8 where JZDH00 = 94711").split('|'))
         EXPECT_TRUE(listed.contains(item)) << item.toStdString();
     testdb::exec("delete from SF_BRJFB0 where DJH000 between 7720001 and 7720009;"
@@ -921,6 +931,73 @@ TEST_F(ReceiptStockTest, AWriteOffThatDoesNotAddUpIsRefusedByTheClientOrTheServe
     EXPECT_EQ(ReceiptStock::SaveWriteOff(base).kind, ReceiptStock::Outcome::Failed) << "one range written off twice";
     EXPECT_EQ(q("select count(*) from BM_PJHXMX"), "1");
 
+}
+
+TEST_F(ReceiptStockTest, TheWriteOffDialogSendsTheCountAsTypedAndOnlyAChosenCashier) {
+    testdb::KeptTables kept({QStringLiteral("BM_PJHXMX")});
+    testdb::exec("delete from BM_PJHXMX; update BM_YGBM00 set YGXZ00 = '3' where YGBH00 = 211");
+    const auto fill = [](TFrmMZSF_PJHX00& d, const char* count) {
+        d.ExpComPJLX->setCurrentIndex(d.ExpComPJLX->findText(QStringLiteral("门诊发票")));
+        d.edSFY->setEnterBh(true);
+        d.edSFY->setInputFieldIndex(svBM);
+        d.edSFY->LookupByText(q("select XKH000 from BM_YGBM00 where YGBH00 = 211"));
+        d.EditQSH->setText(QStringLiteral("1"));
+        d.EditZZH->setText(QStringLiteral("10"));
+        d.UpdateCount();  // leaving the last serial
+        EXPECT_EQ(d.EditPJZS->text(), "10");
+        d.EditPJZS->setText(QString::fromLatin1(count));
+        d.EditPJZJE->setText(QStringLiteral("10"));
+        d.EditYXPJS->setText(QStringLiteral("10"));
+        d.EditYXPJJE->setText(QStringLiteral("10"));
+    };
+    {
+        // a count of 0 typed after the range was counted is the client's refusal, not the range's 10
+        TFrmMZSF_PJHX00 d;
+        d.show();
+        fill(d, "0");
+        DialogHook::clear();
+        d.BtnOKClick();
+        EXPECT_EQ(ShownBoxes(), "Kavrel:\"票据张数\"及\"总金额\"不能为空!");
+    }
+    {
+        // 0.0 passes the client and the server refuses it
+        TFrmMZSF_PJHX00 d;
+        d.show();
+        fill(d, "0.0");
+        DialogHook::clear();
+        d.BtnOKClick();
+        ASSERT_EQ(DialogHook::shown().size(), 1);
+        EXPECT_EQ(DialogHook::shown().first().title, "操作失败");
+        EXPECT_TRUE(DialogHook::shown().first().detail.contains("票据张数")) << DialogHook::shown().first().detail.toStdString();
+        EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+    }
+    EXPECT_EQ(q("select count(*) from BM_PJHXMX"), "0");
+
+    // a name typed over the loaded cashier without a pick is no cashier: nothing is sent
+    ReceiptStock::WriteOff w;
+    w.id = GetSequenceValue("SQ_BM_PJHXMX_HXID");
+    w.flag = "0";
+    w.typeCode = 1;
+    w.typeName = "门诊发票";
+    w.cashier = 211;
+    w.first = "1";
+    w.last = "10";
+    w.count = w.total = w.validCount = w.validAmount = "10";
+    w.voidCount = w.voidAmount = "0";
+    w.fromDate = w.toDate = "20261201";
+    ASSERT_TRUE(ReceiptStock::SaveWriteOff(w).ok());
+    TFrmMZSF_PJHX00 d;
+    d.OperationFlag = "1";
+    d.WriteOffId = QString::number(w.id);
+    d.show();
+    ASSERT_EQ(d.edSFY->text(), "周敏");
+    d.edSFY->setFocus();
+    d.edSFY->selectAll();
+    QTest::keyClicks(d.edSFY, "zz");
+    DialogHook::clear();
+    d.BtnOKClick();
+    EXPECT_EQ(ShownBoxes(), "Kavrel:请选择\"收费员\"!");
+    EXPECT_EQ(q("select concat(PJSYR0, '|', PJZS00) from BM_PJHXMX"), "211|10");
 }
 
 // ---- re-transfer ------------------------------------------------------------------------------

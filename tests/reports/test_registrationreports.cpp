@@ -217,6 +217,15 @@ TEST_F(Registrations, ACancelledReadingOfTheListsLastRowsPrintsNothing) {
                     .arg(day(-30), day(0))));
 }
 
+// The sums read the registrations from the view without the list's order: both views hold the
+// same rows, cancellations included, column for column.
+TEST_F(Registrations, TheSumsViewHoldsTheListsRows) {
+    ASSERT_GT(q("select count(*) from VW_SF_GHLSXX where BZ0000 = '已冲销'").toInt(), 0);
+    EXPECT_EQ(q("select count(*) from (select * from VW_SF_GHLSXX except all select * from VW_SF_GHLSXX_TJ) d"), "0");
+    EXPECT_EQ(q("select count(*) from (select * from VW_SF_GHLSXX_TJ except all select * from VW_SF_GHLSXX) d"), "0");
+    EXPECT_EQ(q("select count(*) from VW_SF_GHLSXX"), q("select count(*) from VW_SF_GHLSXX_TJ"));
+}
+
 TEST_F(Registrations, DrillDownBindsAQuoteAndHidesThePanel) {
     testdb::exec("insert into BM_BMBM00 (BMBH00, BMMC00, YYID00) values (9977, '耳鼻''喉科', '001')");
     testdb::exec(QString("insert into SF_BRXXB0 (GHID00, GHH000, BRID00, GHRQ00, GHSJ00, GHKS00, GHJE00, GHYXM0, SFYY00)"

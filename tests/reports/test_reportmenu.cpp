@@ -107,6 +107,24 @@ TEST_F(ReportMenu, EveryIncomeAndRegistrationReportOpensFromItsEntry) {
                     {"Action_TJ_GHQK", "TfrmMZSF_GHTJ00", "门诊挂号情况统计", "门诊挂号情况统计"}});
 }
 
+TEST_F(ReportMenu, EveryWorkloadReportOpensFromItsEntry) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_TJ_GHKSTJ", "TfrmMZSF_GHKS00_TJ0000", "门诊挂号科室统计", "门诊挂号科室统计"},
+                    {"Action_TJ_GHLBTJ", "TfrmMZSF_GHLBTJ", "门诊挂号类别统计", "门诊挂号类别统计"},
+                    {"Action_tj_ysyxghtj", "TfrmMZSF_ysyxghtj", "医生有效挂号统计 ", "医生有效挂号统计"},
+                    {"Action_BB_KSGHSTJBB", "TFrmMZSF_BB_ksghstj", "科室挂号数统计", "科室挂号数统计"},
+                    {"Action_tj_ysdnsyqktj", "TfrmMZSF_ysdnsyqktj", "医生电脑使用情况", "医生电脑使用情况统计"},
+                    {"Action_TJ_YSGZLTJ", "TfrmMZSF_YSGZL0_TJ0000", "门诊医师工作量统计", "门诊医生工作量统计"},
+                    {"Action_TJ_MZYSBFGZLTJ", "TfrmMZSF_MZYSBFGZLTJ", "门诊医生工作量统计(按数量)", "门诊医生部分工作量统计"},
+                    {"Action_SF_YSGZLTJ", "TfrmMZSF_YSGZL0", "门诊医师工作量统计(Ostrel)", "门诊医生工作量统计（Ostrel）"},
+                    {"Action_TJ_KSGZLHS", "TfrmMZSF_KSGZL0_TJ0000", "科室工作量核算", "门诊科室劳务费核算"},
+                    {"Action_TJ_YSYYQKB", "TFrmMZSF_YYQKB", "医生预约情况表", "医生预约情况表"},
+                    {"Action_BB_MZZKGHTJ", "TFrmMZSF_MZZKGH_TJ0000", "门诊专科挂号工作量报表(广州)", "门诊专科工作量统计(广州)"}});
+}
+
 TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {
     MenuTestSession session;
     auto main = std::make_unique<TfrmMain>();
@@ -119,6 +137,34 @@ TEST_F(ReportMenu, EveryIncomeSummaryOpensFromItsEntry) {
                     {"Action_BB_KSSRBB", "TfrmZYSF_KDBQ00_RBB000", "门诊科室收入日报表", "门诊科室收入日报表"},
                     {"Action_BB_MZSRBB", "TfrmMZSF_MZSR00_BB", "门诊收入日报表", "门诊收入报表"},
                     {"Action_BB_ZYKSXMBB", "TfrmZYSF_ZYKSXM_BB", "门诊科室项目统计", "门诊科室项目统计"}});
+}
+
+
+// The audit windows, the income check, the prescription query and the integrated reports each open
+// from their entries; the integrated reports as the one open instance.
+TEST_F(ReportMenu, EveryAuditWindowAndTheIntegratedReportsOpenFromTheirEntries) {
+    MenuTestSession session;
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    OpenEveryEntry(*main,
+                   {{"Action_JH_KS", "TfrmMZSF_MZKSSR_TJ0000", "门诊科室收入稽核", "门诊科室收入稽核"},
+                    {"Action_JH_XJ", "TfrmMZSF_MZYJJ0_JH0000", "门诊现金收入稽核", "门诊现金收入稽核"},
+                    {"Action_JH_SFY", "TfrmMZSF_MZSFY0_TJ0000", "门诊收费缴款稽核", "门诊收费员缴款稽核"},
+                    {"Action_TJ_YH", "TfrmZYSF_FYYHTJ", "门诊费用变动稽核", "门诊费用变动稽核"},
+                    {"Action_JH_XM", "TfrmZYSF_YLXM00_JH0000", "门诊收费项目稽核", "门诊收费项目稽核"},
+                    {"Action_SR_FHTJ", "TfrmMZSF_SRFH00_TJ0000", "门诊收入稽核统计", "门诊收入稽核统计"},
+                    {"Action_GH_YPCFCX", "TfrmMZSF_MZYFCF_Cir000", "门诊药品处方查询", "门诊药品处方查询"}});
+    QAction* integrated = main->findChild<QAction*>("miIntegratedReport");
+    ASSERT_TRUE(integrated);
+    EXPECT_TRUE(integrated->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        integrated->trigger();
+        QApplication::processEvents();
+    }
+    int open = 0;
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList())
+        open += w->widget() && QLatin1String(w->widget()->metaObject()->className()) == QLatin1String("TFrmBB_FORM");
+    EXPECT_EQ(open, 1);
 }
 
 }  // namespace test_reportmenu

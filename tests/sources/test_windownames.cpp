@@ -20,7 +20,6 @@ const QSet<QString> kWindowsToCome = {
     "TFRMYJ_XMSQ",                   // medical-technology order entry for the fee desk
     "TFRMYJ_XMWH",                   // medical-technology order change for the fee desk
     "TFRMMZSF_PYJMYB_TSBZ",          // district residents' special diseases
-    "TFRMBB_FORM",                   // integrated reports
 };
 
 struct Asked {

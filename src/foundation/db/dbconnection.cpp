@@ -279,13 +279,13 @@ QVariant pgResultValue(const PGresult* res, int row, int col) {
     switch (PQftype(res, col)) {
         case kPgInt2:
         case kPgInt4:
-            return QByteArray(text).toInt();
+            return QByteArrayView(text).toInt();  // read in place, not copied first
         case kPgInt8:
         case kPgOid:
-            return QByteArray(text).toLongLong();
+            return QByteArrayView(text).toLongLong();
         case kPgFloat4:
         case kPgFloat8:
-            return QByteArray(text).toDouble();
+            return QByteArrayView(text).toDouble();
         case kPgBool:
             return text[0] == 't';
         case kPgDate:

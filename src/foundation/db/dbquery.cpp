@@ -97,6 +97,12 @@ DbField DbQuery::Field(int index) const {
     return DbField(result_.rows[row_][index], result_.numericColumn.value(index));
 }
 
+QList<QList<QVariant>> DbQuery::TakeRows() {
+    QList<QList<QVariant>> rows = std::move(result_.rows);
+    Close();
+    return rows;
+}
+
 DbField DbQuery::FieldByName(const QString& name) const {
     qsizetype i = result_.columns.indexOf(name.trimmed().toUpper());
     if (i < 0) throw EDatabaseError(QStringLiteral("ERROR:  字段 %1 不存在").arg(name));

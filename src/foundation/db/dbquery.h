@@ -58,6 +58,10 @@ public:
     // Throws EDatabaseError when the field does not exist; without a current row the value is NULL.
     DbField FieldByName(const QString& name) const;
     DbField Field(int index) const;
+    // For a reader that keeps the rows: whether a field is numeric, and every row of the last Open
+    // moved out as the fields' values (the query is closed after), so no value is copied twice.
+    bool FieldIsNumeric(int index) const { return result_.numericColumn.value(index); }
+    QList<QList<QVariant>> TakeRows();
 
 private:
     DbConnection* conn_;

@@ -45,11 +45,15 @@ void TGridQuery::Read(const QString& sql, const DbBinds& binds, QList<QList<DbFi
     if (fields_.isEmpty())
         for (int i = 0; i < q.FieldCount(); ++i) fields_ << q.FieldName(i);
     const int n = q.FieldCount();
-    into.reserve(into.size() + q.RecordCount());
-    for (; !q.Eof(); q.Next()) {
+    QList<bool> numeric;
+    for (int i = 0; i < n; ++i) numeric << q.FieldIsNumeric(i);
+    // the values moved, not copied: a list of many rows is read once
+    QList<QList<QVariant>> rows = q.TakeRows();
+    into.reserve(into.size() + rows.size());
+    for (QList<QVariant>& values : rows) {
         QList<DbField> row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row << q.Field(i);
+        for (int i = 0; i < n; ++i) row.emplaceBack(std::move(values[i]), numeric[i]);
         into << std::move(row);
     }
 }
@@ -207,6 +211,12 @@ int TGridQuery::FieldIndex(const QString& name) const {
 DbField TGridQuery::Field(int row, int field) const {
     if (row < 0 || row >= rows_.size() || field < 0 || field >= rows_[row].size()) return {};
     return rows_[row][field];
+}
+
+void TGridQuery::SetText(int row, int field, const QString& text) {
+    if (row < 0 || row >= rows_.size() || field < 0 || field >= rows_[row].size()) return;
+    rows_[row][field] = DbField(text, false);
+    emit DataChanged();
 }
 
 QString TGridQuery::DisplayText(int row, const QString& fieldName) const {

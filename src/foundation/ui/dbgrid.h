@@ -62,6 +62,8 @@ public:
     // The text a grid cell shows: the field's text (an amount with its two decimals), empty for
     // NULL or an unknown field.
     QString DisplayText(int row, const QString& fieldName) const;
+    // A read row's field given a text of the window's own (a value it shortens for showing).
+    void SetText(int row, int field, const QString& text);
 
 signals:
     void DataChanged();

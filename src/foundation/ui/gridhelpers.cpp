@@ -187,14 +187,16 @@ void AutoFitGridColumns(TDBGridEh* grid) {
     constexpr int kMeasured = 101;
     const int count = std::min(grid->ColumnCount(), kMeasured);
     std::vector<int> longest(count, 0);
+    std::vector<int> field(count, -1);  // each column's field found once, not at every row
     for (int i = 0; i < count; ++i)
-        if (grid->Columns(i)->Visible()) longest[i] = gbk::byteLength(grid->Columns(i)->Title().trimmed());
+        if (grid->Columns(i)->Visible()) {
+            longest[i] = gbk::byteLength(grid->Columns(i)->Title().trimmed());
+            field[i] = data->FieldIndex(grid->Columns(i)->FieldName());
+        }
     for (int row = 0; row < data->RecordCount(); ++row)
         for (int i = 0; i < count; ++i)
             if (longest[i] > 0)
-                longest[i] = std::max(
-                    longest[i],
-                    gbk::byteLength(data->DisplayText(row, grid->Columns(i)->FieldName()).trimmed()));
+                longest[i] = std::max(longest[i], gbk::byteLength(data->Field(row, field[i]).DisplayText().trimmed()));
     const int points = FontPointSize(grid);
     for (int i = 0; i < count; ++i)
         if (longest[i] > 0) grid->Columns(i)->SetWidth(points * longest[i] * 75 / 100);

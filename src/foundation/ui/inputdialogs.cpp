@@ -239,12 +239,12 @@ bool ShowSelectButton(const QString& prompt, QString& caption) {
 }
 
 QString AskFileName(QWidget* parent, bool save, const QString& caption, const QString& filter,
-                    const QString& defaultSuffix, const QString& objectName) {
+                    const QString& defaultSuffix, const QString& objectName, const QString& directory) {
     if (HookAnswers({save ? QStringLiteral("savefile") : QStringLiteral("openfile"), caption, filter, QString(), IconNone})) {
         const QVariant a = DialogHook::takeAnswer();
         return a.isValid() ? a.toString() : QString();
     }
-    QFileDialog dlg(parent, caption, QString(), filter);
+    QFileDialog dlg(parent, caption, directory, filter);
     if (!objectName.isEmpty()) dlg.setObjectName(objectName);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

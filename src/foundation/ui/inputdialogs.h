@@ -89,6 +89,7 @@ bool PickFromQuery(const QString& prompt, DbQuery& query, QString& text);
 bool ShowSelectButton(const QString& prompt, QString& caption);
 // The file dialog of the program (Qt's own, the same on every desktop): a file to save (any name)
 // or to open (an existing one); empty when cancelled. Tests answer it through DialogHook with the
-// kind "savefile" or "openfile".
+// kind "savefile" or "openfile". `directory`: the folder it starts in (empty: the current one).
 QString AskFileName(QWidget* parent, bool save, const QString& caption, const QString& filter,
-                    const QString& defaultSuffix = QString(), const QString& objectName = QString());
+                    const QString& defaultSuffix = QString(), const QString& objectName = QString(),
+                    const QString& directory = QString());

@@ -151,12 +151,12 @@ void ShowErrorBox(const QString& text) { ShowTypedBox(text, 1); }
 void ShowInfoBox(const QString& text) { ShowTypedBox(text, 2); }
 
 namespace {
-bool askYesNo(const QString& text, const QString& caption, bool defaultYes, bool okCancel = false) {
-    if (HookAnswers({QStringLiteral("question"), caption, text, QString(), IconQuestion})) {
+bool askYesNo(const QString& text, const QString& caption, bool defaultYes, bool okCancel = false, bool withIcon = true) {
+    if (HookAnswers({QStringLiteral("question"), caption, text, QString(), withIcon ? IconQuestion : IconNone})) {
         const QVariant a = DialogHook::takeAnswer();
         return a.isValid() && a.toBool();
     }
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
+    QMessageBox box(withIcon ? QMessageBox::Question : QMessageBox::NoIcon, caption, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     QPushButton* yes = okCancel ? box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole)
                                 : box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
@@ -172,7 +172,9 @@ bool askYesNo(const QString& text, const QString& caption, bool defaultYes, bool
 }  // namespace
 
 bool AskYesNo(const QString& text, const QString& caption) { return askYesNo(text, caption, true); }
-bool AskYesNoDefaultNo(const QString& text, const QString& caption) { return askYesNo(text, caption, false); }
+bool AskYesNoDefaultNo(const QString& text, const QString& caption, bool withIcon) {
+    return askYesNo(text, caption, false, false, withIcon);
+}
 bool AskOkCancel(const QString& text, const QString& caption) { return askYesNo(text, caption, true, true); }
 
 QString ErrorFileName(const QDateTime& at) {

@@ -34,8 +34,8 @@ void ShowInfoBox(const QString& text);
 void ShowCaptionedBox(const QString& caption, const QString& text, int kind);
 // Yes/No question; true exactly when Yes is chosen.
 bool AskYesNo(const QString& text, const QString& caption);
-// The same with No as the default button (Enter answers No).
-bool AskYesNoDefaultNo(const QString& text, const QString& caption);
+// The same with No as the default button (Enter answers No); `withIcon` false shows no icon.
+bool AskYesNoDefaultNo(const QString& text, const QString& caption, bool withIcon = true);
 // An OK/Cancel question ("确定", "取消"); true exactly when OK is chosen.
 bool AskOkCancel(const QString& text, const QString& caption);
 

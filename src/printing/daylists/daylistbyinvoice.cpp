@@ -11,6 +11,7 @@
 #include "foundation/ui/inputeditbde.h"
 #include "foundation/ui/messages.h"
 #include "printing/daylists/daylistbyvisit.h"
+#include "printing/daylists/daylistforms.h"
 #include "shell/windowregistry.h"
 
 #include <QDateEdit>
@@ -120,14 +121,7 @@ std::unique_ptr<TDayListPrint> MakeInvoiceSettlementPrint(const QVariantMap& inv
     const QString hospital = LoginSession.HospitalName.trimmed();
     const QString day = val("FPDYRQ");
     set("QRLabel1", hospital + QStringLiteral("门诊费用结算清单"));
-    set("QRLabel4", QStringLiteral("结算日期:"));
-    // the longer caption takes room from the date after it, which keeps its right edge
-    ReportItem* caption = f.item(QStringLiteral("QRLabel4"));
-    ReportItem* date = f.item(QStringLiteral("qrlbDate"));
-    if (caption && date) {
-        caption->rect.setWidth(18);
-        date->rect.setLeft(caption->rect.right());
-    }
+    SetDayListDateCaption(f, QStringLiteral("结算日期:"));
     set("qrlbYYMC", hospital);
     set("qrlbCZYXM", val("CZYXM0"));
     set("qrlbName", val("BRXM00"));

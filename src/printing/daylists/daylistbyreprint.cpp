@@ -105,11 +105,8 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
         if (both) Put(f, "QRLabel19", head);
         Put(f, "qrlbzfje00", own ? QStringLiteral("自付金额:") + Money::parse(selfPay).toString(2) + QStringLiteral(" 元") : QString());
     };
-    // "结算日期:" is longer than the forms' "日期:": the caption grows to the left, clear of the date
     auto widenDateCaption = [&] {
-        if (ReportItem* caption = f.item(QStringLiteral("QRLabel4")))
-            if (const ReportItem* date = f.item(QStringLiteral("qrlbDate")))
-                caption->rect = QRectF(date->rect.left() - 20, caption->rect.top(), 20, caption->rect.height());
+        if (const ReportItem* caption = f.item(QStringLiteral("QRLabel4"))) SetDayListDateCaption(f, caption->text);
     };
     switch (p->form) {
     case DayListFormKind::Ovra:
@@ -139,7 +136,7 @@ std::unique_ptr<TDayListPrint> MakeReprintDayList(const TInvoiceDeskRow& row) {
             if (ReportItem* i = f.item(QStringLiteral("QRLabel4"))) i->rect.setWidth(std::max(i->rect.width(), 60.0));
             Put(f, "qrlbDate", QString());
         } else {
-            Put(f, "QRLabel4", QStringLiteral("结算日期:"));
+            SetDayListDateCaption(f, QStringLiteral("结算日期:"));
             Put(f, "qrlbDate", ChineseDate(day));
         }
         break;

@@ -770,6 +770,19 @@ std::unique_ptr<ReportForm> MakeDayListForm(DayListFormKind kind, const DayListR
     return f;
 }
 
+void SetDayListDateCaption(ReportForm& f, const QString& text) {
+    ReportItem* caption = f.item(QStringLiteral("QRLabel4"));
+    if (!caption) return;
+    caption->text = text;
+    const ReportItem* date = f.item(QStringLiteral("qrlbDate"));
+    // about 3.6 mm a character at the forms' caption sizes, never under 20 mm once it grows
+    const double width = std::max(20.0, 3.6 * static_cast<double>(text.size() - 1) + 2);
+    if (date && text.size() > 3 && caption->rect.width() < width) {
+        caption->rect = QRectF(date->rect.left() - width, caption->rect.top(), width, caption->rect.height());
+        caption->align = Qt::AlignRight | Qt::AlignVCenter;  // close to its date, as the short caption stands
+    }
+}
+
 QString InsertBreakBlanks(const QString& text, int every) {
     if (every <= 0) return text;
     // by characters, not UTF-16 units, so a rare character outside the basic plane counts once

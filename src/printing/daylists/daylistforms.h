@@ -71,6 +71,10 @@ struct DayListRows {
 // of every form ("qrlbPrintTime") holds the clock's time when the form is made.
 std::unique_ptr<ReportForm> MakeDayListForm(DayListFormKind kind, const DayListRows& rows);
 
+// The date caption "QRLabel4" set to `text`; a caption longer than the forms' "日期:" (such as
+// "结算日期:") grows to the left of the date label "qrlbDate", whose place stays.
+void SetDayListDateCaption(ReportForm& f, const QString& text);
+
 // A blank after every `every` characters (a Chinese character counts as one): the fixed-size,
 // wrapping fields of TfrmMZSF_PreviewRQD_new break long names and codes there.
 QString InsertBreakBlanks(const QString& text, int every);
